@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "testkit.h"
+#include "zvmem.h"
+
+namespace {
+
+// Runs the allocator in developer mode inside a fresh folder and returns the
+// text of "mem.dbg" after memReport.
+class MemDevMode : public testing::Test {
+ protected:
+  std::string dir, oldCwd;
+  void SetUp() override
+  {
+    char buf[4096];
+    oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
+    dir = testTempDir("mem");
+    ASSERT_EQ(0, chdir(dir.c_str()));
+    memResetForTests();
+  }
+  void TearDown() override
+  {
+    memResetForTests();
+    unsetenv("ZVDEV");
+    EXPECT_EQ(0, chdir(oldCwd.c_str()));
+  }
+  std::string report()
+  {
+    memReport();
+    return testReadFile(dir + "/mem.dbg");
+  }
+};
+
+TEST(Mem, SizeZeroGivesNullAndCountsNothing)
+{
+  int before = memAllocationCount();
+  EXPECT_EQ(nullptr, memAlloc(0));
+  EXPECT_EQ(nullptr, memAlloc(-3));
+  EXPECT_EQ(before, memAllocationCount());
+}
+
+TEST(Mem, BlocksAreAlignedTrackedAndFreed)
+{
+  int64_t live = memLiveBlocks(), bytes = memBytesAllocated();
+  void *p[7];
+  for (int i = 0; i < 7; i++) {
+    p[i] = memAlloc(i + 1);
+    ASSERT_NE(nullptr, p[i]);
+    EXPECT_EQ(0u, (uintptr_t)p[i] % 16) << "caller's area holds doubles and pointers";
+    memset(p[i], 0xEE, (size_t)i + 1);
+    EXPECT_TRUE(memIsLive(p[i]));
+  }
+  EXPECT_EQ(live + 7, memLiveBlocks());
+  EXPECT_EQ(bytes + 28, memBytesAllocated());
+  for (void *q : p)
+    memFree(q);
+  EXPECT_EQ(live, memLiveBlocks());
+  EXPECT_EQ(bytes, memBytesAllocated());
+  char *s = memStrdup("abc");
+  EXPECT_STREQ("abc", s);
+  memFree(s);
+  EXPECT_EQ(nullptr, memStrdup(NULL));
+}
+
+TEST(Mem, ManyLiveBlocksGrowTheTable)
+{
+  const int n = 200000;
+  void **p = (void **)malloc(sizeof(void *) * n);
+  for (int i = 0; i < n; i++)
+    p[i] = memAlloc(8);
+  for (int i = 0; i < n; i += 7)
+    EXPECT_TRUE(memIsLive(p[i]));
+  for (int i = n - 1; i >= 0; i--)
+    memFree(p[i]);
+  free(p);
+}
+
+TEST_F(MemDevMode, GuardDamageAndLeaksAreReportedWithTheirSite)
+{
+  setenv("ZVDEV", "TRUE", 1);
+  memInit();
+  testkitSuspendLeakCheck(1);
+  char *a = (char *)memAlloc(5, "alpha.cpp", 11);
+  a[5] = 1;  // one byte past the end hits the back guard
+  memFree(a, "free.cpp", 20);
+  char *b = (char *)memAlloc(8, "beta.cpp", 22);
+  b[-1] = 0;  // front guard
+  memFree(b, "free.cpp", 21);
+  char *c = (char *)memAlloc(3, "gamma.cpp", 33);
+  memFree(c, "free.cpp", 30);
+  memFree(c, "free.cpp", 31);  // second free of the same pointer
+  memFree(NULL, "free.cpp", 32);
+  std::string text = report();
+  EXPECT_NE(std::string::npos, text.find("#block footer change. file: alpha.cpp, line 11; size 5\n"));
+  EXPECT_NE(std::string::npos, text.find("#block header change. file: beta.cpp, line 22; size 8\n"));
+  EXPECT_NE(std::string::npos, text.find("#free unknow pointer 0x"));
+  EXPECT_NE(std::string::npos, text.find(", file: free.cpp, line 31\n"));
+  EXPECT_NE(std::string::npos, text.find("#free NULL pointer. file: free.cpp, line 32;\n"));
+  EXPECT_NE(std::string::npos, text.find("###### End, not free memory block #######\nmax allocated : "));
+  // Damaged blocks stay allocated and listed.
+  EXPECT_NE(std::string::npos, text.find("; file: alpha.cpp; line 11; size 5\n"));
+  EXPECT_NE(std::string::npos, text.find("; file: beta.cpp; line 22; size 8\n"));
+  EXPECT_NE(std::string::npos, text.find("num allocations = "));
+  // Repair the guards so the blocks can go.
+  a[5] = 0x35;
+  b[-1] = 0x35;
+  memFree(a);
+  memFree(b);
+  testkitSuspendLeakCheck(0);
+}
+
+TEST_F(MemDevMode, ReportListsLeaksAndCount)
+{
+  setenv("ZVDEV", "TRUE", 1);
+  memInit();
+  testkitSuspendLeakCheck(1);
+  void *leak = memAlloc(12, "leaky.cpp", 7);
+  std::string text = report();
+  EXPECT_NE(std::string::npos, text.find("; file: leaky.cpp; line 7; size 12\n"));
+  EXPECT_NE(std::string::npos, text.find("=> "));
+  memFree(leak);
+  testkitSuspendLeakCheck(0);
+}
+
+TEST_F(MemDevMode, NoFileOutsideDeveloperMode)
+{
+  for (const char *value : {(const char *)NULL, "true", "TRUE "}) {
+    memResetForTests();
+    if (value)
+      setenv("ZVDEV", value, 1);
+    else
+      unsetenv("ZVDEV");
+    memInit();
+    void *p = memAlloc(4);
+    memFree(p);
+    memFree(p);  // reported nowhere, still harmless
+    memLog("nothing");
+    EXPECT_NE(0, access((dir + "/mem.dbg").c_str(), F_OK)) << (value ? value : "unset");
+  }
+}
+
+TEST_F(MemDevMode, FirstProblemShowsOneBox)
+{
+  static int boxes;
+  static std::string lastBox;
+  boxes = 0;
+  memSetBoxHook([](const char *t) {
+    boxes++;
+    lastBox = t;
+  });
+  setenv("ZVDEV", "TRUE", 1);
+  memInit();
+  int x;
+  memFree(&x);
+  memFree(&x);
+  EXPECT_EQ(1, boxes);
+  EXPECT_EQ("MEMORY: Free unknow pointer", lastBox);
+  memSetBoxHook(NULL);
+  memLog("### WIN GDI : test line");
+  EXPECT_NE(std::string::npos, report().find("### WIN GDI : test line\n"));
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+// Debug allocator.
+//
+// One malloc per block, laid out so the caller's pointer stays 16-byte aligned
+// (blocks hold doubles and pointers on a 64-bit machine):
+//
+//   offset  size  meaning
+//   0       40    tracking node (see memNodeDef)
+//   40      4     unused
+//   44      4     front guard 35 69 AC 35 ("raw" points here)
+//   48      size  the caller's bytes
+//   48+size 4     back guard 35 69 AC 35, right after the caller's bytes
+//
+// Nodes are found through a hash of raw addresses, never by reading in front of
+// a pointer the caller hands us, so freeing an unknown pointer is safe.  The
+// bucket table starts at 16384 heads and doubles when blocks outnumber buckets
+// four to one, so millions of live blocks keep short chains.
+#include "zvmem.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+struct memNodeDef {
+  unsigned char *raw;   // front guard address
+  int64_t size;         // caller's size
+  const char *file;     // allocation site (caller's string constant)
+  int line;
+  int serial;           // allocation counter value when made
+  memNodeDef *next;     // next node in the same bucket
+};
+static_assert(sizeof(memNodeDef) == 40, "node fits before the guard");
+
+const int kHeader = 48;   // bytes before the caller's area
+const int kGuardAt = 44;  // front guard offset in the malloc block
+const unsigned char kGuard[4] = {0x35, 0x69, 0xAC, 0x35};
+const int kInitialBuckets = 16384;
+
+struct memStateDef {
+  memNodeDef **buckets;
+  int64_t nbBuckets;
+  int64_t nbLive;
+  int64_t current;
+  int64_t peak;
+  int boxSwitch;
+  int initialised;
+  FILE *dbg;
+  int counter;
+  memBoxHook box;
+  int atexitDone;
+};
+
+memStateDef st;
+
+int64_t bucketOf(const unsigned char *raw, int64_t nb)
+{
+  return (int64_t)(((uintptr_t)raw >> 3) & (uintptr_t)(nb - 1));
+}
+
+void ensureTable()
+{
+  if (st.buckets)
+    return;
+  st.nbBuckets = kInitialBuckets;
+  st.buckets = (memNodeDef **)calloc((size_t)st.nbBuckets, sizeof(memNodeDef *));
+  if (!st.buckets) {
+    fputs("memory: cannot allocate the tracking table\n", stderr);
+    exit(2);
+  }
+}
+
+void growTable()
+{
+  int64_t nb = st.nbBuckets * 2;
+  memNodeDef **nbk = (memNodeDef **)calloc((size_t)nb, sizeof(memNodeDef *));
+  if (!nbk)
+    return;  // keep the old table: longer chains, still correct
+  for (int64_t i = 0; i < st.nbBuckets; i++) {
+    memNodeDef *n = st.buckets[i];
+    while (n) {
+      memNodeDef *next = n->next;
+      int64_t b = bucketOf(n->raw, nb);
+      n->next = nbk[b];
+      nbk[b] = n;
+      n = next;
+    }
+  }
+  free(st.buckets);
+  st.buckets = nbk;
+  st.nbBuckets = nb;
+}
+
+void dbgPrintf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void dbgPrintf(const char *fmt, ...)
+{
+  if (!st.dbg)
+    return;
+  va_list ap;
+  va_start(ap, fmt);
+  vfprintf(st.dbg, fmt, ap);
+  va_end(ap);
+  fflush(st.dbg);
+}
+
+void showBox(const char *text)
+{
+  if (!st.boxSwitch)
+    return;
+  st.boxSwitch = 0;
+  if (st.box)
+    st.box(text);
+}
+
+memNodeDef *findNode(const unsigned char *raw, memNodeDef ***link)
+{
+  if (!st.buckets)
+    return NULL;
+  memNodeDef **l = &st.buckets[bucketOf(raw, st.nbBuckets)];
+  while (*l && (*l)->raw != raw)
+    l = &(*l)->next;
+  if (link)
+    *link = l;
+  return *l;
+}
+
+const char *safeName(const char *file) { return file ? file : "?"; }
+
+}  // namespace
+
+void memInit()
+{
+  if (st.initialised)
+    return;
+  ensureTable();
+  st.initialised = 1;
+  st.boxSwitch = 0;
+  const char *dev = getenv("ZVDEV");
+  if (dev && strcmp(dev, "TRUE") == 0) {
+    st.boxSwitch = 1;
+    st.dbg = fopen("mem.dbg", "w");
+  }
+  if (!st.atexitDone) {
+    st.atexitDone = 1;
+    atexit(memReport);
+  }
+}
+
+void *memAlloc(int64_t size, const char *file, int line)
+{
+  if (size <= 0)
+    return NULL;
+  ensureTable();
+  if (size > INT64_MAX / 2 - kHeader - 8) {
+    dbgPrintf("#block allocation failed. file: %s, line %d; size %lld\n", safeName(file), line, (long long)size);
+    showBox("MEMORY: Allocation Failed");
+    return NULL;
+  }
+  unsigned char *m = (unsigned char *)malloc((size_t)(kHeader + ((size + 7) & ~(int64_t)7) + 8));
+  if (!m) {
+    dbgPrintf("#block allocation failed. file: %s, line %d; size %lld\n", safeName(file), line, (long long)size);
+    showBox("MEMORY: Allocation Failed");
+    return NULL;
+  }
+  memNodeDef *n = (memNodeDef *)m;
+  unsigned char *raw = m + kGuardAt;
+  n->raw = raw;
+  n->size = size;
+  n->file = file;
+  n->line = line;
+  n->serial = st.counter++;
+  memcpy(raw, kGuard, 4);
+  memcpy(raw + 4 + size, kGuard, 4);
+  if (st.nbLive >= st.nbBuckets * 4)
+    growTable();
+  int64_t b = bucketOf(raw, st.nbBuckets);
+  n->next = st.buckets[b];
+  st.buckets[b] = n;
+  st.nbLive++;
+  st.current += size;
+  if (st.current > st.peak)
+    st.peak = st.current;
+  return raw + 4;
+}
+
+void memFree(void *ptr, const char *file, int line)
+{
+  if (!ptr) {
+    dbgPrintf("#free NULL pointer. file: %s, line %d;\n", safeName(file), line);
+    return;
+  }
+  unsigned char *raw = (unsigned char *)ptr - 4;
+  memNodeDef **link = NULL;
+  memNodeDef *n = findNode(raw, &link);
+  if (!n) {
+    dbgPrintf("#free unknow pointer %p, file: %s, line %d\n", ptr, safeName(file), line);
+    showBox("MEMORY: Free unknow pointer");
+    return;
+  }
+  if (memcmp(raw, kGuard, 4) != 0) {
+    dbgPrintf("#block header change. file: %s, line %d; size %lld\n", safeName(n->file), n->line, (long long)n->size);
+    showBox("MEMORY: Block header change");
+    return;
+  }
+  if (memcmp(raw + 4 + n->size, kGuard, 4) != 0) {
+    dbgPrintf("#block footer change. file: %s, line %d; size %lld\n", safeName(n->file), n->line, (long long)n->size);
+    showBox("MEMORY: Block footer change");
+    return;
+  }
+  st.current -= n->size;
+  st.nbLive--;
+  *link = n->next;
+  free(n);  // the node is the start of the malloc block
+}
+
+char *memStrdup(const char *s, const char *file, int line)
+{
+  if (!s)
+    return NULL;
+  size_t len = strlen(s);
+  char *d = (char *)memAlloc((int64_t)len + 1, file, line);
+  if (d)
+    memcpy(d, s, len + 1);
+  return d;
+}
+
+void *memRealloc(void *ptr, int64_t size, const char *file, int line)
+{
+  if (ptr)
+    memFree(ptr, file, line);
+  return memAlloc(size, file, line);
+}
+
+void *memCalloc(int64_t n, int64_t size, const char *file, int line)
+{
+  if (n <= 0 || size <= 0 || n > INT64_MAX / 4 / size)
+    return NULL;
+  void *p = memAlloc(n * size, file, line);
+  if (p)
+    memset(p, 0, (size_t)(n * size));
+  return p;
+}
+
+void memLog(const char *msg)
+{
+  if (st.dbg && msg) {
+    fputs(msg, st.dbg);
+    fputc('\n', st.dbg);
+    fflush(st.dbg);
+  }
+}
+
+void memLogf(const char *fmt, ...)
+{
+  if (!st.dbg)
+    return;
+  char buf[2048];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  memLog(buf);
+}
+
+void memReport()
+{
+  if (!st.dbg)
+    return;
+  fprintf(st.dbg, "\n\n###### End, not free memory block #######\n");
+  fprintf(st.dbg, "max allocated : %lld bytes\n", (long long)st.peak);
+  int listed = 0;
+  for (int64_t b = 0; st.buckets && b < st.nbBuckets; b++)
+    for (memNodeDef *n = st.buckets[b]; n; n = n->next) {
+      listed++;
+      fprintf(st.dbg, "%03d; block %d; file: %s; line %d; size %lld\n", listed, n->serial, safeName(n->file), n->line,
+              (long long)n->size);
+    }
+  if (listed > 0)
+    showBox("MEMORY: there is some unfreed memory blocks");
+  fprintf(st.dbg, "=> %d blocks\n", listed);
+  fprintf(st.dbg, "num allocations = %d\n", st.counter);
+  fclose(st.dbg);
+  st.dbg = NULL;
+  st.initialised = 0;
+}
+
+void *sysAlloc(int64_t size)
+{
+  if (size <= 0)
+    return NULL;
+  void *p = malloc((size_t)size);
+  if (!p)
+    exit(2);
+  return p;
+}
+
+void *sysRealloc(void *p, int64_t size)
+{
+  if (size <= 0)
+    return NULL;
+  void *q = realloc(p, (size_t)size);
+  if (!q)
+    exit(2);
+  return q;
+}
+
+void sysFree(void *p) { free(p); }
+
+char *sysStrdup(const char *s)
+{
+  if (!s)
+    return NULL;
+  size_t len = strlen(s) + 1;
+  char *d = (char *)sysAlloc((int64_t)len);
+  memcpy(d, s, len);
+  return d;
+}
+
+int64_t memBytesAllocated() { return st.current; }
+int64_t memPeakAllocated() { return st.peak; }
+int64_t memLiveBlocks() { return st.nbLive; }
+int memAllocationCount() { return st.counter; }
+
+int memIsLive(const void *ptr)
+{
+  if (!ptr)
+    return 0;
+  return findNode((const unsigned char *)ptr - 4, NULL) != NULL;
+}
+
+void memForEachLive(memVisitFn fn, void *ctx)
+{
+  for (int64_t b = 0; st.buckets && b < st.nbBuckets; b++)
+    for (memNodeDef *n = st.buckets[b]; n; n = n->next)
+      fn(n->raw + 4, n->size, n->file, n->line, n->serial, ctx);
+}
+
+void memSetBoxHook(memBoxHook hook) { st.box = hook; }
+
+void memResetForTests()
+{
+  if (st.dbg)
+    fclose(st.dbg);
+  st.dbg = NULL;
+  st.initialised = 0;
+  st.boxSwitch = 0;
+}

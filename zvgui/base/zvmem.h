@@ -1,0 +1,67 @@
+// Debug allocator: every block carries guard bytes before and after the
+// caller's area and is tracked with the file and line that made it, so bad
+// frees, overruns and leaks are reported (to "mem.dbg" in developer mode).
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Initialises once; later calls return at once.  With ZVDEV equal to "TRUE"
+// opens "mem.dbg" in the current folder and arms the one message box.
+// Registers memReport as an exit handler.
+void memInit();
+
+// A new block of size bytes (contents undefined), or NULL for size <= 0 or when
+// memory runs out.  The file and line default to the caller's own, so
+// memAlloc(n) and memAlloc(n, file, line) both name the allocation site.
+void *memAlloc(int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+
+// Frees a block made by memAlloc.  NULL, unknown pointers and blocks whose
+// guards were overwritten are reported and left alone.
+void memFree(void *ptr, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+
+// Copy of s in a new block; NULL gives NULL.
+char *memStrdup(const char *s, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+
+// Frees ptr and returns a new block of size bytes; the old contents are NOT
+// carried over.
+void *memRealloc(void *ptr, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+
+// Zero-filled block of n * size bytes; NULL on overflow or when memory runs out.
+void *memCalloc(int64_t n, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+
+// Writes msg and a newline to "mem.dbg" when it is open; otherwise nothing.
+void memLog(const char *msg);
+
+// printf-style memLog; the line is bounded, never truncated into garbage.
+void memLogf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// The exit handler: the leak report, written only when "mem.dbg" is open.
+void memReport();
+
+// Untracked allocation: size <= 0 gives NULL; running out of memory ends the
+// process with exit code 2.
+void *sysAlloc(int64_t size);
+void *sysRealloc(void *p, int64_t size);
+void sysFree(void *p);
+char *sysStrdup(const char *s);
+
+// Introspection for tests and statistics.
+int64_t memBytesAllocated();
+int64_t memPeakAllocated();
+int64_t memLiveBlocks();
+int memAllocationCount();
+// 1 when ptr is a live tracked block.
+int memIsLive(const void *ptr);
+// Calls fn for every live block, in bucket order.
+typedef void (*memVisitFn)(const void *ptr, int64_t size, const char *file, int line, int serial, void *ctx);
+void memForEachLive(memVisitFn fn, void *ctx);
+
+// The message box the allocator shows for its first problem; the platform layer
+// installs warningBox here.  NULL (the default) shows nothing.
+typedef void (*memBoxHook)(const char *text);
+void memSetBoxHook(memBoxHook hook);
+
+// Tests: closes "mem.dbg" and clears the initialised flag so memInit reads the
+// environment again.  Live blocks stay tracked.
+void memResetForTests();
