@@ -1,0 +1,57 @@
+// The one container: a singly linked list of untyped items whose nodes carry
+// ids from a counter shared by every list (ids start at 1; 0 means "none").
+// Lists never own their items; freeing with a callback frees them too.
+// Also the chained hash table built on it.
+#pragma once
+
+#include <stdint.h>
+
+struct listDef {
+  void *item;      // the element
+  int id;          // from the shared id counter, never reused
+  listDef *next;   // NULL at the end
+};
+
+// Nodes are accounted to the caller's file and line unless said otherwise.
+int listAdd(listDef **head, void *item, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+int listAppend(listDef **head, void *item, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+int listAddSorted(listDef **head, void *item, int (*cmp)(void *a, void *b));
+void *listRemoveId(listDef **head, int id);
+int listRemove(listDef **head, void *item);
+void *listRemoveNth(listDef **head, int index);
+int listIndexOf(listDef *first, void *item);
+int listIndexOfId(listDef *first, int id);
+void *listNth(listDef **head, int index);
+int listCount(listDef *first);
+int listContains(listDef **head, void *item);
+void listFreeWith(listDef **head, void (*freeItem)(void *item));
+void listFreeItem(void *item);
+void listFree(listDef **head);
+listDef *listReverse(listDef **head);
+// Descending for a comparator that is negative when a < b; every node is new.
+void listSort(listDef **head, int (*cmp)(void *a, void *b));
+void listConcat(listDef **head, listDef *other);
+
+// The next id the shared counter will give (tests).
+int listPeekNextId();
+// Tests only: restart the shared id counter at 1.
+void listResetIdsForTests();
+
+struct hashDef {
+  int nbBuckets;              // at least 1
+  listDef **buckets;          // nbBuckets list heads
+  int (*hashFn)(void *item);
+  int count;                  // number of items
+};
+
+hashDef *hashNew(int nbBuckets, int (*hashFn)(void *));
+void hashFree(hashDef *h);
+void hashFreeWith(hashDef *h, void (*freeItem)(void *));
+void hashAdd(hashDef *h, void *item);
+int hashRemove(hashDef *h, void *item);
+int hashCount(hashDef *h);
+int hashContains(hashDef *h, void *item);
+listDef *hashToList(hashDef *h);
+listDef *hashDrain(hashDef *h);
+// Length plus the sum of the characters taken as signed bytes.
+int hashString(const char *s);

@@ -1,0 +1,42 @@
+// Colour cube (216 colours, six levels per channel, index r*36 + g*6 + b),
+// whole-degree angle tables with 20.12 fixed point, and the minimal standard
+// (Park-Miller) random generator.
+#pragma once
+
+#include <stdint.h>
+
+void colorTablesInit();
+uint32_t colorIndexToRgb(int index);
+void colorIndexToComponents(int index, int *r, int *g, int *b);
+uint8_t colorIndexFromRgb(uint32_t rgb);
+uint8_t colorIndexFromComponents(int r, int g, int b);
+int colorLevelFloor(int c);
+uint8_t colorIndexNearest(uint32_t rgb);
+uint32_t colorDither4(int r, int g, int b);
+const uint8_t *colorShadePattern(int index, int level);
+
+extern uint32_t colorCube[216];
+extern uint8_t colorRedSteps[6];
+extern uint8_t colorGreenSteps[6];
+
+void trigInit();
+float cosDeg(int deg);
+float sinDeg(int deg);
+int fixedCos(int deg);
+int fixedSin(int deg);
+int fixedFromFloat(float x);
+int fixedFromDouble(double x);
+float fixedToFloat(int v);
+int fixedMul(int a, int b);
+int fixedDiv(int a, int b);
+int fixedSquare(int v);
+int fixedSqrt(int v);
+int fixedAcos(int c);
+float acosDeg(float x);
+float squareFloat(float x);
+
+int randomNext(uint32_t seed);
+int randomInt();
+void randomSetSeed(int seed);
+// The current global seed (tests, and callers that save and restore it).
+int randomGetSeed();
