@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "list.h"
+#include "zvmem.h"
+
+namespace {
+
+// Items are small integers stored in the pointer itself.
+void *iv(intptr_t v) { return (void *)v; }
+int cmpInt(void *a, void *b) { return (int)((intptr_t)a - (intptr_t)b); }
+int cmpTens(void *a, void *b) { return (int)((intptr_t)a / 10 - (intptr_t)b / 10); }
+
+listDef *build(std::initializer_list<intptr_t> values)
+{
+  listDef *l = NULL;
+  for (intptr_t v : values)
+    listAppend(&l, iv(v));
+  return l;
+}
+
+std::vector<intptr_t> itemsOf(listDef *l)
+{
+  std::vector<intptr_t> out;
+  for (; l; l = l->next)
+    out.push_back((intptr_t)l->item);
+  return out;
+}
+
+std::vector<int> idsOf(listDef *l)
+{
+  std::vector<int> out;
+  for (; l; l = l->next)
+    out.push_back(l->id);
+  return out;
+}
+
+TEST(List, IdsComeFromOneSharedCounterStartingAtOne)
+{
+  listResetIdsForTests();
+  listDef *a = NULL, *b = NULL;
+  EXPECT_EQ(1, listAdd(&a, iv(10)));
+  EXPECT_EQ(2, listAppend(&b, iv(20)));
+  EXPECT_EQ(3, listAppend(&a, iv(11)));
+  EXPECT_EQ(4, listPeekNextId());
+  EXPECT_EQ(1, listIndexOfId(a, 3));
+  EXPECT_EQ(-1, listIndexOfId(a, 2));
+  EXPECT_EQ(iv(20), listRemoveId(&b, 2));
+  EXPECT_EQ(nullptr, b);
+  EXPECT_EQ(nullptr, listRemoveId(&a, 2));
+  listFree(&a);
+  EXPECT_EQ(nullptr, a);
+  EXPECT_EQ(4, listPeekNextId()) << "ids are never reused";
+}
+
+TEST(List, AddAppendFindAndRemove)
+{
+  listDef *l = NULL;
+  listAdd(&l, iv(2));
+  listAdd(&l, iv(1));
+  listAppend(&l, iv(3));
+  EXPECT_EQ((std::vector<intptr_t>{1, 2, 3}), itemsOf(l));
+  EXPECT_EQ(3, listCount(l));
+  EXPECT_EQ(2, listIndexOf(l, iv(3)));
+  EXPECT_EQ(-1, listIndexOf(l, iv(9)));
+  EXPECT_EQ(iv(2), listNth(&l, 1));
+  EXPECT_EQ(nullptr, listNth(&l, 3));
+  EXPECT_EQ(nullptr, listNth(&l, -1));
+  EXPECT_TRUE(listContains(&l, iv(1)));
+  EXPECT_FALSE(listContains(&l, iv(7)));
+
+  // An index equal to the count is beyond the end: nothing changes.
+  std::vector<int> ids = idsOf(l);
+  EXPECT_EQ(nullptr, listRemoveNth(&l, 3));
+  EXPECT_EQ(nullptr, listRemoveNth(&l, -1));
+  EXPECT_EQ(ids, idsOf(l));
+  EXPECT_EQ(iv(2), listRemoveNth(&l, 1));
+  EXPECT_EQ(0, listRemove(&l, iv(2)));
+  EXPECT_EQ(1, listRemove(&l, iv(3)));
+  EXPECT_EQ((std::vector<intptr_t>{1}), itemsOf(l));
+  listFree(&l);
+}
+
+TEST(List, AddSortedKeepsDescendingOrder)
+{
+  listDef *l = build({5, 3, 1});
+  listAddSorted(&l, iv(4), cmpInt);
+  listAddSorted(&l, iv(0), cmpInt);
+  listAddSorted(&l, iv(9), cmpInt);
+  listAddSorted(&l, iv(3), cmpInt);  // after the equal item
+  EXPECT_EQ((std::vector<intptr_t>{9, 5, 4, 3, 3, 1, 0}), itemsOf(l));
+  listFree(&l);
+  listAddSorted(&l, iv(7), cmpInt);
+  EXPECT_EQ((std::vector<intptr_t>{7}), itemsOf(l));
+  listFree(&l);
+}
+
+TEST(List, SortGivesDescendingOrderWithNewIds)
+{
+  listDef *l = build({1, 3, 2});
+  std::vector<int> old = idsOf(l);
+  int next = listPeekNextId();
+  listSort(&l, cmpInt);
+  EXPECT_EQ((std::vector<intptr_t>{3, 2, 1}), itemsOf(l));
+  for (int id : idsOf(l)) {
+    EXPECT_GE(id, next) << "every node is new";
+    EXPECT_EQ(old.end(), std::find(old.begin(), old.end(), id));
+  }
+  listFree(&l);
+}
+
+TEST(List, SortOfEqualItemsLeavesTheListAlone)
+{
+  listDef *l = build({4, 4, 4});
+  listDef *first = l;
+  std::vector<int> ids = idsOf(l);
+  listSort(&l, cmpInt);
+  EXPECT_EQ(first, l);
+  EXPECT_EQ(ids, idsOf(l));
+  listFree(&l);
+
+  listDef *one = build({8});
+  ids = idsOf(one);
+  listSort(&one, cmpInt);
+  EXPECT_EQ(ids, idsOf(one));
+  listFree(&one);
+  listSort(&one, cmpInt);  // empty list
+  EXPECT_EQ(nullptr, one);
+}
+
+TEST(List, SortOfLongOrderedListsIsIterativeAndOrdered)
+{
+  // Ascending, descending and sawtooth inputs of 200000 items: a recursive or
+  // quadratic sort would overflow the stack or take minutes here.
+  const int n = 200000;
+  for (int shape = 0; shape < 3; shape++) {
+    listDef *l = NULL;
+    for (int i = 0; i < n; i++) {
+      intptr_t v = shape == 0 ? i : shape == 1 ? n - i : (i * 7919) % 1000;
+      listAdd(&l, iv(v));
+    }
+    listSort(&l, cmpInt);
+    ASSERT_EQ(n, listCount(l));
+    for (listDef *m = l; m->next; m = m->next)
+      ASSERT_GE(cmpInt(m->item, m->next->item), 0);
+    listFree(&l);
+  }
+}
+
+TEST(List, SortKeepsEqualKeysInTheirOrder)
+{
+  // Equal keys by tens: 12 and 15 compare equal; the sort is stable.
+  listDef *l = build({12, 31, 15, 38, 1, 33});
+  listSort(&l, cmpTens);
+  EXPECT_EQ((std::vector<intptr_t>{31, 38, 33, 12, 15, 1}), itemsOf(l));
+  listFree(&l);
+}
+
+TEST(List, ReverseConcatAndFreeWith)
+{
+  listDef *l = build({1, 2, 3});
+  std::vector<int> ids = idsOf(l);
+  listDef *r = listReverse(&l);
+  EXPECT_EQ(r, l);
+  EXPECT_EQ((std::vector<intptr_t>{3, 2, 1}), itemsOf(l));
+  EXPECT_EQ((std::vector<int>{ids[2], ids[1], ids[0]}), idsOf(l));
+
+  listDef *empty = NULL;
+  listDef *tail = build({7, 8});
+  listConcat(&empty, tail);
+  EXPECT_EQ(tail, empty);
+  listConcat(&l, empty);
+  EXPECT_EQ((std::vector<intptr_t>{3, 2, 1, 7, 8}), itemsOf(l));
+  listFree(&l);
+
+  listDef *owned = NULL;
+  for (int i = 0; i < 3; i++)
+    listAppend(&owned, memAlloc(16));
+  listFreeWith(&owned, listFreeItem);  // the leak check proves the items went
+  EXPECT_EQ(nullptr, owned);
+}
+
+int identityHash(void *item) { return (int)(intptr_t)item; }
+
+TEST(Hash, StringHashAndBuckets)
+{
+  EXPECT_EQ(197, hashString("ab"));
+  EXPECT_EQ(0, hashString(""));
+  // Characters above 127 count as negative bytes.
+  EXPECT_EQ(2 + 97 + (int)(signed char)0xE9, hashString("a\xE9"));
+  const char *key = "\xFF\xFE\xFD";
+  EXPECT_LT(hashString(key), 0);
+  hashDef *h = hashNew(7, NULL);
+  hashAdd(h, (void *)key);
+  EXPECT_TRUE(hashContains(h, (void *)key));
+  int found = 0;
+  for (int i = 0; i < h->nbBuckets; i++)
+    found += listContains(&h->buckets[i], (void *)key);
+  EXPECT_EQ(1, found);
+  EXPECT_EQ(1, hashRemove(h, (void *)key));
+  EXPECT_EQ(0, hashRemove(h, (void *)key));
+  EXPECT_EQ(0, hashCount(h));
+  hashFree(h);
+
+  hashDef *one = hashNew(0, identityHash);
+  EXPECT_EQ(1, one->nbBuckets);
+  hashAdd(one, iv(-5));
+  EXPECT_TRUE(hashContains(one, iv(-5)));
+  hashFree(one);
+  hashFree(NULL);
+}
+
+TEST(Hash, ToListAndDrainOrder)
+{
+  hashDef *h = hashNew(3, identityHash);
+  for (intptr_t v : {0, 1, 3, 4, 2})
+    hashAdd(h, iv(v));
+  EXPECT_EQ(5, hashCount(h));
+  // Buckets: 0 -> (3, 0), 1 -> (4, 1), 2 -> (2), each added at the front.
+  listDef *copy = hashToList(h);
+  EXPECT_EQ((std::vector<intptr_t>{2, 1, 4, 0, 3}), itemsOf(copy));
+  listFree(&copy);
+  EXPECT_EQ(5, hashCount(h));
+
+  int firstId = h->buckets[0]->id;
+  listDef *all = hashDrain(h);
+  EXPECT_EQ((std::vector<intptr_t>{3, 0, 4, 1, 2}), itemsOf(all));
+  EXPECT_EQ(firstId, all->id) << "drain keeps the nodes";
+  EXPECT_EQ(0, hashCount(h));
+  EXPECT_FALSE(hashContains(h, iv(3)));
+  listFree(&all);
+
+  hashAdd(h, memAlloc(8));
+  hashFreeWith(h, listFreeItem);
+}
+
+}  // namespace
