@@ -25,9 +25,11 @@ int byteChunkSize(const char *value = 0);
 int wordChunkSize(const short *value = 0);
 int dwordChunkSize(const int *value = 0);
 int floatChunkSize(const float *value = 0);
+// strlen + 1, or 1 for NULL; -1 for a string too long for a chunk.
 int stringChunkSize(const char *s);
 
-// Writers return 1 when every byte was written, 0 otherwise.
+// Writers write the whole chunk (header and payload) and return 1 when every
+// byte was written, 0 otherwise.  A NULL value writes 0 (strings: one zero byte).
 int byteChunkWrite(FILE *f, const char *value);
 int wordChunkWrite(FILE *f, const short *value);
 int dwordChunkWrite(FILE *f, const int *value);
@@ -64,7 +66,8 @@ int chunkHeaderRead(FILE *f, chunkHeaderDef *h, int64_t remaining);
 // Skips a payload whose header was read: 1 on success, 0 when the file ends first.
 int chunkSkip(FILE *f, const chunkHeaderDef *h);
 
-// Bytes left in the file from the current position (0 on error).
+// Bytes left in the file from the current position (0 on error).  The stream
+// must be seekable (files, fmemopen); pipes give 0, so no chunk fits.
 int64_t chunkFileRemaining(FILE *f);
 
 // 1 when the header's tag equals the blank-padded 8-character tag.
