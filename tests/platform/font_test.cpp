@@ -206,12 +206,12 @@ TEST(Font, ClipsAtEveryEdge)
     const char *edge;
     int x, y;
   } cases[] = {
-      {"left", 0, 30}, {"right", 45, 30}, {"top", 22, 22}, {"bottom", 22, 40}, {"all", 5, 42},
+      {"left", 0, 30}, {"right", 45, 30}, {"top", 22, 22}, {"bottom", 22, 40}, {"corner", 5, 42},
   };
-  for (int face : {0, 1})
-    for (int style = 0; style < 4; style++)
+  for (int i = 0; i < FONT_FACES * FONT_STYLES; i++)
     for (auto &c : cases) {
-      const fontDef *f = fontSelect(4, face, style);
+      const fontDef *f = fontSelect(4, i / FONT_STYLES, i % FONT_STYLES);
+      int style = f->style;
       frame full(80, 50), clipped(80, 50);
       full.draw(nullptr, f, text, c.x, c.y);
       clipped.draw(&clip, f, text, c.x, c.y);
@@ -220,7 +220,7 @@ TEST(Font, ClipsAtEveryEdge)
         for (int x = 0; x < 80; x++) {
           bool in = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
           ASSERT_EQ(in ? full.at(x, y) : white, clipped.at(x, y))
-              << c.edge << " style " << style << " at " << x << "," << y;
+              << c.edge << " face " << (int)f->face << " style " << style << " at " << x << "," << y;
           inside += in && full.at(x, y) == ink;
         }
       EXPECT_GT(inside, 0) << c.edge;
