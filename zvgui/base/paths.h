@@ -1,24 +1,42 @@
 // Path, string and file helpers.  Path parsers accept both '/' and '\\'; paths
 // we build use '/'.  Functions that return a static buffer keep the result
-// until their next call; the buffers grow as needed, so long paths are never
-// truncated.
+// until their next call of the same function; the buffers grow as needed, so
+// long paths are never truncated, and an argument may be the function's own
+// previous result.
 #pragma once
 
 #include <stdio.h>
 
+// The last "." of the whole path, or its terminating zero; NULL gives NULL.
 char *fileExtension(char *path);
 const char *fileExtensionOf(const char *path);
+// path without the text from its last "." on (static buffer).
 char *fileNameNoExt(const char *path);
+// Just after the last separator at a position above 0; the whole path when none.
 const char *fileBaseName(const char *path);
+// Up to and including the last separator at a position above 0 (static
+// buffer); "" when there is none.
 const char *fileDirectory(const char *path);
+// path relative to the folder base: the rest after base and a separator, or
+// one "../" per level of base below their shared leading components (the root
+// counts) when at most maxUp are needed; otherwise path itself.  The ".."
+// entries use the separator path already uses.  Static buffer.
 const char *pathRelative(const char *base, const char *path, int maxUp);
+// rel when it is absolute (begins with '/', '\\' or a drive letter and ':') or
+// either argument is NULL; otherwise base joined with rel, each leading ".."
+// taking a folder off base (never its root) and "." adding nothing.  The
+// separator added is the one base uses.  Static buffer.
 const char *pathAbsolute(const char *base, const char *rel);
+// pathRelative(newBase, pathAbsolute(oldBase, path), maxUp) in a buffer of its own.
 const char *pathRebase(const char *oldBase, const char *newBase, const char *path, int maxUp);
+// Tests: frees the static result buffers.
+void pathsResetForTests();
 
 void strToLower(char *s);
 void strToUpper(char *s);
 void strTrim(char *s);
 int clampInt(int v, int lo, int hi);
+// Index of key in n ascending ints, -1 when absent.
 int binarySearchInt(int n, const int *sorted, int key);
 
 struct wildcardResultDef {
@@ -28,10 +46,20 @@ struct wildcardResultDef {
 };
 wildcardResultDef *wildcardMatch(wildcardResultDef *result, const char *text, const char *pattern);
 
+// Length by seeking to the end; the position is restored.  -1 on error.
 long fileSize(FILE *f);
+// One line of at most max characters into buf (max + 1 bytes): a line ended by
+// LF keeps it, CR and CR LF end a line unstored, zero bytes are dropped.  NULL
+// at the end of the file when nothing was read.
 char *fileReadLine(char *buf, int max, FILE *f);
+// The current folder, any length, in a memAlloc block the caller frees; NULL on failure.
 char *getCurrentDir();
+// 0 on success, -1 on failure.
 int setCurrentDir(const char *path);
+// The current folder's entries: folders ("." and ".." included, then "/" as
+// the one root) and other files, each a NULL-terminated memAlloc array whose
+// names share one memAlloc block.  The caller frees dirs[0] and dirs, and
+// files[0] (when files is not empty) and files.  NULL when memory runs out.
 void listDirectory(char ***dirs, char ***files);
 
 // Opens a file; '\\' becomes '/', and when opening for reading fails each path
