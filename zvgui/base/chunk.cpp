@@ -55,6 +55,16 @@ int readPayload(FILE *f, const chunkHeaderDef *h, unsigned char *buf, int n)
   return f && h && h->length == n && chunkReadBytes(f, buf, n);
 }
 
+// A 4-byte big-endian primitive payload (dword, float bits).
+int readPayload32(FILE *f, const chunkHeaderDef *h, uint32_t *v)
+{
+  unsigned char b[4];
+  if (!readPayload(f, h, b, 4))
+    return 0;
+  *v = getBe32(b);
+  return 1;
+}
+
 }  // namespace
 
 int byteChunkSize(const char *) { return 1; }
@@ -128,23 +138,21 @@ int wordChunkRead(FILE *f, chunkHeaderDef *h, short *out)
 
 int dwordChunkRead(FILE *f, chunkHeaderDef *h, int *out)
 {
-  unsigned char b[4];
-  if (!readPayload(f, h, b, 4))
+  uint32_t v;
+  if (!readPayload32(f, h, &v))
     return 0;
   if (out)
-    *out = (int)getBe32(b);
+    *out = (int)v;
   return 1;
 }
 
 int floatChunkRead(FILE *f, chunkHeaderDef *h, float *out)
 {
-  unsigned char b[4];
-  if (!readPayload(f, h, b, 4))
+  uint32_t v;
+  if (!readPayload32(f, h, &v))
     return 0;
-  if (out) {
-    uint32_t u = getBe32(b);
-    memcpy(out, &u, 4);
-  }
+  if (out)
+    memcpy(out, &v, 4);
   return 1;
 }
 
