@@ -15,6 +15,7 @@ struct listDef {
 // Nodes are accounted to the caller's file and line unless said otherwise.
 int listAdd(listDef **head, void *item, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 int listAppend(listDef **head, void *item, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+// Before the first node whose item gives cmp(node item, item) < 0, or at the end.
 int listAddSorted(listDef **head, void *item, int (*cmp)(void *a, void *b));
 void *listRemoveId(listDef **head, int id);
 int listRemove(listDef **head, void *item);
@@ -28,7 +29,10 @@ void listFreeWith(listDef **head, void (*freeItem)(void *item));
 void listFreeItem(void *item);
 void listFree(listDef **head);
 listDef *listReverse(listDef **head);
-// Descending for a comparator that is negative when a < b; every node is new.
+// Descending for a comparator that is negative when a < b: neighbours end with
+// cmp(earlier, later) >= 0, equal items keep their order, and every node is
+// new (new ids).  A list whose items all compare equal to the first is left
+// as it is, ids included.  n log n, no recursion.
 void listSort(listDef **head, int (*cmp)(void *a, void *b));
 void listConcat(listDef **head, listDef *other);
 
