@@ -426,20 +426,23 @@ static inline int colorDistance(uint32_t a, uint32_t b)
 
 namespace {
 
-// A balanced k-d tree over the colours of a histogram, for the nearest
-// remaining colour of the reduction.  Node k is the entry at perm[k] and
+// A balanced k-d tree over the live colours of a histogram, for the nearest
+// remaining colour of the reduction.  Position k holds the entry perm[k] and
 // splits the range it is the middle of; live[k] counts the live entries of
-// that range so dead subtrees are skipped.  The query returns the smallest
-// (distance, table index) pair, the same entry a scan in table order finds.
+// that range so dead subtrees are skipped, and the tree is rebuilt over the
+// live entries whenever half of it has died.  The query returns the smallest
+// (distance, table index) pair: the entry a scan in table order finds.
 struct colorTreeDef {
   std::vector<uint8_t> rgb;    // 3 channels per entry
-  std::vector<int32_t> perm;   // entry of each tree position
-  std::vector<int32_t> pos;    // tree position of each entry
-  std::vector<uint8_t> axis;   // split channel of each position
-  std::vector<int32_t> live;   // live entries below each position, itself included
   std::vector<uint8_t> alive;  // per entry
+  std::vector<int32_t> pos;    // tree position of each live entry
+  std::vector<int32_t> perm;   // entry at each tree position
+  std::vector<uint8_t> at;     // 3 channels per tree position
+  std::vector<uint8_t> box;    // per position: lowest and highest channels of its range
+  std::vector<int32_t> live;   // live entries in the range of each position
+  int liveCount = 0;
 
-  void build(const std::vector<colorTableEntryDef> &e)
+  void init(const std::vector<colorTableEntryDef> &e)
   {
     int n = (int)e.size();
     rgb.resize((size_t)n * 3);
@@ -448,14 +451,27 @@ struct colorTreeDef {
       rgb[i * 3 + 1] = (uint8_t)(e[i].rgb >> 8);
       rgb[i * 3 + 2] = (uint8_t)e[i].rgb;
     }
-    perm.resize(n);
-    for (int i = 0; i < n; i++)
-      perm[i] = i;
-    pos.resize(n);
-    axis.assign(n, 0);
-    live.assign(n, 0);
     alive.assign(n, 1);
-    split(0, n);
+    pos.assign(n, -1);
+    rebuild();
+  }
+
+  void rebuild()
+  {
+    perm.clear();
+    for (int i = 0; i < (int)alive.size(); i++)
+      if (alive[i])
+        perm.push_back(i);
+    int m = (int)perm.size();
+    box.assign((size_t)m * 6, 0);
+    live.assign(m, 0);
+    split(0, m);
+    at.resize((size_t)m * 3);
+    for (int k = 0; k < m; k++) {
+      pos[perm[k]] = k;
+      memcpy(&at[(size_t)k * 3], &rgb[(size_t)perm[k] * 3], 3);
+    }
+    liveCount = m;
   }
 
   void split(int lo, int hi)
@@ -476,16 +492,13 @@ struct colorTreeDef {
         a = c;
     std::nth_element(perm.begin() + lo, perm.begin() + mid, perm.begin() + hi,
                      [&](int32_t p, int32_t q) { return rgb[p * 3 + a] < rgb[q * 3 + a]; });
-    axis[mid] = (uint8_t)a;
+    for (int c = 0; c < 3; c++) {
+      box[(size_t)mid * 6 + c] = (uint8_t)lowest[c];
+      box[(size_t)mid * 6 + 3 + c] = (uint8_t)highest[c];
+    }
     live[mid] = hi - lo;
     split(lo, mid);
     split(mid + 1, hi);
-  }
-
-  void finish()
-  {
-    for (int i = 0; i < (int)perm.size(); i++)
-      pos[perm[i]] = i;
   }
 
   void remove(int entry)
@@ -496,40 +509,58 @@ struct colorTreeDef {
       int mid = lo + (hi - lo) / 2;
       live[mid]--;
       if (mid == target)
-        return;
+        break;
       if (target < mid)
         hi = mid;
       else
         lo = mid + 1;
     }
+    if (--liveCount * 2 < (int)perm.size() && perm.size() > 64)
+      rebuild();
   }
 
+  // Squared distance from q to the box of the range [lo, hi), or a value
+  // above any distance when the range holds no live entry.
+  int reach(const uint8_t *q, int lo, int hi) const
+  {
+    int mid = lo + (hi - lo) / 2;
+    if (lo >= hi || live[mid] == 0)
+      return 1 << 30;
+    const uint8_t *b = &box[(size_t)mid * 6];
+    int d = 0;
+    for (int c = 0; c < 3; c++) {
+      int out = q[c] < b[c] ? b[c] - q[c] : q[c] > b[3 + c] ? q[c] - b[3 + c] : 0;
+      d += out * out;
+    }
+    return d;
+  }
+
+  // Visits a range whose reach is at most best: a range further away can
+  // neither beat nor tie the best entry found so far.
   void nearest(const uint8_t *q, int lo, int hi, int &best, int &bestEntry) const
   {
-    while (lo < hi) {
-      int mid = lo + (hi - lo) / 2;
-      if (live[mid] == 0)
-        return;
-      int e = perm[mid];
-      const uint8_t *p = &rgb[e * 3];
-      if (alive[e]) {
-        int dr = q[0] - p[0], dg = q[1] - p[1], db = q[2] - p[2];
-        int d = dr * dr + dg * dg + db * db;
-        if (d < best || (d == best && e < bestEntry)) {
-          best = d;
-          bestEntry = e;
-        }
+    int mid = lo + (hi - lo) / 2;
+    int e = perm[mid];
+    if (alive[e]) {
+      const uint8_t *p = &at[(size_t)mid * 3];
+      int dr = q[0] - p[0], dg = q[1] - p[1], db = q[2] - p[2];
+      int d = dr * dr + dg * dg + db * db;
+      if (d < best || (d == best && e < bestEntry)) {
+        best = d;
+        bestEntry = e;
       }
-      int diff = q[axis[mid]] - p[axis[mid]];
-      // Positions below mid hold channel values <= the split, above >= it;
-      // the far side can only tie or win when diff^2 <= best.
-      int nearLo = diff < 0 ? lo : mid + 1, nearHi = diff < 0 ? mid : hi;
-      int farLo = diff < 0 ? mid + 1 : lo, farHi = diff < 0 ? hi : mid;
-      nearest(q, nearLo, nearHi, best, bestEntry);
-      if (diff * diff > best)
-        return;
-      lo = farLo;
-      hi = farHi;
+    }
+    int dl = reach(q, lo, mid), dh = reach(q, mid + 1, hi);
+    if (dl <= dh) {
+      if (dl <= best)
+        nearest(q, lo, mid, best, bestEntry);
+      if (dh <= best)
+        nearest(q, mid + 1, hi, best, bestEntry);
+    } else {
+      if (dh <= best)
+        nearest(q, mid + 1, hi, best, bestEntry);
+      if (dl <= best)
+        nearest(q, lo, mid, best, bestEntry);
     }
   }
 };
@@ -548,8 +579,7 @@ struct useKeyDef {
 static void reduceEntries(std::vector<colorTableEntryDef> &e, int n)
 {
   colorTreeDef tree;
-  tree.build(e);
-  tree.finish();
+  tree.init(e);
   std::priority_queue<useKeyDef, std::vector<useKeyDef>, std::greater<useKeyDef>> heap;
   for (int i = 0; i < (int)e.size(); i++)
     heap.push({e[i].uses, i});
@@ -563,7 +593,8 @@ static void reduceEntries(std::vector<colorTableEntryDef> &e, int n)
     tree.remove(least);
     uint8_t q[3] = {(uint8_t)(e[least].rgb >> 16), (uint8_t)(e[least].rgb >> 8), (uint8_t)e[least].rgb};
     int best = 195076, nearest = -1;
-    tree.nearest(q, 0, (int)e.size(), best, nearest);
+    if (tree.reach(q, 0, (int)tree.perm.size()) <= best)
+      tree.nearest(q, 0, (int)tree.perm.size(), best, nearest);
     e[nearest].uses += e[least].uses;
     e[least].uses = 0;
     heap.push({e[nearest].uses, nearest});
