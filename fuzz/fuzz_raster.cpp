@@ -13,21 +13,30 @@
 
 namespace {
 
-// Writes the record with the given writer and compares with the input bytes
-// of the chunk (header included).
+// Reads one chunk into a record; when the read succeeds, writing the record
+// back must reproduce the chunk's bytes (header included).
 template <typename T>
-void checkRewrite(const T *rec, int (*write)(FILE *, const T *), const uint8_t *chunk, int64_t size)
+int readAndRewrite(FILE *f, chunkHeaderDef *h, int (*read)(FILE *, chunkHeaderDef *, T *),
+                   int (*write)(FILE *, const T *), const uint8_t *chunk)
 {
-  char *buf = NULL;
-  size_t len = 0;
-  FILE *out = open_memstream(&buf, &len);
-  if (!out)
-    return;
-  int n = write(out, rec);
-  fclose(out);
-  if (n != rec->width * rec->height || (int64_t)len != size || memcmp(buf, chunk, len) != 0)
+  T rec = {};
+  int ok = read(f, h, &rec);
+  if (ok != (rec.pixels != NULL))
     abort();
-  free(buf);
+  if (ok) {
+    char *buf = NULL;
+    size_t len = 0;
+    FILE *out = open_memstream(&buf, &len);
+    if (out) {
+      int n = write(out, &rec);
+      fclose(out);
+      if (n != rec.width * rec.height || (int64_t)len != (int64_t)h->length + 12 || memcmp(buf, chunk, len) != 0)
+        abort();
+      free(buf);
+    }
+    memFree(rec.pixels);
+  }
+  return ok;
 }
 
 }  // namespace
@@ -47,27 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       break;
     int64_t end = at + 12 + h.length;
     int ok;
-    if (chunkIs(&h, "raster  ")) {
-      rasterDef r = {};
-      ok = rasterChunkRead(f, &h, &r);
-      if (ok != (r.pixels != NULL))
-        abort();
-      if (ok)
-        checkRewrite(&r, rasterChunkWrite, data + at, end - at);
-      if (r.pixels)
-        memFree(r.pixels);
-    } else if (chunkIs(&h, "moraster")) {
-      morasterDef m = {};
-      ok = morasterChunkRead(f, &h, &m);
-      if (ok != (m.pixels != NULL))
-        abort();
-      if (ok)
-        checkRewrite(&m, morasterChunkWrite, data + at, end - at);
-      if (m.pixels)
-        memFree(m.pixels);
-    } else {
+    if (chunkIs(&h, "raster  "))
+      ok = readAndRewrite(f, &h, rasterChunkRead, rasterChunkWrite, data + at);
+    else if (chunkIs(&h, "moraster"))
+      ok = readAndRewrite(f, &h, morasterChunkRead, morasterChunkWrite, data + at);
+    else
       ok = chunkSkip(f, &h);
-    }
     if (!ok)
       break;
     if ((int64_t)ftello(f) != end)

@@ -12,40 +12,12 @@
 
 canvasDef *canvasNew(int width, int height, const char *file, int line)
 {
-  int64_t n = rasterPixelCount(width, height);
-  if (n < 0)
-    return NULL;
-  canvasDef *c = (canvasDef *)memAlloc(sizeof(canvasDef), file, line);
-  if (!c)
-    return NULL;
-  c->rows = (uint8_t **)memAlloc((int64_t)height * sizeof(uint8_t *), file, line);
-  c->pixels = (uint8_t *)memAlloc(n, file, line);
-  if (!c->rows || !c->pixels) {
-    if (c->rows)
-      memFree(c->rows, file, line);
-    if (c->pixels)
-      memFree(c->pixels, file, line);
-    memFree(c, file, line);
-    return NULL;
-  }
-  c->width = width;
-  c->height = height;
-  c->size = (int32_t)n;
-  c->transparent = 0;
-  for (int y = 0; y < height; y++)
-    c->rows[y] = c->pixels + (int64_t)y * width;
-  return c;
+  return canvasAlloc<canvasDef>(width, height, file, line);
 }
 
 void canvasFree(canvasDef *c, const char *file, int line)
 {
-  if (!c)
-    return;
-  if (c->rows)
-    memFree(c->rows, file, line);
-  if (c->pixels)
-    memFree(c->pixels, file, line);
-  memFree(c, file, line);
+  canvasRelease(c, file, line);
 }
 
 static int canvasOk(const canvasDef *c)

@@ -19,8 +19,9 @@ struct canvasDef {
   uint8_t *pixels;      // size bytes, top row first; owned
 };
 
-// New canvas with its row table; the bytes are not cleared.  NULL for a side
-// below 1, a size past the raster limits, or when memory runs out.
+// New canvas with its row table; the bytes start zeroed and callers fill
+// them.  NULL for a side below 1, a size past the raster limits, or when
+// memory runs out.
 canvasDef *canvasNew(int width, int height, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 // Frees row table, bytes and record; NULL ignored.
 void canvasFree(canvasDef *c, const char *file = __builtin_FILE(), int line = __builtin_LINE());

@@ -22,66 +22,36 @@ int64_t rasterPixelCount(int width, int height)
   return n > RASTER_MAX_PIXELS ? -1 : n;
 }
 
-// Pixel count of a record that holds pixels, or 0 for NULL, empty or
-// inconsistent records, so every operation can refuse them in one test.
 static int64_t rasterCount(const rasterDef *r)
 {
-  if (!r || !r->pixels)
-    return 0;
-  int64_t n = rasterPixelCount(r->width, r->height);
-  return n < 0 ? 0 : n;
+  return imageCount(r);
 }
 
 static int64_t morasterCount(const morasterDef *m)
 {
-  if (!m || !m->pixels)
-    return 0;
-  int64_t n = rasterPixelCount(m->width, m->height);
-  return n < 0 ? 0 : n;
+  return imageCount(m);
 }
 
 // ---- Creation, copy and release ------------------------------------------------
 
 rasterDef *rasterNew(int width, int height, uint32_t fill, const char *file, int line)
 {
-  int64_t n = rasterPixelCount(width, height);
-  if (n < 0)
-    return NULL;
-  rasterDef *r = (rasterDef *)memAlloc(sizeof(rasterDef), file, line);
-  if (!r)
-    return NULL;
-  r->pixels = (uint32_t *)memAlloc(n * 4, file, line);
-  if (!r->pixels) {
-    memFree(r, file, line);
-    return NULL;
-  }
-  r->width = width;
-  r->height = height;
-  if (fill == 0)
-    memset(r->pixels, 0, (size_t)n * 4);
-  else
-    std::fill(r->pixels, r->pixels + n, fill);
+  rasterDef *r = imageNew<rasterDef>(width, height, file, line);
+  if (r && fill == 0)
+    memset(r->pixels, 0, (size_t)width * (size_t)height * 4);
+  else if (r)
+    std::fill(r->pixels, r->pixels + (int64_t)width * height, fill);
   return r;
 }
 
 void rasterFree(rasterDef *r, const char *file, int line)
 {
-  if (!r)
-    return;
-  if (r->pixels)
-    memFree(r->pixels, file, line);
-  memFree(r, file, line);
+  imageFree(r, file, line);
 }
 
 rasterDef *rasterDup(const rasterDef *r, const char *file, int line)
 {
-  int64_t n = rasterCount(r);
-  if (!n)
-    return NULL;
-  rasterDef *d = rasterNew(r->width, r->height, 0, file, line);
-  if (d)
-    memcpy(d->pixels, r->pixels, (size_t)n * 4);
-  return d;
+  return imageDup(r, file, line);
 }
 
 void rasterFill(rasterDef *r, uint32_t color)
@@ -98,75 +68,33 @@ rasterDef *rasterNewLike(const rasterDef *r)
 
 morasterDef *morasterNew(int width, int height, int fill, const char *file, int line)
 {
-  int64_t n = rasterPixelCount(width, height);
-  if (n < 0)
-    return NULL;
-  morasterDef *m = (morasterDef *)memAlloc(sizeof(morasterDef), file, line);
-  if (!m)
-    return NULL;
-  m->pixels = (uint8_t *)memAlloc(n, file, line);
-  if (!m->pixels) {
-    memFree(m, file, line);
-    return NULL;
-  }
-  m->width = width;
-  m->height = height;
-  memset(m->pixels, fill & 0xFF, (size_t)n);
+  morasterDef *m = imageNew<morasterDef>(width, height, file, line);
+  if (m)
+    memset(m->pixels, fill & 0xFF, (size_t)width * (size_t)height);
   return m;
 }
 
 void morasterFree(morasterDef *m, const char *file, int line)
 {
-  if (!m)
-    return;
-  if (m->pixels)
-    memFree(m->pixels, file, line);
-  memFree(m, file, line);
+  imageFree(m, file, line);
 }
 
 morasterDef *morasterDup(const morasterDef *m, const char *file, int line)
 {
-  int64_t n = morasterCount(m);
-  if (!n)
-    return NULL;
-  morasterDef *d = morasterNew(m->width, m->height, 0, file, line);
-  if (d)
-    memcpy(d->pixels, m->pixels, (size_t)n);
-  return d;
+  return imageDup(m, file, line);
 }
 
 canvas16Def *canvas16New(int width, int height)
 {
-  int64_t n = rasterPixelCount(width, height);
-  if (n < 0)
-    return NULL;
-  canvas16Def *c = (canvas16Def *)memCalloc(1, sizeof(canvas16Def));
-  if (!c)
-    return NULL;
-  c->rows = (int16_t **)memAlloc((int64_t)height * sizeof(int16_t *));
-  c->pixels = (int16_t *)memCalloc(n, sizeof(int16_t));
-  if (!c->rows || !c->pixels) {
-    canvas16Free(c);
-    return NULL;
-  }
-  c->width = width;
-  c->height = height;
-  c->size = (int32_t)n;
-  c->flags = 1;
-  for (int i = 0; i < height; i++)
-    c->rows[i] = c->pixels + (int64_t)i * width;
+  canvas16Def *c = canvasAlloc<canvas16Def>(width, height, __FILE__, __LINE__);
+  if (c)
+    c->flags = 1;
   return c;
 }
 
 void canvas16Free(canvas16Def *c)
 {
-  if (!c)
-    return;
-  if (c->rows)
-    memFree(c->rows);
-  if (c->pixels)
-    memFree(c->pixels);
-  memFree(c);
+  canvasRelease(c, __FILE__, __LINE__);
 }
 
 canvas16Def *canvas16Dup(const canvas16Def *c)

@@ -6,6 +6,98 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "raster.h"
+#include "zvmem.h"
+
+// Pixel count of an image record {width, height, pixels}, or 0 for NULL,
+// empty or inconsistent records, so every operation refuses them in one test.
+template <typename R>
+static inline int64_t imageCount(const R *r)
+{
+  if (!r || !r->pixels)
+    return 0;
+  int64_t n = rasterPixelCount(r->width, r->height);
+  return n < 0 ? 0 : n;
+}
+
+// A new image record with its pixel array (contents undefined), or NULL.
+template <typename R>
+static inline R *imageNew(int width, int height, const char *file, int line)
+{
+  int64_t n = rasterPixelCount(width, height);
+  if (n < 0)
+    return NULL;
+  R *r = (R *)memAlloc(sizeof(R), file, line);
+  if (!r)
+    return NULL;
+  r->pixels = (decltype(r->pixels))memAlloc(n * (int64_t)sizeof *r->pixels, file, line);
+  if (!r->pixels) {
+    memFree(r, file, line);
+    return NULL;
+  }
+  r->width = width;
+  r->height = height;
+  return r;
+}
+
+template <typename R>
+static inline void imageFree(R *r, const char *file, int line)
+{
+  if (!r)
+    return;
+  if (r->pixels)
+    memFree(r->pixels, file, line);
+  memFree(r, file, line);
+}
+
+template <typename R>
+static inline R *imageDup(const R *r, const char *file, int line)
+{
+  int64_t n = imageCount(r);
+  R *d = n ? imageNew<R>(r->width, r->height, file, line) : NULL;
+  if (d)
+    memcpy(d->pixels, r->pixels, (size_t)n * sizeof *r->pixels);
+  return d;
+}
+
+// Frees row table, pixels and record; NULL ignored.
+template <typename C>
+static inline void canvasRelease(C *c, const char *file, int line)
+{
+  if (!c)
+    return;
+  if (c->rows)
+    memFree(c->rows, file, line);
+  if (c->pixels)
+    memFree(c->pixels, file, line);
+  memFree(c, file, line);
+}
+
+// A new canvas record {width, height, size, flag, rows, pixels} with its row
+// table and zeroed pixels, or NULL.  The caller sets the flag field.
+template <typename C>
+static inline C *canvasAlloc(int width, int height, const char *file, int line)
+{
+  int64_t n = rasterPixelCount(width, height);
+  if (n < 0)
+    return NULL;
+  C *c = (C *)memCalloc(1, sizeof(C), file, line);
+  if (!c)
+    return NULL;
+  c->rows = (decltype(c->rows))memAlloc((int64_t)height * (int64_t)sizeof *c->rows, file, line);
+  c->pixels = (decltype(c->pixels))memCalloc(n, sizeof *c->pixels, file, line);
+  if (!c->rows || !c->pixels) {
+    canvasRelease(c, file, line);
+    return NULL;
+  }
+  c->width = width;
+  c->height = height;
+  c->size = (int32_t)n;
+  for (int y = 0; y < height; y++)
+    c->rows[y] = c->pixels + (int64_t)y * width;
+  return c;
+}
+
 // The overlap of a srcW x srcH block placed at (x, y) on a dstW x dstH image.
 struct blockClipDef {
   int srcX, srcY;  // first source pixel copied
