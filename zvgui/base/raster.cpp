@@ -109,32 +109,28 @@ canvas16Def *canvas16Dup(const canvas16Def *c)
 
 // ---- Conversions ---------------------------------------------------------------------
 
+// A new image of the source's size whose pixels are f of the source's.
+template <typename D, typename S, typename F>
+static D *imageMap(const S *src, F f)
+{
+  int64_t n = imageCount(src);
+  D *d = n ? imageNew<D>(src->width, src->height, __FILE__, __LINE__) : NULL;
+  if (d)
+    for (int64_t i = 0; i < n; i++)
+      d->pixels[i] = f(src->pixels[i]);
+  return d;
+}
+
 morasterDef *morasterFromRaster(const rasterDef *r)
 {
-  int64_t n = rasterCount(r);
-  if (!n)
-    return NULL;
-  morasterDef *m = morasterNew(r->width, r->height, 0);
-  if (!m)
-    return NULL;
-  for (int64_t i = 0; i < n; i++) {
-    uint32_t p = r->pixels[i];
-    m->pixels[i] = (uint8_t)((((p >> 16) & 0xFF) * 870 + ((p >> 8) & 0xFF) * 2930 + (p & 0xFF) * 295) >> 12);
-  }
-  return m;
+  return imageMap<morasterDef>(r, [](uint32_t p) {
+    return (uint8_t)((((p >> 16) & 0xFF) * 870 + ((p >> 8) & 0xFF) * 2930 + (p & 0xFF) * 295) >> 12);
+  });
 }
 
 rasterDef *morasterToRaster(const morasterDef *m)
 {
-  int64_t n = morasterCount(m);
-  if (!n)
-    return NULL;
-  rasterDef *r = rasterNew(m->width, m->height, 0);
-  if (!r)
-    return NULL;
-  for (int64_t i = 0; i < n; i++)
-    r->pixels[i] = m->pixels[i] * 0x010101u;
-  return r;
+  return imageMap<rasterDef>(m, [](uint8_t g) { return g * 0x010101u; });
 }
 
 canvas16Def *canvas16NewLike(const rasterDef *r)
