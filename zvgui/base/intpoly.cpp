@@ -210,7 +210,7 @@ static void fillEdge(fillEdgeDef *table, int rows, int yOffset, intPointDef a, i
                      intPointDef ub)
 {
   int64_t dy = (int64_t)b.y - a.y;
-  int64_t x = (int64_t)a.x << 12, u = (int64_t)ua.x << 12, v = (int64_t)ua.y << 12;
+  int64_t x = (int64_t)a.x * 4096, u = (int64_t)ua.x * 4096, v = (int64_t)ua.y * 4096;
   int64_t sx = ((int64_t)b.x - a.x) * 4096 / dy;
   int64_t su = ((int64_t)ub.x - ua.x) * 4096 / dy;
   int64_t sv = ((int64_t)ub.y - ua.y) * 4096 / dy;

@@ -48,7 +48,7 @@ static void lineWalk(int x1, int y1, int x2, int y2, int clip, int xLimit, int y
     b2 = t;
   }
   int64_t step = (b2 - b1) * 4096 / (a2 - a1);
-  int64_t acc = b1 << 12;
+  int64_t acc = b1 * 4096;
   if (clip) {
     int64_t limit = xMajor ? xLimit : yLimit;
     if (a1 < 0) {
