@@ -1,0 +1,150 @@
+// Materials.
+#include "material.h"
+
+#include <string.h>
+
+#include "coreint.h"
+
+static char defaultFlatName[] = "default.flat";
+static char defaultSmoothName[] = "default.smooth";
+
+static rawMaterialDef builtinMaterial(int id, char *name, int group)
+{
+  rawMaterialDef m;
+  memset(&m, 0, sizeof m);
+  m.id = id;
+  m.name = name;
+  memset(m.ambient, 15, 3);
+  memset(m.diffuse, 204, 3);
+  memset(m.specular, 255, 3);
+  m.shininess = 100;
+  m.smoothGroup = (int8_t)group;
+  return m;
+}
+
+rawMaterialDef defaultMat = builtinMaterial(0, defaultFlatName, 0);
+rawMaterialDef defaultSmoothMat = builtinMaterial(1, defaultSmoothName, 1);
+
+void rawMaterialResetDefaults()
+{
+  strcpy(defaultFlatName, "default.flat");
+  strcpy(defaultSmoothName, "default.smooth");
+  defaultMat = builtinMaterial(0, defaultFlatName, 0);
+  defaultSmoothMat = builtinMaterial(1, defaultSmoothName, 1);
+}
+
+rawMaterialDef *rawMaterialCopy(const rawMaterialDef *mat)
+{
+  if (!mat)
+    return NULL;
+  rawMaterialDef *r = (rawMaterialDef *)memAlloc(sizeof(rawMaterialDef));
+  if (!r)
+    return NULL;
+  *r = *mat;
+  r->ext = NULL;
+  r->name = NULL;
+  if (mat->name && !(r->name = memStrdup(mat->name))) {
+    memFree(r);
+    return NULL;
+  }
+  return r;
+}
+
+void rawMaterialFree(rawMaterialDef *mat)
+{
+  if (!mat || mat == &defaultMat || mat == &defaultSmoothMat)
+    return;
+  coreFree(mat->name);
+  memFree(mat);
+}
+
+int rawMaterialExChunkSize(const rawMaterialDef *)
+{
+  return 2;
+}
+
+int rawMaterialExChunkWrite(FILE *f, const rawMaterialDef *mat)
+{
+  uint8_t b[2] = {mat->noShading, mat->doubleSided};
+  return chunkWriteHeader(f, "mat3dex ", 2) && chunkWriteBytes(f, b, 2);
+}
+
+int rawMaterialExChunkRead(FILE *f, const chunkHeaderDef *h, rawMaterialDef *mat)
+{
+  uint8_t b[2];
+  if (h->length != 2 || !chunkReadBytes(f, b, 2))
+    return 0;
+  mat->noShading = b[0];
+  mat->doubleSided = b[1];
+  return 1;
+}
+
+int rawMaterialChunkSize(const rawMaterialDef *mat)
+{
+  return 16 + 12 + stringChunkSize(mat->name) + (mat->reflexivity ? 12 + byteChunkSize() : 0) + 12 +
+         rawMaterialExChunkSize(mat);
+}
+
+int rawMaterialChunkWrite(FILE *f, const rawMaterialDef *mat)
+{
+  uint8_t fixed[12];
+  memcpy(fixed, mat->ambient, 3);
+  memcpy(fixed + 3, mat->diffuse, 3);
+  memcpy(fixed + 6, mat->specular, 3);
+  fixed[9] = mat->shininess;
+  fixed[10] = mat->transparency;
+  fixed[11] = (uint8_t)mat->smoothGroup;
+  if (!chunkWriteHeader(f, "rawmat3d", rawMaterialChunkSize(mat)) || !chunkWriteInt(f, mat->id) ||
+      !chunkWriteBytes(f, fixed, 12) || !stringChunkWrite(f, mat->name))
+    return 0;
+  if (mat->reflexivity && !byteChunkWrite(f, (const char *)&mat->reflexivity))
+    return 0;
+  return rawMaterialExChunkWrite(f, mat);
+}
+
+int rawMaterialChunkRead(FILE *f, const chunkHeaderDef *h, rawMaterialDef *mat)
+{
+  memset(mat, 0, sizeof *mat);
+  int32_t id;
+  uint8_t fixed[12];
+  if (h->length < 16 || !chunkReadInt(f, &id) || !chunkReadBytes(f, fixed, 12))
+    return 0;
+  mat->id = id;
+  memcpy(mat->ambient, fixed, 3);
+  memcpy(mat->diffuse, fixed + 3, 3);
+  memcpy(mat->specular, fixed + 6, 3);
+  mat->shininess = fixed[9];
+  mat->transparency = fixed[10];
+  mat->smoothGroup = (int8_t)fixed[11];
+
+  int64_t left = h->length - 16;
+  chunkHeaderDef sub;
+  while (left > 0) {
+    int ok;
+    if (!chunkHeaderRead(f, &sub, left)) {
+      ok = 0;
+    } else if (chunkIs(&sub, "string  ")) {
+      char *name = NULL;
+      ok = stringChunkRead(f, &sub, &name);
+      if (ok) {
+        coreFree(mat->name);  // a repeated name replaces the first
+        mat->name = name;
+      }
+    } else if (chunkIs(&sub, "byte    ")) {
+      char b = 0;
+      ok = byteChunkRead(f, &sub, &b);
+      mat->reflexivity = (uint8_t)b;
+    } else if (chunkIs(&sub, "mat3dex ")) {
+      ok = rawMaterialExChunkRead(f, &sub, mat);
+    } else {
+      ok = chunkSkip(f, &sub);
+    }
+    if (!ok) {
+      coreFree(mat->name);
+      memset(mat, 0, sizeof *mat);
+      return 0;
+    }
+    left -= (int64_t)sub.length + 12;
+  }
+  return 1;
+}
