@@ -1,0 +1,352 @@
+// Mesh records: creation, copy, release, planes, bounding sphere, transform.
+#include "obj3d.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "coreint.h"
+
+obj3dDef *obj3dNew()
+{
+  return (obj3dDef *)memCalloc(1, sizeof(obj3dDef));
+}
+
+face3dDef *face3dArrayNew(int count)
+{
+  if (count <= 0)
+    return NULL;
+  face3dDef *faces = (face3dDef *)memCalloc(count, sizeof(face3dDef));
+  if (!faces)
+    return NULL;
+  for (int i = 0; i < count; i++) {
+    face3dDef *f = &faces[i];
+    f->textureIndex = f->glossIndex = f->bumpIndex = f->alphaIndex = -1;
+    f->ambient = 180;
+    f->diffuse = 70;
+    f->specular = 0;
+    f->red = f->green = f->blue = 255;
+    f->colorIndex = 215;
+    f->material = &defaultMat;
+    f->drawFunc = draw3dFaceFlat;
+  }
+  return faces;
+}
+
+void face3dRelease(face3dDef *face)
+{
+  coreFree(face->vertexIndexes);
+  coreFree(face->normalIndexes);
+  if (face->textureIndex >= 0)
+    coreFree(face->texturePos);
+  face->vertexIndexes = NULL;
+  face->normalIndexes = NULL;
+  face->texturePos = NULL;
+  face->nbPoints = 0;
+  face->textureIndex = -1;
+}
+
+void obj3dFree(obj3dDef *obj)
+{
+  if (!obj)
+    return;
+  for (int i = 0; i < obj->nbFaces && obj->faces; i++)
+    face3dRelease(&obj->faces[i]);
+  coreFree(obj->vertices);
+  coreFree(obj->normals);
+  coreFree(obj->faces);
+  coreFree(obj->edges);
+  coreFree(obj->textures);
+  memset(obj, 0, sizeof *obj);
+  memFree(obj);
+}
+
+// A new copy of n elements of size bytes; NULL for none.  *ok becomes 0 when
+// memory runs out.
+static void *copyArray(const void *src, int64_t n, int64_t size, int *ok)
+{
+  if (!src || n <= 0)
+    return NULL;
+  void *p = memAlloc(n * size);
+  if (!p) {
+    *ok = 0;
+    return NULL;
+  }
+  memcpy(p, src, n * size);
+  return p;
+}
+
+obj3dDef *obj3dCopy(const obj3dDef *obj)
+{
+  if (!obj)
+    return NULL;
+  obj3dDef *r = obj3dNew();
+  if (!r)
+    return NULL;
+  int ok = 1;
+  r->nbVertices = obj->nbVertices;
+  r->vertices = (point3dDef *)copyArray(obj->vertices, obj->nbVertices, sizeof(point3dDef), &ok);
+  if (obj->nbNormals > 0) {
+    r->nbNormals = obj->nbNormals;
+    r->normals = (point3dDef *)copyArray(obj->normals, obj->nbNormals, sizeof(point3dDef), &ok);
+  }
+  r->nbTextures = obj->nbTextures;
+  r->textures = (midmapDef **)copyArray(obj->textures, obj->nbTextures, sizeof(midmapDef *), &ok);
+
+  if (obj->nbFaces > 0 && obj->faces) {
+    r->faces = face3dArrayNew(obj->nbFaces);
+    if (!r->faces)
+      ok = 0;
+    else
+      r->nbFaces = obj->nbFaces;
+  }
+  for (int i = 0; ok && i < r->nbFaces; i++) {
+    const face3dDef *s = &obj->faces[i];
+    face3dDef *d = &r->faces[i];
+    *d = *s;
+    d->vertexIndexes = NULL;
+    d->normalIndexes = NULL;
+    d->texturePos = NULL;
+    int n = s->nbPoints;
+    d->vertexIndexes = (int *)copyArray(s->vertexIndexes, n, sizeof(int), &ok);
+    d->normalIndexes = (int *)copyArray(s->normalIndexes, n, sizeof(int), &ok);
+    if (s->textureIndex >= 0)
+      d->texturePos = (int(*)[2])copyArray(s->texturePos, n, sizeof(int[2]), &ok);
+  }
+
+  if (ok && obj->nbEdges > 0 && obj->edges) {
+    r->edges = (segmentDef *)copyArray(obj->edges, obj->nbEdges, sizeof(segmentDef), &ok);
+    if (r->edges) {
+      r->nbEdges = obj->nbEdges;
+      for (int i = 0; i < r->nbEdges; i++) {
+        segmentDef *e = &r->edges[i];
+        int64_t f0 = e->face0 - obj->faces, f1 = e->face1 - obj->faces;
+        e->face0 = f0 >= 0 && f0 < r->nbFaces ? &r->faces[f0] : NULL;
+        e->face1 = f1 >= 0 && f1 < r->nbFaces ? &r->faces[f1] : NULL;
+      }
+    }
+  }
+
+  r->nbBoundSpheres = obj->nbBoundSpheres;
+  memcpy(r->boundCentres, obj->boundCentres, sizeof r->boundCentres);
+  memcpy(r->boundRadii, obj->boundRadii, sizeof r->boundRadii);
+  if (!ok) {
+    obj3dFree(r);
+    return NULL;
+  }
+  return r;
+}
+
+static int vertexValid(const obj3dDef *obj, int v)
+{
+  return v >= 0 && v < obj->nbVertices && obj->vertices;
+}
+
+void face3dDump(FILE *f, int faceIndex, const obj3dDef *obj)
+{
+  if (faceIndex < 0 || faceIndex >= obj->nbFaces)
+    return;
+  const face3dDef *face = &obj->faces[faceIndex];
+  fprintf(f, "face %d: nbPoints =%d\n  pt=", faceIndex, face->nbPoints);
+  for (int k = 0; k < face->nbPoints; k++) {
+    int v = face->vertexIndexes[k];
+    if (vertexValid(obj, v))
+      fprintf(f, "(%.4g, %.4g, %.4g)->", obj->vertices[v].x, obj->vertices[v].y, obj->vertices[v].z);
+  }
+  if (face->normalIndexes) {
+    fprintf(f, "\n  norm=");
+    for (int k = 0; k < face->nbPoints; k++) {
+      int n = face->normalIndexes[k];
+      if (n >= 0 && n < obj->nbNormals && obj->normals)
+        fprintf(f, "(%.4g, %.4g, %.4g)->", obj->normals[n].x, obj->normals[n].y, obj->normals[n].z);
+    }
+  }
+  fprintf(f, "\n  face.norm = (%.4g, %.4g, %.4g)\n", face->norm.x, face->norm.y, face->norm.z);
+  fprintf(f, "  D=%.4g, norm * pt[i] = ", face->D);
+  fprintf(f, "\n  segs :");
+  for (int i = 0; i < obj->nbEdges && obj->edges; i++) {
+    const segmentDef *e = &obj->edges[i];
+    if (e->face0 == face || e->face1 == face)
+      fprintf(f, "(%d, %d) [%d, %d], ", e->vertex0, e->vertex1, (int)(e->face0 - obj->faces),
+              (int)(e->face1 - obj->faces));
+  }
+  fprintf(f, "\n");
+}
+
+// ---- Planes ---------------------------------------------------------------------
+
+// Sum of the face's corner positions; 0 when a corner is outside the vertices.
+static int faceCornerSum(const obj3dDef *obj, const face3dDef *face, vec3dDef *sum)
+{
+  vec3dClear(sum);
+  if (face->nbPoints > 0 && !face->vertexIndexes)
+    return 0;
+  for (int k = 0; k < face->nbPoints; k++) {
+    int v = face->vertexIndexes[k];
+    if (!vertexValid(obj, v))
+      return 0;
+    vec3dAdd(sum, sum, &obj->vertices[v]);
+  }
+  return 1;
+}
+
+void face3dComputePlane(const obj3dDef *obj, face3dDef *face)
+{
+  vec3dDef sum;
+  if (!faceCornerSum(obj, face, &sum)) {
+    vec3dClear(&face->norm);
+    return;
+  }
+  vec3dDef norm = {0.0f, 0.0f, 0.0f};
+  int n = face->nbPoints;
+  for (int k = 0; k < n; k++) {
+    const point3dDef *p = &obj->vertices[face->vertexIndexes[k]];
+    const point3dDef *q = &obj->vertices[face->vertexIndexes[k + 1 < n ? k + 1 : 0]];
+    norm.x += (p->y - q->y) * (p->z + q->z);
+    norm.y += (p->z - q->z) * (p->x + q->x);
+    norm.z += (p->x - q->x) * (p->y + q->y);
+  }
+  if (norm.x == 0.0f && norm.y == 0.0f && norm.z == 0.0f) {
+    vec3dClear(&face->norm);
+    return;
+  }
+  vec3dNormalize(&norm);
+  vec3dCopy(&face->norm, &norm);
+  face->D = vec3dDot(&sum, &norm) / (float)n;
+}
+
+void obj3dComputeFacePlanes(obj3dDef *obj)
+{
+  for (int i = 0; i < obj->nbFaces; i++)
+    face3dComputePlane(obj, &obj->faces[i]);
+}
+
+void obj3dNormalizeFacePlanes(obj3dDef *obj)
+{
+  for (int i = 0; i < obj->nbFaces; i++) {
+    face3dDef *face = &obj->faces[i];
+    vec3dDef sum;
+    if (!faceCornerSum(obj, face, &sum) || face->nbPoints <= 0)
+      continue;
+    if (face->norm.x == 0.0f && face->norm.y == 0.0f && face->norm.z == 0.0f)
+      continue;
+    vec3dNormalize(&face->norm);
+    face->D = vec3dDot(&sum, &face->norm) / (float)face->nbPoints;
+  }
+}
+
+// ---- Bounding sphere ------------------------------------------------------------
+
+static float dist2(const vec3dDef *a, const vec3dDef *b)
+{
+  vec3dDef d;
+  vec3dSub(&d, a, b);
+  return vec3dDot(&d, &d);
+}
+
+obj3dDef *obj3dComputeBoundSphere(obj3dDef *obj)
+{
+  vec3dDef c = {0.0f, 0.0f, 0.0f};
+  float r = 0.0f;
+  if (obj->nbVertices > 0 && obj->vertices) {
+    const point3dDef *v = obj->vertices;
+    int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (int i = 1; i < obj->nbVertices; i++)
+      for (int a = 0; a < 3; a++) {
+        float x = vec3dGet(&v[i], a);
+        if (x < vec3dGet(&v[lo[a]], a))
+          lo[a] = i;
+        if (x > vec3dGet(&v[hi[a]], a))
+          hi[a] = i;
+      }
+    int pick = 0;
+    float best = dist2(&v[lo[0]], &v[hi[0]]);
+    for (int a = 1; a < 3; a++) {
+      float d = dist2(&v[lo[a]], &v[hi[a]]);
+      if (d > best) {
+        best = d;
+        pick = a;
+      }
+    }
+    vec3dAdd(&c, &v[lo[pick]], &v[hi[pick]]);
+    vec3dScale(&c, 0.5f);
+    r = sqrtf(dist2(&c, &v[lo[pick]]));
+    for (int i = 0; i < obj->nbVertices; i++) {
+      float d2 = dist2(&v[i], &c);
+      if (d2 > r * r) {
+        float d = sqrtf(d2);
+        float nr = (r + d) / 2.0f;
+        vec3dDef a = c, b = v[i];
+        vec3dScale(&a, nr);
+        vec3dScale(&b, d - nr);
+        vec3dAdd(&c, &a, &b);
+        c.x /= d;
+        c.y /= d;
+        c.z /= d;
+        r = nr;
+      }
+    }
+  }
+  obj->nbBoundSpheres = 1;
+  vec3dCopy(&obj->boundCentres[0], &c);
+  obj->boundRadii[0] = r;
+  return obj;
+}
+
+obj3dDef *obj3dUpdateGeometry(obj3dDef *obj)
+{
+  obj3dComputeFacePlanes(obj);
+  obj3dComputeBoundSphere(obj);
+  obj->nbEdges = 0;
+  obj->edges = NULL;
+  return obj;
+}
+
+void obj3dBoundingBox(const obj3dDef *obj, vec3dDef *min, vec3dDef *max)
+{
+  vec3dClear(min);
+  vec3dClear(max);
+  if (obj->nbVertices <= 0 || !obj->vertices)
+    return;
+  vec3dCopy(min, &obj->vertices[0]);
+  vec3dCopy(max, &obj->vertices[0]);
+  for (int i = 1; i < obj->nbVertices; i++) {
+    vec3dMin(min, min, &obj->vertices[i]);
+    vec3dMax(max, max, &obj->vertices[i]);
+  }
+}
+
+void obj3dCentroid(const obj3dDef *obj, vec3dDef *out)
+{
+  vec3dDef s = {0.0f, 0.0f, 0.0f};
+  if (obj->nbVertices > 0 && obj->vertices) {
+    for (int i = 0; i < obj->nbVertices; i++)
+      vec3dAdd(&s, &s, &obj->vertices[i]);
+    vec3dDivInt(&s, obj->nbVertices);
+  }
+  *out = s;
+}
+
+void obj3dTransform(obj3dDef *obj, const mat3dDef *m)
+{
+  for (int i = 0; i < obj->nbVertices && obj->vertices; i++)
+    vec3dTransform(&obj->vertices[i], &obj->vertices[i], m);
+  for (int i = 0; i < obj->nbNormals && obj->normals; i++) {
+    vec3dRotate(&obj->normals[i], &obj->normals[i], m);
+    vec3dNormalize(&obj->normals[i]);
+  }
+  obj3dComputeFacePlanes(obj);
+  obj3dComputeBoundSphere(obj);
+}
+
+void obj3dDropNormals(obj3dDef *obj)
+{
+  for (int i = 0; i < obj->nbFaces; i++) {
+    face3dDef *face = &obj->faces[i];
+    coreFree(face->normalIndexes);
+    face->normalIndexes = NULL;
+    face->drawFunc = draw3dFaceFlat;
+  }
+  coreFree(obj->normals);
+  obj->normals = NULL;
+  obj->nbNormals = 0;
+}

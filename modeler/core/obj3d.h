@@ -1,0 +1,164 @@
+// The polygon mesh: obj3dDef with its vertex, normal, face and edge arrays,
+// the face record face3dDef and the edge record segmentDef, and the
+// operations that keep a mesh consistent (build, copy, free, planes, bounding
+// sphere, edges, transform, smoothing).  Field order is part of the contract:
+// the C-source exporter prints these records as initialisers.
+//
+// Builders fill the arrays themselves, then call obj3dUpdateGeometry and
+// obj3dBuildEdges; editors move vertices, then recompute planes and geometry.
+// Every allocation goes through the debug allocator.
+#pragma once
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "facedraw.h"
+#include "list.h"
+#include "material.h"
+#include "vec3d.h"
+
+struct midmapDef;  // texture pyramid, owned by the scene's texture list
+struct lightDef;   // light record of the display pipeline
+
+// One polygon.  Index arrays, normal indices and texture positions are
+// parallel: entry k belongs to corner k.
+struct face3dDef {
+  int nbPoints;             // corners
+  int *vertexIndexes;       // owned; nbPoints vertex indices along the outline
+  int *normalIndexes;       // owned, one normal index per corner; NULL = flat
+  int textureIndex;         // into the mesh's textures; -1 none
+  int glossIndex;           // gloss map; -1 none
+  int bumpIndex;            // bump map; -1 none
+  int alphaIndex;           // transparency map; -1 none
+  int (*texturePos)[2];     // nbPoints (u, v) texels of level 0; owned exactly
+                            // while textureIndex >= 0, ignored otherwise
+  int spare;                // copied, no meaning to the core; subdivision keeps
+                            // the index of the face a derived face came from
+  point3dDef norm;          // unit plane normal; eye = eye-space copy
+  float D;                  // plane distance: norm . p = D on the plane
+  int visible;              // pipeline, per frame: 1 front-facing or double-sided
+  int hidden;               // 1 hidden by the user, never drawn
+  lightDef *light;          // pipeline: light of a visible face
+  float depthCue;           // pipeline: depth cue of a visible face
+  int ambient;              // legacy 8-bit shading level, 180 when made
+  int diffuse;              // legacy shading level, 70 when made
+  int specular;             // legacy shading level, 0 when made
+  int shade;                // working result of the 8-bit flat routine
+  int red, green, blue;     // face colour 0..255, 255 when made
+  uint8_t colorIndex;       // colour-cube index 0..215, 215 when made
+  int mark;                 // working mark of editing, texture and file code;
+                            // copied, no meaning to the core
+  rawMaterialDef *material; // never NULL once made; not owned
+  draw3dFunc drawFunc;      // routine identity, draw3dFaceFlat when made
+};
+
+// One undirected edge.
+struct segmentDef {
+  int vertex0;              // the lower vertex index (as built)
+  face3dDef *face0;         // first face holding the edge, into the mesh's faces
+  int vertex1;              // the higher vertex index
+  face3dDef *face1;         // last face holding it; == face0 on a border edge
+  uint8_t attr[4];          // 1, 215, 0, 0 when built; attr[2] == 255 sharp
+                            // (subdivision); attr[3] a selection / scratch mark
+};
+
+struct obj3dDef {
+  int nbVertices;
+  point3dDef *vertices;     // owned
+  int nbNormals;            // 0 when none
+  point3dDef *normals;      // owned; unit vectors in x, y, z; or NULL
+  int nbFaces;
+  face3dDef *faces;         // owned, made by face3dArrayNew
+  int nbEdges;              // 0 until the edges are built
+  segmentDef *edges;        // owned, or NULL
+  int nbTextures;
+  midmapDef **textures;     // the array is owned; the pyramids are not
+  lightDef *light;          // pipeline working fields, from here ...
+  float lightDist2;
+  float depthCue;
+  point3dDef lightVec;      // ... to here; not copied
+  int nbBoundSpheres;       // 0..3
+  point3dDef boundCentres[3];
+  float boundRadii[3];
+};
+
+// Progress callback of the edge builder, (done, total); NULL for none.
+typedef void (*obj3dProgressFn)(int done, int total);
+
+// ---- Records -----------------------------------------------------------------
+
+// A zero-filled mesh record (a valid empty mesh); NULL when memory runs out.
+obj3dDef *obj3dNew();
+// count faces, zeroed, then map indices -1, ambient 180, diffuse 70, specular
+// 0, colour 255, 255, 255, colorIndex 215, material defaultMat, routine
+// draw3dFaceFlat.  count <= 0 gives NULL.
+face3dDef *face3dArrayNew(int count);
+// Frees the face's arrays (texturePos only while textureIndex >= 0); leaves a
+// face with no corners, no arrays and textureIndex -1.  The record stays.
+void face3dRelease(face3dDef *face);
+// Releases every face, frees every array (not the pyramids) and the record.
+// NULL is ignored.
+void obj3dFree(obj3dDef *obj);
+// Deep copy: own index arrays, edges re-pointed into the copy's faces, the
+// same pyramids; pipeline working fields not copied.  NULL gives NULL; NULL
+// also when memory runs out (nothing leaks).  Free with obj3dFree.
+obj3dDef *obj3dCopy(const obj3dDef *obj);
+// The face's description as text (corners, normals, plane, edges).
+void face3dDump(FILE *f, int faceIndex, const obj3dDef *obj);
+
+// ---- Geometry ----------------------------------------------------------------
+
+// norm and D of one face by Newell's method.  A degenerate face keeps a zero
+// normal and its old D; so does a face with an index outside the vertices.
+void face3dComputePlane(const obj3dDef *obj, face3dDef *face);
+void obj3dComputeFacePlanes(obj3dDef *obj);
+// For normals set from outside: normalises each non-zero norm and recomputes D.
+void obj3dNormalizeFacePlanes(obj3dDef *obj);
+// One bounding sphere (Ritter); returns obj.
+obj3dDef *obj3dComputeBoundSphere(obj3dDef *obj);
+// Face planes and bounding sphere, then nbEdges 0 and edges NULL without
+// freeing (for meshes just built); returns obj.
+obj3dDef *obj3dUpdateGeometry(obj3dDef *obj);
+// Component-wise extremes of the vertices; (0, 0, 0) twice without vertices.
+void obj3dBoundingBox(const obj3dDef *obj, vec3dDef *min, vec3dDef *max);
+// Mean of the vertices; (0, 0, 0) without vertices.
+void obj3dCentroid(const obj3dDef *obj, vec3dDef *out);
+// m applied to every vertex, its 3x3 part to every normal (renormalised);
+// then face planes and bounding sphere.
+void obj3dTransform(obj3dDef *obj, const mat3dDef *m);
+
+// ---- Edges -------------------------------------------------------------------
+
+// Builds edges / nbEdges from the faces: one edge per unordered vertex pair,
+// in bucket order of a hash of nbFaces / 5 + 1 buckets on vertex0 + vertex1,
+// each bucket newest first.  An earlier edges array is not freed: callers
+// free or hand it over first.  progress gets (done, total) every 20 faces and
+// every 20 edges.  0 when memory runs out (edges NULL, nbEdges 0), else 1.
+int obj3dBuildEdges(obj3dDef *obj, obj3dProgressFn progress);
+// The same edges for a bare face array as a list of new segmentDef records in
+// the same order, owned by the caller (listFreeWith(&l, listFreeItem)); NULL
+// for count 0.  progress gets (face index, count - 1) for every face.
+listDef *segmentListBuild(face3dDef *faces, int count, obj3dProgressFn progress);
+
+// ---- Normals -----------------------------------------------------------------
+
+// Frees every face's normalIndexes and the normals; every face's routine
+// becomes draw3dFaceFlat.
+void obj3dDropNormals(obj3dDef *obj);
+// New vertex normals from faces meeting at edges whose plane normals differ by
+// less than degrees; those faces get normal indices and draw3dFacePhong.
+// Needs the edges; border edges (one face) never smooth.
+void obj3dSmoothByAngle(obj3dDef *obj, int degrees);
+// New vertex normals per material smoothing group (0 none, -1 every group);
+// faces of a group get draw3dFacePhongRaster, the others draw3dFaceFlatRaster.
+void obj3dSmoothByGroup(obj3dDef *obj);
+
+// ---- Checks ------------------------------------------------------------------
+
+// 1 when the mesh is consistent; otherwise 0 with the first fault named in
+// why (at most whySize bytes, always terminated; why may be NULL).  Checks:
+// counts and arrays, faces of 3 or more corners, vertex / normal / texture
+// indices in range, texture positions present while textured, materials set,
+// routine identities known, edges in range pointing into the face array, and,
+// when edges are built, the edge list equal as a set to a fresh build.
+int obj3dValidate(const obj3dDef *obj, char *why, int whySize);

@@ -1,0 +1,151 @@
+// The mesh validator: a verdict and the first fault, never a print.
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "coreint.h"
+#include "obj3d.h"
+
+namespace {
+
+struct verdictDef {
+  char *why;
+  int size;
+};
+
+int fault(verdictDef *vd, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+int fault(verdictDef *vd, const char *fmt, ...)
+{
+  if (vd->why && vd->size > 0) {
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(vd->why, vd->size, fmt, ap);
+    va_end(ap);
+  }
+  return 0;
+}
+
+// An edge as a set element: the vertex pair and the face pair, each ordered.
+struct edgeKeyDef {
+  int low, high, faceA, faceB;
+  bool operator<(const edgeKeyDef &o) const
+  {
+    if (low != o.low)
+      return low < o.low;
+    if (high != o.high)
+      return high < o.high;
+    if (faceA != o.faceA)
+      return faceA < o.faceA;
+    return faceB < o.faceB;
+  }
+  bool operator==(const edgeKeyDef &o) const
+  {
+    return low == o.low && high == o.high && faceA == o.faceA && faceB == o.faceB;
+  }
+};
+
+std::vector<edgeKeyDef> edgeKeys(const segmentDef *edges, int n, const face3dDef *faces)
+{
+  std::vector<edgeKeyDef> keys;
+  keys.reserve(n);
+  for (int i = 0; i < n; i++) {
+    const segmentDef *e = &edges[i];
+    int f0 = (int)(e->face0 - faces), f1 = (int)(e->face1 - faces);
+    keys.push_back({std::min(e->vertex0, e->vertex1), std::max(e->vertex0, e->vertex1), std::min(f0, f1),
+                    std::max(f0, f1)});
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+int faceOf(const obj3dDef *obj, const face3dDef *f)
+{
+  if (!f || !obj->faces)
+    return -1;
+  uintptr_t off = (uintptr_t)f - (uintptr_t)obj->faces;
+  if ((uintptr_t)f < (uintptr_t)obj->faces || off % sizeof(face3dDef) != 0)
+    return -1;
+  uintptr_t i = off / sizeof(face3dDef);
+  return i < (uintptr_t)obj->nbFaces ? (int)i : -1;
+}
+
+int checkFace(const obj3dDef *obj, int i, verdictDef *vd)
+{
+  const face3dDef *f = &obj->faces[i];
+  if (f->nbPoints < 3)
+    return fault(vd, "face %d has %d corners", i, f->nbPoints);
+  if (!f->vertexIndexes)
+    return fault(vd, "face %d has no vertex indices", i);
+  for (int k = 0; k < f->nbPoints; k++)
+    if (f->vertexIndexes[k] < 0 || f->vertexIndexes[k] >= obj->nbVertices)
+      return fault(vd, "face %d corner %d: vertex %d outside 0..%d", i, k, f->vertexIndexes[k],
+                   obj->nbVertices - 1);
+  if (f->normalIndexes)
+    for (int k = 0; k < f->nbPoints; k++)
+      if (f->normalIndexes[k] < 0 || f->normalIndexes[k] >= obj->nbNormals)
+        return fault(vd, "face %d corner %d: normal %d outside 0..%d", i, k, f->normalIndexes[k],
+                     obj->nbNormals - 1);
+  const int maps[4] = {f->textureIndex, f->glossIndex, f->bumpIndex, f->alphaIndex};
+  const char *mapNames[4] = {"texture", "gloss", "bump", "alpha"};
+  for (int m = 0; m < 4; m++)
+    if (maps[m] >= obj->nbTextures)
+      return fault(vd, "face %d: %s index %d outside 0..%d", i, mapNames[m], maps[m], obj->nbTextures - 1);
+  if (f->textureIndex >= 0 && !f->texturePos)
+    return fault(vd, "face %d: texture %d without texture positions", i, f->textureIndex);
+  if (!f->material)
+    return fault(vd, "face %d has no material", i);
+  if (!draw3dFuncValid(f->drawFunc))
+    return fault(vd, "face %d: unknown routine %d", i, (int)f->drawFunc);
+  return 1;
+}
+
+}  // namespace
+
+int obj3dValidate(const obj3dDef *obj, char *why, int whySize)
+{
+  verdictDef vd = {why, whySize};
+  if (why && whySize > 0)
+    why[0] = 0;
+  if (!obj)
+    return fault(&vd, "no mesh");
+  if (obj->nbVertices < 0 || obj->nbNormals < 0 || obj->nbFaces < 0 || obj->nbEdges < 0 || obj->nbTextures < 0)
+    return fault(&vd, "negative count");
+  if ((obj->nbVertices && !obj->vertices) || (obj->nbNormals && !obj->normals) ||
+      (obj->nbFaces && !obj->faces) || (obj->nbEdges && !obj->edges) || (obj->nbTextures && !obj->textures))
+    return fault(&vd, "array missing for a non-zero count");
+  if (obj->nbBoundSpheres < 0 || obj->nbBoundSpheres > 3)
+    return fault(&vd, "%d bounding spheres", obj->nbBoundSpheres);
+  for (int i = 0; i < obj->nbFaces; i++)
+    if (!checkFace(obj, i, &vd))
+      return 0;
+  for (int i = 0; i < obj->nbEdges; i++) {
+    const segmentDef *e = &obj->edges[i];
+    if (e->vertex0 < 0 || e->vertex0 >= obj->nbVertices || e->vertex1 < 0 || e->vertex1 >= obj->nbVertices)
+      return fault(&vd, "edge %d: vertices (%d, %d) outside 0..%d", i, e->vertex0, e->vertex1,
+                   obj->nbVertices - 1);
+    if (faceOf(obj, e->face0) < 0 || faceOf(obj, e->face1) < 0)
+      return fault(&vd, "edge %d (%d, %d): face outside the face array", i, e->vertex0, e->vertex1);
+  }
+  if (obj->nbEdges == 0)
+    return 1;
+
+  obj3dDef fresh = *obj;
+  if (!obj3dBuildEdges(&fresh, NULL))
+    return fault(&vd, "no memory for the fresh edge list");
+  std::vector<edgeKeyDef> have = edgeKeys(obj->edges, obj->nbEdges, obj->faces);
+  std::vector<edgeKeyDef> want = edgeKeys(fresh.edges, fresh.nbEdges, obj->faces);
+  coreFree(fresh.edges);
+  for (size_t i = 0; i < have.size() || i < want.size(); i++) {
+    if (i < have.size() && i < want.size() && have[i] == want[i])
+      continue;
+    if (i >= want.size() || (i < have.size() && have[i] < want[i]))
+      return fault(&vd, "edge (%d, %d) of faces %d, %d is not in a fresh build", have[i].low, have[i].high,
+                   have[i].faceA, have[i].faceB);
+    return fault(&vd, "edge (%d, %d) of faces %d, %d is missing", want[i].low, want[i].high, want[i].faceA,
+                 want[i].faceB);
+  }
+  return 1;
+}
