@@ -1,0 +1,165 @@
+// The edge builder: the defined order, the face references, progress and
+// the bare face-array form.
+#include <string.h>
+
+#include <vector>
+
+#include "meshkit.h"
+#include "obj3d.h"
+#include "zvmem.h"
+
+namespace {
+
+class EdgesTest : public MeshTest {};
+
+typedef std::vector<meshkitEdgeDef> edgeList;
+
+void expectEdges(const obj3dDef *m, const edgeList &want, const char *what)
+{
+  edgeList have = meshkitEdges(m);
+  EXPECT_TRUE(have == want) << what << "\n have " << meshkitEdgeText(have) << "\n want " << meshkitEdgeText(want);
+}
+
+TEST_F(EdgesTest, HandComputedOrder)
+{
+  obj3dDef *quad = meshkitQuad();
+  // One bucket; the corner pairs (0,3), (0,1), (1,2), (2,3) each go in front.
+  expectEdges(quad, {{2, 3, 0, 0}, {1, 2, 0, 0}, {0, 1, 0, 0}, {0, 3, 0, 0}}, "quad");
+  for (int i = 0; i < quad->nbEdges; i++) {
+    const uint8_t want[4] = {1, 215, 0, 0};
+    EXPECT_EQ(memcmp(quad->edges[i].attr, want, 4), 0);
+  }
+  obj3dFree(quad);
+
+  obj3dDef *tetra = meshkitTetra();
+  expectEdges(tetra, {{2, 3, 2, 3}, {1, 3, 1, 3}, {0, 3, 1, 2}, {1, 2, 0, 3}, {0, 2, 0, 2}, {0, 1, 0, 1}},
+              "tetra");
+  obj3dFree(tetra);
+}
+
+TEST_F(EdgesTest, SharedEdgesNameFirstAndLastFace)
+{
+  struct {
+    const char *what;
+    std::vector<std::vector<int>> faces;
+    int nbEdges;
+    meshkitEdgeDef shared;
+  } rows[] = {
+      {"one triangle", {{0, 1, 2}}, 3, {0, 1, 0, 0}},
+      {"two triangles", {{0, 1, 2}, {2, 1, 3}}, 5, {1, 2, 0, 1}},
+      {"three faces on one edge", {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}, 7, {0, 1, 0, 2}},
+      {"repeated vertex", {{0, 1, 1, 2}}, 4, {1, 1, 0, 0}},
+  };
+  for (auto &r : rows) {
+    std::vector<float> xyz(15 * 3);
+    for (size_t i = 0; i < xyz.size(); i++)
+      xyz[i] = (float)((i * 7) % 5);
+    obj3dDef *m = meshkitBuild(xyz, r.faces);
+    EXPECT_EQ(m->nbEdges, r.nbEdges) << r.what;
+    edgeList have = meshkitEdges(m);
+    bool found = false;
+    for (auto &e : have)
+      found |= e == r.shared;
+    EXPECT_TRUE(found) << r.what << ": " << meshkitEdgeText(have);
+    for (auto &e : have)
+      EXPECT_LE(e.v0, e.v1);
+    obj3dFree(m);
+  }
+  obj3dDef *empty = meshkitBuild({0, 0, 0}, {});
+  EXPECT_EQ(empty->nbEdges, 0);
+  EXPECT_EQ(empty->edges, nullptr);
+  obj3dFree(empty);
+}
+
+// Every fixture, and meshes with many buckets or one long chain, against the
+// literal chained-hash construction.
+TEST_F(EdgesTest, OrderEqualsTheLiteralConstruction)
+{
+  std::vector<obj3dDef *> meshes;
+  for (int i = 0; i < meshkitNbFixtures; i++)
+    meshes.push_back(meshkitFixtures[i].make());
+  meshes.push_back(meshkitGrid(40, 30));
+  meshes.push_back(meshkitGrid(300, 300));
+  meshes.push_back(meshkitFan(500));
+  meshes.push_back(meshkitCylinderRing(97));
+  std::vector<float> xyz;
+  std::vector<int> ring;
+  for (int i = 0; i < 3000; i++) {
+    xyz.insert(xyz.end(), {(float)i, (float)(i % 2), 0});
+    ring.push_back(i);
+  }
+  meshes.push_back(meshkitBuild(xyz, {ring}));
+  for (obj3dDef *m : meshes) {
+    edgeList want = meshkitReferenceEdges(m->faces, m->nbFaces);
+    ASSERT_EQ((int)want.size(), m->nbEdges);
+    EXPECT_TRUE(meshkitEdges(m) == want) << "faces " << m->nbFaces;
+    obj3dFree(m);
+  }
+}
+
+TEST_F(EdgesTest, OldArrayIsLeftToTheCaller)
+{
+  obj3dDef *m = meshkitCube();
+  segmentDef *old = m->edges;
+  obj3dBuildEdges(m, NULL);
+  EXPECT_NE(m->edges, old);
+  EXPECT_TRUE(memIsLive(old));
+  EXPECT_EQ(memcmp(old, m->edges, 12 * sizeof(segmentDef)), 0);
+  memFree(old);
+  obj3dFree(m);
+}
+
+std::vector<std::pair<int, int>> calls;
+void record(int done, int total)
+{
+  calls.push_back({done, total});
+}
+
+// A fixture's mesh with its edge array freed, ready to be built again.
+obj3dDef *withoutEdges(obj3dDef *m)
+{
+  memFree(m->edges);
+  m->edges = NULL;
+  m->nbEdges = 0;
+  return m;
+}
+
+TEST_F(EdgesTest, ProgressEveryTwentyFacesThenEdges)
+{
+  obj3dDef *m = withoutEdges(meshkitGrid(10, 10));  // 100 faces, 220 edges
+  calls.clear();
+  obj3dBuildEdges(m, record);
+  std::vector<std::pair<int, int>> want = {{20, 132}, {40, 132}, {60, 132}, {80, 132}};
+  // The counter carries over: 20 faces since the last call when the copy
+  // starts, so the first copied edge reports at once, then every 20th.
+  for (int e = 0; e <= 200; e += 20)
+    want.push_back({e + 3 * 220 + 1, 4 * 220});
+  EXPECT_EQ(calls, want);
+  obj3dFree(m);
+
+  calls.clear();
+  obj3dDef *q = withoutEdges(meshkitQuad());
+  obj3dBuildEdges(q, record);
+  EXPECT_TRUE(calls.empty());
+  obj3dFree(q);
+}
+
+TEST_F(EdgesTest, SegmentListOfABareFaceArray)
+{
+  obj3dDef *m = meshkitGrid(7, 4);
+  calls.clear();
+  listDef *list = segmentListBuild(m->faces, m->nbFaces, record);
+  ASSERT_EQ(calls.size(), 28u);
+  for (int i = 0; i < 28; i++)
+    EXPECT_EQ(calls[i], std::make_pair(i, 27));
+  ASSERT_EQ(listCount(list), m->nbEdges);
+  int i = 0;
+  for (listDef *n = list; n; n = n->next, i++)
+    EXPECT_EQ(memcmp(n->item, &m->edges[i], sizeof(segmentDef)), 0) << "edge " << i;
+  listFreeWith(&list, listFreeItem);
+  EXPECT_EQ(segmentListBuild(m->faces, 0, record), nullptr);
+  EXPECT_EQ(segmentListBuild(NULL, 3, NULL), nullptr);
+  obj3dFree(m);
+}
+
+}  // namespace

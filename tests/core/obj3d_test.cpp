@@ -1,0 +1,353 @@
+// Mesh records: faces, copy, free, planes, bounding sphere, transform, dump
+// and the validator.
+#include <math.h>
+#include <string.h>
+
+#include <string>
+
+#include "meshkit.h"
+#include "obj3d.h"
+#include "zvmem.h"
+
+namespace {
+
+class Obj3dTest : public MeshTest {};
+
+TEST_F(Obj3dTest, FixturesAreValid)
+{
+  for (int i = 0; i < meshkitNbFixtures; i++) {
+    obj3dDef *m = meshkitFixtures[i].make();
+    EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, meshkitFixtures[i].euler)) << meshkitFixtures[i].name;
+    obj3dFree(m);
+  }
+  obj3dDef *t = meshkitTagged();
+  EXPECT_TRUE(meshkitValidate(t, MESHKIT_TAGS));
+  obj3dFree(t);
+}
+
+TEST_F(Obj3dTest, NewFacesHoldTheDefaults)
+{
+  EXPECT_EQ(face3dArrayNew(0), nullptr);
+  face3dDef *f = face3dArrayNew(3);
+  ASSERT_NE(f, nullptr);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(f[i].nbPoints, 0);
+    EXPECT_EQ(f[i].vertexIndexes, nullptr);
+    EXPECT_EQ(f[i].normalIndexes, nullptr);
+    EXPECT_EQ(f[i].textureIndex, -1);
+    EXPECT_EQ(f[i].glossIndex, -1);
+    EXPECT_EQ(f[i].bumpIndex, -1);
+    EXPECT_EQ(f[i].alphaIndex, -1);
+    EXPECT_EQ(f[i].ambient, 180);
+    EXPECT_EQ(f[i].diffuse, 70);
+    EXPECT_EQ(f[i].specular, 0);
+    EXPECT_EQ(f[i].red + f[i].green + f[i].blue, 3 * 255);
+    EXPECT_EQ(f[i].colorIndex, 215);
+    EXPECT_EQ(f[i].material, &defaultMat);
+    EXPECT_EQ(f[i].drawFunc, draw3dFaceFlat);
+    EXPECT_EQ(f[i].hidden + f[i].visible + f[i].mark + f[i].spare, 0);
+  }
+  memFree(f);
+}
+
+TEST_F(Obj3dTest, ReleaseFreesTexturePositionsOnlyWhileTextured)
+{
+  face3dDef *f = face3dArrayNew(2);
+  int notOwned[4][2];
+  for (int i = 0; i < 2; i++) {
+    f[i].nbPoints = 4;
+    f[i].vertexIndexes = (int *)memAlloc(4 * sizeof(int));
+    f[i].normalIndexes = (int *)memAlloc(4 * sizeof(int));
+  }
+  f[0].textureIndex = 2;
+  f[0].texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
+  f[1].texturePos = notOwned;  // ignored while the texture index is -1
+  for (int i = 0; i < 2; i++) {
+    face3dRelease(&f[i]);
+    EXPECT_EQ(f[i].vertexIndexes, nullptr);
+    EXPECT_EQ(f[i].normalIndexes, nullptr);
+    EXPECT_EQ(f[i].texturePos, nullptr);
+    EXPECT_EQ(f[i].textureIndex, -1);
+    EXPECT_EQ(f[i].nbPoints, 0);
+  }
+  memFree(f);
+}
+
+TEST_F(Obj3dTest, CopyIsDeepAndSharesPyramids)
+{
+  obj3dDef *src = meshkitTagged();
+  midmapDef *pyramid = (midmapDef *)&src;  // any pointer: pyramids are never touched
+  src->textures[0] = pyramid;
+  src->faces[2].spare = 17;
+  src->faces[3].mark = 4;
+  src->vertices[5].extra.word = 0xDEADBEEF;
+  src->vertices[5].world = {1, 2, 3};
+  src->lightDist2 = 9;
+  src->depthCue = 0.5f;
+  obj3dDef *c = obj3dCopy(src);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(meshkitValidate(c, MESHKIT_EDGES | MESHKIT_TAGS, 2));
+  EXPECT_NE(c->textures, src->textures);
+  EXPECT_EQ(c->textures[0], pyramid);
+  EXPECT_EQ(c->faces[2].spare, 17);
+  EXPECT_EQ(c->faces[3].mark, 4);
+  EXPECT_EQ(c->vertices[5].extra.word, 0xDEADBEEFu);
+  EXPECT_EQ(c->vertices[5].world.y, 2);
+  EXPECT_EQ(c->lightDist2, 0);  // pipeline working fields are not copied
+  EXPECT_EQ(c->depthCue, 0);
+  EXPECT_EQ(c->nbBoundSpheres, 1);
+  EXPECT_EQ(c->boundRadii[0], src->boundRadii[0]);
+  for (int i = 0; i < c->nbFaces; i++) {
+    EXPECT_NE(c->faces[i].vertexIndexes, src->faces[i].vertexIndexes);
+    EXPECT_NE(c->faces[i].normalIndexes, src->faces[i].normalIndexes);
+    EXPECT_NE(c->faces[i].texturePos, src->faces[i].texturePos);
+  }
+  for (int i = 0; i < c->nbEdges; i++) {
+    EXPECT_EQ(c->edges[i].face0 - c->faces, src->edges[i].face0 - src->faces);
+    EXPECT_EQ(c->edges[i].face1 - c->faces, src->edges[i].face1 - src->faces);
+  }
+  obj3dFree(c);
+  EXPECT_TRUE(meshkitValidate(src, MESHKIT_EDGES | MESHKIT_TAGS, 2));
+  src->textures[0] = NULL;
+  obj3dFree(src);
+  EXPECT_EQ(obj3dCopy(NULL), nullptr);
+  obj3dFree(NULL);
+
+  obj3dDef *empty = obj3dNew();
+  c = obj3dCopy(empty);
+  EXPECT_TRUE(meshkitValidate(c));
+  obj3dFree(c);
+  obj3dFree(empty);
+}
+
+TEST_F(Obj3dTest, FacePlanes)
+{
+  obj3dDef *m = meshkitCube();
+  vec3dDef centre = {0.5f, 0.5f, 0.5f};
+  for (int i = 0; i < m->nbFaces; i++) {
+    face3dDef *f = &m->faces[i];
+    EXPECT_NEAR(vec3dLength(&f->norm), 1, 1e-6);
+    vec3dDef fc = {0, 0, 0};
+    for (int k = 0; k < 4; k++)
+      vec3dAdd(&fc, &fc, &m->vertices[f->vertexIndexes[k]]);
+    vec3dScale(&fc, 0.25f);
+    vec3dSub(&fc, &fc, &centre);
+    EXPECT_NEAR(vec3dDot(&fc, &f->norm), 0.5f, 1e-6) << "face " << i << " faces outward";
+    for (int k = 0; k < 4; k++)
+      EXPECT_NEAR(vec3dDot(&f->norm, &m->vertices[f->vertexIndexes[k]]), f->D, 1e-6);
+  }
+  obj3dFree(m);
+
+  // Collinear corners: a zero normal and the old D.
+  obj3dDef *line = meshkitBuild({0, 0, 0, 1, 1, 1, 2, 2, 2}, {{0, 1, 2}});
+  line->faces[0].norm.x = 1;
+  line->faces[0].D = 5;
+  face3dComputePlane(line, &line->faces[0]);
+  EXPECT_EQ(line->faces[0].norm.x, 0);
+  EXPECT_EQ(line->faces[0].norm.y, 0);
+  EXPECT_EQ(line->faces[0].norm.z, 0);
+  EXPECT_EQ(line->faces[0].D, 5);
+  // An index outside the vertices is treated the same way, never read.
+  line->faces[0].vertexIndexes[1] = 99;
+  line->faces[0].norm.z = 1;
+  face3dComputePlane(line, &line->faces[0]);
+  EXPECT_EQ(line->faces[0].norm.z, 0);
+  EXPECT_EQ(line->faces[0].D, 5);
+  obj3dFree(line);
+}
+
+TEST_F(Obj3dTest, NormalizePlanesPassesOverZeroNormals)
+{
+  obj3dDef *m = meshkitGrid(3, 1);
+  for (int i = 0; i < 3; i++)
+    m->faces[i].norm = {};
+  m->faces[0].D = 7;
+  m->faces[2].norm.z = -4;  // set from outside, not unit
+  m->faces[2].D = 3;
+  obj3dNormalizeFacePlanes(m);
+  EXPECT_EQ(m->faces[0].D, 7);
+  EXPECT_EQ(m->faces[0].norm.z, 0);
+  EXPECT_EQ(m->faces[2].norm.z, -1);
+  EXPECT_EQ(m->faces[2].D, 0);
+  obj3dFree(m);
+}
+
+TEST_F(Obj3dTest, BoundingSphere)
+{
+  struct {
+    std::vector<float> xyz;
+    vec3dDef centre;
+    float radius;
+  } cases[] = {
+      {{}, {0, 0, 0}, 0},
+      {{1, 2, 3}, {1, 2, 3}, 0},
+      {{-1, 0, 0, 3, 2, 0}, {1, 1, 0}, sqrtf(5)},
+      // x pair (0,0,0)-(4,0,0) chosen; (2,3,0) then grows the sphere.
+      {{0, 0, 0, 4, 0, 0, 2, 3, 0}, {2, 0.5f, 0}, 2.5f},
+  };
+  for (auto &c : cases) {
+    obj3dDef *m = meshkitBuild(c.xyz, {});
+    m->nbBoundSpheres = 3;
+    EXPECT_EQ(obj3dComputeBoundSphere(m), m);
+    EXPECT_EQ(m->nbBoundSpheres, 1);
+    EXPECT_NEAR(m->boundCentres[0].x, c.centre.x, 1e-6);
+    EXPECT_NEAR(m->boundCentres[0].y, c.centre.y, 1e-6);
+    EXPECT_NEAR(m->boundCentres[0].z, c.centre.z, 1e-6);
+    EXPECT_NEAR(m->boundRadii[0], c.radius, 1e-6);
+    obj3dFree(m);
+  }
+  for (int i = 0; i < meshkitNbFixtures; i++) {
+    obj3dDef *m = meshkitFixtures[i].make();
+    for (int v = 0; v < m->nbVertices; v++) {
+      vec3dDef d;
+      vec3dSub(&d, &m->vertices[v], &m->boundCentres[0]);
+      EXPECT_LE(vec3dLength(&d), m->boundRadii[0] * 1.000001f) << meshkitFixtures[i].name;
+    }
+    obj3dFree(m);
+  }
+}
+
+TEST_F(Obj3dTest, UpdateGeometryForgetsEdgesWithoutFreeing)
+{
+  obj3dDef *m = meshkitCube();
+  segmentDef *edges = m->edges;
+  m->faces[0].norm = {};
+  EXPECT_EQ(obj3dUpdateGeometry(m), m);
+  EXPECT_EQ(m->nbEdges, 0);
+  EXPECT_EQ(m->edges, nullptr);
+  EXPECT_NE(m->faces[0].norm.z, 0);
+  EXPECT_TRUE(memIsLive(edges));
+  memFree(edges);
+  obj3dFree(m);
+}
+
+TEST_F(Obj3dTest, BoxAndCentroid)
+{
+  obj3dDef *m = meshkitBox(-1, 2, -3, 4, 5, 6);
+  vec3dDef lo, hi, c;
+  obj3dBoundingBox(m, &lo, &hi);
+  EXPECT_TRUE(lo.x == -1 && lo.y == 2 && lo.z == -3);
+  EXPECT_TRUE(hi.x == 4 && hi.y == 5 && hi.z == 6);
+  obj3dCentroid(m, &c);
+  EXPECT_TRUE(c.x == 1.5f && c.y == 3.5f && c.z == 1.5f);
+  obj3dFree(m);
+  obj3dDef *e = obj3dNew();
+  lo = hi = c = {9, 9, 9};
+  obj3dBoundingBox(e, &lo, &hi);
+  obj3dCentroid(e, &c);
+  EXPECT_TRUE(lo.x == 0 && hi.z == 0 && c.y == 0);
+  obj3dFree(e);
+}
+
+TEST_F(Obj3dTest, TransformMovesVerticesTurnsNormalsAndRecomputes)
+{
+  obj3dDef *m = meshkitTagged();
+  for (int i = 0; i < m->nbNormals; i++)
+    m->normals[i] = {};
+  m->normals[0].x = 1;
+  mat3dDef t;
+  vec3dDef z = {0, 0, 1};
+  mat3dFromAxisAngle(&z, 90, &t);
+  mat3dScale(&t, 3, 3, 3);
+  t.m[3] = 10;
+  obj3dTransform(m, &t);
+  EXPECT_NEAR(m->vertices[1].x, 10, 1e-5);  // (1, 0, 0) -> (0, 3, 0) + (10, 0, 0)
+  EXPECT_NEAR(m->vertices[1].y, 3, 1e-5);
+  EXPECT_NEAR(m->normals[0].y, 1, 1e-6);  // turned and renormalised
+  EXPECT_NEAR(vec3dLength(&m->normals[0]), 1, 1e-6);
+  EXPECT_NEAR(m->faces[1].D, 3, 1e-5);     // top face: z = 3
+  vec3dDef far;
+  vec3dSub(&far, &m->vertices[7], &m->boundCentres[0]);  // (1,1,1) -> (7, 3, 3)
+  EXPECT_EQ(m->nbBoundSpheres, 1);
+  EXPECT_LE(vec3dLength(&far), m->boundRadii[0] * 1.000001f);
+  EXPECT_GT(m->boundCentres[0].x, 7);
+  obj3dFree(m);
+}
+
+TEST_F(Obj3dTest, DropNormals)
+{
+  obj3dDef *m = meshkitTagged();
+  obj3dDropNormals(m);
+  EXPECT_EQ(m->nbNormals, 0);
+  EXPECT_EQ(m->normals, nullptr);
+  for (int i = 0; i < m->nbFaces; i++) {
+    EXPECT_EQ(m->faces[i].normalIndexes, nullptr);
+    EXPECT_EQ(m->faces[i].drawFunc, draw3dFaceFlat);
+  }
+  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
+  obj3dFree(m);
+}
+
+TEST_F(Obj3dTest, DumpText)
+{
+  obj3dDef *m = meshkitBuild({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {{0, 1, 2}, {2, 1, 3}});
+  m->nbNormals = 1;
+  m->normals = (point3dDef *)memCalloc(1, sizeof(point3dDef));
+  m->normals[0].z = 1;
+  m->faces[1].normalIndexes = (int *)memCalloc(3, sizeof(int));
+  FILE *f = tmpfile();
+  face3dDump(f, 1, m);
+  long n = ftell(f);
+  std::string s(n, '\0');
+  rewind(f);
+  ASSERT_EQ(fread(&s[0], 1, n, f), (size_t)n);
+  fclose(f);
+  EXPECT_EQ(s,
+            "face 1: nbPoints =3\n  pt=(0, 1, 0)->(1, 0, 0)->(1, 1, 0)->"
+            "\n  norm=(0, 0, 1)->(0, 0, 1)->(0, 0, 1)->"
+            "\n  face.norm = (0, 0, 1)\n  D=0, norm * pt[i] = "
+            "\n  segs :(1, 3) [1, 1], (2, 3) [1, 1], (1, 2) [0, 1], \n");
+  obj3dFree(m);
+}
+
+// Each corruption of a valid mesh, and the fault the validator names first.
+TEST_F(Obj3dTest, ValidatorNamesTheFirstFault)
+{
+  struct {
+    const char *fault;
+    void (*corrupt)(obj3dDef *);
+    const char *why;
+  } rows[] = {
+      {"vertex index", [](obj3dDef *m) { m->faces[2].vertexIndexes[1] = 8; }, "face 2 corner 1: vertex 8 outside 0..7"},
+      {"negative vertex", [](obj3dDef *m) { m->faces[0].vertexIndexes[0] = -1; }, "face 0 corner 0: vertex -1"},
+      {"normal index", [](obj3dDef *m) { m->faces[3].normalIndexes[2] = 8; }, "face 3 corner 2: normal 8 outside 0..7"},
+      {"texture index", [](obj3dDef *m) { m->faces[1].textureIndex = 1; }, "face 1: texture index 1 outside 0..0"},
+      {"texture positions", [](obj3dDef *m) {
+         memFree(m->faces[4].texturePos);
+         m->faces[4].texturePos = NULL;
+       }, "face 4: texture 0 without texture positions"},
+      {"two corners", [](obj3dDef *m) { m->faces[5].nbPoints = 2; }, "face 5 has 2 corners"},
+      {"material", [](obj3dDef *m) { m->faces[0].material = NULL; }, "face 0 has no material"},
+      {"routine", [](obj3dDef *m) { m->faces[0].drawFunc = (draw3dFunc)99; }, "face 0: unknown routine 99"},
+      {"edge lost", [](obj3dDef *m) { m->nbEdges--; }, "is missing"},
+      {"edge face", [](obj3dDef *m) { m->edges[3].face1 = m->faces + 6; }, "edge 3 ("},
+      {"edge on another face", [](obj3dDef *m) {
+         int a = (int)(m->edges[0].face0 - m->faces), b = (int)(m->edges[0].face1 - m->faces), f = 0;
+         while (f == a || f == b)
+           f++;
+         m->edges[0].face0 = m->edges[0].face1 = &m->faces[f];
+       }, "is not in a fresh build"},
+      {"edge vertex", [](obj3dDef *m) { m->edges[1].vertex1 = 100; }, "edge 1: vertices"},
+      {"spheres", [](obj3dDef *m) { m->nbBoundSpheres = 4; }, "4 bounding spheres"},
+      {"array", [](obj3dDef *m) {
+         memFree(m->normals);
+         m->normals = NULL;
+       }, "array missing"},
+  };
+  for (auto &row : rows) {
+    obj3dDef *m = meshkitTagged();
+    row.corrupt(m);
+    char why[128];
+    EXPECT_EQ(obj3dValidate(m, why, sizeof why), 0) << row.fault;
+    EXPECT_NE(strstr(why, row.why), nullptr) << row.fault << ": " << why;
+    if (!strcmp(row.fault, "two corners"))
+      m->faces[5].nbPoints = 4;  // so the release frees what was made
+    obj3dFree(m);
+  }
+  char tiny[8];
+  EXPECT_EQ(obj3dValidate(NULL, tiny, sizeof tiny), 0);
+  EXPECT_STREQ(tiny, "no mesh");
+  EXPECT_EQ(obj3dValidate(NULL, NULL, 0), 0);
+}
+
+}  // namespace
