@@ -51,22 +51,26 @@ void exitHook(int code)
 
 void push(const rawEventDef &ev) { headlessPush(&ev); }
 
-rawEventDef mouse(int type, int key, int x, int y, int button)
+rawEventDef raw(int type, int key, int x, int y)
 {
   rawEventDef ev = {};
   ev.type = type;
   ev.window = key;
   ev.x = x;
   ev.y = y;
+  return ev;
+}
+
+rawEventDef mouse(int type, int key, int x, int y, int button)
+{
+  rawEventDef ev = raw(type, key, x, y);
   ev.button = button;
   return ev;
 }
 
 rawEventDef keyEvent(int type, int key, int vkey)
 {
-  rawEventDef ev = {};
-  ev.type = type;
-  ev.window = key;
+  rawEventDef ev = raw(type, key, 0, 0);
   ev.vkey = vkey;
   return ev;
 }
@@ -107,10 +111,7 @@ void harnessWheel(int key, int x, int y, int delta)
 {
   int wx = 0, wy = 0, ww, wh;
   headlessWindowRect(key, &wx, &wy, &ww, &wh);
-  rawEventDef ev = {};
-  ev.type = RAW_WHEEL;
-  ev.x = wx + x;
-  ev.y = wy + y;
+  rawEventDef ev = raw(RAW_WHEEL, 0, wx + x, wy + y);
   ev.delta = delta;
   push(ev);
 }
@@ -131,9 +132,7 @@ void harnessKey(int key, int vkey, int ctrl)
 void harnessType(int key, const char *text)
 {
   for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
-    rawEventDef ev = {};
-    ev.type = RAW_CHAR;
-    ev.window = key;
+    rawEventDef ev = raw(RAW_CHAR, key, 0, 0);
     ev.ch = *p;
     push(ev);
   }
@@ -141,11 +140,7 @@ void harnessType(int key, const char *text)
 
 void harnessExpose(int key, int x, int y, int w, int h)
 {
-  rawEventDef ev = {};
-  ev.type = RAW_EXPOSE;
-  ev.window = key;
-  ev.x = x;
-  ev.y = y;
+  rawEventDef ev = raw(RAW_EXPOSE, key, x, y);
   ev.w = w;
   ev.h = h;
   push(ev);
@@ -153,36 +148,24 @@ void harnessExpose(int key, int x, int y, int w, int h)
 
 void harnessUserResize(int key, int width, int height)
 {
-  rawEventDef ev = {};
-  ev.type = RAW_RESIZE;
-  ev.window = key;
-  ev.x = width;
-  ev.y = height;
-  push(ev);
+  push(raw(RAW_RESIZE, key, width, height));
 }
 
 void harnessUserClose(int key)
 {
-  rawEventDef ev = {};
-  ev.type = RAW_CLOSE;
-  ev.window = key;
-  push(ev);
+  push(raw(RAW_CLOSE, key, 0, 0));
 }
 
 void harnessUserActivate(int key)
 {
-  rawEventDef ev = {};
-  ev.type = RAW_ACTIVATE;
-  ev.window = key;
+  rawEventDef ev = raw(RAW_ACTIVATE, key, 0, 0);
   ev.state = RAW_ACTIVE;
   push(ev);
 }
 
 void harnessQuit()
 {
-  rawEventDef ev = {};
-  ev.type = RAW_QUIT;
-  push(ev);
+  push(raw(RAW_QUIT, 0, 0, 0));
 }
 
 int harnessNow() { return clockMs(); }

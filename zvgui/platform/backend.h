@@ -112,6 +112,10 @@ enum { BACKEND_TIMEOUT = 0, BACKEND_EVENT = 1, BACKEND_NEVER = -1 };
 // Tab 9, Escape 27, Ctrl+letter 1..26, ...), so every backend gives the same
 // sequence of key and character events.
 //
+// Text contract: every string crossing this interface (titles, clipboard,
+// message boxes, RAW_CHAR) is cp1252, the system's own encoding; a backend
+// whose system speaks UTF-8 converts at its edge.
+//
 // Key state contract: keyState reflects the events handed out by waitEvent so
 // far (a key down handed out is down), so the window layer reading Ctrl while
 // translating a key down sees the state of that moment.

@@ -105,40 +105,38 @@ static void framebufferFree(windowDef *w)
   w->fbWidth = w->fbHeight = 0;
 }
 
+// Adds r (NULL: all of bounds), clipped to bounds, to the area *acc that
+// *flag says is in use.
+static void rectAccumulate(int32_t *flag, winRectDef *acc, const winRectDef *bounds, const winRectDef *r)
+{
+  winRectDef add;
+  if (r)
+    winRectIntersect(&add, r, bounds);
+  else
+    add = *bounds;
+  if (winRectEmpty(&add))
+    return;
+  if (*flag)
+    winRectUnion(acc, acc, &add);
+  else
+    *acc = add;
+  *flag = 1;
+}
+
 void windowMarkDirty(windowDef *w, const winRectDef *r)
 {
   if (!w)
     return;
-  winRectDef all = clientRect(w), add;
-  if (r)
-    winRectIntersect(&add, r, &all);
-  else
-    add = all;
-  if (winRectEmpty(&add))
-    return;
-  if (w->dirty)
-    winRectUnion(&w->dirtyRect, &w->dirtyRect, &add);
-  else
-    w->dirtyRect = add;
-  w->dirty = 1;
+  winRectDef all = clientRect(w);
+  rectAccumulate(&w->dirty, &w->dirtyRect, &all, r);
 }
 
 void windowInvalidate(windowDef *w, const winRectDef *r)
 {
   if (!w || w == &wg.blit)
     return;
-  winRectDef all = {0, 0, w->width, w->height}, add;
-  if (r)
-    winRectIntersect(&add, r, &all);
-  else
-    add = all;
-  if (winRectEmpty(&add))
-    return;
-  if (w->invalid)
-    winRectUnion(&w->invalidRect, &w->invalidRect, &add);
-  else
-    w->invalidRect = add;
-  w->invalid = 1;
+  winRectDef all = {0, 0, w->width, w->height};
+  rectAccumulate(&w->invalid, &w->invalidRect, &all, r);
 }
 
 int windowClipRect(const windowDef *w, winRectDef *out)
