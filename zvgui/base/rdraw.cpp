@@ -527,17 +527,15 @@ rasterDef *rasterRandomPattern(int width, int height, int detail)
 {
   if (width <= 0 || height <= 0)
     return 0;
-  // Past twice the largest side extra grid lines only repeat positions.
-  int64_t n = 3 * (int64_t)detail + 2;
-  if (n < 4)
-    n = 4;
-  if (n > 2 * (int64_t)RASTER_MAX_SIDE)
-    n = 2 * (int64_t)RASTER_MAX_SIDE;
+  // More grid lines than pixels along the longer side only repeat positions;
+  // the count stops there so that a huge detail cannot stall the grid loop.
+  int side = width > height ? width : height;
+  int64_t n = 3 * (int64_t)detail + 2, most = side + 2 > 4 ? side + 2 : 4;
+  n = n < 4 ? 4 : n > most ? most : n;
   rasterDef *out = rasterNew(width, height, 0);
   int64_t *cols = (int64_t *)memAlloc(n * (int64_t)sizeof(int64_t));
   int64_t *rows = (int64_t *)memAlloc(n * (int64_t)sizeof(int64_t));
   intPointDef *pts = (intPointDef *)memAlloc(n * (int64_t)sizeof(intPointDef));
-  int side = width > height ? width : height;
   int *line = (int *)memAlloc((int64_t)side * (int64_t)sizeof(int));
   if (!out || !cols || !rows || !pts || !line) {
     rasterFree(out);

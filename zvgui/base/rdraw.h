@@ -75,8 +75,8 @@ void rasterFlare(rasterDef *r, int xc, int yc, int size, int intensity);
 double flareNoise(double v);
 
 // New raster of smooth random heights 0..255 in the low byte of each pixel
-// (0 on the border): 3 * detail + 2 grid lines per axis (at least 4) with
-// random inner values, joined by cubic profiles down the grid columns, then
-// along every row.  The generator is seeded as rasterNoise seeds it.  NULL
-// for a size below 1.
+// (0 on the border): 3 * detail + 2 grid lines per axis (at least 4, at most
+// the longer side + 2) with random inner values, joined by cubic profiles
+// down the grid columns, then along every row.  The generator is seeded as
+// rasterNoise seeds it.  NULL for a size below 1.
 rasterDef *rasterRandomPattern(int width, int height, int detail);
