@@ -108,8 +108,8 @@ void face3dDump(FILE *f, int faceIndex, const obj3dDef *obj);
 
 // ---- Geometry ----------------------------------------------------------------
 
-// norm and D of one face by Newell's method.  A degenerate face keeps a zero
-// normal and its old D; so does a face with an index outside the vertices.
+// norm and D of one face by Newell's method.  A degenerate face, or one with
+// an index outside the vertices, gets a zero normal and keeps its old D.
 void face3dComputePlane(const obj3dDef *obj, face3dDef *face);
 void obj3dComputeFacePlanes(obj3dDef *obj);
 // For normals set from outside: normalises each non-zero norm and recomputes D.

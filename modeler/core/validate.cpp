@@ -47,17 +47,26 @@ struct edgeKeyDef {
   }
 };
 
-std::vector<edgeKeyDef> edgeKeys(const segmentDef *edges, int n, const face3dDef *faces)
+// The edges as keys in set order.  A counting sort on the low vertex, then a
+// sort inside each vertex's few edges, keeps a million-edge check linear.
+std::vector<edgeKeyDef> edgeKeys(const segmentDef *edges, int n, const face3dDef *faces, int nbVertices)
 {
-  std::vector<edgeKeyDef> keys;
-  keys.reserve(n);
+  std::vector<int> start(nbVertices + 1, 0);
+  for (int i = 0; i < n; i++)
+    start[std::min(edges[i].vertex0, edges[i].vertex1) + 1]++;
+  for (int v = 0; v < nbVertices; v++)
+    start[v + 1] += start[v];
+  std::vector<edgeKeyDef> keys(n);
   for (int i = 0; i < n; i++) {
     const segmentDef *e = &edges[i];
     int f0 = (int)(e->face0 - faces), f1 = (int)(e->face1 - faces);
-    keys.push_back({std::min(e->vertex0, e->vertex1), std::max(e->vertex0, e->vertex1), std::min(f0, f1),
-                    std::max(f0, f1)});
+    int low = std::min(e->vertex0, e->vertex1);
+    keys[start[low]++] = {low, std::max(e->vertex0, e->vertex1), std::min(f0, f1), std::max(f0, f1)};
   }
-  std::sort(keys.begin(), keys.end());
+  for (int v = 0, from = 0; v < nbVertices; v++) {
+    std::sort(keys.begin() + from, keys.begin() + start[v]);
+    from = start[v];
+  }
   return keys;
 }
 
@@ -135,8 +144,8 @@ int obj3dValidate(const obj3dDef *obj, char *why, int whySize)
   obj3dDef fresh = *obj;
   if (!obj3dBuildEdges(&fresh, NULL))
     return fault(&vd, "no memory for the fresh edge list");
-  std::vector<edgeKeyDef> have = edgeKeys(obj->edges, obj->nbEdges, obj->faces);
-  std::vector<edgeKeyDef> want = edgeKeys(fresh.edges, fresh.nbEdges, obj->faces);
+  std::vector<edgeKeyDef> have = edgeKeys(obj->edges, obj->nbEdges, obj->faces, obj->nbVertices);
+  std::vector<edgeKeyDef> want = edgeKeys(fresh.edges, fresh.nbEdges, obj->faces, obj->nbVertices);
   coreFree(fresh.edges);
   for (size_t i = 0; i < have.size() || i < want.size(); i++) {
     if (i < have.size() && i < want.size() && have[i] == want[i])

@@ -163,3 +163,23 @@ TEST_F(EdgesTest, SegmentListOfABareFaceArray)
 }
 
 }  // namespace
+
+namespace {
+
+// A million faces: edges in the defined order, copy, check and free in
+// seconds (the builder is linear in the corners).
+TEST_F(EdgesTest, MillionFaces)
+{
+  obj3dDef *m = meshkitGrid(1000, 1000);
+  ASSERT_EQ(m->nbFaces, 1000000);
+  EXPECT_EQ(m->nbEdges, 2 * 1000 * 1001);
+  EXPECT_TRUE(meshkitEdges(m) == meshkitReferenceEdges(m->faces, m->nbFaces));
+  obj3dDef *c = obj3dCopy(m);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->edges[123456].face1 - c->faces, m->edges[123456].face1 - m->faces);
+  obj3dFree(m);
+  EXPECT_TRUE(meshkitValidate(c, MESHKIT_EDGES, 1));
+  obj3dFree(c);
+}
+
+}  // namespace

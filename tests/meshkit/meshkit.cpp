@@ -4,7 +4,6 @@
 #include <math.h>
 #include <string.h>
 
-#include <set>
 
 #include "tables.h"
 #include "zvmem.h"
@@ -16,27 +15,40 @@ void MeshTest::SetUp()
   rawMaterialResetDefaults();
 }
 
-obj3dDef *meshkitBuild(const std::vector<float> &xyz, const std::vector<std::vector<int>> &faces)
+// A mesh from flat arrays: nv vertices, nf faces of counts[i] corners whose
+// indices follow one another in corners.
+static obj3dDef *buildFlat(int nv, const float *xyz, int nf, const int *counts, const int *corners)
 {
   obj3dDef *obj = obj3dNew();
-  obj->nbVertices = (int)(xyz.size() / 3);
-  obj->vertices = (point3dDef *)memCalloc(obj->nbVertices, sizeof(point3dDef));
-  for (int i = 0; i < obj->nbVertices; i++) {
+  obj->nbVertices = nv;
+  obj->vertices = (point3dDef *)memCalloc(nv, sizeof(point3dDef));
+  for (int i = 0; i < nv; i++) {
     obj->vertices[i].x = xyz[3 * i];
     obj->vertices[i].y = xyz[3 * i + 1];
     obj->vertices[i].z = xyz[3 * i + 2];
   }
-  obj->nbFaces = (int)faces.size();
-  obj->faces = face3dArrayNew(obj->nbFaces);
-  for (int i = 0; i < obj->nbFaces; i++) {
+  obj->nbFaces = nf;
+  obj->faces = face3dArrayNew(nf);
+  for (int i = 0; i < nf; i++) {
     face3dDef *f = &obj->faces[i];
-    f->nbPoints = (int)faces[i].size();
+    f->nbPoints = counts[i];
     f->vertexIndexes = (int *)memAlloc(f->nbPoints * sizeof(int));
-    memcpy(f->vertexIndexes, faces[i].data(), f->nbPoints * sizeof(int));
+    memcpy(f->vertexIndexes, corners, f->nbPoints * sizeof(int));
+    corners += f->nbPoints;
   }
   obj3dUpdateGeometry(obj);
   obj3dBuildEdges(obj, NULL);
   return obj;
+}
+
+obj3dDef *meshkitBuild(const std::vector<float> &xyz, const std::vector<std::vector<int>> &faces)
+{
+  std::vector<int> counts, corners;
+  for (auto &f : faces) {
+    counts.push_back((int)f.size());
+    corners.insert(corners.end(), f.begin(), f.end());
+  }
+  return buildFlat((int)(xyz.size() / 3), xyz.data(), (int)faces.size(), counts.data(), corners.data());
 }
 
 obj3dDef *meshkitQuad()
@@ -79,16 +91,16 @@ obj3dDef *meshkitTetra()
 obj3dDef *meshkitGrid(int nx, int ny)
 {
   std::vector<float> xyz;
-  std::vector<std::vector<int>> faces;
+  std::vector<int> counts((size_t)nx * ny, 4), corners;
   for (int j = 0; j <= ny; j++)
     for (int i = 0; i <= nx; i++)
       xyz.insert(xyz.end(), {(float)i, (float)j, 0.0f});
   for (int j = 0; j < ny; j++)
     for (int i = 0; i < nx; i++) {
       int v = j * (nx + 1) + i;
-      faces.push_back({v, v + 1, v + nx + 2, v + nx + 1});
+      corners.insert(corners.end(), {v, v + 1, v + nx + 2, v + nx + 1});
     }
-  return meshkitBuild(xyz, faces);
+  return buildFlat((int)(xyz.size() / 3), xyz.data(), nx * ny, counts.data(), corners.data());
 }
 
 obj3dDef *meshkitLHex()
@@ -195,12 +207,19 @@ const int meshkitNbFixtures = sizeof meshkitFixtures / sizeof meshkitFixtures[0]
 
 int meshkitEuler(const obj3dDef *obj)
 {
-  std::set<int> used;
+  std::vector<char> used(obj->nbVertices, 0);
+  int nbUsed = 0;
   for (int i = 0; i < obj->nbFaces; i++)
-    for (int k = 0; k < obj->faces[i].nbPoints; k++)
-      used.insert(obj->faces[i].vertexIndexes[k]);
-  int edges = (int)meshkitReferenceEdges(obj->faces, obj->nbFaces).size();
-  return (int)used.size() - edges + obj->nbFaces;
+    for (int k = 0; k < obj->faces[i].nbPoints; k++) {
+      char &u = used[obj->faces[i].vertexIndexes[k]];
+      nbUsed += !u;
+      u = 1;
+    }
+  obj3dDef fresh = *obj;
+  obj3dBuildEdges(&fresh, NULL);
+  if (fresh.edges)
+    memFree(fresh.edges);
+  return nbUsed - fresh.nbEdges + obj->nbFaces;
 }
 
 testing::AssertionResult meshkitTagOk(const obj3dDef *obj, int nbTagged)
