@@ -92,20 +92,21 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
   r->nbTextures = obj->nbTextures;
   r->textures = (midmapDef **)copyArray(obj->textures, obj->nbTextures, sizeof(midmapDef *), &ok);
 
-  if (obj->nbFaces > 0 && obj->faces) {
-    r->faces = face3dArrayNew(obj->nbFaces);
-    if (!r->faces)
-      ok = 0;
-    else
-      r->nbFaces = obj->nbFaces;
-  }
-  for (int i = 0; ok && i < r->nbFaces; i++) {
+  // The faces come over whole in one block (as a byte copy over fresh faces
+  // would leave them); then each gets its own arrays.
+  r->faces = (face3dDef *)copyArray(obj->faces, obj->nbFaces, sizeof(face3dDef), &ok);
+  if (r->faces)
+    r->nbFaces = obj->nbFaces;
+  for (int i = 0; i < r->nbFaces; i++) {
     const face3dDef *s = &obj->faces[i];
     face3dDef *d = &r->faces[i];
-    *d = *s;
     d->vertexIndexes = NULL;
     d->normalIndexes = NULL;
     d->texturePos = NULL;
+    if (!ok) {
+      d->nbPoints = 0;  // nothing of its own to free
+      continue;
+    }
     int n = s->nbPoints;
     d->vertexIndexes = (int *)copyArray(s->vertexIndexes, n, sizeof(int), &ok);
     d->normalIndexes = (int *)copyArray(s->normalIndexes, n, sizeof(int), &ok);
