@@ -125,6 +125,16 @@ int growSlots(T ***arr, int nb, int *cap)
   return 1;
 }
 
+// Appends item to an array of the record; 0 when memory runs out.
+template <class T>
+int appendSlot(T ***arr, int *nb, int *cap, T *item)
+{
+  if (!growSlots(arr, *nb, cap))
+    return 0;
+  (*arr)[(*nb)++] = item;
+  return 1;
+}
+
 }  // namespace
 
 /* ---------------------------------------------------------------- records */
@@ -191,22 +201,12 @@ xmlAttrDef *xmlAttrNew(const char *name, const char *value)
 
 int xmlElementAddAttr(xmlElementDef *e, xmlAttrDef *a)
 {
-  if (!e || !a)
-    return 1;
-  if (!growSlots(&e->attrs, e->nbAttrs, &e->capAttrs))
-    return 0;
-  e->attrs[e->nbAttrs++] = a;
-  return 1;
+  return !e || !a || appendSlot(&e->attrs, &e->nbAttrs, &e->capAttrs, a);
 }
 
 int xmlElementAddChild(xmlElementDef *e, xmlElementDef *child)
 {
-  if (!e || !child)
-    return 1;
-  if (!growSlots(&e->children, e->nbChildren, &e->capChildren))
-    return 0;
-  e->children[e->nbChildren++] = child;
-  return 1;
+  return !e || !child || appendSlot(&e->children, &e->nbChildren, &e->capChildren, child);
 }
 
 void xmlElementRemoveChild(xmlElementDef *e, xmlElementDef *child)
