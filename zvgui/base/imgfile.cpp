@@ -192,10 +192,14 @@ int imgSizeOk(int64_t width, int64_t height, int64_t inputBytes)
 {
   if (width < 1 || height < 1 || width > IMG_MAX_PIXELS || height > IMG_MAX_PIXELS)
     return 0;
-  int64_t pixels = width * height;
-  if (pixels > IMG_MAX_PIXELS)
+  return imgWorkOk(width * height, inputBytes);
+}
+
+int imgWorkOk(int64_t units, int64_t inputBytes)
+{
+  if (units < 0 || units > IMG_MAX_PIXELS)
     return 0;
-  return pixels <= IMG_SMALL_PIXELS || pixels / IMG_MAX_PIXELS_PER_BYTE <= inputBytes;
+  return units <= IMG_SMALL_PIXELS || units / IMG_MAX_PIXELS_PER_BYTE <= inputBytes;
 }
 
 // ---- Checked writing ------------------------------------------------------------

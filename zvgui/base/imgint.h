@@ -42,6 +42,9 @@ int imgLoadFile(const char *path, uint8_t **data, int64_t *size);
 
 // 1 when a width x height image may be allocated for an input of inputBytes.
 int imgSizeOk(int64_t width, int64_t height, int64_t inputBytes);
+// 1 when decoding units bytes (lines wider than the image, several planes)
+// is in proportion to the input, by the same measure as imgSizeOk.
+int imgWorkOk(int64_t units, int64_t inputBytes);
 
 // Buffered writer that remembers the first failure.  A path naming an existing
 // regular file is written to a temporary file beside it that replaces it only

@@ -54,6 +54,11 @@ static void pcxDecodeLine(imgReaderDef *rd, uint8_t *buf, int n, int *last)
 {
   int filled = 0;
   while (filled < n) {
+    if (imgLeft(rd) < 1) {
+      // Past the end every run is one byte of the last value.
+      memset(buf + filled, *last, (size_t)(n - filled));
+      return;
+    }
     int count;
     int v = pcxReadRun(rd, last, &count);
     if (count > n - filled)
@@ -85,7 +90,8 @@ rasterDef *pcxReadMem(const uint8_t *data, size_t size)
   if (planes != 1 && planes != 3)
     return r;
   // Lines shorter than the image are refused: their pixels would lie outside it.
-  if (bpl < width) {
+  // Lines far longer cost decoding time out of proportion to the file.
+  if (bpl < width || !imgWorkOk((int64_t)planes * bpl * height / 4, (int64_t)size)) {
     rasterFree(r);
     return NULL;
   }

@@ -44,11 +44,18 @@ static uint32_t tgaReadPixel(imgReaderDef *rd, int depth)
   }
 }
 
+// A little-endian index of bytes bytes; one that does not fit 32 bits is
+// beyond every colour map.
 static uint32_t tgaReadIndex(imgReaderDef *rd, int bytes)
 {
   uint32_t v = 0;
-  for (int i = 0; i < bytes; i++)
-    v |= (uint32_t)imgGet8(rd) << (8 * i);
+  for (int i = 0; i < bytes; i++) {
+    uint32_t b = (uint32_t)imgGet8(rd);
+    if (i < 4)
+      v |= b << (8 * i);
+    else if (b)
+      v = 0xFFFFFFFFu;
+  }
   return v;
 }
 
