@@ -287,10 +287,7 @@ TEST_F(Obj3dTest, DumpText)
   m->faces[1].normalIndexes = (int *)memCalloc(3, sizeof(int));
   FILE *f = tmpfile();
   face3dDump(f, 1, m);
-  long n = ftell(f);
-  std::string s(n, '\0');
-  rewind(f);
-  ASSERT_EQ(fread(&s[0], 1, n, f), (size_t)n);
+  std::string s = meshkitFileBytes(f);
   fclose(f);
   EXPECT_EQ(s,
             "face 1: nbPoints =3\n  pt=(0, 1, 0)->(1, 0, 0)->(1, 1, 0)->"

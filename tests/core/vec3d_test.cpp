@@ -21,35 +21,6 @@ std::string bytesOf(const std::vector<int> &v)
   return s;
 }
 
-// Everything written to f, from its start.
-std::string fileBytes(FILE *f)
-{
-  fflush(f);
-  long n = ftell(f);
-  std::string s(n, '\0');
-  rewind(f);
-  if (fread(&s[0], 1, n, f) != (size_t)n)
-    s.clear();
-  return s;
-}
-
-// A file holding bytes, positioned at its start.
-FILE *fileOf(const std::string &bytes)
-{
-  FILE *f = tmpfile();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  rewind(f);
-  return f;
-}
-
-std::string header(const char *tag, uint32_t len)
-{
-  std::string s(tag, 8);
-  for (int i = 3; i >= 0; i--)
-    s += (char)((len >> (8 * i)) & 0xFF);
-  return s;
-}
-
 bool sameBits(float a, float b)
 {
   return memcmp(&a, &b, sizeof a) == 0;
@@ -426,7 +397,7 @@ TEST_F(Vec3dTest, ChunksAreByteExact)
   std::string one = bytesOf({0x3F, 0x80, 0, 0}), zero(4, '\0');
   std::string xyz = one + bytesOf({0xC0, 0, 0, 0, 0x3F, 0, 0, 0});
   std::string mat = one + zero + zero + bytesOf({0x40, 0, 0, 0}) + zero + one + zero + zero + zero + zero + one + zero;
-  EXPECT_EQ(fileBytes(f), header("vector3d", 12) + xyz + header("point3d ", 12) + xyz + header("matrix43", 48) + mat);
+  EXPECT_EQ(meshkitFileBytes(f), meshkitChunk("vector3d", xyz) + meshkitChunk("point3d ", xyz) + meshkitChunk("matrix43", mat));
   EXPECT_EQ(vec3dChunkSize(&v), 12);
   EXPECT_EQ(point3dChunkSize(&p), 12);
   EXPECT_EQ(mat3dChunkSize(&m), 48);
@@ -475,7 +446,7 @@ TEST_F(Vec3dTest, ChunksRefuseWrongSizes)
   } kinds[] = {{"vector3d", 12}, {"point3d ", 12}, {"matrix43", 48}};
   for (auto &k : kinds)
     for (int len : {0, 8, k.size - 1, k.size + 1, k.size + 4}) {
-      FILE *f = fileOf(header(k.tag, len) + std::string(len, '\x41'));
+      FILE *f = meshkitFileOf(meshkitChunk(k.tag, std::string(len, '\x41')));
       chunkHeaderDef h;
       ASSERT_TRUE(chunkHeaderRead(f, &h, chunkFileRemaining(f)));
       mat3dDef m;
@@ -492,7 +463,7 @@ TEST_F(Vec3dTest, ChunksRefuseWrongSizes)
       fclose(f);
     }
   // A header that promises more than the file holds.
-  FILE *f = fileOf(header("vector3d", 12) + std::string(8, '\0'));
+  FILE *f = meshkitFileOf(meshkitBe32(0) + meshkitBe32(0) + meshkitBe32(12) + std::string(8, '\0'));
   chunkHeaderDef h = {"vector3d", 12};
   fseek(f, 12, SEEK_SET);
   vec3dDef v = {9, 9, 9};
