@@ -197,6 +197,20 @@ TEST_F(GroupTest, OneGroupMakesOneNormalPerVertex)
   }
 }
 
+TEST_F(GroupTest, OneGroupOnEveryFixture)
+{
+  for (int i = 0; i < meshkitNbFixtures; i++) {
+    obj3dDef *m = meshkitFixtures[i].make();
+    for (int f = 0; f < m->nbFaces; f++)
+      m->faces[f].material = group(1);
+    obj3dSmoothByGroup(m);
+    EXPECT_EQ(m->nbNormals, m->nbVertices) << meshkitFixtures[i].name;
+    expectAllFaces(m, draw3dFacePhongRaster, true, meshkitFixtures[i].name);
+    EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, meshkitFixtures[i].euler)) << meshkitFixtures[i].name;
+    obj3dFree(m);
+  }
+}
+
 // The top face in group 2, the others in group 1.  Vertex 4 lies on faces 1
 // (top), 2 and 4; its list runs 4, 2, 1 (most recent first), face 4 is taken
 // for group 1 and face 1 for group 2, and the representatives are held most

@@ -50,7 +50,7 @@ extern const int meshkitNbFixtures;
 
 enum {
   MESHKIT_EDGES = 1,  // the edge list must be built (not 0 edges with faces)
-  MESHKIT_TAGS = 2,   // the tags of meshkitTagged must be intact
+  MESHKIT_TAGS = 2,   // the tags of meshkitTagged's eight vertices must be intact
 };
 const int MESHKIT_ANY_EULER = -1000000;
 
