@@ -1,5 +1,6 @@
 // Integer polygons.  Coordinates may come from files, so every product and
-// sum that could leave 32 bits is taken in 64 bits.
+// sum that could leave 32 bits is taken in 64 bits (128 for products of two
+// coordinate differences).
 
 #include "intpoly.h"
 
@@ -170,7 +171,7 @@ int intPolyCrossX(const intPolyDef *poly, int x, intPointDef *out)
       continue;
     int64_t y = b.y;
     if (a.x != b.x)
-      y = b.y + ((int64_t)a.y - b.y) * ((int64_t)x - b.x) / ((int64_t)a.x - b.x);
+      y = b.y + (int64_t)((__int128)((int64_t)a.y - b.y) * ((int64_t)x - b.x) / ((int64_t)a.x - b.x));
     out->x = x;
     out->y = (int32_t)y;
     return i;
@@ -188,7 +189,7 @@ int intPolyInside(const intPolyDef *poly, int x, int y)
     const intPointDef *p = &poly->points[i];
     if ((y >= p->y && y < prev->y) || (y >= prev->y && y < p->y)) {
       // prev->y != p->y here: y cannot lie in an empty range.
-      int64_t cx = ((int64_t)prev->x - p->x) * ((int64_t)y - p->y) / ((int64_t)prev->y - p->y) + p->x;
+      __int128 cx = (__int128)((int64_t)prev->x - p->x) * ((int64_t)y - p->y) / ((int64_t)prev->y - p->y) + p->x;
       if (x < cx)
         inside = !inside;
     }
