@@ -189,15 +189,26 @@ static int tgaWritePixels(rasterDef *rgb, morasterDef *alpha, const char *path, 
   if (!imgWriterOpen(&w, path))
     return 0;
   tgaWriteHeader(&w, width, height, depth);
-  int64_t n = (int64_t)width * height;
-  for (int64_t i = 0; i < n; i++) {
-    uint32_t c = rgb ? rgb->pixels[i] : 0;
-    imgPut8(&w, (int)c & 255);
-    imgPut8(&w, (int)(c >> 8) & 255);
-    imgPut8(&w, (int)(c >> 16) & 255);
-    if (depth == 32)
-      imgPut8(&w, alpha ? alpha->pixels[i] : 0);
+  int bytes = depth / 8;
+  uint8_t *line = (uint8_t *)memAlloc((int64_t)width * bytes);
+  if (!line) {
+    imgWriterAbort(&w);
+    return 0;
   }
+  for (int y = 0; y < height; y++) {
+    int64_t row = (int64_t)y * width;
+    for (int x = 0; x < width; x++) {
+      uint32_t c = rgb ? rgb->pixels[row + x] : 0;
+      uint8_t *p = line + x * bytes;
+      p[0] = (uint8_t)c;
+      p[1] = (uint8_t)(c >> 8);
+      p[2] = (uint8_t)(c >> 16);
+      if (depth == 32)
+        p[3] = alpha ? alpha->pixels[row + x] : 0;
+    }
+    imgPutBytes(&w, line, (int64_t)width * bytes);
+  }
+  memFree(line);
   return imgWriterClose(&w);
 }
 

@@ -43,13 +43,21 @@ int tiffWrite(rasterDef *r, const char *path)
   imgPut8(&w, 0x49);
   imgPutLe16(&w, 42);
   imgPutLe32(&w, d + 8);
-  int64_t n = (int64_t)r->width * r->height;
-  for (int64_t i = 0; i < n; i++) {
-    uint32_t c = r->pixels[i];
-    imgPut8(&w, (int)(c >> 16) & 255);
-    imgPut8(&w, (int)(c >> 8) & 255);
-    imgPut8(&w, (int)c & 255);
+  uint8_t *line = (uint8_t *)memAlloc((int64_t)r->width * 3);
+  if (!line) {
+    imgWriterAbort(&w);
+    return 0;
   }
+  for (int y = 0; y < r->height; y++) {
+    const uint32_t *row = r->pixels + (int64_t)y * r->width;
+    for (int x = 0; x < r->width; x++) {
+      line[3 * x] = (uint8_t)(row[x] >> 16);
+      line[3 * x + 1] = (uint8_t)(row[x] >> 8);
+      line[3 * x + 2] = (uint8_t)row[x];
+    }
+    imgPutBytes(&w, line, (int64_t)r->width * 3);
+  }
+  memFree(line);
   if (dataBytes & 1)
     imgPut8(&w, 0);
   imgPutLe16(&w, 14);
