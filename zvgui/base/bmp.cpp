@@ -107,19 +107,11 @@ rasterDef *bmpReadMem(const uint8_t *data, size_t size, int indexed)
   return r;
 }
 
-static rasterDef *bmpLoad(const char *path, int indexed)
-{
-  uint8_t *data;
-  int64_t size;
-  if (!imgLoadFile(path, &data, &size))
-    return NULL;
-  rasterDef *r = bmpReadMem(data, (size_t)size, indexed);
-  memFree(data);
-  return r;
-}
+static rasterDef *bmpColors(const uint8_t *data, size_t size) { return bmpReadMem(data, size, 0); }
+static rasterDef *bmpIndices(const uint8_t *data, size_t size) { return bmpReadMem(data, size, 1); }
 
-rasterDef *bmpRead(const char *path) { return bmpLoad(path, 0); }
-rasterDef *bmpReadIndexed(const char *path) { return bmpLoad(path, 1); }
+rasterDef *bmpRead(const char *path) { return imgReadPath(path, bmpColors); }
+rasterDef *bmpReadIndexed(const char *path) { return imgReadPath(path, bmpIndices); }
 
 int bmpWrite(rasterDef *r, const char *path)
 {
@@ -149,12 +141,7 @@ int bmpWrite(rasterDef *r, const char *path)
   }
   int pad = (int)((4 - rowBytes % 4) % 4);
   for (int y = height - 1; y >= 0; y--) {
-    const uint32_t *row = r->pixels + (int64_t)y * width;
-    for (int x = 0; x < width; x++) {
-      line[3 * x] = (uint8_t)row[x];
-      line[3 * x + 1] = (uint8_t)(row[x] >> 8);
-      line[3 * x + 2] = (uint8_t)(row[x] >> 16);
-    }
+    imgPackRow(r->pixels + (int64_t)y * width, width, line, 1);
     imgPutBytes(&w, line, rowBytes + pad);
   }
   memFree(line);

@@ -338,13 +338,4 @@ rasterDef *gifReadMem(const uint8_t *data, size_t size)
   return result;
 }
 
-rasterDef *gifRead(const char *path)
-{
-  uint8_t *data;
-  int64_t size;
-  if (!imgLoadFile(path, &data, &size))
-    return NULL;
-  rasterDef *r = gifReadMem(data, (size_t)size);
-  memFree(data);
-  return r;
-}
+rasterDef *gifRead(const char *path) { return imgReadPath(path, gifReadMem); }

@@ -188,6 +188,27 @@ int imgLoadFile(const char *path, uint8_t **data, int64_t *size)
   return 1;
 }
 
+rasterDef *imgReadPath(const char *path, rasterDef *(*decode)(const uint8_t *data, size_t size))
+{
+  uint8_t *data;
+  int64_t size;
+  if (!imgLoadFile(path, &data, &size))
+    return NULL;
+  rasterDef *r = decode(data, (size_t)size);
+  memFree(data);
+  return r;
+}
+
+void imgPackRow(const uint32_t *row, int width, uint8_t *out, int bgr)
+{
+  int first = bgr ? 0 : 16, last = bgr ? 16 : 0;
+  for (int x = 0; x < width; x++, out += 3) {
+    out[0] = (uint8_t)(row[x] >> first);
+    out[1] = (uint8_t)(row[x] >> 8);
+    out[2] = (uint8_t)(row[x] >> last);
+  }
+}
+
 int imgSizeOk(int64_t width, int64_t height, int64_t inputBytes)
 {
   if (width < 1 || height < 1 || width > IMG_MAX_PIXELS || height > IMG_MAX_PIXELS)

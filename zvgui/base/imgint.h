@@ -2,8 +2,11 @@
 // into memory, the size limits every reader applies, and a checked writer.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+
+struct rasterDef;
 
 // Largest image a reader accepts: 8192 x 8192 pixels (256 MiB as a raster).
 #define IMG_MAX_PIXELS ((int64_t)1 << 26)
@@ -39,6 +42,14 @@ int64_t imgLeft(const imgReaderDef *rd);
 // (*data may be NULL for an empty file), 0 when it cannot be opened or read
 // or is longer than IMG_MAX_FILE_BYTES.  Free *data with memFree.
 int imgLoadFile(const char *path, uint8_t **data, int64_t *size);
+
+// Reads the file at path and decodes it with decode; NULL when the file
+// cannot be read.
+rasterDef *imgReadPath(const char *path, rasterDef *(*decode)(const uint8_t *data, size_t size));
+
+// Packs width pixels into 3 bytes each: red, green, blue, or with bgr set
+// blue, green, red.
+void imgPackRow(const uint32_t *row, int width, uint8_t *out, int bgr);
 
 // 1 when a width x height image may be allocated for an input of inputBytes.
 int imgSizeOk(int64_t width, int64_t height, int64_t inputBytes);

@@ -90,16 +90,7 @@ rasterDef *jpegReadMem(const uint8_t *data, size_t size)
   return r;
 }
 
-rasterDef *jpegRead(const char *path)
-{
-  uint8_t *data;
-  int64_t size;
-  if (!imgLoadFile(path, &data, &size))
-    return NULL;
-  rasterDef *r = jpegReadMem(data, (size_t)size);
-  memFree(data);
-  return r;
-}
+rasterDef *jpegRead(const char *path) { return imgReadPath(path, jpegReadMem); }
 
 // ---- Writing ---------------------------------------------------------------------
 
@@ -177,12 +168,7 @@ int jpegWrite(rasterDef *r, const char *path)
   jpeg_set_defaults(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   for (int y = 0; y < r->height; y++) {
-    const uint32_t *row = r->pixels + (int64_t)y * r->width;
-    for (int x = 0; x < r->width; x++) {
-      line[3 * x] = (uint8_t)(row[x] >> 16);
-      line[3 * x + 1] = (uint8_t)(row[x] >> 8);
-      line[3 * x + 2] = (uint8_t)row[x];
-    }
+    imgPackRow(r->pixels + (int64_t)y * r->width, r->width, line, 0);
     JSAMPROW rows[1] = {line};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }

@@ -139,16 +139,7 @@ rasterDef *pcxReadMem(const uint8_t *data, size_t size)
   return r;
 }
 
-rasterDef *pcxRead(const char *path)
-{
-  uint8_t *data;
-  int64_t size;
-  if (!imgLoadFile(path, &data, &size))
-    return NULL;
-  rasterDef *r = pcxReadMem(data, (size_t)size);
-  memFree(data);
-  return r;
-}
+rasterDef *pcxRead(const char *path) { return imgReadPath(path, pcxReadMem); }
 
 // ---- Writing ---------------------------------------------------------------------
 

@@ -151,16 +151,7 @@ rasterDef *tgaReadMem(const uint8_t *data, size_t size)
   return r;
 }
 
-rasterDef *tgaRead(const char *path)
-{
-  uint8_t *data;
-  int64_t size;
-  if (!imgLoadFile(path, &data, &size))
-    return NULL;
-  rasterDef *r = tgaReadMem(data, (size_t)size);
-  memFree(data);
-  return r;
-}
+rasterDef *tgaRead(const char *path) { return imgReadPath(path, tgaReadMem); }
 
 // ---- Writing ---------------------------------------------------------------------
 

@@ -49,12 +49,7 @@ int tiffWrite(rasterDef *r, const char *path)
     return 0;
   }
   for (int y = 0; y < r->height; y++) {
-    const uint32_t *row = r->pixels + (int64_t)y * r->width;
-    for (int x = 0; x < r->width; x++) {
-      line[3 * x] = (uint8_t)(row[x] >> 16);
-      line[3 * x + 1] = (uint8_t)(row[x] >> 8);
-      line[3 * x + 2] = (uint8_t)row[x];
-    }
+    imgPackRow(r->pixels + (int64_t)y * r->width, r->width, line, 0);
     imgPutBytes(&w, line, (int64_t)r->width * 3);
   }
   memFree(line);
