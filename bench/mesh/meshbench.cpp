@@ -49,10 +49,20 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
   return std::chrono::duration<double>(b - a).count();
 }
 
+// Best time of each of our phases: fill, edges, copy, free.
+double phases[4] = {1e30, 1e30, 1e30, 1e30};
+
+void phaseEnd(int i, std::chrono::steady_clock::time_point *t)
+{
+  auto now = std::chrono::steady_clock::now();
+  phases[i] = std::min(phases[i], seconds(*t, now));
+  *t = now;
+}
+
 // Returns the checksum of the edge count so the work cannot be dropped.
 long ours(const gridDef &g, double *t)
 {
-  auto t0 = std::chrono::steady_clock::now();
+  auto t0 = std::chrono::steady_clock::now(), tp = t0;
   obj3dDef *m = obj3dNew();
   m->nbVertices = g.nbVertices;
   m->vertices = (point3dDef *)memCalloc(g.nbVertices, sizeof(point3dDef));
@@ -68,11 +78,15 @@ long ours(const gridDef &g, double *t)
     m->faces[i].vertexIndexes = (int *)memAlloc(4 * sizeof(int));
     memcpy(m->faces[i].vertexIndexes, &g.quads[4 * i], 4 * sizeof(int));
   }
+  phaseEnd(0, &tp);
   obj3dBuildEdges(m, NULL);
+  phaseEnd(1, &tp);
   obj3dDef *c = obj3dCopy(m);
+  phaseEnd(2, &tp);
   long check = m->nbEdges + c->nbEdges;
   obj3dFree(m);
   obj3dFree(c);
+  phaseEnd(3, &tp);
   *t = seconds(t0, std::chrono::steady_clock::now());
   return check;
 }
@@ -116,6 +130,7 @@ int main()
   }
   printf("mesh: %d faces, build + edges + copy + free\n", g.nbFaces);
   printf("ours  %.3f s  (%ld edges in mesh and copy)\n", best[0], checks[0]);
+  printf("      fill %.3f, edges %.3f, copy %.3f, free %.3f\n", phases[0], phases[1], phases[2], phases[3]);
   printf("peer  %.3f s  (OpenMesh PolyMesh, %ld edges in mesh and copy)\n", best[1], checks[1]);
   if (checks[0] != checks[1])
     printf("edge counts differ\n");
