@@ -252,6 +252,12 @@ int imgWriterOpen(imgWriterDef *w, const char *path)
         unlink(w->tmpPath);
       }
     }
+    if (!w->f) {
+      // A folder we may not create files in: write the file itself.
+      memFree(w->tmpPath);
+      w->tmpPath = NULL;
+      w->f = fopen(w->path, "wb");
+    }
   } else {
     w->created = stat(w->path, &st) != 0;
     w->f = fopen(w->path, "wb");

@@ -59,7 +59,8 @@ int imgWorkOk(int64_t units, int64_t inputBytes);
 
 // Buffered writer that remembers the first failure.  A path naming an existing
 // regular file is written to a temporary file beside it that replaces it only
-// once everything was written; a new file that fails is removed.
+// once everything was written (in place when the folder takes no new files);
+// a new file that fails is removed.
 struct imgWriterDef {
   FILE *f;
   char *path;       // the destination, '\\' turned into '/'
