@@ -25,13 +25,12 @@ TEST_F(FaceDrawTest, TableRowsAndNames)
     EXPECT_STREQ(draw3dFuncNames[draw3dFaceFuncs[0][i]], row1[i]);
     EXPECT_STREQ(draw3dFuncNames[draw3dFaceFuncs[1][i]], row2[i]);
   }
-  // Every identity has code; until the renderer's routines exist they draw nothing.
+  // Every identity has code; an unknown one draws nothing.
   obj3dDef *m = meshkitQuad();
-  for (int f = 0; f < DRAW3D_FUNC_COUNT; f++) {
+  for (int f = 0; f < DRAW3D_FUNC_COUNT; f++)
     EXPECT_NE(draw3dRoutines[f], nullptr);
-    EXPECT_EQ(draw3dCall((draw3dFunc)f, &m->faces[0], m), 0);
-  }
   EXPECT_EQ(draw3dCall((draw3dFunc)DRAW3D_FUNC_COUNT, &m->faces[0], m), 0);
+  EXPECT_EQ(draw3dCall((draw3dFunc)-1, &m->faces[0], m), 0);
   EXPECT_FALSE(draw3dFuncValid(-1));
   EXPECT_FALSE(draw3dFuncValid(DRAW3D_FUNC_COUNT));
   obj3dFree(m);
