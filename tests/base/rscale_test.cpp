@@ -61,42 +61,35 @@ TEST(RasterScale, KernelValues)
 // The grids differ by a known offset (see the script); only pixels whose
 // filter support lies inside the source are compared, since the edges are
 // treated differently (reflection here, a cut and renormalised kernel there).
-TEST(RasterScale, MitchellMatchesImageMagickUp)
+TEST(RasterScale, MitchellMatchesImageMagick)
 {
-  rasterDef *src = ppmFixtureRead("filters/src16x12.ppm");
-  rasterDef *ref = ppmFixtureRead("filters/mitchell-up48x36.ppm");
-  ASSERT_TRUE(src && ref);
-  rasterDef *out = rasterScale(src, 48, 36);
-  ASSERT_TRUE(out);
-  ASSERT_EQ(out->width, 48);
-  ASSERT_EQ(out->height, 36);
-  int wx = -1, wy = -1;
-  // Result pixel i samples source i / 3; support 2 needs 2 <= i / 3 <= n - 3.
-  int diff = ppmMaxChannelDiff(out, ref, 6, 6, 39, 27, 1, 1, &wx, &wy);
-  if (diff > 2)
-    ppmWriteOut(out, "rscale-up48x36.ppm");
-  EXPECT_LE(diff, 2) << "worst at " << wx << "," << wy;
-  rasterFree(src);
-  rasterFree(ref);
-  rasterFree(out);
-}
-
-TEST(RasterScale, MitchellMatchesImageMagickDown)
-{
-  rasterDef *src = ppmFixtureRead("filters/src48x36.ppm");
-  rasterDef *ref = ppmFixtureRead("filters/mitchell-down17x13.ppm");
-  ASSERT_TRUE(src && ref);
-  rasterDef *out = rasterScale(src, 16, 12);
-  ASSERT_TRUE(out);
-  int wx = -1, wy = -1;
-  // Result pixel i samples source 3i with support 6 source pixels.
-  int diff = ppmMaxChannelDiff(out, ref, 2, 2, 13, 9, 0, 0, &wx, &wy);
-  if (diff > 2)
-    ppmWriteOut(out, "rscale-down16x12.ppm");
-  EXPECT_LE(diff, 2) << "worst at " << wx << "," << wy;
-  rasterFree(src);
-  rasterFree(ref);
-  rasterFree(out);
+  struct {
+    const char *source, *reference;
+    int w, h;
+    int x0, y0, x1, y1;  // compared region of the result
+    int shift;           // reference pixel i + shift matches result pixel i
+  } rows[] = {
+      // x 3: result pixel i samples source i / 3; support 2 needs 2 <= i / 3 <= n - 3.
+      {"filters/src16x12.ppm", "filters/mitchell-up48x36.ppm", 48, 36, 6, 6, 39, 27, 1},
+      // / 3: result pixel i samples source 3i with a support of 6 source pixels.
+      {"filters/src48x36.ppm", "filters/mitchell-down17x13.ppm", 16, 12, 2, 2, 13, 9, 0},
+  };
+  for (auto &row : rows) {
+    rasterDef *src = ppmFixtureRead(row.source);
+    rasterDef *ref = ppmFixtureRead(row.reference);
+    ASSERT_TRUE(src && ref) << row.reference;
+    rasterDef *out = rasterScale(src, row.w, row.h);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->width == row.w && out->height == row.h);
+    int wx = -1, wy = -1;
+    int diff = ppmMaxChannelDiff(out, ref, row.x0, row.y0, row.x1, row.y1, row.shift, row.shift, &wx, &wy);
+    if (diff > 2)
+      ppmWriteOut(out, std::string("rscale-") + (row.reference + 8));
+    EXPECT_LE(diff, 2) << row.reference << " worst at " << wx << "," << wy;
+    rasterFree(src);
+    rasterFree(ref);
+    rasterFree(out);
+  }
 }
 
 TEST(RasterScale, SameSizeIsACopy)

@@ -7,14 +7,10 @@
 
 #include "intpoly.h"
 #include "raster.h"
+#include "rfxint.h"
 #include "rfilter.h"
 #include "tables.h"
 #include "zvmem.h"
-
-static int rasterUsable(const rasterDef *r)
-{
-  return r && r->pixels && r->width > 0 && r->height > 0;
-}
 
 void rasterSetPixel(rasterDef *r, int x, int y, uint32_t color)
 {
@@ -192,45 +188,35 @@ rasterDef *rasterEnlarge(const rasterDef *r, int factor)
   return out;
 }
 
-rasterDef *rasterRotate90(const rasterDef *r)
+// New raster whose size is the source's, or its sides exchanged when `across`
+// is set; source pixel (x, y) lands at index dest(x, y).
+template <typename Dest>
+static rasterDef *turnPixels(const rasterDef *r, int across, Dest dest)
 {
   if (!rasterUsable(r))
     return 0;
-  int w = r->width, h = r->height;
-  rasterDef *out = rasterNew(h, w, 0);
-  if (!out)
-    return 0;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      out->pixels[(int64_t)(w - 1 - x) * h + y] = r->pixels[(int64_t)y * w + x];
+  int64_t w = r->width, h = r->height;
+  rasterDef *out = across ? rasterNew(r->height, r->width, 0) : rasterNew(r->width, r->height, 0);
+  if (out)
+    for (int64_t y = 0; y < h; y++)
+      for (int64_t x = 0; x < w; x++)
+        out->pixels[dest(x, y, w, h)] = r->pixels[y * w + x];
   return out;
+}
+
+rasterDef *rasterRotate90(const rasterDef *r)
+{
+  return turnPixels(r, 1, [](int64_t x, int64_t y, int64_t w, int64_t h) { return (w - 1 - x) * h + y; });
 }
 
 rasterDef *rasterRotate180(const rasterDef *r)
 {
-  if (!rasterUsable(r))
-    return 0;
-  rasterDef *out = rasterNew(r->width, r->height, 0);
-  if (!out)
-    return 0;
-  int64_t n = (int64_t)r->width * r->height;
-  for (int64_t i = 0; i < n; i++)
-    out->pixels[n - 1 - i] = r->pixels[i];
-  return out;
+  return turnPixels(r, 0, [](int64_t x, int64_t y, int64_t w, int64_t h) { return (h - 1 - y) * w + (w - 1 - x); });
 }
 
 rasterDef *rasterRotate270(const rasterDef *r)
 {
-  if (!rasterUsable(r))
-    return 0;
-  int w = r->width, h = r->height;
-  rasterDef *out = rasterNew(h, w, 0);
-  if (!out)
-    return 0;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      out->pixels[(int64_t)x * h + (h - 1 - y)] = r->pixels[(int64_t)y * w + x];
-  return out;
+  return turnPixels(r, 1, [](int64_t x, int64_t y, int64_t, int64_t h) { return x * h + (h - 1 - y); });
 }
 
 // ---- Rotation by any angle ------------------------------------------------------------
@@ -410,32 +396,31 @@ static int *warpTable(intPolyDef *profile, int n)
   return table;
 }
 
-rasterDef *rasterWarpColumns(const rasterDef *r, intPolyDef *profile)
+// Resamples columns (alongRows 0) or rows (1) through the warp table.
+static rasterDef *warp(const rasterDef *r, intPolyDef *profile, int alongRows)
 {
   if (!rasterUsable(r))
     return 0;
-  int *table = warpTable(profile, r->width);
+  int *table = warpTable(profile, alongRows ? r->height : r->width);
   rasterDef *out = table ? rasterNew(r->width, r->height, 0) : 0;
   if (out)
     for (int y = 0; y < r->height; y++)
-      for (int x = 0; x < r->width; x++)
-        out->pixels[(int64_t)y * r->width + x] = r->pixels[(int64_t)y * r->width + table[x]];
+      for (int x = 0; x < r->width; x++) {
+        int64_t sx = alongRows ? x : table[x], sy = alongRows ? table[y] : y;
+        out->pixels[(int64_t)y * r->width + x] = r->pixels[sy * r->width + sx];
+      }
   memFree(table);
   return out;
 }
 
+rasterDef *rasterWarpColumns(const rasterDef *r, intPolyDef *profile)
+{
+  return warp(r, profile, 0);
+}
+
 rasterDef *rasterWarpRows(const rasterDef *r, intPolyDef *profile)
 {
-  if (!rasterUsable(r))
-    return 0;
-  int *table = warpTable(profile, r->height);
-  rasterDef *out = table ? rasterNew(r->width, r->height, 0) : 0;
-  if (out)
-    for (int y = 0; y < r->height; y++)
-      for (int x = 0; x < r->width; x++)
-        out->pixels[(int64_t)y * r->width + x] = r->pixels[(int64_t)table[y] * r->width + x];
-  memFree(table);
-  return out;
+  return warp(r, profile, 1);
 }
 
 // ---- Mask and flare ----------------------------------------------------------------

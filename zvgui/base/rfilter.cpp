@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include "raster.h"
+#include "rfxint.h"
 
 // ---- Kernels ---------------------------------------------------------------------
 // ORDER RASTERFILTERS: rows 1..17 of rasterFilters below.
@@ -58,11 +59,6 @@ const rasterFilterDef rasterFilters[RASTER_FILTER_COUNT] = {
     {0, 0, "Vertical Flip", flipVertical},
     {0, 0, "Add noise", rasterAddNoise},
 };
-
-static int rasterUsable(const rasterDef *r)
-{
-  return r && r->pixels && r->width > 0 && r->height > 0;
-}
 
 rasterDef *rasterFilterApply(int row, const rasterDef *r)
 {

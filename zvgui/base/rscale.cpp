@@ -7,6 +7,7 @@
 #include <math.h>
 
 #include "raster.h"
+#include "rfxint.h"
 #include "zvmem.h"
 
 // ---- Kernels --------------------------------------------------------------------------
@@ -177,7 +178,7 @@ static uint32_t contribApply(const contribListDef *l, const uint32_t *base, int6
 
 rasterDef *rasterScale(const rasterDef *r, int w, int h)
 {
-  if (!r || !r->pixels || r->width <= 0 || r->height <= 0 || w <= 0 || h <= 0)
+  if (!rasterUsable(r) || w <= 0 || h <= 0)
     return 0;
   if (w == r->width && h == r->height)
     return rasterDup(r);
