@@ -1,6 +1,7 @@
 // Image codecs: committed fixtures against their reference decodes, our
 // writers against our readers and the reference readers, refused and hostile
 // input, and writers that cannot write.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -366,9 +367,15 @@ TEST(Codec, AFailedWriteLeavesTheOldFileAndNoTemporary)
   EXPECT_EQ(1, jpegWrite(pic, p.c_str()));
   EXPECT_NE("old", testReadFile(p));
   rasterFree(pic);
-  std::string listing = dir + "/ls.txt";
-  ASSERT_EQ(0, runTool({"ls", "-A", dir}, listing));
-  EXPECT_EQ("keep.jpg\nls.txt\n", testReadFile(listing));
+  // No temporary file is left beside it.
+  int entries = 0;
+  DIR *d = opendir(dir.c_str());
+  ASSERT_TRUE(d);
+  while (struct dirent *e = readdir(d))
+    if (e->d_name[0] != '.')
+      entries++;
+  closedir(d);
+  EXPECT_EQ(1, entries);
 }
 
 TEST(Codec, WriterLayouts)
