@@ -2,6 +2,7 @@
 #include "facedraw.h"
 
 #include "obj3d.h"
+#include "render3d.h"
 
 #define countof(a) (int)(sizeof(a) / sizeof((a)[0]))
 
@@ -36,7 +37,7 @@ const char *const draw3dFuncNames[DRAW3D_FUNC_COUNT] = {
 };
 static_assert(countof(draw3dFuncNames) == DRAW3D_FUNC_COUNT, "ORDER DRAW3D");
 
-// Stands for a routine the renderer has not provided yet: draws nothing.
+// Stands for a canvas routine not provided yet: draws nothing.
 static int drawNothing(face3dDef *, obj3dDef *)
 {
   return 0;
@@ -44,9 +45,14 @@ static int drawNothing(face3dDef *, obj3dDef *)
 
 // ORDER DRAW3D
 const draw3dRoutineDef draw3dRoutines[DRAW3D_FUNC_COUNT] = {
+    // row 1: the 8-bit canvas routines
     drawNothing, drawNothing, drawNothing, drawNothing, drawNothing, drawNothing, drawNothing,
-    drawNothing, drawNothing, drawNothing, drawNothing, drawNothing, drawNothing, drawNothing,
-    drawNothing, drawNothing, drawNothing, drawNothing, drawNothing, drawNothing, drawNothing,
+    drawNothing, drawNothing, drawNothing,
+    // row 2's own routines
+    draw3dRasterNoShading, draw3dRasterFlat, draw3dRasterPhong, draw3dRasterTexture,
+    draw3dRasterTextureFlat, draw3dRasterTexturePhong, draw3dRasterTransparent,
+    // view modes
+    drawNothing, draw3dRasterSilhouette, draw3dRasterColor, draw3dRasterCartoon,
 };
 static_assert(countof(draw3dRoutines) == DRAW3D_FUNC_COUNT, "ORDER DRAW3D");
 

@@ -1,0 +1,213 @@
+// The shared vertex buffers and edge tables, and the polygon clipper.
+#include <string.h>
+
+#include "coreint.h"
+#include "renderint.h"
+
+render3dVertexDef *render3dVertices;
+render3dVertexDef *render3dClipVertices;
+int render3dVertexCount;
+int render3dVertexCapacity;
+render3dEdgeDef *render3dLeftEdges;
+render3dEdgeDef *render3dRightEdges;
+int render3dEdgeRows;
+r3dFixedVertexDef *r3dFixedVertices;
+int r3dTimedFace;
+
+int render3dReserve(int vertices, int rows)
+{
+  if (vertices > render3dVertexCapacity) {
+    render3dVertexDef *a = (render3dVertexDef *)memCalloc(vertices, sizeof(render3dVertexDef));
+    render3dVertexDef *b = (render3dVertexDef *)memCalloc(vertices, sizeof(render3dVertexDef));
+    r3dFixedVertexDef *f = (r3dFixedVertexDef *)memCalloc(vertices, sizeof(r3dFixedVertexDef));
+    if (!a || !b || !f) {
+      coreFree(a);
+      coreFree(b);
+      coreFree(f);
+      return 0;
+    }
+    coreFree(render3dVertices);
+    coreFree(render3dClipVertices);
+    coreFree(r3dFixedVertices);
+    render3dVertices = a;
+    render3dClipVertices = b;
+    r3dFixedVertices = f;
+    render3dVertexCapacity = vertices;
+    render3dVertexCount = 0;
+  }
+  if (rows > render3dEdgeRows) {
+    render3dEdgeDef *l = (render3dEdgeDef *)memCalloc(rows, sizeof(render3dEdgeDef));
+    render3dEdgeDef *r = (render3dEdgeDef *)memCalloc(rows, sizeof(render3dEdgeDef));
+    if (!l || !r) {
+      coreFree(l);
+      coreFree(r);
+      return 0;
+    }
+    coreFree(render3dLeftEdges);
+    coreFree(render3dRightEdges);
+    render3dLeftEdges = l;
+    render3dRightEdges = r;
+    render3dEdgeRows = rows;
+  }
+  return 1;
+}
+
+void r3dBuffersFree()
+{
+  coreFree(render3dVertices);
+  coreFree(render3dClipVertices);
+  coreFree(r3dFixedVertices);
+  coreFree(render3dLeftEdges);
+  coreFree(render3dRightEdges);
+  render3dVertices = render3dClipVertices = NULL;
+  r3dFixedVertices = NULL;
+  render3dLeftEdges = render3dRightEdges = NULL;
+  render3dVertexCount = render3dVertexCapacity = render3dEdgeRows = 0;
+  r3dTimedFace = 0;
+}
+
+// ---- Clipper -------------------------------------------------------------------
+
+// Attributes of an intersection: a + t (b - a) for the first n.
+static inline void lerpAttributes(render3dVertexDef *out, const render3dVertexDef *a, const render3dVertexDef *b,
+                                  float t, int n)
+{
+  for (int k = 0; k < n; k++)
+    out->a[k] = a->a[k] + t * (b->a[k] - a->a[k]);
+}
+
+// Near plane z = 1, before conversion.  In perspective x z and y z are the
+// unprojected coordinates, so the new vertex lies on the 3D edge at depth 1;
+// an orthographic projection interpolates x and y as they are.
+static int clipNear(const render3dVertexDef *in, int n, render3dVertexDef *out, int nattr, int ortho)
+{
+  int m = 0, cap = render3dVertexCapacity;
+  const render3dVertexDef *p = &in[n - 1];
+  for (int i = 0; i < n; p = &in[i], i++) {
+    const render3dVertexDef *c = &in[i];
+    int pin = p->z >= 1.0f, cin = c->z >= 1.0f;
+    if (pin != cin) {
+      if (m >= cap)
+        return 0;
+      render3dVertexDef *o = &out[m++];
+      float t = (1.0f - c->z) / (p->z - c->z);
+      if (ortho) {
+        o->x = c->x + t * (p->x - c->x);
+        o->y = c->y + t * (p->y - c->y);
+      } else {
+        o->x = c->x * c->z + t * (p->x * p->z - c->x * c->z);
+        o->y = c->y * c->z + t * (p->y * p->z - c->y * c->z);
+      }
+      o->z = 1.0f;
+      lerpAttributes(o, c, p, t, nattr);
+    }
+    if (cin) {
+      if (m >= cap)
+        return 0;
+      out[m++] = *c;
+    }
+  }
+  return m;
+}
+
+// One screen border: axis 0 (X) or 1 (Y); keep >= border when low, <= when high.
+static int clipBorder(const render3dVertexDef *in, int n, render3dVertexDef *out, int nattr, int axis, int low,
+                      float border)
+{
+  int m = 0, cap = render3dVertexCapacity;
+  const render3dVertexDef *p = &in[n - 1];
+  for (int i = 0; i < n; p = &in[i], i++) {
+    const render3dVertexDef *c = &in[i];
+    float pv = axis ? p->y : p->x, cv = axis ? c->y : c->x;
+    int pin = low ? pv >= border : pv <= border;
+    int cin = low ? cv >= border : cv <= border;
+    if (pin != cin) {
+      if (m >= cap)
+        return 0;
+      render3dVertexDef *o = &out[m++];
+      float t = (border - pv) / (cv - pv);
+      if (axis) {
+        o->y = border;
+        o->x = p->x + t * (c->x - p->x);
+      } else {
+        o->x = border;
+        o->y = p->y + t * (c->y - p->y);
+      }
+      o->z = p->z + t * (c->z - p->z);
+      lerpAttributes(o, p, c, t, nattr);
+    }
+    if (cin) {
+      if (m >= cap)
+        return 0;
+      out[m++] = *c;
+    }
+  }
+  return m;
+}
+
+// The clipper with the smallest polygon kept: 3 for faces, 2 for the edge
+// line (whose polygon is the degenerate A, B, A).
+int r3dClipKeep(int attributes, float halfWidth, float halfHeight, int keep)
+{
+  if (!render3dVertices || render3dVertexCount < keep || render3dVertexCount > render3dVertexCapacity) {
+    render3dVertexCount = 0;
+    return 0;
+  }
+  if (attributes < 0)
+    attributes = 0;
+  if (attributes > 5)
+    attributes = 5;
+  render3dVertexDef *v = render3dVertices, *w = render3dClipVertices;
+  int n = render3dVertexCount;
+  float cx = render3dCenterX, cy = render3dCenterY;
+  int inside = 1;
+  for (int i = 0; i < n && inside; i++)
+    inside = v[i].x + halfWidth > 0.5f && v[i].x - halfWidth < -0.5f && v[i].y + halfHeight > 0.5f &&
+             v[i].y - halfHeight < -0.5f && v[i].z >= 1.0f;
+  if (inside) {
+    for (int i = 0; i < n; i++) {
+      v[i].x = cx + v[i].x;
+      v[i].y = cy - v[i].y;
+    }
+  } else {
+    n = clipNear(v, n, w, attributes, render3dOrtho);
+    render3dVertexCount = n;
+    if (n < keep)
+      return 0;
+    for (int i = 0; i < n; i++) {
+      v[i] = w[i];
+      v[i].x = cx + w[i].x;
+      v[i].y = cy - w[i].y;
+    }
+    // Left, right, top, bottom; four passes end back in render3dVertices.
+    n = clipBorder(v, n, w, attributes, 0, 1, 0.0f);
+    if (n >= keep)
+      n = clipBorder(w, n, v, attributes, 0, 0, render3dMaxX);
+    if (n >= keep)
+      n = clipBorder(v, n, w, attributes, 1, 1, 0.0f);
+    if (n >= keep)
+      n = clipBorder(w, n, v, attributes, 1, 0, render3dMaxY);
+    render3dVertexCount = n;
+    if (n < keep)
+      return 0;
+  }
+  r3dStageEnd(RENDER3D_T_CLIP);
+  return 0;
+}
+
+int render3dClip(int attributes, float halfWidth, float halfHeight)
+{
+  return r3dClipKeep(attributes, halfWidth, halfHeight, 3);
+}
+
+int render3dClipRaster(int attributes)
+{
+  rasterDef *r = render3dRaster;
+  return render3dClip(attributes, r ? (float)(r->width >> 1) : 0.0f, r ? (float)(r->height >> 1) : 0.0f);
+}
+
+int render3dClipCanvas(int attributes)
+{
+  canvasDef *c = render3dCanvas;
+  return render3dClip(attributes, c ? (float)(c->width >> 1) : 0.0f, c ? (float)(c->height >> 1) : 0.0f);
+}

@@ -1,0 +1,820 @@
+// The display pipeline: renderer state, object and light lists, culling,
+// transform, projection, the painter's and the depth-buffer drawers, the draw
+// entries of the render modes and the timing report.
+#include "render3d.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <algorithm>
+
+#include "coreint.h"
+#include "midmap.h"
+#include "obj3d.h"
+#include "renderint.h"
+
+float render3dCueNear;
+float render3dCueFar;
+float render3dCenterX, render3dCenterY;
+float render3dMaxX, render3dMaxY;
+canvasDef *render3dCanvas;
+rasterDef *render3dRaster;
+uint8_t render3dOutlineColor;
+uint32_t render3dFillColor;
+uint32_t render3dEdgeColor;
+int render3dOrtho;
+int render3dMidmapOn;
+float render3dFocal;
+float render3dZoom;
+canvasDef *render3dScratch;
+mat3dDef render3dCamera;
+int32_t *render3dDepth;
+int render3dDepthCount;
+render3dTimesDef render3dTimes;
+
+// One face of the painter's order.
+struct render3dNodeDef {
+  face3dDef *face;
+  obj3dDef *mesh;
+  draw3dFunc drawFunc;
+  float depth;   // mean eye depth; NaN is taken as nearest
+  int order;     // position in which the face was taken
+};
+
+static render3dObjDef *objects;
+static int objectCount, objectCapacity;
+static lightDef *lights;
+static int lightCount, lightCapacity;
+static render3dNodeDef *nodes;
+static int nodeCount, nodeCapacity;
+static int depthCapacity;
+static int maxFacePoints;  // largest face of the meshes transformed this frame
+static lightDef defaultLight;  // lights a frame whose light list is empty
+
+void r3dBuffersFree();
+
+// ---- Set-up --------------------------------------------------------------------
+
+int64_t render3dClock()
+{
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
+
+void render3dClose()
+{
+  canvasFree(render3dScratch);
+  coreFree(objects);
+  coreFree(lights);
+  coreFree(nodes);
+  coreFree(render3dDepth);
+  r3dBuffersFree();
+  render3dScratch = NULL;
+  objects = NULL;
+  lights = NULL;
+  nodes = NULL;
+  render3dDepth = NULL;
+  objectCount = objectCapacity = lightCount = lightCapacity = nodeCount = nodeCapacity = 0;
+  render3dDepthCount = depthCapacity = 0;
+  render3dCanvas = NULL;
+  render3dRaster = NULL;
+}
+
+void render3dReset()
+{
+  render3dClose();
+  render3dCueNear = render3dCueFar = 0;
+  render3dCenterX = render3dCenterY = render3dMaxX = render3dMaxY = 0;
+  render3dOutlineColor = 0;
+  render3dFillColor = render3dEdgeColor = 0;
+  render3dOrtho = render3dMidmapOn = 0;
+  render3dFocal = render3dZoom = 0;
+  mat3dIdentity(&render3dCamera);
+  memset(&render3dTimes, 0, sizeof render3dTimes);
+  maxFacePoints = 0;
+  render3dLightReset();
+}
+
+int render3dInit(canvasDef *canvas)
+{
+  render3dCueNear = render3dCueFar = 1024.0f;
+  render3dSetCanvas(canvas);
+  render3dFocal = 256.0f;
+  render3dZoom = 5.0f;
+  mat3dIdentity(&render3dCamera);
+  render3dScratch = canvasNew(16, 16);
+  objects = (render3dObjDef *)memCalloc(32, sizeof(render3dObjDef));
+  lights = (lightDef *)memCalloc(8, sizeof(lightDef));
+  nodes = (render3dNodeDef *)memCalloc(512, sizeof(render3dNodeDef));
+  objectCapacity = 32;
+  lightCapacity = 8;
+  nodeCapacity = 512;
+  objectCount = lightCount = nodeCount = 0;
+  render3dDepthCount = 0;
+  if (!render3dScratch || !objects || !lights || !nodes ||
+      !render3dReserve(512, std::max(1240, canvas ? canvas->height : 0))) {
+    render3dClose();
+    return 0;
+  }
+  return 1;
+}
+
+void render3dSetDepthCue(float cueNear, float cueFar)
+{
+  render3dCueNear = cueNear;
+  render3dCueFar = cueFar;
+}
+
+static void setExtents(int width, int height)
+{
+  render3dCenterX = (float)(width >> 1);
+  render3dCenterY = (float)(height >> 1);
+  render3dMaxX = (float)(width - 1);
+  render3dMaxY = (float)(height - 1);
+}
+
+void render3dSetCanvas(canvasDef *canvas)
+{
+  if (canvas && render3dReserve(0, canvas->height))
+    setExtents(canvas->width, canvas->height);
+  else
+    render3dCenterX = render3dCenterY = render3dMaxX = render3dMaxY = 0;
+  render3dCanvas = canvas;
+}
+
+int render3dSetRaster(rasterDef *raster)
+{
+  if (!raster || !raster->pixels || raster->width < 1 || raster->height < 1) {
+    render3dCenterX = render3dCenterY = render3dMaxX = render3dMaxY = 0;
+    render3dRaster = NULL;
+    return raster == NULL;
+  }
+  int64_t n = (int64_t)raster->width * raster->height;
+  if (n > depthCapacity) {
+    int32_t *d = (int32_t *)memAlloc(n * (int64_t)sizeof(int32_t));
+    if (!d)
+      return 0;
+    coreFree(render3dDepth);
+    render3dDepth = d;
+    depthCapacity = (int)n;
+  }
+  if (!render3dReserve(0, raster->height))
+    return 0;
+  render3dDepthCount = (int)n;
+  setExtents(raster->width, raster->height);
+  render3dRaster = raster;
+  return 1;
+}
+
+canvasDef *render3dGetCanvas()
+{
+  return render3dCanvas;
+}
+
+void render3dSetCamera(const mat3dDef *m)
+{
+  mat3dCopy(&render3dCamera, m);
+}
+
+void render3dSetFocal(float f)
+{
+  render3dFocal = f;
+}
+
+float render3dGetFocal()
+{
+  return render3dFocal;
+}
+
+void render3dSetZoom(float z)
+{
+  render3dZoom = z;
+}
+
+float render3dGetZoom()
+{
+  return render3dZoom;
+}
+
+// Grows an array of n used entries by step entries, copying; 0 when memory ran out.
+static int growArray(void **array, int *capacity, int count, int step, int size)
+{
+  void *a = memCalloc((int64_t)*capacity + step, size);
+  if (!a)
+    return 0;
+  if (*array)
+    memcpy(a, *array, (size_t)count * size);
+  coreFree(*array);
+  *array = a;
+  *capacity += step;
+  return 1;
+}
+
+int render3dAddObject(obj3dDef *mesh, const mat3dDef *m)
+{
+  if (!mesh)
+    return 1;
+  if (objectCount >= objectCapacity &&
+      !growArray((void **)&objects, &objectCapacity, objectCount, 32, sizeof(render3dObjDef)))
+    return 0;
+  render3dObjDef *o = &objects[objectCount++];
+  memset(o, 0, sizeof *o);
+  o->mesh = mesh;
+  mat3dCopy(&o->matrix, m);
+  return 1;
+}
+
+void render3dClearObjects()
+{
+  objectCount = 0;
+}
+
+int render3dObjectCount()
+{
+  return objectCount;
+}
+
+int render3dAddLight(const lightDef *light)
+{
+  if (!light)
+    return 1;
+  if (lightCount >= lightCapacity && !growArray((void **)&lights, &lightCapacity, lightCount, 8, sizeof(lightDef)))
+    return 0;
+  lights[lightCount++] = *light;
+  return 1;
+}
+
+void render3dClearLights()
+{
+  lightCount = 0;
+}
+
+void render3dClearDepth()
+{
+  if (!render3dDepth)
+    return;
+  int32_t v = r3dFixed(render3dCueFar);
+  for (int i = 0; i < render3dDepthCount; i++)
+    render3dDepth[i] = v;
+}
+
+// ---- Transform and projection ----------------------------------------------------
+
+static inline int cornerOk(const obj3dDef *mesh, const face3dDef *f, int k)
+{
+  return (unsigned)f->vertexIndexes[k] < (unsigned)mesh->nbVertices;
+}
+
+// Back-face flag of one face from its normal and corners, on the eye or the
+// world working triples.  A face with a corner outside the mesh is not drawn.
+static int faceFacesViewer(const obj3dDef *mesh, const face3dDef *f, int useWorld)
+{
+  if (f->nbPoints < 1 || !f->vertexIndexes)
+    return 0;
+  const vec3dDef &n = useWorld ? f->norm.world : f->norm.eye;
+  for (int k = 0; k < 3; k++) {
+    if (k >= f->nbPoints || !cornerOk(mesh, f, k))
+      return 0;
+    const point3dDef &p = mesh->vertices[f->vertexIndexes[k]];
+    float d = vec3dDot(useWorld ? &p.world : &p.eye, &n);
+    if (k == 2)
+      return d <= 0;
+    if (fabsf(d) > 0.01f || f->nbPoints == k + 1)
+      return d < 0;
+  }
+  return 0;
+}
+
+// The shared back-face pass of obj3dToEye and its variants.
+static void backFaces(obj3dDef *mesh, int useWorld)
+{
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *f = &mesh->faces[i];
+    if (f->nbPoints > maxFacePoints)
+      maxFacePoints = f->nbPoints;
+    if (f->material && f->material->doubleSided)
+      f->visible = f->nbPoints > 0 && f->vertexIndexes;
+    else
+      f->visible = faceFacesViewer(mesh, f, useWorld);
+  }
+}
+
+// A mesh without a bounding sphere is lit from its placement's origin, kept
+// in the eye copy of the first (unused) sphere slot.
+static void sphereCentres(obj3dDef *mesh, const mat3dDef *m, int useWorld)
+{
+  if (mesh->nbBoundSpheres <= 0) {
+    point3dDef *c = &mesh->boundCentres[0];
+    vec3dDef o = {0, 0, 0};
+    vec3dTransform(useWorld ? &c->world : &c->eye, &o, m);
+    return;
+  }
+  for (int b = 0; b < mesh->nbBoundSpheres && b < 3; b++) {
+    if (useWorld)
+      point3dTransformWorld(&mesh->boundCentres[b], m);
+    else
+      point3dTransformEye(&mesh->boundCentres[b], m);
+  }
+}
+
+void obj3dToEye(obj3dDef *mesh, const mat3dDef *m)
+{
+  int64_t t0 = render3dClock();
+  for (int i = 0; i < mesh->nbVertices; i++)
+    point3dTransformEye(&mesh->vertices[i], m);
+  sphereCentres(mesh, m, 0);
+  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
+    point3dRotateEye(&mesh->normals[i], m);
+  for (int i = 0; i < mesh->nbFaces; i++)
+    point3dRotateEye(&mesh->faces[i].norm, m);
+  backFaces(mesh, 0);
+  render3dTimes.value[RENDER3D_T_TRANSFORM] += render3dClock() - t0;
+}
+
+void obj3dToWorld(obj3dDef *mesh, const mat3dDef *m)
+{
+  for (int i = 0; i < mesh->nbVertices; i++)
+    point3dTransformWorld(&mesh->vertices[i], m);
+  sphereCentres(mesh, m, 1);
+  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
+    point3dRotateWorld(&mesh->normals[i], m);
+  for (int i = 0; i < mesh->nbFaces; i++)
+    point3dRotateWorld(&mesh->faces[i].norm, m);
+  backFaces(mesh, 1);
+}
+
+void obj3dWorldToEye(obj3dDef *mesh, const mat3dDef *m)
+{
+  for (int i = 0; i < mesh->nbVertices; i++)
+    point3dTransformWorldToEye(&mesh->vertices[i], m);
+  for (int b = 0; b < 3 && b < std::max(1, mesh->nbBoundSpheres); b++)
+    point3dTransformWorldToEye(&mesh->boundCentres[b], m);
+  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
+    point3dRotateWorldToEye(&mesh->normals[i], m);
+  for (int i = 0; i < mesh->nbFaces; i++)
+    point3dRotateWorldToEye(&mesh->faces[i].norm, m);
+  backFaces(mesh, 0);
+}
+
+// Steps 2 to 4 of both projections: light, far test, light set-up, depth cue.
+static void projectLight(obj3dDef *mesh, lightDef *light)
+{
+  mesh->light = light;
+  const vec3dDef *c = &mesh->boundCentres[0].eye;
+  if (c->z > render3dCueFar) {
+    mesh->depthCue = 0;
+    for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
+      mesh->normals[i].eye.z = 0;
+    for (int i = 0; i < mesh->nbFaces; i++) {
+      face3dDef *f = &mesh->faces[i];
+      f->shade = 0;
+      f->light = light;
+      f->depthCue = 0;
+    }
+    return;
+  }
+  if (light)
+    render3dLightSetup(mesh, light, c);
+  float cue = 1.0f;
+  if (c->z > render3dCueNear)
+    cue = (c->z - render3dCueFar) / (render3dCueNear - render3dCueFar);
+  mesh->depthCue = cue;
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *f = &mesh->faces[i];
+    if (f->visible) {
+      f->light = light;
+      f->depthCue = cue;
+    }
+  }
+}
+
+void obj3dProjectPerspective(obj3dDef *mesh, lightDef *light)
+{
+  int64_t t0 = render3dClock();
+  float f = render3dFocal;
+  for (int i = 0; i < mesh->nbVertices; i++) {
+    vec3dDef *e = &mesh->vertices[i].eye;
+    if (e->z != 0) {
+      float s = f / e->z;
+      e->x *= s;
+      e->y *= s;
+    } else {
+      e->x = e->x >= 0 ? 1024.0f : -1024.0f;
+      e->y = e->y >= 0 ? 1024.0f : -1024.0f;
+    }
+  }
+  projectLight(mesh, light);
+  render3dTimes.value[RENDER3D_T_PROJECT] += render3dClock() - t0;
+}
+
+void obj3dProjectOrtho(obj3dDef *mesh, lightDef *light)
+{
+  int64_t t0 = render3dClock();
+  for (int i = 0; i < mesh->nbFaces; i++)
+    mesh->faces[i].visible = mesh->faces[i].norm.eye.z <= 0;
+  float z = render3dZoom;
+  for (int i = 0; i < mesh->nbVertices; i++) {
+    mesh->vertices[i].eye.x *= z;
+    mesh->vertices[i].eye.y *= z;
+  }
+  projectLight(mesh, light);
+  render3dTimes.value[RENDER3D_T_PROJECT] += render3dClock() - t0;
+}
+
+float face3dMeanDepth(const face3dDef *face, const point3dDef *vertices)
+{
+  if (face->nbPoints < 1)
+    return 0;
+  float sum = 0;
+  for (int k = 0; k < face->nbPoints; k++)
+    sum += vertices[face->vertexIndexes[k]].eye.z;
+  return sum / face->nbPoints;
+}
+
+// face3dMeanDepth for a face that may name vertices outside the mesh (those
+// count as depth 0).
+static float meanDepthChecked(const obj3dDef *mesh, const face3dDef *face)
+{
+  if (face->nbPoints < 1 || !face->vertexIndexes)
+    return 0;
+  float sum = 0;
+  for (int k = 0; k < face->nbPoints; k++)
+    if (cornerOk(mesh, face, k))
+      sum += mesh->vertices[face->vertexIndexes[k]].eye.z;
+  return sum / face->nbPoints;
+}
+
+// ---- Culling ------------------------------------------------------------------------
+
+// An upper bound of how much the 3x3 part of m stretches a length: the
+// largest column length when the columns are orthogonal (rotation and scale),
+// else the Frobenius norm.
+static float stretchBound(const mat3dDef *m)
+{
+  const float *a = m->m;
+  vec3dDef c[3] = {{a[0], a[4], a[8]}, {a[1], a[5], a[9]}, {a[2], a[6], a[10]}};
+  float len2[3], maxLen2 = 0, sum2 = 0;
+  for (int i = 0; i < 3; i++) {
+    len2[i] = vec3dDot(&c[i], &c[i]);
+    maxLen2 = std::max(maxLen2, len2[i]);
+    sum2 += len2[i];
+  }
+  int orthogonal = 1;
+  for (int i = 0; i < 3; i++) {
+    int j = (i + 1) % 3;
+    float d = vec3dDot(&c[i], &c[j]);
+    if (fabsf(d) > 1e-4f * sqrtf(len2[i] * len2[j]) + 1e-12f)
+      orthogonal = 0;
+  }
+  return sqrtf(orthogonal ? maxLen2 : sum2) * 1.0001f;
+}
+
+// 0 when the sphere (eye-space centre c, radius r) lies wholly outside the
+// view volume: behind the near plane z = 1, beyond render3dCueFar, or past
+// one of the four planes through the screen borders.  A sphere around the eye
+// is never culled.
+static int sphereVisible(const vec3dDef *c, float r)
+{
+  if (c->z + r < 1.0f || c->z - r > render3dCueFar)
+    return 0;
+  float cx = render3dCenterX, cy = render3dCenterY, mx = render3dMaxX, my = render3dMaxY;
+  if (render3dOrtho) {
+    float z = render3dZoom;
+    if (!(z > 0))
+      return 1;
+    return c->x + r >= -cx / z && c->x - r <= (mx - cx) / z && c->y - r <= cy / z && c->y + r >= (cy - my) / z;
+  }
+  float f = render3dFocal;
+  if (!(f > 0))
+    return 1;
+  // Each plane passes through the eye: n . c is the signed distance.
+  struct {
+    float nx, ny, nz;
+  } planes[4] = {{f, 0, cx}, {-f, 0, mx - cx}, {0, -f, cy}, {0, f, my - cy}};
+  for (auto &p : planes) {
+    float len = sqrtf(p.nx * p.nx + p.ny * p.ny + p.nz * p.nz);
+    if ((p.nx * c->x + p.ny * c->y + p.nz * c->z) / len < -r)
+      return 0;
+  }
+  return 1;
+}
+
+static void cullObjects()
+{
+  for (int i = 0; i < objectCount; i++) {
+    render3dObjDef *o = &objects[i];
+    obj3dDef *mesh = o->mesh;
+    mat3dMul(&o->composed, &o->matrix, &render3dCamera);
+    o->visible = 1;
+    float s = stretchBound(&o->composed);
+    for (int b = 0; b < mesh->nbBoundSpheres && b < 3; b++) {
+      point3dTransformEye(&mesh->boundCentres[b], &o->composed);
+      o->visible = sphereVisible(&mesh->boundCentres[b].eye, mesh->boundRadii[b] * s);
+    }
+  }
+}
+
+// The light of the frame: the first of the list in eye space, or a white
+// light at the eye when the list is empty.
+static lightDef *frameLight()
+{
+  for (int i = 0; i < lightCount; i++) {
+    point3dTransformEye(&lights[i].pos, &render3dCamera);
+    if (lights[i].spot)
+      point3dRotateEye(&lights[i].spotDir, &render3dCamera);
+  }
+  if (lightCount > 0)
+    return &lights[0];
+  lightInit(&defaultLight, 0, 0, 0);
+  defaultLight.pos.eye = vec3dDef{0, 0, 0};
+  return &defaultLight;
+}
+
+// Culling, lights and the per-object stages; the number of visible entries.
+static int prepareObjects(int row)
+{
+  cullObjects();
+  lightDef *light = frameLight();
+  int visible = 0;
+  maxFacePoints = 0;
+  for (int i = 0; i < objectCount; i++) {
+    render3dObjDef *o = &objects[i];
+    if (!o->visible)
+      continue;
+    visible++;
+    obj3dToEye(o->mesh, &o->composed);
+    if (render3dOrtho)
+      obj3dProjectOrtho(o->mesh, light);
+    else
+      obj3dProjectPerspective(o->mesh, light);
+    render3dPrepareTextures(o->mesh, row);
+  }
+  // A convex face gains at most five corners from clipping; concave ones
+  // that would gain more are dropped by the clipper.
+  render3dReserve(std::max(512, 2 * maxFacePoints + 16), 0);
+  return visible;
+}
+
+int render3dPrepareTextures(obj3dDef *mesh, int row)
+{
+  int ok = 1;
+  for (int i = 0; i < mesh->nbTextures && mesh->textures; i++) {
+    midmapDef *m = mesh->textures[i];
+    if (m && m->kind != MIDMAP_GREY)
+      ok &= midmapSetKind(m, row ? MIDMAP_RASTER : MIDMAP_CANVAS);
+  }
+  return ok;
+}
+
+// ---- Drawers --------------------------------------------------------------------------
+
+static inline int faceDrawable(const face3dDef *f)
+{
+  return f->visible && !f->hidden;
+}
+
+int render3dDrawSorted(render3dPickFn pick)
+{
+  int visible = prepareObjects(0);
+  if (!visible) {
+    objectCount = 0;
+    return 0;
+  }
+  int64_t t0 = render3dClock();
+  nodeCount = 0;
+  for (int i = 0; i < objectCount; i++) {
+    render3dObjDef *o = &objects[i];
+    if (!o->visible)
+      continue;
+    obj3dDef *mesh = o->mesh;
+    for (int k = 0; k < mesh->nbFaces; k++) {
+      face3dDef *f = &mesh->faces[k];
+      if (!faceDrawable(f))
+        continue;
+      if (nodeCount >= nodeCapacity &&
+          !growArray((void **)&nodes, &nodeCapacity, nodeCount, 512, sizeof(render3dNodeDef)))
+        break;
+      render3dNodeDef *n = &nodes[nodeCount];
+      n->face = f;
+      n->mesh = mesh;
+      n->drawFunc = pick(f);
+      n->depth = meanDepthChecked(mesh, f);
+      n->order = nodeCount++;
+      render3dTimes.value[RENDER3D_T_POLYGONS]++;
+    }
+  }
+  // Farther first; of equal depths the face taken later is drawn first, so
+  // the earlier one ends on top: the order of an unbalanced tree that sends
+  // depths >= a node's to its right and is visited right, node, left, sorted
+  // without the tree's quadratic worst case or its recursion.
+  std::sort(nodes, nodes + nodeCount, [](const render3dNodeDef &a, const render3dNodeDef &b) {
+    float da = a.depth == a.depth ? a.depth : -INFINITY, db = b.depth == b.depth ? b.depth : -INFINITY;
+    if (da != db)
+      return da > db;
+    return a.order > b.order;
+  });
+  int64_t t1 = render3dClock();
+  render3dTimes.value[RENDER3D_T_SORT] += t1 - t0;
+  for (int i = 0; i < nodeCount; i++)
+    draw3dCall(nodes[i].drawFunc, nodes[i].face, nodes[i].mesh);
+  render3dTimes.value[RENDER3D_T_TOTAL] += render3dClock() - t1;
+  objectCount = 0;
+  return visible;
+}
+
+// The depth-buffer drawer without emptying the list.
+static int drawUnsortedKeep(render3dPickFn pick)
+{
+  int visible = prepareObjects(1);
+  if (!visible)
+    return 0;
+  int64_t t0 = render3dClock();
+  for (int i = 0; i < objectCount; i++) {
+    render3dObjDef *o = &objects[i];
+    if (!o->visible)
+      continue;
+    obj3dDef *mesh = o->mesh;
+    for (int k = 0; k < mesh->nbFaces; k++) {
+      face3dDef *f = &mesh->faces[k];
+      if (!faceDrawable(f))
+        continue;
+      draw3dCall(pick(f), f, mesh);
+      render3dTimes.value[RENDER3D_T_POLYGONS]++;
+    }
+  }
+  render3dTimes.value[RENDER3D_T_TOTAL] += render3dClock() - t0;
+  return visible;
+}
+
+int render3dDrawUnsorted(render3dPickFn pick)
+{
+  int visible = drawUnsortedKeep(pick);
+  objectCount = 0;
+  return visible;
+}
+
+// ---- Draw entries ------------------------------------------------------------------------
+
+static draw3dFunc pickShadedCanvas(face3dDef *f)
+{
+  return face3dPickDrawFunc(f, 1);
+}
+static draw3dFunc pickShadedRaster(face3dDef *f)
+{
+  return face3dPickDrawFunc(f, 4);
+}
+static draw3dFunc pickFlat(face3dDef *)
+{
+  return draw3dFaceFlat;
+}
+static draw3dFunc pickFillOutline(face3dDef *)
+{
+  return draw3dFaceFillOutline;
+}
+static draw3dFunc pickFlatRaster(face3dDef *)
+{
+  return draw3dFaceFlatRaster;
+}
+static draw3dFunc pickColorRaster(face3dDef *)
+{
+  return draw3dFaceColorRaster;
+}
+static draw3dFunc pickCartoon(face3dDef *)
+{
+  return draw3dFaceCartoonRaster;
+}
+static draw3dFunc pickSilhouette(face3dDef *)
+{
+  return draw3dFaceSilhouetteRaster;
+}
+
+int render3dDrawShaded()
+{
+  render3dOrtho = 0;
+  return render3dDrawSorted(pickShadedCanvas);
+}
+
+int render3dDrawFlat()
+{
+  render3dOrtho = 0;
+  return render3dDrawSorted(pickFlat);
+}
+
+int render3dDrawOutline(int, int outlineIndex, int ortho)
+{
+  render3dOutlineColor = (uint8_t)outlineIndex;
+  render3dOrtho = ortho;
+  return render3dDrawSorted(pickFillOutline);
+}
+
+int render3dDrawFlatRaster()
+{
+  render3dOrtho = 0;
+  render3dClearDepth();
+  return render3dDrawUnsorted(pickFlatRaster);
+}
+
+int render3dDrawShadedRaster()
+{
+  render3dOrtho = 0;
+  render3dClearDepth();
+  return render3dDrawUnsorted(pickShadedRaster);
+}
+
+int render3dDrawColorRaster(uint32_t fill, uint32_t edge, int ortho)
+{
+  render3dFillColor = fill;
+  render3dEdgeColor = edge;
+  render3dOrtho = ortho;
+  render3dClearDepth();
+  return render3dDrawUnsorted(pickColorRaster);
+}
+
+// Index of the face in the mesh's face array, or -1 when it points elsewhere.
+static int faceIndex(const obj3dDef *mesh, const face3dDef *f)
+{
+  if (!f || !mesh->faces || f < mesh->faces || f >= mesh->faces + mesh->nbFaces)
+    return -1;
+  return (int)(f - mesh->faces);
+}
+
+int render3dDrawCartoon(uint32_t edge, int ortho)
+{
+  render3dEdgeColor = edge;
+  render3dOrtho = ortho;
+  render3dClearDepth();
+  int visible = drawUnsortedKeep(pickCartoon);
+  for (int i = 0; visible && i < objectCount; i++) {
+    render3dObjDef *o = &objects[i];
+    if (!o->visible)
+      continue;
+    obj3dDef *mesh = o->mesh;
+    for (int e = 0; e < mesh->nbEdges && mesh->edges; e++) {
+      const segmentDef *s = &mesh->edges[e];
+      int a = faceIndex(mesh, s->face0), b = faceIndex(mesh, s->face1);
+      if (a < 0 || b < 0)
+        continue;
+      int va = mesh->faces[a].visible, vb = mesh->faces[b].visible;
+      if ((a != b && va != vb) || (a == b && va))
+        draw3dEdgeRaster(s, mesh, edge);
+    }
+  }
+  objectCount = 0;
+  return visible;
+}
+
+int render3dDrawSilhouette(uint32_t fill, int ortho)
+{
+  render3dFillColor = fill;
+  render3dOrtho = ortho;
+  render3dClearDepth();
+  return render3dDrawUnsorted(pickSilhouette);
+}
+
+// ---- Timing report -------------------------------------------------------------------------
+
+void render3dTimeReset()
+{
+  memset(render3dTimes.value, 0, sizeof render3dTimes.value);
+}
+
+int render3dTimeGet(int which)
+{
+  if (which < 0 || which >= RENDER3D_T_COUNT)
+    return 0;
+  int64_t v = render3dTimes.value[which];
+  if (which != RENDER3D_T_POLYGONS)
+    v /= 1000000;
+  return v > INT32_MAX ? INT32_MAX : (int)v;
+}
+
+// ORDER RENDER3D_TIME
+static const char *const timeLabels[RENDER3D_T_COUNT] = {
+    "Nb. Polygons",     "Transform time", "Project time",       "Sort time",          "Clip time",
+    "Scan time",        "Flat draw time", "Gouraud draw time",  "Texture draw time",  "Total draw time",
+};
+
+void render3dTimeReportTo(const char *path, const char *text)
+{
+  FILE *f = fopen(path, "a");
+  if (!f)
+    return;
+  time_t now = time(NULL);
+  char date[64];
+  struct tm tmv;
+  if (!localtime_r(&now, &tmv) || !strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y\n", &tmv))
+    strcpy(date, "?\n");
+  fprintf(f, "time3d :  date: %s\n", date);
+  fprintf(f, "  %s\n", text ? text : "");
+  for (int i = 0; i < RENDER3D_T_COUNT; i++)
+    fprintf(f, "  %s : %d\n%s", timeLabels[i], render3dTimeGet(i), i == RENDER3D_T_COUNT - 1 ? "\n\n" : "");
+  fclose(f);
+}
+
+void render3dTimeReport(const char *text)
+{
+  render3dTimeReportTo("3dtime.txt", text);
+}

@@ -1,0 +1,597 @@
+// Raster face routines: row 2 of the face drawing table, the view-mode
+// routines of the depth-buffer pipeline and the edge line.
+//
+// Every routine: vertex setup into render3dVertices, clip, light (per face
+// routines), edge walk into the two tables, then one span per row with the
+// strict depth test.  Nothing here allocates or writes into the mesh; a face
+// that names a vertex outside the mesh, or a routine whose normals or texture
+// are missing, falls back to a routine that can draw it.
+#include <string.h>
+
+#include "midmap.h"
+#include "obj3d.h"
+#include "renderint.h"
+#include "tables.h"
+
+int r3dRasterTarget(r3dTargetDef *t)
+{
+  rasterDef *r = render3dRaster;
+  if (!r || !r->pixels || !render3dDepth || !render3dVertices || r->width < 1 || r->height < 1 ||
+      (int64_t)render3dDepthCount < (int64_t)r->width * r->height || render3dEdgeRows < r->height)
+    return 0;
+  t->pixels = r->pixels;
+  t->depth = render3dDepth;
+  t->width = r->width;
+  t->height = r->height;
+  return 1;
+}
+
+static inline const rawMaterialDef *materialOf(const face3dDef *face)
+{
+  return face->material ? face->material : &defaultMat;
+}
+
+// Copies the eye triples of the face's corners into render3dVertices; 0 when
+// the face cannot be drawn (no corners, too many, or a corner outside the mesh).
+static int setupCorners(const face3dDef *face, const obj3dDef *mesh)
+{
+  int n = face->nbPoints;
+  if (n < 3 || n > render3dVertexCapacity || !face->vertexIndexes || !mesh->vertices)
+    return 0;
+  for (int k = 0; k < n; k++) {
+    int vi = face->vertexIndexes[k];
+    if ((unsigned)vi >= (unsigned)mesh->nbVertices)
+      return 0;
+    const vec3dDef &e = mesh->vertices[vi].eye;
+    render3dVertexDef *v = &render3dVertices[k];
+    v->x = e.x;
+    v->y = e.y;
+    v->z = e.z;
+  }
+  render3dVertexCount = n;
+  return 1;
+}
+
+// ---- Spans ---------------------------------------------------------------------------
+
+enum {
+  SPAN_MIN_ONE,   // divisor max(1, R - L); columns L..R; one pixel where L = R
+  SPAN_CLOSED,    // divisor R - L; columns L..R; nothing where L = R
+  SPAN_OPEN,      // divisor R - L; columns L..R - 1; nothing where L = R
+};
+
+// Fills rows lo..hi.  NV values are interpolated: v[0] the depth (word 10),
+// v[1..] the words listed in words[1..].  shade(v, &colour) gives a pixel's
+// colour, or false to leave the pixel (and its depth) alone.  Rows and columns
+// stay inside the raster whatever the tables hold.
+template <int NV, int MODE, typename Shade>
+static inline void fillSpans(const r3dTargetDef &t, int lo, int hi, const int *words, Shade shade)
+{
+  if (lo < 0)
+    lo = 0;
+  if (hi > t.height - 1)
+    hi = t.height - 1;
+  for (int r = lo; r <= hi; r++) {
+    const render3dEdgeDef &L = render3dLeftEdges[r], &R = render3dRightEdges[r];
+    int xl = L.word[0], xr = R.word[0], n = xr - xl, div;
+    if (MODE == SPAN_MIN_ONE) {
+      if (n < 0)
+        continue;
+      div = n > 0 ? n : 1;
+    } else {
+      if (n <= 0)
+        continue;
+      div = n;
+    }
+    int last = MODE == SPAN_OPEN ? xr - 1 : xr;
+    int32_t val[NV], step[NV];
+    for (int k = 0; k < NV; k++) {
+      int32_t a = L.word[words[k]], b = R.word[words[k]];
+      val[k] = a;
+      step[k] = r3dStep(a, b, div);
+    }
+    if (xl < 0) {
+      for (int k = 0; k < NV; k++) {
+        int64_t v = val[k] + (int64_t)step[k] * -(int64_t)xl;
+        val[k] = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
+      }
+      xl = 0;
+    }
+    if (last > t.width - 1)
+      last = t.width - 1;
+    if (xl > last)
+      continue;
+    uint32_t *pix = t.pixels + (int64_t)r * t.width;
+    int32_t *dep = t.depth + (int64_t)r * t.width;
+    // Values step between pixels only, so they never pass the span's far end.
+    for (int x = xl;; x++) {
+      uint32_t c;
+      if (val[0] < dep[x] && shade(val, &c)) {
+        dep[x] = val[0];
+        pix[x] = c;
+      }
+      if (x == last)
+        break;
+      for (int k = 0; k < NV; k++)
+        val[k] += step[k];
+    }
+  }
+}
+
+static const int wordsDepth[1] = {RENDER3D_EDGE_DEPTH};
+static const int wordsPhong[4] = {RENDER3D_EDGE_DEPTH, RENDER3D_EDGE_RED, RENDER3D_EDGE_RED + 1,
+                                  RENDER3D_EDGE_RED + 2};
+static const int wordsTexture[3] = {RENDER3D_EDGE_DEPTH, RENDER3D_EDGE_U, RENDER3D_EDGE_U + 1};
+static const int wordsTexturePhong[5] = {RENDER3D_EDGE_DEPTH, RENDER3D_EDGE_U, RENDER3D_EDGE_U + 1,
+                                         RENDER3D_EDGE_DIFFUSE, RENDER3D_EDGE_DIFFUSE + 1};
+static const int wordsCartoon[3] = {RENDER3D_EDGE_DEPTH, RENDER3D_EDGE_DIFFUSE, RENDER3D_EDGE_DIFFUSE + 1};
+
+// Edge walk of the clipped polygon with NV values (the depth, then attributes
+// 0 .. NV - 2) into the words given; the walk's time goes to the scan time.
+template <int NV>
+static inline void walk(const int *words, int *lo, int *hi)
+{
+  r3dToFixed(NV - 1);
+  r3dEdgeWalk<NV>(words, lo, hi);
+  r3dStageEnd(RENDER3D_T_SCAN);
+}
+
+// One constant colour over the clipped polygon.
+template <int MODE>
+static void fillConstant(const r3dTargetDef &t, uint32_t color, int counter)
+{
+  int lo, hi;
+  walk<1>(wordsDepth, &lo, &hi);
+  fillSpans<1, MODE>(t, lo, hi, wordsDepth, [color](const int32_t *, uint32_t *c) {
+    *c = color;
+    return true;
+  });
+  r3dStageEnd(counter);
+}
+
+// Vertex setup and clipping of a routine without attributes; 0 when there is
+// nothing to draw.
+static int prepareFace(face3dDef *face, obj3dDef *mesh, r3dTargetDef *t)
+{
+  if (!r3dRasterTarget(t) || !setupCorners(face, mesh))
+    return 0;
+  r3dFaceBegin();
+  render3dClipRaster(0);
+  return render3dVertexCount >= 3;
+}
+
+// ---- Routines without texture ----------------------------------------------------------
+
+int draw3dRasterNoShading(face3dDef *face, obj3dDef *mesh)
+{
+  r3dTargetDef t;
+  if (!prepareFace(face, mesh, &t))
+    return 0;
+  const uint8_t *d = materialOf(face)->diffuse;
+  fillConstant<SPAN_CLOSED>(t, (uint32_t)d[0] << 16 | (uint32_t)d[1] << 8 | d[2], RENDER3D_T_FLAT);
+  return 0;
+}
+
+int draw3dRasterFlat(face3dDef *face, obj3dDef *mesh)
+{
+  r3dTargetDef t;
+  if (!prepareFace(face, mesh, &t))
+    return 0;
+  uint32_t color = render3dLightColorRgb(materialOf(face), &face->norm, mesh);
+  fillConstant<SPAN_MIN_ONE>(t, color, RENDER3D_T_FLAT);
+  return 0;
+}
+
+int draw3dRasterSilhouette(face3dDef *face, obj3dDef *mesh)
+{
+  r3dTargetDef t;
+  if (!prepareFace(face, mesh, &t))
+    return 0;
+  fillConstant<SPAN_MIN_ONE>(t, render3dFillColor, RENDER3D_T_FLAT);
+  return 0;
+}
+
+int draw3dRasterColor(face3dDef *face, obj3dDef *mesh)
+{
+  r3dTargetDef t;
+  if (!prepareFace(face, mesh, &t))
+    return 0;
+  rawMaterialDef m = *materialOf(face);
+  int r, g, b;
+  colorIndexToComponents(face->colorIndex, &r, &g, &b);
+  m.diffuse[0] = (uint8_t)r;
+  m.diffuse[1] = (uint8_t)g;
+  m.diffuse[2] = (uint8_t)b;
+  m.specular[0] = m.specular[1] = m.specular[2] = 0;
+  uint32_t color = render3dLightColorRgb(&m, &face->norm, mesh);
+  int lo, hi;
+  walk<1>(wordsDepth, &lo, &hi);
+  fillSpans<1, SPAN_MIN_ONE>(t, lo, hi, wordsDepth, [color](const int32_t *, uint32_t *c) {
+    *c = color;
+    return true;
+  });
+  // The face's own outline, from the last corner round to the last.
+  int n = face->nbPoints;
+  for (int k = 0; k < n; k++) {
+    segmentDef s;
+    memset(&s, 0, sizeof s);
+    s.vertex0 = face->vertexIndexes[k == 0 ? n - 1 : k - 1];
+    s.vertex1 = face->vertexIndexes[k];
+    draw3dEdgeRaster(&s, mesh, render3dEdgeColor);
+  }
+  r3dStageEnd(RENDER3D_T_FLAT);
+  return 0;
+}
+
+// The normal of one corner: index clamped into the normals by the caller's
+// rule; NULL when the mesh or face has none.
+static inline const point3dDef *cornerNormal(const face3dDef *face, const obj3dDef *mesh, int k, int outsideToLast)
+{
+  if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
+    return NULL;
+  int i = face->normalIndexes[k];
+  if (i < 0)
+    i = 0;
+  else if (i >= mesh->nbNormals)
+    i = outsideToLast ? mesh->nbNormals - 1 : 0;
+  return &mesh->normals[i];
+}
+
+int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
+{
+  if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
+    return draw3dRasterFlat(face, mesh);
+  r3dTargetDef t;
+  if (!r3dRasterTarget(&t) || !setupCorners(face, mesh))
+    return 0;
+  const rawMaterialDef *mat = materialOf(face);
+  for (int k = 0; k < face->nbPoints; k++) {
+    int r, g, b;
+    render3dLightColor(mat, cornerNormal(face, mesh, k, 0), mesh, &r, &g, &b);
+    render3dVertices[k].a[0] = (float)r;
+    render3dVertices[k].a[1] = (float)g;
+    render3dVertices[k].a[2] = (float)b;
+  }
+  r3dFaceBegin();
+  render3dClipRaster(3);
+  if (render3dVertexCount < 3)
+    return 0;
+  int lo, hi;
+  walk<4>(wordsPhong, &lo, &hi);
+  fillSpans<4, SPAN_OPEN>(t, lo, hi, wordsPhong, [](const int32_t *v, uint32_t *c) {
+    *c = (uint32_t)(v[1] >> 12) << 16 | (uint32_t)(v[2] >> 12) << 8 | (uint32_t)(v[3] >> 12);
+    return true;
+  });
+  r3dStageEnd(RENDER3D_T_GOURAUD);
+  return 0;
+}
+
+// ---- Textures ---------------------------------------------------------------------------
+
+// The level the texture routines draw from, with its gloss level when there
+// is one of the same size.
+struct texLevelDef {
+  const uint32_t *pixels;
+  int width, height;
+  int32_t width4, height4;   // sides in 20.12
+  const uint8_t *gloss;      // NULL without a matching gloss level
+  int level;
+};
+
+// The face's pyramid as the raster routines draw it, or NULL when the face
+// has no usable one (no positions, index outside the mesh's textures, no
+// pyramid, or not in 32-bit form).
+static const midmapDef *facePyramid(const face3dDef *face, const obj3dDef *mesh)
+{
+  int i = face->textureIndex;
+  if (i < 0 || i >= mesh->nbTextures || !mesh->textures || !face->texturePos)
+    return NULL;
+  const midmapDef *m = mesh->textures[i];
+  if (!m || m->kind != MIDMAP_RASTER || !m->rasters || m->nbLevels < 1 || !m->rasters[0])
+    return NULL;
+  return m;
+}
+
+// Mip level from the clipped polygon: the ratio of its screen box to its
+// texture box; 1 or more gives level 0, zero or not a number the last level,
+// otherwise one level per factor 4 the ratio lacks.  sameExtents: level 0
+// whenever the texture box's u and v extents are equal.
+static int chooseLevel(const midmapDef *m, int sameExtents)
+{
+  if (!render3dMidmapOn || m->nbLevels <= 1)
+    return 0;
+  const render3dVertexDef *v = render3dVertices;
+  float x0 = v[0].x, x1 = x0, y0 = v[0].y, y1 = y0, u0 = v[0].a[0], u1 = u0, w0 = v[0].a[1], w1 = w0;
+  for (int i = 1; i < render3dVertexCount; i++) {
+    x0 = v[i].x < x0 ? v[i].x : x0;
+    x1 = v[i].x > x1 ? v[i].x : x1;
+    y0 = v[i].y < y0 ? v[i].y : y0;
+    y1 = v[i].y > y1 ? v[i].y : y1;
+    u0 = v[i].a[0] < u0 ? v[i].a[0] : u0;
+    u1 = v[i].a[0] > u1 ? v[i].a[0] : u1;
+    w0 = v[i].a[1] < w0 ? v[i].a[1] : w0;
+    w1 = v[i].a[1] > w1 ? v[i].a[1] : w1;
+  }
+  if (sameExtents && u1 - u0 == w1 - w0)
+    return 0;
+  float ratio = (x1 - x0) * (y1 - y0) / ((u1 - u0) * (w1 - w0));
+  if (ratio >= 1.0f)
+    return 0;
+  if (!(ratio > 0.0f))
+    return m->nbLevels - 1;
+  int level = 0;
+  while (ratio < 1.0f && level < m->nbLevels - 1) {
+    ratio *= 4.0f;
+    level++;
+  }
+  return level;
+}
+
+// Fills lvl with the level's pixels; 0 when the level is missing.
+static int useLevel(const midmapDef *m, int level, const face3dDef *face, const obj3dDef *mesh, texLevelDef *lvl)
+{
+  while (level > 0 && !m->rasters[level])
+    level--;
+  const rasterDef *r = m->rasters[level];
+  if (!r || !r->pixels || r->width < 1 || r->height < 1)
+    return 0;
+  lvl->pixels = r->pixels;
+  lvl->width = r->width;
+  lvl->height = r->height;
+  lvl->width4 = r->width << 12;
+  lvl->height4 = r->height << 12;
+  lvl->level = level;
+  lvl->gloss = NULL;
+  int g = face->glossIndex;
+  if (g >= 0 && g < mesh->nbTextures && mesh->textures && mesh->textures[g]) {
+    const midmapDef *gm = mesh->textures[g];
+    if (gm->kind == MIDMAP_GREY && gm->greys && level < gm->nbLevels && gm->greys[level]) {
+      const morasterDef *gl = gm->greys[level];
+      if (gl->pixels && gl->width == r->width && gl->height == r->height)
+        lvl->gloss = gl->pixels;
+    }
+  }
+  return 1;
+}
+
+// A 20.12 coordinate brought into [0, size4).
+static inline int32_t wrap(int32_t u, int32_t size4)
+{
+  if ((uint32_t)u < (uint32_t)size4)
+    return u;
+  int32_t m = u % size4;
+  return m < 0 ? m + size4 : m;
+}
+
+static inline int texelIndex(const texLevelDef &l, int32_t u, int32_t v)
+{
+  return (wrap(v, l.height4) >> 12) * l.width + (wrap(u, l.width4) >> 12);
+}
+
+// Clips a textured polygon whose corners are set up, chooses its level and
+// walks it with u and v shifted by the level; 0 when nothing is drawn.
+template <int NV>
+static int clipTexture(const midmapDef *m, int sameExtents, const face3dDef *face, const obj3dDef *mesh,
+                       const int *words, texLevelDef *lvl, int *lo, int *hi)
+{
+  r3dFaceBegin();
+  render3dClipRaster(NV - 1);
+  if (render3dVertexCount < 3)
+    return 0;
+  if (!useLevel(m, chooseLevel(m, sameExtents), face, mesh, lvl))
+    return 0;
+  r3dToFixed(NV - 1);
+  for (int i = 0; i < render3dVertexCount; i++) {
+    r3dFixedVertices[i].v[1] >>= lvl->level;
+    r3dFixedVertices[i].v[2] >>= lvl->level;
+  }
+  r3dEdgeWalk<NV>(words, lo, hi);
+  r3dStageEnd(RENDER3D_T_SCAN);
+  return 1;
+}
+
+// Texture vertex setup: the corners with their u, v (the textured Phong
+// routine adds its two levels); 0 when nothing is drawn.
+static int setupTexture(face3dDef *face, obj3dDef *mesh, r3dTargetDef *t)
+{
+  if (!r3dRasterTarget(t) || !setupCorners(face, mesh))
+    return 0;
+  for (int k = 0; k < face->nbPoints; k++) {
+    render3dVertices[k].a[0] = (float)face->texturePos[k][0];
+    render3dVertices[k].a[1] = (float)face->texturePos[k][1];
+  }
+  return 1;
+}
+
+int draw3dRasterTexture(face3dDef *face, obj3dDef *mesh)
+{
+  const midmapDef *m = facePyramid(face, mesh);
+  if (!m)
+    return draw3dRasterFlat(face, mesh);
+  r3dTargetDef t;
+  texLevelDef l;
+  int lo, hi;
+  if (!setupTexture(face, mesh, &t) || !clipTexture<3>(m, 1, face, mesh, wordsTexture, &l, &lo, &hi))
+    return 0;
+  fillSpans<3, SPAN_CLOSED>(t, lo, hi, wordsTexture, [&l](const int32_t *v, uint32_t *c) {
+    *c = l.pixels[texelIndex(l, v[1], v[2])];
+    return true;
+  });
+  r3dStageEnd(RENDER3D_T_TEXTURE);
+  return 0;
+}
+
+int draw3dRasterTransparent(face3dDef *face, obj3dDef *mesh)
+{
+  const midmapDef *m = facePyramid(face, mesh);
+  if (!m)
+    return draw3dRasterFlat(face, mesh);
+  r3dTargetDef t;
+  texLevelDef l;
+  int lo, hi;
+  if (!setupTexture(face, mesh, &t) || !clipTexture<3>(m, 0, face, mesh, wordsTexture, &l, &lo, &hi))
+    return 0;
+  fillSpans<3, SPAN_CLOSED>(t, lo, hi, wordsTexture, [&l](const int32_t *v, uint32_t *c) {
+    *c = l.pixels[texelIndex(l, v[1], v[2])];
+    return *c != RASTER_TRANSPARENT;
+  });
+  r3dStageEnd(RENDER3D_T_TEXTURE);
+  return 0;
+}
+
+int draw3dRasterTextureFlat(face3dDef *face, obj3dDef *mesh)
+{
+  const midmapDef *m = facePyramid(face, mesh);
+  if (!m)
+    return draw3dRasterFlat(face, mesh);
+  r3dTargetDef t;
+  texLevelDef l;
+  int lo, hi;
+  if (!setupTexture(face, mesh, &t) || !clipTexture<3>(m, 1, face, mesh, wordsTexture, &l, &lo, &hi))
+    return 0;
+  const rawMaterialDef *mat = materialOf(face);
+  render3dLightTerms(mat, &face->norm, mesh);
+  if (l.gloss)
+    fillSpans<3, SPAN_CLOSED>(t, lo, hi, wordsTexture, [&l, mat](const int32_t *v, uint32_t *c) {
+      int i = texelIndex(l, v[1], v[2]);
+      *c = render3dTexelLitGloss(mat, l.pixels[i], l.gloss[i]);
+      return true;
+    });
+  else
+    fillSpans<3, SPAN_CLOSED>(t, lo, hi, wordsTexture, [&l, mat](const int32_t *v, uint32_t *c) {
+      *c = render3dTexelLit(mat, l.pixels[texelIndex(l, v[1], v[2])]);
+      return true;
+    });
+  r3dStageEnd(RENDER3D_T_TEXTURE);
+  return 0;
+}
+
+int draw3dRasterTexturePhong(face3dDef *face, obj3dDef *mesh)
+{
+  const midmapDef *m = facePyramid(face, mesh);
+  if (!m)
+    return draw3dRasterFlat(face, mesh);
+  if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
+    return draw3dRasterTextureFlat(face, mesh);
+  r3dTargetDef t;
+  texLevelDef l;
+  int lo, hi;
+  if (!setupTexture(face, mesh, &t))
+    return 0;
+  const rawMaterialDef *mat = materialOf(face);
+  for (int k = 0; k < face->nbPoints; k++) {
+    int d, s;
+    render3dLightTermsOut(mat, cornerNormal(face, mesh, k, 1), mesh, &d, &s);
+    render3dVertices[k].a[2] = (float)d;
+    render3dVertices[k].a[3] = (float)s;
+  }
+  if (!clipTexture<5>(m, 1, face, mesh, wordsTexturePhong, &l, &lo, &hi))
+    return 0;
+  if (l.gloss)
+    fillSpans<5, SPAN_CLOSED>(t, lo, hi, wordsTexturePhong, [&l, mat](const int32_t *v, uint32_t *c) {
+      int i = texelIndex(l, v[1], v[2]);
+      *c = render3dTexelLitLevels(mat, l.pixels[i], v[3] >> 12, ((v[4] >> 12) * l.gloss[i]) >> 8);
+      return true;
+    });
+  else
+    fillSpans<5, SPAN_CLOSED>(t, lo, hi, wordsTexturePhong, [&l, mat](const int32_t *v, uint32_t *c) {
+      *c = render3dTexelLitLevels(mat, l.pixels[texelIndex(l, v[1], v[2])], v[3] >> 12, v[4] >> 12);
+      return true;
+    });
+  r3dStageEnd(RENDER3D_T_TEXTURE);
+  return 0;
+}
+
+// ---- Cartoon and edge line ------------------------------------------------------------------
+
+int draw3dRasterCartoon(face3dDef *face, obj3dDef *mesh)
+{
+  r3dTargetDef t;
+  if (!r3dRasterTarget(&t) || !setupCorners(face, mesh))
+    return 0;
+  const rawMaterialDef *mat = materialOf(face);
+  for (int k = 0; k < face->nbPoints; k++) {
+    const point3dDef *n = cornerNormal(face, mesh, k, 0);
+    int d, s;
+    render3dLightTermsOut(mat, n ? n : &face->norm, mesh, &d, &s);
+    render3dVertices[k].a[0] = (float)d;
+    render3dVertices[k].a[1] = (float)s;
+  }
+  r3dFaceBegin();
+  render3dClipRaster(2);
+  if (render3dVertexCount < 3)
+    return 0;
+  const uint8_t *df = mat->diffuse;
+  uint32_t base = (uint32_t)df[0] << 16 | (uint32_t)df[1] << 8 | df[2];
+  // The three tones, chosen per pixel by the two thresholds.
+  const uint32_t tones[3] = {render3dCartoonColor(mat, base, 0, 0), render3dCartoonColor(mat, base, 255, 0),
+                             render3dCartoonColor(mat, base, 0, 255)};
+  int lo, hi;
+  walk<3>(wordsCartoon, &lo, &hi);
+  fillSpans<3, SPAN_CLOSED>(t, lo, hi, wordsCartoon, [&tones](const int32_t *v, uint32_t *c) {
+    *c = v[2] >= 0x81000 ? tones[2] : v[1] >= 0xad000 ? tones[1] : tones[0];
+    return true;
+  });
+  r3dStageEnd(RENDER3D_T_FLAT);
+  return 0;
+}
+
+int draw3dEdgeRaster(const segmentDef *edge, obj3dDef *mesh, uint32_t color)
+{
+  r3dTargetDef t;
+  if (!edge || !r3dRasterTarget(&t) || render3dVertexCapacity < 3 || !mesh->vertices)
+    return 0;
+  int a = edge->vertex0, b = edge->vertex1;
+  if ((unsigned)a >= (unsigned)mesh->nbVertices || (unsigned)b >= (unsigned)mesh->nbVertices)
+    return 0;
+  const vec3dDef &ea = mesh->vertices[a].eye, &eb = mesh->vertices[b].eye;
+  render3dVertexDef *v = render3dVertices;
+  v[0].x = v[2].x = ea.x;
+  v[0].y = v[2].y = ea.y;
+  v[0].z = v[2].z = ea.z - 0.1f;
+  v[1].x = eb.x;
+  v[1].y = eb.y;
+  v[1].z = eb.z - 0.1f;
+  render3dVertexCount = 3;
+  // The line is not timed: keep the clipper from charging the face's clock.
+  int timed = r3dTimedFace;
+  r3dTimedFace = 0;
+  r3dClipKeep(0, (float)(t.width >> 1), (float)(t.height >> 1), 2);
+  r3dTimedFace = timed;
+  if (render3dVertexCount < 2)
+    return 0;
+  int32_t x0 = r3dFixed(v[0].x), y0 = r3dFixed(v[0].y), z0 = r3dFixed(v[0].z);
+  int32_t x1 = r3dFixed(v[1].x), y1 = r3dFixed(v[1].y), z1 = r3dFixed(v[1].z);
+  int dx = (x1 >> 12) - (x0 >> 12), dy = (y1 >> 12) - (y0 >> 12);
+  if (dx == 0 && dy == 0)
+    return 0;
+  int steep = (dy < 0 ? -dy : dy) > (dx < 0 ? -dx : dx);
+  // Walk from the upper (steep) or left (shallow) end, one pixel per row or column.
+  if (steep ? dy < 0 : dx < 0) {
+    int32_t tx = x0, ty = y0, tz = z0;
+    x0 = x1, y0 = y1, z0 = z1;
+    x1 = tx, y1 = ty, z1 = tz;
+    dx = -dx;
+    dy = -dy;
+  }
+  int count = steep ? dy : dx;
+  int32_t s = steep ? r3dStep(x0, x1, count) : r3dStep(y0, y1, count);
+  int32_t sz = r3dStep(z0, z1, count);
+  int32_t p = steep ? x0 : y0, z = z0;
+  int start = steep ? y0 >> 12 : x0 >> 12;
+  for (int i = 0;; i++) {
+    int col = steep ? p >> 12 : start + i, row = steep ? start + i : p >> 12;
+    if ((unsigned)col < (unsigned)t.width && (unsigned)row < (unsigned)t.height) {
+      int64_t k = (int64_t)row * t.width + col;
+      if (z <= t.depth[k]) {
+        t.depth[k] = z;
+        t.pixels[k] = color;
+      }
+    }
+    if (i == count)
+      break;
+    p += s;
+    z += sz;
+  }
+  return 0;
+}
