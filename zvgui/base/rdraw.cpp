@@ -135,7 +135,9 @@ static int clampInt(int64_t v)
   return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : (int)v;
 }
 
-void rasterEllipse(rasterDef *r, int xc, int yc, int rx, int ry, uint32_t color)
+enum { ELLIPSE_OUTLINE, ELLIPSE_FILL };
+
+static void ellipse(rasterDef *r, int xc, int yc, int rx, int ry, uint32_t color, int mode)
 {
   if (!rasterUsable(r) || !radiusUsable(rx, ry))
     return;
@@ -145,26 +147,27 @@ void rasterEllipse(rasterDef *r, int xc, int yc, int rx, int ry, uint32_t color)
     return;
   }
   ellipseWalk(rx, ry, [=](int64_t x, int64_t y) {
-    rasterSetPixel(r, clampInt(xc + x), clampInt(yc + y), color);
-    rasterSetPixel(r, clampInt(xc - x), clampInt(yc + y), color);
-    rasterSetPixel(r, clampInt(xc - x), clampInt(yc - y), color);
-    rasterSetPixel(r, clampInt(xc + x), clampInt(yc - y), color);
+    int left = clampInt(xc - x), right = clampInt(xc + x), top = clampInt(yc - y), bottom = clampInt(yc + y);
+    if (mode == ELLIPSE_FILL) {
+      rasterLine(r, left, top, right, top, color);
+      rasterLine(r, left, bottom, right, bottom, color);
+    } else {
+      rasterSetPixel(r, right, bottom, color);
+      rasterSetPixel(r, left, bottom, color);
+      rasterSetPixel(r, left, top, color);
+      rasterSetPixel(r, right, top, color);
+    }
   });
+}
+
+void rasterEllipse(rasterDef *r, int xc, int yc, int rx, int ry, uint32_t color)
+{
+  ellipse(r, xc, yc, rx, ry, color, ELLIPSE_OUTLINE);
 }
 
 void rasterFillEllipse(rasterDef *r, int xc, int yc, int rx, int ry, uint32_t color)
 {
-  if (!rasterUsable(r) || !radiusUsable(rx, ry))
-    return;
-  if (rx == 0 || ry == 0) {
-    rasterLine(r, clampInt((int64_t)xc - rx), clampInt((int64_t)yc - ry), clampInt((int64_t)xc + rx),
-               clampInt((int64_t)yc + ry), color);
-    return;
-  }
-  ellipseWalk(rx, ry, [=](int64_t x, int64_t y) {
-    rasterLine(r, clampInt(xc - x), clampInt(yc - y), clampInt(xc + x), clampInt(yc - y), color);
-    rasterLine(r, clampInt(xc - x), clampInt(yc + y), clampInt(xc + x), clampInt(yc + y), color);
-  });
+  ellipse(r, xc, yc, rx, ry, color, ELLIPSE_FILL);
 }
 
 // ---- Enlargement and quarter turns ------------------------------------------------------
