@@ -37,6 +37,14 @@ class draw : public platformTest {
   }
 };
 
+// The current window white again, drawing in black.
+void restart()
+{
+  setColor(215);
+  drawFillRectangle(0, 0, INT_MAX, INT_MAX);
+  setColor(0);
+}
+
 uint32_t pixelAt(const windowDef *w, int x, int y) { return w->pixels[(size_t)y * w->fbWidth + x]; }
 
 std::vector<uint32_t> snapshot(const windowDef *w)
@@ -159,15 +167,11 @@ TEST_F(draw, reversedCornersFillTheSameSixBySix)
   EXPECT_EQ(countOf(w, black), 36);
   EXPECT_EQ(pixelAt(w, 5, 5), black);
   EXPECT_EQ(pixelAt(w, 10, 10), black);
-  setColor(215);
-  drawFillRectangle(0, 0, 19, 19);
-  setColor(0);
+  restart();
   drawFillRectangle(5, 5, 10, 10);
   EXPECT_EQ(snapshot(w), reversed);
   // Mixed orders too.
-  setColor(215);
-  drawFillRectangle(0, 0, 19, 19);
-  setColor(0);
+  restart();
   drawFillRectangle(10, 5, 5, 10);
   EXPECT_EQ(snapshot(w), reversed);
 }
@@ -183,18 +187,14 @@ TEST_F(draw, singlePixelLineAndBothEndPoints)
   // and the same pixels whichever end comes first.
   const int lines[][4] = {{2, 3, 17, 9}, {17, 9, 2, 3}, {5, 1, 8, 18}, {19, 19, 0, 12}, {3, 15, 15, 3}, {4, 4, 4, 16}};
   for (const auto &l : lines) {
-    setColor(215);
-    drawFillRectangle(0, 0, 19, 19);
-    setColor(0);
+    restart();
     drawLine(l[0], l[1], l[2], l[3]);
     EXPECT_EQ(pixelAt(w, l[0], l[1]), black) << l[0] << "," << l[1];
     EXPECT_EQ(pixelAt(w, l[2], l[3]), black);
     int steps = std::max(abs(l[2] - l[0]), abs(l[3] - l[1]));
     EXPECT_EQ(countOf(w, black), steps + 1);
     std::vector<uint32_t> forward = snapshot(w);
-    setColor(215);
-    drawFillRectangle(0, 0, 19, 19);
-    setColor(0);
+    restart();
     drawLine(l[2], l[3], l[0], l[1]);
     EXPECT_EQ(snapshot(w), forward);
   }
@@ -224,9 +224,7 @@ TEST_F(draw, arcAnglesOutsideTheCircleAreReduced)
   setColor(0);
   drawArcEllipse(20, 20, 15, 10, -90.f, 450.f);
   std::vector<uint32_t> wide = snapshot(w);
-  setColor(215);
-  drawFillRectangle(0, 0, 39, 39);
-  setColor(0);
+  restart();
   drawArcEllipse(20, 20, 15, 10, 270.f, 90.f);
   EXPECT_EQ(snapshot(w), wide);
   EXPECT_EQ(pixelAt(w, 35, 20), black);  // 0 degrees
@@ -238,9 +236,7 @@ TEST_F(draw, arcAnglesOutsideTheCircleAreReduced)
   // Fractions are truncated toward 0: -0.5 is 0, not 359, whose ray (14, -1)
   // takes in the pixel below the right end.
   auto arc = [&](float from, float to) {
-    setColor(215);
-    drawFillRectangle(0, 0, 39, 39);
-    setColor(0);
+    restart();
     drawArcEllipse(20, 20, 15, 10, from, to);
     return snapshot(w);
   };
@@ -251,14 +247,10 @@ TEST_F(draw, arcAnglesOutsideTheCircleAreReduced)
   EXPECT_NE(arc(359.f, 89.f), whole);
   EXPECT_EQ(pixelAt(w, 35, 21), black);
   // Equal angles: the whole ring, as drawEllipse draws it.
-  setColor(215);
-  drawFillRectangle(0, 0, 39, 39);
-  setColor(0);
+  restart();
   drawArcEllipse(20, 20, 15, 10, 30.f, 390.f);
   std::vector<uint32_t> ring = snapshot(w);
-  setColor(215);
-  drawFillRectangle(0, 0, 39, 39);
-  setColor(0);
+  restart();
   drawEllipse(20, 20, 15, 10);
   EXPECT_EQ(snapshot(w), ring);
 }
@@ -268,9 +260,7 @@ TEST_F(draw, ellipseSpansItsBoxAndItsOutlineEdgesTheFill)
   windowDef *w = open(40, 40);
   const int shapes[][2] = {{15, 10}, {3, 17}, {0, 6}, {7, 0}, {0, 0}, {1, 1}, {-5, -4}};
   for (const auto &s : shapes) {
-    setColor(215);
-    drawFillRectangle(0, 0, 39, 39);
-    setColor(0);
+    restart();
     drawFillEllipse(20, 20, s[0], s[1]);
     std::vector<uint32_t> fill = snapshot(w);
     setColor(180);
@@ -318,9 +308,7 @@ TEST_F(draw, xorDrawingTouchesEachPixelOnceAndTwiceRestores)
       {1, {0, 0, 30, 25}, 200, 100},
   };
   for (const shape &s : shapes) {
-    setColor(215);
-    drawFillRectangle(0, 0, 47, 39);
-    setColor(0);
+    restart();
     if (s.kind == 0)
       drawLine(s.v[0], s.v[1], s.v[2], s.v[3]);
     else
@@ -440,9 +428,7 @@ TEST_F(draw, setFontZeroIsExactlyTheDefaultFont)
   stringExtent("XXX", &cw, &ch);
   EXPECT_EQ(cw, 3 * charWidth);
   EXPECT_EQ(ch, 15);
-  setColor(215);
-  drawFillRectangle(0, 0, 119, 29);
-  setColor(0);
+  restart();
   drawString("Default Xy", 2, 20);
   EXPECT_EQ(snapshot(w), fresh);
   // Fonts belong to their window.

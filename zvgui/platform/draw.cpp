@@ -11,6 +11,8 @@
 #include <math.h>
 #include <stdlib.h>
 
+#include <utility>
+
 #include "drawint.h"
 #include "font.h"
 #include "list.h"
@@ -88,12 +90,8 @@ void lineDraw(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int xorMode)
     return;
   int xMajor = llabs(x2 - x1) >= llabs(y2 - y1);
   if ((xMajor ? x2 - x1 : y2 - y1) < 0) {
-    int64_t t = x1;
-    x1 = x2;
-    x2 = t;
-    t = y1;
-    y1 = y2;
-    y2 = t;
+    std::swap(x1, x2);
+    std::swap(y1, y2);
   }
   int64_t u1 = xMajor ? x1 : y1, v1 = xMajor ? y1 : x1;
   int64_t du = xMajor ? x2 - x1 : y2 - y1, dv = xMajor ? y2 - y1 : x2 - x1;

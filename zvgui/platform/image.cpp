@@ -62,30 +62,38 @@ void blitToWindow(int width, int height, pixelFn pixelAt)
   copyToWindow(w, all, width, height, 0, 0, pixelAt);
 }
 
-// A new image whose pixels come from convert(i) for i in 0 .. w * h - 1
-// (convert returns 0 for a transparent pixel, which then gets a mask); sizes
-// below 1 give an empty image.  0 when memory runs out.
-template <typename convertFn>
-int imageConvert(int width, int height, convertFn convert)
+// The forms of source pixels an image is made from.
+enum {
+  PIXELS_MASKED,  // raster words; 0xFFFFFFFF is transparent (mask)
+  PIXELS_OPAQUE,  // raster words taken as they are
+  PIXELS_CUBE     // canvas bytes, cube indices
+};
+
+// A new image of width x height source pixels (sizes below 1: an empty
+// image).  0 when memory runs out or pixels are missing.
+int imageFromPixels(int width, int height, const void *pixels, int form)
 {
+  int empty = width < 1 || height < 1;
+  if (!empty && !pixels)
+    return 0;
   int id;
   imageDef *im = newImage(width, height, &id);
   if (!im)
     return 0;
   int64_t n = (int64_t)im->width * im->height;
+  const uint32_t *words = (const uint32_t *)pixels;
   for (int64_t i = 0; i < n; i++) {
-    uint32_t rgb;
-    if (convert(i, &rgb)) {
-      im->bitmap[i] = rgb;
+    if (form == PIXELS_CUBE) {
+      im->bitmap[i] = canvasByteColor(((const uint8_t *)pixels)[i]);
       continue;
     }
+    im->bitmap[i] = words[i] & 0xFFFFFF;
+    if (form == PIXELS_OPAQUE || words[i] != RASTER_TRANSPARENT)
+      continue;
     im->bitmap[i] = 0;
-    if (!im->mask) {
-      im->mask = (uint8_t *)memCalloc(n, 1);
-      if (!im->mask) {
-        freeImage(id);
-        return 0;
-      }
+    if (!im->mask && !(im->mask = (uint8_t *)memCalloc(n, 1))) {
+      freeImage(id);
+      return 0;
     }
     im->mask[i] = 1;
   }
@@ -193,28 +201,12 @@ void freeImage(int id)
 
 int imageFromRaster(const rasterDef *r)
 {
-  if (!r)
-    return 0;
-  if (r->width > 0 && r->height > 0 && !r->pixels)
-    return 0;
-  const uint32_t *px = r->pixels;
-  return imageConvert(r->width, r->height, [px](int64_t i, uint32_t *rgb) {
-    *rgb = px[i] & 0xFFFFFF;
-    return px[i] != RASTER_TRANSPARENT;
-  });
+  return r ? imageFromPixels(r->width, r->height, r->pixels, PIXELS_MASKED) : 0;
 }
 
 int imageFromRasterQuick(const rasterDef *r)
 {
-  if (!r)
-    return 0;
-  if (r->width > 0 && r->height > 0 && !r->pixels)
-    return 0;
-  const uint32_t *px = r->pixels;
-  return imageConvert(r->width, r->height, [px](int64_t i, uint32_t *rgb) {
-    *rgb = px[i] & 0xFFFFFF;
-    return 1;
-  });
+  return r ? imageFromPixels(r->width, r->height, r->pixels, PIXELS_OPAQUE) : 0;
 }
 
 rasterDef *rasterFromImage(int id)
@@ -241,15 +233,7 @@ void imageSetPixel(int id, int x, int y, int index)
 
 int imageFromCanvas(const canvasDef *c)
 {
-  if (!c)
-    return 0;
-  if (c->width > 0 && c->height > 0 && !c->pixels)
-    return 0;
-  const uint8_t *px = c->pixels;
-  return imageConvert(c->width, c->height, [px](int64_t i, uint32_t *rgb) {
-    *rgb = canvasByteColor(px[i]);
-    return 1;
-  });
+  return c ? imageFromPixels(c->width, c->height, c->pixels, PIXELS_CUBE) : 0;
 }
 
 int imageReportUnreleased()
