@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "draw.h"
+#include "font.h"
 #include "tables.h"
 #include "timer.h"
 #include "wingraphint.h"
@@ -243,12 +245,13 @@ static void mainWinPaint(int, int) {}
 static int mainWinEvent(int, int, int, int, int) { return 1; }
 static void mainWinDestroy(int) {}
 
-// The default font is a fixed 7 x 15 cell.  The font module measures "X"
-// here once it exists; lineHeight is the cell height plus 3.
+// charWidth is the advance of "X" in the default font; lineHeight is its cell
+// height plus 3 (7 and 18 for the baked 15-pixel face).
 static void measureDefaultFont()
 {
-  charWidth = 7;
-  lineHeight = 15 + 3;
+  const fontDef *f = fontDefault();
+  charWidth = fontCharAdvance(f, 'X');
+  lineHeight = fontCellHeight(f) + 3;
 }
 
 int platformInit()
@@ -546,6 +549,7 @@ void CloseGraph()
   }
   closeBlitWindow();
   memLog("CloseGraph");
+  imageReportUnreleased();
   if (wg.closeHook)
     wg.closeHook();
   if (wg.exitHook) {
@@ -576,6 +580,7 @@ void platformReset()
     backendCurrent()->destroyWindow(wg.blit.windowKey);
   windowRecordFree(&wg.blit);
   timersReset();
+  imagesReset();
   windowPostedClear();
   memset(&wg, 0, sizeof wg);
   wg.current = -1;
