@@ -1,0 +1,42 @@
+// Test kit of the renderer tests: a renderer fixture, meshes placed directly
+// in screen space, textures and a UV sphere.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "meshkit.h"
+#include "midmap.h"
+#include "obj3d.h"
+#include "render3d.h"
+
+// Resets the renderer before each test and closes it after, so every test
+// starts from the same state and leaves no block alive.
+class RenderTest : public MeshTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+// A mesh of one face whose corners project to the screen points (X, Y) of a
+// w x h target at eye depth z: their eye triples are set as the projection
+// stage would leave them.
+obj3dDef *renderkitScreenFace(const std::vector<float> &xy, float z, int w, int h);
+// Gives face 0 of the mesh the texture (slot 0) and the texel positions
+// (u, v per corner).
+void renderkitTexture(obj3dDef *mesh, midmapDef *texture, const std::vector<int> &uv);
+// Gives every corner of every face one shared normal with the eye triple n.
+void renderkitNormal(obj3dDef *mesh, float x, float y, float z);
+// Pixels of r that differ from value.
+int renderkitCount(const rasterDef *r, uint32_t value);
+// A w x h checker of two colours in cells of cell pixels.
+rasterDef *renderkitChecker(int w, int h, int cell, uint32_t a, uint32_t b);
+// A UV sphere of radius r around the origin: rings x segments quads (triangles
+// at the poles), outward, with one vertex normal per vertex on every face.
+obj3dDef *renderkitSphere(float r, int rings, int segments);
+// Compares r with the golden P6 image tests/data/render/<name>; on a mismatch
+// (or a missing golden) writes the actual image to the test output folder.
+// ZV_UPDATE_GOLDEN=1 rewrites the golden instead.
+testing::AssertionResult renderkitGolden(const rasterDef *r, const std::string &name);
