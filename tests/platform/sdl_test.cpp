@@ -28,6 +28,7 @@
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #define ZV_TEST_X11 1
 #endif
 
@@ -596,6 +597,11 @@ struct xlibDef {
   decltype(&XDefaultRootWindow) rootWindow;
   decltype(&XGetImage) getImage;
   decltype(&XSync) sync;
+  decltype(&XQueryTree) queryTree;
+  decltype(&XGetWMName) getWMName;
+  decltype(&XFree) free;
+  decltype(&XSendEvent) sendEvent;
+  decltype(&XKeysymToKeycode) keysymToKeycode;
   int load()
   {
     lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -606,7 +612,13 @@ struct xlibDef {
     rootWindow = (decltype(rootWindow))dlsym(lib, "XDefaultRootWindow");
     getImage = (decltype(getImage))dlsym(lib, "XGetImage");
     sync = (decltype(sync))dlsym(lib, "XSync");
-    return openDisplay && closeDisplay && rootWindow && getImage && sync;
+    queryTree = (decltype(queryTree))dlsym(lib, "XQueryTree");
+    getWMName = (decltype(getWMName))dlsym(lib, "XGetWMName");
+    free = (decltype(free))dlsym(lib, "XFree");
+    sendEvent = (decltype(sendEvent))dlsym(lib, "XSendEvent");
+    keysymToKeycode = (decltype(keysymToKeycode))dlsym(lib, "XKeysymToKeycode");
+    return openDisplay && closeDisplay && rootWindow && getImage && sync && queryTree && getWMName && free &&
+           sendEvent && keysymToKeycode;
   }
   ~xlibDef()
   {
@@ -664,6 +676,104 @@ TEST_F(sdlXvfb, theScreenShowsTheFramebufferPixelForPixel)
   windowsPresent();
   want.assign(wd->pixels, wd->pixels + w * h);
   EXPECT_EQ(screenshot(x, xvfb.name(), wx, wy, w, h), want);
+}
+
+// The top-level window with this title; None when there is none.
+Window findTopLevel(xlibDef &x, Display *d, const char *title)
+{
+  Window root, parent, *children = NULL, found = None;
+  unsigned int n = 0;
+  if (!x.queryTree(d, x.rootWindow(d), &root, &parent, &children, &n))
+    return None;
+  for (unsigned int i = 0; i < n && found == None; i++) {
+    // The name may be UTF-8 rather than Latin-1: compare the bytes.
+    XTextProperty name;
+    if (x.getWMName(d, children[i], &name) && name.value) {
+      if (name.nitems == strlen(title) && memcmp(name.value, title, name.nitems) == 0)
+        found = children[i];
+      x.free(name.value);
+    }
+  }
+  if (children)
+    x.free(children);
+  return found;
+}
+
+// Presses and releases Return in the window, as its user would.
+void pressReturn(xlibDef &x, Display *d, Window w)
+{
+  XEvent e;
+  memset(&e, 0, sizeof e);
+  e.xkey.display = d;
+  e.xkey.window = w;
+  e.xkey.root = x.rootWindow(d);
+  e.xkey.same_screen = True;
+  e.xkey.keycode = x.keysymToKeycode(d, XK_Return);
+  e.type = KeyPress;
+  x.sendEvent(d, w, True, KeyPressMask, &e);
+  e.type = KeyRelease;
+  x.sendEvent(d, w, True, KeyReleaseMask, &e);
+  x.sync(d, False);
+}
+
+// The Xvfb server alone: the test starts SDL in a child process of its own.
+class sdlXvfbServer : public sdlTest {
+ protected:
+  xvfbDef xvfb;
+  void SetUp() override
+  {
+    std::string why;
+    if (!xvfb.start(&why))
+      GTEST_SKIP() << why;
+  }
+  void TearDown() override
+  {
+    sdlTest::TearDown();
+    xvfb.stop();
+  }
+};
+
+TEST_F(sdlXvfbServer, warningBoxOnADesktopIsARealBoxThatOkCloses)
+{
+  xlibDef x;
+  if (!x.load())
+    GTEST_SKIP() << "libX11 cannot be loaded";
+  // The box waits for its user, so it runs in a child that an alarm ends
+  // whatever happens: the test never hangs.
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(20);
+    setenv("DISPLAY", xvfb.name().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (!backendUse(&backendSdl))
+      _exit(2);
+    warningBox("Disk full");
+    _exit(sdlMessageBoxShownCount() == 1 ? 0 : sdlMessageBoxCount() == 1 ? 4 : 3);
+  }
+  ASSERT_GT(child, 0);
+  Display *d = x.openDisplay(xvfb.name().c_str());
+  ASSERT_NE(d, nullptr);
+  int status = -1, shown = 0;
+  for (int waited = 0; waited < 15000; waited += 50) {
+    Window box = findTopLevel(x, d, "Error");  // the default caption
+    if (box != None) {
+      shown = 1;
+      pressReturn(x, d, box);
+    }
+    if (waitpid(child, &status, WNOHANG) == child)
+      break;
+    usleep(50 * 1000);
+  }
+  x.closeDisplay(d);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the box did not close";
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 4)
+    GTEST_SKIP() << "SDL could not make its box on this X server (no core fonts: xfonts-base)";
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 #endif
 

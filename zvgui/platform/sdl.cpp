@@ -139,6 +139,7 @@ struct sdlState {
   Uint32 audioEvent = 0;    // the user event type of finished audio buffers
   SDL_Cursor *cursor = NULL;
   std::vector<sdlMsgBox> boxes;
+  int boxesShown = 0;       // of those, shown on the desktop
   // Audio: the buffers queued and not finished, oldest first.  The audio
   // thread reads them under the device lock.
   SDL_AudioDeviceID audioDev = 0;
@@ -808,9 +809,11 @@ void sdlMessageBox(const char *text, const char *caption)
   std::string t, c;
   sdlCp1252ToUtf8(text, INT64_MAX, &t);
   sdlCp1252ToUtf8(caption ? caption : "Error", INT64_MAX, &c);
-  if (canShowBoxes() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, c.c_str(), t.c_str(), NULL) == 0)
+  if (canShowBoxes() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, c.c_str(), t.c_str(), NULL) == 0) {
+    sd->boxesShown++;
     return;
-  fprintf(stderr, "zvgui: %s%s%s\n", c.c_str(), c.empty() ? "" : ": ", t.c_str());
+  }
+  fprintf(stderr, "zvgui: %s%s%s (%s)\n", c.c_str(), c.empty() ? "" : ": ", t.c_str(), SDL_GetError());
 }
 
 int sdlAudioOpen(int samplesPerSecond)
@@ -1010,6 +1013,7 @@ const char *sdlWindowTitle(int key)
 }
 
 int sdlMessageBoxCount() { return sd ? (int)sd->boxes.size() : 0; }
+int sdlMessageBoxShownCount() { return sd ? sd->boxesShown : 0; }
 
 const char *sdlMessageBoxText(int index)
 {

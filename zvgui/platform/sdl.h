@@ -44,6 +44,9 @@ const char *sdlWindowTitle(int key);
 // Message boxes asked for since the backend started (shown or not).
 int sdlMessageBoxCount();
 const char *sdlMessageBoxText(int index);  // cp1252, as given; NULL outside the range
+// Of those, the ones shown on the desktop (the rest went to stderr: no
+// desktop, or SDL could not make the box, e.g. an X server without fonts).
+int sdlMessageBoxShownCount();
 
 // Converts 16 x 16 Windows-style cursor masks to SDL's: per pixel, SDL's data
 // bit is NOT (AND XOR XOR) and its mask bit NOT AND, so AND 0 XOR 0 is black,
