@@ -1,0 +1,744 @@
+// Face replacement and removal, the faces of a vertex, face reversal, corner
+// rotation, the clean-up pass, and the corner-array helpers every topology
+// module shares.
+#include "facerepl.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "coreint.h"
+#include "topoint.h"
+
+// ---- Corner arrays ------------------------------------------------------------
+
+int topoTextured(const face3dDef *face)
+{
+  return face->textureIndex >= 0 && face->texturePos;
+}
+
+void topoClearBadTexture(face3dDef *face)
+{
+  if (face->textureIndex >= 0 && !face->texturePos)
+    face->textureIndex = -1;
+}
+
+int topoFaceFromCorners(face3dDef *dst, face3dDef *src, const int *pos, int n, const char *file, int line)
+{
+  topoClearBadTexture(src);
+  *dst = *src;
+  dst->nbPoints = 0;
+  dst->vertexIndexes = NULL;
+  dst->normalIndexes = NULL;
+  dst->texturePos = NULL;
+  if (n < 1)
+    return 0;
+  int *vi = (int *)memAlloc((int64_t)n * sizeof(int), file, line);
+  int *ni = src->normalIndexes ? (int *)memAlloc((int64_t)n * sizeof(int), file, line) : NULL;
+  int(*tp)[2] = src->textureIndex >= 0 ? (int(*)[2])memAlloc((int64_t)n * sizeof(int[2]), file, line) : NULL;
+  if (!vi || (src->normalIndexes && !ni) || (src->textureIndex >= 0 && !tp)) {
+    coreFree(vi);
+    coreFree(ni);
+    coreFree(tp);
+    dst->textureIndex = -1;
+    return 0;
+  }
+  for (int k = 0; k < n; k++) {
+    vi[k] = src->vertexIndexes[pos[k]];
+    if (ni)
+      ni[k] = src->normalIndexes[pos[k]];
+    if (tp) {
+      tp[k][0] = src->texturePos[pos[k]][0];
+      tp[k][1] = src->texturePos[pos[k]][1];
+    }
+  }
+  dst->nbPoints = n;
+  dst->vertexIndexes = vi;
+  dst->normalIndexes = ni;
+  dst->texturePos = tp;
+  return 1;
+}
+
+// A copy of n entries of size bytes with count free entries opened before
+// entry at; NULL when memory runs out.
+static void *arrayOpen(const void *src, int n, int at, int count, int size)
+{
+  char *p = (char *)memAlloc((int64_t)(n + count) * size);
+  if (!p)
+    return NULL;
+  memcpy(p, src, (size_t)at * size);
+  memcpy(p + (size_t)(at + count) * size, (const char *)src + (size_t)at * size, (size_t)(n - at) * size);
+  return p;
+}
+
+int topoCornersInsert(face3dDef *face, int at, int count)
+{
+  int n = face->nbPoints;
+  int tex = topoTextured(face);
+  int *vi = (int *)arrayOpen(face->vertexIndexes, n, at, count, sizeof(int));
+  int *ni = face->normalIndexes ? (int *)arrayOpen(face->normalIndexes, n, at, count, sizeof(int)) : NULL;
+  int(*tp)[2] = tex ? (int(*)[2])arrayOpen(face->texturePos, n, at, count, sizeof(int[2])) : NULL;
+  if (!vi || (face->normalIndexes && !ni) || (tex && !tp)) {
+    coreFree(vi);
+    coreFree(ni);
+    coreFree(tp);
+    return 0;
+  }
+  coreFree(face->vertexIndexes);
+  coreFree(face->normalIndexes);
+  if (tex)
+    memFree(face->texturePos);
+  face->vertexIndexes = vi;
+  face->normalIndexes = ni;
+  if (tex)
+    face->texturePos = tp;
+  face->nbPoints = n + count;
+  return 1;
+}
+
+void topoCornerRemove(face3dDef *face, int at)
+{
+  int n = face->nbPoints;
+  for (int k = at; k + 1 < n; k++) {
+    face->vertexIndexes[k] = face->vertexIndexes[k + 1];
+    if (face->normalIndexes)
+      face->normalIndexes[k] = face->normalIndexes[k + 1];
+    if (topoTextured(face)) {
+      face->texturePos[k][0] = face->texturePos[k + 1][0];
+      face->texturePos[k][1] = face->texturePos[k + 1][1];
+    }
+  }
+  face->nbPoints = n - 1;
+}
+
+int topoCornerOf(const face3dDef *face, int v)
+{
+  for (int k = 0; k < face->nbPoints; k++)
+    if (face->vertexIndexes[k] == v)
+      return k;
+  return -1;
+}
+
+int topoAppendPoints(point3dDef **array, int *count, const point3dDef *add, int n)
+{
+  if (n <= 0)
+    return 1;
+  point3dDef *p = (point3dDef *)memAlloc((int64_t)(*count + n) * sizeof(point3dDef));
+  if (!p)
+    return 0;
+  if (*count > 0)
+    memcpy(p, *array, (size_t)*count * sizeof(point3dDef));
+  memcpy(p + *count, add, (size_t)n * sizeof(point3dDef));
+  coreFree(*array);
+  *array = p;
+  *count += n;
+  return 1;
+}
+
+// Removes the points whose keep entry is 0 from an array of *count records;
+// below[v] (v = 0 .. old count) becomes the number removed below v.  0 when
+// memory runs out (unchanged).
+static int compactPoints(point3dDef **array, int *count, const uint8_t *keep, std::vector<int> &below)
+{
+  int n = *count;
+  below.assign((size_t)n + 1, 0);
+  int removed = 0;
+  for (int v = 0; v < n; v++) {
+    below[v] = removed;
+    removed += !keep[v];
+  }
+  below[n] = removed;
+  if (!removed)
+    return 1;
+  point3dDef *p = NULL;
+  if (n - removed > 0) {
+    p = (point3dDef *)memAlloc((int64_t)(n - removed) * sizeof(point3dDef));
+    if (!p)
+      return 0;
+    for (int v = 0, k = 0; v < n; v++)
+      if (keep[v])
+        p[k++] = (*array)[v];
+  }
+  coreFree(*array);
+  *array = p;
+  *count = n - removed;
+  return 1;
+}
+
+// An index after compactPoints: shifted down by the removed points below it.
+static int shiftIndex(const std::vector<int> &below, int v)
+{
+  int n = (int)below.size() - 1;
+  if (v < 0)
+    return v;
+  return v - below[v < n ? v : n];
+}
+
+int topoRemoveVertices(obj3dDef *obj, const uint8_t *keep)
+{
+  std::vector<int> below;
+  if (!compactPoints(&obj->vertices, &obj->nbVertices, keep, below))
+    return 0;
+  if (below.back() == 0)
+    return 1;
+  for (int i = 0; i < obj->nbFaces; i++) {
+    face3dDef *f = &obj->faces[i];
+    for (int k = 0; k < f->nbPoints && f->vertexIndexes; k++)
+      f->vertexIndexes[k] = shiftIndex(below, f->vertexIndexes[k]);
+  }
+  for (int i = 0; i < obj->nbEdges; i++) {
+    obj->edges[i].vertex0 = shiftIndex(below, obj->edges[i].vertex0);
+    obj->edges[i].vertex1 = shiftIndex(below, obj->edges[i].vertex1);
+  }
+  return 1;
+}
+
+void topoRebuildEdges(obj3dDef *obj)
+{
+  coreFree(obj->edges);
+  obj->edges = NULL;
+  obj->nbEdges = 0;
+  obj3dBuildEdges(obj, NULL);
+}
+
+int topoFindEdge(const obj3dDef *obj, int a, int b)
+{
+  for (int i = 0; i < obj->nbEdges; i++) {
+    const segmentDef *e = &obj->edges[i];
+    if ((e->vertex0 == a && e->vertex1 == b) || (e->vertex0 == b && e->vertex1 == a))
+      return i;
+  }
+  return -1;
+}
+
+// ---- Lookups and small edits ------------------------------------------------------
+
+listDef *obj3dFacesOfVertex(const obj3dDef *mesh, int vertex, const char *file, int line)
+{
+  listDef *list = NULL;
+  for (int i = 0; mesh && i < mesh->nbFaces; i++) {
+    const face3dDef *f = &mesh->faces[i];
+    for (int k = 0; k < f->nbPoints; k++)
+      if (f->vertexIndexes[k] == vertex)
+        listAdd(&list, (void *)(intptr_t)i, file, line);
+  }
+  return list;
+}
+
+template <typename T>
+static void reverseRun(T *a, int n)
+{
+  for (int i = 0, j = n - 1; i < j; i++, j--)
+    std::swap(a[i], a[j]);
+}
+
+face3dDef *face3dReverse(face3dDef *face)
+{
+  int n = face->nbPoints;
+  if (face->vertexIndexes)
+    reverseRun(face->vertexIndexes, n);
+  if (face->normalIndexes)
+    reverseRun(face->normalIndexes, n);
+  if (topoTextured(face))
+    for (int i = 0, j = n - 1; i < j; i++, j--)
+      for (int c = 0; c < 2; c++)
+        std::swap(face->texturePos[i][c], face->texturePos[j][c]);
+  face->norm.x = -face->norm.x;
+  face->norm.y = -face->norm.y;
+  face->norm.z = -face->norm.z;
+  face->D = -face->D;
+  return face;
+}
+
+void intArrayRotateLeft(int *values, int n)
+{
+  if (n > 1)
+    std::rotate(values, values + 1, values + n);
+}
+
+void intArrayRotateRight(int *values, int n)
+{
+  if (n > 1)
+    std::rotate(values, values + n - 1, values + n);
+}
+
+void texPosRotateLeft(int (*pairs)[2], int n)
+{
+  intArrayRotateLeft(&pairs[0][0], 2 * n);
+  intArrayRotateLeft(&pairs[0][0], 2 * n);
+}
+
+void texPosRotateRight(int (*pairs)[2], int n)
+{
+  intArrayRotateRight(&pairs[0][0], 2 * n);
+  intArrayRotateRight(&pairs[0][0], 2 * n);
+}
+
+// ---- Replacement sessions ------------------------------------------------------------
+//
+// Each step follows obj3dReplaceFace on one face:
+//   1. append the new vertices and normals; compute the new faces' planes;
+//   2. the new faces take the replaced face's place in the face order;
+//   3. the new faces' own edge list (segmentListBuild): one entry per vertex
+//      pair with the first and the last new face holding it;
+//   4. every edge that refers to the replaced face (in edge order) takes the
+//      entry of its pair: the first reference becomes the entry's first face,
+//      the second the entry's last; without an entry the edge becomes a
+//      border edge of its other face, or goes when it had no other;
+//   5. entries left over join an edge of the same pair held by other faces
+//      (first and last holder in face order) or are appended.
+// Edges that do not touch the replaced face keep their faces.  The face
+// order is the order of the slots: a replaced face's slot holds its new
+// faces, so ids never shift and one rebuild at the end gives the arrays.
+
+namespace {
+
+struct editEdgeDef {
+  int v0, v1;      // as stored
+  int f0, f1;      // face ids; -1 for a reference outside the face array
+  uint8_t attr[4];
+  uint8_t alive;
+};
+
+uint64_t pairKey(int a, int b)
+{
+  int lo = a < b ? a : b, hi = a < b ? b : a;
+  return ((uint64_t)(uint32_t)lo << 32) | (uint32_t)hi;
+}
+
+struct localEdgeDef {
+  int v0, v1, first, last;
+  uint8_t attr[4];
+  uint8_t used;
+};
+
+}  // namespace
+
+struct faceEditDef {
+  obj3dDef *obj;
+  int nbOld;                          // ids below are the mesh's faces
+  std::vector<face3dDef> added;       // id nbOld + k
+  std::vector<int> parent;            // per id: the face it replaced, -1
+  std::vector<int> rank;              // per id: place among its siblings
+  std::vector<int> childStart;        // per id: first of its faces in children
+  std::vector<int> childCount;        // per id: -1 while not replaced
+  std::vector<int> children;
+  std::vector<editEdgeDef> edges;     // in edge order; dropped ones not alive
+  std::vector<int> incHead;           // per id: the edges that may name it
+  std::vector<int> incEdge, incNext;  // the incidence nodes
+  std::unordered_map<uint64_t, int> byPair;  // built on first need
+  bool pairsBuilt;
+  bool changed;                       // a face was replaced
+};
+
+static int nbIds(const faceEditDef *ed)
+{
+  return ed->nbOld + (int)ed->added.size();
+}
+
+face3dDef *faceEditFace(faceEditDef *ed, int id)
+{
+  return id < ed->nbOld ? &ed->obj->faces[id] : &ed->added[id - ed->nbOld];
+}
+
+static void linkEdge(faceEditDef *ed, int id, int e)
+{
+  if (id < 0)
+    return;
+  ed->incEdge.push_back(e);
+  ed->incNext.push_back(ed->incHead[id]);
+  ed->incHead[id] = (int)ed->incEdge.size() - 1;
+}
+
+static void addIds(faceEditDef *ed, int count)
+{
+  size_t n = ed->parent.size() + count;
+  ed->parent.resize(n, -1);
+  ed->rank.resize(n, 0);
+  ed->childStart.resize(n, 0);
+  ed->childCount.resize(n, -1);
+  ed->incHead.resize(n, -1);
+}
+
+faceEditDef *faceEditBegin(obj3dDef *obj)
+{
+  faceEditDef *ed = new faceEditDef();
+  ed->obj = obj;
+  ed->nbOld = obj->faces ? obj->nbFaces : 0;
+  ed->pairsBuilt = false;
+  ed->changed = false;
+  addIds(ed, ed->nbOld);
+  for (int i = 0; i < ed->nbOld; i++)
+    ed->rank[i] = i;
+  int n = obj->edges ? obj->nbEdges : 0;
+  ed->edges.resize(n);
+  ed->incEdge.reserve(2 * (size_t)n);
+  ed->incNext.reserve(2 * (size_t)n);
+  for (int i = 0; i < n; i++) {
+    const segmentDef *s = &obj->edges[i];
+    editEdgeDef *e = &ed->edges[i];
+    e->v0 = s->vertex0;
+    e->v1 = s->vertex1;
+    int64_t f0 = s->face0 ? s->face0 - obj->faces : -1, f1 = s->face1 ? s->face1 - obj->faces : -1;
+    e->f0 = f0 >= 0 && f0 < ed->nbOld ? (int)f0 : -1;
+    e->f1 = f1 >= 0 && f1 < ed->nbOld ? (int)f1 : -1;
+    memcpy(e->attr, s->attr, 4);
+    e->alive = 1;
+    linkEdge(ed, e->f0, i);
+    if (e->f1 != e->f0)
+      linkEdge(ed, e->f1, i);
+  }
+  return ed;
+}
+
+// 1 when face a comes before face b in the final order: compare the chains
+// of places from the original slots down.
+static bool faceBefore(const faceEditDef *ed, int a, int b)
+{
+  if (a < 0 || b < 0)
+    return a < b;
+  std::vector<int> pa, pb;
+  for (int x = a; x >= 0; x = ed->parent[x])
+    pa.push_back(ed->rank[x]);
+  for (int x = b; x >= 0; x = ed->parent[x])
+    pb.push_back(ed->rank[x]);
+  return std::lexicographical_compare(pa.rbegin(), pa.rend(), pb.rbegin(), pb.rend());
+}
+
+static void buildPairs(faceEditDef *ed)
+{
+  ed->byPair.reserve(ed->edges.size() * 2 + 16);
+  for (int i = 0; i < (int)ed->edges.size(); i++)
+    if (ed->edges[i].alive)
+      ed->byPair.emplace(pairKey(ed->edges[i].v0, ed->edges[i].v1), i);
+  ed->pairsBuilt = true;
+}
+
+static void dropEdge(faceEditDef *ed, int e)
+{
+  ed->edges[e].alive = 0;
+  if (!ed->pairsBuilt)
+    return;
+  auto it = ed->byPair.find(pairKey(ed->edges[e].v0, ed->edges[e].v1));
+  if (it != ed->byPair.end() && it->second == e)
+    ed->byPair.erase(it);
+}
+
+int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, const point3dDef *newVertices,
+                    int nbVertices, const point3dDef *newNormals, int nbNormals)
+{
+  if (id < 0 || id >= nbIds(ed) || ed->childCount[id] >= 0 || count < 0)
+    return -1;
+  obj3dDef *obj = ed->obj;
+  if (!topoAppendPoints(&obj->vertices, &obj->nbVertices, newVertices, nbVertices) ||
+      !topoAppendPoints(&obj->normals, &obj->nbNormals, newNormals, nbNormals))
+    return -1;
+  for (int k = 0; k < count; k++)
+    face3dComputePlane(obj, &newFaces[k]);
+
+  // The new faces' own edges, in the builder's order.
+  std::vector<localEdgeDef> local;
+  std::unordered_map<uint64_t, int> localByPair;
+  listDef *segs = count > 0 ? segmentListBuild(newFaces, count, NULL) : NULL;
+  for (listDef *l = segs; l; l = l->next) {
+    const segmentDef *s = (const segmentDef *)l->item;
+    localEdgeDef le = {s->vertex0, s->vertex1, (int)(s->face0 - newFaces), (int)(s->face1 - newFaces), {0}, 0};
+    memcpy(le.attr, s->attr, 4);
+    localByPair.emplace(pairKey(le.v0, le.v1), (int)local.size());
+    local.push_back(le);
+  }
+  listFreeWith(&segs, listFreeItem);
+
+  int base = nbIds(ed);
+  ed->changed = true;
+  addIds(ed, count);
+  ed->childStart[id] = (int)ed->children.size();
+  ed->childCount[id] = count;
+  for (int k = 0; k < count; k++) {
+    ed->added.push_back(newFaces[k]);
+    ed->parent[base + k] = id;
+    ed->rank[base + k] = k;
+    ed->children.push_back(base + k);
+  }
+
+  // Step 4: the edges naming the replaced face, in edge order.
+  std::vector<int> touching;
+  for (int n = ed->incHead[id]; n >= 0; n = ed->incNext[n]) {
+    const editEdgeDef &e = ed->edges[ed->incEdge[n]];
+    if (e.alive && (e.f0 == id || e.f1 == id))
+      touching.push_back(ed->incEdge[n]);
+  }
+  std::sort(touching.begin(), touching.end());
+  touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
+  for (int ei : touching) {
+    editEdgeDef *e = &ed->edges[ei];
+    auto it = localByPair.find(pairKey(e->v0, e->v1));
+    if (it != localByPair.end() && !local[it->second].used) {
+      localEdgeDef *le = &local[it->second];
+      le->used = 1;
+      if (e->f0 == id)
+        e->f0 = base + le->first;
+      if (e->f1 == id)
+        e->f1 = base + le->last;
+      linkEdge(ed, base + le->first, ei);
+      if (le->last != le->first)
+        linkEdge(ed, base + le->last, ei);
+    } else if (e->f0 == id && e->f1 == id) {
+      dropEdge(ed, ei);
+    } else if (e->f0 == id) {
+      e->f0 = e->f1;
+    } else {
+      e->f1 = e->f0;
+    }
+  }
+
+  // Step 5: the pairs left over.
+  for (const localEdgeDef &le : local) {
+    if (le.used)
+      continue;
+    if (!ed->pairsBuilt)
+      buildPairs(ed);
+    int f0 = base + le.first, f1 = base + le.last;
+    uint64_t key = pairKey(le.v0, le.v1);
+    auto it = ed->byPair.find(key);
+    if (it != ed->byPair.end()) {
+      editEdgeDef *e = &ed->edges[it->second];
+      if (faceBefore(ed, f0, e->f0))
+        e->f0 = f0;
+      if (faceBefore(ed, e->f1, f1))
+        e->f1 = f1;
+      linkEdge(ed, f0, it->second);
+      linkEdge(ed, f1, it->second);
+      continue;
+    }
+    editEdgeDef e = {le.v0, le.v1, f0, f1, {0}, 1};
+    memcpy(e.attr, le.attr, 4);
+    int ei = (int)ed->edges.size();
+    ed->edges.push_back(e);
+    ed->byPair.emplace(key, ei);
+    linkEdge(ed, f0, ei);
+    if (f1 != f0)
+      linkEdge(ed, f1, ei);
+  }
+  return base;
+}
+
+void faceEditEnd(faceEditDef *ed)
+{
+  obj3dDef *obj = ed->obj;
+  if (!ed->changed) {
+    delete ed;
+    return;
+  }
+  // The final order: every slot, a replaced face by its new faces.
+  std::vector<int> order, stack;
+  for (int i = ed->nbOld - 1; i >= 0; i--)
+    stack.push_back(i);
+  while (!stack.empty()) {
+    int id = stack.back();
+    stack.pop_back();
+    if (ed->childCount[id] < 0) {
+      order.push_back(id);
+      continue;
+    }
+    for (int k = ed->childCount[id] - 1; k >= 0; k--)
+      stack.push_back(ed->children[ed->childStart[id] + k]);
+  }
+  int count = (int)order.size();
+  int nbEdges = 0;
+  for (const editEdgeDef &e : ed->edges)
+    nbEdges += e.alive;
+  face3dDef *faces = count ? face3dArrayNew(count) : NULL;
+  segmentDef *edges = nbEdges ? (segmentDef *)memAlloc((int64_t)nbEdges * sizeof(segmentDef)) : NULL;
+  if ((count && !faces) || (nbEdges && !edges)) {
+    // Out of memory: the mesh keeps its faces; the new ones go.
+    coreFree(faces);
+    coreFree(edges);
+    for (int id = ed->nbOld; id < nbIds(ed); id++)
+      face3dRelease(faceEditFace(ed, id));
+    delete ed;
+    return;
+  }
+  std::vector<int> pos((size_t)nbIds(ed), -1);
+  for (int i = 0; i < count; i++) {
+    faces[i] = *faceEditFace(ed, order[i]);
+    pos[order[i]] = i;
+  }
+  for (int id = 0; id < nbIds(ed); id++)
+    if (ed->childCount[id] >= 0)
+      face3dRelease(faceEditFace(ed, id));
+  int k = 0;
+  for (const editEdgeDef &e : ed->edges) {
+    if (!e.alive)
+      continue;
+    segmentDef *s = &edges[k++];
+    s->vertex0 = e.v0;
+    s->vertex1 = e.v1;
+    s->face0 = e.f0 >= 0 && pos[e.f0] >= 0 ? &faces[pos[e.f0]] : NULL;
+    s->face1 = e.f1 >= 0 && pos[e.f1] >= 0 ? &faces[pos[e.f1]] : NULL;
+    memcpy(s->attr, e.attr, 4);
+  }
+  coreFree(obj->faces);
+  coreFree(obj->edges);
+  obj->faces = faces;
+  obj->nbFaces = count;
+  obj->edges = edges;
+  obj->nbEdges = nbEdges;
+  delete ed;
+}
+
+void obj3dReplaceFace(obj3dDef *mesh, int index, face3dDef *newFaces, int count, const point3dDef *newVertices,
+                      int nbVertices, const point3dDef *newNormals, int nbNormals)
+{
+  if (!mesh || index < 0 || index >= mesh->nbFaces)
+    return;
+  faceEditDef *ed = faceEditBegin(mesh);
+  faceEditReplace(ed, index, newFaces, count, newVertices, nbVertices, newNormals, nbNormals);
+  faceEditEnd(ed);
+}
+
+void obj3dRemoveFace(obj3dDef *mesh, int index)
+{
+  obj3dReplaceFace(mesh, index, NULL, 0, NULL, 0, NULL, 0);
+}
+
+// ---- Clean-up ----------------------------------------------------------------------
+
+// Step 3: the texture table keeps only the textures faces use.
+static void cleanTextures(obj3dDef *mesh)
+{
+  int nt = mesh->textures ? mesh->nbTextures : 0;
+  std::vector<int> number((size_t)nt, -1);  // used: new index
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *f = &mesh->faces[i];
+    topoClearBadTexture(f);
+    int *maps[3] = {&f->glossIndex, &f->bumpIndex, &f->alphaIndex};
+    if (f->textureIndex < 0)
+      continue;
+    if (f->textureIndex >= nt) {
+      f->textureIndex = f->glossIndex = f->bumpIndex = f->alphaIndex = -1;
+      memFree(f->texturePos);
+      f->texturePos = NULL;
+      continue;
+    }
+    number[f->textureIndex] = 0;
+    for (int *m : maps) {
+      if (*m >= nt)
+        *m = -1;
+      else if (*m >= 0)
+        number[*m] = 0;
+    }
+  }
+  int used = 0;
+  for (int t = 0; t < nt; t++)
+    if (number[t] == 0)
+      number[t] = used++;
+  // A map index of an untextured face follows its texture while that stays,
+  // and is cleared otherwise: no index may point past the compacted table.
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *f = &mesh->faces[i];
+    int *maps[4] = {&f->textureIndex, &f->glossIndex, &f->bumpIndex, &f->alphaIndex};
+    for (int *m : maps)
+      if (*m >= 0)
+        *m = *m < nt && number[*m] >= 0 ? number[*m] : -1;
+  }
+  if (used == nt)
+    return;
+  for (int t = 0; t < nt; t++)
+    if (number[t] >= 0)
+      mesh->textures[number[t]] = mesh->textures[t];
+  mesh->nbTextures = used;
+  if (!used) {
+    memFree(mesh->textures);
+    mesh->textures = NULL;
+  }
+}
+
+// Step 5: normals that no face uses leave the array.
+static void cleanNormals(obj3dDef *mesh)
+{
+  int any = 0;
+  for (int i = 0; i < mesh->nbFaces; i++)
+    any |= mesh->faces[i].normalIndexes != NULL;
+  if (!any)
+    return;
+  if (mesh->nbNormals <= 0 || !mesh->normals) {
+    point3dDef zero;
+    memset(&zero, 0, sizeof zero);
+    mesh->nbNormals = 0;
+    if (!topoAppendPoints(&mesh->normals, &mesh->nbNormals, &zero, 1))
+      return;
+  }
+  std::vector<uint8_t> keep((size_t)mesh->nbNormals, 0);
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *f = &mesh->faces[i];
+    for (int k = 0; f->normalIndexes && k < f->nbPoints; k++) {
+      int &n = f->normalIndexes[k];
+      if (n < 0 || n >= mesh->nbNormals)
+        n = 0;
+      keep[n] = 1;
+    }
+  }
+  std::vector<int> below;
+  if (!compactPoints(&mesh->normals, &mesh->nbNormals, keep.data(), below))
+    return;
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *f = &mesh->faces[i];
+    for (int k = 0; f->normalIndexes && k < f->nbPoints; k++)
+      f->normalIndexes[k] = shiftIndex(below, f->normalIndexes[k]);
+  }
+}
+
+obj3dDef *obj3dCleanUp(obj3dDef *mesh)
+{
+  if (!mesh)
+    return NULL;
+  // Faces that no index repair can make whole go first.
+  int hasVertices = mesh->nbVertices > 0 && mesh->vertices;
+  faceEditDef *ed = NULL;
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    const face3dDef *f = &mesh->faces[i];
+    if (f->nbPoints >= 3 && f->vertexIndexes && hasVertices)
+      continue;
+    if (!ed)
+      ed = faceEditBegin(mesh);
+    faceEditReplace(ed, i, NULL, 0, NULL, 0, NULL, 0);
+  }
+  if (ed)
+    faceEditEnd(ed);
+
+  int repaired = 0;
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *f = &mesh->faces[i];
+    if (!f->material)
+      f->material = &defaultMat;
+    for (int k = 0; k < f->nbPoints; k++)
+      if (f->vertexIndexes[k] < 0 || f->vertexIndexes[k] >= mesh->nbVertices) {
+        f->vertexIndexes[k] = 0;
+        repaired = 1;
+      }
+    for (int k = 0; f->normalIndexes && mesh->nbNormals > 0 && k < f->nbPoints; k++)
+      if (f->normalIndexes[k] < 0 || f->normalIndexes[k] >= mesh->nbNormals)
+        f->normalIndexes[k] = 0;
+  }
+  cleanTextures(mesh);
+
+  // Vertices: the eye x of each is its mark.
+  std::vector<uint8_t> keep((size_t)mesh->nbVertices);
+  for (int v = 0; v < mesh->nbVertices; v++)
+    mesh->vertices[v].eye.x = 0.0f;
+  for (int i = 0; i < mesh->nbFaces; i++)
+    for (int k = 0; k < mesh->faces[i].nbPoints; k++)
+      mesh->vertices[mesh->faces[i].vertexIndexes[k]].eye.x = 1.0f;
+  for (int v = 0; v < mesh->nbVertices; v++)
+    keep[v] = mesh->vertices[v].eye.x != 0.0f;
+  topoRemoveVertices(mesh, keep.data());
+
+  cleanNormals(mesh);
+  if (repaired && mesh->nbEdges > 0)
+    topoRebuildEdges(mesh);
+  return mesh;
+}

@@ -1,0 +1,61 @@
+// Record maintenance that every topology operation ends with: replacing one
+// face by several while the edge list stays current, removing a face, the
+// faces of a vertex, reversing a face, rotating per-corner arrays, and the
+// clean-up pass that repairs indices and drops what no face uses.
+//
+// Rules every topology operation keeps: a face's vertex indices, normal
+// indices (when present) and texture positions (while textured) run in
+// parallel, corner k of each belonging to corner k of the face; new vertices
+// and normals are appended at the end of their arrays; a face copied from
+// another starts as a copy of its whole record with its own corner arrays; a
+// face whose texture index is set but which has no texture positions is
+// treated as untextured (a copy clears the index on source and copies).
+#pragma once
+
+#include "list.h"
+#include "obj3d.h"
+
+// Face indices (items (intptr_t)index), one node per occurrence of vertex in
+// a face, highest face first; NULL when no face uses it.  The nodes are
+// accounted to file and line.  Free with listFree.
+listDef *obj3dFacesOfVertex(const obj3dDef *mesh, int vertex, const char *file = __builtin_FILE(),
+                            int line = __builtin_LINE());
+
+// Reverses the corner order with the normal indices and texture positions
+// that exist, and turns the plane over (norm and D negated).  Returns face.
+face3dDef *face3dReverse(face3dDef *face);
+
+// Entry k takes entry k + 1 and the last takes the old first (Left), or entry
+// k takes entry k - 1 and the first takes the old last (Right).
+void intArrayRotateLeft(int *values, int n);
+void intArrayRotateRight(int *values, int n);
+void texPosRotateLeft(int (*pairs)[2], int n);
+void texPosRotateRight(int (*pairs)[2], int n);
+
+// Replaces face index by the count records of newFaces, after appending
+// nbVertices records to the vertex array and nbNormals to the normal array.
+// The records are taken over by value with their corner arrays; the caller
+// frees only its array of records.  Each new face gets its plane computed.
+// Edges stay current: the replaced face's sides pass to the new face that
+// holds them, a side no new face holds stays a border edge of its other
+// face (or goes with the face), and new sides are added; a mesh without
+// edges ends with the new faces' edges only.  An index outside the faces
+// changes nothing (and the records are not taken).
+void obj3dReplaceFace(obj3dDef *mesh, int index, face3dDef *newFaces, int count, const point3dDef *newVertices,
+                      int nbVertices, const point3dDef *newNormals, int nbNormals);
+// Deletes one face; its sides shared with another face become border edges
+// of that face, its own border edges go.  Vertices stay.  An index outside
+// the faces changes nothing.
+void obj3dRemoveFace(obj3dDef *mesh, int index);
+
+// Repairs and trims a mesh, in order: faces of fewer than 3 corners (and,
+// in a mesh without vertices, every face) are dropped; faces without
+// material get the default; vertex and normal indices out of range become 0;
+// texture, gloss, bump and alpha indices beyond the texture table become -1
+// and unused textures leave the table (the pyramids are not freed); vertices
+// and normals that no face uses are removed and indices renumbered (a face
+// with normal indices in a mesh without normals gets one zero normal first).
+// The vertices' eye x is overwritten (used as the mark).  Edges stay current
+// when faces are dropped and are rebuilt when a vertex index was repaired.
+// Returns mesh.
+obj3dDef *obj3dCleanUp(obj3dDef *mesh);

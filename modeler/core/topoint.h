@@ -1,0 +1,65 @@
+// Helpers shared by the topology modules (facerepl, vertops, polysplit,
+// triangul); not for other modules.
+#pragma once
+
+#include <stdint.h>
+
+#include "obj3d.h"
+
+// A point lies on a face's plane when |norm . p - D| is at most this.
+const float TOPO_PLANE_TOL = 1.0f / 256.0f;
+
+// 1 when the face carries texture positions (index set and positions there).
+int topoTextured(const face3dDef *face);
+// A texture index without texture positions means no texture: the index
+// becomes -1.
+void topoClearBadTexture(face3dDef *face);
+
+// dst becomes a copy of src's whole record with its own corner arrays holding
+// src's corners at positions pos[0..n-1], normal indices and texture
+// positions with them when src has them.  src loses a texture index that has
+// no positions first.  0 when n < 1 or memory runs out: dst then owns no
+// array and has no corners.
+int topoFaceFromCorners(face3dDef *dst, face3dDef *src, const int *pos, int n, const char *file, int line);
+// Opens count corners before position at (0 .. nbPoints) in every corner
+// array of face; the opened entries are left for the caller to write.  0 when
+// memory runs out (face unchanged).
+int topoCornersInsert(face3dDef *face, int at, int count);
+// Removes the corner at position at from every corner array of face.
+void topoCornerRemove(face3dDef *face, int at);
+// First position of vertex v in face, -1 when the face does not hold it.
+int topoCornerOf(const face3dDef *face, int v);
+
+// Appends n records to an array of *count records (a new array of the new
+// size, the old one copied and freed).  0 when memory runs out (unchanged).
+int topoAppendPoints(point3dDef **array, int *count, const point3dDef *add, int n);
+// Removes every vertex whose keep entry is 0.  A vertex index v in faces and
+// edges becomes v minus the number of removed vertices below v: what removing
+// them one at a time, each time decreasing the indices above, gives.  0 when
+// memory runs out (unchanged).
+int topoRemoveVertices(obj3dDef *obj, const uint8_t *keep);
+// Frees the edge array and builds it again from the faces.
+void topoRebuildEdges(obj3dDef *obj);
+// The first edge joining a and b in either order, -1 when none does.
+int topoFindEdge(const obj3dDef *obj, int a, int b);
+
+// ---- Face replacement sessions -------------------------------------------------
+//
+// A run of obj3dReplaceFace calls done in one pass: faces keep stable ids
+// during the session (the faces present at the start are ids 0 .. nbFaces-1,
+// new faces get the following ids), edge references are kept by id, and the
+// face and edge arrays are rebuilt once at the end.  The result is that of
+// the same replacements made one by one.
+struct faceEditDef;
+// NULL when memory runs out.
+faceEditDef *faceEditBegin(obj3dDef *obj);
+// Replaces the face of stable id face (not yet replaced) as obj3dReplaceFace
+// does; the ids of the new faces follow in order and the first is returned
+// (-1 when face is not a live id; the records are then not taken).  Appended
+// vertices and normals go to the mesh at once.
+int faceEditReplace(faceEditDef *ed, int face, face3dDef *newFaces, int count, const point3dDef *newVertices,
+                    int nbVertices, const point3dDef *newNormals, int nbNormals);
+// The face of a live stable id (valid until the next replacement).
+face3dDef *faceEditFace(faceEditDef *ed, int face);
+// Installs the new face and edge arrays and frees the session.
+void faceEditEnd(faceEditDef *ed);
