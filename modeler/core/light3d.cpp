@@ -80,7 +80,12 @@ void render3dLightLevels(const rawMaterialDef *mat, const point3dDef *normal, co
   float t = in * e;
   *diffuse = levelOf(t);
   float s = in * l->z * (2 * n->z * t - l->z);
-  if (s > 0) {
+  // s / (n - n s + s) approximates s to the power n on 0..1; a light
+  // brighter than 1 can push s past 1, where the quotient turns negative, so
+  // the level saturates there as s^n does.
+  if (s >= 1.0f)
+    *specular = 255;
+  else if (s > 0) {
     float sh = (float)mat->shininess;
     *specular = levelOf(s / (sh - sh * s + s));
   }

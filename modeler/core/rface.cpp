@@ -52,6 +52,26 @@ static int setupCorners(const face3dDef *face, const obj3dDef *mesh)
   return 1;
 }
 
+// A double-sided face seen from behind reaches the walk counter-clockwise on
+// screen, which would fill no span: its clipped polygon is turned round.
+// One-sided faces keep their order (the pipeline culls their back sides).
+static void facingOrder(const face3dDef *face)
+{
+  if (!face->material || !face->material->doubleSided)
+    return;
+  const render3dVertexDef *v = render3dVertices;
+  int n = render3dVertexCount;
+  double area = 0;
+  for (int i = 0, j = n - 1; i < n; j = i++)
+    area += (double)v[j].x * v[i].y - (double)v[i].x * v[j].y;
+  if (area < 0)
+    for (int a = 0, b = n - 1; a < b; a++, b--) {
+      render3dVertexDef t = render3dVertices[a];
+      render3dVertices[a] = render3dVertices[b];
+      render3dVertices[b] = t;
+    }
+}
+
 // ---- Spans ---------------------------------------------------------------------------
 
 enum {
@@ -157,7 +177,10 @@ static int prepareFace(face3dDef *face, obj3dDef *mesh, r3dTargetDef *t)
     return 0;
   r3dFaceBegin();
   render3dClipRaster(0);
-  return render3dVertexCount >= 3;
+  if (render3dVertexCount < 3)
+    return 0;
+  facingOrder(face);
+  return 1;
 }
 
 // ---- Routines without texture ----------------------------------------------------------
@@ -256,6 +279,7 @@ int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
   render3dClipRaster(3);
   if (render3dVertexCount < 3)
     return 0;
+  facingOrder(face);
   int lo, hi;
   walk<4>(wordsPhong, &lo, &hi);
   fillSpans<4, SPAN_OPEN>(t, lo, hi, wordsPhong, [](const int32_t *v, uint32_t *c) {
@@ -378,6 +402,7 @@ static int clipTexture(const midmapDef *m, int sameExtents, const face3dDef *fac
   render3dClipRaster(NV - 1);
   if (render3dVertexCount < 3)
     return 0;
+  facingOrder(face);
   if (!useLevel(m, chooseLevel(m, sameExtents), face, mesh, lvl))
     return 0;
   r3dToFixed(NV - 1);
@@ -521,6 +546,7 @@ int draw3dRasterCartoon(face3dDef *face, obj3dDef *mesh)
   render3dClipRaster(2);
   if (render3dVertexCount < 3)
     return 0;
+  facingOrder(face);
   const uint8_t *df = mat->diffuse;
   uint32_t base = (uint32_t)df[0] << 16 | (uint32_t)df[1] << 8 | df[2];
   // The three tones, chosen per pixel by the two thresholds.

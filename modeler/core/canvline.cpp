@@ -1,0 +1,242 @@
+// Canvas lines, rectangles, ellipses and XOR drawing.
+#include "canvline.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+
+// Radii past this draw as if clamped: every pixel they could reach on a
+// canvas within the raster limits is still reached, and the walk stays short.
+static const int maxRadius = 1 << 17;
+
+static inline void put(canvasDef *c, int x, int y, int color)
+{
+  if ((unsigned)x < (unsigned)c->width && (unsigned)y < (unsigned)c->height)
+    c->rows[y][x] = (uint8_t)color;
+}
+
+void canvasHLine(canvasDef *c, int x0, int y, int x1, int color)
+{
+  if (!c || y < 0 || y >= c->height)
+    return;
+  int a = x0 < x1 ? x0 : x1, b = x0 < x1 ? x1 : x0;
+  if (b < 0 || a >= c->width)
+    return;
+  if (a < 0)
+    a = 0;
+  if (b > c->width - 1)
+    b = c->width - 1;
+  uint8_t *row = c->rows[y];
+  for (int x = a; x <= b; x++)
+    row[x] = (uint8_t)color;
+}
+
+void canvasVLine(canvasDef *c, int x, int y0, int y1, int color)
+{
+  if (!c || x < 0 || x >= c->width)
+    return;
+  int a = y0 < y1 ? y0 : y1, b = y0 < y1 ? y1 : y0;
+  if (a < 0)
+    a = 0;
+  if (b > c->height - 1)
+    b = c->height - 1;
+  for (int y = a; y <= b; y++)
+    c->rows[y][x] = (uint8_t)color;
+}
+
+void canvasLine(canvasDef *c, int xA, int yA, int xB, int yB, int color)
+{
+  if (!c)
+    return;
+  if (yA == yB) {
+    canvasHLine(c, xA, yA, xB, color);
+    return;
+  }
+  if (xA == xB) {
+    canvasVLine(c, xA, yA, yB, color);
+    return;
+  }
+  int64_t dx = (int64_t)xB - xA, dy = (int64_t)yB - yA;
+  if (llabs(dx) < llabs(dy)) {
+    int64_t slope = dx * 4096 / dy;
+    if (yB < yA) {
+      int t = xA;
+      xA = xB, xB = t;
+      t = yA;
+      yA = yB, yB = t;
+    }
+    if (yA >= c->height - 1 || yB < 0)
+      return;
+    int64_t x = (int64_t)xA * 4096;
+    int y0 = yA, y1 = yB > c->height - 1 ? c->height - 1 : yB;
+    if (y0 < 0) {
+      x += slope * -(int64_t)y0;
+      y0 = 0;
+    }
+    for (int y = y0; y <= y1; y++, x += slope)
+      if (x >= 0 && (x >> 12) < c->width)
+        c->rows[y][x >> 12] = (uint8_t)color;
+  } else {
+    int64_t slope = dy * 4096 / dx;
+    if (xB < xA) {
+      int t = xA;
+      xA = xB, xB = t;
+      t = yA;
+      yA = yB, yB = t;
+    }
+    if (xB < 0 || xA >= c->width)
+      return;
+    int64_t y = (int64_t)yA * 4096;
+    int x0 = xA, x1 = xB > c->width - 1 ? c->width - 1 : xB;
+    if (x0 < 0) {
+      y += slope * -(int64_t)x0;
+      x0 = 0;
+    }
+    for (int x = x0; x <= x1; x++, y += slope)
+      if (y >= 0 && (y >> 12) < c->height)
+        c->rows[y >> 12][x] = (uint8_t)color;
+  }
+}
+
+void canvasFillRect(canvasDef *c, int x0, int y0, int x1, int y1, int color)
+{
+  if (!c)
+    return;
+  int top = y0 < y1 ? y0 : y1, bottom = y0 < y1 ? y1 : y0;
+  if (top < 0)
+    top = 0;
+  if (bottom > c->height - 1)
+    bottom = c->height - 1;
+  for (int y = top; y <= bottom; y++)
+    canvasHLine(c, x0, y, x1, color);
+}
+
+void canvasXorPixel(canvasDef *c, int x, int y, int value)
+{
+  if (c && (unsigned)x < (unsigned)c->width && (unsigned)y < (unsigned)c->height)
+    c->rows[y][x] ^= (uint8_t)value;
+}
+
+// The midpoint walk over the first quadrant; plot receives every (x, y).
+template <typename Plot>
+static void ellipseWalk(int rx, int ry, Plot plot)
+{
+  int64_t a2 = (int64_t)rx * rx, b2 = (int64_t)ry * ry;
+  int64_t x = 0, y = ry, dx = 0, dy = 2 * a2 * ry, d = b2 + a2 / 4 - a2 * ry;
+  while (dx < dy) {
+    plot((int)x, (int)y);
+    if (d > 0) {
+      y -= 1;
+      d += 2 * a2 - dy + dx + 3 * b2;
+      dy -= 2 * a2;
+    } else {
+      d += dx + 3 * b2;
+    }
+    x += 1;
+    dx += 2 * b2;
+  }
+  d += ((a2 - b2) * 3 / 2 - dy - dx) / 2;
+  while (y >= 0) {
+    plot((int)x, (int)y);
+    if (d < 0) {
+      x += 1;
+      d += dx + 2 * b2;
+      dx += 2 * b2;
+    }
+    d += 3 * a2 - dy;
+    dy -= 2 * a2;
+    y -= 1;
+  }
+}
+
+static int clampRadius(int r)
+{
+  return r > maxRadius ? maxRadius : r < -maxRadius ? -maxRadius : r;
+}
+
+void canvasEllipse(canvasDef *c, int cx, int cy, int rx, int ry, int color)
+{
+  if (!c)
+    return;
+  if (rx == 0 || ry == 0) {
+    canvasLine(c, cx - rx, cy - ry, cx + rx, cy + ry, color);
+    return;
+  }
+  ellipseWalk(clampRadius(rx), clampRadius(ry), [&](int x, int y) {
+    put(c, cx + x, cy + y, color);
+    put(c, cx - x, cy + y, color);
+    put(c, cx - x, cy - y, color);
+    put(c, cx + x, cy - y, color);
+  });
+}
+
+void canvasFillEllipse(canvasDef *c, int cx, int cy, int rx, int ry, int color)
+{
+  if (!c)
+    return;
+  if (rx == 0 || ry == 0) {
+    canvasLine(c, cx - rx, cy - ry, cx + rx, cy + ry, color);
+    return;
+  }
+  ellipseWalk(clampRadius(rx), clampRadius(ry), [&](int x, int y) {
+    canvasHLine(c, cx - x, cy - y, cx + x, color);
+    canvasHLine(c, cx - x, cy + y, cx + x, color);
+  });
+}
+
+void canvasXorEllipse(canvasDef *c, int cx, int cy, int rx, int ry, int value)
+{
+  if (!c)
+    return;
+  if (rx == 0 || ry == 0) {
+    canvasLine(c, cx - rx, cy - ry, cx + rx, cy + ry, value);
+    return;
+  }
+  ellipseWalk(clampRadius(rx), clampRadius(ry), [&](int x, int y) {
+    canvasXorPixel(c, cx + x, cy + y, value);
+    canvasXorPixel(c, cx - x, cy + y, value);
+    canvasXorPixel(c, cx - x, cy - y, value);
+    canvasXorPixel(c, cx + x, cy - y, value);
+  });
+}
+
+void canvasXorLine(canvasDef *c, int x0, int y0, int x1, int y1, int value)
+{
+  if (!c)
+    return;
+  int64_t fx = llabs((int64_t)x1 - x0), fy = llabs((int64_t)y1 - y0);
+  int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+  // Long runs off the canvas are walked in full: a line is bounded by the
+  // int range of its ends, and each step is a compare.
+  int64_t x = x0, y = y0;
+  if (fy < fx) {
+    int64_t e = 2 * fy - fx;
+    for (int64_t i = 0;; i++) {
+      canvasXorPixel(c, (int)x, (int)y, value);
+      if (i == fx)
+        break;
+      if (e < 0) {
+        e += 2 * fy;
+      } else {
+        y += sy;
+        canvasXorPixel(c, (int)x, (int)y, value);
+        e += 2 * fy - 2 * fx;
+      }
+      x += sx;
+    }
+  } else {
+    int64_t e = 2 * fx - fy;
+    for (int64_t i = 0;; i++) {
+      canvasXorPixel(c, (int)x, (int)y, value);
+      if (i == fy)
+        break;
+      if (e < 0) {
+        e += 2 * fx;
+      } else {
+        x += sx;
+        canvasXorPixel(c, (int)x, (int)y, value);
+        e += 2 * fx - 2 * fy;
+      }
+      y += sy;
+    }
+  }
+}

@@ -1,0 +1,270 @@
+// The display pipeline: culling, projection, depth cue, drawers, buffers and
+// the timing report.
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "renderkit.h"
+#include "testkit.h"
+#include "zvmem.h"
+
+namespace {
+
+const uint32_t BG = 0x102030;
+
+class PipelineTest : public RenderTest {
+ protected:
+  rasterDef *target = NULL;
+  mat3dDef id;
+  void setTarget(int w, int h)
+  {
+    ASSERT_TRUE(render3dInit(NULL));
+    target = rasterNew(w, h, BG);
+    ASSERT_TRUE(render3dSetRaster(target));
+    mat3dIdentity(&id);
+  }
+  void TearDown() override
+  {
+    rasterFree(target);
+    RenderTest::TearDown();
+  }
+  // The placement that moves a mesh by (x, y, z).
+  mat3dDef at(float x, float y, float z)
+  {
+    mat3dDef m;
+    mat3dIdentity(&m);
+    m.m[3] = x;
+    m.m[7] = y;
+    m.m[11] = z;
+    return m;
+  }
+  // Draws one object flat; the number of objects drawn and the pixels set.
+  int drawOne(obj3dDef *mesh, const mat3dDef &m, int *pixels)
+  {
+    rasterFill(target, BG);
+    render3dAddObject(mesh, &m);
+    int n = render3dDrawFlatRaster();
+    *pixels = renderkitCount(target, BG);
+    return n;
+  }
+};
+
+// Culling keeps objects that surround the eye or lie partly in view, and drops
+// only those wholly behind the near plane, beyond the far limit or off screen.
+TEST_F(PipelineTest, CullingByBoundingSphere)
+{
+  setTarget(128, 96);
+  rawMaterialDef twoSided = defaultMat;
+  twoSided.doubleSided = 1;
+  obj3dDef *room = meshkitBox(-10, -10, -10, 10, 10, 10);
+  for (int i = 0; i < room->nbFaces; i++)
+    room->faces[i].material = &twoSided;
+  obj3dDef *ground = meshkitBuild({-100, 0, -100, 100, 0, -100, 100, 0, 100, -100, 0, 100}, {{0, 3, 2, 1}});
+  obj3dDef *ball = renderkitSphere(1, 6, 12);
+  struct {
+    const char *name;
+    obj3dDef *mesh;
+    mat3dDef m;
+    int drawn;
+    int seen = -1;  // 1: some pixel drawn, 0: none, -1: not checked
+  } cases[] = {
+      {"room around the eye, centre behind it", room, at(0, 0, -3), 1, 1},
+      {"ground plane centred behind the eye", ground, at(0, -2, -60), 1, 1},
+      {"ball in front", ball, at(0, 0, 10), 1, 1},
+      {"ball wholly behind the near plane", ball, at(0, 0, -0.5f), 0},
+      {"ball reaching past the near plane", ball, at(0, 0, 0.5f), 1, 0},  // its front lies before z = 1
+      {"ball beyond the far limit", ball, at(0, 0, 1030), 0},
+      {"ball wholly left of the view", ball, at(-10, 0, 10), 0},
+      {"ball straddling the left border", ball, at(-2.5f, 0, 10), 1, 1},
+      {"ball wholly below the view", ball, at(0, -8, 10), 0},
+  };
+  for (auto &c : cases) {
+    int pixels;
+    EXPECT_EQ(drawOne(c.mesh, c.m, &pixels), c.drawn) << c.name;
+    if (c.seen >= 0 || c.drawn == 0)
+      EXPECT_EQ(pixels > 0, c.seen == 1) << c.name;
+  }
+  // A scaled placement scales the radius: a ball of radius 2 reaches into view.
+  mat3dDef big = at(-3.5f, 0, 10);
+  mat3dScale(&big, 3, 3, 3);
+  int pixels;
+  EXPECT_EQ(drawOne(ball, big, &pixels), 1);
+  obj3dFree(room);
+  obj3dFree(ground);
+  obj3dFree(ball);
+}
+
+TEST_F(PipelineTest, ProjectionAndDepthCue)
+{
+  setTarget(64, 64);
+  obj3dDef *m = meshkitBuild({-1, 2, 0, 3, -4, 0, 1, 1, 5}, {{0, 1, 2}});
+  obj3dToEye(m, &id);
+  obj3dProjectPerspective(m, NULL);
+  EXPECT_EQ(m->vertices[0].eye.x, -1024.0f);
+  EXPECT_EQ(m->vertices[0].eye.y, 1024.0f);
+  EXPECT_EQ(m->vertices[1].eye.x, 1024.0f);
+  EXPECT_EQ(m->vertices[1].eye.y, -1024.0f);
+  EXPECT_EQ(m->vertices[2].eye.x, 256.0f / 5.0f);
+  EXPECT_EQ(m->vertices[2].eye.z, 5.0f);
+  obj3dFree(m);
+
+  // Cue 1 up to render3dCueNear; beyond render3dCueFar cue 0 and shade 0.
+  obj3dDef *ball = renderkitSphere(1, 6, 12);
+  struct {
+    float z, cue;
+  } cues[] = {{1024, 1.0f}, {1024.5f, 0.0f}};
+  for (auto &c : cues) {
+    mat3dDef p = at(0, 0, c.z);
+    render3dAddObject(ball, &p);
+    for (int i = 0; i < ball->nbFaces; i++)
+      ball->faces[i].shade = 7;
+    EXPECT_EQ(render3dDrawFlatRaster(), 1) << c.z;
+    EXPECT_EQ(ball->depthCue, c.cue) << c.z;
+    int front = 0;
+    while (!ball->faces[front].visible)
+      front++;
+    EXPECT_EQ(ball->faces[front].depthCue, c.cue) << c.z;
+    EXPECT_EQ(ball->faces[front].shade, c.cue == 0 ? 0 : 7) << c.z;
+  }
+  render3dSetDepthCue(10, 30);
+  mat3dDef p = at(0, 0, 25);
+  render3dAddObject(ball, &p);
+  render3dDrawFlatRaster();
+  EXPECT_FLOAT_EQ(ball->depthCue, 0.25f);
+  obj3dFree(ball);
+}
+
+TEST_F(PipelineTest, DrawersConsumeTheListAndHonourFaceFlags)
+{
+  setTarget(64, 64);
+  obj3dDef *quad = meshkitQuad();  // facing +z: seen from behind by the eye
+  mat3dDef p = at(-0.5f, -0.5f, 5);
+  int pixels;
+  EXPECT_EQ(drawOne(quad, p, &pixels), 1);
+  EXPECT_EQ(pixels, 0);
+  // Double-sided: drawn in perspective, not in orthographic projection.
+  rawMaterialDef twoSided = defaultMat;
+  twoSided.doubleSided = 1;
+  quad->faces[0].material = &twoSided;
+  EXPECT_EQ(drawOne(quad, p, &pixels), 1);
+  EXPECT_GT(pixels, 0);
+  rasterFill(target, BG);
+  render3dAddObject(quad, &p);
+  render3dDrawSilhouette(0xFFFFFF, 1);
+  EXPECT_EQ(renderkitCount(target, BG), 0);
+  // Hidden faces are never drawn; a second draw without objects draws nothing.
+  quad->faces[0].hidden = 1;
+  EXPECT_EQ(drawOne(quad, p, &pixels), 1);
+  EXPECT_EQ(pixels, 0);
+  quad->faces[0].hidden = 0;
+  render3dAddObject(quad, &p);
+  EXPECT_EQ(render3dObjectCount(), 1);
+  EXPECT_EQ(render3dDrawShadedRaster(), 1);
+  EXPECT_EQ(render3dObjectCount(), 0);
+  EXPECT_EQ(render3dDrawShadedRaster(), 0);
+  // The painter's drawer counts its faces (its canvas routines are not ours).
+  render3dTimeReset();
+  obj3dDef *ball = renderkitSphere(1, 6, 12);
+  mat3dDef bp = at(0, 0, 10);
+  render3dAddObject(ball, &bp);
+  render3dAddObject(quad, &p);
+  EXPECT_EQ(render3dDrawSorted([](face3dDef *) { return draw3dFaceFlat; }), 2);
+  int front = 0;
+  for (int i = 0; i < ball->nbFaces; i++)
+    front += ball->faces[i].visible;
+  EXPECT_EQ(render3dTimeGet(RENDER3D_T_POLYGONS), front + 1);
+  EXPECT_GT(front, 0);
+  EXPECT_LT(front, ball->nbFaces);
+  obj3dFree(ball);
+  obj3dFree(quad);
+}
+
+// Lights: the first of the list lights the frame; an empty list lights from the eye.
+TEST_F(PipelineTest, FrameLight)
+{
+  setTarget(32, 32);
+  obj3dDef *quad = meshkitBuild({-1, -1, 0, -1, 1, 0, 1, 1, 0, 1, -1, 0}, {{0, 1, 2, 3}});  // faces -z
+  mat3dDef p = at(0, 0, 5);
+  int pixels;
+  drawOne(quad, p, &pixels);
+  uint32_t headlit = target->pixels[16 * 32 + 16];
+  EXPECT_EQ(headlit, 0xFFFFFFu);  // full diffuse and specular saturate
+  lightDef behind;
+  lightInit(&behind, 0, 0, 100);
+  lightDef front;
+  lightInit(&front, 0, 0, -100);
+  render3dAddLight(&behind);
+  render3dAddLight(&front);
+  drawOne(quad, p, &pixels);
+  EXPECT_EQ(target->pixels[16 * 32 + 16], 0x0E0E0Eu);  // ambient only
+  render3dClearLights();
+  render3dAddLight(&front);
+  drawOne(quad, p, &pixels);
+  EXPECT_EQ(target->pixels[16 * 32 + 16], headlit);
+  obj3dFree(quad);
+}
+
+TEST_F(PipelineTest, DepthBufferGrowsAndClearsWhatIsInUse)
+{
+  setTarget(64, 64);
+  int32_t *buf = render3dDepth;
+  rasterDef *small = rasterNew(32, 16, 0);
+  ASSERT_TRUE(render3dSetRaster(small));
+  EXPECT_EQ(render3dDepth, buf);
+  EXPECT_EQ(render3dDepthCount, 32 * 16);
+  EXPECT_EQ(render3dMaxX, 31.0f);
+  EXPECT_EQ(render3dCenterY, 8.0f);
+  for (int i = 0; i < 64 * 64; i++)
+    buf[i] = -5;
+  render3dClearDepth();
+  EXPECT_EQ(buf[32 * 16 - 1], 1024 * 4096);
+  EXPECT_EQ(buf[32 * 16], -5);
+  rasterDef *large = rasterNew(3840, 2160, 0);
+  ASSERT_TRUE(render3dSetRaster(large));
+  EXPECT_GE(render3dEdgeRows, 2160);
+  EXPECT_EQ(render3dDepthCount, 3840 * 2160);
+  // A whole scene on the 4K target.
+  obj3dDef *ball = renderkitSphere(2, 12, 24);
+  render3dSetFocal(2000);
+  mat3dDef p = at(0, 0, 3);
+  render3dAddObject(ball, &p);
+  EXPECT_EQ(render3dDrawShadedRaster(), 1);
+  EXPECT_GT(renderkitCount(large, 0), 3840 * 2160 / 2);
+  render3dSetRaster(NULL);
+  EXPECT_EQ(render3dMaxX, 0.0f);
+  obj3dFree(ball);
+  rasterFree(large);
+  rasterFree(small);
+}
+
+TEST_F(PipelineTest, TimingReport)
+{
+  setTarget(64, 64);
+  obj3dDef *ball = renderkitSphere(1, 6, 12);
+  render3dTimeReset();
+  mat3dDef p = at(0, 0, 5);
+  render3dAddObject(ball, &p);
+  render3dDrawShadedRaster();
+  EXPECT_GT(render3dTimes.value[RENDER3D_T_TOTAL], 0);
+  EXPECT_GT(render3dTimeGet(RENDER3D_T_POLYGONS), 0);
+  std::string path = testTempDir("time3d") + "/3dtime.txt";
+  render3dTimeReportTo(path.c_str(), "sphere");
+  render3dTimeReportTo(path.c_str(), "again");
+  std::string text = testReadFile(path);
+  const char *lines[] = {"time3d :  date: ", "\n\n  sphere\n  Nb. Polygons : ", "\n  Transform time : ",
+                         "\n  Project time : ", "\n  Sort time : ", "\n  Clip time : ", "\n  Scan time : ",
+                         "\n  Flat draw time : ", "\n  Gouraud draw time : ", "\n  Texture draw time : ",
+                         "\n  Total draw time : ", "\n\n\ntime3d :  date: ", "  again\n"};
+  size_t at = 0;
+  for (const char *l : lines) {
+    size_t f = text.find(l, at);
+    EXPECT_NE(f, std::string::npos) << l;
+    if (f != std::string::npos)
+      at = f + strlen(l);
+  }
+  render3dTimeReset();
+  EXPECT_EQ(render3dTimeGet(RENDER3D_T_TOTAL), 0);
+  obj3dFree(ball);
+}
+
+}  // namespace
