@@ -567,7 +567,8 @@ struct xvfbDef {
   ~xvfbDef() { stop(); }
 };
 
-class sdlXvfb : public sdlTest {
+// An Xvfb server of the test's own; SDL is started by the test (or a child).
+class sdlXvfbServer : public sdlTest {
  protected:
   xvfbDef xvfb;
   void SetUp() override
@@ -575,16 +576,27 @@ class sdlXvfb : public sdlTest {
     std::string why;
     if (!xvfb.start(&why))
       GTEST_SKIP() << why;
-    env.set("DISPLAY", xvfb.name().c_str());
-    env.set("SDL_VIDEODRIVER", "x11");
-    env.set("SDL_AUDIODRIVER", "dummy");
-    if (!startSdl())
-      GTEST_SKIP() << "SDL cannot open the Xvfb display";
   }
   void TearDown() override
   {
     sdlTest::TearDown();
     xvfb.stop();
+  }
+};
+
+// SDL started on the test's Xvfb server.
+class sdlXvfb : public sdlXvfbServer {
+ protected:
+  void SetUp() override
+  {
+    sdlXvfbServer::SetUp();
+    if (IsSkipped())
+      return;
+    env.set("DISPLAY", xvfb.name().c_str());
+    env.set("SDL_VIDEODRIVER", "x11");
+    env.set("SDL_AUDIODRIVER", "dummy");
+    if (!startSdl())
+      GTEST_SKIP() << "SDL cannot open the Xvfb display";
   }
 };
 
@@ -715,23 +727,6 @@ void pressReturn(xlibDef &x, Display *d, Window w)
   x.sendEvent(d, w, True, KeyReleaseMask, &e);
   x.sync(d, False);
 }
-
-// The Xvfb server alone: the test starts SDL in a child process of its own.
-class sdlXvfbServer : public sdlTest {
- protected:
-  xvfbDef xvfb;
-  void SetUp() override
-  {
-    std::string why;
-    if (!xvfb.start(&why))
-      GTEST_SKIP() << why;
-  }
-  void TearDown() override
-  {
-    sdlTest::TearDown();
-    xvfb.stop();
-  }
-};
 
 TEST_F(sdlXvfbServer, warningBoxOnADesktopIsARealBoxThatOkCloses)
 {

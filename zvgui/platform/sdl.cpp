@@ -878,16 +878,22 @@ const backendDef backendSdl = {
 
 // ---- synthetic input ----
 
+// Starts a synthetic event for the window of key; NULL when it is unknown.
+static sdlWin *syntheticEvent(int key, Uint32 type, SDL_Event *e)
+{
+  SDL_zero(*e);
+  e->type = type;
+  return findKey(key);
+}
+
 static int pushEvent(SDL_Event *e) { return SDL_PushEvent(e) == 1; }
 
 int sdlPushMouseButton(int key, int x, int y, int button, int down)
 {
-  sdlWin *w = findKey(key);
+  SDL_Event e;
+  sdlWin *w = syntheticEvent(key, down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, &e);
   if (!w)
     return 0;
-  SDL_Event e;
-  SDL_zero(e);
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.windowID = w->id;
   e.button.button = button == RAW_BUTTON_LEFT ? SDL_BUTTON_LEFT : button == RAW_BUTTON_RIGHT ? SDL_BUTTON_RIGHT
                                                                                           : SDL_BUTTON_MIDDLE;
@@ -900,12 +906,10 @@ int sdlPushMouseButton(int key, int x, int y, int button, int down)
 
 int sdlPushMouseMotion(int key, int x, int y)
 {
-  sdlWin *w = findKey(key);
+  SDL_Event e;
+  sdlWin *w = syntheticEvent(key, SDL_MOUSEMOTION, &e);
   if (!w)
     return 0;
-  SDL_Event e;
-  SDL_zero(e);
-  e.type = SDL_MOUSEMOTION;
   e.motion.windowID = w->id;
   e.motion.x = x;
   e.motion.y = y;
@@ -914,12 +918,10 @@ int sdlPushMouseMotion(int key, int x, int y)
 
 int sdlPushWheel(int key, int x, int y, int dy)
 {
-  sdlWin *w = findKey(key);
+  SDL_Event e;
+  sdlWin *w = syntheticEvent(key, SDL_MOUSEWHEEL, &e);
   if (!w)
     return 0;
-  SDL_Event e;
-  SDL_zero(e);
-  e.type = SDL_MOUSEWHEEL;
   e.wheel.windowID = w->id;
   e.wheel.y = dy;
   e.wheel.preciseY = (float)dy;
@@ -931,29 +933,23 @@ int sdlPushWheel(int key, int x, int y, int dy)
 
 int sdlPushKey(int key, const char *name, int down)
 {
-  sdlWin *w = findKey(key);
+  SDL_Event e;
+  sdlWin *w = syntheticEvent(key, down ? SDL_KEYDOWN : SDL_KEYUP, &e);
   if (!w || !name)
     return 0;
-  SDL_Event e;
-  SDL_zero(e);
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.windowID = w->id;
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.sym = SDL_GetKeyFromName(name);
   e.key.keysym.scancode = SDL_GetScancodeFromName(name);
-  if (e.key.keysym.sym == SDLK_UNKNOWN)
-    return 0;
-  return pushEvent(&e);
+  return e.key.keysym.sym != SDLK_UNKNOWN && pushEvent(&e);
 }
 
 int sdlPushText(int key, const char *utf8)
 {
-  sdlWin *w = findKey(key);
-  if (!w || !utf8 || strlen(utf8) >= SDL_TEXTINPUTEVENT_TEXT_SIZE)
-    return 0;
   SDL_Event e;
-  SDL_zero(e);
-  e.type = SDL_TEXTINPUT;
+  sdlWin *w = syntheticEvent(key, SDL_TEXTINPUT, &e);
+  if (!w || !utf8 || strlen(utf8) >= sizeof e.text.text)
+    return 0;
   e.text.windowID = w->id;
   memcpy(e.text.text, utf8, strlen(utf8) + 1);
   return pushEvent(&e);
@@ -961,34 +957,24 @@ int sdlPushText(int key, const char *utf8)
 
 int sdlPushWindowEvent(int key, int what, int a, int b)
 {
-  sdlWin *w = findKey(key);
-  if (!w)
-    return 0;
+  static const Uint8 events[] = {0, SDL_WINDOWEVENT_CLOSE, SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_FOCUS_LOST,
+                                 SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_EXPOSED};  // ORDER SDLWIN
   SDL_Event e;
-  SDL_zero(e);
-  e.type = SDL_WINDOWEVENT;
+  sdlWin *w = syntheticEvent(key, SDL_WINDOWEVENT, &e);
+  if (!w || what < SDLWIN_CLOSE || what > SDLWIN_EXPOSED)
+    return 0;
   e.window.windowID = w->id;
+  e.window.event = events[what];
   e.window.data1 = a;
   e.window.data2 = b;
-  switch (what) {
-  case SDLWIN_CLOSE: e.window.event = SDL_WINDOWEVENT_CLOSE; break;
-  case SDLWIN_FOCUS_GAINED: e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
-  case SDLWIN_FOCUS_LOST: e.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
-  case SDLWIN_SIZE_CHANGED: e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED; break;
-  case SDLWIN_EXPOSED: e.window.event = SDL_WINDOWEVENT_EXPOSED; break;
-  default: return 0;
-  }
   return pushEvent(&e);
 }
 
 int sdlPushQuit()
 {
-  if (!sd)
-    return 0;
   SDL_Event e;
-  SDL_zero(e);
-  e.type = SDL_QUIT;
-  return pushEvent(&e);
+  syntheticEvent(0, SDL_QUIT, &e);
+  return sd && pushEvent(&e);
 }
 
 // ---- inspection ----

@@ -28,6 +28,7 @@ int sdlPushKey(int key, const char *name, int down);
 // UTF-8 text as one text-input event (at most 31 bytes).
 int sdlPushText(int key, const char *utf8);
 // The window manager's side.
+// ORDER SDLWIN: sdl.cpp maps them through a table.
 enum { SDLWIN_CLOSE = 1, SDLWIN_FOCUS_GAINED, SDLWIN_FOCUS_LOST, SDLWIN_SIZE_CHANGED, SDLWIN_EXPOSED };
 int sdlPushWindowEvent(int key, int what, int a, int b);
 int sdlPushQuit();
