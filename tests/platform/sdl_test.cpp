@@ -418,6 +418,7 @@ TEST(sdlConvert, cp1252AndUtf8)
       {"\xF0\x9F\x98\x80", "?"},     // nor has an emoji
       {"\xE2\x82", "?"},             // cut short
       {"\xFFz", "?z"},               // no UTF-8 lead byte
+      {"\xC0\x80z", "?z"},           // an overlong NUL
   };
   for (const auto &r : rows) {
     sdlUtf8ToCp1252(r.utf8, INT64_MAX, &back);

@@ -90,7 +90,9 @@ void sdlUtf8ToCp1252(const char *in, int64_t maxIn, std::string *out)
       i += j;
       continue;
     }
-    out->push_back((char)codeToCp1252(cp));
+    // An overlong form (a NUL hidden in two bytes, say) is no character.
+    static const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
+    out->push_back(cp < least[extra] ? '?' : (char)codeToCp1252(cp));
     i += extra + 1;
   }
 }
@@ -809,11 +811,14 @@ void sdlMessageBox(const char *text, const char *caption)
   std::string t, c;
   sdlCp1252ToUtf8(text, INT64_MAX, &t);
   sdlCp1252ToUtf8(caption ? caption : "Error", INT64_MAX, &c);
-  if (canShowBoxes() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, c.c_str(), t.c_str(), NULL) == 0) {
-    sd->boxesShown++;
-    return;
+  if (canShowBoxes()) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, c.c_str(), t.c_str(), NULL) == 0) {
+      sd->boxesShown++;
+      return;
+    }
+    fprintf(stderr, "zvgui: cannot show a message box: %s\n", SDL_GetError());
   }
-  fprintf(stderr, "zvgui: %s%s%s (%s)\n", c.c_str(), c.empty() ? "" : ": ", t.c_str(), SDL_GetError());
+  fprintf(stderr, "zvgui: %s%s%s\n", c.c_str(), c.empty() ? "" : ": ", t.c_str());
 }
 
 int sdlAudioOpen(int samplesPerSecond)
