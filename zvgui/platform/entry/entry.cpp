@@ -3,6 +3,7 @@
 // executables bring their own main.
 #include <stdlib.h>
 
+#include "services.h"
 #include "tables.h"
 #include "wingraph.h"
 #include "zvmem.h"
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
   memInit();
   if (!platformInit())
     return 1;
+  // The allocator's one message box for its first problem.
+  memSetBoxHook(warningBox);
   trigInit();
   colorTablesInit();
   // The words of the command line arrive already split; argv[0] becomes the
