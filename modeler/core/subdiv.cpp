@@ -1,0 +1,474 @@
+// Catmull-Clark subdivision, one level.
+#include "subdiv.h"
+
+#include <string.h>
+
+#include "coreint.h"
+#include "subdivint.h"
+
+// ---- Helpers shared with the other subdivision modules -------------------------
+
+void vertexRingFree(vertexRingDef *ring)
+{
+  coreFree(ring->first);
+  coreFree(ring->items);
+  ring->first = ring->items = NULL;
+}
+
+// Counting sort of (vertex, item) pairs into runs, each run filled from its
+// end so that the pair added last comes first.  forEach(fn) calls fn(vertex,
+// item) for every pair in the order of adding.
+template <class ForEach>
+static int ringBuild(const obj3dDef *obj, ForEach forEach, vertexRingDef *ring)
+{
+  int nv = obj->nbVertices > 0 ? obj->nbVertices : 0;
+  ring->first = (int *)memCalloc((int64_t)nv + 1, sizeof(int));
+  ring->items = NULL;
+  if (!ring->first)
+    return 0;
+  int *first = ring->first;
+  forEach([first](int v, int) { first[v + 1]++; });
+  for (int i = 0; i < nv; i++)
+    first[i + 1] += first[i];
+  int64_t total = first[nv];
+  int *fill = (int *)memAlloc(((int64_t)nv + 1) * (int64_t)sizeof(int));
+  ring->items = total ? (int *)memAlloc(total * (int64_t)sizeof(int)) : NULL;
+  if (!fill || (total && !ring->items)) {
+    coreFree(fill);
+    vertexRingFree(ring);
+    return 0;
+  }
+  memcpy(fill, first + 1, (size_t)nv * sizeof(int));
+  int *items = ring->items;
+  forEach([fill, items](int v, int item) { items[--fill[v]] = item; });
+  memFree(fill);
+  return 1;
+}
+
+int vertexRingFaces(const obj3dDef *obj, vertexRingDef *ring)
+{
+  auto forEach = [obj](auto fn) {
+    for (int i = 0; i < obj->nbFaces && obj->faces; i++)
+      for (int k = 0; k < obj->faces[i].nbPoints; k++)
+        fn(obj->faces[i].vertexIndexes[k], i);
+  };
+  return ringBuild(obj, forEach, ring);
+}
+
+int vertexRingEdges(const obj3dDef *obj, vertexRingDef *ring)
+{
+  auto forEach = [obj](auto fn) {
+    for (int i = 0; i < obj->nbEdges && obj->edges; i++) {
+      fn(obj->edges[i].vertex0, i);
+      fn(obj->edges[i].vertex1, i);
+    }
+  };
+  return ringBuild(obj, forEach, ring);
+}
+
+int subdivCornersValid(const obj3dDef *obj)
+{
+  for (int i = 0; i < obj->nbFaces; i++) {
+    const face3dDef *f = &obj->faces[i];
+    if (f->nbPoints > 0 && !f->vertexIndexes)
+      return 0;
+    for (int k = 0; k < f->nbPoints; k++)
+      if (f->vertexIndexes[k] < 0 || f->vertexIndexes[k] >= obj->nbVertices)
+        return 0;
+  }
+  return 1;
+}
+
+int subdivFaceIndex(const obj3dDef *obj, const face3dDef *f)
+{
+  if (!f || !obj->faces || f < obj->faces || f >= obj->faces + obj->nbFaces)
+    return -1;
+  return (int)(f - obj->faces);
+}
+
+void subdivFacePoint(const obj3dDef *obj, const face3dDef *face, vec3dDef *out)
+{
+  vec3dClear(out);
+  for (int k = 0; k < face->nbPoints; k++)
+    vec3dAdd(out, out, &obj->vertices[face->vertexIndexes[k]]);
+  if (face->nbPoints > 0)
+    vec3dDivInt(out, face->nbPoints);
+}
+
+// ---- Catmull-Clark --------------------------------------------------------------
+
+namespace {
+
+enum { SHARP_BYTE = 2, SHARP = 255 };
+
+struct ccDef {
+  obj3dDef *in;
+  int V, E, F;
+  vertexRingDef faceRing, edgeRing;
+  int *firstQuad;    // F + 1: quads of face f are firstQuad[f] ..
+  int *nextEdge;     // per corner (at firstQuad[f] + c): edge of side c -> c+1
+  int *prevEdge;     // per corner: edge of side c-1 -> c
+  int *corner0;      // per edge: the corner of face0 whose side it is
+  int *corner1;      // per edge: the same on face1
+  int *face0, *face1;  // per edge: face indices
+  obj3dDef *out;
+  int stale;         // the edge list does not match the faces
+};
+
+void ccFree(ccDef *cc)
+{
+  vertexRingFree(&cc->faceRing);
+  vertexRingFree(&cc->edgeRing);
+  coreFree(cc->firstQuad);
+  coreFree(cc->nextEdge);
+  coreFree(cc->prevEdge);
+  coreFree(cc->corner0);
+  coreFree(cc->corner1);
+  coreFree(cc->face0);
+  coreFree(cc->face1);
+  obj3dFree(cc->out);
+}
+
+int otherEnd(const segmentDef *e, int v)
+{
+  return e->vertex0 == v ? e->vertex1 : e->vertex0;
+}
+
+int isBorder(const segmentDef *e)
+{
+  return e->face0 == e->face1;
+}
+
+int isSharp(const segmentDef *e)
+{
+  return e->attr[SHARP_BYTE] == SHARP;
+}
+
+// The edge tables of the corners and the edges' corners.  0 with stale set
+// when a face side has no edge naming its face, or an edge is no side of its
+// faces (the edge list is not current); 0 alone when memory runs out.
+int ccLinkCorners(ccDef *cc)
+{
+  cc->stale = 1;
+  const obj3dDef *in = cc->in;
+  for (int j = 0; j < cc->E; j++) {
+    const segmentDef *e = &in->edges[j];
+    cc->face0[j] = subdivFaceIndex(in, e->face0);
+    cc->face1[j] = subdivFaceIndex(in, e->face1);
+    if (cc->face0[j] < 0 || cc->face1[j] < 0 || e->vertex0 < 0 || e->vertex0 >= cc->V || e->vertex1 < 0 ||
+        e->vertex1 >= cc->V)
+      return 0;
+    cc->corner0[j] = cc->corner1[j] = -1;
+  }
+  cc->stale = 0;
+  if (!vertexRingEdges(in, &cc->edgeRing))
+    return 0;
+  cc->stale = 1;
+  for (int f = 0; f < cc->F; f++) {
+    const face3dDef *face = &in->faces[f];
+    int n = face->nbPoints;
+    for (int c = 0; c < n; c++) {
+      int q = face->vertexIndexes[c];
+      int qNext = face->vertexIndexes[c + 1 < n ? c + 1 : 0];
+      int qPrev = face->vertexIndexes[c > 0 ? c - 1 : n - 1];
+      int en = -1, ep = -1;
+      for (int i = cc->edgeRing.first[q]; i < cc->edgeRing.first[q + 1] && (en < 0 || ep < 0); i++) {
+        int j = cc->edgeRing.items[i];
+        if (cc->face0[j] != f && cc->face1[j] != f)
+          continue;
+        int o = otherEnd(&in->edges[j], q);
+        if (en < 0 && o == qNext)
+          en = j;
+        if (ep < 0 && o == qPrev)
+          ep = j;
+      }
+      if (en < 0 || ep < 0)
+        return 0;
+      int at = cc->firstQuad[f] + c;
+      cc->nextEdge[at] = en;
+      cc->prevEdge[at] = ep;
+      if (cc->face0[en] == f && cc->corner0[en] < 0)
+        cc->corner0[en] = c;
+      if (cc->face1[en] == f && cc->corner1[en] < 0)
+        cc->corner1[en] = c;
+    }
+  }
+  for (int j = 0; j < cc->E; j++)
+    if (cc->corner0[j] < 0 || cc->corner1[j] < 0)
+      return 0;
+  cc->stale = 0;
+  return 1;
+}
+
+void ccVertexPoint(ccDef *cc, int v)
+{
+  const obj3dDef *in = cc->in;
+  point3dDef *out = &cc->out->vertices[v];
+  *out = in->vertices[v];
+  int k = cc->faceRing.first[v + 1] - cc->faceRing.first[v];
+  if (k == 0)
+    return;
+  int m = 0, s = 0;
+  vec3dDef borderSum = {0, 0, 0}, sharpSum = {0, 0, 0}, edgeSum = {0, 0, 0};
+  for (int i = cc->edgeRing.first[v]; i < cc->edgeRing.first[v + 1]; i++) {
+    const segmentDef *e = &in->edges[cc->edgeRing.items[i]];
+    const point3dDef *o = &in->vertices[otherEnd(e, v)];
+    vec3dAdd(&edgeSum, &edgeSum, o);
+    if (isBorder(e)) {
+      m++;
+      vec3dAdd(&borderSum, &borderSum, o);
+    }
+    if (isSharp(e)) {
+      s++;
+      vec3dAdd(&sharpSum, &sharpSum, o);
+    }
+  }
+  // A vertex where more than two border edges meet has no curve to follow:
+  // the border rule's weights would not sum to one, so it stays like a corner.
+  if (m > 2 || (m < 2 && s > 2))
+    return;
+  const point3dDef *p = &in->vertices[v];
+  if (m == 2 || s == 2) {
+    vec3dDef a = *p, b = m == 2 ? borderSum : sharpSum;
+    vec3dScale(&a, 0.75f);
+    vec3dScale(&b, 0.125f);
+    vec3dAdd(out, &a, &b);
+    return;
+  }
+  vec3dDef faceSum = {0, 0, 0};
+  for (int i = cc->faceRing.first[v]; i < cc->faceRing.first[v + 1]; i++)
+    vec3dAdd(&faceSum, &faceSum, &cc->out->vertices[cc->V + cc->E + cc->faceRing.items[i]]);
+  float fk = (float)k;
+  vec3dDef a = *p;
+  vec3dScale(&a, 1.0f - 7.0f / (4.0f * fk));
+  vec3dScale(&faceSum, 1.0f / (4.0f * fk * fk));
+  vec3dScale(&edgeSum, 3.0f / (2.0f * fk * fk));
+  vec3dAdd(&a, &a, &faceSum);
+  vec3dAdd(out, &a, &edgeSum);
+}
+
+void ccEdgePoint(ccDef *cc, int j)
+{
+  const segmentDef *e = &cc->in->edges[j];
+  point3dDef *out = &cc->out->vertices[cc->V + j];
+  vec3dAdd(out, &cc->in->vertices[e->vertex0], &cc->in->vertices[e->vertex1]);
+  if (isBorder(e) || isSharp(e)) {
+    vec3dScale(out, 0.5f);
+    return;
+  }
+  const point3dDef *fp = cc->out->vertices + cc->V + cc->E;
+  vec3dAdd(out, out, &fp[cc->face0[j]]);
+  vec3dAdd(out, out, &fp[cc->face1[j]]);
+  vec3dScale(out, 0.25f);
+}
+
+int textured(const face3dDef *f)
+{
+  return f->textureIndex >= 0 && f->texturePos;
+}
+
+void midTex(int out[2], const int a[2], const int b[2])
+{
+  out[0] = (a[0] + b[0]) / 2;
+  out[1] = (a[1] + b[1]) / 2;
+}
+
+// The quads of face f.  0 when memory runs out.
+int ccQuads(ccDef *cc, int f)
+{
+  face3dDef *src = &cc->in->faces[f];
+  int n = src->nbPoints, tex = textured(src);
+  int centre[2] = {0, 0};
+  if (tex && n > 0) {
+    for (int c = 0; c < n; c++) {
+      centre[0] += src->texturePos[c][0];
+      centre[1] += src->texturePos[c][1];
+    }
+    centre[0] /= n;
+    centre[1] /= n;
+  }
+  for (int c = 0; c < n; c++) {
+    int at = cc->firstQuad[f] + c;
+    face3dDef *q = &cc->out->faces[at];
+    *q = *src;
+    q->nbPoints = 4;
+    q->normalIndexes = NULL;
+    q->texturePos = NULL;
+    q->vertexIndexes = (int *)memAlloc(4 * sizeof(int));
+    if (!q->vertexIndexes) {
+      q->textureIndex = -1;
+      return 0;
+    }
+    q->vertexIndexes[0] = src->vertexIndexes[c];
+    q->vertexIndexes[1] = cc->V + cc->nextEdge[at];
+    q->vertexIndexes[2] = cc->V + cc->E + f;
+    q->vertexIndexes[3] = cc->V + cc->prevEdge[at];
+    if (tex) {
+      q->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
+      if (!q->texturePos) {
+        q->textureIndex = -1;
+        return 0;
+      }
+      const int *uv = src->texturePos[c];
+      q->texturePos[0][0] = uv[0];
+      q->texturePos[0][1] = uv[1];
+      midTex(q->texturePos[1], uv, src->texturePos[c + 1 < n ? c + 1 : 0]);
+      q->texturePos[2][0] = centre[0];
+      q->texturePos[2][1] = centre[1];
+      midTex(q->texturePos[3], uv, src->texturePos[c > 0 ? c - 1 : n - 1]);
+    } else {
+      q->textureIndex = -1;
+    }
+    face3dComputePlane(cc->out, q);
+  }
+  src->shade = cc->firstQuad[f];
+  return 1;
+}
+
+// The three or four edges of input edge j, from out[0].
+int ccEdges(ccDef *cc, int j, segmentDef *out)
+{
+  const segmentDef *e = &cc->in->edges[j];
+  face3dDef *quads = cc->out->faces;
+  int a = e->vertex0, b = e->vertex1, ep = cc->V + j;
+  int sideQuad[2][2];  // per face: the quad holding a, the quad holding b
+  int fp[2];
+  for (int s = 0; s < 2; s++) {
+    int f = s ? cc->face1[j] : cc->face0[j], c = s ? cc->corner1[j] : cc->corner0[j];
+    const face3dDef *face = &cc->in->faces[f];
+    int n = face->nbPoints, c1 = c + 1 < n ? c + 1 : 0;
+    int here = cc->firstQuad[f] + c, next = cc->firstQuad[f] + c1;
+    int atA = face->vertexIndexes[c] == a;
+    sideQuad[s][0] = atA ? here : next;
+    sideQuad[s][1] = atA ? next : here;
+    fp[s] = cc->V + cc->E + f;
+  }
+  const int ends[4][2] = {{a, ep}, {ep, b}, {ep, fp[0]}, {ep, fp[1]}};
+  int count = isBorder(e) ? 3 : 4;
+  for (int i = 0; i < count; i++) {
+    int q0, q1;
+    if (i < 2) {
+      q0 = sideQuad[0][i];
+      q1 = sideQuad[1][i];
+    } else {
+      int s = i - 2;
+      q0 = sideQuad[s][0] < sideQuad[s][1] ? sideQuad[s][0] : sideQuad[s][1];
+      q1 = sideQuad[s][0] < sideQuad[s][1] ? sideQuad[s][1] : sideQuad[s][0];
+    }
+    out[i] = *e;
+    out[i].vertex0 = ends[i][0];
+    out[i].vertex1 = ends[i][1];
+    out[i].face0 = &quads[q0];
+    out[i].face1 = &quads[q1];
+  }
+  return count;
+}
+
+obj3dDef *ccRun(ccDef *cc)
+{
+  obj3dDef *in = cc->in;
+  cc->V = in->nbVertices;
+  cc->E = in->edges ? in->nbEdges : 0;
+  cc->F = in->faces ? in->nbFaces : 0;
+  int V = cc->V, E = cc->E, F = cc->F;
+
+  cc->firstQuad = (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
+  if (!cc->firstQuad)
+    return NULL;
+  cc->firstQuad[0] = 0;
+  for (int f = 0; f < F; f++)
+    cc->firstQuad[f + 1] = cc->firstQuad[f] + (in->faces[f].nbPoints > 0 ? in->faces[f].nbPoints : 0);
+  int64_t nq = cc->firstQuad[F];
+  int64_t ne = (int64_t)E + 1;
+  cc->nextEdge = (int *)memAlloc((nq + 1) * (int64_t)sizeof(int));
+  cc->prevEdge = (int *)memAlloc((nq + 1) * (int64_t)sizeof(int));
+  cc->corner0 = (int *)memAlloc(ne * (int64_t)sizeof(int));
+  cc->corner1 = (int *)memAlloc(ne * (int64_t)sizeof(int));
+  cc->face0 = (int *)memAlloc(ne * (int64_t)sizeof(int));
+  cc->face1 = (int *)memAlloc(ne * (int64_t)sizeof(int));
+  if (!cc->nextEdge || !cc->prevEdge || !cc->corner0 || !cc->corner1 || !cc->face0 || !cc->face1)
+    return NULL;
+  if (!ccLinkCorners(cc))
+    return NULL;
+  if (!vertexRingFaces(in, &cc->faceRing))
+    return NULL;
+
+  obj3dDef *out = cc->out = obj3dNew();
+  if (!out)
+    return NULL;
+  int64_t nv = (int64_t)V + E + F;
+  out->vertices = nv ? (point3dDef *)memCalloc(nv, sizeof(point3dDef)) : NULL;
+  out->faces = nq ? face3dArrayNew((int)nq) : NULL;
+  int64_t maxEdges = 4 * (int64_t)E;
+  out->edges = maxEdges ? (segmentDef *)memAlloc(maxEdges * (int64_t)sizeof(segmentDef)) : NULL;
+  if (in->nbTextures > 0 && in->textures) {
+    out->textures = (midmapDef **)memAlloc((int64_t)in->nbTextures * (int64_t)sizeof(midmapDef *));
+    if (out->textures) {
+      memcpy(out->textures, in->textures, (size_t)in->nbTextures * sizeof(midmapDef *));
+      out->nbTextures = in->nbTextures;
+    }
+  }
+  if ((nv && !out->vertices) || (nq && !out->faces) || (maxEdges && !out->edges) ||
+      (in->nbTextures > 0 && in->textures && !out->textures))
+    return NULL;
+  out->nbVertices = (int)nv;
+
+  // Face points first: the edge and vertex points read them.
+  for (int f = 0; f < F; f++)
+    subdivFacePoint(in, &in->faces[f], &out->vertices[V + E + f]);
+  for (int j = 0; j < E; j++)
+    ccEdgePoint(cc, j);
+  for (int v = 0; v < V; v++)
+    ccVertexPoint(cc, v);
+
+  for (int f = 0; f < F; f++) {
+    int ok = ccQuads(cc, f);
+    out->nbFaces = cc->firstQuad[f + 1];  // every quad made so far is freed on failure
+    if (!ok)
+      return NULL;
+  }
+  for (int j = 0; j < E; j++)
+    out->nbEdges += ccEdges(cc, j, out->edges + out->nbEdges);
+
+  out->nbBoundSpheres = in->nbBoundSpheres;
+  memcpy(out->boundCentres, in->boundCentres, sizeof out->boundCentres);
+  memcpy(out->boundRadii, in->boundRadii, sizeof out->boundRadii);
+  obj3dSmoothByGroup(out);
+  cc->out = NULL;
+  return out;
+}
+
+// The subdivided mesh; *edgesStale tells a NULL that a fresh edge list would
+// avoid.
+obj3dDef *subdivideWith(obj3dDef *mesh, int *edgesStale)
+{
+  ccDef cc;
+  memset(&cc, 0, sizeof cc);
+  cc.in = mesh;
+  obj3dDef *r = ccRun(&cc);
+  *edgesStale = cc.stale;
+  ccFree(&cc);
+  return r;
+}
+
+}  // namespace
+
+obj3dDef *obj3dSubdivideCatmullClark(obj3dDef *mesh)
+{
+  if (!mesh || mesh->nbVertices < 0 || mesh->nbFaces < 0 || (mesh->nbVertices && !mesh->vertices) ||
+      (mesh->nbFaces && !mesh->faces) || !subdivCornersValid(mesh))
+    return NULL;
+  int stale = 0;
+  obj3dDef *r = subdivideWith(mesh, &stale);
+  if (r || !stale)
+    return r;
+  // The edge list does not match the faces: work over a fresh one.
+  obj3dDef fresh = *mesh;
+  fresh.edges = NULL;
+  fresh.nbEdges = 0;
+  if (!obj3dBuildEdges(&fresh, NULL))
+    return NULL;
+  r = subdivideWith(&fresh, &stale);
+  coreFree(fresh.edges);
+  return r;
+}

@@ -1,0 +1,431 @@
+// Catmull-Clark subdivision: layout, the border, crease and corner rules,
+// texture positions, and positions against OpenSubdiv's reference output.
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "meshkit.h"
+#include "subdiv.h"
+#include "testkit.h"
+#include "zvmem.h"
+
+namespace {
+
+class SubdivTest : public MeshTest {};
+
+void expectAt(const point3dDef &p, float x, float y, float z, const std::string &what, float tol = 1e-6f)
+{
+  EXPECT_NEAR(p.x, x, tol) << what;
+  EXPECT_NEAR(p.y, y, tol) << what;
+  EXPECT_NEAR(p.z, z, tol) << what;
+}
+
+int findEdge(const obj3dDef *m, int a, int b)
+{
+  for (int j = 0; j < m->nbEdges; j++)
+    if ((m->edges[j].vertex0 == a && m->edges[j].vertex1 == b) ||
+        (m->edges[j].vertex0 == b && m->edges[j].vertex1 == a))
+      return j;
+  return -1;
+}
+
+void markSharp(obj3dDef *m, int a, int b)
+{
+  int j = findEdge(m, a, b);
+  ASSERT_GE(j, 0) << a << "-" << b;
+  m->edges[j].attr[2] = 255;
+}
+
+int nbBorderEdges(const obj3dDef *m)
+{
+  int n = 0;
+  for (int j = 0; j < m->nbEdges; j++)
+    n += m->edges[j].face0 == m->edges[j].face1;
+  return n;
+}
+
+int nbCorners(const obj3dDef *m)
+{
+  int n = 0;
+  for (int i = 0; i < m->nbFaces; i++)
+    n += m->faces[i].nbPoints;
+  return n;
+}
+
+// ---- Layout -------------------------------------------------------------------
+
+TEST_F(SubdivTest, CubeOneAndTwoLevels)
+{
+  obj3dDef *m = meshkitCube();
+  obj3dDef *s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->nbVertices, 26);
+  EXPECT_EQ(s->nbFaces, 24);
+  EXPECT_EQ(s->nbEdges, 48);
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2));
+  // No sharp edge: a corner moves inward along the diagonal, to
+  // (1 - 7/12) 0 + (face points 1, 1, 1) / 36 + 3 (neighbours 1, 1, 1) / 18.
+  expectAt(s->vertices[0], 7 / 36.0f, 7 / 36.0f, 7 / 36.0f, "corner 0");
+  expectAt(s->vertices[7], 29 / 36.0f, 29 / 36.0f, 29 / 36.0f, "corner 7");
+  // The input is unchanged but for shade, the index of each face's first quad.
+  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
+  expectAt(m->vertices[7], 1, 1, 1, "input");
+  for (int f = 0; f < m->nbFaces; f++)
+    EXPECT_EQ(m->faces[f].shade, 4 * f);
+  obj3dDef *s2 = obj3dSubdivideCatmullClark(s);
+  ASSERT_NE(s2, nullptr);
+  EXPECT_EQ(s2->nbVertices, 26 + 48 + 24);
+  EXPECT_EQ(s2->nbFaces, 96);
+  EXPECT_EQ(s2->nbEdges, 192);
+  EXPECT_TRUE(meshkitValidate(s2, MESHKIT_EDGES, 2));
+  obj3dFree(s2);
+  obj3dFree(s);
+  obj3dFree(m);
+}
+
+TEST_F(SubdivTest, LayoutOfEveryFixture)
+{
+  for (int i = 0; i < meshkitNbFixtures; i++) {
+    const meshkitFixtureDef &fx = meshkitFixtures[i];
+    obj3dDef *m = fx.make();
+    int V = m->nbVertices, E = m->nbEdges, F = m->nbFaces, C = nbCorners(m), B = nbBorderEdges(m);
+    obj3dDef *s = obj3dSubdivideCatmullClark(m);
+    ASSERT_NE(s, nullptr) << fx.name;
+    EXPECT_EQ(s->nbVertices, V + E + F) << fx.name;
+    EXPECT_EQ(s->nbFaces, C) << fx.name;
+    EXPECT_EQ(s->nbEdges, 4 * E - B) << fx.name;
+    EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, fx.euler)) << fx.name;
+    EXPECT_EQ(s->nbBoundSpheres, m->nbBoundSpheres) << fx.name;
+    EXPECT_EQ(s->boundRadii[0], m->boundRadii[0]) << fx.name;
+    // Quad c of face f: its corner, the next side's edge point, the face
+    // point, the previous side's edge point; edge j's first new edge runs
+    // from its first vertex to its edge point.
+    for (int f = 0, q = 0; f < F; f++)
+      for (int c = 0; c < m->faces[f].nbPoints; c++, q++) {
+        const face3dDef *quad = &s->faces[q];
+        ASSERT_EQ(quad->nbPoints, 4);
+        EXPECT_EQ(quad->vertexIndexes[0], m->faces[f].vertexIndexes[c]) << fx.name;
+        EXPECT_EQ(quad->vertexIndexes[2], V + E + f) << fx.name;
+        EXPECT_GE(quad->vertexIndexes[1], V) << fx.name;
+        EXPECT_LT(quad->vertexIndexes[1], V + E) << fx.name;
+      }
+    EXPECT_EQ(s->edges[0].vertex0, m->edges[0].vertex0) << fx.name;
+    EXPECT_EQ(s->edges[0].vertex1, V) << fx.name;
+    obj3dDef *s2 = obj3dSubdivideCatmullClark(s);
+    ASSERT_NE(s2, nullptr) << fx.name;
+    EXPECT_TRUE(meshkitValidate(s2, MESHKIT_EDGES, fx.euler)) << fx.name << " level 2";
+    obj3dFree(s2);
+    obj3dFree(s);
+    obj3dFree(m);
+  }
+}
+
+TEST_F(SubdivTest, UnitSquare)
+{
+  obj3dDef *m = meshkitQuad();
+  obj3dDef *s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->nbVertices, 9);
+  EXPECT_EQ(s->nbFaces, 4);
+  EXPECT_EQ(s->nbEdges, 12);
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 1));
+  expectAt(s->vertices[0], 0.125f, 0.125f, 0, "corner (0, 0)");
+  expectAt(s->vertices[8], 0.5f, 0.5f, 0, "face point");
+  for (int j = 0; j < m->nbEdges; j++) {
+    const point3dDef &a = m->vertices[m->edges[j].vertex0], &b = m->vertices[m->edges[j].vertex1];
+    expectAt(s->vertices[4 + j], (a.x + b.x) / 2, (a.y + b.y) / 2, 0, "edge point");
+  }
+  obj3dFree(s);
+  obj3dFree(m);
+}
+
+TEST_F(SubdivTest, SharpEdgesAndTheirMarks)
+{
+  // Three sharp edges at corner 0 keep it in place; the edge points of those
+  // edges are midpoints and their new edges stay sharp.
+  obj3dDef *m = meshkitCube();
+  markSharp(m, 0, 1);
+  markSharp(m, 0, 2);
+  markSharp(m, 0, 4);
+  obj3dDef *s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  expectAt(s->vertices[0], 0, 0, 0, "corner");
+  int j = findEdge(m, 0, 1);
+  expectAt(s->vertices[8 + j], 0.5f, 0, 0, "sharp edge point");
+  for (int k = 0; k < s->nbEdges; k++) {
+    const segmentDef *e = &s->edges[k];
+    if (e->vertex0 == 8 + j || e->vertex1 == 8 + j) {
+      EXPECT_EQ(e->attr[2], 255) << "edge " << k;
+    }
+  }
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2));
+  obj3dFree(s);
+  // Two sharp edges make a crease vertex: 3/4 P + 1/8 of the two ends.
+  m->edges[findEdge(m, 0, 4)].attr[2] = 0;
+  s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  expectAt(s->vertices[0], 0.125f, 0.125f, 0, "crease");
+  obj3dFree(s);
+  obj3dFree(m);
+}
+
+TEST_F(SubdivTest, BorderVertexOfManyBorderEdgesStays)
+{
+  // Two triangles that touch at vertex 0 only: four border edges meet there.
+  obj3dDef *m = meshkitBuild({0, 0, 0, 1, 0, 0, 1, 1, 0, -1, 0, 0.5f, -1, -1, 0}, {{0, 1, 2}, {0, 3, 4}});
+  obj3dDef *s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  expectAt(s->vertices[0], 0, 0, 0, "bow-tie centre");
+  // Its neighbours still follow the border rule.
+  expectAt(s->vertices[1], 0.75f + 0.125f * 1, 0.125f, 0, "border vertex");
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, meshkitEuler(m)));
+  obj3dFree(s);
+  obj3dFree(m);
+}
+
+TEST_F(SubdivTest, TexturePositions)
+{
+  obj3dDef *m = meshkitQuad();
+  m->nbTextures = 1;
+  m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+  face3dDef *f = &m->faces[0];
+  f->textureIndex = 0;
+  f->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
+  const int uv[4][2] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
+  memcpy(f->texturePos, uv, sizeof uv);
+  obj3dDef *s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 1));
+  ASSERT_EQ(s->nbTextures, 1);
+  // Quad c: (uv[c], mid(uv[c], uv[c+1]), centre, mid(uv[c], uv[c-1])).
+  const int want[4][4][2] = {{{0, 0}, {32, 0}, {32, 32}, {0, 32}},
+                             {{64, 0}, {64, 32}, {32, 32}, {32, 0}},
+                             {{64, 64}, {32, 64}, {32, 32}, {64, 32}},
+                             {{0, 64}, {0, 32}, {32, 32}, {32, 64}}};
+  for (int q = 0; q < 4; q++) {
+    ASSERT_EQ(s->faces[q].textureIndex, 0);
+    for (int k = 0; k < 4; k++) {
+      EXPECT_EQ(s->faces[q].texturePos[k][0], want[q][k][0]) << q << "," << k;
+      EXPECT_EQ(s->faces[q].texturePos[k][1], want[q][k][1]) << q << "," << k;
+    }
+  }
+  obj3dFree(s);
+  // Integer means truncate: the centre (0 + 1 + 1 + 0) / 4 is 0.
+  const int odd[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  memcpy(f->texturePos, odd, sizeof odd);
+  s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->faces[0].texturePos[1][0], 0);  // (0 + 1) / 2
+  EXPECT_EQ(s->faces[0].texturePos[2][0], 0);  // 2 / 4
+  obj3dFree(s);
+  // A texture index without positions is no texture.
+  memFree(f->texturePos);
+  f->texturePos = NULL;
+  s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  for (int q = 0; q < 4; q++)
+    EXPECT_EQ(s->faces[q].textureIndex, -1);
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 1));
+  obj3dFree(s);
+  f->textureIndex = -1;
+  obj3dFree(m);
+}
+
+TEST_F(SubdivTest, SmoothingGroupsMakeNormals)
+{
+  obj3dDef *m = meshkitTagged();
+  for (int f = 0; f < m->nbFaces; f++)
+    m->faces[f].material = &defaultSmoothMat;
+  obj3dDef *s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2));
+  EXPECT_EQ(s->nbNormals, s->nbVertices);
+  for (int q = 0; q < s->nbFaces; q++) {
+    EXPECT_EQ(s->faces[q].drawFunc, draw3dFacePhongRaster);
+    ASSERT_NE(s->faces[q].normalIndexes, nullptr);
+    EXPECT_EQ(s->faces[q].textureIndex, 0);
+  }
+  obj3dFree(s);
+  obj3dFree(m);
+}
+
+TEST_F(SubdivTest, StaleOrMissingEdgesUseAFreshBuild)
+{
+  obj3dDef *m = meshkitCube();
+  obj3dDef *want = obj3dSubdivideCatmullClark(m);
+  memFree(m->edges);
+  m->edges = NULL;
+  m->nbEdges = 0;
+  obj3dDef *s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2));
+  ASSERT_EQ(s->nbVertices, want->nbVertices);
+  for (int v = 0; v < 8; v++)
+    expectAt(s->vertices[v], want->vertices[v].x, want->vertices[v].y, want->vertices[v].z, "vertex point");
+  obj3dFree(s);
+  EXPECT_EQ(m->nbEdges, 0);
+  // An edge list from another mesh.
+  obj3dDef *other = meshkitTetra();
+  m->edges = (segmentDef *)memAlloc(other->nbEdges * sizeof(segmentDef));
+  memcpy(m->edges, other->edges, other->nbEdges * sizeof(segmentDef));
+  m->nbEdges = other->nbEdges;
+  s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2));
+  obj3dFree(s);
+  // A corner outside the vertices.
+  m->faces[2].vertexIndexes[1] = 99;
+  EXPECT_EQ(obj3dSubdivideCatmullClark(m), nullptr);
+  m->faces[2].vertexIndexes[1] = 1;
+  obj3dFree(other);
+  obj3dFree(want);
+  obj3dFree(m);
+}
+
+// ---- Against OpenSubdiv ----------------------------------------------------------
+
+struct refMeshDef {
+  obj3dDef *mesh = NULL;
+  std::map<int, vec3dDef> faces, vertices;
+  std::map<std::pair<int, int>, vec3dDef> edges;
+};
+
+// The meshes of fixtures.txt (sharp edges marked) and OpenSubdiv's child
+// positions of each from osdref.txt.
+std::map<std::string, refMeshDef> loadReference()
+{
+  std::map<std::string, refMeshDef> r;
+  std::string name;
+  std::vector<float> xyz;
+  std::vector<std::vector<int>> faces, sharp;
+  FILE *f = fopen(testDataPath("subdiv/fixtures.txt").c_str(), "r");
+  char line[512];
+  while (f && fgets(line, sizeof line, f)) {
+    char word[64] = "";
+    if (sscanf(line, "%63s", word) != 1 || word[0] == '#')
+      continue;
+    const char *rest = line + strlen(word);
+    std::vector<int> ids;
+    int v, n;
+    if (!strcmp(word, "mesh")) {
+      char buf[128];
+      sscanf(rest, "%127s", buf);
+      name = buf;
+      xyz.clear();
+      faces.clear();
+      sharp.clear();
+    } else if (!strcmp(word, "v")) {
+      float x, y, z;
+      sscanf(rest, "%f %f %f", &x, &y, &z);
+      xyz.insert(xyz.end(), {x, y, z});
+    } else if (!strcmp(word, "f") || !strcmp(word, "s")) {
+      while (sscanf(rest, "%d%n", &v, &n) == 1) {
+        ids.push_back(v);
+        rest += n;
+      }
+      (word[0] == 'f' ? faces : sharp).push_back(ids);
+    } else if (!strcmp(word, "end")) {
+      obj3dDef *m = meshkitBuild(xyz, faces);
+      for (auto &s : sharp)
+        markSharp(m, s[0], s[1]);
+      r[name].mesh = m;
+    }
+  }
+  if (f)
+    fclose(f);
+  f = fopen(testDataPath("subdiv/osdref.txt").c_str(), "r");
+  while (f && fgets(line, sizeof line, f)) {
+    char word[64] = "";
+    if (sscanf(line, "%63s", word) != 1 || word[0] == '#')
+      continue;
+    const char *rest = line + strlen(word);
+    int a, b;
+    vec3dDef p;
+    if (!strcmp(word, "mesh")) {
+      char buf[128];
+      sscanf(rest, "%127s", buf);
+      name = buf;
+    } else if (!strcmp(word, "face") && sscanf(rest, "%d %f %f %f", &a, &p.x, &p.y, &p.z) == 4) {
+      r[name].faces[a] = p;
+    } else if (!strcmp(word, "vertex") && sscanf(rest, "%d %f %f %f", &a, &p.x, &p.y, &p.z) == 4) {
+      r[name].vertices[a] = p;
+    } else if (!strcmp(word, "edge") && sscanf(rest, "%d %d %f %f %f", &a, &b, &p.x, &p.y, &p.z) == 5) {
+      r[name].edges[{a < b ? a : b, a < b ? b : a}] = p;
+    }
+  }
+  if (f)
+    fclose(f);
+  return r;
+}
+
+TEST_F(SubdivTest, MatchesOpenSubdiv)
+{
+  std::map<std::string, refMeshDef> ref = loadReference();
+  ASSERT_EQ(ref.size(), 11u) << "fixtures.txt and osdref.txt";
+  int compared[3] = {0, 0, 0};  // face, edge, vertex points
+  for (auto &kv : ref) {
+    const std::string &name = kv.first;
+    refMeshDef &r = kv.second;
+    ASSERT_NE(r.mesh, nullptr) << name;
+    obj3dDef *m = r.mesh;
+    int V = m->nbVertices, E = m->nbEdges;
+    obj3dDef *s = obj3dSubdivideCatmullClark(m);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, meshkitEuler(m))) << name;
+    ASSERT_EQ(r.faces.size(), (size_t)m->nbFaces) << name;
+    ASSERT_EQ(r.edges.size(), (size_t)E) << name;
+    for (auto &f : r.faces) {
+      expectAt(s->vertices[V + E + f.first], f.second.x, f.second.y, f.second.z,
+               name + " face point " + std::to_string(f.first), 1e-5f);
+      compared[0]++;
+    }
+    for (int j = 0; j < E; j++) {
+      int a = m->edges[j].vertex0, b = m->edges[j].vertex1;
+      auto it = r.edges.find({a < b ? a : b, a < b ? b : a});
+      ASSERT_NE(it, r.edges.end()) << name << " edge " << a << "-" << b;
+      expectAt(s->vertices[V + j], it->second.x, it->second.y, it->second.z,
+               name + " edge point " + std::to_string(a) + "-" + std::to_string(b), 1e-5f);
+      compared[1]++;
+    }
+    // Border, crease and corner vertices follow OpenSubdiv's rules; smooth
+    // vertices use the 1978 weights instead (below).
+    for (int v = 0; v < V; v++) {
+      int border = 0, sharp = 0, k = 0;
+      vec3dDef faceSum = {0, 0, 0}, edgeSum = {0, 0, 0};
+      for (int j = 0; j < E; j++) {
+        const segmentDef *e = &m->edges[j];
+        if (e->vertex0 != v && e->vertex1 != v)
+          continue;
+        border += e->face0 == e->face1;
+        sharp += e->attr[2] == 255;
+        vec3dAdd(&edgeSum, &edgeSum, &m->vertices[e->vertex0 == v ? e->vertex1 : e->vertex0]);
+      }
+      for (int f = 0; f < m->nbFaces; f++)
+        for (int c = 0; c < m->faces[f].nbPoints; c++)
+          if (m->faces[f].vertexIndexes[c] == v) {
+            k++;
+            vec3dAdd(&faceSum, &faceSum, &s->vertices[V + E + f]);
+          }
+      std::string what = name + " vertex " + std::to_string(v);
+      if (border == 2 || sharp >= 2) {
+        const vec3dDef &p = r.vertices[v];
+        expectAt(s->vertices[v], p.x, p.y, p.z, what, 1e-5f);
+        compared[2]++;
+      } else {
+        const point3dDef &p = m->vertices[v];
+        float a = 1 - 7.0f / (4 * k), b = 1.0f / (4 * k * k), c = 3.0f / (2 * k * k);
+        expectAt(s->vertices[v], a * p.x + b * faceSum.x + c * edgeSum.x, a * p.y + b * faceSum.y + c * edgeSum.y,
+                 a * p.z + b * faceSum.z + c * edgeSum.z, what + " (smooth)", 1e-5f);
+      }
+    }
+    obj3dFree(s);
+    obj3dFree(m);
+  }
+  EXPECT_GT(compared[2], 40);
+}
+
+}  // namespace
