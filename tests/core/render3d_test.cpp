@@ -81,8 +81,9 @@ TEST_F(PipelineTest, CullingByBoundingSphere)
   for (auto &c : cases) {
     int pixels;
     EXPECT_EQ(drawOne(c.mesh, c.m, &pixels), c.drawn) << c.name;
-    if (c.seen >= 0 || c.drawn == 0)
+    if (c.seen >= 0 || c.drawn == 0) {
       EXPECT_EQ(pixels > 0, c.seen == 1) << c.name;
+    }
   }
   // A scaled placement scales the radius: a ball of radius 2 reaches into view.
   mat3dDef big = at(-3.5f, 0, 10);
