@@ -96,6 +96,15 @@ inline void topoAdopt(obj3dDef *m, obj3dDef *other)
   obj3dFree(other);
 }
 
+// The first edge between two different faces, or edge 0.
+inline const segmentDef *topoInnerEdge(const obj3dDef *m)
+{
+  for (int i = 0; i < m->nbEdges; i++)
+    if (m->edges[i].face0 != m->edges[i].face1)
+      return &m->edges[i];
+  return &m->edges[0];
+}
+
 // Length of the shortest edge.
 inline float topoShortestEdge(const obj3dDef *m)
 {

@@ -12,15 +12,6 @@ namespace {
 
 class TopologyTest : public MeshTest {};
 
-// The first edge between two different faces, or edge 0.
-const segmentDef *innerEdge(const obj3dDef *m)
-{
-  for (int i = 0; i < m->nbEdges; i++)
-    if (m->edges[i].face0 != m->edges[i].face1)
-      return &m->edges[i];
-  return &m->edges[0];
-}
-
 void replaceByFan(obj3dDef *m)
 {
   face3dDef *tris;
@@ -55,7 +46,7 @@ const opCaseDef ops[] = {
      true, true},
     {"remove an inner edge",
      [](obj3dDef *m) {
-       const segmentDef *e = innerEdge(m);
+       const segmentDef *e = topoInnerEdge(m);
        obj3dRemoveEdge(m, e->vertex0, e->vertex1);
      },
      true, true},
@@ -65,7 +56,7 @@ const opCaseDef ops[] = {
     {"delete vertex 0", [](obj3dDef *m) { obj3dDeleteVertex(m, 0); }, true, false},
     {"collapse an inner edge",
      [](obj3dDef *m) {
-       const segmentDef *e = innerEdge(m);
+       const segmentDef *e = topoInnerEdge(m);
        obj3dCollapseEdge(m, e->vertex0, e->vertex1);
      },
      true, false},

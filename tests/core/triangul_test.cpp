@@ -1,0 +1,262 @@
+// Triangulation, quads, adding and removing edges, joining faces and cutting
+// edges.
+#include <math.h>
+
+#include "facerepl.h"
+#include "topokit.h"
+#include "triangul.h"
+#include "zvmem.h"
+
+namespace {
+
+class TriangulTest : public MeshTest {
+ protected:
+  void TearDown() override { obj3dSetTextureSizeFn(NULL); }
+};
+
+TEST_F(TriangulTest, CubeGivesTwelveTrianglesAndEighteenEdges)
+{
+  obj3dDef *m = meshkitTagged();
+  obj3dTriangulate(m);
+  ASSERT_TRUE(meshkitValidate(m, MESHKIT_EDGES | MESHKIT_TAGS, 2));
+  EXPECT_EQ(m->nbFaces, 12);
+  EXPECT_EQ(m->nbEdges, 18);
+  // Each triangle keeps its face's plane, normalised, D from its own points.
+  EXPECT_EQ(m->faces[2].norm.z, 1.0f);
+  EXPECT_EQ(m->faces[3].D, 1.0f);
+  obj3dFree(m);
+
+  // Faces under three corners give nothing; no edges stay no edges.
+  m = meshkitBuild({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 0}, {{0, 1, 2, 3, 4}, {0, 1}});
+  memFree(m->edges);
+  m->edges = NULL;
+  m->nbEdges = 0;
+  obj3dTriangulate(m);
+  EXPECT_EQ(topoCorners(m), (cornerList{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}}));
+  EXPECT_EQ(m->nbEdges, 0);
+  obj3dFree(m);
+  obj3dTriangulate(NULL);
+}
+
+TEST_F(TriangulTest, QuadCopiesCloseFansWithATriangle)
+{
+  struct {
+    int n;
+    cornerList want;
+  } rows[] = {
+      {3, {{0, 1, 2}}},
+      {4, {{0, 1, 2, 3}}},
+      {5, {{0, 1, 2, 3}, {0, 3, 4}}},
+      {6, {{0, 1, 2, 3}, {0, 3, 4, 5}}},
+      {7, {{0, 1, 2, 3}, {0, 3, 4, 5}, {0, 5, 6}}},
+  };
+  for (auto &r : rows) {
+    std::vector<float> xyz;
+    std::vector<int> face;
+    for (int k = 0; k < r.n; k++) {
+      xyz.insert(xyz.end(), {cosf(6.2831853f * k / r.n), sinf(6.2831853f * k / r.n), 0});
+      face.push_back(k);
+    }
+    obj3dDef *m = meshkitBuild(xyz, {face});
+    obj3dDef *q = obj3dCopyQuads(m);
+    EXPECT_TRUE(meshkitValidate(q, MESHKIT_EDGES, 1)) << r.n;
+    EXPECT_EQ(topoCorners(q), r.want) << r.n;
+    EXPECT_EQ(topoCorners(m)[0], face);  // the source stays
+    obj3dFree(q);
+    obj3dFree(m);
+  }
+  obj3dDef *t = meshkitTagged();
+  obj3dDef *q = obj3dCopyQuads(t);
+  EXPECT_TRUE(meshkitValidate(q, MESHKIT_EDGES | MESHKIT_TAGS, 2));
+  EXPECT_EQ(q->textures[0], t->textures[0]);
+  EXPECT_EQ(q->nbNormals, 8);
+  obj3dFree(q);
+  obj3dFree(t);
+  EXPECT_EQ(obj3dCopyQuads(NULL), nullptr);
+}
+
+TEST_F(TriangulTest, AddingAnEdgeAcrossAQuad)
+{
+  obj3dDef *m = meshkitQuad();
+  obj3dAddEdge(m, 0, 1);  // a side already
+  obj3dAddEdge(m, 0, 9);
+  obj3dAddEdge(m, 2, 2);
+  EXPECT_EQ(m->nbFaces, 1);
+  obj3dAddEdge(m, 0, 2);
+  ASSERT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
+  EXPECT_EQ(topoCorners(m), (cornerList{{0, 2, 3}, {0, 1, 2}}));
+  int shared = 0;
+  for (int i = 0; i < m->nbEdges; i++)
+    shared += m->edges[i].face0 != m->edges[i].face1;
+  EXPECT_EQ(shared, 1);
+  obj3dAddEdge(m, 2, 0);  // exists now
+  EXPECT_EQ(m->nbFaces, 2);
+  obj3dFree(m);
+}
+
+TEST_F(TriangulTest, RemovingTheDiagonalOfASquareGivesTheQuad)
+{
+  obj3dDef *m = meshkitBuild({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 5, 5, 0}, {{0, 1, 2}, {4, 4, 4}, {0, 2, 3}});
+  m->faces[0].red = 10;
+  m->faces[2].red = 20;
+  obj3dRemoveFace(m, 1);
+  obj3dRemoveEdge(m, 2, 0);
+  ASSERT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
+  EXPECT_EQ(topoCorners(m), (cornerList{{0, 1, 2, 3}}));
+  EXPECT_EQ(m->faces[0].red, 10);
+  obj3dFree(m);
+
+  // A border edge stays; faces drawn differently stay apart.
+  m = meshkitBuild({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{0, 1, 2}, {0, 2, 3}});
+  obj3dRemoveEdge(m, 0, 1);
+  m->faces[1].drawFunc = draw3dFacePhong;
+  obj3dRemoveEdge(m, 0, 2);
+  m->faces[0].drawFunc = draw3dFaceTexture;
+  m->faces[1].drawFunc = draw3dFaceTexture;
+  m->faces[1].textureIndex = -1;
+  m->faces[0].textureIndex = 0;
+  m->faces[0].texturePos = (int(*)[2])memCalloc(3, sizeof(int[2]));
+  m->nbTextures = 1;
+  m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+  obj3dRemoveEdge(m, 0, 2);
+  EXPECT_EQ(m->nbFaces, 2);
+  obj3dFree(m);
+}
+
+TEST_F(TriangulTest, JoinFacesRefusals)
+{
+  // 0..5: two unit squares side by side; 6: above square 0 (at an angle);
+  // 8: a triangle on vertex 4 alone; 9: a spike making the union concave.
+  std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0, 0, 0, 1, 9, 9, 9, 3, 2, 0, 3, -1, 0};
+  struct {
+    const char *name;
+    cornerList faces;
+    int joined;
+  } rows[] = {
+      {"side by side", {{0, 1, 4, 3}, {1, 2, 5, 4}}, 1},
+      {"only a corner", {{0, 1, 4, 3}, {4, 5, 8}}, 0},
+      {"at an angle", {{0, 1, 4, 3}, {0, 3, 6}}, 0},
+      {"concave union", {{0, 1, 4, 3}, {4, 1, 9}}, 0},
+      {"the same way along the side", {{0, 1, 4, 3}, {1, 4, 5, 2}}, 0},
+      {"one cycle twice", {{0, 1, 4}, {0, 4, 1}}, 0},
+  };
+  for (auto &r : rows) {
+    obj3dDef *m = meshkitBuild(xyz, r.faces);
+    EXPECT_EQ(obj3dJoinFaces(m, 0, 1), r.joined) << r.name;
+    EXPECT_EQ(m->nbFaces, 2 - r.joined) << r.name;
+    EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES)) << r.name;
+    EXPECT_EQ(obj3dJoinFaces(m, 0, 0), 0);
+    obj3dFree(m);
+  }
+  obj3dDef *m = meshkitGrid(2, 1);
+  m->faces[1].green = 3;  // drawn alike no more
+  EXPECT_EQ(obj3dJoinFaces(m, 0, 1), 0);
+  m->faces[1].green = 255;
+  EXPECT_EQ(obj3dJoinFaces(m, 1, 0), 1);
+  EXPECT_EQ(topoCorners(m), (cornerList{{1, 2, 5, 4, 3, 0}}));
+  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
+  obj3dFree(m);
+}
+
+TEST_F(TriangulTest, TexturedFacesJoinOnlyWhereTheirPositionsAgree)
+{
+  for (int differ = 0; differ < 2; differ++) {
+    obj3dDef *m = meshkitGrid(2, 1);
+    m->nbTextures = 1;
+    m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+    for (int i = 0; i < 2; i++) {
+      face3dDef *f = &m->faces[i];
+      f->drawFunc = draw3dFaceTexture;
+      f->textureIndex = 0;
+      f->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
+      for (int k = 0; k < 4; k++) {
+        f->texturePos[k][0] = f->vertexIndexes[k] * 10;
+        f->texturePos[k][1] = 0;
+      }
+    }
+    m->faces[1].texturePos[0][1] = differ;  // vertex 1, shared
+    EXPECT_EQ(face3dCanJoin(&m->faces[0], &m->faces[1]), !differ);
+    EXPECT_EQ(obj3dJoinFaces(m, 0, 1), !differ);
+    EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
+    obj3dFree(m);
+  }
+}
+
+TEST_F(TriangulTest, CuttingAnEdgeInThreeFollowsEachFacesDirection)
+{
+  obj3dDef *m = meshkitGrid(2, 1);  // faces (0 1 4 3) and (1 2 5 4)
+  int e = -1;
+  for (int i = 0; i < m->nbEdges; i++)
+    if (m->edges[i].vertex0 == 1 && m->edges[i].vertex1 == 4)
+      e = i;
+  ASSERT_GE(e, 0);
+  obj3dCutEdge(m, e, 3);
+  ASSERT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
+  ASSERT_EQ(m->nbVertices, 8);
+  EXPECT_FLOAT_EQ(m->vertices[6].y, 1.0f / 3);
+  EXPECT_FLOAT_EQ(m->vertices[7].y, 2.0f / 3);
+  EXPECT_EQ(m->vertices[6].x, 1.0f);
+  EXPECT_EQ(topoCorners(m), (cornerList{{0, 1, 6, 7, 4, 3}, {1, 2, 5, 4, 7, 6}}));
+  EXPECT_EQ(m->nbEdges, 9);
+  EXPECT_EQ(m->edges[e].vertex1, 6);
+  EXPECT_EQ(m->edges[7].attr[0], 0);  // appended edges carry zero flag bytes
+  obj3dCutEdge(m, e, 1);
+  obj3dCutEdge(m, 99, 3);
+  EXPECT_EQ(m->nbVertices, 8);
+  obj3dFree(m);
+}
+
+TEST_F(TriangulTest, CutPointsCarryNormalsAndTexturePositions)
+{
+  obj3dDef *m = meshkitTagged();
+  const segmentDef *s = topoInnerEdge(m);
+  int a = s->vertex0, b = s->vertex1, nn = m->nbNormals;
+  obj3dCutEdge(m, (int)(s - m->edges), 2);
+  ASSERT_TRUE(meshkitValidate(m, MESHKIT_EDGES | MESHKIT_TAGS, 2));
+  EXPECT_EQ(m->nbNormals, nn + 1);
+  for (int i = 0; i < m->nbFaces; i++) {
+    const face3dDef *f = &m->faces[i];
+    int k = -1;
+    for (int c = 0; c < f->nbPoints; c++)
+      if (f->vertexIndexes[c] == 8)
+        k = c;
+    if (k < 0)
+      continue;
+    EXPECT_EQ(f->nbPoints, 5);
+    EXPECT_EQ(f->normalIndexes[k], nn);
+    // The pair at the edge's first end plus half the way, in integers.
+    EXPECT_EQ(f->texturePos[k][0], 3 * a + 1 + 3 * (b - a) / 2) << "face " << i;
+    EXPECT_EQ(f->texturePos[k][1], 7 * a + 2 + 7 * (b - a) / 2) << "face " << i;
+  }
+  obj3dFree(m);
+}
+
+int size256x128(const midmapDef *, int *w, int *h)
+{
+  *w = 256;
+  *h = 128;
+  return 1;
+}
+
+TEST_F(TriangulTest, CutTexturePositionsAreClampedIntoTheTexture)
+{
+  obj3dDef *m = meshkitTagged();
+  static int pyramid;
+  m->textures[0] = (midmapDef *)&pyramid;
+  obj3dSetTextureSizeFn(size256x128);
+  face3dDef *f = &m->faces[0];  // (0 2 3 1)
+  f->texturePos[0][0] = 0;
+  f->texturePos[0][1] = -40;
+  f->texturePos[1][0] = 512;
+  f->texturePos[1][1] = 0;
+  segmentDef edge = {0, f, 2, f, {0, 0, 0, 0}};
+  ASSERT_EQ(face3dInsertEdgePoints(m, &edge, f, 2, 0), 1);
+  EXPECT_EQ(f->texturePos[1][0], 255);  // 256 on a 256-wide texture
+  EXPECT_EQ(f->texturePos[1][1], 0);    // -20
+  EXPECT_EQ(f->vertexIndexes[1], 8);
+  segmentDef apart = {0, f, 7, f, {0, 0, 0, 0}};
+  EXPECT_EQ(face3dInsertEdgePoints(m, &apart, f, 2, 0), 0);
+  obj3dFree(m);
+}
+
+}  // namespace
