@@ -404,6 +404,7 @@ void workFan(shortWorkDef *w, int v)
     w->fanCount[id] = c;
     for (int k = 0; k < c; k++) {
       int pid = w->nbOld + (int)w->pieces.size();
+      face3dComputePlane(w->obj, &tris[k]);  // as obj3dReplaceFace does
       w->pieces.push_back(tris[k]);
       w->faceDead.push_back(0);
       w->stamp.push_back(0);
