@@ -268,18 +268,44 @@ static inline int cornerOk(const obj3dDef *mesh, const face3dDef *f, int k)
   return (unsigned)f->vertexIndexes[k] < (unsigned)mesh->nbVertices;
 }
 
+// vec3dTransform and vec3dRotate, inlined for the per-vertex loops (the same
+// operations in the same order).
+static inline void xform(vec3dDef *out, const vec3dDef *p, const float *e)
+{
+  float x = p->x, y = p->y, z = p->z;
+  out->x = e[0] * x + e[1] * y + e[2] * z + e[3];
+  out->y = e[4] * x + e[5] * y + e[6] * z + e[7];
+  out->z = e[8] * x + e[9] * y + e[10] * z + e[11];
+}
+
+static inline void rot(vec3dDef *out, const vec3dDef *p, const float *e)
+{
+  float x = p->x, y = p->y, z = p->z;
+  out->x = e[0] * x + e[1] * y + e[2] * z;
+  out->y = e[4] * x + e[5] * y + e[6] * z;
+  out->z = e[8] * x + e[9] * y + e[10] * z;
+}
+
+static inline float dot(const vec3dDef &a, const vec3dDef &b)
+{
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
 // Back-face flag of one face from its normal and corners, on the eye or the
-// world working triples.  A face with a corner outside the mesh is not drawn.
-static int faceFacesViewer(const obj3dDef *mesh, const face3dDef *f, int useWorld)
+// world working triples; a double-sided face is visible.  A face with a
+// corner outside the mesh is not drawn.
+static inline int faceVisible(const obj3dDef *mesh, const face3dDef *f, int useWorld)
 {
   if (f->nbPoints < 1 || !f->vertexIndexes)
     return 0;
+  if (f->material && f->material->doubleSided)
+    return 1;
   const vec3dDef &n = useWorld ? f->norm.world : f->norm.eye;
   for (int k = 0; k < 3; k++) {
     if (k >= f->nbPoints || !cornerOk(mesh, f, k))
       return 0;
     const point3dDef &p = mesh->vertices[f->vertexIndexes[k]];
-    float d = vec3dDot(useWorld ? &p.world : &p.eye, &n);
+    float d = dot(useWorld ? p.world : p.eye, n);
     if (k == 2)
       return d <= 0;
     if (fabsf(d) > 0.01f || f->nbPoints == k + 1)
@@ -288,112 +314,89 @@ static int faceFacesViewer(const obj3dDef *mesh, const face3dDef *f, int useWorl
   return 0;
 }
 
-// The shared back-face pass of obj3dToEye and its variants.
-static void backFaces(obj3dDef *mesh, int useWorld)
-{
-  for (int i = 0; i < mesh->nbFaces; i++) {
-    face3dDef *f = &mesh->faces[i];
-    if (f->nbPoints > maxFacePoints)
-      maxFacePoints = f->nbPoints;
-    if (f->material && f->material->doubleSided)
-      f->visible = f->nbPoints > 0 && f->vertexIndexes;
-    else
-      f->visible = faceFacesViewer(mesh, f, useWorld);
-  }
-}
-
 // A mesh without a bounding sphere is lit from its placement's origin, kept
-// in the eye copy of the first (unused) sphere slot.
+// in the (unused) first sphere slot.
 static void sphereCentres(obj3dDef *mesh, const mat3dDef *m, int useWorld)
 {
   if (mesh->nbBoundSpheres <= 0) {
     point3dDef *c = &mesh->boundCentres[0];
     vec3dDef o = {0, 0, 0};
-    vec3dTransform(useWorld ? &c->world : &c->eye, &o, m);
+    xform(useWorld ? &c->world : &c->eye, &o, m->m);
     return;
   }
   for (int b = 0; b < mesh->nbBoundSpheres && b < 3; b++) {
-    if (useWorld)
-      point3dTransformWorld(&mesh->boundCentres[b], m);
-    else
-      point3dTransformEye(&mesh->boundCentres[b], m);
+    point3dDef *c = &mesh->boundCentres[b];
+    xform(useWorld ? &c->world : &c->eye, c, m->m);
+  }
+}
+
+// Vertices, sphere centres and normals from x, y, z into eye or world.
+static void transformMesh(obj3dDef *mesh, const mat3dDef *m, int toWorld)
+{
+  const float *e = m->m;
+  for (int i = 0; i < mesh->nbVertices; i++) {
+    point3dDef *p = &mesh->vertices[i];
+    xform(toWorld ? &p->world : &p->eye, p, e);
+  }
+  sphereCentres(mesh, m, toWorld);
+  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++) {
+    point3dDef *p = &mesh->normals[i];
+    rot(toWorld ? &p->world : &p->eye, p, e);
+  }
+}
+
+// Face normals into eye or world and the back-face flags.
+static void transformFaces(obj3dDef *mesh, const mat3dDef *m, int toWorld)
+{
+  const float *e = m->m;
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *f = &mesh->faces[i];
+    rot(toWorld ? &f->norm.world : &f->norm.eye, &f->norm, e);
+    f->visible = faceVisible(mesh, f, toWorld);
   }
 }
 
 void obj3dToEye(obj3dDef *mesh, const mat3dDef *m)
 {
   int64_t t0 = render3dClock();
-  for (int i = 0; i < mesh->nbVertices; i++)
-    point3dTransformEye(&mesh->vertices[i], m);
-  sphereCentres(mesh, m, 0);
-  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
-    point3dRotateEye(&mesh->normals[i], m);
-  for (int i = 0; i < mesh->nbFaces; i++)
-    point3dRotateEye(&mesh->faces[i].norm, m);
-  backFaces(mesh, 0);
+  transformMesh(mesh, m, 0);
+  transformFaces(mesh, m, 0);
   render3dTimes.value[RENDER3D_T_TRANSFORM] += render3dClock() - t0;
 }
 
 void obj3dToWorld(obj3dDef *mesh, const mat3dDef *m)
 {
-  for (int i = 0; i < mesh->nbVertices; i++)
-    point3dTransformWorld(&mesh->vertices[i], m);
-  sphereCentres(mesh, m, 1);
-  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
-    point3dRotateWorld(&mesh->normals[i], m);
-  for (int i = 0; i < mesh->nbFaces; i++)
-    point3dRotateWorld(&mesh->faces[i].norm, m);
-  backFaces(mesh, 1);
+  transformMesh(mesh, m, 1);
+  transformFaces(mesh, m, 1);
 }
 
 void obj3dWorldToEye(obj3dDef *mesh, const mat3dDef *m)
 {
+  const float *e = m->m;
   for (int i = 0; i < mesh->nbVertices; i++)
-    point3dTransformWorldToEye(&mesh->vertices[i], m);
+    xform(&mesh->vertices[i].eye, &mesh->vertices[i].world, e);
   for (int b = 0; b < 3 && b < std::max(1, mesh->nbBoundSpheres); b++)
-    point3dTransformWorldToEye(&mesh->boundCentres[b], m);
+    xform(&mesh->boundCentres[b].eye, &mesh->boundCentres[b].world, e);
   for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
-    point3dRotateWorldToEye(&mesh->normals[i], m);
-  for (int i = 0; i < mesh->nbFaces; i++)
-    point3dRotateWorldToEye(&mesh->faces[i].norm, m);
-  backFaces(mesh, 0);
+    rot(&mesh->normals[i].eye, &mesh->normals[i].world, e);
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *f = &mesh->faces[i];
+    rot(&f->norm.eye, &f->norm.world, e);
+    f->visible = faceVisible(mesh, f, 0);
+  }
 }
 
-// Steps 2 to 4 of both projections: light, far test, light set-up, depth cue.
-static void projectLight(obj3dDef *mesh, lightDef *light)
+// Projected x and y of every vertex (the eye z is kept).
+static void projectVertices(obj3dDef *mesh, int ortho)
 {
-  mesh->light = light;
-  const vec3dDef *c = &mesh->boundCentres[0].eye;
-  if (c->z > render3dCueFar) {
-    mesh->depthCue = 0;
-    for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
-      mesh->normals[i].eye.z = 0;
-    for (int i = 0; i < mesh->nbFaces; i++) {
-      face3dDef *f = &mesh->faces[i];
-      f->shade = 0;
-      f->light = light;
-      f->depthCue = 0;
+  if (ortho) {
+    float z = render3dZoom;
+    for (int i = 0; i < mesh->nbVertices; i++) {
+      mesh->vertices[i].eye.x *= z;
+      mesh->vertices[i].eye.y *= z;
     }
     return;
   }
-  if (light)
-    render3dLightSetup(mesh, light, c);
-  float cue = 1.0f;
-  if (c->z > render3dCueNear)
-    cue = (c->z - render3dCueFar) / (render3dCueNear - render3dCueFar);
-  mesh->depthCue = cue;
-  for (int i = 0; i < mesh->nbFaces; i++) {
-    face3dDef *f = &mesh->faces[i];
-    if (f->visible) {
-      f->light = light;
-      f->depthCue = cue;
-    }
-  }
-}
-
-void obj3dProjectPerspective(obj3dDef *mesh, lightDef *light)
-{
-  int64_t t0 = render3dClock();
   float f = render3dFocal;
   for (int i = 0; i < mesh->nbVertices; i++) {
     vec3dDef *e = &mesh->vertices[i].eye;
@@ -406,22 +409,90 @@ void obj3dProjectPerspective(obj3dDef *mesh, lightDef *light)
       e->y = e->y >= 0 ? 1024.0f : -1024.0f;
     }
   }
-  projectLight(mesh, light);
+}
+
+// The mesh's light, far test and light set-up; its depth cue.  Beyond the far
+// limit the cue is 0 and the normals' eye z too; returns 1 then.
+static int lightMesh(obj3dDef *mesh, lightDef *light)
+{
+  mesh->light = light;
+  const vec3dDef *c = &mesh->boundCentres[0].eye;
+  if (c->z > render3dCueFar) {
+    mesh->depthCue = 0;
+    for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
+      mesh->normals[i].eye.z = 0;
+    return 1;
+  }
+  if (light)
+    render3dLightSetup(mesh, light, c);
+  float cue = 1.0f;
+  if (c->z > render3dCueNear)
+    cue = (c->z - render3dCueFar) / (render3dCueNear - render3dCueFar);
+  mesh->depthCue = cue;
+  return 0;
+}
+
+// A face's light fields: every face beyond the far limit (shade 0), visible
+// faces otherwise.
+static inline void lightFace(face3dDef *f, lightDef *light, float cue, int far)
+{
+  if (far) {
+    f->shade = 0;
+    f->light = light;
+    f->depthCue = 0;
+  } else if (f->visible) {
+    f->light = light;
+    f->depthCue = cue;
+  }
+}
+
+// Projection steps shared by both projections.
+static void projectMesh(obj3dDef *mesh, lightDef *light, int ortho)
+{
+  int64_t t0 = render3dClock();
+  if (ortho)
+    for (int i = 0; i < mesh->nbFaces; i++)
+      mesh->faces[i].visible = mesh->faces[i].norm.eye.z <= 0;
+  projectVertices(mesh, ortho);
+  int far = lightMesh(mesh, light);
+  for (int i = 0; i < mesh->nbFaces; i++)
+    lightFace(&mesh->faces[i], light, mesh->depthCue, far);
   render3dTimes.value[RENDER3D_T_PROJECT] += render3dClock() - t0;
+}
+
+void obj3dProjectPerspective(obj3dDef *mesh, lightDef *light)
+{
+  projectMesh(mesh, light, 0);
 }
 
 void obj3dProjectOrtho(obj3dDef *mesh, lightDef *light)
 {
+  projectMesh(mesh, light, 1);
+}
+
+// obj3dToEye followed by the projection of the current mode, with one pass
+// over the faces instead of two (the results are the same).  The transform
+// counter receives the vertex and face work, the project counter the rest.
+static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int ortho)
+{
   int64_t t0 = render3dClock();
-  for (int i = 0; i < mesh->nbFaces; i++)
-    mesh->faces[i].visible = mesh->faces[i].norm.eye.z <= 0;
-  float z = render3dZoom;
-  for (int i = 0; i < mesh->nbVertices; i++) {
-    mesh->vertices[i].eye.x *= z;
-    mesh->vertices[i].eye.y *= z;
+  transformMesh(mesh, m, 0);
+  int far = lightMesh(mesh, light);
+  float cue = mesh->depthCue;
+  const float *e = m->m;
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *f = &mesh->faces[i];
+    if (f->nbPoints > maxFacePoints)
+      maxFacePoints = f->nbPoints;
+    rot(&f->norm.eye, &f->norm, e);
+    f->visible = ortho ? f->norm.eye.z <= 0 : faceVisible(mesh, f, 0);
+    lightFace(f, light, cue, far);
   }
-  projectLight(mesh, light);
-  render3dTimes.value[RENDER3D_T_PROJECT] += render3dClock() - t0;
+  int64_t t1 = render3dClock();
+  projectVertices(mesh, ortho);
+  int64_t t2 = render3dClock();
+  render3dTimes.value[RENDER3D_T_TRANSFORM] += t1 - t0;
+  render3dTimes.value[RENDER3D_T_PROJECT] += t2 - t1;
 }
 
 float face3dMeanDepth(const face3dDef *face, const point3dDef *vertices)
@@ -545,11 +616,7 @@ static int prepareObjects(int row)
     if (!o->visible)
       continue;
     visible++;
-    obj3dToEye(o->mesh, &o->composed);
-    if (render3dOrtho)
-      obj3dProjectOrtho(o->mesh, light);
-    else
-      obj3dProjectPerspective(o->mesh, light);
+    eyeStages(o->mesh, &o->composed, light, render3dOrtho);
     render3dPrepareTextures(o->mesh, row);
   }
   // A convex face gains at most five corners from clipping; concave ones
