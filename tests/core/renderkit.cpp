@@ -9,6 +9,15 @@
 #include "testkit.h"
 #include "zvmem.h"
 
+// Appends one point (push_back keeps GCC's bogus overflow warning on
+// initializer-list inserts away in optimised builds).
+static void push3(std::vector<float> &v, float x, float y, float z)
+{
+  v.push_back(x);
+  v.push_back(y);
+  v.push_back(z);
+}
+
 void RenderTest::SetUp()
 {
   MeshTest::SetUp();
@@ -26,7 +35,7 @@ obj3dDef *renderkitScreenFace(const std::vector<float> &xy, float z, int w, int 
   std::vector<float> xyz;
   std::vector<int> face;
   for (int i = 0; i < n; i++) {
-    xyz.insert(xyz.end(), {xy[2 * i], xy[2 * i + 1], 0});
+    push3(xyz, xy[2 * i], xy[2 * i + 1], 0);
     face.push_back(i);
   }
   obj3dDef *m = meshkitBuild(xyz, {face});
@@ -91,14 +100,14 @@ obj3dDef *renderkitSphere(float r, int rings, int segments)
 {
   std::vector<float> xyz;
   std::vector<std::vector<int>> faces;
-  xyz.insert(xyz.end(), {0, r, 0});
+  push3(xyz, 0, r, 0);
   for (int i = 1; i < rings; i++)
     for (int j = 0; j < segments; j++) {
       int t = 180 * i / rings, p = 360 * j / segments;
-      xyz.insert(xyz.end(), {r * sinDeg(t) * cosDeg(p), r * cosDeg(t), r * sinDeg(t) * sinDeg(p)});
+      push3(xyz, r * sinDeg(t) * cosDeg(p), r * cosDeg(t), r * sinDeg(t) * sinDeg(p));
     }
   int south = (int)xyz.size() / 3;
-  xyz.insert(xyz.end(), {0, -r, 0});
+  push3(xyz, 0, -r, 0);
   auto at = [segments](int ring, int j) { return 1 + (ring - 1) * segments + (j % segments); };
   for (int j = 0; j < segments; j++) {
     faces.push_back({0, at(1, j + 1), at(1, j)});
