@@ -1,0 +1,666 @@
+// Mesh decimation by edge collapse.
+#include "decimate.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "coreint.h"
+#include "triangul.h"
+
+int face3dHasVertex(const face3dDef *face, int vertex)
+{
+  for (int k = 0; k < face->nbPoints; k++)
+    if (face->vertexIndexes[k] == vertex)
+      return 1;
+  return 0;
+}
+
+namespace {
+
+// ---- Runs in the pool ---------------------------------------------------------------
+
+int *runItems(decimaDef *d, const decimaRunDef *r)
+{
+  return d->pool + r->at;
+}
+
+// Room for extra more entries: a run too small moves to the end of the pool
+// with twice the room it needs.  Earlier run addresses are then stale.  0
+// when memory runs out (nothing changed).
+int runReserve(decimaDef *d, decimaRunDef *r, int extra)
+{
+  if ((int64_t)r->count + extra <= r->size)
+    return 1;
+  int64_t size = 2 * ((int64_t)r->count + extra);
+  if ((int64_t)d->poolUsed + size > d->poolSize) {
+    int64_t grown = 2 * ((int64_t)d->poolSize + size);
+    int *pool = grown <= INT32_MAX ? (int *)memAlloc(grown * (int64_t)sizeof(int)) : NULL;
+    if (!pool)
+      return 0;
+    memcpy(pool, d->pool, (size_t)d->poolUsed * sizeof(int));
+    coreFree(d->pool);
+    d->pool = pool;
+    d->poolSize = (int)grown;
+  }
+  memcpy(d->pool + d->poolUsed, runItems(d, r), (size_t)r->count * sizeof(int));
+  r->at = d->poolUsed;
+  r->size = (int)size;
+  d->poolUsed += (int)size;
+  return 1;
+}
+
+// Adds item at the run's front (its end); the room must be reserved.
+void runAdd(decimaDef *d, decimaRunDef *r, int item)
+{
+  runItems(d, r)[r->count++] = item;
+}
+
+// Drops every entry equal to item, keeping the others' order.
+void runDrop(decimaDef *d, decimaRunDef *r, int item)
+{
+  int *v = runItems(d, r), keep = 0;
+  for (int i = 0; i < r->count; i++)
+    if (v[i] != item)
+      v[keep++] = v[i];
+  r->count = keep;
+}
+
+void arrayReplace(int *v, int n, int from, int to)
+{
+  for (int i = 0; i < n; i++)
+    if (v[i] == from)
+      v[i] = to;
+}
+
+void arrayDrop(int *v, int *n, int item)
+{
+  int keep = 0;
+  for (int i = 0; i < *n; i++)
+    if (v[i] != item)
+      v[keep++] = v[i];
+  *n = keep;
+}
+
+// ---- The heap ------------------------------------------------------------------------
+
+float costOf(const decimaDef *d, int slot)
+{
+  return d->verts[d->order[slot]].cost;
+}
+
+void heapSet(decimaDef *d, int slot, int v)
+{
+  d->order[slot] = v;
+  d->heapPos[v] = slot;
+}
+
+void heapUp(decimaDef *d, int slot)
+{
+  int v = d->order[slot];
+  float c = d->verts[v].cost;
+  while (slot > 0) {
+    int parent = (slot - 1) / 2;
+    if (!(costOf(d, parent) > c))
+      break;
+    heapSet(d, slot, d->order[parent]);
+    slot = parent;
+  }
+  heapSet(d, slot, v);
+}
+
+void heapDown(decimaDef *d, int slot)
+{
+  int v = d->order[slot];
+  float c = d->verts[v].cost;
+  for (;;) {
+    int child = 2 * slot + 1;
+    if (child >= d->nbOrder)
+      break;
+    if (child + 1 < d->nbOrder && costOf(d, child + 1) < costOf(d, child))
+      child++;
+    if (!(costOf(d, child) < c))
+      break;
+    heapSet(d, slot, d->order[child]);
+    slot = child;
+  }
+  heapSet(d, slot, v);
+}
+
+void heapRemove(decimaDef *d, int v)
+{
+  int slot = d->heapPos[v];
+  if (slot < 0)
+    return;
+  d->heapPos[v] = -1;
+  int last = d->order[--d->nbOrder];
+  if (slot == d->nbOrder)
+    return;
+  heapSet(d, slot, last);
+  heapUp(d, slot);
+  heapDown(d, d->heapPos[last]);
+}
+
+// Puts the vertex where its stored cost belongs: in the heap when it can be
+// removed, out of it otherwise.
+void heapUpdate(decimaDef *d, int v)
+{
+  if (!d->vertAlive[v] || d->verts[v].cost < 0) {
+    heapRemove(d, v);
+    return;
+  }
+  int slot = d->heapPos[v];
+  if (slot < 0) {
+    slot = d->nbOrder++;
+    heapSet(d, slot, v);
+  }
+  heapUp(d, slot);
+  heapDown(d, d->heapPos[v]);
+}
+
+// ---- Collapse helpers ------------------------------------------------------------------
+
+int faceIndex(const decimaDef *d, const face3dDef *f)
+{
+  return (int)(f - d->mesh->faces);
+}
+
+int otherEnd(const segmentDef *e, int v)
+{
+  return e->vertex0 == v ? e->vertex1 : e->vertex0;
+}
+
+// The corner of triangle f that is neither a nor b; -1 when there is none.
+int thirdCorner(const face3dDef *f, int a, int b)
+{
+  for (int k = 0; k < f->nbPoints; k++)
+    if (f->vertexIndexes[k] != a && f->vertexIndexes[k] != b)
+      return f->vertexIndexes[k];
+  return -1;
+}
+
+struct sideDef {
+  int nw, nu;  // neighbour faces holding w / not holding w
+  int ew, eu;  // edges ending at w / not ending at w
+};
+
+// The neighbours and edges of face f (other than the collapsing edge e and
+// the other face g), the last found of each kind.  0 when one is missing.
+int sideOf(decimaDef *d, int f, int g, int e, int w, sideDef *s)
+{
+  const decimaFaceDef *df = &d->faces[f];
+  s->nw = s->nu = s->ew = s->eu = -1;
+  for (int i = df->nbNeighbours - 1; i >= 0; i--) {
+    int n = df->neighbours[i];
+    if (n == g)
+      continue;
+    if (face3dHasVertex(&d->mesh->faces[n], w))
+      s->nw = n;
+    else
+      s->nu = n;
+  }
+  for (int i = df->nbEdges - 1; i >= 0; i--) {
+    int j = df->edges[i];
+    if (j == e)
+      continue;
+    const segmentDef *se = &d->mesh->edges[j];
+    if (se->vertex0 == w || se->vertex1 == w)
+      s->ew = j;
+    else
+      s->eu = j;
+  }
+  return s->nw >= 0 && s->nu >= 0 && s->ew >= 0 && s->eu >= 0;
+}
+
+int faceHasBoth(const face3dDef *f, int a, int b)
+{
+  return face3dHasVertex(f, a) && face3dHasVertex(f, b);
+}
+
+// 1 when moving u onto w keeps the surface a surface: exactly the two faces
+// A and B hold both, the two share no neighbour but x and z (the third
+// corners of A and B, which differ), and no triangle x, z around u meets one
+// around w (they would become one face twice).
+int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
+{
+  const face3dDef *faces = d->mesh->faces;
+  int x = thirdCorner(&faces[A], u, w), z = thirdCorner(&faces[B], u, w);
+  if (x < 0 || z < 0 || x == z)
+    return 0;
+  const decimaVertDef *vu = &d->verts[u], *vw = &d->verts[w];
+  const int *uf = runItems(d, &vu->faces), *wf = runItems(d, &vw->faces);
+  int holding = 0, uxz = 0, wxz = 0;
+  for (int i = 0; i < vu->faces.count; i++) {
+    const face3dDef *f = &faces[uf[i]];
+    holding += uf[i] != A && uf[i] != B && face3dHasVertex(f, w);
+    uxz |= faceHasBoth(f, x, z);
+  }
+  for (int i = 0; i < vw->faces.count; i++)
+    wxz |= faceHasBoth(&faces[wf[i]], x, z);
+  if (holding || (uxz && wxz))
+    return 0;
+  int mark = ++d->stampNow;
+  const int *ue = runItems(d, &vu->edges), *we = runItems(d, &vw->edges);
+  for (int i = 0; i < vu->edges.count; i++)
+    d->stamp[otherEnd(&d->mesh->edges[ue[i]], u)] = mark;
+  for (int i = 0; i < vw->edges.count; i++) {
+    int o = otherEnd(&d->mesh->edges[we[i]], w);
+    if (o != u && o != x && o != z && d->stamp[o] == mark)
+      return 0;
+  }
+  return 1;
+}
+
+void refuse(decimaDef *d, int u)
+{
+  d->verts[u].cost = -1;
+  heapRemove(d, u);
+}
+
+// Re-links the neighbourhood of face f (collapsing away) as step 2 asks.
+void relinkSide(decimaDef *d, int f, const sideDef *s)
+{
+  // Across a border edge f names itself; the face taking its place then
+  // names itself there.
+  int nwTarget = s->nw == f ? s->nu : s->nw;
+  decimaFaceDef *nw = &d->faces[s->nw], *nu = &d->faces[s->nu];
+  arrayReplace(nw->neighbours, nw->nbNeighbours, f, s->nu);
+  arrayReplace(nu->neighbours, nu->nbNeighbours, f, nwTarget);
+  arrayReplace(nu->edges, nu->nbEdges, s->eu, s->ew);
+  segmentDef *ew = &d->mesh->edges[s->ew];
+  face3dDef *from = &d->mesh->faces[f], *to = &d->mesh->faces[s->nu];
+  if (ew->face0 == from)
+    ew->face0 = to;
+  if (ew->face1 == from)
+    ew->face1 = to;
+}
+
+}  // namespace
+
+// ---- The structure ---------------------------------------------------------------------
+
+decimaDef *decimaNew(obj3dDef *mesh)
+{
+  decimaDef *d = (decimaDef *)memCalloc(1, sizeof(decimaDef));
+  if (!d)
+    return NULL;
+  d->mesh = mesh;
+  int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
+  int64_t corners = 0;
+  for (int f = 0; f < F; f++)
+    corners += mesh->faces[f].nbPoints;
+  int64_t pool = corners + 2 * (int64_t)E + 1;
+  d->verts = (decimaVertDef *)memCalloc(V + 1, sizeof(decimaVertDef));
+  d->faces = (decimaFaceDef *)memCalloc(F + 1, sizeof(decimaFaceDef));
+  d->order = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
+  d->heapPos = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
+  d->stamp = (int *)memCalloc(V + 1, sizeof(int));
+  d->vertAlive = (uint8_t *)memAlloc(V + 1);
+  d->faceAlive = (uint8_t *)memAlloc(F + 1);
+  d->edgeAlive = (uint8_t *)memAlloc(E + 1);
+  d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
+  if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->stamp || !d->vertAlive || !d->faceAlive ||
+      !d->edgeAlive || !d->pool) {
+    decimaFree(d);
+    return NULL;
+  }
+  d->poolSize = (int)pool;
+  memset(d->vertAlive, 1, V + 1);
+  memset(d->faceAlive, 1, F + 1);
+  memset(d->edgeAlive, 1, E + 1);
+  d->nbLive = V;
+
+  // Each run gets exactly its room, laid out vertex by vertex.
+  for (int f = 0; f < F; f++)
+    for (int k = 0; k < mesh->faces[f].nbPoints; k++)
+      d->verts[mesh->faces[f].vertexIndexes[k]].faces.size++;
+  for (int j = 0; j < E; j++) {
+    d->verts[mesh->edges[j].vertex0].edges.size++;
+    d->verts[mesh->edges[j].vertex1].edges.size++;
+  }
+  for (int v = 0; v < V; v++) {
+    decimaVertDef *dv = &d->verts[v];
+    dv->faces.at = d->poolUsed;
+    d->poolUsed += dv->faces.size;
+    dv->edges.at = d->poolUsed;
+    d->poolUsed += dv->edges.size;
+    d->order[v] = v;
+    d->heapPos[v] = -1;
+  }
+  for (int f = 0; f < F; f++)
+    for (int k = 0; k < mesh->faces[f].nbPoints; k++)
+      runAdd(d, &d->verts[mesh->faces[f].vertexIndexes[k]].faces, f);
+  for (int j = 0; j < E; j++) {
+    const segmentDef *e = &mesh->edges[j];
+    runAdd(d, &d->verts[e->vertex0].edges, j);
+    runAdd(d, &d->verts[e->vertex1].edges, j);
+    int f0 = faceIndex(d, e->face0), f1 = faceIndex(d, e->face1);
+    decimaFaceDef *a = &d->faces[f0], *b = &d->faces[f1];
+    if (a->nbEdges < 3) {
+      a->edges[a->nbEdges++] = j;
+      a->neighbours[a->nbNeighbours++] = f1;
+    }
+    if (f1 != f0 && b->nbEdges < 3) {
+      b->edges[b->nbEdges++] = j;
+      b->neighbours[b->nbNeighbours++] = f0;
+    }
+  }
+  return d;
+}
+
+void decimaFree(decimaDef *d)
+{
+  if (!d)
+    return;
+  coreFree(d->verts);
+  coreFree(d->faces);
+  coreFree(d->order);
+  coreFree(d->heapPos);
+  coreFree(d->stamp);
+  coreFree(d->vertAlive);
+  coreFree(d->faceAlive);
+  coreFree(d->edgeAlive);
+  coreFree(d->pool);
+  coreFree(d->work);
+  memFree(d);
+}
+
+float decimaEdgeCost(decimaDef *d, int edge, int fromFirst)
+{
+  const segmentDef *e = &d->mesh->edges[edge];
+  if (e->face0 == e->face1 || !face3dCanJoin(e->face0, e->face1))
+    return -1;
+  int u = fromFirst ? e->vertex0 : e->vertex1, w = fromFirst ? e->vertex1 : e->vertex0;
+  vec3dDef diff;
+  vec3dSub(&diff, &d->mesh->vertices[u], &d->mesh->vertices[w]);
+  float length = vec3dLength(&diff);
+  float curvature = 0;
+  const decimaVertDef *vu = &d->verts[u];
+  const int *faces = runItems(d, &vu->faces);
+  for (int i = vu->faces.count - 1; i >= 0; i--) {
+    const point3dDef *n = &d->mesh->faces[faces[i]].norm;
+    float a = vec3dDot(n, &e->face0->norm), b = vec3dDot(n, &e->face1->norm);
+    float c = (1 - (a > b ? a : b)) / 2;
+    if (c > curvature)
+      curvature = c;
+  }
+  return curvature * length;
+}
+
+float decimaVertexCost(decimaDef *d, int vertex)
+{
+  decimaVertDef *v = &d->verts[vertex];
+  float best = -1;
+  int bestEdge = 0;
+  const int *edges = runItems(d, &v->edges);
+  for (int i = v->edges.count - 1; i >= 0; i--) {
+    int j = edges[i];
+    float c = decimaEdgeCost(d, j, d->mesh->edges[j].vertex0 == vertex);
+    if (c < 0) {
+      best = -1;
+      bestEdge = j;
+      break;
+    }
+    if (best < 0 || best > c) {
+      best = c;
+      bestEdge = j;
+    }
+  }
+  v->cost = best;
+  v->bestEdge = bestEdge;
+  return best;
+}
+
+void decimaSortAll(decimaDef *d)
+{
+  int V = d->mesh->nbVertices;
+  d->nbOrder = 0;
+  for (int v = 0; v < V; v++) {
+    d->heapPos[v] = -1;
+    if (d->vertAlive[v] && decimaVertexCost(d, v) >= 0)
+      heapSet(d, d->nbOrder++, v);
+  }
+  for (int slot = d->nbOrder / 2 - 1; slot >= 0; slot--)
+    heapDown(d, slot);
+}
+
+void decimaRemoveEdge(decimaDef *d, int edge)
+{
+  if (!d->edgeAlive[edge])
+    return;
+  d->edgeAlive[edge] = 0;
+  const segmentDef *e = &d->mesh->edges[edge];
+  runDrop(d, &d->verts[e->vertex0].edges, edge);
+  runDrop(d, &d->verts[e->vertex1].edges, edge);
+  int f0 = faceIndex(d, e->face0), f1 = faceIndex(d, e->face1);
+  arrayDrop(d->faces[f0].edges, &d->faces[f0].nbEdges, edge);
+  arrayDrop(d->faces[f1].edges, &d->faces[f1].nbEdges, edge);
+}
+
+void decimaRemoveFace(decimaDef *d, int face)
+{
+  if (!d->faceAlive[face])
+    return;
+  d->faceAlive[face] = 0;
+  face3dDef *f = &d->mesh->faces[face];
+  decimaFaceDef *df = &d->faces[face];
+  for (int k = 0; k < f->nbPoints; k++)
+    runDrop(d, &d->verts[f->vertexIndexes[k]].faces, face);
+  for (int i = 0; i < df->nbNeighbours; i++) {
+    decimaFaceDef *n = &d->faces[df->neighbours[i]];
+    if (n != df)
+      arrayDrop(n->neighbours, &n->nbNeighbours, face);
+  }
+  for (int i = 0; i < df->nbEdges; i++) {
+    segmentDef *e = &d->mesh->edges[df->edges[i]];
+    if (e->face0 == f)
+      e->face0 = e->face1;
+    if (e->face1 == f)
+      e->face1 = e->face0;
+  }
+  df->nbNeighbours = df->nbEdges = 0;
+  face3dRelease(f);
+}
+
+void decimaRemoveVertex(decimaDef *d, int vertex)
+{
+  if (!d->vertAlive[vertex])
+    return;
+  d->vertAlive[vertex] = 0;
+  d->nbLive--;
+  decimaVertDef *v = &d->verts[vertex];
+  v->faces.count = v->edges.count = 0;
+  v->cost = -1;
+  heapRemove(d, vertex);
+}
+
+int decimaCollapse(decimaDef *d, int u)
+{
+  obj3dDef *mesh = d->mesh;
+  decimaVertDef *vu = &d->verts[u];
+  if (!d->vertAlive[u] || vu->cost < 0 || vu->edges.count == 0 || vu->bestEdge < 0 ||
+      vu->bestEdge >= mesh->nbEdges || !d->edgeAlive[vu->bestEdge]) {
+    refuse(d, u);
+    return 0;
+  }
+  int e = vu->bestEdge;
+  segmentDef *se = &mesh->edges[e];
+  int w = otherEnd(se, u);
+  int A = faceIndex(d, se->face0), B = faceIndex(d, se->face1);
+  sideDef sa, sb;
+  if (w == u || A == B || mesh->faces[A].nbPoints != 3 || mesh->faces[B].nbPoints != 3 ||
+      !sideOf(d, A, B, e, w, &sa) || !sideOf(d, B, A, e, w, &sb) || !collapseKeepsSurface(d, u, w, A, B)) {
+    refuse(d, u);
+    return 0;
+  }
+  // Room first, so that nothing below can fail halfway.
+  decimaVertDef *vw = &d->verts[w];
+  int gatherSize = vu->edges.count + 3 + vu->faces.count;
+  if (gatherSize > d->workSize) {
+    int *work = (int *)memAlloc(2 * (int64_t)gatherSize * (int64_t)sizeof(int));
+    if (!work) {
+      refuse(d, u);
+      return 0;
+    }
+    coreFree(d->work);
+    d->work = work;
+    d->workSize = 2 * gatherSize;
+  }
+  if (!runReserve(d, &vw->faces, vu->faces.count) || !runReserve(d, &vw->edges, vu->edges.count)) {
+    refuse(d, u);
+    return 0;
+  }
+
+  // 2. The neighbours of A and B close over the gap.
+  relinkSide(d, A, &sa);
+  relinkSide(d, B, &sb);
+
+  // 3. u moves onto w.
+  const int *uf = runItems(d, &vu->faces);
+  for (int i = 0; i < vu->faces.count; i++)
+    arrayReplace(mesh->faces[uf[i]].vertexIndexes, mesh->faces[uf[i]].nbPoints, u, w);
+  const int *ue = runItems(d, &vu->edges);
+  for (int i = 0; i < vu->edges.count; i++) {
+    segmentDef *x = &mesh->edges[ue[i]];
+    if (x->vertex0 == u)
+      x->vertex0 = w;
+    if (x->vertex1 == u)
+      x->vertex1 = w;
+  }
+
+  // 4. u's runs pass to w, front first.
+  runDrop(d, &vu->faces, A);
+  runDrop(d, &vu->faces, B);
+  runDrop(d, &vu->edges, sa.eu);
+  runDrop(d, &vu->edges, sb.eu);
+  runDrop(d, &vu->edges, e);
+  runDrop(d, &vw->edges, e);
+  for (int i = vu->faces.count - 1; i >= 0; i--)
+    runAdd(d, &vw->faces, runItems(d, &vu->faces)[i]);
+  for (int i = vu->edges.count - 1; i >= 0; i--)
+    runAdd(d, &vw->edges, runItems(d, &vu->edges)[i]);
+
+  // 5. What must be measured again: the far ends of u's edges and w; the
+  // faces that moved.
+  int nbGather = 0, nbMoved = vu->faces.count;
+  int *gather = d->work, *moved = d->work + vu->edges.count + 3;
+  for (int i = 0; i < vu->edges.count; i++)
+    gather[nbGather++] = otherEnd(&mesh->edges[runItems(d, &vu->edges)[i]], w);
+  gather[nbGather++] = otherEnd(&mesh->edges[sa.eu], w);
+  gather[nbGather++] = otherEnd(&mesh->edges[sb.eu], w);
+  gather[nbGather++] = w;
+  memcpy(moved, runItems(d, &vu->faces), (size_t)nbMoved * sizeof(int));
+
+  // 6. Removals.
+  decimaRemoveEdge(d, sa.eu);
+  decimaRemoveEdge(d, sb.eu);
+  decimaRemoveEdge(d, e);
+  decimaRemoveFace(d, A);
+  decimaRemoveFace(d, B);
+  decimaRemoveVertex(d, u);
+
+  // 7. Planes and costs around w.
+  for (int i = 0; i < nbMoved; i++)
+    face3dComputePlane(mesh, &mesh->faces[moved[i]]);
+  for (int i = 0; i < nbGather; i++) {
+    decimaVertexCost(d, gather[i]);
+    heapUpdate(d, gather[i]);
+  }
+  return 1;
+}
+
+int decimaCompact(decimaDef *d)
+{
+  obj3dDef *mesh = d->mesh;
+  int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
+  int *vmap = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
+  int *fmap = (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
+  int nv = 0, nf = 0, ne = 0;
+  for (int v = 0; v < V && vmap; v++)
+    vmap[v] = d->vertAlive[v] ? nv++ : -1;
+  for (int f = 0; f < F && fmap; f++)
+    fmap[f] = d->faceAlive[f] ? nf++ : -1;
+  // An edge always names live faces; one that would not is dropped.
+  for (int j = 0; j < E && fmap; j++) {
+    const segmentDef *e = &mesh->edges[j];
+    if (d->edgeAlive[j] && (fmap[faceIndex(d, e->face0)] < 0 || fmap[faceIndex(d, e->face1)] < 0))
+      d->edgeAlive[j] = 0;
+    ne += d->edgeAlive[j];
+  }
+  point3dDef *verts = nv ? (point3dDef *)memAlloc((int64_t)nv * (int64_t)sizeof(point3dDef)) : NULL;
+  face3dDef *faces = nf ? (face3dDef *)memAlloc((int64_t)nf * (int64_t)sizeof(face3dDef)) : NULL;
+  segmentDef *edges = ne ? (segmentDef *)memAlloc((int64_t)ne * (int64_t)sizeof(segmentDef)) : NULL;
+  if (!vmap || !fmap || (nv && !verts) || (nf && !faces) || (ne && !edges)) {
+    coreFree(vmap);
+    coreFree(fmap);
+    coreFree(verts);
+    coreFree(faces);
+    coreFree(edges);
+    return 0;
+  }
+  for (int v = 0; v < V; v++)
+    if (vmap[v] >= 0)
+      verts[vmap[v]] = mesh->vertices[v];
+  for (int f = 0; f < F; f++) {
+    if (fmap[f] < 0)
+      continue;
+    face3dDef *face = &faces[fmap[f]];
+    *face = mesh->faces[f];
+    for (int k = 0; k < face->nbPoints; k++)
+      face->vertexIndexes[k] = vmap[face->vertexIndexes[k]];
+  }
+  ne = 0;
+  for (int j = 0; j < E; j++) {
+    if (!d->edgeAlive[j])
+      continue;
+    segmentDef *e = &edges[ne++];
+    *e = mesh->edges[j];
+    e->vertex0 = vmap[e->vertex0];
+    e->vertex1 = vmap[e->vertex1];
+    e->face0 = &faces[fmap[faceIndex(d, e->face0)]];
+    e->face1 = &faces[fmap[faceIndex(d, e->face1)]];
+  }
+  memFree(vmap);
+  memFree(fmap);
+  coreFree(mesh->vertices);
+  coreFree(mesh->faces);
+  coreFree(mesh->edges);
+  mesh->vertices = verts;
+  mesh->nbVertices = nv;
+  mesh->faces = faces;
+  mesh->nbFaces = nf;
+  mesh->edges = edges;
+  mesh->nbEdges = ne;
+  return 1;
+}
+
+obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int step, int total))
+{
+  if (!mesh)
+    return NULL;
+  int n = mesh->nbVertices - targetVertices;
+  if (n == 0)
+    return obj3dCopy(mesh);
+  if (progress)
+    progress(0, n);
+  obj3dDef *copy = obj3dCopy(mesh);
+  if (!copy)
+    return NULL;
+  obj3dTriangulate(copy);
+  decimaDef *d = decimaNew(copy);
+  if (!d) {
+    obj3dFree(copy);
+    return NULL;
+  }
+  decimaSortAll(d);
+  int step = 0;
+  while (d->nbLive > targetVertices && d->nbOrder > 0)
+    if (decimaCollapse(d, d->order[0]) && progress)
+      progress(++step, n);
+  int ok = decimaCompact(d);
+  decimaFree(d);
+  if (!ok) {
+    obj3dFree(copy);
+    return NULL;
+  }
+  return copy;
+}

@@ -1,0 +1,109 @@
+// Mesh decimation by edge collapse: the vertex whose removal costs least is
+// moved onto a neighbour along one of its edges (which keeps its position),
+// the two triangles of that edge go, and the neighbourhood is re-linked.  The
+// cost (Melax) is the edge's length times how much the surface bends around
+// the vertex, so flat regions lose vertices first.  A vertex with an edge on
+// a border, or between faces that may not merge (face3dCanJoin: routine,
+// colour, shading, texture mapping), is never removed.  The work is done on
+// a triangulated copy; the input mesh is never changed.
+//
+// The working structure keeps every index stable while it runs: removed
+// vertices, faces and edges are only marked, and one compaction at the end
+// closes the gaps, keeping the survivors in their order.  The next vertex
+// comes from a binary heap on the cost.
+#pragma once
+
+#include <stdint.h>
+
+#include "obj3d.h"
+
+// A run of ints in decimaDef's pool: pool[at .. at + count), room for size.
+// The newest entry is the last, so walking from the end visits the run as
+// a list built by adding at its front.
+struct decimaRunDef {
+  int at;
+  int count;
+  int size;
+};
+
+struct decimaVertDef {
+  decimaRunDef faces;  // faces using the vertex, one entry per corner
+  decimaRunDef edges;  // edges ending at the vertex
+  float cost;          // -1: cannot be removed
+  int bestEdge;        // edge along which the vertex would be collapsed
+};
+
+struct decimaFaceDef {
+  int nbNeighbours;
+  int neighbours[3];   // faces across its edges; itself across a border edge
+  int nbEdges;
+  int edges[3];        // its edges
+};
+
+struct decimaDef {
+  decimaVertDef *verts;  // one per vertex of mesh
+  decimaFaceDef *faces;  // one per face of mesh
+  obj3dDef *mesh;        // the triangulated copy being reduced (not owned)
+  int *order;            // order[0 .. nbOrder): binary min-heap on cost of the
+                         // removable vertices; order[0] goes next
+  int nbOrder;
+  int *heapPos;          // per vertex: its place in order, -1 when absent
+  uint8_t *vertAlive;    // per vertex, face and edge: 0 once removed
+  uint8_t *faceAlive;
+  uint8_t *edgeAlive;
+  int nbLive;            // vertices not removed
+  int *pool;             // storage of the vertices' runs
+  int poolUsed, poolSize;
+  int *stamp;            // per vertex: working marks of the collapse test
+  int stampNow;
+  int *work;             // working list of a collapse
+  int workSize;
+};
+
+// A new mesh with at most targetVertices vertices where the cost rule allows
+// (stopping early when no removable vertex is left); every face a triangle,
+// every position one of the input's.  A target equal to the vertex count
+// gives a plain copy (not triangulated).  progress, when given, receives
+// (0, n) first, with n = vertex count - target, then (i, n) after the i-th
+// collapse.  NULL for a NULL mesh or when memory runs out.  The input is
+// unchanged.  Free with obj3dFree.
+obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int step, int total));
+
+// The structure over a triangulated mesh with current edges: per vertex its
+// faces (per corner) and edges, per face its edges and neighbours, all in
+// array order; order holds no vertex until decimaSortAll.  NULL when memory
+// runs out.
+decimaDef *decimaNew(obj3dDef *mesh);
+// Frees the structure; the mesh stays.
+void decimaFree(decimaDef *d);
+// Cost of collapsing the edge's vertex0 onto vertex1 (fromFirst 1) or
+// vertex1 onto vertex0 (fromFirst 0); -1 for a border edge or faces that
+// may not merge.
+float decimaEdgeCost(decimaDef *d, int edge, int fromFirst);
+// Stores and returns the vertex's cost and best edge: the cheapest of its
+// edges in list order (the first met wins a tie), or -1 with that edge as
+// soon as one edge may not be collapsed, or -1 and edge 0 without edges.
+float decimaVertexCost(decimaDef *d, int vertex);
+// decimaVertexCost of every vertex in index order, then the heap.
+void decimaSortAll(decimaDef *d);
+// Collapses the vertex along its best edge and returns 1; or, when it cannot
+// (a neighbour face or edge of the two triangles is missing, or the collapse
+// would fold the surface onto itself: u and w share a neighbour other than
+// the triangles' third corners, or more faces than the two hold the edge),
+// marks it not removable and returns 0.
+int decimaCollapse(decimaDef *d, int vertex);
+// Mark one entry removed and drop it from the structure's runs: an edge from
+// its ends' and faces' runs; a face from its corners' and neighbours' runs
+// (its arrays released, edges naming it then name their other face); a
+// vertex from the heap.
+void decimaRemoveEdge(decimaDef *d, int edge);
+void decimaRemoveFace(decimaDef *d, int face);
+void decimaRemoveVertex(decimaDef *d, int vertex);
+// Closes the gaps of the removed entries in the mesh: survivors keep their
+// order, indices and edge face pointers are renumbered.  0 when memory runs
+// out (the mesh keeps its gaps, every array intact).  The structure is then
+// spent: only decimaFree remains.
+int decimaCompact(decimaDef *d);
+
+// 1 when one of the face's corners is vertex, else 0.
+int face3dHasVertex(const face3dDef *face, int vertex);

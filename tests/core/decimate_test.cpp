@@ -1,0 +1,354 @@
+// Mesh decimation: costs, the collapse and its refusals, what survives, and
+// the result's shape.
+#include <math.h>
+#include <string.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "decimate.h"
+#include "meshkit.h"
+#include "triangul.h"
+#include "zvmem.h"
+
+namespace {
+
+class DecimateTest : public MeshTest {};
+
+typedef std::tuple<float, float, float> posDef;
+
+posDef posOf(const point3dDef &p)
+{
+  return posDef(p.x, p.y, p.z);
+}
+
+std::set<posDef> positions(const obj3dDef *m)
+{
+  std::set<posDef> s;
+  for (int v = 0; v < m->nbVertices; v++)
+    s.insert(posOf(m->vertices[v]));
+  return s;
+}
+
+// A UV sphere of radius 1: rings - 1 bands of segments quads split into
+// triangles, closed by fans at the poles; 2 segments (rings - 1) triangles.
+obj3dDef *sphere(int rings, int segments)
+{
+  std::vector<float> xyz = {0, 0, 1};
+  std::vector<std::vector<int>> faces;
+  for (int r = 1; r < rings; r++)
+    for (int s = 0; s < segments; s++) {
+      double th = M_PI * r / rings, ph = 2 * M_PI * s / segments;
+      xyz.insert(xyz.end(), {(float)(sin(th) * cos(ph)), (float)(sin(th) * sin(ph)), (float)cos(th)});
+    }
+  xyz.insert(xyz.end(), {0, 0, -1});
+  int south = (int)xyz.size() / 3 - 1;
+  auto at = [segments](int r, int s) { return 1 + (r - 1) * segments + (s % segments); };
+  for (int s = 0; s < segments; s++)
+    faces.push_back({0, at(1, s), at(1, s + 1)});
+  for (int r = 1; r + 1 < rings; r++)
+    for (int s = 0; s < segments; s++) {
+      faces.push_back({at(r, s), at(r + 1, s), at(r + 1, s + 1)});
+      faces.push_back({at(r, s), at(r + 1, s + 1), at(r, s + 1)});
+    }
+  for (int s = 0; s < segments; s++)
+    faces.push_back({south, at(rings - 1, s + 1), at(rings - 1, s)});
+  return meshkitBuild(xyz, faces);
+}
+
+// What every decimation result must show: triangles only, a valid mesh of
+// the same Euler characteristic, positions taken from the input, the
+// border and colour-boundary vertices kept (keep), and either the target
+// reached or no collapse left to make.
+void expectSound(const obj3dDef *in, const obj3dDef *out, int target, const std::set<posDef> &keep,
+                 const std::string &what)
+{
+  for (int f = 0; f < out->nbFaces; f++)
+    ASSERT_EQ(out->faces[f].nbPoints, 3) << what << " face " << f;
+  EXPECT_TRUE(meshkitValidate(out, MESHKIT_EDGES, meshkitEuler(in))) << what;
+  std::set<posDef> before = positions(in), after = positions(out);
+  for (auto &p : after)
+    EXPECT_TRUE(before.count(p)) << what << ": a new position";
+  for (auto &p : keep)
+    EXPECT_TRUE(after.count(p)) << what << ": a kept vertex went";
+  if (out->nbVertices <= target)
+    return;
+  obj3dDef *probe = obj3dCopy(out);
+  decimaDef *d = decimaNew(probe);
+  decimaSortAll(d);
+  while (d->nbOrder > 0) {
+    int v = d->order[0];
+    ASSERT_EQ(decimaCollapse(d, v), 0) << what << ": vertex " << v << " could still go";
+  }
+  decimaFree(d);
+  obj3dFree(probe);
+}
+
+// The vertices that must never go: those with a border edge, and those with
+// an edge between faces of different colours.
+std::set<posDef> fixedVertices(const obj3dDef *m)
+{
+  std::set<posDef> s;
+  for (int j = 0; j < m->nbEdges; j++) {
+    const segmentDef *e = &m->edges[j];
+    if (e->face0 == e->face1 || e->face0->red != e->face1->red || e->face0->blue != e->face1->blue) {
+      s.insert(posOf(m->vertices[e->vertex0]));
+      s.insert(posOf(m->vertices[e->vertex1]));
+    }
+  }
+  return s;
+}
+
+std::vector<int> progressSeen;
+void recordProgress(int step, int total)
+{
+  progressSeen.push_back(step);
+  progressSeen.push_back(total);
+}
+
+// ---- Whole decimation -----------------------------------------------------------------
+
+TEST_F(DecimateTest, TargetAtOrAboveTheVertexCount)
+{
+  obj3dDef *m = meshkitCube();
+  progressSeen.clear();
+  obj3dDef *r = obj3dDecimate(m, 8, recordProgress);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->nbFaces, 6);  // a plain copy, still quads
+  EXPECT_TRUE(progressSeen.empty());
+  obj3dFree(r);
+  r = obj3dDecimate(m, 20, recordProgress);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->nbVertices, 8);
+  EXPECT_EQ(r->nbFaces, 12);  // triangulated, nothing removed
+  EXPECT_TRUE(meshkitValidate(r, MESHKIT_EDGES, 2));
+  EXPECT_EQ(progressSeen, (std::vector<int>{0, -12}));
+  obj3dFree(r);
+  EXPECT_EQ(m->nbFaces, 6);  // the input stays
+  EXPECT_EQ(obj3dDecimate(NULL, 3, NULL), nullptr);
+  obj3dFree(m);
+}
+
+TEST_F(DecimateTest, FlatGridKeepsItsBorder)
+{
+  obj3dDef *m = meshkitGrid(6, 5);
+  std::set<posDef> border = fixedVertices(m);
+  EXPECT_EQ(border.size(), 22u);
+  progressSeen.clear();
+  obj3dDef *r = obj3dDecimate(m, 22, recordProgress);
+  ASSERT_NE(r, nullptr);
+  expectSound(m, r, 22, border, "grid");
+  // Every interior vertex costs 0 here: all of them go.
+  EXPECT_EQ(r->nbVertices, 22);
+  ASSERT_EQ(progressSeen.size(), 2u * 21);
+  EXPECT_EQ(progressSeen[0], 0);
+  EXPECT_EQ(progressSeen[1], 20);
+  EXPECT_EQ(progressSeen[2 * 20], 20);
+  obj3dFree(r);
+  obj3dFree(m);
+}
+
+TEST_F(DecimateTest, ColourBoundariesSurvive)
+{
+  obj3dDef *m = meshkitGrid(6, 6);
+  for (int f = 0; f < m->nbFaces; f++)
+    if (f % 6 >= 3)
+      m->faces[f].red = 0;  // right half another colour
+  std::set<posDef> fixed = fixedVertices(m);
+  obj3dDef *r = obj3dDecimate(m, 4, NULL);
+  ASSERT_NE(r, nullptr);
+  expectSound(m, r, 4, fixed, "two colours");
+  EXPECT_EQ(r->nbVertices, (int)fixed.size());
+  obj3dFree(r);
+  // A cube of six colours keeps every corner.
+  obj3dFree(m);
+  m = meshkitCube();
+  for (int f = 0; f < 6; f++)
+    m->faces[f].red = 40 * f;
+  r = obj3dDecimate(m, 4, NULL);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->nbVertices, 8);
+  expectSound(m, r, 4, positions(m), "six colours");
+  obj3dFree(r);
+  obj3dFree(m);
+}
+
+TEST_F(DecimateTest, EveryFixture)
+{
+  for (int i = 0; i < meshkitNbFixtures; i++) {
+    const meshkitFixtureDef &fx = meshkitFixtures[i];
+    obj3dDef *m = fx.make();
+    for (int target = m->nbVertices - 1; target >= 0; target -= 3) {
+      obj3dDef *r = obj3dDecimate(m, target, NULL);
+      ASSERT_NE(r, nullptr) << fx.name;
+      expectSound(m, r, target, fixedVertices(m), std::string(fx.name) + " to " + std::to_string(target));
+      obj3dFree(r);
+    }
+    obj3dFree(m);
+  }
+}
+
+TEST_F(DecimateTest, SphereToATenth)
+{
+  // 10k triangles here (sanitizers); the benchmark reduces 100k.
+  obj3dDef *m = sphere(71, 71);
+  EXPECT_EQ(m->nbFaces, 2 * 71 * 70);
+  int target = m->nbVertices / 10;
+  obj3dDef *r = obj3dDecimate(m, target, NULL);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->nbVertices, target);
+  EXPECT_EQ(r->nbFaces, 2 * target - 4);  // a closed surface of genus 0
+  expectSound(m, r, target, {}, "sphere");
+  // Still round: every vertex is on the sphere and the result spans it.
+  vec3dDef lo, hi;
+  obj3dBoundingBox(r, &lo, &hi);
+  EXPECT_LT(lo.z, -0.9f);
+  EXPECT_GT(hi.z, 0.9f);
+  obj3dFree(r);
+  obj3dFree(m);
+}
+
+TEST_F(DecimateTest, TexturePositionsGoWithTheCorner)
+{
+  // A textured 2 x 2 grid (texture positions 16 x the position): the centre
+  // moves onto a neighbour, and the four corners that held it keep its
+  // texture position (16, 16) there.
+  obj3dDef *m = meshkitGrid(2, 2);
+  m->nbTextures = 1;
+  m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+  for (int f = 0; f < m->nbFaces; f++) {
+    face3dDef *face = &m->faces[f];
+    face->textureIndex = 0;
+    face->drawFunc = draw3dFaceTexture;
+    face->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
+    for (int k = 0; k < 4; k++) {
+      const point3dDef &p = m->vertices[face->vertexIndexes[k]];
+      face->texturePos[k][0] = (int)(16 * p.x);
+      face->texturePos[k][1] = (int)(16 * p.y);
+    }
+  }
+  obj3dDef *r = obj3dDecimate(m, 8, NULL);
+  ASSERT_NE(r, nullptr);
+  expectSound(m, r, 8, fixedVertices(m), "textured grid");
+  ASSERT_EQ(r->nbVertices, 8);
+  ASSERT_EQ(r->nbFaces, 6);
+  int centreCorners = 0, w = -1;
+  for (int f = 0; f < r->nbFaces; f++)
+    for (int k = 0; k < 3; k++) {
+      const face3dDef *face = &r->faces[f];
+      const point3dDef &p = r->vertices[face->vertexIndexes[k]];
+      if (face->texturePos[k][0] == 16 && face->texturePos[k][1] == 16) {
+        centreCorners++;
+        EXPECT_TRUE(w < 0 || w == face->vertexIndexes[k]);
+        w = face->vertexIndexes[k];
+      } else {
+        EXPECT_EQ(face->texturePos[k][0], (int)(16 * p.x)) << "face " << f;
+        EXPECT_EQ(face->texturePos[k][1], (int)(16 * p.y)) << "face " << f;
+      }
+    }
+  EXPECT_EQ(centreCorners, 4);
+  obj3dFree(r);
+  obj3dFree(m);
+}
+
+// ---- Costs ---------------------------------------------------------------------------------
+
+TEST_F(DecimateTest, CostsOnAFlatGrid)
+{
+  obj3dDef *m = meshkitGrid(3, 3);
+  obj3dTriangulate(m);
+  decimaDef *d = decimaNew(m);
+  ASSERT_NE(d, nullptr);
+  decimaSortAll(d);
+  for (int v = 0; v < m->nbVertices; v++) {
+    int x = v % 4, y = v / 4;
+    bool inner = x > 0 && x < 3 && y > 0 && y < 3;
+    EXPECT_EQ(d->verts[v].cost, inner ? 0.0f : -1.0f) << "vertex " << v;
+    if (!inner)
+      continue;
+    // Of equal costs the first met in the edge list wins: the edge added
+    // last, that is the highest edge index.
+    int highest = -1;
+    for (int j = 0; j < m->nbEdges; j++)
+      if (m->edges[j].vertex0 == v || m->edges[j].vertex1 == v)
+        highest = j;
+    EXPECT_EQ(d->verts[v].bestEdge, highest) << "vertex " << v;
+  }
+  EXPECT_EQ(d->nbOrder, 4);
+  EXPECT_EQ(d->verts[d->order[0]].cost, 0.0f);
+  EXPECT_EQ(face3dHasVertex(&m->faces[0], m->faces[0].vertexIndexes[2]), 1);
+  EXPECT_EQ(face3dHasVertex(&m->faces[0], 15), 0);
+  decimaFree(d);
+  obj3dFree(m);
+}
+
+TEST_F(DecimateTest, CostsAtACrease)
+{
+  // Two flat strips meeting at a right angle along y = 0: the floor z = 0
+  // for y <= 0, the wall y = 0 for z >= 0; the crease runs along x.
+  std::vector<float> xyz;
+  for (int row = 0; row < 5; row++)      // rows: y = -2, -1, 0 (crease), then z = 1, 2
+    for (int x = 0; x < 5; x++)
+      xyz.insert(xyz.end(), {(float)x, row < 2 ? (float)(row - 2) : 0.0f, row > 2 ? (float)(row - 2) : 0.0f});
+  std::vector<std::vector<int>> faces;
+  for (int row = 0; row < 4; row++)
+    for (int x = 0; x < 4; x++) {
+      int v = row * 5 + x;
+      faces.push_back({v, v + 1, v + 6, v + 5});
+    }
+  obj3dDef *m = meshkitBuild(xyz, faces);
+  obj3dTriangulate(m);
+  decimaDef *d = decimaNew(m);
+  int c = 12;  // (2, 0, 0), on the crease
+  for (int j = 0; j < m->nbEdges; j++) {
+    const segmentDef *e = &m->edges[j];
+    if (e->vertex0 != c && e->vertex1 != c)
+      continue;
+    int o = e->vertex0 == c ? e->vertex1 : e->vertex0;
+    float cost = decimaEdgeCost(d, j, e->vertex0 == c);
+    const point3dDef &p = m->vertices[c], &q = m->vertices[o];
+    float len = sqrtf((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+    bool along = q.y == 0 && q.z == 0;
+    EXPECT_NEAR(cost, along ? 0.0f : 0.5f * len, 1e-6) << "edge to " << o;
+  }
+  decimaVertexCost(d, c);
+  EXPECT_EQ(d->verts[c].cost, 0.0f);
+  decimaFree(d);
+  obj3dFree(m);
+}
+
+TEST_F(DecimateTest, CollapseRefusals)
+{
+  // A tetrahedron: collapsing any edge would leave two faces on one
+  // triangle, so every vertex is refused and leaves the heap.
+  obj3dDef *m = meshkitTetra();
+  decimaDef *d = decimaNew(m);
+  decimaSortAll(d);
+  EXPECT_EQ(d->nbOrder, 4);
+  while (d->nbOrder > 0) {
+    int v = d->order[0];
+    EXPECT_EQ(decimaCollapse(d, v), 0);
+    EXPECT_EQ(d->verts[v].cost, -1.0f);
+  }
+  EXPECT_EQ(d->nbLive, 4);
+  decimaFree(d);
+  obj3dFree(m);
+  // A border vertex is never collapsed, even when asked.
+  m = meshkitGrid(2, 2);
+  obj3dTriangulate(m);
+  d = decimaNew(m);
+  decimaSortAll(d);
+  EXPECT_EQ(decimaCollapse(d, 0), 0);
+  EXPECT_EQ(decimaCollapse(d, 4), 1);  // the centre
+  EXPECT_EQ(d->nbLive, 8);
+  ASSERT_EQ(decimaCompact(d), 1);
+  decimaFree(d);
+  EXPECT_EQ(m->nbVertices, 8);
+  EXPECT_EQ(m->nbFaces, 6);
+  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
+  obj3dFree(m);
+}
+
+}  // namespace
