@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,4 +125,23 @@ inline int solidEdge(const obj3dDef *m, int a, int b)
         (m->edges[i].vertex0 == b && m->edges[i].vertex1 == a))
       return i;
   return -1;
+}
+
+// The corners of face i.
+inline std::vector<int> solidCorners(const obj3dDef *m, int i)
+{
+  return std::vector<int>(m->faces[i].vertexIndexes, m->faces[i].vertexIndexes + m->faces[i].nbPoints);
+}
+
+// Every face's corners as text, "(a b c) (d e f g) ...".
+inline std::string solidCornerText(const obj3dDef *m)
+{
+  std::string s;
+  for (int i = 0; i < m->nbFaces; i++) {
+    s += "(";
+    for (int k = 0; k < m->faces[i].nbPoints; k++)
+      s += (k ? " " : "") + std::to_string(m->faces[i].vertexIndexes[k]);
+    s += ") ";
+  }
+  return s;
 }
