@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "meshkit.h"
+#include "subdivkit.h"
 #include "subdiv.h"
 #include "testkit.h"
 #include "zvmem.h"
@@ -16,13 +17,6 @@
 namespace {
 
 class SubdivTest : public MeshTest {};
-
-void expectAt(const point3dDef &p, float x, float y, float z, const std::string &what, float tol = 1e-6f)
-{
-  EXPECT_NEAR(p.x, x, tol) << what;
-  EXPECT_NEAR(p.y, y, tol) << what;
-  EXPECT_NEAR(p.z, z, tol) << what;
-}
 
 int findEdge(const obj3dDef *m, int a, int b)
 {
@@ -56,32 +50,36 @@ int nbCorners(const obj3dDef *m)
   return n;
 }
 
+// One level of m, checked for its counts and its validity.
+obj3dDef *subdivided(obj3dDef *m, int nbVertices, int nbFaces, int nbEdges, int euler)
+{
+  obj3dDef *s = obj3dSubdivideCatmullClark(m);
+  EXPECT_NE(s, nullptr);
+  if (!s)
+    return obj3dNew();
+  EXPECT_EQ(s->nbVertices, nbVertices);
+  EXPECT_EQ(s->nbFaces, nbFaces);
+  EXPECT_EQ(s->nbEdges, nbEdges);
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, euler));
+  return s;
+}
+
 // ---- Layout -------------------------------------------------------------------
 
 TEST_F(SubdivTest, CubeOneAndTwoLevels)
 {
   obj3dDef *m = meshkitCube();
-  obj3dDef *s = obj3dSubdivideCatmullClark(m);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->nbVertices, 26);
-  EXPECT_EQ(s->nbFaces, 24);
-  EXPECT_EQ(s->nbEdges, 48);
-  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2));
+  obj3dDef *s = subdivided(m, 26, 24, 48, 2);
   // No sharp edge: a corner moves inward along the diagonal, to
   // (1 - 7/12) 0 + (face points 1, 1, 1) / 36 + 3 (neighbours 1, 1, 1) / 18.
-  expectAt(s->vertices[0], 7 / 36.0f, 7 / 36.0f, 7 / 36.0f, "corner 0");
-  expectAt(s->vertices[7], 29 / 36.0f, 29 / 36.0f, 29 / 36.0f, "corner 7");
+  expectPoint(s->vertices[0], 7 / 36.0f, 7 / 36.0f, 7 / 36.0f, "corner 0");
+  expectPoint(s->vertices[7], 29 / 36.0f, 29 / 36.0f, 29 / 36.0f, "corner 7");
   // The input is unchanged but for shade, the index of each face's first quad.
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
-  expectAt(m->vertices[7], 1, 1, 1, "input");
+  expectPoint(m->vertices[7], 1, 1, 1, "input");
   for (int f = 0; f < m->nbFaces; f++)
     EXPECT_EQ(m->faces[f].shade, 4 * f);
-  obj3dDef *s2 = obj3dSubdivideCatmullClark(s);
-  ASSERT_NE(s2, nullptr);
-  EXPECT_EQ(s2->nbVertices, 26 + 48 + 24);
-  EXPECT_EQ(s2->nbFaces, 96);
-  EXPECT_EQ(s2->nbEdges, 192);
-  EXPECT_TRUE(meshkitValidate(s2, MESHKIT_EDGES, 2));
+  obj3dDef *s2 = subdivided(s, 26 + 48 + 24, 96, 192, 2);
   obj3dFree(s2);
   obj3dFree(s);
   obj3dFree(m);
@@ -127,17 +125,12 @@ TEST_F(SubdivTest, LayoutOfEveryFixture)
 TEST_F(SubdivTest, UnitSquare)
 {
   obj3dDef *m = meshkitQuad();
-  obj3dDef *s = obj3dSubdivideCatmullClark(m);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->nbVertices, 9);
-  EXPECT_EQ(s->nbFaces, 4);
-  EXPECT_EQ(s->nbEdges, 12);
-  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 1));
-  expectAt(s->vertices[0], 0.125f, 0.125f, 0, "corner (0, 0)");
-  expectAt(s->vertices[8], 0.5f, 0.5f, 0, "face point");
+  obj3dDef *s = subdivided(m, 9, 4, 12, 1);
+  expectPoint(s->vertices[0], 0.125f, 0.125f, 0, "corner (0, 0)");
+  expectPoint(s->vertices[8], 0.5f, 0.5f, 0, "face point");
   for (int j = 0; j < m->nbEdges; j++) {
     const point3dDef &a = m->vertices[m->edges[j].vertex0], &b = m->vertices[m->edges[j].vertex1];
-    expectAt(s->vertices[4 + j], (a.x + b.x) / 2, (a.y + b.y) / 2, 0, "edge point");
+    expectPoint(s->vertices[4 + j], (a.x + b.x) / 2, (a.y + b.y) / 2, 0, "edge point");
   }
   obj3dFree(s);
   obj3dFree(m);
@@ -153,9 +146,9 @@ TEST_F(SubdivTest, SharpEdgesAndTheirMarks)
   markSharp(m, 0, 4);
   obj3dDef *s = obj3dSubdivideCatmullClark(m);
   ASSERT_NE(s, nullptr);
-  expectAt(s->vertices[0], 0, 0, 0, "corner");
+  expectPoint(s->vertices[0], 0, 0, 0, "corner");
   int j = findEdge(m, 0, 1);
-  expectAt(s->vertices[8 + j], 0.5f, 0, 0, "sharp edge point");
+  expectPoint(s->vertices[8 + j], 0.5f, 0, 0, "sharp edge point");
   for (int k = 0; k < s->nbEdges; k++) {
     const segmentDef *e = &s->edges[k];
     if (e->vertex0 == 8 + j || e->vertex1 == 8 + j) {
@@ -168,7 +161,7 @@ TEST_F(SubdivTest, SharpEdgesAndTheirMarks)
   m->edges[findEdge(m, 0, 4)].attr[2] = 0;
   s = obj3dSubdivideCatmullClark(m);
   ASSERT_NE(s, nullptr);
-  expectAt(s->vertices[0], 0.125f, 0.125f, 0, "crease");
+  expectPoint(s->vertices[0], 0.125f, 0.125f, 0, "crease");
   obj3dFree(s);
   obj3dFree(m);
 }
@@ -179,9 +172,9 @@ TEST_F(SubdivTest, BorderVertexOfManyBorderEdgesStays)
   obj3dDef *m = meshkitBuild({0, 0, 0, 1, 0, 0, 1, 1, 0, -1, 0, 0.5f, -1, -1, 0}, {{0, 1, 2}, {0, 3, 4}});
   obj3dDef *s = obj3dSubdivideCatmullClark(m);
   ASSERT_NE(s, nullptr);
-  expectAt(s->vertices[0], 0, 0, 0, "bow-tie centre");
+  expectPoint(s->vertices[0], 0, 0, 0, "bow-tie centre");
   // Its neighbours still follow the border rule.
-  expectAt(s->vertices[1], 0.75f + 0.125f * 1, 0.125f, 0, "border vertex");
+  expectPoint(s->vertices[1], 0.75f + 0.125f * 1, 0.125f, 0, "border vertex");
   EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, meshkitEuler(m)));
   obj3dFree(s);
   obj3dFree(m);
@@ -265,7 +258,7 @@ TEST_F(SubdivTest, StaleOrMissingEdgesUseAFreshBuild)
   EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2));
   ASSERT_EQ(s->nbVertices, want->nbVertices);
   for (int v = 0; v < 8; v++)
-    expectAt(s->vertices[v], want->vertices[v].x, want->vertices[v].y, want->vertices[v].z, "vertex point");
+    expectPoint(s->vertices[v], want->vertices[v].x, want->vertices[v].y, want->vertices[v].z, "vertex point");
   obj3dFree(s);
   EXPECT_EQ(m->nbEdges, 0);
   // An edge list from another mesh.
@@ -379,7 +372,7 @@ TEST_F(SubdivTest, MatchesOpenSubdiv)
     ASSERT_EQ(r.faces.size(), (size_t)m->nbFaces) << name;
     ASSERT_EQ(r.edges.size(), (size_t)E) << name;
     for (auto &f : r.faces) {
-      expectAt(s->vertices[V + E + f.first], f.second.x, f.second.y, f.second.z,
+      expectPoint(s->vertices[V + E + f.first], f.second.x, f.second.y, f.second.z,
                name + " face point " + std::to_string(f.first), 1e-5f);
       compared[0]++;
     }
@@ -387,7 +380,7 @@ TEST_F(SubdivTest, MatchesOpenSubdiv)
       int a = m->edges[j].vertex0, b = m->edges[j].vertex1;
       auto it = r.edges.find({a < b ? a : b, a < b ? b : a});
       ASSERT_NE(it, r.edges.end()) << name << " edge " << a << "-" << b;
-      expectAt(s->vertices[V + j], it->second.x, it->second.y, it->second.z,
+      expectPoint(s->vertices[V + j], it->second.x, it->second.y, it->second.z,
                name + " edge point " + std::to_string(a) + "-" + std::to_string(b), 1e-5f);
       compared[1]++;
     }
@@ -413,12 +406,12 @@ TEST_F(SubdivTest, MatchesOpenSubdiv)
       std::string what = name + " vertex " + std::to_string(v);
       if (border == 2 || sharp >= 2) {
         const vec3dDef &p = r.vertices[v];
-        expectAt(s->vertices[v], p.x, p.y, p.z, what, 1e-5f);
+        expectPoint(s->vertices[v], p.x, p.y, p.z, what, 1e-5f);
         compared[2]++;
       } else {
         const point3dDef &p = m->vertices[v];
         float a = 1 - 7.0f / (4 * k), b = 1.0f / (4 * k * k), c = 3.0f / (2 * k * k);
-        expectAt(s->vertices[v], a * p.x + b * faceSum.x + c * edgeSum.x, a * p.y + b * faceSum.y + c * edgeSum.y,
+        expectPoint(s->vertices[v], a * p.x + b * faceSum.x + c * edgeSum.x, a * p.y + b * faceSum.y + c * edgeSum.y,
                  a * p.z + b * faceSum.z + c * edgeSum.z, what + " (smooth)", 1e-5f);
       }
     }

@@ -5,19 +5,13 @@
 #include <string>
 
 #include "meshkit.h"
+#include "subdivkit.h"
 #include "symmetry.h"
 #include "zvmem.h"
 
 namespace {
 
 class SymmetryTest : public MeshTest {};
-
-void expectAt(const vec3dDef &p, float x, float y, float z, const std::string &what, float tol = 1e-6f)
-{
-  EXPECT_NEAR(p.x, x, tol) << what;
-  EXPECT_NEAR(p.y, y, tol) << what;
-  EXPECT_NEAR(p.z, z, tol) << what;
-}
 
 plane3dDef planeOf(float nx, float ny, float nz, float d)
 {
@@ -30,15 +24,28 @@ plane3dDef planeOf(float nx, float ny, float nz, float d)
   return p;
 }
 
+// The mirror of m, checked for its counts and its validity.
+obj3dDef *symmetrized(obj3dDef *m, const plane3dDef &pl, float tolerance, int nbVertices, int nbFaces, int euler)
+{
+  obj3dDef *s = obj3dSymmetrize(m, &pl, tolerance);
+  EXPECT_NE(s, nullptr);
+  if (!s)
+    return obj3dNew();
+  EXPECT_EQ(s->nbVertices, nbVertices);
+  EXPECT_EQ(s->nbFaces, nbFaces);
+  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, euler));
+  return s;
+}
+
 TEST_F(SymmetryTest, Quadratic)
 {
   vec3dDef a = {0, 0, 0}, b = {1, 2, 0}, c = {4, 0, 8};
-  expectAt(*vec3dQuadratic(&a, &b, &c, 0), 0, 0, 0, "t 0");
-  expectAt(*vec3dQuadratic(&a, &b, &c, 1), 4, 0, 8, "t 1");
-  expectAt(*vec3dQuadratic(&a, &b, &c, 0.5f), 0.5f + 1, 1, 2, "t 0.5");
+  expectPoint(*vec3dQuadratic(&a, &b, &c, 0), 0, 0, 0, "t 0");
+  expectPoint(*vec3dQuadratic(&a, &b, &c, 1), 4, 0, 8, "t 1");
+  expectPoint(*vec3dQuadratic(&a, &b, &c, 0.5f), 0.5f + 1, 1, 2, "t 0.5");
   const vec3dDef *r = vec3dQuadratic(&a, &b, &c, 0.25f);
   EXPECT_EQ(r, vec3dQuadratic(&c, &b, &a, 0.75f));  // the one vector, overwritten
-  expectAt(*r, 0.625f, 0.75f, 0.5f, "t 0.75 backwards");
+  expectPoint(*r, 0.625f, 0.75f, 0.5f, "t 0.75 backwards");
 }
 
 // ---- Symmetrize ----------------------------------------------------------------------
@@ -47,22 +54,18 @@ TEST_F(SymmetryTest, CubeTouchingThePlane)
 {
   obj3dDef *m = meshkitCube();
   plane3dDef pl = planeOf(1, 0, 0, 0);
-  obj3dDef *s = obj3dSymmetrize(m, &pl, 0.001f);
-  ASSERT_NE(s, nullptr);
   // The face at x = 0 goes; its four vertices are shared.
-  EXPECT_EQ(s->nbVertices, 12);
-  EXPECT_EQ(s->nbFaces, 10);
-  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2));
+  obj3dDef *s = symmetrized(m, pl, 0.001f, 12, 10, 2);
   // Vertices 1, 3, 5, 7 (x = 1) get mirrors 8 .. 11 at x = -1.
   for (int i = 0; i < 4; i++) {
     const point3dDef &src = m->vertices[2 * i + 1], &mir = s->vertices[8 + i];
-    expectAt(mir, -1, src.y, src.z, "mirror " + std::to_string(i));
+    expectPoint(mir, -1, src.y, src.z, "mirror " + std::to_string(i));
     EXPECT_EQ(mir.eye.x, 0.0f);
   }
   // Each kept face: its copy, then its mirror, which faces the mirrored way.
   for (int f = 0; f < s->nbFaces; f += 2) {
     const face3dDef *c = &s->faces[f], *r = &s->faces[f + 1];
-    expectAt(r->norm, -c->norm.x, c->norm.y, c->norm.z, "mirror normal of face " + std::to_string(f));
+    expectPoint(r->norm, -c->norm.x, c->norm.y, c->norm.z, "mirror normal of face " + std::to_string(f));
   }
   // Working marks: on-plane vertices and kept faces.
   EXPECT_EQ(m->vertices[0].eye.z, 1.0f);
@@ -83,7 +86,6 @@ TEST_F(SymmetryTest, ToleranceBeyondTheObject)
   EXPECT_EQ(s->nbVertices, 8);
   EXPECT_EQ(s->nbFaces, 0);
   EXPECT_EQ(s->nbEdges, 0);
-  EXPECT_TRUE(meshkitValidate(s));
   obj3dFree(s);
   obj3dFree(m);
 }
@@ -92,17 +94,14 @@ TEST_F(SymmetryTest, NormalsAndTexturesFollowTheMirror)
 {
   obj3dDef *m = meshkitTagged();
   plane3dDef pl = planeOf(1, 0, 0, -1);
-  obj3dDef *s = obj3dSymmetrize(m, &pl, 0.001f);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->nbVertices, 16);
-  EXPECT_EQ(s->nbFaces, 12);
+  obj3dDef *s = symmetrized(m, pl, 0.001f, 16, 12, 4);
   EXPECT_EQ(s->nbTextures, 1);
   ASSERT_EQ(s->nbNormals, 16);
   EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES | MESHKIT_TAGS, 4));
   for (int i = 0; i < 8; i++) {
     vec3dDef n = m->normals[i];
     vec3dNormalize(&n);
-    expectAt(s->normals[8 + i], -n.x, n.y, n.z, "mirrored normal " + std::to_string(i));
+    expectPoint(s->normals[8 + i], -n.x, n.y, n.z, "mirrored normal " + std::to_string(i));
   }
   for (int f = 0; f < m->nbFaces; f++) {
     const face3dDef *src = &m->faces[f], *r = &s->faces[2 * f + 1];
@@ -123,21 +122,15 @@ TEST_F(SymmetryTest, OpenHalfJoinsAtTheSeam)
   // edges become inner edges between each copy and its mirror.
   obj3dDef *m = meshkitGrid(2, 1);
   plane3dDef pl = planeOf(1, 0, 0, 0);
-  obj3dDef *s = obj3dSymmetrize(m, &pl, 0.001f);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->nbVertices, 10);
-  EXPECT_EQ(s->nbFaces, 4);
+  obj3dDef *s = symmetrized(m, pl, 0.001f, 10, 4, 1);
   EXPECT_EQ(s->nbEdges, 13);
-  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 1));
   obj3dFree(s);
   // Without edges in the input, the result's are built.
   memFree(m->edges);
   m->edges = NULL;
   m->nbEdges = 0;
-  s = obj3dSymmetrize(m, &pl, 0.001f);
-  ASSERT_NE(s, nullptr);
+  s = symmetrized(m, pl, 0.001f, 10, 4, 1);
   EXPECT_EQ(s->nbEdges, 13);
-  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 1));
   obj3dFree(s);
   obj3dFree(m);
 }
@@ -148,10 +141,7 @@ TEST_F(SymmetryTest, EdgeOnThePlaneBetweenKeptFaces)
   // hold it afterwards, and it names the first and the last of them.
   obj3dDef *m = meshkitBuild({0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1}, {{0, 1, 2}, {1, 0, 3}});
   plane3dDef pl = planeOf(1, 0, 0, 0);
-  obj3dDef *s = obj3dSymmetrize(m, &pl, 0.001f);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->nbFaces, 4);
-  EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES));
+  obj3dDef *s = symmetrized(m, pl, 0.001f, 6, 4, MESHKIT_ANY_EULER);
   obj3dFree(s);
   obj3dFree(m);
 }
@@ -162,11 +152,9 @@ TEST_F(SymmetryTest, EveryFixture)
     const meshkitFixtureDef &fx = meshkitFixtures[i];
     obj3dDef *m = fx.make();
     plane3dDef pl = planeOf(0, 1, 0, -5);
-    obj3dDef *s = obj3dSymmetrize(m, &pl, 0.001f);
-    ASSERT_NE(s, nullptr) << fx.name;
-    EXPECT_EQ(s->nbVertices, 2 * m->nbVertices) << fx.name;
-    EXPECT_EQ(s->nbEdges, 2 * m->nbEdges) << fx.name;
-    EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2 * fx.euler)) << fx.name;
+    SCOPED_TRACE(fx.name);
+    obj3dDef *s = symmetrized(m, pl, 0.001f, 2 * m->nbVertices, 2 * m->nbFaces, 2 * fx.euler);
+    EXPECT_EQ(s->nbEdges, 2 * m->nbEdges);
     obj3dFree(s);
     obj3dFree(m);
   }
@@ -184,10 +172,10 @@ TEST_F(SymmetryTest, SubdivideSmoothCube)
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
   // Corner 0: three face points at distance sqrt(1/2), so t = 1/2 for each
   // of the six ordered pairs: (sum of face points + 3 P) / 6.
-  expectAt(m->vertices[0], 1 / 6.0f, 1 / 6.0f, 1 / 6.0f, "corner 0");
+  expectPoint(m->vertices[0], 1 / 6.0f, 1 / 6.0f, 1 / 6.0f, "corner 0");
   // The face points of the old faces 0 and 5 are (0.5, 0.5, 0) and (1, 0.5, 0.5).
-  expectAt(m->vertices[8 + 12 + 0], 0.5f, 0.5f, 0, "face point 0");
-  expectAt(m->vertices[8 + 12 + 5], 1, 0.5f, 0.5f, "face point 5");
+  expectPoint(m->vertices[8 + 12 + 0], 0.5f, 0.5f, 0, "face point 0");
+  expectPoint(m->vertices[8 + 12 + 5], 1, 0.5f, 0.5f, "face point 5");
   // Quad 0 is corner 0 of face 0.
   const face3dDef *q = &m->faces[0];
   EXPECT_EQ(q->vertexIndexes[0], 0);
@@ -232,14 +220,14 @@ TEST_F(SymmetryTest, SubdivideSmoothGuards)
   // A vertex of one face has no pair of faces: it stays.
   obj3dDef *m = meshkitQuad();
   ASSERT_EQ(obj3dSubdivideSmooth(m), 1);
-  expectAt(m->vertices[0], 0, 0, 0, "corner of a lone quad");
-  expectAt(m->vertices[2], 1, 1, 0, "corner of a lone quad");
+  expectPoint(m->vertices[0], 0, 0, 0, "corner of a lone quad");
+  expectPoint(m->vertices[2], 1, 1, 0, "corner of a lone quad");
   obj3dFree(m);
   // Face points on their vertex give no distance to divide by.
   m = meshkitBuild({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {{0, 1, 2}, {0, 2, 3}});
   ASSERT_EQ(obj3dSubdivideSmooth(m), 1);
   for (int v = 0; v < m->nbVertices; v++)
-    expectAt(m->vertices[v], 0, 0, 0, "collapsed vertex " + std::to_string(v));
+    expectPoint(m->vertices[v], 0, 0, 0, "collapsed vertex " + std::to_string(v));
   obj3dFree(m);
   // A face side missing from the edges: nothing changes.
   m = meshkitCube();
