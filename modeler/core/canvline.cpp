@@ -153,37 +153,10 @@ static int clampRadius(int r)
   return r > maxRadius ? maxRadius : r < -maxRadius ? -maxRadius : r;
 }
 
-void canvasEllipse(canvasDef *c, int cx, int cy, int rx, int ry, int color)
-{
-  if (!c)
-    return;
-  if (rx == 0 || ry == 0) {
-    canvasLine(c, cx - rx, cy - ry, cx + rx, cy + ry, color);
-    return;
-  }
-  ellipseWalk(clampRadius(rx), clampRadius(ry), [&](int x, int y) {
-    put(c, cx + x, cy + y, color);
-    put(c, cx - x, cy + y, color);
-    put(c, cx - x, cy - y, color);
-    put(c, cx + x, cy - y, color);
-  });
-}
+enum { ELLIPSE_OUTLINE, ELLIPSE_FILL, ELLIPSE_XOR };
 
-void canvasFillEllipse(canvasDef *c, int cx, int cy, int rx, int ry, int color)
-{
-  if (!c)
-    return;
-  if (rx == 0 || ry == 0) {
-    canvasLine(c, cx - rx, cy - ry, cx + rx, cy + ry, color);
-    return;
-  }
-  ellipseWalk(clampRadius(rx), clampRadius(ry), [&](int x, int y) {
-    canvasHLine(c, cx - x, cy - y, cx + x, color);
-    canvasHLine(c, cx - x, cy + y, cx + x, color);
-  });
-}
-
-void canvasXorEllipse(canvasDef *c, int cx, int cy, int rx, int ry, int value)
+// The three ellipses: a zero radius draws a line across the box in value.
+static void ellipse(canvasDef *c, int cx, int cy, int rx, int ry, int value, int mode)
 {
   if (!c)
     return;
@@ -192,11 +165,33 @@ void canvasXorEllipse(canvasDef *c, int cx, int cy, int rx, int ry, int value)
     return;
   }
   ellipseWalk(clampRadius(rx), clampRadius(ry), [&](int x, int y) {
-    canvasXorPixel(c, cx + x, cy + y, value);
-    canvasXorPixel(c, cx - x, cy + y, value);
-    canvasXorPixel(c, cx - x, cy - y, value);
-    canvasXorPixel(c, cx + x, cy - y, value);
+    if (mode == ELLIPSE_FILL) {
+      canvasHLine(c, cx - x, cy - y, cx + x, value);
+      canvasHLine(c, cx - x, cy + y, cx + x, value);
+      return;
+    }
+    const int px[4] = {cx + x, cx - x, cx - x, cx + x}, py[4] = {cy + y, cy + y, cy - y, cy - y};
+    for (int k = 0; k < 4; k++)
+      if (mode == ELLIPSE_XOR)
+        canvasXorPixel(c, px[k], py[k], value);
+      else
+        put(c, px[k], py[k], value);
   });
+}
+
+void canvasEllipse(canvasDef *c, int cx, int cy, int rx, int ry, int color)
+{
+  ellipse(c, cx, cy, rx, ry, color, ELLIPSE_OUTLINE);
+}
+
+void canvasFillEllipse(canvasDef *c, int cx, int cy, int rx, int ry, int color)
+{
+  ellipse(c, cx, cy, rx, ry, color, ELLIPSE_FILL);
+}
+
+void canvasXorEllipse(canvasDef *c, int cx, int cy, int rx, int ry, int value)
+{
+  ellipse(c, cx, cy, rx, ry, value, ELLIPSE_XOR);
 }
 
 void canvasXorLine(canvasDef *c, int x0, int y0, int x1, int y1, int value)

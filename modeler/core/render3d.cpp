@@ -638,9 +638,22 @@ int render3dPrepareTextures(obj3dDef *mesh, int row)
 
 // ---- Drawers --------------------------------------------------------------------------
 
-static inline int faceDrawable(const face3dDef *f)
+// Calls fn(face, mesh) for every visible, not hidden face of the visible
+// entries, in list and face order, until fn returns 0.
+template <typename F>
+static void forEachDrawableFace(F fn)
 {
-  return f->visible && !f->hidden;
+  for (int i = 0; i < objectCount; i++) {
+    render3dObjDef *o = &objects[i];
+    if (!o->visible)
+      continue;
+    obj3dDef *mesh = o->mesh;
+    for (int k = 0; k < mesh->nbFaces; k++) {
+      face3dDef *f = &mesh->faces[k];
+      if (f->visible && !f->hidden && !fn(f, mesh))
+        return;
+    }
+  }
 }
 
 int render3dDrawSorted(render3dPickFn pick)
@@ -652,27 +665,19 @@ int render3dDrawSorted(render3dPickFn pick)
   }
   int64_t t0 = render3dClock();
   nodeCount = 0;
-  for (int i = 0; i < objectCount; i++) {
-    render3dObjDef *o = &objects[i];
-    if (!o->visible)
-      continue;
-    obj3dDef *mesh = o->mesh;
-    for (int k = 0; k < mesh->nbFaces; k++) {
-      face3dDef *f = &mesh->faces[k];
-      if (!faceDrawable(f))
-        continue;
-      if (nodeCount >= nodeCapacity &&
-          !growArray((void **)&nodes, &nodeCapacity, nodeCount, 512, sizeof(render3dNodeDef)))
-        break;
-      render3dNodeDef *n = &nodes[nodeCount];
-      n->face = f;
-      n->mesh = mesh;
-      n->drawFunc = pick(f);
-      n->depth = meanDepthChecked(mesh, f);
-      n->order = nodeCount++;
-      render3dTimes.value[RENDER3D_T_POLYGONS]++;
-    }
-  }
+  forEachDrawableFace([pick](face3dDef *f, obj3dDef *mesh) {
+    if (nodeCount >= nodeCapacity &&
+        !growArray((void **)&nodes, &nodeCapacity, nodeCount, 512, sizeof(render3dNodeDef)))
+      return 0;
+    render3dNodeDef *n = &nodes[nodeCount];
+    n->face = f;
+    n->mesh = mesh;
+    n->drawFunc = pick(f);
+    n->depth = meanDepthChecked(mesh, f);
+    n->order = nodeCount++;
+    render3dTimes.value[RENDER3D_T_POLYGONS]++;
+    return 1;
+  });
   // Farther first; of equal depths the face taken later is drawn first, so
   // the earlier one ends on top: the order of an unbalanced tree that sends
   // depths >= a node's to its right and is visited right, node, left, sorted
@@ -699,19 +704,11 @@ static int drawUnsortedKeep(render3dPickFn pick)
   if (!visible)
     return 0;
   int64_t t0 = render3dClock();
-  for (int i = 0; i < objectCount; i++) {
-    render3dObjDef *o = &objects[i];
-    if (!o->visible)
-      continue;
-    obj3dDef *mesh = o->mesh;
-    for (int k = 0; k < mesh->nbFaces; k++) {
-      face3dDef *f = &mesh->faces[k];
-      if (!faceDrawable(f))
-        continue;
-      draw3dCall(pick(f), f, mesh);
-      render3dTimes.value[RENDER3D_T_POLYGONS]++;
-    }
-  }
+  forEachDrawableFace([pick](face3dDef *f, obj3dDef *mesh) {
+    draw3dCall(pick(f), f, mesh);
+    render3dTimes.value[RENDER3D_T_POLYGONS]++;
+    return 1;
+  });
   render3dTimes.value[RENDER3D_T_TOTAL] += render3dClock() - t0;
   return visible;
 }
@@ -729,33 +726,17 @@ static draw3dFunc pickShadedCanvas(face3dDef *f)
 {
   return face3dPickDrawFunc(f, 1);
 }
+
 static draw3dFunc pickShadedRaster(face3dDef *f)
 {
   return face3dPickDrawFunc(f, 4);
 }
-static draw3dFunc pickFlat(face3dDef *)
+
+// The constant picks of the view modes.
+template <draw3dFunc F>
+static draw3dFunc pickAlways(face3dDef *)
 {
-  return draw3dFaceFlat;
-}
-static draw3dFunc pickFillOutline(face3dDef *)
-{
-  return draw3dFaceFillOutline;
-}
-static draw3dFunc pickFlatRaster(face3dDef *)
-{
-  return draw3dFaceFlatRaster;
-}
-static draw3dFunc pickColorRaster(face3dDef *)
-{
-  return draw3dFaceColorRaster;
-}
-static draw3dFunc pickCartoon(face3dDef *)
-{
-  return draw3dFaceCartoonRaster;
-}
-static draw3dFunc pickSilhouette(face3dDef *)
-{
-  return draw3dFaceSilhouetteRaster;
+  return F;
 }
 
 int render3dDrawShaded()
@@ -767,21 +748,21 @@ int render3dDrawShaded()
 int render3dDrawFlat()
 {
   render3dOrtho = 0;
-  return render3dDrawSorted(pickFlat);
+  return render3dDrawSorted(pickAlways<draw3dFaceFlat>);
 }
 
 int render3dDrawOutline(int, int outlineIndex, int ortho)
 {
   render3dOutlineColor = (uint8_t)outlineIndex;
   render3dOrtho = ortho;
-  return render3dDrawSorted(pickFillOutline);
+  return render3dDrawSorted(pickAlways<draw3dFaceFillOutline>);
 }
 
 int render3dDrawFlatRaster()
 {
   render3dOrtho = 0;
   render3dClearDepth();
-  return render3dDrawUnsorted(pickFlatRaster);
+  return render3dDrawUnsorted(pickAlways<draw3dFaceFlatRaster>);
 }
 
 int render3dDrawShadedRaster()
@@ -797,7 +778,7 @@ int render3dDrawColorRaster(uint32_t fill, uint32_t edge, int ortho)
   render3dEdgeColor = edge;
   render3dOrtho = ortho;
   render3dClearDepth();
-  return render3dDrawUnsorted(pickColorRaster);
+  return render3dDrawUnsorted(pickAlways<draw3dFaceColorRaster>);
 }
 
 // Index of the face in the mesh's face array, or -1 when it points elsewhere.
@@ -813,7 +794,7 @@ int render3dDrawCartoon(uint32_t edge, int ortho)
   render3dEdgeColor = edge;
   render3dOrtho = ortho;
   render3dClearDepth();
-  int visible = drawUnsortedKeep(pickCartoon);
+  int visible = drawUnsortedKeep(pickAlways<draw3dFaceCartoonRaster>);
   for (int i = 0; visible && i < objectCount; i++) {
     render3dObjDef *o = &objects[i];
     if (!o->visible)
@@ -838,7 +819,7 @@ int render3dDrawSilhouette(uint32_t fill, int ortho)
   render3dFillColor = fill;
   render3dOrtho = ortho;
   render3dClearDepth();
-  return render3dDrawUnsorted(pickSilhouette);
+  return render3dDrawUnsorted(pickAlways<draw3dFaceSilhouetteRaster>);
 }
 
 // ---- Timing report -------------------------------------------------------------------------

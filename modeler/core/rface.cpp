@@ -392,34 +392,23 @@ static inline int texelIndex(const texLevelDef &l, int32_t u, int32_t v)
   return (wrap(v, l.height4) >> 12) * l.width + (wrap(u, l.width4) >> 12);
 }
 
-// Clips a textured polygon whose corners are set up, chooses its level and
-// walks it with u and v shifted by the level; 0 when nothing is drawn.
-template <int NV>
-static int clipTexture(const midmapDef *m, int sameExtents, const face3dDef *face, const obj3dDef *mesh,
-                       const int *words, texLevelDef *lvl, int *lo, int *hi)
-{
-  r3dFaceBegin();
-  render3dClipRaster(NV - 1);
-  if (render3dVertexCount < 3)
-    return 0;
-  facingOrder(face);
-  if (!useLevel(m, chooseLevel(m, sameExtents), face, mesh, lvl))
-    return 0;
-  r3dToFixed(NV - 1);
-  for (int i = 0; i < render3dVertexCount; i++) {
-    r3dFixedVertices[i].v[1] >>= lvl->level;
-    r3dFixedVertices[i].v[2] >>= lvl->level;
-  }
-  r3dEdgeWalk<NV>(words, lo, hi);
-  r3dStageEnd(RENDER3D_T_SCAN);
-  return 1;
-}
+// The state of one textured face between its set-up and its spans.
+struct texFaceDef {
+  const midmapDef *pyramid;
+  r3dTargetDef target;
+  texLevelDef level;
+  int lo, hi;
+};
 
 // Texture vertex setup: the corners with their u, v (the textured Phong
-// routine adds its two levels); 0 when nothing is drawn.
-static int setupTexture(face3dDef *face, obj3dDef *mesh, r3dTargetDef *t)
+// routine adds its two levels).  -1 when the face has no usable pyramid (the
+// caller draws it flat), 0 when there is nothing to draw, 1 when set up.
+static int startTexture(face3dDef *face, obj3dDef *mesh, texFaceDef *x)
 {
-  if (!r3dRasterTarget(t) || !setupCorners(face, mesh))
+  x->pyramid = facePyramid(face, mesh);
+  if (!x->pyramid)
+    return -1;
+  if (!r3dRasterTarget(&x->target) || !setupCorners(face, mesh))
     return 0;
   for (int k = 0; k < face->nbPoints; k++) {
     render3dVertices[k].a[0] = (float)face->texturePos[k][0];
@@ -428,17 +417,48 @@ static int setupTexture(face3dDef *face, obj3dDef *mesh, r3dTargetDef *t)
   return 1;
 }
 
+// Clips a textured polygon whose corners are set up, chooses its level and
+// walks it with u and v shifted by the level; 0 when nothing is drawn.
+template <int NV>
+static int clipTexture(int sameExtents, const face3dDef *face, const obj3dDef *mesh, const int *words,
+                       texFaceDef *x)
+{
+  r3dFaceBegin();
+  render3dClipRaster(NV - 1);
+  if (render3dVertexCount < 3)
+    return 0;
+  facingOrder(face);
+  if (!useLevel(x->pyramid, chooseLevel(x->pyramid, sameExtents), face, mesh, &x->level))
+    return 0;
+  r3dToFixed(NV - 1);
+  for (int i = 0; i < render3dVertexCount; i++) {
+    r3dFixedVertices[i].v[1] >>= x->level.level;
+    r3dFixedVertices[i].v[2] >>= x->level.level;
+  }
+  r3dEdgeWalk<NV>(words, &x->lo, &x->hi);
+  r3dStageEnd(RENDER3D_T_SCAN);
+  return 1;
+}
+
+// Set-up and clipping of the routines with u and v only; 1 when spans follow,
+// otherwise the face was drawn flat or has nothing to draw.
+static int prepareTexture(face3dDef *face, obj3dDef *mesh, int sameExtents, texFaceDef *x)
+{
+  int s = startTexture(face, mesh, x);
+  if (s < 0) {
+    draw3dRasterFlat(face, mesh);
+    return 0;
+  }
+  return s && clipTexture<3>(sameExtents, face, mesh, wordsTexture, x);
+}
+
 int draw3dRasterTexture(face3dDef *face, obj3dDef *mesh)
 {
-  const midmapDef *m = facePyramid(face, mesh);
-  if (!m)
-    return draw3dRasterFlat(face, mesh);
-  r3dTargetDef t;
-  texLevelDef l;
-  int lo, hi;
-  if (!setupTexture(face, mesh, &t) || !clipTexture<3>(m, 1, face, mesh, wordsTexture, &l, &lo, &hi))
+  texFaceDef x;
+  if (!prepareTexture(face, mesh, 1, &x))
     return 0;
-  fillSpans<3, SPAN_CLOSED>(t, lo, hi, wordsTexture, [&l](const int32_t *v, uint32_t *c) {
+  const texLevelDef &l = x.level;
+  fillSpans<3, SPAN_CLOSED>(x.target, x.lo, x.hi, wordsTexture, [&l](const int32_t *v, uint32_t *c) {
     *c = l.pixels[texelIndex(l, v[1], v[2])];
     return true;
   });
@@ -448,15 +468,11 @@ int draw3dRasterTexture(face3dDef *face, obj3dDef *mesh)
 
 int draw3dRasterTransparent(face3dDef *face, obj3dDef *mesh)
 {
-  const midmapDef *m = facePyramid(face, mesh);
-  if (!m)
-    return draw3dRasterFlat(face, mesh);
-  r3dTargetDef t;
-  texLevelDef l;
-  int lo, hi;
-  if (!setupTexture(face, mesh, &t) || !clipTexture<3>(m, 0, face, mesh, wordsTexture, &l, &lo, &hi))
+  texFaceDef x;
+  if (!prepareTexture(face, mesh, 0, &x))
     return 0;
-  fillSpans<3, SPAN_CLOSED>(t, lo, hi, wordsTexture, [&l](const int32_t *v, uint32_t *c) {
+  const texLevelDef &l = x.level;
+  fillSpans<3, SPAN_CLOSED>(x.target, x.lo, x.hi, wordsTexture, [&l](const int32_t *v, uint32_t *c) {
     *c = l.pixels[texelIndex(l, v[1], v[2])];
     return *c != RASTER_TRANSPARENT;
   });
@@ -466,63 +482,46 @@ int draw3dRasterTransparent(face3dDef *face, obj3dDef *mesh)
 
 int draw3dRasterTextureFlat(face3dDef *face, obj3dDef *mesh)
 {
-  const midmapDef *m = facePyramid(face, mesh);
-  if (!m)
-    return draw3dRasterFlat(face, mesh);
-  r3dTargetDef t;
-  texLevelDef l;
-  int lo, hi;
-  if (!setupTexture(face, mesh, &t) || !clipTexture<3>(m, 1, face, mesh, wordsTexture, &l, &lo, &hi))
+  texFaceDef x;
+  if (!prepareTexture(face, mesh, 1, &x))
     return 0;
   const rawMaterialDef *mat = materialOf(face);
   render3dLightTerms(mat, &face->norm, mesh);
-  if (l.gloss)
-    fillSpans<3, SPAN_CLOSED>(t, lo, hi, wordsTexture, [&l, mat](const int32_t *v, uint32_t *c) {
-      int i = texelIndex(l, v[1], v[2]);
-      *c = render3dTexelLitGloss(mat, l.pixels[i], l.gloss[i]);
-      return true;
-    });
-  else
-    fillSpans<3, SPAN_CLOSED>(t, lo, hi, wordsTexture, [&l, mat](const int32_t *v, uint32_t *c) {
-      *c = render3dTexelLit(mat, l.pixels[texelIndex(l, v[1], v[2])]);
-      return true;
-    });
+  const texLevelDef &l = x.level;
+  fillSpans<3, SPAN_CLOSED>(x.target, x.lo, x.hi, wordsTexture, [&l, mat](const int32_t *v, uint32_t *c) {
+    int i = texelIndex(l, v[1], v[2]);
+    *c = l.gloss ? render3dTexelLitGloss(mat, l.pixels[i], l.gloss[i]) : render3dTexelLit(mat, l.pixels[i]);
+    return true;
+  });
   r3dStageEnd(RENDER3D_T_TEXTURE);
   return 0;
 }
 
 int draw3dRasterTexturePhong(face3dDef *face, obj3dDef *mesh)
 {
-  const midmapDef *m = facePyramid(face, mesh);
-  if (!m)
-    return draw3dRasterFlat(face, mesh);
   if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
     return draw3dRasterTextureFlat(face, mesh);
-  r3dTargetDef t;
-  texLevelDef l;
-  int lo, hi;
-  if (!setupTexture(face, mesh, &t))
+  texFaceDef x;
+  int s = startTexture(face, mesh, &x);
+  if (s < 0)
+    return draw3dRasterFlat(face, mesh);
+  if (!s)
     return 0;
   const rawMaterialDef *mat = materialOf(face);
   for (int k = 0; k < face->nbPoints; k++) {
-    int d, s;
-    render3dLightTermsOut(mat, cornerNormal(face, mesh, k, 1), mesh, &d, &s);
+    int d, sp;
+    render3dLightTermsOut(mat, cornerNormal(face, mesh, k, 1), mesh, &d, &sp);
     render3dVertices[k].a[2] = (float)d;
-    render3dVertices[k].a[3] = (float)s;
+    render3dVertices[k].a[3] = (float)sp;
   }
-  if (!clipTexture<5>(m, 1, face, mesh, wordsTexturePhong, &l, &lo, &hi))
+  if (!clipTexture<5>(1, face, mesh, wordsTexturePhong, &x))
     return 0;
-  if (l.gloss)
-    fillSpans<5, SPAN_CLOSED>(t, lo, hi, wordsTexturePhong, [&l, mat](const int32_t *v, uint32_t *c) {
-      int i = texelIndex(l, v[1], v[2]);
-      *c = render3dTexelLitLevels(mat, l.pixels[i], v[3] >> 12, ((v[4] >> 12) * l.gloss[i]) >> 8);
-      return true;
-    });
-  else
-    fillSpans<5, SPAN_CLOSED>(t, lo, hi, wordsTexturePhong, [&l, mat](const int32_t *v, uint32_t *c) {
-      *c = render3dTexelLitLevels(mat, l.pixels[texelIndex(l, v[1], v[2])], v[3] >> 12, v[4] >> 12);
-      return true;
-    });
+  const texLevelDef &l = x.level;
+  fillSpans<5, SPAN_CLOSED>(x.target, x.lo, x.hi, wordsTexturePhong, [&l, mat](const int32_t *v, uint32_t *c) {
+    int i = texelIndex(l, v[1], v[2]), sp = v[4] >> 12;
+    *c = render3dTexelLitLevels(mat, l.pixels[i], v[3] >> 12, l.gloss ? (sp * l.gloss[i]) >> 8 : sp);
+    return true;
+  });
   r3dStageEnd(RENDER3D_T_TEXTURE);
   return 0;
 }

@@ -239,6 +239,22 @@ static void sphereCorner(const void *c, const face3dDef *, int, const vec3dDef *
   *v = truncInt((float)(x->h - 1) * fv);
 }
 
+// The round projectors' placement; C = A x R as given.
+static roundCtxDef roundCtx(const midmapDef *texture, const vec3dDef *axis, const vec3dDef *ref,
+                            const vec3dDef *origin, float hInv, float wrap)
+{
+  roundCtxDef x;
+  x.a = *axis;
+  x.r = *ref;
+  vec3dCross(&x.c, axis, ref);
+  x.origin = *origin;
+  x.hInv = hInv;
+  x.wrap = wrap;
+  x.w = texture->width;
+  x.h = texture->height;
+  return x;
+}
+
 int obj3dProjectTextureCylinder(obj3dDef *mesh, midmapDef *texture, listDef *faces, vec3dDef *axis, vec3dDef *ref,
                                 const vec3dDef *origin, float hInv, float wrap)
 {
@@ -248,16 +264,8 @@ int obj3dProjectTextureCylinder(obj3dDef *mesh, midmapDef *texture, listDef *fac
   vec3dNormalize(axis);
   if (fabsf(vec3dDot(axis, ref)) > 0.999f)
     return 0;
-  roundCtxDef x;
-  x.a = *axis;
-  x.r = *ref;
-  vec3dCross(&x.c, axis, ref);
+  roundCtxDef x = roundCtx(texture, axis, ref, origin, hInv, wrap);
   vec3dNormalize(&x.c);
-  x.origin = *origin;
-  x.hInv = hInv;
-  x.wrap = wrap;
-  x.w = texture->width;
-  x.h = texture->height;
   return projectFaces(mesh, texture, faces, &x, roundFace, cylinderCorner);
 }
 
@@ -266,14 +274,6 @@ int obj3dProjectTextureSphere(obj3dDef *mesh, midmapDef *texture, listDef *faces
 {
   if (!meshUsable(mesh, texture))
     return 0;
-  roundCtxDef x;
-  x.a = *axis;
-  x.r = *ref;
-  vec3dCross(&x.c, axis, ref);
-  x.origin = *origin;
-  x.hInv = 0;
-  x.wrap = 1;
-  x.w = texture->width;
-  x.h = texture->height;
+  roundCtxDef x = roundCtx(texture, axis, ref, origin, 0, 1);
   return projectFaces(mesh, texture, faces, &x, roundFace, sphereCorner);
 }

@@ -1,6 +1,8 @@
 // Renderer test kit.
 #include "renderkit.h"
 
+#include "../base/ppmfix.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -96,6 +98,19 @@ rasterDef *renderkitChecker(int w, int h, int cell, uint32_t a, uint32_t b)
   return r;
 }
 
+void renderkitRadialNormals(obj3dDef *m)
+{
+  m->nbNormals = m->nbVertices;
+  m->normals = (point3dDef *)memCalloc(m->nbNormals, sizeof(point3dDef));
+  for (int v = 0; v < m->nbVertices; v++) {
+    vec3dDef n = m->vertices[v];
+    vec3dNormalize(&n);
+    m->normals[v].x = n.x;
+    m->normals[v].y = n.y;
+    m->normals[v].z = n.z;
+  }
+}
+
 obj3dDef *renderkitSphere(float r, int rings, int segments)
 {
   std::vector<float> xyz;
@@ -131,15 +146,7 @@ obj3dDef *renderkitSphere(float r, int rings, int segments)
       face3dComputePlane(m, f);
     }
   }
-  m->nbNormals = m->nbVertices;
-  m->normals = (point3dDef *)memCalloc(m->nbNormals, sizeof(point3dDef));
-  for (int v = 0; v < m->nbVertices; v++) {
-    vec3dDef n = m->vertices[v];
-    vec3dNormalize(&n);
-    m->normals[v].x = n.x;
-    m->normals[v].y = n.y;
-    m->normals[v].z = n.z;
-  }
+  renderkitRadialNormals(m);
   for (int i = 0; i < m->nbFaces; i++) {
     face3dDef *f = &m->faces[i];
     f->normalIndexes = (int *)memAlloc(f->nbPoints * sizeof(int));
@@ -148,35 +155,26 @@ obj3dDef *renderkitSphere(float r, int rings, int segments)
   return m;
 }
 
-static std::string ppmBytes(const rasterDef *r)
-{
-  std::string bytes = "P6\n" + std::to_string(r->width) + " " + std::to_string(r->height) + "\n255\n";
-  for (int i = 0; i < r->width * r->height; i++) {
-    uint32_t p = r->pixels[i];
-    bytes += (char)(p >> 16);
-    bytes += (char)(p >> 8);
-    bytes += (char)p;
-  }
-  return bytes;
-}
-
 testing::AssertionResult renderkitGolden(const rasterDef *r, const std::string &name)
 {
-  std::string actual = ppmBytes(r);
   const char *update = getenv("ZV_UPDATE_GOLDEN");
   if (update && !strcmp(update, "1")) {
-    testWriteFile(testDataPath("render/" + name), actual);
+    ppmWriteOut(r, name);
+    rename(testOutPath(name).c_str(), testDataPath("render/" + name).c_str());
     return testing::AssertionSuccess();
   }
-  std::string golden = testReadFile(testDataPath("render/" + name));
-  if (golden == actual)
+  rasterDef *golden = ppmFixtureRead("render/" + name);
+  int diff = -1;
+  if (golden && golden->width == r->width && golden->height == r->height) {
+    diff = 0;
+    for (int i = 0; i < r->width * r->height; i++)
+      diff += golden->pixels[i] != r->pixels[i];
+  }
+  rasterFree(golden);
+  if (diff == 0)
     return testing::AssertionSuccess();
-  testWriteFile(testOutPath(name), actual);
-  int diff = 0;
-  if (golden.size() == actual.size())
-    for (size_t i = 0; i < golden.size(); i++)
-      diff += golden[i] != actual[i];
+  ppmWriteOut(r, name);
   return testing::AssertionFailure() << name << ": differs from the golden image (" << diff
-                                     << " bytes; sizes " << golden.size() << " and " << actual.size()
-                                     << "); actual written to " << testOutPath(name);
+                                     << " pixels; -1: missing or another size); actual written to "
+                                     << testOutPath(name);
 }

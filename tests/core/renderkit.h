@@ -33,6 +33,8 @@ void renderkitNormal(obj3dDef *mesh, float x, float y, float z);
 int renderkitCount(const rasterDef *r, uint32_t value);
 // A w x h checker of two colours in cells of cell pixels.
 rasterDef *renderkitChecker(int w, int h, int cell, uint32_t a, uint32_t b);
+// One normal per vertex, the unit vector from the origin to it.
+void renderkitRadialNormals(obj3dDef *mesh);
 // A UV sphere of radius r around the origin: rings x segments quads (triangles
 // at the poles), outward, with one vertex normal per vertex on every face.
 obj3dDef *renderkitSphere(float r, int rings, int segments);

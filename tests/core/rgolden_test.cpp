@@ -32,20 +32,6 @@ class RenderGoldenTest : public RenderTest {
     return m;
   }
 
-  // Per-corner normals pointing out of the box's centre (a rounded look).
-  static void cornerNormals(obj3dDef *m)
-  {
-    m->nbNormals = m->nbVertices;
-    m->normals = (point3dDef *)memCalloc(m->nbNormals, sizeof(point3dDef));
-    for (int v = 0; v < m->nbVertices; v++) {
-      vec3dDef n = m->vertices[v];
-      vec3dNormalize(&n);
-      m->normals[v].x = n.x;
-      m->normals[v].y = n.y;
-      m->normals[v].z = n.z;
-    }
-  }
-
   static void textureFace(face3dDef *f, int gl, const int (*uv)[2])
   {
     f->textureIndex = 0;
@@ -65,7 +51,7 @@ class RenderGoldenTest : public RenderTest {
     m->textures = (midmapDef **)memCalloc(2, sizeof(midmapDef *));
     m->textures[0] = texture;
     m->textures[1] = gloss;
-    cornerNormals(m);
+    renderkitRadialNormals(m);  // a rounded look
     obj3dToEye(m, &place);
     int k = 0;
     for (int i = 0; i < m->nbFaces && k < n; i++) {
