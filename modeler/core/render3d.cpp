@@ -98,8 +98,20 @@ void render3dReset()
   render3dLightReset();
 }
 
+// The cost of one clock reading: the least of a few back-to-back pairs.
+static int64_t clockCost()
+{
+  int64_t best = INT64_MAX;
+  for (int i = 0; i < 16; i++) {
+    int64_t a = render3dClock(), b = render3dClock();
+    best = std::min(best, b - a);
+  }
+  return best;
+}
+
 int render3dInit(canvasDef *canvas)
 {
+  render3dTimes.clockCost = clockCost();
   render3dCueNear = render3dCueFar = 1024.0f;
   render3dSetCanvas(canvas);
   render3dFocal = 256.0f;

@@ -212,6 +212,7 @@ struct render3dTimesDef {
   int64_t value[RENDER3D_T_COUNT];
   int64_t stageStart;   // clock at the start of the current stage
   int sampleCounter;    // faces since the last timed one
+  int64_t clockCost;    // one clock reading, taken off each sampled stage
 };
 enum { RENDER3D_TIME_SAMPLE = 32 };
 extern render3dTimesDef render3dTimes;

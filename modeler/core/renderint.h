@@ -39,14 +39,14 @@ static inline void r3dFaceBegin()
   }
 }
 
-// Ends a stage of a timed face: its time, scaled to the sample, goes to the
-// counter and the next stage starts now.
+// Ends a stage of a timed face: its time less the clock's own, scaled to the
+// sample, goes to the counter and the next stage starts now.
 static inline void r3dStageEnd(int counter)
 {
   if (!r3dTimedFace)
     return;
-  int64_t now = render3dClock();
-  render3dTimes.value[counter] += (now - render3dTimes.stageStart) * RENDER3D_TIME_SAMPLE;
+  int64_t now = render3dClock(), d = now - render3dTimes.stageStart - render3dTimes.clockCost;
+  render3dTimes.value[counter] += (d > 0 ? d : 0) * RENDER3D_TIME_SAMPLE;
   render3dTimes.stageStart = now;
 }
 
