@@ -20,23 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "osdpoint.h"
+
 using namespace OpenSubdiv;
 
 namespace {
 
-struct pointDef {
-  float p[3];
-  void Clear(void * = 0) { p[0] = p[1] = p[2] = 0.0f; }
-  void AddWithWeight(const pointDef &s, float w)
-  {
-    for (int i = 0; i < 3; i++)
-      p[i] += w * s.p[i];
-  }
-};
-
 struct meshDef {
   std::string name;
-  std::vector<pointDef> verts;
+  std::vector<osdPointDef> verts;
   std::vector<int> counts, corners, creases;
 };
 
@@ -59,8 +51,8 @@ void emit(const meshDef &m)
       factoryDef::Create(desc, factoryDef::Options(Sdc::SCHEME_CATMARK, opts));
   refiner->RefineUniform(Far::TopologyRefiner::UniformOptions(1));
   const Far::TopologyLevel &base = refiner->GetLevel(0);
-  std::vector<pointDef> out(refiner->GetLevel(1).GetNumVertices());
-  pointDef *dst = out.data();
+  std::vector<osdPointDef> out(refiner->GetLevel(1).GetNumVertices());
+  osdPointDef *dst = out.data();
   Far::PrimvarRefiner(*refiner).Interpolate(1, m.verts.data(), dst);
 
   printf("mesh %s\n", m.name.c_str());
@@ -105,7 +97,7 @@ int main(int argc, char **argv)
       if (sscanf(rest, "%127s", name) == 1)
         m.name = name;
     } else if (!strcmp(word, "v")) {
-      pointDef p;
+      osdPointDef p;
       if (sscanf(rest, "%f %f %f", &p.p[0], &p.p[1], &p.p[2]) == 3)
         m.verts.push_back(p);
     } else if (!strcmp(word, "f") || !strcmp(word, "s")) {

@@ -364,6 +364,11 @@ void decimaFree(decimaDef *d)
   memFree(d);
 }
 
+static inline float dot3(const vec3dDef *a, const vec3dDef *b)
+{
+  return a->x * b->x + a->y * b->y + a->z * b->z;
+}
+
 float decimaEdgeCost(decimaDef *d, int edge, int fromFirst)
 {
   const segmentDef *e = &d->mesh->edges[edge];
@@ -378,7 +383,7 @@ float decimaEdgeCost(decimaDef *d, int edge, int fromFirst)
   const int *faces = runItems(d, &vu->faces);
   for (int i = vu->faces.count - 1; i >= 0; i--) {
     const point3dDef *n = &d->mesh->faces[faces[i]].norm;
-    float a = vec3dDot(n, &e->face0->norm), b = vec3dDot(n, &e->face1->norm);
+    float a = dot3(n, &e->face0->norm), b = dot3(n, &e->face1->norm);
     float c = (1 - (a > b ? a : b)) / 2;
     if (c > curvature)
       curvature = c;
