@@ -253,26 +253,35 @@ doubleEdgesDef *obj3dBevelEdge(obj3dDef *mesh, int a, int b)
     }
     ring.push_back({m, u});
   }
-  while ((int)ring.size() < k) {
-    int m = ring.back().from, u = ring.back().to, found = -1, nm = m;
+  // The entry after (m, u): in the first face of U where u comes just before
+  // m, the corner after m (past the edge when that is the other end).
+  auto step = [&](ringEntryDef cur, ringEntryDef *next) {
     for (int fi : U) {
       const face3dDef *f = &mesh->faces[fi];
       int np = f->nbPoints;
-      for (int c = 0; c < np && found < 0; c++)
-        if (f->vertexIndexes[c] == m && f->vertexIndexes[(c + np - 1) % np] == u) {
-          found = f->vertexIndexes[(c + 1) % np];
-          if (found == other(m)) {
-            found = f->vertexIndexes[(c + 2) % np];
-            nm = other(m);
+      for (int c = 0; c < np; c++)
+        if (f->vertexIndexes[c] == cur.from && f->vertexIndexes[(c + np - 1) % np] == cur.to) {
+          next->from = cur.from;
+          next->to = f->vertexIndexes[(c + 1) % np];
+          if (next->to == other(cur.from)) {
+            next->to = f->vertexIndexes[(c + 2) % np];
+            next->from = other(cur.from);
           }
+          return true;
         }
-      if (found >= 0)
-        break;
     }
-    if (found < 0)
+    return false;
+  };
+  ringEntryDef next;
+  while ((int)ring.size() < k) {
+    if (!step(ring.back(), &next))
       return NULL;
-    ring.push_back({nm, found});
+    ring.push_back(next);
   }
+  // U holds one face fewer than the ring when an end lies on a border: the
+  // walk then reaches k entries without going round; it must close.
+  if (!step(ring.back(), &next) || next.from != ring[0].from || next.to != ring[0].to)
+    return NULL;
 
   // 5. The depth of the cut: the neighbour nearest the edge across n.
   const point3dDef *P = mesh->vertices;

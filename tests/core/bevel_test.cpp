@@ -188,6 +188,14 @@ TEST_F(BevelTest, EdgeRefusals)
   EXPECT_EQ(m->nbFaces, 6);
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
   obj3dFree(m);
+
+  // An inner edge reaching the border: the walk round its outer end would
+  // stop at the border one step after the count of faces; it must close.
+  m = meshkitFan(5);
+  EXPECT_EQ(obj3dBevelEdge(m, 0, 2), nullptr);
+  EXPECT_EQ(m->nbVertices, 6);
+  EXPECT_EQ(m->nbFaces, 5);
+  obj3dFree(m);
 }
 
 TEST_F(BevelTest, DropVertexAndFaceOrder)
