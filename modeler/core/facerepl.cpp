@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "coreint.h"
@@ -315,6 +314,66 @@ struct localEdgeDef {
   uint8_t used;
 };
 
+// Vertex pair -> edge index, open addressing; a removed entry stays as a
+// tombstone so that later probes pass it.
+struct pairTableDef {
+  std::vector<uint64_t> keys;
+  std::vector<int> values;  // -1 empty, -2 removed
+  size_t filled = 0;         // slots not empty
+
+  static uint64_t mix(uint64_t k)
+  {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return k;
+  }
+  void reset(size_t expected)
+  {
+    size_t cap = 16;
+    while (cap < 2 * expected + 16)
+      cap *= 2;
+    keys.assign(cap, 0);
+    values.assign(cap, -1);
+    filled = 0;
+  }
+  int find(uint64_t key) const
+  {
+    size_t mask = keys.size() - 1;
+    for (size_t h = mix(key) & mask; values[h] != -1; h = (h + 1) & mask)
+      if (values[h] >= 0 && keys[h] == key)
+        return values[h];
+    return -1;
+  }
+  // Adds a pair not in the table.
+  void add(uint64_t key, int value)
+  {
+    if (2 * (filled + 1) > keys.size()) {
+      std::vector<uint64_t> k = keys;
+      std::vector<int> v = values;
+      reset(keys.size());
+      for (size_t i = 0; i < k.size(); i++)
+        if (v[i] >= 0)
+          add(k[i], v[i]);
+    }
+    size_t mask = keys.size() - 1, h = mix(key) & mask;
+    while (values[h] >= 0)
+      h = (h + 1) & mask;
+    filled += values[h] == -1;
+    keys[h] = key;
+    values[h] = value;
+  }
+  void remove(uint64_t key, int value)
+  {
+    size_t mask = keys.size() - 1;
+    for (size_t h = mix(key) & mask; values[h] != -1; h = (h + 1) & mask)
+      if (values[h] == value && keys[h] == key) {
+        values[h] = -2;
+        return;
+      }
+  }
+};
+
 }  // namespace
 
 struct faceEditDef {
@@ -329,8 +388,11 @@ struct faceEditDef {
   std::vector<editEdgeDef> edges;     // in edge order; dropped ones not alive
   std::vector<int> incHead;           // per id: the edges that may name it
   std::vector<int> incEdge, incNext;  // the incidence nodes
-  std::unordered_map<uint64_t, int> byPair;  // built on first need
+  pairTableDef byPair;                // built on first need
   bool pairsBuilt;
+  std::vector<localEdgeDef> local;    // working lists of one replacement
+  std::vector<int> touching;
+  pairTableDef localByPair;
   bool changed;                       // a face was replaced
 };
 
@@ -410,10 +472,12 @@ static bool faceBefore(const faceEditDef *ed, int a, int b)
 
 static void buildPairs(faceEditDef *ed)
 {
-  ed->byPair.reserve(ed->edges.size() * 2 + 16);
-  for (int i = 0; i < (int)ed->edges.size(); i++)
-    if (ed->edges[i].alive)
-      ed->byPair.emplace(pairKey(ed->edges[i].v0, ed->edges[i].v1), i);
+  ed->byPair.reset(ed->edges.size());
+  for (int i = 0; i < (int)ed->edges.size(); i++) {
+    uint64_t key = pairKey(ed->edges[i].v0, ed->edges[i].v1);
+    if (ed->edges[i].alive && ed->byPair.find(key) < 0)
+      ed->byPair.add(key, i);
+  }
   ed->pairsBuilt = true;
 }
 
@@ -422,9 +486,19 @@ static void dropEdge(faceEditDef *ed, int e)
   ed->edges[e].alive = 0;
   if (!ed->pairsBuilt)
     return;
-  auto it = ed->byPair.find(pairKey(ed->edges[e].v0, ed->edges[e].v1));
-  if (it != ed->byPair.end() && it->second == e)
-    ed->byPair.erase(it);
+  ed->byPair.remove(pairKey(ed->edges[e].v0, ed->edges[e].v1), e);
+}
+
+// The local entry of a vertex pair, -1 when none: a scan for the few entries
+// of a usual replacement, a table for many.
+static int localFind(faceEditDef *ed, uint64_t key)
+{
+  if (ed->local.size() > 32)
+    return ed->localByPair.find(key);
+  for (size_t i = 0; i < ed->local.size(); i++)
+    if (pairKey(ed->local[i].v0, ed->local[i].v1) == key)
+      return (int)i;
+  return -1;
 }
 
 int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, const point3dDef *newVertices,
@@ -440,17 +514,21 @@ int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, con
     face3dComputePlane(obj, &newFaces[k]);
 
   // The new faces' own edges, in the builder's order.
-  std::vector<localEdgeDef> local;
-  std::unordered_map<uint64_t, int> localByPair;
+  std::vector<localEdgeDef> &local = ed->local;
+  local.clear();
   listDef *segs = count > 0 ? segmentListBuild(newFaces, count, NULL) : NULL;
   for (listDef *l = segs; l; l = l->next) {
     const segmentDef *s = (const segmentDef *)l->item;
     localEdgeDef le = {s->vertex0, s->vertex1, (int)(s->face0 - newFaces), (int)(s->face1 - newFaces), {0}, 0};
     memcpy(le.attr, s->attr, 4);
-    localByPair.emplace(pairKey(le.v0, le.v1), (int)local.size());
     local.push_back(le);
   }
   listFreeWith(&segs, listFreeItem);
+  if (local.size() > 32) {
+    ed->localByPair.reset(local.size());
+    for (size_t i = 0; i < local.size(); i++)
+      ed->localByPair.add(pairKey(local[i].v0, local[i].v1), (int)i);
+  }
 
   int base = nbIds(ed);
   ed->changed = true;
@@ -465,7 +543,8 @@ int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, con
   }
 
   // Step 4: the edges naming the replaced face, in edge order.
-  std::vector<int> touching;
+  std::vector<int> &touching = ed->touching;
+  touching.clear();
   for (int n = ed->incHead[id]; n >= 0; n = ed->incNext[n]) {
     const editEdgeDef &e = ed->edges[ed->incEdge[n]];
     if (e.alive && (e.f0 == id || e.f1 == id))
@@ -475,9 +554,9 @@ int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, con
   touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
   for (int ei : touching) {
     editEdgeDef *e = &ed->edges[ei];
-    auto it = localByPair.find(pairKey(e->v0, e->v1));
-    if (it != localByPair.end() && !local[it->second].used) {
-      localEdgeDef *le = &local[it->second];
+    int li = localFind(ed, pairKey(e->v0, e->v1));
+    if (li >= 0 && !local[li].used) {
+      localEdgeDef *le = &local[li];
       le->used = 1;
       if (e->f0 == id)
         e->f0 = base + le->first;
@@ -503,22 +582,22 @@ int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, con
       buildPairs(ed);
     int f0 = base + le.first, f1 = base + le.last;
     uint64_t key = pairKey(le.v0, le.v1);
-    auto it = ed->byPair.find(key);
-    if (it != ed->byPair.end()) {
-      editEdgeDef *e = &ed->edges[it->second];
+    int found = ed->byPair.find(key);
+    if (found >= 0) {
+      editEdgeDef *e = &ed->edges[found];
       if (faceBefore(ed, f0, e->f0))
         e->f0 = f0;
       if (faceBefore(ed, e->f1, f1))
         e->f1 = f1;
-      linkEdge(ed, f0, it->second);
-      linkEdge(ed, f1, it->second);
+      linkEdge(ed, f0, found);
+      linkEdge(ed, f1, found);
       continue;
     }
     editEdgeDef e = {le.v0, le.v1, f0, f1, {0}, 1};
     memcpy(e.attr, le.attr, 4);
     int ei = (int)ed->edges.size();
     ed->edges.push_back(e);
-    ed->byPair.emplace(key, ei);
+    ed->byPair.add(key, ei);
     linkEdge(ed, f0, ei);
     if (f1 != f0)
       linkEdge(ed, f1, ei);

@@ -20,40 +20,41 @@ void obj3dSetTextureSizeFn(obj3dTextureSizeFn fn)
 
 // ---- Triangles and quads ------------------------------------------------------------
 
-// The corner positions of each piece a face of n corners gives.
-typedef std::vector<std::vector<int>> cornerRunsDef;
+// Piece p of a face of n corners: its corner positions in out and their
+// number; 0 past the last piece.
+typedef int (*pieceFn)(int n, int p, int out[4]);
 
-static void triangleRuns(int n, cornerRunsDef &runs)
+static int trianglePiece(int n, int p, int out[4])
 {
-  runs.clear();
-  for (int l = 1; l + 1 < n; l++)
-    runs.push_back({0, l, l + 1});
+  int l = p + 1;
+  if (l + 1 >= n)
+    return 0;
+  out[0] = 0;
+  out[1] = l;
+  out[2] = l + 1;
+  return 3;
 }
 
-static void quadRuns(int n, cornerRunsDef &runs)
+static int quadPiece(int n, int p, int out[4])
 {
-  runs.clear();
-  for (int c = 1; c < n - 1;) {
-    if (c + 1 < n - 1) {
-      runs.push_back({0, c, c + 1, c + 2});
-      c += 2;
-    } else {
-      runs.push_back({0, c, c + 1});
-      c += 1;
-    }
-  }
+  int c = 1 + 2 * p;
+  if (c >= n - 1)
+    return 0;
+  out[0] = 0;
+  out[1] = c;
+  out[2] = c + 1;
+  out[3] = c + 2;
+  return c + 1 < n - 1 ? 4 : 3;
 }
 
-// A new face array of the pieces runsOf gives for every face of src, in
-// order; *count its size.  0 when memory runs out (nothing kept).
-static int piecesOf(face3dDef *src, int nbSrc, void (*runsOf)(int, cornerRunsDef &), face3dDef **out, int *count)
+// A new face array of the pieces of every face of src, in order; *count its
+// size.  0 when memory runs out (nothing kept).
+static int piecesOf(face3dDef *src, int nbSrc, pieceFn piece, face3dDef **out, int *count)
 {
-  cornerRunsDef runs;
-  int total = 0;
-  for (int i = 0; i < nbSrc; i++) {
-    runsOf(src[i].nbPoints, runs);
-    total += (int)runs.size();
-  }
+  int total = 0, pos[4];
+  for (int i = 0; i < nbSrc; i++)
+    for (int p = 0; piece(src[i].nbPoints, p, pos); p++)
+      total++;
   *out = NULL;
   *count = 0;
   if (!total)
@@ -62,16 +63,14 @@ static int piecesOf(face3dDef *src, int nbSrc, void (*runsOf)(int, cornerRunsDef
   if (!faces)
     return 0;
   int t = 0;
-  for (int i = 0; i < nbSrc; i++) {
-    runsOf(src[i].nbPoints, runs);
-    for (const std::vector<int> &run : runs)
-      if (!topoFaceFromCorners(&faces[t++], &src[i], run.data(), (int)run.size(), __FILE__, __LINE__)) {
+  for (int i = 0; i < nbSrc; i++)
+    for (int p = 0, size; (size = piece(src[i].nbPoints, p, pos)); p++)
+      if (!topoFaceFromCorners(&faces[t++], &src[i], pos, size, __FILE__, __LINE__)) {
         for (int k = 0; k < t; k++)
           face3dRelease(&faces[k]);
         memFree(faces);
         return 0;
       }
-  }
   *out = faces;
   *count = total;
   return 1;
@@ -83,7 +82,7 @@ void obj3dTriangulate(obj3dDef *mesh)
     return;
   face3dDef *faces;
   int count;
-  if (!piecesOf(mesh->faces, mesh->nbFaces, triangleRuns, &faces, &count))
+  if (!piecesOf(mesh->faces, mesh->nbFaces, trianglePiece, &faces, &count))
     return;
   for (int i = 0; i < mesh->nbFaces; i++)
     face3dRelease(&mesh->faces[i]);
@@ -117,7 +116,7 @@ obj3dDef *obj3dCopyQuads(const obj3dDef *mesh)
   memcpy(r->boundRadii, mesh->boundRadii, sizeof r->boundRadii);
   // The pieces copy the source's face records; a texture index without
   // positions is cleared on the source as on the copies.
-  if (!ok || !piecesOf(mesh->faces, mesh->nbFaces, quadRuns, &r->faces, &r->nbFaces)) {
+  if (!ok || !piecesOf(mesh->faces, mesh->nbFaces, quadPiece, &r->faces, &r->nbFaces)) {
     obj3dFree(r);
     return NULL;
   }

@@ -1,5 +1,7 @@
 // Face replacement and removal, faces of a vertex, reversal, rotation and the
 // clean-up pass; randomised runs of replacements and removals.
+#include <math.h>
+
 #include <random>
 
 #include "facerepl.h"
@@ -120,6 +122,26 @@ TEST_F(FaceReplTest, MeshWithoutEdgesGetsOnlyTheNewFacesEdges)
   EXPECT_EQ(m->nbEdges, 8);
   for (int i = 0; i < m->nbEdges; i++)
     EXPECT_LT(faceIndex(m, m->edges[i].face1), 4);
+  obj3dFree(m);
+}
+
+// A face of many sides: the new faces' own edges are many too.
+TEST_F(FaceReplTest, ManySidedFaceByItsFan)
+{
+  std::vector<float> xyz;
+  std::vector<int> disc;
+  for (int k = 0; k < 40; k++) {
+    xyz.insert(xyz.end(), {cosf(6.2831853f * k / 40), sinf(6.2831853f * k / 40), 0});
+    disc.push_back(k);
+  }
+  xyz.insert(xyz.end(), {2, 0, 0, 2, 1, 0});
+  obj3dDef *m = meshkitBuild(xyz, {{1, 0, 40, 41}, disc});
+  face3dDef *tris;
+  int c = face3dFan(m->vertices, &m->faces[1], 20, &tris);
+  obj3dReplaceFace(m, 1, tris, c, NULL, 0, NULL, 0);
+  memFree(tris);
+  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
+  EXPECT_EQ(m->nbFaces, 39);
   obj3dFree(m);
 }
 
