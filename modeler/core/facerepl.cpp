@@ -25,6 +25,22 @@ void topoClearBadTexture(face3dDef *face)
     face->textureIndex = -1;
 }
 
+int topoCornerArraysNew(int n, int withNormals, int textured, int **vi, int **ni, int (**tp)[2], const char *file,
+                        int line)
+{
+  *vi = n > 0 ? (int *)memAlloc((int64_t)n * sizeof(int), file, line) : NULL;
+  *ni = withNormals && n > 0 ? (int *)memAlloc((int64_t)n * sizeof(int), file, line) : NULL;
+  *tp = textured && n > 0 ? (int(*)[2])memAlloc((int64_t)n * sizeof(int[2]), file, line) : NULL;
+  if (*vi && (!withNormals || *ni) && (!textured || *tp))
+    return 1;
+  coreFree(*vi);
+  coreFree(*ni);
+  coreFree(*tp);
+  *vi = *ni = NULL;
+  *tp = NULL;
+  return 0;
+}
+
 int topoFaceFromCorners(face3dDef *dst, face3dDef *src, const int *pos, int n, const char *file, int line)
 {
   topoClearBadTexture(src);
@@ -35,13 +51,8 @@ int topoFaceFromCorners(face3dDef *dst, face3dDef *src, const int *pos, int n, c
   dst->texturePos = NULL;
   if (n < 1)
     return 0;
-  int *vi = (int *)memAlloc((int64_t)n * sizeof(int), file, line);
-  int *ni = src->normalIndexes ? (int *)memAlloc((int64_t)n * sizeof(int), file, line) : NULL;
-  int(*tp)[2] = src->textureIndex >= 0 ? (int(*)[2])memAlloc((int64_t)n * sizeof(int[2]), file, line) : NULL;
-  if (!vi || (src->normalIndexes && !ni) || (src->textureIndex >= 0 && !tp)) {
-    coreFree(vi);
-    coreFree(ni);
-    coreFree(tp);
+  int *vi, *ni, (*tp)[2];
+  if (!topoCornerArraysNew(n, src->normalIndexes != NULL, src->textureIndex >= 0, &vi, &ni, &tp, file, line)) {
     dst->textureIndex = -1;
     return 0;
   }

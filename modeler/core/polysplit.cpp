@@ -271,22 +271,16 @@ int face3dConvexParts(face3dDef *face, const point3dDef *vertices, face3dDef **o
   // Each part splits again; one that splits is released and gives way to its
   // own parts, the first part's before the second's.
   std::vector<face3dDef> parts;
-  face3dDef *sub;
-  int c = face3dConvexParts(&two[0], vertices, &sub);
-  if (c > 0) {
-    face3dRelease(&two[0]);
-    parts.insert(parts.end(), sub, sub + c);
-    memFree(sub);
-  } else {
-    parts.push_back(two[0]);
-  }
-  c = face3dConvexParts(&two[1], vertices, &sub);
-  if (c > 0) {
-    face3dRelease(&two[1]);
-    parts.insert(parts.end(), sub, sub + c);
-    memFree(sub);
-  } else {
-    parts.push_back(two[1]);
+  for (int h = 0; h < 2; h++) {
+    face3dDef *sub;
+    int c = face3dConvexParts(&two[h], vertices, &sub);
+    if (c > 0) {
+      face3dRelease(&two[h]);
+      parts.insert(parts.end(), sub, sub + c);
+      memFree(sub);
+    } else {
+      parts.push_back(two[h]);
+    }
   }
   memFree(two);
   face3dDef *all = face3dArrayNew((int)parts.size());

@@ -21,6 +21,11 @@ void topoClearBadTexture(face3dDef *face);
 // no positions first.  0 when n < 1 or memory runs out: dst then owns no
 // array and has no corners.
 int topoFaceFromCorners(face3dDef *dst, face3dDef *src, const int *pos, int n, const char *file, int line);
+// New corner arrays of n entries: vertex indices, normal indices when
+// withNormals, texture positions when textured; the others are NULL.  0 when
+// memory runs out (nothing kept).
+int topoCornerArraysNew(int n, int withNormals, int textured, int **vi, int **ni, int (**tp)[2], const char *file,
+                        int line);
 // Opens count corners before position at (0 .. nbPoints) in every corner
 // array of face; the opened entries are left for the caller to write.  0 when
 // memory runs out (face unchanged).

@@ -276,15 +276,9 @@ static void mergeApply(obj3dDef *mesh, face3dDef *a, face3dDef *b, int k)
   int n = (int)corners.size();
   int withNormals = a->normalIndexes && b->normalIndexes;
   int textured = topoTextured(a) && topoTextured(b);
-  int *vi = (int *)memAlloc((int64_t)n * sizeof(int));
-  int *ni = withNormals ? (int *)memAlloc((int64_t)n * sizeof(int)) : NULL;
-  int(*tp)[2] = textured ? (int(*)[2])memAlloc((int64_t)n * sizeof(int[2])) : NULL;
-  if (!vi || (withNormals && !ni) || (textured && !tp)) {
-    coreFree(vi);
-    coreFree(ni);
-    coreFree(tp);
+  int *vi, *ni, (*tp)[2];
+  if (!topoCornerArraysNew(n, withNormals, textured, &vi, &ni, &tp, __FILE__, __LINE__))
     return;
-  }
   for (int m = 0; m < n; m++) {
     const face3dDef *f = corners[m].first;
     int at = corners[m].second;

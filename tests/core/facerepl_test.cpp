@@ -232,6 +232,64 @@ TEST_F(FaceReplTest, CleanUpRemovesRunsOfUnusedVerticesAndRenumbers)
   obj3dFree(m);
 }
 
+// Unused vertices removed one at a time, each time moving down the indices
+// above it in faces and edges, the scan looking at the same place again.
+void removeUnusedOneByOne(obj3dDef *m)
+{
+  for (int v = 0; v < m->nbVertices;) {
+    bool used = false;
+    for (int i = 0; i < m->nbFaces && !used; i++)
+      for (int k = 0; k < m->faces[i].nbPoints; k++)
+        used |= m->faces[i].vertexIndexes[k] == v;
+    if (used) {
+      v++;
+      continue;
+    }
+    memmove(&m->vertices[v], &m->vertices[v + 1], (m->nbVertices - v - 1) * sizeof(point3dDef));
+    m->nbVertices--;
+    for (int i = 0; i < m->nbFaces; i++)
+      for (int k = 0; k < m->faces[i].nbPoints; k++)
+        m->faces[i].vertexIndexes[k] -= m->faces[i].vertexIndexes[k] > v;
+    for (int i = 0; i < m->nbEdges; i++) {
+      m->edges[i].vertex0 -= m->edges[i].vertex0 > v;
+      m->edges[i].vertex1 -= m->edges[i].vertex1 > v;
+    }
+  }
+}
+
+TEST_F(FaceReplTest, CleanUpRemovesWhatOneByOneRemovalRemoves)
+{
+  for (int seed = 1; seed <= 10; seed++) {
+    std::mt19937 rng(seed);
+    // A grid whose vertices sit among unused ones at random places.
+    int nx = 5, ny = 4, used = (nx + 1) * (ny + 1);
+    std::vector<int> place;
+    std::vector<float> xyz;
+    for (int v = 0; v < used; v++) {
+      while (rng() % 3 == 0)
+        xyz.insert(xyz.end(), {-1.0f, -1.0f, (float)(rng() % 100)});
+      place.push_back((int)xyz.size() / 3);
+      xyz.insert(xyz.end(), {(float)(v % (nx + 1)), (float)(v / (nx + 1)), 0.0f});
+    }
+    for (int k = 0; k < seed; k++)
+      xyz.insert(xyz.end(), {-2.0f, -2.0f, 0.0f});
+    cornerList faces;
+    for (int j = 0; j < ny; j++)
+      for (int i = 0; i < nx; i++) {
+        int v = j * (nx + 1) + i;
+        faces.push_back({place[v], place[v + 1], place[v + nx + 2], place[v + nx + 1]});
+      }
+    obj3dDef *a = meshkitBuild(xyz, faces), *b = meshkitBuild(xyz, faces);
+    obj3dCleanUp(a);
+    removeUnusedOneByOne(b);
+    EXPECT_EQ(a->nbVertices, used);
+    EXPECT_TRUE(topoSameMesh(a, b, true)) << "seed " << seed;
+    EXPECT_TRUE(meshkitValidate(a, MESHKIT_EDGES, 1));
+    obj3dFree(a);
+    obj3dFree(b);
+  }
+}
+
 TEST_F(FaceReplTest, CleanUpClearsMapIndicesBeyondTheTextureTable)
 {
   obj3dDef *m = meshkitTagged();
