@@ -52,6 +52,8 @@ void obj3dInsertVertexOnEdge(obj3dDef *mesh, int a, int b, float t)
   p.y = (1.0f - s) * pa.y + s * pb.y;
   p.z = (1.0f - s) * pa.z + s * pb.z;
   int n = mesh->nbVertices;
+  if (!topoAppendPoints(&mesh->vertices, &mesh->nbVertices, &p, 1))
+    return;
   point3dDef normal;
   memset(&normal, 0, sizeof normal);
   int newNormal = 0;
@@ -72,7 +74,7 @@ void obj3dInsertVertexOnEdge(obj3dDef *mesh, int a, int b, float t)
           tb[c] = f->texturePos[kb][c];
         }
       if (!topoCornersInsert(f, k + 1, 1))
-        return;
+        break;
       f->vertexIndexes[k + 1] = n;
       if (f->normalIndexes) {
         if (!newNormal) {
@@ -90,7 +92,6 @@ void obj3dInsertVertexOnEdge(obj3dDef *mesh, int a, int b, float t)
       k++;  // past the new corner
     }
   }
-  topoAppendPoints(&mesh->vertices, &mesh->nbVertices, &p, 1);
   if (newNormal)
     topoAppendPoints(&mesh->normals, &mesh->nbNormals, &normal, 1);
   int e = a != b && hasEdges(mesh) ? topoFindEdge(mesh, a, b) : -1;
