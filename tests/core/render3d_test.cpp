@@ -149,6 +149,12 @@ TEST_F(PipelineTest, DrawersConsumeTheListAndHonourFaceFlags)
   quad->faces[0].material = &twoSided;
   EXPECT_EQ(drawOne(quad, p, &pixels), 1);
   EXPECT_GT(pixels, 0);
+  // A mesh without a bounding sphere is drawn, lit from its placement's origin.
+  quad->nbBoundSpheres = 0;
+  EXPECT_EQ(drawOne(quad, p, &pixels), 1);
+  EXPECT_GT(pixels, 0);
+  EXPECT_EQ(quad->boundCentres[0].eye.z, 5.0f);
+  quad->nbBoundSpheres = 1;
   rasterFill(target, BG);
   render3dAddObject(quad, &p);
   render3dDrawSilhouette(0xFFFFFF, 1);
