@@ -11,7 +11,6 @@
 
 #include "coreint.h"
 #include "dblint.h"
-#include "facerepl.h"
 #include "topoint.h"
 
 // ---- Shared helpers ------------------------------------------------------------
@@ -397,7 +396,21 @@ doubleEdgesDef *obj3dDoubleEdges(obj3dDef *mesh, listDef *edges, int mode)
     }
   }
 
-  // 3. Copies, numbered in record-list order, and the sectors.
+  // 3. Copies, numbered in record-list order, and the sectors.  The faces
+  // of every vertex that gets copies, as obj3dFacesOfVertex lists them (one
+  // entry per use, highest face first), come from one pass over the faces.
+  std::unordered_map<int, std::vector<int>> facesOf;
+  for (const splitVertexDef &r : recs)
+    if (r.edges.size() >= 2)
+      facesOf[r.vertex];
+  for (int i = mesh->nbFaces - 1; i >= 0; i--) {
+    const face3dDef *f = &mesh->faces[i];
+    for (int k = f->nbPoints - 1; k >= 0; k--) {
+      auto it = facesOf.find(f->vertexIndexes[k]);
+      if (it != facesOf.end())
+        it->second.push_back(i);
+    }
+  }
   int nbCopies = 0;
   for (int ri = (int)recs.size() - 1; ri >= 0; ri--) {
     splitVertexDef *r = &recs[ri];
@@ -408,12 +421,7 @@ doubleEdgesDef *obj3dDoubleEdges(obj3dDef *mesh, listDef *edges, int mode)
       c.index = mesh->nbVertices + nbCopies++;
       vec3dCopy(&c.target, &mesh->vertices[r->vertex]);  // a copy with no sector does not move
     }
-    std::vector<int> list;
-    listDef *fl = obj3dFacesOfVertex(mesh, r->vertex);
-    for (listDef *l = fl; l; l = l->next)
-      list.push_back((int)(intptr_t)l->item);
-    listFree(&fl);
-    doubleEdgesGatherSector(r, list, 0, mesh);
+    doubleEdgesGatherSector(r, facesOf[r->vertex], 0, mesh);
   }
 
   doubleEdgesDef *rec = doubleEdgesNew(mesh, nbCopies);
