@@ -97,6 +97,13 @@ TEST_F(EdgesTest, OrderEqualsTheLiteralConstruction)
   }
 }
 
+// Field by field: the record has padding, whose bytes memcmp would compare.
+static bool sameSegment(const segmentDef &a, const segmentDef &b)
+{
+  return a.vertex0 == b.vertex0 && a.vertex1 == b.vertex1 && a.face0 == b.face0 && a.face1 == b.face1 &&
+         memcmp(a.attr, b.attr, 4) == 0;
+}
+
 TEST_F(EdgesTest, OldArrayIsLeftToTheCaller)
 {
   obj3dDef *m = meshkitCube();
@@ -104,7 +111,8 @@ TEST_F(EdgesTest, OldArrayIsLeftToTheCaller)
   obj3dBuildEdges(m, NULL);
   EXPECT_NE(m->edges, old);
   EXPECT_TRUE(memIsLive(old));
-  EXPECT_EQ(memcmp(old, m->edges, 12 * sizeof(segmentDef)), 0);
+  for (int i = 0; i < 12; i++)
+    EXPECT_TRUE(sameSegment(old[i], m->edges[i])) << "edge " << i;
   memFree(old);
   obj3dFree(m);
 }
@@ -155,7 +163,7 @@ TEST_F(EdgesTest, SegmentListOfABareFaceArray)
   ASSERT_EQ(listCount(list), m->nbEdges);
   int i = 0;
   for (listDef *n = list; n; n = n->next, i++)
-    EXPECT_EQ(memcmp(n->item, &m->edges[i], sizeof(segmentDef)), 0) << "edge " << i;
+    EXPECT_TRUE(sameSegment(*(segmentDef *)n->item, m->edges[i])) << "edge " << i;
   listFreeWith(&list, listFreeItem);
   EXPECT_EQ(segmentListBuild(m->faces, 0, record), nullptr);
   EXPECT_EQ(segmentListBuild(NULL, 3, NULL), nullptr);
