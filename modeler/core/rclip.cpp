@@ -1,7 +1,9 @@
-// The shared vertex buffers and edge tables, and the polygon clipper.
+// The shared vertex buffers and edge tables, the face set-up both rows of
+// face routines share, and the polygon clipper.
 #include <string.h>
 
 #include "coreint.h"
+#include "obj3d.h"
 #include "renderint.h"
 
 render3dVertexDef *render3dVertices;
@@ -64,6 +66,110 @@ void r3dBuffersFree()
   render3dLeftEdges = render3dRightEdges = NULL;
   render3dVertexCount = render3dVertexCapacity = render3dEdgeRows = 0;
   r3dTimedFace = 0;
+}
+
+// ---- Face set-up ---------------------------------------------------------------
+
+int r3dSetupCorners(const face3dDef *face, const obj3dDef *mesh)
+{
+  int n = face->nbPoints;
+  if (n < 3 || n > render3dVertexCapacity || !face->vertexIndexes || !mesh->vertices)
+    return 0;
+  for (int k = 0; k < n; k++) {
+    int vi = face->vertexIndexes[k];
+    if ((unsigned)vi >= (unsigned)mesh->nbVertices)
+      return 0;
+    const vec3dDef &e = mesh->vertices[vi].eye;
+    render3dVertexDef *v = &render3dVertices[k];
+    v->x = e.x;
+    v->y = e.y;
+    v->z = e.z;
+  }
+  render3dVertexCount = n;
+  return 1;
+}
+
+void r3dSetupTexturePos(const face3dDef *face)
+{
+  for (int k = 0; k < face->nbPoints; k++) {
+    render3dVertices[k].a[0] = (float)face->texturePos[k][0];
+    render3dVertices[k].a[1] = (float)face->texturePos[k][1];
+  }
+}
+
+void r3dFacingOrder(const face3dDef *face)
+{
+  if (!face->material || !face->material->doubleSided)
+    return;
+  const render3dVertexDef *v = render3dVertices;
+  int n = render3dVertexCount;
+  double area = 0;
+  for (int i = 0, j = n - 1; i < n; j = i++)
+    area += (double)v[j].x * v[i].y - (double)v[i].x * v[j].y;
+  if (area < 0)
+    for (int a = 0, b = n - 1; a < b; a++, b--) {
+      render3dVertexDef t = render3dVertices[a];
+      render3dVertices[a] = render3dVertices[b];
+      render3dVertices[b] = t;
+    }
+}
+
+const point3dDef *r3dCornerNormal(const face3dDef *face, const obj3dDef *mesh, int k, int outsideToLast)
+{
+  if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
+    return NULL;
+  int i = face->normalIndexes[k];
+  if (i < 0)
+    i = 0;
+  else if (i >= mesh->nbNormals)
+    i = outsideToLast ? mesh->nbNormals - 1 : 0;
+  return &mesh->normals[i];
+}
+
+const midmapDef *r3dFacePyramid(const face3dDef *face, const obj3dDef *mesh, int kind)
+{
+  int i = face->textureIndex;
+  if (i < 0 || i >= mesh->nbTextures || !mesh->textures || !face->texturePos)
+    return NULL;
+  const midmapDef *m = mesh->textures[i];
+  if (!m || m->kind != kind || m->nbLevels < 1)
+    return NULL;
+  if (kind == MIDMAP_RASTER)
+    return m->rasters && m->rasters[0] ? m : NULL;
+  if (kind == MIDMAP_CANVAS)
+    return m->canvases && m->canvases[0] ? m : NULL;
+  return NULL;
+}
+
+int r3dChooseLevel(int nbLevels, int sameExtents)
+{
+  if (!render3dMidmapOn || nbLevels <= 1)
+    return 0;
+  const render3dVertexDef *v = render3dVertices;
+  float x0 = v[0].x, x1 = x0, y0 = v[0].y, y1 = y0, u0 = v[0].a[0], u1 = u0, w0 = v[0].a[1], w1 = w0;
+  for (int i = 1; i < render3dVertexCount; i++) {
+    x0 = v[i].x < x0 ? v[i].x : x0;
+    x1 = v[i].x > x1 ? v[i].x : x1;
+    y0 = v[i].y < y0 ? v[i].y : y0;
+    y1 = v[i].y > y1 ? v[i].y : y1;
+    u0 = v[i].a[0] < u0 ? v[i].a[0] : u0;
+    u1 = v[i].a[0] > u1 ? v[i].a[0] : u1;
+    w0 = v[i].a[1] < w0 ? v[i].a[1] : w0;
+    w1 = v[i].a[1] > w1 ? v[i].a[1] : w1;
+  }
+  if (sameExtents && u1 - u0 == w1 - w0)
+    return 0;
+  float ratio = (x1 - x0) * (y1 - y0) / ((u1 - u0) * (w1 - w0));
+  if (ratio >= 1.0f)
+    return 0;
+  if (!(ratio > 0.0f))
+    return nbLevels - 1;
+  int level = 0;
+  while (ratio < 1.0f && level < nbLevels - 1) {
+    ratio *= 4.0f;
+    level++;
+  }
+  return level;
 }
 
 // ---- Clipper -------------------------------------------------------------------

@@ -34,15 +34,6 @@ int32_t *render3dDepth;
 int render3dDepthCount;
 render3dTimesDef render3dTimes;
 
-// One face of the painter's order.
-struct render3dNodeDef {
-  face3dDef *face;
-  obj3dDef *mesh;
-  draw3dFunc drawFunc;
-  float depth;   // mean eye depth; NaN is taken as nearest
-  int order;     // position in which the face was taken
-};
-
 static render3dObjDef *objects;
 static int objectCount, objectCapacity;
 static lightDef *lights;
@@ -668,6 +659,16 @@ static void forEachDrawableFace(F fn)
   }
 }
 
+void r3dPainterSort(render3dNodeDef *n, int count)
+{
+  std::sort(n, n + count, [](const render3dNodeDef &a, const render3dNodeDef &b) {
+    float da = a.depth == a.depth ? a.depth : -INFINITY, db = b.depth == b.depth ? b.depth : -INFINITY;
+    if (da != db)
+      return da > db;
+    return a.order > b.order;
+  });
+}
+
 int render3dDrawSorted(render3dPickFn pick)
 {
   int visible = prepareObjects(0);
@@ -677,9 +678,19 @@ int render3dDrawSorted(render3dPickFn pick)
   }
   int64_t t0 = render3dClock();
   nodeCount = 0;
+  // The pool grows once, in whole steps of 512, to hold every face of the
+  // frame: growing one step at a time would copy the pool quadratically often.
+  int64_t faces = 0;
+  forEachDrawableFace([&faces](face3dDef *, obj3dDef *) {
+    faces++;
+    return 1;
+  });
+  if (faces > nodeCapacity && faces <= INT32_MAX - 512) {
+    int step = (int)((faces - nodeCapacity + 511) / 512 * 512);
+    growArray((void **)&nodes, &nodeCapacity, 0, step, sizeof(render3dNodeDef));
+  }
   forEachDrawableFace([pick](face3dDef *f, obj3dDef *mesh) {
-    if (nodeCount >= nodeCapacity &&
-        !growArray((void **)&nodes, &nodeCapacity, nodeCount, 512, sizeof(render3dNodeDef)))
+    if (nodeCount >= nodeCapacity)
       return 0;
     render3dNodeDef *n = &nodes[nodeCount];
     n->face = f;
@@ -690,16 +701,7 @@ int render3dDrawSorted(render3dPickFn pick)
     render3dTimes.value[RENDER3D_T_POLYGONS]++;
     return 1;
   });
-  // Farther first; of equal depths the face taken later is drawn first, so
-  // the earlier one ends on top: the order of an unbalanced tree that sends
-  // depths >= a node's to its right and is visited right, node, left, sorted
-  // without the tree's quadratic worst case or its recursion.
-  std::sort(nodes, nodes + nodeCount, [](const render3dNodeDef &a, const render3dNodeDef &b) {
-    float da = a.depth == a.depth ? a.depth : -INFINITY, db = b.depth == b.depth ? b.depth : -INFINITY;
-    if (da != db)
-      return da > db;
-    return a.order > b.order;
-  });
+  r3dPainterSort(nodes, nodeCount);
   int64_t t1 = render3dClock();
   render3dTimes.value[RENDER3D_T_SORT] += t1 - t0;
   for (int i = 0; i < nodeCount; i++)

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <time.h>
 
+#include "midmap.h"
 #include "render3d.h"
 
 // floor(x x 4096 + 0.5) with NaN as 0 and values past the int range clamped:
@@ -143,6 +144,42 @@ static inline void r3dEdgeWalk(const int *words, int *minRow, int *maxRow)
   *maxRow = hi >= rows ? rows - 1 : hi;
 }
 
+// ---- Face set-up shared by both rows -------------------------------------------------------
+
+// Copies the eye triples of the face's corners into render3dVertices; 0 when
+// the face cannot be drawn (under 3 corners, more than the buffer holds, or a
+// corner outside the mesh).
+int r3dSetupCorners(const face3dDef *face, const obj3dDef *mesh);
+// Writes each corner's texture position as attributes 0 and 1 (u, v).
+void r3dSetupTexturePos(const face3dDef *face);
+// A double-sided face seen from behind reaches the walk counter-clockwise on
+// screen, which would fill no span: its clipped polygon is turned round.
+// One-sided faces keep their order (the pipeline culls their back sides).
+void r3dFacingOrder(const face3dDef *face);
+// The normal of corner k, NULL when the face or mesh has none; an index
+// below 0 gives normal 0, one past the normals normal 0 or, with
+// outsideToLast, the last normal.
+const point3dDef *r3dCornerNormal(const face3dDef *face, const obj3dDef *mesh, int k, int outsideToLast);
+// The face's pyramid in the given form, or NULL when it has no usable one (no
+// positions, an index outside the mesh's textures, no pyramid, another form
+// or no level 0).
+const midmapDef *r3dFacePyramid(const face3dDef *face, const obj3dDef *mesh, int kind);
+// Mip level of the clipped polygon (u, v in attributes 0 and 1) for a
+// pyramid of nbLevels: level 0 with the switch off; else the ratio of its
+// screen box to its texture box: 1 or more gives level 0, zero or not a
+// number the last level, otherwise one level per factor 4 the ratio lacks.
+// sameExtents: level 0 whenever the texture box's u and v extents are equal.
+int r3dChooseLevel(int nbLevels, int sameExtents);
+
+// A 20.12 coordinate brought into [0, size4).
+static inline int32_t r3dWrap(int32_t u, int32_t size4)
+{
+  if ((uint32_t)u < (uint32_t)size4)
+    return u;
+  int32_t m = u % size4;
+  return m < 0 ? m + size4 : m;
+}
+
 // render3dClip keeping polygons of at least keep vertices.
 int r3dClipKeep(int attributes, float halfWidth, float halfHeight, int keep);
 
@@ -156,3 +193,21 @@ struct r3dTargetDef {
 // 1 and the target when the raster, its depth buffer and the shared buffers
 // are all in place for it.
 int r3dRasterTarget(r3dTargetDef *t);
+
+// ---- Painter's order --------------------------------------------------------------------
+
+// One face of the painter's order.
+struct render3dNodeDef {
+  face3dDef *face;
+  obj3dDef *mesh;
+  draw3dFunc drawFunc;
+  float depth;   // mean eye depth; NaN counts as nearest
+  int order;     // position in which the face was taken
+};
+
+// Sorts nodes into drawing order: larger depths (farther) first and, of equal
+// depths, the node taken later first, so the earlier one ends on top.  This
+// is the order of an unbalanced tree that sends depths >= a node's to its
+// right and is visited right, node, left, reached in O(n log n) with bounded
+// stack depth whatever order the faces arrive in.
+void r3dPainterSort(render3dNodeDef *nodes, int count);

@@ -31,47 +31,6 @@ static inline const rawMaterialDef *materialOf(const face3dDef *face)
   return face->material ? face->material : &defaultMat;
 }
 
-// Copies the eye triples of the face's corners into render3dVertices; 0 when
-// the face cannot be drawn (no corners, too many, or a corner outside the mesh).
-static int setupCorners(const face3dDef *face, const obj3dDef *mesh)
-{
-  int n = face->nbPoints;
-  if (n < 3 || n > render3dVertexCapacity || !face->vertexIndexes || !mesh->vertices)
-    return 0;
-  for (int k = 0; k < n; k++) {
-    int vi = face->vertexIndexes[k];
-    if ((unsigned)vi >= (unsigned)mesh->nbVertices)
-      return 0;
-    const vec3dDef &e = mesh->vertices[vi].eye;
-    render3dVertexDef *v = &render3dVertices[k];
-    v->x = e.x;
-    v->y = e.y;
-    v->z = e.z;
-  }
-  render3dVertexCount = n;
-  return 1;
-}
-
-// A double-sided face seen from behind reaches the walk counter-clockwise on
-// screen, which would fill no span: its clipped polygon is turned round.
-// One-sided faces keep their order (the pipeline culls their back sides).
-static void facingOrder(const face3dDef *face)
-{
-  if (!face->material || !face->material->doubleSided)
-    return;
-  const render3dVertexDef *v = render3dVertices;
-  int n = render3dVertexCount;
-  double area = 0;
-  for (int i = 0, j = n - 1; i < n; j = i++)
-    area += (double)v[j].x * v[i].y - (double)v[i].x * v[j].y;
-  if (area < 0)
-    for (int a = 0, b = n - 1; a < b; a++, b--) {
-      render3dVertexDef t = render3dVertices[a];
-      render3dVertices[a] = render3dVertices[b];
-      render3dVertices[b] = t;
-    }
-}
-
 // ---- Spans ---------------------------------------------------------------------------
 
 enum {
@@ -173,13 +132,13 @@ static void fillConstant(const r3dTargetDef &t, uint32_t color, int counter)
 // nothing to draw.
 static int prepareFace(face3dDef *face, obj3dDef *mesh, r3dTargetDef *t)
 {
-  if (!r3dRasterTarget(t) || !setupCorners(face, mesh))
+  if (!r3dRasterTarget(t) || !r3dSetupCorners(face, mesh))
     return 0;
   r3dFaceBegin();
   render3dClipRaster(0);
   if (render3dVertexCount < 3)
     return 0;
-  facingOrder(face);
+  r3dFacingOrder(face);
   return 1;
 }
 
@@ -246,31 +205,17 @@ int draw3dRasterColor(face3dDef *face, obj3dDef *mesh)
   return 0;
 }
 
-// The normal of one corner: index clamped into the normals by the caller's
-// rule; NULL when the mesh or face has none.
-static inline const point3dDef *cornerNormal(const face3dDef *face, const obj3dDef *mesh, int k, int outsideToLast)
-{
-  if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
-    return NULL;
-  int i = face->normalIndexes[k];
-  if (i < 0)
-    i = 0;
-  else if (i >= mesh->nbNormals)
-    i = outsideToLast ? mesh->nbNormals - 1 : 0;
-  return &mesh->normals[i];
-}
-
 int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
 {
   if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
     return draw3dRasterFlat(face, mesh);
   r3dTargetDef t;
-  if (!r3dRasterTarget(&t) || !setupCorners(face, mesh))
+  if (!r3dRasterTarget(&t) || !r3dSetupCorners(face, mesh))
     return 0;
   const rawMaterialDef *mat = materialOf(face);
   for (int k = 0; k < face->nbPoints; k++) {
     int r, g, b;
-    render3dLightColor(mat, cornerNormal(face, mesh, k, 0), mesh, &r, &g, &b);
+    render3dLightColor(mat, r3dCornerNormal(face, mesh, k, 0), mesh, &r, &g, &b);
     render3dVertices[k].a[0] = (float)r;
     render3dVertices[k].a[1] = (float)g;
     render3dVertices[k].a[2] = (float)b;
@@ -279,7 +224,7 @@ int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
   render3dClipRaster(3);
   if (render3dVertexCount < 3)
     return 0;
-  facingOrder(face);
+  r3dFacingOrder(face);
   int lo, hi;
   walk<4>(wordsPhong, &lo, &hi);
   fillSpans<4, SPAN_OPEN>(t, lo, hi, wordsPhong, [](const int32_t *v, uint32_t *c) {
@@ -301,55 +246,6 @@ struct texLevelDef {
   const uint8_t *gloss;      // NULL without a matching gloss level
   int level;
 };
-
-// The face's pyramid as the raster routines draw it, or NULL when the face
-// has no usable one (no positions, index outside the mesh's textures, no
-// pyramid, or not in 32-bit form).
-static const midmapDef *facePyramid(const face3dDef *face, const obj3dDef *mesh)
-{
-  int i = face->textureIndex;
-  if (i < 0 || i >= mesh->nbTextures || !mesh->textures || !face->texturePos)
-    return NULL;
-  const midmapDef *m = mesh->textures[i];
-  if (!m || m->kind != MIDMAP_RASTER || !m->rasters || m->nbLevels < 1 || !m->rasters[0])
-    return NULL;
-  return m;
-}
-
-// Mip level from the clipped polygon: the ratio of its screen box to its
-// texture box; 1 or more gives level 0, zero or not a number the last level,
-// otherwise one level per factor 4 the ratio lacks.  sameExtents: level 0
-// whenever the texture box's u and v extents are equal.
-static int chooseLevel(const midmapDef *m, int sameExtents)
-{
-  if (!render3dMidmapOn || m->nbLevels <= 1)
-    return 0;
-  const render3dVertexDef *v = render3dVertices;
-  float x0 = v[0].x, x1 = x0, y0 = v[0].y, y1 = y0, u0 = v[0].a[0], u1 = u0, w0 = v[0].a[1], w1 = w0;
-  for (int i = 1; i < render3dVertexCount; i++) {
-    x0 = v[i].x < x0 ? v[i].x : x0;
-    x1 = v[i].x > x1 ? v[i].x : x1;
-    y0 = v[i].y < y0 ? v[i].y : y0;
-    y1 = v[i].y > y1 ? v[i].y : y1;
-    u0 = v[i].a[0] < u0 ? v[i].a[0] : u0;
-    u1 = v[i].a[0] > u1 ? v[i].a[0] : u1;
-    w0 = v[i].a[1] < w0 ? v[i].a[1] : w0;
-    w1 = v[i].a[1] > w1 ? v[i].a[1] : w1;
-  }
-  if (sameExtents && u1 - u0 == w1 - w0)
-    return 0;
-  float ratio = (x1 - x0) * (y1 - y0) / ((u1 - u0) * (w1 - w0));
-  if (ratio >= 1.0f)
-    return 0;
-  if (!(ratio > 0.0f))
-    return m->nbLevels - 1;
-  int level = 0;
-  while (ratio < 1.0f && level < m->nbLevels - 1) {
-    ratio *= 4.0f;
-    level++;
-  }
-  return level;
-}
 
 // Fills lvl with the level's pixels; 0 when the level is missing.
 static int useLevel(const midmapDef *m, int level, const face3dDef *face, const obj3dDef *mesh, texLevelDef *lvl)
@@ -378,18 +274,9 @@ static int useLevel(const midmapDef *m, int level, const face3dDef *face, const 
   return 1;
 }
 
-// A 20.12 coordinate brought into [0, size4).
-static inline int32_t wrap(int32_t u, int32_t size4)
-{
-  if ((uint32_t)u < (uint32_t)size4)
-    return u;
-  int32_t m = u % size4;
-  return m < 0 ? m + size4 : m;
-}
-
 static inline int texelIndex(const texLevelDef &l, int32_t u, int32_t v)
 {
-  return (wrap(v, l.height4) >> 12) * l.width + (wrap(u, l.width4) >> 12);
+  return (r3dWrap(v, l.height4) >> 12) * l.width + (r3dWrap(u, l.width4) >> 12);
 }
 
 // The state of one textured face between its set-up and its spans.
@@ -405,15 +292,12 @@ struct texFaceDef {
 // caller draws it flat), 0 when there is nothing to draw, 1 when set up.
 static int startTexture(face3dDef *face, obj3dDef *mesh, texFaceDef *x)
 {
-  x->pyramid = facePyramid(face, mesh);
+  x->pyramid = r3dFacePyramid(face, mesh, MIDMAP_RASTER);
   if (!x->pyramid)
     return -1;
-  if (!r3dRasterTarget(&x->target) || !setupCorners(face, mesh))
+  if (!r3dRasterTarget(&x->target) || !r3dSetupCorners(face, mesh))
     return 0;
-  for (int k = 0; k < face->nbPoints; k++) {
-    render3dVertices[k].a[0] = (float)face->texturePos[k][0];
-    render3dVertices[k].a[1] = (float)face->texturePos[k][1];
-  }
+  r3dSetupTexturePos(face);
   return 1;
 }
 
@@ -427,8 +311,8 @@ static int clipTexture(int sameExtents, const face3dDef *face, const obj3dDef *m
   render3dClipRaster(NV - 1);
   if (render3dVertexCount < 3)
     return 0;
-  facingOrder(face);
-  if (!useLevel(x->pyramid, chooseLevel(x->pyramid, sameExtents), face, mesh, &x->level))
+  r3dFacingOrder(face);
+  if (!useLevel(x->pyramid, r3dChooseLevel(x->pyramid->nbLevels, sameExtents), face, mesh, &x->level))
     return 0;
   r3dToFixed(NV - 1);
   for (int i = 0; i < render3dVertexCount; i++) {
@@ -510,7 +394,7 @@ int draw3dRasterTexturePhong(face3dDef *face, obj3dDef *mesh)
   const rawMaterialDef *mat = materialOf(face);
   for (int k = 0; k < face->nbPoints; k++) {
     int d, sp;
-    render3dLightTermsOut(mat, cornerNormal(face, mesh, k, 1), mesh, &d, &sp);
+    render3dLightTermsOut(mat, r3dCornerNormal(face, mesh, k, 1), mesh, &d, &sp);
     render3dVertices[k].a[2] = (float)d;
     render3dVertices[k].a[3] = (float)sp;
   }
@@ -531,11 +415,11 @@ int draw3dRasterTexturePhong(face3dDef *face, obj3dDef *mesh)
 int draw3dRasterCartoon(face3dDef *face, obj3dDef *mesh)
 {
   r3dTargetDef t;
-  if (!r3dRasterTarget(&t) || !setupCorners(face, mesh))
+  if (!r3dRasterTarget(&t) || !r3dSetupCorners(face, mesh))
     return 0;
   const rawMaterialDef *mat = materialOf(face);
   for (int k = 0; k < face->nbPoints; k++) {
-    const point3dDef *n = cornerNormal(face, mesh, k, 0);
+    const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
     int d, s;
     render3dLightTermsOut(mat, n ? n : &face->norm, mesh, &d, &s);
     render3dVertices[k].a[0] = (float)d;
@@ -545,7 +429,7 @@ int draw3dRasterCartoon(face3dDef *face, obj3dDef *mesh)
   render3dClipRaster(2);
   if (render3dVertexCount < 3)
     return 0;
-  facingOrder(face);
+  r3dFacingOrder(face);
   const uint8_t *df = mat->diffuse;
   uint32_t base = (uint32_t)df[0] << 16 | (uint32_t)df[1] << 8 | df[2];
   // The three tones, chosen per pixel by the two thresholds.
