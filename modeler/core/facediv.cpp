@@ -5,13 +5,13 @@
 #include <string.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "coreint.h"
 #include "dblint.h"
 #include "facerepl.h"
 #include "topoint.h"
-#include "vertops.h"
 
 namespace {
 
@@ -97,6 +97,220 @@ void obj3dFaceSplitMiddle(obj3dDef *mesh, int index)
   obj3dReplaceFace(mesh, index, tris.data(), n, &c.pos, 1, c.hasNormal ? &c.normal : NULL, c.hasNormal ? 1 : 0);
 }
 
+// Midpoints of the pairs in order, as obj3dInsertVertexOnEdge (mesh, a, b,
+// 0.5) called on each in turn would put them: the k-th valid pair's vertex
+// is appended as vertex count + k; every face side joining the pair (the
+// first time the pair comes) takes it, with one new normal per pair made at
+// the first face with normal indices in face order, and an interpolated
+// texture position; the first edge still joining the pair is split, its
+// second half appended.  Done in one pass over faces and edges.  0 when
+// memory runs out (the mesh is then unchanged).
+static int insertMidpoints(obj3dDef *mesh, const std::vector<std::pair<int, int>> &pairs)
+{
+  const float s = 0.5f;
+  int nv0 = mesh->nbVertices, nn0 = mesh->nbNormals;
+  std::unordered_map<uint64_t, int> firstOf;  // unordered pair -> first valid pair index
+  std::vector<int> vertexOf(pairs.size(), -1);
+  std::vector<point3dDef> added;
+  auto key = [](int a, int b) {
+    int lo = std::min(a, b), hi = std::max(a, b);
+    return ((uint64_t)(uint32_t)lo << 32) | (uint32_t)hi;
+  };
+  for (size_t j = 0; j < pairs.size(); j++) {
+    int a = pairs[j].first, b = pairs[j].second;
+    if (a < 0 || a >= nv0 || b < 0 || b >= nv0)
+      continue;
+    point3dDef p;
+    memset(&p, 0, sizeof p);
+    const point3dDef &pa = mesh->vertices[a], &pb = mesh->vertices[b];
+    p.x = (1.0f - s) * pa.x + s * pb.x;
+    p.y = (1.0f - s) * pa.y + s * pb.y;
+    p.z = (1.0f - s) * pa.z + s * pb.z;
+    vertexOf[j] = nv0 + (int)added.size();
+    added.push_back(p);
+    if (a != b)
+      firstOf.emplace(key(a, b), (int)j);
+  }
+
+  // The sides that take a midpoint, face by face; the normal of a pair comes
+  // from its first face with normal indices.
+  struct sideDef {
+    int face, at, pair;
+  };
+  std::vector<sideDef> sides;
+  std::vector<int> normalFace(pairs.size(), -1), normalAt(pairs.size(), -1);
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    const face3dDef *f = &mesh->faces[i];
+    for (int k = 0; k < f->nbPoints; k++) {
+      auto it = firstOf.find(key(f->vertexIndexes[k], f->vertexIndexes[(k + 1) % f->nbPoints]));
+      if (it == firstOf.end())
+        continue;
+      sides.push_back({i, k, it->second});
+      if (f->normalIndexes && normalFace[it->second] < 0) {
+        normalFace[it->second] = i;
+        normalAt[it->second] = k;
+      }
+    }
+  }
+  std::vector<int> normalOf(pairs.size(), -1);
+  std::vector<point3dDef> normals;
+  for (size_t j = 0; j < pairs.size(); j++) {
+    if (normalFace[j] < 0)
+      continue;
+    const face3dDef *f = &mesh->faces[normalFace[j]];
+    int k = normalAt[j], k2 = (k + 1) % f->nbPoints;
+    int ka = f->vertexIndexes[k] == pairs[j].first ? k : k2, kb = ka == k ? k2 : k;
+    const point3dDef &ma = mesh->normals[f->normalIndexes[ka]], &mb = mesh->normals[f->normalIndexes[kb]];
+    point3dDef nrm;
+    memset(&nrm, 0, sizeof nrm);
+    nrm.x = (1.0f - s) * ma.x + s * mb.x;
+    nrm.y = (1.0f - s) * ma.y + s * mb.y;
+    nrm.z = (1.0f - s) * ma.z + s * mb.z;
+    normalOf[j] = nn0 + (int)normals.size();
+    normals.push_back(nrm);
+  }
+
+  // The edges each pair splits, in pair order.
+  std::vector<int> splits;
+  int ne = mesh->nbEdges > 0 && mesh->edges ? mesh->nbEdges : 0;
+  if (ne) {
+    std::unordered_map<uint64_t, std::vector<int>> edgesOf;
+    for (int e = ne - 1; e >= 0; e--)
+      edgesOf[key(mesh->edges[e].vertex0, mesh->edges[e].vertex1)].push_back(e);
+    for (size_t j = 0; j < pairs.size(); j++) {
+      int a = pairs[j].first, b = pairs[j].second;
+      if (vertexOf[j] < 0 || a == b)
+        continue;
+      auto it = edgesOf.find(key(a, b));
+      if (it == edgesOf.end() || it->second.empty())
+        continue;
+      splits.push_back((int)j);
+      splits.push_back(it->second.back());
+      it->second.pop_back();
+    }
+  }
+
+  // Everything allocated before anything changes.
+  int nbSplits = (int)splits.size() / 2;
+  segmentDef *edges = nbSplits ? (segmentDef *)memAlloc((int64_t)(ne + nbSplits) * sizeof(segmentDef)) : NULL;
+  if (nbSplits && !edges)
+    return 0;
+  struct grownDef {
+    int *vi, *ni;
+    int (*tp)[2];
+  };
+  std::vector<grownDef> grown;
+  std::vector<int> grownFace;
+  bool ok = true;
+  for (size_t s0 = 0; s0 < sides.size() && ok;) {
+    size_t s1 = s0;
+    while (s1 < sides.size() && sides[s1].face == sides[s0].face)
+      s1++;
+    const face3dDef *f = &mesh->faces[sides[s0].face];
+    int n = f->nbPoints + (int)(s1 - s0), tex = topoTextured(f);
+    grownDef g = {(int *)memAlloc((int64_t)n * sizeof(int)),
+                  f->normalIndexes ? (int *)memAlloc((int64_t)n * sizeof(int)) : NULL,
+                  tex ? (int(*)[2])memAlloc((int64_t)n * sizeof(int[2])) : NULL};
+    grown.push_back(g);
+    grownFace.push_back((int)s0);
+    ok = g.vi && (!f->normalIndexes || g.ni) && (!tex || g.tp);
+    s0 = s1;
+  }
+  if (!ok || !topoAppendPoints(&mesh->vertices, &mesh->nbVertices, added.data(), (int)added.size())) {
+    for (grownDef &g : grown) {
+      coreFree(g.vi);
+      coreFree(g.ni);
+      coreFree(g.tp);
+    }
+    coreFree(edges);
+    return 0;
+  }
+
+  // The faces: each side's midpoint after its first corner.
+  for (size_t g = 0; g < grown.size(); g++) {
+    size_t s0 = (size_t)grownFace[g];
+    face3dDef *f = &mesh->faces[sides[s0].face];
+    int n = f->nbPoints, at = 0;
+    size_t next = s0;
+    for (int k = 0; k < n; k++) {
+      grown[g].vi[at] = f->vertexIndexes[k];
+      if (grown[g].ni)
+        grown[g].ni[at] = f->normalIndexes[k];
+      if (grown[g].tp) {
+        grown[g].tp[at][0] = f->texturePos[k][0];
+        grown[g].tp[at][1] = f->texturePos[k][1];
+      }
+      at++;
+      if (next >= sides.size() || sides[next].face != sides[s0].face || sides[next].at != k)
+        continue;
+      int j = sides[next++].pair, k2 = (k + 1) % n;
+      int ka = f->vertexIndexes[k] == pairs[j].first ? k : k2, kb = ka == k ? k2 : k;
+      grown[g].vi[at] = vertexOf[j];
+      if (grown[g].ni)
+        grown[g].ni[at] = normalOf[j];
+      for (int c = 0; grown[g].tp && c < 2; c++)
+        grown[g].tp[at][c] =
+            (int)((1.0f - s) * (float)f->texturePos[ka][c] + s * (float)f->texturePos[kb][c]);
+      at++;
+    }
+    coreFree(f->vertexIndexes);
+    coreFree(f->normalIndexes);
+    if (grown[g].tp)
+      memFree(f->texturePos);
+    f->vertexIndexes = grown[g].vi;
+    f->normalIndexes = grown[g].ni;
+    if (grown[g].tp)
+      f->texturePos = grown[g].tp;
+    f->nbPoints = at;
+  }
+  topoAppendPoints(&mesh->normals, &mesh->nbNormals, normals.data(), (int)normals.size());
+
+  // The edges: (a, b) becomes (a, n) and (n, b) is appended; stored the
+  // other way, (n, a) and (b, n).
+  if (nbSplits) {
+    memcpy(edges, mesh->edges, (size_t)ne * sizeof(segmentDef));
+    for (int i = 0; i < nbSplits; i++) {
+      int j = splits[2 * i], n = vertexOf[j];
+      segmentDef *cut = &edges[splits[2 * i + 1]], *add = &edges[ne + i];
+      *add = *cut;
+      if (cut->vertex0 == pairs[j].first) {
+        cut->vertex1 = n;
+        add->vertex0 = n;
+      } else {
+        cut->vertex0 = n;
+        add->vertex1 = n;
+      }
+    }
+    memFree(mesh->edges);
+    mesh->edges = edges;
+    mesh->nbEdges = ne + nbSplits;
+  }
+  return 1;
+}
+
+// Sums over face indices below a bound (a Fenwick tree).
+struct shiftTreeDef {
+  std::vector<int> t;
+  explicit shiftTreeDef(int n) : t((size_t)n + 1, 0) {}
+  void add(int i, int v)
+  {
+    for (i++; i < (int)t.size(); i += i & -i)
+      t[i] += v;
+  }
+  int below(int i) const  // the sum over indices 0 .. i - 1
+  {
+    int s = 0;
+    for (i = std::min(i, (int)t.size() - 1); i > 0; i -= i & -i)
+      s += t[i];
+    return s;
+  }
+};
+
+// Each listed face (its corners now alternating corner, midpoint) becomes
+// quads around its centre.  Faces are replaced in one session with stable
+// ids; where each index stands after all replacements follows from the
+// sizes of the faces replaced before it, as the one-by-one replacements
+// move them.
 listDef *obj3dFacesDivide(obj3dDef *mesh, listDef *faces)
 {
   if (!mesh || !faces)
@@ -106,39 +320,40 @@ listDef *obj3dFacesDivide(obj3dDef *mesh, listDef *faces)
 
   // 1. and 2. Every side of a listed face gets its midpoint, in the order of
   // a pair list built by pushing at the front.
-  std::vector<uint8_t> listed((size_t)mesh->nbFaces, 0);
+  int nf = mesh->nbFaces;
+  std::vector<uint8_t> listed((size_t)nf, 0);
   for (listDef *l = faces; l; l = l->next) {
     intptr_t f = (intptr_t)l->item;
-    if (f >= 0 && f < mesh->nbFaces)
+    if (f >= 0 && f < nf)
       listed[f] = 1;
   }
   std::vector<std::pair<int, int>> pairs;
-  for (int i = 0; i < mesh->nbEdges; i++) {
+  for (int i = mesh->nbEdges - 1; i >= 0; i--) {
     const segmentDef *e = &mesh->edges[i];
     int f0 = dblFaceIndex(mesh, e->face0), f1 = dblFaceIndex(mesh, e->face1);
     if ((f0 >= 0 && listed[f0]) || (f1 >= 0 && listed[f1]))
       pairs.emplace_back(e->vertex0, e->vertex1);
   }
-  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
-    obj3dInsertVertexOnEdge(mesh, it->first, it->second, 0.5f);
+  if (!insertMidpoints(mesh, pairs))
+    return NULL;
 
-  // 3. Each listed face: corners at even positions, midpoints between.
-  std::vector<int> result;
+  // 3. Each listed face, by the face it was when the call began.  The
+  // centres of all of them are appended first, in the order the faces come
+  // (one append, not one per face).
+  std::vector<int> order;                  // the faces divided, in list order
+  std::vector<uint8_t> done((size_t)nf, 0);
+  std::vector<point3dDef> centres, centreNormals;
+  std::vector<int> centreNormal;           // per divided face: its normal, -1 none
   for (listDef *l = faces; l; l = l->next) {
-    int f = (int)(intptr_t)l->item;
-    if (f < 0 || f >= mesh->nbFaces || std::find(result.begin(), result.end(), f) != result.end())
+    int o = (int)(intptr_t)l->item;
+    if (o < 0 || o >= nf || done[o])
       continue;
-    face3dDef *face = &mesh->faces[f];
-    int n = face->nbPoints, m = n / 2;
+    face3dDef *face = &mesh->faces[o];
+    int n = face->nbPoints;
     if (n < 6 || n % 2)
       continue;
-    for (int &r : result)
-      if (r > f)
-        r += m - 1;
-    for (listDef *rest = l->next; rest; rest = rest->next)
-      if ((intptr_t)rest->item > f)
-        rest->item = (void *)((intptr_t)rest->item + m - 1);
-
+    done[o] = 1;
+    order.push_back(o);
     centreDef c;
     memset(&c, 0, sizeof c);
     c.hasNormal = face->normalIndexes != NULL;
@@ -149,13 +364,37 @@ listDef *obj3dFacesDivide(obj3dDef *mesh, listDef *faces)
     }
     vec3dDivInt(&c.pos, n);
     vec3dNormalize(&c.normal);
+    centres.push_back(c.pos);
+    centreNormal.push_back(c.hasNormal ? mesh->nbNormals + (int)centreNormals.size() : -1);
+    if (c.hasNormal)
+      centreNormals.push_back(c.normal);
+  }
+  int firstCentre = mesh->nbVertices;
+  if (!topoAppendPoints(&mesh->vertices, &mesh->nbVertices, centres.data(), (int)centres.size()) ||
+      !topoAppendPoints(&mesh->normals, &mesh->nbNormals, centreNormals.data(), (int)centreNormals.size()))
+    return NULL;
 
+  faceEditDef *ed = faceEditBegin(mesh);
+  if (!ed)
+    return NULL;
+  std::fill(done.begin(), done.end(), 0);
+  std::vector<std::pair<int, int>> made;   // (face, quad) in the order made
+  shiftTreeDef shifts(nf);
+  size_t t = 0;
+  for (listDef *l = faces; l; l = l->next) {
+    int o = (int)(intptr_t)l->item;
+    // The entry as the replacements before it have moved it.
+    l->item = (void *)(intptr_t)(o < 0 ? o : o + shifts.below(o));
+    if (t >= order.size() || o != order[t] || done[o])
+      continue;
+    face3dDef *face = faceEditFace(ed, o);
+    int n = face->nbPoints, m = n / 2, cn = centreNormal[t];
     std::vector<face3dDef> quads((size_t)m);
     bool ok = true;
     for (int i = 0; i < m && ok; i++) {
       face3dDef *q = &quads[i];
       ok = dblFaceShaped(q, NULL, 4);
-      if (ok && c.hasNormal) {
+      if (ok && cn >= 0) {
         q->normalIndexes = (int *)memAlloc(4 * sizeof(int));
         ok = q->normalIndexes != NULL;
       }
@@ -164,24 +403,30 @@ listDef *obj3dFacesDivide(obj3dDef *mesh, listDef *faces)
       int e = 2 * i, at[3] = {(e + n - 1) % n, e, e + 1};
       for (int k = 0; k < 3; k++) {
         q->vertexIndexes[k] = face->vertexIndexes[at[k]];
-        if (c.hasNormal)
+        if (cn >= 0)
           q->normalIndexes[k] = face->normalIndexes[at[k]];
       }
-      q->vertexIndexes[3] = mesh->nbVertices;
-      if (c.hasNormal)
-        q->normalIndexes[3] = mesh->nbNormals;
+      q->vertexIndexes[3] = firstCentre + (int)t;
+      if (cn >= 0)
+        q->normalIndexes[3] = cn;
     }
     if (!ok) {
       releaseAll(quads);
       break;
     }
-    obj3dReplaceFace(mesh, f, quads.data(), m, &c.pos, 1, c.hasNormal ? &c.normal : NULL, c.hasNormal ? 1 : 0);
+    faceEditReplace(ed, o, quads.data(), m, NULL, 0, NULL, 0);
+    done[o] = 1;
+    t++;
+    shifts.add(o, m - 1);
     for (int i = 0; i < m; i++)
-      result.push_back(f + i);
+      made.emplace_back(o, i);
   }
+  faceEditEnd(ed);
+
+  // 4. The new faces where they stand now, the last made first.
   listDef *out = NULL;
-  for (int r : result)
-    listAdd(&out, (void *)(intptr_t)r);
+  for (auto &q : made)
+    listAdd(&out, (void *)(intptr_t)(q.first + shifts.below(q.first) + q.second));
   return out;
 }
 

@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include "facediv.h"
+#include "facerepl.h"
 #include "solidkit.h"
+#include "topokit.h"
+#include "vertops.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -181,6 +185,116 @@ TEST_F(FaceDivTest, EdgeToFaceNotchesTheFace)
   obj3dEdgeToFace(NULL, 0, 1);
   EXPECT_EQ(m->nbFaces, 2);
   obj3dFree(m);
+}
+
+}  // namespace
+
+namespace {
+
+// The division as defined, one step at a time: each midpoint through
+// obj3dInsertVertexOnEdge, each face through obj3dReplaceFace, the list
+// entries moved as the faces move.
+listDef *divideOneByOne(obj3dDef *mesh, listDef *faces)
+{
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 0; i < mesh->nbEdges; i++) {
+    const segmentDef *e = &mesh->edges[i];
+    for (listDef *l = faces; l; l = l->next)
+      if ((intptr_t)l->item >= 0 && (intptr_t)l->item < mesh->nbFaces &&
+          (e->face0 == &mesh->faces[(intptr_t)l->item] || e->face1 == &mesh->faces[(intptr_t)l->item])) {
+        pairs.insert(pairs.begin(), {e->vertex0, e->vertex1});
+        break;
+      }
+  }
+  for (auto &p : pairs)
+    obj3dInsertVertexOnEdge(mesh, p.first, p.second, 0.5f);
+  std::vector<int> result;
+  for (listDef *l = faces; l; l = l->next) {
+    int f = (int)(intptr_t)l->item;
+    if (f < 0 || f >= mesh->nbFaces || std::find(result.begin(), result.end(), f) != result.end())
+      continue;
+    face3dDef *face = &mesh->faces[f];
+    int n = face->nbPoints, m = n / 2;
+    if (n < 6 || n % 2)
+      continue;
+    for (int &r : result)
+      r += r > f ? m - 1 : 0;
+    for (listDef *rest = l->next; rest; rest = rest->next)
+      if ((intptr_t)rest->item > f)
+        rest->item = (void *)((intptr_t)rest->item + m - 1);
+    point3dDef c, cn;
+    memset(&c, 0, sizeof c);
+    memset(&cn, 0, sizeof cn);
+    for (int k = 0; k < n; k++) {
+      vec3dAdd(&c, &c, &mesh->vertices[face->vertexIndexes[k]]);
+      if (face->normalIndexes)
+        vec3dAdd(&cn, &cn, &mesh->normals[face->normalIndexes[k]]);
+    }
+    vec3dDivInt(&c, n);
+    vec3dNormalize(&cn);
+    face3dDef *quads = face3dArrayNew(m);
+    for (int i = 0; i < m; i++) {
+      int e = 2 * i, at[4] = {(e + n - 1) % n, e, e + 1, -1};
+      quads[i].nbPoints = 4;
+      quads[i].vertexIndexes = (int *)memAlloc(4 * sizeof(int));
+      quads[i].normalIndexes = face->normalIndexes ? (int *)memAlloc(4 * sizeof(int)) : NULL;
+      for (int k = 0; k < 4; k++) {
+        quads[i].vertexIndexes[k] = at[k] < 0 ? mesh->nbVertices : face->vertexIndexes[at[k]];
+        if (quads[i].normalIndexes)
+          quads[i].normalIndexes[k] = at[k] < 0 ? mesh->nbNormals : face->normalIndexes[at[k]];
+      }
+    }
+    bool normals = face->normalIndexes != NULL;
+    obj3dReplaceFace(mesh, f, quads, m, &c, 1, normals ? &cn : NULL, normals ? 1 : 0);
+    memFree(quads);
+    for (int i = 0; i < m; i++)
+      result.push_back(f + i);
+  }
+  listDef *out = NULL;
+  for (int r : result)
+    listAdd(&out, (void *)(intptr_t)r);
+  return out;
+}
+
+std::vector<intptr_t> itemsOf(listDef *l)
+{
+  std::vector<intptr_t> v;
+  for (; l; l = l->next)
+    v.push_back((intptr_t)l->item);
+  return v;
+}
+
+TEST_F(FaceDivTest, DivideAsOneStepAtATime)
+{
+  for (int fx = 0; fx < meshkitNbFixtures; fx++) {
+    obj3dDef *probe = meshkitFixtures[fx].make();
+    int nf = probe->nbFaces;
+    obj3dFree(probe);
+    std::vector<std::vector<int>> lists = {{0}, {nf - 1, 0, nf - 1}, {nf, -1, 0}};
+    std::vector<int> all, back;
+    for (int i = 0; i < nf; i++) {
+      all.push_back(i);
+      back.insert(back.begin(), i);
+    }
+    lists.push_back(all);
+    lists.push_back(back);
+    for (auto &ids : lists) {
+      SCOPED_TRACE(testing::Message() << meshkitFixtures[fx].name << " " << ids.size() << " faces from " << ids[0]);
+      obj3dDef *a = meshkitFixtures[fx].make(), *b = meshkitFixtures[fx].make();
+      listDef *la = solidList(ids), *lb = solidList(ids);
+      listDef *ra = obj3dFacesDivide(a, la), *rb = divideOneByOne(b, lb);
+      EXPECT_TRUE(topoSameMesh(a, b, true));
+      EXPECT_EQ(itemsOf(ra), itemsOf(rb));
+      EXPECT_EQ(itemsOf(la), itemsOf(lb));
+      EXPECT_TRUE(meshkitValidate(a, MESHKIT_EDGES, meshkitFixtures[fx].euler));
+      listFree(&la);
+      listFree(&lb);
+      listFree(&ra);
+      listFree(&rb);
+      obj3dFree(a);
+      obj3dFree(b);
+    }
+  }
 }
 
 }  // namespace
