@@ -132,6 +132,22 @@ int topoCornerOf(const face3dDef *face, int v)
   return -1;
 }
 
+void topoLerpPoint(const point3dDef *a, const point3dDef *b, float s, point3dDef *out)
+{
+  point3dDef p;
+  memset(&p, 0, sizeof p);
+  p.x = (1.0f - s) * a->x + s * b->x;
+  p.y = (1.0f - s) * a->y + s * b->y;
+  p.z = (1.0f - s) * a->z + s * b->z;
+  *out = p;
+}
+
+uint64_t topoPairKey(int a, int b)
+{
+  int lo = a < b ? a : b, hi = a < b ? b : a;
+  return ((uint64_t)(uint32_t)lo << 32) | (uint32_t)hi;
+}
+
 int topoAppendPoints(point3dDef **array, int *count, const point3dDef *add, int n)
 {
   if (n <= 0)
@@ -313,12 +329,6 @@ struct editEdgeDef {
   uint8_t alive;
 };
 
-uint64_t pairKey(int a, int b)
-{
-  int lo = a < b ? a : b, hi = a < b ? b : a;
-  return ((uint64_t)(uint32_t)lo << 32) | (uint32_t)hi;
-}
-
 struct localEdgeDef {
   int v0, v1, first, last;
   uint8_t attr[4];
@@ -485,7 +495,7 @@ static void buildPairs(faceEditDef *ed)
 {
   ed->byPair.reset(ed->edges.size());
   for (int i = 0; i < (int)ed->edges.size(); i++) {
-    uint64_t key = pairKey(ed->edges[i].v0, ed->edges[i].v1);
+    uint64_t key = topoPairKey(ed->edges[i].v0, ed->edges[i].v1);
     if (ed->edges[i].alive && ed->byPair.find(key) < 0)
       ed->byPair.add(key, i);
   }
@@ -497,7 +507,7 @@ static void dropEdge(faceEditDef *ed, int e)
   ed->edges[e].alive = 0;
   if (!ed->pairsBuilt)
     return;
-  ed->byPair.remove(pairKey(ed->edges[e].v0, ed->edges[e].v1), e);
+  ed->byPair.remove(topoPairKey(ed->edges[e].v0, ed->edges[e].v1), e);
 }
 
 // The local entry of a vertex pair, -1 when none: a scan for the few entries
@@ -507,7 +517,7 @@ static int localFind(faceEditDef *ed, uint64_t key)
   if (ed->local.size() > 32)
     return ed->localByPair.find(key);
   for (size_t i = 0; i < ed->local.size(); i++)
-    if (pairKey(ed->local[i].v0, ed->local[i].v1) == key)
+    if (topoPairKey(ed->local[i].v0, ed->local[i].v1) == key)
       return (int)i;
   return -1;
 }
@@ -538,7 +548,7 @@ int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, con
   if (local.size() > 32) {
     ed->localByPair.reset(local.size());
     for (size_t i = 0; i < local.size(); i++)
-      ed->localByPair.add(pairKey(local[i].v0, local[i].v1), (int)i);
+      ed->localByPair.add(topoPairKey(local[i].v0, local[i].v1), (int)i);
   }
 
   int base = nbIds(ed);
@@ -565,7 +575,7 @@ int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, con
   touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
   for (int ei : touching) {
     editEdgeDef *e = &ed->edges[ei];
-    int li = localFind(ed, pairKey(e->v0, e->v1));
+    int li = localFind(ed, topoPairKey(e->v0, e->v1));
     if (li >= 0 && !local[li].used) {
       localEdgeDef *le = &local[li];
       le->used = 1;
@@ -592,7 +602,7 @@ int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, con
     if (!ed->pairsBuilt)
       buildPairs(ed);
     int f0 = base + le.first, f1 = base + le.last;
-    uint64_t key = pairKey(le.v0, le.v1);
+    uint64_t key = topoPairKey(le.v0, le.v1);
     int found = ed->byPair.find(key);
     if (found >= 0) {
       editEdgeDef *e = &ed->edges[found];

@@ -35,6 +35,11 @@ void topoCornerRemove(face3dDef *face, int at);
 // First position of vertex v in face, -1 when the face does not hold it.
 int topoCornerOf(const face3dDef *face, int v);
 
+// A point record at (1 - s) a + s b, its other fields 0.
+void topoLerpPoint(const point3dDef *a, const point3dDef *b, float s, point3dDef *out);
+// A key of the unordered vertex pair (a, b): the lower index in the high word.
+uint64_t topoPairKey(int a, int b);
+
 // Appends n records to an array of *count records (a new array of the new
 // size, the old one copied and freed).  0 when memory runs out (unchanged).
 int topoAppendPoints(point3dDef **array, int *count, const point3dDef *add, int n);

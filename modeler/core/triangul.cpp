@@ -426,12 +426,8 @@ static void cutNormals(const obj3dDef *mesh, const segmentDef *edge, int parts, 
     return;
   const point3dDef &na = mesh->normals[f->normalIndexes[pa]], &nb = mesh->normals[f->normalIndexes[pb]];
   for (int k = 1; k < parts; k++) {
-    float t = (float)k / (float)parts;
-    point3dDef &p = out[k - 1];
-    p.x = na.x + t * (nb.x - na.x);
-    p.y = na.y + t * (nb.y - na.y);
-    p.z = na.z + t * (nb.z - na.z);
-    vec3dNormalize(&p);
+    topoLerpPoint(&na, &nb, (float)k / (float)parts, &out[k - 1]);
+    vec3dNormalize(&out[k - 1]);
   }
 }
 

@@ -46,16 +46,11 @@ void obj3dInsertVertexOnEdge(obj3dDef *mesh, int a, int b, float t)
     return;
   float s = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
   point3dDef p;
-  memset(&p, 0, sizeof p);
-  const point3dDef &pa = mesh->vertices[a], &pb = mesh->vertices[b];
-  p.x = (1.0f - s) * pa.x + s * pb.x;
-  p.y = (1.0f - s) * pa.y + s * pb.y;
-  p.z = (1.0f - s) * pa.z + s * pb.z;
+  topoLerpPoint(&mesh->vertices[a], &mesh->vertices[b], s, &p);
   int n = mesh->nbVertices;
   if (!topoAppendPoints(&mesh->vertices, &mesh->nbVertices, &p, 1))
     return;
   point3dDef normal;
-  memset(&normal, 0, sizeof normal);
   int newNormal = 0;
   for (int i = 0; a != b && i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
@@ -78,10 +73,7 @@ void obj3dInsertVertexOnEdge(obj3dDef *mesh, int a, int b, float t)
       f->vertexIndexes[k + 1] = n;
       if (f->normalIndexes) {
         if (!newNormal) {
-          const point3dDef &ma = mesh->normals[na], &mb = mesh->normals[nb];
-          normal.x = (1.0f - s) * ma.x + s * mb.x;
-          normal.y = (1.0f - s) * ma.y + s * mb.y;
-          normal.z = (1.0f - s) * ma.z + s * mb.z;
+          topoLerpPoint(&mesh->normals[na], &mesh->normals[nb], s, &normal);
           newNormal = 1;
         }
         f->normalIndexes[k + 1] = mesh->nbNormals;
