@@ -8,15 +8,9 @@
 
 #include "coreint.h"
 #include "facerepl.h"
+#include "midmap.h"
 #include "polysplit.h"
 #include "topoint.h"
-
-static obj3dTextureSizeFn textureSizeFn = NULL;
-
-void obj3dSetTextureSizeFn(obj3dTextureSizeFn fn)
-{
-  textureSizeFn = fn;
-}
 
 // ---- Triangles and quads ------------------------------------------------------------
 
@@ -396,10 +390,10 @@ int face3dInsertEdgePoints(obj3dDef *mesh, const segmentDef *edge, face3dDef *fa
       tb[c] = face->texturePos[pb][c];
     }
   int width = 0, height = 0;
-  if (textured && textureSizeFn && face->textureIndex < mesh->nbTextures && mesh->textures &&
-      mesh->textures[face->textureIndex])
-    if (!textureSizeFn(mesh->textures[face->textureIndex], &width, &height))
-      width = height = 0;
+  if (textured && face->textureIndex < mesh->nbTextures && mesh->textures && mesh->textures[face->textureIndex]) {
+    width = mesh->textures[face->textureIndex]->width;
+    height = mesh->textures[face->textureIndex]->height;
+  }
   if (!topoCornersInsert(face, at, m))
     return 0;
   for (int j = 0; j < m; j++) {

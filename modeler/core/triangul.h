@@ -43,13 +43,7 @@ void obj3dCutEdge(obj3dDef *mesh, int edgeIndex, int parts);
 // Inserts the cut points of edge into face between its ends: vertices
 // nbVertices + k - 1 (k = 1 .. parts - 1, from the edge's first end), normal
 // indices normalBase + k - 1 when the face has normals, texture positions
-// interpolated in integers and clamped into the face's texture.  1 when
+// interpolated in integers and clamped into level 0 of the face's texture
+// (only negatives are clamped when the mesh has no pyramid there).  1 when
 // inserted, 0 when the face does not hold the edge's ends as neighbours.
 int face3dInsertEdgePoints(obj3dDef *mesh, const segmentDef *edge, face3dDef *face, int parts, int normalBase);
-
-// The size of level 0 of a texture pyramid, from the module that owns
-// pyramids: 1 with width and height set, 0 when unknown.  Texture positions
-// are clamped to it; without it (or for a missing pyramid) only negative
-// positions are clamped.  NULL puts the default back (tests).
-typedef int (*obj3dTextureSizeFn)(const midmapDef *texture, int *width, int *height);
-void obj3dSetTextureSizeFn(obj3dTextureSizeFn fn);

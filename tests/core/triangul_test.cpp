@@ -3,16 +3,14 @@
 #include <math.h>
 
 #include "facerepl.h"
+#include "midmap.h"
 #include "topokit.h"
 #include "triangul.h"
 #include "zvmem.h"
 
 namespace {
 
-class TriangulTest : public MeshTest {
- protected:
-  void TearDown() override { obj3dSetTextureSizeFn(NULL); }
-};
+class TriangulTest : public MeshTest {};
 
 TEST_F(TriangulTest, CubeGivesTwelveTrianglesAndEighteenEdges)
 {
@@ -231,19 +229,14 @@ TEST_F(TriangulTest, CutPointsCarryNormalsAndTexturePositions)
   obj3dFree(m);
 }
 
-int size256x128(const midmapDef *, int *w, int *h)
-{
-  *w = 256;
-  *h = 128;
-  return 1;
-}
-
 TEST_F(TriangulTest, CutTexturePositionsAreClampedIntoTheTexture)
 {
   obj3dDef *m = meshkitTagged();
-  static int pyramid;
-  m->textures[0] = (midmapDef *)&pyramid;
-  obj3dSetTextureSizeFn(size256x128);
+  midmapDef pyramid;
+  memset(&pyramid, 0, sizeof pyramid);
+  pyramid.width = 256;
+  pyramid.height = 128;
+  m->textures[0] = &pyramid;
   face3dDef *f = &m->faces[0];  // (0 2 3 1)
   f->texturePos[0][0] = 0;
   f->texturePos[0][1] = -40;
