@@ -36,10 +36,55 @@ static std::vector<int> listItems(listDef *l)
   return out;
 }
 
-static void releaseAll(std::vector<face3dDef> &faces)
+
+// The common end of both bevels: the new points join the vertex array, each
+// face of order (indices that only the last replacement shifts) gives way
+// to its made face, the last one to the last two made faces, and the
+// removed vertices' entries follow the renumbering.  NULL (the mesh
+// unchanged, everything freed) when memory runs out.
+static doubleEdgesDef *bevelApply(obj3dDef *mesh, doubleEdgesDef *rec, std::vector<face3dDef> &made,
+                                  const std::vector<int> &order, std::vector<point3dDef> &points)
 {
-  for (face3dDef &f : faces)
-    face3dRelease(&f);
+  if (!topoAppendPoints(&mesh->vertices, &mesh->nbVertices, points.data(), (int)points.size())) {
+    dblReleaseAll(made);
+    doubleEdgesFree(rec);
+    return NULL;
+  }
+  for (size_t i = 0; i < order.size(); i++) {
+    bool last = i + 1 == order.size();
+    obj3dReplaceFace(mesh, order[i], &made[i], last ? 2 : 1, NULL, 0, NULL, 0);
+  }
+  return rec;
+}
+
+// The new face after the faces made so far: the record of face attr with k
+// corners, ring entry k - 1 - c at corner c (corner(face, c, entry) writes
+// it); then a record of k entries.  NULL when ok is false or memory runs
+// out, the made faces then released.
+template <typename C>
+static doubleEdgesDef *bevelCap(obj3dDef *mesh, std::vector<face3dDef> &made, bool ok, int attr, int k, C corner)
+{
+  face3dDef cap;
+  if (ok && dblFaceShaped(&cap, &mesh->faces[attr], k)) {
+    for (int c = 0; c < k; c++)
+      corner(&cap, c, k - 1 - c);
+    made.push_back(cap);
+  } else {
+    ok = false;
+  }
+  doubleEdgesDef *rec = ok ? doubleEdgesNew(mesh, k) : NULL;
+  if (!rec)
+    dblReleaseAll(made);
+  return rec;
+}
+
+// Drops vertex v and moves the entries above it down with the vertices.
+static void bevelDrop(obj3dDef *mesh, doubleEdgesDef *rec, int v)
+{
+  obj3dDropVertex(mesh, v);
+  for (int i = 0; i < rec->count; i++)
+    if (rec->entries[i].index > v)
+      rec->entries[i].index--;
 }
 
 // ---- Vertex bevel ----------------------------------------------------------------
@@ -132,20 +177,12 @@ doubleEdgesDef *obj3dBevelVertex(obj3dDef *mesh, int v)
     }
     made.push_back(g);
   }
-  face3dDef cap;
-  face3dDef *top = &mesh->faces[fs.back()];
-  if (ok && dblFaceShaped(&cap, top, k)) {
-    for (int c = 0; c < k; c++)
-      dblSetCorner(&cap, c, nv + k - 1 - c, top, v, ring[k - 1 - c], v, 0.5f);
-    made.push_back(cap);
-  } else {
-    ok = false;
-  }
-  doubleEdgesDef *rec = ok ? doubleEdgesNew(mesh, k) : NULL;
-  if (!rec) {
-    releaseAll(made);
+  const face3dDef *top = &mesh->faces[fs.back()];
+  doubleEdgesDef *rec = bevelCap(mesh, made, ok, fs.back(), k, [&](face3dDef *cap, int c, int i) {
+    dblSetCorner(cap, c, nv + i, top, v, ring[i], v, 0.5f);
+  });
+  if (!rec)
     return NULL;
-  }
 
   // 5. The midpoints; 8. the entries.
   std::vector<point3dDef> mids((size_t)k);
@@ -161,24 +198,11 @@ doubleEdgesDef *obj3dBevelVertex(obj3dDef *mesh, int v)
     en->base = *pv;
     vec3dSub(&en->direction, pw, pv);
   }
-  if (!topoAppendPoints(&mesh->vertices, &mesh->nbVertices, mids.data(), k)) {
-    releaseAll(made);
-    doubleEdgesFree(rec);
-    return NULL;
-  }
-
   // 7. Lowest index first: only the last replacement adds a face, so the
-  // indices still to come stay valid.
-  for (size_t i = 0; i < fs.size(); i++) {
-    bool last = i + 1 == fs.size();
-    obj3dReplaceFace(mesh, fs[i], &made[i], last ? 2 : 1, NULL, 0, NULL, 0);
-  }
-
-  // 9. v goes; the entries above it move down with the vertices.
-  obj3dDropVertex(mesh, v);
-  for (int i = 0; i < k; i++)
-    if (rec->entries[i].index > v)
-      rec->entries[i].index--;
+  // indices still to come stay valid.  9. v goes.
+  if (!bevelApply(mesh, rec, made, fs, mids))
+    return NULL;
+  bevelDrop(mesh, rec, v);
   return rec;
 }
 
@@ -364,22 +388,12 @@ doubleEdgesDef *obj3dBevelEdge(obj3dDef *mesh, int a, int b)
     if (!ok)
       break;
   }
-  face3dDef cap;
-  face3dDef *first = &mesh->faces[U[0]];
-  if (ok && dblFaceShaped(&cap, first, k)) {
-    for (int c = 0; c < k; c++) {
-      int i = k - 1 - c;
-      dblSetCorner(&cap, c, nv + i, first, ring[i].from, ring[i].to, other(ring[i].from), share[i]);
-    }
-    made.push_back(cap);
-  } else {
-    ok = false;
-  }
-  doubleEdgesDef *rec = ok ? doubleEdgesNew(mesh, k) : NULL;
-  if (!rec) {
-    releaseAll(made);
+  const face3dDef *first = &mesh->faces[U[0]];
+  doubleEdgesDef *rec = bevelCap(mesh, made, ok, U[0], k, [&](face3dDef *cap, int c, int i) {
+    dblSetCorner(cap, c, nv + i, first, ring[i].from, ring[i].to, other(ring[i].from), share[i]);
+  });
+  if (!rec)
     return NULL;
-  }
 
   // 6. and 10. The new vertices at distance 0.5; the entries.
   std::vector<point3dDef> corners((size_t)k);
@@ -395,26 +409,10 @@ doubleEdgesDef *obj3dBevelEdge(obj3dDef *mesh, int a, int b)
     corners[i].y = en->base.y + 0.5f * dir[i].y;
     corners[i].z = en->base.z + 0.5f * dir[i].z;
   }
-  if (!topoAppendPoints(&mesh->vertices, &mesh->nbVertices, corners.data(), k)) {
-    releaseAll(made);
-    doubleEdgesFree(rec);
+  // Highest index first; 11. a and b go.
+  if (!bevelApply(mesh, rec, made, order, corners))
     return NULL;
-  }
-  for (size_t i = 0; i < order.size(); i++) {
-    bool last = i + 1 == order.size();
-    obj3dReplaceFace(mesh, order[i], &made[i], last ? 2 : 1, NULL, 0, NULL, 0);
-  }
-
-  // 11. a and b go; the entries follow the vertices down.
-  obj3dDropVertex(mesh, a);
-  for (int i = 0; i < k; i++)
-    if (rec->entries[i].index > a)
-      rec->entries[i].index--;
-  if (b > a)
-    b--;
-  obj3dDropVertex(mesh, b);
-  for (int i = 0; i < k; i++)
-    if (rec->entries[i].index > b)
-      rec->entries[i].index--;
+  bevelDrop(mesh, rec, a);
+  bevelDrop(mesh, rec, b > a ? b - 1 : b);
   return rec;
 }

@@ -111,19 +111,16 @@ void dblCornerValues(const face3dDef *face, int from, int to, int alt, float s, 
 
 void dblCopyCorner(face3dDef *dst, int k, const face3dDef *src, int j)
 {
-  dst->vertexIndexes[k] = src->vertexIndexes[j];
-  if (dst->normalIndexes)
-    dst->normalIndexes[k] = src->normalIndexes[j];
-  if (dst->textureIndex >= 0 && dst->texturePos) {
-    dst->texturePos[k][0] = src->texturePos[j][0];
-    dst->texturePos[k][1] = src->texturePos[j][1];
+  int pair[2] = {0, 0};
+  if (topoTextured(src)) {
+    pair[0] = src->texturePos[j][0];
+    pair[1] = src->texturePos[j][1];
   }
+  dblNewCorner(dst, k, src->vertexIndexes[j], src->normalIndexes ? src->normalIndexes[j] : 0, pair);
 }
 
-void dblSetCorner(face3dDef *dst, int k, int vertex, const face3dDef *src, int from, int to, int alt, float s)
+void dblNewCorner(face3dDef *dst, int k, int vertex, int normal, const int pair[2])
 {
-  int normal, pair[2];
-  dblCornerValues(src, from, to, alt, s, &normal, pair);
   dst->vertexIndexes[k] = vertex;
   if (dst->normalIndexes)
     dst->normalIndexes[k] = normal;
@@ -131,6 +128,19 @@ void dblSetCorner(face3dDef *dst, int k, int vertex, const face3dDef *src, int f
     dst->texturePos[k][0] = pair[0];
     dst->texturePos[k][1] = pair[1];
   }
+}
+
+void dblSetCorner(face3dDef *dst, int k, int vertex, const face3dDef *src, int from, int to, int alt, float s)
+{
+  int normal, pair[2];
+  dblCornerValues(src, from, to, alt, s, &normal, pair);
+  dblNewCorner(dst, k, vertex, normal, pair);
+}
+
+void dblReleaseAll(std::vector<face3dDef> &faces)
+{
+  for (face3dDef &f : faces)
+    face3dRelease(&f);
 }
 
 // ---- The drag record ------------------------------------------------------------

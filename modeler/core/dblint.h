@@ -31,6 +31,11 @@ int dblFaceShaped(face3dDef *dst, face3dDef *src, int n);
 // hold to).  When the face does not hold from, the corner of alt is used
 // instead, and the first corner when it holds neither.
 void dblCornerValues(const face3dDef *face, int from, int to, int alt, float s, int *normal, int pair[2]);
+// Corner k of dst is a new point: vertex, normal index, texture pair (those
+// dst has).
+void dblNewCorner(face3dDef *dst, int k, int vertex, int normal, const int pair[2]);
+// Releases the corner arrays of every face of the vector.
+void dblReleaseAll(std::vector<face3dDef> &faces);
 // Corner k of dst takes corner j of src: vertex, normal index and texture
 // position (those dst has).
 void dblCopyCorner(face3dDef *dst, int k, const face3dDef *src, int j);

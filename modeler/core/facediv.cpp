@@ -55,24 +55,6 @@ bool faceIn(const obj3dDef *mesh, int index)
   return mesh && index >= 0 && index < mesh->nbFaces && mesh->faces[index].nbPoints >= 3;
 }
 
-// Corner k of dst is a new point: vertex, normal index, texture pair.
-void newCorner(face3dDef *dst, int k, int vertex, int normal, const int pair[2])
-{
-  dst->vertexIndexes[k] = vertex;
-  if (dst->normalIndexes)
-    dst->normalIndexes[k] = normal;
-  if (dst->textureIndex >= 0 && dst->texturePos) {
-    dst->texturePos[k][0] = pair[0];
-    dst->texturePos[k][1] = pair[1];
-  }
-}
-
-void releaseAll(std::vector<face3dDef> &faces)
-{
-  for (face3dDef &f : faces)
-    face3dRelease(&f);
-}
-
 }  // namespace
 
 void obj3dFaceSplitMiddle(obj3dDef *mesh, int index)
@@ -87,10 +69,10 @@ void obj3dFaceSplitMiddle(obj3dDef *mesh, int index)
   for (int i = 0; i < n; i++) {
     if (!dblFaceShaped(&tris[i], f, 3)) {
       tris.resize((size_t)i);
-      releaseAll(tris);
+      dblReleaseAll(tris);
       return;
     }
-    newCorner(&tris[i], 0, nv, nn, c.pair);
+    dblNewCorner(&tris[i], 0, nv, nn, c.pair);
     dblCopyCorner(&tris[i], 1, f, i);
     dblCopyCorner(&tris[i], 2, f, (i + 1) % n);
   }
@@ -411,7 +393,7 @@ listDef *obj3dFacesDivide(obj3dDef *mesh, listDef *faces)
         q->normalIndexes[3] = cn;
     }
     if (!ok) {
-      releaseAll(quads);
+      dblReleaseAll(quads);
       break;
     }
     faceEditReplace(ed, o, quads.data(), m, NULL, 0, NULL, 0);
@@ -477,20 +459,20 @@ doubleEdgesDef *obj3dFaceInsertSmall(obj3dDef *mesh, int index, float percent)
   for (int r = 0; r <= n; r++) {
     if (!dblFaceShaped(&faces[r], face, r == 0 ? n : 4)) {
       faces.resize((size_t)r);
-      releaseAll(faces);
+      dblReleaseAll(faces);
       doubleEdgesFree(rec);
       return NULL;
     }
   }
   for (int i = 0; i < n; i++)
-    newCorner(&faces[0], i, nv + i, nn + i, &innerPairs[2 * i]);
+    dblNewCorner(&faces[0], i, nv + i, nn + i, &innerPairs[2 * i]);
   for (int r = 1; r <= n; r++) {
     int h = r % n;
     face3dDef *q = &faces[r];
     dblCopyCorner(q, 0, face, r - 1);
     dblCopyCorner(q, 1, face, h);
-    newCorner(q, 2, nv + h, nn + h, &innerPairs[2 * h]);
-    newCorner(q, 3, nv + r - 1, nn + r - 1, &innerPairs[2 * (r - 1)]);
+    dblNewCorner(q, 2, nv + h, nn + h, &innerPairs[2 * h]);
+    dblNewCorner(q, 3, nv + r - 1, nn + r - 1, &innerPairs[2 * (r - 1)]);
   }
   obj3dReplaceFace(mesh, index, faces.data(), n + 1, inner.data(), n, c.hasNormal ? innerNormals.data() : NULL,
                    c.hasNormal ? n : 0);
@@ -537,11 +519,11 @@ void obj3dEdgeToFace(obj3dDef *mesh, int edge, int side)
   // F with the centre between p and q.
   for (int k = 0, j = 0; k <= n; k++) {
     if (k == p + 1)
-      newCorner(&two[0], k, nv, nn, c.pair);
+      dblNewCorner(&two[0], k, nv, nn, c.pair);
     else
       dblCopyCorner(&two[0], k, face, j++);
   }
-  newCorner(&two[1], 0, nv, nn, c.pair);
+  dblNewCorner(&two[1], 0, nv, nn, c.pair);
   dblCopyCorner(&two[1], 1, face, p);
   dblCopyCorner(&two[1], 2, face, q);
   obj3dReplaceFace(mesh, index, two, 2, &c.pos, 1, c.hasNormal ? &c.normal : NULL, c.hasNormal ? 1 : 0);

@@ -16,55 +16,29 @@ int facesOfSize(const obj3dDef *m, int n)
   return c;
 }
 
-// Every entry names a vertex of the mesh that lies at base + distance x
-// direction.
-testing::AssertionResult entriesAt(const doubleEdgesDef *d, float distance)
-{
-  for (int i = 0; i < d->count; i++) {
-    const doubleEdgesEntryDef *e = &d->entries[i];
-    if (e->index < 0 || e->index >= d->mesh->nbVertices)
-      return testing::AssertionFailure() << "entry " << i << " names vertex " << e->index;
-    const point3dDef *p = &d->mesh->vertices[e->index];
-    vec3dDef want = {e->base.x + distance * e->direction.x, e->base.y + distance * e->direction.y,
-                     e->base.z + distance * e->direction.z};
-    if (fabsf(p->x - want.x) > 1e-6f || fabsf(p->y - want.y) > 1e-6f || fabsf(p->z - want.z) > 1e-6f)
-      return testing::AssertionFailure() << "entry " << i << " is not at distance " << distance;
-  }
-  return testing::AssertionSuccess();
-}
-
 TEST_F(BevelTest, CubeCorner)
 {
   obj3dDef *m = meshkitCube();
   doubleEdgesDef *d = obj3dBevelVertex(m, 7);
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->count, 3);
-  EXPECT_EQ(d->distance, 0.0f);
-  EXPECT_EQ(m->nbVertices, 10);
+  ASSERT_NO_FATAL_FAILURE(solidExpectEdit(m, d, 3, 10, 7, 2, true, 0.5f));
   ASSERT_EQ(m->nbFaces, 7);
-  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
-  EXPECT_TRUE(solidSidesOk(m, true));
+  EXPECT_EQ(d->distance, 0.0f);
   EXPECT_EQ(facesOfSize(m, 5), 3);
   // The triangle follows the quad of the highest index (5, x = 1).
   EXPECT_EQ(m->faces[6].nbPoints, 3);
   EXPECT_NEAR(m->faces[6].norm.x, 1 / sqrtf(3.0f), 1e-6);
-  EXPECT_TRUE(entriesAt(d, 0.5f));
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(d->entries[i].base.x, 1.0f);
     EXPECT_NEAR(vec3dLength(&d->entries[i].direction), 1.0f, 1e-6);
   }
   doubleEdgesSetDistance(d, 0.25f);
-  EXPECT_TRUE(entriesAt(d, 0.25f));
+  EXPECT_TRUE(solidEntriesAt(d, 0.25f));
   doubleEdgesFree(d);
 
   // The corner at vertex 0 of what is left: the renumbering keeps the
   // entries pointing at the new vertices.
   d = obj3dBevelVertex(m, 0);
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(m->nbVertices, 12);
-  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
-  EXPECT_TRUE(solidSidesOk(m, true));
-  EXPECT_TRUE(entriesAt(d, 0.5f));
+  ASSERT_NO_FATAL_FAILURE(solidExpectEdit(m, d, 3, 12, 8, 2, true, 0.5f));
   doubleEdgesFree(d);
   obj3dFree(m);
 }
@@ -81,11 +55,7 @@ TEST_F(BevelTest, VertexRefusals)
   // A border vertex between two faces: the open fan orders from its end.
   m = meshkitGrid(3, 2);
   doubleEdgesDef *d = obj3dBevelVertex(m, 1);
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->count, 3);
-  EXPECT_EQ(m->nbFaces, 7);
-  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
-  EXPECT_TRUE(solidSidesOk(m, false));
+  ASSERT_NO_FATAL_FAILURE(solidExpectEdit(m, d, 3, 14, 7, 1, false, 0.5f));
   doubleEdgesFree(d);
   obj3dFree(m);
 }
@@ -139,15 +109,9 @@ TEST_F(BevelTest, CubeEdge)
 {
   obj3dDef *m = meshkitCube();
   doubleEdgesDef *d = obj3dBevelEdge(m, 0, 1);
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->count, 4);
-  EXPECT_EQ(m->nbVertices, 10);
-  ASSERT_EQ(m->nbFaces, 7);
-  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
-  EXPECT_TRUE(solidSidesOk(m, true));
+  ASSERT_NO_FATAL_FAILURE(solidExpectEdit(m, d, 4, 10, 7, 2, true, 0.5f));
   EXPECT_EQ(facesOfSize(m, 5), 2);
   EXPECT_EQ(facesOfSize(m, 4), 5);
-  EXPECT_TRUE(entriesAt(d, 0.5f));
   // The neighbours all lie one unit across the cut: distance 1 reaches them.
   doubleEdgesSetDistance(d, 1.0f);
   for (int i = 0; i < d->count; i++) {
@@ -166,13 +130,7 @@ TEST_F(BevelTest, EdgeOfATetrahedron)
   // Triangles put one neighbour next to both ends of the edge.
   obj3dDef *m = meshkitTetra();
   doubleEdgesDef *d = obj3dBevelEdge(m, 0, 1);
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->count, 4);
-  EXPECT_EQ(m->nbVertices, 6);
-  EXPECT_EQ(m->nbFaces, 5);
-  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
-  EXPECT_TRUE(solidSidesOk(m, true));
-  EXPECT_TRUE(entriesAt(d, 0.5f));
+  ASSERT_NO_FATAL_FAILURE(solidExpectEdit(m, d, 4, 6, 5, 2, true, 0.5f));
   doubleEdgesFree(d);
   obj3dFree(m);
 }

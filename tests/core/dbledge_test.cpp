@@ -56,13 +56,9 @@ TEST_F(DoubleEdgesTest, ChainOfTwoEdges)
   listDef *l = edgeList(m, {{4, 5}, {5, 6}});
   doubleEdgesDef *d = obj3dDoubleEdges(m, l, DOUBLE_EDGES_BAND);
   listFree(&l);
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->count, 2);
-  EXPECT_EQ(d->distance, 0.0f);
-  EXPECT_EQ(m->nbVertices, 14);
+  ASSERT_NO_FATAL_FAILURE(solidExpectEdit(m, d, 2, 14, 8, 1, false, 0.0f));
   ASSERT_EQ(m->nbFaces, 8);
-  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
-  EXPECT_TRUE(solidSidesOk(m, false));
+  EXPECT_EQ(d->distance, 0.0f);
   // The ends of the chain keep their vertex; 5 stays only in the bands.
   EXPECT_EQ(facesUsing(m, 4), 3);
   EXPECT_EQ(facesUsing(m, 5), 2);

@@ -114,13 +114,9 @@ TEST_F(FaceDivTest, InsetAtHalf)
 {
   obj3dDef *m = meshkitBuild({0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0}, {{0, 1, 2, 3}});
   doubleEdgesDef *d = obj3dFaceInsertSmall(m, 0, 50);
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->count, 4);
-  EXPECT_FLOAT_EQ(d->distance, 0.5f);
+  ASSERT_NO_FATAL_FAILURE(solidExpectEdit(m, d, 4, 8, 5, 1, false, 0.5f));
   ASSERT_EQ(m->nbFaces, 5);
-  EXPECT_EQ(m->nbVertices, 8);
-  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
-  EXPECT_TRUE(solidSidesOk(m, false));
+  EXPECT_FLOAT_EQ(d->distance, 0.5f);
   const float want[4][2] = {{0.5f, 0.5f}, {1.5f, 0.5f}, {1.5f, 1.5f}, {0.5f, 1.5f}};
   for (int i = 0; i < 4; i++) {
     EXPECT_FLOAT_EQ(m->vertices[4 + i].x, want[i][0]);

@@ -34,16 +34,25 @@ testing::AssertionResult closedCut(const obj3dDef *cut)
   return solidSidesOk(cut, true);
 }
 
+// The cut of m by p, expected closed, with its sizes and volume.
+obj3dDef *closedCutOf(obj3dDef *m, plane3dDef p, int vertices, int faces, double volume)
+{
+  obj3dDef *c = obj3dCutByPlane(m, &p);
+  EXPECT_NE(c, nullptr);
+  if (!c)
+    return obj3dNew();
+  EXPECT_EQ(c->nbVertices, vertices);
+  EXPECT_EQ(c->nbFaces, faces);
+  EXPECT_TRUE(closedCut(c));
+  EXPECT_NEAR(solidVolume(c), volume, 1e-6);
+  return c;
+}
+
 TEST_F(PlaneCutTest, HalfACube)
 {
   obj3dDef *m = meshkitBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
-  plane3dDef p = makePlane(0, 0, 1, 0);
-  obj3dDef *c = obj3dCutByPlane(m, &p);
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->nbVertices, 8);
+  obj3dDef *c = closedCutOf(m, makePlane(0, 0, 1, 0), 8, 6, 0.5);
   ASSERT_EQ(c->nbFaces, 6);
-  EXPECT_TRUE(closedCut(c));
-  EXPECT_NEAR(solidVolume(c), 0.5, 1e-6);
   // The cap comes first, a square at z = 0 facing down.
   EXPECT_EQ(c->faces[0].nbPoints, 4);
   EXPECT_NEAR(c->faces[0].norm.z, -1.0f, 1e-6);
@@ -134,16 +143,10 @@ TEST_F(PlaneCutTest, PlaneBeyondTheMesh)
 
 TEST_F(PlaneCutTest, PointsNearThePlaneAreOnIt)
 {
-  obj3dDef *m = meshkitCube();
-  plane3dDef p = makePlane(0, 0, 1, 0.005f);
-  obj3dDef *c = obj3dCutByPlane(m, &p);
-  ASSERT_NE(c, nullptr);
   // No crossing point: the bottom corners stay, and the bottom sides of the
   // walls close into a cap where the bottom face was.
-  EXPECT_EQ(c->nbVertices, 8);
-  EXPECT_EQ(c->nbFaces, 6);
-  EXPECT_TRUE(closedCut(c));
-  EXPECT_NEAR(solidVolume(c), 1.0, 1e-6);
+  obj3dDef *m = meshkitCube();
+  obj3dDef *c = closedCutOf(m, makePlane(0, 0, 1, 0.005f), 8, 6, 1.0);
 
   point3dDef q;
   memset(&q, 0, sizeof q);

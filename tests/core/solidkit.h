@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dbledge.h"
 #include "massprop.h"
 #include "meshkit.h"
 #include "obj3d.h"
@@ -144,4 +145,37 @@ inline std::string solidCornerText(const obj3dDef *m)
     s += ") ";
   }
   return s;
+}
+
+// Every entry of d names a vertex of the mesh that lies at base + at x
+// direction.
+inline testing::AssertionResult solidEntriesAt(const doubleEdgesDef *d, float at)
+{
+  for (int i = 0; i < d->count; i++) {
+    const doubleEdgesEntryDef *e = &d->entries[i];
+    if (e->index < 0 || e->index >= d->mesh->nbVertices)
+      return testing::AssertionFailure() << "entry " << i << " names vertex " << e->index;
+    const point3dDef *p = &d->mesh->vertices[e->index];
+    vec3dDef want = {e->base.x + at * e->direction.x, e->base.y + at * e->direction.y,
+                     e->base.z + at * e->direction.z};
+    if (fabsf(p->x - want.x) > 1e-6f || fabsf(p->y - want.y) > 1e-6f || fabsf(p->z - want.z) > 1e-6f)
+      return testing::AssertionFailure() << "entry " << i << " is not at distance " << at;
+  }
+  return testing::AssertionSuccess();
+}
+
+// An edit that handed back d: its entry count, the mesh's sizes, a valid
+// mesh of that Euler characteristic whose faces run one way along every
+// side (each side met from both ways when closed), and the entries at
+// distance at.
+inline void solidExpectEdit(const obj3dDef *m, const doubleEdgesDef *d, int count, int vertices, int faces,
+                            int euler, bool closed, float at)
+{
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->count, count);
+  EXPECT_EQ(m->nbVertices, vertices);
+  EXPECT_EQ(m->nbFaces, faces);
+  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, euler));
+  EXPECT_TRUE(solidSidesOk(m, closed));
+  EXPECT_TRUE(solidEntriesAt(d, at));
 }
