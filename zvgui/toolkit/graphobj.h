@@ -17,6 +17,7 @@
 #include <stdint.h>
 
 #include "list.h"
+#include "wingraph.h"  // event kinds and key codes of graphObjEvent
 
 struct rasterDef;
 struct cursorDef;
