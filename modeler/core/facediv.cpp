@@ -94,20 +94,13 @@ static int insertMidpoints(obj3dDef *mesh, const std::vector<std::pair<int, int>
   std::unordered_map<uint64_t, int> firstOf;  // unordered pair -> first valid pair index
   std::vector<int> vertexOf(pairs.size(), -1);
   std::vector<point3dDef> added;
-  auto key = [](int a, int b) {
-    int lo = std::min(a, b), hi = std::max(a, b);
-    return ((uint64_t)(uint32_t)lo << 32) | (uint32_t)hi;
-  };
+  auto key = topoPairKey;
   for (size_t j = 0; j < pairs.size(); j++) {
     int a = pairs[j].first, b = pairs[j].second;
     if (a < 0 || a >= nv0 || b < 0 || b >= nv0)
       continue;
     point3dDef p;
-    memset(&p, 0, sizeof p);
-    const point3dDef &pa = mesh->vertices[a], &pb = mesh->vertices[b];
-    p.x = (1.0f - s) * pa.x + s * pb.x;
-    p.y = (1.0f - s) * pa.y + s * pb.y;
-    p.z = (1.0f - s) * pa.z + s * pb.z;
+    topoLerpPoint(&mesh->vertices[a], &mesh->vertices[b], s, &p);
     vertexOf[j] = nv0 + (int)added.size();
     added.push_back(p);
     if (a != b)
@@ -142,12 +135,8 @@ static int insertMidpoints(obj3dDef *mesh, const std::vector<std::pair<int, int>
     const face3dDef *f = &mesh->faces[normalFace[j]];
     int k = normalAt[j], k2 = (k + 1) % f->nbPoints;
     int ka = f->vertexIndexes[k] == pairs[j].first ? k : k2, kb = ka == k ? k2 : k;
-    const point3dDef &ma = mesh->normals[f->normalIndexes[ka]], &mb = mesh->normals[f->normalIndexes[kb]];
     point3dDef nrm;
-    memset(&nrm, 0, sizeof nrm);
-    nrm.x = (1.0f - s) * ma.x + s * mb.x;
-    nrm.y = (1.0f - s) * ma.y + s * mb.y;
-    nrm.z = (1.0f - s) * ma.z + s * mb.z;
+    topoLerpPoint(&mesh->normals[f->normalIndexes[ka]], &mesh->normals[f->normalIndexes[kb]], s, &nrm);
     normalOf[j] = nn0 + (int)normals.size();
     normals.push_back(nrm);
   }

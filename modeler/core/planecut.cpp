@@ -25,12 +25,6 @@ struct planeCutIndexDef {
 
 static planeCutDef cut = {NULL, NULL, 0, NULL, NULL, NULL, 0, NULL, 0.01f, NULL};
 
-static uint64_t pairKey(int a, int b)
-{
-  int lo = a < b ? a : b, hi = a < b ? b : a;
-  return ((uint64_t)(uint32_t)lo << 32) | (uint32_t)hi;
-}
-
 planeCutDef *planeCutWork()
 {
   return &cut;
@@ -138,7 +132,7 @@ static void addEdgeRecord(int kind, int first, int second, segmentDef *edge)
 {
   planeCutSegDef *s = addSeg(&cut.edges, kind, first, second, edge);
   if (s)
-    cut.index->edges[pairKey(edge->vertex0, edge->vertex1)] = s;
+    cut.index->edges[topoPairKey(edge->vertex0, edge->vertex1)] = s;
 }
 
 static bool vertexIn(const obj3dDef *mesh, int v)
@@ -191,7 +185,7 @@ planeCutSegDef *planeCutFindEdge(int a, int b)
 {
   if (!cut.index)
     return NULL;
-  auto it = cut.index->edges.find(pairKey(a, b));
+  auto it = cut.index->edges.find(topoPairKey(a, b));
   return it == cut.index->edges.end() ? NULL : it->second;
 }
 
@@ -199,7 +193,7 @@ planeCutSegDef *planeCutFindBorder(int a, int b)
 {
   if (!cut.index)
     return NULL;
-  auto it = cut.index->borders.find(pairKey(a, b));
+  auto it = cut.index->borders.find(topoPairKey(a, b));
   return it == cut.index->borders.end() ? NULL : it->second;
 }
 
@@ -210,7 +204,7 @@ static void addBorder(int a, int b)
     return;
   planeCutSegDef *s = addSeg(&cut.borders, PLANE_CUT_WHOLE, a, b, NULL);
   if (s)
-    cut.index->borders[pairKey(a, b)] = s;
+    cut.index->borders[topoPairKey(a, b)] = s;
 }
 
 // The point that the edge record of the side from source vertex kept to
