@@ -40,20 +40,45 @@ std::vector<uint32_t> uikitGrab(int key, int x, int y, int w, int h);
 bool uikitExpectGolden(int key, const char *name, int x = 0, int y = 0, int w = 0, int h = 0);
 
 #if __has_include("dialog.h")
+#include <string.h>
+
 #include "dialog.h"
 #include "draw.h"
 
-// Fixture for toolkit tests: the harness plus the dialog module and the
-// image list emptied after each test.
+// Fixture for toolkit tests: the harness, two empty dialog records, and
+// after each test their widget lists freed, the dialog module and the image
+// list emptied.
 class uiTest : public platformTest {
  protected:
+  dialogDef dlg, other;
+  void SetUp() override
+  {
+    platformTest::SetUp();
+    memset(&dlg, 0, sizeof dlg);
+    memset(&other, 0, sizeof other);
+  }
   void TearDown() override
   {
+    dialogFreeObjs(&dlg);
+    dialogFreeObjs(&other);
     dialogReset();
     imagesReset();
     platformTest::TearDown();
   }
 };
+
+// A zero-filled widget of a type at (left, top), width x height.
+inline graphObjDef uikitWidget(int type, int left, int top, int width, int height)
+{
+  graphObjDef w;
+  memset(&w, 0, sizeof w);
+  w.type = (uint8_t)type;
+  w.left = left;
+  w.top = top;
+  w.width = width;
+  w.height = height;
+  return w;
+}
 
 // Opens the dialog (top-left of the screen) and runs the pending paint;
 // returns its key.

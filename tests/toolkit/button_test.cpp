@@ -15,12 +15,10 @@ int countFire(graphObjDef *w) { return ++fired, firedBy = w, 1; }
 
 class buttons : public uiTest {
  protected:
-  dialogDef dlg;
   rasterDef *icon = NULL;
   void SetUp() override
   {
     uiTest::SetUp();
-    memset(&dlg, 0, sizeof dlg);
     fired = 0;
     firedBy = NULL;
     // A red 12 x 10 picture with a transparent notch in its top-left corner.
@@ -31,27 +29,14 @@ class buttons : public uiTest {
   }
   void TearDown() override
   {
-    dialogFreeObjs(&dlg);
     rasterFree(icon);
     uiTest::TearDown();
   }
 };
 
-graphObjDef widget(int type, int left, int top, int width, int height)
-{
-  graphObjDef w;
-  memset(&w, 0, sizeof w);
-  w.type = (uint8_t)type;
-  w.left = left;
-  w.top = top;
-  w.width = width;
-  w.height = height;
-  return w;
-}
-
 graphObjDef threeButtonBar(int left, int top, int width, rasterDef *icon)
 {
-  graphObjDef bar = widget(GO_TOOL_BAR, left, top, width, 30);
+  graphObjDef bar = uikitWidget(GO_TOOL_BAR, left, top, width, 30);
   bar.toolBar.hGap = 3;
   bar.toolBar.vGap = 3;
   bar.toolBar.count = 4;
@@ -64,7 +49,7 @@ graphObjDef threeButtonBar(int left, int top, int width, rasterDef *icon)
 
 TEST_F(buttons, goldenEveryKind)
 {
-  graphObjDef ok = widget(GO_BUTTON, 5, 5, 50, 22), down = ok, off = ok, both = ok, pic = ok, stacked = ok;
+  graphObjDef ok = uikitWidget(GO_BUTTON, 5, 5, 50, 22), down = ok, off = ok, both = ok, pic = ok, stacked = ok;
   ok.button.label = "Ok";
   down.left = 60;
   down.button.label = "Down";
@@ -84,10 +69,10 @@ TEST_F(buttons, goldenEveryKind)
   stacked.width = 30;
   stacked.button.label = "Tall";
   stacked.button.icon = icon;
-  graphObjDef toggle = widget(GO_TOGGLE, 40, 32, 50, 22);
+  graphObjDef toggle = uikitWidget(GO_TOGGLE, 40, 32, 50, 22);
   toggle.button.label = "On";
   toggle.button.pressed = 1;
-  graphObjDef r1 = widget(GO_RADIO, 95, 32, 60, 20), r2 = r1, r3 = r1;
+  graphObjDef r1 = uikitWidget(GO_RADIO, 95, 32, 60, 20), r2 = r1, r3 = r1;
   r1.radio.label = "One";
   r2.left = 160;
   r2.radio.label = "Two";
@@ -97,7 +82,7 @@ TEST_F(buttons, goldenEveryKind)
   r3.radio.label = "Off";
   r3.radio.checked = 1;
   r3.radio.disabled = 1;
-  graphObjDef titled = widget(GO_RADIO_GROUP, 5, 85, 90, 75), plain = widget(GO_RADIO_GROUP, 100, 75, 70, 44);
+  graphObjDef titled = uikitWidget(GO_RADIO_GROUP, 5, 85, 90, 75), plain = uikitWidget(GO_RADIO_GROUP, 100, 75, 70, 44);
   titled.radioGroup.title = "Axis";
   titled.radioGroup.count = 3;
   titled.radioGroup.selected = 1;
@@ -120,8 +105,8 @@ TEST_F(buttons, goldenEveryKind)
 
 TEST_F(buttons, pushToggleAndRadioClicks)
 {
-  graphObjDef push = widget(GO_BUTTON, 5, 5, 50, 22), toggle = widget(GO_TOGGLE, 5, 35, 50, 22);
-  graphObjDef radio = widget(GO_RADIO, 5, 65, 80, 20);
+  graphObjDef push = uikitWidget(GO_BUTTON, 5, 5, 50, 22), toggle = uikitWidget(GO_TOGGLE, 5, 35, 50, 22);
+  graphObjDef radio = uikitWidget(GO_RADIO, 5, 65, 80, 20);
   push.button.callback = toggle.button.callback = radio.radio.callback = countFire;
   for (graphObjDef *w : {&push, &toggle, &radio})
     dialogAddObj(&dlg, w);
@@ -144,7 +129,7 @@ TEST_F(buttons, pushToggleAndRadioClicks)
 
 TEST_F(buttons, radioGroupItemZonesAndDegenerateGroups)
 {
-  graphObjDef group = widget(GO_RADIO_GROUP, 10, 10, 80, 60);
+  graphObjDef group = uikitWidget(GO_RADIO_GROUP, 10, 10, 80, 60);
   group.radioGroup.count = 3;
   group.radioGroup.callback = countFire;
   // Without a title three items in 60 pixels have 20-pixel rows, and the

@@ -35,45 +35,25 @@ int closeDialog(graphObjDef *w)
 
 class dialogs : public uiTest {
  protected:
-  dialogDef main, other;
+  dialogDef &main = dlg;
   void SetUp() override
   {
     uiTest::SetUp();
-    memset(&main, 0, sizeof main);
-    memset(&other, 0, sizeof other);
     heard.clear();
     clicks = 0;
   }
-  void TearDown() override
-  {
-    dialogFreeObjs(&main);
-    dialogFreeObjs(&other);
-    uiTest::TearDown();
-  }
 };
-
-graphObjDef widget(int type, int left, int top, int width, int height)
-{
-  graphObjDef w;
-  memset(&w, 0, sizeof w);
-  w.type = (uint8_t)type;
-  w.left = left;
-  w.top = top;
-  w.width = width;
-  w.height = height;
-  return w;
-}
 
 graphObjDef recorder(int left, int top, int width, int height)
 {
-  graphObjDef w = widget(GO_FREE, left, top, width, height);
+  graphObjDef w = uikitWidget(GO_FREE, left, top, width, height);
   w.app.eventFn = recordEvent;
   return w;
 }
 
 graphObjDef pushButton(int left, int top, graphObjCallbackFn fn)
 {
-  graphObjDef w = widget(GO_BUTTON, left, top, 60, 24);
+  graphObjDef w = uikitWidget(GO_BUTTON, left, top, 60, 24);
   w.button.label = "Ok";
   w.button.callback = fn;
   return w;
@@ -120,7 +100,7 @@ TEST_F(dialogs, pressDraggedOffAButtonAndReleasedFiresNothing)
 TEST_F(dialogs, disabledWidgetsAreInert)
 {
   graphObjDef push = pushButton(10, 10, countClick), toggle = pushButton(10, 40, countClick);
-  graphObjDef radio = widget(GO_RADIO, 10, 70, 80, 20);
+  graphObjDef radio = uikitWidget(GO_RADIO, 10, 70, 80, 20);
   push.button.disabled = toggle.button.disabled = radio.radio.disabled = 1;
   toggle.type = GO_TOGGLE;
   radio.radio.callback = countClick;
@@ -187,8 +167,8 @@ TEST_F(dialogs, modalFilterSwallowsClicksOnTheDialogUnderneath)
 TEST_F(dialogs, resizeScalesFlaggedWidgetsAndReopeningRestoresTheDesign)
 {
   uikitOpen(&main, "main", 50, 50);  // keeps the program alive through the close below
-  graphObjDef wide = widget(GO_SHAPE, 10, 5, 30, 10), right = widget(GO_SHAPE, 40, 20, 10, 10);
-  graphObjDef tall = widget(GO_SHAPE, 60, 30, 10, 20), fixed = widget(GO_SHAPE, 5, 50, 10, 10);
+  graphObjDef wide = uikitWidget(GO_SHAPE, 10, 5, 30, 10), right = uikitWidget(GO_SHAPE, 40, 20, 10, 10);
+  graphObjDef tall = uikitWidget(GO_SHAPE, 60, 30, 10, 20), fixed = uikitWidget(GO_SHAPE, 5, 50, 10, 10);
   wide.resize = GO_RESIZE_WIDTH;
   right.resize = GO_RESIZE_LEFT;
   tall.resize = GO_RESIZE_HEIGHT | GO_RESIZE_TOP;
@@ -240,8 +220,8 @@ TEST_F(dialogs, pressMovesTheFocusAndCommitsTheOldFocusWidget)
 {
   static int commits;
   commits = 0;
-  graphObjDef input = widget(GO_INPUT, 10, 10, 80, 20), ok = pushButton(10, 40, countClick);
-  graphObjDef label = widget(GO_PROMPT, 10, 70, 80, 20);
+  graphObjDef input = uikitWidget(GO_INPUT, 10, 10, 80, 20), ok = pushButton(10, 40, countClick);
+  graphObjDef label = uikitWidget(GO_PROMPT, 10, 70, 80, 20);
   input.input.enterFn = [](graphObjDef *) { return ++commits, 1; };
   dialogAddObj(&main, &input);
   dialogAddObj(&main, &ok);
@@ -314,7 +294,7 @@ TEST_F(dialogs, closeBoxEndsTheModalLoopAndTheLastDialogEndsTheProgram)
 
 TEST_F(dialogs, paintFillsWithFaceGreyAndOlderWidgetsCoverNewerOnes)
 {
-  graphObjDef older = widget(GO_SHAPE, 10, 10, 20, 20), newer = widget(GO_SHAPE, 20, 20, 20, 20);
+  graphObjDef older = uikitWidget(GO_SHAPE, 10, 10, 20, 20), newer = uikitWidget(GO_SHAPE, 20, 20, 20, 20);
   older.shape.shape = newer.shape.shape = 1;
   older.shape.color = GO_BLACK;
   newer.shape.color = GO_BLUE;

@@ -11,29 +11,12 @@ namespace {
 
 class graphObj : public uiTest {
  protected:
-  dialogDef dlg;
   int key = 0;
-  void SetUp() override
-  {
-    uiTest::SetUp();
-    memset(&dlg, 0, sizeof dlg);
-  }
-  void TearDown() override
-  {
-    dialogFreeObjs(&dlg);
-    uiTest::TearDown();
-  }
   // A widget record of a type, placed in the test dialog's window.
   graphObjDef make(int type, int left, int top, int width, int height)
   {
-    graphObjDef w;
-    memset(&w, 0, sizeof w);
-    w.type = (uint8_t)type;
+    graphObjDef w = uikitWidget(type, left, top, width, height);
     w.window = &dlg.windowKey;
-    w.left = left;
-    w.top = top;
-    w.width = width;
-    w.height = height;
     return w;
   }
 };

@@ -15,57 +15,42 @@ namespace {
 
 class labels : public uiTest {
  protected:
-  dialogDef dlg;
   rasterDef *icon = NULL;
   void SetUp() override
   {
     uiTest::SetUp();
-    memset(&dlg, 0, sizeof dlg);
     icon = rasterNew(10, 10, 0x0066CC);
     icon->pixels[0] = icon->pixels[9] = icon->pixels[90] = icon->pixels[99] = RASTER_TRANSPARENT;
   }
   void TearDown() override
   {
-    dialogFreeObjs(&dlg);
     rasterFree(icon);
     uiTest::TearDown();
   }
 };
 
-graphObjDef widget(int type, int left, int top, int width, int height)
-{
-  graphObjDef w;
-  memset(&w, 0, sizeof w);
-  w.type = (uint8_t)type;
-  w.left = left;
-  w.top = top;
-  w.width = width;
-  w.height = height;
-  return w;
-}
-
 graphObjDef textBlock(const char *text, int width)
 {
-  graphObjDef w = widget(GO_TEXT_BLOCK, 0, 0, width, 100);
+  graphObjDef w = uikitWidget(GO_TEXT_BLOCK, 0, 0, width, 100);
   w.textBlock.label = text;
   return w;
 }
 
 TEST_F(labels, goldenEveryKind)
 {
-  graphObjDef prompt = widget(GO_PROMPT, 5, 5, 60, 16), grey = prompt;
+  graphObjDef prompt = uikitWidget(GO_PROMPT, 5, 5, 60, 16), grey = prompt;
   prompt.prompt.label = "Name:";
   grey.left = 70;
   grey.prompt.label = "Greyed";
   grey.prompt.disabled = 1;
-  graphObjDef block = widget(GO_TEXT_BLOCK, 5, 25, 100, 60);
+  graphObjDef block = uikitWidget(GO_TEXT_BLOCK, 5, 25, 100, 60);
   block.textBlock.label = "Three short words wrap\nand a newline";
   block.textBlock.color = GO_BLUE;
-  graphObjDef frame = widget(GO_FRAME, 115, 30, 80, 50);
+  graphObjDef frame = uikitWidget(GO_FRAME, 115, 30, 80, 50);
   frame.frame.title = "Group";
-  graphObjDef picture = widget(GO_PICTURE, 125, 45, 10, 10);
+  graphObjDef picture = uikitWidget(GO_PICTURE, 125, 45, 10, 10);
   picture.picture.raster = icon;
-  graphObjDef line = widget(GO_SHAPE, 145, 45, 20, 20), rect = line, oval = line;
+  graphObjDef line = uikitWidget(GO_SHAPE, 145, 45, 20, 20), rect = line, oval = line;
   line.shape.color = GO_BLACK;
   rect.left = 170;
   rect.width = 15;
@@ -77,10 +62,10 @@ TEST_F(labels, goldenEveryKind)
   oval.height = 20;
   oval.shape.shape = 2;
   oval.shape.color = GO_BLACK;
-  graphObjDef caption = widget(GO_CAPTION, 5, 90, 240, 24);
+  graphObjDef caption = uikitWidget(GO_CAPTION, 5, 90, 240, 24);
   caption.caption.label = "Caption";
   caption.caption.icon = icon;
-  graphObjDef idle = widget(GO_PROGRESS, 5, 120, 240, 24), busy = idle;
+  graphObjDef idle = uikitWidget(GO_PROGRESS, 5, 120, 240, 24), busy = idle;
   idle.progress.label = "Ready";
   idle.progress.icon = icon;
   busy.top = 150;
@@ -148,7 +133,7 @@ TEST_F(labels, paintedLinesMatchTheCount)
 
 TEST_F(labels, progressBarGaugeOfDegenerateBars)
 {
-  graphObjDef bar = widget(GO_PROGRESS, 0, 0, 200, 24);
+  graphObjDef bar = uikitWidget(GO_PROGRESS, 0, 0, 200, 24);
   bar.progress.barColor = GO_BLUE;
   dialogAddObj(&dlg, &bar);
   int key = uikitOpen(&dlg, "gauge", 210, 30);
@@ -175,7 +160,7 @@ TEST_F(labels, progressBarGaugeOfDegenerateBars)
 
 TEST_F(labels, shapesFitTheirRectanglesAndPicturesReportPresses)
 {
-  graphObjDef oval = widget(GO_SHAPE, 10, 10, 40, 20);
+  graphObjDef oval = uikitWidget(GO_SHAPE, 10, 10, 40, 20);
   oval.shape.shape = 2;
   oval.shape.color = GO_BLACK;
   dialogAddObj(&dlg, &oval);
@@ -194,7 +179,7 @@ TEST_F(labels, shapesFitTheirRectanglesAndPicturesReportPresses)
 
   static int presses;
   presses = 0;
-  graphObjDef picture = widget(GO_PICTURE, 0, 0, 10, 10);
+  graphObjDef picture = uikitWidget(GO_PICTURE, 0, 0, 10, 10);
   picture.window = &dlg.windowKey;
   picture.picture.callback = [](graphObjDef *) { return ++presses, 0; };
   EXPECT_EQ(graphObjEvent(ZVEV_LEFT_DOWN, 5, 5, 0, &picture), 0);
@@ -204,12 +189,10 @@ TEST_F(labels, shapesFitTheirRectanglesAndPicturesReportPresses)
 
 TEST_F(labels, promptRedrawClearsTheOldText)
 {
-  graphObjDef prompt = widget(GO_PROMPT, 4, 4, 80, 16);
+  graphObjDef prompt = uikitWidget(GO_PROMPT, 4, 4, 80, 16);
   prompt.prompt.label = "WWWW";
   dialogAddObj(&dlg, &prompt);
   int key = uikitOpen(&dlg, "prompt", 60, 30);
-  prompt.prompt.label = "WW";
-  prompt.prompt.label = "WWWW";
   std::vector<uint32_t> wide = uikitGrab(key, 0, 0, 60, 30);
   prompt.prompt.label = "..";
   promptRedraw(&prompt);

@@ -116,6 +116,14 @@ static void restoreGeometry(dialogDef *dlg)
   }
 }
 
+// Closed: the designed geometry back, no focus.
+static void markClosed(dialogDef *dlg)
+{
+  restoreGeometry(dlg);
+  dlg->isOpen = 0;
+  dlg->focusObj = NULL;
+}
+
 // value * size / reference in 64 bits; a dialog opened with no size keeps
 // the value rather than divide by zero.
 static int32_t scale(int32_t value, int size, int reference)
@@ -189,9 +197,7 @@ void dialogClose(int windowKey)
   dialogDef *dlg = dialogFind(windowKey);
   if (!dlg)
     return;
-  restoreGeometry(dlg);
-  dlg->isOpen = 0;
-  dlg->focusObj = NULL;
+  markClosed(dlg);
   closeWindow(windowKey);
   listRemove(&openDialogs, dlg);
   eventLoop(10);
@@ -205,9 +211,7 @@ void dialogDestroy(int windowKey)
   dialogDef *dlg = dialogFind(windowKey);
   if (!dlg)
     return;
-  restoreGeometry(dlg);
-  dlg->isOpen = 0;
-  dlg->focusObj = NULL;
+  markClosed(dlg);
   dlg->hoverObj = NULL;
   // The widgets may go with the dialog: drop the captures they hold.
   for (listDef *n = dlg->objs; n; n = n->next)

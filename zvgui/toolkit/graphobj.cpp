@@ -174,32 +174,30 @@ static float parseFloat(const char *text)
   return (float)v;
 }
 
-static int commitIntSpin(graphObjDef *w)
+// The parsed value clamped as the spinner's bounds say (min, then max),
+// printed back, and the callback told.
+template <typename spinT, typename valueT>
+static int commitSpin(graphObjDef *w, spinT *s, valueT v, const char *format)
 {
-  goIntSpinDef *s = &w->intSpin;
-  s->text[GO_SPIN_CHARS - 1] = 0;
-  int v = parseInt(s->text);
   if ((s->bounds & 2) && v < s->min)
     v = s->min;
   if ((s->bounds & 1) && v > s->max)
     v = s->max;
   s->value = v;
-  snprintf(s->text, sizeof s->text, "%d", v);
+  snprintf(s->text, sizeof s->text, format, v);
   return graphObjCall(s->callback, w);
+}
+
+static int commitIntSpin(graphObjDef *w)
+{
+  w->intSpin.text[GO_SPIN_CHARS - 1] = 0;
+  return commitSpin(w, &w->intSpin, parseInt(w->intSpin.text), "%d");
 }
 
 static int commitFloatSpin(graphObjDef *w)
 {
-  goFloatSpinDef *s = &w->floatSpin;
-  s->text[GO_SPIN_CHARS - 1] = 0;
-  float v = parseFloat(s->text);
-  if ((s->bounds & 2) && v < s->min)
-    v = s->min;
-  if ((s->bounds & 1) && v > s->max)
-    v = s->max;
-  s->value = v;
-  snprintf(s->text, sizeof s->text, "%g", v);
-  return graphObjCall(s->callback, w);
+  w->floatSpin.text[GO_SPIN_CHARS - 1] = 0;
+  return commitSpin(w, &w->floatSpin, parseFloat(w->floatSpin.text), "%g");
 }
 
 int graphObjCommit(graphObjDef *w)
