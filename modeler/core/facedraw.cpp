@@ -37,22 +37,17 @@ const char *const draw3dFuncNames[DRAW3D_FUNC_COUNT] = {
 };
 static_assert(countof(draw3dFuncNames) == DRAW3D_FUNC_COUNT, "ORDER DRAW3D");
 
-// Stands for a canvas routine not provided yet: draws nothing.
-static int drawNothing(face3dDef *, obj3dDef *)
-{
-  return 0;
-}
-
 // ORDER DRAW3D
 const draw3dRoutineDef draw3dRoutines[DRAW3D_FUNC_COUNT] = {
-    // row 1: the 8-bit canvas routines
-    drawNothing, drawNothing, drawNothing, drawNothing, drawNothing, drawNothing, drawNothing,
-    drawNothing, drawNothing, drawNothing,
+    // row 1: the 8-bit canvas routines (the textured Phong column does not
+    // light, so it draws as the plain texture routine)
+    draw3dCanvasNoShading, draw3dCanvasFlat, draw3dCanvasPhong, draw3dCanvasTexture, draw3dCanvasTextureFlat,
+    draw3dCanvasTexture, draw3dCanvasTransparent, draw3dCanvasBump, draw3dCanvasPoint, draw3dCanvasEdge,
     // row 2's own routines
     draw3dRasterNoShading, draw3dRasterFlat, draw3dRasterPhong, draw3dRasterTexture,
     draw3dRasterTextureFlat, draw3dRasterTexturePhong, draw3dRasterTransparent,
     // view modes
-    drawNothing, draw3dRasterSilhouette, draw3dRasterColor, draw3dRasterCartoon,
+    draw3dCanvasFillOutline, draw3dRasterSilhouette, draw3dRasterColor, draw3dRasterCartoon,
 };
 static_assert(countof(draw3dRoutines) == DRAW3D_FUNC_COUNT, "ORDER DRAW3D");
 

@@ -5,10 +5,9 @@
 // replaces a routine's body.  draw3dFaceFuncs lists the routines in two rows
 // of ten: row 1 the 8-bit canvas, row 2 the 32-bit raster with depth buffer;
 // a column's name belongs to its kind index 0..9.  draw3dRoutines maps each
-// identity to the code that draws: the raster row and the raster view-mode
-// routines are the renderer's (render3d.h); the canvas row and the canvas
-// outline routine are placeholders that draw nothing until the canvas
-// routines exist.
+// identity to the code that draws (render3d.h): the canvas routines of row 1
+// and the canvas outline mode, the raster routines of row 2 and the raster
+// view modes.
 #pragma once
 
 #include <stdint.h>

@@ -171,6 +171,31 @@ int render3dClip(int attributes, float halfWidth, float halfHeight);
 int render3dClipRaster(int attributes);
 int render3dClipCanvas(int attributes);
 
+// ---- Canvas face routines (row 1 of the face drawing table and the outline mode) -------
+// They draw into render3dCanvas.  A face whose texture routine finds no 8-bit
+// pyramid, or whose Phong routine finds no normals, is drawn flat.  The
+// textured Phong column draws with draw3dCanvasTexture (it does not light).
+
+int draw3dCanvasNoShading(face3dDef *face, obj3dDef *mesh);
+int draw3dCanvasFlat(face3dDef *face, obj3dDef *mesh);
+int draw3dCanvasPhong(face3dDef *face, obj3dDef *mesh);
+int draw3dCanvasTexture(face3dDef *face, obj3dDef *mesh);
+int draw3dCanvasTextureFlat(face3dDef *face, obj3dDef *mesh);
+int draw3dCanvasTransparent(face3dDef *face, obj3dDef *mesh);
+// The bump map is the face's texture pyramid holding slope codes
+// (midmapToBump): byte (a << 4) | (b & 15), a the vertical and b the
+// horizontal slope, each a signed nibble.
+int draw3dCanvasBump(face3dDef *face, obj3dDef *mesh);
+int draw3dCanvasPoint(face3dDef *face, obj3dDef *mesh);
+int draw3dCanvasEdge(face3dDef *face, obj3dDef *mesh);
+int draw3dCanvasFillOutline(face3dDef *face, obj3dDef *mesh);
+// The flat rule of the canvas routines for the eye-space normal n: the
+// intensity from the face's light, ambient, diffuse and depth cue, also
+// written into face->shade.
+int draw3dCanvasIntensity(face3dDef *face, const vec3dDef *n);
+// The shade level 0..50 of an intensity: 50 - intensity x 50 / 255, clamped.
+int draw3dCanvasLevel(int intensity);
+
 // ---- Raster face routines (row 2 of the face drawing table and view modes) -----------
 
 int draw3dRasterNoShading(face3dDef *face, obj3dDef *mesh);
