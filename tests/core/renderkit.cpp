@@ -178,3 +178,148 @@ testing::AssertionResult renderkitGolden(const rasterDef *r, const std::string &
                                      << " pixels; -1: missing or another size); actual written to "
                                      << testOutPath(name);
 }
+
+testing::AssertionResult renderkitGoldenCanvas(const canvasDef *c, const std::string &name)
+{
+  rasterDef *r = canvasToRaster(c);
+  for (int i = 0; i < r->width * r->height; i++)
+    r->pixels[i] &= 0xFFFFFF;
+  testing::AssertionResult res = renderkitGolden(r, name);
+  rasterFree(r);
+  return res;
+}
+
+// ---- The golden scene --------------------------------------------------------------
+
+static mat3dDef scenePlacement(int a, int b, int c, float x, float y, float z)
+{
+  mat3dDef m;
+  mat3dIdentity(&m);
+  mat3dFromEuler(&m, a, b, c);
+  m.m[3] = x;
+  m.m[7] = y;
+  m.m[11] = z;
+  return m;
+}
+
+static void sceneTextureFace(face3dDef *f, int gl, const int (*uv)[2])
+{
+  f->textureIndex = 0;
+  f->glossIndex = gl ? 1 : -1;
+  f->texturePos = (int(*)[2])memAlloc(f->nbPoints * sizeof(int[2]));
+  for (int k = 0; k < f->nbPoints; k++) {
+    f->texturePos[k][0] = uv[k % 4][0];
+    f->texturePos[k][1] = uv[k % 4][1];
+  }
+}
+
+// Gives the cube's visible faces, in order, the kinds of the list.
+static void sceneDressCube(renderkitSceneDef *s, obj3dDef *m, const mat3dDef &place, const int *kinds, int n)
+{
+  static const int uv[4][2] = {{0, 0}, {128, 0}, {128, 80}, {0, 80}};
+  m->nbTextures = 2;
+  m->textures = (midmapDef **)memCalloc(2, sizeof(midmapDef *));
+  m->textures[0] = s->texture;
+  m->textures[1] = s->gloss;
+  renderkitRadialNormals(m);  // a rounded look
+  obj3dToEye(m, &place);
+  int k = 0;
+  for (int i = 0; i < m->nbFaces && k < n; i++) {
+    face3dDef *f = &m->faces[i];
+    if (!f->visible)
+      continue;
+    int kind = kinds[k++];
+    if (kind == 0 || kind == 3)
+      f->material = &s->unlit;
+    if (kind == 2 || kind == 5) {
+      f->normalIndexes = (int *)memAlloc(f->nbPoints * sizeof(int));
+      memcpy(f->normalIndexes, f->vertexIndexes, f->nbPoints * sizeof(int));
+    }
+    if (kind >= 3)
+      sceneTextureFace(f, kind != 3, uv);
+    s->routinesUsed.insert(face3dPickDrawFunc(f, 4));
+  }
+}
+
+void renderkitSceneBuild(renderkitSceneDef *s)
+{
+  s->unlit = defaultMat;
+  s->unlit.noShading = 1;
+  s->red = defaultMat;
+  s->red.diffuse[1] = s->red.diffuse[2] = 40;
+  s->red.specular[0] = 255;
+  s->red.specular[1] = s->red.specular[2] = 160;
+  s->red.shininess = 30;
+  s->twoSided = defaultMat;
+  s->twoSided.doubleSided = 1;
+  // A 128 x 128 texture: gradients under a checker; its gloss map a ramp.
+  s->texImage = rasterNew(128, 128, 0);
+  for (int y = 0; y < 128; y++)
+    for (int x = 0; x < 128; x++)
+      s->texImage->pixels[y * 128 + x] =
+          (uint32_t)(x * 2) << 16 | (uint32_t)(y * 2) << 8 | (((x ^ y) & 16) ? 240u : 40u);
+  s->texture = midmapNew(s->texImage, MIDMAP_RASTER);
+  morasterDef *g = morasterNew(128, 128, 0);
+  for (int i = 0; i < 128 * 128; i++)
+    g->pixels[i] = (uint8_t)(i % 128 * 2);
+  s->gloss = midmapNewGrey(g);
+  morasterFree(g);
+  s->holeImage = renderkitChecker(32, 32, 8, 0xE0C020, RASTER_TRANSPARENT);
+  s->holes = midmapNew(s->holeImage, MIDMAP_RASTER);
+
+  s->placeA = scenePlacement(30, 35, 20, -1.6f, 1.5f, 8);
+  s->placeB = scenePlacement(200, 215, 160, 1.6f, 1.5f, 8);
+  s->placeBall = scenePlacement(0, 0, 0, -1.5f, -1.6f, 8);
+  s->placeQuad = scenePlacement(10, 0, 0, 1.2f, -1.4f, 7);
+  s->cubeA = meshkitBox(-1, -1, -1, 1, 1, 1);
+  s->cubeB = meshkitBox(-1, -1, -1, 1, 1, 1);
+  const int kindsA[3] = {0, 1, 2}, kindsB[3] = {3, 4, 5};
+  sceneDressCube(s, s->cubeA, s->placeA, kindsA, 3);
+  sceneDressCube(s, s->cubeB, s->placeB, kindsB, 3);
+  s->ball = renderkitSphere(1.3f, 12, 24);
+  for (int i = 0; i < s->ball->nbFaces; i++)
+    s->ball->faces[i].material = &s->red;
+  s->routinesUsed.insert(face3dPickDrawFunc(&s->ball->faces[0], 4));
+  s->quad = meshkitBuild({-1.2f, -1, 0, -1.2f, 1, 0, 1.2f, 1, 0, 1.2f, -1, 0}, {{0, 1, 2, 3}});
+  s->quad->faces[0].material = &s->twoSided;
+  static const int quv[4][2] = {{0, 64}, {0, 0}, {77, 0}, {77, 64}};
+  s->quad->nbTextures = 1;
+  s->quad->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+  s->quad->textures[0] = s->holes;
+  sceneTextureFace(&s->quad->faces[0], 0, quv);
+
+  mat3dDef cam;
+  mat3dIdentity(&cam);
+  render3dSetCamera(&cam);
+  lightDef key, fill;
+  lightInit(&key, -6, 6, 0);
+  lightInit(&fill, 6, -6, 0);
+  fill.red = 0;
+  render3dAddLight(&key);
+  render3dAddLight(&fill);  // only the first light lights a frame
+}
+
+void renderkitSceneFree(renderkitSceneDef *s)
+{
+  obj3dFree(s->cubeA);
+  obj3dFree(s->cubeB);
+  obj3dFree(s->ball);
+  obj3dFree(s->quad);
+  midmapFree(s->texture);
+  midmapFree(s->gloss);
+  midmapFree(s->holes);
+  rasterFree(s->texImage);
+  rasterFree(s->holeImage);
+  s->cubeA = s->cubeB = s->ball = s->quad = NULL;
+  s->texture = s->gloss = s->holes = NULL;
+  s->texImage = s->holeImage = NULL;
+}
+
+void renderkitSceneAdd(renderkitSceneDef *s, bool withQuad)
+{
+  render3dAddObject(s->cubeA, &s->placeA);
+  render3dAddObject(s->cubeB, &s->placeB);
+  render3dAddObject(s->ball, &s->placeBall);
+  if (withQuad)
+    render3dAddObject(s->quad, &s->placeQuad);
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,3 +43,29 @@ obj3dDef *renderkitSphere(float r, int rings, int segments);
 // (or a missing golden) writes the actual image to the test output folder.
 // ZV_UPDATE_GOLDEN=1 rewrites the golden instead.
 testing::AssertionResult renderkitGolden(const rasterDef *r, const std::string &name);
+
+// renderkitGolden of the canvas as RGB (transparent bytes come out white).
+testing::AssertionResult renderkitGoldenCanvas(const canvasDef *c, const std::string &name);
+
+// The fixed scene of the renderer's golden images: two cubes whose visible
+// faces carry the six kinds of the shaded pick (no shading, flat, Phong,
+// texture, textured flat, textured Phong; a 128 x 128 texture with a gloss
+// map), a sphere of a red material with vertex normals, and a double-sided
+// quad with a see-through checker texture; a key light and a second light
+// that does not count.  Framed for a 256 x 256 target at the default focal
+// distance.  The record must not move while the meshes point to its
+// materials.
+struct renderkitSceneDef {
+  rasterDef *texImage, *holeImage;
+  midmapDef *texture, *holes, *gloss;     // 32-bit colour pyramids, grey gloss
+  obj3dDef *cubeA, *cubeB, *ball, *quad;
+  mat3dDef placeA, placeB, placeBall, placeQuad;
+  rawMaterialDef unlit, red, twoSided;
+  std::set<int> routinesUsed;             // row-2 routines the visible faces pick
+};
+// Builds the scene, sets an identity camera and adds the two lights (the
+// renderer must be initialised).
+void renderkitSceneBuild(renderkitSceneDef *s);
+void renderkitSceneFree(renderkitSceneDef *s);
+// Adds the cubes and the ball (and the quad when withQuad) to the object list.
+void renderkitSceneAdd(renderkitSceneDef *s, bool withQuad);
