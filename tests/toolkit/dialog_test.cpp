@@ -318,4 +318,38 @@ TEST_F(dialogs, paintFillsWithFaceGreyAndOlderWidgetsCoverNewerOnes)
   EXPECT_EQ(uikitPixel(key, 35, 35), 0xCCCCCCu);
 }
 
+TEST_F(dialogs, raisePopupAndUnknownWindows)
+{
+  graphObjDef ok = pushButton(10, 10, countClick);
+  dialogAddObj(&main, &ok);
+  int mainKey = uikitOpen(&main, "main", 100, 60);
+  int otherKey = uikitOpen(&other, "other", 100, 60);
+  EXPECT_EQ(dialogOpenList()->item, &other);
+  dialogRaise(mainKey);
+  EXPECT_EQ(dialogOpenList()->item, &main);
+  EXPECT_EQ(modalNestingCount(), 1);  // the caller lowers it
+  modalNestingDown();
+  dialogRaise(99999);  // not a dialog: pumps all the same
+  EXPECT_EQ(modalNestingCount(), 1);
+  modalNestingDown();
+
+  // An open popup takes every event of its dialog.
+  graphObjDef popup = uikitWidget(GO_MENU, 0, 0, 50, 50);
+  popup.menu.isOpen = 1;
+  main.popup = &popup;
+  activateWindow(mainKey);
+  uikitClickObj(&ok);
+  harnessDrain();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(ok.button.pressed, 0);
+  EXPECT_EQ(dialogPressedObj(), nullptr);
+  main.popup = NULL;
+
+  // Events for windows no open dialog owns are swallowed.
+  EXPECT_EQ(dialogEvent(12345, ZVEV_LEFT_DOWN, 1, 1, 0), 1);
+  dialogClose(otherKey);
+  EXPECT_EQ(dialogEvent(otherKey, ZVEV_LEFT_DOWN, 1, 1, 0), 1);
+  EXPECT_EQ(harnessExitCount(), 0);
+}
+
 }  // namespace
