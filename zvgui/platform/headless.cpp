@@ -52,6 +52,7 @@ struct hlState {
   int64_t stuckLimit = 3600 * 1000;
   int64_t idleAdvanced = 0;  // virtual ms spent waiting since the last event
   int idleSpins = 0;         // idle calls in a row that produced no event
+  int frontActivated = 0;    // the queued front press has had its activation
 };
 
 hlState *hl;
@@ -179,17 +180,23 @@ int takeQueued(rawEventDef *out)
   hlState &s = st();
   while (!s.queue.empty()) {
     rawEventDef ev = s.queue.front();
-    if (ev.type == RAW_MOUSE_DOWN && ev.window != s.active && !s.capture && findWindow(ev.window)) {
+    // A press on an inactive window activates it once; if the activation
+    // hands the front to another window (a modal dialog raising itself), the
+    // press is still delivered rather than activating again for ever.
+    if (ev.type == RAW_MOUSE_DOWN && ev.window != s.active && !s.capture && !s.frontActivated &&
+        findWindow(ev.window)) {
       rawEventDef act = {};
       act.type = RAW_ACTIVATE;
       act.window = ev.window;
       act.state = RAW_CLICK_ACTIVE;
       s.active = ev.window;
+      s.frontActivated = 1;
       toFront(ev.window);
       *out = act;
       return 1;
     }
     s.queue.pop_front();
+    s.frontActivated = 0;
     if (prepare(&ev)) {
       *out = ev;
       return 1;
@@ -441,7 +448,11 @@ void headlessPush(const rawEventDef *ev)
 }
 
 int headlessQueueLength() { return (int)st().queue.size(); }
-void headlessClearQueue() { st().queue.clear(); }
+void headlessClearQueue()
+{
+  st().queue.clear();
+  st().frontActivated = 0;
+}
 
 int64_t headlessClock() { return st().clock; }
 void headlessAdvanceClock(int64_t ms)
