@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "canvline.h"
+#include "coreint.h"
 #include "obj3d.h"
 #include "renderint.h"
 #include "tables.h"
@@ -36,18 +37,6 @@ static canvasDef *canvasTarget()
   return c;
 }
 
-// Truncation toward zero with NaN as 0 and values past the int range clamped.
-static inline int truncInt(float v)
-{
-  if (!(v == v))
-    return 0;
-  if (v >= 2147483647.0f)
-    return INT32_MAX;
-  if (v <= -2147483648.0f)
-    return INT32_MIN;
-  return (int)v;
-}
-
 static inline int clampInt(int64_t v)
 {
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v;
@@ -63,8 +52,8 @@ int draw3dCanvasIntensity(face3dDef *face, const vec3dDef *n)
     d = (n->x * l->pos.eye.x + n->y * l->pos.eye.y + n->z * l->pos.eye.z) * l->intensity;
   int c = face->ambient;
   if (d > 0)
-    c = clampInt((int64_t)truncInt((float)face->diffuse * d) + face->ambient);
-  int intensity = truncInt((float)c * face->depthCue);
+    c = clampInt((int64_t)coreTruncInt((float)face->diffuse * d) + face->ambient);
+  int intensity = coreTruncInt((float)c * face->depthCue);
   face->shade = intensity;
   return intensity;
 }
@@ -224,7 +213,7 @@ int draw3dCanvasPhong(face3dDef *face, obj3dDef *mesh)
   float cue = face->depthCue;
   for (int k = 0; k < face->nbPoints; k++) {
     const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
-    float level = (float)truncInt((float)face->diffuse * n->eye.z) + (float)face->ambient * cue;
+    float level = (float)coreTruncInt((float)face->diffuse * n->eye.z) + (float)face->ambient * cue;
     render3dVertices[k].a[0] = level < 255.0f ? level : 255.0f;
   }
   if (!clipFace(face, 1))

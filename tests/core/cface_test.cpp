@@ -48,11 +48,14 @@ class CanvasFaceTest : public RenderTest {
   {
     return target->rows[y][x];
   }
-  // A screen face of the target's size at depth 10, lit head-on by a light
-  // at eye (0, 0, -k), depth cue 1.
+  // A screen face of the target's size at depth 10, lit.
   obj3dDef *face(const std::vector<float> &xy, float k = 1)
   {
-    obj3dDef *m = renderkitScreenFace(xy, 10, target->width, target->height);
+    return lit(renderkitScreenFace(xy, 10, target->width, target->height), k);
+  }
+  // Face 0 lit head-on by a light at eye (0, 0, -k), depth cue 1.
+  obj3dDef *lit(obj3dDef *m, float k = 1)
+  {
     lightInit(&light, 0, 0, 0);
     light.pos.eye = vec3dDef{0, 0, -k};
     m->faces[0].light = &light;
@@ -113,17 +116,7 @@ TEST_F(CanvasFaceTest, AnchorTrianglePixelCounts)
       int want = reversed ? row.reversed : row.forward;
       if (want < 0)
         continue;
-      std::vector<float> xy = {11, 10, 21, 20, 1, 20};
-      std::vector<int> uv = {0, 0, 16, 0, 0, 16};
-      if (reversed) {
-        xy = {1, 20, 21, 20, 11, 10};
-        uv = {0, 16, 16, 0, 0, 0};
-      }
-      obj3dDef *m = face(xy);
-      if (row.texture)
-        renderkitTexture(m, pyr, uv);
-      if (row.normals)
-        renderkitNormal(m, 0, 0, -1);
+      obj3dDef *m = lit(renderkitAnchorFace(reversed, row.texture ? pyr : NULL, row.normals));
       clear();
       draw3dCall(row.fn, &m->faces[0], m);
       EXPECT_EQ(painted(), want) << row.name << (reversed ? " reversed" : "");

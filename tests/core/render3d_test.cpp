@@ -169,7 +169,7 @@ TEST_F(PipelineTest, DrawersConsumeTheListAndHonourFaceFlags)
   EXPECT_EQ(render3dDrawShadedRaster(), 1);
   EXPECT_EQ(render3dObjectCount(), 0);
   EXPECT_EQ(render3dDrawShadedRaster(), 0);
-  // The painter's drawer counts its faces (its canvas routines are not ours).
+  // The painter's drawer counts its faces.
   render3dTimeReset();
   obj3dDef *ball = renderkitSphere(1, 6, 12);
   mat3dDef bp = at(0, 0, 10);

@@ -52,6 +52,22 @@ obj3dDef *renderkitScreenFace(const std::vector<float> &xy, float z, int w, int 
   return m;
 }
 
+obj3dDef *renderkitAnchorFace(bool reversed, midmapDef *texture, bool normals)
+{
+  std::vector<float> xy = {11, 10, 21, 20, 1, 20};
+  std::vector<int> uv = {0, 0, 16, 0, 0, 16};
+  if (reversed) {
+    xy = {1, 20, 21, 20, 11, 10};
+    uv = {0, 16, 16, 0, 0, 0};
+  }
+  obj3dDef *m = renderkitScreenFace(xy, 10, 64, 64);
+  if (texture)
+    renderkitTexture(m, texture, uv);
+  if (normals)
+    renderkitNormal(m, 0, 0, -1);
+  return m;
+}
+
 void renderkitTexture(obj3dDef *mesh, midmapDef *texture, const std::vector<int> &uv)
 {
   if (!mesh->textures) {

@@ -25,6 +25,11 @@ class RenderTest : public MeshTest {
 // w x h target at eye depth z: their eye triples are set as the projection
 // stage would leave them.
 obj3dDef *renderkitScreenFace(const std::vector<float> &xy, float z, int w, int h);
+// The anchor triangle of the routine tests: screen (11, 10), (21, 20), (1, 20)
+// of a 64 x 64 target at depth 10, or the same corners reversed; with texel
+// positions over a 16 x 16 texture when texture is given, and one normal
+// facing the eye when normals is set.
+obj3dDef *renderkitAnchorFace(bool reversed, midmapDef *texture, bool normals);
 // Gives face 0 of the mesh the texture (slot 0) and the texel positions
 // (u, v per corner).
 void renderkitTexture(obj3dDef *mesh, midmapDef *texture, const std::vector<int> &uv);

@@ -62,17 +62,7 @@ TEST_F(RasterFaceTest, AnchorTrianglePixelCounts)
       int want = reversed ? row.reversed : row.forward;
       if (want < 0)
         continue;
-      std::vector<float> xy = {11, 10, 21, 20, 1, 20};
-      std::vector<int> uv = {0, 0, 16, 0, 0, 16};
-      if (reversed) {
-        xy = {1, 20, 21, 20, 11, 10};
-        uv = {0, 16, 16, 0, 0, 0};
-      }
-      obj3dDef *m = renderkitScreenFace(xy, 10, 64, 64);
-      if (row.texture)
-        renderkitTexture(m, pyr, uv);
-      if (row.normals)
-        renderkitNormal(m, 0, 0, -1);
+      obj3dDef *m = renderkitAnchorFace(reversed, row.texture ? pyr : NULL, row.normals);
       rasterFill(target, BG);
       render3dClearDepth();
       row.fn(&m->faces[0], m);
