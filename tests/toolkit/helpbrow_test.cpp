@@ -109,6 +109,10 @@ TEST_F(helpBrowser, scriptedSession)
         EXPECT_EQ(help + "page1.html", str(b->pagePath));
         EXPECT_EQ("---S", enabled(b));
         EXPECT_STREQ("Help contents", titleOf(b->contents));
+        // A second browser is not opened while this one runs.
+        helpShow("Other", (help + "page2.html").c_str(), NULL);
+        EXPECT_EQ(help + "page1.html", str(b->pagePath));
+        EXPECT_STREQ("Help contents", titleOf(b->contents));
         clickLink(&b->pageView, 0);  // "page2.html#part"
       },
       [&] {

@@ -322,6 +322,24 @@ TEST_F(htmlLay, notATableIsLaidOutAsContent)
   EXPECT_EQ(nullptr, page->body->flows[0]->table);
 }
 
+TEST_F(htmlLay, deeplyNestedTablesLayOutAndDraw)
+{
+  // As deep as the reader goes: one table inside the cell of the next.
+  std::string html = "<body>";
+  int levels = (XML_MAX_DEPTH - 4) / 3;
+  for (int i = 0; i < levels; i++)
+    html += "<table border=\"1\"><tr><td>";
+  html += "core";
+  for (int i = 0; i < levels; i++)
+    html += "</td></tr></table>";
+  html += "</body>";
+  htmlPageDef *page = layout(html);
+  ASSERT_TRUE(page);
+  int used = 0;
+  drawPage(page, 200, 100, &used);
+  EXPECT_GT(used, levels * 6);
+}
+
 TEST_F(htmlLay, wrappingRunsAndLongWords)
 {
   // Two runs continue on one row without a gap; a long run wraps at the

@@ -7,6 +7,7 @@
 #include "htmllay.h"
 #include "paths.h"
 #include "raster.h"
+#include "wingraph.h"
 #include "zvmem.h"
 
 static helpBrowserDef browser;
@@ -160,7 +161,7 @@ void helpFollowLink(const char *href)
 {
   helpBrowserDef *b = &browser;
   // A link into the page itself names no file: nothing to open.
-  if (!href || href[0] == '#' || !href[0])
+  if (!b->helpDir || !href || href[0] == '#' || !href[0])
     return;
   char target[HELP_PATH_MAX];
   char *path = htmlJoinPath(target, sizeof target, b->helpDir, href) ? memStrdup(target) : NULL;
@@ -203,16 +204,23 @@ int helpForward(graphObjDef *)
   return 1;
 }
 
-int helpIndex(graphObjDef *)
+// The left viewer now shows the contents (flag 1) or search results (0):
+// "Index" is offered only for results, "Search ..." either way.
+static void contentsShown(int flag)
 {
   helpBrowserDef *b = &browser;
-  openContents();
-  b->contentsFlag = 1;
-  b->indexButton.button.disabled = 1;
+  b->contentsFlag = flag;
+  b->indexButton.button.disabled = flag;
   b->searchButton.button.disabled = 0;
   redraw(&b->contentsView);
   redraw(&b->indexButton);
   redraw(&b->searchButton);
+}
+
+int helpIndex(graphObjDef *)
+{
+  openContents();
+  contentsShown(1);
   return 1;
 }
 
@@ -240,12 +248,7 @@ int helpSearch(graphObjDef *)
   b->contents = viewerOpen(&b->contentsView, b->contents, tree, NULL);
   if (b->contents && !b->contents->dir)
     b->contents->dir = memStrdup(b->helpDir);
-  b->contentsFlag = 0;
-  b->indexButton.button.disabled = 0;
-  b->searchButton.button.disabled = 0;
-  redraw(&b->contentsView);
-  redraw(&b->indexButton);
-  redraw(&b->searchButton);
+  contentsShown(0);
   return 1;
 }
 
@@ -275,9 +278,15 @@ static void freeState()
 
 void helpShow(const char *title, const char *tocPath, const char *pagePath)
 {
+  helpBrowserDef *b = &browser;
+  // One browser at a time: a second call while it runs raises it.
+  if (b->dlg.isOpen) {
+    dialogRaise(b->dlg.windowKey);
+    modalNestingDown();
+    return;
+  }
   if (!tocPath && !pagePath)
     return;
-  helpBrowserDef *b = &browser;
   freeState();
   makeButton(&b->closeButton, "Close", HELP_ICON_CLOSE, helpClose);
   makeButton(&b->backButton, "Back", HELP_ICON_BACK, helpBack);

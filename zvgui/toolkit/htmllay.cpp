@@ -798,6 +798,7 @@ static void drawTextItem(drawCtxDef *d, const htmlItemDef *it)
   int n = (int)strlen(s);
   int segStart = 0;  // first character of the segment being gathered
   int segEnd = 0;    // end of its last accepted word; segStart when it has none
+  int segWidth = 0;  // width of segStart..segEnd, kept as words join
   for (;;) {
     int ws = segEnd;
     while (ws < n && s[ws] == ' ')
@@ -809,8 +810,10 @@ static void drawTextItem(drawCtxDef *d, const htmlItemDef *it)
       we++;
     if (th > d->h)
       d->h = th;
-    if ((int64_t)d->x + textWidthN(f, s + segStart, we - segStart) <= d->width) {
+    int wide = clampMeasure((int64_t)segWidth + textWidthN(f, s + segEnd, we - segEnd));
+    if ((int64_t)d->x + wide <= d->width) {
       segEnd = we;
+      segWidth = wide;
       continue;
     }
     if (segEnd > segStart) {
@@ -825,6 +828,7 @@ static void drawTextItem(drawCtxDef *d, const htmlItemDef *it)
       ws++;
     }
     segStart = segEnd = ws;
+    segWidth = 0;
   }
   drawSegment(d, it, f, s + segStart, n - segStart);
   d->x = clampMeasure((int64_t)d->x + textWidthN(f, s + segStart, n - segStart));

@@ -30,9 +30,10 @@ struct htmlBoxDef;
 #define HTML_MAX_CELLS (1 << 16)
 // Size of htmlError, terminator included.
 #define HTML_ERROR_SIZE 512
-// Elements nested deeper than this below the root add nothing (trees built
-// by callers may be deeper than the reader allows).
-#define HTML_MAX_DEPTH 1024
+// Elements nested deeper than this below the root add nothing: trees built
+// by callers may be deeper than the reader allows, and drawing recurses once
+// per nested table.
+#define HTML_MAX_DEPTH 256
 
 // The inherited text style.
 struct htmlStyleDef {

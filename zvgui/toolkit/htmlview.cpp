@@ -31,7 +31,13 @@ void htmlMessage(const char *title, const char *text)
     warningBox(text);
 }
 
-void htmlViewReset() { messageFn = NULL; }
+static int scrollThumbDrag;
+
+void htmlViewReset()
+{
+  messageFn = NULL;
+  scrollThumbDrag = 0;
+}
 
 // printf into a new debug-allocator block of the length needed; NULL when
 // memory runs out.
@@ -115,8 +121,6 @@ void htmlDocFree(htmlDocDef *doc)
 //
 // The viewer's vertical scroll bar: a short-lived record made for each
 // paint and event, painted and handled here as the scroll bar widget is.
-
-static int scrollThumbDrag;
 
 static int scrollThumbTop(const graphObjDef *b)
 {
