@@ -1,0 +1,111 @@
+// Shared by the standard dialog tests: a main dialog kept open under the
+// dialog being tested (closing the last dialog would end the program), the
+// widgets of the dialog on top found by type and label, and golden images
+// kept in tests/data/stddlg/.
+#pragma once
+
+#include <string.h>
+
+#include <string>
+
+#include "msgdlg.h"
+#include "testkit.h"
+#include "uikit.h"
+
+// The dialog on top of the open-dialog list; NULL when none is open.
+inline dialogDef *stddlgTop()
+{
+  listDef *open = dialogOpenList();
+  return open ? (dialogDef *)open->item : NULL;
+}
+
+inline const char *stddlgLabelOf(const graphObjDef *w)
+{
+  switch (w->type) {
+  case GO_BUTTON:
+  case GO_TOGGLE: return w->button.label;
+  case GO_RADIO: return w->radio.label;
+  case GO_PROMPT: return w->prompt.label;
+  case GO_TEXT_BLOCK: return w->textBlock.label;
+  default: return NULL;
+  }
+}
+
+// The n-th widget of a type in the order it was added (objs is newest first).
+inline graphObjDef *stddlgNth(dialogDef *dlg, int type, int n)
+{
+  int count = listCount(dlg->objs), seen = 0;
+  for (int i = count - 1; i >= 0; i--) {
+    graphObjDef *w = (graphObjDef *)listNth(&dlg->objs, i);
+    if (w->type == type && seen++ == n)
+      return w;
+  }
+  return NULL;
+}
+
+// The widget of a type whose label is `label`.
+inline graphObjDef *stddlgFind(dialogDef *dlg, int type, const char *label)
+{
+  for (listDef *n = dlg->objs; n; n = n->next) {
+    graphObjDef *w = (graphObjDef *)n->item;
+    const char *l = stddlgLabelOf(w);
+    if (w->type == type && l && strcmp(l, label) == 0)
+      return w;
+  }
+  return NULL;
+}
+
+// A click on the push button labelled `label` of the top dialog (fails the
+// test when there is none).
+inline void stddlgClickButton(const char *label)
+{
+  dialogDef *top = stddlgTop();
+  graphObjDef *b = top ? stddlgFind(top, GO_BUTTON, label) : NULL;
+  if (!b) {
+    ADD_FAILURE() << "no button " << label << " on the top dialog";
+    return;
+  }
+  uikitClickObj(b);
+}
+
+// The window's whole client area against tests/data/stddlg/<name>; on a
+// mismatch the actual image goes to the test output folder as stddlg-<name>.
+inline bool stddlgExpectGolden(int key, const char *name)
+{
+  windowDef *win = windowDefOf(key);
+  if (!win) {
+    ADD_FAILURE() << "no window for golden image " << name;
+    return false;
+  }
+  std::string got = "P6\n" + std::to_string(win->fbWidth) + " " + std::to_string(win->fbHeight) + "\n255\n";
+  for (uint32_t p : uikitGrab(key, 0, 0, win->fbWidth, win->fbHeight)) {
+    got += (char)(p >> 16);
+    got += (char)(p >> 8);
+    got += (char)p;
+  }
+  std::string want = testReadFile(testDataPath(std::string("stddlg/") + name));
+  if (got == want)
+    return true;
+  std::string out = testOutPath(std::string("stddlg-") + name);
+  testWriteFile(out, got);
+  ADD_FAILURE() << "window differs from stddlg/" << name << (want.empty() ? " (missing)" : "")
+                << "; actual image written to " << out;
+  return false;
+}
+
+// Toolkit fixture with a main dialog open for the whole test.
+class stddlgTest : public uiTest {
+ protected:
+  int mainKey = 0;
+  void SetUp() override
+  {
+    uiTest::SetUp();
+    mainKey = uikitOpen(&dlg, "main", 320, 240);
+  }
+  void TearDown() override
+  {
+    // A failed test may leave a standard dialog open.
+    warningDialogReset();
+    uiTest::TearDown();
+  }
+};
