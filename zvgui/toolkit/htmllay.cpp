@@ -534,10 +534,9 @@ static int layoutTable(const xmlElementDef *e, const layCtxDef *c)
 // The heading styles of h1, h2, h3: size code, space before the heading
 // line, space before the line after it.
 struct headingDef {
-  const char *name;
   int size, before, after;
 };
-static const headingDef headings[] = {{"h1", 4, 8, 5}, {"h2", 2, 5, 3}, {"h3", 0, 3, 2}};
+static const headingDef headings[] = {{4, 8, 5}, {2, 5, 3}, {0, 3, 2}};
 
 static int layoutElement(const xmlElementDef *e, layCtxDef c)
 {
