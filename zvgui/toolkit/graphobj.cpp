@@ -13,6 +13,7 @@
 #include "font.h"
 #include "label.h"
 #include "raster.h"
+#include "scroll.h"
 #include "wingraph.h"
 
 static_assert(sizeof(graphObjHeaderDef) <= sizeof(graphObjDef), "header is a prefix");
@@ -43,8 +44,8 @@ static const goFamilyDef goFamilies[] = {
     {NULL, NULL, 1, 0},                           // 3 text input
     {promptPaint, NULL, 0, 1},                    // 4 prompt
     {textBlockPaint, NULL, 0, 1},                 // 5 text block
-    {NULL, NULL, 0, 0},                           // 6 vertical scroll bar
-    {NULL, NULL, 0, 0},                           // 7 horizontal scroll bar
+    {scrollBarDraw, scrollBarEvent, 0, 0},        // 6 vertical scroll bar
+    {scrollBarDraw, scrollBarEvent, 0, 0},        // 7 horizontal scroll bar
     {NULL, NULL, 1, 0},                           // 8 select list
     {NULL, NULL, 0, 0},                           // 9 combo
     {groupFramePaint, NULL, 0, 1},                // 10 group frame

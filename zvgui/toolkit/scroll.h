@@ -1,0 +1,31 @@
+// Scroll bars: the vertical (GO_VSCROLL) and horizontal (GO_HSCROLL) bars,
+// whose value runs from 0 to 1000.  The horizontal bar is the vertical one
+// with x and y, left and top, width and height exchanged.
+//
+// Compound widgets (select lists, panels, viewers) paint and drive a bar as
+// a short-lived type-6 or type-7 record of their own: scrollBarDraw inside
+// their painter, scrollBarEvent from their handler, then read `value`.
+//
+// Module state: the thumb drag flag, one for all scroll bars (only one can
+// be dragged at a time).
+#pragma once
+
+#include "graphobj.h"
+
+// Length of the thumb along the bar; a bar shorter than THUMB + 2 has no room
+// to move it.
+#define SCROLL_THUMB 15
+
+// Paints the bar of either orientation, clamping `value` into 0..1000.  Runs
+// inside a painting protocol: graphObjDraw, or a compound widget's painter.
+void scrollBarDraw(graphObjDef *w);
+// Press: starts a thumb drag when it lands on the thumb.  Release: a page
+// (100) towards the pointer when it is off the thumb, then the callback.
+// Drag of the thumb: the value under the pointer, then the callback.  A
+// disabled bar answers 1 to everything.
+int scrollBarEvent(int kind, int x, int y, int key, graphObjDef *w);
+// Top (left for a horizontal bar) of the thumb in window pixels.
+int scrollBarThumb(const graphObjDef *w);
+
+// Tests: forgets a thumb drag.
+void scrollBarReset();
