@@ -37,7 +37,7 @@ static canvasDef *canvasTarget()
   return c;
 }
 
-static inline int clampInt(int64_t v)
+static inline int clampToInt(int64_t v)
 {
   return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int)v;
 }
@@ -52,7 +52,7 @@ int draw3dCanvasIntensity(face3dDef *face, const vec3dDef *n)
     d = (n->x * l->pos.eye.x + n->y * l->pos.eye.y + n->z * l->pos.eye.z) * l->intensity;
   int c = face->ambient;
   if (d > 0)
-    c = clampInt((int64_t)coreTruncInt((float)face->diffuse * d) + face->ambient);
+    c = clampToInt((int64_t)coreTruncInt((float)face->diffuse * d) + face->ambient);
   int intensity = coreTruncInt((float)c * face->depthCue);
   face->shade = intensity;
   return intensity;
@@ -130,7 +130,7 @@ static inline void spanRows(const canvasDef *c, int lo, int hi, const int *words
     }
     if (xl < 0) {
       for (int k = 0; k < NV; k++)
-        val[k] = clampInt(val[k] + (int64_t)step[k] * -(int64_t)xl);
+        val[k] = clampToInt(val[k] + (int64_t)step[k] * -(int64_t)xl);
       xl = 0;
     }
     int last = xr > c->width - 1 ? c->width - 1 : xr;
@@ -221,7 +221,7 @@ int draw3dCanvasPhong(face3dDef *face, obj3dDef *mesh)
   // The walk carries the 20.12 byte offset of each vertex's pattern.
   r3dToFixed(1);
   for (int i = 0; i < render3dVertexCount; i++)
-    r3dFixedVertices[i].v[1] = clampInt(200 * 4096 - (int64_t)r3dFixedVertices[i].v[1] * 200 / 255);
+    r3dFixedVertices[i].v[1] = clampToInt(200 * 4096 - (int64_t)r3dFixedVertices[i].v[1] * 200 / 255);
   int lo, hi;
   walkFixed<2>(wordsWalkShade, &lo, &hi);
   const uint8_t *P0 = colorShadePattern(face->colorIndex, 0);
