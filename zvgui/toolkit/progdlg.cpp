@@ -1,0 +1,102 @@
+// The progress window.
+#include "progdlg.h"
+
+#include <string.h>
+
+#include "celltab.h"
+#include "dialog.h"
+#include "draw.h"
+#include "wingraph.h"
+
+#define PROGRESS_WIDTH 200
+#define PROGRESS_HEIGHT 100
+
+static dialogDef progressDlg;
+static graphObjDef progressLabel;
+static graphObjDef *progressGauge;  // owned while built
+static int progressBuilt;           // the widgets exist and the window was opened
+static int progressTotal, progressDone;
+
+void progressDialogOpen(int total, uint8_t doneColour, uint8_t toDoColour, const char *title)
+{
+  int wasOpen = progressBuilt && progressDlg.isOpen;
+  if (!progressBuilt) {
+    memset(&progressDlg, 0, sizeof progressDlg);
+    memset(&progressLabel, 0, sizeof progressLabel);
+    progressLabel.type = GO_PROMPT;
+    progressLabel.left = 10;
+    progressLabel.top = 10;
+    progressLabel.width = 20;
+    progressLabel.height = 14;
+    graphObjDef place;
+    memset(&place, 0, sizeof place);
+    place.window = &progressDlg.windowKey;
+    place.left = 10;
+    place.top = 50;
+    place.width = 180;
+    place.height = 20;
+    progressGauge = percentGaugeNew(&place, 0, toDoColour, doneColour);
+    if (!progressGauge)
+      return;
+    dialogAddObj(&progressDlg, progressGauge);
+    dialogAddObj(&progressDlg, &progressLabel);
+    progressBuilt = 1;
+  }
+  progressTotal = total;
+  progressDone = 0;
+  progressLabel.prompt.label = title;
+  int tw = 0;
+  if (title)
+    stringExtent(title, &tw, NULL);
+  progressLabel.left = (PROGRESS_WIDTH - tw) / 2;
+  progressDlg.modal = 1;
+  dialogOpen(&progressDlg, 1, 0, "Process Data", PROGRESS_WIDTH, PROGRESS_HEIGHT);
+  // A new label over the old one: paint the window again.
+  if (wasOpen)
+    dialogRedraw(progressDlg.windowKey, 1);
+}
+
+void progressDialogUpdate(int done)
+{
+  if (!progressBuilt)
+    return;
+  progressDone = done;
+  // Work of no steps is done.
+  int64_t value = 1000;
+  if (progressTotal > 0)
+    value = 1000 - ((int64_t)progressTotal - done) * 1000 / progressTotal;
+  percentGaugeOf(progressGauge)->value = (int32_t)(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+  graphObjDraw(progressGauge);
+  eventLoop(0);
+}
+
+void progressDialogClose()
+{
+  if (!progressBuilt)
+    return;
+  // Work started from a modal dialog puts this window on top of it, and the
+  // dialog layer ends the running modal loop when the top window goes.  That
+  // loop is the dialog's, not ours: close with the modal counter down.
+  int nesting = modalNestingCount();
+  for (int i = 0; i < nesting; i++)
+    modalNestingDown();
+  closeWindow(progressDlg.windowKey);
+  for (int i = 0; i < nesting; i++)
+    modalNestingUp();
+  dialogFreeObjs(&progressDlg);
+  percentGaugeFree(progressGauge);
+  progressGauge = NULL;
+  progressBuilt = 0;
+}
+
+int progressDialogValue() { return progressBuilt ? percentGaugeOf(progressGauge)->value : -1; }
+
+void progressDialogReset()
+{
+  dialogFreeObjs(&progressDlg);
+  memset(&progressDlg, 0, sizeof progressDlg);
+  percentGaugeFree(progressGauge);
+  progressGauge = NULL;
+  progressBuilt = 0;
+  progressTotal = progressDone = 0;
+}
