@@ -263,10 +263,22 @@ TEST_F(cellTable, scrolledClicksMapThroughTheScrollPositions)
   current(0, 4, 0);
   release(8 + 50 - 22 + 1, 8 + 20 + 1);
   current(1, 5, 0);
-  // The scroll bars take the events on them.
-  release(5 + 130 - 10, 30);
-  release(30, 5 + 64 - 10);
+  // The scroll bars take the events on them: a release below the thumb
+  // pages down by 100, one right of it right by 100.
+  release(5 + 130 - 10, 45);
+  EXPECT_EQ(table->vScroll, 600);
+  release(100, 5 + 64 - 10);
+  EXPECT_EQ(table->hScroll, 600);
   current(1, 5, 0);
+  // A press on the thumb drags it wherever the pointer goes, and the
+  // release there still belongs to the bar.
+  int thumbY = 8 + 1 + (43 - 2 - 15) * 600 / 1000 + 7;
+  EXPECT_EQ(cellTableEvent(ZVEV_LEFT_DOWN, 5 + 130 - 10, thumbY, 0, &widget), 1);
+  EXPECT_EQ(cellTableEvent(ZVEV_DRAG, 20, thumbY - 100, 0, &widget), 1);
+  EXPECT_EQ(table->vScroll, 0);
+  release(20, 20);
+  current(1, 5, 0);
+  table->vScroll = 500;
   // Scroll positions past 1000 are taken as 1000.
   table->vScroll = 4000;
   release(8 + 1, 8 + 1);

@@ -68,17 +68,23 @@ inline void stddlgClickButton(const char *label)
   uikitClickObj(b);
 }
 
-// The window's whole client area against tests/data/stddlg/<name>; on a
-// mismatch the actual image goes to the test output folder as stddlg-<name>.
-inline bool stddlgExpectGolden(int key, const char *name)
+// The window's pixels in (x, y, w, h) (w or h <= 0: the whole client area)
+// against tests/data/stddlg/<name>; on a mismatch the actual image goes to
+// the test output folder as stddlg-<name>.
+inline bool stddlgExpectGolden(int key, const char *name, int x = 0, int y = 0, int w = 0, int h = 0)
 {
   windowDef *win = windowDefOf(key);
   if (!win) {
     ADD_FAILURE() << "no window for golden image " << name;
     return false;
   }
-  std::string got = "P6\n" + std::to_string(win->fbWidth) + " " + std::to_string(win->fbHeight) + "\n255\n";
-  for (uint32_t p : uikitGrab(key, 0, 0, win->fbWidth, win->fbHeight)) {
+  if (w <= 0 || h <= 0) {
+    x = y = 0;
+    w = win->fbWidth;
+    h = win->fbHeight;
+  }
+  std::string got = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  for (uint32_t p : uikitGrab(key, x, y, w, h)) {
     got += (char)(p >> 16);
     got += (char)(p >> 8);
     got += (char)p;

@@ -426,21 +426,50 @@ static bool tableRelease(graphObjDef *w, cellTableDef *t, const tableViewDef *v,
   return true;
 }
 
-// An event on a shown scroll bar goes to it; true when the event was its.
-static bool tableScrollEvent(graphObjDef *w, cellTableDef *t, int vertical, int kind, int x, int y, int key)
+// The table whose scroll bar was pressed, and which bar: it gets the drag
+// and the release wherever the pointer goes, like a pressed widget.
+static graphObjDef *tableGrab;
+static int tableGrabVertical;
+
+// The event handed to a scroll bar of the table (shown: value >= 0); the
+// table is redrawn when the bar's value changed.
+static void tableScrollTo(graphObjDef *w, cellTableDef *t, int vertical, int kind, int x, int y, int key)
 {
   int32_t *value = vertical ? &t->vScroll : &t->hScroll;
-  if (*value < 0)
-    return false;
   graphObjDef bar = tableScrollBar(w, vertical, *value);
-  if (!graphObjContains(&bar, x, y))
-    return false;
   graphObjEvent(kind, x, y, key, &bar);
   if (bar.scrollBar.value != *value) {
     *value = bar.scrollBar.value;
     cellTableDraw(w);
   }
-  return true;
+}
+
+// Mouse events on a shown scroll bar, or on the one pressed, go to it; true
+// when the event was the bar's.
+static bool tableScrollEvent(graphObjDef *w, cellTableDef *t, int kind, int x, int y, int key)
+{
+  if (tableGrab == w) {
+    if ((tableGrabVertical ? t->vScroll : t->hScroll) >= 0)
+      tableScrollTo(w, t, tableGrabVertical, kind, x, y, key);
+    if (kind == ZVEV_LEFT_UP)
+      tableGrab = NULL;
+    return true;
+  }
+  for (int vertical = 1; vertical >= 0; vertical--) {
+    int32_t value = vertical ? t->vScroll : t->hScroll;
+    if (value < 0)
+      continue;
+    graphObjDef bar = tableScrollBar(w, vertical, value);
+    if (!graphObjContains(&bar, x, y))
+      continue;
+    if (kind == ZVEV_LEFT_DOWN) {
+      tableGrab = w;
+      tableGrabVertical = vertical;
+    }
+    tableScrollTo(w, t, vertical, kind, x, y, key);
+    return true;
+  }
+  return false;
 }
 
 int cellTableEvent(int kind, int x, int y, int key, graphObjDef *w)
@@ -448,8 +477,7 @@ int cellTableEvent(int kind, int x, int y, int key, graphObjDef *w)
   cellTableDef *t = (cellTableDef *)w->app.userData;
   if (!t)
     return 1;
-  if (kind != ZVEV_KEY &&
-      (tableScrollEvent(w, t, 1, kind, x, y, key) || tableScrollEvent(w, t, 0, kind, x, y, key)))
+  if (kind != ZVEV_KEY && tableScrollEvent(w, t, kind, x, y, key))
     return 1;
   bool changed = false;
   if (kind == ZVEV_KEY) {
@@ -523,12 +551,15 @@ int cellTableDialog(const char *title, int tableWidth, int tableHeight, cellTabl
     stdDialogModalLoop(&tableDlg);
   }
   dialogFreeObjs(&tableDlg);
+  if (tableGrab == w)
+    tableGrab = NULL;
   memFree(w);
   return tableAnswer;
 }
 
 void cellTableDialogReset()
 {
+  tableGrab = NULL;
   dialogFreeObjs(&tableDlg);
   memset(&tableDlg, 0, sizeof tableDlg);
   tableAnswer = 0;
