@@ -22,7 +22,6 @@ class cellTable : public stddlgTest {
   void TearDown() override
   {
     cellTableFree(table);
-    cellTableDialogReset();
     stddlgTest::TearDown();
   }
   // The table shown as a widget of the second dialog at (5, 5).

@@ -13,14 +13,7 @@
 
 namespace {
 
-class colorSelect : public stddlgTest {
- protected:
-  void TearDown() override
-  {
-    colorDialogReset();
-    stddlgTest::TearDown();
-  }
-};
+class colorSelect : public stddlgTest {};
 
 // What the dialog shows.
 struct colorSeen {

@@ -9,14 +9,7 @@
 
 namespace {
 
-class progressWindow : public stddlgTest {
- protected:
-  void TearDown() override
-  {
-    progressDialogReset();
-    stddlgTest::TearDown();
-  }
-};
+class progressWindow : public stddlgTest {};
 
 int clicks;
 int countClick(graphObjDef *) { return ++clicks, 1; }

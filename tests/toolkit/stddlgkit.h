@@ -8,8 +8,12 @@
 
 #include <string>
 
+#include "celltab.h"
+#include "colordlg.h"
 #include "msgdlg.h"
+#include "progdlg.h"
 #include "testkit.h"
+#include "tipdlg.h"
 #include "uikit.h"
 
 // The dialog on top of the open-dialog list; NULL when none is open.
@@ -112,6 +116,10 @@ class stddlgTest : public uiTest {
   {
     // A failed test may leave a standard dialog open.
     warningDialogReset();
+    tipDialogReset();
+    progressDialogReset();
+    cellTableDialogReset();
+    colorDialogReset();
     uiTest::TearDown();
   }
 };

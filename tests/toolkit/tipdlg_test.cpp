@@ -27,11 +27,6 @@ class tipOfTheDay : public stddlgTest {
     dirAsCurrent = cwd();
     setCurrentDir(before.c_str());
   }
-  void TearDown() override
-  {
-    tipDialogReset();
-    stddlgTest::TearDown();
-  }
   void writeTips(const std::string &text) { ASSERT_TRUE(testWriteFile(dir + "/tips.rc", text)); }
   void writeIcon(const char *name, uint32_t colour)
   {
