@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "input.h"
 #include "scroll.h"
+#include "selist.h"
 #include "testkit.h"
 #include "uikit.h"
 
@@ -42,6 +44,8 @@ class controlTest : public uiTest {
   {
     uiTest::SetUp();
     controlCalls = {0, NULL};
+    inputReset();
     scrollBarReset();
+    selectListReset();
   }
 };

@@ -11,9 +11,11 @@
 #include "button.h"
 #include "draw.h"
 #include "font.h"
+#include "input.h"
 #include "label.h"
 #include "raster.h"
 #include "scroll.h"
+#include "selist.h"
 #include "wingraph.h"
 
 static_assert(sizeof(graphObjHeaderDef) <= sizeof(graphObjDef), "header is a prefix");
@@ -41,13 +43,13 @@ static const goFamilyDef goFamilies[] = {
     {NULL, NULL, 1, 0},                           // 0 free widget (graphObjDraw calls drawFn)
     {buttonPaint, pushButtonEvent, 1, 0},         // 1 push button
     {radioButtonPaint, radioButtonEvent, 1, 0},   // 2 radio button
-    {NULL, NULL, 1, 0},                           // 3 text input
+    {inputPaint, inputEvent, 1, 0},               // 3 text input
     {promptPaint, NULL, 0, 1},                    // 4 prompt
     {textBlockPaint, NULL, 0, 1},                 // 5 text block
     {scrollBarDraw, scrollBarEvent, 0, 0},        // 6 vertical scroll bar
     {scrollBarDraw, scrollBarEvent, 0, 0},        // 7 horizontal scroll bar
-    {NULL, NULL, 1, 0},                           // 8 select list
-    {NULL, NULL, 0, 0},                           // 9 combo
+    {selectListPaint, selectListEvent, 1, 0},     // 8 select list
+    {comboPaint, comboEvent, 0, 0},               // 9 combo
     {groupFramePaint, NULL, 0, 1},                // 10 group frame
     {picturePaint, pictureEvent, 0, 0},           // 11 picture
     {NULL, NULL, 0, 0},                           // 12 menu
@@ -61,12 +63,12 @@ static const goFamilyDef goFamilies[] = {
     {NULL, NULL, 1, 0},                           // 20 grid
     {NULL, NULL, 1, 0},                           // 21 fold box
     {NULL, NULL, 1, 0},                           // 22 menu bar
-    {NULL, NULL, 0, 0},                           // 23 slider
+    {sliderPaint, sliderEvent, 0, 0},             // 23 slider
     {NULL, NULL, 1, 0},                           // 24 tab pages
     {buttonPaint, toggleButtonEvent, 1, 0},       // 25 toggle button
     {NULL, NULL, 0, 0},                           // 26 splitter
-    {NULL, NULL, 1, 0},                           // 27 integer spinner
-    {NULL, NULL, 1, 0},                           // 28 float spinner
+    {spinnerPaint, spinnerEvent, 1, 0},           // 27 integer spinner
+    {spinnerPaint, spinnerEvent, 1, 0},           // 28 float spinner
 };
 static_assert(sizeof goFamilies / sizeof goFamilies[0] == GO_TYPE_COUNT, "one family per widget type");
 
