@@ -13,6 +13,7 @@
 #include "imgfile.h"
 #include "paths.h"
 #include "raster.h"
+#include "scroll.h"
 #include "testkit.h"
 #include "uikit.h"
 #include "xml.h"
@@ -50,6 +51,7 @@ class htmlView : public uiTest {
     htmlDocFree((htmlDocDef *)view.app.userData);
     dialogFreeObjs(&dlg);
     htmlViewReset();
+    scrollBarReset();
     htmlLayReset();
     xmlReset();
     uiTest::TearDown();

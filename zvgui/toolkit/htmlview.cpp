@@ -12,6 +12,7 @@
 #include "draw.h"
 #include "htmllay.h"
 #include "paths.h"
+#include "scroll.h"
 #include "services.h"
 #include "wingraph.h"
 #include "xml.h"
@@ -31,13 +32,7 @@ void htmlMessage(const char *title, const char *text)
     warningBox(text);
 }
 
-static int scrollThumbDrag;
-
-void htmlViewReset()
-{
-  messageFn = NULL;
-  scrollThumbDrag = 0;
-}
+void htmlViewReset() { messageFn = NULL; }
 
 // printf into a new debug-allocator block of the length needed; NULL when
 // memory runs out.
@@ -115,63 +110,6 @@ void htmlDocFree(htmlDocDef *doc)
   htmlPageFree(doc->page);
   xmlElementFree(doc->root);
   memFree(doc);
-}
-
-// ---- the scroll bar ----
-//
-// The viewer's vertical scroll bar: a short-lived record made for each
-// paint and event, painted and handled here as the scroll bar widget is.
-
-static int scrollThumbTop(const graphObjDef *b)
-{
-  int v = b->scrollBar.value < 0 ? 0 : b->scrollBar.value > 1000 ? 1000 : b->scrollBar.value;
-  return b->top + (b->height - 17) * v / 1000 + 1;
-}
-
-static void scrollPaint(const graphObjDef *b)
-{
-  int l = b->left, t = b->top, w = b->width, h = b->height, cx = l + w / 2;
-  if (b->scrollBar.disabled) {
-    goFill(GO_FACE, l, t, l + w, t + h);
-    drawEtchedBox(l, t, w, h);
-    setColor(GO_SHADOW);
-    drawLine(cx, t + 3, cx, t + h - 4);
-    setColor(GO_WHITE);
-    drawLine(cx + 1, t + 4, cx + 1, t + h - 3);
-    return;
-  }
-  goFill(GO_SHADOW, l, t, l + w, t + h);
-  drawDownBox(l, t, w, h);
-  setColor(GO_BLACK);
-  drawLine(cx, t + 3, cx, t + h - 3);
-  int ty = scrollThumbTop(b);
-  goFill(GO_FACE, l + 1, ty, l + w - 1, ty + 15);
-  drawUpBox(l + 1, ty, w - 2, 15);
-  static const int grips[8][3] = {{129, 4, 3}, {215, 4, 2},  {129, 5, 6}, {215, 5, 5},
-                                  {129, 4, 13}, {215, 4, 12}, {129, 5, 10}, {215, 5, 9}};
-  for (const int *g : grips) {
-    setColor(g[0]);
-    drawLine(l + g[1], ty + g[2], l + w - g[1], ty + g[2]);
-  }
-}
-
-static void scrollEvent(int kind, int y, graphObjDef *b)
-{
-  if (b->scrollBar.disabled)
-    return;
-  int ty = scrollThumbTop(b), v = b->scrollBar.value;
-  if (kind == ZVEV_LEFT_DOWN) {
-    scrollThumbDrag = ty <= y && y <= ty + 15;
-    return;
-  }
-  if (kind == ZVEV_LEFT_UP)
-    v += y < ty ? -100 : y > ty + 15 ? 100 : 0;
-  else if (kind == ZVEV_DRAG && scrollThumbDrag && b->height > 17)
-    v = (int)((int64_t)(y - b->top - 8) * 1000 / (b->height - 17));
-  else
-    return;
-  b->scrollBar.value = v < 0 ? 0 : v > 1000 ? 1000 : v;
-  scrollPaint(b);
 }
 
 // ---- the viewer ----
@@ -254,7 +192,7 @@ int htmlViewDraw(graphObjDef *w)
     setFont(0, 0, 0);
     setClipRect(0, 0, 0, 0);
     graphObjDef bar = viewScrollBar(w, doc);
-    scrollPaint(&bar);
+    scrollBarDraw(&bar);
   }
   graphObjPaintEnd(w);
   return 1;
@@ -269,9 +207,7 @@ int htmlViewEvent(int kind, int x, int y, int, graphObjDef *w)
   if (kind == ZVEV_LEFT_DOWN && graphObjContains(&bar, x, y))
     doc->scrolling = 1;
   if (doc->scrolling) {
-    graphObjPaintBegin(w);
-    scrollEvent(kind, y, &bar);
-    graphObjPaintEnd(w);
+    scrollBarEvent(kind, x, y, 0, &bar);
     if (kind == ZVEV_LEFT_UP)
       doc->scrolling = 0;
     if (bar.scrollBar.value != doc->scroll) {
