@@ -9,10 +9,12 @@
 #include <string.h>
 
 #include "button.h"
+#include "contain.h"
 #include "draw.h"
 #include "font.h"
 #include "input.h"
 #include "label.h"
+#include "menu.h"
 #include "raster.h"
 #include "scroll.h"
 #include "selist.h"
@@ -52,21 +54,21 @@ static const goFamilyDef goFamilies[] = {
     {comboPaint, comboEvent, 0, 0},               // 9 combo
     {groupFramePaint, NULL, 0, 1},                // 10 group frame
     {picturePaint, pictureEvent, 0, 0},           // 11 picture
-    {NULL, NULL, 0, 0},                           // 12 menu
+    {menuPaint, menuEvent, 0, 0},                 // 12 menu
     {shapePaint, NULL, 0, 1},                     // 13 shape
     {NULL, NULL, 1, 0},                           // 14 text editor
     {toolBarPaint, toolBarEvent, 0, 0},           // 15 tool bar
     {captionPaint, NULL, 0, 1},                   // 16 caption plate
     {progressBarPaint, NULL, 0, 1},               // 17 progress bar
     {radioGroupPaint, radioGroupEvent, 0, 0},     // 18 radio group
-    {NULL, NULL, 1, 0},                           // 19 scrolled panel
-    {NULL, NULL, 1, 0},                           // 20 grid
-    {NULL, NULL, 1, 0},                           // 21 fold box
-    {NULL, NULL, 1, 0},                           // 22 menu bar
+    {scrollPanelPaint, scrollPanelEvent, 1, 0},   // 19 scrolled panel
+    {gridPaint, gridEvent, 1, 0},                 // 20 grid
+    {boxPaint, boxEvent, 1, 0},                   // 21 fold box
+    {menuBarPaint, menuBarEvent, 1, 0},           // 22 menu bar
     {sliderPaint, sliderEvent, 0, 0},             // 23 slider
-    {NULL, NULL, 1, 0},                           // 24 tab pages
+    {multiPagePaint, multiPageEvent, 1, 0},       // 24 tab pages
     {buttonPaint, toggleButtonEvent, 1, 0},       // 25 toggle button
-    {NULL, NULL, 0, 0},                           // 26 splitter
+    {splitterPaint, splitterEvent, 0, 0},         // 26 splitter
     {spinnerPaint, spinnerEvent, 1, 0},           // 27 integer spinner
     {spinnerPaint, spinnerEvent, 1, 0},           // 28 float spinner
 };
@@ -400,15 +402,4 @@ void menuClearItems(graphObjDef *menu)
         menuClear(m);
     }
   }
-}
-
-void popupMenuDraw(popupMenuDef *) {}
-
-int popupMenuEvent(int, int, int, int, popupMenuDef *p)
-{
-  // Without the menu family nothing could ever close the popup, and the
-  // dialog would swallow every event: let the first one close it.
-  if (p)
-    p->menu.isOpen = 0;
-  return 1;
 }

@@ -475,8 +475,7 @@ int goTextWidthN(const char *s, int n);
 // item of each of its menus.  Other types are left alone.
 void menuClearItems(graphObjDef *menu);
 
-// The popup entry points the dialog router uses.  The menu family paints and
-// answers popups; until then an open popup paints nothing and closes on the
-// first event.
+// The popup entry points the dialog router uses; the menu family (menu.h)
+// paints and answers popups.
 void popupMenuDraw(popupMenuDef *p);
 int popupMenuEvent(int kind, int x, int y, int key, popupMenuDef *p);

@@ -1,0 +1,410 @@
+// Menus: menu bar sessions (click, click; drag through; hovering the bar),
+// greyed items in every kind of menu, popup and submenu placement at the
+// window's edges, the pixels under every closed menu, item bounds and the
+// bar's layout; golden images of an open drop-down with its submenu and of
+// a popup.
+#include <string.h>
+
+#include "menukit.h"
+#include "raster.h"
+
+namespace {
+
+struct firedDef {
+  int count;
+  graphObjDef *level;  // the menu or popup holding the item
+  int index;           // its current item when it fired
+};
+firedDef fired;
+int recordFire(graphObjDef *m) { return fired.count++, fired.level = m, fired.index = m->menu.current, 1; }
+
+int openFnCalls;
+int greyFirstOnOpen(graphObjDef *m)
+{
+  openFnCalls++;
+  m->menu.items[0].kind = MENU_GREYED;
+  return 1;
+}
+
+// A view under the bar: a striped picture (so restored pixels are worth
+// checking) that opens the dialog's popup on a right press.
+popupMenuDef *viewPopup;
+int paintView(graphObjDef *w)
+{
+  selectWindow(*w->window);
+  setClipRect(w->left, w->top, w->left + w->width, w->top + w->height);
+  for (int y = w->top; y < w->top + w->height; y += 6) {
+    goFill(y / 6 % 2 ? 30 : 180, w->left, y, w->left + w->width, y + 5);
+    goDrawText(GO_BLACK, "under the menus", w->left + 8 + y % 40, y + 5);
+  }
+  setClipRect(0, 0, 0, 0);
+  return 1;
+}
+int viewEvent(int kind, int x, int y, int, graphObjDef *)
+{
+  if (kind == ZVEV_RIGHT_DOWN && viewPopup)
+    menuPopup(x, y, viewPopup);
+  return 1;
+}
+
+class menus : public menuTestBase {
+ protected:
+  graphObjDef bar, file, edit, recent, older, view;
+  popupMenuDef pop;
+  int key = 0;
+
+  void SetUp() override
+  {
+    menuTestBase::SetUp();
+    fired = {0, NULL, -1};
+    openFnCalls = 0;
+    bar = uikitWidget(GO_MENU_BAR, 0, 0, 260, 27);
+    bar.menuBar.gap = 4;
+    file = uikitWidget(GO_MENU, 0, 0, 0, 0);
+    file.menu.title = "File";
+    edit = file;
+    edit.menu.title = "Edit";
+    recent = uikitWidget(GO_MENU, 0, 0, 0, 0);
+    older = recent;
+    pop = recent;
+    menuAddItem(&file, "Open", MENU_PLAIN, recordFire);
+    menuAddItem(&file, "Recent", MENU_PLAIN, NULL, &recent);
+    menuAddItem(&file, "", MENU_PLAIN, NULL);
+    menuAddItem(&file, "Locked", MENU_GREYED, recordFire);
+    menuAddItem(&file, "Grid", MENU_CHECKED, recordFire);
+    menuAddItem(&file, "Snap", MENU_MARKED, recordFire);
+    menuAddItem(&edit, "Undo", MENU_PLAIN, recordFire);
+    menuAddItem(&edit, "Redo", MENU_PLAIN, recordFire);
+    menuAddItem(&recent, "a.scn", MENU_PLAIN, recordFire);
+    menuAddItem(&recent, "b.scn", MENU_GREYED, recordFire);
+    menuAddItem(&recent, "Older", MENU_PLAIN, NULL, &older);
+    menuAddItem(&older, "z.scn", MENU_PLAIN, recordFire);
+    menuAddItem(&pop, "Cut", MENU_PLAIN, recordFire);
+    menuAddItem(&pop, "Frozen", MENU_GREYED, recordFire);
+    menuAddItem(&pop, NULL, MENU_PLAIN, NULL);
+    menuAddItem(&pop, "Wire", MENU_CHECKED, recordFire);
+    menuAddItem(&pop, "Solid", MENU_MARKED, recordFire);
+    menuAddItem(&pop, "Recent", MENU_PLAIN, NULL, &recent);
+    view = uikitWidget(GO_FREE, 0, 28, 260, 172);
+    view.app.drawFn = paintView;
+    view.app.eventFn = viewEvent;
+    dialogAddObj(&dlg, &view);
+    dialogAddObj(&dlg, &bar);
+    menuBarAddMenu(&bar, &file);
+    menuBarAddMenu(&bar, &edit);
+    dlg.popup = &pop;
+    pop.window = &dlg.windowKey;
+    viewPopup = &pop;
+    key = uikitOpen(&dlg, "Menus", 260, 200);
+  }
+  void TearDown() override
+  {
+    viewPopup = NULL;
+    menuBarClear(&bar);
+    menuTestBase::TearDown();
+  }
+
+  // Centre of item i of a menu widget's drop-down or of an open popup.
+  void dropItem(graphObjDef *m, int i, int *x, int *y)
+  {
+    int dx, dy, dw, dh;
+    menuDropRect(m, &dx, &dy, &dw, &dh);
+    *x = dx + 20;
+    *y = dy + 3 + i * lineHeight + lineHeight / 2;
+  }
+  void popupItem(const graphObjDef *p, int i, int *x, int *y)
+  {
+    *x = p->left + 20;
+    *y = p->top + 3 + i * lineHeight + lineHeight / 2;
+  }
+  void clickTitle(const graphObjDef *m)
+  {
+    uikitClickObj(m);
+    harnessDrain();
+  }
+  void moveTo(int x, int y)
+  {
+    harnessMouseMove(key, x, y);
+    harnessDrain();
+  }
+  void clickAt(int x, int y)
+  {
+    harnessClick(key, x, y);
+    harnessDrain();
+  }
+  // Leaves the bar so that no title keeps a hover look.
+  void pointerAway() { moveTo(250, 190); }
+};
+
+TEST_F(menus, clickThenClickFiresAndRestoresThePixels)
+{
+  std::vector<uint32_t> before = menusSnapshot(key);
+  clickTitle(&file);
+  ASSERT_EQ(file.menu.isOpen, 1) << "the release that ends the opening click leaves the menu open";
+  EXPECT_EQ(bar.menuBar.openMenu, &file);
+  EXPECT_EQ(dialogPressedObj(), &bar) << "the bar holds the capture while its menu is open";
+  EXPECT_NE(menusSnapshot(key), before);
+  int x, y;
+  dropItem(&file, 5, &x, &y);
+  moveTo(x, y);
+  EXPECT_EQ(file.menu.current, 5);
+  clickAt(x, y);
+  EXPECT_EQ(fired.count, 1);
+  EXPECT_EQ(fired.level, &file);
+  EXPECT_EQ(fired.index, 5);
+  EXPECT_EQ(file.menu.isOpen, 0);
+  EXPECT_EQ(file.menu.saveImage, 0);
+  EXPECT_EQ(dialogPressedObj(), nullptr);
+  pointerAway();
+  EXPECT_TRUE(menusUnchanged(key, before));
+}
+
+TEST_F(menus, clickOutsideClosesWithoutFiring)
+{
+  std::vector<uint32_t> before = menusSnapshot(key);
+  clickTitle(&file);
+  clickAt(200, 150);
+  EXPECT_EQ(file.menu.isOpen, 0);
+  EXPECT_EQ(fired.count, 0);
+  EXPECT_EQ(dialogPressedObj(), nullptr);
+  // The next press reaches the widgets again.
+  harnessMouseDown(key, 200, 150, RAW_BUTTON_RIGHT);
+  harnessDrain();
+  EXPECT_EQ(pop.menu.isOpen, 1);
+  harnessMouseUp(key, 200, 150, RAW_BUTTON_RIGHT);
+  clickAt(5, 190);
+  EXPECT_EQ(pop.menu.isOpen, 0);
+  pointerAway();
+  EXPECT_TRUE(menusUnchanged(key, before));
+}
+
+TEST_F(menus, pressDragReleaseFiresInOneGesture)
+{
+  int tx, ty, x, y;
+  uikitObjCentre(&file, &tx, &ty);
+  dropItem(&file, 4, &x, &y);
+  uikitDrag(key, tx, ty, x, y);
+  harnessDrain();
+  EXPECT_EQ(fired.count, 1);
+  EXPECT_EQ(fired.index, 4);
+  EXPECT_EQ(file.menu.isOpen, 0);
+  EXPECT_EQ(dialogPressedObj(), nullptr);
+}
+
+TEST_F(menus, hoveringTheBarSwitchesMenus)
+{
+  std::vector<uint32_t> before = menusSnapshot(key);
+  clickTitle(&file);
+  uikitMoveOver(&edit);
+  harnessDrain();
+  EXPECT_EQ(file.menu.isOpen, 0);
+  EXPECT_EQ(file.menu.saveImage, 0);
+  EXPECT_EQ(edit.menu.isOpen, 1);
+  EXPECT_EQ(bar.menuBar.openMenu, &edit);
+  uikitMoveOver(&file);
+  harnessDrain();
+  EXPECT_EQ(edit.menu.isOpen, 0);
+  EXPECT_EQ(file.menu.isOpen, 1);
+  // Clicking the open menu's own title closes it.
+  clickTitle(&file);
+  EXPECT_EQ(file.menu.isOpen, 0);
+  EXPECT_EQ(fired.count, 0);
+  pointerAway();
+  EXPECT_TRUE(menusUnchanged(key, before));
+}
+
+TEST_F(menus, greyedItemsAreHighlightedButNeverFire)
+{
+  std::vector<uint32_t> before = menusSnapshot(key);
+  int x, y;
+  // In a drop-down.
+  clickTitle(&file);
+  dropItem(&file, 3, &x, &y);
+  moveTo(x, y);
+  EXPECT_EQ(file.menu.current, 3);
+  clickAt(x, y);
+  EXPECT_EQ(file.menu.isOpen, 0);
+  // In a submenu of the drop-down.
+  clickTitle(&file);
+  dropItem(&file, 1, &x, &y);
+  moveTo(x, y);
+  ASSERT_EQ(recent.menu.isOpen, 1);
+  popupItem(&recent, 1, &x, &y);
+  moveTo(x, y);
+  EXPECT_EQ(recent.menu.current, 1);
+  clickAt(x, y);
+  EXPECT_EQ(file.menu.isOpen, 0);
+  EXPECT_EQ(recent.menu.isOpen, 0);
+  // In a popup.
+  harnessMouseDown(key, 60, 60, RAW_BUTTON_RIGHT);
+  harnessMouseUp(key, 60, 60, RAW_BUTTON_RIGHT);
+  harnessDrain();
+  ASSERT_EQ(pop.menu.isOpen, 1);
+  popupItem(&pop, 1, &x, &y);
+  moveTo(x, y);
+  EXPECT_EQ(pop.menu.current, 1);
+  clickAt(x, y);
+  EXPECT_EQ(pop.menu.isOpen, 0);
+  EXPECT_EQ(fired.count, 0);
+  pointerAway();
+  EXPECT_TRUE(menusUnchanged(key, before));
+}
+
+TEST_F(menus, popupNearTheBottomRightOpensUpAndLeft)
+{
+  std::vector<uint32_t> before = menusSnapshot(key);
+  int px = 250, py = 190;
+  harnessMouseDown(key, px, py, RAW_BUTTON_RIGHT);
+  harnessMouseUp(key, px, py, RAW_BUTTON_RIGHT);
+  harnessDrain();
+  ASSERT_EQ(pop.menu.isOpen, 1);
+  // The longest label, "Recent", leads to a submenu: 8 more for its arrow.
+  int w = 22 + charWidth * 6 + 8, h = 6 * lineHeight + 6;
+  EXPECT_EQ(pop.width, w);
+  EXPECT_EQ(pop.height, h);
+  EXPECT_EQ(pop.left, px - w - 1);
+  EXPECT_EQ(pop.top, py - h - 1);
+  int x, y;
+  popupItem(&pop, 3, &x, &y);
+  moveTo(x, y);
+  clickAt(x, y);
+  EXPECT_EQ(fired.count, 1);
+  EXPECT_EQ(fired.level, &pop);
+  EXPECT_EQ(fired.index, 3);
+  EXPECT_EQ(pop.menu.isOpen, 0);
+  pointerAway();
+  EXPECT_TRUE(menusUnchanged(key, before));
+}
+
+TEST_F(menus, submenusOpenBesideTheirItemAndFlipLeftAtTheEdge)
+{
+  int x, y, dx, dy, dw, dh;
+  clickTitle(&file);
+  menuDropRect(&file, &dx, &dy, &dw, &dh);
+  dropItem(&file, 1, &x, &y);
+  moveTo(x, y);
+  ASSERT_EQ(recent.menu.isOpen, 1);
+  EXPECT_EQ(recent.left, dx + dw + 1) << "room on the right";
+  EXPECT_EQ(recent.top, dy + lineHeight);
+  clickAt(200, 150);
+  EXPECT_EQ(recent.menu.isOpen, 0);
+
+  // A popup whose right side leaves no room: its submenu opens on its left.
+  std::vector<uint32_t> before = menusSnapshot(key);
+  harnessMouseDown(key, 180, 40, RAW_BUTTON_RIGHT);
+  harnessMouseUp(key, 180, 40, RAW_BUTTON_RIGHT);
+  harnessDrain();
+  ASSERT_EQ(pop.menu.isOpen, 1);
+  ASSERT_EQ(pop.left, 180);
+  popupItem(&pop, 5, &x, &y);
+  moveTo(x, y);
+  ASSERT_EQ(recent.menu.isOpen, 1);
+  EXPECT_EQ(recent.left, pop.left - 1 - recent.width);
+  // Deeper still: "Older" has room on the right of its submenu again, over
+  // the popup itself; the pointer reaches it through the popup.
+  popupItem(&recent, 2, &x, &y);
+  moveTo(x, y);
+  ASSERT_EQ(older.menu.isOpen, 1);
+  EXPECT_EQ(older.left, recent.left + recent.width + 1);
+  popupItem(&older, 0, &x, &y);
+  ASSERT_GT(x, pop.left);
+  ASSERT_LT(x, pop.left + pop.width);
+  moveTo(x, y);
+  EXPECT_EQ(older.menu.isOpen, 1) << "the deepest level keeps the chain open";
+  EXPECT_EQ(older.menu.current, 0);
+  clickAt(x, y);
+  EXPECT_EQ(fired.count, 1);
+  EXPECT_EQ(fired.level, &older);
+  EXPECT_EQ(fired.index, 0);
+  EXPECT_EQ(pop.menu.isOpen + recent.menu.isOpen + older.menu.isOpen, 0);
+  pointerAway();
+  EXPECT_TRUE(menusUnchanged(key, before)) << "every level put its pixels back";
+}
+
+TEST_F(menus, movingOffASubmenuRowClosesItOnly)
+{
+  int x, y;
+  clickTitle(&file);
+  dropItem(&file, 1, &x, &y);
+  moveTo(x, y);
+  ASSERT_EQ(recent.menu.isOpen, 1);
+  dropItem(&file, 0, &x, &y);
+  moveTo(x, y);
+  EXPECT_EQ(recent.menu.isOpen, 0);
+  EXPECT_EQ(file.menu.openSub, -1);
+  EXPECT_EQ(file.menu.isOpen, 1);
+  EXPECT_EQ(file.menu.current, 0);
+}
+
+TEST_F(menus, openFnRunsBeforeEveryOpening)
+{
+  file.menu.openFn = greyFirstOnOpen;
+  int tx, ty, x, y;
+  uikitObjCentre(&file, &tx, &ty);
+  dropItem(&file, 0, &x, &y);
+  uikitDrag(key, tx, ty, x, y);
+  harnessDrain();
+  EXPECT_EQ(openFnCalls, 1);
+  EXPECT_EQ(fired.count, 0) << "the item the open hook greyed does not fire";
+}
+
+TEST_F(menus, goldenDropDownWithSubmenu)
+{
+  int x, y;
+  clickTitle(&file);
+  dropItem(&file, 1, &x, &y);
+  moveTo(x, y);
+  menusGolden(key, "dropdown.ppm", 0, 0, 150, 140);
+}
+
+TEST_F(menus, goldenPopup)
+{
+  harnessMouseDown(key, 40, 50, RAW_BUTTON_RIGHT);
+  harnessMouseUp(key, 40, 50, RAW_BUTTON_RIGHT);
+  harnessDrain();
+  int x, y;
+  popupItem(&pop, 4, &x, &y);
+  moveTo(x, y);
+  menusGolden(key, "popup.ppm", 35, 45, 82, 124);
+}
+
+TEST_F(menus, itemsBeyondTheBoundAreRefused)
+{
+  graphObjDef m = uikitWidget(GO_MENU, 0, 0, 0, 0);
+  for (int i = 0; i < GO_MENU_ITEMS; i++)
+    ASSERT_EQ(menuAddItem(&m, "x", MENU_PLAIN, NULL), i);
+  EXPECT_EQ(menuAddItem(&m, "one too many", MENU_PLAIN, recordFire), -1);
+  EXPECT_EQ(m.menu.count, GO_MENU_ITEMS);
+  // A record whose count was set past the bound by hand is read only that far.
+  m.menu.count = 1000;
+  m.window = &dlg.windowKey;
+  int dx, dy, dw, dh;
+  menuDropRect(&m, &dx, &dy, &dw, &dh);
+  EXPECT_EQ(dh, GO_MENU_ITEMS * lineHeight + 6);
+}
+
+TEST_F(menus, barLaysOutTitlesAndRemovesMenus)
+{
+  EXPECT_EQ(menuBarCount(&bar), 2);
+  EXPECT_EQ(file.left, 4);
+  EXPECT_EQ(file.top, 3);
+  EXPECT_EQ(file.width, 4 * charWidth + 9);
+  EXPECT_EQ(file.height, lineHeight + 3);
+  EXPECT_EQ(edit.left, file.left + file.width + 4);
+  EXPECT_EQ(file.parent, &bar);
+  EXPECT_EQ(edit.window, &dlg.windowKey);
+  rasterDef icon = {10, 8, NULL};
+  graphObjDef tool = uikitWidget(GO_MENU, 0, 0, 0, 0);
+  EXPECT_EQ(menuTitleWidth(&tool), 6);
+  tool.menu.icon = &icon;
+  EXPECT_EQ(menuTitleWidth(&tool), 19);
+  tool.menu.title = "Go";
+  EXPECT_EQ(menuTitleWidth(&tool), 2 * charWidth + 10 + 12);
+  clickTitle(&file);
+  menuBarRemoveMenu(&bar, 0);
+  EXPECT_EQ(file.menu.isOpen, 0) << "a removed open menu closes";
+  EXPECT_EQ(menuBarCount(&bar), 1);
+  EXPECT_EQ(edit.left, 4);
+}
+
+}  // namespace
