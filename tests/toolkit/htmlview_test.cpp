@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "draw.h"
-#include "headless.h"
 #include "htmllay.h"
 #include "htmlview.h"
 #include "imgfile.h"
 #include "paths.h"
 #include "raster.h"
 #include "scroll.h"
+#include "stddlgkit.h"
 #include "testkit.h"
 #include "uikit.h"
 #include "xml.h"
@@ -131,12 +131,22 @@ TEST_F(htmlView, openingTellsEachFailure)
   htmlDocFree(d);
   htmlDocFree(NULL);
 
-  // The default goes to the platform's warning box.
+  // By default a warning dialog with one "Ok" button tells it.
   htmlSetMessageFn(NULL);
-  int before = headlessMessageBoxCount();
+  uikitOpen(&dlg, "main", 100, 100);
+  std::string shown;
+  uikitIdleSteps({[&] {
+    dialogDef *top = stddlgTop();
+    ASSERT_TRUE(top && top != &dlg);
+    graphObjDef *text = stddlgNth(top, GO_TEXT_BLOCK, 0);
+    shown = text ? text->textBlock.label : "";
+    EXPECT_EQ(nullptr, stddlgNth(top, GO_BUTTON, 1));
+    stddlgClickButton("Ok");
+  }});
   htmlDocFree(htmlDocOpen(NULL, missing.c_str(), 1));
-  ASSERT_EQ(before + 1, headlessMessageBoxCount());
-  EXPECT_EQ("Can't open file " + missing + ".", std::string(headlessMessageBoxText(before)));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("Can't open file " + missing + ".", shown);
+  EXPECT_EQ(&dlg, stddlgTop());
 }
 
 TEST_F(htmlView, paintsPageFrameAndScrollBar)

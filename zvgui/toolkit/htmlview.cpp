@@ -13,7 +13,7 @@
 #include "htmllay.h"
 #include "paths.h"
 #include "scroll.h"
-#include "services.h"
+#include "msgdlg.h"
 #include "wingraph.h"
 #include "xml.h"
 #include "zvmem.h"
@@ -29,7 +29,7 @@ void htmlMessage(const char *title, const char *text)
   if (messageFn)
     messageFn(title, text);
   else
-    warningBox(text);
+    warningDialog(title, text, "Ok", NULL, NULL);
 }
 
 void htmlViewReset() { messageFn = NULL; }

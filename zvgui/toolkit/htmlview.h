@@ -60,8 +60,8 @@ xmlElementDef *htmlSearchFiles(const char *pattern, const char *mask);
 int fileMaskMatch(const char *name, const char *mask);
 
 // Shows a message with one "Ok" button; the viewer and the help browser
-// tell their failures through it.  The default is the platform's warning
-// box; NULL restores it.
+// tell their failures through it.  The default is warningDialog; NULL
+// restores it.
 typedef void (*htmlMessageFn)(const char *title, const char *text);
 void htmlSetMessageFn(htmlMessageFn fn);
 void htmlMessage(const char *title, const char *text);
