@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include "chunk.h"
+#include "fuzzkit.h"
 #include "zvmem.h"
 
 namespace {
@@ -18,18 +19,7 @@ int readPayload(FILE *f, chunkHeaderDef *h, int depth);
 // The children of a container with `left` payload bytes.
 int readChildren(FILE *f, int64_t left, int depth)
 {
-  while (left > 0) {
-    chunkHeaderDef h;
-    if (!chunkHeaderRead(f, &h, left))
-      return 0;
-    int64_t start = (int64_t)ftello(f);
-    if (!readPayload(f, &h, depth))
-      return 0;
-    if ((int64_t)ftello(f) != start + h.length)
-      abort();  // a reader stopped short of, or ran past, its chunk
-    left -= (int64_t)h.length + 12;
-  }
-  return left == 0;
+  return fuzzReadChunks(f, left, [depth](FILE *in, chunkHeaderDef *h, int64_t) { return readPayload(in, h, depth); });
 }
 
 int readPayload(FILE *f, chunkHeaderDef *h, int depth)
@@ -66,15 +56,5 @@ int readPayload(FILE *f, chunkHeaderDef *h, int depth)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  if (size == 0)
-    return 0;
-  FILE *f = fmemopen((void *)data, size, "rb");
-  if (!f)
-    return 0;
-  int64_t before = memLiveBlocks();
-  readChildren(f, chunkFileRemaining(f), 0);
-  fclose(f);
-  if (memLiveBlocks() != before)
-    abort();  // a failed read left a block behind
-  return 0;
+  return fuzzChunkInput(data, size, [](FILE *f, chunkHeaderDef *h, int64_t) { return readPayload(f, h, 0); });
 }

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "chunk.h"
+#include "fuzzkit.h"
 #include "material.h"
 #include "vec3d.h"
 #include "zvmem.h"
@@ -48,26 +49,5 @@ int readOne(FILE *f, chunkHeaderDef *h)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  if (size == 0)
-    return 0;
-  FILE *f = fmemopen((void *)data, size, "rb");
-  if (!f)
-    return 0;
-  int64_t before = memLiveBlocks();
-  int64_t left = chunkFileRemaining(f);
-  while (left > 0) {
-    chunkHeaderDef h;
-    if (!chunkHeaderRead(f, &h, left))
-      break;
-    int64_t start = (int64_t)ftello(f);
-    if (!readOne(f, &h))
-      break;
-    if ((int64_t)ftello(f) != start + h.length)
-      abort();  // a reader stopped short of, or ran past, its chunk
-    left -= (int64_t)h.length + 12;
-  }
-  fclose(f);
-  if (memLiveBlocks() != before)
-    abort();
-  return 0;
+  return fuzzChunkInput(data, size, [](FILE *f, chunkHeaderDef *h, int64_t) { return readOne(f, h); });
 }

@@ -13,6 +13,7 @@
 
 #include "canvas.h"
 #include "chunk.h"
+#include "fuzzkit.h"
 #include "intpoly.h"
 #include "raster.h"
 #include "rdraw.h"
@@ -54,56 +55,29 @@ void exercise(intPolyDef *p)
   rasterFree(r);
 }
 
+// Reads one "intpoly " chunk, checks the record and its rewritten bytes
+// against the chunk, and exercises the polygon.
+int readPoly(FILE *f, chunkHeaderDef *h, const uint8_t *chunk)
+{
+  intPolyDef p = {-1, (intPointDef *)&p};
+  int ok = intPolyChunkRead(f, h, &p);
+  if (!ok && (p.count != 0 || p.points != NULL))
+    abort();  // a failed read must leave the record empty
+  if (ok && (p.count < 0 || (p.count == 0) != (p.points == NULL)))
+    abort();
+  if (ok) {
+    fuzzCheckRewrite([&p](FILE *out) { return intPolyChunkWrite(out, &p); }, h, chunk);
+    exercise(&p);
+    memFree(p.points);
+  }
+  return ok;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  if (size == 0)
-    return 0;
-  FILE *f = fmemopen((void *)data, size, "rb");
-  if (!f)
-    return 0;
-  int64_t before = memLiveBlocks();
-  int64_t left = (int64_t)size;
-  while (left > 0) {
-    chunkHeaderDef h;
-    int64_t at = (int64_t)ftello(f);
-    if (!chunkHeaderRead(f, &h, left))
-      break;
-    int64_t end = at + 12 + h.length;
-    int ok;
-    if (chunkIs(&h, "intpoly ")) {
-      intPolyDef p = {-1, (intPointDef *)&p};
-      ok = intPolyChunkRead(f, &h, &p);
-      if (!ok && (p.count != 0 || p.points != NULL))
-        abort();  // a failed read must leave the record empty
-      if (ok && (p.count < 0 || (p.count == 0) != (p.points == NULL)))
-        abort();
-      if (ok) {
-        char *buf = NULL;
-        size_t len = 0;
-        FILE *out = open_memstream(&buf, &len);
-        if (out) {
-          int written = intPolyChunkWrite(out, &p);
-          fclose(out);
-          if (!written || (int64_t)len != (int64_t)h.length + 12 || memcmp(buf, data + at, len) != 0)
-            abort();
-          free(buf);
-        }
-        exercise(&p);
-        memFree(p.points);
-      }
-    } else {
-      ok = chunkSkip(f, &h);
-    }
-    if (!ok)
-      break;
-    if ((int64_t)ftello(f) != end)
-      abort();  // a reader stopped short of, or ran past, its chunk
-    left -= (int64_t)h.length + 12;
-  }
-  fclose(f);
-  if (memLiveBlocks() != before)
-    abort();  // a read left a block behind
-  return 0;
+  return fuzzChunkInput(data, size, [data](FILE *f, chunkHeaderDef *h, int64_t at) {
+    return chunkIs(h, "intpoly ") ? readPoly(f, h, data + at) : chunkSkip(f, h);
+  });
 }

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include "chunk.h"
+#include "fuzzkit.h"
 #include "midmap.h"
 #include "zvmem.h"
 
@@ -28,33 +29,14 @@ void checkPyramid(const midmapDef *m)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  if (size == 0)
-    return 0;
-  FILE *f = fmemopen((void *)data, size, "rb");
-  if (!f)
-    return 0;
-  int64_t before = memLiveBlocks();
-  int64_t left = chunkFileRemaining(f);
-  while (left > 0) {
-    chunkHeaderDef h;
-    if (!chunkHeaderRead(f, &h, left))
-      break;
-    int64_t start = (int64_t)ftello(f);
-    if (chunkIs(&h, "midmap  ")) {
-      midmapDef *m = NULL;
-      if (!midmapChunkRead(f, &h, &m))
-        break;
-      checkPyramid(m);
-      midmapFree(m);
-      if ((int64_t)ftello(f) != start + h.length)
-        abort();  // the reader stopped short of, or ran past, its chunk
-    } else if (!chunkSkip(f, &h)) {
-      break;
-    }
-    left -= (int64_t)h.length + 12;
-  }
-  fclose(f);
-  if (memLiveBlocks() != before)
-    abort();
-  return 0;
+  return fuzzChunkInput(data, size, [](FILE *f, chunkHeaderDef *h, int64_t) {
+    if (!chunkIs(h, "midmap  "))
+      return chunkSkip(f, h);
+    midmapDef *m = NULL;
+    if (!midmapChunkRead(f, h, &m))
+      return 0;
+    checkPyramid(m);
+    midmapFree(m);
+    return 1;
+  });
 }

@@ -1,13 +1,14 @@
 // Reads the input as a run of top-level chunks and hands "raster  " and
 // "moraster" chunks to their readers; others are skipped.  Besides the
-// sanitizers: a read that succeeds must stop exactly at its chunk's end, and
-// writing the record back must give the chunk's bytes again.
+// sanitizers: a read that succeeds must stop exactly at its chunk's end,
+// writing the record back must give the chunk's bytes again, and nothing leaks.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "chunk.h"
+#include "fuzzkit.h"
 #include "raster.h"
 #include "zvmem.h"
 
@@ -24,16 +25,7 @@ int readAndRewrite(FILE *f, chunkHeaderDef *h, int (*read)(FILE *, chunkHeaderDe
   if (ok != (rec.pixels != NULL))
     abort();
   if (ok) {
-    char *buf = NULL;
-    size_t len = 0;
-    FILE *out = open_memstream(&buf, &len);
-    if (out) {
-      int n = write(out, &rec);
-      fclose(out);
-      if (n != rec.width * rec.height || (int64_t)len != (int64_t)h->length + 12 || memcmp(buf, chunk, len) != 0)
-        abort();
-      free(buf);
-    }
+    fuzzCheckRewrite([&](FILE *out) { return write(out, &rec) == rec.width * rec.height; }, h, chunk);
     memFree(rec.pixels);
   }
   return ok;
@@ -43,31 +35,11 @@ int readAndRewrite(FILE *f, chunkHeaderDef *h, int (*read)(FILE *, chunkHeaderDe
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  if (size == 0)
-    return 0;
-  FILE *f = fmemopen((void *)data, size, "rb");
-  if (!f)
-    return 0;
-  int64_t left = (int64_t)size;
-  while (left > 0) {
-    chunkHeaderDef h;
-    int64_t at = (int64_t)ftello(f);
-    if (!chunkHeaderRead(f, &h, left))
-      break;
-    int64_t end = at + 12 + h.length;
-    int ok;
-    if (chunkIs(&h, "raster  "))
-      ok = readAndRewrite(f, &h, rasterChunkRead, rasterChunkWrite, data + at);
-    else if (chunkIs(&h, "moraster"))
-      ok = readAndRewrite(f, &h, morasterChunkRead, morasterChunkWrite, data + at);
-    else
-      ok = chunkSkip(f, &h);
-    if (!ok)
-      break;
-    if ((int64_t)ftello(f) != end)
-      abort();  // a reader stopped short of, or ran past, its chunk
-    left -= (int64_t)h.length + 12;
-  }
-  fclose(f);
-  return 0;
+  return fuzzChunkInput(data, size, [data](FILE *f, chunkHeaderDef *h, int64_t at) {
+    if (chunkIs(h, "raster  "))
+      return readAndRewrite(f, h, rasterChunkRead, rasterChunkWrite, data + at);
+    if (chunkIs(h, "moraster"))
+      return readAndRewrite(f, h, morasterChunkRead, morasterChunkWrite, data + at);
+    return chunkSkip(f, h);
+  });
 }

@@ -1,0 +1,79 @@
+// The loop the chunk fuzz targets share: the input is read as a run of
+// chunks, each header handed to the target's reader.  Checked here for every
+// target: a read that succeeds ends exactly at its chunk's end, and whatever
+// the reads do, no allocator block is left alive afterwards.
+#pragma once
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "chunk.h"
+#include "raster.h"
+#include "zvmem.h"
+
+// Reads chunks from f until `left` bytes are used up, calling
+// read(f, &h, at) for each header, `at` being the chunk's offset (header
+// included) in the stream.  1 when the chunks fill `left` exactly; 0 at the
+// first header or read that fails.
+template <typename Read>
+int fuzzReadChunks(FILE *f, int64_t left, Read read)
+{
+  while (left > 0) {
+    chunkHeaderDef h;
+    int64_t at = (int64_t)ftello(f);
+    if (!chunkHeaderRead(f, &h, left))
+      return 0;
+    if (!read(f, &h, at))
+      return 0;
+    if ((int64_t)ftello(f) != at + 12 + h.length)
+      abort();  // a reader stopped short of, or ran past, its chunk
+    left -= (int64_t)h.length + 12;
+  }
+  return left == 0;
+}
+
+// The whole input as top-level chunks, read through fuzzReadChunks.
+template <typename Read>
+int fuzzChunkInput(const uint8_t *data, size_t size, Read read)
+{
+  if (size == 0)
+    return 0;
+  FILE *f = fmemopen((void *)data, size, "rb");
+  if (!f)
+    return 0;
+  int64_t before = memLiveBlocks();
+  fuzzReadChunks(f, chunkFileRemaining(f), read);
+  fclose(f);
+  if (memLiveBlocks() != before)
+    abort();  // a read left a block behind
+  return 0;
+}
+
+// Writes a record that was read back into memory through write(out), which
+// returns nonzero when it wrote what it should; the bytes must equal the
+// chunk the record came from, header included.
+template <typename Write>
+void fuzzCheckRewrite(Write write, const chunkHeaderDef *h, const uint8_t *chunk)
+{
+  char *buf = NULL;
+  size_t len = 0;
+  FILE *out = open_memstream(&buf, &len);
+  if (!out)
+    return;
+  int ok = write(out);
+  fclose(out);
+  if (!ok || (int64_t)len != (int64_t)h->length + 12 || memcmp(buf, chunk, len) != 0)
+    abort();
+  free(buf);
+}
+
+// For the image file targets: a raster that comes back has a size within the
+// readers' limits.  Frees it.
+inline void fuzzCheckRaster(rasterDef *r)
+{
+  if (r && (r->width < 1 || r->height < 1 || (int64_t)r->width * r->height > ((int64_t)1 << 26)))
+    abort();
+  rasterFree(r);
+}
