@@ -4,7 +4,9 @@
 // the current folder kept.
 #include <string.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "imgfile.h"
 #include "paths.h"
@@ -70,69 +72,58 @@ tipSeen seeTip()
   return s;
 }
 
+// Runs the dialog on tip n: what it shows is recorded, "Next Tip" is
+// clicked `next` times (recording each tip), then "Ok".  Returns the answer.
+int runTips(const std::string &dir, int n, int next, std::vector<tipSeen> *seen)
+{
+  std::vector<std::function<void()>> steps;
+  for (int i = 0; i <= next; i++)
+    steps.push_back([=] {
+      seen->push_back(seeTip());
+      stddlgClickButton(i < next ? "Next Tip" : "Ok");
+    });
+  uikitIdleSteps(steps);
+  return tipDialog("Tip of the Day", dir.c_str(), n);
+}
+
+std::vector<std::string> textsOf(const std::vector<tipSeen> &seen)
+{
+  std::vector<std::string> texts;
+  for (const tipSeen &s : seen)
+    texts.push_back(s.text);
+  return texts;
+}
+
 TEST_F(tipOfTheDay, showsTheAskedTipOrTheNextAndWraps)
 {
   writeTips("tip1 s=First tip\ntip2 s=Second|ntwo lines\r\ntip3 s=Third tip\n");
-  tipSeen seen;
-  uikitIdleSteps({[&] {
-    seen = seeTip();
-    stddlgClickButton("Ok");
-  }});
-  EXPECT_EQ(tipDialog("Tip of the Day", dir.c_str(), 3), 4);
-  EXPECT_EQ(seen.text, "Third tip");
-  EXPECT_EQ(seen.checked, 1);
-  EXPECT_EQ(seen.folder, dirAsCurrent);  // icons load from the tips folder
+  std::vector<tipSeen> seen;
+  EXPECT_EQ(runTips(dir, 3, 0, &seen), 4);
+  EXPECT_EQ(seen[0].text, "Third tip");
+  EXPECT_EQ(seen[0].checked, 1);
+  EXPECT_EQ(seen[0].folder, dirAsCurrent);  // icons load from the tips folder
   EXPECT_EQ(cwd(), before);
-
   // None of tips 4 to 23: tip 1.
-  uikitIdleSteps({[&] {
-    seen = seeTip();
-    stddlgClickButton("Ok");
-  }});
-  EXPECT_EQ(tipDialog("Tip of the Day", dir.c_str(), 4), 2);
-  EXPECT_EQ(seen.text, "First tip");
-
-  // Below the first tip: the search runs forward to it; line breaks of the
-  // file show as newlines.
-  uikitIdleSteps({[&] {
-    seen = seeTip();
-    stddlgClickButton("Next Tip");
-  },
-                  [&] {
-                    EXPECT_EQ(seeTip().text, "Second\ntwo lines");
-                    stddlgClickButton("Next Tip");
-                  },
-                  [&] {
-                    EXPECT_EQ(seeTip().text, "Third tip");
-                    stddlgClickButton("Next Tip");  // past the last: tip 1 again
-                  },
-                  [&] {
-                    EXPECT_EQ(seeTip().text, "First tip");
-                    stddlgClickButton("Ok");
-                  }});
-  EXPECT_EQ(tipDialog("Tip of the Day", dir.c_str(), -3), 2);
-  EXPECT_EQ(seen.text, "First tip");
+  seen.clear();
+  EXPECT_EQ(runTips(dir, 4, 0, &seen), 2);
+  EXPECT_EQ(textsOf(seen), (std::vector<std::string>{"First tip"}));
+  // Below the first tip the search runs forward to it; "Next Tip" past the
+  // last starts again from tip 1; line breaks of the file show as newlines.
+  seen.clear();
+  EXPECT_EQ(runTips(dir, -3, 3, &seen), 2);
+  EXPECT_EQ(textsOf(seen), (std::vector<std::string>{"First tip", "Second\ntwo lines", "Third tip", "First tip"}));
   EXPECT_EQ(harnessExitCount(), 0);
 }
 
 TEST_F(tipOfTheDay, farTipsAreFoundTwentyNumbersOnOnly)
 {
   writeTips("tip1 s=one\ntip25 s=twenty-five\ntip46 s=forty-six\n");
-  tipSeen seen;
-  auto look = [&] {
-    seen = seeTip();
-    stddlgClickButton("Ok");
-  };
-  uikitIdleSteps({look});
-  EXPECT_EQ(tipDialog("Tips", dir.c_str(), 6), 26);  // 6..25
-  EXPECT_EQ(seen.text, "twenty-five");
-  uikitIdleSteps({look});
-  EXPECT_EQ(tipDialog("Tips", dir.c_str(), 5), 2);  // 5..24 hold none
-  EXPECT_EQ(seen.text, "one");
+  std::vector<tipSeen> seen;
+  EXPECT_EQ(runTips(dir, 6, 0, &seen), 26);  // 6..25
+  EXPECT_EQ(runTips(dir, 5, 0, &seen), 2);   // 5..24 hold none
   // "Next Tip" searches the same way: from 26, tip 46 is too far.
-  uikitIdleSteps({[&] { stddlgClickButton("Next Tip"); }, look});
-  EXPECT_EQ(tipDialog("Tips", dir.c_str(), 25), 2);
-  EXPECT_EQ(seen.text, "one");
+  EXPECT_EQ(runTips(dir, 25, 1, &seen), 2);
+  EXPECT_EQ(textsOf(seen), (std::vector<std::string>{"twenty-five", "one", "twenty-five", "one"}));
 }
 
 TEST_F(tipOfTheDay, numberingFromTipZeroAndFilesWithoutTips)
@@ -140,22 +131,12 @@ TEST_F(tipOfTheDay, numberingFromTipZeroAndFilesWithoutTips)
   // An image entry named like a tip is no tip.
   writeIcon("x.tga", 0xFF00FF);
   writeTips("tip0 s=Only tip zero\ntip2 i=x.tga\n");
-  tipSeen seen;
-  uikitIdleSteps({[&] {
-    seen = seeTip();
-    stddlgClickButton("Ok");
-  }});
+  std::vector<tipSeen> seen;
   // 2 finds nothing up to 21, nor tip 1: the search starts again from 0.
-  EXPECT_EQ(tipDialog("Tips", dir.c_str(), 2), 1);
-  EXPECT_EQ(seen.text, "Only tip zero");
+  EXPECT_EQ(runTips(dir, 2, 0, &seen), 1);
   // "Next Tip" with nothing further keeps the text.
-  uikitIdleSteps({[&] { stddlgClickButton("Next Tip"); },
-                  [&] {
-                    seen = seeTip();
-                    stddlgClickButton("Ok");
-                  }});
-  EXPECT_EQ(tipDialog("Tips", dir.c_str(), 0), 1);
-  EXPECT_EQ(seen.text, "Only tip zero");
+  EXPECT_EQ(runTips(dir, 0, 1, &seen), 1);
+  EXPECT_EQ(textsOf(seen), (std::vector<std::string>{"Only tip zero", "Only tip zero", "Only tip zero"}));
 
   writeTips("# no tips here\ndefaultIcn s=not an image\ntip3Icn s=nor this\n");
   int windows = windowCount();
@@ -206,29 +187,17 @@ TEST_F(tipOfTheDay, iconsOfTheirOwnOrTheDefault)
   writeIcon("two.tga", 0xFF0000);
   writeIcon("default.tga", 0x0000FF);
   writeTips("tip1 s=One\ntip2 s=Two\ntip2Icn i=two.tga\ntip3 s=Three\ndefaultIcn i=default.tga\n");
-  tipSeen two, three;
-  uikitIdleSteps({[&] {
-    two = seeTip();
-    stddlgClickButton("Next Tip");
-  },
-                  [&] {
-                    three = seeTip();
-                    stddlgClickButton("Ok");
-                  }});
-  EXPECT_EQ(tipDialog("Tips", dir.c_str(), 2), 4);
-  EXPECT_EQ(two.iconWidth, 8);
-  EXPECT_EQ(two.iconColour, 0xFF0000u);
-  EXPECT_EQ(three.iconWidth, 8);
-  EXPECT_EQ(three.iconColour, 0x0000FFu);
+  std::vector<tipSeen> seen;
+  EXPECT_EQ(runTips(dir, 2, 1, &seen), 4);
+  EXPECT_EQ(seen[0].iconWidth, 8);
+  EXPECT_EQ(seen[0].iconColour, 0xFF0000u);
+  EXPECT_EQ(seen[1].iconWidth, 8);
+  EXPECT_EQ(seen[1].iconColour, 0x0000FFu);
   // Without a default icon the picture shows nothing.
   writeTips("tip1 s=One\n");
-  tipSeen one;
-  uikitIdleSteps({[&] {
-    one = seeTip();
-    stddlgClickButton("Ok");
-  }});
-  EXPECT_EQ(tipDialog("Tips", dir.c_str(), 1), 2);
-  EXPECT_EQ(one.iconWidth, 0);
+  seen.clear();
+  EXPECT_EQ(runTips(dir, 1, 0, &seen), 2);
+  EXPECT_EQ(seen[0].iconWidth, 0);
 }
 
 TEST_F(tipOfTheDay, resizingKeepsTheButtonsAtTheCorner)

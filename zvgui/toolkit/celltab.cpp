@@ -168,21 +168,12 @@ static tableAxisDef tableAxis(int count, int cell, int visible, int scroll)
 static graphObjDef tableScrollBar(const graphObjDef *w, int vertical, int value)
 {
   graphObjDef bar;
-  memset(&bar, 0, sizeof bar);
-  bar.type = vertical ? GO_VSCROLL : GO_HSCROLL;
+  if (vertical)
+    stdDialogWidget(&bar, GO_VSCROLL, w->left + w->width - 18, w->top + 3, 15, w->height - 21);
+  else
+    stdDialogWidget(&bar, GO_HSCROLL, w->left + 3, w->top + w->height - 18, w->width - 21, 15);
   bar.window = w->window;
   bar.parent = w->parent;
-  if (vertical) {
-    bar.left = w->left + w->width - 18;
-    bar.top = w->top + 3;
-    bar.width = 15;
-    bar.height = w->height - 21;
-  } else {
-    bar.left = w->left + 3;
-    bar.top = w->top + w->height - 18;
-    bar.width = w->width - 21;
-    bar.height = 15;
-  }
   bar.scrollBar.value = value;
   return bar;
 }
@@ -504,18 +495,6 @@ static int tableAnswerClick(graphObjDef *button)
   return 0;
 }
 
-static void tableButton(graphObjDef *b, const char *label, int left, int top)
-{
-  memset(b, 0, sizeof *b);
-  b->type = GO_BUTTON;
-  b->button.label = label;
-  b->button.callback = tableAnswerClick;
-  b->left = left;
-  b->top = top;
-  b->width = 50;
-  b->height = 20;
-}
-
 int cellTableDialog(const char *title, int tableWidth, int tableHeight, cellTableDef *table)
 {
   if (!table || tableDlg.isOpen)
@@ -527,8 +506,8 @@ int cellTableDialog(const char *title, int tableWidth, int tableHeight, cellTabl
   int dh = tableHeight + 60;
   int gap = (dw - 100) / 3;
   memset(&tableDlg, 0, sizeof tableDlg);
-  tableButton(&tableOk, "Ok", gap, dh - 30);
-  tableButton(&tableCancel, "Cancel", 50 + 2 * gap, dh - 30);
+  stdDialogButton(&tableOk, "Ok", tableAnswerClick, gap, dh - 30, 50, 20);
+  stdDialogButton(&tableCancel, "Cancel", tableAnswerClick, 50 + 2 * gap, dh - 30, 50, 20);
   w->type = GO_FREE;
   w->left = (dw - tableWidth) / 2;
   w->top = 5;
@@ -560,7 +539,6 @@ int cellTableDialog(const char *title, int tableWidth, int tableHeight, cellTabl
 void cellTableDialogReset()
 {
   tableGrab = NULL;
-  dialogFreeObjs(&tableDlg);
-  memset(&tableDlg, 0, sizeof tableDlg);
+  stdDialogForget(&tableDlg);
   tableAnswer = 0;
 }

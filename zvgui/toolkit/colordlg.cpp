@@ -148,21 +148,11 @@ static int colorEnd(graphObjDef *button)
   return 0;
 }
 
-static void colorWidget(graphObjDef *w, int type, int left, int top, int width, int height)
-{
-  memset(w, 0, sizeof *w);
-  w->type = (uint8_t)type;
-  w->left = left;
-  w->top = top;
-  w->width = width;
-  w->height = height;
-}
-
 static void colorLabel(graphObjDef *w, const char *label, int left, int top)
 {
   int tw, th;
   stringExtent(label, &tw, &th);
-  colorWidget(w, GO_PROMPT, left, top, tw, th);
+  stdDialogWidget(w, GO_PROMPT, left, top, tw, th);
   w->prompt.label = label;
 }
 
@@ -171,31 +161,27 @@ static void colorBuild()
   static const char *const names[3] = {"red :", "green :", "blue :"};
   memset(&colorDlg, 0, sizeof colorDlg);
   colorLabel(&colorPrompt, "Current Color :", 10, 20);
-  colorWidget(&colorSquare, GO_PICTURE, 40, 50, SQUARE_SIZE, SQUARE_SIZE);
+  stdDialogWidget(&colorSquare, GO_PICTURE, 40, 50, SQUARE_SIZE, SQUARE_SIZE);
   colorSquare.picture.raster = colorSquareRaster;
-  colorWidget(&colorSwatch, GO_FREE, 150, 20, SWATCH_WIDTH, SWATCH_HEIGHT);
+  stdDialogWidget(&colorSwatch, GO_FREE, 150, 20, SWATCH_WIDTH, SWATCH_HEIGHT);
   colorSwatch.app.drawFn = colorSwatchDraw;
   colorSwatch.app.eventFn = colorSwatchEvent;
   for (int i = 0; i < 3; i++) {
     int top = 70 + 30 * i;
     colorLabel(&colorLabels[i], names[i], 150, top);
-    colorWidget(&colorSliders[i], GO_HSCROLL, 200, top, 270, 15);
+    stdDialogWidget(&colorSliders[i], GO_HSCROLL, 200, top, 270, 15);
     colorSliders[i].scrollBar.callback = colorSliderMoved;
-    colorWidget(&colorNumbers[i], GO_INPUT, 480, top, 50, 20);
+    stdDialogWidget(&colorNumbers[i], GO_INPUT, 480, top, 50, 20);
     colorNumbers[i].resize = GO_RESIZE_WIDTH;
     colorNumbers[i].input.editable = 1;
     colorNumbers[i].input.enterFn = colorNumberEdited;
     colorNumbers[i].input.changeFn = colorNumberEdited;
   }
   colorLabel(&colorBrightLabel, "brightness :", 100, 160);
-  colorWidget(&colorBright, GO_HSCROLL, 200, 160, 270, 15);
+  stdDialogWidget(&colorBright, GO_HSCROLL, 200, 160, 270, 15);
   colorBright.scrollBar.callback = colorBrightMoved;
-  colorWidget(&colorOk, GO_BUTTON, 20, 190, 70, 20);
-  colorOk.button.label = "Ok";
-  colorOk.button.callback = colorEnd;
-  colorWidget(&colorCancel, GO_BUTTON, 110, 190, 70, 20);
-  colorCancel.button.label = "Cancel";
-  colorCancel.button.callback = colorEnd;
+  stdDialogButton(&colorOk, "Ok", colorEnd, 20, 190, 70, 20);
+  stdDialogButton(&colorCancel, "Cancel", colorEnd, 110, 190, 70, 20);
 
   dialogAddObj(&colorDlg, &colorPrompt);
   dialogAddObj(&colorDlg, &colorSquare);
@@ -251,8 +237,7 @@ int colorDialog(int rgb)
 
 void colorDialogReset()
 {
-  dialogFreeObjs(&colorDlg);
-  memset(&colorDlg, 0, sizeof colorDlg);
+  stdDialogForget(&colorDlg);
   colorFreeRasters();
   colorAccepted = 0;
 }

@@ -6,6 +6,7 @@
 #include "dialog.h"
 #include "draw.h"
 #include "label.h"
+#include "stddlg.h"
 #include "wingraph.h"
 
 #define MSG_BUTTONS 3
@@ -65,25 +66,17 @@ int warningDialog(const char *title, const char *text, const char *button1, cons
   int sum = 0;
   for (int i = 0; i < msgCount; i++) {
     graphObjDef *b = &msgButtons[i];
-    memset(b, 0, sizeof *b);
-    b->type = GO_BUTTON;
-    b->button.label = labels[i];
-    b->button.callback = msgAnswerClick;
     int tw;
     stringExtent(labels[i], &tw, NULL);
-    b->width = tw + 10 < MSG_BUTTON_MIN_WIDTH ? MSG_BUTTON_MIN_WIDTH : tw + 10;
-    b->height = MSG_BUTTON_HEIGHT;
+    stdDialogButton(b, labels[i], msgAnswerClick, 0, 0,
+                    tw + 10 < MSG_BUTTON_MIN_WIDTH ? MSG_BUTTON_MIN_WIDTH : tw + 10, MSG_BUTTON_HEIGHT);
     sum += b->width;
   }
   int width = 40 + sum < MSG_MIN_WIDTH ? MSG_MIN_WIDTH : 40 + sum;
 
-  memset(&msgText, 0, sizeof msgText);
-  msgText.type = GO_TEXT_BLOCK;
+  stdDialogWidget(&msgText, GO_TEXT_BLOCK, 10, 10, width - 20, 0);
   msgText.textBlock.label = text;
   msgText.textBlock.color = GO_BLACK;
-  msgText.left = 10;
-  msgText.top = 10;
-  msgText.width = width - 20;
   // Lines of the text block are lineHeight apart, so the button row is
   // placed by that, not by the font's cell height, or long messages would
   // run under the buttons.
@@ -99,15 +92,14 @@ int warningDialog(const char *title, const char *text, const char *button1, cons
   msgDlg.resizeHook = msgResize;
   msgAnswer = -1;
   if (dialogOpen(&msgDlg, 1, 0, title, width, buttonsTop + 30))
-    dialogModalLoop();
+    stdDialogModalLoop(&msgDlg);
   dialogFreeObjs(&msgDlg);
   return msgAnswer;
 }
 
 void warningDialogReset()
 {
-  dialogFreeObjs(&msgDlg);
-  memset(&msgDlg, 0, sizeof msgDlg);
+  stdDialogForget(&msgDlg);
   msgCount = 0;
   msgAnswer = -1;
 }

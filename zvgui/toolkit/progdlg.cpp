@@ -5,6 +5,7 @@
 
 #include "celltab.h"
 #include "dialog.h"
+#include "stddlg.h"
 #include "draw.h"
 #include "wingraph.h"
 
@@ -22,19 +23,10 @@ void progressDialogOpen(int total, uint8_t doneColour, uint8_t toDoColour, const
   int wasOpen = progressBuilt && progressDlg.isOpen;
   if (!progressBuilt) {
     memset(&progressDlg, 0, sizeof progressDlg);
-    memset(&progressLabel, 0, sizeof progressLabel);
-    progressLabel.type = GO_PROMPT;
-    progressLabel.left = 10;
-    progressLabel.top = 10;
-    progressLabel.width = 20;
-    progressLabel.height = 14;
+    stdDialogWidget(&progressLabel, GO_PROMPT, 10, 10, 20, 14);
     graphObjDef place;
-    memset(&place, 0, sizeof place);
+    stdDialogWidget(&place, GO_FREE, 10, 50, 180, 20);
     place.window = &progressDlg.windowKey;
-    place.left = 10;
-    place.top = 50;
-    place.width = 180;
-    place.height = 20;
     progressGauge = percentGaugeNew(&place, 0, toDoColour, doneColour);
     if (!progressGauge)
       return;
@@ -93,8 +85,7 @@ int progressDialogValue() { return progressBuilt ? percentGaugeOf(progressGauge)
 
 void progressDialogReset()
 {
-  dialogFreeObjs(&progressDlg);
-  memset(&progressDlg, 0, sizeof progressDlg);
+  stdDialogForget(&progressDlg);
   percentGaugeFree(progressGauge);
   progressGauge = NULL;
   progressBuilt = 0;

@@ -1,7 +1,27 @@
-// What the standard dialogs share around their modal loops.
+// What the standard dialogs share.
 #include "stddlg.h"
 
+#include <string.h>
+
 #include "wingraph.h"
+
+void stdDialogWidget(graphObjDef *w, int type, int left, int top, int width, int height)
+{
+  memset(w, 0, sizeof *w);
+  w->type = (uint8_t)type;
+  w->left = left;
+  w->top = top;
+  w->width = width;
+  w->height = height;
+}
+
+void stdDialogButton(graphObjDef *w, const char *label, graphObjCallbackFn callback, int left, int top, int width,
+                     int height)
+{
+  stdDialogWidget(w, GO_BUTTON, left, top, width, height);
+  w->button.label = label;
+  w->button.callback = callback;
+}
 
 int stdDialogModalLoop(dialogDef *dlg)
 {
@@ -10,4 +30,10 @@ int stdDialogModalLoop(dialogDef *dlg)
   if (!dlg->isOpen && dlg->windowKey && windowDefOf(dlg->windowKey))
     closeWindow(dlg->windowKey);
   return result;
+}
+
+void stdDialogForget(dialogDef *dlg)
+{
+  dialogFreeObjs(dlg);
+  memset(dlg, 0, sizeof *dlg);
 }

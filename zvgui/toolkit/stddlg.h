@@ -1,9 +1,18 @@
-// What the standard dialogs share around their modal loops.
+// What the standard dialogs share: placing their static widgets, running
+// their modal loops, and forgetting a dialog in tests.
 #pragma once
 
 #include "dialog.h"
 
+// Zero-fills the widget and gives it its type and rectangle.
+void stdDialogWidget(graphObjDef *w, int type, int left, int top, int width, int height);
+// stdDialogWidget for a push button with its label and callback.
+void stdDialogButton(graphObjDef *w, const char *label, graphObjCallbackFn callback, int left, int top, int width,
+                     int height);
 // Runs the dialog's modal loop and returns its result.  When the user ended
 // it by the window's close box, the window record that the platform keeps
 // after such a close is closed for good.
 int stdDialogModalLoop(dialogDef *dlg);
+// Tests: frees the widget lists of a dialog a failed test left open and
+// zero-fills the record.
+void stdDialogForget(dialogDef *dlg);

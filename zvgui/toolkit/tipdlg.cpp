@@ -95,31 +95,17 @@ static void tipLayout(int width, int height)
   tipText.height = 100;
 }
 
-static void tipWidget(graphObjDef *w, int type, int left, int top, int width, int height)
-{
-  memset(w, 0, sizeof *w);
-  w->type = (uint8_t)type;
-  w->left = left;
-  w->top = top;
-  w->width = width;
-  w->height = height;
-}
-
 static void tipBuild()
 {
   memset(&tipDlg, 0, sizeof tipDlg);
-  tipWidget(&tipIcon, GO_PICTURE, 5, 5, 50, 100);
-  tipWidget(&tipText, GO_TEXT_BLOCK, 60, 5, 335, 100);
+  stdDialogWidget(&tipIcon, GO_PICTURE, 5, 5, 50, 100);
+  stdDialogWidget(&tipText, GO_TEXT_BLOCK, 60, 5, 335, 100);
   tipText.textBlock.color = GO_BLUE;
-  tipWidget(&tipCheck, GO_RADIO, 5, 190, 180, 20);
+  stdDialogWidget(&tipCheck, GO_RADIO, 5, 190, 180, 20);
   tipCheck.radio.label = "Show tips at startup";
   tipCheck.radio.checked = 1;
-  tipWidget(&tipNext, GO_BUTTON, 240, 220, 70, 20);
-  tipNext.button.label = "Next Tip";
-  tipNext.button.callback = tipNextClick;
-  tipWidget(&tipOk, GO_BUTTON, 320, 220, 70, 20);
-  tipOk.button.label = "Ok";
-  tipOk.button.callback = tipOkClick;
+  stdDialogButton(&tipNext, "Next Tip", tipNextClick, 240, 220, 70, 20);
+  stdDialogButton(&tipOk, "Ok", tipOkClick, 320, 220, 70, 20);
   tipLayout(TIP_WIDTH, TIP_HEIGHT);
   for (graphObjDef *w : {&tipIcon, &tipText, &tipCheck, &tipNext, &tipOk})
     dialogAddObj(&tipDlg, w);
@@ -184,8 +170,7 @@ int tipDialog(const char *title, const char *folder, int tipNumber)
 
 void tipDialogReset()
 {
-  dialogFreeObjs(&tipDlg);
-  memset(&tipDlg, 0, sizeof tipDlg);
+  stdDialogForget(&tipDlg);
   rcFree(tipTable);
   tipTable = NULL;
   tipCurrent = 0;
