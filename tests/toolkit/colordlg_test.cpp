@@ -48,11 +48,18 @@ void moveSlider(graphObjDef *bar, int value)
   graphObjCall(bar->scrollBar.callback, bar);
 }
 
-// The input's part when the user edits it: new text, then its callback.
+// The user clicks into a number field, deletes its text and types another
+// (then Enter when asked).
 void typeNumber(graphObjDef *input, const char *text, int enter = 0)
 {
-  strcpy(input->input.text, text);
-  graphObjCall(enter ? input->input.enterFn : input->input.changeFn, input);
+  int key = stddlgTop()->windowKey;
+  uikitClickObj(input);
+  uikitPress(key, ZVK_END);
+  for (size_t i = strlen(input->input.text); i > 0; i--)
+    uikitPress(key, ZVK_BACK);
+  harnessType(key, text);
+  if (enter)
+    uikitPress(key, ZVK_RETURN);
 }
 
 // Runs the dialog on rgb with the steps, the last of which ends it.
@@ -73,8 +80,7 @@ TEST_F(colorSelect, opensOnTheColourAndCancelGivesItBack)
                         key = stddlgTop()->windowKey;
                         width = windowDefOf(key)->width;
                         height = windowDefOf(key)->height;
-                        // Left of the number fields, which their own module paints.
-                        stddlgExpectGolden(key, "color.ppm", 0, 0, 478, 220);
+                        stddlgExpectGolden(key, "color.ppm");
                         // Cube colour i fills the 12 x 6 block at column i / 6, row i mod 6.
                         graphObjDef *sw = swatch();
                         for (int i = 0; i < 216; i++)
