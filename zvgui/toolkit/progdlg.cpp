@@ -5,8 +5,8 @@
 
 #include "celltab.h"
 #include "dialog.h"
-#include "stddlg.h"
 #include "draw.h"
+#include "stddlg.h"
 #include "wingraph.h"
 
 #define PROGRESS_WIDTH 200
@@ -57,7 +57,9 @@ void progressDialogUpdate(int done)
   int64_t value = 1000;
   if (progressTotal > 0)
     value = 1000 - ((int64_t)progressTotal - done) * 1000 / progressTotal;
-  percentGaugeOf(progressGauge)->value = (int32_t)(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+  if (value < INT32_MIN || value > INT32_MAX)
+    value = value < 0 ? INT32_MIN : INT32_MAX;
+  percentGaugeOf(progressGauge)->value = (int32_t)value;
   graphObjDraw(progressGauge);
   eventLoop(0);
 }
