@@ -17,10 +17,7 @@ class Log : public testing::Test {
   rcDef *rc = NULL;
   void SetUp() override
   {
-    char buf[4096];
-    oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
-    dir = testTempDir("log");
-    ASSERT_EQ(0, chdir(dir.c_str()));
+    ASSERT_TRUE(testEnterTempDir("log", &dir, &oldCwd));
     logResetForTests();
     rcResetForTests();
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chunk.h"
+#include "testkit.h"
 #include "zvmem.h"
 
 namespace {
@@ -48,9 +49,7 @@ void streamOpen(streamDef *s, streamKind kind, const std::string &bytes)
 {
   s->bytes = bytes;
   if (kind == kFile) {
-    s->f = tmpfile();
-    fwrite(bytes.data(), 1, bytes.size(), s->f);
-    rewind(s->f);
+    s->f = testFileOf(bytes);
   } else {
     // fmemopen refuses a zero size; one spare byte beyond the data is never read
     // because the size passed is the data's.
@@ -59,16 +58,6 @@ void streamOpen(streamDef *s, streamKind kind, const std::string &bytes)
     if (bytes.empty())
       fgetc(s->f);
   }
-}
-
-std::string hdr(const char *tag, uint32_t len)
-{
-  std::string s(tag, 8);
-  s += (char)(len >> 24);
-  s += (char)(len >> 16);
-  s += (char)(len >> 8);
-  s += (char)len;
-  return s;
 }
 
 TEST(Chunk, PrimitiveLayoutsAreExact)
@@ -178,9 +167,9 @@ TEST_P(ChunkStream, PrimitivesRoundTrip)
 // A container of three children: an unknown 5-byte chunk, a dword, a string.
 TEST_P(ChunkStream, ContainerLoopSkipsUnknownTags)
 {
-  std::string body = hdr("mystery ", 5) + "12345" + hdr("dword   ", 4) + std::string("\0\0\1\0", 4) +
-                     hdr("string  ", 3) + std::string("hi\0", 3);
-  open(hdr("group   ", (uint32_t)body.size()) + body);
+  std::string body = testChunkHeader("mystery ", 5) + "12345" + testChunkHeader("dword   ", 4) + std::string("\0\0\1\0", 4) +
+                     testChunkHeader("string  ", 3) + std::string("hi\0", 3);
+  open(testChunkHeader("group   ", (uint32_t)body.size()) + body);
   chunkHeaderDef top, h;
   ASSERT_TRUE(chunkHeaderRead(s.f, &top, chunkFileRemaining(s.f)));
   ASSERT_TRUE(chunkIs(&top, "group"));
@@ -247,24 +236,24 @@ TEST_P(ChunkStream, MalformedInputIsRefused)
 {
   const std::string four("\0\0\0\7", 4);
   const badCaseDef cases[] = {
-      {"valid dword", hdr("dword   ", 4) + four, -1, 1},
-      {"valid empty marker", hdr("marker  ", 0), -1, 1},
-      {"valid unknown skipped", hdr("mystery ", 3) + "abc", -1, 1},
-      {"negative length", hdr("mystery ", 0xFFFFFFFF) + four, -1, 0},
-      {"length just above 2^31", hdr("mystery ", 0x80000000) + four, -1, 0},
-      {"huge length", hdr("string  ", 0x7FFFFFFF) + std::string("a\0", 2), -1, 0},
-      {"length beyond the file", hdr("mystery ", 10) + "abcde", -1, 0},
-      {"length beyond the container", hdr("dword   ", 4) + four, 15, 0},
-      {"container smaller than a header", hdr("marker  ", 0), 11, 0},
-      {"short primitive payload", hdr("dword   ", 2) + std::string("\0\7", 2), -1, 0},
-      {"primitive payload too long", hdr("word    ", 4) + four, -1, 0},
-      {"byte of length 0", hdr("byte    ", 0), -1, 0},
-      {"float of length 8", hdr("float   ", 8) + four + four, -1, 0},
-      {"string without terminator", hdr("string  ", 2) + "ab", -1, 0},
-      {"empty string payload", hdr("string  ", 0), -1, 0},
+      {"valid dword", testChunkHeader("dword   ", 4) + four, -1, 1},
+      {"valid empty marker", testChunkHeader("marker  ", 0), -1, 1},
+      {"valid unknown skipped", testChunkHeader("mystery ", 3) + "abc", -1, 1},
+      {"negative length", testChunkHeader("mystery ", 0xFFFFFFFF) + four, -1, 0},
+      {"length just above 2^31", testChunkHeader("mystery ", 0x80000000) + four, -1, 0},
+      {"huge length", testChunkHeader("string  ", 0x7FFFFFFF) + std::string("a\0", 2), -1, 0},
+      {"length beyond the file", testChunkHeader("mystery ", 10) + "abcde", -1, 0},
+      {"length beyond the container", testChunkHeader("dword   ", 4) + four, 15, 0},
+      {"container smaller than a header", testChunkHeader("marker  ", 0), 11, 0},
+      {"short primitive payload", testChunkHeader("dword   ", 2) + std::string("\0\7", 2), -1, 0},
+      {"primitive payload too long", testChunkHeader("word    ", 4) + four, -1, 0},
+      {"byte of length 0", testChunkHeader("byte    ", 0), -1, 0},
+      {"float of length 8", testChunkHeader("float   ", 8) + four + four, -1, 0},
+      {"string without terminator", testChunkHeader("string  ", 2) + "ab", -1, 0},
+      {"empty string payload", testChunkHeader("string  ", 0), -1, 0},
       {"truncated in the tag", std::string("dwor"), -1, 0},
       {"truncated in the length", std::string("dword   \0\0", 10), -1, 0},
-      {"truncated payload", hdr("dword   ", 4) + std::string("\0\0", 2), 16, 0},
+      {"truncated payload", testChunkHeader("dword   ", 4) + std::string("\0\0", 2), 16, 0},
       {"empty file", std::string(), -1, 0},
   };
   for (const badCaseDef &c : cases) {
@@ -306,8 +295,8 @@ TEST_P(ChunkStream, PayloadReadersCheckWhatIsThere)
 // never runs into its parent's next sibling.
 TEST_P(ChunkStream, ChildLongerThanItsContainer)
 {
-  std::string child = hdr("dword   ", 4) + std::string("\0\0\0\5", 4);
-  open(hdr("group   ", 10) + child + hdr("marker  ", 0));
+  std::string child = testChunkHeader("dword   ", 4) + std::string("\0\0\0\5", 4);
+  open(testChunkHeader("group   ", 10) + child + testChunkHeader("marker  ", 0));
   chunkHeaderDef top, h;
   ASSERT_TRUE(chunkHeaderRead(s.f, &top, chunkFileRemaining(s.f)));
   EXPECT_FALSE(chunkHeaderRead(s.f, &h, top.length));

@@ -98,23 +98,6 @@ bool readPnm(const std::string &bytes, Pnm *out)
 
 // ---- Reference tools -----------------------------------------------------------
 
-bool haveTool(const char *name)
-{
-  const char *path = getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos)
-      end = dirs.size();
-    std::string p = dirs.substr(start, end - start) + "/" + name;
-    if (access(p.c_str(), X_OK) == 0)
-      return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // Runs a tool with its standard output sent to outPath; its exit status, or -1.
 int runTool(std::vector<std::string> args, const std::string &outPath)
 {
@@ -138,7 +121,7 @@ int runTool(std::vector<std::string> args, const std::string &outPath)
 }
 
 #define REQUIRE_TOOL(name)                                                      \
-  if (!haveTool(name))                                                          \
+  if (!!testFindTool(name).empty())                                                          \
   GTEST_SKIP() << "reference tool " name " is not installed; install the "    \
                   "packages of tools/apt-packages.txt to run this check"
 
@@ -303,7 +286,7 @@ TEST(Codec, TiffMatchesTheFixedLayout)
   EXPECT_EQ(std::string("II*\0\x0c\0\0\0\x10\x20\x30\0\x0e\0", 14), b.substr(0, 14));
   rasterFree(one);
 
-  if (!haveTool("tiffinfo") || !haveTool("tiff2rgba"))
+  if (testFindTool("tiffinfo").empty() || testFindTool("tiff2rgba").empty())
     GTEST_SKIP() << "libtiff tools (tiffinfo, tiff2rgba) are not installed";
   rasterDef *pic = testPicture();
   p = dir + "/pic.tif";

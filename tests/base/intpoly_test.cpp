@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "chunk.h"
 #include "intpoly.h"
+#include "testkit.h"
 #include "zvmem.h"
 
 namespace {
@@ -202,21 +203,11 @@ TEST(IntPoly, ProfileInterpolation)
 
 // ---- Chunk -------------------------------------------------------------------------
 
-std::string be32(int32_t v)
-{
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; i++)
-    s[i] = (char)((uint32_t)v >> (24 - 8 * i));
-  return s;
-}
-
 // Reads one "intpoly " chunk from bytes: -1 when the header is refused,
 // else intPolyChunkRead's result.
 int readChunk(const std::string &bytes, intPolyDef *out)
 {
-  FILE *f = tmpfile();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  rewind(f);
+  FILE *f = testFileOf(bytes);
   chunkHeaderDef h;
   int result = -1;
   if (chunkHeaderRead(f, &h, (int64_t)bytes.size()) && chunkIs(&h, "intpoly "))
@@ -236,8 +227,8 @@ TEST(IntPoly, ChunkRoundTrip)
   std::string bytes(40, '\0');
   ASSERT_EQ(fread(&bytes[0], 1, 40, f), 40u);
   fclose(f);
-  EXPECT_EQ(bytes.substr(0, 12), std::string("intpoly ") + be32(28));
-  EXPECT_EQ(bytes.substr(12, 8), be32(3) + be32(1));
+  EXPECT_EQ(bytes.substr(0, 12), std::string("intpoly ") + testBe32(28));
+  EXPECT_EQ(bytes.substr(12, 8), testBe32(3) + testBe32(1));
   intPolyDef back = {0, nullptr};
   ASSERT_EQ(readChunk(bytes, &back), 1);
   EXPECT_EQ(points(&back), points(p));
@@ -251,21 +242,21 @@ TEST(IntPoly, ChunkRoundTrip)
 
 TEST(IntPoly, ChunkReaderRefusesBadCounts)
 {
-  std::string two = be32(1) + be32(2) + be32(3) + be32(4);
+  std::string two = testBe32(1) + testBe32(2) + testBe32(3) + testBe32(4);
   struct {
     const char *name;
     std::string bytes;
     int result;
   } rows[] = {
-      {"two points", "intpoly " + be32(20) + be32(2) + two, 1},
-      {"no points", "intpoly " + be32(4) + be32(0), 1},
-      {"negative count", "intpoly " + be32(20) + be32(-2) + two, 0},
-      {"count above the length", "intpoly " + be32(20) + be32(3) + two, 0},
-      {"count below the length", "intpoly " + be32(20) + be32(1) + two, 0},
-      {"huge count", "intpoly " + be32(20) + be32(0x7FFFFFFF) + two, 0},
-      {"count wrapping to the length", "intpoly " + be32(20) + be32(0x20000002) + two, 0},
-      {"payload too short for the count", "intpoly " + be32(2) + be32(0).substr(0, 2), 0},
-      {"length past the file", "intpoly " + be32(28) + be32(3) + two, -1},
+      {"two points", "intpoly " + testBe32(20) + testBe32(2) + two, 1},
+      {"no points", "intpoly " + testBe32(4) + testBe32(0), 1},
+      {"negative count", "intpoly " + testBe32(20) + testBe32(-2) + two, 0},
+      {"count above the length", "intpoly " + testBe32(20) + testBe32(3) + two, 0},
+      {"count below the length", "intpoly " + testBe32(20) + testBe32(1) + two, 0},
+      {"huge count", "intpoly " + testBe32(20) + testBe32(0x7FFFFFFF) + two, 0},
+      {"count wrapping to the length", "intpoly " + testBe32(20) + testBe32(0x20000002) + two, 0},
+      {"payload too short for the count", "intpoly " + testBe32(2) + testBe32(0).substr(0, 2), 0},
+      {"length past the file", "intpoly " + testBe32(28) + testBe32(3) + two, -1},
   };
   for (auto &row : rows) {
     intPolyDef out = {5, (intPointDef *)1};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "list.h"
+#include "testkit.h"
 #include "zvmem.h"
 
 namespace {
@@ -20,14 +21,6 @@ listDef *build(std::initializer_list<intptr_t> values)
   for (intptr_t v : values)
     listAppend(&l, iv(v));
   return l;
-}
-
-std::vector<intptr_t> itemsOf(listDef *l)
-{
-  std::vector<intptr_t> out;
-  for (; l; l = l->next)
-    out.push_back((intptr_t)l->item);
-  return out;
 }
 
 std::vector<int> idsOf(listDef *l)
@@ -62,7 +55,7 @@ TEST(List, AddAppendFindAndRemove)
   listAdd(&l, iv(2));
   listAdd(&l, iv(1));
   listAppend(&l, iv(3));
-  EXPECT_EQ((std::vector<intptr_t>{1, 2, 3}), itemsOf(l));
+  EXPECT_EQ((std::vector<intptr_t>{1, 2, 3}), testListItems(l));
   EXPECT_EQ(3, listCount(l));
   EXPECT_EQ(2, listIndexOf(l, iv(3)));
   EXPECT_EQ(-1, listIndexOf(l, iv(9)));
@@ -80,7 +73,7 @@ TEST(List, AddAppendFindAndRemove)
   EXPECT_EQ(iv(2), listRemoveNth(&l, 1));
   EXPECT_EQ(0, listRemove(&l, iv(2)));
   EXPECT_EQ(1, listRemove(&l, iv(3)));
-  EXPECT_EQ((std::vector<intptr_t>{1}), itemsOf(l));
+  EXPECT_EQ((std::vector<intptr_t>{1}), testListItems(l));
   listFree(&l);
 }
 
@@ -91,10 +84,10 @@ TEST(List, AddSortedKeepsDescendingOrder)
   listAddSorted(&l, iv(0), cmpInt);
   listAddSorted(&l, iv(9), cmpInt);
   listAddSorted(&l, iv(3), cmpInt);  // after the equal item
-  EXPECT_EQ((std::vector<intptr_t>{9, 5, 4, 3, 3, 1, 0}), itemsOf(l));
+  EXPECT_EQ((std::vector<intptr_t>{9, 5, 4, 3, 3, 1, 0}), testListItems(l));
   listFree(&l);
   listAddSorted(&l, iv(7), cmpInt);
-  EXPECT_EQ((std::vector<intptr_t>{7}), itemsOf(l));
+  EXPECT_EQ((std::vector<intptr_t>{7}), testListItems(l));
   listFree(&l);
 }
 
@@ -104,7 +97,7 @@ TEST(List, SortGivesDescendingOrderWithNewIds)
   std::vector<int> old = idsOf(l);
   int next = listPeekNextId();
   listSort(&l, cmpInt);
-  EXPECT_EQ((std::vector<intptr_t>{3, 2, 1}), itemsOf(l));
+  EXPECT_EQ((std::vector<intptr_t>{3, 2, 1}), testListItems(l));
   for (int id : idsOf(l)) {
     EXPECT_GE(id, next) << "every node is new";
     EXPECT_EQ(old.end(), std::find(old.begin(), old.end(), id));
@@ -155,7 +148,7 @@ TEST(List, SortKeepsEqualKeysInTheirOrder)
   // Equal keys by tens: 12 and 15 compare equal; the sort is stable.
   listDef *l = build({12, 31, 15, 38, 1, 33});
   listSort(&l, cmpTens);
-  EXPECT_EQ((std::vector<intptr_t>{31, 38, 33, 12, 15, 1}), itemsOf(l));
+  EXPECT_EQ((std::vector<intptr_t>{31, 38, 33, 12, 15, 1}), testListItems(l));
   listFree(&l);
 }
 
@@ -165,7 +158,7 @@ TEST(List, ReverseConcatAndFreeWith)
   std::vector<int> ids = idsOf(l);
   listDef *r = listReverse(&l);
   EXPECT_EQ(r, l);
-  EXPECT_EQ((std::vector<intptr_t>{3, 2, 1}), itemsOf(l));
+  EXPECT_EQ((std::vector<intptr_t>{3, 2, 1}), testListItems(l));
   EXPECT_EQ((std::vector<int>{ids[2], ids[1], ids[0]}), idsOf(l));
 
   listDef *empty = NULL;
@@ -173,7 +166,7 @@ TEST(List, ReverseConcatAndFreeWith)
   listConcat(&empty, tail);
   EXPECT_EQ(tail, empty);
   listConcat(&l, empty);
-  EXPECT_EQ((std::vector<intptr_t>{3, 2, 1, 7, 8}), itemsOf(l));
+  EXPECT_EQ((std::vector<intptr_t>{3, 2, 1, 7, 8}), testListItems(l));
   listFree(&l);
 
   listDef *owned = NULL;
@@ -221,13 +214,13 @@ TEST(Hash, ToListAndDrainOrder)
   EXPECT_EQ(5, hashCount(h));
   // Buckets: 0 -> (3, 0), 1 -> (4, 1), 2 -> (2), each added at the front.
   listDef *copy = hashToList(h);
-  EXPECT_EQ((std::vector<intptr_t>{2, 1, 4, 0, 3}), itemsOf(copy));
+  EXPECT_EQ((std::vector<intptr_t>{2, 1, 4, 0, 3}), testListItems(copy));
   listFree(&copy);
   EXPECT_EQ(5, hashCount(h));
 
   int firstId = h->buckets[0]->id;
   listDef *all = hashDrain(h);
-  EXPECT_EQ((std::vector<intptr_t>{3, 0, 4, 1, 2}), itemsOf(all));
+  EXPECT_EQ((std::vector<intptr_t>{3, 0, 4, 1, 2}), testListItems(all));
   EXPECT_EQ(firstId, all->id) << "drain keeps the nodes";
   EXPECT_EQ(0, hashCount(h));
   EXPECT_FALSE(hashContains(h, iv(3)));

@@ -10,34 +10,10 @@
 
 #include "chunk.h"
 #include "raster.h"
+#include "testkit.h"
 #include "zvmem.h"
 
 namespace {
-
-uint32_t rgb(int r, int g, int b)
-{
-  return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
-}
-
-// Pixel (x, y) of a marked raster: distinct and never 0.
-uint32_t mark(int x, int y)
-{
-  return (uint32_t)(y * 256 + x + 1);
-}
-
-rasterDef *markedRaster(int w, int h)
-{
-  rasterDef *r = rasterNew(w, h, 0);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      r->pixels[y * w + x] = mark(x, y);
-  return r;
-}
-
-uint32_t at(const rasterDef *r, int x, int y)
-{
-  return r->pixels[y * r->width + x];
-}
 
 TEST(Raster, CreationFillsAndRefusesBadSizes)
 {
@@ -120,8 +96,8 @@ TEST(Raster, GreyConversions)
     uint32_t pixel;
     int grey;
   } const cases[] = {
-      {rgb(255, 255, 255), 254}, {rgb(0, 0, 0), 0},    {rgb(255, 0, 0), 54},
-      {rgb(0, 255, 0), 182},     {rgb(0, 0, 255), 18}, {RASTER_TRANSPARENT, 254},
+      {testRgb(255, 255, 255), 254}, {testRgb(0, 0, 0), 0},    {testRgb(255, 0, 0), 54},
+      {testRgb(0, 255, 0), 182},     {testRgb(0, 0, 255), 18}, {RASTER_TRANSPARENT, 254},
   };
   rasterDef *r = rasterNew(6, 1, 0);
   for (int i = 0; i < 6; i++)
@@ -131,8 +107,8 @@ TEST(Raster, GreyConversions)
     EXPECT_EQ(cases[i].grey, m->pixels[i]) << i;
   m->pixels[0] = 128;
   rasterDef *back = morasterToRaster(m);
-  EXPECT_EQ(rgb(128, 128, 128), back->pixels[0]);
-  EXPECT_EQ(rgb(54, 54, 54), back->pixels[2]);
+  EXPECT_EQ(testRgb(128, 128, 128), back->pixels[0]);
+  EXPECT_EQ(testRgb(54, 54, 54), back->pixels[2]);
   rasterFree(back);
   morasterFree(m);
   rasterFree(r);
@@ -153,12 +129,12 @@ TEST(Raster, PutClipsToTheDestination)
   };
   for (const auto &c : cases) {
     rasterDef *dst = rasterNew(c.dw, c.dh, 0);
-    rasterDef *src = markedRaster(c.sw, c.sh);
+    rasterDef *src = testMarkedRaster(c.sw, c.sh);
     rasterPut(dst, src, c.x, c.y);
     for (int y = 0; y < c.dh; y++)
       for (int x = 0; x < c.dw; x++) {
         bool in = x >= c.ex && x < c.ex + c.ew && y >= c.ey && y < c.ey + c.eh;
-        ASSERT_EQ(in ? mark(x - c.x, y - c.y) : 0u, at(dst, x, y)) << "case at " << c.x << "," << c.y;
+        ASSERT_EQ(in ? testMark(x - c.x, y - c.y) : 0u, testPixel(dst, x, y)) << "case at " << c.x << "," << c.y;
       }
     rasterFree(src);
     rasterFree(dst);
@@ -167,13 +143,13 @@ TEST(Raster, PutClipsToTheDestination)
 
 TEST(Raster, AddSaturatesEachChannel)
 {
-  rasterDef *dst = rasterNew(8, 8, rgb(128, 128, 128));
-  rasterDef *src = rasterNew(10, 10, rgb(192, 128, 64));
+  rasterDef *dst = rasterNew(8, 8, testRgb(128, 128, 128));
+  rasterDef *src = rasterNew(10, 10, testRgb(192, 128, 64));
   src->pixels[0] = RASTER_TRANSPARENT;
   rasterAdd(dst, src, 5, 5);
-  EXPECT_EQ(rgb(255, 255, 255), at(dst, 5, 5));  // top byte of the source dropped
-  EXPECT_EQ(rgb(255, 255, 192), at(dst, 7, 7));
-  EXPECT_EQ(rgb(128, 128, 128), at(dst, 4, 7));
+  EXPECT_EQ(testRgb(255, 255, 255), testPixel(dst, 5, 5));  // top byte of the source dropped
+  EXPECT_EQ(testRgb(255, 255, 192), testPixel(dst, 7, 7));
+  EXPECT_EQ(testRgb(128, 128, 128), testPixel(dst, 4, 7));
   rasterFree(src);
   rasterFree(dst);
 
@@ -189,38 +165,38 @@ TEST(Raster, AddSaturatesEachChannel)
 
 TEST(Raster, SubResizeAndFlip)
 {
-  rasterDef *r = markedRaster(10, 10);
+  rasterDef *r = testMarkedRaster(10, 10);
   rasterDef *s = rasterSub(r, 8, 8, 5, 5);
   ASSERT_NE(nullptr, s);
   EXPECT_EQ(2, s->width);
   EXPECT_EQ(2, s->height);
-  EXPECT_EQ(mark(8, 8), at(s, 0, 0));
-  EXPECT_EQ(mark(9, 9), at(s, 1, 1));
+  EXPECT_EQ(testMark(8, 8), testPixel(s, 0, 0));
+  EXPECT_EQ(testMark(9, 9), testPixel(s, 1, 1));
   rasterFree(s);
   s = rasterSub(r, 2, 3, 4, 1);
-  EXPECT_EQ(mark(5, 3), at(s, 3, 0));
+  EXPECT_EQ(testMark(5, 3), testPixel(s, 3, 0));
   rasterFree(s);
   EXPECT_EQ(nullptr, rasterSub(r, 10, 0, 1, 1));
   EXPECT_EQ(nullptr, rasterSub(r, -1, 0, 1, 1));
   EXPECT_EQ(nullptr, rasterSub(r, 0, 0, 0, 1));
   rasterFree(r);
 
-  r = markedRaster(4, 4);
+  r = testMarkedRaster(4, 4);
   rasterDef *same = rasterResize(r, 4, 4);
   EXPECT_NE(r->pixels, same->pixels);
   EXPECT_EQ(0, memcmp(r->pixels, same->pixels, 64));
   rasterDef *half = rasterResize(r, 2, 2);
-  EXPECT_EQ(mark(0, 0), at(half, 0, 0));
-  EXPECT_EQ(mark(2, 0), at(half, 1, 0));
-  EXPECT_EQ(mark(0, 2), at(half, 0, 1));
-  EXPECT_EQ(mark(2, 2), at(half, 1, 1));
+  EXPECT_EQ(testMark(0, 0), testPixel(half, 0, 0));
+  EXPECT_EQ(testMark(2, 0), testPixel(half, 1, 0));
+  EXPECT_EQ(testMark(0, 2), testPixel(half, 0, 1));
+  EXPECT_EQ(testMark(2, 2), testPixel(half, 1, 1));
   rasterDef *twice = rasterResize(half, 4, 4);
   for (int y = 0; y < 4; y++)
     for (int x = 0; x < 4; x++)
-      EXPECT_EQ(at(half, x / 2, y / 2), at(twice, x, y));
+      EXPECT_EQ(testPixel(half, x / 2, y / 2), testPixel(twice, x, y));
   rasterDef *odd = rasterResize(r, 3, 1);  // steps 5461: columns 0, 1, 2
-  EXPECT_EQ(mark(1, 0), at(odd, 1, 0));
-  EXPECT_EQ(mark(2, 0), at(odd, 2, 0));
+  EXPECT_EQ(testMark(1, 0), testPixel(odd, 1, 0));
+  EXPECT_EQ(testMark(2, 0), testPixel(odd, 2, 0));
   EXPECT_EQ(nullptr, rasterResize(r, 0, 3));
   rasterFree(odd);
   rasterFree(twice);
@@ -228,13 +204,13 @@ TEST(Raster, SubResizeAndFlip)
   rasterFree(same);
   rasterFree(r);
 
-  r = markedRaster(3, 2);
+  r = testMarkedRaster(3, 2);
   rasterDef *v = rasterFlipVertical(r);
   rasterDef *h = rasterFlipHorizontal(r);
   for (int y = 0; y < 2; y++)
     for (int x = 0; x < 3; x++) {
-      EXPECT_EQ(mark(x, 1 - y), at(v, x, y));
-      EXPECT_EQ(mark(2 - x, y), at(h, x, y));
+      EXPECT_EQ(testMark(x, 1 - y), testPixel(v, x, y));
+      EXPECT_EQ(testMark(2 - x, y), testPixel(h, x, y));
     }
   rasterFree(h);
   rasterFree(v);
@@ -243,9 +219,9 @@ TEST(Raster, SubResizeAndFlip)
 
 TEST(Raster, ReplaceColorMatchesWholeWords)
 {
-  rasterDef *r = rasterNew(3, 1, rgb(255, 0, 255));
-  r->pixels[1] = 0xFF000000u | rgb(255, 0, 255);
-  rasterReplaceColor(r, rgb(255, 0, 255), RASTER_TRANSPARENT);
+  rasterDef *r = rasterNew(3, 1, testRgb(255, 0, 255));
+  r->pixels[1] = 0xFF000000u | testRgb(255, 0, 255);
+  rasterReplaceColor(r, testRgb(255, 0, 255), RASTER_TRANSPARENT);
   EXPECT_EQ(RASTER_TRANSPARENT, r->pixels[0]);
   EXPECT_EQ(0xFFFF00FFu, r->pixels[1]);
   EXPECT_EQ(RASTER_TRANSPARENT, r->pixels[2]);
@@ -256,22 +232,22 @@ TEST(Raster, DitherDiffusesErrorIntoLaterPixelsAndRows)
 {
   // Grey 30 by hand: row 0 errors 30, 43, 49 stay below level 51; row 1
   // receives 279, 392 and 288 sixteenths and reaches 47, 75, 59.
-  rasterDef *r = rasterNew(3, 2, rgb(30, 30, 30));
+  rasterDef *r = rasterNew(3, 2, testRgb(30, 30, 30));
   rasterDither(r);
-  const uint32_t want[6] = {0, 0, 0, 0, rgb(51, 51, 51), rgb(51, 51, 51)};
+  const uint32_t want[6] = {0, 0, 0, 0, testRgb(51, 51, 51), testRgb(51, 51, 51)};
   EXPECT_EQ(0, memcmp(want, r->pixels, sizeof want));
   rasterFree(r);
 
   // Levels are kept, and so are bits 24-31.
-  r = rasterNew(2, 2, 0xFF000000u | rgb(51, 204, 255));
-  r->pixels[3] = rgb(0, 102, 153);
+  r = rasterNew(2, 2, 0xFF000000u | testRgb(51, 204, 255));
+  r->pixels[3] = testRgb(0, 102, 153);
   rasterDef *before = rasterDup(r);
   rasterDither(r);
   EXPECT_EQ(0, memcmp(before->pixels, r->pixels, 16));
   rasterFree(before);
   rasterFree(r);
 
-  r = rasterNew(64, 64, rgb(64, 64, 64));
+  r = rasterNew(64, 64, testRgb(64, 64, 64));
   rasterDither(r);
   int64_t sum[3] = {0, 0, 0};
   for (int i = 0; i < 64 * 64; i++)
@@ -305,7 +281,7 @@ TEST(ColorTable, HistogramFindIndexNearest)
   EXPECT_EQ(0, colorTableIndex(t, 4));  // missing: the most used colour
   EXPECT_EQ(1, colorTableNearest(t, 7));
   EXPECT_EQ(0, colorTableNearest(t, 8));  // 9 and 7 tie at 1: first wins
-  EXPECT_EQ(3, colorTableNearest(t, rgb(250, 250, 250)));
+  EXPECT_EQ(3, colorTableNearest(t, testRgb(250, 250, 250)));
   colorTableDef empty = {0, NULL};
   EXPECT_EQ(0, colorTableNearest(&empty, 5));
   EXPECT_EQ(nullptr, colorTableFind(&empty, 5));
@@ -325,7 +301,7 @@ colorTableDef *tableOf(const std::vector<uint32_t> &px, int n)
 
 TEST(ColorTable, ReduceMergesLeastUsedIntoNearest)
 {
-  const uint32_t A = rgb(0, 0, 0), B = rgb(10, 0, 0), C = rgb(255, 255, 255), D = rgb(240, 240, 240);
+  const uint32_t A = testRgb(0, 0, 0), B = testRgb(10, 0, 0), C = testRgb(255, 255, 255), D = testRgb(240, 240, 240);
   std::vector<uint32_t> px = {A, A, A, A, A, B, C, C, C, D, D};
   struct {
     int n;
@@ -401,7 +377,7 @@ TEST(ColorTable, ReduceMatchesPlainScans)
     rasterDef *r = rasterNew(w, h, 0);
     int spread = round % 3 == 0 ? 256 : round % 3 == 1 ? 6 : 40;
     for (int i = 0; i < w * h; i++) {
-      uint32_t v = rgb((int)(rng() % spread) * (256 / spread), (int)(rng() % spread), (int)(rng() % spread) * 3 % 256);
+      uint32_t v = testRgb((int)(rng() % spread) * (256 / spread), (int)(rng() % spread), (int)(rng() % spread) * 3 % 256);
       if (rng() % 17 == 0)
         v |= 0xFF000000u;
       r->pixels[i] = v;
@@ -428,41 +404,18 @@ TEST(ColorTable, ReduceMatchesPlainScans)
 
 // ---- Chunks ------------------------------------------------------------------------
 
-std::string fileBytes(FILE *f)
-{
-  std::string s;
-  rewind(f);
-  int ch;
-  while ((ch = fgetc(f)) != EOF)
-    s += (char)ch;
-  return s;
-}
-
-FILE *fileOf(const std::string &bytes)
-{
-  FILE *f = tmpfile();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  rewind(f);
-  return f;
-}
-
-std::string be32(uint32_t v)
-{
-  return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
-}
-
 TEST(RasterChunk, RoundTripKeepsEveryWord)
 {
-  rasterDef *r = rasterNew(3, 2, rgb(1, 2, 3));
+  rasterDef *r = rasterNew(3, 2, testRgb(1, 2, 3));
   r->pixels[1] = RASTER_TRANSPARENT;
   r->pixels[5] = 0x80ABCDEFu;
   EXPECT_EQ(3 * 2 * 4 + 8, rasterChunkSize(r));
   FILE *f = tmpfile();
   EXPECT_EQ(6, rasterChunkWrite(f, r));
-  std::string bytes = fileBytes(f);
-  EXPECT_EQ(std::string("raster  ") + be32(32) + be32(3) + be32(2) + be32(rgb(1, 2, 3)) + be32(0xFFFFFFFFu),
+  std::string bytes = testFileBytes(f);
+  EXPECT_EQ(std::string("raster  ") + testBe32(32) + testBe32(3) + testBe32(2) + testBe32(testRgb(1, 2, 3)) + testBe32(0xFFFFFFFFu),
             bytes.substr(0, 28));
-  EXPECT_EQ(be32(0x80ABCDEFu), bytes.substr(40));
+  EXPECT_EQ(testBe32(0x80ABCDEFu), bytes.substr(40));
 
   rewind(f);
   chunkHeaderDef h;
@@ -482,8 +435,8 @@ TEST(RasterChunk, RoundTripKeepsEveryWord)
   EXPECT_EQ(14, morasterChunkSize(m));
   f = tmpfile();
   EXPECT_EQ(6, morasterChunkWrite(f, m));
-  EXPECT_EQ(std::string("moraster") + be32(14) + be32(2) + be32(3) + std::string("\x09\x09\x09\x09\xff\x09", 6),
-            fileBytes(f));
+  EXPECT_EQ(std::string("moraster") + testBe32(14) + testBe32(2) + testBe32(3) + std::string("\x09\x09\x09\x09\xff\x09", 6),
+            testFileBytes(f));
   rewind(f);
   ASSERT_TRUE(chunkHeaderRead(f, &h, chunkFileRemaining(f)));
   morasterDef mback = {};
@@ -528,8 +481,8 @@ TEST(RasterChunk, ReadersRejectBadSizes)
       int64_t asked = (int64_t)c.w * c.h * bpp + 8;
       int64_t length = c.length == -1 ? asked : c.length == -2 ? asked - 1 : c.length == -3 ? asked + bpp : c.length;
       int64_t present = c.pixelBytes == -1 ? length - 8 : c.pixelBytes;
-      std::string payload = be32((uint32_t)c.w) + be32((uint32_t)c.h) + std::string((size_t)std::max<int64_t>(present, 0), '\x11');
-      FILE *f = fileOf(payload);
+      std::string payload = testBe32((uint32_t)c.w) + testBe32((uint32_t)c.h) + std::string((size_t)std::max<int64_t>(present, 0), '\x11');
+      FILE *f = testFileOf(payload);
       chunkHeaderDef h;
       strcpy(h.tag, kind == 0 ? "raster  " : "moraster");
       h.length = (int)length;

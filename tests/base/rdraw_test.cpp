@@ -11,6 +11,7 @@
 #include "rdraw.h"
 #include "rfilter.h"
 #include "tables.h"
+#include "testkit.h"
 
 namespace {
 
@@ -33,25 +34,6 @@ std::string show(const pixelSet &s)
   for (auto &p : s)
     out += "(" + std::to_string(p.first) + "," + std::to_string(p.second) + ")";
   return out;
-}
-
-uint32_t mark(int x, int y)
-{
-  return (uint32_t)(y * 256 + x + 1);
-}
-
-rasterDef *markedRaster(int w, int h)
-{
-  rasterDef *r = rasterNew(w, h, 0);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      r->pixels[y * w + x] = mark(x, y);
-  return r;
-}
-
-uint32_t at(const rasterDef *r, int x, int y)
-{
-  return r->pixels[y * r->width + x];
 }
 
 int sameRaster(const rasterDef *a, const rasterDef *b)
@@ -160,11 +142,11 @@ TEST_F(RasterDraw, SetPixelAndMask)
   EXPECT_EQ(show(pixelsOf(r, 1)), "(8,8)");
   rasterFill(r, 7);
   rasterEllipseMask(r, 4, 4, 2, 2);
-  EXPECT_EQ(at(r, 4, 4), 7u);
-  EXPECT_EQ(at(r, 6, 4), 7u) << "on the ellipse is inside";
-  EXPECT_EQ(at(r, 7, 4), 0u);
-  EXPECT_EQ(at(r, 0, 0), 0u);
-  EXPECT_EQ(at(r, 8, 8), 0u);
+  EXPECT_EQ(testPixel(r, 4, 4), 7u);
+  EXPECT_EQ(testPixel(r, 6, 4), 7u) << "on the ellipse is inside";
+  EXPECT_EQ(testPixel(r, 7, 4), 0u);
+  EXPECT_EQ(testPixel(r, 0, 0), 0u);
+  EXPECT_EQ(testPixel(r, 8, 8), 0u);
   EXPECT_EQ(pixelsOf(r, 7).size(), 13u);
   rasterEllipseMask(r, 4, 4, 2147483647, 2147483647);  // no overflow, keeps all
   EXPECT_EQ(pixelsOf(r, 7).size(), 13u);
@@ -181,21 +163,21 @@ TEST_F(RasterDraw, EnlargeAndQuarterTurns)
   EXPECT_EQ(big->width, 6);
   EXPECT_EQ(big->height, 3);
   EXPECT_EQ(pixelsOf(big, 10).size(), 9u);
-  EXPECT_EQ(at(big, 2, 2), 10u);
-  EXPECT_EQ(at(big, 3, 0), 20u);
+  EXPECT_EQ(testPixel(big, 2, 2), 10u);
+  EXPECT_EQ(testPixel(big, 3, 0), 20u);
   for (int factor : {0, -1, -2147483647 - 1, 40000})
     EXPECT_EQ(rasterEnlarge(two, factor), nullptr) << factor;
   rasterFree(two);
   rasterFree(big);
 
-  rasterDef *r = markedRaster(4, 3);
+  rasterDef *r = testMarkedRaster(4, 3);
   rasterDef *q1 = rasterRotate90(r), *q2 = rasterRotate180(r), *q3 = rasterRotate270(r);
   EXPECT_TRUE(q1->width == 3 && q1->height == 4 && q3->width == 3 && q3->height == 4);
   for (int y = 0; y < 3; y++)
     for (int x = 0; x < 4; x++) {
-      EXPECT_EQ(at(q1, y, 3 - x), mark(x, y));
-      EXPECT_EQ(at(q2, 3 - x, 2 - y), mark(x, y));
-      EXPECT_EQ(at(q3, 2 - y, x), mark(x, y));
+      EXPECT_EQ(testPixel(q1, y, 3 - x), testMark(x, y));
+      EXPECT_EQ(testPixel(q2, 3 - x, 2 - y), testMark(x, y));
+      EXPECT_EQ(testPixel(q3, 2 - y, x), testMark(x, y));
     }
   struct {
     int degrees;
@@ -219,7 +201,7 @@ TEST_F(RasterDraw, EnlargeAndQuarterTurns)
 TEST_F(RasterDraw, RotateByAnyAngle)
 {
   const uint32_t bg = 0xFFFFFFFF;
-  rasterDef *r = markedRaster(20, 10);
+  rasterDef *r = testMarkedRaster(20, 10);
   struct {
     int degrees;
     int turnedW, turnedH;  // size being turned by the remainder
@@ -231,8 +213,8 @@ TEST_F(RasterDraw, RotateByAnyAngle)
     int c = fixedCos(row.rest), s = fixedSin(row.rest);
     EXPECT_EQ(t->width, ((c * row.turnedW + s * row.turnedH) >> 12) + 1) << row.degrees;
     EXPECT_EQ(t->height, ((s * row.turnedW + c * row.turnedH) >> 12) + 1) << row.degrees;
-    EXPECT_EQ(at(t, 0, 0), bg) << row.degrees;
-    EXPECT_EQ(at(t, t->width - 1, t->height - 1), bg) << row.degrees;
+    EXPECT_EQ(testPixel(t, 0, 0), bg) << row.degrees;
+    EXPECT_EQ(testPixel(t, t->width - 1, t->height - 1), bg) << row.degrees;
     // Every written pixel is a source pixel; the walk reads a good share of
     // the source (lines step 1 / c source rows apart) and leaves few holes.
     std::set<uint32_t> seen;
@@ -292,7 +274,7 @@ TEST_F(RasterDraw, RotateWalkAtZeroIsTheIdentity)
 
 TEST_F(RasterDraw, Warps)
 {
-  rasterDef *r = markedRaster(12, 6);
+  rasterDef *r = testMarkedRaster(12, 6);
   // A flat profile maps every column to itself.
   intPolyDef flat = {2, nullptr};
   intPointDef flatPts[2] = {{5, 40}, {105, 40}};
@@ -311,10 +293,10 @@ TEST_F(RasterDraw, Warps)
   rasterDef *w = rasterWarpColumns(r, &steep);
   ASSERT_TRUE(w);
   for (int x = 1; x < 12; x++)
-    EXPECT_GE(at(w, x, 0), at(w, x - 1, 0)) << x;
-  EXPECT_EQ(at(w, 0, 3), mark(0, 3));
-  EXPECT_GE(at(w, 5, 0), mark(9, 0));
-  EXPECT_EQ(at(w, 11, 0), mark(11, 0));
+    EXPECT_GE(testPixel(w, x, 0), testPixel(w, x - 1, 0)) << x;
+  EXPECT_EQ(testPixel(w, 0, 3), testMark(0, 3));
+  EXPECT_GE(testPixel(w, 5, 0), testMark(9, 0));
+  EXPECT_EQ(testPixel(w, 11, 0), testMark(11, 0));
 
   // Profiles with no x extent are refused.
   intPointDef vertical[2] = {{4, 0}, {4, 9}};
@@ -346,10 +328,10 @@ TEST_F(RasterDraw, Flare)
   rasterFlare(r, 20, 20, 10, 0);
   EXPECT_EQ(pixelsOf(r, 0).size(), 41u * 41u) << "intensity 0 adds nothing";
   rasterFlare(r, 20, 20, 10, 100);
-  EXPECT_EQ(at(r, 20, 20), 0xFFFFFFu);
+  EXPECT_EQ(testPixel(r, 20, 20), 0xFFFFFFu);
   int last = 3 * 255;
   for (int x = 21; x < 41; x += 4) {
-    uint32_t p = at(r, x, 20);
+    uint32_t p = testPixel(r, x, 20);
     int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
     EXPECT_GE(red, green) << x;
     EXPECT_LE(red + green + blue, last) << "fades outward at " << x;
@@ -357,7 +339,7 @@ TEST_F(RasterDraw, Flare)
   }
   EXPECT_LT(last, 3 * 255);
   rasterFlare(r, 20, 20, 10, -2147483647 - 1);  // no overflow, clamps to black
-  EXPECT_EQ(at(r, 20, 20), 0u);
+  EXPECT_EQ(testPixel(r, 20, 20), 0u);
   rasterFree(r);
 }
 
@@ -371,12 +353,12 @@ TEST_F(RasterDraw, RandomPatternRepeatsWithAFixedSeed)
   // Detail 0: a 4 x 4 grid at 0, 3, 6, 9; inner points drawn row by row.
   rand15Seed(777);
   for (auto p : {std::make_pair(3, 3), std::make_pair(6, 3), std::make_pair(3, 6), std::make_pair(6, 6)})
-    EXPECT_EQ(at(a, p.first, p.second), (uint32_t)(rand15() >> 4) & 0xFF) << p.first << "," << p.second;
+    EXPECT_EQ(testPixel(a, p.first, p.second), (uint32_t)(rand15() >> 4) & 0xFF) << p.first << "," << p.second;
   for (int i = 0; i < 10; i++) {
-    EXPECT_EQ(at(a, i, 0), 0u);
-    EXPECT_EQ(at(a, i, 9), 0u);
-    EXPECT_EQ(at(a, 0, i), 0u);
-    EXPECT_EQ(at(a, 9, i), 0u);
+    EXPECT_EQ(testPixel(a, i, 0), 0u);
+    EXPECT_EQ(testPixel(a, i, 9), 0u);
+    EXPECT_EQ(testPixel(a, 0, i), 0u);
+    EXPECT_EQ(testPixel(a, 9, i), 0u);
   }
   for (int i = 0; i < 100; i++)
     EXPECT_LE(a->pixels[i], 255u);
@@ -386,7 +368,7 @@ TEST_F(RasterDraw, RandomPatternRepeatsWithAFixedSeed)
 
   rasterDef *detailed = rasterRandomPattern(40, 30, 4);
   ASSERT_TRUE(detailed);
-  EXPECT_EQ(at(detailed, 39, 29), 0u);
+  EXPECT_EQ(testPixel(detailed, 39, 29), 0u);
   for (int size : {0, -3})
     EXPECT_EQ(rasterRandomPattern(size, 4, 1), nullptr);
   rasterDef *tiny = rasterRandomPattern(1, 1, 2147483647);  // a huge detail stays bounded

@@ -20,10 +20,7 @@ class Rc : public testing::Test {
   std::string dir, oldCwd;
   void SetUp() override
   {
-    char buf[4096];
-    oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
-    dir = testTempDir("rc");
-    ASSERT_EQ(0, chdir(dir.c_str()));
+    ASSERT_TRUE(testEnterTempDir("rc", &dir, &oldCwd));
     rcResetForTests();
   }
   void TearDown() override { EXPECT_EQ(0, chdir(oldCwd.c_str())); }

@@ -6,13 +6,9 @@
 #include "ppmfix.h"
 #include "raster.h"
 #include "rfilter.h"
+#include "testkit.h"
 
 namespace {
-
-uint32_t rgb(int r, int g, int b)
-{
-  return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
-}
 
 // Every pixel of r equals p.
 ::testing::AssertionResult allPixels(const rasterDef *r, uint32_t p)
@@ -80,16 +76,16 @@ TEST_F(RasterFilter, EdgeCases)
     int row, w, h;
     uint32_t in, out;
   } rows[] = {
-      {"Lighter", 1, 3, 3, rgb(100, 100, 100), rgb(110, 110, 110)},
-      {"Lighter saturates", 1, 3, 3, rgb(250, 250, 250), rgb(255, 255, 255)},
-      {"Darker", 2, 4, 2, rgb(100, 50, 7), rgb(90, 45, 6)},
-      {"Edge of uniform is black, borders too", 11, 5, 4, rgb(90, 140, 30), 0},
-      {"Emboss of grey 80", 12, 6, 6, rgb(80, 80, 80), rgb(20, 20, 20)},
-      {"High Soften 1 x 1", 5, 1, 1, rgb(1, 2, 3), rgb(1, 2, 3)},
-      {"Soft Sharpen keeps uniform", 8, 7, 3, rgb(33, 66, 99), rgb(33, 66, 99)},
-      {"Invert", 14, 2, 2, rgb(0, 100, 255), rgb(255, 155, 0)},
+      {"Lighter", 1, 3, 3, testRgb(100, 100, 100), testRgb(110, 110, 110)},
+      {"Lighter saturates", 1, 3, 3, testRgb(250, 250, 250), testRgb(255, 255, 255)},
+      {"Darker", 2, 4, 2, testRgb(100, 50, 7), testRgb(90, 45, 6)},
+      {"Edge of uniform is black, borders too", 11, 5, 4, testRgb(90, 140, 30), 0},
+      {"Emboss of grey 80", 12, 6, 6, testRgb(80, 80, 80), testRgb(20, 20, 20)},
+      {"High Soften 1 x 1", 5, 1, 1, testRgb(1, 2, 3), testRgb(1, 2, 3)},
+      {"Soft Sharpen keeps uniform", 8, 7, 3, testRgb(33, 66, 99), testRgb(33, 66, 99)},
+      {"Invert", 14, 2, 2, testRgb(0, 100, 255), testRgb(255, 155, 0)},
       {"Invert of the transparent marker", 14, 1, 1, RASTER_TRANSPARENT, 0},
-      {"Black and white weighs 1, 6, 3", 13, 2, 1, rgb(255, 0, 0), 0x191919},
+      {"Black and white weighs 1, 6, 3", 13, 2, 1, testRgb(255, 0, 0), 0x191919},
       {"Bits 24-31 cleared by convolution", 4, 3, 3, 0x7F102030, 0x102030},
   };
   for (auto &row : rows) {
@@ -115,14 +111,14 @@ TEST_F(RasterFilter, RowsOutsideTheTableGiveNull)
 TEST_F(RasterFilter, HighSoftenOnTwoByTwoStaysInRange)
 {
   rasterDef *src = rasterNew(2, 2, 0);
-  src->pixels[0] = rgb(10, 200, 0);
-  src->pixels[1] = rgb(50, 100, 0);
-  src->pixels[2] = rgb(30, 150, 0);
-  src->pixels[3] = rgb(20, 120, 0);
+  src->pixels[0] = testRgb(10, 200, 0);
+  src->pixels[1] = testRgb(50, 100, 0);
+  src->pixels[2] = testRgb(30, 150, 0);
+  src->pixels[3] = testRgb(20, 120, 0);
   rasterDef *out = rasterFilterApply(5, src);
   ASSERT_TRUE(out);
   // Clamped reads: pixel (0, 0) sees itself 9 times, (1, 0) and (0, 1) 6 times, (1, 1) 4 times.
-  EXPECT_EQ(out->pixels[0], rgb((10 * 9 + 50 * 6 + 30 * 6 + 20 * 4) / 25, (200 * 9 + 100 * 6 + 150 * 6 + 120 * 4) / 25, 0));
+  EXPECT_EQ(out->pixels[0], testRgb((10 * 9 + 50 * 6 + 30 * 6 + 20 * 4) / 25, (200 * 9 + 100 * 6 + 150 * 6 + 120 * 4) / 25, 0));
   for (int i = 0; i < 4; i++) {
     int r = (out->pixels[i] >> 16) & 0xFF, g = (out->pixels[i] >> 8) & 0xFF;
     EXPECT_TRUE(r >= 10 && r <= 50 && g >= 100 && g <= 200) << i;
@@ -138,11 +134,11 @@ TEST_F(RasterFilter, ConvolutionTruncatesAndClamps)
     int kernel[10];
     uint32_t in, out;
   } rows[] = {
-      {"negative sum gives 0, never wraps", {0, 0, 0, 0, -1, 0, 0, 0, 0, 1}, rgb(10, 20, 30), 0},
-      {"-7 / 8 truncates to 0", {-1, 0, 0, 0, 0, 0, 0, 0, 0, 8}, rgb(7, 7, 7), 0},
-      {"7 / 8 truncates to 0", {1, 0, 0, 0, 0, 0, 0, 0, 0, 8}, rgb(7, 7, 7), 0},
-      {"15 / 8 truncates to 1", {1, 0, 0, 0, 0, 0, 0, 0, 0, 8}, rgb(15, 16, 17), rgb(1, 2, 2)},
-      {"negative divisor", {0, 0, 0, 0, -2, 0, 0, 0, 0, -1}, rgb(100, 200, 1), rgb(200, 255, 2)},
+      {"negative sum gives 0, never wraps", {0, 0, 0, 0, -1, 0, 0, 0, 0, 1}, testRgb(10, 20, 30), 0},
+      {"-7 / 8 truncates to 0", {-1, 0, 0, 0, 0, 0, 0, 0, 0, 8}, testRgb(7, 7, 7), 0},
+      {"7 / 8 truncates to 0", {1, 0, 0, 0, 0, 0, 0, 0, 0, 8}, testRgb(7, 7, 7), 0},
+      {"15 / 8 truncates to 1", {1, 0, 0, 0, 0, 0, 0, 0, 0, 8}, testRgb(15, 16, 17), testRgb(1, 2, 2)},
+      {"negative divisor", {0, 0, 0, 0, -2, 0, 0, 0, 0, -1}, testRgb(100, 200, 1), testRgb(200, 255, 2)},
   };
   for (auto &row : rows) {
     rasterDef *src = rasterNew(3, 3, row.in);
@@ -175,22 +171,22 @@ TEST_F(RasterFilter, GetPixelClamps)
 
 TEST_F(RasterFilter, GreyAndBrightness)
 {
-  rasterDef *r = rasterNew(1, 1, rgb(255, 0, 0));
+  rasterDef *r = rasterNew(1, 1, testRgb(255, 0, 0));
   rasterGrey(r, 1, 1, 1);  // each weight 1365
   EXPECT_EQ(r->pixels[0], 0x545454u);
-  r->pixels[0] = rgb(10, 20, 30);
+  r->pixels[0] = testRgb(10, 20, 30);
   rasterGrey(r, 0, 0, 0);  // no weights: unchanged
-  EXPECT_EQ(r->pixels[0], rgb(10, 20, 30));
+  EXPECT_EQ(r->pixels[0], testRgb(10, 20, 30));
 
   struct {
     int percent;
     uint32_t in, out;
   } rows[] = {
       {-100, 0x12FF8001, 0x12000000},  // bits 24-31 kept
-      {100, rgb(100, 200, 3), rgb(200, 255, 6)},
-      {-50, rgb(101, 7, 0), rgb(51, 4, 0)},
+      {100, testRgb(100, 200, 3), testRgb(200, 255, 6)},
+      {-50, testRgb(101, 7, 0), testRgb(51, 4, 0)},
       {0, 0xAB010203, 0xAB010203},
-      {-300, rgb(9, 9, 9), 0},
+      {-300, testRgb(9, 9, 9), 0},
   };
   for (auto &row : rows) {
     r->pixels[0] = row.in;
@@ -210,7 +206,7 @@ TEST_F(RasterFilter, NoiseOnlyBrightensAndRepeatsWithAFixedSeed)
   rasterFree(r);
 
   rasterRandomFixSeed(12345);
-  rasterDef *a = rasterNew(16, 16, rgb(100, 240, 0));
+  rasterDef *a = rasterNew(16, 16, testRgb(100, 240, 0));
   rasterDef *b = rasterDup(a);
   rasterNoise(a, 20, 31, 0);
   rasterNoise(b, 20, 31, 0);

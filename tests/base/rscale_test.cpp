@@ -4,13 +4,9 @@
 #include "ppmfix.h"
 #include "raster.h"
 #include "rscale.h"
+#include "testkit.h"
 
 namespace {
-
-uint32_t rgb(int r, int g, int b)
-{
-  return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
-}
 
 int channel(uint32_t p, int shift)
 {
@@ -114,7 +110,7 @@ TEST(RasterScale, UniformLosesAtMostOneLevelPerPass)
     int w, h, toW, toH;
   } rows[] = {{5, 4, 17, 9}, {20, 16, 7, 5}, {1, 1, 4, 4}, {3, 9, 3, 2}, {2, 2, 1, 1}};
   for (auto &row : rows) {
-    rasterDef *src = rasterNew(row.w, row.h, rgb(200, 100, 7));
+    rasterDef *src = rasterNew(row.w, row.h, testRgb(200, 100, 7));
     rasterDef *out = rasterScale(src, row.toW, row.toH);
     ASSERT_TRUE(out);
     for (int i = 0; i < row.toW * row.toH; i++) {
@@ -151,7 +147,7 @@ TEST(RasterScale, SharpEdgeClampsNeverWraps)
 TEST(RasterScale, TransparentRegionKeepsItsMarker)
 {
   // Left half transparent, right half opaque (200, 200, 200).
-  rasterDef *src = rasterNew(8, 8, rgb(200, 200, 200));
+  rasterDef *src = rasterNew(8, 8, testRgb(200, 200, 200));
   for (int y = 0; y < 8; y++)
     for (int x = 0; x < 4; x++)
       src->pixels[y * 8 + x] = RASTER_TRANSPARENT;

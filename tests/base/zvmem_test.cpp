@@ -18,10 +18,7 @@ class MemDevMode : public testing::Test {
   std::string dir, oldCwd;
   void SetUp() override
   {
-    char buf[4096];
-    oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
-    dir = testTempDir("mem");
-    ASSERT_EQ(0, chdir(dir.c_str()));
+    ASSERT_TRUE(testEnterTempDir("mem", &dir, &oldCwd));
     memResetForTests();
   }
   void TearDown() override

@@ -6,6 +6,7 @@
 #include "facediv.h"
 #include "facerepl.h"
 #include "solidkit.h"
+#include "testkit.h"
 #include "topokit.h"
 #include "vertops.h"
 #include "zvmem.h"
@@ -252,14 +253,6 @@ listDef *divideOneByOne(obj3dDef *mesh, listDef *faces)
   return out;
 }
 
-std::vector<intptr_t> itemsOf(listDef *l)
-{
-  std::vector<intptr_t> v;
-  for (; l; l = l->next)
-    v.push_back((intptr_t)l->item);
-  return v;
-}
-
 TEST_F(FaceDivTest, DivideAsOneStepAtATime)
 {
   for (int fx = 0; fx < meshkitNbFixtures; fx++) {
@@ -280,8 +273,8 @@ TEST_F(FaceDivTest, DivideAsOneStepAtATime)
       listDef *la = solidList(ids), *lb = solidList(ids);
       listDef *ra = obj3dFacesDivide(a, la), *rb = divideOneByOne(b, lb);
       EXPECT_TRUE(topoSameMesh(a, b, true));
-      EXPECT_EQ(itemsOf(ra), itemsOf(rb));
-      EXPECT_EQ(itemsOf(la), itemsOf(lb));
+      EXPECT_EQ(testListItems(ra), testListItems(rb));
+      EXPECT_EQ(testListItems(la), testListItems(lb));
       EXPECT_TRUE(meshkitValidate(a, MESHKIT_EDGES, meshkitFixtures[fx].euler));
       listFree(&la);
       listFree(&lb);

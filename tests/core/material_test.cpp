@@ -6,6 +6,7 @@
 
 #include "material.h"
 #include "meshkit.h"
+#include "testkit.h"
 #include "zvmem.h"
 
 namespace {
@@ -15,7 +16,7 @@ class MaterialTest : public MeshTest {};
 // id, 11 colour bytes and the smooth group.
 std::string fixedPart(int id, int group)
 {
-  std::string s = meshkitBe32(id);
+  std::string s = testBe32(id);
   for (int i = 0; i < 11; i++)
     s += (char)(10 + i);
   s += (char)group;
@@ -25,7 +26,7 @@ std::string fixedPart(int id, int group)
 // Reads one top-level "rawmat3d" chunk from bytes into mat; the reader's result.
 int readMaterial(const std::string &bytes, rawMaterialDef *mat)
 {
-  FILE *f = meshkitFileOf(bytes);
+  FILE *f = testFileOf(bytes);
   chunkHeaderDef h;
   int r = -1;
   if (chunkHeaderRead(f, &h, chunkFileRemaining(f)) && chunkIs(&h, "rawmat3d"))
@@ -96,22 +97,22 @@ TEST_F(MaterialTest, ChunkIsByteExact)
   m.noShading = 1;
   m.doubleSided = 2;
   m.data1 = m.data2 = 99;  // not stored
-  std::string fixed = meshkitBe32(0x01020304);
+  std::string fixed = testBe32(0x01020304);
   for (int i = 0; i < 11; i++)
     fixed += (char)(10 + i);
   fixed += '\xFF';
-  std::string name = meshkitChunk("string  ", std::string("ab", 3)), ex = meshkitChunk("mat3dex ", std::string("\1\2", 2));
+  std::string name = testChunk("string  ", std::string("ab", 3)), ex = testChunk("mat3dex ", std::string("\1\2", 2));
 
   FILE *f = tmpfile();
   ASSERT_EQ(rawMaterialChunkWrite(f, &m), 1);
-  EXPECT_EQ(meshkitFileBytes(f), meshkitChunk("rawmat3d", fixed + name + ex));
+  EXPECT_EQ(testFileBytes(f), testChunk("rawmat3d", fixed + name + ex));
   EXPECT_EQ(rawMaterialChunkSize(&m), 16 + 15 + 14);
   fclose(f);
 
   m.reflexivity = 0x80;
   f = tmpfile();
   ASSERT_EQ(rawMaterialChunkWrite(f, &m), 1);
-  EXPECT_EQ(meshkitFileBytes(f), meshkitChunk("rawmat3d", fixed + name + meshkitChunk("byte    ", "\x80") + ex));
+  EXPECT_EQ(testFileBytes(f), testChunk("rawmat3d", fixed + name + testChunk("byte    ", "\x80") + ex));
   EXPECT_EQ(rawMaterialChunkSize(&m), 16 + 15 + 13 + 14);
   fclose(f);
 
@@ -133,7 +134,7 @@ TEST_F(MaterialTest, RoundTrip)
     m.data2 = 5;
     FILE *f = tmpfile();
     rawMaterialChunkWrite(f, &m);
-    std::string bytes = meshkitFileBytes(f);
+    std::string bytes = testFileBytes(f);
     fclose(f);
     rawMaterialDef r;
     memset(&r, 0x5A, sizeof r);
@@ -155,31 +156,31 @@ TEST_F(MaterialTest, RoundTrip)
 // part and the reader's verdict.
 TEST_F(MaterialTest, ReaderIsBoundedByThePayload)
 {
-  std::string name = meshkitChunk("string  ", std::string("oak", 4));
-  std::string ex = meshkitChunk("mat3dex ", std::string("\1\0", 2));
+  std::string name = testChunk("string  ", std::string("oak", 4));
+  std::string ex = testChunk("mat3dex ", std::string("\1\0", 2));
   struct {
     const char *fault;
     std::string tail;
     int ok;
     const char *name;
   } rows[] = {
-      {"unknown sub-chunk skipped", name + meshkitChunk("extra   ", "12345") + ex, 1, "oak"},
+      {"unknown sub-chunk skipped", name + testChunk("extra   ", "12345") + ex, 1, "oak"},
       {"no sub-chunks", "", 1, NULL},
-      {"NULL name as one zero byte", meshkitChunk("string  ", std::string(1, '\0')) + ex, 1, ""},
-      {"repeated name replaces the first", name + meshkitChunk("string  ", std::string("elm", 4)), 1, "elm"},
-      {"unterminated name", meshkitChunk("string  ", "oak") + ex, 0, NULL},
-      {"sub-chunk longer than the payload", name + std::string("mat3dex ", 8) + meshkitBe32(40) + "\1\0", 0, NULL},
+      {"NULL name as one zero byte", testChunk("string  ", std::string(1, '\0')) + ex, 1, ""},
+      {"repeated name replaces the first", name + testChunk("string  ", std::string("elm", 4)), 1, "elm"},
+      {"unterminated name", testChunk("string  ", "oak") + ex, 0, NULL},
+      {"sub-chunk longer than the payload", name + std::string("mat3dex ", 8) + testBe32(40) + "\1\0", 0, NULL},
       {"truncated sub-chunk header", name + "mat3d", 0, NULL},
-      {"mat3dex too short", name + meshkitChunk("mat3dex ", "\1"), 0, NULL},
-      {"mat3dex too long", name + meshkitChunk("mat3dex ", "\1\1\1"), 0, NULL},
-      {"byte too long", name + meshkitChunk("byte    ", "\1\1"), 0, NULL},
-      {"byte empty", name + meshkitChunk("byte    ", ""), 0, NULL},
+      {"mat3dex too short", name + testChunk("mat3dex ", "\1"), 0, NULL},
+      {"mat3dex too long", name + testChunk("mat3dex ", "\1\1\1"), 0, NULL},
+      {"byte too long", name + testChunk("byte    ", "\1\1"), 0, NULL},
+      {"byte empty", name + testChunk("byte    ", ""), 0, NULL},
   };
   for (auto &row : rows) {
     rawMaterialDef r;
     memset(&r, 0x5A, sizeof r);
     std::string payload = fixedPart(9, 3) + row.tail;
-    ASSERT_EQ(readMaterial(meshkitChunk("rawmat3d", payload), &r), row.ok) << row.fault;
+    ASSERT_EQ(readMaterial(testChunk("rawmat3d", payload), &r), row.ok) << row.fault;
     if (row.ok) {
       EXPECT_EQ(r.id, 9) << row.fault;
       EXPECT_EQ(r.smoothGroup, 3) << row.fault;
@@ -203,7 +204,7 @@ TEST_F(MaterialTest, ShortFixedPartIsRefused)
   for (int len : {0, 4, 15}) {
     rawMaterialDef r;
     std::string payload = fixedPart(1, 0).substr(0, len);
-    EXPECT_EQ(readMaterial(meshkitChunk("rawmat3d", payload), &r), 0) << len;
+    EXPECT_EQ(readMaterial(testChunk("rawmat3d", payload), &r), 0) << len;
     EXPECT_EQ(r.name, nullptr);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "chunk.h"
 #include "renderkit.h"
+#include "testkit.h"
 #include "zvmem.h"
 
 namespace {
@@ -110,11 +111,6 @@ static midmapDef *chunkRead(const std::string &bytes)
   return m;
 }
 
-static std::string be32(uint32_t v)
-{
-  return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
-}
-
 TEST_F(MidmapTest, ChunkRoundTripAndRefusals)
 {
   rasterDef *r = renderkitChecker(12, 10, 2, 0x102030, 0x405060);
@@ -147,10 +143,10 @@ TEST_F(MidmapTest, ChunkRoundTripAndRefusals)
   morasterFree(g);
 
   std::string sub = bytes.substr(12);  // the "raster  " sub-chunk
-  std::string skip = "unknown " + be32(3) + "abc";
-  auto wrap = [](const std::string &payload) { return "midmap  " + be32((uint32_t)payload.size()) + payload; };
-  std::string huge = "raster  " + be32(4 * 10000 * 10000 + 8) + be32(10000) + be32(10000);
-  std::string lying = "raster  " + be32(4 * 12 * 10 + 8) + be32(1000) + be32(1000) + sub.substr(20);
+  std::string skip = "unknown " + testBe32(3) + "abc";
+  auto wrap = [](const std::string &payload) { return "midmap  " + testBe32((uint32_t)payload.size()) + payload; };
+  std::string huge = "raster  " + testBe32(4 * 10000 * 10000 + 8) + testBe32(10000) + testBe32(10000);
+  std::string lying = "raster  " + testBe32(4 * 12 * 10 + 8) + testBe32(1000) + testBe32(1000) + sub.substr(20);
   struct {
     const char *name;
     std::string bytes;
@@ -160,7 +156,7 @@ TEST_F(MidmapTest, ChunkRoundTripAndRefusals)
       {"no image", wrap(skip), false},
       {"empty", wrap(""), false},
       {"truncated", wrap(sub).substr(0, 100), false},
-      {"sub-chunk past its container", "midmap  " + be32(30) + sub, false},
+      {"sub-chunk past its container", "midmap  " + testBe32(30) + sub, false},
       {"image past the texture limit", wrap(huge), false},
       {"size unlike the length", wrap(lying), false},
   };

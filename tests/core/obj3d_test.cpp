@@ -7,6 +7,7 @@
 
 #include "meshkit.h"
 #include "obj3d.h"
+#include "testkit.h"
 #include "zvmem.h"
 
 namespace {
@@ -287,7 +288,7 @@ TEST_F(Obj3dTest, DumpText)
   m->faces[1].normalIndexes = (int *)memCalloc(3, sizeof(int));
   FILE *f = tmpfile();
   face3dDump(f, 1, m);
-  std::string s = meshkitFileBytes(f);
+  std::string s = testFileBytes(f);
   fclose(f);
   EXPECT_EQ(s,
             "face 1: nbPoints =3\n  pt=(0, 1, 0)->(1, 0, 0)->(1, 1, 0)->"

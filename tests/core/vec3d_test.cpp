@@ -7,6 +7,7 @@
 
 #include "matrix.h"
 #include "meshkit.h"
+#include "testkit.h"
 #include "vec3d.h"
 
 namespace {
@@ -397,7 +398,7 @@ TEST_F(Vec3dTest, ChunksAreByteExact)
   std::string one = bytesOf({0x3F, 0x80, 0, 0}), zero(4, '\0');
   std::string xyz = one + bytesOf({0xC0, 0, 0, 0, 0x3F, 0, 0, 0});
   std::string mat = one + zero + zero + bytesOf({0x40, 0, 0, 0}) + zero + one + zero + zero + zero + zero + one + zero;
-  EXPECT_EQ(meshkitFileBytes(f), meshkitChunk("vector3d", xyz) + meshkitChunk("point3d ", xyz) + meshkitChunk("matrix43", mat));
+  EXPECT_EQ(testFileBytes(f), testChunk("vector3d", xyz) + testChunk("point3d ", xyz) + testChunk("matrix43", mat));
   EXPECT_EQ(vec3dChunkSize(&v), 12);
   EXPECT_EQ(point3dChunkSize(&p), 12);
   EXPECT_EQ(mat3dChunkSize(&m), 48);
@@ -446,7 +447,7 @@ TEST_F(Vec3dTest, ChunksRefuseWrongSizes)
   } kinds[] = {{"vector3d", 12}, {"point3d ", 12}, {"matrix43", 48}};
   for (auto &k : kinds)
     for (int len : {0, 8, k.size - 1, k.size + 1, k.size + 4}) {
-      FILE *f = meshkitFileOf(meshkitChunk(k.tag, std::string(len, '\x41')));
+      FILE *f = testFileOf(testChunk(k.tag, std::string(len, '\x41')));
       chunkHeaderDef h;
       ASSERT_TRUE(chunkHeaderRead(f, &h, chunkFileRemaining(f)));
       mat3dDef m;
@@ -463,7 +464,7 @@ TEST_F(Vec3dTest, ChunksRefuseWrongSizes)
       fclose(f);
     }
   // A header that promises more than the file holds.
-  FILE *f = meshkitFileOf(meshkitBe32(0) + meshkitBe32(0) + meshkitBe32(12) + std::string(8, '\0'));
+  FILE *f = testFileOf(testBe32(0) + testBe32(0) + testBe32(12) + std::string(8, '\0'));
   chunkHeaderDef h = {"vector3d", 12};
   fseek(f, 12, SEEK_SET);
   vec3dDef v = {9, 9, 9};

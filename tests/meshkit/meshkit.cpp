@@ -316,39 +316,3 @@ std::string meshkitEdgeText(const std::vector<meshkitEdgeDef> &edges)
   }
   return s;
 }
-
-// ---- Files ------------------------------------------------------------------------
-
-std::string meshkitFileBytes(FILE *f)
-{
-  fflush(f);
-  long n = ftell(f);
-  std::string s(n, '\0');
-  rewind(f);
-  if (fread(&s[0], 1, n, f) != (size_t)n)
-    s.clear();
-  return s;
-}
-
-FILE *meshkitFileOf(const std::string &bytes)
-{
-  FILE *f = tmpfile();
-  fwrite(bytes.data(), 1, bytes.size(), f);
-  rewind(f);
-  return f;
-}
-
-std::string meshkitBe32(uint32_t v)
-{
-  std::string s;
-  for (int i = 3; i >= 0; i--)
-    s += (char)((v >> (8 * i)) & 0xFF);
-  return s;
-}
-
-std::string meshkitChunk(const char *tag, const std::string &payload)
-{
-  std::string t(tag);
-  t.resize(8, ' ');
-  return t + meshkitBe32((uint32_t)payload.size()) + payload;
-}

@@ -81,17 +81,6 @@ std::vector<meshkitEdgeDef> meshkitReferenceEdges(const face3dDef *faces, int co
 // "(v0 v1 f0 f1) ..." for messages.
 std::string meshkitEdgeText(const std::vector<meshkitEdgeDef> &edges);
 
-// ---- Files ------------------------------------------------------------------
-
-// Everything written to f, from its start.
-std::string meshkitFileBytes(FILE *f);
-// A temporary file holding bytes, positioned at its start; fclose it.
-FILE *meshkitFileOf(const std::string &bytes);
-// v as 4 big-endian bytes.
-std::string meshkitBe32(uint32_t v);
-// A chunk: tag (8 characters, blank padded), big-endian length, payload.
-std::string meshkitChunk(const char *tag, const std::string &payload);
-
 // Test base: fills the angle and colour tables and puts the built-in
 // materials back before each test.
 class MeshTest : public testing::Test {

@@ -98,24 +98,6 @@ std::string dumpRead(const std::string &text)
   return s;
 }
 
-// Path of xmllint, or empty when it is not installed.
-std::string findXmllint()
-{
-  const char *path = getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos)
-      end = dirs.size();
-    std::string cand = dirs.substr(start, end - start) + "/xmllint";
-    if (access(cand.c_str(), X_OK) == 0)
-      return cand;
-    start = end + 1;
-  }
-  return "";
-}
-
 // Exit status of "xmllint --noout file".
 int runXmllint(const std::string &tool, const std::string &file)
 {
@@ -460,7 +442,7 @@ TEST_F(XmlTest, WriterEscapes)
 
 TEST_F(XmlTest, WrittenDocumentsPassXmllint)
 {
-  std::string tool = findXmllint();
+  std::string tool = testFindTool("xmllint");
   if (tool.empty())
     GTEST_SKIP() << "xmllint not installed (Debian libxml2-utils); skipping the well-formedness check";
   std::string dir = testTempDir("xmllint");
