@@ -142,30 +142,31 @@ TEST_F(inputs, typingClickingAndCommittingThroughTheDialog)
 
 // ---- spinners ----
 
+// Either spinner record: editable, counting its callbacks, its text printed.
+template <typename spinT, typename valueT>
+void fillSpinner(spinT *s, valueT value, int bounds, valueT min, valueT max, const char *format)
+{
+  s->value = value;
+  s->bounds = bounds;
+  s->min = min;
+  s->max = max;
+  s->editable = 1;
+  s->callback = countCall;
+  snprintf(s->text, sizeof s->text, format, value);
+}
+
 graphObjDef intSpinner(int value, int bounds, int min, int max)
 {
   graphObjDef w = uikitWidget(GO_INT_SPIN, 10, 10, 60, 22);
-  w.intSpin.value = value;
-  w.intSpin.bounds = bounds;
-  w.intSpin.min = min;
-  w.intSpin.max = max;
-  w.intSpin.editable = 1;
-  w.intSpin.callback = countCall;
-  snprintf(w.intSpin.text, sizeof w.intSpin.text, "%d", value);
+  fillSpinner(&w.intSpin, value, bounds, min, max, "%d");
   return w;
 }
 
 graphObjDef floatSpinner(float value, float step, int bounds, float min, float max)
 {
   graphObjDef w = uikitWidget(GO_FLOAT_SPIN, 10, 10, 60, 22);
-  w.floatSpin.value = value;
+  fillSpinner(&w.floatSpin, value, bounds, min, max, "%g");
   w.floatSpin.step = step;
-  w.floatSpin.bounds = bounds;
-  w.floatSpin.min = min;
-  w.floatSpin.max = max;
-  w.floatSpin.editable = 1;
-  w.floatSpin.callback = countCall;
-  snprintf(w.floatSpin.text, sizeof w.floatSpin.text, "%g", value);
   return w;
 }
 

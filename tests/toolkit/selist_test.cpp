@@ -436,6 +436,7 @@ TEST_F(combos, nearTheBottomTheListOpensUpwards)
   tall.combo.items = many;
   dialogAddObj(&dlg, &tall);
   key = uikitOpen(&dlg, "short", 100, 60);
+  before = uikitGrab(key, 0, 0, 100, 60);
   harnessMouseDown(key, 5 + 70, 31);
   harnessDrain();
   EXPECT_EQ(uikitPixel(key, 40, 0), 0xFFFFFFu);
@@ -443,6 +444,7 @@ TEST_F(combos, nearTheBottomTheListOpensUpwards)
   harnessClick(key, 95, 5);  // outside: closes
   harnessDrain();
   EXPECT_EQ(tall.combo.state, 0);
+  EXPECT_EQ(uikitGrab(key, 0, 0, 100, 60), before) << "a list longer than the window gives back what it covered";
 }
 
 TEST_F(combos, goldenAndChoicesOutsideTheItems)

@@ -90,7 +90,7 @@ static int lineEditKey(lineEditDef *e, int key)
 {
   int len = (int)strlen(e->text);
   int cur = clampInt(*e->cursor, 0, len);
-  int sc = *e->scroll > 0 ? *e->scroll : 0;
+  int sc = clampInt(*e->scroll, 0, len);  // a view starting past the text shows nothing
   int v = e->visible, half = (v - 1) / 2;
   int result = EDIT_MOVED;
   switch (key) {
@@ -180,7 +180,7 @@ static void paintEditText(graphObjDef *w, const lineEditDef *e)
   if (editableOf(w) && *e->cursor >= 0 && w->focus == 1) {
     if (*e->cursor > len)
       *e->cursor = len;
-    int x = l + (*e->cursor - *e->scroll) * charCell() + 3;
+    int x = clampInt((int64_t)l + ((int64_t)*e->cursor - *e->scroll) * charCell() + 3, -1, r);
     drawLine(x, t + 3, x, b - 3);
   }
   setClipRect(0, 0, 0, 0);
@@ -575,7 +575,7 @@ static float sliderValueAt(const graphObjDef *w, int x)
   int span = w->width - 6;
   if (span <= 0)
     return s->min;
-  float v = s->min + (x - w->left - 3) * (s->max - s->min) / span;
+  float v = s->min + (float)((int64_t)x - w->left - 3) * (s->max - s->min) / span;
   if (!(v > s->min))
     return s->min;
   if (v >= s->max)

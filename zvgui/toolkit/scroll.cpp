@@ -1,6 +1,8 @@
 // Vertical and horizontal scroll bars.
 #include "scroll.h"
 
+#include <string.h>
+
 #include "draw.h"
 #include "wingraph.h"
 
@@ -132,4 +134,31 @@ int scrollBarEvent(int kind, int x, int y, int, graphObjDef *w)
   w->scrollBar.value = clampValue(v);
   graphObjDraw(w);
   return graphObjCall(w->scrollBar.callback, w);
+}
+
+graphObjDef scrollBarOf(const graphObjDef *owner, int left, int top, int width, int height, int value)
+{
+  graphObjDef bar;
+  memset(&bar, 0, sizeof bar);
+  bar.type = GO_VSCROLL;
+  bar.window = owner->window;
+  bar.parent = owner->parent;
+  bar.left = left;
+  bar.top = top;
+  bar.width = width;
+  bar.height = height;
+  bar.scrollBar.value = value;
+  return bar;
+}
+
+int scrollBarRoute(graphObjDef *bar, int32_t *dragging, int kind, int x, int y, int key)
+{
+  if (kind == ZVEV_LEFT_DOWN)
+    *dragging = graphObjContains(bar, x, y);
+  if (!*dragging)
+    return 0;
+  scrollBarEvent(kind, x, y, key, bar);
+  if (kind == ZVEV_LEFT_UP)
+    *dragging = 0;
+  return 1;
 }

@@ -27,5 +27,14 @@ int scrollBarEvent(int kind, int x, int y, int key, graphObjDef *w);
 // Top (left for a horizontal bar) of the thumb in window pixels.
 int scrollBarThumb(const graphObjDef *w);
 
+// A compound widget's own bar: an enabled vertical bar record at (left, top),
+// width x height, in owner's window and container, showing value.
+graphObjDef scrollBarOf(const graphObjDef *owner, int left, int top, int width, int height, int value);
+// Routes an event of a compound widget to its bar: a press on the bar starts
+// a drag kept in *dragging (the owner's field), and while it lasts every
+// event goes to the bar until the release.  1 when the bar took the event
+// (then read bar->scrollBar.value), 0 when the owner handles it.
+int scrollBarRoute(graphObjDef *bar, int32_t *dragging, int kind, int x, int y, int key);
+
 // Tests: forgets a thumb drag.
 void scrollBarReset();

@@ -128,19 +128,9 @@ static void unselectAt(goSelectListDef *s, int k)
 
 // ---- select list geometry ----
 
-static graphObjDef listScrollBar(graphObjDef *w)
+static graphObjDef listScrollBar(const graphObjDef *w)
 {
-  graphObjDef bar;
-  memset(&bar, 0, sizeof bar);
-  bar.type = GO_VSCROLL;
-  bar.window = w->window;
-  bar.parent = w->parent;
-  bar.left = w->left + w->width - 18;
-  bar.top = w->top + 3;
-  bar.width = 15;
-  bar.height = w->height - 6;
-  bar.scrollBar.value = w->selectList.scroll;
-  return bar;
+  return scrollBarOf(w, w->left + w->width - 18, w->top + 3, 15, w->height - 6, w->selectList.scroll);
 }
 
 // Rows the text area shows beyond the first one, and the first row shown.
@@ -268,12 +258,7 @@ int selectListEvent(int kind, int x, int y, int key, graphObjDef *w)
   selectListInit(w);
   goSelectListDef *s = &w->selectList;
   graphObjDef bar = listScrollBar(w);
-  if (kind == ZVEV_LEFT_DOWN)
-    s->scrollDrag = graphObjContains(&bar, x, y);
-  if (s->scrollDrag) {
-    scrollBarEvent(kind, x, y, key, &bar);
-    if (kind == ZVEV_LEFT_UP)
-      s->scrollDrag = 0;
+  if (scrollBarRoute(&bar, &s->scrollDrag, kind, x, y, key)) {
     if (bar.scrollBar.value != s->scroll) {
       s->scroll = bar.scrollBar.value;
       graphObjDraw(w);
@@ -401,6 +386,17 @@ static comboListDef comboList(const graphObjDef *w)
   return g;
 }
 
+// The part of the list inside the window, whose pixels the list saves and
+// gives back (the rest cannot change).  0 when none of it is inside.
+static int comboSaveRect(const comboListDef *g, int *l, int *t, int *r, int *b)
+{
+  *l = g->x > 0 ? g->x : 0;
+  *t = g->top > 0 ? g->top : 0;
+  *r = g->x + g->width < windowWidth() - 1 ? g->x + g->width : windowWidth() - 1;
+  *b = (int64_t)g->top + g->height < windowHeight() - 1 ? g->top + g->height : windowHeight() - 1;
+  return *l <= *r && *t <= *b;
+}
+
 static void comboClip(const comboListDef *g) { setClipRect(g->x, g->top, g->x + g->width, g->top + g->height); }
 
 // Row `row` of the open list plain (grey with its text) or framed as the
@@ -487,7 +483,8 @@ static void comboOpen(graphObjDef *w)
   openTop = g.top;
   if (c->saveImage)
     freeImage(c->saveImage);
-  c->saveImage = getImage(g.x, g.top, g.x + g.width, g.top + g.height);
+  int l, t, r, b;
+  c->saveImage = comboSaveRect(&g, &l, &t, &r, &b) ? getImage(l, t, r, b) : 0;
   paintOpenList(w, &g);
   dialogSetPressedObj(w);
 }
@@ -500,8 +497,10 @@ static void comboClose(graphObjDef *w)
   comboSelectWindow(w);
   comboListDef g = comboList(w);
   c->state = 0;
+  int l, t, r, b;
   if (c->saveImage) {
-    putImage(c->saveImage, g.x, g.top);
+    if (comboSaveRect(&g, &l, &t, &r, &b))
+      putImage(c->saveImage, l, t);
     freeImage(c->saveImage);
     c->saveImage = 0;
   }
