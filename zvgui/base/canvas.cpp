@@ -4,9 +4,8 @@
 
 #include <string.h>
 
-#include <vector>
-
 #include "rasterint.h"
+#include "rdraw.h"
 #include "tables.h"
 #include "zvmem.h"
 
@@ -105,87 +104,36 @@ canvasDef *canvasCopy(const canvasDef *c)
   return d;
 }
 
-namespace {
-
-// One rotation walk.  The source is read a row at a time along a line of
-// the result; step k of a line reads source column srcCol[k] and lands
-// across[k] pixels along the line's main direction from its start and
-// k pixels along the other.  For angles below 45 the lines run leftwards
-// with row offsets (across = rows, main = columns); from 45 on they run
-// downwards with column offsets.
-struct rotateWalkDef {
+struct canvasRotateCopyDef {
   const canvasDef *src;
   canvasDef *dst;
-  std::vector<int64_t> srcCol, across;
-  int mainIsColumn;  // 1: step k moves a column left; 0: a row down
-
-  void line(int64_t srcRow, int64_t startCol, int64_t startRow) const
-  {
-    if (srcRow < 0 || srcRow >= src->height)
-      return;
-    const uint8_t *s = src->rows[srcRow];
-    for (size_t k = 0; k < srcCol.size(); k++) {
-      int64_t sc = srcCol[k];
-      int64_t col = mainIsColumn ? startCol - (int64_t)k : startCol + across[k];
-      int64_t row = mainIsColumn ? startRow + across[k] : startRow + (int64_t)k;
-      if (sc < 0 || sc >= src->width || col < 0 || col >= dst->width || row < 0 || row >= dst->height)
-        continue;
-      dst->rows[row][col] = s[sc];
-    }
-  }
 };
 
-}  // namespace
+static void canvasRotatePut(void *ctx, int dstX, int dstY, int srcX, int srcY)
+{
+  const canvasRotateCopyDef *c = (const canvasRotateCopyDef *)ctx;
+  if (srcX >= 0 && srcX < c->src->width && srcY >= 0 && srcY < c->src->height && dstX >= 0 &&
+      dstX < c->dst->width && dstY >= 0 && dstY < c->dst->height)
+    c->dst->rows[dstY][dstX] = c->src->rows[srcY][srcX];
+}
 
-// Both variants walk the source in 20.12 fixed point with c and s the table
-// cosine and sine; each destination line is one source row, and a line is
-// written a second time, shifted by the pixel its successor moves on, so the
-// diagonal lines leave no holes between them.
+// The same line walk as rasterRotate's partial turns, so canvases and
+// rasters rotate pixel for pixel alike.
 canvasDef *canvasRotate(const canvasDef *c, int angle)
 {
   if (!canvasOk(c))
     return NULL;
   if (angle < 0 || angle > 90)
     return canvasCopy(c);
-  int64_t W = c->width, H = c->height;
-  int64_t cs = fixedCos(angle), sn = fixedSin(angle);
-  int64_t rw = ((cs * W + sn * H) >> 12) + 1, rh = ((sn * W + cs * H) >> 12) + 1;
+  int rw, rh;
+  rotateSize(c->width, c->height, angle, &rw, &rh);
   if (rw > RASTER_MAX_SIDE || rh > RASTER_MAX_SIDE)
     return NULL;
-  canvasDef *d = canvasNew((int)rw, (int)rh);
+  canvasDef *d = canvasNew(rw, rh);
   if (!d)
     return NULL;
   memset(d->pixels, CANVAS_TRANSPARENT, (size_t)d->size);
-
-  int low = angle < 45;
-  int64_t major = low ? cs : sn, minor = low ? sn : cs;  // major >= 2896 here
-  int64_t t = fixedDiv((int)minor, (int)major), u = fixedDiv(4096, (int)major);
-  rotateWalkDef walk;
-  walk.src = c;
-  walk.dst = d;
-  walk.mainIsColumn = low;
-  int64_t steps = ((W * major) >> 12) + 1;
-  walk.srcCol.resize(steps);
-  walk.across.resize(steps);
-  for (int64_t k = 0; k < steps; k++) {
-    walk.srcCol[k] = ((W << 12) - k * u) >> 12;
-    walk.across[k] = low ? (k * t) >> 12 : (-k * t) >> 12;  // arithmetic shift: rounds down
-  }
-  int64_t lines = (H * major) >> 12;
-  for (int64_t r = 0; r <= lines; r++) {
-    int64_t srcRow = (r * u) >> 12;
-    if (low) {
-      int64_t start = (W * cs + r * t) >> 12, next = (W * cs + (r + 1) * t) >> 12;
-      walk.line(srcRow, start, r);
-      if (next > start)
-        walk.line(srcRow, next, r);
-    } else {
-      int64_t startCol = ((W * cs) >> 12) + r;
-      int64_t start = (r * t) >> 12, next = ((r + 1) * t) >> 12;
-      walk.line(srcRow, startCol, start);
-      if (next > start)
-        walk.line(srcRow, startCol, next);
-    }
-  }
+  canvasRotateCopyDef copy = {c, d};
+  rotateWalk(c->width, c->height, angle, canvasRotatePut, &copy);
   return d;
 }
