@@ -159,47 +159,6 @@ static void clearChildren(const contFieldsDef &f, listDef **list)
   *f.focusChild = *f.pressedChild = NULL;
 }
 
-// ---- scroll bars of compound widgets ----
-
-static graphObjDef scrollRecord(graphObjDef *owner, int bx, int by, int bw, int bh, int32_t value)
-{
-  graphObjDef bar;
-  memset(&bar, 0, sizeof bar);
-  bar.type = GO_VSCROLL;
-  bar.window = owner->window;
-  bar.parent = owner->parent;
-  bar.left = bx;
-  bar.top = by;
-  bar.width = bw;
-  bar.height = bh;
-  bar.scrollBar.value = value;
-  return bar;
-}
-
-void containScrollPaint(graphObjDef *owner, int bx, int by, int bw, int bh, int32_t value)
-{
-  graphObjDef bar = scrollRecord(owner, bx, by, bw, bh, value);
-  scrollBarDraw(&bar);
-}
-
-int containScrollEvent(graphObjDef *owner, int bx, int by, int bw, int bh, int32_t *value, int32_t *drag,
-                       int kind, int x, int y, int key, int *changed)
-{
-  *changed = 0;
-  graphObjDef bar = scrollRecord(owner, bx, by, bw, bh, *value);
-  if (!*drag) {
-    if (kind != ZVEV_LEFT_DOWN || !graphObjContains(&bar, x, y))
-      return 0;
-    *drag = 1;
-  }
-  scrollBarEvent(kind, x, y, key, &bar);
-  if (kind == ZVEV_LEFT_UP)
-    *drag = 0;
-  *changed = bar.scrollBar.value != *value;
-  *value = bar.scrollBar.value;
-  return 1;
-}
-
 // ---- scrolled panel ----
 
 static contFieldsDef panelFields(graphObjDef *w)
@@ -217,6 +176,12 @@ static int panelContentTop(const graphObjDef *w)
   int th;
   stringExtent(title, NULL, &th);
   return w->top + th / 2;
+}
+
+// The panel's scroll bar: its right edge, 15 wide, as high as the panel.
+static graphObjDef panelScrollBar(const graphObjDef *w)
+{
+  return scrollBarOf(w, w->left + w->width - 15, w->top, 15, w->height, w->scrollPanel.scroll);
 }
 
 // Stacks the children from the content top, scrolled, assigning their tops,
@@ -248,7 +213,8 @@ void scrollPanelPaint(graphObjDef *w)
 {
   int l = w->left, t = w->top, r = w->left + w->width, b = w->top + w->height;
   drawDownBox(l, t, w->width, w->height);
-  containScrollPaint(w, r - 15, t, 15, w->height, w->scrollPanel.scroll);
+  graphObjDef bar = panelScrollBar(w);
+  scrollBarDraw(&bar);
   goFill(GO_FACE, l + 1, t + 1, r - 16, b - 1);
   const char *title = w->scrollPanel.title;
   if (title && title[0]) {
@@ -269,13 +235,14 @@ int scrollPanelEvent(int kind, int x, int y, int key, graphObjDef *w)
 {
   goScrollPanelDef *sp = &w->scrollPanel;
   contFieldsDef f = panelFields(w);
-  int changed;
-  if (containScrollEvent(w, w->left + w->width - 15, w->top, 15, w->height, &sp->scroll, &sp->scrollDrag, kind, x,
-                         y, key, &changed)) {
+  graphObjDef bar = panelScrollBar(w);
+  if (scrollBarRoute(&bar, &sp->scrollDrag, kind, x, y, key)) {
     if (kind == ZVEV_LEFT_UP)
       dropFocus(f);
-    if (changed)
+    if (bar.scrollBar.value != sp->scroll) {
+      sp->scroll = bar.scrollBar.value;
       graphObjDraw(w);
+    }
     return 1;
   }
   if (kind == ZVEV_KEY) {

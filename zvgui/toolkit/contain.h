@@ -77,17 +77,5 @@ void gridLayout(graphObjDef *grid);
 int gridSetCell(graphObjDef *grid, int column, int row, graphObjDef *child);
 #define GRID_MAX 128
 
-// ---- scroll bars of compound widgets ----
-
-// Drives a vertical scroll bar at (bx, by), bw x bh, that shows *value for
-// its owner: a press inside it starts a drag (*drag 1), after which every
-// event goes to the bar until the release ends it.  Returns 1 when the bar
-// took the event, 0 when it is the owner's; *changed tells whether *value
-// moved.
-int containScrollEvent(graphObjDef *owner, int bx, int by, int bw, int bh, int32_t *value, int32_t *drag,
-                       int kind, int x, int y, int key, int *changed);
-// Paints that bar (inside the owner's painting protocol).
-void containScrollPaint(graphObjDef *owner, int bx, int by, int bw, int bh, int32_t value);
-
 // Tests: forgets the panel focus position and any splitter drag.
 void containReset();

@@ -3,8 +3,8 @@
 
 #include <string.h>
 
-#include "contain.h"
 #include "draw.h"
+#include "scroll.h"
 #include "wingraph.h"
 #include "zvmem.h"
 
@@ -177,6 +177,11 @@ int treeListHeight(treeListDef *tree)
 static int levelX(const graphObjDef *w, int k) { return w->left + BOX_HALF + 3 + k * (BOX_HALF + 5); }
 static int textRight(const graphObjDef *w) { return w->left + w->width - 21; }
 
+static graphObjDef treeScrollBar(const graphObjDef *w, const treeListDef *t)
+{
+  return scrollBarOf(w, w->left + w->width - 18, w->top + 2, 15, w->height - 4, t->scroll);
+}
+
 // Centre of row 0, scrolled.
 static int firstRowCentre(const graphObjDef *w, treeListDef *t)
 {
@@ -268,7 +273,8 @@ int treeListDraw(graphObjDef *w)
   int l = w->left, top = w->top;
   goFill(GO_FACE, l, top, l + w->width, top + w->height);
   drawDownBox(l, top, w->width, w->height);
-  containScrollPaint(w, l + w->width - 18, top + 2, 15, w->height - 4, t->scroll);
+  graphObjDef bar = treeScrollBar(w, t);
+  scrollBarDraw(&bar);
   setClipRect(l, top, textRight(w) + 1, top + w->height - 1);
   int first = firstRowCentre(w, t);
   // Every row is drawn through the clip: rows outside the view still draw
@@ -359,11 +365,12 @@ int treeListEvent(int kind, int x, int y, int key, graphObjDef *w)
   treeListDef *t = w ? (treeListDef *)w->app.userData : NULL;
   if (!t)
     return 1;
-  int moved;
-  if (containScrollEvent(w, w->left + w->width - 18, w->top + 2, 15, w->height - 4, &t->scroll, &t->scrollDrag,
-                         kind, x, y, key, &moved)) {
-    if (moved)
+  graphObjDef bar = treeScrollBar(w, t);
+  if (scrollBarRoute(&bar, &t->scrollDrag, kind, x, y, key)) {
+    if (bar.scrollBar.value != t->scroll) {
+      t->scroll = bar.scrollBar.value;
       treeListDraw(w);
+    }
     return 1;
   }
   if (kind == ZVEV_KEY && (key == ZVKEY_DOWN || key == ZVKEY_UP)) {
