@@ -18,6 +18,7 @@
 #include "raster.h"
 #include "scroll.h"
 #include "selist.h"
+#include "textedit.h"
 #include "wingraph.h"
 
 static_assert(sizeof(graphObjHeaderDef) <= sizeof(graphObjDef), "header is a prefix");
@@ -56,7 +57,7 @@ static const goFamilyDef goFamilies[] = {
     {picturePaint, pictureEvent, 0, 0},           // 11 picture
     {menuPaint, menuEvent, 0, 0},                 // 12 menu
     {shapePaint, NULL, 0, 1},                     // 13 shape
-    {NULL, NULL, 1, 0},                           // 14 text editor
+    {textEditPaint, textEditEvent, 1, 0},         // 14 text editor
     {toolBarPaint, toolBarEvent, 0, 0},           // 15 tool bar
     {captionPaint, NULL, 0, 1},                   // 16 caption plate
     {progressBarPaint, NULL, 0, 1},               // 17 progress bar

@@ -231,6 +231,8 @@ struct goTextEditDef {       // 14
   uint8_t bgColor, textColor, selColor;
   graphObjCallbackFn afterKeyHook;
   void (*otherKeyHook)(graphObjDef *editor, int key);
+  int32_t tableCols;         // wrap width the line table was built for; a resize
+                             // that changes it rebuilds the table
 };
 
 struct goToolBarDef {        // 15
