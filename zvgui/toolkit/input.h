@@ -44,8 +44,8 @@ int spinnerEvent(int kind, int x, int y, int key, graphObjDef *w);
 float floatSpinnerSnap(graphObjDef *w);
 
 // The ruler with ticks every 20 pixels or so, labels that fit, and the
-// pointer.  Sliders too narrow for one interval, or with an empty range,
-// paint their ends and the pointer at the left.
+// pointer.  A slider narrower than one interval has no inner ticks; with an
+// empty range (max equal to min) or no span the pointer stays at the left.
 void sliderPaint(graphObjDef *w);
 // A press on the pointer starts a drag; each drag step sets the value under
 // the pointer, in whole steps from min, and returns the callback's result.
