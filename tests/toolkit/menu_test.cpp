@@ -132,6 +132,14 @@ class menus : public menuTestBase {
     harnessClick(key, x, y);
     harnessDrain();
   }
+  // A right click on the view: its press opens the popup there, its release
+  // is the one the popup swallows.
+  void rightClick(int x, int y)
+  {
+    harnessMouseDown(key, x, y, RAW_BUTTON_RIGHT);
+    harnessMouseUp(key, x, y, RAW_BUTTON_RIGHT);
+    harnessDrain();
+  }
   // Leaves the bar so that no title keeps a hover look.
   void pointerAway() { moveTo(250, 190); }
 };
@@ -236,9 +244,7 @@ TEST_F(menus, greyedItemsAreHighlightedButNeverFire)
   EXPECT_EQ(file.menu.isOpen, 0);
   EXPECT_EQ(recent.menu.isOpen, 0);
   // In a popup.
-  harnessMouseDown(key, 60, 60, RAW_BUTTON_RIGHT);
-  harnessMouseUp(key, 60, 60, RAW_BUTTON_RIGHT);
-  harnessDrain();
+  rightClick(60, 60);
   ASSERT_EQ(pop.menu.isOpen, 1);
   popupItem(&pop, 1, &x, &y);
   moveTo(x, y);
@@ -254,9 +260,7 @@ TEST_F(menus, popupNearTheBottomRightOpensUpAndLeft)
 {
   std::vector<uint32_t> before = menusSnapshot(key);
   int px = 250, py = 190;
-  harnessMouseDown(key, px, py, RAW_BUTTON_RIGHT);
-  harnessMouseUp(key, px, py, RAW_BUTTON_RIGHT);
-  harnessDrain();
+  rightClick(px, py);
   ASSERT_EQ(pop.menu.isOpen, 1);
   // The longest label, "Recent", leads to a submenu: 8 more for its arrow.
   int w = 22 + charWidth * 6 + 8, h = 6 * lineHeight + 6;
@@ -271,6 +275,23 @@ TEST_F(menus, popupNearTheBottomRightOpensUpAndLeft)
   EXPECT_EQ(fired.count, 1);
   EXPECT_EQ(fired.level, &pop);
   EXPECT_EQ(fired.index, 3);
+  EXPECT_EQ(pop.menu.isOpen, 0);
+  pointerAway();
+  EXPECT_TRUE(menusUnchanged(key, before));
+}
+
+TEST_F(menus, popupRightDragThroughFiresOnRelease)
+{
+  std::vector<uint32_t> before = menusSnapshot(key);
+  harnessMouseDown(key, 60, 60, RAW_BUTTON_RIGHT);
+  harnessDrain();
+  int x, y;
+  popupItem(&pop, 0, &x, &y);
+  harnessMouseMove(key, x, y);
+  harnessMouseUp(key, x, y, RAW_BUTTON_RIGHT);
+  harnessDrain();
+  EXPECT_EQ(fired.count, 1);
+  EXPECT_EQ(fired.index, 0);
   EXPECT_EQ(pop.menu.isOpen, 0);
   pointerAway();
   EXPECT_TRUE(menusUnchanged(key, before));
@@ -291,9 +312,7 @@ TEST_F(menus, submenusOpenBesideTheirItemAndFlipLeftAtTheEdge)
 
   // A popup whose right side leaves no room: its submenu opens on its left.
   std::vector<uint32_t> before = menusSnapshot(key);
-  harnessMouseDown(key, 180, 40, RAW_BUTTON_RIGHT);
-  harnessMouseUp(key, 180, 40, RAW_BUTTON_RIGHT);
-  harnessDrain();
+  rightClick(180, 40);
   ASSERT_EQ(pop.menu.isOpen, 1);
   ASSERT_EQ(pop.left, 180);
   popupItem(&pop, 5, &x, &y);
@@ -359,9 +378,7 @@ TEST_F(menus, goldenDropDownWithSubmenu)
 
 TEST_F(menus, goldenPopup)
 {
-  harnessMouseDown(key, 40, 50, RAW_BUTTON_RIGHT);
-  harnessMouseUp(key, 40, 50, RAW_BUTTON_RIGHT);
-  harnessDrain();
+  rightClick(40, 50);
   int x, y;
   popupItem(&pop, 4, &x, &y);
   moveTo(x, y);
