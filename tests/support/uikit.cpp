@@ -71,7 +71,7 @@ std::vector<uint32_t> uikitGrab(int key, int x, int y, int w, int h)
   return out;
 }
 
-bool uikitExpectGolden(int key, const char *name, int x, int y, int w, int h)
+bool uikitExpectGolden(int key, const char *name, int x, int y, int w, int h, const char *folder)
 {
   windowDef *win = windowDefOf(key);
   if (!win) {
@@ -89,12 +89,12 @@ bool uikitExpectGolden(int key, const char *name, int x, int y, int w, int h)
     got += (char)(p >> 8);
     got += (char)p;
   }
-  std::string want = testReadFile(testDataPath(std::string("widgets/") + name));
+  std::string want = testReadFile(testDataPath(std::string(folder) + "/" + name));
   if (got == want)
     return true;
-  std::string out = testOutPath(std::string("widgets-") + name);
+  std::string out = testOutPath(std::string(folder) + "-" + name);
   testWriteFile(out, got);
-  ADD_FAILURE() << "window differs from widgets/" << name << (want.empty() ? " (missing)" : "")
+  ADD_FAILURE() << "window differs from " << folder << "/" << name << (want.empty() ? " (missing)" : "")
                 << "; actual image written to " << out;
   return false;
 }

@@ -77,30 +77,7 @@ inline void stddlgClickButton(const char *label)
 // the test output folder as stddlg-<name>.
 inline bool stddlgExpectGolden(int key, const char *name, int x = 0, int y = 0, int w = 0, int h = 0)
 {
-  windowDef *win = windowDefOf(key);
-  if (!win) {
-    ADD_FAILURE() << "no window for golden image " << name;
-    return false;
-  }
-  if (w <= 0 || h <= 0) {
-    x = y = 0;
-    w = win->fbWidth;
-    h = win->fbHeight;
-  }
-  std::string got = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-  for (uint32_t p : uikitGrab(key, x, y, w, h)) {
-    got += (char)(p >> 16);
-    got += (char)(p >> 8);
-    got += (char)p;
-  }
-  std::string want = testReadFile(testDataPath(std::string("stddlg/") + name));
-  if (got == want)
-    return true;
-  std::string out = testOutPath(std::string("stddlg-") + name);
-  testWriteFile(out, got);
-  ADD_FAILURE() << "window differs from stddlg/" << name << (want.empty() ? " (missing)" : "")
-                << "; actual image written to " << out;
-  return false;
+  return uikitExpectGolden(key, name, x, y, w, h, "stddlg");
 }
 
 // Toolkit fixture with a main dialog open for the whole test.
