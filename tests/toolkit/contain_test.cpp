@@ -157,6 +157,7 @@ TEST_F(containers, scrolledPanelStacksAndScrollsItsChildren)
   EXPECT_EQ(kids[0].top, 13);
   EXPECT_EQ(kids[1].top, 47);
   EXPECT_EQ(kids[0].left, 5) << "left stays relative";
+  EXPECT_EQ(kids[0].window, &dlg.windowKey) << "added before the panel joined the dialog";
   // Children that fit: the scroll value has no effect.
   panel.scrollPanel.scroll = 1000;
   graphObjDraw(&panel);

@@ -43,10 +43,19 @@ struct contFieldsDef {
   int32_t *needsRedraw;
 };
 
+// A child follows its container into whatever dialog the container was
+// added to, even when it was added to the container first.
+static void adopt(graphObjDef *cont, graphObjDef *c)
+{
+  c->window = cont->window;
+  c->parent = cont;
+}
+
 // A child placed relative to (dx, dy): its position is shifted for the
 // length of the call and put back after it.
-static int shiftedEvent(graphObjDef *c, int dx, int dy, int kind, int x, int y, int key)
+static int shiftedEvent(graphObjDef *cont, graphObjDef *c, int dx, int dy, int kind, int x, int y, int key)
 {
+  adopt(cont, c);
   c->left += dx;
   c->top += dy;
   int r = graphObjEvent(kind, x, y, key, c);
@@ -55,8 +64,9 @@ static int shiftedEvent(graphObjDef *c, int dx, int dy, int kind, int x, int y, 
   return r;
 }
 
-static void shiftedDraw(graphObjDef *c, int dx, int dy)
+static void shiftedDraw(graphObjDef *cont, graphObjDef *c, int dx, int dy)
 {
+  adopt(cont, c);
   c->left += dx;
   c->top += dy;
   graphObjDraw(c);
@@ -91,7 +101,7 @@ static int toChild(graphObjDef *w, const contFieldsDef &f, graphObjDef *c, int d
 {
   int width = c->width, height = c->height;
   *f.needsRedraw = 0;
-  int r = shiftedEvent(c, dx, dy, kind, x, y, key);
+  int r = shiftedEvent(w, c, dx, dy, kind, x, y, key);
   if (isRelease(kind))
     *f.pressedChild = NULL;
   if (*f.needsRedraw || c->width != width || c->height != height)
@@ -136,8 +146,7 @@ static int appendChild(graphObjDef *cont, listDef **list, graphObjDef *child)
   int had = listCount(*list);
   if (!listAppend(list, child))
     return -1;
-  child->window = cont->window;
-  child->parent = cont;
+  adopt(cont, child);
   return had;
 }
 
@@ -227,7 +236,7 @@ void scrollPanelPaint(graphObjDef *w)
   std::vector<graphObjDef *> visible;
   panelStack(w, &visible);
   for (graphObjDef *c : visible)
-    shiftedDraw(c, l, 0);
+    shiftedDraw(w, c, l, 0);
   setSuperClip(0, 0, 0, 0);
 }
 
@@ -343,8 +352,7 @@ void gridLayout(graphObjDef *grid)
     for (int c = 0; c < columns; c++) {
       graphObjDef *cell = gridCell(grid, c, r);
       if (cell) {
-        cell->parent = grid;
-        cell->window = grid->window;
+        adopt(grid, cell);
         cell->left = clampInt(x);
         cell->top = clampInt(y);
       }
@@ -367,10 +375,8 @@ int gridSetCell(graphObjDef *grid, int column, int row, graphObjDef *child)
       row >= grid->grid.rows)
     return 0;
   grid->grid.cells[row * grid->grid.columns + column] = child;
-  if (child) {
-    child->parent = grid;
-    child->window = grid->window;
-  }
+  if (child)
+    adopt(grid, child);
   return 1;
 }
 
@@ -442,7 +448,7 @@ void boxPaint(graphObjDef *w)
   if (!w->box.isOpen)
     return;
   for (listDef *n = w->box.children; n; n = n->next)
-    shiftedDraw((graphObjDef *)n->item, x, y + hh);
+    shiftedDraw(w, (graphObjDef *)n->item, x, y + hh);
 }
 
 int boxEvent(int kind, int x, int y, int key, graphObjDef *w)
@@ -627,7 +633,7 @@ void multiPagePaint(graphObjDef *w)
   drawLine(s + t + 4, y + 3, s + t + 4, c - 1);
   drawTabLabel(&w->pages.pages[cur], s, y, c);
   for (listDef *l = w->pages.pages[cur].children; l; l = l->next)
-    shiftedDraw((graphObjDef *)l->item, x, pageAreaTop(w));
+    shiftedDraw(w, (graphObjDef *)l->item, x, pageAreaTop(w));
 }
 
 // Children the tab pages look past when searching under the pointer.
