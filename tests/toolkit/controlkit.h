@@ -3,31 +3,15 @@
 // module state.
 #pragma once
 
-#include <string>
-
 #include "input.h"
 #include "scroll.h"
 #include "selist.h"
-#include "testkit.h"
 #include "uikit.h"
 
-// The window's pixels in (x, y, w, h) against tests/data/controls/<name>; on
-// a mismatch the actual image is written as controls-<name> in the test
-// output folder.
+// The window's pixels in (x, y, w, h) against tests/data/controls/<name>.
 inline bool controlsGolden(int key, const char *name, int x, int y, int w, int h)
 {
-  std::string got = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-  for (uint32_t p : uikitGrab(key, x, y, w, h)) {
-    got += (char)(p >> 16);
-    got += (char)(p >> 8);
-    got += (char)p;
-  }
-  if (got == testReadFile(testDataPath(std::string("controls/") + name)))
-    return true;
-  std::string out = testOutPath(std::string("controls-") + name);
-  testWriteFile(out, got);
-  ADD_FAILURE() << "window differs from controls/" << name << "; actual image written to " << out;
-  return false;
+  return uikitExpectGolden(key, name, x, y, w, h, "controls");
 }
 
 // Callbacks that count and remember what called them.
