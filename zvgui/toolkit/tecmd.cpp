@@ -167,6 +167,12 @@ bool textEditSave(textEditDef *ed, const char *path)
     return false;
   struct stat st;
   int existed = stat(target.c_str(), &st) == 0;
+  if (existed && !S_ISREG(st.st_mode)) {
+    // A folder or a device is not replaced by a text file.
+    close(fd);
+    unlink(tmp.c_str());
+    return false;
+  }
   if (existed) {
     fchmod(fd, st.st_mode & 07777);
   } else {
