@@ -7,64 +7,17 @@
 #include <algorithm>
 #include <string>
 
+#include "editkit.h"
 #include "tecmd.h"
-#include "textedint.h"
 #include "testkit.h"
-#include "uikit.h"
 #include "zvmem.h"
 
 namespace {
 
-int afterCount;
-int countAfter(graphObjDef *) { return ++afterCount, 1; }
-
-class teCmd : public uiTest {
+class teCmd : public editorTest {
  protected:
-  textEditDef *ed = NULL;
-  int key = 0;
-  void SetUp() override
-  {
-    uiTest::SetUp();
-    textEditReset();
-    afterCount = 0;
-  }
-  void TearDown() override
-  {
-    dialogFreeObjs(&dlg);
-    textEditFree(ed);
-    uiTest::TearDown();
-  }
-  // An editor of 8 columns and 5 rows in an open dialog.
-  void open(const char *text, int width = 87, int height = 103)
-  {
-    graphObjDef h = uikitWidget(GO_TEXT_EDIT, 10, 10, width, height);
-    ed = textEditNew(&h, text);
-    ASSERT_NE(ed, nullptr);
-    ed->textEdit.afterKeyHook = countAfter;
-    dialogAddObj(&dlg, ed);
-    key = uikitOpen(&dlg, "edit", 320, 140);
-  }
-  goTextEditDef *te() { return &ed->textEdit; }
-  std::string text() { return te()->text; }
-  int caret() { return textEditOffset(ed, te()->cursorCol, te()->cursorLine); }
-  std::string selected()
-  {
-    int len;
-    char *s = textEditGetSelection(ed, &len);
-    return s ? std::string(s, (size_t)len) : std::string("<none>");
-  }
-  void select(int s, int e)
-  {
-    textEditPlace(ed, s, -1, &te()->selStartCol, &te()->selStartLine);
-    textEditPlace(ed, e, -1, &te()->selEndCol, &te()->selEndLine);
-  }
-  void caretTo(int p) { textEditPlace(ed, p, -1, &te()->cursorCol, &te()->cursorLine); }
-  bool pixelsFresh()
-  {
-    std::vector<uint32_t> before = uikitGrab(key, ed->left, ed->top, ed->width + 1, ed->height + 1);
-    textEditDraw(ed);
-    return before == uikitGrab(key, ed->left, ed->top, ed->width + 1, ed->height + 1);
-  }
+  // 8 columns and 5 rows.
+  void open(const char *text) { editorTest::open(text, 87, 103); }
 };
 
 TEST_F(teCmd, setTextStartsAfresh)
@@ -350,7 +303,7 @@ TEST_F(teCmd, gotoLine)
   EXPECT_EQ(te()->cursorLine, 3);
   EXPECT_EQ(te()->cursorCol, 1);
   EXPECT_EQ(te()->firstLine, 0);  // 2, limited by the view of 5 lines
-  EXPECT_EQ(afterCount, 1);
+  EXPECT_EQ(editHooks.afterCount, 1);
   textEditGotoLine(ed, 9, 1);
   EXPECT_EQ(te()->cursorLine, 1);
   EXPECT_EQ(te()->cursorCol, 3);
@@ -359,7 +312,7 @@ TEST_F(teCmd, gotoLine)
   EXPECT_EQ(te()->cursorCol, 0);
   for (int bad : {0, 5, -1, 99})
     textEditGotoLine(ed, 0, bad);
-  EXPECT_EQ(afterCount, 3);
+  EXPECT_EQ(editHooks.afterCount, 3);
   EXPECT_TRUE(pixelsFresh());
 }
 

@@ -8,23 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "editkit.h"
 #include "services.h"
 #include "tecmd.h"
-#include "textedint.h"
-#include "textedit.h"
-#include "uikit.h"
 #include "zvmem.h"
 
 namespace {
-
-int otherKeys[64], otherCount, afterCount;
-void recordOther(graphObjDef *, int key)
-{
-  if (otherCount < 64)
-    otherKeys[otherCount] = key;
-  otherCount++;
-}
-int countAfter(graphObjDef *) { return ++afterCount, 1; }
 
 // ---- a plain model of the display lines ----
 
@@ -56,45 +45,8 @@ std::vector<modelLine> modelLines(const std::string &t, int wrap)
   }
 }
 
-class textEdit : public uiTest {
+class textEdit : public editorTest {
  protected:
-  textEditDef *ed = NULL;
-  int key = 0;
-  void SetUp() override
-  {
-    uiTest::SetUp();
-    textEditReset();
-    otherCount = afterCount = 0;
-  }
-  void TearDown() override
-  {
-    dialogFreeObjs(&dlg);
-    textEditFree(ed);
-    EXPECT_EQ(harnessExitCount(), 0);
-    uiTest::TearDown();
-  }
-  // An editor at (10, 10) in an open dialog, hooks recording.  A dialog
-  // that is open already gets the new editor in place of the old one (closing
-  // the last dialog would end the program).
-  void open(const char *text, int width = 200, int height = 100)
-  {
-    if (ed) {
-      dialogRemoveObj(&dlg, ed);
-      textEditFree(ed);
-    }
-    graphObjDef h = uikitWidget(GO_TEXT_EDIT, 10, 10, width, height);
-    ed = textEditNew(&h, text);
-    ASSERT_NE(ed, nullptr);
-    ed->textEdit.otherKeyHook = recordOther;
-    ed->textEdit.afterKeyHook = countAfter;
-    dialogAddObj(&dlg, ed);
-    if (!key)
-      key = uikitOpen(&dlg, "edit", 320, 140);
-    dialogRedraw(key, 1);
-    dialogSetFocus(&dlg, ed);
-  }
-  goTextEditDef *te() { return &ed->textEdit; }
-  std::string text() { return te()->text; }
   int send(int k) { return graphObjEvent(ZVEV_KEY, 0, 0, k, ed); }
   void type(const char *s)
   {
@@ -116,25 +68,6 @@ class textEdit : public uiTest {
   {
     graphObjEvent(ZVEV_LEFT_DOWN, colX(c) + 2, rowY(r), 0, ed);
     graphObjEvent(ZVEV_LEFT_UP, colX(c) + 2, rowY(r), 0, ed);
-  }
-  void caretIs(int col, int line)
-  {
-    EXPECT_EQ(te()->cursorCol, col);
-    EXPECT_EQ(te()->cursorLine, line);
-  }
-  std::string selected()
-  {
-    int len;
-    char *s = textEditGetSelection(ed, &len);
-    return s ? std::string(s, (size_t)len) : std::string("<none>");
-  }
-  std::vector<uint32_t> pixels() { return uikitGrab(key, ed->left, ed->top, ed->width + 1, ed->height + 1); }
-  // What is on the screen equals a fresh full redraw.
-  bool pixelsFresh()
-  {
-    std::vector<uint32_t> before = pixels();
-    textEditDraw(ed);
-    return before == pixels();
   }
   // The line table against the plain split.
   void tableSound(int wrap)
@@ -173,7 +106,6 @@ class textEditModel : public textEdit {
   int rnd(int n) { return (int)(rng() % (unsigned)n); }
 
   int off(int col, int line) { return (int)(te()->lines[line] - te()->text) + col; }
-  int caretOff() { return off(te()->cursorCol, te()->cursorLine); }
   std::vector<modelLine> lines() { return modelLines(m.text, wrap); }
   int visible() { return std::max(1, std::min((int)lines().size(), rows)); }
 
@@ -444,7 +376,7 @@ class textEditModel : public textEdit {
         return;
       SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << i << ": " << what);
       ASSERT_EQ(text(), m.text);
-      ASSERT_EQ(caretOff(), m.caret);
+      ASSERT_EQ(caret(), m.caret);
       ASSERT_LE(te()->cursorCol, textEditLineLength(ed, te()->cursorLine));
       ASSERT_EQ(te()->selStartCol >= 0, m.sel);
       if (m.sel) {
@@ -537,8 +469,8 @@ TEST_F(textEdit, enterAtTheStartInsertsAnEmptyFirstLine)
   send(13);
   EXPECT_EQ(text(), "\nabc");
   caretIs(0, 1);
-  EXPECT_EQ(otherCount, 1);
-  EXPECT_EQ(otherKeys[0], 13);
+  EXPECT_EQ(editHooks.otherCount, 1);
+  EXPECT_EQ(editHooks.otherKeys[0], 13);
 }
 
 TEST_F(textEdit, markTwiceLeavesNoSelectionOnePlaceFurther)
@@ -624,8 +556,8 @@ TEST_F(textEdit, shiftedMovesSelectWhatTheyPassOver)
   send(ZVKEY_END);
   EXPECT_EQ(selected(), "cdef");
   shift(0);
-  for (int i = 0; i < otherCount; i++)
-    EXPECT_EQ(otherKeys[i], ZVKEY_SHIFT);  // the shift key itself goes to the owner
+  for (int i = 0; i < editHooks.otherCount; i++)
+    EXPECT_EQ(editHooks.otherKeys[i], ZVKEY_SHIFT);  // the shift key itself goes to the owner
 }
 
 TEST_F(textEdit, pastedTabsStayAndCutCopiesFirst)
@@ -672,23 +604,23 @@ TEST_F(textEdit, keysGoToTheOwnerUntilTheFirstClick)
   type("xy");
   send(ZVKEY_RIGHT);
   EXPECT_EQ(text(), "abc");
-  EXPECT_EQ(otherCount, 3);
-  EXPECT_EQ(afterCount, 0);
+  EXPECT_EQ(editHooks.otherCount, 3);
+  EXPECT_EQ(editHooks.afterCount, 0);
   click(3, 0);
   EXPECT_EQ(te()->mode, 2);
-  EXPECT_EQ(afterCount, 1);
-  otherCount = 0;
+  EXPECT_EQ(editHooks.afterCount, 1);
+  editHooks.otherCount = 0;
   send(9);
   send(8);
   send(ZVKEY_F1);
   send(ZVKEY_INSERT);
   send('q');
-  ASSERT_EQ(otherCount, 4);
-  EXPECT_EQ(otherKeys[0], 9);
-  EXPECT_EQ(otherKeys[1], 8);
-  EXPECT_EQ(otherKeys[2], ZVKEY_F1);
-  EXPECT_EQ(otherKeys[3], ZVKEY_INSERT);
-  EXPECT_EQ(afterCount, 6);
+  ASSERT_EQ(editHooks.otherCount, 4);
+  EXPECT_EQ(editHooks.otherKeys[0], 9);
+  EXPECT_EQ(editHooks.otherKeys[1], 8);
+  EXPECT_EQ(editHooks.otherKeys[2], ZVKEY_F1);
+  EXPECT_EQ(editHooks.otherKeys[3], ZVKEY_INSERT);
+  EXPECT_EQ(editHooks.afterCount, 6);
   EXPECT_EQ(text(), "abc   q");
 }
 
