@@ -140,8 +140,13 @@ class menus : public menuTestBase {
     harnessMouseUp(key, x, y, RAW_BUTTON_RIGHT);
     harnessDrain();
   }
-  // Leaves the bar so that no title keeps a hover look.
-  void pointerAway() { moveTo(250, 190); }
+  // Every menu closed and the pointer off the bar (no title keeps a hover
+  // look): the window is as it was before the session.
+  void expectRestored(const std::vector<uint32_t> &before)
+  {
+    moveTo(250, 190);
+    EXPECT_TRUE(menusUnchanged(key, before));
+  }
 };
 
 TEST_F(menus, clickThenClickFiresAndRestoresThePixels)
@@ -163,8 +168,7 @@ TEST_F(menus, clickThenClickFiresAndRestoresThePixels)
   EXPECT_EQ(file.menu.isOpen, 0);
   EXPECT_EQ(file.menu.saveImage, 0);
   EXPECT_EQ(dialogPressedObj(), nullptr);
-  pointerAway();
-  EXPECT_TRUE(menusUnchanged(key, before));
+  expectRestored(before);
 }
 
 TEST_F(menus, clickOutsideClosesWithoutFiring)
@@ -182,8 +186,7 @@ TEST_F(menus, clickOutsideClosesWithoutFiring)
   harnessMouseUp(key, 200, 150, RAW_BUTTON_RIGHT);
   clickAt(5, 190);
   EXPECT_EQ(pop.menu.isOpen, 0);
-  pointerAway();
-  EXPECT_TRUE(menusUnchanged(key, before));
+  expectRestored(before);
 }
 
 TEST_F(menus, pressDragReleaseFiresInOneGesture)
@@ -217,8 +220,7 @@ TEST_F(menus, hoveringTheBarSwitchesMenus)
   clickTitle(&file);
   EXPECT_EQ(file.menu.isOpen, 0);
   EXPECT_EQ(fired.count, 0);
-  pointerAway();
-  EXPECT_TRUE(menusUnchanged(key, before));
+  expectRestored(before);
 }
 
 TEST_F(menus, greyedItemsAreHighlightedButNeverFire)
@@ -252,8 +254,7 @@ TEST_F(menus, greyedItemsAreHighlightedButNeverFire)
   clickAt(x, y);
   EXPECT_EQ(pop.menu.isOpen, 0);
   EXPECT_EQ(fired.count, 0);
-  pointerAway();
-  EXPECT_TRUE(menusUnchanged(key, before));
+  expectRestored(before);
 }
 
 TEST_F(menus, popupNearTheBottomRightOpensUpAndLeft)
@@ -276,8 +277,7 @@ TEST_F(menus, popupNearTheBottomRightOpensUpAndLeft)
   EXPECT_EQ(fired.level, &pop);
   EXPECT_EQ(fired.index, 3);
   EXPECT_EQ(pop.menu.isOpen, 0);
-  pointerAway();
-  EXPECT_TRUE(menusUnchanged(key, before));
+  expectRestored(before);
 }
 
 TEST_F(menus, popupRightDragThroughFiresOnRelease)
@@ -293,8 +293,7 @@ TEST_F(menus, popupRightDragThroughFiresOnRelease)
   EXPECT_EQ(fired.count, 1);
   EXPECT_EQ(fired.index, 0);
   EXPECT_EQ(pop.menu.isOpen, 0);
-  pointerAway();
-  EXPECT_TRUE(menusUnchanged(key, before));
+  expectRestored(before);
 }
 
 TEST_F(menus, submenusOpenBesideTheirItemAndFlipLeftAtTheEdge)
@@ -336,8 +335,7 @@ TEST_F(menus, submenusOpenBesideTheirItemAndFlipLeftAtTheEdge)
   EXPECT_EQ(fired.level, &older);
   EXPECT_EQ(fired.index, 0);
   EXPECT_EQ(pop.menu.isOpen + recent.menu.isOpen + older.menu.isOpen, 0);
-  pointerAway();
-  EXPECT_TRUE(menusUnchanged(key, before)) << "every level put its pixels back";
+  expectRestored(before);  // every level put its pixels back
 }
 
 TEST_F(menus, movingOffASubmenuRowClosesItOnly)
