@@ -10,7 +10,10 @@
 
 #include "celltab.h"
 #include "colordlg.h"
+#include "filesel.h"
+#include "inputdlg.h"
 #include "msgdlg.h"
+#include "multisel.h"
 #include "progdlg.h"
 #include "testkit.h"
 #include "tipdlg.h"
@@ -97,6 +100,11 @@ class stddlgTest : public uiTest {
     progressDialogReset();
     cellTableDialogReset();
     colorDialogReset();
+    multiSelectDialogReset();
+    selectionDialogReset();
+    inputDialogReset();
+    multiInputDialogReset();
+    fileSelectDialogReset();
     uiTest::TearDown();
   }
 };

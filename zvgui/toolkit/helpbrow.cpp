@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "htmllay.h"
+#include "inputdlg.h"
 #include "paths.h"
 #include "raster.h"
 #include "wingraph.h"
@@ -227,7 +228,7 @@ int helpIndex(graphObjDef *)
 int helpSearch(graphObjDef *)
 {
   helpBrowserDef *b = &browser;
-  const char *answer = askFn ? askFn("Help Search", "Search for:", "") : NULL;
+  const char *answer = (askFn ? askFn : inputDialog)("Help Search", "Search for:", "");
   if (!answer || !answer[0])
     return 1;
   char *pattern = memStrdup(answer);
