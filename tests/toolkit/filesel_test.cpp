@@ -206,6 +206,26 @@ TEST_F(fileSelector, parentEntryClickedTwiceMovesUpAndTheFolderStays)
   EXPECT_EQ(current(), dir);
 }
 
+TEST_F(fileSelector, aFolderThatCannotBeEnteredLeavesTheCurrentOne)
+{
+  mkdir("gone", 0755);
+  names dirs;
+  uikitIdleSteps({
+      [&] {
+        ASSERT_EQ(rmdir("gone"), 0);
+        clickFolder("gone");
+        clickFolder("gone");
+      },
+      [&] {
+        dirs = itemsOf(dirList());
+        stddlgClickButton("Cancel");
+      },
+  });
+  EXPECT_STREQ(fileSelectDialog("*", 0), "");
+  EXPECT_EQ(dirs, (names{".", "..", "/"}));
+  EXPECT_EQ(current(), dir);
+}
+
 TEST_F(fileSelector, aSecondClickOnAFileOrOkChoosesItAndCancelChoosesNothing)
 {
   makeFiles();
@@ -219,6 +239,23 @@ TEST_F(fileSelector, aSecondClickOnAFileOrOkChoosesItAndCancelChoosesNothing)
   });
   EXPECT_EQ(std::string(fileSelectDialog("*", 0)), dir + "/notes.txt");
   EXPECT_EQ(afterOne, "notes.txt");
+
+  // Enter on the selected file chooses it.
+  uikitIdleSteps({[&] {
+    clickFile("Zeta");
+    uikitPress(topKey(), ZVK_RETURN);
+  }});
+  EXPECT_EQ(std::string(fileSelectDialog("*", 0)), dir + "/Zeta");
+
+  // Leaving the filter field for "Ok" keeps the name picked before.
+  uikitIdleSteps({
+      [&] {
+        clickFile("tga");
+        uikitClickObj(filterField());
+      },
+      [&] { stddlgClickButton("Ok"); },
+  });
+  EXPECT_EQ(std::string(fileSelectDialog("*", 0)), dir + "/tga");
 
   // Enter in the name field does nothing; "Ok" takes what was typed.
   uikitIdleSteps({
