@@ -37,7 +37,7 @@ static void adoptText(textEditDef *ed, char *buf)
   te->cursorCol = te->cursorLine = 0;
   te->modified = 0;
   textEditRebuild(ed);
-  textEditRedraw(ed);
+  textEditDraw(ed);
 }
 
 void textEditSetText(textEditDef *ed, const char *text)
@@ -333,7 +333,7 @@ void textEditGotoLine(textEditDef *ed, int col, int line)
   te->cursorCol = col < 0 ? 0 : col > n ? n : col;
   te->firstLine = line - 1;
   textEditLayout(ed);
-  textEditRedraw(ed);
+  textEditDraw(ed);
   textEditAfterKey(ed);
 }
 
@@ -400,5 +400,5 @@ void textEditIndent(textEditDef *ed, int n)
   textEditPlace(ed, newEnd, -1, &te->selEndCol, &te->selEndLine);
   te->cursorCol = te->selEndCol;
   te->cursorLine = te->selEndLine;
-  textEditRedraw(ed);
+  textEditDraw(ed);
 }

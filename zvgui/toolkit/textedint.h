@@ -45,7 +45,5 @@ void textEditPlace(const textEditDef *ed, int offset, int preferLine, int32_t *c
 // Brings caret and selection into range (owners may set them directly).
 void textEditSanitize(textEditDef *ed);
 
-// Full redraw with the caret (nothing while the editor has no open window).
-void textEditRedraw(textEditDef *ed);
 // Calls the after-key hook (a NULL hook does nothing).
 void textEditAfterKey(textEditDef *ed);

@@ -480,8 +480,6 @@ void textEditDraw(textEditDef *ed)
   graphObjPaintEnd(ed);
 }
 
-void textEditRedraw(textEditDef *ed) { textEditDraw(ed); }
-
 void textEditAfterKey(textEditDef *ed)
 {
   if (TE(ed)->afterKeyHook)
