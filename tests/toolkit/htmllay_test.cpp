@@ -81,21 +81,7 @@ int drawPage(htmlPageDef *page, int width, int height, int *used = NULL)
 // htmlpages-<name>.
 void expectPageGolden(int key, const char *name)
 {
-  windowDef *w = windowDefOf(key);
-  ASSERT_TRUE(w);
-  std::string got = "P6\n" + std::to_string(w->fbWidth) + " " + std::to_string(w->fbHeight) + "\n255\n";
-  for (int i = 0; i < w->fbWidth * w->fbHeight; i++) {
-    got += (char)(w->pixels[i] >> 16);
-    got += (char)(w->pixels[i] >> 8);
-    got += (char)w->pixels[i];
-  }
-  std::string want = testReadFile(testDataPath(std::string("htmlpages/") + name));
-  if (got == want)
-    return;
-  std::string out = testOutPath(std::string("htmlpages-") + name);
-  testWriteFile(out, got);
-  ADD_FAILURE() << "page differs from htmlpages/" << name << (want.empty() ? " (missing)" : "")
-                << "; actual image written to " << out;
+  uikitExpectGolden(key, name, 0, 0, 0, 0, "htmlpages");
 }
 
 // Rectangles of a link in drawing order (the list keeps the newest first).

@@ -17,28 +17,7 @@
 // written as menus-<name> in the test output folder.
 inline bool menusGolden(int key, const char *name, int x = 0, int y = 0, int w = 0, int h = 0)
 {
-  windowDef *win = windowDefOf(key);
-  if (!win) {
-    ADD_FAILURE() << "no window " << key << " for golden image " << name;
-    return false;
-  }
-  if (w <= 0 || h <= 0) {
-    x = y = 0;
-    w = win->fbWidth;
-    h = win->fbHeight;
-  }
-  std::string got = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-  for (uint32_t p : uikitGrab(key, x, y, w, h)) {
-    got += (char)(p >> 16);
-    got += (char)(p >> 8);
-    got += (char)p;
-  }
-  if (got == testReadFile(testDataPath(std::string("menus/") + name)))
-    return true;
-  std::string out = testOutPath(std::string("menus-") + name);
-  testWriteFile(out, got);
-  ADD_FAILURE() << "window differs from menus/" << name << "; actual image written to " << out;
-  return false;
+  return uikitExpectGolden(key, name, x, y, w, h, "menus");
 }
 
 // Every pixel of the window.

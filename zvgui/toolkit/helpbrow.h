@@ -53,7 +53,7 @@ void helpLayout(int width, int height);
 
 // Asks the search's question: title, prompt and initial text, returning the
 // answer (the asker's buffer, read at once) or NULL when cancelled.  With
-// none set, "Search ..." does nothing.
+// none set, "Search ..." asks through inputDialog; tests set their own.
 typedef char *(*helpAskFn)(const char *title, const char *prompt, const char *initial);
 void helpSetAskFn(helpAskFn fn);
 
