@@ -120,10 +120,14 @@ draw3dFunc draw3dFuncFromIndex(int index)
   return draw3dFaceFuncs[0][index];
 }
 
-const char *draw3dFuncName(draw3dFunc f)
+int draw3dFuncKind(draw3dFunc f)
 {
   int k = indexInRow(0, f);
-  if (k < 0)
-    k = indexInRow(1, f);
+  return k >= 0 ? k : indexInRow(1, f);
+}
+
+const char *draw3dFuncName(draw3dFunc f)
+{
+  int k = draw3dFuncKind(f);
   return draw3dFaceNames[k < 0 ? 0 : k];
 }

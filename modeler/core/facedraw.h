@@ -75,6 +75,10 @@ void obj3dSwitchDrawRow(obj3dDef *mesh, int mode);
 int draw3dFuncToIndex(draw3dFunc f);
 // Scene files: row 1's routine of index 0..9, draw3dFaceFlat for any other.
 draw3dFunc draw3dFuncFromIndex(int index);
+// The kind index 0..9 of f: its first column in row 1, then in row 2; -1 for a
+// routine in neither row (the view modes).  Faces drawn alike in either row
+// share their kind.
+int draw3dFuncKind(draw3dFunc f);
 // C-source export: the name of f's first kind index in row 1, then row 2;
 // "draw3dFaceNoShading" for a routine in neither row.
 const char *draw3dFuncName(draw3dFunc f);

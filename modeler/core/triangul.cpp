@@ -175,9 +175,12 @@ int face3dCanJoin(const face3dDef *a, const face3dDef *b)
     return 0;
   int sameLook = a->red == b->red && a->green == b->green && a->blue == b->blue && a->ambient == b->ambient &&
                  a->diffuse == b->diffuse && a->specular == b->specular;
-  if (a->drawFunc == draw3dFaceFlat || a->drawFunc == draw3dFacePhong)
+  // The rules go by the routine's kind, so a mesh drawn by the raster row
+  // (every smoothed or subdivided mesh) keeps its colour boundaries too.
+  int kind = draw3dFuncKind(a->drawFunc);
+  if (kind == draw3dFuncKind(draw3dFaceFlat) || kind == draw3dFuncKind(draw3dFacePhong))
     return sameLook;
-  if (a->drawFunc != draw3dFaceTexture)
+  if (kind != draw3dFuncKind(draw3dFaceTexture))
     return 1;
   if (a->textureIndex != b->textureIndex)
     return 0;

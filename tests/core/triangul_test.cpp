@@ -156,6 +156,19 @@ TEST_F(TriangulTest, JoinFacesRefusals)
   obj3dFree(m);
 }
 
+TEST_F(TriangulTest, ColourBoundariesHoldInBothRows)
+{
+  const draw3dFunc routines[] = {draw3dFaceFlat, draw3dFacePhong, draw3dFaceFlatRaster, draw3dFacePhongRaster};
+  for (draw3dFunc f : routines) {
+    obj3dDef *m = meshkitGrid(2, 1);
+    m->faces[0].drawFunc = m->faces[1].drawFunc = f;
+    EXPECT_EQ(face3dCanJoin(&m->faces[0], &m->faces[1]), 1) << draw3dFuncNames[f];
+    m->faces[1].red = 10;
+    EXPECT_EQ(face3dCanJoin(&m->faces[0], &m->faces[1]), 0) << draw3dFuncNames[f];
+    obj3dFree(m);
+  }
+}
+
 TEST_F(TriangulTest, TexturedFacesJoinOnlyWhereTheirPositionsAgree)
 {
   for (int differ = 0; differ < 2; differ++) {
@@ -164,7 +177,7 @@ TEST_F(TriangulTest, TexturedFacesJoinOnlyWhereTheirPositionsAgree)
     m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
     for (int i = 0; i < 2; i++) {
       face3dDef *f = &m->faces[i];
-      f->drawFunc = draw3dFaceTexture;
+      f->drawFunc = differ ? draw3dFaceTextureRaster : draw3dFaceTexture;
       f->textureIndex = 0;
       f->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
       for (int k = 0; k < 4; k++) {
