@@ -7,21 +7,10 @@
 
 #include "midmap.h"
 #include "render3d.h"
+#include "tables.h"
 
-// floor(x x 4096 + 0.5) with NaN as 0 and values past the int range clamped:
-// fixedFromFloat, inlined for the per-vertex paths.
-static inline int32_t r3dFixed(float x)
-{
-  double v = (double)x * 4096.0 + 0.5;
-  if (!(v == v))
-    return 0;
-  if (v >= 2147483647.0)
-    return INT32_MAX;
-  if (v <= -2147483648.0)
-    return INT32_MIN;
-  int64_t t = (int64_t)v;
-  return (int32_t)(t > v ? t - 1 : t);
-}
+// fixedFromFloat under the renderer's name.
+static inline int32_t r3dFixed(float x) { return fixedFromFloat(x); }
 
 // ---- Sampled stage timing ----------------------------------------------------------
 

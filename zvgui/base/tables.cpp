@@ -31,18 +31,6 @@ int degIndex(int deg)
   return d < 0 ? d + 360 : d;
 }
 
-// floor(x * 4096 + 0.5) with NaN as 0 and out-of-range values clamped.
-int fixedRound(double x)
-{
-  double v = floor(x * 4096.0 + 0.5);
-  if (!(v == v))
-    return 0;
-  if (v >= 2147483647.0)
-    return INT32_MAX;
-  if (v <= -2147483648.0)
-    return INT32_MIN;
-  return (int)v;
-}
 
 }  // namespace
 
@@ -187,8 +175,6 @@ float sinDeg(int deg) { return sinTable[degIndex(deg)]; }
 int fixedCos(int deg) { return fixedCosTable[degIndex(deg)]; }
 int fixedSin(int deg) { return fixedSinTable[degIndex(deg)]; }
 
-int fixedFromFloat(float x) { return fixedRound((double)x); }
-int fixedFromDouble(double x) { return fixedRound(x); }
 float fixedToFloat(int v) { return (float)v / 4096.0f; }
 
 int fixedMul(int a, int b) { return (int)(int32_t)(uint32_t)(((int64_t)a * b) >> 12); }

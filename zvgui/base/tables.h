@@ -24,8 +24,21 @@ float cosDeg(int deg);
 float sinDeg(int deg);
 int fixedCos(int deg);
 int fixedSin(int deg);
-int fixedFromFloat(float x);
-int fixedFromDouble(double x);
+// floor(x * 4096 + 0.5), with NaN as 0 and values past the int range clamped.
+// Inline: the rasterizers call it per vertex.
+inline int fixedFromDouble(double x)
+{
+  double v = x * 4096.0 + 0.5;
+  if (!(v == v))
+    return 0;
+  if (v >= 2147483647.0)
+    return INT32_MAX;
+  if (v <= -2147483648.0)
+    return INT32_MIN;
+  int64_t t = (int64_t)v;  // truncation; one less below zero gives the floor
+  return (int)(t > v ? t - 1 : t);
+}
+inline int fixedFromFloat(float x) { return fixedFromDouble((double)x); }
 float fixedToFloat(int v);
 int fixedMul(int a, int b);
 int fixedDiv(int a, int b);
