@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "coreint.h"
+#include "facedraw.h"
 #include "triangul.h"
 
 int face3dHasVertex(const face3dDef *face, int vertex)
@@ -274,6 +275,36 @@ void relinkSide(decimaDef *d, int f, const sideDef *s)
     ew->face1 = to;
 }
 
+int sameLook(const face3dDef *a, const face3dDef *b)
+{
+  return a->drawFunc == b->drawFunc && a->red == b->red && a->green == b->green && a->blue == b->blue &&
+         a->ambient == b->ambient && a->diffuse == b->diffuse && a->specular == b->specular;
+}
+
+// Join classes of the faces: faces of one routine without texture mapping
+// and of one look share a class (the first such face's index); -1 for the
+// others.  A few looks are tracked; a face of a further look gets a class
+// of its own, which only sends its edges to the full test.
+void classifyFaces(decimaDef *d)
+{
+  const int kLooks = 8;
+  int looks[kLooks], nbLooks = 0;
+  const face3dDef *faces = d->mesh->faces;
+  int texture = draw3dFuncKind(draw3dFaceTexture);
+  for (int f = 0; f < d->mesh->nbFaces; f++) {
+    int i = 0;
+    while (i < nbLooks && !sameLook(&faces[looks[i]], &faces[f]))
+      i++;
+    if (i < nbLooks) {
+      d->joinClass[f] = d->joinClass[looks[i]];
+      continue;
+    }
+    d->joinClass[f] = draw3dFuncKind(faces[f].drawFunc) == texture ? -1 : f;
+    if (nbLooks < kLooks)
+      looks[nbLooks++] = f;
+  }
+}
+
 }  // namespace
 
 // ---- The structure ---------------------------------------------------------------------
@@ -297,9 +328,11 @@ decimaDef *decimaNew(obj3dDef *mesh)
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
   d->edgeAlive = (uint8_t *)memAlloc(E + 1);
+  d->joinClass = (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
+  d->faceNorm = (vec3dDef *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(vec3dDef));
   d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
   if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->stamp || !d->vertAlive || !d->faceAlive ||
-      !d->edgeAlive || !d->pool) {
+      !d->edgeAlive || !d->joinClass || !d->faceNorm || !d->pool) {
     decimaFree(d);
     return NULL;
   }
@@ -308,6 +341,9 @@ decimaDef *decimaNew(obj3dDef *mesh)
   memset(d->faceAlive, 1, F + 1);
   memset(d->edgeAlive, 1, E + 1);
   d->nbLive = V;
+  classifyFaces(d);
+  for (int f = 0; f < F; f++)
+    d->faceNorm[f] = {mesh->faces[f].norm.x, mesh->faces[f].norm.y, mesh->faces[f].norm.z};
 
   // Each run gets exactly its room, laid out vertex by vertex.
   for (int f = 0; f < F; f++)
@@ -359,36 +395,59 @@ void decimaFree(decimaDef *d)
   coreFree(d->vertAlive);
   coreFree(d->faceAlive);
   coreFree(d->edgeAlive);
+  coreFree(d->joinClass);
+  coreFree(d->faceNorm);
   coreFree(d->pool);
   coreFree(d->work);
   memFree(d);
 }
 
-static inline float dot3(const vec3dDef *a, const vec3dDef *b)
+namespace {
+
+inline float dot3(const vec3dDef *a, const vec3dDef *b)
 {
   return a->x * b->x + a->y * b->y + a->z * b->z;
 }
 
-float decimaEdgeCost(decimaDef *d, int edge, int fromFirst)
+// face3dCanJoin of the edge's faces.  Two faces of one join class always
+// merge, which settles almost every edge without reading the face records.
+int edgeJoins(const decimaDef *d, const segmentDef *e)
 {
-  const segmentDef *e = &d->mesh->edges[edge];
-  if (e->face0 == e->face1 || !face3dCanJoin(e->face0, e->face1))
+  int a = d->joinClass[faceIndex(d, e->face0)];
+  if (a >= 0 && a == d->joinClass[faceIndex(d, e->face1)])
+    return 1;
+  return face3dCanJoin(e->face0, e->face1);
+}
+
+// decimaEdgeCost of moving u onto w along edge e.
+float costAlong(const decimaDef *d, const segmentDef *e, int u, int w)
+{
+  if (e->face0 == e->face1 || !edgeJoins(d, e))
     return -1;
-  int u = fromFirst ? e->vertex0 : e->vertex1, w = fromFirst ? e->vertex1 : e->vertex0;
-  vec3dDef diff;
-  vec3dSub(&diff, &d->mesh->vertices[u], &d->mesh->vertices[w]);
-  float length = vec3dLength(&diff);
+  const point3dDef *pu = &d->mesh->vertices[u], *pw = &d->mesh->vertices[w];
+  float dx = pu->x - pw->x, dy = pu->y - pw->y, dz = pu->z - pw->z;
+  float length = sqrtf(dx * dx + dy * dy + dz * dz);
   float curvature = 0;
   const decimaVertDef *vu = &d->verts[u];
-  const int *faces = runItems(d, &vu->faces);
+  const int *faces = d->pool + vu->faces.at;
+  const vec3dDef *norms = d->faceNorm;
+  const vec3dDef *n0 = &norms[faceIndex(d, e->face0)], *n1 = &norms[faceIndex(d, e->face1)];
   for (int i = vu->faces.count - 1; i >= 0; i--) {
-    const point3dDef *n = &d->mesh->faces[faces[i]].norm;
-    float a = dot3(n, &e->face0->norm), b = dot3(n, &e->face1->norm);
+    const vec3dDef *n = &norms[faces[i]];
+    float a = dot3(n, n0), b = dot3(n, n1);
     float c = (1 - (a > b ? a : b)) / 2;
     if (c > curvature)
       curvature = c;
   }
   return curvature * length;
+}
+
+}  // namespace
+
+float decimaEdgeCost(decimaDef *d, int edge, int fromFirst)
+{
+  const segmentDef *e = &d->mesh->edges[edge];
+  return costAlong(d, e, fromFirst ? e->vertex0 : e->vertex1, fromFirst ? e->vertex1 : e->vertex0);
 }
 
 float decimaVertexCost(decimaDef *d, int vertex)
@@ -397,9 +456,12 @@ float decimaVertexCost(decimaDef *d, int vertex)
   float best = -1;
   int bestEdge = 0;
   const int *edges = runItems(d, &v->edges);
+  const segmentDef *meshEdges = d->mesh->edges;
   for (int i = v->edges.count - 1; i >= 0; i--) {
     int j = edges[i];
-    float c = decimaEdgeCost(d, j, d->mesh->edges[j].vertex0 == vertex);
+    const segmentDef *e = &meshEdges[j];
+    int first = e->vertex0 == vertex;
+    float c = costAlong(d, e, first ? e->vertex0 : e->vertex1, first ? e->vertex1 : e->vertex0);
     if (c < 0) {
       best = -1;
       bestEdge = j;
@@ -564,8 +626,11 @@ int decimaCollapse(decimaDef *d, int u)
   decimaRemoveVertex(d, u);
 
   // 7. Planes and costs around w.
-  for (int i = 0; i < nbMoved; i++)
-    face3dComputePlane(mesh, &mesh->faces[moved[i]]);
+  for (int i = 0; i < nbMoved; i++) {
+    face3dDef *f = &mesh->faces[moved[i]];
+    face3dComputePlane(mesh, f);
+    d->faceNorm[moved[i]] = {f->norm.x, f->norm.y, f->norm.z};
+  }
   for (int i = 0; i < nbGather; i++) {
     decimaVertexCost(d, gather[i]);
     heapUpdate(d, gather[i]);

@@ -51,6 +51,9 @@ struct decimaDef {
   uint8_t *vertAlive;    // per vertex, face and edge: 0 once removed
   uint8_t *faceAlive;
   uint8_t *edgeAlive;
+  int *joinClass;        // per face: faces of one class may always merge;
+                         // -1 (texture mapping) asks face3dCanJoin
+  vec3dDef *faceNorm;    // per face: its plane normal, packed for the costs
   int nbLive;            // vertices not removed
   int *pool;             // storage of the vertices' runs
   int poolUsed, poolSize;
