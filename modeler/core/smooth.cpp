@@ -119,25 +119,51 @@ void obj3dSmoothByGroup(obj3dDef *obj)
   int nv = obj->nbVertices > 0 && obj->vertices ? obj->nbVertices : 0;
   int nf = obj->faces && obj->nbFaces > 0 ? obj->nbFaces : 0;
 
-  // Faces of each vertex, once per corner, most recently added first: vertex
-  // v's faces are byFace[first[v] .. first[v + 1]).
+  // Per face, read once in face order: the group, and the first of its
+  // corners in the flat corner numbering (-1 for a face left out).
+  int *group = nf ? (int *)memAlloc((int64_t)nf * (int64_t)sizeof(int)) : NULL;
+  int64_t *firstCorner = nf ? (int64_t *)memAlloc((int64_t)nf * (int64_t)sizeof(int64_t)) : NULL;
+  int *first = NULL, *byCorner = NULL, *cornerFace = NULL, *cornerNormal = NULL, *work = NULL, *reps = NULL;
+  point3dDef *normals = NULL;
   int64_t corners = 0;
-  for (int i = 0; i < nf; i++)
-    if (allCornersValid(obj, &obj->faces[i]))
-      corners += faceCorners(&obj->faces[i]);
-  int *first = (int *)memCalloc((int64_t)nv + 1, sizeof(int));
-  int *byFace = corners ? (int *)memAlloc(corners * (int64_t)sizeof(int)) : NULL;
-  int *work = corners ? (int *)memAlloc(corners * (int64_t)sizeof(int)) : NULL;
-  int *reps = corners ? (int *)memAlloc(corners * (int64_t)sizeof(int)) : NULL;
-  point3dDef *normals = corners ? (point3dDef *)memCalloc(corners, sizeof(point3dDef)) : NULL;
-  int count = 0;
-  if (!first || (corners && (!byFace || !work || !reps || !normals)))
+  int count = 0, grouped = 0;
+  if (nf && (!group || !firstCorner))
+    goto fail;
+  for (int i = 0; i < nf; i++) {
+    const face3dDef *f = &obj->faces[i];
+    group[i] = faceGroup(f);
+    firstCorner[i] = -1;
+    if (nv > 0 && allCornersValid(obj, f)) {
+      firstCorner[i] = corners;
+      corners += faceCorners(f);
+      grouped |= group[i] != 0 && faceCorners(f) > 0;
+    }
+  }
+  // Without a face in a group no vertex has a representative: no normals.
+  if (!grouped) {
+    for (int i = 0; i < nf; i++)
+      obj->faces[i].drawFunc = draw3dFaceFlatRaster;
+    goto done;
+  }
+
+  // Corners of each vertex, faces most recently added first: vertex v's
+  // corners are byCorner[first[v] .. first[v + 1]).
+  first = (int *)memCalloc((int64_t)nv + 1, sizeof(int));
+  byCorner = (int *)memAlloc(corners * (int64_t)sizeof(int));
+  cornerFace = (int *)memAlloc(corners * (int64_t)sizeof(int));
+  cornerNormal = (int *)memAlloc(corners * (int64_t)sizeof(int));
+  work = (int *)memAlloc(corners * (int64_t)sizeof(int));
+  reps = (int *)memAlloc(corners * (int64_t)sizeof(int));
+  normals = (point3dDef *)memAlloc(corners * (int64_t)sizeof(point3dDef));
+  if (!first || !byCorner || !cornerFace || !cornerNormal || !work || !reps || !normals)
     goto fail;
 
   for (int i = 0; i < nf; i++)
-    if (allCornersValid(obj, &obj->faces[i]))
-      for (int k = 0; k < faceCorners(&obj->faces[i]); k++)
+    if (firstCorner[i] >= 0)
+      for (int k = 0; k < faceCorners(&obj->faces[i]); k++) {
         first[obj->faces[i].vertexIndexes[k] + 1]++;
+        cornerFace[firstCorner[i] + k] = i;
+      }
   for (int v = 0; v < nv; v++)
     first[v + 1] += first[v];
   {
@@ -145,61 +171,65 @@ void obj3dSmoothByGroup(obj3dDef *obj)
     for (int v = 0; v < nv; v++)
       fill[v] = first[v + 1];
     for (int i = 0; i < nf; i++)
-      if (allCornersValid(obj, &obj->faces[i]))
+      if (firstCorner[i] >= 0)
         for (int k = 0; k < faceCorners(&obj->faces[i]); k++)
-          byFace[--fill[obj->faces[i].vertexIndexes[k]]] = i;
+          byCorner[--fill[obj->faces[i].vertexIndexes[k]]] = (int)(firstCorner[i] + k);
   }
 
   for (int v = 0; v < nv; v++) {
-    const int *vf = byFace + first[v];
-    int nvf = first[v + 1] - first[v];
+    const int *vc = byCorner + first[v];
+    int nvc = first[v + 1] - first[v];
     // One representative per distinct non-zero group, walking the list from
     // its front; each representative goes to the front of reps, so they are
     // held most recent first.
     int nw = 0, nr = 0;
-    for (int j = 0; j < nvf; j++)
-      if (faceGroup(&obj->faces[vf[j]]) != 0)
-        work[nw++] = vf[j];
+    for (int j = 0; j < nvc; j++)
+      if (group[cornerFace[vc[j]]] != 0)
+        work[nw++] = cornerFace[vc[j]];
     while (nw > 0) {
-      int r = work[0], g = faceGroup(&obj->faces[r]);
+      int g = group[work[0]];
       memmove(reps + 1, reps, nr * sizeof(int));
-      reps[0] = r;
+      reps[0] = g;
       nr++;
       int keep = 0;
       for (int j = 0; j < nw; j++)
-        if (faceGroup(&obj->faces[work[j]]) != g)
+        if (group[work[j]] != g)
           work[keep++] = work[j];
       nw = keep;
     }
+    // Each corner of v takes the normal of the last representative matching
+    // its face.
     for (int q = 0; q < nr; q++) {
-      int g = faceGroup(&obj->faces[reps[q]]);
+      int g = reps[q];
       point3dDef *n = &normals[count];
-      for (int j = 0; j < nvf; j++) {
-        face3dDef *f = &obj->faces[vf[j]];
-        int fg = faceGroup(f);
+      memset(n, 0, sizeof *n);  // the working copies too
+      for (int j = 0; j < nvc; j++) {
+        int fi = cornerFace[vc[j]], fg = group[fi];
         if (fg != g && g != -1)
           continue;
-        vec3dAdd(n, n, &f->norm);
-        if (fg == 0)
-          continue;
-        if (!f->normalIndexes) {
-          f->normalIndexes = (int *)memCalloc(f->nbPoints, sizeof(int));
-          if (!f->normalIndexes)
-            goto fail;
-        }
-        for (int k = 0; k < f->nbPoints; k++)
-          if (f->vertexIndexes[k] == v)
-            f->normalIndexes[k] = count;
-        f->drawFunc = draw3dFacePhongRaster;
+        vec3dAdd(n, n, &obj->faces[fi].norm);
+        if (fg != 0)
+          cornerNormal[vc[j]] = count;
       }
       vec3dNormalize(n);
       count++;
     }
   }
 
-  for (int i = 0; i < nf; i++)
-    if (!obj->faces[i].normalIndexes)
-      obj->faces[i].drawFunc = draw3dFaceFlatRaster;
+  // Every corner of a valid face in a group lies on a vertex with that
+  // group's representative, so each has its normal.
+  for (int i = 0; i < nf; i++) {
+    face3dDef *f = &obj->faces[i];
+    if (firstCorner[i] < 0 || group[i] == 0 || faceCorners(f) == 0) {
+      f->drawFunc = draw3dFaceFlatRaster;
+      continue;
+    }
+    f->normalIndexes = (int *)memAlloc((int64_t)f->nbPoints * (int64_t)sizeof(int));
+    if (!f->normalIndexes)
+      goto fail;
+    memcpy(f->normalIndexes, cornerNormal + firstCorner[i], (size_t)f->nbPoints * sizeof(int));
+    f->drawFunc = draw3dFacePhongRaster;
+  }
   if (count > 0) {
     obj->normals = (point3dDef *)memAlloc((int64_t)count * sizeof(point3dDef));
     if (!obj->normals)
@@ -212,8 +242,12 @@ void obj3dSmoothByGroup(obj3dDef *obj)
 fail:
   obj3dDropNormals(obj);
 done:
+  coreFree(group);
+  coreFree(firstCorner);
   coreFree(first);
-  coreFree(byFace);
+  coreFree(byCorner);
+  coreFree(cornerFace);
+  coreFree(cornerNormal);
   coreFree(work);
   coreFree(reps);
   coreFree(normals);
