@@ -17,32 +17,40 @@ void vertexRingFree(vertexRingDef *ring)
 
 // Counting sort of (vertex, item) pairs into runs, each run filled from its
 // end so that the pair added last comes first.  forEach(fn) calls fn(vertex,
-// item) for every pair in the order of adding.
-template <class ForEach>
-static int ringBuild(const obj3dDef *obj, ForEach forEach, vertexRingDef *ring)
+// item) for every pair in the order of adding.  0 when memory runs out (both
+// arrays NULL).
+template <class Item, class ForEach>
+static int ringFill(const obj3dDef *obj, ForEach forEach, int **firstOut, Item **itemsOut)
 {
   int nv = obj->nbVertices > 0 ? obj->nbVertices : 0;
-  ring->first = (int *)memCalloc((int64_t)nv + 1, sizeof(int));
-  ring->items = NULL;
-  if (!ring->first)
+  int *first = *firstOut = (int *)memCalloc((int64_t)nv + 1, sizeof(int));
+  *itemsOut = NULL;
+  if (!first)
     return 0;
-  int *first = ring->first;
-  forEach([first](int v, int) { first[v + 1]++; });
+  forEach([first](int v, const Item &) { first[v + 1]++; });
   for (int i = 0; i < nv; i++)
     first[i + 1] += first[i];
   int64_t total = first[nv];
   int *fill = (int *)memAlloc(((int64_t)nv + 1) * (int64_t)sizeof(int));
-  ring->items = total ? (int *)memAlloc(total * (int64_t)sizeof(int)) : NULL;
-  if (!fill || (total && !ring->items)) {
+  Item *items = total ? (Item *)memAlloc(total * (int64_t)sizeof(Item)) : NULL;
+  if (!fill || (total && !items)) {
     coreFree(fill);
-    vertexRingFree(ring);
+    coreFree(items);
+    memFree(first);
+    *firstOut = NULL;
     return 0;
   }
   memcpy(fill, first + 1, (size_t)nv * sizeof(int));
-  int *items = ring->items;
-  forEach([fill, items](int v, int item) { items[--fill[v]] = item; });
+  forEach([fill, items](int v, const Item &item) { items[--fill[v]] = item; });
   memFree(fill);
+  *itemsOut = items;
   return 1;
+}
+
+template <class ForEach>
+static int ringBuild(const obj3dDef *obj, ForEach forEach, vertexRingDef *ring)
+{
+  return ringFill<int>(obj, forEach, &ring->first, &ring->items);
 }
 
 int vertexRingFaces(const obj3dDef *obj, vertexRingDef *ring)
@@ -86,11 +94,18 @@ int subdivFaceIndex(const obj3dDef *obj, const face3dDef *f)
   return (int)(f - obj->faces);
 }
 
+// vec3dAdd, inlined for the per-vertex loops.
+static inline void addVec(vec3dDef *out, const vec3dDef *a, const vec3dDef *b)
+{
+  vec3dDef r = {a->x + b->x, a->y + b->y, a->z + b->z};
+  *out = r;
+}
+
 void subdivFacePoint(const obj3dDef *obj, const face3dDef *face, vec3dDef *out)
 {
   vec3dClear(out);
   for (int k = 0; k < face->nbPoints; k++)
-    vec3dAdd(out, out, &obj->vertices[face->vertexIndexes[k]]);
+    addVec(out, out, &obj->vertices[face->vertexIndexes[k]]);
   if (face->nbPoints > 0)
     vec3dDivInt(out, face->nbPoints);
 }
@@ -101,15 +116,26 @@ namespace {
 
 enum { SHARP_BYTE = 2, SHARP = 255 };
 
+// An edge as seen from one of its ends, with what the vertex and corner
+// rules need of it, so the walks round a vertex stay in one array.
+enum { SPOKE_BORDER = 1, SPOKE_SHARP = 2, SPOKE_FROM_V0 = 4 };
+struct ccSpokeDef {
+  int other;  // the far end (the vertex itself on an edge joining it to itself)
+  int edge;
+  int flags;  // SPOKE_*; SPOKE_FROM_V0: the vertex is the edge's vertex0
+};
+
 struct ccDef {
   obj3dDef *in;
   int V, E, F;
-  vertexRingDef faceRing, edgeRing;
+  vertexRingDef faceRing;
+  int *spokeFirst;   // V + 1: the spokes of vertex v are spokes[spokeFirst[v]] ..,
+  ccSpokeDef *spokes;  // in vertexRingEdges order
   int *firstQuad;    // F + 1: quads of face f are firstQuad[f] ..
   int *nextEdge;     // per corner (at firstQuad[f] + c): edge of side c -> c+1
   int *prevEdge;     // per corner: edge of side c-1 -> c
-  int *corner0;      // per edge: the corner of face0 whose side it is
-  int *corner1;      // per edge: the same on face1
+  int (*sideQuads)[4];  // per edge: on face0 the quads holding vertex0 and
+                        // vertex1, then the same on face1; -1 until found
   int *face0, *face1;  // per edge: face indices
   obj3dDef *out;
   int stale;         // the edge list does not match the faces
@@ -118,20 +144,15 @@ struct ccDef {
 void ccFree(ccDef *cc)
 {
   vertexRingFree(&cc->faceRing);
-  vertexRingFree(&cc->edgeRing);
+  coreFree(cc->spokeFirst);
+  coreFree(cc->spokes);
   coreFree(cc->firstQuad);
   coreFree(cc->nextEdge);
   coreFree(cc->prevEdge);
-  coreFree(cc->corner0);
-  coreFree(cc->corner1);
+  coreFree(cc->sideQuads);
   coreFree(cc->face0);
   coreFree(cc->face1);
   obj3dFree(cc->out);
-}
-
-int otherEnd(const segmentDef *e, int v)
-{
-  return e->vertex0 == v ? e->vertex1 : e->vertex0;
 }
 
 int isBorder(const segmentDef *e)
@@ -158,10 +179,20 @@ int ccLinkCorners(ccDef *cc)
     if (cc->face0[j] < 0 || cc->face1[j] < 0 || e->vertex0 < 0 || e->vertex0 >= cc->V || e->vertex1 < 0 ||
         e->vertex1 >= cc->V)
       return 0;
-    cc->corner0[j] = cc->corner1[j] = -1;
+    cc->sideQuads[j][0] = cc->sideQuads[j][2] = -1;
   }
   cc->stale = 0;
-  if (!vertexRingEdges(in, &cc->edgeRing))
+  // The spokes in the order vertexRingEdges gives the edges.
+  int E = cc->E;
+  auto forEach = [in, E](auto fn) {
+    for (int j = 0; j < E; j++) {
+      const segmentDef *e = &in->edges[j];
+      int kind = (isBorder(e) ? SPOKE_BORDER : 0) | (isSharp(e) ? SPOKE_SHARP : 0);
+      fn(e->vertex0, ccSpokeDef{e->vertex1, j, kind | SPOKE_FROM_V0});
+      fn(e->vertex1, ccSpokeDef{e->vertex0, j, kind | (e->vertex1 == e->vertex0 ? SPOKE_FROM_V0 : 0)});
+    }
+  };
+  if (!ringFill<ccSpokeDef>(in, forEach, &cc->spokeFirst, &cc->spokes))
     return 0;
   cc->stale = 1;
   for (int f = 0; f < cc->F; f++) {
@@ -171,15 +202,19 @@ int ccLinkCorners(ccDef *cc)
       int q = face->vertexIndexes[c];
       int qNext = face->vertexIndexes[c + 1 < n ? c + 1 : 0];
       int qPrev = face->vertexIndexes[c > 0 ? c - 1 : n - 1];
-      int en = -1, ep = -1;
-      for (int i = cc->edgeRing.first[q]; i < cc->edgeRing.first[q + 1] && (en < 0 || ep < 0); i++) {
-        int j = cc->edgeRing.items[i];
+      int en = -1, ep = -1, enFromV0 = 0;
+      for (int i = cc->spokeFirst[q]; i < cc->spokeFirst[q + 1] && (en < 0 || ep < 0); i++) {
+        const ccSpokeDef *s = &cc->spokes[i];
+        if (s->other != qNext && s->other != qPrev)
+          continue;
+        int j = s->edge;
         if (cc->face0[j] != f && cc->face1[j] != f)
           continue;
-        int o = otherEnd(&in->edges[j], q);
-        if (en < 0 && o == qNext)
+        if (en < 0 && s->other == qNext) {
           en = j;
-        if (ep < 0 && o == qPrev)
+          enFromV0 = s->flags & SPOKE_FROM_V0;
+        }
+        if (ep < 0 && s->other == qPrev)
           ep = j;
       }
       if (en < 0 || ep < 0)
@@ -187,14 +222,20 @@ int ccLinkCorners(ccDef *cc)
       int at = cc->firstQuad[f] + c;
       cc->nextEdge[at] = en;
       cc->prevEdge[at] = ep;
-      if (cc->face0[en] == f && cc->corner0[en] < 0)
-        cc->corner0[en] = c;
-      if (cc->face1[en] == f && cc->corner1[en] < 0)
-        cc->corner1[en] = c;
+      // The edge's side of face f, at its first corner in f: the quad at
+      // corner c and the next one, ordered vertex0's first.
+      int next = cc->firstQuad[f] + (c + 1 < n ? c + 1 : 0);
+      int *sq = cc->sideQuads[en];
+      for (int side = 0; side < 2; side++) {
+        if ((side ? cc->face1[en] : cc->face0[en]) != f || sq[2 * side] >= 0)
+          continue;
+        sq[2 * side] = enFromV0 ? at : next;
+        sq[2 * side + 1] = enFromV0 ? next : at;
+      }
     }
   }
   for (int j = 0; j < cc->E; j++)
-    if (cc->corner0[j] < 0 || cc->corner1[j] < 0)
+    if (cc->sideQuads[j][0] < 0 || cc->sideQuads[j][2] < 0)
       return 0;
   cc->stale = 0;
   return 1;
@@ -210,17 +251,17 @@ void ccVertexPoint(ccDef *cc, int v)
     return;
   int m = 0, s = 0;
   vec3dDef borderSum = {0, 0, 0}, sharpSum = {0, 0, 0}, edgeSum = {0, 0, 0};
-  for (int i = cc->edgeRing.first[v]; i < cc->edgeRing.first[v + 1]; i++) {
-    const segmentDef *e = &in->edges[cc->edgeRing.items[i]];
-    const point3dDef *o = &in->vertices[otherEnd(e, v)];
-    vec3dAdd(&edgeSum, &edgeSum, o);
-    if (isBorder(e)) {
+  for (int i = cc->spokeFirst[v]; i < cc->spokeFirst[v + 1]; i++) {
+    const ccSpokeDef *spoke = &cc->spokes[i];
+    const point3dDef *o = &in->vertices[spoke->other];
+    addVec(&edgeSum, &edgeSum, o);
+    if (spoke->flags & SPOKE_BORDER) {
       m++;
-      vec3dAdd(&borderSum, &borderSum, o);
+      addVec(&borderSum, &borderSum, o);
     }
-    if (isSharp(e)) {
+    if (spoke->flags & SPOKE_SHARP) {
       s++;
-      vec3dAdd(&sharpSum, &sharpSum, o);
+      addVec(&sharpSum, &sharpSum, o);
     }
   }
   // A vertex where more than two border edges meet has no curve to follow:
@@ -237,28 +278,28 @@ void ccVertexPoint(ccDef *cc, int v)
   }
   vec3dDef faceSum = {0, 0, 0};
   for (int i = cc->faceRing.first[v]; i < cc->faceRing.first[v + 1]; i++)
-    vec3dAdd(&faceSum, &faceSum, &cc->out->vertices[cc->V + cc->E + cc->faceRing.items[i]]);
+    addVec(&faceSum, &faceSum, &cc->out->vertices[cc->V + cc->E + cc->faceRing.items[i]]);
   float fk = (float)k;
   vec3dDef a = *p;
   vec3dScale(&a, 1.0f - 7.0f / (4.0f * fk));
   vec3dScale(&faceSum, 1.0f / (4.0f * fk * fk));
   vec3dScale(&edgeSum, 3.0f / (2.0f * fk * fk));
-  vec3dAdd(&a, &a, &faceSum);
-  vec3dAdd(out, &a, &edgeSum);
+  addVec(&a, &a, &faceSum);
+  addVec(out, &a, &edgeSum);
 }
 
 void ccEdgePoint(ccDef *cc, int j)
 {
   const segmentDef *e = &cc->in->edges[j];
   point3dDef *out = &cc->out->vertices[cc->V + j];
-  vec3dAdd(out, &cc->in->vertices[e->vertex0], &cc->in->vertices[e->vertex1]);
+  addVec(out, &cc->in->vertices[e->vertex0], &cc->in->vertices[e->vertex1]);
   if (isBorder(e) || isSharp(e)) {
     vec3dScale(out, 0.5f);
     return;
   }
   const point3dDef *fp = cc->out->vertices + cc->V + cc->E;
-  vec3dAdd(out, out, &fp[cc->face0[j]]);
-  vec3dAdd(out, out, &fp[cc->face1[j]]);
+  addVec(out, out, &fp[cc->face0[j]]);
+  addVec(out, out, &fp[cc->face1[j]]);
   vec3dScale(out, 0.25f);
 }
 
@@ -294,6 +335,8 @@ int ccQuads(ccDef *cc, int f)
     q->nbPoints = 4;
     q->normalIndexes = NULL;
     q->texturePos = NULL;
+    q->vertexIndexes = NULL;
+    cc->out->nbFaces = at + 1;  // owns nothing yet: freed with the mesh on failure
     q->vertexIndexes = (int *)memAlloc(4 * sizeof(int));
     if (!q->vertexIndexes) {
       q->textureIndex = -1;
@@ -334,14 +377,9 @@ int ccEdges(ccDef *cc, int j, segmentDef *out)
   int sideQuad[2][2];  // per face: the quad holding a, the quad holding b
   int fp[2];
   for (int s = 0; s < 2; s++) {
-    int f = s ? cc->face1[j] : cc->face0[j], c = s ? cc->corner1[j] : cc->corner0[j];
-    const face3dDef *face = &cc->in->faces[f];
-    int n = face->nbPoints, c1 = c + 1 < n ? c + 1 : 0;
-    int here = cc->firstQuad[f] + c, next = cc->firstQuad[f] + c1;
-    int atA = face->vertexIndexes[c] == a;
-    sideQuad[s][0] = atA ? here : next;
-    sideQuad[s][1] = atA ? next : here;
-    fp[s] = cc->V + cc->E + f;
+    sideQuad[s][0] = cc->sideQuads[j][2 * s];
+    sideQuad[s][1] = cc->sideQuads[j][2 * s + 1];
+    fp[s] = cc->V + cc->E + (s ? cc->face1[j] : cc->face0[j]);
   }
   const int ends[4][2] = {{a, ep}, {ep, b}, {ep, fp[0]}, {ep, fp[1]}};
   int count = isBorder(e) ? 3 : 4;
@@ -382,11 +420,10 @@ obj3dDef *ccRun(ccDef *cc)
   int64_t ne = (int64_t)E + 1;
   cc->nextEdge = (int *)memAlloc((nq + 1) * (int64_t)sizeof(int));
   cc->prevEdge = (int *)memAlloc((nq + 1) * (int64_t)sizeof(int));
-  cc->corner0 = (int *)memAlloc(ne * (int64_t)sizeof(int));
-  cc->corner1 = (int *)memAlloc(ne * (int64_t)sizeof(int));
+  cc->sideQuads = (int(*)[4])memAlloc(ne * (int64_t)sizeof(int[4]));
   cc->face0 = (int *)memAlloc(ne * (int64_t)sizeof(int));
   cc->face1 = (int *)memAlloc(ne * (int64_t)sizeof(int));
-  if (!cc->nextEdge || !cc->prevEdge || !cc->corner0 || !cc->corner1 || !cc->face0 || !cc->face1)
+  if (!cc->nextEdge || !cc->prevEdge || !cc->sideQuads || !cc->face0 || !cc->face1)
     return NULL;
   if (!ccLinkCorners(cc))
     return NULL;
@@ -398,7 +435,9 @@ obj3dDef *ccRun(ccDef *cc)
     return NULL;
   int64_t nv = (int64_t)V + E + F;
   out->vertices = nv ? (point3dDef *)memCalloc(nv, sizeof(point3dDef)) : NULL;
-  out->faces = nq ? face3dArrayNew((int)nq) : NULL;
+  // Every quad is copied whole from its face, so the array is not filled
+  // with defaults first; out->nbFaces counts the quads made.
+  out->faces = nq ? (face3dDef *)memAlloc(nq * (int64_t)sizeof(face3dDef)) : NULL;
   int64_t maxEdges = 4 * (int64_t)E;
   out->edges = maxEdges ? (segmentDef *)memAlloc(maxEdges * (int64_t)sizeof(segmentDef)) : NULL;
   if (in->nbTextures > 0 && in->textures) {
@@ -421,12 +460,9 @@ obj3dDef *ccRun(ccDef *cc)
   for (int v = 0; v < V; v++)
     ccVertexPoint(cc, v);
 
-  for (int f = 0; f < F; f++) {
-    int ok = ccQuads(cc, f);
-    out->nbFaces = cc->firstQuad[f + 1];  // every quad made so far is freed on failure
-    if (!ok)
+  for (int f = 0; f < F; f++)
+    if (!ccQuads(cc, f))
       return NULL;
-  }
   for (int j = 0; j < E; j++)
     out->nbEdges += ccEdges(cc, j, out->edges + out->nbEdges);
 
