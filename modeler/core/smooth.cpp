@@ -115,36 +115,49 @@ static int faceGroup(const face3dDef *f)
 
 void obj3dSmoothByGroup(obj3dDef *obj)
 {
-  obj3dDropNormals(obj);
   int nv = obj->nbVertices > 0 && obj->vertices ? obj->nbVertices : 0;
   int nf = obj->faces && obj->nbFaces > 0 ? obj->nbFaces : 0;
-
-  // Per face, read once in face order: the group, and the first of its
-  // corners in the flat corner numbering (-1 for a face left out).
   int *group = nf ? (int *)memAlloc((int64_t)nf * (int64_t)sizeof(int)) : NULL;
-  int64_t *firstCorner = nf ? (int64_t *)memAlloc((int64_t)nf * (int64_t)sizeof(int64_t)) : NULL;
+  int64_t *firstCorner = NULL;
   int *first = NULL, *byCorner = NULL, *cornerFace = NULL, *cornerNormal = NULL, *work = NULL, *reps = NULL;
   point3dDef *normals = NULL;
   int64_t corners = 0;
   int count = 0, grouped = 0;
-  if (nf && (!group || !firstCorner))
+  if (nf && !group)
+    goto fail;
+
+  // One pass drops the old normals, reads each face's group and draws the
+  // face flat until it gets normals below.
+  coreFree(obj->normals);
+  obj->normals = NULL;
+  obj->nbNormals = 0;
+  for (int i = 0; i < nf; i++) {
+    face3dDef *f = &obj->faces[i];
+    coreFree(f->normalIndexes);
+    f->normalIndexes = NULL;
+    f->drawFunc = draw3dFaceFlatRaster;
+    group[i] = faceGroup(f);
+    grouped |= group[i] != 0;
+  }
+  // Without a face in a group no vertex has a representative: no normals.
+  if (!grouped)
+    goto done;
+
+  // The first corner of each face in the flat corner numbering, -1 for a
+  // face left out.
+  firstCorner = (int64_t *)memAlloc((int64_t)nf * (int64_t)sizeof(int64_t));
+  if (!firstCorner)
     goto fail;
   for (int i = 0; i < nf; i++) {
     const face3dDef *f = &obj->faces[i];
-    group[i] = faceGroup(f);
     firstCorner[i] = -1;
     if (nv > 0 && allCornersValid(obj, f)) {
       firstCorner[i] = corners;
       corners += faceCorners(f);
-      grouped |= group[i] != 0 && faceCorners(f) > 0;
     }
   }
-  // Without a face in a group no vertex has a representative: no normals.
-  if (!grouped) {
-    for (int i = 0; i < nf; i++)
-      obj->faces[i].drawFunc = draw3dFaceFlatRaster;
+  if (corners == 0)
     goto done;
-  }
 
   // Corners of each vertex, faces most recently added first: vertex v's
   // corners are byCorner[first[v] .. first[v + 1]).
@@ -220,10 +233,8 @@ void obj3dSmoothByGroup(obj3dDef *obj)
   // group's representative, so each has its normal.
   for (int i = 0; i < nf; i++) {
     face3dDef *f = &obj->faces[i];
-    if (firstCorner[i] < 0 || group[i] == 0 || faceCorners(f) == 0) {
-      f->drawFunc = draw3dFaceFlatRaster;
+    if (firstCorner[i] < 0 || group[i] == 0 || faceCorners(f) == 0)
       continue;
-    }
     f->normalIndexes = (int *)memAlloc((int64_t)f->nbPoints * (int64_t)sizeof(int));
     if (!f->normalIndexes)
       goto fail;
