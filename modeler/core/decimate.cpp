@@ -86,13 +86,23 @@ void arrayDrop(int *v, int *n, int item)
 
 float costOf(const decimaDef *d, int slot)
 {
-  return d->verts[d->order[slot]].cost;
+  return d->orderCost[slot];
 }
 
+// Every vertex in the heap but the one being placed has its cost as the heap
+// holds it, so the heap compares its own copies.
 void heapSet(decimaDef *d, int slot, int v)
 {
   d->order[slot] = v;
+  d->orderCost[slot] = d->verts[v].cost;
   d->heapPos[v] = slot;
+}
+
+void heapMove(decimaDef *d, int to, int from)
+{
+  d->order[to] = d->order[from];
+  d->orderCost[to] = d->orderCost[from];
+  d->heapPos[d->order[to]] = to;
 }
 
 void heapUp(decimaDef *d, int slot)
@@ -103,7 +113,7 @@ void heapUp(decimaDef *d, int slot)
     int parent = (slot - 1) / 2;
     if (!(costOf(d, parent) > c))
       break;
-    heapSet(d, slot, d->order[parent]);
+    heapMove(d, slot, parent);
     slot = parent;
   }
   heapSet(d, slot, v);
@@ -121,7 +131,7 @@ void heapDown(decimaDef *d, int slot)
       child++;
     if (!(costOf(d, child) < c))
       break;
-    heapSet(d, slot, d->order[child]);
+    heapMove(d, slot, child);
     slot = child;
   }
   heapSet(d, slot, v);
@@ -171,12 +181,24 @@ int otherEnd(const segmentDef *e, int v)
 }
 
 // The corner of triangle f that is neither a nor b; -1 when there is none.
-int thirdCorner(const face3dDef *f, int a, int b)
+int thirdCorner(const decimaFaceDef *f, int a, int b)
 {
-  for (int k = 0; k < f->nbPoints; k++)
-    if (f->vertexIndexes[k] != a && f->vertexIndexes[k] != b)
-      return f->vertexIndexes[k];
+  for (int k = 0; k < f->nbCorners; k++)
+    if (f->corners[k] != a && f->corners[k] != b)
+      return f->corners[k];
   return -1;
+}
+
+// face3dHasVertex from the packed corners where they are kept.
+int hasCorner(const decimaDef *d, int f, int v)
+{
+  const decimaFaceDef *df = &d->faces[f];
+  if (df->nbCorners > 3)
+    return face3dHasVertex(&d->mesh->faces[f], v);
+  for (int k = 0; k < df->nbCorners; k++)
+    if (df->corners[k] == v)
+      return 1;
+  return 0;
 }
 
 struct sideDef {
@@ -194,7 +216,7 @@ int sideOf(decimaDef *d, int f, int g, int e, int w, sideDef *s)
     int n = df->neighbours[i];
     if (n == g)
       continue;
-    if (face3dHasVertex(&d->mesh->faces[n], w))
+    if (hasCorner(d, n, w))
       s->nw = n;
     else
       s->nu = n;
@@ -212,9 +234,9 @@ int sideOf(decimaDef *d, int f, int g, int e, int w, sideDef *s)
   return s->nw >= 0 && s->nu >= 0 && s->ew >= 0 && s->eu >= 0;
 }
 
-int faceHasBoth(const face3dDef *f, int a, int b)
+int faceHasBoth(const decimaDef *d, int f, int a, int b)
 {
-  return face3dHasVertex(f, a) && face3dHasVertex(f, b);
+  return hasCorner(d, f, a) && hasCorner(d, f, b);
 }
 
 // 1 when moving u onto w keeps the surface a surface: exactly the two faces
@@ -223,20 +245,18 @@ int faceHasBoth(const face3dDef *f, int a, int b)
 // around w (they would become one face twice).
 int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
 {
-  const face3dDef *faces = d->mesh->faces;
-  int x = thirdCorner(&faces[A], u, w), z = thirdCorner(&faces[B], u, w);
+  int x = thirdCorner(&d->faces[A], u, w), z = thirdCorner(&d->faces[B], u, w);
   if (x < 0 || z < 0 || x == z)
     return 0;
   const decimaVertDef *vu = &d->verts[u], *vw = &d->verts[w];
   const int *uf = runItems(d, &vu->faces), *wf = runItems(d, &vw->faces);
   int holding = 0, uxz = 0, wxz = 0;
   for (int i = 0; i < vu->faces.count; i++) {
-    const face3dDef *f = &faces[uf[i]];
-    holding += uf[i] != A && uf[i] != B && face3dHasVertex(f, w);
-    uxz |= faceHasBoth(f, x, z);
+    holding += uf[i] != A && uf[i] != B && hasCorner(d, uf[i], w);
+    uxz |= faceHasBoth(d, uf[i], x, z);
   }
   for (int i = 0; i < vw->faces.count; i++)
-    wxz |= faceHasBoth(&faces[wf[i]], x, z);
+    wxz |= faceHasBoth(d, wf[i], x, z);
   if (holding || (uxz && wxz))
     return 0;
   int mark = ++d->stampNow;
@@ -305,6 +325,65 @@ void classifyFaces(decimaDef *d)
   }
 }
 
+// Moves the face's corner u onto w.  A packed triangle that face3dCanJoin
+// never reads the corners of (its join class settles every question) only
+// changes here; its record catches up in syncFaces.
+void moveCorner(decimaDef *d, int face, int u, int w)
+{
+  decimaFaceDef *df = &d->faces[face];
+  face3dDef *f = &d->mesh->faces[face];
+  if (df->nbCorners > 3) {
+    arrayReplace(f->vertexIndexes, f->nbPoints, u, w);
+    return;
+  }
+  arrayReplace(df->corners, df->nbCorners, u, w);
+  if (d->joinClass[face] < 0) {
+    arrayReplace(f->vertexIndexes, f->nbPoints, u, w);
+  } else if (!df->stale) {
+    df->stale = 1;
+    d->nbStale++;
+  }
+}
+
+// face3dComputePlane of the face as it stands.
+void replane(decimaDef *d, int face)
+{
+  decimaFaceDef *df = &d->faces[face];
+  face3dDef *f = &d->mesh->faces[face];
+  decimaPlaneDef *p = &d->planes[face];
+  if (!df->stale) {
+    face3dComputePlane(d->mesh, f);
+    *p = {{f->norm.x, f->norm.y, f->norm.z}, f->D};
+    return;
+  }
+  face3dDef t;
+  memset(&t, 0, sizeof t);
+  t.nbPoints = df->nbCorners;
+  t.vertexIndexes = df->corners;
+  t.norm.x = p->norm.x, t.norm.y = p->norm.y, t.norm.z = p->norm.z;
+  t.D = p->D;
+  face3dComputePlane(d->mesh, &t);
+  *p = {{t.norm.x, t.norm.y, t.norm.z}, t.D};
+}
+
+// Brings every lagging face record up to date.
+void syncFaces(decimaDef *d)
+{
+  for (int face = 0; d->nbStale > 0 && face < d->mesh->nbFaces; face++) {
+    decimaFaceDef *df = &d->faces[face];
+    if (!df->stale)
+      continue;
+    face3dDef *f = &d->mesh->faces[face];
+    memcpy(f->vertexIndexes, df->corners, (size_t)df->nbCorners * sizeof(int));
+    f->norm.x = d->planes[face].norm.x;
+    f->norm.y = d->planes[face].norm.y;
+    f->norm.z = d->planes[face].norm.z;
+    f->D = d->planes[face].D;
+    df->stale = 0;
+    d->nbStale--;
+  }
+}
+
 }  // namespace
 
 // ---- The structure ---------------------------------------------------------------------
@@ -324,15 +403,16 @@ decimaDef *decimaNew(obj3dDef *mesh)
   d->faces = (decimaFaceDef *)memCalloc(F + 1, sizeof(decimaFaceDef));
   d->order = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
   d->heapPos = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
+  d->orderCost = (float *)memCalloc(V + 1, sizeof(float));
   d->stamp = (int *)memCalloc(V + 1, sizeof(int));
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
   d->edgeAlive = (uint8_t *)memAlloc(E + 1);
   d->joinClass = (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
-  d->faceNorm = (vec3dDef *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(vec3dDef));
+  d->planes = (decimaPlaneDef *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(decimaPlaneDef));
   d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
-  if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->stamp || !d->vertAlive || !d->faceAlive ||
-      !d->edgeAlive || !d->joinClass || !d->faceNorm || !d->pool) {
+  if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->orderCost || !d->stamp || !d->vertAlive || !d->faceAlive ||
+      !d->edgeAlive || !d->joinClass || !d->planes || !d->pool) {
     decimaFree(d);
     return NULL;
   }
@@ -342,8 +422,13 @@ decimaDef *decimaNew(obj3dDef *mesh)
   memset(d->edgeAlive, 1, E + 1);
   d->nbLive = V;
   classifyFaces(d);
-  for (int f = 0; f < F; f++)
-    d->faceNorm[f] = {mesh->faces[f].norm.x, mesh->faces[f].norm.y, mesh->faces[f].norm.z};
+  for (int f = 0; f < F; f++) {
+    const face3dDef *face = &mesh->faces[f];
+    d->planes[f] = {{face->norm.x, face->norm.y, face->norm.z}, face->D};
+    d->faces[f].nbCorners = face->nbPoints;
+    if (face->nbPoints <= 3)
+      memcpy(d->faces[f].corners, face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
+  }
 
   // Each run gets exactly its room, laid out vertex by vertex.
   for (int f = 0; f < F; f++)
@@ -387,16 +472,18 @@ void decimaFree(decimaDef *d)
 {
   if (!d)
     return;
+  syncFaces(d);
   coreFree(d->verts);
   coreFree(d->faces);
   coreFree(d->order);
   coreFree(d->heapPos);
+  coreFree(d->orderCost);
   coreFree(d->stamp);
   coreFree(d->vertAlive);
   coreFree(d->faceAlive);
   coreFree(d->edgeAlive);
   coreFree(d->joinClass);
-  coreFree(d->faceNorm);
+  coreFree(d->planes);
   coreFree(d->pool);
   coreFree(d->work);
   memFree(d);
@@ -419,27 +506,34 @@ int edgeJoins(const decimaDef *d, const segmentDef *e)
   return face3dCanJoin(e->face0, e->face1);
 }
 
-// decimaEdgeCost of moving u onto w along edge e.
-float costAlong(const decimaDef *d, const segmentDef *e, int u, int w)
+// The length of edge e when it may collapse (it has two faces that may
+// merge), else -1.
+float collapseLength(const decimaDef *d, const segmentDef *e)
 {
   if (e->face0 == e->face1 || !edgeJoins(d, e))
     return -1;
-  const point3dDef *pu = &d->mesh->vertices[u], *pw = &d->mesh->vertices[w];
-  float dx = pu->x - pw->x, dy = pu->y - pw->y, dz = pu->z - pw->z;
-  float length = sqrtf(dx * dx + dy * dy + dz * dz);
+  const point3dDef *p = &d->mesh->vertices[e->vertex0], *q = &d->mesh->vertices[e->vertex1];
+  float dx = p->x - q->x, dy = p->y - q->y, dz = p->z - q->z;
+  return sqrtf(dx * dx + dy * dy + dz * dz);
+}
+
+// How much the surface bends around u seen from edge e: the worst over u's
+// faces of how far the face turns from the nearer of e's faces.
+float curvatureAlong(const decimaDef *d, const segmentDef *e, int u)
+{
   float curvature = 0;
   const decimaVertDef *vu = &d->verts[u];
   const int *faces = d->pool + vu->faces.at;
-  const vec3dDef *norms = d->faceNorm;
-  const vec3dDef *n0 = &norms[faceIndex(d, e->face0)], *n1 = &norms[faceIndex(d, e->face1)];
+  const decimaPlaneDef *planes = d->planes;
+  const vec3dDef *n0 = &planes[faceIndex(d, e->face0)].norm, *n1 = &planes[faceIndex(d, e->face1)].norm;
   for (int i = vu->faces.count - 1; i >= 0; i--) {
-    const vec3dDef *n = &norms[faces[i]];
+    const vec3dDef *n = &planes[faces[i]].norm;
     float a = dot3(n, n0), b = dot3(n, n1);
     float c = (1 - (a > b ? a : b)) / 2;
     if (c > curvature)
       curvature = c;
   }
-  return curvature * length;
+  return curvature;
 }
 
 }  // namespace
@@ -447,7 +541,10 @@ float costAlong(const decimaDef *d, const segmentDef *e, int u, int w)
 float decimaEdgeCost(decimaDef *d, int edge, int fromFirst)
 {
   const segmentDef *e = &d->mesh->edges[edge];
-  return costAlong(d, e, fromFirst ? e->vertex0 : e->vertex1, fromFirst ? e->vertex1 : e->vertex0);
+  float length = collapseLength(d, e);
+  if (length < 0)
+    return -1;
+  return curvatureAlong(d, e, fromFirst ? e->vertex0 : e->vertex1) * length;
 }
 
 float decimaVertexCost(decimaDef *d, int vertex)
@@ -457,11 +554,16 @@ float decimaVertexCost(decimaDef *d, int vertex)
   int bestEdge = 0;
   const int *edges = runItems(d, &v->edges);
   const segmentDef *meshEdges = d->mesh->edges;
+  // The edge records lie scattered: ask for all of them before the first.
+  for (int i = v->edges.count - 1; i >= 0; i--)
+    __builtin_prefetch(&meshEdges[edges[i]]);
   for (int i = v->edges.count - 1; i >= 0; i--) {
     int j = edges[i];
     const segmentDef *e = &meshEdges[j];
-    int first = e->vertex0 == vertex;
-    float c = costAlong(d, e, first ? e->vertex0 : e->vertex1, first ? e->vertex1 : e->vertex0);
+    float c = collapseLength(d, e);
+    if (c >= 0) {
+      c *= curvatureAlong(d, e, e->vertex0 == vertex ? e->vertex0 : e->vertex1);
+    }
     if (c < 0) {
       best = -1;
       bestEdge = j;
@@ -510,8 +612,9 @@ void decimaRemoveFace(decimaDef *d, int face)
   d->faceAlive[face] = 0;
   face3dDef *f = &d->mesh->faces[face];
   decimaFaceDef *df = &d->faces[face];
-  for (int k = 0; k < f->nbPoints; k++)
-    runDrop(d, &d->verts[f->vertexIndexes[k]].faces, face);
+  const int *corners = df->nbCorners <= 3 ? df->corners : f->vertexIndexes;
+  for (int k = 0; k < df->nbCorners; k++)
+    runDrop(d, &d->verts[corners[k]].faces, face);
   for (int i = 0; i < df->nbNeighbours; i++) {
     decimaFaceDef *n = &d->faces[df->neighbours[i]];
     if (n != df)
@@ -524,7 +627,9 @@ void decimaRemoveFace(decimaDef *d, int face)
     if (e->face1 == f)
       e->face1 = e->face0;
   }
-  df->nbNeighbours = df->nbEdges = 0;
+  df->nbNeighbours = df->nbEdges = df->nbCorners = 0;
+  d->nbStale -= df->stale;
+  df->stale = 0;
   face3dRelease(f);
 }
 
@@ -554,7 +659,7 @@ int decimaCollapse(decimaDef *d, int u)
   int w = otherEnd(se, u);
   int A = faceIndex(d, se->face0), B = faceIndex(d, se->face1);
   sideDef sa, sb;
-  if (w == u || A == B || mesh->faces[A].nbPoints != 3 || mesh->faces[B].nbPoints != 3 ||
+  if (w == u || A == B || d->faces[A].nbCorners != 3 || d->faces[B].nbCorners != 3 ||
       !sideOf(d, A, B, e, w, &sa) || !sideOf(d, B, A, e, w, &sb) || !collapseKeepsSurface(d, u, w, A, B)) {
     refuse(d, u);
     return 0;
@@ -584,7 +689,7 @@ int decimaCollapse(decimaDef *d, int u)
   // 3. u moves onto w.
   const int *uf = runItems(d, &vu->faces);
   for (int i = 0; i < vu->faces.count; i++)
-    arrayReplace(mesh->faces[uf[i]].vertexIndexes, mesh->faces[uf[i]].nbPoints, u, w);
+    moveCorner(d, uf[i], u, w);
   const int *ue = runItems(d, &vu->edges);
   for (int i = 0; i < vu->edges.count; i++) {
     segmentDef *x = &mesh->edges[ue[i]];
@@ -626,11 +731,8 @@ int decimaCollapse(decimaDef *d, int u)
   decimaRemoveVertex(d, u);
 
   // 7. Planes and costs around w.
-  for (int i = 0; i < nbMoved; i++) {
-    face3dDef *f = &mesh->faces[moved[i]];
-    face3dComputePlane(mesh, f);
-    d->faceNorm[moved[i]] = {f->norm.x, f->norm.y, f->norm.z};
-  }
+  for (int i = 0; i < nbMoved; i++)
+    replane(d, moved[i]);
   for (int i = 0; i < nbGather; i++) {
     decimaVertexCost(d, gather[i]);
     heapUpdate(d, gather[i]);
@@ -640,6 +742,7 @@ int decimaCollapse(decimaDef *d, int u)
 
 int decimaCompact(decimaDef *d)
 {
+  syncFaces(d);
   obj3dDef *mesh = d->mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
   int *vmap = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));

@@ -38,6 +38,16 @@ struct decimaFaceDef {
   int neighbours[3];   // faces across its edges; itself across a border edge
   int nbEdges;
   int edges[3];        // its edges
+  int nbCorners;       // its corner count, and its corners while there are
+  int corners[3];      // at most three (the face record holds more)
+  int stale;           // 1 while the face record's corners and plane lag
+                       // behind corners and the structure's plane
+};
+
+// A face's plane as the costs read it.
+struct decimaPlaneDef {
+  vec3dDef norm;
+  float D;
 };
 
 struct decimaDef {
@@ -47,13 +57,15 @@ struct decimaDef {
   int *order;            // order[0 .. nbOrder): binary min-heap on cost of the
                          // removable vertices; order[0] goes next
   int nbOrder;
+  float *orderCost;      // orderCost[slot]: the cost order[slot] was placed by
   int *heapPos;          // per vertex: its place in order, -1 when absent
   uint8_t *vertAlive;    // per vertex, face and edge: 0 once removed
   uint8_t *faceAlive;
   uint8_t *edgeAlive;
   int *joinClass;        // per face: faces of one class may always merge;
                          // -1 (texture mapping) asks face3dCanJoin
-  vec3dDef *faceNorm;    // per face: its plane normal, packed for the costs
+  decimaPlaneDef *planes;  // per face: its plane, packed for the costs
+  int nbStale;           // faces whose records lag behind
   int nbLive;            // vertices not removed
   int *pool;             // storage of the vertices' runs
   int poolUsed, poolSize;
@@ -77,7 +89,8 @@ obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int
 // array order; order holds no vertex until decimaSortAll.  NULL when memory
 // runs out.
 decimaDef *decimaNew(obj3dDef *mesh);
-// Frees the structure; the mesh stays.
+// Frees the structure; the mesh stays, its face records brought up to date
+// (so it must still be there).
 void decimaFree(decimaDef *d);
 // Cost of collapsing the edge's vertex0 onto vertex1 (fromFirst 1) or
 // vertex1 onto vertex0 (fromFirst 0); -1 for a border edge or faces that
