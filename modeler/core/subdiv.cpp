@@ -47,12 +47,6 @@ static int ringFill(const obj3dDef *obj, ForEach forEach, int **firstOut, Item *
   return 1;
 }
 
-template <class ForEach>
-static int ringBuild(const obj3dDef *obj, ForEach forEach, vertexRingDef *ring)
-{
-  return ringFill<int>(obj, forEach, &ring->first, &ring->items);
-}
-
 int vertexRingFaces(const obj3dDef *obj, vertexRingDef *ring)
 {
   auto forEach = [obj](auto fn) {
@@ -60,18 +54,7 @@ int vertexRingFaces(const obj3dDef *obj, vertexRingDef *ring)
       for (int k = 0; k < obj->faces[i].nbPoints; k++)
         fn(obj->faces[i].vertexIndexes[k], i);
   };
-  return ringBuild(obj, forEach, ring);
-}
-
-int vertexRingEdges(const obj3dDef *obj, vertexRingDef *ring)
-{
-  auto forEach = [obj](auto fn) {
-    for (int i = 0; i < obj->nbEdges && obj->edges; i++) {
-      fn(obj->edges[i].vertex0, i);
-      fn(obj->edges[i].vertex1, i);
-    }
-  };
-  return ringBuild(obj, forEach, ring);
+  return ringFill<int>(obj, forEach, &ring->first, &ring->items);
 }
 
 int subdivCornersValid(const obj3dDef *obj)
@@ -130,8 +113,9 @@ struct ccDef {
   int V, E, F;
   vertexRingDef faceRing;
   int *spokeFirst;   // V + 1: the spokes of vertex v are spokes[spokeFirst[v]] ..,
-  ccSpokeDef *spokes;  // in vertexRingEdges order
+  ccSpokeDef *spokes;  // edges in edge order, the last added first
   int *firstQuad;    // F + 1: quads of face f are firstQuad[f] ..
+  int *cornerVertex;  // per corner: its vertex, as the face names it
   int *nextEdge;     // per corner (at firstQuad[f] + c): edge of side c -> c+1
   int *prevEdge;     // per corner: edge of side c-1 -> c
   int (*sideQuads)[4];  // per edge: on face0 the quads holding vertex0 and
@@ -147,6 +131,7 @@ void ccFree(ccDef *cc)
   coreFree(cc->spokeFirst);
   coreFree(cc->spokes);
   coreFree(cc->firstQuad);
+  coreFree(cc->cornerVertex);
   coreFree(cc->nextEdge);
   coreFree(cc->prevEdge);
   coreFree(cc->sideQuads);
@@ -182,7 +167,7 @@ int ccLinkCorners(ccDef *cc)
     cc->sideQuads[j][0] = cc->sideQuads[j][2] = -1;
   }
   cc->stale = 0;
-  // The spokes in the order vertexRingEdges gives the edges.
+  // The spokes of every vertex, the edge added last first.
   int E = cc->E;
   auto forEach = [in, E](auto fn) {
     for (int j = 0; j < E; j++) {
@@ -220,6 +205,7 @@ int ccLinkCorners(ccDef *cc)
       if (en < 0 || ep < 0)
         return 0;
       int at = cc->firstQuad[f] + c;
+      cc->cornerVertex[at] = q;
       cc->nextEdge[at] = en;
       cc->prevEdge[at] = ep;
       // The edge's side of face f, at its first corner in f: the quad at
@@ -418,16 +404,24 @@ obj3dDef *ccRun(ccDef *cc)
     cc->firstQuad[f + 1] = cc->firstQuad[f] + (in->faces[f].nbPoints > 0 ? in->faces[f].nbPoints : 0);
   int64_t nq = cc->firstQuad[F];
   int64_t ne = (int64_t)E + 1;
+  cc->cornerVertex = (int *)memAlloc((nq + 1) * (int64_t)sizeof(int));
   cc->nextEdge = (int *)memAlloc((nq + 1) * (int64_t)sizeof(int));
   cc->prevEdge = (int *)memAlloc((nq + 1) * (int64_t)sizeof(int));
   cc->sideQuads = (int(*)[4])memAlloc(ne * (int64_t)sizeof(int[4]));
   cc->face0 = (int *)memAlloc(ne * (int64_t)sizeof(int));
   cc->face1 = (int *)memAlloc(ne * (int64_t)sizeof(int));
-  if (!cc->nextEdge || !cc->prevEdge || !cc->sideQuads || !cc->face0 || !cc->face1)
+  if (!cc->cornerVertex || !cc->nextEdge || !cc->prevEdge || !cc->sideQuads || !cc->face0 || !cc->face1)
     return NULL;
   if (!ccLinkCorners(cc))
     return NULL;
-  if (!vertexRingFaces(in, &cc->faceRing))
+  // The faces of every vertex as vertexRingFaces lists them, read from the
+  // corner table rather than from each face's own block.
+  auto cornersOf = [cc](auto fn) {
+    for (int f = 0; f < cc->F; f++)
+      for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
+        fn(cc->cornerVertex[at], f);
+  };
+  if (!ringFill<int>(in, cornersOf, &cc->faceRing.first, &cc->faceRing.items))
     return NULL;
 
   obj3dDef *out = cc->out = obj3dNew();
@@ -453,8 +447,15 @@ obj3dDef *ccRun(ccDef *cc)
   out->nbVertices = (int)nv;
 
   // Face points first: the edge and vertex points read them.
-  for (int f = 0; f < F; f++)
-    subdivFacePoint(in, &in->faces[f], &out->vertices[V + E + f]);
+  // (subdivFacePoint over the corner table)
+  for (int f = 0; f < F; f++) {
+    vec3dDef *fp = &out->vertices[V + E + f];
+    vec3dClear(fp);
+    for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
+      addVec(fp, fp, &in->vertices[cc->cornerVertex[at]]);
+    if (cc->firstQuad[f + 1] > cc->firstQuad[f])
+      vec3dDivInt(fp, cc->firstQuad[f + 1] - cc->firstQuad[f]);
+  }
   for (int j = 0; j < E; j++)
     ccEdgePoint(cc, j);
   for (int v = 0; v < V; v++)

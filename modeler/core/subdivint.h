@@ -15,10 +15,6 @@ struct vertexRingDef {
 // in face order.  Every corner must name a vertex in range.  0 when memory
 // runs out (ring empty).
 int vertexRingFaces(const obj3dDef *obj, vertexRingDef *ring);
-// The edges ending at every vertex (an edge twice at a vertex it joins to
-// itself), edges added in edge order.  Every edge end must be in range.  0
-// when memory runs out (ring empty).
-int vertexRingEdges(const obj3dDef *obj, vertexRingDef *ring);
 void vertexRingFree(vertexRingDef *ring);
 
 // 1 when every corner of every face names a vertex in range.
