@@ -74,15 +74,29 @@ void obj3dTriangulate(obj3dDef *mesh)
 {
   if (!mesh)
     return;
-  face3dDef *faces;
-  int count;
-  if (!piecesOf(mesh->faces, mesh->nbFaces, trianglePiece, &faces, &count))
-    return;
-  for (int i = 0; i < mesh->nbFaces; i++)
-    face3dRelease(&mesh->faces[i]);
-  coreFree(mesh->faces);
-  mesh->faces = faces;
-  mesh->nbFaces = count;
+  int triangles = mesh->nbFaces > 0;
+  for (int i = 0; i < mesh->nbFaces && triangles; i++)
+    triangles = mesh->faces[i].nbPoints == 3;
+  if (triangles) {
+    // Each triangle is its own single piece: the records stay, as the
+    // pieces would copy them.
+    for (int i = 0; i < mesh->nbFaces; i++) {
+      face3dDef *f = &mesh->faces[i];
+      topoClearBadTexture(f);
+      if (f->textureIndex < 0)
+        f->texturePos = NULL;
+    }
+  } else {
+    face3dDef *faces;
+    int count;
+    if (!piecesOf(mesh->faces, mesh->nbFaces, trianglePiece, &faces, &count))
+      return;
+    for (int i = 0; i < mesh->nbFaces; i++)
+      face3dRelease(&mesh->faces[i]);
+    coreFree(mesh->faces);
+    mesh->faces = faces;
+    mesh->nbFaces = count;
+  }
   obj3dNormalizeFacePlanes(mesh);
   if (mesh->nbEdges > 0)
     topoRebuildEdges(mesh);
