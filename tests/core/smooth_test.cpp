@@ -1,9 +1,11 @@
 // Vertex-normal smoothing by crease angle and by smoothing group.
 #include <math.h>
+#include <string.h>
 
 #include "meshkit.h"
 #include "obj3d.h"
 #include "tables.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -252,6 +254,46 @@ TEST_F(GroupTest, MatchAllGroupSumsEveryFace)
   for (int i = 1; i < 6; i++)
     EXPECT_EQ(m->faces[i].drawFunc, draw3dFacePhongRaster);
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
+  obj3dFree(m);
+}
+
+// A face that names a vertex twice: both corners take the same normal, and
+// a face with a corner out of range gets none.  Vertex 0 lies on face 1
+// (group 2) and twice on face 0 (group 1); its list runs face 1, face 0,
+// face 0, so group 1's normal comes first.
+TEST_F(GroupTest, RepeatedCornersShareTheirNormal)
+{
+  obj3dDef *m = obj3dNew();
+  m->nbVertices = 4;
+  m->vertices = (point3dDef *)memCalloc(4, sizeof(point3dDef));
+  const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int v = 0; v < 4; v++) {
+    m->vertices[v].x = xy[v][0];
+    m->vertices[v].y = xy[v][1];
+  }
+  const int corners[3][4] = {{0, 1, 0, 2}, {0, 2, 3, -1}, {1, 2, 9, -1}};
+  const int counts[3] = {4, 3, 3};
+  m->nbFaces = 3;
+  m->faces = face3dArrayNew(3);
+  for (int i = 0; i < 3; i++) {
+    m->faces[i].nbPoints = counts[i];
+    m->faces[i].vertexIndexes = (int *)memAlloc(counts[i] * (int)sizeof(int));
+    memcpy(m->faces[i].vertexIndexes, corners[i], counts[i] * sizeof(int));
+    m->faces[i].material = group(i == 1 ? 2 : 1);
+  }
+  obj3dComputeFacePlanes(m);
+  obj3dSmoothByGroup(m);
+  ASSERT_EQ(m->nbNormals, 6);
+  const int want0[4] = {0, 2, 0, 3}, want1[3] = {1, 4, 5};
+  ASSERT_NE(m->faces[0].normalIndexes, nullptr);
+  ASSERT_NE(m->faces[1].normalIndexes, nullptr);
+  for (int k = 0; k < 4; k++)
+    EXPECT_EQ(m->faces[0].normalIndexes[k], want0[k]) << "face 0 corner " << k;
+  for (int k = 0; k < 3; k++)
+    EXPECT_EQ(m->faces[1].normalIndexes[k], want1[k]) << "face 1 corner " << k;
+  EXPECT_EQ(m->faces[0].drawFunc, draw3dFacePhongRaster);
+  EXPECT_EQ(m->faces[2].normalIndexes, nullptr);
+  EXPECT_EQ(m->faces[2].drawFunc, draw3dFaceFlatRaster);
   obj3dFree(m);
 }
 
