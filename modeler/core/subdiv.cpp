@@ -123,6 +123,7 @@ struct ccDef {
   int *face0, *face1;  // per edge: face indices
   obj3dDef *out;
   int stale;         // the edge list does not match the faces
+  int grouped;       // some quad is in a smoothing group
 };
 
 void ccFree(ccDef *cc)
@@ -305,6 +306,8 @@ int ccQuads(ccDef *cc, int f)
 {
   face3dDef *src = &cc->in->faces[f];
   int n = src->nbPoints, tex = textured(src);
+  if (n > 0 && src->material && src->material->smoothGroup != 0)
+    cc->grouped = 1;
   int centre[2] = {0, 0};
   if (tex && n > 0) {
     for (int c = 0; c < n; c++) {
@@ -322,6 +325,7 @@ int ccQuads(ccDef *cc, int f)
     q->normalIndexes = NULL;
     q->texturePos = NULL;
     q->vertexIndexes = NULL;
+    q->drawFunc = draw3dFaceFlatRaster;  // as smoothing leaves a face without a group
     cc->out->nbFaces = at + 1;  // owns nothing yet: freed with the mesh on failure
     q->vertexIndexes = (int *)memAlloc(4 * sizeof(int));
     if (!q->vertexIndexes) {
@@ -470,7 +474,9 @@ obj3dDef *ccRun(ccDef *cc)
   out->nbBoundSpheres = in->nbBoundSpheres;
   memcpy(out->boundCentres, in->boundCentres, sizeof out->boundCentres);
   memcpy(out->boundRadii, in->boundRadii, sizeof out->boundRadii);
-  obj3dSmoothByGroup(out);
+  // Without a group smoothing would only mark every quad flat, as made.
+  if (cc->grouped)
+    obj3dSmoothByGroup(out);
   cc->out = NULL;
   return out;
 }
