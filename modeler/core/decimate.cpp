@@ -730,7 +730,14 @@ int decimaCollapse(decimaDef *d, int u)
   decimaRemoveFace(d, B);
   decimaRemoveVertex(d, u);
 
-  // 7. Planes and costs around w.
+  // 7. Planes and costs around w.  The neighbourhood lies scattered: its
+  // records are asked for all at once before the first is needed.
+  for (int i = 0; i < nbGather; i++) {
+    const decimaVertDef *g = &d->verts[gather[i]];
+    __builtin_prefetch(d->pool + g->edges.at);
+    __builtin_prefetch(d->pool + g->faces.at);
+    __builtin_prefetch(&mesh->vertices[gather[i]]);
+  }
   for (int i = 0; i < nbMoved; i++)
     replane(d, moved[i]);
   for (int i = 0; i < nbGather; i++) {
