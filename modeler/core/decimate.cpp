@@ -658,6 +658,9 @@ int decimaCollapse(decimaDef *d, int u)
   segmentDef *se = &mesh->edges[e];
   int w = otherEnd(se, u);
   int A = faceIndex(d, se->face0), B = faceIndex(d, se->face1);
+  // Their records are released at the end; the loads start now.
+  __builtin_prefetch(se->face0);
+  __builtin_prefetch(se->face1);
   sideDef sa, sb;
   if (w == u || A == B || d->faces[A].nbCorners != 3 || d->faces[B].nbCorners != 3 ||
       !sideOf(d, A, B, e, w, &sa) || !sideOf(d, B, A, e, w, &sb) || !collapseKeepsSurface(d, u, w, A, B)) {
