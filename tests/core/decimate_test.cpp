@@ -319,6 +319,36 @@ TEST_F(DecimateTest, CostsAtACrease)
   obj3dFree(m);
 }
 
+TEST_F(DecimateTest, FaceRecordsFollowTheCollapses)
+{
+  // Collapses may leave the face records behind the structure for a while;
+  // freeing the structure without compaction brings every live face's
+  // corners and plane up to date.
+  obj3dDef *m = sphere(8, 10);
+  decimaDef *d = decimaNew(m);
+  decimaSortAll(d);
+  for (int i = 0; i < 20 && d->nbOrder > 0; i++)
+    decimaCollapse(d, d->order[0]);
+  ASSERT_LT(d->nbLive, m->nbVertices);
+  std::vector<std::vector<int>> corners(m->nbFaces);
+  for (int f = 0; f < m->nbFaces; f++)
+    if (d->faceAlive[f])
+      corners[f].assign(d->faces[f].corners, d->faces[f].corners + d->faces[f].nbCorners);
+  decimaFree(d);
+  for (int f = 0; f < m->nbFaces; f++) {
+    if (corners[f].empty())
+      continue;
+    face3dDef *face = &m->faces[f];
+    ASSERT_EQ(std::vector<int>(face->vertexIndexes, face->vertexIndexes + face->nbPoints), corners[f]) << "face " << f;
+    point3dDef norm = face->norm;
+    float D = face->D;
+    face3dComputePlane(m, face);
+    EXPECT_TRUE(norm.x == face->norm.x && norm.y == face->norm.y && norm.z == face->norm.z && D == face->D)
+        << "face " << f;
+  }
+  obj3dFree(m);
+}
+
 TEST_F(DecimateTest, CollapseRefusals)
 {
   // A tetrahedron: collapsing any edge would leave two faces on one

@@ -36,6 +36,27 @@ TEST_F(TriangulTest, CubeGivesTwelveTrianglesAndEighteenEdges)
   obj3dTriangulate(NULL);
 }
 
+TEST_F(TriangulTest, TrianglesStayAsTheyAre)
+{
+  // A mesh of triangles only keeps its faces' records and corners; a texture
+  // index without positions is cleared, and the edges are built afresh.
+  obj3dDef *m = meshkitFan(5);
+  m->faces[1].red = 7;
+  m->faces[2].textureIndex = 0;
+  cornerList before = topoCorners(m);
+  int nbEdges = m->nbEdges;
+  m->edges[0].attr[2] = 255;
+  obj3dTriangulate(m);
+  EXPECT_EQ(topoCorners(m), before);
+  EXPECT_EQ(m->faces[1].red, 7);
+  EXPECT_EQ(m->faces[2].textureIndex, -1);
+  EXPECT_EQ(m->nbEdges, nbEdges);
+  for (int j = 0; j < m->nbEdges; j++)
+    EXPECT_EQ(m->edges[j].attr[2], 0) << "edge " << j;
+  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES));
+  obj3dFree(m);
+}
+
 TEST_F(TriangulTest, QuadCopiesCloseFansWithATriangle)
 {
   struct {
