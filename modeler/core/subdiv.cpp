@@ -451,8 +451,13 @@ obj3dDef *ccRun(ccDef *cc)
   out->nbVertices = (int)nv;
 
   // Face points first: the edge and vertex points read them.
-  // (subdivFacePoint over the corner table)
+  // (subdivFacePoint over the corner table)  The points each loop reads are
+  // scattered, so those of an item a few ahead are fetched early.
+  const int ahead = 8;
   for (int f = 0; f < F; f++) {
+    if (f + ahead < F)
+      for (int at = cc->firstQuad[f + ahead]; at < cc->firstQuad[f + ahead + 1]; at++)
+        __builtin_prefetch(&in->vertices[cc->cornerVertex[at]]);
     vec3dDef *fp = &out->vertices[V + E + f];
     vec3dClear(fp);
     for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
@@ -460,14 +465,30 @@ obj3dDef *ccRun(ccDef *cc)
     if (cc->firstQuad[f + 1] > cc->firstQuad[f])
       vec3dDivInt(fp, cc->firstQuad[f + 1] - cc->firstQuad[f]);
   }
-  for (int j = 0; j < E; j++)
+  for (int j = 0; j < E; j++) {
+    if (j + ahead < E) {
+      const segmentDef *e = &in->edges[j + ahead];
+      __builtin_prefetch(&in->vertices[e->vertex0]);
+      __builtin_prefetch(&in->vertices[e->vertex1]);
+    }
     ccEdgePoint(cc, j);
-  for (int v = 0; v < V; v++)
+  }
+  for (int v = 0; v < V; v++) {
+    if (v + ahead < V)
+      for (int i = cc->spokeFirst[v + ahead]; i < cc->spokeFirst[v + ahead + 1]; i++)
+        __builtin_prefetch(&in->vertices[cc->spokes[i].other]);
     ccVertexPoint(cc, v);
+  }
 
-  for (int f = 0; f < F; f++)
+  for (int f = 0; f < F; f++) {
+    if (f + ahead < F)
+      for (int at = cc->firstQuad[f + ahead]; at < cc->firstQuad[f + ahead + 1]; at++) {
+        __builtin_prefetch(&out->vertices[cc->cornerVertex[at]]);
+        __builtin_prefetch(&out->vertices[V + cc->nextEdge[at]]);
+      }
     if (!ccQuads(cc, f))
       return NULL;
+  }
   for (int j = 0; j < E; j++)
     out->nbEdges += ccEdges(cc, j, out->edges + out->nbEdges);
 
