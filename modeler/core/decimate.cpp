@@ -366,6 +366,18 @@ void replane(decimaDef *d, int face)
   *p = {{t.norm.x, t.norm.y, t.norm.z}, t.D};
 }
 
+// Releases the arrays of the removed faces, in index order: their records
+// and the allocator's entries for their arrays are then read in sequence
+// rather than one cold record per removal.
+void releaseRemoved(decimaDef *d)
+{
+  for (int face = 0; d->nbUnreleased > 0 && face < d->mesh->nbFaces; face++)
+    if (!d->faceAlive[face]) {
+      face3dRelease(&d->mesh->faces[face]);
+      d->nbUnreleased--;
+    }
+}
+
 // Brings every lagging face record up to date.
 void syncFaces(decimaDef *d)
 {
@@ -473,6 +485,7 @@ void decimaFree(decimaDef *d)
   if (!d)
     return;
   syncFaces(d);
+  releaseRemoved(d);
   coreFree(d->verts);
   coreFree(d->faces);
   coreFree(d->order);
@@ -630,7 +643,7 @@ void decimaRemoveFace(decimaDef *d, int face)
   df->nbNeighbours = df->nbEdges = df->nbCorners = 0;
   d->nbStale -= df->stale;
   df->stale = 0;
-  face3dRelease(f);
+  d->nbUnreleased++;
 }
 
 void decimaRemoveVertex(decimaDef *d, int vertex)
@@ -753,6 +766,7 @@ int decimaCollapse(decimaDef *d, int u)
 int decimaCompact(decimaDef *d)
 {
   syncFaces(d);
+  releaseRemoved(d);
   obj3dDef *mesh = d->mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
   int *vmap = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));

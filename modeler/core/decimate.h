@@ -66,6 +66,7 @@ struct decimaDef {
                          // -1 (texture mapping) asks face3dCanJoin
   decimaPlaneDef *planes;  // per face: its plane, packed for the costs
   int nbStale;           // faces whose records lag behind
+  int nbUnreleased;      // removed faces whose arrays are still held
   int nbLive;            // vertices not removed
   int *pool;             // storage of the vertices' runs
   int poolUsed, poolSize;
@@ -90,7 +91,7 @@ obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int
 // runs out.
 decimaDef *decimaNew(obj3dDef *mesh);
 // Frees the structure; the mesh stays, its face records brought up to date
-// (so it must still be there).
+// and removed faces released (so it must still be there).
 void decimaFree(decimaDef *d);
 // Cost of collapsing the edge's vertex0 onto vertex1 (fromFirst 1) or
 // vertex1 onto vertex0 (fromFirst 0); -1 for a border edge or faces that
@@ -110,8 +111,8 @@ void decimaSortAll(decimaDef *d);
 int decimaCollapse(decimaDef *d, int vertex);
 // Mark one entry removed and drop it from the structure's runs: an edge from
 // its ends' and faces' runs; a face from its corners' and neighbours' runs
-// (its arrays released, edges naming it then name their other face); a
-// vertex from the heap.
+// (its arrays released by decimaCompact or decimaFree, edges naming it then
+// name their other face); a vertex from the heap.
 void decimaRemoveEdge(decimaDef *d, int edge);
 void decimaRemoveFace(decimaDef *d, int face);
 void decimaRemoveVertex(decimaDef *d, int vertex);
