@@ -423,8 +423,8 @@ decimaDef *decimaNew(obj3dDef *mesh)
   d->joinClass = (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
   d->planes = (decimaPlaneDef *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(decimaPlaneDef));
   d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
-  if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->orderCost || !d->stamp || !d->vertAlive || !d->faceAlive ||
-      !d->edgeAlive || !d->joinClass || !d->planes || !d->pool) {
+  if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->orderCost || !d->stamp || !d->vertAlive ||
+      !d->faceAlive || !d->edgeAlive || !d->joinClass || !d->planes || !d->pool) {
     decimaFree(d);
     return NULL;
   }
@@ -574,9 +574,8 @@ float decimaVertexCost(decimaDef *d, int vertex)
     int j = edges[i];
     const segmentDef *e = &meshEdges[j];
     float c = collapseLength(d, e);
-    if (c >= 0) {
+    if (c >= 0)
       c *= curvatureAlong(d, e, e->vertex0 == vertex ? e->vertex0 : e->vertex1);
-    }
     if (c < 0) {
       best = -1;
       bestEdge = j;
@@ -671,9 +670,6 @@ int decimaCollapse(decimaDef *d, int u)
   segmentDef *se = &mesh->edges[e];
   int w = otherEnd(se, u);
   int A = faceIndex(d, se->face0), B = faceIndex(d, se->face1);
-  // Their records are released at the end; the loads start now.
-  __builtin_prefetch(se->face0);
-  __builtin_prefetch(se->face1);
   sideDef sa, sb;
   if (w == u || A == B || d->faces[A].nbCorners != 3 || d->faces[B].nbCorners != 3 ||
       !sideOf(d, A, B, e, w, &sa) || !sideOf(d, B, A, e, w, &sb) || !collapseKeepsSurface(d, u, w, A, B)) {
