@@ -376,3 +376,43 @@ TEST_F(Folders, FileOpenIgnoresCaseWhenReading)
 }
 
 }  // namespace
+
+// A file written under a temporary name replaces its target only when every
+// step worked; otherwise the temporary file goes and the target stays.
+TEST(Paths, FileReplaceWithCommitsOnlyCompleteFiles)
+{
+  std::string dir = testTempDir("replace");
+  std::string target = dir + "/target.txt", tmp = dir + "/target.tmp";
+  struct caseDef {
+    int ok;            // the caller's verdict on its writes
+    int sync;
+    int targetIsDir;   // the rename cannot succeed
+    int expect;
+    const char *after; // the target's contents afterwards
+  } cases[] = {
+      {1, 0, 0, 1, "new"},
+      {1, 1, 0, 1, "new"},
+      {0, 0, 0, 0, "old"},
+      {0, 1, 0, 0, "old"},
+      {1, 0, 1, 0, NULL},
+  };
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(testing::Message() << "ok " << c.ok << " sync " << c.sync << " dir " << c.targetIsDir);
+    std::string into = c.targetIsDir ? dir + "/folder" : target;
+    if (c.targetIsDir) {
+      mkdir(into.c_str(), 0700);
+      ASSERT_TRUE(testWriteFile(into + "/inside", "x"));
+    } else {
+      ASSERT_TRUE(testWriteFile(target, "old"));
+    }
+    FILE *f = fopen(tmp.c_str(), "wb");
+    ASSERT_TRUE(f != NULL);
+    fputs("new", f);
+    EXPECT_EQ(c.expect, fileReplaceWith(f, tmp.c_str(), into.c_str(), c.ok, c.sync));
+    EXPECT_NE(0, access(tmp.c_str(), F_OK));
+    if (c.after)
+      EXPECT_EQ(c.after, testReadFile(target));
+    else
+      EXPECT_EQ("x", testReadFile(into + "/inside"));
+  }
+}

@@ -326,20 +326,16 @@ int imgWriterClose(imgWriterDef *w)
   if (!w->f)
     return 0;
   imgWriterFlush(w);
-  if (fflush(w->f) != 0)
-    w->failed = 1;
-  if (fclose(w->f) != 0)
-    w->failed = 1;
-  w->f = NULL;
-  int ok = !w->failed;
+  int ok;
   if (w->tmpPath) {
-    if (ok && rename(w->tmpPath, w->path) != 0)
-      ok = 0;
-    if (!ok)
-      unlink(w->tmpPath);
-  } else if (!ok && w->created) {
-    unlink(w->path);
+    ok = fileReplaceWith(w->f, w->tmpPath, w->path, !w->failed, 0);
+  } else {
+    ok = !w->failed && fflush(w->f) == 0;
+    ok = fclose(w->f) == 0 && ok;
+    if (!ok && w->created)
+      unlink(w->path);
   }
+  w->f = NULL;
   imgWriterRelease(w);
   return ok;
 }

@@ -542,6 +542,21 @@ FILE *fileOpen(const char *path, const char *mode)
   return f;
 }
 
+int fileReplaceWith(FILE *f, const char *tmp, const char *target, int ok, int sync)
+{
+  if (fflush(f) != 0 || ferror(f))
+    ok = 0;
+  if (ok && sync && fsync(fileno(f)) != 0 && errno != EINVAL && errno != EROFS)
+    ok = 0;
+  if (fclose(f) != 0)
+    ok = 0;
+  if (ok && rename(tmp, target) != 0)
+    ok = 0;
+  if (!ok)
+    unlink(tmp);
+  return ok;
+}
+
 // ---- Default callbacks ------------------------------------------------------
 
 int ignoreEvent(...) { return 1; }

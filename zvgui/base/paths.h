@@ -66,5 +66,12 @@ void listDirectory(char ***dirs, char ***files);
 // component is retried case-insensitively (names written on Windows).
 FILE *fileOpen(const char *path, const char *mode);
 
+// Finishes a file written under the temporary name tmp: flushes and closes f
+// (and syncs it to the disk first when sync is set; devices and file systems
+// that cannot sync are let through), then renames tmp over target.  When ok is
+// 0 on entry or any step fails, tmp is removed and target keeps its old
+// contents.  1 when target now holds the new file.
+int fileReplaceWith(FILE *f, const char *tmp, const char *target, int ok, int sync);
+
 int ignoreEvent(...);
 int noAction(...);

@@ -1,15 +1,14 @@
 // The resource table and its text file.
 #include "resource.h"
 
-#include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "imgfile.h"
 #include "list.h"
+#include "paths.h"
 #include "raster.h"
 #include "zvmem.h"
 
@@ -426,16 +425,5 @@ int rcSave(const char *path, rcDef *rc)
     rcForEachEntry(rc, rcAppendUnseen, &a);
     ok = a.ok;
   }
-  if (fflush(out) != 0 || ferror(out))
-    ok = 0;
-  // Devices and some file systems cannot sync; their write errors showed above.
-  if (ok && fsync(fileno(out)) != 0 && errno != EINVAL && errno != EROFS)
-    ok = 0;
-  if (fclose(out) != 0)
-    ok = 0;
-  if (ok && rename(tmp.c_str(), target.c_str()) != 0)
-    ok = 0;
-  if (!ok)
-    unlink(tmp.c_str());
-  return ok;
+  return fileReplaceWith(out, tmp.c_str(), target.c_str(), ok, 1);
 }

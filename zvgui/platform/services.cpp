@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "paths.h"
 #include "wingraph.h"
 #include "zvmem.h"
 
@@ -357,13 +358,7 @@ int writeRegistry(const char *product, const char *valueName, const char *value)
   for (const std::string &line : lines)
     if (fprintf(out, "%s\n", line.c_str()) < 0)
       ok = 0;
-  if (fclose(out) != 0)
-    ok = 0;
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0)
-    ok = 0;
-  if (!ok)
-    unlink(tmp.c_str());
-  return ok;
+  return fileReplaceWith(out, tmp.c_str(), path.c_str(), ok, 0);
 }
 
 void registrySetTestPaths(const char *systemFile, const char *exePath)

@@ -56,13 +56,7 @@ int saveFile(const std::string &path, const std::string &tmp, const std::string 
   if (!f)
     return 0;
   int ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = fflush(f) == 0 && ok;
-  ok = fclose(f) == 0 && ok;
-  if (ok && rename(tmp.c_str(), path.c_str()) != 0)
-    ok = 0;
-  if (!ok)
-    remove(tmp.c_str());
-  return ok;
+  return fileReplaceWith(f, tmp.c_str(), path.c_str(), ok, 0);
 }
 
 int saveBeside(const std::string &path, const std::string &data) { return saveFile(path, path + ".tmp", data); }
