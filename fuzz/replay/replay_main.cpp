@@ -58,5 +58,10 @@ int main(int argc, char **argv)
     }
   }
   printf("replayed %d inputs\n", files);
+  if (files == 0) {
+    // An empty or misplaced corpus would otherwise pass without testing anything.
+    fprintf(stderr, "no inputs to replay\n");
+    return 1;
+  }
   return bad ? 1 : 0;
 }

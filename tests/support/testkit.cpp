@@ -1,7 +1,10 @@
 #include "testkit.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +12,13 @@
 #include "raster.h"
 
 static int leakCheckOff;
+
+// Folders testTempDir made since the last testRemoveTempDirs.
+static std::vector<std::string> &tempDirs()
+{
+  static std::vector<std::string> dirs;
+  return dirs;
+}
 
 std::string testDataPath(const std::string &name) { return std::string(ZV_TEST_DATA) + "/" + name; }
 std::string testOutPath(const std::string &name) { return std::string(ZV_TEST_OUT) + "/" + name; }
@@ -23,7 +33,38 @@ std::string testTempDir(const std::string &name)
   dir += suffix;
   mkdir(testOutPath("").c_str(), 0755);
   mkdir(dir.c_str(), 0755);
+  tempDirs().push_back(dir);
   return dir;
+}
+
+// Removes name in the folder at, descending relative to each folder's
+// handle so that chains deeper than PATH_MAX go too.
+static void removeAt(int at, const char *name)
+{
+  if (unlinkat(at, name, 0) == 0)
+    return;
+  int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (fd < 0)
+    return;
+  if (DIR *d = fdopendir(fd)) {
+    std::vector<std::string> names;
+    while (struct dirent *e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+        names.push_back(e->d_name);
+    for (const std::string &n : names)
+      removeAt(dirfd(d), n.c_str());
+    closedir(d);
+  } else {
+    close(fd);
+  }
+  unlinkat(at, name, AT_REMOVEDIR);
+}
+
+void testRemoveTempDirs()
+{
+  for (const std::string &dir : tempDirs())
+    removeAt(AT_FDCWD, dir.c_str());
+  tempDirs().clear();
 }
 
 int testEnterTempDir(const std::string &name, std::string *dir, std::string *oldCwd)

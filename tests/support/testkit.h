@@ -15,7 +15,10 @@ std::string testDataPath(const std::string &name);
 std::string testOutPath(const std::string &name);
 
 // A fresh empty folder under the test output folder, named after the test.
+// The test main removes it, with everything in it, when the test ends.
 std::string testTempDir(const std::string &name);
+// Removes every folder testTempDir made so far.
+void testRemoveTempDirs();
 
 // Makes a fresh testTempDir(name) the working folder: *dir is that folder,
 // *oldCwd the one left ("." when unknown).  1 on success, 0 when the folder

@@ -38,6 +38,7 @@ class LeakListener : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo &) override { startSerial = memAllocationCount(); }
   void OnTestEnd(const testing::TestInfo &info) override
   {
+    testRemoveTempDirs();
     if (testkitLeakCheckSuspended())
       return;
     leakScanDef scan{startSerial, 0, std::string()};
