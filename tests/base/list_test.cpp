@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <stdint.h>
 
 #include <algorithm>
@@ -47,6 +48,19 @@ TEST(List, IdsComeFromOneSharedCounterStartingAtOne)
   listFree(&a);
   EXPECT_EQ(nullptr, a);
   EXPECT_EQ(4, listPeekNextId()) << "ids are never reused";
+}
+
+// Past INT_MAX the ids start again at 1; 0 ("none") is never given.
+TEST(List, IdsWrapToOneAfterIntMax)
+{
+  listResetIdsForTests(INT_MAX - 1);
+  listDef *a = NULL;
+  EXPECT_EQ(INT_MAX - 1, listAdd(&a, iv(1)));
+  EXPECT_EQ(INT_MAX, listAdd(&a, iv(2)));
+  EXPECT_EQ(1, listAdd(&a, iv(3)));
+  EXPECT_EQ(2, listPeekNextId());
+  listFree(&a);
+  listResetIdsForTests();
 }
 
 TEST(List, AddAppendFindAndRemove)

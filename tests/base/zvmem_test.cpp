@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "testkit.h"
 #include "zvmem.h"
@@ -36,7 +37,7 @@ class MemDevMode : public testing::Test {
 
 TEST(Mem, SizeZeroGivesNullAndCountsNothing)
 {
-  int before = memAllocationCount();
+  int64_t before = memAllocationCount();
   EXPECT_EQ(nullptr, memAlloc(0));
   EXPECT_EQ(nullptr, memAlloc(-3));
   EXPECT_EQ(before, memAllocationCount());
@@ -63,6 +64,65 @@ TEST(Mem, BlocksAreAlignedTrackedAndFreed)
   EXPECT_STREQ("abc", s);
   memFree(s);
   EXPECT_EQ(nullptr, memStrdup(NULL));
+}
+
+void noteSerial(const void *ptr, int64_t, const char *, int, int64_t serial, void *ctx)
+{
+  std::pair<const void *, int64_t> *want = (std::pair<const void *, int64_t> *)ctx;
+  if (ptr == want->first)
+    want->second = serial;
+}
+
+int64_t serialOf(const void *p)
+{
+  std::pair<const void *, int64_t> want(p, -1);
+  memForEachLive(noteSerial, &want);
+  return want.second;
+}
+
+// Long sessions pass 2^31 allocations: the counter and the serials must go on
+// growing (an int counter overflowed there, aborting under the test flags).
+TEST(Mem, SerialsKeepGrowingPastTwoToThe31)
+{
+  int64_t from = memAllocationCount() + ((int64_t)1 << 31) - 2;
+  memSetNextSerialForTests(from);
+  void *p[4];
+  for (void *&q : p)
+    q = memAlloc(8);
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(from + i, serialOf(p[i]));
+  EXPECT_EQ(from + 4, memAllocationCount());
+  EXPECT_GT(memAllocationCount(), (int64_t)INT32_MAX);
+  for (void *q : p)
+    memFree(q);
+}
+
+// The switch fails exactly the n-th allocation from now, once, and says when
+// it has happened.
+TEST(Mem, FailNthFailsThatAllocationOnly)
+{
+  int64_t live = memLiveBlocks();
+  memFailNth(3);
+  EXPECT_TRUE(memFailPending());
+  void *a = memAlloc(8), *b = memCalloc(2, 8);
+  EXPECT_NE(nullptr, a);
+  EXPECT_NE(nullptr, b);
+  EXPECT_EQ(nullptr, memAlloc(0)) << "a refused size does not count";
+  EXPECT_TRUE(memFailPending());
+  EXPECT_EQ(nullptr, memStrdup("third"));
+  EXPECT_FALSE(memFailPending());
+  void *c = memAlloc(8);
+  EXPECT_NE(nullptr, c) << "later allocations succeed";
+  memFree(a);
+  memFree(b);
+  memFree(c);
+  EXPECT_EQ(live, memLiveBlocks());
+  memFailNth(1);
+  memFailNth(0);
+  EXPECT_FALSE(memFailPending());
+  void *d = memAlloc(8);
+  EXPECT_NE(nullptr, d) << "0 turns the switch off";
+  memFree(d);
 }
 
 TEST(Mem, ManyLiveBlocksGrowTheTable)

@@ -540,7 +540,7 @@ TEST_F(CanvasFaceTest, NoAllocationAndBadFaces)
     all.push_back(draw3dFaceFuncs[0][k]);
   all.push_back(draw3dFaceFillOutline);
   render3dMidmapOn = 1;
-  int before = memAllocationCount();
+  int64_t before = memAllocationCount();
   for (draw3dFunc fn : all)
     draw3dCall(fn, f, m);
   EXPECT_EQ(memAllocationCount(), before);

@@ -13,12 +13,12 @@
 namespace {
 
 struct leakScanDef {
-  int fromSerial;
+  int64_t fromSerial;
   int count;
   std::string text;
 };
 
-void collect(const void *, int64_t size, const char *file, int line, int serial, void *ctx)
+void collect(const void *, int64_t size, const char *file, int line, int64_t serial, void *ctx)
 {
   leakScanDef *scan = (leakScanDef *)ctx;
   if (serial < scan->fromSerial)
@@ -26,13 +26,13 @@ void collect(const void *, int64_t size, const char *file, int line, int serial,
   scan->count++;
   if (scan->count <= 10) {
     char buf[512];
-    snprintf(buf, sizeof buf, "  block %d: %s:%d size %lld\n", serial, file ? file : "?", line, (long long)size);
+    snprintf(buf, sizeof buf, "  block %lld: %s:%d size %lld\n", (long long)serial, file ? file : "?", line, (long long)size);
     scan->text += buf;
   }
 }
 
 class LeakListener : public testing::EmptyTestEventListener {
-  int startSerial = 0;
+  int64_t startSerial = 0;
 
  public:
   void OnTestStart(const testing::TestInfo &) override { startSerial = memAllocationCount(); }

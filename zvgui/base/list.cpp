@@ -1,6 +1,7 @@
 // Lists and the chained hash table built on them.
 #include "list.h"
 
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -8,7 +9,8 @@
 
 namespace {
 
-// Shared by every list; 0 is never given out so it can mean "none".
+// Shared by every list; 0 is never given out so it can mean "none".  After
+// INT_MAX the counter starts again at 1 rather than overflowing.
 int nextId = 1;
 
 listDef *nodeNew(void *item, listDef *next, const char *file, int line)
@@ -17,7 +19,8 @@ listDef *nodeNew(void *item, listDef *next, const char *file, int line)
   if (!n)
     return NULL;
   n->item = item;
-  n->id = nextId++;
+  n->id = nextId;
+  nextId = nextId == INT_MAX ? 1 : nextId + 1;
   n->next = next;
   return n;
 }
@@ -253,7 +256,7 @@ void listConcat(listDef **head, listDef *other)
 
 int listPeekNextId() { return nextId; }
 
-void listResetIdsForTests() { nextId = 1; }
+void listResetIdsForTests(int next) { nextId = next > 0 ? next : 1; }
 
 // ---- Hash tables -------------------------------------------------------------
 

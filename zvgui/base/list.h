@@ -8,7 +8,7 @@
 
 struct listDef {
   void *item;      // the element
-  int id;          // from the shared id counter, never reused
+  int id;          // from the shared id counter; 0 never, wraps to 1 after INT_MAX
   listDef *next;   // NULL at the end
 };
 
@@ -38,8 +38,8 @@ void listConcat(listDef **head, listDef *other);
 
 // The next id the shared counter will give (tests).
 int listPeekNextId();
-// Tests only: restart the shared id counter at 1.
-void listResetIdsForTests();
+// Tests only: restart the shared id counter at next (1 unless given).
+void listResetIdsForTests(int next = 1);
 
 struct hashDef {
   int nbBuckets;              // at least 1

@@ -6,7 +6,7 @@
 //   offset  size  meaning
 //   0       40    tracking node (see memNodeDef)
 //   40      4     unused
-//   44      4     front guard 35 69 AC 35 ("raw" points here)
+//   44      4     front guard 35 69 AC 35 ("raw" points here, rawOf(node))
 //   48      size  the caller's bytes
 //   48+size 4     back guard 35 69 AC 35, right after the caller's bytes
 //
@@ -24,11 +24,10 @@
 namespace {
 
 struct memNodeDef {
-  unsigned char *raw;   // front guard address
+  int64_t serial;       // allocation counter value when made (64-bit: never wraps)
   int64_t size;         // caller's size
   const char *file;     // allocation site (caller's string constant)
   int line;
-  int serial;           // allocation counter value when made
   memNodeDef *next;     // next node in the same bucket
 };
 static_assert(sizeof(memNodeDef) == 40, "node fits before the guard");
@@ -37,6 +36,9 @@ const int kHeader = 48;   // bytes before the caller's area
 const int kGuardAt = 44;  // front guard offset in the malloc block
 const unsigned char kGuard[4] = {0x35, 0x69, 0xAC, 0x35};
 const int kInitialBuckets = 16384;
+
+// The front guard sits at a fixed offset from the node that starts its block.
+unsigned char *rawOf(memNodeDef *n) { return (unsigned char *)n + kGuardAt; }
 
 struct memStateDef {
   memNodeDef **buckets;
@@ -47,7 +49,8 @@ struct memStateDef {
   int boxSwitch;
   int initialised;
   FILE *dbg;
-  int counter;
+  int64_t counter;
+  int64_t failIn;  // test switch: the failIn-th allocation from now fails; 0 = off
   memBoxHook box;
   int atexitDone;
 };
@@ -81,7 +84,7 @@ void growTable()
     memNodeDef *n = st.buckets[i];
     while (n) {
       memNodeDef *next = n->next;
-      int64_t b = bucketOf(n->raw, nb);
+      int64_t b = bucketOf(rawOf(n), nb);
       n->next = nbk[b];
       nbk[b] = n;
       n = next;
@@ -118,7 +121,7 @@ memNodeDef *findNode(const unsigned char *raw, memNodeDef ***link)
   if (!st.buckets)
     return NULL;
   memNodeDef **l = &st.buckets[bucketOf(raw, st.nbBuckets)];
-  while (*l && (*l)->raw != raw)
+  while (*l && rawOf(*l) != raw)
     l = &(*l)->next;
   if (link)
     *link = l;
@@ -157,15 +160,16 @@ void *memAlloc(int64_t size, const char *file, int line)
     showBox("MEMORY: Allocation Failed");
     return NULL;
   }
-  unsigned char *m = (unsigned char *)malloc((size_t)(kHeader + ((size + 7) & ~(int64_t)7) + 8));
+  unsigned char *m = NULL;
+  if (st.failIn == 0 || --st.failIn > 0)
+    m = (unsigned char *)malloc((size_t)(kHeader + ((size + 7) & ~(int64_t)7) + 8));
   if (!m) {
     dbgPrintf("#block allocation failed. file: %s, line %d; size %lld\n", safeName(file), line, (long long)size);
     showBox("MEMORY: Allocation Failed");
     return NULL;
   }
   memNodeDef *n = (memNodeDef *)m;
-  unsigned char *raw = m + kGuardAt;
-  n->raw = raw;
+  unsigned char *raw = rawOf(n);
   n->size = size;
   n->file = file;
   n->line = line;
@@ -273,13 +277,13 @@ void memReport()
   for (int64_t b = 0; st.buckets && b < st.nbBuckets; b++)
     for (memNodeDef *n = st.buckets[b]; n; n = n->next) {
       listed++;
-      fprintf(st.dbg, "%03d; block %d; file: %s; line %d; size %lld\n", listed, n->serial, safeName(n->file), n->line,
-              (long long)n->size);
+      fprintf(st.dbg, "%03d; block %lld; file: %s; line %d; size %lld\n", listed, (long long)n->serial,
+              safeName(n->file), n->line, (long long)n->size);
     }
   if (listed > 0)
     showBox("MEMORY: there is some unfreed memory blocks");
   fprintf(st.dbg, "=> %d blocks\n", listed);
-  fprintf(st.dbg, "num allocations = %d\n", st.counter);
+  fprintf(st.dbg, "num allocations = %lld\n", (long long)st.counter);
   fclose(st.dbg);
   st.dbg = NULL;
   st.initialised = 0;
@@ -320,7 +324,12 @@ char *sysStrdup(const char *s)
 int64_t memBytesAllocated() { return st.current; }
 int64_t memPeakAllocated() { return st.peak; }
 int64_t memLiveBlocks() { return st.nbLive; }
-int memAllocationCount() { return st.counter; }
+int64_t memAllocationCount() { return st.counter; }
+
+void memSetNextSerialForTests(int64_t next) { st.counter = next; }
+
+void memFailNth(int64_t n) { st.failIn = n > 0 ? n : 0; }
+int memFailPending() { return st.failIn > 0; }
 
 int memIsLive(const void *ptr)
 {
@@ -333,7 +342,7 @@ void memForEachLive(memVisitFn fn, void *ctx)
 {
   for (int64_t b = 0; st.buckets && b < st.nbBuckets; b++)
     for (memNodeDef *n = st.buckets[b]; n; n = n->next)
-      fn(n->raw + 4, n->size, n->file, n->line, n->serial, ctx);
+      fn(rawOf(n) + 4, n->size, n->file, n->line, n->serial, ctx);
 }
 
 void memSetBoxHook(memBoxHook hook) { st.box = hook; }
@@ -345,4 +354,5 @@ void memResetForTests()
   st.dbg = NULL;
   st.initialised = 0;
   st.boxSwitch = 0;
+  st.failIn = 0;
 }

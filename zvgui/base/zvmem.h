@@ -50,11 +50,12 @@ char *sysStrdup(const char *s);
 int64_t memBytesAllocated();
 int64_t memPeakAllocated();
 int64_t memLiveBlocks();
-int memAllocationCount();
+int64_t memAllocationCount();
 // 1 when ptr is a live tracked block.
 int memIsLive(const void *ptr);
 // Calls fn for every live block, in bucket order.
-typedef void (*memVisitFn)(const void *ptr, int64_t size, const char *file, int line, int serial, void *ctx);
+typedef void (*memVisitFn)(const void *ptr, int64_t size, const char *file, int line, int64_t serial,
+                           void *ctx);
 void memForEachLive(memVisitFn fn, void *ctx);
 
 // The message box the allocator shows for its first problem; the platform layer
@@ -62,6 +63,16 @@ void memForEachLive(memVisitFn fn, void *ctx);
 typedef void (*memBoxHook)(const char *text);
 void memSetBoxHook(memBoxHook hook);
 
+// Tests: the serial the next block gets (to check the counter past 2^31).
+void memSetNextSerialForTests(int64_t next);
+
+// Tests: the n-th memAlloc from now (n >= 1) fails as if memory ran out; the
+// others succeed.  0 turns the switch off.  memFailPending is 1 while the
+// failure has not happened yet, so a loop over n = 1, 2, ... stops at the
+// first n the operation does not reach.
+void memFailNth(int64_t n);
+int memFailPending();
+
 // Tests: closes "mem.dbg" and clears the initialised flag so memInit reads the
-// environment again.  Live blocks stay tracked.
+// environment again, and turns memFailNth off.  Live blocks stay tracked.
 void memResetForTests();
