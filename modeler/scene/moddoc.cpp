@@ -1,0 +1,57 @@
+// The document record and the selection records.
+#include "moddoc.h"
+
+#include <string.h>
+
+#include "modobj.h"
+#include "scenemat.h"
+#include "sceneint.h"
+#include "texture.h"
+
+modDocDef modDoc;
+
+void modDocReset()
+{
+  modDocDef *d = &modDoc;
+  listFreeWith(&d->selection, selectionFreeItem);
+  listFreeWith(&d->objects, modObjFreeItem);
+  listFreeWith(&d->lights, lightFreeItem);
+  listFreeWith(&d->cameras, cameraFreeItem);
+  listFreeWith(&d->materials, sceneMaterialFreeItem);
+  listFreeWith(&d->textures, textureFreeItem);
+  rasterFree(d->icon);
+  sceneFree(d->povText);
+  sceneFree(d->ribText);
+  sceneFree(d->fileName);
+  sceneFree(d->rcPath);
+  modObjFree(d->clipObject);
+  obj3dFree(d->blobPreviewMesh);
+  listFree(&d->uvSelection);
+  memset(d, 0, sizeof *d);
+}
+
+selectionDef *selectionNew(modObjDef *object)
+{
+  selectionDef *s = (selectionDef *)memCalloc(1, sizeof(selectionDef));
+  if (!s)
+    return NULL;
+  s->object = object;
+  if (object)
+    s->face = object->mesh.faces;
+  return s;
+}
+
+void selectionFree(selectionDef *sel)
+{
+  sceneFree(sel);
+}
+
+void selectionFreeItem(void *sel)
+{
+  selectionFree((selectionDef *)sel);
+}
+
+void selectionClear(modDocDef *doc)
+{
+  listFreeWith(&doc->selection, selectionFreeItem);
+}

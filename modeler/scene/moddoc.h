@@ -1,0 +1,182 @@
+// The document record: the one global editing state of the program (scene
+// lists, selection, undo ring, clipboard, current tool and start-up
+// settings, and the working state of every editing mode), the selection
+// record and the operations that compute on the selection.
+//
+// Rows of working state that belong to an editing mode are grouped where
+// that mode's module keeps them; modes add their fields in their group.
+#pragma once
+
+#include <stdint.h>
+
+#include "list.h"
+#include "obj3d.h"
+#include "raster.h"
+#include "scenelight.h"
+
+struct modObjDef;
+struct boneDef;
+struct keyframeDef;
+struct morphTargetDef;
+struct txtProjDef;
+struct shapeSetDef;
+struct shape2dDef;
+struct curve2dPointDef;
+struct curve3dDef;
+struct blobDef;
+struct raytraceDef;
+struct textureGeneratorDef;
+struct modelScriptDef;
+
+// Selection kinds (modDocDef.selKind).
+enum {
+  SEL_OBJECTS = 0,
+  SEL_FACES = 1,
+  SEL_VERTICES = 2,
+  SEL_BLOB = 3,
+  SEL_BONE_WEIGHT = 4,
+  SEL_CURVE3D = 5,
+  SEL_SHAPES = 6,
+  SEL_SHAPE_POINTS = 7,
+  SEL_LIGHTS = 8,
+  SEL_CAMERAS = 9,
+  SEL_PATCH = 10,
+  SEL_EDGES = 11,
+  SEL_KIND_COUNT = 12,
+};
+
+// One selected thing; unused fields NULL or 0.
+struct selectionDef {
+  modObjDef *object;          // the object, or the owner of the selected element
+  face3dDef *face;            // kind 1; the object's first face when made
+  int index;                  // vertex, edge, blob component or curve point
+  boneDef *bone;
+  shape2dDef *shape;          // kinds 6 and 7
+  curve2dPointDef *shapePoint;  // kind 7
+  sceneLightDef *light;
+  cameraDef *camera;
+};
+
+// One step of the undo ring (the shell's undo module fills and frees it).
+struct undoObjectDef {
+  modObjDef *copy;            // owned deep copy
+  int listId;                 // id of the object's node in the scene list
+};
+struct undoEntryDef {
+  int kind;                   // 0 added, 1 changed, 2 deleted, 3 shapes, 4 curve, 5 blob
+  char *message;              // owned
+  int nObjects;
+  undoObjectDef *objects;     // owned
+  shapeSetDef *shapes;        // owned copy
+  shape2dDef *shape;          // into shapes
+  curve3dDef *curve;          // owned copy
+  blobDef *blob;              // owned copy
+  int returnToolId;
+  int savedToolId;
+};
+enum { UNDO_RING_SIZE = 32 };
+
+// The script texture generators (the materials library owns the functions).
+struct textureGeneratorListDef {
+  int count;
+  textureGeneratorDef **generators;
+};
+
+// The document's perspective camera: the leading part of a cameraDef.
+struct viewCameraDef {
+  point3dDef position;
+  point3dDef direction;
+  point3dDef up;
+};
+
+struct modDocDef {
+  listDef *objects;           // modObjDef, newest first; owned
+  listDef *lights;            // sceneLightDef; owned
+  listDef *cameras;           // cameraDef; owned
+  listDef *materials;         // rawMaterialDef; owned but for the two built-in ones
+  listDef *textures;          // textureDef; owned
+  rasterDef *icon;            // icon of the scene file; owned
+  modelScriptDef *paramScript;  // script whose parameter panel is open
+  char *povText;              // owned user POV-Ray text of the scene
+  char *ribText;              // owned user RIB text
+  viewCameraDef viewCamera;   // perspective view and ray-tracer camera
+  int objectCounter;          // appended to new object names ("%s%03d")
+
+  // -- texture-projector vertex tools (animation and projector editing)
+
+  int shapeFromObject;        // 2D-shape editor opened by an object command
+  shapeSetDef *shapeSet;      // the 2D shapes being edited
+  shape2dDef *selectedShape;  // the shape of shapeSet being edited
+  curve3dDef *curve3d;        // the 3D curve being edited
+
+  // -- 2D-shape, 3D-curve and object-creation tools
+
+  blobDef *blob;              // the blob being edited
+  float blobPreviewStep;      // preview resolution
+  int blobPreviewOn;
+  obj3dDef *blobPreviewMesh;  // owned
+
+  // -- plane-selection and deformer tools
+
+  float mirorThickness;
+
+  // -- polygon-on-face tool
+
+  modObjDef *animObject;      // object whose skeleton the animation mode edits
+  keyframeDef *animKeyframe;  // working keyframe of the animation mode
+  int animSequenceIndex;      // -1 none
+  int animKeyframeIndex;      // -1 none
+  keyframeDef *animKeyClipboard;
+  int animStopRequest;
+  modObjDef *morphObject;
+  morphTargetDef *morphTarget;
+  modObjDef *projectorObject;
+  txtProjDef *currentProjector;
+  int splineRes;
+  float gridStep[3];
+  float grabRadius;
+  int editExisting;
+  raytraceDef *raytrace;      // owned ray-tracing job
+  shapeSetDef *clipShapes;    // Edit clipboard, owned
+  curve3dDef *clipCurve;      // owned
+  modObjDef *clipObject;      // owned
+  int undoStart;              // ring index of the oldest entry
+  int undoCount;              // 0..32
+  undoEntryDef undoRing[UNDO_RING_SIZE];
+  int toolId;                 // current tool; -1 during shutdown
+  int morphSelectKind;
+  int savedToolId;
+  int iconEditMode;
+  int pendingTool;
+  int pendingToolId;
+  int (*pendingCancel)();
+  int renderer;               // renderer / 8 is the face draw mode of new meshes
+  int selKind;                // SEL_...
+  listDef *selection;         // selectionDef; owned
+  listDef *uvSelection;
+  char *fileName;             // owned path of the current scene file, or NULL
+  int iconSize;               // toolbox icon size, 16..32
+  uint8_t hideShortcut;
+  uint8_t show3dGrid;
+  float grid3dStep;
+  float grid3dSize;
+  char *rcPath;               // owned
+  int developer;
+  textureGeneratorListDef textureGenerators;  // owned
+};
+
+// The one document.
+extern modDocDef modDoc;
+// Tests: frees the scene part of modDoc (objects, lights, cameras, materials
+// but the built-in two, textures, icon, texts, selection, file name, clip
+// object) and zeroes the whole record.
+void modDocReset();
+
+// A zeroed record with object set and, for an object with faces, face set to
+// its first face.  NULL when memory runs out.
+selectionDef *selectionNew(modObjDef *object);
+void selectionFree(selectionDef *sel);
+// The list deleter form.
+void selectionFreeItem(void *sel);
+// Empties doc's selection list, freeing its records.
+void selectionClear(modDocDef *doc);

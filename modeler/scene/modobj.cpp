@@ -1,0 +1,318 @@
+// Scene objects: creation from a finished mesh, deep copy, release, the
+// derived display mesh, material merging and the tools' guide shapes.
+#include "modobj.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "moddoc.h"
+#include "morph.h"
+#include "scenemat.h"
+#include "sceneint.h"
+#include "skeleton.h"
+#include "subdiv.h"
+#include "symmetry.h"
+#include "texture.h"
+
+static int docHoldsMipmap(const modDocDef *doc, const midmapDef *m)
+{
+  for (listDef *l = doc->textures; l; l = l->next)
+    if (((textureDef *)l->item)->mipmap == m)
+      return 1;
+  return 0;
+}
+
+// Gives every pyramid of the mesh that the document does not know a scene
+// texture entry named name + slot, and puts the entry's pyramid in its place.
+static void registerTextures(modDocDef *doc, obj3dDef *mesh, const char *name)
+{
+  for (int i = 0; i < mesh->nbTextures && mesh->textures; i++) {
+    midmapDef *m = mesh->textures[i];
+    if (!m || docHoldsMipmap(doc, m))
+      continue;
+    char texName[512];
+    snprintf(texName, sizeof texName, "%s%d", name ? name : "", i);
+    textureDef *tex = NULL;
+    if (m->kind == MIDMAP_GREY) {
+      morasterDef *grey = midmapToGrey(m);
+      tex = grey ? textureNewMono(texName, grey) : NULL;
+    } else {
+      rasterDef *r = midmapToRaster(m);
+      tex = r ? textureNew(texName, r) : NULL;
+    }
+    if (!tex)
+      continue;
+    listAdd(&doc->textures, tex);
+    // A pyramid may fill several slots: all of them move to the entry's, so
+    // none is left pointing at the freed one.
+    for (int k = i; k < mesh->nbTextures; k++)
+      if (mesh->textures[k] == m)
+        mesh->textures[k] = tex->mipmap;
+    midmapFree(m);
+  }
+}
+
+void modObjUpdateBounds(modObjDef *obj)
+{
+  vec3dDef min, max;
+  obj3dBoundingBox(&obj->mesh, &min, &max);
+  memset(&obj->center, 0, sizeof obj->center);
+  memset(&obj->max, 0, sizeof obj->max);
+  obj->center.x = (min.x + max.x) / 2;
+  obj->center.y = (min.y + max.y) / 2;
+  obj->center.z = (min.z + max.z) / 2;
+  obj->max.x = max.x;
+  obj->max.y = max.y;
+  obj->max.z = max.z;
+}
+
+modObjDef *modObjNew(modDocDef *doc, int type, const char *name, obj3dDef *mesh)
+{
+  if (!mesh)
+    return NULL;
+  if (mesh->nbEdges == 0 || !mesh->edges) {
+    sceneFree(mesh->edges);
+    mesh->edges = NULL;
+    mesh->nbEdges = 0;
+    obj3dBuildEdges(mesh, sceneHooks.progressUpdateEdges);
+  }
+  registerTextures(doc, mesh, name);
+  modObjDef *obj = (modObjDef *)memCalloc(1, sizeof(modObjDef));
+  if (!obj) {
+    obj3dFree(mesh);
+    return NULL;
+  }
+  sceneMeshMoveIn(&obj->mesh, mesh);
+  obj3dAssignDrawFuncs(&obj->mesh, doc->renderer / 8);
+  modObjUpdateBounds(obj);
+  obj->pivot = obj->center;
+  obj->visible = 1;
+  csg3dInit(&obj->def, type, name);
+  listAdd(&doc->objects, obj);
+  selectionClear(doc);
+  selectionDef *sel = selectionNew(obj);
+  if (sel)
+    listAdd(&doc->selection, sel);
+  doc->selKind = SEL_OBJECTS;
+  return obj;
+}
+
+modObjDef *modObjDup(const modObjDef *obj)
+{
+  if (!obj)
+    return NULL;
+  modObjDef *r = (modObjDef *)memCalloc(1, sizeof(modObjDef));
+  if (!r)
+    return NULL;
+  r->visible = 1;
+  csg3dDef *def = csg3dDup(&obj->def);
+  if (def) {
+    r->def = *def;
+    memFree(def);
+  }
+  sceneMeshMoveIn(&r->mesh, obj3dCopy(&obj->mesh));
+  if (obj->skeleton) {
+    r->skeleton = boneTreeDup(obj->skeleton);
+    sequenceListDef *seqs = sequenceListDup(&obj->sequences);
+    if (seqs) {
+      r->sequences = *seqs;
+      memFree(seqs);
+    }
+    // The copied keyframes still name the source's bones: move them to the
+    // copy's own, so nothing in the copy points into its source.
+    sequenceListRepoint(&r->sequences, obj->skeleton, r->skeleton);
+  }
+  r->center = obj->center;
+  r->max = obj->max;
+  if (obj->morphCount > 0 && obj->morphs) {
+    r->morphs = (morphTargetDef **)memCalloc(obj->morphCount, sizeof(morphTargetDef *));
+    if (r->morphs) {
+      r->morphCount = obj->morphCount;
+      for (int i = 0; i < obj->morphCount; i++)
+        r->morphs[i] = morphTargetDup(obj->morphs[i]);
+    }
+  }
+  if (obj->projectorCount > 0 && obj->projectors && sceneHooks.txtProjDup) {
+    r->projectors = (txtProjDef **)memCalloc(obj->projectorCount, sizeof(txtProjDef *));
+    if (r->projectors) {
+      r->projectorCount = obj->projectorCount;
+      for (int i = 0; i < obj->projectorCount; i++)
+        r->projectors[i] = obj->projectors[i] ? sceneHooks.txtProjDup(obj->projectors[i]) : NULL;
+    }
+  }
+  if (obj->animNode && sceneHooks.animNodeCopy)
+    r->animNode = sceneHooks.animNodeCopy(obj->animNode, r->def.name);
+  r->povText = memStrdup(obj->povText);
+  r->ribText = memStrdup(obj->ribText);
+  return r;
+}
+
+int modObjFree(modObjDef *obj)
+{
+  if (!obj)
+    return 0;
+  sceneMeshRelease(&obj->mesh);
+  csg3dFree(&obj->def);
+  boneTreeFree(obj->skeleton);
+  sequenceListClear(&obj->sequences);
+  for (int i = 0; i < obj->morphCount && obj->morphs; i++)
+    morphTargetFree(obj->morphs[i]);
+  sceneFree(obj->morphs);
+  for (int i = 0; i < obj->projectorCount && obj->projectors; i++)
+    if (obj->projectors[i] && sceneHooks.txtProjFree)
+      sceneHooks.txtProjFree(obj->projectors[i]);
+  sceneFree(obj->projectors);
+  if (obj->animNode && sceneHooks.animNodeFree)
+    sceneHooks.animNodeFree(obj->animNode);
+  obj3dFree(obj->displayMesh);
+  sceneFree(obj->povText);
+  sceneFree(obj->ribText);
+  memFree(obj);
+  return 1;
+}
+
+void modObjFreeItem(void *obj)
+{
+  modObjFree((modObjDef *)obj);
+}
+
+// ---- Display mesh ------------------------------------------------------------
+
+int modObjSymmetryPlane(const modObjDef *obj, plane3dDef *plane)
+{
+  const obj3dDef *m = &obj->mesh;
+  int ia = obj->def.intParams[CSG3D_SYM_A], ib = obj->def.intParams[CSG3D_SYM_B];
+  int ic = obj->def.intParams[CSG3D_SYM_C];
+  if (!m->vertices || ia < 0 || ib < 0 || ic < 0 || ia >= m->nbVertices || ib >= m->nbVertices ||
+      ic >= m->nbVertices)
+    return 0;
+  vec3dDef ba, bc, n;
+  vec3dSub(&ba, &m->vertices[ib], &m->vertices[ia]);
+  vec3dSub(&bc, &m->vertices[ib], &m->vertices[ic]);
+  vec3dCross(&n, &ba, &bc);
+  vec3dNormalize(&n);
+  if (n.x == 0 && n.y == 0 && n.z == 0)
+    return 0;
+  memset(plane, 0, sizeof *plane);
+  plane->normal.x = n.x;
+  plane->normal.y = n.y;
+  plane->normal.z = n.z;
+  plane->D = vec3dDot(&n, &m->vertices[ib]);
+  return 1;
+}
+
+static void markSourceFaces(obj3dDef *m)
+{
+  for (int i = 0; i < m->nbFaces; i++)
+    m->faces[i].spare = i;
+}
+
+// One subdivision pass replacing *cur (freed); 0 when it failed (*cur freed).
+static int subdivideOnce(obj3dDef **cur)
+{
+  obj3dDef *next = obj3dSubdivideCatmullClark(*cur);
+  obj3dFree(*cur);
+  *cur = next;
+  return next != NULL;
+}
+
+obj3dDef *modObjGetMesh(modObjDef *obj, int sdsLevel)
+{
+  if (!obj)
+    return NULL;
+  int type = obj->def.type;
+  obj3dDef *m = &obj->mesh;
+  obj3dDef *r = NULL;
+  if (type == CSG3D_SYMMETRICAL || type == CSG3D_SYMMETRICAL_SDS) {
+    markSourceFaces(m);
+    plane3dDef plane;
+    // A plane that no longer lies in the mesh (vertices deleted, or a damaged
+    // file) leaves the object unmirrored rather than reading past it.
+    if (modObjSymmetryPlane(obj, &plane))
+      r = obj3dSymmetrize(m, &plane, obj->def.floatParams[CSG3D_SYM_TOL]);
+    else
+      r = obj3dCopy(m);
+    if (r && type == CSG3D_SYMMETRICAL_SDS && sdsLevel > 0)
+      subdivideOnce(&r);
+  } else if (type == CSG3D_SDS) {
+    markSourceFaces(m);
+    r = sdsLevel > 0 ? obj3dSubdivideCatmullClark(m) : obj3dCopy(m);
+  } else {
+    return NULL;
+  }
+  if (type == CSG3D_SDS || type == CSG3D_SYMMETRICAL_SDS)
+    for (int level = 2; level <= sdsLevel && r; level++)
+      subdivideOnce(&r);
+  return r;
+}
+
+// ---- Materials ---------------------------------------------------------------
+
+// Same name and the same colour and shading block.
+static int sameMaterial(const rawMaterialDef *a, const rawMaterialDef *b)
+{
+  if ((a->name == NULL) != (b->name == NULL) || (a->name && strcmp(a->name, b->name) != 0))
+    return 0;
+  return memcmp(a->ambient, b->ambient, 3) == 0 && memcmp(a->diffuse, b->diffuse, 3) == 0 &&
+         memcmp(a->specular, b->specular, 3) == 0 && a->shininess == b->shininess &&
+         a->transparency == b->transparency && a->reflexivity == b->reflexivity &&
+         a->smoothGroup == b->smoothGroup && a->noShading == b->noShading && a->doubleSided == b->doubleSided;
+}
+
+void modObjMergeMaterials(modDocDef *doc, obj3dDef *mesh, listDef *materials)
+{
+  int next = 1;
+  for (listDef *l = doc->materials; l; l = l->next)
+    if (l->item && ((rawMaterialDef *)l->item)->id + 1 > next)
+      next = ((rawMaterialDef *)l->item)->id + 1;
+  for (listDef *l = materials; l; l = l->next) {
+    rawMaterialDef *m = (rawMaterialDef *)l->item;
+    if (!m)
+      continue;
+    rawMaterialDef *match = NULL;
+    for (listDef *d = doc->materials; d && !match; d = d->next)
+      if (d->item && sameMaterial((rawMaterialDef *)d->item, m))
+        match = (rawMaterialDef *)d->item;
+    if (match == m)
+      continue;
+    if (match) {
+      for (int i = 0; mesh && i < mesh->nbFaces; i++)
+        if (mesh->faces[i].material == m)
+          mesh->faces[i].material = match;
+      sceneMaterialFree(m);
+      l->item = NULL;
+    } else {
+      m->id = next++;
+      listAdd(&doc->materials, m);
+    }
+  }
+}
+
+// ---- Guide shapes ------------------------------------------------------------
+
+toolGizmoDef *toolGizmoNew(const obj3dDef *mesh, int count, const point3dDef *points)
+{
+  toolGizmoDef *g = (toolGizmoDef *)memCalloc(1, sizeof(toolGizmoDef));
+  if (!g)
+    return NULL;
+  g->mesh = obj3dCopy(mesh);
+  mat3dIdentity(&g->matrix);
+  int ok = 1;
+  g->guides = (point3dDef *)sceneCopyArray(points, count, sizeof(point3dDef), &ok);
+  g->guideCount = g->guides ? count : 0;
+  if (!ok || (mesh && !g->mesh)) {
+    toolGizmoFree(g);
+    return NULL;
+  }
+  return g;
+}
+
+int toolGizmoFree(toolGizmoDef *gizmo)
+{
+  if (!gizmo)
+    return 0;
+  sceneFree(gizmo->guides);
+  obj3dFree(gizmo->mesh);
+  memFree(gizmo);
+  return 1;
+}

@@ -1,0 +1,92 @@
+// The scene object: one polygon mesh of the scene with everything that
+// belongs to it (definition and construction history, skeleton and
+// sequences, morph targets, texture projectors, animation tracks, renderer
+// texts), its creation from a finished mesh, deep copy and release, the
+// derived display mesh of symmetric and subdivision objects, the merge of a
+// loaded mesh's materials into the scene list, and the guide shapes some view
+// tools draw.
+#pragma once
+
+#include "csg3d.h"
+#include "list.h"
+#include "obj3d.h"
+#include "plane.h"
+#include "sequence.h"
+
+struct modDocDef;
+struct boneDef;
+struct morphTargetDef;
+struct txtProjDef;
+struct animNodeDef;
+
+struct modObjDef {
+  csg3dDef def;                   // first member: an object is its definition's head;
+                                  // def.name is the object's name, def.type its type
+  boneDef *skeleton;              // owned root of the bone tree, or NULL
+  sequenceListDef sequences;      // owned animation sequences
+  obj3dDef mesh;                  // the current mesh, arrays owned; texture slots
+                                  // point at pyramids owned by scene textures
+  point3dDef center;              // bounding-box centre (x, y, z)
+  point3dDef max;                 // bounding-box maximum corner
+  point3dDef pivot;               // rotation and scaling centre of a lone selection
+  int visible;                    // 1 shown
+  int morphCount;
+  morphTargetDef **morphs;        // owned array of owned targets, or NULL
+  int projectorCount;
+  txtProjDef **projectors;        // owned array of owned projectors, or NULL
+  animNodeDef *animNode;          // owned animation tracks, or NULL
+  obj3dDef *displayMesh;          // owned derived mesh drawn instead of mesh; never copied
+  char *povText;                  // owned user text for POV-Ray exports, or NULL
+  char *ribText;                  // owned user text for RIB exports, or NULL
+};
+
+// A new object of the given type and name made from a finished mesh, pushed
+// at the front of doc's objects and made the only selection (kind objects).
+// Takes over mesh: its contents move in and the record is released, so the
+// caller's pointer is dead afterwards.  Texture slots holding pyramids the
+// document does not know yet are registered as new scene textures named
+// "<name><slot>".  NULL (mesh released) when memory runs out.
+modObjDef *modObjNew(modDocDef *doc, int type, const char *name, obj3dDef *mesh);
+// Deep copy, not added anywhere: own history, mesh (textures shared), bones,
+// sequences re-pointed at the copied bones, morphs, projectors, animation and
+// texts; visible 1, pivot (0, 0, 0), no display mesh.  NULL for NULL.
+modObjDef *modObjDup(const modObjDef *obj);
+// Frees the object and everything it owns; 0 for NULL, else 1.
+int modObjFree(modObjDef *obj);
+// The list deleter form of modObjFree.
+void modObjFreeItem(void *obj);
+// The display mesh of a symmetric (64), symmetric subdivision (65) or
+// subdivision (19) object at sdsLevel subdivision levels, every face carrying
+// the index of the face of obj's mesh it came from in its spare field; NULL
+// for other types or when memory runs out.  A symmetric object whose plane
+// vertices (i13..i15) are not in its mesh, or span no plane, gives a plain
+// copy of the mesh instead of a mirrored one.  The caller owns the result.
+obj3dDef *modObjGetMesh(modObjDef *obj, int sdsLevel);
+// Bounding box of the object's mesh into center and max.
+void modObjUpdateBounds(modObjDef *obj);
+// The plane of a symmetric object through its vertices i13, i14, i15, normal
+// (B - A) x (B - C) normalised.  0 when an index is outside the mesh or the
+// three points span no plane.
+int modObjSymmetryPlane(const modObjDef *obj, plane3dDef *plane);
+// Merges the materials (list items, NULL items skipped) that a freshly read
+// mesh uses into doc's material list: a material equal by name and colour
+// block to one in the list is replaced on the mesh's faces by that one and
+// freed (its item set NULL); any other gets the next free id and joins the
+// list at the front.  The caller frees the nodes of materials.
+void modObjMergeMaterials(modDocDef *doc, obj3dDef *mesh, listDef *materials);
+
+// A guide shape of the duplicate and projector tools.
+struct toolGizmoDef {
+  obj3dDef *mesh;                 // owned
+  mat3dDef matrix;                // placement when drawn and picked
+  mat3dDef matrix2;               // projector tools: the projector's placement
+  point3dDef point1, point2;      // projector tools: centre and size x 0.1
+  int guideCount;
+  point3dDef *guides;             // owned handles the tool drags
+};
+
+// A copy of mesh, identity matrix, copies of the count points.  NULL when
+// memory runs out.
+toolGizmoDef *toolGizmoNew(const obj3dDef *mesh, int count, const point3dDef *points);
+// Frees guides, mesh and record; 0 for NULL, else 1.
+int toolGizmoFree(toolGizmoDef *gizmo);

@@ -1,0 +1,55 @@
+// Services the scene model calls in libraries that sit above it (the script
+// host, the animation and projector editors, the shell) or that are not
+// linked to it yet (the geometry builders' shape, curve, blob, height-field
+// and equation-surface records).  Each owning library installs its functions
+// here at start-up; a NULL slot means "no such service", and the scene model
+// then neither copies nor frees records of that kind (a record of a kind
+// whose owner is absent can never have been made).
+//
+//   slot group        owner
+//   shape .. surface  geometry builders (modeler/geom)
+//   scriptParams      model scripting host (modeler/script/host)
+//   animNode          animation editing (modeler/edit)
+//   txtProj           texture projectors (modeler/render)
+//   textureGenerator  procedural textures (modeler/render)
+//   progress          shell status line (modeler/app)
+#pragma once
+
+struct shape2dDef;
+struct curve3dDef;
+struct blobDef;
+struct heightFieldDef;
+struct equaSurfaceDef;
+struct scriptParamsDef;
+struct animNodeDef;
+struct txtProjDef;
+struct textureGeneratorDef;
+
+struct sceneHooksDef {
+  shape2dDef *(*shapeCopy)(const shape2dDef *s);
+  void (*shapeFree)(shape2dDef *s);
+  curve3dDef *(*curveCopy)(const curve3dDef *c);
+  void (*curveFree)(curve3dDef *c);
+  blobDef *(*blobCopy)(const blobDef *b);
+  void (*blobFree)(blobDef *b);
+  heightFieldDef *(*heightFieldCopy)(const heightFieldDef *h);
+  void (*heightFieldFree)(heightFieldDef *h);
+  equaSurfaceDef *(*surfaceCopy)(const equaSurfaceDef *s);
+  void (*surfaceFree)(equaSurfaceDef *s);
+  scriptParamsDef *(*scriptParamsDup)(const scriptParamsDef *p);
+  void (*scriptParamsFree)(scriptParamsDef *p);
+  // Deep copy under a new name; NULL gives NULL.
+  animNodeDef *(*animNodeCopy)(const animNodeDef *n, const char *name);
+  void (*animNodeFree)(animNodeDef *n);
+  txtProjDef *(*txtProjDup)(const txtProjDef *p);
+  void (*txtProjFree)(txtProjDef *p);
+  textureGeneratorDef *(*textureGeneratorDup)(const textureGeneratorDef *g);
+  void (*textureGeneratorFree)(textureGeneratorDef *g);
+  // "Update edges :" progress of the shell while a new object's edges are built.
+  void (*progressUpdateEdges)(int done, int total);
+};
+
+// The one table; every slot NULL until its owner fills it.
+extern sceneHooksDef sceneHooks;
+// Tests: every slot back to NULL.
+void sceneHooksReset();

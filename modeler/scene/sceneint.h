@@ -1,0 +1,21 @@
+// Helpers shared by the scene model's files.
+#pragma once
+
+#include "obj3d.h"
+#include "zvmem.h"
+
+// Frees the arrays of a mesh record that lives inside another record and
+// leaves it zeroed (an empty mesh).
+void sceneMeshRelease(obj3dDef *mesh);
+// Moves a heap mesh's contents into an embedded record and releases the
+// heap record.  NULL leaves dst empty.
+void sceneMeshMoveIn(obj3dDef *dst, obj3dDef *src);
+// memFree that passes over NULL quietly.
+inline void sceneFree(void *p, const char *file = __builtin_FILE(), int line = __builtin_LINE())
+{
+  if (p)
+    memFree(p, file, line);
+}
+// A new array holding a copy of n elements; NULL for none.  *ok becomes 0
+// when memory runs out.
+void *sceneCopyArray(const void *src, int64_t n, int64_t size, int *ok);

@@ -1,0 +1,45 @@
+// Scene materials: the mesh core's materials as entries of the document's
+// material list, with the model extension (procedural generator, baked
+// raster, renderer texts, link to another material) and their "extmat  "
+// and "modmat  " chunks.
+#pragma once
+
+#include <stdio.h>
+
+#include "chunk.h"
+#include "material.h"
+#include "raster.h"
+
+struct textureGeneratorDef;
+
+struct modMatDef {
+  textureGeneratorDef *generator;  // owned procedural generator, or NULL
+  float density;                   // handed to the generator; 10.0 when new
+  rasterDef *raster;               // owned texture baked from the generator, or NULL
+  int retexture;                   // material editor flags; copied, not saved
+  int modified;
+  char *povText;                   // owned, or NULL
+  char *ribText;                   // owned, or NULL
+  rawMaterialDef *linkedMaterial;  // scene material this one was assigned from; not owned
+  int linkedId;                    // while a file is read: the linked id, -1 none
+};
+
+modMatDef *modMatNew();
+void modMatFree(modMatDef *ext);
+// Copy with its own generator, raster and texts, the same link and flags;
+// linkedId not copied.  NULL gives NULL.
+modMatDef *modMatDup(const modMatDef *ext);
+// 1 when it has a generator, a POV text, a RIB text or a linked material.
+int modMatHasData(const modMatDef *ext);
+
+// Frees the extension, then the material (never the two built-in ones); NULL
+// ignored.  The material list's item deleter (sceneMaterialFreeItem).
+void sceneMaterialFree(rawMaterialDef *mat);
+void sceneMaterialFreeItem(void *mat);
+// Copy with a copy of its extension; NULL gives NULL.
+rawMaterialDef *sceneMaterialDup(const rawMaterialDef *mat);
+// dst takes src's shading (colours, shininess, transparency, reflexivity,
+// flags and the two script bytes; id, name and smooth group kept) and, when
+// src has an extension, a copy of it linked to src; when src has none, dst's
+// extension loses its generator, raster and texts.
+void sceneMaterialAssign(rawMaterialDef *dst, const rawMaterialDef *src);

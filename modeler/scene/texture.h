@@ -1,0 +1,36 @@
+// Scene textures: the entries of the document's texture list, each an image
+// and the mip-map pyramid that meshes hold in their texture slots, and the
+// "texture " chunk.
+#pragma once
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "chunk.h"
+#include "midmap.h"
+#include "raster.h"
+
+enum { TEXTURE_COLOR = 2, TEXTURE_MONO = 3 };
+
+struct textureDef {
+  rasterDef *raster;        // owned 32-bit image (grey RGB for a mono entry); may be NULL
+  int kind;                 // TEXTURE_COLOR or TEXTURE_MONO
+  midmapDef *mipmap;        // owned; meshes point at it, so its address never changes
+  char *name;               // owned
+  uint8_t generated;        // 1: made by a procedural generator
+  uint8_t data1, data2;     // free for scripts; not saved
+};
+
+// A colour entry taking over raster; its pyramid is built from a copy.
+// NULL (raster freed) when memory runs out.
+textureDef *textureNew(const char *name, rasterDef *raster);
+// A monochrome entry from a grey raster, which is consumed.
+textureDef *textureNewMono(const char *name, morasterDef *grey);
+// Frees raster, pyramid, name and entry; 0 for NULL, else 1.
+int textureFree(textureDef *tex);
+void textureFreeItem(void *tex);
+// Rebuilds the pyramid from the image, keeping the pyramid record's address.
+// A grey level of an image whose pixels are all grey (R = G = B) is taken
+// as it is; other images go through the weighted grey conversion.  0 for
+// NULL, an entry without image or when memory runs out (pyramid unchanged).
+int textureUpdateMipmaps(textureDef *tex);
