@@ -1,10 +1,15 @@
 // Codec benchmark on 2048 x 2048 pictures.
 //   GIF decode: gifReadMem against giflib's DGifSlurp plus the palette lookup
-//   into 32-bit pixels, both from the same bytes in memory (made by giflib).
-//   PCX, TGA and BMP writers: ours against ImageMagick's convert writing the
-//   same picture.  convert's time for the format less its time to read the
-//   picture and write nothing ("null:") estimates its encoder alone.
-// Each time is the best of several runs.  The last line gives the ratios.
+//   into 32-bit pixels, both from the same bytes in memory (made by giflib);
+//   both decoded pictures must be the same (their checksums are counted).
+//   TGA and BMP writers: ours against ImageMagick's convert writing the same
+//   picture.  convert's time for the format less its time to read the
+//   picture and write nothing ("null:") estimates its encoder alone.  Both
+//   files are read back with our reader and must hold the same picture.
+// PCX is left out: ours always writes 256 colours, convert keeps more as a
+// 24-bit file or reduces them with its own quantiser, so no pair of runs does
+// the same work.  Run by benchrun.h: each sample in its own process; the last
+// line is the time ratio ours / peer.
 #include <fcntl.h>
 #include <math.h>
 #include <spawn.h>
@@ -21,6 +26,7 @@
 
 #include <gif_lib.h>
 
+#include "benchrun.h"
 #include "imgfile.h"
 #include "raster.h"
 
@@ -30,17 +36,20 @@ namespace {
 
 const int kSide = 2048;
 
-double bestMs(int runs, const std::function<void()> &fn)
+double secondsOf(const std::function<void()> &fn)
 {
-  double best = 1e30;
-  for (int i = 0; i < runs; i++) {
-    auto t0 = std::chrono::steady_clock::now();
-    fn();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    if (ms < best)
-      best = ms;
-  }
-  return best;
+  auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A checksum of the pixels, so both sides are seen to make the same picture.
+long pixelSum(const uint32_t *px, size_t n)
+{
+  uint64_t h = 1469598103934665603ULL;
+  for (size_t i = 0; i < n; i++)
+    h = (h ^ (px[i] & 0xFFFFFF)) * 1099511628211ULL;
+  return (long)(h >> 2);
 }
 
 // A photo-like picture: smooth gradients, edges and a little noise, so it has
@@ -171,81 +180,82 @@ void writePpm(const rasterDef *r, const std::string &path)
   fclose(f);
 }
 
-}  // namespace
+long runGif(int side, long, char *, int)
+{
+  std::string gif = makeGif();
+  if (side == BENCH_PEER) {
+    benchStart();
+    std::vector<uint32_t> px = giflibDecode(gif);
+    benchStop();
+    return pixelSum(px.data(), px.size());
+  }
+  benchStart();
+  rasterDef *r = gifReadMem((const uint8_t *)gif.data(), gif.size());
+  benchStop();
+  long sum = r ? pixelSum(r->pixels, (size_t)r->width * r->height) : 0;
+  rasterFree(r);
+  return sum;
+}
 
-int main()
+// The sum of the rows' checksums: the same picture with its rows in either
+// order.  convert writes the rows of a TGA top first under a header that says
+// bottom first (and reads its own files the same way), so its TGA comes back
+// upside down; the encoder's work is the same.
+long rowSum(const rasterDef *r)
+{
+  uint64_t sum = 0;
+  for (int y = 0; y < r->height; y++)
+    sum += (uint64_t)pixelSum(r->pixels + (size_t)y * r->width, (size_t)r->width);
+  return (long)(sum >> 2);
+}
+
+// Writes the photo with ours or convert; returns rowSum of the file read
+// back.
+template <int bmp>
+long runWriter(int side, long, char *note, int noteSize)
 {
   char dirTemplate[] = "/tmp/zvcodecbench.XXXXXX";
   if (!mkdtemp(dirTemplate))
-    return 1;
-  std::string dir = dirTemplate;
-  std::string ratios;
-  double logSum = 0;
-  int nRatios = 0;
-  auto addRatio = [&](const char *name, double ours, double peer) {
-    char buf[64];
-    snprintf(buf, sizeof buf, " %s %.2f", name, ours / peer);
-    ratios += buf;
-    logSum += log(ours / peer);
-    nRatios++;
-  };
-
-  std::string gif = makeGif();
-  std::vector<uint32_t> ref = giflibDecode(gif);
-  rasterDef *mine = gifReadMem((const uint8_t *)gif.data(), gif.size());
-  if (!mine || ref.size() != (size_t)kSide * kSide || memcmp(ref.data(), mine->pixels, ref.size() * 4) != 0) {
-    fprintf(stderr, "GIF decoders disagree\n");
-    return 1;
-  }
-  rasterFree(mine);
-  double oursGif = bestMs(5, [&] { rasterFree(gifReadMem((const uint8_t *)gif.data(), gif.size())); });
-  double peerGif = bestMs(5, [&] { giflibDecode(gif); });
-  printf("GIF decode %dx%d (%zu bytes): ours %.1f ms, giflib %.1f ms, ratio %.2f\n", kSide, kSide,
-         gif.size(), oursGif, peerGif, oursGif / peerGif);
-  addRatio("gif/giflib", oursGif, peerGif);
-
+    return 0;
+  std::string dir = dirTemplate, out = dir + (bmp ? "/out.bmp" : "/out.tga");
   rasterDef *pic = photo();
-  colorTableDef *all = rasterColorTable(pic);
-  printf("writers: %dx%d picture of %d colours\n", kSide, kSide, all ? all->count : 0);
-  colorTableFree(all);
-  std::string ppm = dir + "/in.ppm";
-  writePpm(pic, ppm);
-  bool haveConvert = runQuiet({"convert", "-version"}) == 0;
-  double convertRead = haveConvert ? bestMs(3, [&] { runQuiet({"convert", ppm, "null:"}); }) : 0;
-  if (haveConvert)
-    printf("convert reading the picture and writing nothing: %.1f ms\n", convertRead);
-  struct {
-    const char *ext;
-    int (*write)(rasterDef *, const char *);
-  } writers[] = {{"pcx", pcxWrite}, {"tga", tgaWrite}, {"bmp", bmpWrite}};
-  for (auto &w : writers) {
-    std::string ours = dir + "/ours." + w.ext, peer = dir + "/im." + w.ext;
-    double oursMs = bestMs(3, [&] { w.write(pic, ours.c_str()); });
-    if (!haveConvert) {
-      printf("%s write: ours %.1f ms; convert not installed\n", w.ext, oursMs);
-      continue;
+  if (side == BENCH_OURS) {
+    benchStart();
+    (bmp ? bmpWrite : tgaWrite)(pic, out.c_str());
+    benchStop();
+  } else {
+    std::string ppm = dir + "/in.ppm";
+    writePpm(pic, ppm);
+    if (runQuiet({"convert", ppm, "null:"}) != 0) {  // also brings the program into the page cache
+      fprintf(stderr, "convert not installed (apt-get install imagemagick)\n");
+      exit(1);
     }
-    double total = bestMs(3, [&] { runQuiet({"convert", ppm, peer}); });
-    double encode = total - convertRead > 1 ? total - convertRead : 1;
-    printf("%s write: ours %.1f ms, convert %.1f ms (encoder about %.1f ms), ratio %.2f (%.2f of the whole run)\n",
-           w.ext, oursMs, total, encode, oursMs / encode, oursMs / total);
-    char name[32];
-    snprintf(name, sizeof name, "%s/convert", w.ext);
-    addRatio(name, oursMs, encode);
-  }
-  if (haveConvert) {
-    // convert keeps more than 256 colours as a 24-bit PCX; reduced to 256
-    // colours, as ours always is, it writes an 8-bit one.
-    std::string ours = dir + "/ours.pcx", peer = dir + "/im8.pcx";
-    double oursMs = bestMs(3, [&] { pcxWrite(pic, ours.c_str()); });
-    double total = bestMs(3, [&] { runQuiet({"convert", ppm, "+dither", "-colors", "256", peer}); });
-    double encode = total - convertRead > 1 ? total - convertRead : 1;
-    printf("pcx write at 256 colours: ours %.1f ms, convert -colors 256 %.1f ms (about %.1f ms), ratio %.2f\n",
-           oursMs, total, encode, oursMs / encode);
-    addRatio("pcx256/convert", oursMs, encode);
+    benchStart();
+    double read = secondsOf([&] { runQuiet({"convert", ppm, "null:"}); });
+    double total = secondsOf([&] { runQuiet({"convert", ppm, out}); });
+    benchSample.seconds = total - read > 1e-4 ? total - read : 1e-4;
+    struct rusage ru;
+    getrusage(RUSAGE_CHILDREN, &ru);
+    benchSample.extraPeakKb = ru.ru_maxrss;
+    snprintf(note, noteSize, "whole convert run %.1f ms, of it reading %.1f ms", total * 1e3, read * 1e3);
   }
   rasterFree(pic);
+  rasterDef *back = rasterLoad(out.c_str());
+  long sum = back ? rowSum(back) : 0;
+  rasterFree(back);
   runQuiet({"rm", "-rf", dir});
-  printf("ratio (ours / peer):%s; geometric mean %.2f\n", ratios.c_str(), exp(logSum / nRatios));
-  return 0;
+  return sum;
+}
+
+const benchCaseDef cases[] = {
+    {"GIF decode 2048 x 2048 (giflib; decoded pictures compared)", runGif, 0},
+    {"TGA write 2048 x 2048 (convert's encoder; files read back and compared)", runWriter<0>, 0},
+    {"BMP write 2048 x 2048 (convert's encoder; files read back and compared)", runWriter<1>, 0},
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  return benchMain(argc, argv, "codecs against giflib and ImageMagick", "peer", cases, 3);
 }

@@ -2,56 +2,90 @@
 // 100k-triangle sphere reduced to a tenth of its vertices.  Ours:
 // obj3dDecimate (copy, triangulation, edge collapses, compaction) to the
 // vertex target.  Peer: meshopt_simplify to the triangle count our result
-// has, with no error limit.  Best of several runs; the last line is the
-// ratio ours / peer.
+// has, with no error limit.  Both results are measured alike: how far the
+// centres of their triangles sink below the unit sphere (mean and max), so
+// the error is compared at the same triangle count.  Run by benchrun.h: each
+// sample in its own process; the last line is the time ratio ours / peer.
+#include <math.h>
 #include <stdio.h>
 
 #include <meshoptimizer.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "benchmesh.h"
+#include "benchrun.h"
 #include "decimate.h"
 
 namespace {
 
-const int kRuns = 3;
+const int kRings = 224, kSegments = 224;
+
+struct errorDef {
+  double sum, max;
+  long n;
+};
+
+void addTriangle(errorDef *e, const float *a, const float *b, const float *c)
+{
+  double x = (a[0] + b[0] + c[0]) / 3, y = (a[1] + b[1] + c[1]) / 3, z = (a[2] + b[2] + c[2]) / 3;
+  double d = fabs(1 - sqrt(x * x + y * y + z * z));
+  e->sum += d;
+  e->max = d > e->max ? d : e->max;
+  e->n++;
+}
+
+void errorNote(const errorDef &e, int vertices, char *note, int noteSize)
+{
+  snprintf(note, noteSize, "%d vertices; error mean %.6f max %.6f", vertices, e.n ? e.sum / e.n : 0.0, e.max);
+}
+
+long run(int side, long hint, char *note, int noteSize)
+{
+  benchMeshDef b = benchSphere(kRings, kSegments);
+  int nv = (int)b.xyz.size() / 3, target = nv / 10;
+  errorDef err = {0, 0, 0};
+  if (side == BENCH_OURS) {
+    obj3dDef *input = benchObj(b, true);
+    benchStart();
+    obj3dDef *d = obj3dDecimate(input, target, NULL);
+    benchStop();
+    for (int f = 0; f < d->nbFaces; f++) {
+      const int *v = d->faces[f].vertexIndexes;
+      for (int k = 1; k + 1 < d->faces[f].nbPoints; k++)
+        addTriangle(&err, &d->vertices[v[0]].x, &d->vertices[v[k]].x, &d->vertices[v[k + 1]].x);
+    }
+    long faces = d->nbFaces;
+    errorNote(err, d->nbVertices, note, noteSize);
+    obj3dFree(d);
+    obj3dFree(input);
+    return faces;
+  }
+  // Our triangle count when known (it always is: the first sample runs ours first).
+  size_t targetIndices = hint > 0 ? 3 * (size_t)hint : 6 * (size_t)target;
+  std::vector<unsigned int> indices(b.corners.begin(), b.corners.end()), out(indices.size());
+  benchStart();
+  float error = 0;
+  size_t n = meshopt_simplify(out.data(), indices.data(), indices.size(), b.xyz.data(), nv, 3 * sizeof(float),
+                              targetIndices, 1.0f, 0, &error);
+  benchStop();
+  std::vector<char> used(nv, 0);
+  int vertices = 0;
+  for (size_t i = 0; i < n; i++)
+    vertices += !used[out[i]]++;
+  for (size_t i = 0; i + 2 < n; i += 3)
+    addTriangle(&err, &b.xyz[3 * out[i]], &b.xyz[3 * out[i + 1]], &b.xyz[3 * out[i + 2]]);
+  errorNote(err, vertices, note, noteSize);
+  return (long)n / 3;
+}
+
+const benchCaseDef cases[] = {{"sphere of 99904 triangles to 4995 vertices (triangles counted)", run, -1}};
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-  benchMeshDef b = benchSphere(224, 224);
-  obj3dDef *input = benchObj(b, true);
-  int target = input->nbVertices / 10;
-  double best[2] = {1e30, 1e30};
-  int ourVertices = 0, ourFaces = 0;
-  size_t peerIndices = 0;
-  std::vector<unsigned int> indices(b.corners.begin(), b.corners.end()), out(indices.size());
-  for (int r = 0; r < kRuns; r++) {
-    auto t0 = std::chrono::steady_clock::now();
-    obj3dDef *d = obj3dDecimate(input, target, NULL);
-    best[0] = std::min(best[0], benchSeconds(t0));
-    ourVertices = d->nbVertices;
-    ourFaces = d->nbFaces;
-    obj3dFree(d);
-
-    t0 = std::chrono::steady_clock::now();
-    float error = 0;
-    peerIndices = meshopt_simplify(out.data(), indices.data(), indices.size(), b.xyz.data(), b.xyz.size() / 3,
-                                   3 * sizeof(float), 3 * (size_t)ourFaces, 1.0f, 0, &error);
-    best[1] = std::min(best[1], benchSeconds(t0));
-  }
-  std::vector<char> used(b.xyz.size() / 3, 0);
-  int peerVertices = 0;
-  for (size_t i = 0; i < peerIndices; i++)
-    peerVertices += !used[out[i]]++;
-  printf("decimation of a sphere of %d triangles, %d vertices, to %d vertices\n", input->nbFaces, input->nbVertices,
-         target);
-  printf("ours  %.3f s  %d vertices, %d triangles\n", best[0], ourVertices, ourFaces);
-  printf("peer  %.3f s  %d vertices, %d triangles (meshopt_simplify)\n", best[1], peerVertices, (int)peerIndices / 3);
-  printf("ratio %.3f\n", best[0] / best[1]);
-  obj3dFree(input);
-  return 0;
+  return benchMain(argc, argv,
+                   "decimation against meshoptimizer (meshopt_simplify to our triangle count, no error limit)",
+                   "meshoptimizer", cases, 1);
 }

@@ -4,9 +4,16 @@
 // smooth shading (our flat and Phong raster routines; the peer's GL_FLAT and
 // GL_SMOOTH with fixed-function lighting, vertex buffers, back faces culled).
 // A frame is: clear colour and depth, draw, and for the peer glFinish.  Each
-// case runs for about a second; the frames per second of both, their ratio,
-// our stage times and the cost of our timing are printed.  The last line is
-// the geometric mean of the ratios, ours / peer.
+// sample draws frames for about half a second after a warm-up frame; its time
+// is the time of one frame.
+//
+// Both sides must draw the same triangles: ours counts the faces it hands to
+// its routines; the peer's count is the triangles that face the eye under its
+// own winding rule (front face clockwise, see below), and its picture must
+// agree with ours in the pixels covered and in the depth at the centre (the
+// near side of the sphere, 1.6 from the eye).  Run by benchrun.h: each sample
+// in its own process; the last line is the ratio of frame times ours / peer
+// (lower is better: 0.5 means ours draws twice the frames).
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,6 +23,7 @@
 #include <chrono>
 #include <vector>
 
+#include "benchrun.h"
 #include "obj3d.h"
 #include "render3d.h"
 #include "tables.h"
@@ -25,7 +33,7 @@ namespace {
 
 const int W = 1920, H = 1080;
 const float kFocal = 1080.0f, kDistance = 2.6f;
-const double kSeconds = 1.0;
+const double kSeconds = 0.5;
 
 struct sphereDef {
   std::vector<float> pos, nrm;  // x, y, z per vertex
@@ -94,10 +102,12 @@ double now()
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Frames per second of draw() over about kSeconds (at least 3 frames).
+// Seconds per frame of draw() over about kSeconds (at least 3 frames), as the
+// sample's time.
 template <typename F>
-double measure(F draw)
+void measure(F draw)
 {
+  benchStart();
   draw();  // warm-up (and for the peer, the shader compile)
   int frames = 0;
   double t0 = now(), t;
@@ -106,7 +116,7 @@ double measure(F draw)
     frames++;
     t = now();
   } while (t - t0 < kSeconds || frames < 3);
-  return frames / (t - t0);
+  benchSample.seconds = (t - t0) / frames;
 }
 
 int coverage(const uint32_t *pixels, int n, uint32_t background, uint32_t mask)
@@ -170,32 +180,42 @@ bool peerInit(peerDef *p)
   return true;
 }
 
-// ---- One case ---------------------------------------------------------------------
+// ---- One sample -------------------------------------------------------------------
 
-double runCase(const char *name, const sphereDef &s, obj3dDef *mesh, rasterDef *target, peerDef *peer,
-               double clockCost)
+struct caseSizeDef {
+  int rings, segments;
+};
+const caseSizeDef sizes[3] = {{51, 100}, {101, 500}, {501, 1000}};
+
+// Triangles of the peer's copy (z mirrored) whose window-space winding is
+// clockwise, the front face the peer is given: the ones it draws.
+long peerFrontFacing(const std::vector<float> &pos, const std::vector<int> &tri)
 {
-  // Our eye space looks along +z with y up, the peer's along -z: its copy of
-  // the sphere is mirrored in z, which keeps the same side of the same
-  // triangles facing the eye and turns their winding to its counter-clockwise.
-  std::vector<float> pos = s.pos, nrm = s.nrm;
-  for (size_t i = 2; i < pos.size(); i += 3) {
-    pos[i] = -pos[i];
-    nrm[i] = -nrm[i];
+  long n = 0;
+  auto window = [&](int v, double *x, double *y) {
+    double ez = pos[3 * v + 2] - kDistance;  // eye z after the translation, negative in front
+    *x = pos[3 * v] * kFocal / -ez;
+    *y = pos[3 * v + 1] * kFocal / -ez;
+  };
+  for (size_t t = 0; t < tri.size(); t += 3) {
+    double x[3], y[3];
+    for (int k = 0; k < 3; k++)
+      window(tri[t + k], &x[k], &y[k]);
+    double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    n += area < 0;
   }
-  GLuint bufs[3];
-  peer->genBuffers(3, bufs);
-  peer->bindBuffer(GL_ARRAY_BUFFER, bufs[0]);
-  peer->bufferData(GL_ARRAY_BUFFER, (ptrdiff_t)(pos.size() * 4), pos.data(), GL_STATIC_DRAW);
-  glVertexPointer(3, GL_FLOAT, 0, 0);
-  peer->bindBuffer(GL_ARRAY_BUFFER, bufs[1]);
-  peer->bufferData(GL_ARRAY_BUFFER, (ptrdiff_t)(nrm.size() * 4), nrm.data(), GL_STATIC_DRAW);
-  glNormalPointer(GL_FLOAT, 0, 0);
-  peer->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufs[2]);
-  peer->bufferData(GL_ELEMENT_ARRAY_BUFFER, (ptrdiff_t)(s.tri.size() * 4), s.tri.data(), GL_STATIC_DRAW);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
+  return n;
+}
 
+long runOurs(const sphereDef &s, int smooth, char *note, int noteSize)
+{
+  trigInit();
+  colorTablesInit();
+  obj3dDef *mesh = toMesh(s);
+  render3dInit(NULL);
+  rasterDef *target = rasterNew(W, H, 0);
+  render3dSetRaster(target);
+  render3dSetFocal(kFocal);
   mat3dDef place;
   mat3dIdentity(&place);
   place.m[11] = kDistance;
@@ -203,88 +223,98 @@ double runCase(const char *name, const sphereDef &s, obj3dDef *mesh, rasterDef *
   lightInit(&light, -6, 6, 0);
   render3dClearLights();
   render3dAddLight(&light);
-  int nt = (int)s.tri.size() / 3;
-  double ratioProduct = 1;
-  for (int smooth = 0; smooth < 2; smooth++) {
-    render3dTimeReset();
-    double ours = measure([&] {
-      rasterFill(target, 0x203040);
-      render3dAddObject(mesh, &place);
-      if (smooth)
-        render3dDrawShadedRaster();
-      else
-        render3dDrawFlatRaster();
-    });
-    int oursCover = coverage(target->pixels, W * H, 0x203040, 0xFFFFFF);
-    // Our timing per frame: the stage clock of the transform, projection and
-    // drawing loop, and four readings per sampled face.
-    double frames = ours * kSeconds;  // about the frames measured
-    double faces = (double)render3dTimes.value[RENDER3D_T_POLYGONS] / (frames + 1);
-    double overhead = (6 + faces / RENDER3D_TIME_SAMPLE * 4) * clockCost * ours * 100;
-    int64_t *v = render3dTimes.value;
-    double perFrame = 1e6 * (frames + 1);  // ns to ms per frame
-    glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
-    double mesa = measure([&] {
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      glDrawElements(GL_TRIANGLES, (GLsizei)s.tri.size(), GL_UNSIGNED_INT, 0);
-      glFinish();
-    });
-    int mesaCover = coverage(peer->buffer.data(), W * H, 0xFF403020, 0xFFFFFF);
-    printf("%-5s %-6s %8d tris  ours %8.2f fps  llvmpipe %8.2f fps  ratio %6.3f  (pixels %d / %d)\n", name,
-           smooth ? "smooth" : "flat", nt, ours, mesa, ours / mesa, oursCover, mesaCover);
-    printf("      ours per frame (ms): transform %.2f project %.2f clip %.2f scan %.2f span %.2f total draw %.2f;"
-           " timing cost about %.2f%%\n",
-           v[RENDER3D_T_TRANSFORM] / perFrame, v[RENDER3D_T_PROJECT] / perFrame, v[RENDER3D_T_CLIP] / perFrame,
-           v[RENDER3D_T_SCAN] / perFrame,
-           (v[RENDER3D_T_FLAT] + v[RENDER3D_T_GOURAUD]) / perFrame, v[RENDER3D_T_TOTAL] / perFrame, overhead);
-    fflush(stdout);
-    ratioProduct *= ours / mesa;
-  }
-  peer->deleteBuffers(3, bufs);
-  return ratioProduct;
+  auto frame = [&] {
+    rasterFill(target, 0x203040);
+    render3dAddObject(mesh, &place);
+    if (smooth)
+      render3dDrawShadedRaster();
+    else
+      render3dDrawFlatRaster();
+  };
+  measure(frame);
+  render3dTimeReset();
+  frame();
+  long drawn = (long)render3dTimes.value[RENDER3D_T_POLYGONS];
+  int cover = coverage(target->pixels, W * H, 0x203040, 0xFFFFFF);
+  double depth = render3dDepth[(size_t)(H / 2) * W + W / 2] / 4096.0;
+  snprintf(note, noteSize, "pixels %d, centre depth %.4f", cover, depth);
+  rasterFree(target);
+  render3dClose();
+  obj3dFree(mesh);
+  return drawn;
 }
 
-}  // namespace
-
-int main()
+long runPeer(const sphereDef &s, int smooth, char *note, int noteSize)
 {
   setenv("LP_NUM_THREADS", "0", 1);
   setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-  trigInit();
-  colorTablesInit();
   peerDef peer;
   if (!peerInit(&peer)) {
     fprintf(stderr, "OSMesa context failed\n");
-    return 1;
+    exit(1);
   }
-  printf("peer: %s, %s\n", (const char *)glGetString(GL_RENDERER), (const char *)glGetString(GL_VERSION));
-  render3dInit(NULL);
-  rasterDef *target = rasterNew(W, H, 0);
-  render3dSetRaster(target);
-  render3dSetFocal(kFocal);
-  // Cost of one reading of our stage clock.
-  int64_t t0 = render3dClock(), sink = 0;
-  for (int i = 0; i < 1000000; i++)
-    sink += render3dClock() & 1;
-  double clockCost = (double)(render3dClock() - t0) / 1e9 / 1e6;
-  printf("stage clock reading: %.1f ns%s\n", clockCost * 1e9, sink < 0 ? "!" : "");
-
-  struct {
-    const char *name;
-    int rings, segments;
-  } cases[] = {{"10k", 51, 100}, {"100k", 101, 500}, {"1M", 501, 1000}};
-  double product = 1;
-  int n = 0;
-  for (auto &c : cases) {
-    sphereDef s = makeSphere(c.rings, c.segments);
-    obj3dDef *mesh = toMesh(s);
-    product *= runCase(c.name, s, mesh, target, &peer, clockCost);
-    n += 2;
-    obj3dFree(mesh);
+  // Our eye space looks along +z with y up, the peer's along -z: its copy of
+  // the sphere is mirrored in z.  The mirror turns the winding of every
+  // triangle as it appears on screen, so the triangles that face the eye are
+  // the clockwise ones: the peer's front face is GL_CW.
+  glFrontFace(GL_CW);
+  std::vector<float> pos = s.pos, nrm = s.nrm;
+  for (size_t i = 2; i < pos.size(); i += 3) {
+    pos[i] = -pos[i];
+    nrm[i] = -nrm[i];
   }
-  rasterFree(target);
-  render3dClose();
+  GLuint bufs[3];
+  peer.genBuffers(3, bufs);
+  peer.bindBuffer(GL_ARRAY_BUFFER, bufs[0]);
+  peer.bufferData(GL_ARRAY_BUFFER, (ptrdiff_t)(pos.size() * 4), pos.data(), GL_STATIC_DRAW);
+  glVertexPointer(3, GL_FLOAT, 0, 0);
+  peer.bindBuffer(GL_ARRAY_BUFFER, bufs[1]);
+  peer.bufferData(GL_ARRAY_BUFFER, (ptrdiff_t)(nrm.size() * 4), nrm.data(), GL_STATIC_DRAW);
+  glNormalPointer(GL_FLOAT, 0, 0);
+  peer.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, bufs[2]);
+  peer.bufferData(GL_ELEMENT_ARRAY_BUFFER, (ptrdiff_t)(s.tri.size() * 4), s.tri.data(), GL_STATIC_DRAW);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glShadeModel(smooth ? GL_SMOOTH : GL_FLAT);
+  measure([&] {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDrawElements(GL_TRIANGLES, (GLsizei)s.tri.size(), GL_UNSIGNED_INT, 0);
+    glFinish();
+  });
+  int cover = coverage(peer.buffer.data(), W * H, 0xFF403020, 0xFFFFFF);
+  // The depth buffer's value back to the distance from the eye (near 1, far 1024).
+  GLfloat d = 0;
+  glReadPixels(W / 2, H - 1 - H / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
+  double n = 1.0, f = 1024.0, ndc = 2.0 * d - 1.0;
+  double depth = 2.0 * n * f / ((f + n) - ndc * (f - n));
+  snprintf(note, noteSize, "pixels %d, centre depth %.4f", cover, depth);
+  peer.deleteBuffers(3, bufs);
   OSMesaDestroyContext(peer.ctx);
-  printf("ratio (ours / llvmpipe, geometric mean of frames per second): %.3f\n", pow(product, 1.0 / n));
-  return 0;
+  return peerFrontFacing(pos, s.tri);
+}
+
+template <int size, int smooth>
+long run(int side, long, char *note, int noteSize)
+{
+  sphereDef s = makeSphere(sizes[size].rings, sizes[size].segments);
+  return side == BENCH_PEER ? runPeer(s, smooth, note, noteSize) : runOurs(s, smooth, note, noteSize);
+}
+
+// The counts may differ in a few triangles seen edge-on at the outline, where
+// our single-precision facing test and the double-precision count disagree.
+const double kEdgeOn = 1e-4;
+const benchCaseDef cases[] = {
+    {"10k triangles, flat", run<0, 0>, kEdgeOn},  {"10k triangles, smooth", run<0, 1>, kEdgeOn},
+    {"100k triangles, flat", run<1, 0>, kEdgeOn}, {"100k triangles, smooth", run<1, 1>, kEdgeOn},
+    {"1M triangles, flat", run<2, 0>, kEdgeOn},   {"1M triangles, smooth", run<2, 1>, kEdgeOn},
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  return benchMain(argc, argv,
+                   "renderer against llvmpipe (OSMesa, one thread each), 1920 x 1080; time per frame; triangles "
+                   "drawn counted",
+                   "llvmpipe", cases, 6);
 }

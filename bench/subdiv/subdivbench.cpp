@@ -4,8 +4,9 @@
 // obj3dSubdivideCatmullClark per level (each level a whole mesh with faces,
 // edges, texture positions and normals by smoothing group).  Peer: the
 // topology refiner built from the face lists, uniform refinement, and the
-// positions of every level by the primvar refiner.  Best of several runs;
-// the last line is the ratio ours / peer over all cases.
+// positions of every level by the primvar refiner.  Both count the faces of
+// the last level, which must agree.  Run by benchrun.h: each sample in its
+// own process; the last line is the time ratio ours / peer.
 #include <stdio.h>
 
 #include <opensubdiv/far/primvarRefiner.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "benchmesh.h"
+#include "benchrun.h"
 #include "osdpoint.h"
 #include "subdiv.h"
 
@@ -23,13 +25,11 @@ using namespace OpenSubdiv;
 
 namespace {
 
-const int kRuns = 3;
-
 // Faces of the last level, so the work cannot be dropped.
-long ours(obj3dDef *input, int levels, double *t)
+long ours(const benchMeshDef &b, int levels)
 {
-  auto t0 = std::chrono::steady_clock::now();
-  obj3dDef *m = obj3dCopy(input);
+  obj3dDef *m = benchObj(b, false);
+  benchStart();
   obj3dBuildEdges(m, NULL);
   for (int l = 0; l < levels; l++) {
     obj3dDef *next = obj3dSubdivideCatmullClark(m);
@@ -38,13 +38,13 @@ long ours(obj3dDef *input, int levels, double *t)
   }
   long faces = m ? m->nbFaces : -1;
   obj3dFree(m);
-  *t = benchSeconds(t0);
+  benchStop();
   return faces;
 }
 
-long peer(const benchMeshDef &b, int levels, double *t)
+long peer(const benchMeshDef &b, int levels)
 {
-  auto t0 = std::chrono::steady_clock::now();
+  benchStart();
   Far::TopologyDescriptor desc;
   desc.numVertices = (int)b.xyz.size() / 3;
   desc.numFaces = (int)b.counts.size();
@@ -66,42 +66,29 @@ long peer(const benchMeshDef &b, int levels, double *t)
   }
   long faces = refiner->GetLevel(levels).GetNumFaces();
   delete refiner;
-  *t = benchSeconds(t0);
+  benchStop();
   return faces;
 }
 
+template <int kind, int levels>
+long run(int side, long, char *, int)
+{
+  benchMeshDef b = kind == 0 ? benchGrid(100) : benchSphere(224, 224);
+  return side == BENCH_PEER ? peer(b, levels) : ours(b, levels);
+}
+
+const benchCaseDef cases[] = {
+    {"grid 100 x 100 quads, level 1", run<0, 1>, 0},   {"grid 100 x 100 quads, level 2", run<0, 2>, 0},
+    {"grid 100 x 100 quads, level 3", run<0, 3>, 0},   {"sphere 99904 triangles, level 1", run<1, 1>, 0},
+    {"sphere 99904 triangles, level 2", run<1, 2>, 0}, {"sphere 99904 triangles, level 3", run<1, 3>, 0},
+};
+
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-  struct {
-    const char *name;
-    benchMeshDef mesh;
-  } cases[] = {{"grid 100 x 100 quads", benchGrid(100)}, {"sphere 99904 triangles", benchSphere(224, 224)}};
-  double total[2] = {0, 0};
-  int bad = 0;
-  printf("Catmull-Clark, uniform levels: ours (edges + one call per level) / OpenSubdiv (refiner + primvars)\n");
-  for (auto &c : cases) {
-    obj3dDef *input = benchObj(c.mesh, false);
-    for (int levels = 1; levels <= 3; levels++) {
-      double best[2] = {1e30, 1e30};
-      long faces[2] = {0, 0};
-      for (int r = 0; r < kRuns; r++) {
-        double t;
-        faces[0] = ours(input, levels, &t);
-        best[0] = std::min(best[0], t);
-        faces[1] = peer(c.mesh, levels, &t);
-        best[1] = std::min(best[1], t);
-      }
-      bad |= faces[0] != faces[1];
-      printf("%-24s level %d: %8ld faces  ours %.3f s  peer %.3f s  ratio %.2f%s\n", c.name, levels, faces[0],
-             best[0], best[1], best[0] / best[1], faces[0] != faces[1] ? "  (face counts differ)" : "");
-      total[0] += best[0];
-      total[1] += best[1];
-    }
-    obj3dFree(input);
-  }
-  printf("total ours %.3f s  peer %.3f s\n", total[0], total[1]);
-  printf("ratio %.3f\n", total[0] / total[1]);
-  return bad;
+  return benchMain(argc, argv,
+                   "Catmull-Clark, uniform levels: ours (edges + one call per level) against OpenSubdiv (refiner + "
+                   "primvars); faces of the last level counted",
+                   "OpenSubdiv", cases, 6);
 }

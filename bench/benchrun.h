@@ -1,0 +1,284 @@
+// Side-by-side runner shared by the benchmarks.
+//
+// Every sample of every side runs in a fresh process: the program runs itself
+// again with "--sample CASE SIDE KEEP HINT", so neither side reuses pages the
+// other has faulted in or memory the other has freed.  Samples alternate the
+// order of the sides all the same (ours first on even samples, the peer first
+// on odd ones).  Each side of each case is measured BENCH_SAMPLES times
+// (default 5, at least 5 counts): the median with min and max is printed,
+// with the process's peak resident memory and what the timed work added to
+// it.  The whole set runs twice: with glibc's allocator as it comes, and with
+// it told to keep freed memory for reuse (no mmap for large blocks, no trim),
+// the same setting for both sides.
+//
+// A case prepares its input, calls benchStart() right before the timed work
+// and benchStop() right after it, and returns a count of what it built or
+// drew; the runner checks that ours and the peer's counts agree as closely as
+// the case says they must.  The last line printed is the time ratio ours / peer (lower
+// is better): the geometric mean over the cases of the ratio of medians.
+#pragma once
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <math.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+enum { BENCH_OURS = 0, BENCH_PEER = 1 };
+
+struct benchCaseDef {
+  const char *name;
+  // Runs one side once.  hint is ours' count from an earlier sample (0 while
+  // unknown), for a peer that must be asked for the same amount of work.
+  // Returns the count of what was built or drawn; note (noteSize bytes,
+  // empty on entry) may receive a line about the result (its error, say).
+  long (*run)(int side, long hint, char *note, int noteSize);
+  // How far the two sides' counts may differ, as a fraction of ours: 0 for
+  // exactly equal, negative when they need not agree (they are printed).
+  double countTolerance;
+};
+
+// ---- In the sample process ----------------------------------------------------
+
+struct benchSampleDef {
+  std::chrono::steady_clock::time_point t0;
+  double seconds;
+  long baseKb;        // resident memory when the timed work began
+  long extraPeakKb;   // set by a case whose peer runs as its own child process
+};
+
+inline benchSampleDef benchSample;
+
+// Resident memory in KB from /proc/self/status ("VmRSS" or "VmHWM").
+inline long benchStatusKb(const char *key)
+{
+  FILE *f = fopen("/proc/self/status", "r");
+  if (!f)
+    return 0;
+  char line[256];
+  long kb = 0;
+  size_t n = strlen(key);
+  while (fgets(line, sizeof line, f))
+    if (!strncmp(line, key, n) && line[n] == ':') {
+      kb = atol(line + n + 1);
+      break;
+    }
+  fclose(f);
+  return kb;
+}
+
+inline void benchStart()
+{
+  // Reset the peak to the current size, so the peak read at the end belongs
+  // to the timed work (input and start-up excluded).
+  FILE *f = fopen("/proc/self/clear_refs", "w");
+  if (f) {
+    fputs("5", f);
+    fclose(f);
+  }
+  benchSample.baseKb = benchStatusKb("VmRSS");
+  benchSample.t0 = std::chrono::steady_clock::now();
+}
+
+inline void benchStop()
+{
+  benchSample.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - benchSample.t0).count();
+}
+
+// Runs one sample and prints "time count peakKb baseKb" and the note.
+inline int benchChild(const benchCaseDef *c, int side, int keep, long hint)
+{
+  if (keep) {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+    mallopt(M_TOP_PAD, 64 << 20);
+  }
+  char note[256] = "";
+  long count = c->run(side, hint, note, sizeof note);
+  long peak = benchStatusKb("VmHWM");
+  if (benchSample.extraPeakKb > peak)
+    peak = benchSample.extraPeakKb;
+  printf("%.9f %ld %ld %ld %s\n", benchSample.seconds, count, peak, benchSample.baseKb, note);
+  fflush(stdout);
+  return 0;
+}
+
+// ---- In the parent ------------------------------------------------------------
+
+struct benchResultDef {
+  double seconds;
+  long count, peakKb, baseKb;
+  std::string note;
+  bool ok;
+};
+
+inline benchResultDef benchSpawn(const char *self, int caseIndex, int side, int keep, long hint)
+{
+  benchResultDef r = {0, 0, 0, 0, "", false};
+  std::string a[] = {self, "--sample", std::to_string(caseIndex), std::to_string(side), std::to_string(keep),
+                     std::to_string(hint)};
+  char *argv[] = {&a[0][0], &a[1][0], &a[2][0], &a[3][0], &a[4][0], &a[5][0], NULL};
+  int fds[2];
+  if (pipe(fds) != 0)
+    return r;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  pid_t pid;
+  int rc = posix_spawn(&pid, self, &fa, NULL, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  std::string out;
+  char buf[512];
+  ssize_t n;
+  while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0)
+    out.append(buf, (size_t)n);
+  close(fds[0]);
+  int status = 0;
+  if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return r;
+  // The result is the last line the sample printed.
+  size_t end = out.find_last_not_of('\n');
+  if (end == std::string::npos)
+    return r;
+  size_t start = out.rfind('\n', end);
+  std::string line = out.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
+  int used = 0;
+  if (sscanf(line.c_str(), "%lf %ld %ld %ld %n", &r.seconds, &r.count, &r.peakKb, &r.baseKb, &used) < 4)
+    return r;
+  r.note = line.substr((size_t)used);
+  r.ok = true;
+  return r;
+}
+
+struct benchStatsDef {
+  double median, min, max;
+  long peakKb, workKb;  // medians
+};
+
+inline benchStatsDef benchStats(std::vector<benchResultDef> &rs)
+{
+  std::vector<double> t;
+  std::vector<long> peak, work;
+  for (auto &r : rs) {
+    t.push_back(r.seconds);
+    peak.push_back(r.peakKb);
+    work.push_back(r.peakKb - r.baseKb);
+  }
+  std::sort(t.begin(), t.end());
+  std::sort(peak.begin(), peak.end());
+  std::sort(work.begin(), work.end());
+  size_t m = t.size() / 2;
+  benchStatsDef s;
+  s.median = t.size() % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
+  s.min = t.front();
+  s.max = t.back();
+  s.peakKb = peak[m];
+  s.workKb = work[m];
+  return s;
+}
+
+inline std::string benchSecondsText(double s)
+{
+  char buf[32];
+  if (s < 0.01)
+    snprintf(buf, sizeof buf, "%.2f ms", s * 1e3);
+  else
+    snprintf(buf, sizeof buf, "%.3f s", s);
+  return buf;
+}
+
+// The benchmark's main.  title is printed first; peerName names the peer.
+// Returns 1 when a sample failed or counts that must agree differ.
+inline int benchMain(int argc, char **argv, const char *title, const char *peerName, const benchCaseDef *cases,
+                     int nCases)
+{
+  if (argc == 6 && !strcmp(argv[1], "--sample")) {
+    int c = atoi(argv[2]);
+    if (c < 0 || c >= nCases)
+      return 2;
+    return benchChild(&cases[c], atoi(argv[3]), atoi(argv[4]), atol(argv[5]));
+  }
+  int samples = 5;
+  if (const char *s = getenv("BENCH_SAMPLES"))
+    samples = std::max(5, atoi(s));
+  char self[4096];
+  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (len <= 0)
+    return 1;
+  self[len] = 0;
+  const char *only = getenv("BENCH_CASE");  // a substring of the case names to run
+  printf("%s\n", title);
+  printf("each sample in its own process, order of the sides alternating; %d samples per side;\n"
+         "time median (min .. max); peak RSS of the sample process (and what the timed work added)\n",
+         samples);
+  double logSum[2] = {0, 0};
+  int nLogs = 0, bad = 0;
+  for (int keep = 0; keep < 2; keep++) {
+    printf("\n-- glibc malloc %s\n", keep ? "told to keep freed memory (M_MMAP_MAX 0, no trim), both sides"
+                                          : "as it comes");
+    for (int c = 0; c < nCases; c++) {
+      if (only && !strstr(cases[c].name, only))
+        continue;
+      std::vector<benchResultDef> res[2];
+      long hint = 0;
+      for (int s = 0; s < samples; s++)
+        for (int k = 0; k < 2; k++) {
+          int side = (s % 2 == 0) ? k : 1 - k;
+          benchResultDef r = benchSpawn(self, c, side, keep, side == BENCH_PEER ? hint : 0);
+          if (!r.ok) {
+            printf("%s: a sample of %s failed\n", cases[c].name, side ? "the peer" : "ours");
+            return 1;
+          }
+          if (side == BENCH_OURS)
+            hint = r.count;
+          res[side].push_back(r);
+        }
+      benchStatsDef st[2] = {benchStats(res[0]), benchStats(res[1])};
+      printf("%s\n", cases[c].name);
+      for (int side = 0; side < 2; side++) {
+        const benchResultDef &r = res[side][0];
+        printf("  %-5s %s (%s .. %s)  peak %ld MB (+%ld MB)  count %ld%s%s\n", side ? "peer" : "ours",
+               benchSecondsText(st[side].median).c_str(), benchSecondsText(st[side].min).c_str(),
+               benchSecondsText(st[side].max).c_str(), st[side].peakKb / 1024, st[side].workKb / 1024, r.count,
+               r.note.empty() ? "" : "  ", r.note.c_str());
+      }
+      bool agree = true;
+      for (int side = 0; side < 2; side++)
+        for (auto &r : res[side])
+          agree = agree && r.count == res[side][0].count;
+      if (cases[c].countTolerance >= 0)
+        agree = agree && fabs((double)res[0][0].count - (double)res[1][0].count) <=
+                             cases[c].countTolerance * fabs((double)res[0][0].count);
+      if (!agree) {
+        printf("  COUNTS DIFFER: the sides did not do the same work\n");
+        bad = 1;
+      }
+      double ratio = st[0].median / st[1].median;
+      printf("  time ours / %s %.3f   memory ours / peer %.2f\n", peerName, ratio,
+             (double)st[0].peakKb / (double)std::max(1L, st[1].peakKb));
+      fflush(stdout);
+      logSum[keep] += log(ratio);
+      if (keep == 0)
+        nLogs++;
+    }
+  }
+  if (nLogs == 0)
+    return 1;
+  printf("ratio (time ours / %s, geometric mean of medians, lower is better): %.3f; with freed memory kept %.3f\n",
+         peerName, exp(logSum[0] / nLogs), exp(logSum[1] / nLogs));
+  return bad;
+}
