@@ -1,0 +1,367 @@
+// Heap blocks and handles of the register machine.
+//
+// Both tables find records by host address through one small open-addressing
+// map (linear probing, deleted entries left as tombstones until the next
+// rehash).  The handle map may hold one address several times, once per kind
+// it was handed out as.
+#include "vmheap.h"
+
+#include <string.h>
+
+#include "zvmem.h"
+
+namespace {
+
+const uintptr_t MAP_EMPTY = 0, MAP_DELETED = 1;
+
+struct addrMapDef {
+  int capacity;       // a power of two, 0 before the first insert
+  int count;          // live entries
+  int used;           // live entries and tombstones
+  uintptr_t *keys;
+  uintptr_t *vals;
+};
+
+int mapSlot(const addrMapDef *m, uintptr_t key)
+{
+  uint64_t h = (uint64_t)(key >> 2) * 0x9E3779B97F4A7C15ull;
+  return (int)(h >> 32) & (m->capacity - 1);
+}
+
+void mapFree(addrMapDef *m)
+{
+  if (m->keys)
+    memFree(m->keys);
+  if (m->vals)
+    memFree(m->vals);
+  memset(m, 0, sizeof *m);
+}
+
+int mapRehash(addrMapDef *m, int capacity)
+{
+  addrMapDef grown = {capacity, 0, 0, NULL, NULL};
+  grown.keys = (uintptr_t *)memCalloc(capacity, sizeof(uintptr_t));
+  grown.vals = (uintptr_t *)memCalloc(capacity, sizeof(uintptr_t));
+  if (!grown.keys || !grown.vals) {
+    mapFree(&grown);
+    return 0;
+  }
+  for (int i = 0; i < m->capacity; i++) {
+    if (m->keys[i] <= MAP_DELETED)
+      continue;
+    int j = mapSlot(&grown, m->keys[i]);
+    while (grown.keys[j] != MAP_EMPTY)
+      j = (j + 1) & (capacity - 1);
+    grown.keys[j] = m->keys[i];
+    grown.vals[j] = m->vals[i];
+    grown.count++;
+  }
+  grown.used = grown.count;
+  mapFree(m);
+  *m = grown;
+  return 1;
+}
+
+int mapInsert(addrMapDef *m, uintptr_t key, uintptr_t val)
+{
+  if ((m->used + 1) * 4 > m->capacity * 3) {
+    int capacity = m->capacity ? m->capacity : 64;
+    while ((m->count + 1) * 2 > capacity)
+      capacity *= 2;
+    if (!mapRehash(m, capacity))
+      return 0;
+  }
+  int i = mapSlot(m, key);
+  while (m->keys[i] > MAP_DELETED)
+    i = (i + 1) & (m->capacity - 1);
+  if (m->keys[i] == MAP_EMPTY)
+    m->used++;
+  m->keys[i] = key;
+  m->vals[i] = val;
+  m->count++;
+  return 1;
+}
+
+// The entries of key, one after the other: start with *cursor = -1; returns
+// the entry's position, -1 after the last.
+int mapNext(const addrMapDef *m, uintptr_t key, int *cursor)
+{
+  if (!m->capacity)
+    return -1;
+  int i = *cursor < 0 ? mapSlot(m, key) : ((*cursor + 1) & (m->capacity - 1));
+  for (int probes = 0; probes < m->capacity && m->keys[i] != MAP_EMPTY; probes++) {
+    if (m->keys[i] == key) {
+      *cursor = i;
+      return i;
+    }
+    i = (i + 1) & (m->capacity - 1);
+  }
+  return -1;
+}
+
+void mapRemoveAt(addrMapDef *m, int i)
+{
+  m->keys[i] = MAP_DELETED;
+  m->vals[i] = 0;
+  m->count--;
+}
+
+// Handle words: (generation << 20) | slot; slot 0 is never used.
+const int SLOT_BITS = 20;
+const int32_t SLOT_MASK = (1 << SLOT_BITS) - 1;
+const int32_t GEN_MAX = 2047;  // keeps every handle positive
+
+struct handleSlotDef {
+  void *ptr;         // NULL while free
+  int32_t kind;      // VM_KIND_NONE while free
+  int32_t gen;       // 1..GEN_MAX; a retired slot stays at GEN_MAX + 1
+  int32_t nextFree;  // free list link, 0 at the end
+};
+
+}  // namespace
+
+struct vmHeapDef {
+  addrMapDef blocks;  // usable address -> vmHeapBlockDef *
+};
+
+struct vmHandleTableDef {
+  int top;                 // slots in use or used once: 1..top-1
+  int capacity;
+  handleSlotDef *slots;
+  int32_t freeHead;        // first free slot, 0 when none
+  int live;
+  addrMapDef byPtr;        // pointer -> slot (one entry per kind)
+};
+
+namespace {
+
+vmHeapDef *heapOf(vmStateDef *vm)
+{
+  if (!vm->heapBlocks) {
+    vm->heapBlocks = (vmHeapDef *)memCalloc(1, sizeof(vmHeapDef));
+  }
+  return vm->heapBlocks;
+}
+
+vmHandleTableDef *handlesOf(vmStateDef *vm)
+{
+  if (!vm->handles)
+    vm->handles = (vmHandleTableDef *)memCalloc(1, sizeof(vmHandleTableDef));
+  return vm->handles;
+}
+
+void releaseSlot(vmHandleTableDef *t, int32_t i)
+{
+  handleSlotDef *s = &t->slots[i];
+  s->ptr = NULL;
+  s->kind = VM_KIND_NONE;
+  s->gen++;
+  t->live--;
+  // A slot whose generations are used up is retired, so no stale word can
+  // ever name a new value.
+  if (s->gen <= GEN_MAX) {
+    s->nextFree = t->freeHead;
+    t->freeHead = i;
+  }
+}
+
+int32_t takeSlot(vmHandleTableDef *t)
+{
+  if (t->freeHead) {
+    int32_t i = t->freeHead;
+    t->freeHead = t->slots[i].nextFree;
+    return i;
+  }
+  if (t->top == 0)
+    t->top = 1;
+  if (t->top > SLOT_MASK)
+    return 0;
+  if (t->top >= t->capacity) {
+    int capacity = t->capacity ? t->capacity * 2 : 256;
+    if (capacity > SLOT_MASK + 1)
+      capacity = SLOT_MASK + 1;
+    handleSlotDef *slots = (handleSlotDef *)memCalloc(capacity, sizeof(handleSlotDef));
+    if (!slots)
+      return 0;
+    if (t->slots) {
+      memcpy(slots, t->slots, (size_t)t->capacity * sizeof(handleSlotDef));
+      memFree(t->slots);
+    }
+    t->slots = slots;
+    t->capacity = capacity;
+  }
+  int32_t i = t->top++;
+  t->slots[i].gen = 1;
+  return i;
+}
+
+// 0 when h names a live slot of that kind, else the error text's format.
+const char *checkHandle(vmStateDef *vm, int32_t h, int kind, void **out)
+{
+  *out = NULL;
+  vmHandleTableDef *t = vm->handles;
+  int32_t i = h & SLOT_MASK, gen = (int32_t)((uint32_t)h >> SLOT_BITS);
+  if (h <= 0 || !t || i == 0 || i >= t->top)
+    return "Illegal Handle (0x%08x)";
+  handleSlotDef *s = &t->slots[i];
+  if (s->gen != gen || !s->ptr)
+    return gen >= 1 && gen < s->gen ? "Stale Handle (0x%08x)" : "Illegal Handle (0x%08x)";
+  if (kind != VM_KIND_ANY && s->kind != kind)
+    return "Wrong Handle Kind (0x%08x)";
+  *out = s->ptr;
+  return NULL;
+}
+
+}  // namespace
+
+void *vmHeapAlloc(vmStateDef *vm, int size)
+{
+  if (size < 0 || size > (1 << 28))
+    return NULL;
+  int rounded = (size + 3) & ~3;
+  vmHeapDef *heap = heapOf(vm);
+  vmHeapBlockDef *rec = (vmHeapBlockDef *)memAlloc(sizeof(vmHeapBlockDef));
+  uint32_t *block = (uint32_t *)memAlloc((int64_t)rounded + 8);
+  if (!heap || !rec || !block) {
+    if (rec)
+      memFree(rec);
+    if (block)
+      memFree(block);
+    return NULL;
+  }
+  rec->size = rounded;
+  rec->block = block;
+  block[0] = VM_HEAP_GUARD;
+  block[1 + rounded / 4] = VM_HEAP_GUARD;
+  if (!mapInsert(&heap->blocks, (uintptr_t)(block + 1), (uintptr_t)rec)) {
+    memFree(block);
+    memFree(rec);
+    return NULL;
+  }
+  return block + 1;
+}
+
+void vmHeapFree(vmStateDef *vm, void *p)
+{
+  vmHeapDef *heap = vm->heapBlocks;
+  int cursor = -1;
+  int at = heap && p ? mapNext(&heap->blocks, (uintptr_t)p, &cursor) : -1;
+  if (at < 0) {
+    vmError(vm, "Free non allocated block");
+    return;
+  }
+  vmHeapBlockDef *rec = (vmHeapBlockDef *)heap->blocks.vals[at];
+  if (rec->block[0] != VM_HEAP_GUARD)
+    vmError(vm, "Block overwrited at the beginning");
+  if (rec->block[1 + rec->size / 4] != VM_HEAP_GUARD)
+    vmError(vm, "Block overwrited at the end");
+  mapRemoveAt(&heap->blocks, at);
+  vmHandleRevoke(vm, p);
+  memFree(rec->block);
+  memFree(rec);
+}
+
+int vmHeapIsBlock(vmStateDef *vm, const void *p) { return vmHeapBlockSize(vm, p) >= 0; }
+
+int vmHeapBlockSize(vmStateDef *vm, const void *p)
+{
+  int cursor = -1;
+  if (!vm->heapBlocks || !p)
+    return -1;
+  int at = mapNext(&vm->heapBlocks->blocks, (uintptr_t)p, &cursor);
+  return at < 0 ? -1 : ((vmHeapBlockDef *)vm->heapBlocks->blocks.vals[at])->size;
+}
+
+int vmHeapCount(vmStateDef *vm) { return vm->heapBlocks ? vm->heapBlocks->blocks.count : 0; }
+
+int32_t vmHandleFor(vmStateDef *vm, void *ptr, int kind)
+{
+  if (!ptr || kind < 1)
+    return 0;
+  vmHandleTableDef *t = handlesOf(vm);
+  if (!t)
+    return 0;
+  int cursor = -1, at;
+  while ((at = mapNext(&t->byPtr, (uintptr_t)ptr, &cursor)) >= 0) {
+    int32_t i = (int32_t)t->byPtr.vals[at];
+    if (t->slots[i].kind == kind)
+      return (t->slots[i].gen << SLOT_BITS) | i;
+  }
+  int32_t i = takeSlot(t);
+  if (!i)
+    return 0;
+  if (!mapInsert(&t->byPtr, (uintptr_t)ptr, (uintptr_t)i)) {
+    t->live++;
+    releaseSlot(t, i);
+    return 0;
+  }
+  t->slots[i].ptr = ptr;
+  t->slots[i].kind = kind;
+  t->live++;
+  return (t->slots[i].gen << SLOT_BITS) | i;
+}
+
+void *vmHandleGet(vmStateDef *vm, int32_t h, int kind)
+{
+  void *p;
+  if (h == 0)
+    return NULL;
+  const char *fault = checkHandle(vm, h, kind, &p);
+  if (fault)
+    vmError(vm, fault, (unsigned)h);
+  return p;
+}
+
+void *vmHandlePeek(vmStateDef *vm, int32_t h, int kind)
+{
+  void *p;
+  checkHandle(vm, h, kind, &p);
+  return p;
+}
+
+int vmHandleKind(vmStateDef *vm, int32_t h)
+{
+  void *p;
+  if (checkHandle(vm, h, VM_KIND_ANY, &p))
+    return VM_KIND_NONE;
+  return vm->handles->slots[h & SLOT_MASK].kind;
+}
+
+int vmHandleRevoke(vmStateDef *vm, const void *ptr)
+{
+  vmHandleTableDef *t = vm->handles;
+  if (!t || !ptr)
+    return 0;
+  int n = 0, cursor = -1, at;
+  while ((at = mapNext(&t->byPtr, (uintptr_t)ptr, &cursor)) >= 0) {
+    releaseSlot(t, (int32_t)t->byPtr.vals[at]);
+    mapRemoveAt(&t->byPtr, at);
+    n++;
+  }
+  return n;
+}
+
+int vmHandleCount(vmStateDef *vm) { return vm->handles ? vm->handles->live : 0; }
+
+void vmHeapRelease(vmStateDef *vm)
+{
+  if (vmHeapDef *heap = vm->heapBlocks) {
+    for (int i = 0; i < heap->blocks.capacity; i++) {
+      if (heap->blocks.keys[i] <= MAP_DELETED)
+        continue;
+      vmHeapBlockDef *rec = (vmHeapBlockDef *)heap->blocks.vals[i];
+      memFree(rec->block);
+      memFree(rec);
+    }
+    mapFree(&heap->blocks);
+    memFree(heap);
+    vm->heapBlocks = NULL;
+  }
+  if (vmHandleTableDef *t = vm->handles) {
+    mapFree(&t->byPtr);
+    if (t->slots)
+      memFree(t->slots);
+    memFree(t);
+    vm->handles = NULL;
+  }
+}

@@ -1,0 +1,91 @@
+// The machine's heap of guarded blocks and its handle table.
+//
+// Heap: each block is the guard word 0x12345678, the usable bytes (size
+// rounded up to 4, not cleared), the guard again; the address handed to the
+// host is that of the first usable byte.  Live blocks are kept in a table
+// keyed by that address, so freeing and membership are constant time.
+//
+// Handles: a script word never holds a host address.  Every host value a
+// script sees (a heap block, a string, a file, a raster, a scene object) is a
+// handle: a 32-bit word naming a slot {pointer, kind, generation} of the
+// machine's table.  The word is (generation << 20) | slot: always positive,
+// 0 is NULL.  A slot's generation moves on when it is released, so a freed
+// handle goes stale for good; a word that names no live slot of the expected
+// kind is refused with a run-time error by every builtin path, never
+// dereferenced.
+#pragma once
+
+#include <stdint.h>
+
+#include "vm.h"
+
+// Kinds of host values.  The engine's own below VM_KIND_HOST; a host layer
+// numbers its kinds (scene objects, ...) from VM_KIND_HOST.
+enum {
+  VM_KIND_ANY = -1,     // for lookups: any live handle
+  VM_KIND_NONE = 0,
+  VM_KIND_BLOCK = 1,    // a bare heap block (NEW, scriptHeapAlloc)
+  VM_KIND_STRING = 2,   // scriptStringDef
+  VM_KIND_ITERATOR = 3,
+  VM_KIND_DARRAY = 4,
+  VM_KIND_LIST = 5,
+  VM_KIND_FILE = 6,
+  VM_KIND_RASTER = 7,
+  VM_KIND_IMAGE = 8,
+  VM_KIND_WIDGET = 9,   // zvg widgets, windows and menus
+  VM_KIND_WINDOW = 10,
+  VM_KIND_VECTOR = 11,  // point3dDef seen as vector3d / point3d
+  VM_KIND_MATRIX = 12,
+  VM_KIND_HOST = 32,
+};
+
+struct vmHeapBlockDef {
+  int size;          // usable bytes, a multiple of 4
+  uint32_t *block;   // raw block: guard, size bytes, guard
+};
+
+// A guarded block of size bytes rounded up to 4, not cleared, recorded in
+// the machine.  NULL for size < 0 or above 256 MiB, or when memory runs out.
+void *vmHeapAlloc(vmStateDef *vm, int size);
+
+// Releases the block whose usable bytes start at p and revokes every handle
+// of it.  An unknown p reports "Free non allocated block" and frees nothing;
+// damaged guards report "Block overwrited at the beginning" / "... at the
+// end" and the block is freed all the same.
+void vmHeapFree(vmStateDef *vm, void *p);
+
+// 1 when p is the address of a live block of this machine.
+int vmHeapIsBlock(vmStateDef *vm, const void *p);
+
+// Usable size of the live block p, -1 when p is none.
+int vmHeapBlockSize(vmStateDef *vm, const void *p);
+
+// Number of live blocks.
+int vmHeapCount(vmStateDef *vm);
+
+// The handle of (ptr, kind): the one already given for that pair, else a new
+// one.  0 for NULL ptr, a kind below 1, or a full table (2^20 - 1 slots).
+int32_t vmHandleFor(vmStateDef *vm, void *ptr, int kind);
+
+// The pointer of handle h when it names a live slot of that kind (any kind
+// for VM_KIND_ANY).  0 gives NULL silently (the null value); any other word
+// that fails reports "Illegal Handle (0x%08x)" (names no slot),
+// "Stale Handle (0x%08x)" (released) or "Wrong Handle Kind (0x%08x)" and
+// gives NULL.
+void *vmHandleGet(vmStateDef *vm, int32_t h, int kind);
+
+// The same check without a report: the pointer or NULL.
+void *vmHandlePeek(vmStateDef *vm, int32_t h, int kind);
+
+// Kind of a live handle, VM_KIND_NONE for any other word.
+int vmHandleKind(vmStateDef *vm, int32_t h);
+
+// Revokes every handle of ptr (whatever the kind): the host calls it when the
+// object dies while scripts may still hold it.  Returns how many.
+int vmHandleRevoke(vmStateDef *vm, const void *ptr);
+
+// Number of live handles.
+int vmHandleCount(vmStateDef *vm);
+
+// Used by vmFree: releases the table and every block.
+void vmHeapRelease(vmStateDef *vm);
