@@ -133,7 +133,9 @@ TEST_F(XmlTest, ReaderCases)
        "td[nowrap=true][width=50][title=a = b][alt=]\"x\""},
       {"entities", "<p>&#65;&#097;&foo;&amp;&lt;&gt;&quot;&nbsp;x&#00;</p>", "p\"Aa&foo;&<>\" x&#00;\""},
       {"three-digit codes wrap at 256", "<p>&#321;</p>", "p\"A\""},
-      {"values keep entities", "<a t=\"&amp;\"></a>", "a[t=&amp;]"},
+      {"values decode the five entities", "<a t=\"&amp;&lt;&gt;&quot;&apos;&nbsp;\"></a>", "a[t=&<>\"'&nbsp;]"},
+      {"values decode byte references, keep wider ones", "<a t=\"&#65;&#x42;&#10;&#300;&#0;&#;\"></a>",
+       "a[t=AB\n&#300;&#0;&#;]"},
       {"line ends are deleted", "<p>one\r\ntwo</p>", "p\"onetwo\""},
       {"blank runs keep their last character", "<p>a \n  \tb</p>", "p\"a\tb\""},
       {"tabs in tags are blanks", "<a\thref=x>y</a>", "a[href=x]\"y\""},
@@ -424,6 +426,25 @@ TEST_F(XmlTest, WriteThenReadKeepsTheTree)
     xmlElementFree(t0);
   }
   testing::internal::GetCapturedStdout();
+}
+
+// Values as a program sets them, with '&' and everything the reader decodes:
+// written then read back, each is unchanged.
+TEST_F(XmlTest, AttributeValuesSurviveWriteThenRead)
+{
+  const char *values[] = {"a&b",        "x=1&amp;y=2", "&#65;&#x42;", "&#300;", "&",     "&&;",
+                          "\"q\" <t> 'a'", "line\nend\r",  "&lt;&gt;",    "&apos;", "&#;&#x;", "50%"};
+  xmlElementDef *e = xmlElementNew("e");
+  for (size_t i = 0; i < sizeof values / sizeof values[0]; i++)
+    xmlElementAddAttr(e, xmlAttrNew(("v" + std::to_string(i)).c_str(), values[i]));
+  std::string text = writeText(e);
+  xmlElementDef *back = readText(text);
+  ASSERT_NE(nullptr, back) << text;
+  ASSERT_EQ(e->nbAttrs, back->nbAttrs) << text;
+  for (int i = 0; i < e->nbAttrs; i++)
+    EXPECT_STREQ(values[i], back->attrs[i]->value) << text;
+  xmlElementFree(back);
+  xmlElementFree(e);
 }
 
 TEST_F(XmlTest, WriterEscapes)

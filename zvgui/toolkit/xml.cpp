@@ -424,6 +424,66 @@ int findClosingTag(const readerDef *rd, int from, int end, const char *name)
   return -1;
 }
 
+// Length of the entity or character reference at s ("&...;") that an XML
+// parser accepts, or 0; *code is the character it stands for.
+int referenceLength(const char *s, long *code)
+{
+  static const struct {
+    const char *name;
+    char c;
+  } predefined[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  for (const auto &p : predefined)
+    if (strncmp(s, p.name, strlen(p.name)) == 0) {
+      *code = (unsigned char)p.c;
+      return (int)strlen(p.name);
+    }
+  if (s[1] != '#')
+    return 0;
+  int hex = s[2] == 'x';
+  int i = hex ? 3 : 2;
+  long c = 0;
+  int digits = 0;
+  for (;; i++, digits++) {
+    char ch = s[i];
+    int d = ch >= '0' && ch <= '9' ? ch - '0' : (hex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : (hex && ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1));
+    if (d < 0 || c > 0x10FFFF)
+      break;
+    c = c * (hex ? 16 : 10) + d;
+  }
+  if (!digits || s[i] != ';')
+    return 0;
+  int ok = c == 9 || c == 10 || c == 13 || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+  *code = c;
+  return ok ? i + 1 : 0;
+}
+
+// Attribute values hold single-byte text: a reference to a character that
+// fits in a byte is decoded, one to a wider character is kept as written
+// (the writer passes it through unchanged).
+int decodesInValue(long code) { return code >= 1 && code <= 255; }
+
+// An attribute value with its references decoded; NULL when memory runs out.
+char *decodeValue(const char *s)
+{
+  char *out = (char *)xmlAlloc((int64_t)strlen(s) + 1);
+  if (!out)
+    return NULL;
+  int n = 0;
+  while (*s) {
+    long code = 0;
+    int len = *s == '&' ? referenceLength(s, &code) : 0;
+    if (len && decodesInValue(code)) {
+      out[n++] = (char)code;
+      s += len;
+    } else {
+      out[n++] = *s++;
+    }
+  }
+  out[n] = 0;
+  return out;
+}
+
 // Character data with the entities of the format decoded; NULL when memory
 // runs out.  Codes that would give a NUL byte are left as written.
 char *decodeEntities(const char *s, int len)
@@ -549,7 +609,10 @@ int parseContent(const readerDef *rd, xmlElementDef *wrapper, int from, int end)
     for (size_t i = 1; i < toks.size();) {
       xmlAttrDef *a = NULL;
       if (i + 2 < toks.size() && toks[i + 1].isEq) {
-        a = xmlAttrNew(toks[i].text.c_str(), toks[i + 2].text.c_str());
+        char *value = decodeValue(toks[i + 2].text.c_str());
+        a = value ? xmlAttrNew(toks[i].text.c_str(), value) : NULL;
+        if (value)
+          memFree(value);
         i += 3;
       } else if (toks[i].text != "/") {
         a = xmlAttrNew(toks[i].text.c_str(), "true");
@@ -726,42 +789,15 @@ void writeText(FILE *f, const char *s)
   }
 }
 
-// Length of the entity or character reference at s ("&...;") that an XML
-// parser accepts, or 0.
-int referenceLength(const char *s)
-{
-  static const char *const predefined[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"};
-  for (const char *p : predefined)
-    if (strncmp(s, p, strlen(p)) == 0)
-      return (int)strlen(p);
-  if (s[1] != '#')
-    return 0;
-  int hex = s[2] == 'x';
-  int i = hex ? 3 : 2;
-  long code = 0;
-  int digits = 0;
-  for (;; i++, digits++) {
-    char c = s[i];
-    int d = c >= '0' && c <= '9' ? c - '0' : (hex && c >= 'a' && c <= 'f' ? c - 'a' + 10 : (hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1));
-    if (d < 0 || code > 0x10FFFF)
-      break;
-    code = code * (hex ? 16 : 10) + d;
-  }
-  if (!digits || s[i] != ';')
-    return 0;
-  int ok = code == 9 || code == 10 || code == 13 || (code >= 0x20 && code <= 0xD7FF) ||
-           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-  return ok ? i + 1 : 0;
-}
-
-// Attribute values are kept as written, references included; what would
-// break the quoted value is escaped.
+// Attribute values: everything the reader decodes is escaped, so a value
+// reads back as it was; a reference the reader keeps goes out as it is.
 void writeValue(FILE *f, const char *s)
 {
   for (; s && *s; s++) {
     if (*s == '&') {
-      int n = referenceLength(s);
-      if (n) {
+      long code = 0;
+      int n = referenceLength(s, &code);
+      if (n && !decodesInValue(code)) {
         fwrite(s, 1, (size_t)n, f);
         s += n - 1;
       } else {

@@ -23,7 +23,8 @@
 
 struct xmlAttrDef {
   char *name;       // owned, lower-cased
-  char *value;      // owned, as written with its quotes removed (entities kept)
+  char *value;      // owned, quotes removed, the five standard entities and references
+                    // to characters 1..255 decoded (wider references kept as written)
   void *userData;   // the application's; touched only by the free/copy callbacks
 };
 
@@ -90,8 +91,9 @@ int xmlNameCompare(const char *a, const char *b, int n);
 // Writes "<?xml version='1.0' encoding='%s' ?>" with charset (NULL gives
 // "ISO-8859-1") and the tree from indent 0.  Character data is written with
 // "&", "<" and ">" as entities and control characters as "&#NN;" (all of
-// which the reader decodes); attribute values escape a double quote, "<" and
-// an "&" that starts no entity.  A tree whose root is one named element with
+// which the reader decodes); attribute values escape a double quote, "<",
+// line ends and every "&" except one starting a reference the reader keeps,
+// so a value written and read back is unchanged.  A tree whose root is one named element with
 // well-formed names gives a well-formed document.  1 on success, 0 when a
 // write to f failed.
 int xmlWrite(xmlElementDef *root, const char *charset, FILE *f);
