@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <math.h>
 #include <spawn.h>
 #include <stdint.h>
 #include <string.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -454,7 +456,82 @@ TEST(Codec, PcxRunsAndPalette)
   rasterFree(back);
 }
 
-TEST(Codec, PcxWithMoreThan256ColoursKeepsTheMostUsed)
+// A 2048 x 2048 picture like a photograph: smooth shading, a few shapes and
+// sensor-like noise, hundreds of thousands of colours.
+rasterDef *photoLike()
+{
+  const int n = 2048;
+  rasterDef *r = rasterNew(n, n, 0);
+  uint32_t seed = 12345;
+  for (int y = 0; y < n; y++)
+    for (int x = 0; x < n; x++) {
+      seed = seed * 1103515245u + 12345u;
+      int noise = (int)((seed >> 16) % 9) - 4;
+      double fx = x / (double)n, fy = y / (double)n;
+      double sky = fy < 0.4 ? 1 : 0, disc = (fx - 0.6) * (fx - 0.6) + (fy - 0.55) * (fy - 0.55) < 0.04 ? 1 : 0;
+      int cr = (int)(40 + 150 * fx * (1 - sky) + 90 * sky + 100 * disc + 20 * sin(fy * 17));
+      int cg = (int)(60 + 120 * fy * (1 - sky) + 150 * sky * (1 - fy) + 30 * disc + 15 * cos(fx * 11));
+      int cb = (int)(50 + 60 * fx * fy + 190 * sky - 40 * disc + 25 * sin((fx + fy) * 9));
+      auto ch = [&](int v) { return (uint32_t)std::min(255, std::max(0, v + noise)); };
+      r->pixels[(int64_t)y * n + x] = ch(cr) << 16 | ch(cg) << 8 | ch(cb);
+    }
+  return r;
+}
+
+// Root mean square channel difference of two rasters of one size.
+double rmsError(const uint32_t *a, const uint32_t *b, int64_t n)
+{
+  double sum = 0;
+  for (int64_t i = 0; i < n; i++)
+    for (int shift = 0; shift <= 16; shift += 8) {
+      int d = (int)((a[i] >> shift) & 255) - (int)((b[i] >> shift) & 255);
+      sum += d * d;
+    }
+  return sqrt(sum / (3.0 * n));
+}
+
+// Colours left out of the palette used to come back as entry 0: a photograph
+// turned almost entirely into one colour.  Now each takes its nearest entry
+// and the picture stays close to the original, in the range of what
+// ImageMagick's own 256-colour reduction gives.
+TEST(Codec, PcxOfAPhotographStaysCloseToIt)
+{
+  std::string dir = testTempDir("pcxphoto");
+  rasterDef *r = photoLike();
+  std::string p = dir + "/photo.pcx";
+  ASSERT_EQ(1, pcxWrite(r, p.c_str()));
+  rasterDef *back = pcxRead(p.c_str());
+  ASSERT_TRUE(back);
+  int64_t n = (int64_t)r->width * r->height;
+  double ours = rmsError(r->pixels, back->pixels, n);
+  EXPECT_LT(ours, 12.0) << "channel RMS error of the written picture";
+  // No colour takes over the picture.
+  colorTableDef *used = rasterColorTable(back);
+  EXPECT_LT(used->entries[0].uses, n / 20);
+  colorTableFree(used);
+  if (testFindTool("convert").empty()) {
+    printf("ImageMagick's convert is not installed: skipping the comparison with its 256-colour reduction\n");
+  } else {
+    std::string ppm = dir + "/photo.ppm", quant = dir + "/quant.ppm";
+    std::string bytes = "P6\n2048 2048\n255\n";
+    for (int64_t i = 0; i < n; i++) {
+      bytes += (char)(r->pixels[i] >> 16);
+      bytes += (char)(r->pixels[i] >> 8);
+      bytes += (char)r->pixels[i];
+    }
+    ASSERT_TRUE(testWriteFile(ppm, bytes));
+    ASSERT_EQ(0, runTool({"convert", ppm, "-colors", "256", "ppm:-"}, quant));
+    Pnm ref;
+    ASSERT_TRUE(readPnm(testReadFile(quant), &ref));
+    double theirs = rmsError(r->pixels, ref.pixels.data(), n);
+    printf("channel RMS error: ours %.2f, ImageMagick -colors 256 %.2f\n", ours, theirs);
+    EXPECT_LT(ours, theirs * 2 + 1);
+  }
+  rasterFree(back);
+  rasterFree(r);
+}
+
+TEST(Codec, PcxWithMoreThan256ColoursDrawsEachWithItsNearestEntry)
 {
   std::string dir = testTempDir("pcx300");
   rasterDef *r = rasterNew(300, 2, 0);
@@ -469,7 +546,7 @@ TEST(Codec, PcxWithMoreThan256ColoursKeepsTheMostUsed)
   ASSERT_TRUE(back);
   colorTableDef *pal = rasterReduceColors(r, 256);
   for (int i = 0; i < 600; i++) {
-    int k = colorTableIndex(pal, r->pixels[i]);
+    int k = colorTableNearest(pal, r->pixels[i]);
     ASSERT_EQ(pal->entries[k].rgb, back->pixels[i]) << i;
   }
   EXPECT_EQ(5u * 0x000103, pal->entries[0].rgb);

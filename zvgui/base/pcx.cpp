@@ -16,8 +16,6 @@
 //   70     58    filler
 #include <string.h>
 
-#include <unordered_map>
-
 #include "imgfile.h"
 #include "imgint.h"
 #include "raster.h"
@@ -196,33 +194,16 @@ int pcxWrite(rasterDef *r, const char *path)
     imgPut8(&w, 0);
 
   colorTableDef *pal = rasterReduceColors(r, 256);
-  uint8_t *line = (uint8_t *)memAlloc(width);
-  if (!pal || !line) {
+  // Every colour goes to its nearest palette entry, so a picture of more
+  // than 256 colours keeps its look (those kept map to themselves).
+  uint8_t *index = pal ? rasterNearestIndices(r, pal) : NULL;
+  if (!index) {
     colorTableFree(pal);
-    memFree(line);
     imgWriterAbort(&w);
     return 0;
   }
-  // The index of a colour is its first entry in the palette; colours merged
-  // away map to 0.  A map keeps this linear in the number of pixels.
-  std::unordered_map<uint32_t, uint8_t> index;
-  index.reserve((size_t)pal->count * 2);
-  for (int i = pal->count - 1; i >= 0; i--)
-    index[pal->entries[i].rgb] = (uint8_t)i;
-  for (int y = 0; y < height; y++) {
-    const uint32_t *row = r->pixels + (int64_t)y * width;
-    uint32_t prev = 0;
-    uint8_t prevIndex = 0;
-    for (int x = 0; x < width; x++) {
-      if (x == 0 || row[x] != prev) {
-        auto it = index.find(row[x]);
-        prevIndex = it == index.end() ? 0 : it->second;
-        prev = row[x];
-      }
-      line[x] = prevIndex;
-    }
-    pcxWriteLine(&w, line, width);
-  }
+  for (int y = 0; y < height; y++)
+    pcxWriteLine(&w, index + (int64_t)y * width, width);
   imgPut8(&w, 12);
   for (int i = 0; i < 256; i++) {
     uint32_t c = i < pal->count ? pal->entries[i].rgb : 0;
@@ -231,6 +212,6 @@ int pcxWrite(rasterDef *r, const char *path)
     imgPut8(&w, (int)c & 255);
   }
   colorTableFree(pal);
-  memFree(line);
+  memFree(index);
   return imgWriterClose(&w);
 }

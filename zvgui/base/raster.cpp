@@ -487,6 +487,17 @@ struct colorTreeDef {
         nearest(q, lo, mid, best, bestEntry);
     }
   }
+
+  // The live entry nearest to rgb (smallest distance, then smallest index);
+  // -1 when none is live.
+  int find(uint32_t rgb) const
+  {
+    uint8_t q[3] = {(uint8_t)(rgb >> 16), (uint8_t)(rgb >> 8), (uint8_t)rgb};
+    int best = 195076, entry = -1;
+    if (reach(q, 0, (int)perm.size()) <= best)
+      nearest(q, 0, (int)perm.size(), best, entry);
+    return entry;
+  }
 };
 
 struct useKeyDef {
@@ -515,10 +526,7 @@ static void reduceEntries(std::vector<colorTableEntryDef> &e, int n)
     merges--;
     int least = k.entry;
     tree.remove(least);
-    uint8_t q[3] = {(uint8_t)(e[least].rgb >> 16), (uint8_t)(e[least].rgb >> 8), (uint8_t)e[least].rgb};
-    int best = 195076, nearest = -1;
-    if (tree.reach(q, 0, (int)tree.perm.size()) <= best)
-      tree.nearest(q, 0, (int)tree.perm.size(), best, nearest);
+    int nearest = tree.find(e[least].rgb);
     e[nearest].uses += e[least].uses;
     e[least].uses = 0;
     heap.push({e[nearest].uses, nearest});
@@ -576,6 +584,34 @@ int colorTableNearest(const colorTableDef *t, uint32_t rgb)
     }
   }
   return index;
+}
+
+uint8_t *rasterNearestIndices(const rasterDef *r, const colorTableDef *t)
+{
+  int64_t n = rasterCount(r);
+  if (!n || !t || !t->entries || t->count < 1 || t->count > 256)
+    return NULL;
+  uint8_t *out = (uint8_t *)memAlloc(n);
+  if (!out)
+    return NULL;
+  std::vector<colorTableEntryDef> entries(t->entries, t->entries + t->count);
+  colorTreeDef tree;
+  tree.init(entries);
+  // A photograph repeats colours nearby: a small direct-mapped cache of the
+  // colours met spares most tree queries.
+  const int kCache = 4096;
+  std::vector<uint32_t> key(kCache, 0xFFFFFFFFu);
+  std::vector<uint8_t> value(kCache, 0);
+  for (int64_t i = 0; i < n; i++) {
+    uint32_t rgb = r->pixels[i] & 0xFFFFFF;
+    uint32_t slot = (rgb * 2654435761u) >> 20;
+    if (key[slot] != rgb) {
+      key[slot] = rgb;
+      value[slot] = (uint8_t)tree.find(rgb);
+    }
+    out[i] = value[slot];
+  }
+  return out;
 }
 
 void colorTableFree(colorTableDef *t)

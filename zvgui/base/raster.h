@@ -124,6 +124,11 @@ int colorTableIndex(const colorTableDef *t, uint32_t rgb);
 // Index of the entry nearest in squared RGB distance (first wins a tie); 0 for
 // an empty table.
 int colorTableNearest(const colorTableDef *t, uint32_t rgb);
+// For every pixel of r, top row first, the index of the entry nearest to its
+// colour as colorTableNearest gives it (bits 24-31 of the pixels ignored):
+// width * height bytes from memAlloc, freed by the caller.  NULL for an empty
+// raster, a table of no or more than 256 entries, or when memory runs out.
+uint8_t *rasterNearestIndices(const rasterDef *r, const colorTableDef *t);
 // qsort comparator on colorTableEntryDef: more uses first.
 int colorTableCompareUses(const void *a, const void *b);
 // Frees the entries and the record; NULL ignored.
