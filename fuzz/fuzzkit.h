@@ -34,9 +34,10 @@ int fuzzReadChunks(FILE *f, int64_t left, Read read)
   return left == 0;
 }
 
-// The whole input as top-level chunks, read through fuzzReadChunks.
+// The whole input as one stream for readers of whole files: read(f, size)
+// gets it through fmemopen; afterwards no allocator block may be left alive.
 template <typename Read>
-int fuzzChunkInput(const uint8_t *data, size_t size, Read read)
+int fuzzStreamInput(const uint8_t *data, size_t size, Read read)
 {
   if (size == 0)
     return 0;
@@ -44,11 +45,18 @@ int fuzzChunkInput(const uint8_t *data, size_t size, Read read)
   if (!f)
     return 0;
   int64_t before = memLiveBlocks();
-  fuzzReadChunks(f, chunkFileRemaining(f), read);
+  read(f, size);
   fclose(f);
   if (memLiveBlocks() != before)
     abort();  // a read left a block behind
   return 0;
+}
+
+// The whole input as top-level chunks, read through fuzzReadChunks.
+template <typename Read>
+int fuzzChunkInput(const uint8_t *data, size_t size, Read read)
+{
+  return fuzzStreamInput(data, size, [&](FILE *f, size_t) { fuzzReadChunks(f, chunkFileRemaining(f), read); });
 }
 
 // Writes a record that was read back into memory through write(out), which

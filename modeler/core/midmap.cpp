@@ -91,6 +91,23 @@ static int allocLevels(midmapDef *m, int kind)
 
 // Level i of kind from the 32-bit image r (r is consumed or kept as the kind
 // needs); 0 when memory runs out.
+// The grey level of a working image.  A pixel whose red, green and blue are
+// equal (every pixel of a grey image and of its halvings) keeps that value:
+// the grey weights sum to 4095, so converting it would darken the pyramid by
+// one level at every save and load.  Other pixels take the grey weights.
+static morasterDef *greyLevel(const rasterDef *r)
+{
+  morasterDef *g = morasterFromRaster(r);
+  if (!g)
+    return NULL;
+  for (int64_t i = 0, n = (int64_t)r->width * r->height; i < n; i++) {
+    uint32_t p = r->pixels[i];
+    if ((p >> 16 & 0xFF) == (p & 0xFF) && (p >> 8 & 0xFF) == (p & 0xFF))
+      g->pixels[i] = (uint8_t)(p & 0xFF);
+  }
+  return g;
+}
+
 static int putLevel(midmapDef *m, int i, rasterDef *r)
 {
   int ok = 1;
@@ -108,7 +125,7 @@ static int putLevel(midmapDef *m, int i, rasterDef *r)
     m->rasters[i] = r;
     break;
   default:
-    ok = (m->greys[i] = morasterFromRaster(r)) != NULL;
+    ok = (m->greys[i] = greyLevel(r)) != NULL;
     rasterFree(r);
     break;
   }

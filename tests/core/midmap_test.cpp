@@ -64,12 +64,12 @@ TEST_F(MidmapTest, KindsCopiesAndGrey)
   EXPECT_EQ(midmapDup(d), nullptr);
   d->kind = MIDMAP_CANVAS;
   midmapFree(d);
-  // A grey pyramid keeps its kind; 255 comes back one lower through the conversions.
+  // A grey pyramid keeps its kind and its levels: 255 stays 255.
   morasterDef *g = morasterNew(8, 8, 255);
   midmapDef *gm = midmapNewGrey(g);
   EXPECT_TRUE(midmapIsGrey(gm));
   EXPECT_FALSE(midmapIsGrey(m));
-  EXPECT_EQ(gm->greys[0]->pixels[0], 254);
+  EXPECT_EQ(gm->greys[0]->pixels[0], 255);
   EXPECT_TRUE(midmapSetKind(gm, MIDMAP_RASTER));
   EXPECT_EQ(gm->kind, MIDMAP_GREY);
   // Slope codes of a canvas pyramid.

@@ -1,0 +1,100 @@
+#include "filekit.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "meshchunk.h"
+#include "testkit.h"
+
+extern char **environ;
+
+filekitTempDir::filekitTempDir(const char *name) : path(testTempDir(name)) {}
+
+static int removeEntry(const char *p, const struct stat *, int, struct FTW *)
+{
+  return remove(p);
+}
+
+filekitTempDir::~filekitTempDir()
+{
+  nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string filekitSample(const std::string &rel)
+{
+  std::string p = "/usr/share/assimp/models/" + rel;
+  struct stat st;
+  return stat(p.c_str(), &st) == 0 ? p : std::string();
+}
+
+std::string filekitMissing(const std::string &what)
+{
+  return what + " is not installed (Debian packages assimp-testmodels, assimp-utils, dime, view3dscene)";
+}
+
+static std::string readAll(int fd)
+{
+  std::string s;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0)
+    s.append(buf, (size_t)n);
+  close(fd);
+  return s;
+}
+
+int filekitRun(const std::vector<std::string> &argv, std::string *out, std::string *err)
+{
+  std::string dir = testTempDir("run");
+  std::string o = dir + "/out", e = dir + "/err";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char *> args;
+  for (const std::string &a : argv)
+    args.push_back((char *)a.c_str());
+  args.push_back(NULL);
+  pid_t pid;
+  int status = -1;
+  if (posix_spawnp(&pid, args[0], &fa, NULL, args.data(), environ) == 0 && waitpid(pid, &status, 0) == pid)
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  else
+    status = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  if (out)
+    *out = readAll(open(o.c_str(), O_RDONLY));
+  if (err)
+    *err = readAll(open(e.c_str(), O_RDONLY));
+  remove(o.c_str());
+  remove(e.c_str());
+  rmdir(dir.c_str());
+  return status;
+}
+
+void filekitFreeRead(obj3dDef *mesh, listDef **materials)
+{
+  meshFreePyramids(mesh);
+  obj3dFree(mesh);
+  if (materials)
+    meshMaterialsFree(materials);
+}
+
+std::string filekitBe(int32_t v)
+{
+  return testBe32((uint32_t)v);
+}
+
+std::string filekitInts(std::initializer_list<int32_t> v)
+{
+  std::string s;
+  for (int32_t x : v)
+    s += filekitBe(x);
+  return s;
+}

@@ -1,0 +1,40 @@
+// Helpers of the scene suite's file tests: a temporary folder removed with
+// everything in it, the sample models of the assimp-testmodels package,
+// outside tools, byte builders.
+#pragma once
+
+#include <stdint.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "list.h"
+#include "obj3d.h"
+
+// A fresh folder under the test output folder, removed with its contents when
+// the record goes.
+struct filekitTempDir {
+  std::string path;
+  explicit filekitTempDir(const char *name);
+  ~filekitTempDir();
+  std::string file(const std::string &name) const { return path + "/" + name; }
+};
+
+// The path of a sample of the assimp-testmodels package (relative to its
+// models folder), or empty when it is not installed.
+std::string filekitSample(const std::string &rel);
+// The message for a test that skips because a sample or tool is missing.
+std::string filekitMissing(const std::string &what);
+
+// Runs argv (no shell) and collects its standard output and error; the exit
+// status, or -1 when it could not be started.
+int filekitRun(const std::vector<std::string> &argv, std::string *out, std::string *err);
+
+// Byte builders for hand-made files: v as 4 big-endian bytes; a run of them.
+std::string filekitBe(int32_t v);
+std::string filekitInts(std::initializer_list<int32_t> v);
+
+// Frees a mesh read from a file together with the pyramids and materials the
+// reader handed over (either may be NULL).
+void filekitFreeRead(obj3dDef *mesh, listDef **materials);

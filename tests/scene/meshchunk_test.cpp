@@ -1,0 +1,343 @@
+// The "object3d" chunk tree: byte-exact round trips over every sub-chunk,
+// the rules for optional per-face chunks and material order, and refusal of
+// counts and indices the data does not back.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "meshchunk.h"
+#include "meshkit.h"
+#include "midmap.h"
+#include "raster.h"
+#include "filekit.h"
+#include "testkit.h"
+#include "zvmem.h"
+
+namespace {
+
+class MeshChunkTest : public MeshTest {};
+
+std::string writeChunk(const obj3dDef *mesh, char **names)
+{
+  char *buf = NULL;
+  size_t len = 0;
+  FILE *f = open_memstream(&buf, &len);
+  EXPECT_TRUE(obj3dChunkWrite(f, mesh, names));
+  fclose(f);
+  std::string s(buf, len);
+  free(buf);
+  EXPECT_EQ((size_t)obj3dChunkSize(mesh, names) + 12, s.size());
+  return s;
+}
+
+// Reads bytes as one "object3d" chunk into *mesh (a new record).
+int readChunk(const std::string &bytes, obj3dDef **mesh, char ***names, listDef **mats)
+{
+  FILE *f = testFileOf(bytes);
+  chunkHeaderDef h;
+  *mesh = obj3dNew();
+  int ok = chunkHeaderRead(f, &h, (int64_t)bytes.size()) && chunkIs(&h, "object3d") &&
+           obj3dChunkRead(f, &h, *mesh, names, mats);
+  fclose(f);
+  return ok;
+}
+
+rawMaterialDef *material(int id, const char *name)
+{
+  rawMaterialDef m;
+  memset(&m, 0, sizeof m);
+  m.id = id;
+  m.name = (char *)name;
+  m.diffuse[0] = (uint8_t)id;
+  m.shininess = 30;
+  m.reflexivity = id == 7 ? 9 : 0;
+  m.doubleSided = 1;
+  return rawMaterialCopy(&m);
+}
+
+// The tagged cube with everything a mesh chunk can carry: vertex extra words,
+// edge flag bytes, per-face normals, textures with gloss, bump and alpha maps,
+// a colour and a grey pyramid, two bounding spheres, four materials.
+struct fullMeshDef {
+  obj3dDef *mesh;
+  rawMaterialDef *mats[3];
+};
+
+fullMeshDef fullMesh()
+{
+  fullMeshDef r;
+  obj3dDef *m = meshkitTagged();
+  for (int i = 0; i < m->nbVertices; i++)
+    m->vertices[i].extra.word = 0xA1B2C300u + (uint32_t)i;
+  for (int i = 0; i < m->nbEdges; i++)
+    m->edges[i].attr[2] = (uint8_t)(i * 17);
+  rasterDef *colour = testMarkedRaster(8, 4);
+  rasterDef *greySrc = testMarkedRaster(8, 8);
+  morasterDef *grey = morasterFromRaster(greySrc);
+  memFree(m->textures);
+  m->nbTextures = 2;
+  m->textures = (midmapDef **)memCalloc(2, sizeof(midmapDef *));
+  m->textures[0] = midmapNew(colour, MIDMAP_RASTER);
+  m->textures[1] = midmapNewGrey(grey);
+  rasterFree(colour);
+  rasterFree(greySrc);
+  morasterFree(grey);
+  m->faces[0].glossIndex = 1;
+  m->faces[1].bumpIndex = 1;
+  m->faces[2].alphaIndex = 1;
+  m->faces[3].red = 12;
+  m->faces[3].specular = 40;
+  m->nbBoundSpheres = 2;
+  m->boundCentres[1].x = 4;
+  m->boundRadii[1] = 0.25f;
+  r.mats[0] = material(5, "five");
+  r.mats[1] = material(7, "seven");
+  r.mats[2] = material(9, "nine");
+  // Face materials in order 5, 7, 5, 9, then the built-in smooth one.
+  rawMaterialDef *order[6] = {r.mats[0], r.mats[1], r.mats[0], r.mats[2], &defaultSmoothMat, r.mats[2]};
+  for (int i = 0; i < m->nbFaces; i++)
+    m->faces[i].material = order[i];
+  r.mesh = m;
+  return r;
+}
+
+void freeFull(fullMeshDef *r)
+{
+  meshFreePyramids(r->mesh);
+  obj3dFree(r->mesh);
+  for (rawMaterialDef *m : r->mats)
+    rawMaterialFree(m);
+}
+
+TEST_F(MeshChunkTest, WriteReadWriteIsByteExactWithImagesAndWithNames)
+{
+  fullMeshDef full = fullMesh();
+  char *names[3] = {(char *)"wood", NULL, NULL};
+  for (int withNames = 0; withNames < 2; withNames++) {
+    SCOPED_TRACE(withNames ? "names" : "images");
+    char **given = withNames ? names : NULL;
+    std::string first = writeChunk(full.mesh, given);
+    obj3dDef *back;
+    char **namesBack = NULL;
+    listDef *mats = NULL;
+    ASSERT_TRUE(readChunk(first, &back, &namesBack, &mats));
+    EXPECT_TRUE(meshkitValidate(back, MESHKIT_EDGES | MESHKIT_TAGS));
+    ASSERT_EQ(back->nbTextures, 2);
+    if (withNames) {
+      ASSERT_NE(namesBack, nullptr);
+      EXPECT_STREQ(namesBack[0], "wood");
+      EXPECT_STREQ(namesBack[1], "");
+      EXPECT_EQ(namesBack[2], nullptr);
+      EXPECT_EQ(back->textures[0], nullptr);
+    } else {
+      EXPECT_EQ(namesBack, nullptr);
+      ASSERT_NE(back->textures[0], nullptr);
+      EXPECT_EQ(back->textures[0]->kind, MIDMAP_RASTER);
+      EXPECT_EQ(back->textures[1]->kind, MIDMAP_GREY);
+    }
+    EXPECT_EQ(back->vertices[3].extra.word, 0xA1B2C303u);
+    EXPECT_EQ(back->edges[2].attr[2], 34);
+    EXPECT_EQ(back->faces[0].glossIndex, 1);
+    EXPECT_EQ(back->faces[3].material->id, 9);
+    EXPECT_EQ(back->faces[4].material->id, 1);
+    EXPECT_EQ(back->nbBoundSpheres, 2);
+    EXPECT_EQ(std::string(writeChunk(back, namesBack ? names : NULL)), first);
+    textureNamesFree(namesBack);
+    filekitFreeRead(back, &mats);
+  }
+  freeFull(&full);
+}
+
+TEST_F(MeshChunkTest, MaterialsAreWrittenInReverseFirstUseAndRelinkedById)
+{
+  fullMeshDef full = fullMesh();
+  listDef *list = meshMaterialList(full.mesh);
+  std::vector<int> ids;
+  for (listDef *l = list; l; l = l->next)
+    ids.push_back(((rawMaterialDef *)l->item)->id);
+  EXPECT_EQ(ids, (std::vector<int>{1, 9, 7, 5}));
+  listFree(&list);
+
+  obj3dDef *back;
+  char **names = NULL;
+  listDef *mats = NULL;
+  ASSERT_TRUE(readChunk(writeChunk(full.mesh, NULL), &back, &names, &mats));
+  // Read at the head of the list: back in the order of first use.
+  ids.clear();
+  for (listDef *l = mats; l; l = l->next)
+    ids.push_back(((rawMaterialDef *)l->item)->id);
+  EXPECT_EQ(ids, (std::vector<int>{5, 7, 9, 1}));
+  EXPECT_STREQ(back->faces[1].material->name, "seven");
+  EXPECT_EQ(back->faces[1].material->reflexivity, 9);
+  EXPECT_EQ(back->faces[0].material, back->faces[2].material);
+  EXPECT_EQ(back->faces[0].mark, 0);
+  filekitFreeRead(back, &mats);
+  freeFull(&full);
+}
+
+TEST_F(MeshChunkTest, OptionalFaceChunksAndDrawRows)
+{
+  obj3dDef *m = meshkitQuad();
+  face3dDef *fc = &m->faces[0];
+  fc->glossIndex = 2;                  // without texture: not written
+  fc->drawFunc = draw3dFaceFlatRaster;  // in no row-1 column: row 0
+  fc->red = 300 & 255;
+  obj3dDef *back;
+  char **names = NULL;
+  listDef *mats = NULL;
+  ASSERT_TRUE(readChunk(writeChunk(m, NULL), &back, &names, &mats));
+  EXPECT_EQ(back->faces[0].glossIndex, -1);
+  EXPECT_EQ(back->faces[0].drawFunc, draw3dFaceNoShading);
+  EXPECT_EQ(back->faces[0].normalIndexes, nullptr);
+  EXPECT_EQ(back->faces[0].texturePos, nullptr);
+  EXPECT_EQ(back->nbNormals, 0);
+  EXPECT_EQ(back->nbTextures, 0);
+  filekitFreeRead(back, &mats);
+  obj3dFree(m);
+}
+
+// ---- Hand-built chunks ------------------------------------------------------------
+
+std::string be(int32_t v)
+{
+  return filekitBe(v);
+}
+
+std::string ints(std::initializer_list<int32_t> v)
+{
+  return filekitInts(v);
+}
+
+std::string vertices(int n)
+{
+  std::string s = be(n);
+  for (int i = 0; i < n; i++)
+    s += ints({0x3F800000 * (i & 1), 0x40000000 * (i >> 1 & 1), 0, 0});
+  return s;
+}
+
+std::string face(std::initializer_list<int32_t> corners, const std::string &extra = "")
+{
+  std::string s = be(1) + be((int32_t)corners.size());
+  for (int32_t c : corners)
+    s += be(c);
+  return testChunk("face3d  ", s + testChunk("plane3d ", ints({0, 0, 0x3F800000, 0})) + extra);
+}
+
+std::string object(const std::string &payload)
+{
+  return testChunk("object3d", payload);
+}
+
+std::string triangleWith(const std::string &faceExtra, const std::string &more = "")
+{
+  return object(testChunk("vertLst2", vertices(3)) + testChunk("faceLst ", be(1) + face({0, 1, 2}, faceExtra)) +
+                more);
+}
+
+TEST_F(MeshChunkTest, FaceListWithAStrangerKeepsThatFaceAtItsDefaults)
+{
+  std::string list = be(3) + face({0, 1, 2}) + testChunk("unknown ", "abcd") + face({2, 1, 0});
+  obj3dDef *back;
+  char **names = NULL;
+  listDef *mats = NULL;
+  ASSERT_TRUE(readChunk(object(testChunk("vertLst2", vertices(3)) + testChunk("faceLst ", list)), &back, &names,
+                        &mats));
+  ASSERT_EQ(back->nbFaces, 3);
+  EXPECT_EQ(back->faces[1].nbPoints, 0);
+  EXPECT_EQ(back->faces[1].ambient, 180);
+  EXPECT_EQ(back->faces[1].material, &defaultMat);
+  EXPECT_EQ(back->faces[2].vertexIndexes[0], 2);
+  EXPECT_EQ(back->faces[0].drawFunc, draw3dFaceFlat);
+  filekitFreeRead(back, &mats);
+}
+
+TEST_F(MeshChunkTest, LegacyListsReadWithZeroExtraWordsAndFlags)
+{
+  std::string v = be(3) + ints({0x3F800000, 0, 0, 0, 0x3F800000, 0, 0, 0, 0x3F800000});
+  std::string e = be(1) + ints({0, 0, 1, 0});
+  obj3dDef *back;
+  char **names = NULL;
+  listDef *mats = NULL;
+  ASSERT_TRUE(readChunk(object(testChunk("vertLst ", v) + testChunk("faceLst ", be(1) + face({0, 1, 2})) +
+                               testChunk("edgeLst ", e)),
+                        &back, &names, &mats));
+  EXPECT_EQ(back->nbVertices, 3);
+  EXPECT_EQ(back->vertices[1].y, 1.0f);
+  EXPECT_EQ(back->vertices[1].extra.word, 0u);
+  ASSERT_EQ(back->nbEdges, 1);
+  EXPECT_EQ(back->edges[0].face0, &back->faces[0]);
+  EXPECT_EQ(back->edges[0].attr[0], 0);
+  filekitFreeRead(back, &mats);
+}
+
+struct badCaseDef {
+  const char *name;
+  std::string bytes;
+};
+
+TEST_F(MeshChunkTest, CountsAndIndicesTheDataDoesNotBackAreRefused)
+{
+  std::string okVerts = testChunk("vertLst2", vertices(3));
+  const badCaseDef cases[] = {
+      {"vertex index past the vertices", object(okVerts + testChunk("faceLst ", be(1) + face({0, 1, 3})))},
+      {"negative vertex index", object(okVerts + testChunk("faceLst ", be(1) + face({0, -1, 2})))},
+      {"normal index without that normal", triangleWith(testChunk("normIdx ", ints({0, 0, 1})),
+                                                        testChunk("normLst ", be(1) + ints({0, 0, 0})))},
+      {"texture index without slots", triangleWith(testChunk("textuPos", be(0) + ints({0, 0, 0, 0, 0, 0})))},
+      {"negative texture index with positions", triangleWith(testChunk("textuPos", be(-1) + ints({0, 0, 0, 0, 0, 0})))},
+      {"positions short of the corners", triangleWith(testChunk("textuPos", be(0) + ints({0, 0})))},
+      {"gloss map past the slots", triangleWith(testChunk("glossIdx", be(4)))},
+      {"edge face past the faces", triangleWith("", testChunk("edgeLst2", be(1) + ints({0, 5, 1, 0, 0})))},
+      {"edge vertex past the vertices", triangleWith("", testChunk("edgeLst2", be(1) + ints({0, 0, 9, 0, 0})))},
+      {"four bounding spheres", triangleWith("", testChunk("bound3d ", be(4) + std::string(64, '\0')))},
+      {"vertex count unlike its payload", object(testChunk("vertLst2", be(4) + vertices(3).substr(4)))},
+      {"negative vertex count", object(testChunk("vertLst2", be(-1)))},
+      {"face count the list cannot hold", object(okVerts + testChunk("faceLst ", be(1000) + face({0, 1, 2})))},
+      {"point count past the face payload", object(okVerts + testChunk("faceLst ", be(1) + testChunk("face3d  ", ints({1, 1000, 0}))))},
+      {"plane of the wrong size", triangleWith(testChunk("plane3d ", ints({0, 0})))},
+      {"slot count the list cannot hold", triangleWith("", testChunk("midmpLst", be(50)))},
+      {"name count the list cannot hold", triangleWith("", testChunk("midmpStr", be(50)))},
+      {"sub-chunk longer than the mesh", object(testChunkHeader("vertLst2", 500) + std::string(20, '\0'))},
+      {"bad material", triangleWith("", testChunk("matlst3d", testChunk("rawmat3d", "ab")))},
+  };
+  for (const badCaseDef &c : cases) {
+    SCOPED_TRACE(c.name);
+    int64_t before = memLiveBlocks();
+    obj3dDef *back;
+    char **names = (char **)1;
+    listDef *mats = (listDef *)1;
+    FILE *f = testFileOf(c.bytes);
+    chunkHeaderDef h;
+    back = obj3dNew();
+    int headerOk = chunkHeaderRead(f, &h, (int64_t)c.bytes.size());
+    if (headerOk) {
+      EXPECT_FALSE(obj3dChunkRead(f, &h, back, &names, &mats));
+    }
+    fclose(f);
+    if (headerOk) {
+      EXPECT_EQ(names, nullptr);
+      EXPECT_EQ(mats, nullptr);
+    }
+    EXPECT_EQ(back->nbVertices, 0);
+    EXPECT_EQ(back->nbFaces, 0);
+    EXPECT_EQ(back->faces, nullptr);
+    obj3dFree(back);
+    EXPECT_EQ(memLiveBlocks(), before);
+  }
+  // The same triangle with good values reads.
+  obj3dDef *back;
+  char **names = NULL;
+  listDef *mats = NULL;
+  ASSERT_TRUE(readChunk(triangleWith(testChunk("normIdx ", ints({0, 0, 0})),
+                                     testChunk("normLst ", be(1) + ints({0, 0, 0x3F800000})) +
+                                         testChunk("edgeLst2", be(1) + ints({0, 0, 1, 0, 0}))),
+                        &back, &names, &mats));
+  EXPECT_EQ(back->faces[0].normalIndexes[2], 0);
+  filekitFreeRead(back, &mats);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// A text dump of every mesh field the C source export carries, shared by the
+// export test and the program it compiles from the exported source (so it
+// uses only the records' declarations, no mesh core function).
+#pragma once
+
+#include <stdio.h>
+
+#include <string>
+
+#include "3d.h"
+
+inline std::string meshDumpText(const obj3dDef *m)
+{
+  std::string s;
+  char b[256];
+  auto add = [&](const char *fmt, auto... v) {
+    snprintf(b, sizeof b, fmt, v...);
+    s += b;
+  };
+  add("v %d n %d f %d e %d t %d s %d\n", m->nbVertices, m->nbNormals, m->nbFaces, m->nbEdges, m->nbTextures,
+      m->nbBoundSpheres);
+  for (int i = 0; i < m->nbVertices; i++)
+    add("p %.9g %.9g %.9g\n", m->vertices[i].x, m->vertices[i].y, m->vertices[i].z);
+  for (int i = 0; i < m->nbNormals; i++)
+    add("n %.9g %.9g %.9g\n", m->normals[i].x, m->normals[i].y, m->normals[i].z);
+  for (int i = 0; i < m->nbFaces; i++) {
+    const face3dDef *f = &m->faces[i];
+    add("f %d:", f->nbPoints);
+    for (int k = 0; k < f->nbPoints; k++) {
+      add(" %d", f->vertexIndexes[k]);
+      if (f->normalIndexes)
+        add("/%d", f->normalIndexes[k]);
+      if (f->textureIndex >= 0)
+        add("(%d,%d)", f->texturePos[k][0], f->texturePos[k][1]);
+    }
+    add(" maps %d %d %d %d spare %d\n", f->textureIndex, f->glossIndex, f->bumpIndex, f->alphaIndex, f->spare);
+    add("  plane %.9g %.9g %.9g %.9g hidden %d\n", f->norm.x, f->norm.y, f->norm.z, f->D, f->hidden);
+    add("  shade %d %d %d colour %d %d %d %d draw %d\n", f->ambient, f->diffuse, f->specular, f->red, f->green,
+        f->blue, f->colorIndex, (int)f->drawFunc);
+    const rawMaterialDef *mat = f->material;
+    add("  mat %d %s %d %d %d %d %d %d %d %d %d\n", mat->id, mat->name ? mat->name : "(none)", mat->ambient[0],
+        mat->diffuse[1], mat->specular[2], mat->shininess, mat->transparency, mat->reflexivity, mat->smoothGroup,
+        mat->noShading, mat->doubleSided);
+  }
+  for (int i = 0; i < m->nbEdges; i++)
+    add("e %d %d %d %d\n", m->edges[i].vertex0, (int)(m->edges[i].face0 - m->faces), m->edges[i].vertex1,
+        (int)(m->edges[i].face1 - m->faces));
+  for (int i = 0; i < m->nbBoundSpheres; i++)
+    add("s %.9g %.9g %.9g %.9g\n", m->boundCentres[i].x, m->boundCentres[i].y, m->boundCentres[i].z,
+        m->boundRadii[i]);
+  return s;
+}
