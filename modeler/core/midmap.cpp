@@ -89,13 +89,11 @@ static int allocLevels(midmapDef *m, int kind)
   return 1;
 }
 
-// Level i of kind from the 32-bit image r (r is consumed or kept as the kind
-// needs); 0 when memory runs out.
 // The grey level of a working image.  A pixel whose red, green and blue are
 // equal (every pixel of a grey image and of its halvings) keeps that value:
 // the grey weights sum to 4095, so converting it would darken the pyramid by
 // one level at every save and load.  Other pixels take the grey weights.
-static morasterDef *greyLevel(const rasterDef *r)
+morasterDef *midmapGreyLevels(const rasterDef *r)
 {
   morasterDef *g = morasterFromRaster(r);
   if (!g)
@@ -108,6 +106,8 @@ static morasterDef *greyLevel(const rasterDef *r)
   return g;
 }
 
+// Level i of kind from the 32-bit image r (r is consumed or kept as the kind
+// needs); 0 when memory runs out.
 static int putLevel(midmapDef *m, int i, rasterDef *r)
 {
   int ok = 1;
@@ -125,7 +125,7 @@ static int putLevel(midmapDef *m, int i, rasterDef *r)
     m->rasters[i] = r;
     break;
   default:
-    ok = (m->greys[i] = greyLevel(r)) != NULL;
+    ok = (m->greys[i] = midmapGreyLevels(r)) != NULL;
     rasterFree(r);
     break;
   }

@@ -41,7 +41,11 @@ rasterDef *midmapHalve(const rasterDef *r);
 // out.  Free with midmapFree.
 midmapDef *midmapNew(const rasterDef *raster, int kind, const char *file = __builtin_FILE(),
                      int line = __builtin_LINE());
-// A new grey pyramid (kind 3).
+// The grey levels of a 32-bit image: a grey pixel (R = G = B) keeps its
+// level, any other is (R 870 + G 2930 + B 295) >> 12.  NULL for NULL or when
+// memory runs out.
+morasterDef *midmapGreyLevels(const rasterDef *r);
+// A new grey pyramid (kind 3); grey levels are kept exactly.
 midmapDef *midmapNewGrey(const morasterDef *grey, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 // Frees every level, the level array and the record; NULL ignored.
 void midmapFree(midmapDef *m, const char *file = __builtin_FILE(), int line = __builtin_LINE());

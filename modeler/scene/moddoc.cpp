@@ -24,7 +24,7 @@ void modDocReset()
   sceneFree(d->ribText);
   sceneFree(d->fileName);
   sceneFree(d->rcPath);
-  modObjFree(d->clipObject);
+  clipboardFree();
   obj3dFree(d->blobPreviewMesh);
   listFree(&d->uvSelection);
   memset(d, 0, sizeof *d);

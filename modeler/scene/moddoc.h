@@ -180,3 +180,27 @@ void selectionFree(selectionDef *sel);
 void selectionFreeItem(void *sel);
 // Empties doc's selection list, freeing its records.
 void selectionClear(modDocDef *doc);
+
+// Changes modDoc.selKind.  A kind above 11 is ignored.  Among the object
+// kinds (objects, faces, vertices, edges) the first record survives a change
+// (face back to its object's first face, index 0); any other change frees the
+// selection.  refreshAll runs when a non-empty selection changed kind.
+void setSelectionKind(unsigned kind);
+// Centre of the selected objects (the mean of two or more), a symmetric
+// object's centre projected onto its plane; (0, 0, 0) unless the kind is
+// objects.  Returns out.
+vec3dDef *selectionCenter(vec3dDef *out);
+// fallback's x, y, z; with selected objects the component-wise maximum of
+// their bounding-box maximum corners (the first one's whole point record).
+point3dDef *selectionBox(point3dDef *out, const vec3dDef *fallback);
+// x, y, z extents of the selected objects; (0, 0, 0) without any.
+vec3dDef *selectionSize(vec3dDef *out);
+// Keeps a face selection valid after the object's face array was rebuilt:
+// each record's face moves to the same place of the new array, + shift past
+// fromIndex; the projectors' face lists follow.
+void selectionRebaseFaces(face3dDef *oldFaces, int shift, int fromIndex);
+// Display colours and selected flags that the views draw for the selection
+// (object kinds only).
+void setVertexSelectionColors();
+// Frees the Edit clipboard (shapes, curve, object) and clears it.
+void clipboardFree();

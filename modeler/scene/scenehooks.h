@@ -12,10 +12,17 @@
 //   animNode          animation editing (modeler/edit)
 //   txtProj           texture projectors (modeler/render)
 //   textureGenerator  procedural textures (modeler/render)
-//   progress          shell status line (modeler/app)
+//   progress, refresh shell status line and refresh (modeler/app)
+//   view colours      view drawing colours (view module)
 #pragma once
 
+#include <stdint.h>
+#include <stdio.h>
+
+#include "chunk.h"
+
 struct shape2dDef;
+struct shapeSetDef;
 struct curve3dDef;
 struct blobDef;
 struct heightFieldDef;
@@ -28,6 +35,7 @@ struct textureGeneratorDef;
 struct sceneHooksDef {
   shape2dDef *(*shapeCopy)(const shape2dDef *s);
   void (*shapeFree)(shape2dDef *s);
+  void (*shapeSetFree)(shapeSetDef *s);
   curve3dDef *(*curveCopy)(const curve3dDef *c);
   void (*curveFree)(curve3dDef *c);
   blobDef *(*blobCopy)(const blobDef *b);
@@ -45,8 +53,24 @@ struct sceneHooksDef {
   void (*txtProjFree)(txtProjDef *p);
   textureGeneratorDef *(*textureGeneratorDup)(const textureGeneratorDef *g);
   void (*textureGeneratorFree)(textureGeneratorDef *g);
+  // "txtgendp" chunk of a generator.  The reader consumes the payload and
+  // gives *out NULL when the chunk holds no parameters (no name); 0 on a
+  // malformed payload.  isSaved: 1 when the generator's parameters name an
+  // owning script with an identifier or an author (only those are saved).
+  int (*textureGeneratorChunkSize)(const textureGeneratorDef *g);
+  int (*textureGeneratorChunkWrite)(FILE *f, const textureGeneratorDef *g);
+  int (*textureGeneratorChunkRead)(FILE *f, chunkHeaderDef *h, textureGeneratorDef **out);
+  int (*textureGeneratorIsSaved)(const textureGeneratorDef *g);
+  // Adds shift to every face index of the projector's face list above fromIndex.
+  void (*txtProjShiftFaces)(txtProjDef *p, int fromIndex, int shift);
   // "Update edges :" progress of the shell while a new object's edges are built.
   void (*progressUpdateEdges)(int done, int total);
+  // The shell's refreshAll (status line, derived meshes, panels, views).
+  void (*refreshAll)();
+  // The views' colour-cube indices for unselected faces and selected parts;
+  // NULL: 5 and 30.
+  const uint8_t *unselectedColor;
+  const uint8_t *selectedPartColor;
 };
 
 // The one table; every slot NULL until its owner fills it.

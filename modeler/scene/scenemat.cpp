@@ -109,3 +109,167 @@ void sceneMaterialAssign(rawMaterialDef *dst, const rawMaterialDef *src)
     modMatClearData(dst->ext);
   }
 }
+
+// ---- Chunks ------------------------------------------------------------------
+
+static int generatorSaved(const modMatDef *ext)
+{
+  return ext->generator && sceneHooks.textureGeneratorIsSaved && sceneHooks.textureGeneratorChunkSize &&
+         sceneHooks.textureGeneratorChunkWrite && sceneHooks.textureGeneratorIsSaved(ext->generator);
+}
+
+int modMatChunkSize(const modMatDef *ext)
+{
+  int size = 0;
+  if (generatorSaved(ext)) {
+    size += sceneHooks.textureGeneratorChunkSize(ext->generator) + 12 + floatChunkSize() + 12;
+    if (ext->raster)
+      size += rasterChunkSize(ext->raster) + 12;
+  }
+  if (ext->povText)
+    size += stringChunkSize(ext->povText) + 12;
+  if (ext->ribText)
+    size += stringChunkSize(ext->ribText) + 12;
+  if (ext->linkedMaterial)
+    size += dwordChunkSize() + 12;
+  return size;
+}
+
+// A text sub-chunk: tag, length, the characters and their zero.
+static int textWrite(FILE *f, const char *tag, const char *text)
+{
+  int n = stringChunkSize(text);
+  return chunkWriteHeader(f, tag, n) && chunkWriteBytes(f, text, n);
+}
+
+int modMatWrite(FILE *f, const modMatDef *ext)
+{
+  int ok = chunkWriteHeader(f, "modmat  ", modMatChunkSize(ext));
+  if (ok && generatorSaved(ext)) {
+    ok = sceneHooks.textureGeneratorChunkWrite(f, ext->generator) && floatChunkWrite(f, &ext->density);
+    if (ok && ext->raster)
+      ok = rasterChunkWrite(f, ext->raster) > 0;
+  }
+  if (ok && ext->povText)
+    ok = textWrite(f, "povtxt  ", ext->povText);
+  if (ok && ext->ribText)
+    ok = textWrite(f, "ribtxt  ", ext->ribText);
+  if (ok && ext->linkedMaterial) {
+    int id = ext->linkedMaterial->id;
+    ok = dwordChunkWrite(f, &id);
+  }
+  return ok;
+}
+
+// Replaces *slot by a text read from the payload.
+static int textRead(FILE *f, chunkHeaderDef *h, char **slot)
+{
+  char *s;
+  if (!stringChunkRead(f, h, &s))
+    return 0;
+  sceneFree(*slot);
+  *slot = s;
+  return 1;
+}
+
+int modMatRead(FILE *f, chunkHeaderDef *h, modMatDef *ext)
+{
+  memset(ext, 0, sizeof *ext);
+  ext->linkedId = -1;
+  int64_t left = h->length;
+  chunkHeaderDef sub;
+  while (left > 0) {
+    int ok = chunkHeaderRead(f, &sub, left);
+    if (!ok) {
+    } else if (chunkIs(&sub, "txtgendp") && sceneHooks.textureGeneratorChunkRead) {
+      textureGeneratorDef *g = NULL;
+      ok = sceneHooks.textureGeneratorChunkRead(f, &sub, &g);
+      if (ext->generator && sceneHooks.textureGeneratorFree)
+        sceneHooks.textureGeneratorFree(ext->generator);
+      ext->generator = ok ? g : NULL;
+    } else if (chunkIs(&sub, "raster  ")) {
+      rasterDef *r = (rasterDef *)memCalloc(1, sizeof(rasterDef));
+      ok = r && rasterChunkRead(f, &sub, r);
+      if (ok) {
+        rasterFree(ext->raster);
+        ext->raster = r;
+      } else {
+        sceneFree(r);
+      }
+    } else if (chunkIs(&sub, "float   ")) {
+      ok = floatChunkRead(f, &sub, &ext->density);
+    } else if (chunkIs(&sub, "povtxt  ")) {
+      ok = textRead(f, &sub, &ext->povText);
+    } else if (chunkIs(&sub, "ribtxt  ")) {
+      ok = textRead(f, &sub, &ext->ribText);
+    } else if (chunkIs(&sub, "dword   ")) {
+      ok = dwordChunkRead(f, &sub, &ext->linkedId);
+    } else {
+      ok = chunkSkip(f, &sub);
+    }
+    if (!ok) {
+      modMatClearData(ext);
+      memset(ext, 0, sizeof *ext);
+      ext->linkedId = -1;
+      return 0;
+    }
+    left -= (int64_t)sub.length + 12;
+  }
+  if (!ext->generator && ext->raster) {
+    rasterFree(ext->raster);
+    ext->raster = NULL;
+  }
+  return 1;
+}
+
+int sceneMaterialChunkSize(const rawMaterialDef *mat)
+{
+  if (!mat->ext)
+    return rawMaterialChunkSize(mat);
+  return rawMaterialChunkSize(mat) + modMatChunkSize(mat->ext) + 24;
+}
+
+int sceneMaterialWrite(FILE *f, const rawMaterialDef *mat)
+{
+  if (!mat->ext)
+    return rawMaterialChunkWrite(f, mat);
+  return chunkWriteHeader(f, "extmat  ", sceneMaterialChunkSize(mat)) && rawMaterialChunkWrite(f, mat) &&
+         modMatWrite(f, mat->ext);
+}
+
+int sceneMaterialRead(FILE *f, chunkHeaderDef *h, rawMaterialDef *mat)
+{
+  memset(mat, 0, sizeof *mat);
+  if (chunkIs(h, "rawmat3d"))
+    return rawMaterialChunkRead(f, h, mat);
+  modMatDef *ext = NULL;
+  int64_t left = h->length;
+  chunkHeaderDef sub;
+  while (left > 0) {
+    int ok = chunkHeaderRead(f, &sub, left);
+    if (!ok) {
+    } else if (chunkIs(&sub, "rawmat3d")) {
+      sceneFree(mat->name);
+      ok = rawMaterialChunkRead(f, &sub, mat);
+    } else if (chunkIs(&sub, "modmat  ")) {
+      modMatFree(ext);
+      ext = (modMatDef *)memAlloc(sizeof(modMatDef));
+      ok = ext && modMatRead(f, &sub, ext);
+    } else {
+      ok = chunkSkip(f, &sub);
+    }
+    if (!ok) {
+      modMatFree(ext);
+      sceneFree(mat->name);
+      memset(mat, 0, sizeof *mat);
+      return 0;
+    }
+    left -= (int64_t)sub.length + 12;
+  }
+  if (ext && !modMatHasData(ext) && ext->linkedId < 0) {
+    modMatFree(ext);
+    ext = NULL;
+  }
+  mat->ext = ext;
+  return 1;
+}

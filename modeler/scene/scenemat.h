@@ -43,3 +43,26 @@ rawMaterialDef *sceneMaterialDup(const rawMaterialDef *mat);
 // src has an extension, a copy of it linked to src; when src has none, dst's
 // extension loses its generator, raster and texts.
 void sceneMaterialAssign(rawMaterialDef *dst, const rawMaterialDef *src);
+
+// "modmat  " payload, each sub-chunk only when it applies:
+//   "txtgendp"  the generator, when it is saved (its script is named)
+//   "float   "  density        } same condition
+//   "raster  "  baked raster   } same condition, and a raster exists
+//   "povtxt  "  POV text with its zero
+//   "ribtxt  "  RIB text with its zero
+//   "dword   "  the linked material's id
+int modMatChunkSize(const modMatDef *ext);
+int modMatWrite(FILE *f, const modMatDef *ext);
+// Fills a zeroed extension (linkedId -1 unless given); a generator without
+// parameters is dropped, as is a raster without generator.  0 on a malformed
+// payload, the extension then emptied; 1 otherwise.
+int modMatRead(FILE *f, chunkHeaderDef *h, modMatDef *ext);
+
+// A material with an extension as "extmat  " {"rawmat3d", "modmat  "},
+// without one as a plain "rawmat3d".
+int sceneMaterialChunkSize(const rawMaterialDef *mat);
+int sceneMaterialWrite(FILE *f, const rawMaterialDef *mat);
+// Reads a "rawmat3d" or "extmat  " payload into a zeroed material; an
+// extension that ends with no data and no link is dropped.  0 on a
+// malformed payload, the material then cleared (nothing kept); 1 otherwise.
+int sceneMaterialRead(FILE *f, chunkHeaderDef *h, rawMaterialDef *mat);

@@ -41,13 +41,19 @@ textureDef *textureNewMono(const char *name, morasterDef *grey)
   return t;
 }
 
+void textureClear(textureDef *tex)
+{
+  rasterFree(tex->raster);
+  midmapFree(tex->mipmap);
+  sceneFree(tex->name);
+  memset(tex, 0, sizeof *tex);
+}
+
 int textureFree(textureDef *tex)
 {
   if (!tex)
     return 0;
-  rasterFree(tex->raster);
-  midmapFree(tex->mipmap);
-  sceneFree(tex->name);
+  textureClear(tex);
   memFree(tex);
   return 1;
 }
@@ -57,30 +63,12 @@ void textureFreeItem(void *tex)
   textureFree((textureDef *)tex);
 }
 
-// The grey levels of an image: where every pixel is grey (R = G = B) its
-// level as it is, so a monochrome texture keeps its levels through any
-// number of saves and loads; otherwise the weighted conversion.
-static morasterDef *greyOf(const rasterDef *r)
-{
-  int64_t n = (int64_t)r->width * r->height;
-  for (int64_t i = 0; i < n; i++) {
-    uint32_t p = r->pixels[i];
-    if (((p >> 16) & 255) != ((p >> 8) & 255) || ((p >> 8) & 255) != (p & 255))
-      return morasterFromRaster(r);
-  }
-  morasterDef *g = morasterNew(r->width, r->height, 0);
-  if (g)
-    for (int64_t i = 0; i < n; i++)
-      g->pixels[i] = (uint8_t)(r->pixels[i] & 255);
-  return g;
-}
-
 // A new pyramid of the entry's kind from its image.
 static midmapDef *pyramidOf(const textureDef *tex)
 {
   if (tex->kind != TEXTURE_MONO)
     return midmapNew(tex->raster, MIDMAP_RASTER);
-  morasterDef *g = greyOf(tex->raster);
+  morasterDef *g = midmapGreyLevels(tex->raster);
   midmapDef *m = g ? midmapNewGrey(g) : NULL;
   morasterFree(g);
   return m;
@@ -103,4 +91,76 @@ int textureUpdateMipmaps(textureDef *tex)
   *fresh = old;
   midmapFree(fresh);
   return 1;
+}
+
+// ---- "texture " chunk --------------------------------------------------------
+
+int textureChunkSize(const textureDef *tex)
+{
+  int size = stringChunkSize(tex->name) + 12 + byteChunkSize() + 12;
+  if (tex->raster)
+    size += rasterChunkSize(tex->raster) + 12;
+  if (tex->kind == TEXTURE_MONO)
+    size += 12;
+  return size;
+}
+
+int textureWrite(FILE *f, const textureDef *tex)
+{
+  int ok = chunkWriteHeader(f, "texture ", textureChunkSize(tex));
+  if (ok && tex->kind == TEXTURE_MONO)
+    ok = chunkWriteHeader(f, "mtexture", 0);
+  if (ok && tex->raster)
+    ok = rasterChunkWrite(f, tex->raster) > 0;
+  char generated = (char)tex->generated;
+  return ok && stringChunkWrite(f, tex->name) && byteChunkWrite(f, &generated);
+}
+
+int textureRead(FILE *f, chunkHeaderDef *h, textureDef *tex)
+{
+  memset(tex, 0, sizeof *tex);
+  int mono = 0;
+  int64_t left = h->length;
+  chunkHeaderDef sub;
+  while (left > 0) {
+    if (!chunkHeaderRead(f, &sub, left))
+      goto fail;
+    if (chunkIs(&sub, "raster  ")) {
+      rasterDef *r = (rasterDef *)memCalloc(1, sizeof(rasterDef));
+      if (!r || !rasterChunkRead(f, &sub, r)) {
+        sceneFree(r);
+        goto fail;
+      }
+      rasterFree(tex->raster);
+      tex->raster = r;
+    } else if (chunkIs(&sub, "string  ")) {
+      char *name;
+      if (!stringChunkRead(f, &sub, &name))
+        goto fail;
+      sceneFree(tex->name);
+      tex->name = name;
+    } else if (chunkIs(&sub, "byte    ")) {
+      char g;
+      if (!byteChunkRead(f, &sub, &g))
+        goto fail;
+      tex->generated = (uint8_t)g;
+    } else if (chunkIs(&sub, "mtexture")) {
+      mono = 1;
+      if (!chunkSkip(f, &sub))
+        goto fail;
+    } else if (!chunkSkip(f, &sub)) {
+      goto fail;
+    }
+    left -= (int64_t)sub.length + 12;
+  }
+  tex->kind = mono ? TEXTURE_MONO : TEXTURE_COLOR;
+  if (!tex->raster)
+    return 1;
+  tex->mipmap = pyramidOf(tex);
+  if (!tex->mipmap)
+    goto fail;
+  return 1;
+fail:
+  textureClear(tex);
+  return 0;
 }

@@ -29,8 +29,25 @@ textureDef *textureNewMono(const char *name, morasterDef *grey);
 // Frees raster, pyramid, name and entry; 0 for NULL, else 1.
 int textureFree(textureDef *tex);
 void textureFreeItem(void *tex);
-// Rebuilds the pyramid from the image, keeping the pyramid record's address.
-// A grey level of an image whose pixels are all grey (R = G = B) is taken
-// as it is; other images go through the weighted grey conversion.  0 for
+// Rebuilds the pyramid from the image, keeping the pyramid record's address;
+// a monochrome entry's levels come from midmapGreyLevels.  0 for
 // NULL, an entry without image or when memory runs out (pyramid unchanged).
 int textureUpdateMipmaps(textureDef *tex);
+
+// "texture " payload:
+//   "mtexture"  empty; monochrome entries only
+//   "raster  "  the image (left out for an entry without image)
+//   "string  "  the name with its terminating zero
+//   "byte    "  generated
+// Size: raster payload + name payload + 1 + 36, + 12 for a monochrome entry.
+int textureChunkSize(const textureDef *tex);
+// Whole chunk; 1 when every byte was written.
+int textureWrite(FILE *f, const textureDef *tex);
+// Fills a zeroed entry from a payload whose header was read; unknown
+// sub-chunks are skipped.  With an image, the pyramid is built (monochrome:
+// from the image's grey levels).  0 on a malformed payload (a bad raster, an
+// unterminated name, a sub-chunk past the payload), the entry then emptied
+// again; 1 otherwise.
+int textureRead(FILE *f, chunkHeaderDef *h, textureDef *tex);
+// Frees what an entry owns and zeroes it, leaving the record.
+void textureClear(textureDef *tex);
