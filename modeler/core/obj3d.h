@@ -52,15 +52,19 @@ struct face3dDef {
   draw3dFunc drawFunc;      // routine identity, draw3dFaceFlat when made
 };
 
-// One undirected edge.
+// One undirected edge.  The face pointers are aligned to 4 bytes (ZV_ALIGN4)
+// so no padding follows the vertex indices: a mesh holds millions of edges,
+// and such loads are as fast on x86-64.
+#define ZV_ALIGN4 __attribute__((packed, aligned(4)))
 struct segmentDef {
   int vertex0;              // the lower vertex index (as built)
-  face3dDef *face0;         // first face holding the edge, into the mesh's faces
+  face3dDef *face0 ZV_ALIGN4;  // first face holding the edge, into the mesh's faces
   int vertex1;              // the higher vertex index
-  face3dDef *face1;         // last face holding it; == face0 on a border edge
+  face3dDef *face1 ZV_ALIGN4;  // last face holding it; == face0 on a border edge
   uint8_t attr[4];          // 1, 215, 0, 0 when built; attr[2] == 255 sharp
                             // (subdivision); attr[3] a selection / scratch mark
 };
+static_assert(sizeof(segmentDef) == 28, "edges carry no padding");
 
 struct obj3dDef {
   int nbVertices;

@@ -4,16 +4,19 @@
 // (blocks hold doubles and pointers on a 64-bit machine):
 //
 //   offset  size  meaning
-//   0       40    tracking node (see memNodeDef)
-//   40      4     unused
-//   44      4     front guard 35 69 AC 35 ("raw" points here, rawOf(node))
-//   48      size  the caller's bytes
-//   48+size 4     back guard 35 69 AC 35, right after the caller's bytes
+//   0       28    tracking node (see memNodeDef)
+//   28      4     front guard 35 69 AC 35 ("raw" points here, rawOf(node))
+//   32      size  the caller's bytes
+//   32+size 4     back guard 35 69 AC 35, right after the caller's bytes
+//
+// The node is kept this small because a mesh holds millions of small blocks:
+// the allocation site (file and line) is a 32-bit index into a table of the
+// sites seen, which only grows (sites are places in the program's code).
 //
 // Nodes are found through a hash of raw addresses, never by reading in front of
 // a pointer the caller hands us, so freeing an unknown pointer is safe.  The
 // bucket table starts at 16384 heads and doubles when blocks outnumber buckets
-// four to one, so millions of live blocks keep short chains.
+// two to one, so millions of live blocks keep short chains.
 #include "zvmem.h"
 
 #include <stdarg.h>
@@ -26,14 +29,14 @@ namespace {
 struct memNodeDef {
   int64_t serial;       // allocation counter value when made (64-bit: never wraps)
   int64_t size;         // caller's size
-  const char *file;     // allocation site (caller's string constant)
-  int line;
   memNodeDef *next;     // next node in the same bucket
+  uint32_t site;        // allocation site: index into the site table
+  unsigned char guard[4];  // the front guard
 };
-static_assert(sizeof(memNodeDef) == 40, "node fits before the guard");
+static_assert(sizeof(memNodeDef) == 32, "node and front guard fill the header");
 
-const int kHeader = 48;   // bytes before the caller's area
-const int kGuardAt = 44;  // front guard offset in the malloc block
+const int kHeader = 32;   // bytes before the caller's area
+const int kGuardAt = 28;  // front guard offset in the malloc block
 const unsigned char kGuard[4] = {0x35, 0x69, 0xAC, 0x35};
 const int kInitialBuckets = 16384;
 
@@ -57,9 +60,104 @@ struct memStateDef {
 
 memStateDef st;
 
+// ---- Allocation sites ---------------------------------------------------------
+// Every (file, line) pair seen, in order of first use; found again through an
+// open-addressing table of index + 1 (0 empty), at most half full.
+
+struct memSiteDef {
+  const char *file;  // the caller's string constant
+  int line;
+};
+
+struct memSitesDef {
+  memSiteDef *sites;
+  uint32_t nbSites, capSites;
+  uint32_t *slots;
+  uint32_t nbSlots;  // a power of two
+  const char *lastFile;  // the site asked for last, asked again in loops
+  int lastLine;
+  uint32_t lastSite;
+};
+
+memSitesDef sites;
+
+uint32_t siteSlot(const char *file, int line, uint32_t nbSlots)
+{
+  uint64_t k = (uint64_t)(uintptr_t)file * 0x9E3779B97F4A7C15ULL ^ (uint64_t)(uint32_t)line * 0xC2B2AE3D27D4EB4FULL;
+  return (uint32_t)(k >> 32) & (nbSlots - 1);
+}
+
+void sitesOutOfMemory()
+{
+  fputs("memory: cannot allocate the tracking table\n", stderr);
+  exit(2);
+}
+
+void sitesRehash(uint32_t nbSlots)
+{
+  uint32_t *slots = (uint32_t *)calloc(nbSlots, sizeof(uint32_t));
+  if (!slots)
+    sitesOutOfMemory();
+  for (uint32_t i = 0; i < sites.nbSites; i++) {
+    uint32_t h = siteSlot(sites.sites[i].file, sites.sites[i].line, nbSlots);
+    while (slots[h])
+      h = (h + 1) & (nbSlots - 1);
+    slots[h] = i + 1;
+  }
+  free(sites.slots);
+  sites.slots = slots;
+  sites.nbSlots = nbSlots;
+}
+
+uint32_t siteOf(const char *file, int line)
+{
+  if (file == sites.lastFile && line == sites.lastLine && sites.sites)
+    return sites.lastSite;
+  if (!sites.slots)
+    sitesRehash(1024);
+  uint32_t h = siteSlot(file, line, sites.nbSlots);
+  for (;; h = (h + 1) & (sites.nbSlots - 1)) {
+    uint32_t s = sites.slots[h];
+    if (!s)
+      break;
+    if (sites.sites[s - 1].file == file && sites.sites[s - 1].line == line) {
+      sites.lastFile = file;
+      sites.lastLine = line;
+      sites.lastSite = s - 1;
+      return s - 1;
+    }
+  }
+  if (sites.nbSites == sites.capSites) {
+    uint32_t cap = sites.capSites ? sites.capSites * 2 : 256;
+    memSiteDef *grown = (memSiteDef *)realloc(sites.sites, (size_t)cap * sizeof(memSiteDef));
+    if (!grown)
+      sitesOutOfMemory();
+    sites.sites = grown;
+    sites.capSites = cap;
+  }
+  uint32_t id = sites.nbSites++;
+  sites.sites[id].file = file;
+  sites.sites[id].line = line;
+  if (2 * sites.nbSites > sites.nbSlots) {
+    sitesRehash(sites.nbSlots * 2);
+  } else {
+    sites.slots[h] = id + 1;
+  }
+  sites.lastFile = file;
+  sites.lastLine = line;
+  sites.lastSite = id;
+  return id;
+}
+
+const char *siteFile(const memNodeDef *n) { return sites.sites[n->site].file; }
+int siteLine(const memNodeDef *n) { return sites.sites[n->site].line; }
+
 int64_t bucketOf(const unsigned char *raw, int64_t nb)
 {
-  return (int64_t)(((uintptr_t)raw >> 3) & (uintptr_t)(nb - 1));
+  // Small blocks take 32 to 80 bytes of the heap: one bucket per 64 bytes
+  // spreads them evenly and keeps blocks made or freed one after another in
+  // neighbouring buckets.
+  return (int64_t)(((uintptr_t)raw >> 6) & (uintptr_t)(nb - 1));
 }
 
 void ensureTable()
@@ -162,7 +260,7 @@ void *memAlloc(int64_t size, const char *file, int line)
   }
   unsigned char *m = NULL;
   if (st.failIn == 0 || --st.failIn > 0)
-    m = (unsigned char *)malloc((size_t)(kHeader + ((size + 7) & ~(int64_t)7) + 8));
+    m = (unsigned char *)malloc((size_t)(kHeader + size + 4));
   if (!m) {
     dbgPrintf("#block allocation failed. file: %s, line %d; size %lld\n", safeName(file), line, (long long)size);
     showBox("MEMORY: Allocation Failed");
@@ -171,12 +269,11 @@ void *memAlloc(int64_t size, const char *file, int line)
   memNodeDef *n = (memNodeDef *)m;
   unsigned char *raw = rawOf(n);
   n->size = size;
-  n->file = file;
-  n->line = line;
+  n->site = siteOf(file, line);
   n->serial = st.counter++;
   memcpy(raw, kGuard, 4);
   memcpy(raw + 4 + size, kGuard, 4);
-  if (st.nbLive >= st.nbBuckets * 4)
+  if (st.nbLive >= st.nbBuckets * 2)
     growTable();
   int64_t b = bucketOf(raw, st.nbBuckets);
   n->next = st.buckets[b];
@@ -203,12 +300,12 @@ void memFree(void *ptr, const char *file, int line)
     return;
   }
   if (memcmp(raw, kGuard, 4) != 0) {
-    dbgPrintf("#block header change. file: %s, line %d; size %lld\n", safeName(n->file), n->line, (long long)n->size);
+    dbgPrintf("#block header change. file: %s, line %d; size %lld\n", safeName(siteFile(n)), siteLine(n), (long long)n->size);
     showBox("MEMORY: Block header change");
     return;
   }
   if (memcmp(raw + 4 + n->size, kGuard, 4) != 0) {
-    dbgPrintf("#block footer change. file: %s, line %d; size %lld\n", safeName(n->file), n->line, (long long)n->size);
+    dbgPrintf("#block footer change. file: %s, line %d; size %lld\n", safeName(siteFile(n)), siteLine(n), (long long)n->size);
     showBox("MEMORY: Block footer change");
     return;
   }
@@ -278,7 +375,7 @@ void memReport()
     for (memNodeDef *n = st.buckets[b]; n; n = n->next) {
       listed++;
       fprintf(st.dbg, "%03d; block %lld; file: %s; line %d; size %lld\n", listed, (long long)n->serial,
-              safeName(n->file), n->line, (long long)n->size);
+              safeName(siteFile(n)), siteLine(n), (long long)n->size);
     }
   if (listed > 0)
     showBox("MEMORY: there is some unfreed memory blocks");
@@ -342,7 +439,7 @@ void memForEachLive(memVisitFn fn, void *ctx)
 {
   for (int64_t b = 0; st.buckets && b < st.nbBuckets; b++)
     for (memNodeDef *n = st.buckets[b]; n; n = n->next)
-      fn(rawOf(n) + 4, n->size, n->file, n->line, n->serial, ctx);
+      fn(rawOf(n) + 4, n->size, siteFile(n), siteLine(n), n->serial, ctx);
 }
 
 void memSetBoxHook(memBoxHook hook) { st.box = hook; }
