@@ -659,9 +659,15 @@ static void forEachDrawableFace(F fn)
   }
 }
 
+static int64_t painterSortSteps;
+
+int64_t r3dPainterSortSteps() { return painterSortSteps; }
+
 void r3dPainterSort(render3dNodeDef *n, int count)
 {
+  painterSortSteps = 0;
   std::sort(n, n + count, [](const render3dNodeDef &a, const render3dNodeDef &b) {
+    painterSortSteps++;
     float da = a.depth == a.depth ? a.depth : -INFINITY, db = b.depth == b.depth ? b.depth : -INFINITY;
     if (da != db)
       return da > db;

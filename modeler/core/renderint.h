@@ -200,3 +200,6 @@ struct render3dNodeDef {
 // right and is visited right, node, left, reached in O(n log n) with bounded
 // stack depth whatever order the faces arrive in.
 void r3dPainterSort(render3dNodeDef *nodes, int count);
+// Comparisons the last r3dPainterSort made: its work, for tests that check
+// it stays O(n log n) without timing it.
+int64_t r3dPainterSortSteps();

@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "renderint.h"
@@ -175,27 +174,28 @@ obj3dDef *depthOrderedMesh(int n)
   return m;  // no bounding sphere: never culled
 }
 
-// The painter's drawer over a depth-ordered mesh of n faces; the seconds it
-// took.  Every face is drawn and the sort left them farthest first.
-double drawDepthOrdered(int n)
+// The painter's drawer over a depth-ordered mesh of n faces; the comparisons
+// its sort made.  Every face is drawn.
+int64_t drawDepthOrdered(int n)
 {
   obj3dDef *m = depthOrderedMesh(n);
   mat3dDef id;
   mat3dIdentity(&id);
   render3dTimeReset();
   render3dAddObject(m, &id);
-  auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(render3dDrawShaded(), 1);
-  double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_EQ(render3dTimeGet(RENDER3D_T_POLYGONS), n);
   obj3dFree(m);
-  return s;
+  return r3dPainterSortSteps();
 }
+
+// Comparisons an O(n log n) sort stays under: a few n log2 n.
+int64_t sortBound(int n) { return (int64_t)(3 * n * log2((double)n)); }
 
 TEST_F(PainterTest, MillionFacesInDepthOrder)
 {
   // The sort alone: a million nodes in the tree's worst order, then a
-  // million ties.
+  // million ties; each sorted right in O(n log n) comparisons.
   const int n = 1000000;
   std::vector<render3dNodeDef> nodes(n);
   for (int pass = 0; pass < 2; pass++) {
@@ -209,16 +209,16 @@ TEST_F(PainterTest, MillionFacesInDepthOrder)
     for (int i = 0; i < n; i++)
       bad += nodes[i].order != n - 1 - i;
     EXPECT_EQ(bad, 0) << (pass ? "ties" : "ascending");
+    EXPECT_LT(r3dPainterSortSteps(), sortBound(n)) << (pass ? "ties" : "ascending");
   }
   // The whole drawer: a quarter and a whole million faces; four times the
-  // faces take about four times as long, never sixteen.  The better of two
-  // runs of the million keeps a busy machine from failing the check.
+  // faces take about four times the work, never sixteen.
   setTarget(256, 256);
-  double quarter = drawDepthOrdered(n / 4);
-  double whole = drawDepthOrdered(n);
-  if (whole > quarter * 6)
-    whole = std::min(whole, drawDepthOrdered(n));
-  EXPECT_LT(whole, quarter * 10) << quarter << " s for " << n / 4 << " faces, " << whole << " s for " << n;
+  int64_t quarter = drawDepthOrdered(n / 4);
+  int64_t whole = drawDepthOrdered(n);
+  EXPECT_LT(quarter, sortBound(n / 4));
+  EXPECT_LT(whole, sortBound(n));
+  EXPECT_LT(whole, quarter * 5) << quarter << " comparisons for " << n / 4 << " faces, " << whole << " for " << n;
 }
 
 }  // namespace
