@@ -34,39 +34,7 @@ struct Pnm {
 
 bool readPnm(const std::string &bytes, Pnm *out)
 {
-  size_t at = 0;
-  auto token = [&](int *v) {
-    while (at < bytes.size() && isspace((unsigned char)bytes[at]))
-      at++;
-    size_t start = at;
-    while (at < bytes.size() && isdigit((unsigned char)bytes[at]))
-      at++;
-    if (start == at)
-      return false;
-    *v = atoi(bytes.substr(start, at - start).c_str());
-    return true;
-  };
-  if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6'))
-    return false;
-  int channels = bytes[1] == '6' ? 3 : 1, maxval;
-  at = 2;
-  if (!token(&out->width) || !token(&out->height) || !token(&maxval) || maxval > 255)
-    return false;
-  at++;
-  size_t n = (size_t)out->width * out->height;
-  if (bytes.size() < at + n * channels)
-    return false;
-  out->pixels.resize(n);
-  for (size_t i = 0; i < n; i++) {
-    uint32_t c[3];
-    for (int k = 0; k < 3; k++) {
-      int v = (uint8_t)bytes[at + i * channels + (channels == 3 ? k : 0)];
-      // Channels of fewer bits are compared shifted up (5-bit TGA: v << 3).
-      c[k] = (uint32_t)(v * 256 / (maxval + 1));
-    }
-    out->pixels[i] = c[0] << 16 | c[1] << 8 | c[2];
-  }
-  return true;
+  return testPpmDecode(bytes, &out->width, &out->height, &out->pixels);
 }
 
 // Compares a raster with a PNM; reports the first differing pixel.

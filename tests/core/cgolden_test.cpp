@@ -99,6 +99,16 @@ TEST_F(CanvasGoldenTest, TransparentTexture)
   paint(scene.quad, CANVAS_TRANSPARENT);
   drawWith(draw3dFaceTransparentTexture);
   EXPECT_TRUE(renderkitGoldenCanvas(target, "canvas-transparent.ppm"));
+  EXPECT_EQ(BG, target->pixels[1 * 128 + 1]) << "no object reaches the corner";
+  // The quad lies in 64..108 x 68..110: its texture's holes show the ground.
+  int solid = 0, ground = 0;
+  for (int y = 68; y <= 110; y++)
+    for (int x = 64; x <= 108; x++) {
+      solid += target->pixels[y * 128 + x] != BG;
+      ground += target->pixels[y * 128 + x] == BG;
+    }
+  EXPECT_GT(solid, 200) << "the texture where it is solid";
+  EXPECT_GT(ground, 200) << "the ground where the texture is transparent";
 }
 
 // Bump maps of slope codes from a checker of two cube greys: the cell borders

@@ -1,8 +1,6 @@
 // Renderer test kit.
 #include "renderkit.h"
 
-#include "../base/ppmfix.h"
-
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -173,26 +171,7 @@ obj3dDef *renderkitSphere(float r, int rings, int segments)
 
 testing::AssertionResult renderkitGolden(const rasterDef *r, const std::string &name)
 {
-  const char *update = getenv("ZV_UPDATE_GOLDEN");
-  if (update && !strcmp(update, "1")) {
-    ppmWriteOut(r, name);
-    rename(testOutPath(name).c_str(), testDataPath("render/" + name).c_str());
-    return testing::AssertionSuccess();
-  }
-  rasterDef *golden = ppmFixtureRead("render/" + name);
-  int diff = -1;
-  if (golden && golden->width == r->width && golden->height == r->height) {
-    diff = 0;
-    for (int i = 0; i < r->width * r->height; i++)
-      diff += golden->pixels[i] != r->pixels[i];
-  }
-  rasterFree(golden);
-  if (diff == 0)
-    return testing::AssertionSuccess();
-  ppmWriteOut(r, name);
-  return testing::AssertionFailure() << name << ": differs from the golden image (" << diff
-                                     << " pixels; -1: missing or another size); actual written to "
-                                     << testOutPath(name);
+  return testGolden("render/" + name, r);
 }
 
 testing::AssertionResult renderkitGoldenCanvas(const canvasDef *c, const std::string &name)

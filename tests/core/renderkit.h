@@ -44,9 +44,7 @@ void renderkitRadialNormals(obj3dDef *mesh);
 // A UV sphere of radius r around the origin: rings x segments quads (triangles
 // at the poles), outward, with one vertex normal per vertex on every face.
 obj3dDef *renderkitSphere(float r, int rings, int segments);
-// Compares r with the golden P6 image tests/data/render/<name>; on a mismatch
-// (or a missing golden) writes the actual image to the test output folder.
-// ZV_UPDATE_GOLDEN=1 rewrites the golden instead.
+// testGolden of r against tests/data/render/<name>.
 testing::AssertionResult renderkitGolden(const rasterDef *r, const std::string &name);
 
 // renderkitGolden of the canvas as RGB (transparent bytes come out white).

@@ -89,6 +89,11 @@ TEST_F(RenderGoldenTest, FlatWithSpotLight)
   addScene(true);
   EXPECT_EQ(render3dDrawFlatRaster(), 4);
   EXPECT_TRUE(renderkitGolden(target, "flat.ppm"));
+  EXPECT_EQ(0x203040u, target->pixels[0]) << "no object reaches the corner";
+  // Cube A's top face at (70, 45) and its front face at (50, 90).
+  uint32_t top = target->pixels[45 * 256 + 70], front = target->pixels[90 * 256 + 50];
+  EXPECT_GT(top & 0xFF, (front & 0xFF) + 100) << "the spot shines from above: the top takes the light";
+  EXPECT_EQ(top, target->pixels[50 * 256 + 75]) << "flat shading gives a face one colour";
 }
 
 TEST_F(RenderGoldenTest, SolidCartoonAndSilhouette)

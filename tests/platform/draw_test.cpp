@@ -60,28 +60,11 @@ int countOf(const windowDef *w, uint32_t rgb)
   return n;
 }
 
-std::string framebufferPpm(const windowDef *w)
-{
-  std::string out = "P6\n" + std::to_string(w->fbWidth) + " " + std::to_string(w->fbHeight) + "\n255\n";
-  for (int i = 0; i < w->fbWidth * w->fbHeight; i++) {
-    out += (char)(w->pixels[i] >> 16);
-    out += (char)(w->pixels[i] >> 8);
-    out += (char)w->pixels[i];
-  }
-  return out;
-}
-
-// The current window against tests/data/draw/<name>; on a mismatch the
-// actual image goes to the test output folder as draw-<name>.
+// The current window against tests/data/draw/<name>.
 void expectGolden(const char *name)
 {
-  std::string got = framebufferPpm(currentWindowDef());
-  std::string want = testReadFile(testDataPath(std::string("draw/") + name));
-  if (got != want) {
-    std::string out = testOutPath(std::string("draw-") + name);
-    testWriteFile(out, got);
-    ADD_FAILURE() << "framebuffer differs from draw/" << name << "; actual image written to " << out;
-  }
+  const windowDef *w = currentWindowDef();
+  EXPECT_TRUE(testGolden(std::string("draw/") + name, w->pixels, w->fbWidth, w->fbHeight));
 }
 
 // ---- golden images ----
@@ -107,6 +90,10 @@ TEST_F(draw, goldenPrimitives)
   setColor(215);
   drawXorLine(26, 28, 44, 46);  // white by exclusive-or inverts
   expectGolden("primitives.ppm");
+  const windowDef *w = currentWindowDef();
+  EXPECT_EQ(black, pixelAt(w, 30, 5)) << "a line from a point to itself draws that point";
+  EXPECT_EQ(colorIndexToRgb(5), pixelAt(w, 34, 37)) << "a rectangle given corner to corner in reverse fills";
+  EXPECT_EQ(colorIndexToRgb(5) ^ white, pixelAt(w, 35, 37)) << "exclusive-or with white inverts the blue under it";
 }
 
 TEST_F(draw, goldenTextBothFacesSizesAndStyles)
@@ -125,6 +112,14 @@ TEST_F(draw, goldenTextBothFacesSizesAndStyles)
   drawString("Bold It 22", 2, 90);
   putChar('Q', 130, 90);
   expectGolden("text.ppm");
+  const windowDef *w = currentWindowDef();
+  // The 7-pixel cells of the default face: "Courier Agy" ends before x = 2 + 11 * 7.
+  int ink = 0;
+  for (int y = 0; y < 18; y++)
+    for (int x = 2 + 11 * 7; x < 150; x++)
+      ink += pixelAt(w, x, y) != white;
+  EXPECT_EQ(0, ink) << "nothing drawn right of the first string's cells";
+  EXPECT_GT(countOf(w, colorIndexToRgb(5)), 0) << "the last string and the character are blue";
 }
 
 TEST_F(draw, goldenNestedClipsAndMaskedImage)
@@ -154,6 +149,11 @@ TEST_F(draw, goldenNestedClipsAndMaskedImage)
   putImage(id, 54, 36);      // cut by the framebuffer
   freeImage(id);
   expectGolden("clips.ppm");
+  const windowDef *w = currentWindowDef();
+  EXPECT_EQ(colorIndexToRgb(5), pixelAt(w, 25, 15)) << "inside both clips the second fill shows";
+  EXPECT_EQ(colorIndexToRgb(172), pixelAt(w, 45, 35)) << "outside the inner clip the first fill stays";
+  EXPECT_EQ(white, pixelAt(w, 52, 20)) << "right of the two super clips' overlap nothing is drawn";
+  EXPECT_EQ(0x00C000u, pixelAt(w, 61, 43)) << "the icon's cross cut by the framebuffer edge";
 }
 
 // ---- edge cases of the primitives ----

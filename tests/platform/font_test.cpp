@@ -49,16 +49,13 @@ struct frame {
         n += at(x, y) != white;
     return n;
   }
-  std::string ppm()
+  // The drawing area, rows top first.
+  std::vector<uint32_t> image()
   {
-    std::string out = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    std::vector<uint32_t> out;
     for (int y = 0; y < height; y++)
-      for (int x = 0; x < width; x++) {
-        uint32_t p = at(x, y);
-        out += (char)(p >> 16);
-        out += (char)(p >> 8);
-        out += (char)p;
-      }
+      for (int x = 0; x < width; x++)
+        out.push_back(at(x, y));
     return out;
   }
 };
@@ -282,13 +279,19 @@ TEST(Font, GoldenSample)
     }
   }
   ASSERT_LE(y, fr.height);
-  std::string actual = fr.ppm();
-  std::string expected = testReadFile(testDataPath("fonts/sample.ppm"));
-  if (actual != expected) {
-    std::string out = testOutPath("font-sample.ppm");
-    testWriteFile(out, actual);
-    FAIL() << "text differs from tests/data/fonts/sample.ppm; the drawing is in " << out;
+  std::vector<uint32_t> actual = fr.image();
+  EXPECT_TRUE(testGolden("fonts/sample.ppm", actual.data(), fr.width, fr.height));
+  // Glyphs are one bit deep: only the ground and the two inks appear, and
+  // both faces drew.
+  int black = 0, blue = 0, other = 0;
+  for (uint32_t p : actual) {
+    black += p == 0x000000;
+    blue += p == 0x0000C0;
+    other += p != 0x000000 && p != 0x0000C0 && p != white;
   }
+  EXPECT_GT(black, 0);
+  EXPECT_GT(blue, 0);
+  EXPECT_EQ(0, other) << "no blended pixels";
 }
 
 }  // namespace

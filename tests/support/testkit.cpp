@@ -1,5 +1,6 @@
 #include "testkit.h"
 
+#include <ctype.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -187,3 +188,137 @@ uint32_t testPixel(const rasterDef *r, int x, int y)
 
 void testkitSuspendLeakCheck(int on) { leakCheckOff = on; }
 int testkitLeakCheckSuspended() { return leakCheckOff; }
+
+// ---- PPM images and golden images ----
+
+std::string testPpmEncode(const uint32_t *pixels, int w, int h)
+{
+  std::string out = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  size_t at = out.size();
+  out.resize(at + (size_t)w * h * 3);
+  for (int64_t i = 0; i < (int64_t)w * h; i++) {
+    out[at++] = (char)(pixels[i] >> 16);
+    out[at++] = (char)(pixels[i] >> 8);
+    out[at++] = (char)pixels[i];
+  }
+  return out;
+}
+
+int testPpmDecode(const std::string &bytes, int *w, int *h, std::vector<uint32_t> *pixels)
+{
+  size_t at = 2;
+  auto number = [&](int *v) {
+    while (at < bytes.size() && (isspace((unsigned char)bytes[at]) || bytes[at] == '#')) {
+      if (bytes[at] == '#')
+        while (at < bytes.size() && bytes[at] != '\n')
+          at++;
+      else
+        at++;
+    }
+    size_t start = at;
+    while (at < bytes.size() && isdigit((unsigned char)bytes[at]) && at - start < 9)
+      at++;
+    if (start == at)
+      return false;
+    *v = atoi(bytes.substr(start, at - start).c_str());
+    return true;
+  };
+  if (bytes.size() < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6'))
+    return 0;
+  int channels = bytes[1] == '6' ? 3 : 1, maxval = 0;
+  if (!number(w) || !number(h) || !number(&maxval) || *w < 1 || *h < 1 || maxval < 1 || maxval > 255)
+    return 0;
+  at++;  // one whitespace byte ends the header
+  size_t n = (size_t)*w * (size_t)*h;
+  if (bytes.size() < at || (bytes.size() - at) / channels < n)
+    return 0;
+  pixels->resize(n);
+  for (size_t i = 0; i < n; i++) {
+    uint32_t c[3];
+    for (int k = 0; k < 3; k++) {
+      int v = (uint8_t)bytes[at + i * channels + (channels == 3 ? k : 0)];
+      c[k] = (uint32_t)(v * 256 / (maxval + 1));
+    }
+    (*pixels)[i] = c[0] << 16 | c[1] << 8 | c[2];
+  }
+  return 1;
+}
+
+rasterDef *testPpmRead(const std::string &path)
+{
+  int w, h;
+  std::vector<uint32_t> px;
+  if (!testPpmDecode(testReadFile(path), &w, &h, &px))
+    return NULL;
+  rasterDef *r = rasterNew(w, h, 0);
+  if (r)
+    memcpy(r->pixels, px.data(), px.size() * 4);
+  return r;
+}
+
+int testPpmWrite(const rasterDef *r, const std::string &path)
+{
+  return r && testWriteFile(path, testPpmEncode(r->pixels, r->width, r->height));
+}
+
+testing::AssertionResult testGolden(const std::string &name, const uint32_t *pixels, int w, int h)
+{
+  return testGoldenAt(testDataPath(name), name, pixels, w, h);
+}
+
+testing::AssertionResult testGoldenAt(const std::string &path, const std::string &name, const uint32_t *pixels, int w,
+                                      int h)
+{
+  std::string got = testPpmEncode(pixels, w, h);
+  std::string want = testReadFile(path);
+  if (got == want)
+    return testing::AssertionSuccess();
+  const char *update = getenv("ZV_UPDATE_GOLDEN");
+  if (update && !strcmp(update, "1")) {
+    std::string tmp = path + ".new-" + std::to_string((int)getpid());
+    if (!testWriteFile(tmp, got) || rename(tmp.c_str(), path.c_str()) != 0) {
+      remove(tmp.c_str());
+      return testing::AssertionFailure() << name << ": cannot rewrite the golden image " << path;
+    }
+    return testing::AssertionFailure() << name << ": rewritten, review it";
+  }
+  std::string out = name;
+  for (char &c : out)
+    if (c == '/')
+      c = '-';
+  out = testOutPath(out);
+  testWriteFile(out, got);
+  int gw = 0, gh = 0;
+  std::vector<uint32_t> golden;
+  testing::AssertionResult res = testing::AssertionFailure();
+  res << name << ": ";
+  if (!testPpmDecode(want, &gw, &gh, &golden)) {
+    res << "no golden image";
+  } else if (gw != w || gh != h) {
+    res << "golden is " << gw << "x" << gh << ", image " << w << "x" << h;
+  } else {
+    int64_t diff = 0, first = -1;
+    for (int64_t i = 0; i < (int64_t)w * h; i++)
+      if (golden[i] != (pixels[i] & 0xFFFFFF)) {
+        if (first < 0)
+          first = i;
+        diff++;
+      }
+    if (first < 0) {
+      res << "same pixels, other file bytes";
+    } else {
+      char buf[96];
+      snprintf(buf, sizeof buf, "(%d, %d) is %06x, golden %06x", (int)(first % w), (int)(first / w),
+               (unsigned)(pixels[first] & 0xFFFFFF), (unsigned)golden[first]);
+      res << diff << " pixels differ, first " << buf;
+    }
+  }
+  return res << "; actual image written to " << out;
+}
+
+testing::AssertionResult testGolden(const std::string &name, const rasterDef *r)
+{
+  if (!r)
+    return testing::AssertionFailure() << name << ": no image";
+  return testGolden(name, r->pixels, r->width, r->height);
+}

@@ -1,6 +1,7 @@
 // Helpers shared by every test suite.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -54,6 +55,34 @@ uint32_t testMark(int x, int y);
 rasterDef *testMarkedRaster(int w, int h);
 // The pixel at (x, y); the caller keeps inside the raster.
 uint32_t testPixel(const rasterDef *r, int x, int y);
+
+// ---- PPM images and golden images ----
+
+// Binary PPM (P6, maxval 255) of w x h pixels 0x00RRGGBB, rows top first;
+// bits 24-31 are ignored.
+std::string testPpmEncode(const uint32_t *pixels, int w, int h);
+// Decodes a binary PGM or PPM (P5 or P6, maxval 1..255; channels of fewer
+// bits are scaled up as v * 256 / (maxval + 1)).  1 with the size and the
+// pixels as 0x00RRGGBB, or 0 for anything else or too few bytes.
+int testPpmDecode(const std::string &bytes, int *w, int *h, std::vector<uint32_t> *pixels);
+// The PPM file as a new raster (free with rasterFree); NULL when the file is
+// missing or no PPM.
+rasterDef *testPpmRead(const std::string &path);
+// Writes the raster as PPM; 1 on success.
+int testPpmWrite(const rasterDef *r, const std::string &path);
+
+// Compares w x h pixels with the golden image tests/data/<name> (a path
+// like "draw/text.ppm").  On a mismatch or a missing golden the actual image
+// is written to the test output folder as <name> with '/' made '-', and the
+// result counts the differing pixels and names the first.  With
+// ZV_UPDATE_GOLDEN=1 a golden that differs is rewritten instead (a temporary
+// file beside it renamed over it, the rename checked) and the result is a
+// failure saying "rewritten, review it"; a golden that matches is left alone.
+testing::AssertionResult testGolden(const std::string &name, const uint32_t *pixels, int w, int h);
+testing::AssertionResult testGolden(const std::string &name, const rasterDef *r);
+// testGolden with the golden image at path (the kit's own tests).
+testing::AssertionResult testGoldenAt(const std::string &path, const std::string &name, const uint32_t *pixels, int w,
+                                      int h);
 
 // A test that deliberately keeps blocks (allocator report tests) suspends the
 // per-test leak check while it runs.

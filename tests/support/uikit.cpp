@@ -83,18 +83,9 @@ bool uikitExpectGolden(int key, const char *name, int x, int y, int w, int h, co
     w = win->fbWidth;
     h = win->fbHeight;
   }
-  std::string got = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-  for (uint32_t p : uikitGrab(key, x, y, w, h)) {
-    got += (char)(p >> 16);
-    got += (char)(p >> 8);
-    got += (char)p;
-  }
-  std::string want = testReadFile(testDataPath(std::string(folder) + "/" + name));
-  if (got == want)
-    return true;
-  std::string out = testOutPath(std::string(folder) + "-" + name);
-  testWriteFile(out, got);
-  ADD_FAILURE() << "window differs from " << folder << "/" << name << (want.empty() ? " (missing)" : "")
-                << "; actual image written to " << out;
-  return false;
+  std::vector<uint32_t> got = uikitGrab(key, x, y, w, h);
+  testing::AssertionResult res = testGolden(std::string(folder) + "/" + name, got.data(), w, h);
+  if (!res)
+    ADD_FAILURE() << res.message();
+  return res;
 }

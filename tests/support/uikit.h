@@ -34,9 +34,8 @@ uint32_t uikitPixel(int key, int x, int y);
 // w x h pixels from (x, y), rows top first; pixels outside come out 0xFFFFFFFF.
 std::vector<uint32_t> uikitGrab(int key, int x, int y, int w, int h);
 // The window's pixels in (x, y, w, h) (w or h <= 0: the whole window) against
-// tests/data/<folder>/<name> (binary PPM).  On a mismatch or a missing file
-// the test fails and the actual image is written to the test output folder
-// as <folder>-<name>.  True when they match.
+// tests/data/<folder>/<name> through testGolden; a mismatch fails the test.
+// True when they match.
 bool uikitExpectGolden(int key, const char *name, int x = 0, int y = 0, int w = 0, int h = 0,
                        const char *folder = "widgets");
 
