@@ -14,18 +14,9 @@ namespace {
 
 class Poly2dTest : public MeshTest {};
 
-poly2dDef *polygon(std::initializer_list<float> xy)
-{
-  poly2dDef *p = poly2dNew((int)xy.size() / 2);
-  int i = 0;
-  for (auto it = xy.begin(); it != xy.end(); it += 2, i++)
-    p->points[i] = {it[0], it[1]};
-  return p;
-}
-
 TEST_F(Poly2dTest, PointInPolygonBoundaryTable)
 {
-  poly2dDef *sq = polygon({0, 0, 1, 0, 1, 1, 0, 1});
+  poly2dDef *sq = meshkitPolygon({0, 0, 1, 0, 1, 1, 0, 1});
   struct {
     float x, y;
     int inside;
@@ -137,7 +128,7 @@ TEST_F(Poly2dTest, SegmentCrossingTable)
   EXPECT_EQ(point2dOnSegment(off, a, b), 0);
   EXPECT_EQ(point2dOnSegment(mid, a, a), 0);
 
-  poly2dDef *sq = polygon({0, 0, 1, 0, 1, 1, 0, 1});
+  poly2dDef *sq = meshkitPolygon({0, 0, 1, 0, 1, 1, 0, 1});
   const float in[2] = {0.5f, 0.5f}, out[2] = {2, 0.5f}, out2[2] = {3, 0.5f};
   EXPECT_EQ(poly2dSegmentCrosses(in, out, sq), 1);
   EXPECT_EQ(poly2dSegmentCrosses(out, out2, sq), 0);
@@ -159,7 +150,7 @@ TEST_F(Poly2dTest, ClosestPointsAndArea)
   EXPECT_EQ(out.x, 5.0f);
   EXPECT_EQ(out.y, 1.0f);
 
-  poly2dDef *ccw = polygon({0, 0, 1, 0, 1, 1, 0, 1}), *cw = polygon({0, 0, 0, 1, 1, 1, 1, 0});
+  poly2dDef *ccw = meshkitPolygon({0, 0, 1, 0, 1, 1, 0, 1}), *cw = meshkitPolygon({0, 0, 0, 1, 1, 1, 1, 0});
   vec3dDef n;
   poly2dNormal(ccw, &n);
   EXPECT_EQ(n.z, 1.0f);
@@ -173,7 +164,7 @@ TEST_F(Poly2dTest, SetsAppendCopiesAndMove)
 {
   poly2dSetDef *a = (poly2dSetDef *)memCalloc(1, sizeof(poly2dSetDef));
   poly2dSetDef *b = (poly2dSetDef *)memCalloc(1, sizeof(poly2dSetDef));
-  poly2dDef *tri = polygon({0, 0, 1, 0, 0, 1});
+  poly2dDef *tri = meshkitPolygon({0, 0, 1, 0, 0, 1});
   poly2dSetAddPoly(a, tri);
   EXPECT_EQ(poly2dSetAppend(a, b), b);  // empty other: nothing
   EXPECT_EQ(a->count, 1);
@@ -220,7 +211,7 @@ int readBack(const std::string &bytes, poly2dDef *poly)
 
 TEST_F(Poly2dTest, ChunkRoundTripAndBadCounts)
 {
-  poly2dDef *p = polygon({0, 0, 1.5f, -2, 3, 4.25f});
+  poly2dDef *p = meshkitPolygon({0, 0, 1.5f, -2, 3, 4.25f});
   std::string bytes = written(p);
   ASSERT_EQ(bytes.size(), 12u + 4 + 24);
   EXPECT_EQ(poly2dChunkSize(p), 28);

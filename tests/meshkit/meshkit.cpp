@@ -108,6 +108,15 @@ obj3dDef *meshkitLHex()
   return meshkitBuild({0, 0, 0, 2, 0, 0, 2, 1, 0, 1, 1, 0, 1, 2, 0, 0, 2, 0}, {{0, 1, 2, 3, 4, 5}});
 }
 
+poly2dDef *meshkitPolygon(std::initializer_list<float> xy)
+{
+  poly2dDef *p = poly2dNew((int)xy.size() / 2);
+  int i = 0;
+  for (auto it = xy.begin(); it != xy.end(); it += 2, i++)
+    p->points[i] = {it[0], it[1]};
+  return p;
+}
+
 obj3dDef *meshkitCylinderRing(int sides)
 {
   std::vector<float> xyz;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "obj3d.h"
+#include "poly2d.h"
 
 // ---- Fixtures ----------------------------------------------------------------
 // Every fixture comes with vertices, faces (defaults of face3dArrayNew), face
@@ -29,6 +30,8 @@ obj3dDef *meshkitCube();                  // (0,0,0)..(1,1,1); vertex x + 2y + 4
 obj3dDef *meshkitTetra();                 // (0,0,0), (1,0,0), (0,1,0), (0,0,1); outward
 obj3dDef *meshkitGrid(int nx, int ny);    // nx x ny unit quads in z = 0, vertices row by row
 obj3dDef *meshkitLHex();                  // one L-shaped (non-convex) face of 6 corners
+// A 2D polygon from x, y pairs; free with poly2dFree.
+poly2dDef *meshkitPolygon(std::initializer_list<float> xy);
 obj3dDef *meshkitCylinderRing(int sides); // open tube: ring 0..sides-1 at z 0, then z 1
 obj3dDef *meshkitTwoCubes();              // the cube and a copy moved by (3, 0, 0)
 obj3dDef *meshkitFan(int n);              // n triangles around vertex 0 (a closed disk)
