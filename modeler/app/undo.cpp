@@ -1,0 +1,389 @@
+// The undo ring.
+#include "undo.h"
+
+#include <string.h>
+
+#include "actlog.h"
+#include "apphooks.h"
+#include "list.h"
+#include "mainwin.h"
+#include "moddoc.h"
+#include "modobj.h"
+#include "msgdlg.h"
+#include "multisel.h"
+#include "toolbox.h"
+#include "zvmem.h"
+
+static int ringIndex(int i) { return ((i % UNDO_RING_SIZE) + UNDO_RING_SIZE) % UNDO_RING_SIZE; }
+
+static int objectKind(int selKind)
+{
+  return selKind == SEL_OBJECTS || selKind == SEL_FACES || selKind == SEL_VERTICES || selKind == SEL_EDGES;
+}
+
+int undoKindUndoable(int selKind)
+{
+  return objectKind(selKind) || selKind == SEL_BLOB || selKind == SEL_CURVE3D || selKind == SEL_SHAPES ||
+         selKind == SEL_SHAPE_POINTS;
+}
+
+void undoFreeEntry(int index)
+{
+  undoEntryDef *e = &modDoc.undoRing[ringIndex(index)];
+  memFree(e->message);
+  e->message = NULL;
+  if (e->shapes && appHooks.shapeSetFree)
+    appHooks.shapeSetFree(e->shapes);
+  if (e->curve && appHooks.curve3dFree)
+    appHooks.curve3dFree(e->curve);
+  if (e->blob && appHooks.blobFree)
+    appHooks.blobFree(e->blob);
+  e->shapes = NULL;
+  e->shape = NULL;
+  e->curve = NULL;
+  e->blob = NULL;
+  for (int i = 0; i < e->nObjects; i++)
+    modObjFree(e->objects[i].copy);
+  memFree(e->objects);
+  e->objects = NULL;
+  e->nObjects = 0;
+}
+
+// The node of the scene object list holding obj, or NULL.
+static listDef *sceneNodeOf(const modObjDef *obj)
+{
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    if (n->item == obj)
+      return n;
+  return NULL;
+}
+
+static listDef *sceneNodeWithId(int id)
+{
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    if (n->id == id)
+      return n;
+  return NULL;
+}
+
+// Copies of the selected objects with their scene node ids.
+static void recordObjects(undoEntryDef *e)
+{
+  int wanted = modDoc.selKind == SEL_OBJECTS ? listCount(modDoc.selection) : 1;
+  if (wanted <= 0 || !modDoc.selection)
+    return;
+  e->objects = (undoObjectDef *)memCalloc(wanted, sizeof(undoObjectDef));
+  if (!e->objects)
+    return;
+  for (listDef *n = modDoc.selection; n && e->nObjects < wanted; n = n->next) {
+    selectionDef *sel = (selectionDef *)n->item;
+    listDef *node = sel ? sceneNodeOf(sel->object) : NULL;
+    modObjDef *copy = node ? modObjDup(sel->object) : NULL;
+    if (copy) {
+      e->objects[e->nObjects].copy = copy;
+      e->objects[e->nObjects].listId = node->id;
+      e->nObjects++;
+    }
+    if (modDoc.selKind != SEL_OBJECTS)
+      break;
+  }
+}
+
+int undoRecord(int kind, const char *message, int returnToolId)
+{
+  if (!undoKindUndoable(modDoc.selKind))
+    return 0;
+  int slot;
+  if (modDoc.undoCount >= UNDO_RING_SIZE) {
+    slot = ringIndex(modDoc.undoStart);
+    undoFreeEntry(slot);
+    modDoc.undoStart = ringIndex(modDoc.undoStart + 1);
+    modDoc.undoCount = UNDO_RING_SIZE;
+  } else {
+    slot = ringIndex(modDoc.undoStart + modDoc.undoCount);
+    undoFreeEntry(slot);
+    modDoc.undoCount++;
+  }
+  undoEntryDef *e = &modDoc.undoRing[slot];
+  memset(e, 0, sizeof *e);
+  e->kind = kind;
+  e->message = memStrdup(message ? message : "");
+  e->returnToolId = returnToolId;
+  e->savedToolId = modDoc.savedToolId;
+  switch (modDoc.selKind) {
+    case SEL_SHAPES:
+    case SEL_SHAPE_POINTS:
+      e->kind = UNDO_SHAPES;
+      if (modDoc.shapeSet && appHooks.shapeSetCopy) {
+        e->shapes = appHooks.shapeSetCopy(modDoc.shapeSet);
+        if (e->shapes && appHooks.shapeSetIndexOf && appHooks.shapeSetNth)
+          e->shape = appHooks.shapeSetNth(e->shapes, appHooks.shapeSetIndexOf(modDoc.shapeSet, modDoc.selectedShape));
+      }
+      break;
+    case SEL_CURVE3D:
+      e->kind = UNDO_CURVE;
+      if (modDoc.curve3d && appHooks.curve3dCopy)
+        e->curve = appHooks.curve3dCopy(modDoc.curve3d);
+      break;
+    case SEL_BLOB:
+      e->kind = UNDO_BLOB;
+      if (modDoc.blob && appHooks.blobCopy)
+        e->blob = appHooks.blobCopy(modDoc.blob);
+      break;
+    default:
+      recordObjects(e);
+      break;
+  }
+  return 1;
+}
+
+void undoDropLast()
+{
+  if (modDoc.undoCount <= 0)
+    return;
+  undoFreeEntry(modDoc.undoStart + modDoc.undoCount - 1);
+  modDoc.undoCount--;
+}
+
+void undoClear()
+{
+  for (int i = 0; i < modDoc.undoCount; i++)
+    undoFreeEntry(modDoc.undoStart + i);
+  modDoc.undoStart = 0;
+  modDoc.undoCount = 0;
+}
+
+// ---- stepping back ---------------------------------------------------------------
+
+// How an entry meets the selection kind.
+enum { ENTRY_APPLIES, ENTRY_STOPS, ENTRY_DROPPED };
+
+static int entryFit(const undoEntryDef *e, int selKind)
+{
+  if (selKind == SEL_SHAPES || selKind == SEL_SHAPE_POINTS)
+    return e->kind == UNDO_SHAPES ? ENTRY_APPLIES : ENTRY_STOPS;
+  if (selKind == SEL_CURVE3D)
+    return e->kind == UNDO_CURVE ? ENTRY_APPLIES : ENTRY_STOPS;
+  if (selKind == SEL_BLOB)
+    return e->kind == UNDO_BLOB ? ENTRY_APPLIES : ENTRY_STOPS;
+  return e->kind <= UNDO_DELETED ? ENTRY_APPLIES : ENTRY_DROPPED;
+}
+
+// Document fields that point at scene objects follow an object replaced by
+// its copy (NULL: removed), so none is left pointing at a freed object.
+static void docObjectReplaced(modObjDef *old, modObjDef *now)
+{
+  modObjDef **refs[] = {&modDoc.animObject, &modDoc.morphObject, &modDoc.projectorObject};
+  for (modObjDef **r : refs)
+    if (*r == old)
+      *r = now;
+}
+
+// Removes and frees the first selection record naming obj; 1 when one was there.
+static int unselectFirst(const modObjDef *obj)
+{
+  for (listDef *n = modDoc.selection; n; n = n->next) {
+    selectionDef *sel = (selectionDef *)n->item;
+    if (sel && sel->object == obj) {
+      listRemove(&modDoc.selection, sel);
+      selectionFree(sel);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+static void dropMissingTextures(modObjDef *obj)
+{
+  if (appHooks.objDropMissingTextures)
+    appHooks.objDropMissingTextures(obj);
+}
+
+static void undoAdded(undoEntryDef *e)
+{
+  for (int i = 0; i < e->nObjects; i++) {
+    listDef *node = sceneNodeWithId(e->objects[i].listId);
+    if (!node)
+      continue;
+    modObjDef *obj = (modObjDef *)node->item;
+    unselectFirst(obj);
+    listRemoveId(&modDoc.objects, node->id);
+    docObjectReplaced(obj, NULL);
+    modObjFree(obj);
+  }
+}
+
+static void undoChanged(undoEntryDef *e)
+{
+  for (int i = 0; i < e->nObjects; i++) {
+    listDef *node = sceneNodeWithId(e->objects[i].listId);
+    modObjDef *copy = e->objects[i].copy;
+    if (!node || !copy)
+      continue;
+    modObjDef *old = (modObjDef *)node->item;
+    node->item = copy;
+    selectionDef *first = NULL;
+    for (listDef *n = modDoc.selection; n;) {
+      selectionDef *sel = (selectionDef *)n->item;
+      n = n->next;
+      if (!sel || sel->object != old)
+        continue;
+      if (!first) {
+        first = sel;
+        sel->object = copy;
+        sel->face = copy->mesh.nbFaces > 0 ? copy->mesh.faces : NULL;
+        sel->index = 0;
+      } else {
+        listRemove(&modDoc.selection, sel);
+        selectionFree(sel);
+      }
+    }
+    docObjectReplaced(old, copy);
+    modObjFree(old);
+    dropMissingTextures(copy);
+    e->objects[i].copy = NULL;
+  }
+}
+
+static void undoDeleted(undoEntryDef *e)
+{
+  selectionClear(&modDoc);
+  for (int i = 0; i < e->nObjects; i++) {
+    modObjDef *copy = e->objects[i].copy;
+    if (!copy)
+      continue;
+    dropMissingTextures(copy);
+    listAdd(&modDoc.objects, copy);
+    selectionDef *sel = selectionNew(copy);
+    if (sel)
+      listAdd(&modDoc.selection, sel);
+    e->objects[i].copy = NULL;
+  }
+}
+
+static void undoShapes(undoEntryDef *e)
+{
+  selectionClear(&modDoc);
+  if (modDoc.shapeSet && appHooks.shapeSetFree)
+    appHooks.shapeSetFree(modDoc.shapeSet);
+  modDoc.shapeSet = e->shapes;
+  modDoc.selectedShape = e->shape;
+  e->shapes = NULL;
+  e->shape = NULL;
+}
+
+static void undoCurve(undoEntryDef *e)
+{
+  selectionClear(&modDoc);
+  if (modDoc.curve3d && appHooks.curve3dFree)
+    appHooks.curve3dFree(modDoc.curve3d);
+  modDoc.curve3d = e->curve;
+  e->curve = NULL;
+}
+
+static void undoBlob(undoEntryDef *e)
+{
+  selectionClear(&modDoc);
+  if (modDoc.blob && appHooks.blobFree)
+    appHooks.blobFree(modDoc.blob);
+  modDoc.blob = e->blob;
+  e->blob = NULL;
+  if (modDoc.blobPreviewOn) {
+    obj3dFree(modDoc.blobPreviewMesh);
+    modDoc.blobPreviewMesh = NULL;
+    if (modDoc.blob && appHooks.blobPolygonizePreview)
+      modDoc.blobPreviewMesh = appHooks.blobPolygonizePreview(modDoc.blob, modDoc.blobPreviewStep);
+  }
+}
+
+// The tool id undo returns to in each undoable selection kind.
+static int kindToolId(int selKind)
+{
+  switch (selKind) {
+    case SEL_FACES: return 32;
+    case SEL_VERTICES: return 48;
+    case SEL_BLOB: return 768;
+    case SEL_CURVE3D: return 224;
+    case SEL_SHAPES: return 208;
+    case SEL_SHAPE_POINTS: return 209;
+    case SEL_EDGES: return 256;
+    default: return 0;
+  }
+}
+
+void undoBack(int n)
+{
+  int selKind = modDoc.selKind;
+  if (!undoKindUndoable(selKind))
+    return;
+  if (n > modDoc.undoCount)
+    n = modDoc.undoCount;
+  if (n < 1)
+    return;
+  modDoc.toolId = kindToolId(selKind);
+  rebuildToolboxes();
+  logPrintInt("undo: %d back", n);
+  int done = 0;
+  while (done < n && modDoc.undoCount > 0) {
+    int slot = ringIndex(modDoc.undoStart + modDoc.undoCount - 1);
+    undoEntryDef *e = &modDoc.undoRing[slot];
+    int fit = entryFit(e, selKind);
+    if (fit == ENTRY_STOPS)
+      return;
+    if (fit == ENTRY_APPLIES) {
+      switch (e->kind) {
+        case UNDO_ADDED: undoAdded(e); break;
+        case UNDO_CHANGED: undoChanged(e); break;
+        case UNDO_DELETED: undoDeleted(e); break;
+        case UNDO_SHAPES: undoShapes(e); break;
+        case UNDO_CURVE: undoCurve(e); break;
+        case UNDO_BLOB: undoBlob(e); break;
+      }
+      modDoc.toolId = e->returnToolId;
+      modDoc.savedToolId = e->savedToolId;
+      done++;
+    }
+    undoFreeEntry(slot);
+    modDoc.undoCount--;
+  }
+  rebuildToolboxes();
+  refreshAll();
+}
+
+void undoDialog()
+{
+  int selKind = modDoc.selKind;
+  if (!undoKindUndoable(selKind))
+    return;
+  if (modDoc.undoCount == 0) {
+    warningDialog("Undo", "Nothing to Undo", "Ok", NULL, NULL);
+    return;
+  }
+  // The steps in the order undoBack takes them, newest first, up to the
+  // first entry that would stop it, so row k names the k-th step undone.
+  listDef *labels = NULL;
+  int listed = 0;
+  listAdd(&labels, (void *)"undo all");
+  for (int i = 0; i < modDoc.undoCount; i++) {
+    const undoEntryDef *e = &modDoc.undoRing[ringIndex(modDoc.undoStart + i)];
+    int fit = entryFit(e, selKind);
+    if (fit == ENTRY_STOPS) {
+      // An older stopper hides everything below it: start the list again.
+      listFree(&labels);
+      listAdd(&labels, (void *)"undo all");
+      listed = 0;
+      continue;
+    }
+    if (fit == ENTRY_APPLIES) {
+      listAdd(&labels, e->message ? e->message : (char *)"");
+      listed++;
+    }
+  }
+  listAdd(&labels, (void *)"undo nothing");
+  int k = selectionDialog("Undo", "Ok", "Cancel", labels);
+  listFree(&labels);
+  // "undo all" steps back over the listed steps only, so that older entries
+  // of other modes are kept.
+  if (k > 0)
+    undoBack(k > listed ? listed : k);
+}

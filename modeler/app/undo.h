@@ -1,0 +1,37 @@
+// The undo ring: up to UNDO_RING_SIZE snapshots, kept in the document
+// (undoStart, undoCount, undoRing), of whatever the selection kind edits:
+// copies of objects, of the 2D shape set, of the 3D curve or of the blob.
+// Undo works in the selection kinds of objects, faces, vertices and edges
+// (0, 1, 2, 11), blobs (3), the 3D curve (5) and 2D shapes (6, 7); in any
+// other kind recording and undoing do nothing.
+#pragma once
+
+// Undo entry kinds.
+enum {
+  UNDO_ADDED = 0,     // objects were added (recorded right after)
+  UNDO_CHANGED = 1,   // objects are about to change
+  UNDO_DELETED = 2,   // objects are about to be deleted
+  UNDO_SHAPES = 3,    // the 2D shape set
+  UNDO_CURVE = 4,     // the 3D curve
+  UNDO_BLOB = 5       // the blob
+};
+
+// 1 when undo works in the selection kind.
+int undoKindUndoable(int selKind);
+// Pushes a step: the 33rd frees the oldest.  In shape, curve and blob kinds
+// the entry kind is forced to theirs; in object kinds the selected objects
+// (only the first record's outside kind 0) are copied with the ids of their
+// scene list nodes.  0, recording nothing, when the kind is not undoable.
+int undoRecord(int kind, const char *message, int returnToolId);
+// Frees the newest entry; nothing with an empty ring.
+void undoDropLast();
+// Frees every entry; the ring starts at 0 again.
+void undoClear();
+// Frees what ring slot index owns and leaves it empty.
+void undoFreeEntry(int index);
+// Steps back n entries (newest first) as far as entries fit the selection
+// kind, then rebuilds the toolbox column and refreshes.
+void undoBack(int n);
+// The "Undo" dialog: the steps that undoBack would take, newest first,
+// between "undo nothing" and "undo all".
+void undoDialog();

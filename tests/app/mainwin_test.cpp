@@ -1,0 +1,267 @@
+// The main window: the resource number reader, the layout of every view
+// arrangement, groups shown and hidden, the status line and the progress
+// callbacks.
+#include <string.h>
+
+#include <set>
+#include <string>
+
+#include "appkit.h"
+#include "label.h"
+
+namespace {
+
+TEST(ParseRcNumber, DecimalHexadecimalAndJunk)
+{
+  struct {
+    const char *text;
+    int value;
+  } cases[] = {
+      {"0xFF00FF", 16711935}, {"0xff00ff", 16711935}, {"0x1g", 1},  {"12", 12},  {"7", 7},
+      {"105x", 105},          {"a", 'a' - '0'},       {"", 0},      {NULL, 0},   {"x5", 0},
+      {" 12", 0},             {"0x", 0},              {"0X10", 0},  {"-3", 0},   {"0xFFFFFFFF", -1},
+      {"4294967297", 1},  // wraps instead of overflowing
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(c.value, parseRcNumber(c.text)) << (c.text ? c.text : "NULL");
+}
+
+struct rectDef {
+  int left, top, width, height;
+};
+
+void expectBox(const layoutBoxDef &b, rectDef r, const char *what)
+{
+  EXPECT_TRUE(b.shown) << what;
+  EXPECT_EQ(r.left, b.left) << what;
+  EXPECT_EQ(r.top, b.top) << what;
+  EXPECT_EQ(r.width, b.width) << what;
+  EXPECT_EQ(r.height, b.height) << what;
+}
+
+layoutInputDef defaultInput(int arrangement)
+{
+  layoutInputDef in;
+  memset(&in, 0, sizeof in);
+  in.iconSize = 32;
+  in.topBarHeight = 24;
+  in.arrangement = arrangement;
+  in.splitBrowser = -75;
+  return in;
+}
+
+// Views and splitters of every arrangement at 780 x 600 and at the smallest
+// window, worked out by hand from the layout rules (line height 18).
+TEST(Layout, EveryArrangementAtTwoSizes)
+{
+  const rectDef none = {0, 0, 0, 0};
+  struct {
+    int width, height, arrangement;
+    rectDef views[4], splitV, splitH;
+  } cases[] = {
+      {780, 600, VIEWS_ONE, {{82, 66, 533, 509}, none, none, none}, none, none},
+      {780, 600, VIEWS_SIDE_BY_SIDE, {{82, 66, 264, 509}, {351, 66, 264, 509}, none, none}, {347, 71, 5, 499}, none},
+      {780, 600, VIEWS_STACKED, {{82, 66, 533, 252}, {82, 323, 533, 252}, none, none}, none, {87, 319, 523, 5}},
+      {780, 600, VIEWS_THREE_LEFT, {{82, 66, 264, 252}, {82, 323, 264, 252}, {351, 66, 264, 509}, none},
+       {347, 71, 5, 499}, {87, 319, 254, 5}},
+      {780, 600, VIEWS_THREE_TOP, {{82, 66, 264, 252}, {351, 66, 264, 252}, {82, 323, 533, 252}, none},
+       {347, 71, 5, 242}, {87, 319, 523, 5}},
+      {780, 600, VIEWS_FOUR,
+       {{82, 66, 264, 252}, {351, 66, 264, 252}, {82, 323, 264, 252}, {351, 323, 264, 252}},
+       {347, 71, 5, 499}, {87, 319, 523, 5}},
+      {660, 570, VIEWS_ONE, {{82, 66, 413, 479}, none, none, none}, none, none},
+      {660, 570, VIEWS_SIDE_BY_SIDE, {{82, 66, 204, 479}, {291, 66, 204, 479}, none, none}, {287, 71, 5, 469}, none},
+      {660, 570, VIEWS_STACKED, {{82, 66, 413, 237}, {82, 308, 413, 237}, none, none}, none, {87, 304, 403, 5}},
+      {660, 570, VIEWS_THREE_LEFT, {{82, 66, 204, 237}, {82, 308, 204, 237}, {291, 66, 204, 479}, none},
+       {287, 71, 5, 469}, {87, 304, 194, 5}},
+      {660, 570, VIEWS_THREE_TOP, {{82, 66, 204, 237}, {291, 66, 204, 237}, {82, 308, 413, 237}, none},
+       {287, 71, 5, 227}, {87, 304, 403, 5}},
+      {660, 570, VIEWS_FOUR,
+       {{82, 66, 204, 237}, {291, 66, 204, 237}, {82, 308, 204, 237}, {291, 308, 204, 237}},
+       {287, 71, 5, 469}, {87, 304, 403, 5}},
+  };
+  for (auto &c : cases) {
+    layoutInputDef in = defaultInput(c.arrangement);
+    mainLayoutDef out;
+    layoutCompute(c.width, c.height, &in, &out);
+    std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " arrangement " +
+                       std::to_string(c.arrangement);
+    for (int i = 0; i < 4; i++) {
+      std::string v = what + " view " + std::to_string(i + 1);
+      if (c.views[i].width)
+        expectBox(out.views[i], c.views[i], v.c_str());
+      else
+        EXPECT_FALSE(out.views[i].shown) << v;
+    }
+    if (c.splitV.width)
+      expectBox(out.splitViewV, c.splitV, (what + " vertical splitter").c_str());
+    else
+      EXPECT_FALSE(out.splitViewV.shown) << what;
+    if (c.splitH.width)
+      expectBox(out.splitViewH, c.splitH, (what + " horizontal splitter").c_str());
+    else
+      EXPECT_FALSE(out.splitViewH.shown) << what;
+  }
+}
+
+TEST(Layout, BarsToolsAndColumn)
+{
+  layoutInputDef in = defaultInput(VIEWS_FOUR);
+  mainLayoutDef out;
+  layoutCompute(780, 600, &in, &out);
+  expectBox(out.menuBar, {5, 0, 770, 27}, "menu bar");
+  expectBox(out.topBar, {5, 32, 770, 24}, "top bar");
+  expectBox(out.status, {0, 579, 779, 20}, "status line");
+  expectBox(out.modeSelector, {5, 66, 72, 142}, "mode selector");
+  expectBox(out.toolbox, {5, 218, 72, 356}, "mode toolbox");
+  expectBox(out.splitColumn, {620, 61, 5, 508}, "column splitter");
+  expectBox(out.paramArea, {625, 66, 150, 294}, "parameter area");
+  expectBox(out.splitBrowser, {625, 360, 150, 5}, "browser splitter");
+  expectBox(out.browser, {625, 365, 150, 115}, "scene browser");
+  expectBox(out.infoGroup, {625, 485, 150, 90}, "info group");
+  expectBox(out.infoText, {630, 495, 140, 72}, "info text");
+
+  // The splitters move the column and the browser.
+  in.splitColumn = -100;
+  in.splitBrowser = 0;
+  layoutCompute(780, 600, &in, &out);
+  expectBox(out.splitColumn, {520, 61, 5, 508}, "moved column splitter");
+  expectBox(out.browser, {525, 440, 250, 40}, "browser below a moved splitter");
+  EXPECT_EQ(out.views[1].left + out.views[1].width, 515);
+
+  // Smaller icons: one column of eight at 16, two columns otherwise.
+  in = defaultInput(VIEWS_FOUR);
+  in.iconSize = 16;
+  layoutCompute(780, 600, &in, &out);
+  expectBox(out.modeSelector, {5, 66, 21, 153}, "selector at 16");
+  EXPECT_EQ(out.views[0].left, 31);
+  in.iconSize = 20;
+  layoutCompute(780, 600, &in, &out);
+  expectBox(out.modeSelector, {5, 66, 48, 94}, "selector at 20");
+}
+
+TEST(Layout, HiddenGroupsGiveTheViewsTheirRoom)
+{
+  layoutInputDef in = defaultInput(VIEWS_ONE);
+  in.toolsHidden = in.paramsHidden = 1;
+  mainLayoutDef out;
+  layoutCompute(780, 600, &in, &out);
+  // One view from x = 5 to W - 5.
+  expectBox(out.views[0], {5, 66, 770, 509}, "view without tools and column");
+  EXPECT_FALSE(out.modeSelector.shown);
+  EXPECT_FALSE(out.toolbox.shown);
+  EXPECT_FALSE(out.paramArea.shown);
+  EXPECT_FALSE(out.browser.shown);
+  in.topBarHidden = 1;
+  layoutCompute(780, 600, &in, &out);
+  EXPECT_FALSE(out.topBar.shown);
+  expectBox(out.views[0], {5, 32, 770, 543}, "view without the top bar");
+}
+
+class MainWindowTest : public appTest {};
+
+TEST_F(MainWindowTest, ASmallWindowIsEnlargedAndLaidOutAgain)
+{
+  appkitPlainWidgets();
+  int key = appkitOpenMain(780, 600);
+  ASSERT_NE(0, key);
+  EXPECT_EQ(mainWidgets.views[1].left, 351);
+  layoutMainWindow(600, 700);
+  harnessDrain();
+  selectWindow(key);
+  EXPECT_EQ(660, windowWidth());
+  EXPECT_EQ(700, windowHeight());
+  // The resize came back and placed the widgets for 660 x 700.
+  EXPECT_EQ(mainWidgets.status.top, 700 - 21);
+  EXPECT_EQ(mainWidgets.views[1].left, 291);
+}
+
+TEST_F(MainWindowTest, ShowHideAndArrangementsChangeTheDialogsWidgets)
+{
+  appkitPlainWidgets();
+  appkitOpenMain(780, 600);
+  mainWidgetsDef *mw = &mainWidgets;
+  // H twice: everything hidden, then everything back.
+  toggleAllAreas(NULL);
+  EXPECT_FALSE(appkitShown(&mw->modeSelector));
+  EXPECT_FALSE(appkitShown(&mw->paramArea));
+  EXPECT_FALSE(appkitShown(&mw->topBar));
+  EXPECT_EQ(mw->views[0].left, 5);
+  toggleAllAreas(NULL);
+  EXPECT_TRUE(appkitShown(&mw->modeSelector));
+  EXPECT_TRUE(appkitShown(&mw->toolbox));
+  EXPECT_TRUE(appkitShown(&mw->browser));
+  EXPECT_TRUE(appkitShown(&mw->topBar));
+  EXPECT_EQ(mw->views[0].left, 82);
+  // The column alone.
+  toggleParams(NULL);
+  EXPECT_FALSE(appkitShown(&mw->infoText));
+  EXPECT_TRUE(appkitShown(&mw->toolbox));
+  toggleParams(NULL);
+
+  struct {
+    graphObjCallbackFn command;
+    int views, splitV, splitH;
+  } arrangements[] = {
+      {viewsOne, 1, 0, 0},           {viewsTwoVertical, 2, 1, 0},    {viewsTwoHorizontal, 2, 0, 1},
+      {viewsThreeVertical, 3, 1, 1}, {viewsThreeHorizontal, 3, 1, 1}, {viewsFour, 4, 1, 1},
+  };
+  for (auto &a : arrangements) {
+    EXPECT_EQ(1, a.command(NULL));
+    for (int i = 0; i < 4; i++)
+      EXPECT_EQ(i < a.views, appkitShown(&mw->views[i])) << a.views << " views, view " << i + 1;
+    EXPECT_EQ(a.splitV, appkitShown(&mw->splitViewV));
+    EXPECT_EQ(a.splitH, appkitShown(&mw->splitViewH));
+    EXPECT_EQ(a.views, layoutState.viewCount);
+    EXPECT_EQ(&mw->views[0], mainDialog.focusObj);
+  }
+  // Each widget is in the dialog once.
+  std::set<void *> seen;
+  for (listDef *n = mainDialog.objs; n; n = n->next)
+    EXPECT_TRUE(seen.insert(n->item).second);
+}
+
+TEST_F(MainWindowTest, StatusTextIsBounded)
+{
+  std::string longTip(300, 'x');
+  toolButtonDef b;
+  memset(&b, 0, sizeof b);
+  b.tip = longTip.c_str();
+  onToolboxHover(&b);
+  EXPECT_EQ(std::string(STATUS_TEXT_SIZE - 1, 'x'), getStatusText());
+  onToolboxHover(NULL);
+  EXPECT_STREQ("", getStatusText());
+  setStatusText("Select vertices");
+  EXPECT_STREQ("Select vertices", mainWidgets.status.progress.label);
+  std::string longInfo(5000, 'i');
+  showInfoText(0, longInfo.c_str());
+  EXPECT_EQ(std::string(INFO_TEXT_SIZE - 1, 'i'), getInfoText());
+}
+
+TEST_F(MainWindowTest, ProgressRedrawsTheStatusLineOncePerPercent)
+{
+  appkitPlainWidgets();
+  int key = appkitOpenMain(780, 600);
+  graphObjDef *bar = getProgressBar();
+  int changes = 0;
+  std::vector<uint32_t> last = uikitGrab(key, bar->left, bar->top, bar->width, bar->height);
+  for (int done = 0; done <= 1000; done++) {
+    progressLoad(done, 1000);
+    std::vector<uint32_t> now = uikitGrab(key, bar->left, bar->top, bar->width, bar->height);
+    if (now != last)
+      changes++;
+    last.swap(now);
+  }
+  EXPECT_EQ(100, changes);
+  EXPECT_STREQ("Load :", bar->progress.valueText);
+  // Done past the total shows 100 percent.
+  resetStatusProgress();
+  progressMergeFaces(150, 100);
+  EXPECT_EQ(100, bar->progress.done);
+  EXPECT_STREQ("Merge Faces :", bar->progress.valueText);
+  // A total of 0 leaves the bar as it is.
+  progressUpdateEdges(5, 0);
+  EXPECT_STREQ("Merge Faces :", bar->progress.valueText);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The undo ring: its bound, the walk over entries of mixed kinds, exact
+// restoration of changed, added and deleted objects, and the Undo dialog.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "../toolkit/stddlgkit.h"
+#include "appkit.h"
+#include "meshkit.h"
+#include "modobj.h"
+#include "undo.h"
+
+namespace {
+
+class UndoTest : public appTest {
+ protected:
+  void TearDown() override
+  {
+    undoClear();
+    appTest::TearDown();
+  }
+};
+
+modObjDef *newObject(const char *name, obj3dDef *mesh = NULL)
+{
+  return modObjNew(&modDoc, CSG3D_GRID, name, mesh ? mesh : meshkitCube());
+}
+
+const undoEntryDef &entry(int i) { return modDoc.undoRing[(modDoc.undoStart + i) % UNDO_RING_SIZE]; }
+
+TEST_F(UndoTest, ThirtyThreeStepsKeepTheLastThirtyTwo)
+{
+  newObject("box");
+  for (int i = 0; i < 33; i++)
+    EXPECT_EQ(1, undoRecord(UNDO_CHANGED, ("step " + std::to_string(i)).c_str(), 0));
+  EXPECT_EQ(32, modDoc.undoCount);
+  EXPECT_EQ(1, modDoc.undoStart);
+  EXPECT_STREQ("step 1", entry(0).message);
+  EXPECT_STREQ("step 32", entry(31).message);
+  EXPECT_EQ(1, entry(31).nObjects);
+  undoDropLast();
+  EXPECT_EQ(31, modDoc.undoCount);
+  EXPECT_STREQ("step 31", entry(30).message);
+  // Kinds where undo does not work record nothing.
+  modDoc.selKind = SEL_LIGHTS;
+  EXPECT_EQ(0, undoRecord(UNDO_CHANGED, "light", 0));
+  EXPECT_EQ(31, modDoc.undoCount);
+}
+
+TEST_F(UndoTest, ElementKindsCopyTheFirstRecordsObjectOnly)
+{
+  modObjDef *a = newObject("a");
+  modObjDef *b = newObject("b");
+  modObjDef *c = newObject("c");
+  selectionClear(&modDoc);
+  for (modObjDef *o : {a, b, c})
+    listAppend(&modDoc.selection, selectionNew(o));
+  undoRecord(UNDO_CHANGED, "objects", 0);
+  EXPECT_EQ(3, entry(0).nObjects);
+  modDoc.selKind = SEL_VERTICES;
+  undoRecord(UNDO_CHANGED, "Move vertices", 48);
+  ASSERT_EQ(1, entry(1).nObjects);
+  EXPECT_STREQ("a", entry(1).objects[0].copy->def.name);
+  EXPECT_NE(a, entry(1).objects[0].copy);
+  // Editing 2D shapes stores a shape entry whatever the kind asked.
+  modDoc.selKind = SEL_SHAPES;
+  undoRecord(UNDO_CHANGED, "shapes", 208);
+  EXPECT_EQ(UNDO_SHAPES, entry(2).kind);
+  EXPECT_EQ(0, entry(2).nObjects);
+}
+
+// Entries recorded in the given kinds (oldest first, returnToolId 1000 + i),
+// then undoBack(n) in walkKind: the entries left and the tool id set.
+TEST_F(UndoTest, WalkOverMixedKinds)
+{
+  struct {
+    const char *name;
+    std::vector<int> recordKinds;  // selection kind at each record
+    int walkKind, n;
+    int left, toolId;
+  } cases[] = {
+      {"two newest blob entries are dropped, the object entry undone", {SEL_OBJECTS, SEL_BLOB, SEL_BLOB},
+       SEL_OBJECTS, 1, 0, 1000},
+      {"an object entry stops a curve walk at once", {SEL_CURVE3D, SEL_OBJECTS}, SEL_CURVE3D, 1, 2, 224},
+      {"curve entries undone up to the object entry", {SEL_OBJECTS, SEL_CURVE3D, SEL_CURVE3D}, SEL_CURVE3D, 3, 1,
+       1001},
+      {"shape entries in either shape kind", {SEL_SHAPE_POINTS, SEL_SHAPES}, SEL_SHAPE_POINTS, 2, 0, 1000},
+      {"a blob walk stops at a shape entry", {SEL_SHAPES, SEL_BLOB}, SEL_BLOB, 2, 1, 1001},
+      {"n is lowered to the count", {SEL_FACES, SEL_EDGES}, SEL_EDGES, 9, 0, 1000},
+      {"n below 1 does nothing", {SEL_FACES}, SEL_FACES, 0, 1, 77},
+      {"not in a kind without undo", {SEL_OBJECTS}, SEL_CAMERAS, 1, 1, 77},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    undoClear();
+    modDoc.toolId = 77;
+    for (size_t i = 0; i < c.recordKinds.size(); i++) {
+      modDoc.selKind = c.recordKinds[i];
+      ASSERT_EQ(1, undoRecord(UNDO_CHANGED, "step", 1000 + (int)i));
+    }
+    modDoc.selKind = c.walkKind;
+    undoBack(c.n);
+    EXPECT_EQ(c.left, modDoc.undoCount);
+    EXPECT_EQ(c.toolId, modDoc.toolId);
+  }
+}
+
+// The vertices, faces and history of a mesh object as text.
+std::string objectText(const modObjDef *o)
+{
+  std::string s = std::string(o->def.name) + " type " + std::to_string(o->def.type) + " history " +
+                  std::to_string(o->def.childCount) + " op " + std::to_string(o->def.opId) + ":";
+  for (int i = 0; i < o->mesh.nbVertices; i++) {
+    char buf[64];
+    snprintf(buf, sizeof buf, " (%g %g %g)", o->mesh.vertices[i].x, o->mesh.vertices[i].y, o->mesh.vertices[i].z);
+    s += buf;
+  }
+  for (int i = 0; i < o->mesh.nbFaces; i++) {
+    s += " [";
+    for (int k = 0; k < o->mesh.faces[i].nbPoints; k++)
+      s += std::to_string(o->mesh.faces[i].vertexIndexes[k]) + " ";
+    s += "]";
+  }
+  return s;
+}
+
+TEST_F(UndoTest, UndoOfAChangedObjectRestoresItExactly)
+{
+  newObject("other");
+  modObjDef *obj = newObject("cube");
+  std::string before = objectText(obj);
+  int nodeId = modDoc.objects->id;
+  undoRecord(UNDO_CHANGED, "Move vertices", 0);
+  obj->mesh.vertices[0].x = 5;
+  csg3dPushMesh(CSG3D_GRID, CSG3D_OP_EDIT, obj);
+  modDoc.animObject = obj;
+  ASSERT_NE(before, objectText(obj));
+  undoBack(1);
+  ASSERT_EQ(2, listCount(modDoc.objects));
+  EXPECT_EQ(nodeId, modDoc.objects->id);
+  modObjDef *now = (modObjDef *)modDoc.objects->item;
+  EXPECT_EQ(before, objectText(now));
+  EXPECT_TRUE(meshkitValidate(&now->mesh));
+  ASSERT_EQ(1, listCount(modDoc.selection));
+  selectionDef *sel = (selectionDef *)modDoc.selection->item;
+  EXPECT_EQ(now, sel->object);
+  EXPECT_EQ(now->mesh.faces, sel->face);
+  // Nothing in the document is left pointing at the freed object.
+  EXPECT_EQ(now, modDoc.animObject);
+  EXPECT_EQ(0, modDoc.undoCount);
+}
+
+TEST_F(UndoTest, UndoOfAnAdditionRemovesTheObject)
+{
+  modObjDef *keep = newObject("keep");
+  newObject("grid", meshkitGrid(2, 2));
+  undoRecord(UNDO_ADDED, "Add grid", 0);
+  undoBack(1);
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  EXPECT_EQ(keep, modDoc.objects->item);
+  EXPECT_EQ(0, listCount(modDoc.selection));
+}
+
+TEST_F(UndoTest, UndoOfADeletionBringsTheObjectBackSelected)
+{
+  modObjDef *obj = newObject("cube");
+  std::string before = objectText(obj);
+  undoRecord(UNDO_DELETED, "Delete", 0);
+  selectionClear(&modDoc);
+  listRemove(&modDoc.objects, obj);
+  modObjFree(obj);
+  undoBack(1);
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  modObjDef *back = (modObjDef *)modDoc.objects->item;
+  EXPECT_EQ(before, objectText(back));
+  ASSERT_EQ(1, listCount(modDoc.selection));
+  EXPECT_EQ(back, ((selectionDef *)modDoc.selection->item)->object);
+}
+
+// The Undo dialog, answered by its idle steps; the labels it listed.
+class UndoDialogTest : public UndoTest {
+ protected:
+  std::vector<std::string> labels;
+  void run(std::function<void()> answer)
+  {
+    labels.clear();
+    uikitIdleSteps({[this, answer] {
+      graphObjDef *l = stddlgNth(stddlgTop(), GO_SELECT_LIST, 0);
+      for (const char **p = l->selectList.items; p && *p; p++)
+        labels.push_back(*p);
+      answer();
+    }});
+    undoDialog();
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+  }
+};
+
+void chooseRow(int row)
+{
+  graphObjDef *l = stddlgNth(stddlgTop(), GO_SELECT_LIST, 0);
+  harnessClick(uikitKeyOf(l), l->left + 20, l->top + 3 + row * lineHeight + lineHeight / 2);
+  stddlgClickButton("Ok");
+}
+
+TEST_F(UndoDialogTest, ListsTheStepsUndoWouldTakeNewestFirst)
+{
+  appkitPlainWidgets();
+  appkitOpenMain(780, 600);
+  // Nothing recorded: the warning alone.
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+  undoDialog();
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+
+  newObject("cube");
+  modDoc.selKind = SEL_CURVE3D;
+  undoRecord(UNDO_CURVE, "curve 1", 224);
+  modDoc.selKind = SEL_OBJECTS;
+  undoRecord(UNDO_CHANGED, "old step", 0);
+  modDoc.selKind = SEL_CURVE3D;
+  undoRecord(UNDO_CURVE, "curve 2", 224);
+  undoRecord(UNDO_CURVE, "curve 3", 224);
+  // The object entry stops a curve walk: only the two curves above it.
+  run([] { stddlgClickButton("Cancel"); });
+  EXPECT_EQ((std::vector<std::string>{"undo nothing", "curve 3", "curve 2", "undo all"}), labels);
+  EXPECT_EQ(4, modDoc.undoCount);
+  run([] { chooseRow(0); });
+  EXPECT_EQ(4, modDoc.undoCount);
+  // "undo all" undoes the listed steps and keeps the rest.
+  run([] { chooseRow(3); });
+  EXPECT_EQ(2, modDoc.undoCount);
+  EXPECT_STREQ("old step", entry(1).message);
+
+  // Shape and curve entries while editing objects are skipped.
+  modDoc.selKind = SEL_OBJECTS;
+  run([] { chooseRow(1); });
+  EXPECT_EQ((std::vector<std::string>{"undo nothing", "old step", "undo all"}), labels);
+  EXPECT_EQ(1, modDoc.undoCount);
+  EXPECT_STREQ("curve 1", entry(0).message);
+}
+
+}  // namespace
