@@ -511,10 +511,153 @@ int vmCodeGrow(vmStateDef *vm, int words)
 
 int vmStep(vmStateDef *vm) { return stepOne(vm); }
 
+// The host's run.  The instructions the generated code spends its time in
+// (moves, arithmetic, compares and jumps between registers and immediates)
+// are done here with pc in a local and without the general decoders, each
+// handler dispatching the next instruction itself (threaded: every handler's
+// own indirect jump learns what follows it).  Everything else, and every
+// instruction that could fail or read past the code area, goes through
+// stepOne.  The results are those of stepping, word for word.
 void vmRun(vmStateDef *vm)
 {
-  while (stepOne(vm)) {
-  }
+  // ORDER VMOP: one entry per opcode 0..51.
+  static void *const fast[52] = {
+      &&slow, &&op_MOV, &&slow, &&op_ADD,
+      &&op_ADDF, &&op_SUB, &&op_SUBF, &&op_MULT,
+      &&op_MULTF, &&slow, &&slow, &&slow,
+      &&slow, &&slow, &&op_AND, &&op_OR,
+      &&op_XOR, &&slow, &&op_DEC, &&op_INC,
+      &&slow, &&slow, &&op_ISG, &&op_ISGF,
+      &&op_ISGE, &&op_ISGEF, &&op_ISE, &&op_ISEF,
+      &&op_ISLE, &&op_ISLEF, &&op_ISL, &&op_ISLF,
+      &&op_ISNE, &&op_ISNEF, &&op_JMP, &&op_JT,
+      &&op_JF, &&slow, &&slow, &&op_NOP,
+      &&slow, &&slow, &&slow, &&slow,
+      &&slow, &&slow, &&slow, &&slow,
+      &&slow, &&slow, &&slow, &&slow,
+  };
+  int32_t *code = vm->code;
+  int32_t *R = vm->reg;
+  int32_t pc = vm->pc;
+  uint32_t fastEnd = vm->codeWords >= 2 ? (uint32_t)vm->codeWords - 2 : 0;  // 3 words at pc in the code
+  vmInstrDef w;
+
+#define DISPATCH()                                                  \
+  do {                                                              \
+    if (__builtin_expect((uint32_t)pc >= fastEnd, 0))               \
+      goto slow;                                                    \
+    w = code[pc];                                                   \
+    if (__builtin_expect((uint32_t)w > (51u << 16 | 0xffffu), 0))   \
+      goto slow;                                                    \
+    goto *fast[w >> 16];                                            \
+  } while (0)
+
+#define FAST_BINARY(expr)             \
+  do {                                \
+    if ((w & 0xff) == 0x00) {         \
+      int32_t *d = &R[(w >> 8) & 15]; \
+      int32_t sv = code[pc + 1];      \
+      expr;                           \
+      pc += 2;                        \
+      DISPATCH();                     \
+    }                                 \
+    if ((w & 0xff) == 0x10) {         \
+      int32_t *d = &R[(w >> 8) & 15]; \
+      int32_t sv = R[(w >> 12) & 15]; \
+      expr;                           \
+      pc += 1;                        \
+      DISPATCH();                     \
+    }                                 \
+    goto slow;                        \
+  } while (0)
+
+  DISPATCH();
+  op_MOV:
+    FAST_BINARY(*d = sv);
+  op_ADD:
+    FAST_BINARY(*d = wrapAdd(*d, sv));
+  op_SUB:
+    FAST_BINARY(*d = (int32_t)((uint32_t)*d - (uint32_t)sv));
+  op_MULT:
+    FAST_BINARY(*d = (int32_t)((uint32_t)*d * (uint32_t)sv));
+  op_ADDF:
+    FAST_BINARY(*d = W(F(*d) + F(sv)));
+  op_SUBF:
+    FAST_BINARY(*d = W(F(*d) - F(sv)));
+  op_MULTF:
+    FAST_BINARY(*d = W(F(*d) * F(sv)));
+  op_AND:
+    FAST_BINARY(*d &= sv);
+  op_OR:
+    FAST_BINARY(*d |= sv);
+  op_XOR:
+    FAST_BINARY(*d ^= sv);
+  op_ISG:
+    FAST_BINARY(vm->flag = *d > sv);
+  op_ISGE:
+    FAST_BINARY(vm->flag = *d >= sv);
+  op_ISE:
+    FAST_BINARY(vm->flag = *d == sv);
+  op_ISLE:
+    FAST_BINARY(vm->flag = *d <= sv);
+  op_ISL:
+    FAST_BINARY(vm->flag = *d < sv);
+  op_ISNE:
+    FAST_BINARY(vm->flag = *d != sv);
+  op_ISGF:
+    FAST_BINARY(vm->flag = F(*d) > F(sv));
+  op_ISGEF:
+    FAST_BINARY(vm->flag = F(*d) >= F(sv));
+  op_ISEF:
+    FAST_BINARY(vm->flag = F(*d) == F(sv));
+  op_ISLEF:
+    FAST_BINARY(vm->flag = F(*d) <= F(sv));
+  op_ISLF:
+    FAST_BINARY(vm->flag = F(*d) < F(sv));
+  op_ISNEF:
+    FAST_BINARY(vm->flag = F(*d) != F(sv));
+  op_INC:
+    if ((w & 15) != VM_DST_REG)
+      goto slow;
+    R[(w >> 8) & 15] = (int32_t)((uint32_t)R[(w >> 8) & 15] + 1u);
+    pc += 1;
+    DISPATCH();
+  op_DEC:
+    if ((w & 15) != VM_DST_REG)
+      goto slow;
+    R[(w >> 8) & 15] = (int32_t)((uint32_t)R[(w >> 8) & 15] - 1u);
+    pc += 1;
+    DISPATCH();
+  op_JMP:
+    if ((uint32_t)code[pc + 1] >= (uint32_t)vm->codeWords)
+      goto slow;
+    pc = code[pc + 1];
+    DISPATCH();
+  op_JT:
+    if ((uint32_t)code[pc + 1] >= (uint32_t)vm->codeWords)
+      goto slow;
+    pc = vm->flag ? code[pc + 1] : pc + 2;
+    DISPATCH();
+  op_JF:
+    if ((uint32_t)code[pc + 1] >= (uint32_t)vm->codeWords)
+      goto slow;
+    pc = vm->flag ? pc + 2 : code[pc + 1];
+    DISPATCH();
+  op_NOP:
+    pc += 1;
+    DISPATCH();
+  slow:
+    // The general step, then the local state is reloaded (a builtin may have
+    // grown the code area or moved pc).
+    vm->pc = pc;
+    if (!stepOne(vm))
+      return;
+    code = vm->code;
+    pc = vm->pc;
+    fastEnd = vm->codeWords >= 2 ? (uint32_t)vm->codeWords - 2 : 0;
+    DISPATCH();
+#undef DISPATCH
+#undef FAST_BINARY
 }
 
 int64_t vmRunSteps(vmStateDef *vm, int64_t maxSteps)

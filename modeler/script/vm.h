@@ -52,6 +52,8 @@ struct vmStateDef {
                                    // globals (the code generator sets it to their count)
   int32_t entrySp;                 // R15 and R14 when the current host call began: a run
   int32_t entryFp;                 // abandoned on stack overflow goes back to them
+  int64_t heapBytes;               // usable bytes of the live heap blocks
+  int64_t heapLimit;               // heapBytes never grows past it; 0: no limit
 };
 
 // Instruction word: bits 16-31 opcode (arithmetic shift), 0-3 destination mode,

@@ -219,6 +219,8 @@ void *vmHeapAlloc(vmStateDef *vm, int size)
   if (size < 0 || size > (1 << 28))
     return NULL;
   int rounded = (size + 3) & ~3;
+  if (vm->heapLimit > 0 && vm->heapBytes + rounded > vm->heapLimit)
+    return NULL;
   vmHeapDef *heap = heapOf(vm);
   vmHeapBlockDef *rec = (vmHeapBlockDef *)memAlloc(sizeof(vmHeapBlockDef));
   uint32_t *block = (uint32_t *)memAlloc((int64_t)rounded + 8);
@@ -238,6 +240,7 @@ void *vmHeapAlloc(vmStateDef *vm, int size)
     memFree(rec);
     return NULL;
   }
+  vm->heapBytes += rounded;
   return block + 1;
 }
 
@@ -256,6 +259,7 @@ void vmHeapFree(vmStateDef *vm, void *p)
   if (rec->block[1 + rec->size / 4] != VM_HEAP_GUARD)
     vmError(vm, "Block overwrited at the end");
   mapRemoveAt(&heap->blocks, at);
+  vm->heapBytes -= rec->size;
   vmHandleRevoke(vm, p);
   memFree(rec->block);
   memFree(rec);
@@ -356,6 +360,7 @@ void vmHeapRelease(vmStateDef *vm)
     mapFree(&heap->blocks);
     memFree(heap);
     vm->heapBlocks = NULL;
+    vm->heapBytes = 0;
   }
   if (vmHandleTableDef *t = vm->handles) {
     mapFree(&t->byPtr);

@@ -45,7 +45,8 @@ struct vmHeapBlockDef {
 };
 
 // A guarded block of size bytes rounded up to 4, not cleared, recorded in
-// the machine.  NULL for size < 0 or above 256 MiB, or when memory runs out.
+// the machine.  NULL for size < 0 or above 256 MiB, past the machine's
+// heapLimit, or when memory runs out.
 void *vmHeapAlloc(vmStateDef *vm, int size);
 
 // Releases the block whose usable bytes start at p and revokes every handle

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,21 +20,23 @@ void collectError(const char *text) { errors.push_back(text); }
 // A machine of 64 code words and 64 data words with the error collector.
 struct machine {
   vmStateDef vm;
-  machine(int codeWords = 64, int dataWords = 64)
+  explicit machine(int codeWords = 64, int dataWords = 64)
   {
     vmInit(&vm, codeWords * 4, dataWords * 4);
     vm.errorCallback = collectError;
     errors.clear();
   }
   ~machine() { vmFree(&vm); }
-  // Loads words from index 1 (word 0 stays HALT) and sets pc there.
-  void load(std::vector<int32_t> words, int at = 1)
+  // Loads words from index at (word 0 stays HALT) and sets pc there.
+  void load(const std::vector<int32_t> &words, int at = 1)
   {
     for (size_t i = 0; i < words.size(); i++)
       vm.code[at + i] = words[i];
     vm.pc = at;
   }
 };
+
+int32_t fw(float f) { return vmWordFromFloat(f); }
 
 TEST(Vm, FreshMachineHaltsAtWordZero)
 {
@@ -44,6 +47,492 @@ TEST(Vm, FreshMachineHaltsAtWordZero)
   EXPECT_EQ(vmStep(&m.vm), 0);
   EXPECT_EQ(m.vm.pc, 0);
   EXPECT_TRUE(errors.empty());
+}
+
+// Every arithmetic, logic and compare opcode on a register and an immediate.
+TEST(Vm, OpcodeResults)
+{
+  struct row {
+    int op;
+    int32_t d, s;
+    int32_t want;      // the register afterwards
+    int flag;          // -1: the flag is not written
+    const char *error; // expected report, NULL for none
+  } rows[] = {
+      {VM_MOV, 1, 7, 7, -1, NULL},
+      {VM_MOVC, 0, 5, 1, -1, NULL},
+      {VM_MOVC, 9, 0, 0, -1, NULL},
+      {VM_ADD, INT_MAX, 1, INT_MIN, -1, NULL},
+      {VM_ADDF, fw(1.5f), fw(2.25f), fw(3.75f), -1, NULL},
+      {VM_SUB, INT_MIN, 1, INT_MAX, -1, NULL},
+      {VM_SUBF, fw(1.0f), fw(3.0f), fw(-2.0f), -1, NULL},
+      {VM_MULT, 0x10000, 0x10001, 0x10000, -1, NULL},
+      {VM_MULTF, fw(1.5f), fw(-4.0f), fw(-6.0f), -1, NULL},
+      {VM_DIV, -7, 2, -3, -1, NULL},
+      {VM_DIV, 7, 0, 7, -1, "Division by 0"},
+      {VM_DIV, INT_MIN, -1, INT_MIN, -1, NULL},
+      {VM_DIVF, fw(7.0f), fw(2.0f), fw(3.5f), -1, NULL},
+      {VM_DIVF, fw(7.0f), fw(-0.0f), fw(7.0f), -1, "Division By 0"},
+      {VM_MOD, -7, 2, -1, -1, NULL},
+      {VM_MOD, 7, 0, 7, -1, "Division by 0"},
+      {VM_MOD, INT_MIN, -1, 0, -1, NULL},
+      {VM_AND, 0x0ff0, 0x00ff, 0x00f0, -1, NULL},
+      {VM_OR, 0x0f00, 0x00f0, 0x0ff0, -1, NULL},
+      {VM_XOR, 0x0ff0, 0x00ff, 0x0f0f, -1, NULL},
+      {VM_RSHIFT, -8, 1, -4, -1, NULL},
+      {VM_RSHIFT, 64, 33, 32, -1, NULL},
+      {VM_LSHIFT, 1, 31, INT_MIN, -1, NULL},
+      {VM_LSHIFT, 3, 33, 6, -1, NULL},
+      {VM_ISG, 2, 1, 2, 1, NULL},
+      {VM_ISG, -1, 1, -1, 0, NULL},
+      {VM_ISGF, fw(2.0f), fw(1.0f), fw(2.0f), 1, NULL},
+      {VM_ISGE, 1, 1, 1, 1, NULL},
+      {VM_ISGEF, fw(0.5f), fw(1.0f), fw(0.5f), 0, NULL},
+      {VM_ISE, 3, 3, 3, 1, NULL},
+      {VM_ISEF, fw(0.0f), fw(-0.0f), fw(0.0f), 1, NULL},
+      {VM_ISLE, 4, 3, 4, 0, NULL},
+      {VM_ISLEF, fw(-1.0f), fw(1.0f), fw(-1.0f), 1, NULL},
+      {VM_ISL, -2, -1, -2, 1, NULL},
+      {VM_ISLF, fw(1.0f), fw(1.0f), fw(1.0f), 0, NULL},
+      {VM_ISNE, 1, 2, 1, 1, NULL},
+      {VM_ISNEF, fw(1.0f), fw(1.0f), fw(1.0f), 0, NULL},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.op);
+    machine m;
+    m.vm.reg[1] = r.d;
+    m.vm.flag = 7;
+    m.load({vmInstr(r.op, VM_DST_REG, VM_SRC_IMM, 1), r.s, vmInstr(VM_NOP)});
+    EXPECT_EQ(vmStep(&m.vm), 1);
+    EXPECT_EQ(m.vm.pc, 3);
+    EXPECT_EQ(m.vm.reg[1], r.want);
+    EXPECT_EQ(m.vm.flag, r.flag < 0 ? 7 : r.flag);
+    EXPECT_EQ(errors.size(), r.error ? 1u : 0u);
+    if (r.error && !errors.empty()) {
+      EXPECT_EQ(errors[0], r.error);
+    }
+  }
+}
+
+TEST(Vm, UnaryResults)
+{
+  struct row {
+    int op;
+    int32_t d, want;
+  } rows[] = {
+      {VM_NEG, 5, -5},           {VM_NEG, INT_MIN, INT_MIN},  {VM_NEGF, fw(2.5f), fw(-2.5f)},
+      {VM_NOT, 0, -1},           {VM_NOTB, 1, 0},             {VM_NOTB, 0, 1},
+      {VM_NOTB, 2, 1},           {VM_DEC, INT_MIN, INT_MAX},  {VM_INC, INT_MAX, INT_MIN},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.op);
+    machine m;
+    m.vm.reg[2] = r.d;
+    m.load({vmInstr(r.op, VM_DST_REG, 0, 2)});
+    EXPECT_EQ(vmStep(&m.vm), 1);
+    EXPECT_EQ(m.vm.pc, 2);
+    EXPECT_EQ(m.vm.reg[2], r.want);
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
+// MOV through every destination mode from every source mode: the right place
+// is written, the operand words are consumed in order.
+TEST(Vm, EveryAddressingMode)
+{
+  struct dstMode {
+    int mode;
+    std::vector<int32_t> words;           // operand word, if any
+    std::function<int32_t(vmStateDef *)> read;
+  } dsts[] = {
+      {VM_DST_REG, {}, [](vmStateDef *vm) { return vm->reg[1]; }},
+      {VM_DST_ABS, {10}, [](vmStateDef *vm) { return vm->data[10]; }},
+      {VM_DST_IND, {}, [](vmStateDef *vm) { return vm->data[11]; }},
+      {VM_DST_IDX, {2}, [](vmStateDef *vm) { return vm->data[13]; }},
+      {VM_DST_IIDX, {3}, [](vmStateDef *vm) { return vm->data[20]; }},
+      {VM_DST_FLAG, {}, [](vmStateDef *vm) { return vm->flag; }},
+  };
+  struct srcMode {
+    int mode;
+    std::vector<int32_t> words;
+    int32_t value;
+  } srcs[] = {
+      {VM_SRC_IMM, {77}, 77}, {VM_SRC_REG, {}, 77}, {VM_SRC_ABS, {30}, 77}, {VM_SRC_IND, {}, 77},
+      {VM_SRC_IDX, {1}, 77},  {VM_SRC_IIDX, {2}, 77}, {VM_SRC_FLAG, {}, 1},
+  };
+  for (const dstMode &d : dsts)
+    for (const srcMode &s : srcs) {
+      SCOPED_TRACE(testing::Message() << "dst " << d.mode << " src " << s.mode);
+      machine m;
+      m.vm.reg[2] = 11;                 // destination register
+      m.vm.data[14] = 20;               // pointer word of the indirect-indexed destination
+      m.vm.reg[3] = 77;                 // source register
+      m.vm.reg[4] = 31;
+      m.vm.data[30] = m.vm.data[31] = m.vm.data[32] = 77;
+      m.vm.data[33] = 34;
+      m.vm.data[34] = 77;
+      m.vm.flag = 1;
+      std::vector<int32_t> code = {vmInstr(VM_MOV, d.mode, s.mode, d.mode == VM_DST_REG ? 1 : 2,
+                                           s.mode == VM_SRC_REG ? 3 : 4)};
+      code.insert(code.end(), d.words.begin(), d.words.end());
+      code.insert(code.end(), s.words.begin(), s.words.end());
+      code.push_back(vmInstr(VM_HALT));
+      m.load(code);
+      EXPECT_EQ(vmStep(&m.vm), 1);
+      EXPECT_EQ(m.vm.pc, (int)code.size());
+      EXPECT_EQ(d.read(&m.vm), s.value);
+      EXPECT_TRUE(errors.empty());
+    }
+}
+
+// Each failure reports its text, changes nothing it should not, and leaves
+// pc past the whole instruction.
+TEST(Vm, ErrorTexts)
+{
+  struct row {
+    const char *text;
+    std::vector<int32_t> code;
+    std::function<void(vmStateDef *)> setup;
+    int stepResult;
+    int pcAfter;  // -1: not checked
+  } rows[] = {
+      {"Unknow instruction", {vmInstr(43)}, nullptr, 0, 2},
+      {"Unknow instruction", {vmInstr(44)}, nullptr, 0, 2},
+      {"Unknow instruction", {vmInstr(47)}, nullptr, 0, 2},
+      {"Unknow instruction", {vmInstr(52)}, nullptr, 0, 2},
+      {"Unknow instruction", {vmInstr(VM_END)}, nullptr, 0, 2},
+      {"Unknow instruction", {(int32_t)0x80000000}, nullptr, 0, 2},
+      {"ASM illegal dst mode", {vmInstr(VM_MOV, 5, VM_SRC_IMM), 3}, nullptr, 1, 3},
+      {"ASM illegal dst mode", {vmInstr(VM_MOV, 6, VM_SRC_REG)}, nullptr, 1, 2},
+      {"ASM illegal dst mode", {vmInstr(VM_INC, 15)}, nullptr, 1, 2},
+      {"ASM illegal src mode", {vmInstr(VM_MOV, VM_DST_ABS, 6), 3}, nullptr, 1, 3},
+      {"ASM illegal src mode", {vmInstr(VM_ADD, VM_DST_REG, 8)}, nullptr, 1, 2},
+      {"Illegal Memory Write", {vmInstr(VM_MOV, VM_DST_ABS, VM_SRC_IMM), 64, 5}, nullptr, 1, 4},
+      {"Illegal Memory Write", {vmInstr(VM_MOV, VM_DST_IND, VM_SRC_IMM, 1), 5},
+       [](vmStateDef *vm) { vm->reg[1] = -1; }, 1, 3},
+      {"Illegal Memory Write", {vmInstr(VM_MOV, VM_DST_IDX, VM_SRC_IMM, 1), 60, 5},
+       [](vmStateDef *vm) { vm->reg[1] = 4; }, 1, 4},
+      {"Illegal Memory Read", {vmInstr(VM_MOV, VM_DST_IIDX, VM_SRC_IMM, 1), 100, 5}, nullptr, 1, 4},
+      {"Illegal Memory Write", {vmInstr(VM_MOV, VM_DST_IIDX, VM_SRC_IMM, 1), 5, 5},
+       [](vmStateDef *vm) { vm->data[5] = 99; }, 1, 4},
+      {"Illegal Memory Read", {vmInstr(VM_MOV, VM_DST_REG, VM_SRC_ABS), 64}, nullptr, 1, 3},
+      {"Illegal Memory Read", {vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IND, 0, 2)},
+       [](vmStateDef *vm) { vm->reg[2] = 1000; }, 1, 2},
+      {"Illegal Memory Read", {vmInstr(VM_MOV, VM_DST_ABS, VM_SRC_IDX, 0, 2), 3, -1}, nullptr, 1, 4},
+      {"Illegal Memory Read", {vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IIDX, 0, 2), 70}, nullptr, 1, 3},
+      {"Illegal Memory Read", {vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IIDX, 0, 2), 7},
+       [](vmStateDef *vm) { vm->data[7] = -5; }, 1, 3},
+      {"JMP : Illegal Address", {vmInstr(VM_JMP), 64}, nullptr, 1, 3},
+      {"JT : Illegal Address", {vmInstr(VM_JT), -1}, nullptr, 1, 3},
+      {"JF : Illegal Address", {vmInstr(VM_JF), 99}, nullptr, 1, 3},
+      {"CALL : Illegal Address", {vmInstr(VM_CALL), 64}, nullptr, 1, 3},
+      {"RET : Illegal Address (0x1234)", {vmInstr(VM_RET)},
+       [](vmStateDef *vm) { vm->data[vm->reg[VM_SP]--] = 0x1234; }, 1, 2},
+      {"RET : Stack Underflow", {vmInstr(VM_RET)}, nullptr, 1, 2},
+      {"POP : Stack Underflow", {vmInstr(VM_POP, VM_DST_ABS), 3}, nullptr, 1, 3},
+      {"SYS_CALL : Illegal number of parameters", {vmInstr(VM_SYSCALL), 1},
+       [](vmStateDef *vm) { vm->reg[0] = 8; }, 1, 3},
+      {"SYS_CALL : Illegal number of parameters", {vmInstr(VM_SYSCALL), 1},
+       [](vmStateDef *vm) { vm->reg[0] = -1; }, 1, 3},
+      {"Free non allocated block", {vmInstr(VM_FREE, VM_DST_REG, 0, 3)}, nullptr, 1, 2},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.text);
+    machine m;
+    std::vector<int32_t> code = r.code;
+    code.push_back(vmInstr(VM_HALT));
+    m.load(code);
+    if (r.setup)
+      r.setup(&m.vm);
+    int32_t dataBefore[64], regBefore[16];
+    memcpy(dataBefore, m.vm.data, sizeof dataBefore);
+    memcpy(regBefore, m.vm.reg, sizeof regBefore);
+    EXPECT_EQ(vmStep(&m.vm), r.stepResult);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], r.text);
+    EXPECT_EQ(m.vm.pc, r.pcAfter);
+    EXPECT_EQ(memcmp(dataBefore, m.vm.data, sizeof dataBefore), 0);
+    EXPECT_EQ(memcmp(regBefore, m.vm.reg, sizeof regBefore), 0);
+  }
+}
+
+TEST(Vm, FailedDecodeNeverRunsOperandWordsAsCode)
+{
+  machine m;
+  // The destination fails; its operand word and the source's (an INC word by
+  // value) are skipped, so the INC after them runs once.
+  m.load({vmInstr(VM_MOV, VM_DST_ABS, VM_SRC_IMM), 500, vmInstr(VM_INC, VM_DST_REG, 0, 1),
+          vmInstr(VM_INC, VM_DST_REG, 0, 1), vmInstr(VM_HALT)});
+  vmRun(&m.vm);
+  EXPECT_EQ(m.vm.reg[1], 1);
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST(Vm, JumpsCallsAndStack)
+{
+  machine m;
+  // 1: MOV R1 #3; 3: JMP 7; 5: INC R9 (skipped); 6: NOP
+  // 7: ISG R1 #0; 9: JF 15; 11: DEC R1; 12: JT 7 (flag still 1); 14: HALT
+  // 15: CALL 20; 17: PUSH R1 ; 18: POP R5; 19: HALT
+  // 20: PUSH #42; 22: POP R6; 23: FLAG R7; 24: STACK Rf #3; 26: ADD Rf #3; 28: RET
+  m.load({vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 1), 3, vmInstr(VM_JMP), 7, vmInstr(VM_INC, 0, 0, 9),
+          vmInstr(VM_NOP), vmInstr(VM_ISG, VM_DST_REG, VM_SRC_IMM, 1), 0, vmInstr(VM_JF), 15,
+          vmInstr(VM_DEC, 0, 0, 1), vmInstr(VM_JT), 7, vmInstr(VM_HALT), vmInstr(VM_CALL), 20,
+          vmInstr(VM_PUSH, 0, VM_SRC_REG, 0, 1), vmInstr(VM_POP, VM_DST_REG, 0, 5), vmInstr(VM_HALT),
+          vmInstr(VM_PUSH, 0, VM_SRC_IMM), 42, vmInstr(VM_POP, VM_DST_REG, 0, 6), vmInstr(VM_FLAG, 0, 0, 7),
+          vmInstr(VM_STACK, 0, 0, 15), 3, vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, 15), 3, vmInstr(VM_RET)});
+  m.vm.data[60] = m.vm.data[61] = m.vm.data[62] = 9;
+  vmRun(&m.vm);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(m.vm.pc, 19);
+  EXPECT_EQ(m.vm.reg[9], 0);
+  EXPECT_EQ(m.vm.reg[1], 0);
+  EXPECT_EQ(m.vm.reg[5], 0);
+  EXPECT_EQ(m.vm.reg[6], 42);
+  EXPECT_EQ(m.vm.reg[7], 0);
+  EXPECT_EQ(m.vm.reg[VM_SP], 63);
+  // STACK zeroed the three words under the return index.
+  EXPECT_EQ(m.vm.data[60], 0);
+  EXPECT_EQ(m.vm.data[61], 0);
+  EXPECT_EQ(m.vm.data[62], 0);
+  EXPECT_EQ(m.vm.data[63], 0);  // the return index's word, reused by PUSH R1
+}
+
+TEST(Vm, MovrCopiesRegisterBytesWithinTheFile)
+{
+  machine m;
+  for (int i = 0; i < 16; i++)
+    m.vm.reg[i] = 100 + i;
+  m.load({vmInstr(VM_MOVR, 0, 0, 2, 10), 12, vmInstr(VM_MOVR, 0, 0, 12, 0), 64});
+  vmStep(&m.vm);
+  EXPECT_EQ(m.vm.reg[2], 110);
+  EXPECT_EQ(m.vm.reg[4], 112);
+  EXPECT_EQ(m.vm.reg[5], 105);
+  vmStep(&m.vm);  // 64 bytes from R0 to R12: only R12..R15 exist
+  EXPECT_EQ(m.vm.reg[12], 100);
+  EXPECT_EQ(m.vm.reg[14], 110);
+  EXPECT_EQ(m.vm.reg[15], 111);
+  EXPECT_TRUE(errors.empty());
+}
+
+std::vector<std::vector<int32_t>> syscallArgs;
+int32_t recordArgs(scriptContextDef *, const int32_t *args)
+{
+  syscallArgs.push_back(std::vector<int32_t>(args, args + VM_SYSCALL_MAX_ARGS));
+  return 1234;
+}
+
+TEST(Vm, SyscallPassesZeroToSevenWords)
+{
+  int32_t f = vmSyscallIndex(recordArgs);
+  ASSERT_GT(f, 0);
+  EXPECT_EQ(vmSyscallIndex(recordArgs), f);
+  EXPECT_EQ(vmSyscallFunc(f), recordArgs);
+  for (int n = 0; n <= 7; n++) {
+    SCOPED_TRACE(n);
+    machine m;
+    syscallArgs.clear();
+    for (int i = n; i >= 1; i--)  // last argument first
+      m.vm.data[m.vm.reg[VM_SP]--] = 10 * i;
+    int32_t sp = m.vm.reg[VM_SP];
+    m.load({vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 0), n, vmInstr(VM_SYSCALL), f, vmInstr(VM_HALT)});
+    vmRun(&m.vm);
+    ASSERT_EQ(syscallArgs.size(), 1u);
+    for (int i = 0; i < 7; i++)
+      EXPECT_EQ(syscallArgs[0][i], i < n ? 10 * (i + 1) : 0);
+    EXPECT_EQ(m.vm.reg[0], 1234);
+    EXPECT_EQ(m.vm.reg[VM_SP], sp);
+    EXPECT_TRUE(errors.empty());
+  }
+  machine m;
+  m.load({vmInstr(VM_SYSCALL), 4000, vmInstr(VM_SYSCALL), 0});
+  m.vm.reg[0] = 0;
+  vmStep(&m.vm);
+  vmStep(&m.vm);
+  EXPECT_EQ(errors, (std::vector<std::string>{"SYS_CALL : Illegal Address (0x0fa0)", "SYS_CALL : Illegal Address (0x0000)"}));
+  EXPECT_EQ(m.vm.reg[0], 0);
+}
+
+TEST(Vm, SyscallArgumentsOutsideDataMemoryAreRefused)
+{
+  machine m;
+  syscallArgs.clear();
+  m.vm.reg[0] = 2;  // the stack is empty: R15 + 2 is past the data memory
+  m.load({vmInstr(VM_SYSCALL), vmSyscallIndex(recordArgs)});
+  vmStep(&m.vm);
+  EXPECT_TRUE(syscallArgs.empty());
+  EXPECT_EQ(errors, std::vector<std::string>{"Illegal Memory Read"});
+}
+
+TEST(Vm, BreakpointsStopAfterTheStep)
+{
+  machine m;
+  m.load({vmInstr(VM_INC, 0, 0, 1), vmInstr(VM_INC, 0, 0, 1), vmInstr(VM_JMP), 1});
+  vmBreakpointAdd(&m.vm, 2);
+  vmBreakpointAdd(&m.vm, 2);
+  vmRunToBreakpoint(&m.vm);
+  EXPECT_EQ(m.vm.pc, 2);
+  EXPECT_EQ(m.vm.reg[1], 1);
+  // Started on the breakpoint: runs past it and stops on its next visit.
+  vmRunToBreakpoint(&m.vm);
+  EXPECT_EQ(m.vm.pc, 2);
+  EXPECT_EQ(m.vm.reg[1], 3);
+  EXPECT_EQ(vmBreakpointRemove(&m.vm, 2), 1);
+  EXPECT_EQ(vmBreakpointRemove(&m.vm, 2), 1);
+  EXPECT_EQ(vmBreakpointRemove(&m.vm, 2), 0);
+  EXPECT_EQ(m.vm.breakpointCount, 0);
+  // Without breakpoints the loop runs until the step budget is spent.
+  EXPECT_EQ(vmRunSteps(&m.vm, 30), 30);
+}
+
+TEST(Vm, HeapGuards)
+{
+  machine m;
+  char *a = (char *)vmHeapAlloc(&m.vm, 5);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(vmHeapBlockSize(&m.vm, a), 8);
+  EXPECT_EQ(((uint32_t *)a)[-1], VM_HEAP_GUARD);
+  EXPECT_EQ(((uint32_t *)a)[2], VM_HEAP_GUARD);
+  EXPECT_TRUE(vmHeapIsBlock(&m.vm, a));
+  EXPECT_FALSE(vmHeapIsBlock(&m.vm, a + 4));
+  vmHeapFree(&m.vm, a);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_FALSE(vmHeapIsBlock(&m.vm, a));
+  vmHeapFree(&m.vm, a);
+  EXPECT_EQ(errors, std::vector<std::string>{"Free non allocated block"});
+
+  errors.clear();
+  uint32_t *b = (uint32_t *)vmHeapAlloc(&m.vm, 8);
+  b[2] = 0;  // one word past the usable bytes
+  vmHeapFree(&m.vm, b);
+  uint32_t *c = (uint32_t *)vmHeapAlloc(&m.vm, 0);
+  c[-1] = 1;
+  c[0] = 2;
+  vmHeapFree(&m.vm, c);
+  EXPECT_EQ(errors, (std::vector<std::string>{"Block overwrited at the end", "Block overwrited at the beginning",
+                                              "Block overwrited at the end"}));
+  EXPECT_EQ(vmHeapCount(&m.vm), 0);
+  EXPECT_EQ(vmHeapAlloc(&m.vm, -1), nullptr);
+  EXPECT_EQ(m.vm.heapBytes, 0);
+  m.vm.heapLimit = 100;
+  void *kept = vmHeapAlloc(&m.vm, 97);
+  EXPECT_EQ(m.vm.heapBytes, 100);
+  EXPECT_EQ(vmHeapAlloc(&m.vm, 1), nullptr);
+  vmHeapFree(&m.vm, kept);
+  m.vm.heapLimit = 0;
+  // Blocks left alive are released with the machine.
+  for (int i = 0; i < 300; i++)
+    vmHeapAlloc(&m.vm, i);
+  EXPECT_EQ(vmHeapCount(&m.vm), 300);
+}
+
+TEST(Vm, NewAndFreeInstructionsUseHandles)
+{
+  machine m;
+  m.load({vmInstr(VM_NEW, VM_DST_REG, VM_SRC_IMM, 1), 10, vmInstr(VM_MOV, VM_DST_REG, VM_SRC_REG, 2, 1),
+          vmInstr(VM_FREE, VM_DST_REG, 0, 1), vmInstr(VM_FREE, VM_DST_REG, 0, 2), vmInstr(VM_HALT)});
+  vmStep(&m.vm);
+  int32_t h = m.vm.reg[1];
+  EXPECT_GT(h, 0);
+  void *p = vmHandlePeek(&m.vm, h, VM_KIND_BLOCK);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(vmHeapBlockSize(&m.vm, p), 12);
+  vmRun(&m.vm);
+  EXPECT_EQ(vmHeapCount(&m.vm), 0);
+  EXPECT_EQ(errors, std::vector<std::string>{"Stale Handle (0x" + [&] {
+                      char buf[16];
+                      snprintf(buf, sizeof buf, "%08x", (unsigned)h);
+                      return std::string(buf);
+                    }() + ")"});
+}
+
+// Deep recursion stops at the top of the globals instead of writing over
+// them, and the host call is abandoned with its stack as it began.
+TEST(Vm, StackOverflowStopsAtTheGlobals)
+{
+  machine m;
+  m.vm.stackLimit = 10;
+  for (int i = 0; i < 10; i++)
+    m.vm.data[i] = 1000 + i;
+  // 1: CALL 1 (recurses forever)
+  m.load({vmInstr(VM_CALL), 1});
+  m.vm.reg[VM_FP] = 5;
+  m.vm.entrySp = m.vm.reg[VM_SP];
+  m.vm.entryFp = 5;
+  vmRun(&m.vm);
+  EXPECT_EQ(errors, std::vector<std::string>{"Stack Overflow"});
+  for (int i = 0; i < 10; i++)
+    EXPECT_EQ(m.vm.data[i], 1000 + i);
+  EXPECT_EQ(m.vm.pc, 0);
+  EXPECT_EQ(m.vm.reg[VM_SP], 63);
+  EXPECT_EQ(m.vm.reg[VM_FP], 5);
+
+  // The same for PUSH and for STACK reaching into the globals.
+  for (int32_t op : {VM_PUSH, VM_STACK}) {
+    machine k;
+    k.vm.stackLimit = 60;
+    k.load({vmInstr(op, 0, VM_SRC_IMM, op == VM_STACK ? 15 : 0), op == VM_STACK ? 5 : 1, vmInstr(VM_JMP), 1});
+    vmRun(&k.vm);
+    EXPECT_EQ(errors, std::vector<std::string>{"Stack Overflow"});
+    EXPECT_EQ(k.vm.data[59], 0);
+    EXPECT_EQ(k.vm.reg[VM_SP], 63);
+  }
+  // Without globals the guard is word 0.
+  machine z(8, 4);
+  z.load({vmInstr(VM_PUSH, 0, VM_SRC_IMM), 7, vmInstr(VM_JMP), 1});
+  vmRun(&z.vm);
+  EXPECT_EQ(errors, std::vector<std::string>{"Stack Overflow"});
+  EXPECT_EQ(z.vm.data[0], 7);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's fast run ends every program in the state stepping ends it in,
+// errors included: each opcode in both of its fast forms and the forms that
+// leave the fast path.
+TEST(Vm, FastRunMatchesStepping)
+{
+  const int ops[] = {VM_MOV,  VM_ADD,   VM_SUB,  VM_MULT, VM_ADDF, VM_SUBF, VM_MULTF, VM_AND, VM_OR,
+                     VM_XOR,  VM_ISG,   VM_ISGE, VM_ISE,  VM_ISLE, VM_ISL,  VM_ISNE,  VM_ISGF, VM_ISGEF,
+                     VM_ISEF, VM_ISLEF, VM_ISLF, VM_ISNEF, VM_INC, VM_DEC,  VM_DIV,   VM_MOD, VM_NOTB};
+  const int32_t values[] = {0, 1, -1, INT_MIN, vmWordFromFloat(2.5f), vmWordFromFloat(-0.0f)};
+  for (int op : ops)
+    for (int32_t a : values)
+      for (int32_t b : values) {
+        std::vector<int32_t> code = {
+            vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 1), a,
+            vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 2), b,
+            vmInstr(op, VM_DST_REG, VM_SRC_IMM, 1), b,
+            vmInstr(VM_FLAG, 0, 0, 4),
+            vmInstr(op, VM_DST_REG, VM_SRC_REG, 2, 1),
+            vmInstr(op, VM_DST_ABS, VM_SRC_REG, 0, 2), 5,
+            vmInstr(VM_JT), 18,
+            vmInstr(VM_JF), 70,  // a bad target: reported, then on
+            vmInstr(VM_JMP), 20,
+            vmInstr(VM_INC, VM_DST_REG, 0, 5),  // 18: only when the flag was set
+            vmInstr(VM_NOP),
+            vmInstr(VM_DEC, VM_DST_ABS), 6,     // 20
+            vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, 7), 1,
+            vmInstr(VM_ISL, VM_DST_REG, VM_SRC_IMM, 7), 3,
+            vmInstr(VM_JT), 20,
+            vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 8),  // runs off the end of the code
+        };
+        machine stepped(31, 16), fast(31, 16);
+        stepped.load(code);
+        vmRunSteps(&stepped.vm, 1000);
+        std::vector<std::string> steppedErrors = errors;
+        errors.clear();
+        fast.load(code);
+        vmRun(&fast.vm);
+        SCOPED_TRACE(testing::Message() << "op " << op << " a " << a << " b " << b);
+        EXPECT_EQ(errors, steppedErrors);
+        EXPECT_EQ(fast.vm.pc, stepped.vm.pc);
+        EXPECT_EQ(fast.vm.flag, stepped.vm.flag);
+        EXPECT_EQ(memcmp(fast.vm.reg, stepped.vm.reg, sizeof fast.vm.reg), 0);
+        EXPECT_EQ(memcmp(fast.vm.data, stepped.vm.data, 16 * 4), 0);
+      }
 }
 
 }  // namespace
