@@ -2,8 +2,6 @@
 // the window callbacks exactly as headless input does; real windows under an
 // Xvfb server of the test's own show their framebuffers pixel for pixel and
 // carry the clipboard; sound through the disk driver writes what was queued.
-#ifdef ZV_HAVE_SDL
-
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,12 +23,10 @@
 #include "testkit.h"
 #include "zvmem.h"
 
-#if __has_include(<X11/Xlib.h>)
+// Xlib's headers come with SDL2's development package.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#define ZV_TEST_X11 1
-#endif
 
 // SDL's video start-up opens libdbus, which keeps a buffer to the end of the
 // process (SDL 2.26 cannot shut it down): not a leak of ours.
@@ -47,6 +43,8 @@ static std::ostream &operator<<(std::ostream &os, const harnessEventDef &e)
   return os << "{key " << e.key << " kind " << e.kind << " at " << e.x << "," << e.y << " code 0x" << std::hex
             << e.code << std::dec << "}";
 }
+
+extern char **environ;
 
 namespace {
 
@@ -430,19 +428,101 @@ TEST(sdlConvert, cp1252AndUtf8)
 
 // ---- fallback ----
 
-TEST_F(sdlTest, noDisplayFallsBackToHeadlessWithAMessage)
+// Without a display no backend starts: never the headless one unasked, nor
+// SDL's offscreen driver unless SDL_VIDEODRIVER names it.
+TEST_F(sdlTest, noDisplayStartsNothingAndSaysSo)
 {
   env.set("DISPLAY", NULL);
   env.set("WAYLAND_DISPLAY", NULL);
-  env.set("SDL_VIDEODRIVER", "x11");
-  env.set("ZV_PLATFORM", "sdl");
-  backendStop();
-  testing::internal::CaptureStderr();
-  const backendDef *b = backendStart();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(b, &backendHeadless);
-  EXPECT_NE(err.find("cannot open a display"), std::string::npos) << err;
-  EXPECT_NE(err.find("running headless"), std::string::npos) << err;
+  env.set("SDL_VIDEODRIVER", NULL);
+  for (const char *platform : {(const char *)NULL, "sdl", "bogus"}) {
+    env.set("ZV_PLATFORM", platform);
+    backendStop();
+    testing::internal::CaptureStderr();
+    const backendDef *b = backendStart();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nullptr, b) << (platform ? platform : "unset");
+    EXPECT_EQ(nullptr, backendCurrent());
+    EXPECT_NE(err.find("cannot open a display\n"), std::string::npos) << err;
+  }
+}
+
+TEST(sdlDriver, onlyDriversThatShowWindowsUnlessAskedFor)
+{
+  const struct {
+    const char *driver, *asked;
+    int usable;
+  } rows[] = {
+      {"x11", NULL, 1},          {"wayland", "x11", 1},         {"offscreen", NULL, 0},
+      {"dummy", NULL, 0},        {"offscreen", "x11", 0},       {"offscreen", "offscreen", 1},
+      {"offscreen", "OFFSCREEN", 1}, {"dummy", "dummy", 1},     {NULL, NULL, 0},
+  };
+  for (const auto &r : rows)
+    EXPECT_EQ(r.usable, sdlVideoDriverUsable(r.driver, r.asked))
+        << (r.driver ? r.driver : "none") << " asked " << (r.asked ? r.asked : "none");
+}
+
+// Runs the small program of the platform layer with the environment less
+// the variables named in drop, plus those of add; its exit status (-1 when
+// it had to be killed after 60 s) and what it wrote.
+int runStartProgram(const std::vector<std::string> &drop, const std::vector<std::string> &add, std::string *out,
+                    std::string *err)
+{
+  std::vector<std::string> envs;
+  for (char **e = environ; *e; e++) {
+    std::string v = *e;
+    bool keep = true;
+    for (const std::string &d : drop)
+      keep = keep && v.compare(0, d.size() + 1, d + "=") != 0;
+    if (keep)
+      envs.push_back(v);
+  }
+  envs.insert(envs.end(), add.begin(), add.end());
+  std::vector<char *> envp;
+  for (std::string &v : envs)
+    envp.push_back(&v[0]);
+  envp.push_back(NULL);
+  std::string dir = testTempDir("startprog");
+  std::string outPath = dir + "/out", errPath = dir + "/err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(o, 1);
+    dup2(e, 2);
+    char *argv[] = {(char *)ZV_STARTPROG, NULL};
+    execve(ZV_STARTPROG, argv, envp.data());
+    _exit(127);
+  }
+  int status = 0, rc = -1;
+  for (int waited = 0; waited < 6000; waited++) {
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    usleep(10000);
+  }
+  if (rc == -1 && waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  *out = testReadFile(outPath);
+  *err = testReadFile(errPath);
+  return rc;
+}
+
+// A program started with no display and no ZV_PLATFORM says so and ends with
+// status 1 instead of running unseen; ZV_PLATFORM=headless runs it headless.
+TEST(startProgram, withoutADisplayEndsWithStatusOne)
+{
+  std::string out, err;
+  const std::vector<std::string> noDisplay = {"ZV_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  EXPECT_EQ(1, runStartProgram(noDisplay, {}, &out, &err)) << err;
+  EXPECT_NE(std::string::npos, err.find("cannot open a display")) << err;
+  EXPECT_EQ("", out) << "the program itself never ran";
+  EXPECT_EQ(0, runStartProgram(noDisplay, {"ZV_PLATFORM=headless"}, &out, &err)) << err;
+  EXPECT_EQ("started\n", out);
 }
 
 // ---- sound through the disk driver ----
@@ -601,7 +681,6 @@ class sdlXvfb : public sdlXvfbServer {
   }
 };
 
-#ifdef ZV_TEST_X11
 // libX11 is loaded at run time, so the test needs no link flags of its own.
 struct xlibDef {
   void *lib = NULL;
@@ -771,7 +850,6 @@ TEST_F(sdlXvfbServer, warningBoxOnADesktopIsARealBoxThatOkCloses)
   EXPECT_TRUE(shown);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
-#endif
 
 TEST_F(sdlXvfb, clipboardRoundTripsLinesAndCp1252Text)
 {
@@ -792,4 +870,3 @@ TEST_F(sdlXvfb, clipboardRoundTripsLinesAndCp1252Text)
 
 }  // namespace
 
-#endif  // ZV_HAVE_SDL

@@ -5,10 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-// The SDL backend is compiled in only when its build defines ZV_HAVE_SDL.
-#ifdef ZV_HAVE_SDL
 extern const backendDef backendSdl;
-#endif
 
 static const backendDef *current;
 
@@ -40,14 +37,11 @@ const backendDef *backendStart()
     return current;
   }
   if (want && *want && strcmp(want, "sdl") != 0)
-    fprintf(stderr, "zvgui: unknown ZV_PLATFORM \"%s\", trying sdl\n", want);
-#ifdef ZV_HAVE_SDL
+    fprintf(stderr, "zvgui: unknown ZV_PLATFORM \"%s\", using sdl\n", want);
+  // Never headless unless asked for: a program that cannot show its windows
+  // must say so and stop, not run on unseen.
   if (backendUse(&backendSdl))
     return current;
-  fprintf(stderr, "zvgui: cannot open a display, running headless\n");
-#else
-  fprintf(stderr, "zvgui: built without the sdl backend, running headless\n");
-#endif
-  backendUse(&backendHeadless);
-  return current;
+  fprintf(stderr, "cannot open a display\n");
+  return NULL;
 }

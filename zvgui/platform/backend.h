@@ -189,10 +189,11 @@ struct backendDef {
 // The backend in use; NULL before backendStart.
 const backendDef *backendCurrent();
 
-// Chooses and starts the backend: ZV_PLATFORM=headless or sdl (default sdl).
-// When sdl is asked for but not built in or cannot start, writes a message to
-// stderr and falls back to headless.  Returns the backend started (never NULL:
-// headless always starts).
+// Chooses and starts the backend: ZV_PLATFORM=headless or sdl (default sdl;
+// any other value is reported and taken as sdl).  The headless backend runs
+// only when asked for.  When sdl cannot open a usable display, writes
+// "cannot open a display" to stderr and returns NULL; otherwise the backend
+// started.
 const backendDef *backendStart();
 
 // Starts the given backend in place of the current one (tests force headless).

@@ -11,6 +11,7 @@
 
 #include <SDL.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <deque>
@@ -545,7 +546,17 @@ int sdlInit()
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");         // the window layer decides
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");   // a click that activates also clicks
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    fprintf(stderr, "zvgui: SDL cannot open a display: %s\n", SDL_GetError());
+    fprintf(stderr, "zvgui: SDL: %s\n", SDL_GetError());
+    delete sd;
+    sd = NULL;
+    return 0;
+  }
+  // With no display SDL falls back to a driver that shows nothing; a program
+  // would then sit invisible for ever.  Such a driver is taken only when
+  // SDL_VIDEODRIVER names it.
+  if (!sdlVideoDriverUsable(SDL_GetCurrentVideoDriver(), getenv("SDL_VIDEODRIVER"))) {
+    fprintf(stderr, "zvgui: SDL found no display, only its \"%s\" driver\n", SDL_GetCurrentVideoDriver());
+    SDL_Quit();
     delete sd;
     sd = NULL;
     return 0;
@@ -872,6 +883,15 @@ int sdlAudioQueue(int index, const int16_t *samples, int count)
 }
 
 }  // namespace
+
+int sdlVideoDriverUsable(const char *driver, const char *asked)
+{
+  if (!driver)
+    return 0;
+  if (strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0)
+    return 1;
+  return asked && SDL_strcasecmp(asked, driver) == 0;
+}
 
 const backendDef backendSdl = {
     "sdl",           sdlInit,          sdlShutdown,         sdlScreenSize,   sdlCreateWindow,

@@ -13,6 +13,11 @@
 
 extern const backendDef backendSdl;
 
+// 1 when SDL's video driver (NULL: none) can show windows to a user, or is
+// the one SDL_VIDEODRIVER asks for (asked may be NULL): "offscreen" and
+// "dummy" show nothing and are used only when asked for by name.
+int sdlVideoDriverUsable(const char *driver, const char *asked);
+
 // ---- synthetic input (tests) ----
 //
 // Each call builds a real SDL event and pushes it on SDL's queue, so it
