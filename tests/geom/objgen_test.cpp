@@ -71,17 +71,7 @@ void expectSolid(obj3dDef *m, const char *name, int euler, int convex)
   EXPECT_GT(mp->mass, 0.0f) << name;
   massPropsFree(mp);
   if (convex) {
-    vec3dDef c;
-    obj3dCentroid(m, &c);
-    for (int f = 0; f < m->nbFaces; f++) {
-      const face3dDef &face = m->faces[f];
-      vec3dDef mid = {0, 0, 0};
-      for (int k = 0; k < face.nbPoints; k++)
-        vec3dAdd(&mid, &mid, &m->vertices[face.vertexIndexes[k]]);
-      vec3dDivInt(&mid, face.nbPoints);
-      vec3dSub(&mid, &mid, &c);
-      EXPECT_GT(vec3dDot(&mid, &face.norm), 0.0f) << name << " face " << f << " faces inward";
-    }
+    EXPECT_TRUE(meshkitFacesFacing(m)) << name;
   }
   obj3dFree(m);
 }

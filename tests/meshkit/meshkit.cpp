@@ -325,3 +325,23 @@ std::string meshkitEdgeText(const std::vector<meshkitEdgeDef> &edges)
   }
   return s;
 }
+
+testing::AssertionResult meshkitFacesFacing(const obj3dDef *obj, int from, const vec3dDef *centre, int sign)
+{
+  vec3dDef c;
+  if (centre)
+    c = *centre;
+  else
+    obj3dCentroid(obj, &c);
+  for (int f = from; f < obj->nbFaces; f++) {
+    const face3dDef &face = obj->faces[f];
+    vec3dDef mid = {0, 0, 0};
+    for (int k = 0; k < face.nbPoints; k++)
+      vec3dAdd(&mid, &mid, &obj->vertices[face.vertexIndexes[k]]);
+    vec3dDivInt(&mid, face.nbPoints);
+    vec3dSub(&mid, &mid, &c);
+    if (!(sign * vec3dDot(&mid, &face.norm) > 0.0f))
+      return testing::AssertionFailure() << "face " << f << (sign > 0 ? " faces inward" : " faces outward");
+  }
+  return testing::AssertionSuccess();
+}

@@ -62,6 +62,12 @@ const int MESHKIT_ANY_EULER = -1000000;
 testing::AssertionResult meshkitValidate(const obj3dDef *obj, int flags = 0, int euler = MESHKIT_ANY_EULER);
 // V - E + F: vertices used by faces, edges of a fresh build, faces.
 int meshkitEuler(const obj3dDef *obj);
+// Every face from index `from` on has its plane normal pointing away from
+// centre (toward it when sign is negative); centre NULL means the vertex
+// centroid.  For convex solids and their shells.  Names the first face that
+// does not.
+testing::AssertionResult meshkitFacesFacing(const obj3dDef *obj, int from = 0, const vec3dDef *centre = NULL,
+                                            int sign = 1);
 // For meshkitTagged's vertices 0..nbTagged-1: each corner's normal (when it is
 // one of the tagged normals) and texture position encode the corner's vertex.
 testing::AssertionResult meshkitTagOk(const obj3dDef *obj, int nbTagged);

@@ -1,0 +1,273 @@
+// Whole-object operations.
+#include "modops.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "facerepl.h"
+#include "polysplit.h"
+#include "rfilter.h"
+#include "sceneint.h"
+#include "skeleton.h"
+#include "tables.h"
+#include "texture.h"
+#include "triangul.h"
+
+namespace {
+
+void transformPoint(point3dDef *p, const mat3dDef *m)
+{
+  vec3dDef out;
+  vec3dTransform(&out, p, m);
+  vec3dCopy(p, &out);
+}
+
+// Every bone of the tree moved by m, in pre-order: the end point follows
+// the centre, the z axis turns and the x axis is made square to it again.
+// The skeleton module's own tree transform takes this place once it exists.
+void skeletonTransform(boneDef *bone, const mat3dDef *m)
+{
+  if (!bone)
+    return;
+  vec3dDef end = bone->zAxis, z, x;
+  vec3dScale(&end, bone->length);
+  vec3dAdd(&end, &end, &bone->center);
+  vec3dRotate(&z, &bone->zAxis, m);
+  vec3dNormalize(&z);
+  vec3dRotate(&x, &bone->xAxis, m);
+  vec3dDef along = z;
+  vec3dScale(&along, vec3dDot(&x, &z));
+  vec3dSub(&x, &x, &along);
+  vec3dNormalize(&x);
+  vec3dCopy(&bone->zAxis, &z);
+  vec3dCopy(&bone->xAxis, &x);
+  vec3dCross(&bone->yAxis, &z, &x);
+  transformPoint(&bone->center, m);
+  vec3dDef e;
+  vec3dTransform(&e, &end, m);
+  vec3dSub(&e, &e, &bone->center);
+  bone->length = vec3dLength(&e);
+  for (int i = 0; i < bone->nbSons; i++)
+    skeletonTransform(bone->sons[i], m);
+}
+
+// The mesh, max, center, the pivot when asked and the skeleton moved by m.
+void transformParts(modObjDef *obj, const mat3dDef *m, int withPivot)
+{
+  obj3dTransform(&obj->mesh, m);
+  transformPoint(&obj->max, m);
+  transformPoint(&obj->center, m);
+  if (withPivot)
+    transformPoint(&obj->pivot, m);
+  skeletonTransform(obj->skeleton, m);
+}
+
+// T(centre) x a x T(-centre).
+void aboutCentre(mat3dDef *out, const mat3dDef *a, const vec3dDef *centre)
+{
+  mat3dDef to, back, tmp;
+  mat3dIdentity(&to);
+  mat3dIdentity(&back);
+  to.m[3] = -centre->x;
+  to.m[7] = -centre->y;
+  to.m[11] = -centre->z;
+  back.m[3] = centre->x;
+  back.m[7] = centre->y;
+  back.m[11] = centre->z;
+  mat3dMul(&tmp, &to, a);
+  mat3dMul(out, &tmp, &back);
+}
+
+int reduceDegrees(int a)
+{
+  a %= 360;
+  return a < 0 ? a + 360 : a;
+}
+
+}  // namespace
+
+void modObjReverseFaces(modDocDef *doc)
+{
+  for (listDef *n = doc ? doc->selection : NULL; n; n = n->next) {
+    modObjDef *obj = ((selectionDef *)n->item)->object;
+    for (int f = 0; obj && f < obj->mesh.nbFaces; f++)
+      face3dReverse(&obj->mesh.faces[f]);
+  }
+}
+
+void modObjMirror(modObjDef *obj, int axis, float c)
+{
+  if (!obj || axis < 0 || axis > 2)
+    return;
+  obj3dDef *m = &obj->mesh;
+  for (int i = 0; i < m->nbVertices; i++)
+    *vec3dAt(&m->vertices[i], axis) = 2 * c - vec3dGet(&m->vertices[i], axis);
+  for (int i = 0; i < m->nbNormals; i++)
+    *vec3dAt(&m->normals[i], axis) = -vec3dGet(&m->normals[i], axis);
+  for (int f = 0; f < m->nbFaces; f++) {
+    face3dDef *face = &m->faces[f];
+    vec3dDef n = face->norm;
+    face3dReverse(face);
+    *vec3dAt(&n, axis) = -vec3dGet(&n, axis);
+    vec3dCopy(&face->norm, &n);
+  }
+  obj3dNormalizeFacePlanes(m);
+  *vec3dAt(&obj->center, axis) = 2 * c - vec3dGet(&obj->center, axis);
+  *vec3dAt(&obj->max, axis) = 2 * c - vec3dGet(&obj->max, axis);
+}
+
+void modObjApplyMatrix(modObjDef *obj)
+{
+  if (obj)
+    transformParts(obj, &obj->def.matrix, 0);
+}
+
+void modObjTransform(modObjDef *obj, const mat3dDef *m)
+{
+  if (!obj || !m)
+    return;
+  transformParts(obj, m, 1);
+  mat3dDef placed;
+  mat3dMul(&placed, &obj->def.matrix, m);
+  obj->def.matrix = placed;
+}
+
+void modObjRotate(modObjDef *obj, int ax, int ay, int az, const vec3dDef *centre)
+{
+  mat3dDef r, m;
+  mat3dIdentity(&r);
+  mat3dFromEuler(&r, reduceDegrees(ax), reduceDegrees(ay), reduceDegrees(az));
+  r.m[3] = r.m[7] = r.m[11] = 0.0f;
+  aboutCentre(&m, &r, centre);
+  modObjTransform(obj, &m);
+}
+
+void modObjTranslate(modObjDef *obj, float dx, float dy, float dz)
+{
+  mat3dDef t;
+  mat3dIdentity(&t);
+  t.m[3] = dx;
+  t.m[7] = dy;
+  t.m[11] = dz;
+  modObjTransform(obj, &t);
+}
+
+void modObjScale(modObjDef *obj, float sx, float sy, float sz, const vec3dDef *centre)
+{
+  mat3dDef s, m;
+  mat3dIdentity(&s);
+  s.m[0] = sx;
+  s.m[5] = sy;
+  s.m[10] = sz;
+  aboutCentre(&m, &s, centre);
+  modObjTransform(obj, &m);
+}
+
+void modObjJitter(modObjDef *obj, float amplitude)
+{
+  if (!obj)
+    return;
+  obj3dDef *m = &obj->mesh;
+  for (int f = 0; f < m->nbFaces; f++) {
+    int k = (rand15() >> 4) % 1000;
+    float offset = 2.0f * k * amplitude / 1001.0f - amplitude;
+    const face3dDef *face = &m->faces[f];
+    for (int c = 0; c < face->nbPoints; c++) {
+      int v = face->vertexIndexes[c];
+      if (v < 0 || v >= m->nbVertices)
+        continue;
+      m->vertices[v].x += offset * face->norm.x;
+      m->vertices[v].y += offset * face->norm.y;
+      m->vertices[v].z += offset * face->norm.z;
+    }
+  }
+  // The split's new faces land behind the walk, which reaches them too.
+  for (int f = 0; f < m->nbFaces; f++)
+    obj3dSplitNonPlanarFace(m, f);
+  obj3dComputeFacePlanes(m);
+  obj3dSmoothByAngle(m, 45);
+  modObjUpdateBounds(obj);
+}
+
+void modObjTriangulate(modObjDef *obj)
+{
+  if (obj)
+    obj3dTriangulate(&obj->mesh);
+}
+
+void modObjMeshRebuild(modObjDef *obj)
+{
+  if (!obj)
+    return;
+  obj3dDef *quads = obj3dCopyQuads(&obj->mesh);
+  if (!quads)
+    return;
+  sceneMeshRelease(&obj->mesh);
+  sceneMeshMoveIn(&obj->mesh, quads);
+}
+
+void modObjAlign(modObjDef *obj, const vec3dDef *srcPoint, const vec3dDef *srcDir, const vec3dDef *dstPoint,
+                 const vec3dDef *dstDir)
+{
+  if (!obj)
+    return;
+  // The turn about the whole-degree angle that carries srcPoint onto
+  // dstPoint; without a turning axis the matrix stays the identity.
+  mat3dDef m;
+  mat3dIdentity(&m);
+  mat3dFromMove(srcPoint, srcDir, dstPoint, dstDir, &m);
+  modObjTransform(obj, &m);
+}
+
+void modObjDeleteSelected(modDocDef *doc)
+{
+  if (!doc || doc->selKind != SEL_OBJECTS)
+    return;
+  for (listDef *n = doc->selection; n; n = n->next) {
+    modObjDef *obj = ((selectionDef *)n->item)->object;
+    if (obj && listRemove(&doc->objects, obj))
+      modObjFree(obj);
+  }
+  selectionClear(doc);
+}
+
+const char *textureFindUser(const midmapDef *mip)
+{
+  static char found[1024];
+  for (listDef *n = modDoc.objects; n; n = n->next) {
+    const modObjDef *obj = (const modObjDef *)n->item;
+    for (int i = 0; i < obj->mesh.nbTextures; i++)
+      if (obj->mesh.textures[i] == mip) {
+        snprintf(found, sizeof found, "%s", obj->def.name ? obj->def.name : "");
+        return found;
+      }
+  }
+  return NULL;
+}
+
+int textureIsRegistered(const midmapDef *mip)
+{
+  for (listDef *n = modDoc.textures; n; n = n->next)
+    if (((const textureDef *)n->item)->mipmap == mip)
+      return 1;
+  return 0;
+}
+
+void modObjDropMissingTextures(obj3dDef *mesh)
+{
+  if (!mesh)
+    return;
+  obj3dCleanUp(mesh);
+  for (int slot = 0; slot < mesh->nbTextures; slot++) {
+    if (textureIsRegistered(mesh->textures[slot]))
+      continue;
+    for (int f = 0; f < mesh->nbFaces; f++) {
+      face3dDef *face = &mesh->faces[f];
+      if (face->textureIndex != slot)
+        continue;
+      sceneFree(face->texturePos);
+      face->texturePos = NULL;
+      face->textureIndex = face->glossIndex = face->bumpIndex = face->alphaIndex = -1;
+    }
+  }
+}

@@ -1,0 +1,60 @@
+// Whole-object operations: transforms that carry the mesh, bounding points,
+// pivot, skeleton and placement matrix together; mirroring, face reversal,
+// jitter, triangulation, re-alignment, deletion of the selected objects and
+// the checks that keep meshes' texture slots in step with the scene's
+// texture list.  Callers record the undo step, log and refresh themselves.
+// Matrices are mat3dDef; "m x matrix" means m applied after matrix.
+#pragma once
+
+#include "moddoc.h"
+#include "modobj.h"
+
+// Reverses every face of every object of doc's selection list (corner,
+// normal-index and texture-position order; plane normal and distance
+// negated); vertex normals stay.
+void modObjReverseFaces(modDocDef *doc);
+// Mirrors the object about the plane coordinate[axis] = c (axis 0 x, 1 y,
+// 2 z): vertices and normals mirrored, every face's corner order reversed so
+// the faces still wind counter-clockwise seen from outside, planes
+// recomputed, center and max mirrored; pivot and placement kept.
+void modObjMirror(modObjDef *obj, int axis, float c);
+// Applies the definition's placement matrix to the mesh, max, center and
+// skeleton (not the pivot); the matrix itself is kept.
+void modObjApplyMatrix(modObjDef *obj);
+// Transforms mesh, max, center, pivot and skeleton by m; the placement
+// matrix becomes m x matrix.
+void modObjTransform(modObjDef *obj, const mat3dDef *m);
+// Rotation by whole-degree angles (any value: each is reduced into 0..359)
+// about z (ax), x (ay) and y (az) as mat3dFromEuler turns, about centre.
+void modObjRotate(modObjDef *obj, int ax, int ay, int az, const vec3dDef *centre);
+void modObjTranslate(modObjDef *obj, float dx, float dy, float dz);
+// Scaling by sx, sy, sz about centre.
+void modObjScale(modObjDef *obj, float sx, float sy, float sz, const vec3dDef *centre);
+// Moves every face's vertices along the face's plane normal by a random
+// offset in -amplitude .. amplitude (the project's 15-bit generator,
+// rand15, so a seeded run repeats), then splits faces that left their
+// plane, recomputes planes, smooths normals at 45 degrees and the bounds.
+void modObjJitter(modObjDef *obj, float amplitude);
+// Every face of n corners becomes a fan of n - 2 triangles, in place.
+void modObjTriangulate(modObjDef *obj);
+// Replaces the mesh by a copy of quad fans (a triangle closing odd counts).
+void modObjMeshRebuild(modObjDef *obj);
+// Turns the unit direction srcDir onto dstDir by a whole-degree angle and
+// moves srcPoint onto dstPoint; opposite directions turn by 180 degrees.
+void modObjAlign(modObjDef *obj, const vec3dDef *srcPoint, const vec3dDef *srcDir, const vec3dDef *dstPoint,
+                 const vec3dDef *dstDir);
+// With objects selected (selection kind objects) removes each selected
+// object from doc's objects and frees it, then empties the selection;
+// nothing in any other selection kind.
+void modObjDeleteSelected(modDocDef *doc);
+// Name of the first object of the document (modDoc) whose mesh holds the
+// pyramid in a texture slot, in a buffer of its own (names past 1023
+// characters cut) that the next call overwrites; NULL when
+// none does.
+const char *textureFindUser(const midmapDef *mip);
+// 1 when a texture entry of the document (modDoc) holds the pyramid.
+int textureIsRegistered(const midmapDef *mip);
+// Cleans the mesh (obj3dCleanUp), then every face textured through a slot
+// whose pyramid is not in the document's texture list loses its texture,
+// gloss, bump and alpha indices and texture positions; the slot stays.
+void modObjDropMissingTextures(obj3dDef *mesh);

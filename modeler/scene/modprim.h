@@ -1,0 +1,81 @@
+// Primitive object creators: one per primitive type, turning parameters (and
+// for the outline types a 2D shape) into a scene object through the
+// geometry generators.  With object NULL a creator makes a new object named
+// by the type's prefix and the document's object counter ("Box 000"; one
+// counter for all types), pushed at the front of the objects and selected
+// alone.  Given an object it rebuilds that object's mesh in place from the
+// new parameters, keeping its name, history, pivot and placement (the
+// definition's matrix is applied to the new mesh), and selects it alone.
+// The parameters go to the definition's slots (i = intParams, f =
+// floatParams) as each creator says.  Creators that keep a shape take over
+// the one given (the caller hands over a copy it no longer uses; it is freed
+// when nothing can be made).  Each returns the object, or NULL when nothing
+// was made.  The thick types generate an outer and an inner mesh, turn the
+// inner one's faces round and merge it into the outer one.
+//
+// Also the two guide shapes of the duplicate tools, and the installer of the
+// geometry builders' record services in the scene hooks.
+#pragma once
+
+#include "moddoc.h"
+#include "modobj.h"
+#include "shape2d.h"
+
+// Type 1 "Box ": f0..f2 size, i0..i2 divisions.
+modObjDef *modObjBox(modDocDef *doc, const vec3dDef *size, int nx, int ny, int nz, modObjDef *object);
+// Type 21 "Box ": inner box of size - thickness per axis; f0..f2 size,
+// f3..f5 thickness, i0..i2.
+modObjDef *modObjThickBox(modDocDef *doc, const vec3dDef *size, const vec3dDef *thickness, int nx, int ny, int nz,
+                          modObjDef *object);
+// Type 9 "Grid ": f0, f1 size, i0, i1 points, i2 two-sided.
+modObjDef *modObjGrid(modDocDef *doc, float sizeX, float sizeY, int nx, int ny, int twoSided, modObjDef *object);
+// Type 2 "Cylinder ": f0 radius, f1 height, i0 rings, i1 sides, i2 bottom
+// cap, i3 top cap (handed to the generator in this order).
+modObjDef *modObjCylinder(modDocDef *doc, float radius, float height, int rings, int sides, int bottomCap,
+                          int topCap, modObjDef *object);
+// Type 22 "Cylinder ": inner radius - radialThickness, height -
+// heightThickness; f0..f3, i0..i3.
+modObjDef *modObjThickCylinder(modDocDef *doc, float radius, float height, float radialThickness,
+                               float heightThickness, int rings, int sides, int bottomCap, int topCap,
+                               modObjDef *object);
+// Type 3 "Sphere ": f0 radius, i0 sides, i1 rings.
+modObjDef *modObjSphere(modDocDef *doc, float radius, int sides, int rings, modObjDef *object);
+// Type 23 "Sphere ": inner radius - thickness; f0, f1, i0, i1.
+modObjDef *modObjThickSphere(modDocDef *doc, float radius, float thickness, int sides, int rings, modObjDef *object);
+// Type 7 "Face ": the shape's faces and their reverse; i0 steps, i1 0.
+modObjDef *modObjFaceTwoSided(modDocDef *doc, modObjDef *object, shape2dDef *shape, int steps);
+// Type 7 "Face ": the shape's faces; i0 steps, i1 1.
+modObjDef *modObjFaceOneSided(modDocDef *doc, modObjDef *object, shape2dDef *shape, int steps);
+// Type 17 "Cone ": f0 radius, f1 height, i0 sections, i1 end cap.
+modObjDef *modObjCone(modDocDef *doc, float radius, float height, int sections, int endCap, modObjDef *object);
+// Type 24 "Cone ": inner radius - radialThickness, height - 2 baseThickness,
+// moved up by baseThickness; f0..f3, i0, i1.
+modObjDef *modObjThickCone(modDocDef *doc, float radius, float height, float radialThickness, float baseThickness,
+                           int sections, int endCap, modObjDef *object);
+// Type 18 "Torus ": f0 ring radius, f1 section radius, i0 ring steps, i1
+// section steps.
+modObjDef *modObjTorus(modDocDef *doc, float ringRadius, float sectionRadius, int ringSteps, int sectionSteps,
+                       modObjDef *object);
+// Type 25 "Torus ": inner section radius - thickness; f0..f2, i0, i1.
+modObjDef *modObjThickTorus(modDocDef *doc, float ringRadius, float sectionRadius, float thickness, int ringSteps,
+                            int sectionSteps, modObjDef *object);
+// Type 6 "Pyramid ": apex height 10; i0 steps.
+modObjDef *modObjPyramid(modDocDef *doc, modObjDef *object, shape2dDef *shape, int steps);
+// Type 13 "Lathe ": i0 sections, i1 steps.
+modObjDef *modObjLathe(modDocDef *doc, modObjDef *object, shape2dDef *shape, int sections, int steps);
+// The billboard beam of the Objects menu makes no object.
+void modObjBeam(modDocDef *doc, const vec3dDef *start, const vec3dDef *end, float width, int flag);
+
+// The duplicate-on-ellipse guide: a two-sided unit circle (6 steps per
+// span) with guide points (0, 0, 0), (0.5, 0, 0), (1, 1, 0), its matrix
+// scaled by 10 in x and y.  Free with toolGizmoFree.
+toolGizmoDef *toolGizmoCircle();
+// The duplicate-on-rectangle guide: a two-sided 1 x 1 square (1 step) with
+// guide points (0, 0, 0), (0.5, 0, 0), (0.5, 0.5, 0), scaled by 10 in x and y.
+toolGizmoDef *toolGizmoRect();
+
+// Fills the scene hooks' shape, shape-set and 3D-curve slots with the
+// geometry builders' copy and free functions, so definitions and undo copies
+// that hold those records copy and free them.  The shell calls it at
+// start-up (and tests after sceneHooksReset).
+void sceneHooksInstallGeometry();

@@ -1,0 +1,159 @@
+// Whole-object operations: turns by any angle, placement and pivot,
+// mirroring that keeps faces outward, alignment, reproducible jitter,
+// deletion by selection kind and texture-slot checks.
+#include <math.h>
+#include <string.h>
+
+#include "massprop.h"
+#include "meshkit.h"
+#include "modops.h"
+#include "rfilter.h"
+#include "scenekit.h"
+#include "tables.h"
+#include "texture.h"
+
+namespace {
+
+class ModOpsTest : public SceneTest {
+ protected:
+  void SetUp() override
+  {
+    SceneTest::SetUp();
+    trigInit();
+  }
+};
+
+TEST_F(ModOpsTest, TurnsByAnyAngle)
+{
+  vec3dDef c = {1, 2, 3};
+  struct {
+    int a, b;
+  } rows[] = {{-90, 270}, {450, 90}, {-720, 0}, {725, 5}};
+  for (auto &r : rows)
+    for (int axis = 0; axis < 3; axis++) {
+      modObjDef *x = scenekitObject(meshkitCube(), "x"), *y = scenekitObject(meshkitCube(), "y");
+      int ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
+      ax[axis] = r.a;
+      bx[axis] = r.b;
+      modObjRotate(x, ax[0], ax[1], ax[2], &c);
+      modObjRotate(y, bx[0], bx[1], bx[2], &c);
+      for (int v = 0; v < 8; v++)
+        ASSERT_EQ(memcmp(&x->mesh.vertices[v], &y->mesh.vertices[v], 12), 0) << r.a << " axis " << axis;
+      EXPECT_EQ(memcmp(&x->def.matrix, &y->def.matrix, sizeof(mat3dDef)), 0);
+    }
+}
+
+TEST_F(ModOpsTest, PlacementAndPivot)
+{
+  modObjDef *o = scenekitObject(meshkitCube(), "o");
+  o->pivot.x = 0.5f;
+  modObjTranslate(o, 1, 2, 3);
+  EXPECT_EQ(o->def.matrix.m[3], 1.0f);
+  EXPECT_EQ(o->def.matrix.m[7], 2.0f);
+  EXPECT_EQ(o->def.matrix.m[11], 3.0f);
+  EXPECT_EQ(o->pivot.x, 1.5f);
+  EXPECT_EQ(o->center.z, 3.5f);
+  modObjTranslate(o, 1, 0, 0);
+  EXPECT_EQ(o->def.matrix.m[3], 2.0f);
+  modObjApplyMatrix(o);
+  EXPECT_EQ(o->pivot.x, 2.5f);  // never moved by the placement
+  EXPECT_EQ(o->mesh.vertices[0].x, 4.0f);
+  EXPECT_EQ(o->def.matrix.m[3], 2.0f);
+  vec3dDef c = {0, 0, 0};
+  modObjScale(o, 2, 1, 1, &c);
+  EXPECT_EQ(o->mesh.vertices[0].x, 8.0f);
+  EXPECT_EQ(o->def.matrix.m[0], 2.0f);
+}
+
+TEST_F(ModOpsTest, MirrorKeepsFacesOutward)
+{
+  for (int axis = 0; axis < 3; axis++) {
+    modObjDef *o = scenekitObject(meshkitCube(), "o");
+    modObjMirror(o, axis, 0.0f);
+    EXPECT_NEAR(vec3dGet(&o->center, axis), -0.5f, 1e-6);
+    EXPECT_TRUE(meshkitValidate(&o->mesh, MESHKIT_EDGES, 2));
+    EXPECT_TRUE(meshkitFacesFacing(&o->mesh));
+    massPropsDef *mp = obj3dMassProperties(&o->mesh, 1.0f);
+    EXPECT_NEAR(mp->mass, 1.0f, 1e-5);
+    massPropsFree(mp);
+  }
+  // Reversing turns every face inward; a second reversal restores them.
+  modObjDef *o = (modObjDef *)modDoc.objects->item;
+  modObjReverseFaces(&modDoc);
+  EXPECT_LT(o->mesh.faces[0].norm.x + o->mesh.faces[0].norm.y + o->mesh.faces[0].norm.z, 0.0f);
+  modObjReverseFaces(&modDoc);
+  EXPECT_TRUE(meshkitFacesFacing(&o->mesh));
+}
+
+TEST_F(ModOpsTest, AlignTranslatesOrTurnsHalfRound)
+{
+  modObjDef *o = scenekitObject(meshkitCube(), "o");
+  vec3dDef src = {0, 0, 0}, dst = {5, 0, 0}, up = {0, 0, 1}, down = {0, 0, -1};
+  modObjAlign(o, &src, &up, &dst, &up);
+  EXPECT_NEAR(o->mesh.vertices[7].x, 6.0f, 1e-6);  // (1, 1, 1) moved by 5
+  EXPECT_NEAR(o->mesh.vertices[7].z, 1.0f, 1e-6);
+  modObjAlign(o, &dst, &up, &dst, &down);
+  EXPECT_NEAR(o->mesh.vertices[7].z, -1.0f, 1e-5);  // turned by 180 degrees
+  EXPECT_NEAR(o->mesh.vertices[0].x, 5.0f, 1e-5);
+  EXPECT_TRUE(meshkitFacesFacing(&o->mesh));
+}
+
+TEST_F(ModOpsTest, JitterIsReproducible)
+{
+  modObjDef *a = scenekitObject(meshkitCube(), "a"), *b = scenekitObject(meshkitCube(), "b");
+  rand15Seed(1234);
+  modObjJitter(a, 0.3f);
+  rand15Seed(1234);
+  modObjJitter(b, 0.3f);
+  ASSERT_EQ(a->mesh.nbVertices, b->mesh.nbVertices);
+  for (int v = 0; v < a->mesh.nbVertices; v++)
+    EXPECT_EQ(memcmp(&a->mesh.vertices[v], &b->mesh.vertices[v], 12), 0);
+  EXPECT_TRUE(meshkitValidate(&a->mesh, 0));
+  int moved = 0;
+  obj3dDef *cube = meshkitCube();
+  for (int v = 0; v < 8; v++)
+    moved += memcmp(&a->mesh.vertices[v], &cube->vertices[v], 12) != 0;
+  EXPECT_GT(moved, 0);
+  // Amplitude 0 moves nothing but still smooths.
+  modObjDef *z = scenekitObject(meshkitCube(), "z");
+  modObjJitter(z, 0.0f);
+  for (int v = 0; v < 8; v++)
+    EXPECT_EQ(memcmp(&z->mesh.vertices[v], &cube->vertices[v], 12), 0);
+  obj3dFree(cube);
+}
+
+TEST_F(ModOpsTest, TriangulateRebuildAndDelete)
+{
+  modObjDef *t = scenekitObject(meshkitCube(), "t");
+  modObjTriangulate(t);
+  EXPECT_EQ(t->mesh.nbFaces, 12);
+  modObjMeshRebuild(t);
+  EXPECT_EQ(t->mesh.nbFaces, 12);
+  EXPECT_TRUE(meshkitValidate(&t->mesh, MESHKIT_EDGES, 2));
+  modDoc.selKind = SEL_FACES;
+  modObjDeleteSelected(&modDoc);
+  EXPECT_EQ(listCount(modDoc.objects), 1);
+  modDoc.selKind = SEL_OBJECTS;
+  modObjDeleteSelected(&modDoc);
+  EXPECT_EQ(modDoc.objects, nullptr);
+  EXPECT_EQ(modDoc.selection, nullptr);
+}
+
+TEST_F(ModOpsTest, TextureSlots)
+{
+  obj3dDef *mesh = meshkitTagged();  // slot 0 holds a NULL pyramid
+  midmapDef *loose = scenekitPyramid(4, 4, 0);
+  mesh->textures[0] = loose;
+  modObjDropMissingTextures(mesh);
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    EXPECT_EQ(mesh->faces[f].textureIndex, -1) << f;
+    EXPECT_EQ(mesh->faces[f].texturePos, nullptr);
+  }
+  EXPECT_EQ(textureIsRegistered(loose), 0);
+  EXPECT_EQ(textureFindUser(loose), nullptr);
+  modObjDef *o = scenekitObject(mesh, "user");  // registers slots it does not know
+  EXPECT_STREQ(textureFindUser(o->mesh.textures[0]), "user");
+  EXPECT_EQ(textureIsRegistered(o->mesh.textures[0]), 1);
+}
+
+}  // namespace

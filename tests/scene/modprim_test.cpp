@@ -1,0 +1,171 @@
+// Primitive object creators: names from one counter, every creator's mesh
+// valid, thick types with their inner faces turned inward, rebuilds that
+// keep the placement and pivot, and the duplicate tools' guide shapes.
+#include <math.h>
+#include <string.h>
+
+#include "massprop.h"
+#include "meshkit.h"
+#include "modops.h"
+#include "modprim.h"
+#include "scenekit.h"
+#include "tables.h"
+
+namespace {
+
+class ModPrimTest : public SceneTest {
+ protected:
+  void SetUp() override
+  {
+    SceneTest::SetUp();
+    sceneHooksInstallGeometry();
+    trigInit();
+  }
+};
+
+shape2dDef *square(float side)
+{
+  shape2dDef *s = shape2dNew();
+  shape2dAddCurve(s, curve2dNewRect(side, side));
+  return s;
+}
+
+TEST_F(ModPrimTest, NamesShareOneCounter)
+{
+  vec3dDef size = {1, 1, 1}, thin = {0.2f, 0.2f, 0.2f};
+  EXPECT_STREQ(modObjBox(&modDoc, &size, 1, 1, 1, NULL)->def.name, "Box 000");
+  EXPECT_STREQ(modObjSphere(&modDoc, 1, 8, 6, NULL)->def.name, "Sphere 001");
+  EXPECT_STREQ(modObjBox(&modDoc, &size, 1, 1, 1, NULL)->def.name, "Box 002");
+  modObjDef *t = modObjThickBox(&modDoc, &size, &thin, 1, 1, 1, NULL);
+  EXPECT_STREQ(t->def.name, "Box 003");
+  EXPECT_EQ(t->def.type, CSG3D_THICK_CUBE);
+  EXPECT_STREQ(modObjThickCylinder(&modDoc, 2, 2, 0.5f, 0.5f, 1, 8, 1, 1, NULL)->def.name, "Cylinder 004");
+  EXPECT_EQ(listCount(modDoc.objects), 5);
+  ASSERT_EQ(listCount(modDoc.selection), 1);
+  EXPECT_EQ(((selectionDef *)modDoc.selection->item)->object, modDoc.objects->item);
+}
+
+TEST_F(ModPrimTest, EveryCreatorGivesAValidMesh)
+{
+  vec3dDef size = {4, 3, 2}, thin = {1, 1, 1};
+  struct {
+    const char *name;
+    modObjDef *obj;
+    int type;
+  } rows[] = {
+      {"box", modObjBox(&modDoc, &size, 2, 3, 1, NULL), CSG3D_BOX},
+      {"thick box", modObjThickBox(&modDoc, &size, &thin, 1, 2, 1, NULL), CSG3D_THICK_CUBE},
+      {"grid", modObjGrid(&modDoc, 4, 4, 5, 3, 1, NULL), CSG3D_GRID},
+      {"cylinder", modObjCylinder(&modDoc, 2, 3, 2, 9, 1, 1, NULL), CSG3D_CYLINDER},
+      {"thick cylinder", modObjThickCylinder(&modDoc, 2, 3, 0.5f, 1, 2, 9, 1, 1, NULL), CSG3D_THICK_CYLINDER},
+      {"sphere", modObjSphere(&modDoc, 2, 10, 6, NULL), CSG3D_SPHERE},
+      {"thick sphere", modObjThickSphere(&modDoc, 2, 0.5f, 10, 6, NULL), CSG3D_THICK_SPHERE},
+      {"face two-sided", modObjFaceTwoSided(&modDoc, NULL, square(2), 4), CSG3D_PLANE_POLYGON},
+      {"face one-sided", modObjFaceOneSided(&modDoc, NULL, square(2), 4), CSG3D_PLANE_POLYGON},
+      {"cone", modObjCone(&modDoc, 2, 3, 3, 1, NULL), CSG3D_CONE},
+      {"thick cone", modObjThickCone(&modDoc, 2, 4, 0.5f, 0.5f, 3, 1, NULL), CSG3D_THICK_CONE},
+      {"torus", modObjTorus(&modDoc, 5, 1, 12, 2, NULL), CSG3D_TORUS},
+      {"thick torus", modObjThickTorus(&modDoc, 5, 1, 0.25f, 12, 2, NULL), CSG3D_THICK_TORUS},
+      {"pyramid", modObjPyramid(&modDoc, NULL, square(3), 2), CSG3D_PYRAMID},
+      {"lathe", modObjLathe(&modDoc, NULL, [] {
+         shape2dDef *s = shape2dNew();
+         shape2dAddCurve(s, curve2dNewHalfCircle(10));
+         return s;
+       }(), 8, 2), CSG3D_LATHE},
+  };
+  for (auto &r : rows) {
+    ASSERT_NE(r.obj, nullptr) << r.name;
+    EXPECT_EQ(r.obj->def.type, r.type) << r.name;
+    EXPECT_TRUE(meshkitValidate(&r.obj->mesh, MESHKIT_EDGES)) << r.name;
+  }
+  EXPECT_EQ(rows[0].obj->def.intParams[1], 3);
+  EXPECT_EQ(rows[0].obj->def.floatParams[2], 2.0f);
+  EXPECT_NE(rows[7].obj->def.shape, nullptr);  // kept
+  EXPECT_EQ(rows[8].obj->def.intParams[1], 1);
+  EXPECT_EQ(rows[7].obj->mesh.nbFaces, 2);
+  EXPECT_EQ(modObjPyramid(&modDoc, NULL, NULL, 2), nullptr);
+  EXPECT_EQ(modObjLathe(&modDoc, NULL, NULL, 8, 2), nullptr);
+  modObjBeam(&modDoc, &size, &thin, 1, 0);
+  EXPECT_EQ(listCount(modDoc.objects), 15);
+}
+
+TEST_F(ModPrimTest, ThickShapesGrowInward)
+{
+  modObjDef *s = modObjThickSphere(&modDoc, 2, 0.5f, 8, 6, NULL);
+  int outer = 8 * 6, outerVerts = 8 * 5 + 2;
+  ASSERT_EQ(s->mesh.nbFaces, 2 * outer);
+  vec3dDef origin = {0, 0, 0};
+  EXPECT_TRUE(meshkitFacesFacing(&s->mesh, outer, &origin, -1));
+  for (int v = outerVerts; v < s->mesh.nbVertices; v++)
+    EXPECT_NEAR(vec3dLength(&s->mesh.vertices[v]), 1.5f, 1e-5);
+  massPropsDef *mp = obj3dMassProperties(&s->mesh, 1.0f);
+  float shell = 4.0f / 3.0f * 3.14159265f * (8 - 3.375f);
+  EXPECT_GT(mp->mass, 0.0f);
+  EXPECT_LT(mp->mass, shell);  // polygons sit inside both spheres
+  massPropsFree(mp);
+
+  modObjDef *cone = modObjThickCone(&modDoc, 2, 4, 0.5f, 0.5f, 2, 1, NULL);
+  int half = cone->mesh.nbFaces / 2, halfVerts = cone->mesh.nbVertices / 2;
+  float top = -1e9f, bottom = 1e9f;
+  for (int v = halfVerts; v < cone->mesh.nbVertices; v++) {
+    top = fmaxf(top, cone->mesh.vertices[v].z);
+    bottom = fminf(bottom, cone->mesh.vertices[v].z);
+  }
+  EXPECT_NEAR(bottom, 0.5f, 1e-6);
+  EXPECT_NEAR(top, 3.5f, 1e-6);
+  vec3dDef inside = {0, 0, 1.5f};
+  EXPECT_TRUE(meshkitFacesFacing(&cone->mesh, half, &inside, -1));
+}
+
+TEST_F(ModPrimTest, RebuildKeepsPlacementAndPivot)
+{
+  vec3dDef size = {2, 2, 2};
+  modObjDef *box = modObjBox(&modDoc, &size, 1, 1, 1, NULL);
+  vec3dDef c = {0, 0, 0};
+  modObjRotate(box, 0, 0, 30, &c);
+  modObjTranslate(box, 5, 0, 0);
+  box->pivot.y = 7;
+  modObjSphere(&modDoc, 1, 8, 6, NULL);  // another object selected meanwhile
+  vec3dDef bigger = {4, 2, 2};
+  ASSERT_EQ(modObjBox(&modDoc, &bigger, 2, 1, 1, box), box);
+  EXPECT_STREQ(box->def.name, "Box 000");
+  EXPECT_EQ(box->def.floatParams[0], 4.0f);
+  EXPECT_EQ(box->mesh.nbFaces, 2 * (2 + 2 + 1));
+  EXPECT_NEAR(box->center.x, 5.0f, 1e-5);
+  EXPECT_EQ(box->pivot.y, 7.0f);
+  // The first top corner (2, 1, 1) turned by 30 degrees about y, then moved.
+  const point3dDef &p = box->mesh.vertices[0];
+  EXPECT_NEAR(p.x, 5 + 2 * cosDeg(30) + 1 * sinDeg(30), 1e-4);
+  EXPECT_NEAR(p.z, -2 * sinDeg(30) + 1 * cosDeg(30), 1e-4);
+  EXPECT_TRUE(meshkitValidate(&box->mesh, MESHKIT_EDGES, 2));
+  ASSERT_EQ(listCount(modDoc.selection), 1);
+  EXPECT_EQ(((selectionDef *)modDoc.selection->item)->object, box);
+  EXPECT_EQ(listCount(modDoc.objects), 2);
+  // A shape type takes the new shape over.
+  modObjDef *face = modObjFaceOneSided(&modDoc, NULL, square(2), 4);
+  shape2dDef *bigSquare = square(6);
+  EXPECT_EQ(modObjFaceOneSided(&modDoc, face, bigSquare, 4), face);
+  EXPECT_EQ(face->def.shape, bigSquare);
+  EXPECT_NEAR(face->max.x, 3.0f, 1e-6);
+}
+
+TEST_F(ModPrimTest, GuideShapes)
+{
+  toolGizmoDef *c = toolGizmoCircle(), *r = toolGizmoRect();
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(c->matrix.m[0], 10.0f);
+  EXPECT_EQ(c->matrix.m[5], 10.0f);
+  EXPECT_EQ(c->matrix.m[10], 1.0f);
+  EXPECT_EQ(c->guideCount, 3);
+  EXPECT_EQ(c->guides[2].y, 1.0f);
+  EXPECT_EQ(c->mesh->nbFaces, 2);
+  EXPECT_EQ(c->mesh->nbVertices, 4 * 6);
+  EXPECT_EQ(r->mesh->nbVertices, 4);
+  EXPECT_EQ(r->guides[2].x, 0.5f);
+  EXPECT_NEAR(r->mesh->faces[0].norm.z, -r->mesh->faces[1].norm.z, 1e-6);
+  toolGizmoFree(c);
+  toolGizmoFree(r);
+}
+
+}  // namespace
