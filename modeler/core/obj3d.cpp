@@ -15,20 +15,23 @@ face3dDef *face3dArrayNew(int count)
 {
   if (count <= 0)
     return NULL;
-  face3dDef *faces = (face3dDef *)memCalloc(count, sizeof(face3dDef));
+  // One pass over the new records: each is a copy of a made face (a zeroed
+  // block then the fields would write every page twice).
+  face3dDef made;
+  memset(&made, 0, sizeof made);
+  made.textureIndex = made.glossIndex = made.bumpIndex = made.alphaIndex = -1;
+  made.ambient = 180;
+  made.diffuse = 70;
+  made.specular = 0;
+  made.red = made.green = made.blue = 255;
+  made.colorIndex = 215;
+  made.material = &defaultMat;
+  made.drawFunc = draw3dFaceFlat;
+  face3dDef *faces = (face3dDef *)memAlloc((int64_t)count * (int64_t)sizeof(face3dDef));
   if (!faces)
     return NULL;
-  for (int i = 0; i < count; i++) {
-    face3dDef *f = &faces[i];
-    f->textureIndex = f->glossIndex = f->bumpIndex = f->alphaIndex = -1;
-    f->ambient = 180;
-    f->diffuse = 70;
-    f->specular = 0;
-    f->red = f->green = f->blue = 255;
-    f->colorIndex = 215;
-    f->material = &defaultMat;
-    f->drawFunc = draw3dFaceFlat;
-  }
+  for (int i = 0; i < count; i++)
+    memcpy(&faces[i], &made, sizeof made);
   return faces;
 }
 
