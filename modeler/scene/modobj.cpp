@@ -176,6 +176,14 @@ void modObjFreeItem(void *obj)
   modObjFree((modObjDef *)obj);
 }
 
+void modObjRemoveBone(modObjDef *obj, boneDef *bone)
+{
+  if (!bone || !bone->father)
+    return;
+  sequenceListDropBone(&obj->sequences, bone);
+  boneRemove(bone);
+}
+
 // ---- Display mesh ------------------------------------------------------------
 
 int modObjSymmetryPlane(const modObjDef *obj, plane3dDef *plane)

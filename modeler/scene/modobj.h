@@ -62,6 +62,10 @@ void modObjFreeItem(void *obj);
 // vertices (i13..i15) are not in its mesh, or span no plane, gives a plain
 // copy of the mesh instead of a mirrored one.  The caller owns the result.
 obj3dDef *modObjGetMesh(modObjDef *obj, int sdsLevel);
+// Removes a bone of the object's skeleton (not its root): first the joints
+// that name it in every keyframe of the object's sequences, so none is left
+// pointing at the freed bone.
+void modObjRemoveBone(modObjDef *obj, boneDef *bone);
 // Bounding box of the object's mesh into center and max.
 void modObjUpdateBounds(modObjDef *obj);
 // The plane of a symmetric object through its vertices i13, i14, i15, normal

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "chunk.h"
+#include "list.h"
 #include "obj3d.h"
 #include "raster.h"
 
@@ -16,6 +17,29 @@ struct morphTargetDef {
   int *indices;             // owned; count vertex indices into the object's mesh
   point3dDef *deltas;       // owned; count displacements (x, y, z)
 };
+
+// name copied; with an index list (items are vertex indices) the indices in
+// list order and zero deltas, with NULL an empty target.
+morphTargetDef *morphTargetNew(listDef *indices, const char *name);
+// Appends (index, delta) unless index is listed already.
+void morphTargetAddVertex(morphTargetDef *target, int index, const vec3dDef *delta);
+// Every vertex back to its rest position (the world triple).
+void morphReset(obj3dDef *mesh);
+// position += weight x delta for every listed index inside the mesh, then
+// the face planes.
+void morphApply(obj3dDef *mesh, const morphTargetDef *target, float weight);
+
+// "morph3d " payload: int32 count, "string  " name, "morph3dD" {int32 n,
+// n x (x, y, z)}, "morph3di" {int32 n, n x int32}.  Older files may hold a
+// "raster  " icon and, instead of "morph3dD", the position lists "morph3dd"
+// and "morph3do" whose difference gives the deltas.
+int morphTargetChunkSize(const morphTargetDef *target);
+int morphTargetWrite(FILE *f, const morphTargetDef *target);
+// Fills a zeroed target.  Every list is checked against its payload; the
+// target keeps count entries of lists that hold at least that many and is
+// cut to the shorter list otherwise.  0 on a malformed payload, the target
+// then emptied.
+int morphTargetRead(FILE *f, chunkHeaderDef *h, morphTargetDef *target);
 
 // Deep copy (weight 0); NULL gives NULL, as does running out of memory.
 morphTargetDef *morphTargetDup(const morphTargetDef *target);

@@ -34,6 +34,51 @@ struct boneDef {
   boneDef **sons;           // owned array of owned sons, creation order; NULL when none
 };
 
+// Nested "bone3d  " chunks deeper than this are refused.
+enum { BONE_MAX_DEPTH = 256 };
+
+// A root covering the whole mesh: named "root", axes (-1, 0, 0), (0, 1, 0),
+// (0, 0, -1), from the top of the bounding box (centre of x and y, max z)
+// down to its bottom, every vertex weighted 1.0.  NULL when memory runs out.
+boneDef *boneNewRoot(const obj3dDef *mesh);
+// A bone from start to end named name, appended to father's sons; its x axis
+// from the father's x axis (its y axis when their dot product is 0.9 or
+// more).  NULL when memory runs out.
+boneDef *boneNewChild(boneDef *father, const point3dDef *start, const point3dDef *end, const char *name);
+// Removes one bone: its sons move to the end of its father's sons, its
+// weights are dropped.  Nothing for the root.  Keyframes that name the bone
+// must drop their joints first (sequenceListDropBone; modObjRemoveBone does
+// both).
+void boneRemove(boneDef *bone);
+// Appends (index, 1.0); returns bone.
+boneDef *boneAddVertex(boneDef *bone, int vertexIndex);
+// Drops zero weights, normalises every vertex's weights over the tree under
+// bone, and gives every vertex without weight to bone with 1.0.
+void boneAttachUnweighted(const obj3dDef *mesh, boneDef *bone);
+// Moves every bone of the tree by m (frames re-orthonormalised, lengths
+// from the moved end points).
+void boneTreeTransform(boneDef *root, const mat3dDef *m);
+// The 6-vertex, 8-triangle, 12-edge mesh that draws the bone.
+obj3dDef *boneMeshNew(const boneDef *bone);
+// 1 when every vertex index of every bone lies in 0 .. nbVertices - 1.
+int boneTreeIndicesValid(const boneDef *root, int nbVertices);
+
+// "bone3d  " payload: int32 id, father's id, jointKind, nbSons; "string  "
+// name; "bonecntr", "bonexaxe", "boneyaxe", "bonezaxe" each holding a
+// "vector3d"; "bonelen " float; "bonepts " int32 n then n (int32 index,
+// float weight); "boneparm" eight float limits; then the sons' "bone3d  ".
+int boneChunkSize(const boneDef *bone);
+// The bone and its sons; 1 when every byte was written.
+int boneChunkWrite(FILE *f, const boneDef *bone);
+// Fills a zeroed bone from a payload whose header was read, building its
+// sons.  Counts are checked against the payload, a "bonepts " pair count
+// against its length, sons beyond the stated count are skipped and missing
+// ones leave the son count short; nesting past BONE_MAX_DEPTH is refused.
+// 0 on a malformed payload, the bone then emptied (sons freed); 1 otherwise.
+int boneChunkRead(FILE *f, chunkHeaderDef *h, boneDef *bone);
+// Frees what a bone owns (sons included) and zeroes it, leaving the record.
+void boneClear(boneDef *bone);
+
 // Deep copy of the tree (names, frames, vertex arrays, joint kinds, limits);
 // ids, joint values and matrices are not copied (matrix identity).  NULL
 // gives NULL, as does running out of memory.  Free with boneTreeFree.

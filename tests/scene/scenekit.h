@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "scenehooks.h"
+#include "tables.h"
 #include "testkit.h"
 #include "zvmem.h"
 
@@ -21,6 +23,8 @@ class SceneTest : public testing::Test {
  protected:
   void SetUp() override
   {
+    trigInit();
+    rawMaterialResetDefaults();
     modDocReset();
     sceneHooksReset();
     modDoc.renderer = 32;
@@ -51,6 +55,17 @@ inline int scenekitRead(const std::string &bytes, const std::function<int(FILE *
   int ok = chunkHeaderRead(f, &h, chunkFileRemaining(f)) && read(f, &h);
   fclose(f);
   return ok;
+}
+
+// A point record with x, y, z and every other word zero.
+inline point3dDef scenekitPoint(float x, float y, float z)
+{
+  point3dDef p;
+  memset(&p, 0, sizeof p);
+  p.x = x;
+  p.y = y;
+  p.z = z;
+  return p;
 }
 
 // A texture pyramid of a small marked image (free with midmapFree).

@@ -1,0 +1,99 @@
+// Posing benchmark: a 224 x 224 grid (50,176 vertices) with a chain of 50
+// rotation bones, each carrying a band of the grid's rows (each vertex on
+// two bones, weights 0.5).  keyframePose of a keyframe that turns every
+// joint, in ms per pose, next to a plain loop applying the already computed
+// bone matrices to the same weights; each time the best of several runs.
+// The last line gives the ratio of the two.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <chrono>
+#include <functional>
+
+#include "benchmesh.h"
+#include "sequence.h"
+#include "skeleton.h"
+#include "tables.h"
+
+namespace {
+
+double bestMs(int runs, const std::function<void()> &fn)
+{
+  double best = 1e30;
+  for (int i = 0; i < runs; i++) {
+    auto t0 = std::chrono::steady_clock::now();
+    fn();
+    double s = benchSeconds(t0) * 1000;
+    if (s < best)
+      best = s;
+  }
+  return best;
+}
+
+}  // namespace
+
+int main()
+{
+  trigInit();
+  const int n = 223, bones = 50;
+  obj3dDef *mesh = benchObj(benchGrid(n), false);
+  int nv = mesh->nbVertices;
+  for (int i = 0; i < nv; i++)
+    mesh->vertices[i].world = mesh->vertices[i];
+  boneDef *root = boneNewRoot(mesh);
+  root->nbVertices = 0;
+  boneDef *father = root;
+  boneDef *chain[bones];
+  for (int b = 0; b < bones; b++) {
+    point3dDef s, e;
+    memset(&s, 0, sizeof s);
+    s.y = (float)b * (n + 1) / bones;
+    e = s;
+    e.y += (float)(n + 1) / bones;
+    chain[b] = boneNewChild(father, &s, &e, "b");
+    chain[b]->jointKind = BONE_JOINT_ROTATION;
+    father = chain[b];
+  }
+  int rows = n + 1;
+  for (int i = 0; i < nv; i++) {
+    int b = (i / rows) * bones / rows;
+    boneAddVertex(chain[b], i)->weights[chain[b]->nbVertices - 1] = 0.5f;
+    int b2 = b + 1 < bones ? b + 1 : b;
+    boneAddVertex(chain[b2], i)->weights[chain[b2]->nbVertices - 1] = 0.5f;
+  }
+  boneTreeNumber(root);
+  keyframeDef *key = keyframeNew(root);
+  for (int j = 1; j < key->nbJoints; j++) {
+    key->joints[j]->zRot = 3;
+    key->joints[j]->xRot = 1;
+  }
+  mat3dDef id;
+  mat3dIdentity(&id);
+  double pose = bestMs(7, [&] { keyframePose(key, mesh, &id); });
+  // The limit: the same sums with the matrices already known, no planes.
+  double plain = bestMs(7, [&] {
+    for (int i = 0; i < nv; i++)
+      mesh->vertices[i].x = mesh->vertices[i].y = mesh->vertices[i].z = 0;
+    for (int b = 0; b < bones; b++) {
+      const boneDef *bone = chain[b];
+      const float *M = bone->matrix.m;
+      for (int k = 0; k < bone->nbVertices; k++) {
+        point3dDef *p = &mesh->vertices[bone->vertexIndexes[k]];
+        const vec3dDef *r = &p->world;
+        float w = bone->weights[k];
+        p->x += w * (M[0] * r->x + M[1] * r->y + M[2] * r->z + M[3]);
+        p->y += w * (M[4] * r->x + M[5] * r->y + M[6] * r->z + M[7]);
+        p->z += w * (M[8] * r->x + M[9] * r->y + M[10] * r->z + M[11]);
+      }
+    }
+  });
+  printf("vertices %d, bones %d, faces %d\n", nv, bones, mesh->nbFaces);
+  printf("keyframePose: %.3f ms per pose (%.0f poses/s)\n", pose, 1000 / pose);
+  printf("plain loop:   %.3f ms per pose\n", plain);
+  printf("ratio %.2f\n", pose / plain);
+  keyframeFree(key);
+  boneTreeFree(root);
+  obj3dFree(mesh);
+  return 0;
+}
