@@ -61,7 +61,7 @@ namedConstDef *constNew(const char *name, int kind)
 
 }  // namespace
 
-int builtinDeclare(const char *declText, builtinHostFn host)
+int builtinDeclare(const char *declText, vmSyscallFn host)
 {
   if (!declText)
     return 0;

@@ -4,16 +4,14 @@
 // the most recent entry of a name first.
 #pragma once
 
+#include "vm.h"
+
 struct listDef;
 struct scriptFuncDef;
 
-// The address of a host function; the code generator casts it back to the
-// builtin calling convention.
-typedef void (*builtinHostFn)(void);
-
 struct builtinDef {
   char *name;            // own copy
-  builtinHostFn host;    // the host function
+  vmSyscallFn host;      // the host function
   scriptFuncDef *func;   // the compiler's record, NULL until the parser binds it
 };
 
@@ -30,7 +28,7 @@ struct namedConstDef {
 
 // Registers {name, host} from a text "extern funcdef <type> <name>(...": 1
 // when the text has that shape, else 0 and nothing is registered.
-int builtinDeclare(const char *declText, builtinHostFn host);
+int builtinDeclare(const char *declText, vmSyscallFn host);
 // Attaches the parser's record of an "extern funcdef" to the binding of the
 // same name; a name without a binding stays unbound.
 void builtinBind(scriptFuncDef *func);

@@ -242,7 +242,7 @@ TEST_F(symTest, BuiltinDeclarations)
       EXPECT_EQ(builtinList(), nullptr) << c.text;
   }
   builtinsFree();
-  builtinHostFn one = (builtinHostFn)0x10, two = (builtinHostFn)0x20;
+  vmSyscallFn one = (vmSyscallFn)0x10, two = (vmSyscallFn)0x20;
   builtinDeclare("extern funcdef int abs(int a);", one);
   builtinDeclare("extern funcdef int abs(int a);", two);
   EXPECT_EQ(builtinFind("abs")->host, two);
