@@ -8,9 +8,6 @@
 struct graphObjDef;
 struct viewDef;
 struct modObjDef;
-struct shapeSetDef;
-struct shape2dDef;
-struct curve3dDef;
 struct blobDef;
 struct obj3dDef;
 
@@ -34,17 +31,8 @@ struct appHooksDef {
   // Whole-object operations (scene model): drops the texture references of
   // the object's mesh that the scene no longer holds.
   void (*objDropMissingTextures)(modObjDef *obj);
-  // Geometry builders: deep copies and frees of the shape set, the 3D curve
-  // and the blob the curve and blob modes edit, and the blob editor's
-  // preview mesh at a resolution.
-  shapeSetDef *(*shapeSetCopy)(const shapeSetDef *set);
-  void (*shapeSetFree)(shapeSetDef *set);
-  // Position of a shape in a set (-1 when absent) and the shape at a position
-  // (NULL outside).
-  int (*shapeSetIndexOf)(const shapeSetDef *set, const shape2dDef *shape);
-  shape2dDef *(*shapeSetNth)(const shapeSetDef *set, int index);
-  curve3dDef *(*curve3dCopy)(const curve3dDef *curve);
-  void (*curve3dFree)(curve3dDef *curve);
+  // Blob records (geometry builders' blobs): deep copy, free, and the blob
+  // editor's preview mesh at a resolution.
   blobDef *(*blobCopy)(const blobDef *blob);
   void (*blobFree)(blobDef *blob);
   obj3dDef *(*blobPolygonizePreview)(blobDef *blob, float step);

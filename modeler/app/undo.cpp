@@ -5,12 +5,14 @@
 
 #include "actlog.h"
 #include "apphooks.h"
+#include "curve3d.h"
 #include "list.h"
 #include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "msgdlg.h"
 #include "multisel.h"
+#include "shape2d.h"
 #include "toolbox.h"
 #include "zvmem.h"
 
@@ -32,10 +34,8 @@ void undoFreeEntry(int index)
   undoEntryDef *e = &modDoc.undoRing[ringIndex(index)];
   memFree(e->message);
   e->message = NULL;
-  if (e->shapes && appHooks.shapeSetFree)
-    appHooks.shapeSetFree(e->shapes);
-  if (e->curve && appHooks.curve3dFree)
-    appHooks.curve3dFree(e->curve);
+  shapeSetFree(e->shapes);
+  curve3dFree(e->curve);
   if (e->blob && appHooks.blobFree)
     appHooks.blobFree(e->blob);
   e->shapes = NULL;
@@ -89,6 +89,15 @@ static void recordObjects(undoEntryDef *e)
   }
 }
 
+// The shape of copy at the position shape has in set; NULL when it has none.
+static shape2dDef *sameShapeIn(const shapeSetDef *copy, const shapeSetDef *set, const shape2dDef *shape)
+{
+  for (int i = 0; i < set->count && i < copy->count; i++)
+    if (set->shapes[i] == shape)
+      return copy->shapes[i];
+  return NULL;
+}
+
 int undoRecord(int kind, const char *message, int returnToolId)
 {
   if (!undoKindUndoable(modDoc.selKind))
@@ -114,16 +123,13 @@ int undoRecord(int kind, const char *message, int returnToolId)
     case SEL_SHAPES:
     case SEL_SHAPE_POINTS:
       e->kind = UNDO_SHAPES;
-      if (modDoc.shapeSet && appHooks.shapeSetCopy) {
-        e->shapes = appHooks.shapeSetCopy(modDoc.shapeSet);
-        if (e->shapes && appHooks.shapeSetIndexOf && appHooks.shapeSetNth)
-          e->shape = appHooks.shapeSetNth(e->shapes, appHooks.shapeSetIndexOf(modDoc.shapeSet, modDoc.selectedShape));
-      }
+      e->shapes = modDoc.shapeSet ? shapeSetCopy(modDoc.shapeSet) : NULL;
+      if (e->shapes)
+        e->shape = sameShapeIn(e->shapes, modDoc.shapeSet, modDoc.selectedShape);
       break;
     case SEL_CURVE3D:
       e->kind = UNDO_CURVE;
-      if (modDoc.curve3d && appHooks.curve3dCopy)
-        e->curve = appHooks.curve3dCopy(modDoc.curve3d);
+      e->curve = curve3dCopy(modDoc.curve3d);
       break;
     case SEL_BLOB:
       e->kind = UNDO_BLOB;
@@ -264,8 +270,7 @@ static void undoDeleted(undoEntryDef *e)
 static void undoShapes(undoEntryDef *e)
 {
   selectionClear(&modDoc);
-  if (modDoc.shapeSet && appHooks.shapeSetFree)
-    appHooks.shapeSetFree(modDoc.shapeSet);
+  shapeSetFree(modDoc.shapeSet);
   modDoc.shapeSet = e->shapes;
   modDoc.selectedShape = e->shape;
   e->shapes = NULL;
@@ -275,8 +280,7 @@ static void undoShapes(undoEntryDef *e)
 static void undoCurve(undoEntryDef *e)
 {
   selectionClear(&modDoc);
-  if (modDoc.curve3d && appHooks.curve3dFree)
-    appHooks.curve3dFree(modDoc.curve3d);
+  curve3dFree(modDoc.curve3d);
   modDoc.curve3d = e->curve;
   e->curve = NULL;
 }

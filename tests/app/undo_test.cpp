@@ -9,6 +9,7 @@
 #include "appkit.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "shape2d.h"
 #include "undo.h"
 
 namespace {
@@ -237,6 +238,30 @@ TEST_F(UndoDialogTest, ListsTheStepsUndoWouldTakeNewestFirst)
   EXPECT_EQ((std::vector<std::string>{"undo nothing", "old step", "undo all"}), labels);
   EXPECT_EQ(1, modDoc.undoCount);
   EXPECT_STREQ("curve 1", entry(0).message);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UndoTest, ShapeStepsBringBackTheSetAndTheSelectedShape)
+{
+  modDoc.shapeSet = shapeSetNew();
+  shapeSetAdd(modDoc.shapeSet, shape2dNew());
+  shapeSetAdd(modDoc.shapeSet, shape2dNew());
+  modDoc.selectedShape = modDoc.shapeSet->shapes[1];
+  modDoc.selKind = SEL_SHAPES;
+  undoRecord(UNDO_CHANGED, "Move shape", 208);
+  shapeSetRemoveAt(modDoc.shapeSet, 1);
+  modDoc.selectedShape = NULL;
+  undoBack(1);
+  ASSERT_TRUE(modDoc.shapeSet);
+  ASSERT_EQ(2, modDoc.shapeSet->count);
+  EXPECT_EQ(modDoc.shapeSet->shapes[1], modDoc.selectedShape);
+  EXPECT_EQ(208, modDoc.toolId);
+  shapeSetFree(modDoc.shapeSet);
+  modDoc.shapeSet = NULL;
+  modDoc.selectedShape = NULL;
 }
 
 }  // namespace
