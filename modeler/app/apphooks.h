@@ -5,7 +5,8 @@
 // does nothing (and answers 1 where a result is asked for).
 #pragma once
 
-struct graphObjDef;
+#include "graphobj.h"
+
 struct viewDef;
 struct modObjDef;
 struct blobDef;
@@ -36,6 +37,18 @@ struct appHooksDef {
   blobDef *(*blobCopy)(const blobDef *blob);
   void (*blobFree)(blobDef *blob);
   obj3dDef *(*blobPolygonizePreview)(blobDef *blob, float step);
+  // Toolbox icon editor (shell): opens the editor for a button's rc key.
+  void (*iconEditFor)(const char *rcKey);
+  // Skeletons (scene model): gives an object without skeleton a root bone
+  // made from its mesh, and the vertices without weight to that root.
+  void (*boneEnsureRoot)(modObjDef *obj);
+  // Texture projectors (projector editing): prepares the projector mode's
+  // object when its tools are entered (UV projectors without data back to
+  // plane projectors, a current projector chosen, the UV selection derived);
+  // the current projector's kind 0..3 (-1 none); the four kind buttons.
+  void (*projectorModeEnter)();
+  int (*projectorKind)();
+  graphObjCallbackFn projectorButtons[4];
   // Scene browser: paints and answers its widget.
   int (*browserPaint)(graphObjDef *w);
   int (*browserEvent)(int kind, int x, int y, int key, graphObjDef *w);

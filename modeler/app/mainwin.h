@@ -172,6 +172,9 @@ int refreshAll();
 // date, then the scene browser and every shown view are redrawn.  1.
 int refreshViews();
 
+// Gives the scene model the shell's refreshAll and edge progress.
+void shellInstallSceneHooks();
+
 // Frees the cached display bitmap of every view, or of the views in UV draw
 // mode (7) only.
 void dropViewBitmaps();

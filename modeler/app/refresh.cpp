@@ -17,6 +17,7 @@
 #include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "scenehooks.h"
 #include "viewrec.h"
 
 // What a display mesh was built from.
@@ -179,3 +180,9 @@ void dropViewBitmaps() { dropBitmaps(0); }
 void dropUvViewBitmaps() { dropBitmaps(1); }
 
 void refreshResetForTests() { displaySources.clear(); }
+
+void shellInstallSceneHooks()
+{
+  sceneHooks.refreshAll = [] { refreshAll(); };
+  sceneHooks.progressUpdateEdges = progressUpdateEdges;
+}
