@@ -28,17 +28,17 @@ const int kMaxLegacySlots = 1 << 16;
 // Older files are read whole into memory; longer ones are refused.
 const int64_t kMaxLegacyBytes = (int64_t)1 << 31;
 
+int64_t clampInt64(int64_t v)
+{
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v;
+}
+
 int legacyVersion(const uint8_t *head)
 {
   for (int i = 0; i < 3; i++)
     if (memcmp(head, legacyHeaders[i], 16) == 0)
       return legacyVersions[i];
   return 0;
-}
-
-float fixedToFloat(int32_t v)
-{
-  return (float)v / 4096.0f;
 }
 
 // A count that must leave at least minBytes per element in what remains.
@@ -123,7 +123,8 @@ int readLegacyFace(scnReaderDef *r, int version, const obj3dDef *mesh, face3dDef
   } else {
     fc->ambient = scnGetBe32(r);
     fc->diffuse = scnGetBe32(r);
-    fc->specular = version == 11 ? 255 - fc->ambient - fc->diffuse : scnGetBe32(r);
+    // Shares are bytes in practice; the sum is formed wide so no file overflows it.
+    fc->specular = version == 11 ? (int)clampInt64(255 - (int64_t)fc->ambient - fc->diffuse) : scnGetBe32(r);
   }
   fc->red = scnGet8(r);
   fc->green = scnGet8(r);
@@ -287,15 +288,6 @@ struct pointHashDef {
   }
 };
 
-uint32_t floatKey(float v)
-{
-  if (v == 0.0f)
-    v = 0.0f;  // -0 equals 0
-  uint32_t u;
-  memcpy(&u, &v, 4);
-  return u;
-}
-
 }  // namespace
 
 struct rawPointsDef {
@@ -326,7 +318,7 @@ int rawPointIndex(rawPointsDef *points, const vec3dDef *p)
     points->points.push_back(*p);  // a NaN equals no point, itself included
     return next;
   }
-  pointKeyDef key = {floatKey(p->x), floatKey(p->y), floatKey(p->z)};
+  pointKeyDef key = {scnFloatKey(p->x), scnFloatKey(p->y), scnFloatKey(p->z)};
   auto found = points->index.emplace(key, next);
   if (!found.second)
     return found.first->second;

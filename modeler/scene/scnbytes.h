@@ -95,6 +95,29 @@ inline float scnGetLeFloat(scnReaderDef *r)
   return v;
 }
 
+// The bits of a float as a key for exact equality, -0 taken as 0.
+inline uint32_t scnFloatKey(float v)
+{
+  if (v == 0.0f)
+    v = 0.0f;
+  uint32_t u;
+  memcpy(&u, &v, 4);
+  return u;
+}
+
+// Truncation toward zero, clamped to the int range (NaN gives 0): the C
+// conversion without its undefined cases.
+inline int scnTruncInt(float v)
+{
+  if (!(v == v))
+    return 0;
+  if (v >= 2147483520.0f)
+    return INT32_MAX;
+  if (v <= -2147483648.0f)
+    return INT32_MIN;
+  return (int)v;
+}
+
 // A growing output buffer; written to a file in one piece.
 struct scnWriterDef {
   std::vector<uint8_t> bytes;

@@ -1,6 +1,8 @@
 #include "filekit.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
 #include <ftw.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -97,4 +99,27 @@ std::string filekitInts(std::initializer_list<int32_t> v)
   for (int32_t x : v)
     s += filekitBe(x);
   return s;
+}
+
+static int countAfter(const std::string &text, const char *label)
+{
+  size_t at = text.find(label);
+  return at == std::string::npos ? -1 : atoi(text.c_str() + at + strlen(label));
+}
+
+int filekitAssimpInfo(const std::string &path, filekitAssimpDef *out, std::string *err)
+{
+  std::string tool = testFindTool("assimp"), text, e;
+  if (tool.empty())
+    return 0;
+  int status = filekitRun({tool, "info", path, "-r"}, &text, &e);
+  if (err)
+    *err = e + text.substr(0, 2000);
+  if (status != 0 || text.find("Importing file ...                   OK") == std::string::npos)
+    return 0;
+  out->meshes = countAfter(text, "\nMeshes:");
+  out->faces = countAfter(text, "\nFaces:");
+  out->vertices = countAfter(text, "\nVertices:");
+  out->materials = countAfter(text, "\nMaterials:");
+  return 1;
 }

@@ -38,3 +38,10 @@ std::string filekitInts(std::initializer_list<int32_t> v);
 // Frees a mesh read from a file together with the pyramids and materials the
 // reader handed over (either may be NULL).
 void filekitFreeRead(obj3dDef *mesh, listDef **materials);
+
+// What `assimp info <path> -r` counts: 1 with the counts when assimp ran and
+// imported the file, 0 otherwise (err gets its messages).
+struct filekitAssimpDef {
+  int meshes, faces, vertices, materials;
+};
+int filekitAssimpInfo(const std::string &path, filekitAssimpDef *out, std::string *err);

@@ -1,0 +1,165 @@
+// Exchange-format helpers: model-relative file lookup and safe names.
+#include "xchange.h"
+
+#include <ctype.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "list.h"
+#include "material.h"
+#include "obj3d.h"
+#include "paths.h"
+
+std::string xchFolderOf(const char *path)
+{
+  std::string p = path ? path : "";
+  size_t at = p.find_last_of("/\\");
+  return at == std::string::npos ? std::string() : p.substr(0, at + 1);
+}
+
+std::string xchBaseName(const char *path)
+{
+  std::string p = path ? path : "";
+  size_t at = p.find_last_of("/\\");
+  return at == std::string::npos ? p : p.substr(at + 1);
+}
+
+int xchIsImageName(const char *name)
+{
+  const char *dot = name ? strrchr(name, '.') : NULL;
+  if (!dot)
+    return 0;
+  static const char *const exts[] = {".bmp", ".gif", ".jpg", ".jpeg", ".pcx", ".tga"};
+  for (const char *e : exts)
+    if (strcasecmp(dot, e) == 0)
+      return 1;
+  return 0;
+}
+
+// 1 when path opens (case-insensitively per component) as a regular file.
+static int regularFile(const std::string &path)
+{
+  FILE *f = fileOpen(path.c_str(), "rb");
+  if (!f)
+    return 0;
+  struct stat st;
+  int ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  fclose(f);
+  return ok;
+}
+
+int xchResolveModelFile(const char *modelPath, const char *name, int imagesOnly, std::string *out)
+{
+  if (!name)
+    return 0;
+  std::string n = name;
+  for (char &c : n)
+    if (c == '\\')
+      c = '/';
+  while (!n.empty() && (n.back() == ' ' || n.back() == '\t' || n.back() == '\r' || n.back() == '\n'))
+    n.pop_back();
+  size_t start = n.find_first_not_of(" \t");
+  n = start == std::string::npos ? std::string() : n.substr(start);
+  if (n.empty() || n.size() > 4096 || (imagesOnly && !xchIsImageName(n.c_str())))
+    return 0;
+  std::string folder = xchFolderOf(modelPath);
+  if (folder.empty())
+    folder = "./";
+  int absolute = n[0] == '/' || (n.size() > 1 && isalpha((unsigned char)n[0]) && n[1] == ':');
+  std::string base = xchBaseName(n.c_str());
+  if (!absolute) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= n.size()) {
+      size_t slash = n.find('/', at);
+      std::string part = n.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+      if (part == "..") {
+        if (parts.empty())
+          return 0;  // above the model's folder
+        parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      if (slash == std::string::npos)
+        break;
+      at = slash + 1;
+    }
+    std::string rel;
+    for (const std::string &p : parts)
+      rel += (rel.empty() ? "" : "/") + p;
+    if (!rel.empty() && regularFile(folder + rel)) {
+      *out = folder + rel;
+      return 1;
+    }
+  }
+  if (!base.empty() && base != "." && base != ".." && regularFile(folder + base)) {
+    *out = folder + base;
+    return 1;
+  }
+  return 0;
+}
+
+static std::string cleaned(const char *name, const char *fallback, int (*bad)(unsigned char c))
+{
+  std::string s = name ? name : "";
+  for (char &c : s)
+    if (bad((unsigned char)c))
+      c = '_';
+  return s.empty() ? std::string(fallback ? fallback : "") : s;
+}
+
+std::string xchNameUnderscores(const char *name, const char *fallback)
+{
+  return cleaned(name, fallback, [](unsigned char c) { return (int)(c <= ' ' || c > 126); });
+}
+
+std::string xchNameVrml(const char *name, const char *fallback)
+{
+  std::string s = cleaned(name, fallback, [](unsigned char c) {
+    return (int)(c <= ' ' || c > 126 || strchr("\"#',.[\\]{}", c) != NULL);
+  });
+  if (!s.empty() && (isdigit((unsigned char)s[0]) || s[0] == '+' || s[0] == '-'))
+    s.insert(s.begin(), '_');
+  return s;
+}
+
+std::string xchNameLine(const char *name, const char *fallback)
+{
+  return cleaned(name, fallback, [](unsigned char c) { return (int)(c < ' ' || c == 127 || c == '#'); });
+}
+
+static void collectMaterials(obj3dDef *m, std::vector<rawMaterialDef *> *mats)
+{
+  for (int i = 0; i < m->nbFaces; i++) {
+    rawMaterialDef *mat = m->faces[i].material;
+    m->faces[i].material = &defaultMat;
+    if (!mat || mat == &defaultMat || mat == &defaultSmoothMat)
+      continue;
+    int seen = 0;
+    for (rawMaterialDef *k : *mats)
+      seen |= k == mat;
+    if (!seen)
+      mats->push_back(mat);
+  }
+}
+
+void xchFreeFaceMaterials(listDef *meshes)
+{
+  std::vector<rawMaterialDef *> mats;
+  for (listDef *l = meshes; l; l = l->next)
+    collectMaterials((obj3dDef *)l->item, &mats);
+  for (rawMaterialDef *m : mats)
+    rawMaterialFree(m);
+}
+
+void xchFreeMeshMaterials(obj3dDef *mesh)
+{
+  std::vector<rawMaterialDef *> mats;
+  if (mesh)
+    collectMaterials(mesh, &mats);
+  for (rawMaterialDef *m : mats)
+    rawMaterialFree(m);
+}

@@ -1,0 +1,46 @@
+// Helpers the exchange-format readers and writers share: finding the files a
+// model names (texture maps, material libraries) beside the model, and names
+// made safe for each format's writers.
+#pragma once
+
+#include <string>
+
+// The file a model file names, looked for in the model's own folder:
+// '\\' is read as '/', "." parts are dropped, ".." parts may climb inside the
+// folder but never above it (refused), and an absolute name (or one found
+// nowhere else) is looked for by its base name in the folder.  Components
+// are matched case-insensitively when opened (fileOpen).  With imagesOnly the
+// name must end in an image extension (.bmp .gif .jpg .jpeg .pcx .tga, any
+// case).  1 with *out set to a path that opens as a regular file; 0 when
+// there is none.
+int xchResolveModelFile(const char *modelPath, const char *name, int imagesOnly, std::string *out);
+// The folder part of a path, with its separator ("" when none).
+std::string xchFolderOf(const char *path);
+// The base name of a path ('/' or '\\').
+std::string xchBaseName(const char *path);
+// 1 when the name ends in one of the image extensions above.
+int xchIsImageName(const char *name);
+
+// Names written into files.  Each returns a new string:
+//   xchNameUnderscores  blanks, control characters and bytes above 126 become
+//                       '_' (group, layer and file-name parts); empty or NULL
+//                       gives fallback.
+//   xchNameVrml         a VRML 2.0 identifier: characters VRML reserves
+//                       (blanks, controls, " # ' , . [ \ ] { } and bytes above
+//                       126) become '_', a leading digit, '+' or '-' gets a
+//                       '_' in front; empty or NULL gives fallback.
+//   xchNameLine         one line of text for a name field (MTL material names):
+//                       blanks are kept, controls (tabs too) and '#' become '_'; empty or
+//                       NULL gives fallback.
+std::string xchNameUnderscores(const char *name, const char *fallback);
+std::string xchNameVrml(const char *name, const char *fallback);
+std::string xchNameLine(const char *name, const char *fallback);
+
+struct listDef;
+struct obj3dDef;
+// Frees every distinct material the faces of the meshes (a list of obj3dDef)
+// point to, the two built-in ones excepted, and points those faces at
+// defaultMat: for imported meshes whose materials no scene took over.
+void xchFreeFaceMaterials(listDef *meshes);
+// The same for one mesh.
+void xchFreeMeshMaterials(obj3dDef *mesh);

@@ -1,0 +1,308 @@
+// Wavefront OBJ and MTL: the reader's corner rules, material files and maps
+// found beside the model, the samples, and the writer's groups, names and
+// side files checked by our reader and by assimp.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "filekit.h"
+#include "imgfile.h"
+#include "meshchunk.h"
+#include "meshkit.h"
+#include "midmap.h"
+#include "objfile.h"
+#include "paths.h"
+#include "raster.h"
+#include "testkit.h"
+#include "xchange.h"
+#include "zvmem.h"
+
+namespace {
+
+std::vector<std::string> warnings;
+int chooserCalls;
+
+class ObjTest : public MeshTest {
+ protected:
+  void SetUp() override
+  {
+    MeshTest::SetUp();
+    warnings.clear();
+    chooserCalls = 0;
+    objUiDef ui = {[](const char *text) { warnings.push_back(text); },
+                   [](const char *) -> char * {
+                     chooserCalls++;
+                     return NULL;
+                   }};
+    objSetUi(&ui);
+  }
+  void TearDown() override { objResetUi(); }
+};
+
+void freeRead(obj3dDef *m)
+{
+  if (!m)
+    return;
+  meshFreePyramids(m);
+  xchFreeMeshMaterials(m);
+  obj3dFree(m);
+}
+
+obj3dDef *readText(const std::string &text)
+{
+  FILE *f = testFileOf(text);
+  obj3dDef *m = importObjStream(f, NULL);
+  fclose(f);
+  return m;
+}
+
+std::vector<int> corners(const obj3dDef *m, int face)
+{
+  return std::vector<int>(m->faces[face].vertexIndexes, m->faces[face].vertexIndexes + m->faces[face].nbPoints);
+}
+
+const char *kTri = "v 0 0 0\nv 1 0 0\nv 0 1 -3\n";
+
+TEST_F(ObjTest, CornersAreBoundedAndTheLastUnendedLineIsNotRead)
+{
+  obj3dDef *m = readText(std::string(kTri) + "f 1 2 3\nf 0 -4 9\nf 1 2\nf\nf 3  2   1 \n");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->nbVertices, 3);
+  EXPECT_EQ(m->vertices[2].z, 3.0f);  // z is negated
+  ASSERT_EQ(m->nbFaces, 3);           // faces of fewer than three corners are dropped
+  EXPECT_EQ(corners(m, 0), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(m->faces[0].drawFunc, draw3dFaceFlat);
+  EXPECT_EQ(m->faces[0].ambient, 70);
+  EXPECT_EQ(m->faces[0].material, &defaultMat);
+  EXPECT_EQ(corners(m, 1), (std::vector<int>{0, 0, 2}));
+  EXPECT_EQ(corners(m, 2), (std::vector<int>{2, 1, 0}));
+  EXPECT_TRUE(meshkitValidate(m));
+  freeRead(m);
+
+  // CR LF the same; a last line without line end is not used.
+  m = readText("v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\nf 3 2 1");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->nbVertices, 3);
+  EXPECT_EQ(m->nbFaces, 1);
+  freeRead(m);
+  // Faces with no vertices at all, normals named without any: safe values.
+  m = readText("f 1 2 3\nv 0 0 0\nf 1/1/1 1/1/1 1/1/1\n");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->nbFaces, 1);
+  EXPECT_EQ(m->faces[0].normalIndexes, nullptr);
+  freeRead(m);
+}
+
+// A folder holding an OBJ, its MTL and a 64 x 32 map, named as Windows
+// exporters write them.
+struct modelDirDef {
+  filekitTempDir dir;
+  modelDirDef(const char *mtl, const char *obj) : dir("objmodel")
+  {
+    mkdir(dir.file("maps").c_str(), 0755);
+    rasterDef *r = testMarkedRaster(64, 32);
+    rasterSave(r, dir.file("maps/Wood.BMP").c_str());
+    rasterFree(r);
+    testWriteFile(dir.file("m.mtl"), mtl);
+    testWriteFile(dir.file("m.obj"), obj);
+  }
+};
+
+TEST_F(ObjTest, MaterialsAndMapsAreFoundBesideTheModel)
+{
+  modelDirDef model("# materials\nKd 1 1 1\nnewmtl wood\nKa 0.2 0.2 0.2\nKd 1 0.5 0.25\nNs 12.7\n"
+                    "map_Kd .\\maps\\wood.bmp\nmap_Bump\nmap_d\nmap_Kd\nmap_\n"
+                    "newmtl plain\nKd 0 0 1\nmap_Kd ../../etc/x.bmp\nmap_Bump missing.jpg\n",
+                    "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvt 0.5 0.5\nvn 0 0 1\n"
+                    "usemtl wood\nf 1/1 2/2 3/3\nf 1/1/1 2/2/1 3/3/1\nf 1// 2// 3//\n"
+                    "usemtl plain\nf 1/1 2/2 3/3\nusemtl nosuch\nf 3 2 1\n");
+  // The current folder is elsewhere: names resolve against the model's folder.
+  obj3dDef *m = importObjFile(model.dir.file("m.obj").c_str(), NULL);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->nbFaces, 5);
+  ASSERT_EQ(m->nbTextures, 1);
+  ASSERT_NE(m->textures[0], nullptr);
+  EXPECT_EQ(m->textures[0]->width, 64);
+  const face3dDef *f0 = &m->faces[0];
+  EXPECT_EQ(f0->textureIndex, 0);
+  EXPECT_EQ(f0->drawFunc, draw3dFaceTextureFlat);
+  EXPECT_EQ(f0->texturePos[0][0], 0);
+  EXPECT_EQ(f0->texturePos[0][1], 32);  // v = 0 is the map's height
+  EXPECT_EQ(f0->texturePos[1][0], 64);
+  EXPECT_EQ(f0->texturePos[2][1], 16);
+  EXPECT_STREQ(f0->material->name, "wood");
+  EXPECT_EQ(f0->material->diffuse[1], 127);
+  EXPECT_EQ(f0->material->shininess, 12);
+  EXPECT_EQ(f0->green, 127);
+  EXPECT_EQ(m->faces[1].drawFunc, draw3dFaceTexturePhong);
+  ASSERT_NE(m->faces[1].normalIndexes, nullptr);
+  EXPECT_EQ(m->faces[2].textureIndex, -1);  // empty texture part: flat
+  EXPECT_EQ(m->faces[3].textureIndex, -1);  // a material without a map
+  EXPECT_STREQ(m->faces[3].material->name, "plain");
+  EXPECT_EQ(m->faces[4].material, &defaultMat);
+  // A map above the model's folder is refused and asked for; so is one missing.
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Texture Map ../../etc/x.bmp not found.",
+                                                "Bump Map missing.jpg not found."}));
+  EXPECT_EQ(chooserCalls, 2);
+  EXPECT_TRUE(meshkitValidate(m));
+  freeRead(m);
+
+  // A missing material file is reported; faces keep the default material.
+  testWriteFile(model.dir.file("n.obj"), "mtllib none.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  warnings.clear();
+  m = importObjFile(model.dir.file("n.obj").c_str(), NULL);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("Material file '"), std::string::npos);
+  EXPECT_NE(warnings[0].find("none.mtl' not found."), std::string::npos);
+  freeRead(m);
+  EXPECT_EQ(importObjFile(model.dir.file("missing.obj").c_str(), NULL), nullptr);
+}
+
+TEST_F(ObjTest, Samples)
+{
+  std::string spider = filekitSample("OBJ/spider.obj");
+  if (spider.empty())
+    GTEST_SKIP() << filekitMissing("OBJ/spider.obj");
+  obj3dDef *m = importObjFile(spider.c_str(), NULL);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->nbFaces, 1368);
+  // spider.mtl's last line (the fifth map) has no line end and is not read.
+  EXPECT_EQ(m->nbTextures, 4);
+  for (int i = 0; i < m->nbTextures; i++)
+    EXPECT_NE(m->textures[i], nullptr) << i;
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(meshkitValidate(m));
+  freeRead(m);
+  // The CR LF sample names a material file that is not there (".mat");
+  // its CR LF ".mtl" read on its own.
+  std::string crlf = filekitSample("OBJ/cube_mtllib_after_g.obj");
+  if (!crlf.empty()) {
+    m = importObjFile(crlf.c_str(), NULL);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->nbFaces, 12);
+    EXPECT_EQ(m->nbNormals, 6);
+    EXPECT_EQ(m->faces[1].drawFunc, draw3dFacePhong);
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(meshkitValidate(m));
+    freeRead(m);
+    listDef *mats = NULL;
+    int next = 0;
+    ASSERT_TRUE(importMtlFile(filekitSample("OBJ/cube_mtllib_after_g.mtl").c_str(), &mats, &next));
+    ASSERT_EQ(listCount(mats), 1);
+    objMaterialDef *rec = (objMaterialDef *)mats->item;
+    EXPECT_STREQ(rec->material->name, "MyMaterial");
+    EXPECT_EQ(rec->material->shininess, 200);
+    EXPECT_EQ(rec->material->specular[0], 12);
+    rawMaterialFree(rec->material);
+    objMaterialFree(rec);
+    listFree(&mats);
+  }
+}
+
+// Two objects: the tagged cube with a 4 x 2 texture and a material named
+// "red paint" on two faces, and a tetrahedron named "My Box".
+struct sceneDef {
+  obj3dDef *cube, *tetra;
+  rawMaterialDef *red;
+  listDef *meshes = NULL, *names = NULL;
+  sceneDef()
+  {
+    cube = meshkitTagged();
+    rasterDef *r = testMarkedRaster(4, 2);
+    cube->textures[0] = midmapNew(r, MIDMAP_RASTER);
+    rasterFree(r);
+    rawMaterialDef m;
+    memset(&m, 0, sizeof m);
+    m.id = 9;
+    m.name = (char *)"red paint";
+    m.diffuse[0] = 255;
+    red = rawMaterialCopy(&m);
+    cube->faces[2].material = red;
+    cube->faces[2].textureIndex = -1;
+    memFree(cube->faces[2].texturePos);
+    cube->faces[2].texturePos = NULL;
+    cube->faces[3].material = red;
+    cube->vertices[6].x = 1;
+    cube->vertices[6].y = 2;
+    cube->vertices[6].z = 3;
+    tetra = meshkitTetra();
+    listAdd(&meshes, tetra);
+    listAdd(&meshes, cube);
+    listAdd(&names, (void *)"My Box");
+    listAdd(&names, (void *)"");
+  }
+  ~sceneDef()
+  {
+    listFree(&meshes);
+    listFree(&names);
+    meshFreePyramids(cube);
+    obj3dFree(cube);
+    obj3dFree(tetra);
+    rawMaterialFree(red);
+  }
+};
+
+TEST_F(ObjTest, WriterGroupsNamesAndSideFiles)
+{
+  filekitTempDir dir("objout");
+  sceneDef s;
+  std::string path = dir.file("scene.obj");
+  ASSERT_TRUE(exportObjFile(path.c_str(), s.meshes, s.names));
+  std::string obj = testReadFile(path), mtl = testReadFile(dir.file("scene.mtl"));
+  EXPECT_EQ(obj.find("# generated by Zevora\n# \nmtllib scene.mtl\n"), 0u);
+  // Entries in face order: 0 default textured, 1 red paint plain, 2 red paint
+  // textured, 3 default plain (the tetrahedron); written newest first.
+  EXPECT_NE(mtl.find("newmtl default.flat03\n"), std::string::npos);
+  EXPECT_NE(mtl.find("newmtl red paint01\nKa 0.000000 0.000000 0.000000\nKd 1.000000 0.000000 0.000000\n"),
+            std::string::npos);
+  EXPECT_NE(mtl.find("map_Kd tex00.tga\n"), std::string::npos);
+  EXPECT_NE(mtl.find("newmtl red paint02\n"), std::string::npos);
+  EXPECT_NE(mtl.find("map_Kd tex02.tga\n"), std::string::npos);
+  EXPECT_LT(mtl.find("newmtl default.flat03"), mtl.find("newmtl default.flat00"));
+  EXPECT_NE(obj.find("g obj0_1\nusemtl red paint01\nf "), std::string::npos);
+  EXPECT_NE(obj.find("g My_Box_3\nusemtl default.flat03\nf "), std::string::npos);
+  EXPECT_NE(obj.find("g My_Box_1\nusemtl red paint01\ng obj0_0"), std::string::npos);  // no faces of entry 1
+  rasterDef *tex = rasterLoad(dir.file("tex00.tga").c_str());
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(tex->width, 4);
+  rasterFree(tex);
+
+  // Read back: positions, the textured faces and their materials.
+  obj3dDef *m = importObjFile(path.c_str(), NULL);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->nbVertices, 8 + 4);
+  EXPECT_EQ(m->nbFaces, 6 + 4);
+  int found = 0;
+  for (int i = 0; i < m->nbVertices; i++)
+    found |= m->vertices[i].x == 1 && m->vertices[i].y == 2 && m->vertices[i].z == 3;
+  EXPECT_TRUE(found);
+  int textured = 0;
+  for (int i = 0; i < m->nbFaces; i++)
+    textured += m->faces[i].textureIndex >= 0;
+  EXPECT_EQ(textured, 5);
+  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(meshkitValidate(m));
+  freeRead(m);
+  EXPECT_FALSE(exportObjFile(dir.file("none/x.obj").c_str(), s.meshes, s.names));
+}
+
+TEST_F(ObjTest, AssimpReadsOurFiles)
+{
+  if (testFindTool("assimp").empty())
+    GTEST_SKIP() << filekitMissing("assimp");
+  filekitTempDir dir("objcheck");
+  sceneDef s;
+  std::string path = dir.file("scene.obj");
+  ASSERT_TRUE(exportObjFile(path.c_str(), s.meshes, s.names));
+  filekitAssimpDef info;
+  std::string err;
+  ASSERT_TRUE(filekitAssimpInfo(path, &info, &err)) << err;
+  EXPECT_EQ(info.faces, 6 + 4);
+  EXPECT_EQ(info.materials, 4 + 1);  // ours and assimp's default
+}
+
+}  // namespace
