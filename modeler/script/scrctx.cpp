@@ -43,10 +43,6 @@ const char *typeName(const scriptTypeDef *t) { return t ? *(char *const *)t : NU
 
 void freeMessage(void *text) { memFree(text); }
 
-// The file streams a script left open are closed with its context; the
-// file builtins register them here.
-void closeFile(void *f) { fclose((FILE *)f); }
-
 }  // namespace
 
 scriptContextDef *scriptContextNew(int debugInfo)
@@ -89,7 +85,6 @@ int scriptContextFree(scriptContextDef *ctx)
     memFree(ctx->lines);
   if (ctx->lineBreaks)
     memFree(ctx->lineBreaks);
-  listFreeWith(&ctx->files, closeFile);
   vmFree(&ctx->vm);
   if (ctx->doc)
     memFree(ctx->doc);

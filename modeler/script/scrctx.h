@@ -66,7 +66,6 @@ struct scriptContextDef {
   listDef *messages;              // owned texts of the last compile, oldest first
   char *doc;                      // owned HTML; "" when nothing collected, NULL after scriptDocFree
   int callDepth;                  // host calls of this context running now (nested > 1)
-  listDef *files;                 // file streams the script opened and has not closed
 };
 
 // Sizes of a new context's areas.
@@ -76,8 +75,8 @@ enum { SCRIPT_CODE_BYTES = 8192, SCRIPT_DATA_BYTES = 8192 };
 // Free with scriptContextFree.
 scriptContextDef *scriptContextNew(int debugInfo);
 
-// Frees the context with its types, tables, breakpoints, machine, heap, doc,
-// messages, and closes (flushing) every file the script left open.  0 for NULL.
+// Frees the context with its types, tables, breakpoints, machine, heap (whose
+// finalizers close the files a script left open), doc and messages.  0 for NULL.
 int scriptContextFree(scriptContextDef *ctx);
 
 // Globals, i counted from 0 in globals order.

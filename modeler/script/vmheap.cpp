@@ -223,7 +223,7 @@ void *vmHeapAlloc(vmStateDef *vm, int size)
     return NULL;
   vmHeapDef *heap = heapOf(vm);
   vmHeapBlockDef *rec = (vmHeapBlockDef *)memAlloc(sizeof(vmHeapBlockDef));
-  uint32_t *block = (uint32_t *)memAlloc((int64_t)rounded + 8);
+  uint32_t *block = (uint32_t *)memAlloc((int64_t)rounded + 12);
   if (!heap || !rec || !block) {
     if (rec)
       memFree(rec);
@@ -233,15 +233,17 @@ void *vmHeapAlloc(vmStateDef *vm, int size)
   }
   rec->size = rounded;
   rec->block = block;
-  block[0] = VM_HEAP_GUARD;
-  block[1 + rounded / 4] = VM_HEAP_GUARD;
-  if (!mapInsert(&heap->blocks, (uintptr_t)(block + 1), (uintptr_t)rec)) {
+  rec->finalize = NULL;
+  block[0] = 0;
+  block[1] = VM_HEAP_GUARD;
+  block[2 + rounded / 4] = VM_HEAP_GUARD;
+  if (!mapInsert(&heap->blocks, (uintptr_t)(block + 2), (uintptr_t)rec)) {
     memFree(block);
     memFree(rec);
     return NULL;
   }
   vm->heapBytes += rounded;
-  return block + 1;
+  return block + 2;
 }
 
 void vmHeapFree(vmStateDef *vm, void *p)
@@ -254,15 +256,34 @@ void vmHeapFree(vmStateDef *vm, void *p)
     return;
   }
   vmHeapBlockDef *rec = (vmHeapBlockDef *)heap->blocks.vals[at];
-  if (rec->block[0] != VM_HEAP_GUARD)
+  if (vmHeapFinalizer fn = rec->finalize) {
+    // The finalizer may free other blocks: the map is looked up again after.
+    rec->finalize = NULL;
+    fn(vm, p);
+    cursor = -1;
+    at = mapNext(&heap->blocks, (uintptr_t)p, &cursor);
+    if (at < 0)
+      return;  // the finalizer freed the block itself
+  }
+  if (rec->block[1] != VM_HEAP_GUARD)
     vmError(vm, "Block overwrited at the beginning");
-  if (rec->block[1 + rec->size / 4] != VM_HEAP_GUARD)
+  if (rec->block[2 + rec->size / 4] != VM_HEAP_GUARD)
     vmError(vm, "Block overwrited at the end");
   mapRemoveAt(&heap->blocks, at);
   vm->heapBytes -= rec->size;
   vmHandleRevoke(vm, p);
   memFree(rec->block);
   memFree(rec);
+}
+
+int vmHeapSetFinalizer(vmStateDef *vm, void *p, vmHeapFinalizer fn)
+{
+  int cursor = -1;
+  int at = vm->heapBlocks && p ? mapNext(&vm->heapBlocks->blocks, (uintptr_t)p, &cursor) : -1;
+  if (at < 0)
+    return 0;
+  ((vmHeapBlockDef *)vm->heapBlocks->blocks.vals[at])->finalize = fn;
+  return 1;
 }
 
 int vmHeapIsBlock(vmStateDef *vm, const void *p) { return vmHeapBlockSize(vm, p) >= 0; }
@@ -350,6 +371,25 @@ int vmHandleCount(vmStateDef *vm) { return vm->handles ? vm->handles->live : 0; 
 void vmHeapRelease(vmStateDef *vm)
 {
   if (vmHeapDef *heap = vm->heapBlocks) {
+    // Finalizers first, while every block is still there.  They may free or
+    // make blocks, so they run from a list of addresses taken beforehand.
+    int pending = 0;
+    uintptr_t *addrs = heap->blocks.count ? (uintptr_t *)memAlloc((int64_t)heap->blocks.count * sizeof(uintptr_t)) : NULL;
+    for (int i = 0; addrs && i < heap->blocks.capacity; i++)
+      if (heap->blocks.keys[i] > MAP_DELETED && ((vmHeapBlockDef *)heap->blocks.vals[i])->finalize)
+        addrs[pending++] = heap->blocks.keys[i];
+    for (int k = 0; k < pending; k++) {
+      int cursor = -1;
+      int at = mapNext(&heap->blocks, addrs[k], &cursor);
+      vmHeapBlockDef *rec = at < 0 ? NULL : (vmHeapBlockDef *)heap->blocks.vals[at];
+      if (rec && rec->finalize) {
+        vmHeapFinalizer fn = rec->finalize;
+        rec->finalize = NULL;
+        fn(vm, (void *)addrs[k]);
+      }
+    }
+    if (addrs)
+      memFree(addrs);
     for (int i = 0; i < heap->blocks.capacity; i++) {
       if (heap->blocks.keys[i] <= MAP_DELETED)
         continue;

@@ -2,7 +2,9 @@
 //
 // Heap: each block is the guard word 0x12345678, the usable bytes (size
 // rounded up to 4, not cleared), the guard again; the address handed to the
-// host is that of the first usable byte.  Live blocks are kept in a table
+// host is that of the first usable byte, 8-byte aligned (one spare word
+// stands before the leading guard) so that host records holding pointers
+// live there.  Live blocks are kept in a table
 // keyed by that address, so freeing and membership are constant time.
 //
 // Handles: a script word never holds a host address.  Every host value a
@@ -39,9 +41,16 @@ enum {
   VM_KIND_HOST = 32,
 };
 
+// Called once when a block is freed, by any path (a builtin, the FREE
+// instruction, the machine's release), before its memory goes: releases what
+// the block's record owns outside the heap (list nodes, a stream).  It may
+// free other heap blocks.
+typedef void (*vmHeapFinalizer)(vmStateDef *vm, void *p);
+
 struct vmHeapBlockDef {
-  int size;          // usable bytes, a multiple of 4
-  uint32_t *block;   // raw block: guard, size bytes, guard
+  int size;                  // usable bytes, a multiple of 4
+  uint32_t *block;           // raw block: spare word, guard, size bytes, guard
+  vmHeapFinalizer finalize;  // NULL: nothing to release
 };
 
 // A guarded block of size bytes rounded up to 4, not cleared, recorded in
@@ -54,6 +63,9 @@ void *vmHeapAlloc(vmStateDef *vm, int size);
 // damaged guards report "Block overwrited at the beginning" / "... at the
 // end" and the block is freed all the same.
 void vmHeapFree(vmStateDef *vm, void *p);
+
+// Gives the live block p its finalizer (NULL removes it); 0 when p is no block.
+int vmHeapSetFinalizer(vmStateDef *vm, void *p, vmHeapFinalizer fn);
 
 // 1 when p is the address of a live block of this machine.
 int vmHeapIsBlock(vmStateDef *vm, const void *p);
@@ -88,5 +100,6 @@ int vmHandleRevoke(vmStateDef *vm, const void *ptr);
 // Number of live handles.
 int vmHandleCount(vmStateDef *vm);
 
-// Used by vmFree: releases the table and every block.
+// Used by vmFree: runs the finalizers of the live blocks, then releases the
+// table and every block.
 void vmHeapRelease(vmStateDef *vm);

@@ -296,36 +296,43 @@ TEST(ScriptContext, MessagesOldestFirst)
   EXPECT_EQ(scriptNextMessage(c.ctx), nullptr);
 }
 
-int freedTypes;
+int freedTypes, finalized;
+void releaseOwned(vmStateDef *, void *p)
+{
+  finalized++;
+  memFree(*(void **)p);
+}
+void countFinalized(vmStateDef *, void *) { finalized++; }
+void freeChained(vmStateDef *vm, void *p)
+{
+  finalized++;
+  vmHeapFree(vm, *(void **)p);
+}
 void countTypeFree(scriptTypeDef *t)
 {
   freedTypes++;
   memFree(t);
 }
 
-TEST(ScriptContext, FreeReleasesTypesAndClosesFiles)
+TEST(ScriptContext, FreeReleasesTypesAndRunsFinalizers)
 {
   scriptContextDef *ctx = scriptContextNew(0);
   listAdd(&ctx->types, memAlloc(16));
   listAdd(&ctx->types, memAlloc(16));
   ctx->typeFree = countTypeFree;
-  char path[] = "/tmp/zvctxXXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  FILE *f = fopen(path, "w");
-  fputs("unflushed", f);
-  listAdd(&ctx->files, f);
-  freedTypes = 0;
+  // A block that owns memory outside the heap, and one whose finalizer frees
+  // another block: each finalizer runs once, whatever the order.
+  void **owner = (void **)scriptHeapAlloc(ctx, sizeof(void *));
+  *owner = memAlloc(10);
+  vmHeapSetFinalizer(&ctx->vm, owner, releaseOwned);
+  void **chain = (void **)scriptHeapAlloc(ctx, sizeof(void *));
+  *chain = scriptHeapAlloc(ctx, 4);
+  vmHeapSetFinalizer(&ctx->vm, chain, freeChained);
+  vmHeapSetFinalizer(&ctx->vm, *chain, countFinalized);
+  freedTypes = finalized = 0;
   scriptContextFree(ctx);
   EXPECT_EQ(freedTypes, 2);
-  char buf[32] = {0};
-  FILE *in = fopen(path, "r");
-  ASSERT_TRUE(in);
-  EXPECT_TRUE(fgets(buf, sizeof buf, in));
-  fclose(in);
-  unlink(path);
-  EXPECT_STREQ(buf, "unflushed");
+  EXPECT_EQ(finalized, 3);
 }
 
 // --- host values as handles ---

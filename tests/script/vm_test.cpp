@@ -391,6 +391,7 @@ TEST(Vm, HeapGuards)
   char *a = (char *)vmHeapAlloc(&m.vm, 5);
   ASSERT_TRUE(a);
   EXPECT_EQ(vmHeapBlockSize(&m.vm, a), 8);
+  EXPECT_EQ((uintptr_t)a % 8, 0u);  // host records with pointers live in blocks
   EXPECT_EQ(((uint32_t *)a)[-1], VM_HEAP_GUARD);
   EXPECT_EQ(((uint32_t *)a)[2], VM_HEAP_GUARD);
   EXPECT_TRUE(vmHeapIsBlock(&m.vm, a));
