@@ -7,6 +7,7 @@
 
 #include "list.h"
 #include "zvmem.h"
+#include "zvssym.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ const scriptVarEntryDef *globalAt(scriptContextDef *ctx, int i)
   return ctx && i >= 0 && i < ctx->globalCount ? &ctx->globals[i] : NULL;
 }
 
-// The type name through the record's first field; the type module owns the
-// record, and its first field is the name.
-const char *typeName(const scriptTypeDef *t) { return t ? *(char *const *)t : NULL; }
+const char *typeName(const scriptTypeDef *t) { return t ? t->name : NULL; }
+
+void freeType(void *t) { scriptTypeFree((scriptTypeDef *)t); }
 
 void freeMessage(void *text) { memFree(text); }
 
@@ -64,10 +65,7 @@ int scriptContextFree(scriptContextDef *ctx)
 {
   if (!ctx)
     return 0;
-  if (ctx->typeFree)
-    listFreeWith(&ctx->types, (void (*)(void *))ctx->typeFree);
-  else
-    listFree(&ctx->types);
+  listFreeWith(&ctx->types, freeType);
   for (int i = 0; i < ctx->globalCount; i++)
     if (ctx->globals[i].name)
       memFree(ctx->globals[i].name);
@@ -118,15 +116,7 @@ int32_t *scriptGlobalAddr(scriptContextDef *ctx, int i)
 int scriptGlobalWords(scriptContextDef *ctx, int i)
 {
   const scriptVarEntryDef *g = globalAt(ctx, i);
-  if (!g || !g->type)
-    return 0;
-  // The type record's size follows its name and kind (see the type module).
-  struct typeHeadDef {
-    char *name;
-    int kind;
-    int size;
-  };
-  return ((const typeHeadDef *)g->type)->size / 4;
+  return g && g->type ? g->type->size / 4 : 0;
 }
 
 int32_t *scriptDataMemory(scriptContextDef *ctx) { return ctx ? ctx->vm.data : NULL; }

@@ -61,7 +61,6 @@ struct scriptContextDef {
   int lineBreakCount;
   scriptLineBreakDef *lineBreaks; // owned
   listDef *types;                 // owned scriptTypeDef records of the compile
-  void (*typeFree)(scriptTypeDef *t); // frees one record of types; set with them
   int messageCursor;              // next message scriptNextMessage hands out
   listDef *messages;              // owned texts of the last compile, oldest first
   char *doc;                      // owned HTML; "" when nothing collected, NULL after scriptDocFree

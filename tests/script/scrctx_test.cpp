@@ -12,21 +12,23 @@
 #include "scrctx.h"
 #include "vmheap.h"
 #include "zvmem.h"
+#include "zvssym.h"
 
 namespace {
 
 std::vector<std::string> errors;
 void collectError(const char *text) { errors.push_back(text); }
 
-// The head every type record starts with: name, kind, size in bytes.
-struct fakeTypeDef {
-  char *name;
-  int kind;
-  int size;
+// Type records as the compiler leaves them in a context.
+struct types {
+  scriptTypeDef *intType = scriptTypeNew("int", TYPE_INT, 4);
+  scriptTypeDef *vecType = scriptTypeNew("vector", TYPE_EXTERN, 12);
+  ~types()
+  {
+    scriptTypeFree(intType);
+    scriptTypeFree(vecType);
+  }
 };
-fakeTypeDef intType = {(char *)"int", 3, 4};
-fakeTypeDef vecType = {(char *)"vector", 6, 12};
-scriptTypeDef *T(fakeTypeDef &t) { return (scriptTypeDef *)&t; }
 
 struct context {
   scriptContextDef *ctx;
@@ -46,7 +48,7 @@ struct context {
     for (size_t i = 0; i < words.size(); i++)
       ctx->vm.code[at + i] = words[i];
   }
-  void addFunc(const char *name, int entry, std::vector<fakeTypeDef *> params, fakeTypeDef *ret)
+  void addFunc(const char *name, int entry, std::vector<scriptTypeDef *> params, scriptTypeDef *ret)
   {
     scriptFuncEntryDef *funcs = (scriptFuncEntryDef *)memCalloc(ctx->funcCount + 1, sizeof *funcs);
     if (ctx->funcCount)
@@ -63,9 +65,9 @@ struct context {
       f->params[i].name = memStrdup("p");
       f->params[i].offset = 3 + (int)i;
       f->params[i].reg = -1;
-      f->params[i].type = T(*params[i]);
+      f->params[i].type = params[i];
     }
-    f->returnType = ret ? T(*ret) : NULL;
+    f->returnType = ret;
   }
 };
 
@@ -252,11 +254,12 @@ TEST(ScriptContext, BreakpointsStopOnlyDebuggedCalls)
 
 TEST(ScriptContext, GlobalsAndFunctions)
 {
+  types t;
   context c;
   c.ctx->globalCount = 2;
   c.ctx->globals = (scriptVarEntryDef *)memCalloc(2, sizeof(scriptVarEntryDef));
-  c.ctx->globals[0] = {memStrdup("count"), 0, -1, 0, T(intType)};
-  c.ctx->globals[1] = {memStrdup("pos"), 1, -1, 0, T(vecType)};
+  c.ctx->globals[0] = {memStrdup("count"), 0, -1, 0, t.intType};
+  c.ctx->globals[1] = {memStrdup("pos"), 1, -1, 0, t.vecType};
   EXPECT_EQ(scriptGlobalCount(c.ctx), 2);
   EXPECT_STREQ(scriptGlobalName(c.ctx, 1), "pos");
   EXPECT_EQ(scriptGlobalName(c.ctx, 2), nullptr);
@@ -271,7 +274,7 @@ TEST(ScriptContext, GlobalsAndFunctions)
   EXPECT_EQ(scriptDataRef(c.ctx, 2048), nullptr);
   EXPECT_EQ(errors, std::vector<std::string>{"Illegal Memory Read"});
 
-  c.addFunc("zvmMain", 1, {&intType, &vecType}, &intType);
+  c.addFunc("zvmMain", 1, {t.intType, t.vecType}, t.intType);
   c.addFunc("zvmClose", 14, {}, NULL);
   EXPECT_EQ(scriptFunctionEntry(c.ctx, "zvmClose"), 14);
   EXPECT_EQ(scriptFunctionEntry(c.ctx, "none"), 0);
@@ -296,7 +299,7 @@ TEST(ScriptContext, MessagesOldestFirst)
   EXPECT_EQ(scriptNextMessage(c.ctx), nullptr);
 }
 
-int freedTypes, finalized;
+int finalized;
 void releaseOwned(vmStateDef *, void *p)
 {
   finalized++;
@@ -308,18 +311,12 @@ void freeChained(vmStateDef *vm, void *p)
   finalized++;
   vmHeapFree(vm, *(void **)p);
 }
-void countTypeFree(scriptTypeDef *t)
-{
-  freedTypes++;
-  memFree(t);
-}
 
 TEST(ScriptContext, FreeReleasesTypesAndRunsFinalizers)
 {
   scriptContextDef *ctx = scriptContextNew(0);
-  listAdd(&ctx->types, memAlloc(16));
-  listAdd(&ctx->types, memAlloc(16));
-  ctx->typeFree = countTypeFree;
+  listAdd(&ctx->types, scriptTypeNew("a", TYPE_STRUCT, 8));
+  listAdd(&ctx->types, scriptTypeNew("b", TYPE_EXTERN, 4));
   // A block that owns memory outside the heap, and one whose finalizer frees
   // another block: each finalizer runs once, whatever the order.
   void **owner = (void **)scriptHeapAlloc(ctx, sizeof(void *));
@@ -329,9 +326,8 @@ TEST(ScriptContext, FreeReleasesTypesAndRunsFinalizers)
   *chain = scriptHeapAlloc(ctx, 4);
   vmHeapSetFinalizer(&ctx->vm, chain, freeChained);
   vmHeapSetFinalizer(&ctx->vm, *chain, countFinalized);
-  freedTypes = finalized = 0;
+  finalized = 0;
   scriptContextFree(ctx);
-  EXPECT_EQ(freedTypes, 2);
   EXPECT_EQ(finalized, 3);
 }
 
