@@ -10,14 +10,15 @@
 
 #include "list.h"
 #include "scrctx.h"
+#include "scriptkit.h"
 #include "vmheap.h"
 #include "zvmem.h"
 #include "zvssym.h"
 
 namespace {
 
-std::vector<std::string> errors;
-void collectError(const char *text) { errors.push_back(text); }
+std::vector<std::string> &errors = scriptErrors();
+const vmErrorCallback collectError = scriptCollectError;
 
 // Type records as the compiler leaves them in a context.
 struct types {

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "scrctx.h"
+#include "scriptkit.h"
 #include "vm.h"
 #include "vmheap.h"
 
 namespace {
 
-std::vector<std::string> errors;
-void collectError(const char *text) { errors.push_back(text); }
+std::vector<std::string> &errors = scriptErrors();
+const vmErrorCallback collectError = scriptCollectError;
 
 // A machine of 64 code words and 64 data words with the error collector.
 struct machine {

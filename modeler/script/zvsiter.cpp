@@ -1,0 +1,525 @@
+// Typed iterators, dynamic arrays and lists: records, host constructors and
+// the builtins behind every element type's family.
+#include "zvsiter.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "list.h"
+#include "scrctx.h"
+
+namespace {
+
+vmStateDef *vmOf(scriptContextDef *ctx) { return &ctx->vm; }
+
+// ---- iterators ----
+
+void releaseIterator(vmStateDef *, void *p)
+{
+  iteratorDef *it = (iteratorDef *)p;
+  if (it->kind == ITER_OWNED_LIST)
+    listFree(&it->head);
+}
+
+iteratorDef *iteratorMake(scriptContextDef *ctx, int kind, int *countPtr, int count, int stride, void *base)
+{
+  iteratorDef *it = (iteratorDef *)scriptHeapAlloc(ctx, sizeof(iteratorDef));
+  if (!it)
+    return NULL;
+  memset(it, 0, sizeof *it);
+  it->kind = kind;
+  it->countPtr = countPtr;
+  it->count = count;
+  it->stride = stride;
+  it->base = base;
+  it->heapBacked = base && vmHeapIsBlock(vmOf(ctx), base);
+  vmHeapSetFinalizer(vmOf(ctx), it, releaseIterator);
+  return it;
+}
+
+int isListKind(const iteratorDef *it) { return it->kind == ITER_LIST || it->kind == ITER_OWNED_LIST; }
+
+int iterCount(scriptContextDef *ctx, const iteratorDef *it)
+{
+  if (isListKind(it))
+    return listCount(it->head);
+  if (it->owner && !vmHeapIsBlock(vmOf(ctx), it->owner))
+    return 0;
+  int n = it->countPtr ? *it->countPtr : it->count;
+  return n > 0 ? n : 0;
+}
+
+int32_t itemWord(scriptContextDef *ctx, void *item, int elemKind)
+{
+  if (elemKind > 0)
+    return vmHandleFor(vmOf(ctx), item, elemKind);
+  return (int32_t)(intptr_t)item;
+}
+
+// Element i of an array kind as a script word; 0 outside the array.
+int32_t iterArrayElem(scriptContextDef *ctx, const iteratorDef *it, int i)
+{
+  if (i < 0 || i >= iterCount(ctx, it))
+    return 0;
+  void *base = it->baseRef ? *it->baseRef : it->kind == ITER_POINTERS ? (void *)it->ptrArray : it->base;
+  if (!base)
+    return 0;
+  int64_t stride = it->kind == ITER_POINTERS ? (int64_t)sizeof(void *) : it->stride;
+  int64_t size = it->kind == ITER_RECORDS ? 1 : stride;
+  if (it->heapBacked) {
+    // The array is a heap block: a freed or shrunk one is never read.
+    int have = vmHeapBlockSize(vmOf(ctx), base);
+    if (have < 0 || (int64_t)i * stride + size > have) {
+      vmError(vmOf(ctx), "Iterator over a released array");
+      return 0;
+    }
+  }
+  char *at = (char *)base + (int64_t)i * stride;
+  switch (it->kind) {
+    case ITER_RECORDS:
+      return itemWord(ctx, at, it->elemKind);
+    case ITER_POINTERS:
+      return itemWord(ctx, *(void **)at, it->elemKind);
+    case ITER_BYTES:
+      return *(unsigned char *)at;
+    case ITER_SHORTS: {
+      int16_t v;
+      memcpy(&v, at, 2);
+      return v;
+    }
+    default: {
+      int32_t v;
+      memcpy(&v, at, 4);
+      return v;
+    }
+  }
+}
+
+iteratorDef *iterArg(scriptContextDef *ctx, const int32_t *args)
+{
+  return (iteratorDef *)vmHandleGet(vmOf(ctx), args[0], VM_KIND_ITERATOR);
+}
+
+// ---- dynamic arrays ----
+
+void releaseDArray(vmStateDef *vm, void *p)
+{
+  dArrayDef *a = (dArrayDef *)p;
+  if (a->items)
+    vmHeapFree(vm, a->items);
+  a->items = NULL;
+}
+
+int32_t *zeroedWords(scriptContextDef *ctx, int count)
+{
+  if (count > (1 << 26))
+    return NULL;
+  // One spare word keeps an empty array's block a real one.
+  int32_t *items = (int32_t *)scriptHeapAlloc(ctx, (count + 1) * 4);
+  if (items)
+    memset(items, 0, ((size_t)count + 1) * 4);
+  return items;
+}
+
+dArrayDef *dArrayArg(scriptContextDef *ctx, const int32_t *args)
+{
+  return (dArrayDef *)vmHandleGet(vmOf(ctx), args[0], VM_KIND_DARRAY);
+}
+
+// ---- lists ----
+
+void releaseList(vmStateDef *, void *p) { listFree(&((typedListDef *)p)->head); }
+
+typedListDef *listArg(scriptContextDef *ctx, const int32_t *args)
+{
+  return (typedListDef *)vmHandleGet(vmOf(ctx), args[0], VM_KIND_LIST);
+}
+
+void *wordItem(int32_t w) { return (void *)(intptr_t)w; }
+int32_t itemOf(const listDef *node) { return node ? (int32_t)(intptr_t)node->item : 0; }
+
+listDef *nthNode(listDef *head, int n)
+{
+  if (n < 0)
+    return NULL;
+  while (head && n-- > 0)
+    head = head->next;
+  return head;
+}
+
+// The Free builtins: the record's finalizer releases what it owns.
+int32_t freeHeld(scriptContextDef *ctx, int32_t word, int kind)
+{
+  if (void *p = vmHandleGet(vmOf(ctx), word, kind))
+    scriptHeapFree(ctx, p);
+  return 0;
+}
+
+char printBuf[3][256];
+
+}  // namespace
+
+// ---- iterator constructors ----
+
+iteratorDef *iteratorNewList(scriptContextDef *ctx, listDef *list, int elemKind)
+{
+  iteratorDef *it = iteratorMake(ctx, ITER_LIST, NULL, 0, 0, NULL);
+  if (it) {
+    it->head = it->current = list;
+    it->elemKind = elemKind;
+  }
+  return it;
+}
+
+iteratorDef *iteratorNewOwnedList(scriptContextDef *ctx, listDef *list, int elemKind)
+{
+  iteratorDef *it = iteratorNewList(ctx, list, elemKind);
+  if (it)
+    it->kind = ITER_OWNED_LIST;
+  else
+    listFree(&list);
+  return it;
+}
+
+iteratorDef *iteratorNewPtrArray(scriptContextDef *ctx, int *countPtr, int count, void **array, int elemKind)
+{
+  iteratorDef *it = iteratorMake(ctx, ITER_POINTERS, countPtr, count, (int)sizeof(void *), NULL);
+  if (it) {
+    it->ptrArray = array;
+    it->elemKind = elemKind;
+    it->heapBacked = array && vmHeapIsBlock(vmOf(ctx), array);
+  }
+  return it;
+}
+
+iteratorDef *iteratorNewRecArray(scriptContextDef *ctx, int *countPtr, int count, int stride, void *base,
+                                 int elemKind)
+{
+  iteratorDef *it = iteratorMake(ctx, ITER_RECORDS, countPtr, count, stride, base);
+  if (it)
+    it->elemKind = elemKind;
+  return it;
+}
+
+iteratorDef *iteratorNewByteArray(scriptContextDef *ctx, int *countPtr, int count, unsigned char *base)
+{
+  return iteratorMake(ctx, ITER_BYTES, countPtr, count, 1, base);
+}
+
+iteratorDef *iteratorNewShortArray(scriptContextDef *ctx, int *countPtr, int count, short *base)
+{
+  return iteratorMake(ctx, ITER_SHORTS, countPtr, count, 2, base);
+}
+
+iteratorDef *iteratorNewIntArray(scriptContextDef *ctx, int *countPtr, int count, int *base)
+{
+  return iteratorMake(ctx, ITER_INTS, countPtr, count, 4, base);
+}
+
+iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseRef, void *owner)
+{
+  if (!it)
+    return NULL;
+  it->baseRef = baseRef;
+  it->owner = owner;
+  it->heapBacked = baseRef && *baseRef && vmHeapIsBlock(vmOf(ctx), *baseRef);
+  return it;
+}
+
+dArrayDef *dArrayNew(scriptContextDef *ctx, int count)
+{
+  if (count < 0)
+    count = 0;
+  dArrayDef *a = (dArrayDef *)scriptHeapAlloc(ctx, sizeof(dArrayDef));
+  if (!a)
+    return NULL;
+  a->count = count;
+  a->current = 0;
+  a->items = zeroedWords(ctx, count);
+  if (!a->items) {
+    scriptHeapFree(ctx, a);
+    return NULL;
+  }
+  vmHeapSetFinalizer(vmOf(ctx), a, releaseDArray);
+  return a;
+}
+
+typedListDef *typedListNew(scriptContextDef *ctx)
+{
+  typedListDef *l = (typedListDef *)scriptHeapAlloc(ctx, sizeof(typedListDef));
+  if (!l)
+    return NULL;
+  memset(l, 0, sizeof *l);
+  vmHeapSetFinalizer(vmOf(ctx), l, releaseList);
+  return l;
+}
+
+int32_t iteratorWord(scriptContextDef *ctx, iteratorDef *it) { return it ? vmHandleFor(vmOf(ctx), it, VM_KIND_ITERATOR) : 0; }
+int32_t dArrayWord(scriptContextDef *ctx, dArrayDef *a) { return a ? vmHandleFor(vmOf(ctx), a, VM_KIND_DARRAY) : 0; }
+int32_t typedListWord(scriptContextDef *ctx, typedListDef *l) { return l ? vmHandleFor(vmOf(ctx), l, VM_KIND_LIST) : 0; }
+
+// ---- iterator builtins ----
+
+int32_t iteratorFreeOp(scriptContextDef *ctx, const int32_t *args) { return freeHeld(ctx, args[0], VM_KIND_ITERATOR); }
+
+int32_t iteratorMoveFirstOp(scriptContextDef *ctx, const int32_t *args)
+{
+  if (iteratorDef *it = iterArg(ctx, args)) {
+    it->position = 0;
+    it->current = it->head;
+  }
+  return 0;
+}
+
+int32_t iteratorMoveNextOp(scriptContextDef *ctx, const int32_t *args)
+{
+  iteratorDef *it = iterArg(ctx, args);
+  if (!it)
+    return 0;
+  if (isListKind(it)) {
+    if (it->current)
+      it->current = it->current->next;
+  } else if (it->position < iterCount(ctx, it)) {
+    it->position++;
+  }
+  return 0;
+}
+
+int32_t iteratorIsLastOp(scriptContextDef *ctx, const int32_t *args)
+{
+  iteratorDef *it = iterArg(ctx, args);
+  if (!it)
+    return 1;
+  return isListKind(it) ? it->current == NULL : it->position >= iterCount(ctx, it);
+}
+
+int32_t iteratorGetCurrentElemOp(scriptContextDef *ctx, const int32_t *args)
+{
+  iteratorDef *it = iterArg(ctx, args);
+  if (!it)
+    return 0;
+  if (isListKind(it))
+    return it->current ? itemWord(ctx, it->current->item, it->elemKind) : 0;
+  return iterArrayElem(ctx, it, it->position);
+}
+
+int32_t iteratorGetNumElemsOp(scriptContextDef *ctx, const int32_t *args)
+{
+  iteratorDef *it = iterArg(ctx, args);
+  return it ? iterCount(ctx, it) : 0;
+}
+
+int32_t iteratorNthElemOp(scriptContextDef *ctx, const int32_t *args)
+{
+  iteratorDef *it = iterArg(ctx, args);
+  if (!it)
+    return 0;
+  if (isListKind(it)) {
+    listDef *node = nthNode(it->head, args[1]);
+    return node ? itemWord(ctx, node->item, it->elemKind) : 0;
+  }
+  return iterArrayElem(ctx, it, args[1]);
+}
+
+// ---- dynamic array builtins ----
+
+int32_t dArrayNewOp(scriptContextDef *ctx, const int32_t *args) { return dArrayWord(ctx, dArrayNew(ctx, args[0])); }
+
+int32_t dArrayFreeOp(scriptContextDef *ctx, const int32_t *args) { return freeHeld(ctx, args[0], VM_KIND_DARRAY); }
+
+int32_t dArrayResizeOp(scriptContextDef *ctx, const int32_t *args)
+{
+  dArrayDef *a = dArrayArg(ctx, args);
+  if (!a)
+    return 0;
+  int count = args[1] > 0 ? args[1] : 0;
+  int32_t *items = zeroedWords(ctx, count);
+  if (!items)
+    return 0;
+  memcpy(items, a->items, (size_t)(count < a->count ? count : a->count) * 4);
+  scriptHeapFree(ctx, a->items);
+  a->items = items;
+  a->count = count;
+  a->current = 0;
+  return 0;
+}
+
+int32_t dArrayMoveFirstOp(scriptContextDef *ctx, const int32_t *args)
+{
+  if (dArrayDef *a = dArrayArg(ctx, args))
+    a->current = 0;
+  return 0;
+}
+
+int32_t dArrayMoveNextOp(scriptContextDef *ctx, const int32_t *args)
+{
+  dArrayDef *a = dArrayArg(ctx, args);
+  if (a && a->current < a->count)
+    a->current++;
+  return 0;
+}
+
+int32_t dArrayIsLastOp(scriptContextDef *ctx, const int32_t *args)
+{
+  dArrayDef *a = dArrayArg(ctx, args);
+  return !a || a->current >= a->count;
+}
+
+int32_t dArrayGetCurrentElemOp(scriptContextDef *ctx, const int32_t *args)
+{
+  dArrayDef *a = dArrayArg(ctx, args);
+  return a && a->current >= 0 && a->current < a->count ? a->items[a->current] : 0;
+}
+
+int32_t dArrayGetNumElemsOp(scriptContextDef *ctx, const int32_t *args)
+{
+  dArrayDef *a = dArrayArg(ctx, args);
+  return a ? a->count : -1;
+}
+
+int32_t dArrayGetNthElemOp(scriptContextDef *ctx, const int32_t *args)
+{
+  dArrayDef *a = dArrayArg(ctx, args);
+  return a && args[1] >= 0 && args[1] < a->count ? a->items[args[1]] : 0;
+}
+
+int32_t dArraySetNthElemOp(scriptContextDef *ctx, const int32_t *args)
+{
+  dArrayDef *a = dArrayArg(ctx, args);
+  if (a && args[1] >= 0 && args[1] < a->count)
+    a->items[args[1]] = args[2];
+  return 0;
+}
+
+// ---- list builtins ----
+
+int32_t typedListNewOp(scriptContextDef *ctx, const int32_t *) { return typedListWord(ctx, typedListNew(ctx)); }
+
+int32_t typedListFreeOp(scriptContextDef *ctx, const int32_t *args) { return freeHeld(ctx, args[0], VM_KIND_LIST); }
+
+int32_t typedListAddElemOp(scriptContextDef *ctx, const int32_t *args)
+{
+  typedListDef *l = listArg(ctx, args);
+  if (!l)
+    return 0;
+  listAdd(&l->head, wordItem(args[1]));
+  l->current = l->head;
+  l->count++;
+  return 0;
+}
+
+int32_t typedListDelElemOp(scriptContextDef *ctx, const int32_t *args)
+{
+  typedListDef *l = listArg(ctx, args);
+  if (!l)
+    return 0;
+  void *item = wordItem(args[1]);
+  // The node removed is the first holding elem, which comes no later than
+  // current: current moving on (or back to the head, unless that is the one
+  // removed) never names it.
+  if (l->current && l->current->item == item) {
+    l->current = l->current->next ? l->current->next : l->head;
+    if (l->current == l->head && l->head->item == item)
+      l->current = NULL;
+  }
+  if (listRemove(&l->head, item))
+    l->count--;
+  return 0;
+}
+
+int32_t typedListMoveFirstOp(scriptContextDef *ctx, const int32_t *args)
+{
+  if (typedListDef *l = listArg(ctx, args))
+    l->current = l->head;
+  return 0;
+}
+
+int32_t typedListMoveNextOp(scriptContextDef *ctx, const int32_t *args)
+{
+  typedListDef *l = listArg(ctx, args);
+  if (l && l->current)
+    l->current = l->current->next;
+  return 0;
+}
+
+int32_t typedListIsLastOp(scriptContextDef *ctx, const int32_t *args)
+{
+  typedListDef *l = listArg(ctx, args);
+  return !l || !l->current;
+}
+
+int32_t typedListCurrentElemOp(scriptContextDef *ctx, const int32_t *args)
+{
+  typedListDef *l = listArg(ctx, args);
+  return l ? itemOf(l->current) : 0;
+}
+
+int32_t typedListNumElemsOp(scriptContextDef *ctx, const int32_t *args)
+{
+  typedListDef *l = listArg(ctx, args);
+  return l ? l->count : -1;
+}
+
+int32_t typedListGetNthElemOp(scriptContextDef *ctx, const int32_t *args)
+{
+  typedListDef *l = listArg(ctx, args);
+  return l ? itemOf(nthNode(l->head, args[1])) : 0;
+}
+
+int32_t typedListRmNthElemOp(scriptContextDef *ctx, const int32_t *args)
+{
+  typedListDef *l = listArg(ctx, args);
+  if (!l)
+    return 0;
+  listDef *node = nthNode(l->head, args[1]);
+  if (!node)
+    return 0;
+  if (l->current == node)
+    l->current = node->next;
+  int32_t item = itemOf(node);
+  listRemoveNth(&l->head, args[1]);
+  l->count--;
+  return item;
+}
+
+int32_t typedListElemPosOp(scriptContextDef *ctx, const int32_t *args)
+{
+  typedListDef *l = listArg(ctx, args);
+  return l ? listIndexOf(l->head, wordItem(args[1])) : -1;
+}
+
+int32_t typedListInvertOp(scriptContextDef *ctx, const int32_t *args)
+{
+  if (typedListDef *l = listArg(ctx, args))
+    listReverse(&l->head);
+  return 0;
+}
+
+// ---- debugger texts ----
+
+const char *iteratorPrintRecord(const char *label, const iteratorDef *it, scriptContextDef *ctx)
+{
+  if (!it)
+    snprintf(printBuf[0], sizeof printBuf[0], "%s = NULL", label);
+  else
+    snprintf(printBuf[0], sizeof printBuf[0], "%s\n  #elems = %d", label, iterCount(ctx, it));
+  return printBuf[0];
+}
+
+const char *dArrayPrintRecord(const char *label, const dArrayDef *a)
+{
+  if (!a)
+    snprintf(printBuf[1], sizeof printBuf[1], "%s = NULL", label);
+  else
+    snprintf(printBuf[1], sizeof printBuf[1], "%s\n  #elems = %d\n  cur = %d", label, a->count, a->current);
+  return printBuf[1];
+}
+
+const char *typedListPrintRecord(const char *label, const typedListDef *l)
+{
+  if (!l)
+    snprintf(printBuf[2], sizeof printBuf[2], "%s = NULL", label);
+  else
+    snprintf(printBuf[2], sizeof printBuf[2], "%s\n  #elems = %d", label, l->count);
+  return printBuf[2];
+}

@@ -1,0 +1,126 @@
+// The script's containers: typed iterators over collections the host owns,
+// and typed dynamic arrays and lists the script owns.  Every element is one
+// word, so one host function per operation serves every element type.  All
+// three records live in the context's heap; a script holds them as handles
+// (VM_KIND_ITERATOR, VM_KIND_DARRAY, VM_KIND_LIST), and every builtin refuses
+// a forged or stale one with a run-time error.
+#pragma once
+
+#include <stdint.h>
+
+struct listDef;
+struct scriptContextDef;
+struct vmStateDef;
+
+enum {
+  ITER_RECORDS = 0,     // elements: addresses of stride-byte records from base
+  ITER_POINTERS = 1,    // elements: the words of ptrArray
+  ITER_LIST = 2,        // elements: the items of the nodes from head
+  ITER_BYTES = 3,       // unsigned bytes
+  ITER_SHORTS = 4,      // signed 16-bit values
+  ITER_INTS = 5,        // words
+  ITER_OWNED_LIST = 6,  // as ITER_LIST; the nodes are freed with the iterator
+};
+
+struct iteratorDef {
+  int kind;             // ITER_RECORDS .. ITER_OWNED_LIST
+  int *countPtr;        // the host's own count, read at every use; NULL: count
+  int count;            // fixed count when countPtr is NULL
+  int stride;           // bytes between elements (records; 1, 2, 4 for the number kinds)
+  void *base;           // first element (records and number kinds)
+  void **ptrArray;      // ITER_POINTERS
+  int position;         // current index of the array kinds
+  listDef *head;        // list kinds
+  listDef *current;     // list kinds
+  int elemKind;         // handle kind of elements that are host addresses (records, pointers,
+                        // list items); VM_KIND_NONE: list items are words themselves
+  void **baseRef;       // the host's pointer to its array, read at every use, so the iterator
+                        // follows an array that is reallocated; NULL: base / ptrArray
+  void *owner;          // a heap block holding countPtr and baseRef; once it is freed the
+                        // iterator is empty; NULL: none
+  int heapBacked;       // the array is a heap block of the context: every read is checked
+                        // against the block, so a released array reads as an error
+};
+
+struct dArrayDef {
+  int count;            // elements
+  int32_t *items;       // heap block of count words
+  int current;          // current index
+};
+
+struct typedListDef {
+  int count;            // elements
+  listDef *head;        // first node; items are the element words
+  listDef *current;     // current node or NULL
+};
+
+// Host constructors of iterators (in the context's heap, position 0).  The
+// element kind is the handle kind the script receives for records, pointers
+// and list items.  NULL when the heap refuses.
+iteratorDef *iteratorNewList(scriptContextDef *ctx, listDef *list, int elemKind);
+iteratorDef *iteratorNewOwnedList(scriptContextDef *ctx, listDef *list, int elemKind);
+iteratorDef *iteratorNewPtrArray(scriptContextDef *ctx, int *countPtr, int count, void **array, int elemKind);
+iteratorDef *iteratorNewRecArray(scriptContextDef *ctx, int *countPtr, int count, int stride, void *base,
+                                 int elemKind);
+iteratorDef *iteratorNewByteArray(scriptContextDef *ctx, int *countPtr, int count, unsigned char *base);
+iteratorDef *iteratorNewShortArray(scriptContextDef *ctx, int *countPtr, int count, short *base);
+iteratorDef *iteratorNewIntArray(scriptContextDef *ctx, int *countPtr, int count, int *base);
+
+// Makes an array iterator read the array through the host's own pointer to
+// it (baseRef), so it follows reallocation; owner, when not NULL, is the heap
+// block that holds countPtr and baseRef (the iterator reads nothing once it
+// is freed).  Returns it.
+iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseRef, void *owner);
+
+// A new dynamic array of count zeroed words (a negative count gives 0), in
+// the context's heap; NULL when the heap refuses.
+dArrayDef *dArrayNew(scriptContextDef *ctx, int count);
+
+// A new empty typed list in the context's heap.
+typedListDef *typedListNew(scriptContextDef *ctx);
+
+// The words a script receives for these records (0 for NULL).
+int32_t iteratorWord(scriptContextDef *ctx, iteratorDef *it);
+int32_t dArrayWord(scriptContextDef *ctx, dArrayDef *a);
+int32_t typedListWord(scriptContextDef *ctx, typedListDef *l);
+
+// The builtins: one host function per operation for every element type
+// (argument words in declaration order; the container first).
+int32_t iteratorFreeOp(scriptContextDef *ctx, const int32_t *args);
+int32_t iteratorMoveFirstOp(scriptContextDef *ctx, const int32_t *args);
+int32_t iteratorMoveNextOp(scriptContextDef *ctx, const int32_t *args);
+int32_t iteratorIsLastOp(scriptContextDef *ctx, const int32_t *args);
+int32_t iteratorGetCurrentElemOp(scriptContextDef *ctx, const int32_t *args);
+int32_t iteratorGetNumElemsOp(scriptContextDef *ctx, const int32_t *args);
+int32_t iteratorNthElemOp(scriptContextDef *ctx, const int32_t *args);
+
+int32_t dArrayNewOp(scriptContextDef *ctx, const int32_t *args);
+int32_t dArrayFreeOp(scriptContextDef *ctx, const int32_t *args);
+int32_t dArrayResizeOp(scriptContextDef *ctx, const int32_t *args);
+int32_t dArrayMoveFirstOp(scriptContextDef *ctx, const int32_t *args);
+int32_t dArrayMoveNextOp(scriptContextDef *ctx, const int32_t *args);
+int32_t dArrayIsLastOp(scriptContextDef *ctx, const int32_t *args);
+int32_t dArrayGetCurrentElemOp(scriptContextDef *ctx, const int32_t *args);
+int32_t dArrayGetNumElemsOp(scriptContextDef *ctx, const int32_t *args);
+int32_t dArrayGetNthElemOp(scriptContextDef *ctx, const int32_t *args);
+int32_t dArraySetNthElemOp(scriptContextDef *ctx, const int32_t *args);
+
+int32_t typedListNewOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListFreeOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListAddElemOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListDelElemOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListMoveFirstOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListMoveNextOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListIsLastOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListCurrentElemOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListNumElemsOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListGetNthElemOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListRmNthElemOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListElemPosOp(scriptContextDef *ctx, const int32_t *args);
+int32_t typedListInvertOp(scriptContextDef *ctx, const int32_t *args);
+
+// Debugger texts of the three records, in static 256-character buffers:
+// "%s = NULL" for NULL, else the label and the counts.
+const char *iteratorPrintRecord(const char *label, const iteratorDef *it, scriptContextDef *ctx);
+const char *dArrayPrintRecord(const char *label, const dArrayDef *a);
+const char *typedListPrintRecord(const char *label, const typedListDef *l);
