@@ -12,6 +12,7 @@
 namespace {
 
 scriptDebugRunFn debugRun = NULL;
+scriptContextDef *printContext = NULL;
 
 void freeVarEntries(scriptVarEntryDef *vars, int count)
 {
@@ -65,6 +66,8 @@ int scriptContextFree(scriptContextDef *ctx)
 {
   if (!ctx)
     return 0;
+  if (printContext == ctx)
+    printContext = NULL;
   listFreeWith(&ctx->types, freeType);
   for (int i = 0; i < ctx->globalCount; i++)
     if (ctx->globals[i].name)
@@ -298,4 +301,11 @@ void scriptDocFree(scriptContextDef *ctx)
 
 void scriptSetDebugRun(scriptDebugRunFn fn) { debugRun = fn; }
 
-void scriptContextResetForTests() { debugRun = NULL; }
+void scriptSetPrintContext(scriptContextDef *ctx) { printContext = ctx; }
+scriptContextDef *scriptPrintContext() { return printContext; }
+
+void scriptContextResetForTests()
+{
+  debugRun = NULL;
+  printContext = NULL;
+}

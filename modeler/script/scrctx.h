@@ -151,5 +151,10 @@ void scriptDocFree(scriptContextDef *ctx);
 typedef void (*scriptDebugRunFn)(scriptContextDef *ctx);
 void scriptSetDebugRun(scriptDebugRunFn fn);
 
+// The context whose values the debugger is printing: value printers receive
+// bare words and resolve handles through it.  NULL when none.
+void scriptSetPrintContext(scriptContextDef *ctx);
+scriptContextDef *scriptPrintContext();
+
 // Tests: clears the process-wide hooks of this module.
 void scriptContextResetForTests();

@@ -8,7 +8,8 @@
 
 #include "paths.h"
 #include "scrctx.h"
-#include "zvsstr.h"
+#include "zvsdecl.h"
+#include "zvstring.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void closeStream(vmStateDef *, void *p)
 
 int32_t openFile(scriptContextDef *ctx, const int32_t *args, const char *mode, int binary)
 {
-  scriptStringDef *name = scriptStringFromWord(ctx, args[0]);
+  scriptStringDef *name = scriptStringOf(ctx, args[0]);
   if (!name || !name->data || !name->data[0])
     return 0;
   FILE *fp = fileOpen(name->data, mode);
@@ -134,7 +135,7 @@ int32_t readFileGetLine(scriptContextDef *ctx, const int32_t *args)
     buf[n - 2] = '\n';
     buf[n - 1] = 0;
   }
-  return scriptStringWord(ctx, scriptStringNew(ctx, buf));
+  return scriptStringValue(ctx, scriptStringNew(ctx, buf));
 }
 
 int32_t readFileGetByte(scriptContextDef *ctx, const int32_t *args)
@@ -152,7 +153,7 @@ int32_t writeFilePutLine(scriptContextDef *ctx, const int32_t *args)
 {
   scriptFileDef *f;
   FILE *fp = streamOf(ctx, args[0], &f);
-  scriptStringDef *s = scriptStringFromWord(ctx, args[1]);
+  scriptStringDef *s = scriptStringOf(ctx, args[1]);
   if (!fp || !s || !s->data)
     return 0;
   fwrite(s->data, 1, (size_t)s->len, fp);
@@ -176,3 +177,61 @@ int32_t writeFilePutByte(scriptContextDef *ctx, const int32_t *args)
 int32_t writeFilePutWord(scriptContextDef *ctx, const int32_t *args) { return putNumber(ctx, args, 2); }
 int32_t writeFilePutDWord(scriptContextDef *ctx, const int32_t *args) { return putNumber(ctx, args, 4); }
 int32_t writeFilePutFloat(scriptContextDef *ctx, const int32_t *args) { return putNumber(ctx, args, 0); }
+
+namespace {
+
+struct fileBuiltinDef {
+  vmSyscallFn fn;
+  const char *decl;
+  const char *doc;
+};
+
+const fileBuiltinDef readBuiltins[] = {
+    {readFileTextNew, "extern funcdef readFile readFileTextNew(string name);", "Creates a text read file object"},
+    {readFileBinaryNew, "extern funcdef readFile readFileBinaryNew(string name, bool bigEndian);",
+     "Defines a binary read file object"},
+    {readFileClose, "extern funcdef void readFileClose(readFile file);", "Releases a read file object"},
+    {readFileIsEof, "extern funcdef bool readFileIsEof(readFile file);",
+     "Returns true if the end of the read file object is reached"},
+    {readFileGetLine, "extern funcdef string readFileGetLine(readFile file);", "Returns a string from a read file object"},
+    {readFileGetByte, "extern funcdef int readFileGetByte(readFile file);", "Returns a byte from a read file object"},
+    {readFileGetWord, "extern funcdef int readFileGetWord(readFile file);",
+     "Returns a word (2 bytes) from a read file object"},
+    {readFileGetDWord, "extern funcdef int readFileGetDWord(readFile file);",
+     "Returns a double word (4 bytes) from a read file object"},
+    {readFileGetFloat, "extern funcdef float readFileGetFloat(readFile file);", "Returns a float from a read file object"},
+};
+
+const fileBuiltinDef writeBuiltins[] = {
+    {writeFileTextNew, "extern funcdef writeFile writeFileTextNew(string name);", "Creates a text write file object"},
+    {writeFileBinaryNew, "extern funcdef writeFile writeFileBinaryNew(string name, bool bigEndian);",
+     "Creates a binary write file object"},
+    {readFileClose, "extern funcdef void writeFileClose(writeFile file);", "Releases a write file object"},
+    {writeFilePutLine, "extern funcdef void writeFilePutLine(writeFile file, string s);",
+     "Puts a string into a write file object"},
+    {writeFilePutByte, "extern funcdef void writeFilePutByte(writeFile file, int b);", "Puts a byte into a write file object"},
+    {writeFilePutWord, "extern funcdef void writeFilePutWord(writeFile file, int w);",
+     "Put a word (2bytes) into a write file object"},
+    {writeFilePutDWord, "extern funcdef void writeFilePutDWord(writeFile file, int d);",
+     "Puts a double word (4 bytes) into a write file object"},
+    {writeFilePutDWord, "extern funcdef void writeFilePutInt(writeFile file, int d);",
+     "Puts a double word (4 bytes) into a write file object"},
+    {writeFilePutFloat, "extern funcdef void writeFilePutFloat(writeFile file, float f);",
+     "Puts a float into a write file object"},
+};
+
+}  // namespace
+
+void filesDeclare(scriptContextDef *ctx)
+{
+  scriptDocAppend(ctx, "<H1><A NAME=\"file\">File</A></H1><BLOCKQUOTE>");
+  scriptDocAppend(ctx, "</BLOCKQUOTE><H2><A NAME=\"file_read\">Reading</A></H2><BLOCKQUOTE>");
+  scriptDeclareType(ctx, "extern typedef readFile;", "Defines a read file object", NULL);
+  for (const fileBuiltinDef &b : readBuiltins)
+    scriptDeclareFunction(ctx, b.fn, b.decl, b.doc);
+  scriptDocAppend(ctx, "</BLOCKQUOTE><H2><A NAME=\"file_write\">Writing</A></H2><BLOCKQUOTE>");
+  scriptDeclareType(ctx, "extern typedef writeFile;", "Defines a write file object", NULL);
+  for (const fileBuiltinDef &b : writeBuiltins)
+    scriptDeclareFunction(ctx, b.fn, b.decl, b.doc);
+  scriptDocAppend(ctx, "</BLOCKQUOTE>");
+}

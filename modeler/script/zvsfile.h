@@ -16,6 +16,11 @@ struct scriptFileDef {
   int nativeOrder;  // 1: numbers little-endian as the host keeps them (always for text); 0: big-endian
 };
 
+// Declares the two types and the builtins with their documentation section
+// ("File", then "Reading" and "Writing"); the compile driver calls it last
+// among the engine's libraries.
+void filesDeclare(scriptContextDef *ctx);
+
 // The builtins, argument words in declaration order.
 int32_t readFileTextNew(scriptContextDef *ctx, const int32_t *args);    // (string name)
 int32_t readFileBinaryNew(scriptContextDef *ctx, const int32_t *args);  // (string name, bool bigEndian)

@@ -5,8 +5,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "list.h"
 #include "scrctx.h"
+#include "zvsdecl.h"
 
 namespace {
 
@@ -522,4 +525,179 @@ const char *typedListPrintRecord(const char *label, const typedListDef *l)
   else
     snprintf(printBuf[2], sizeof printBuf[2], "%s\n  #elems = %d", label, l->count);
   return printBuf[2];
+}
+
+const char *iteratorPrint(const char *label, int value)
+{
+  scriptContextDef *ctx = scriptPrintContext();
+  iteratorDef *it = ctx ? (iteratorDef *)vmHandlePeek(vmOf(ctx), value, VM_KIND_ITERATOR) : NULL;
+  return iteratorPrintRecord(label, it, ctx);
+}
+
+const char *dArrayPrint(const char *label, int value)
+{
+  scriptContextDef *ctx = scriptPrintContext();
+  return dArrayPrintRecord(label, ctx ? (dArrayDef *)vmHandlePeek(vmOf(ctx), value, VM_KIND_DARRAY) : NULL);
+}
+
+const char *typedListPrint(const char *label, int value)
+{
+  scriptContextDef *ctx = scriptPrintContext();
+  return typedListPrintRecord(label, ctx ? (typedListDef *)vmHandlePeek(vmOf(ctx), value, VM_KIND_LIST) : NULL);
+}
+
+// ---- declarations ----
+
+namespace {
+
+// One operation of a family: its declaration with "xxx" for the element
+// type, its description, its builtin.
+struct familyOpDef {
+  const char *decl;
+  const char *doc;
+  vmSyscallFn fn;
+};
+
+// ORDER: the declaration order of each family.
+const familyOpDef iteratorOps[] = {
+    {"extern funcdef void xxxIteratorFree(xxxIterator iterator);", "Releases an Iterator on type xxx.", iteratorFreeOp},
+    {"extern funcdef void xxxIteratorMoveFirst(xxxIterator iterator);",
+     "Sets the current element of the Iterator to the first element.", iteratorMoveFirstOp},
+    {"extern funcdef void xxxIteratorMoveNext(xxxIterator iterator);",
+     "Moves the current element of the Iterator to the next element.", iteratorMoveNextOp},
+    {"extern funcdef bool xxxIteratorIsLast(xxxIterator iterator);",
+     "Returns true if the current element of the Iterator is    the last one.", iteratorIsLastOp},
+    {"extern funcdef xxx xxxIteratorGetCurrentElem(xxxIterator iterator);",
+     "Returns the current element of the Iterator.", iteratorGetCurrentElemOp},
+    {"extern funcdef int xxxIteratorGetNumElems(xxxIterator iterator);",
+     "Returns the number of elements in the Iterator.", iteratorGetNumElemsOp},
+    {"extern funcdef xxx xxxIteratorNthElem(xxxIterator iterator,           int elemNum);",
+     "Returns the nth element of the Iterator.", iteratorNthElemOp},
+};
+
+const familyOpDef dArrayOps[] = {
+    {"extern funcdef xxxDArray xxxDArrayNew(int numElems);",
+     "Creates a dynamic array of type xxx with numElems elements.    ", dArrayNewOp},
+    {"extern funcdef void xxxDArrayFree(xxxDArray array);", "Frees a dynamic array of elements of type xxx.",
+     dArrayFreeOp},
+    {"extern funcdef void xxxDArrayResize(xxxDArray array, int numElems);",
+     "Resizes the dynamic array, preserving elements.", dArrayResizeOp},
+    {"extern funcdef void xxxDArrayMoveFirst(xxxDArray array);",
+     "Sets the current element to the first of the dynamic array.    ", dArrayMoveFirstOp},
+    {"extern funcdef void xxxDArrayMoveNext(xxxDArray array);",
+     "Moves the current element to the next of the dynamic array.    ", dArrayMoveNextOp},
+    {"extern funcdef bool xxxDArrayIsLast(xxxDArray array);",
+     "Returns true if the current element is the last of    the dynamic array.", dArrayIsLastOp},
+    {"extern funcdef xxx xxxDArrayGetCurrentElem(xxxDArray array);",
+     "Returns the current element of the dynamic array.    ", dArrayGetCurrentElemOp},
+    {"extern funcdef int xxxDArrayGetNumElems(xxxDArray array);",
+     "Returns the number of elements in the dynamic array.    ", dArrayGetNumElemsOp},
+    {"extern funcdef xxx xxxDArrayGetNthElem(xxxDArray array, int elemNum);",
+     "Returns the nth element of the dynamic array.", dArrayGetNthElemOp},
+    {"extern funcdef void xxxDArraySetNthElem(xxxDArray array,           int elemNum, xxx elem);",
+     "Sets the nth element of the dynamic array.", dArraySetNthElemOp},
+};
+
+const familyOpDef listOps[] = {
+    {"extern funcdef xxxList xxxListNew(void);", "Creates an empty list of element of type xxx.", typedListNewOp},
+    {"extern funcdef void xxxListFree(xxxList list);", "Frees a list of element of type xxx.", typedListFreeOp},
+    {"extern funcdef void xxxListAddElem(xxxList list, xxx elem);",
+     "Adds an element at the beginning of a list    of element of type xxx", typedListAddElemOp},
+    {"extern funcdef void xxxListDelElem(xxxList list, xxx elem);",
+     "Removes the first element equal to elem from     the list.", typedListDelElemOp},
+    {"extern funcdef void xxxListMoveFirst(xxxList list);",
+     "Sets the current element to the first of the list.    ", typedListMoveFirstOp},
+    {"extern funcdef void xxxListMoveNext(xxxList list);",
+     "Moves the current element to the next of the list.    ", typedListMoveNextOp},
+    {"extern funcdef bool xxxListIsLast(xxxList list);",
+     "Returns true if the current element is the last of the list.    ", typedListIsLastOp},
+    {"extern funcdef xxx xxxListCurrentElem(xxxList list);", "Returns the current element of the list.",
+     typedListCurrentElemOp},
+    {"extern funcdef int xxxListNumElems(xxxList list);", "Returns the number of elements in the list.",
+     typedListNumElemsOp},
+    {"extern funcdef xxx xxxListGetNthElem(xxxList list, int elemNum);", "Returns the nth element of the list.",
+     typedListGetNthElemOp},
+    {"extern funcdef xxx xxxListRmNthElem(xxxList list, int elemNum);", "Removes the nth element of the list.",
+     typedListRmNthElemOp},
+    {"extern funcdef int xxxListElemPos(xxxList list, xxx elem);",
+     "Returns the position of the first occurence of elem    in the list. If the element is not found, returns -1.",
+     typedListElemPosOp},
+    {"extern funcdef void xxxListInvert(xxxList list);", "Inverts the order of the elements of the list.",
+     typedListInvertOp},
+};
+
+// text with every "xxx" replaced by T.
+std::string forType(const char *text, const char *T)
+{
+  std::string out;
+  for (const char *p = text; *p;) {
+    if (strncmp(p, "xxx", 3) == 0) {
+      out += T;
+      p += 3;
+    } else {
+      out += *p++;
+    }
+  }
+  return out;
+}
+
+template <size_t N>
+void declareFamily(scriptContextDef *ctx, const char *T, const char *typeSuffix, scriptPrintFn printer,
+                   const familyOpDef (&ops)[N])
+{
+  std::string type = std::string("extern typedef ") + T + typeSuffix + ";";
+  scriptDeclareType(ctx, type.c_str(), NULL, printer);
+  for (const familyOpDef &op : ops)
+    scriptDeclareFunction(ctx, op.fn, forType(op.decl, T).c_str(), NULL);
+}
+
+// The family's section: the heading, one fragment per operation with its
+// generic declaration (from the result type on), the end; then the family
+// for the engine's four element types.
+template <size_t N>
+void documentFamily(scriptContextDef *ctx, const char *heading, const familyOpDef (&ops)[N], const char *end)
+{
+  scriptDocAppend(ctx, heading);
+  for (const familyOpDef &op : ops) {
+    std::string fragment = std::string("<B>") + (op.decl + strlen("extern funcdef ")) + "</B><BR/>    <BLOCKQUOTE>" +
+                           op.doc + "</BLOCKQUOTE>";
+    scriptDocAppend(ctx, fragment.c_str());
+  }
+  scriptDocAppend(ctx, end);
+}
+
+const char *const engineTypes[] = {"bool", "int", "float", "string"};
+
+}  // namespace
+
+void scriptDeclareIterator(scriptContextDef *ctx, const char *T)
+{
+  declareFamily(ctx, T, "Iterator", iteratorPrint, iteratorOps);
+}
+
+void scriptDeclareDArray(scriptContextDef *ctx, const char *T) { declareFamily(ctx, T, "DArray", dArrayPrint, dArrayOps); }
+
+void scriptDeclareList(scriptContextDef *ctx, const char *T) { declareFamily(ctx, T, "List", typedListPrint, listOps); }
+
+void iteratorsDeclare(scriptContextDef *ctx)
+{
+  documentFamily(ctx, "<H1><A NAME=\"iterator\">Typed Iterartors</A>    </H1><BLOCKQUOTE>\n", iteratorOps,
+                 "</BLOCKQUOTE>\n");
+  for (const char *T : engineTypes)
+    scriptDeclareIterator(ctx, T);
+}
+
+void listsDeclare(scriptContextDef *ctx)
+{
+  documentFamily(ctx, "<H1><A NAME=\"lists\">Typed lists</A>    </H1><BLOCKQUOTE>", listOps, "</BLOCKQUOTE>");
+  for (const char *T : engineTypes)
+    scriptDeclareList(ctx, T);
+}
+
+void dArraysDeclare(scriptContextDef *ctx)
+{
+  documentFamily(ctx, "<H1><A NAME=\"darray\">Typed Dynamic Arrays</A>    </H1><BLOCKQUOTE>", dArrayOps,
+                 "</BLOCKQUOTE>\n");
+  for (const char *T : engineTypes)
+    scriptDeclareDArray(ctx, T);
 }

@@ -124,3 +124,20 @@ int32_t typedListInvertOp(scriptContextDef *ctx, const int32_t *args);
 const char *iteratorPrintRecord(const char *label, const iteratorDef *it, scriptContextDef *ctx);
 const char *dArrayPrintRecord(const char *label, const dArrayDef *a);
 const char *typedListPrintRecord(const char *label, const typedListDef *l);
+// The printers of the declared types: the value is resolved through the
+// print context (scrctx.h); a word that names no record prints as NULL.
+const char *iteratorPrint(const char *label, int value);
+const char *dArrayPrint(const char *label, int value);
+const char *typedListPrint(const char *label, int value);
+
+// The families for element type T: the type "TIterator", "TDArray" or
+// "TList" with its printer, then its functions (no descriptions), bound to
+// the builtins above.
+void scriptDeclareIterator(scriptContextDef *ctx, const char *T);
+void scriptDeclareDArray(scriptContextDef *ctx, const char *T);
+void scriptDeclareList(scriptContextDef *ctx, const char *T);
+// Each family's documentation section, then the family for bool, int, float
+// and string.  The compile driver calls iterators, lists, dynamic arrays.
+void iteratorsDeclare(scriptContextDef *ctx);
+void listsDeclare(scriptContextDef *ctx);
+void dArraysDeclare(scriptContextDef *ctx);

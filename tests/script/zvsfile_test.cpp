@@ -12,7 +12,7 @@
 #include "scrctx.h"
 #include "scriptkit.h"
 #include "zvsfile.h"
-#include "zvsstr.h"
+#include "zvstring.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ struct fileCase : scriptKitContext {
     if (system(cmd.c_str()) != 0)
       ADD_FAILURE() << "cannot remove " << dir;
   }
-  int32_t str(const std::string &s) { return scriptStringWord(ctx, scriptStringNew(ctx, s.c_str())); }
+  int32_t str(const std::string &s) { return scriptStringValue(ctx, scriptStringNew(ctx, s.c_str())); }
   int32_t path(const char *name) { return str(dir + "/" + name); }
   std::string text(int32_t word)
   {
-    scriptStringDef *s = scriptStringFromWord(ctx, word);
+    scriptStringDef *s = scriptStringOf(ctx, word);
     return s ? std::string(s->data, s->len) : "<null>";
   }
   void put(const char *name, const std::string &bytes)
@@ -178,8 +178,8 @@ TEST(ScriptFiles, ContextReleaseClosesStreams)
   int before = openDescriptors();
   for (int round = 0; round < 3; round++) {
     scriptContextDef *ctx = scriptContextNew(0);
-    int32_t name = scriptStringWord(ctx, scriptStringNew(ctx, (c.dir + "/out").c_str()));
-    int32_t inName = scriptStringWord(ctx, scriptStringNew(ctx, (c.dir + "/in").c_str()));
+    int32_t name = scriptStringValue(ctx, scriptStringNew(ctx, (c.dir + "/out").c_str()));
+    int32_t inName = scriptStringValue(ctx, scriptStringNew(ctx, (c.dir + "/in").c_str()));
     int32_t args[7] = {name, 0, 0, 0, 0, 0, 0};
     int32_t w = writeFileBinaryNew(ctx, args);
     args[0] = inName;
