@@ -187,6 +187,13 @@ int poly2dSegmentCrosses(const float p1[2], const float p2[2], const poly2dDef *
   return 0;
 }
 
+void face3dDominantAxes(const vec3dDef *n, int *ca, int *cb)
+{
+  float ax = fabsf(n->x), ay = fabsf(n->y), az = fabsf(n->z);
+  *ca = az >= ax && az >= ay ? 0 : ay >= ax && ay >= az ? 0 : 1;
+  *cb = az >= ax && az >= ay ? 1 : 2;
+}
+
 int obj3dFaceContainsPoint(const vec3dDef *point, const obj3dDef *mesh, int faceIndex)
 {
   if (!mesh || faceIndex < 0 || faceIndex >= mesh->nbFaces)
@@ -195,18 +202,8 @@ int obj3dFaceContainsPoint(const vec3dDef *point, const obj3dDef *mesh, int face
   int n = face->nbPoints;
   if (n < 1)
     return 0;
-  float ax = fabsf(face->norm.x), ay = fabsf(face->norm.y), az = fabsf(face->norm.z);
-  int cu, cv;  // the two coordinates kept: 0 x, 1 y, 2 z
-  if (az >= ax && az >= ay) {
-    cu = 0;
-    cv = 1;
-  } else if (ay >= ax && ay >= az) {
-    cu = 0;
-    cv = 2;
-  } else {
-    cu = 1;
-    cv = 2;
-  }
+  int cu, cv;
+  face3dDominantAxes(&face->norm, &cu, &cv);
   for (int k = 0; k < n; k++) {
     int vi = face->vertexIndexes[k];
     assert(vi >= 0 && vi < mesh->nbVertices && "face indices within the vertices");

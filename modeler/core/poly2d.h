@@ -70,6 +70,10 @@ int segment2dCrosses(const float p1[2], const float p2[2], const float q1[2], co
 // 1 when p1-p2 crosses any edge of the polygon (closing edge included);
 // NULL gives 0.
 int poly2dSegmentCrosses(const float p1[2], const float p2[2], const poly2dDef *poly);
+// The two coordinates (0 x, 1 y, 2 z) of the plane a face with normal n is
+// projected on: XY when |n.z| is the largest, else XZ when |n.y| is, else YZ
+// (ties prefer Z, then Y).
+void face3dDominantAxes(const vec3dDef *n, int *ca, int *cb);
 // 1 when the point, projected on the face's dominant plane (XY, then XZ, then
 // YZ; ties prefer Z, then Y), lies inside the face outline.  Crossings are
 // counted by the half-open rule (an edge counts when one end lies strictly

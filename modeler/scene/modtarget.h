@@ -1,0 +1,39 @@
+// A second object chosen from the scene: the small modal dialog that lists
+// the candidates (with "Del. object after"), the projection of an object's
+// vertices onto another object's surface along lines from that object's
+// vertex centroid, and a morph target made from an object of the same
+// vertex count.
+#pragma once
+
+#include "modobj.h"
+
+// Kind 0: choose the morphing target of object among the objects with as
+// many vertices; kind 1: choose the projecting target among all others.
+// Shows a warning when there is no candidate; on "Ok" acts (and deletes the
+// chosen object when asked and the action succeeded); refreshes in any case.
+// Any other kind does nothing.  Records no undo step.
+void targetSelectDialog(modObjDef *object, int kind);
+// Tests: forgets a target dialog a failed test left open.
+void targetSelectDialogReset();
+// Moves every vertex of mesh onto targetMesh along the line from the
+// target's vertex centroid through the vertex, then recomputes the planes.
+// 1 when every vertex found a face; 0 when one did not (it stays, the others
+// move) or the target has no vertices.
+int projectOntoTarget(obj3dDef *mesh, const obj3dDef *targetMesh);
+// The nearest hit (smallest |t|, both directions; the first on ties) of the
+// line through vertex along direction with a face of targetMesh: 1 with the
+// vertex moved there, else 0 with it unchanged.
+int projectVertexOnMesh(vec3dDef *vertex, const vec3dDef *direction, const obj3dDef *targetMesh);
+// 1 when the line origin + t direction meets the face (within 0.001 of its
+// fan triangles in the face's dominant plane); hit gets t and the point.
+// Faces of any point count are tested.
+struct rayHitDef {
+  float t;
+  vec3dDef point;
+};
+int rayHitsFace(const face3dDef *face, const obj3dDef *targetMesh, const vec3dDef *origin,
+                const vec3dDef *direction, rayHitDef *hit);
+// Asks for a name ("Morphing Target"); an empty answer gives 0.  Otherwise
+// adds to object a morph target over every vertex of target's mesh, delta i
+// = object vertex i - target vertex i, and gives 1.
+int morphTargetFromObject(modObjDef *object, const modObjDef *target);
