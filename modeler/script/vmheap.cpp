@@ -106,10 +106,12 @@ void mapRemoveAt(addrMapDef *m, int i)
   m->count--;
 }
 
-// Handle words: (generation << 20) | slot; slot 0 is never used.
-const int SLOT_BITS = 20;
+// Handle words: (generation << 24) | slot; slot 0 is never used.  Many slots
+// (a script may walk every face of a large mesh), few generations: a slot is
+// retired after 127 values, which costs little.
+const int SLOT_BITS = 24;
 const int32_t SLOT_MASK = (1 << SLOT_BITS) - 1;
-const int32_t GEN_MAX = 2047;  // keeps every handle positive
+const int32_t GEN_MAX = 127;  // keeps every handle positive
 
 struct handleSlotDef {
   void *ptr;         // NULL while free

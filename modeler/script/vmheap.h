@@ -10,7 +10,7 @@
 // Handles: a script word never holds a host address.  Every host value a
 // script sees (a heap block, a string, a file, a raster, a scene object) is a
 // handle: a 32-bit word naming a slot {pointer, kind, generation} of the
-// machine's table.  The word is (generation << 20) | slot: always positive,
+// machine's table.  The word is (generation << 24) | slot: always positive,
 // 0 is NULL.  A slot's generation moves on when it is released, so a freed
 // handle goes stale for good; a word that names no live slot of the expected
 // kind is refused with a run-time error by every builtin path, never
@@ -77,7 +77,7 @@ int vmHeapBlockSize(vmStateDef *vm, const void *p);
 int vmHeapCount(vmStateDef *vm);
 
 // The handle of (ptr, kind): the one already given for that pair, else a new
-// one.  0 for NULL ptr, a kind below 1, or a full table (2^20 - 1 slots).
+// one.  0 for NULL ptr, a kind below 1, or a full table (2^24 - 1 slots).
 int32_t vmHandleFor(vmStateDef *vm, void *ptr, int kind);
 
 // The pointer of handle h when it names a live slot of that kind (any kind

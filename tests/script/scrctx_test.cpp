@@ -364,7 +364,7 @@ TEST(ScriptHandles, ForgedStaleAndWrongKindAreRefused)
   void *reuse = scriptHeapAlloc(c.ctx, 8);
   int32_t hReuse = vmHandleFor(vm, reuse, VM_KIND_BLOCK);
   EXPECT_NE(hReuse, hDead);
-  EXPECT_EQ(hReuse & 0xfffff, hDead & 0xfffff);  // the slot came back with a new generation
+  EXPECT_EQ(hReuse & 0xffffff, hDead & 0xffffff);  // the slot came back with a new generation
 
   struct row {
     int32_t word;
@@ -373,11 +373,11 @@ TEST(ScriptHandles, ForgedStaleAndWrongKindAreRefused)
       {hLive, NULL},
       {hDead, "Stale Handle"},
       {hHost, "Wrong Handle Kind"},
-      {(1 << 20) | 0xffff0, "Illegal Handle"},    // a slot past the table
+      {(1 << 24) | 0xfffff0, "Illegal Handle"},   // a slot past the table
       {(int32_t)0x7fffffff, "Illegal Handle"},
       {-1, "Illegal Handle"},
       {(int32_t)((uintptr_t)live & 0x7fffffff), "Illegal Handle"},  // a truncated address
-      {(hLive & 0xfffff) | (9 << 20), "Illegal Handle"},           // a generation never given
+      {(hLive & 0xffffff) | (9 << 24), "Illegal Handle"},         // a generation never given
   };
   int32_t f = vmSyscallIndex(blockSize);
   for (const row &r : rows) {
@@ -420,7 +420,7 @@ TEST(ScriptHandles, RevokedHostObjectsGoStale)
   EXPECT_EQ(vmHandlePeek(vm, a, VM_KIND_HOST), nullptr);
   EXPECT_EQ(vmHandlePeek(vm, b, VM_KIND_ANY), nullptr);
   EXPECT_EQ(vmHandleCount(vm), 0);
-  // A slot is used for at most 2047 generations, then retired: an old word
+  // A slot is used for at most 127 generations, then retired: an old word
   // can never name a later value.
   int32_t first = vmHandleFor(vm, &object, VM_KIND_HOST);
   int32_t last = first;
@@ -429,7 +429,7 @@ TEST(ScriptHandles, RevokedHostObjectsGoStale)
     last = vmHandleFor(vm, &object, VM_KIND_HOST);
     ASSERT_GT(last, 0);
   }
-  EXPECT_NE(last & 0xfffff, first & 0xfffff);
+  EXPECT_NE(last & 0xffffff, first & 0xffffff);
   EXPECT_EQ(vmHandlePeek(vm, first, VM_KIND_HOST), nullptr);
 }
 
