@@ -1,0 +1,211 @@
+// The installation folder's content (data/): the resource file holds every
+// key the shell reads, the icon baker reproduces the committed icons, every
+// icon loads and the toolbox column shows them, every help page opens and
+// the tips load.
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "appkit.h"
+#include "helpbrow.h"
+#include "htmllay.h"
+#include "htmlview.h"
+#include "icons.h"
+#include "raster.h"
+#include "testkit.h"
+#include "xml.h"
+
+extern char **environ;
+
+namespace {
+
+std::string repoPath(const std::string &rel) { return testDataPath("../../" + rel); }
+
+// The names of the entries of a resource file, whatever their kind.
+std::set<std::string> rcNames(const std::string &path)
+{
+  std::set<std::string> names;
+  std::string text = testReadFile(path);
+  std::regex entry("^\\s*([A-Za-z0-9_]+)\\s+[si]=", std::regex::multiline);
+  for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it)
+    names.insert((*it)[1]);
+  return names;
+}
+
+std::vector<std::string> filesIn(const std::string &dir)
+{
+  std::vector<std::string> out;
+  for (auto &e : std::filesystem::directory_iterator(dir))
+    if (e.is_regular_file())
+      out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Keys the shell reads: the menus' and icon table's keys, the literals its
+// readers look up, and the keys the resource file initialiser rewrites.
+TEST(Installation, EveryKeyTheCodeReadsIsInTheResourceFile)
+{
+  std::set<std::string> have = rcNames(repoPath("data/rc/modeler.rc"));
+  ASSERT_GT(have.size(), 200u);
+  std::set<std::string> read;
+  std::regex tableKey("\"((?:mnu|tbx)[A-Za-z0-9]+)\"");
+  std::regex lookup("(?:rcValue|rcValueOr|rcLabel|selectObjectWarning|rcFindEntry\\(rc\\(\\)|rcFindEntry\\(rcAppTable\\(\\))\\s*[(,]\\s*\"([A-Za-z0-9]+)\"");
+  std::regex initKey("\\{\"([A-Za-z0-9]+)\", \"(?:log|models/)");
+  for (const char *file : {"modeler/app/menus.cpp", "modeler/app/icons.cpp", "modeler/app/toolbox.cpp",
+                           "modeler/app/mainwin.cpp", "firstcfg/firstcfg.cpp"}) {
+    std::string text = testReadFile(repoPath(file));
+    ASSERT_FALSE(text.empty()) << file;
+    for (const std::regex *re : {&tableKey, &lookup, &initKey}) {
+      for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it)
+        read.insert((*it)[1]);
+    }
+  }
+  read.insert("lastTipNum");
+  ASSERT_GT(read.size(), 150u);
+  for (const std::string &key : read) {
+    EXPECT_TRUE(have.count(key)) << key << " is read but not in modeler.rc";
+    // Every toolbox icon names its transparent colour.
+    if (key.compare(0, 3, "tbx") == 0) {
+      EXPECT_TRUE(have.count(key + "Transp")) << key;
+    }
+  }
+  for (const char *k : {"strSelectAnObject", "strOk", "boneAnimationTitle", "morphingTitle", "mnuFileQuit",
+                        "tbxFacesSelBmp", "logFile", "lastLoadedFile4"})
+    EXPECT_TRUE(read.count(k)) << k << " was not found in the readers";
+}
+
+#ifdef ZV_ICONBAKE_EXE
+TEST(Installation, TheIconBakerReproducesTheCommittedIcons)
+{
+  std::string dir = testTempDir("iconbake");
+  char *argv[] = {(char *)ZV_ICONBAKE_EXE, (char *)dir.c_str(), NULL};
+  pid_t pid;
+  ASSERT_EQ(0, posix_spawn(&pid, ZV_ICONBAKE_EXE, NULL, NULL, argv, environ));
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::string committed = repoPath("data/rc/icons");
+  std::vector<std::string> made = filesIn(dir);
+  EXPECT_EQ(filesIn(committed), made);
+  for (const std::string &f : made)
+    EXPECT_TRUE(testReadFile(dir + "/" + f) == testReadFile(committed + "/" + f)) << f << " differs";
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+#endif
+
+class InstallationTest : public appTest {
+ protected:
+  std::string oldCwd;
+  // The installation's resource file, loaded in its folder as start-up does.
+  void loadRc()
+  {
+    char buf[4096];
+    oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
+    ASSERT_EQ(0, chdir(repoPath("data/rc").c_str()));
+    FILE *f = fopen("modeler.rc", "r");
+    ASSERT_TRUE(f);
+    rcSetAppTable(rcLoad(f, 512));
+    fclose(f);
+  }
+  void TearDown() override
+  {
+    if (!oldCwd.empty())
+      EXPECT_EQ(0, chdir(oldCwd.c_str()));
+    appTest::TearDown();
+  }
+};
+
+TEST_F(InstallationTest, EveryIconLoadsAndTheToolColumnShowsThem)
+{
+  loadRc();
+  int images = 0;
+  rcForEachEntry(
+      rcAppTable(),
+      [](rcEntryDef *e, void *n) {
+        if (e->kind == RC_IMAGE) {
+          EXPECT_TRUE(e->image) << e->name << " did not load";
+          ++*(int *)n;
+        }
+      },
+      &images);
+  EXPECT_EQ(41 + 5, images);  // toolbox icons and cursors
+  buildMenus();
+  for (int k = 0; k < TOOLBOX_ICON_SLOTS; k++) {
+    if (k != 8)
+      EXPECT_NE(toolboxBuiltinIcon(k), toolboxIcons[k]) << toolboxIconKeys[k];
+  }
+  int key = appkitOpenMain(780, 600);
+  rebuildToolboxes();
+  EXPECT_STREQ("Object toolbox", getModeSelectorToolbox()->toolBar.buttons[3].tip);
+  dialogRedraw(key, 1);
+  harnessDrain();
+  graphObjDef *sel = getModeSelectorToolbox();
+  uikitExpectGolden(key, "toolcolumn.ppm", 0, 0, sel->left + sel->width + 2, sel->top + sel->height + 2, "app");
+}
+
+TEST_F(InstallationTest, TheTipsLoadWithTheirIcon)
+{
+  loadRc();
+  FILE *f = fopen("tips.rc", "r");
+  ASSERT_TRUE(f);
+  rcDef *tips = rcLoad(f, 64);
+  fclose(f);
+  rcEntryDef *icon = rcFindEntry(tips, "defaultIcn");
+  ASSERT_TRUE(icon);
+  EXPECT_TRUE(icon->image);
+  for (int i = 1; i <= 10; i++)
+    EXPECT_TRUE(rcFindEntry(tips, ("tip" + std::to_string(i)).c_str())) << i;
+  rcFree(tips);
+}
+
+std::vector<std::string> helpMessages;
+
+TEST_F(InstallationTest, EveryHelpPageOpens)
+{
+  helpMessages.clear();
+  htmlSetMessageFn([](const char *title, const char *text) { helpMessages.push_back(std::string(title) + "|" + text); });
+  buildMenus();
+  appkitOpenMain(780, 600);
+  std::string help = repoPath("data/helps");
+  std::string toc = help + "/toc.html";
+  std::vector<std::string> pages = filesIn(help);
+  ASSERT_GE(pages.size(), 5u);
+  std::vector<std::string> contentsLinks;
+  for (const std::string &page : pages) {
+    SCOPED_TRACE(page);
+    uikitIdleSteps({[&] {
+      helpBrowserDef *b = helpBrowserState();
+      EXPECT_TRUE(b->page && b->page->page) << "page not shown";
+      // Every link of the page and of the contents leads to a page (the
+      // links are copied first: following one replaces the page).
+      std::vector<std::string> hrefs;
+      for (htmlDocDef *doc : {b->page, b->contents}) {
+        for (int i = 0; doc && doc->page && i < doc->page->nbLinks; i++)
+          hrefs.push_back(doc->page->links[i]->href);
+      }
+      EXPECT_FALSE(hrefs.empty());
+      for (const std::string &href : hrefs)
+        helpFollowLink(href.c_str());
+      uikitClickObj(&b->closeButton);
+    }});
+    helpShow(NULL, toc.c_str(), (help + "/" + page).c_str());
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+  }
+  EXPECT_TRUE(helpMessages.empty()) << helpMessages[0];
+  helpReset();
+  htmlViewReset();
+  htmlLayReset();
+  xmlReset();
+  htmlSetMessageFn(NULL);
+}
+
+}  // namespace
