@@ -118,8 +118,9 @@ class InstallationTest : public appTest {
   }
   void TearDown() override
   {
-    if (!oldCwd.empty())
+    if (!oldCwd.empty()) {
       EXPECT_EQ(0, chdir(oldCwd.c_str()));
+    }
     appTest::TearDown();
   }
 };
@@ -140,8 +141,9 @@ TEST_F(InstallationTest, EveryIconLoadsAndTheToolColumnShowsThem)
   EXPECT_EQ(41 + 5, images);  // toolbox icons and cursors
   buildMenus();
   for (int k = 0; k < TOOLBOX_ICON_SLOTS; k++) {
-    if (k != 8)
+    if (k != 8) {
       EXPECT_NE(toolboxBuiltinIcon(k), toolboxIcons[k]) << toolboxIconKeys[k];
+    }
   }
   int key = appkitOpenMain(780, 600);
   rebuildToolboxes();
