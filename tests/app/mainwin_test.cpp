@@ -8,6 +8,7 @@
 
 #include "appkit.h"
 #include "label.h"
+#include "viewrec.h"
 
 namespace {
 
@@ -262,6 +263,77 @@ TEST_F(MainWindowTest, ProgressRedrawsTheStatusLineOncePerPercent)
   // A total of 0 leaves the bar as it is.
   progressUpdateEdges(5, 0);
   EXPECT_STREQ("Merge Faces :", bar->progress.valueText);
+}
+
+}  // namespace
+
+namespace {
+
+int stdOrientations;
+
+TEST_F(MainWindowTest, StandardViewsAndTheManipulatorButton)
+{
+  stdOrientations = 0;
+  appHooks.viewSetStdOrientation = [](viewDef *, int key) { stdOrientations += key == 99; };
+  buildMenus();
+  EXPECT_EQ(1, stdOrientations);  // 'c', the view camera's orientation, is 99
+  stdOrientations = 0;
+  appkitOpenMain(780, 600);
+  viewsOne(NULL);
+  EXPECT_EQ(1, viewsFourStandard(NULL));
+  EXPECT_EQ(4, layoutState.viewCount);
+  const float rows[3][9] = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 1, 0, 1, 0, 1, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 1, 0}};
+  for (int i = 0; i < 3; i++) {
+    viewDef *v = (viewDef *)mainWidgets.views[i].app.userData;
+    EXPECT_EQ(VIEW_WIRE_ALL, v->drawMode);
+    EXPECT_EQ(1, v->orthographic);
+    EXPECT_EQ(0, v->lightFromView);
+    for (int r = 0; r < 3; r++)
+      for (int c = 0; c < 3; c++)
+        EXPECT_FLOAT_EQ(rows[i][r * 3 + c], v->matrix.m[r * 4 + c]) << "view " << i + 1;
+    EXPECT_FLOAT_EQ(150.0f, v->matrix.m[11]);
+  }
+  viewDef *v4 = (viewDef *)mainWidgets.views[3].app.userData;
+  EXPECT_EQ(VIEW_FLAT, v4->drawMode);
+  EXPECT_EQ(0, v4->orthographic);
+  EXPECT_EQ(1, v4->lightFromView);
+  EXPECT_EQ(1, stdOrientations);
+
+  // The manipulators of the focused view only.
+  viewDef *v2 = (viewDef *)mainWidgets.views[1].app.userData;
+  topBarToggleManipulators(NULL);  // view 1 has the focus
+  EXPECT_EQ(1, v2->showManipulators);
+  dialogSetFocus(&mainDialog, &mainWidgets.views[1]);
+  topBarToggleManipulators(NULL);
+  EXPECT_EQ(0, v2->showManipulators);
+  EXPECT_EQ(0, ((viewDef *)mainWidgets.views[0].app.userData)->showManipulators);
+}
+
+TEST_F(MainWindowTest, DraggingTheViewSplitterMovesTheViews)
+{
+  buildMenus();
+  int key = appkitOpenMain(780, 600);
+  graphObjDef *s = &mainWidgets.splitViewV;
+  int x = s->left + 2, y = s->top + 40;
+  EXPECT_EQ(264, mainWidgets.views[0].width);
+  uikitDrag(key, x, y, x + 30, y);
+  harnessDrain();
+  EXPECT_EQ(30, s->splitter.position);
+  EXPECT_EQ(294, mainWidgets.views[0].width);
+  EXPECT_EQ(381, mainWidgets.views[1].left);
+  // Past its range the splitter stops.
+  uikitDrag(key, s->left + 2, y, s->left + 400, y);
+  harnessDrain();
+  EXPECT_LT(s->splitter.position, 200);
+  relayoutWindow();
+  EXPECT_EQ(0, s->splitter.position);
+  EXPECT_EQ(264, mainWidgets.views[0].width);
+  // The column splitter gives the right-hand column more room.
+  graphObjDef *c = &mainWidgets.splitColumn;
+  uikitDrag(key, c->left + 2, c->top + 40, c->left - 48, c->top + 40);
+  harnessDrain();
+  EXPECT_EQ(-50, c->splitter.position);
+  EXPECT_EQ(200, mainWidgets.paramArea.width);
 }
 
 }  // namespace
