@@ -137,24 +137,16 @@ rasterDef *toolboxBuiltinIcon(int slot)
 
 void toolboxIconsLoad()
 {
-  rcDef *rc = rcAppTable();
   for (int k = 0; k < TOOLBOX_ICON_SLOTS; k++) {
     toolboxIconKeys[k] = iconKeyNames[k];
     toolboxIcons[k] = NULL;
     if (!iconKeyNames[k])
       continue;
-    rcEntryDef *e = rcFindEntry(rc, iconKeyNames[k]);
-    if (e && e->kind == RC_IMAGE && e->image) {
-      // The rc table's image is used in place.
-      toolboxIcons[k] = e->image;
-      char transp[64];
-      snprintf(transp, sizeof transp, "%sTransp", iconKeyNames[k]);
-      rcEntryDef *t = rcFindEntry(rc, transp);
-      if (t && t->value)
-        rasterReplaceColor(e->image, (uint32_t)parseRcNumber(t->value), TRANSPARENT_PIXEL);
-    } else {
-      toolboxIcons[k] = toolboxBuiltinIcon(k);
-    }
+    char transp[64];
+    snprintf(transp, sizeof transp, "%sTransp", iconKeyNames[k]);
+    // The rc table's image is used in place.
+    rasterDef *loaded = rcIcon(iconKeyNames[k], transp);
+    toolboxIcons[k] = loaded ? loaded : toolboxBuiltinIcon(k);
   }
 }
 

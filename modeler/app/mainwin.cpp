@@ -12,6 +12,8 @@
 #include "label.h"
 #include "list.h"
 #include "moddoc.h"
+#include "raster.h"
+#include "resource.h"
 #include "viewrec.h"
 #include "wingraph.h"
 
@@ -554,7 +556,24 @@ void showInfoText(int, const char *text)
 
 const char *getInfoText() { return infoText; }
 
-// ---- resource numbers ------------------------------------------------------------
+// ---- resource entries ------------------------------------------------------------
+
+const char *rcString(const char *key, const char *fallback)
+{
+  rcEntryDef *e = key ? rcFindEntry(rcAppTable(), key) : NULL;
+  return e && e->kind == RC_STRING && e->value ? e->value : fallback;
+}
+
+rasterDef *rcIcon(const char *imageKey, const char *transpKey)
+{
+  rcEntryDef *e = rcFindEntry(rcAppTable(), imageKey);
+  if (!e || e->kind != RC_IMAGE || !e->image)
+    return NULL;
+  const char *transp = rcString(transpKey, NULL);
+  if (transp)
+    rasterReplaceColor(e->image, (uint32_t)parseRcNumber(transp), 0xFFFFFFFFu);
+  return e->image;
+}
 
 int parseRcNumber(const char *text)
 {

@@ -180,7 +180,17 @@ void shellInstallSceneHooks();
 void dropViewBitmaps();
 void dropUvViewBitmaps();
 
-// ---- resource numbers ----
+// ---- resource entries ----
+
+struct rasterDef;
+
+// The text of the application rc table's string entry key; fallback when
+// there is none (or key is NULL).  The text belongs to the rc table.
+const char *rcString(const char *key, const char *fallback);
+// The loaded image of the rc table's image entry imageKey, with the colour
+// that the string entry transpKey names (when there is one) made transparent
+// in place; NULL when the entry is missing or its file did not load.
+rasterDef *rcIcon(const char *imageKey, const char *transpKey);
 
 // A one-character text c gives c - '0'; "0x" then hexadecimal digits up to
 // the first other character; else decimal digits up to the first non-digit.

@@ -307,20 +307,13 @@ graphObjDef *mainMenu(int n) { return n >= 0 && n < MENU_COUNT ? &menus[n] : NUL
 graphObjDef *mainPopup(int n) { return n >= 0 && n < POPUP_COUNT ? &popups[n] : NULL; }
 int menusBuilt() { return built; }
 
-// The string value of key in the rc table, or fallback.
-static const char *rcLabel(const char *key, const char *fallback)
-{
-  rcEntryDef *e = key ? rcFindEntry(rcAppTable(), key) : NULL;
-  return e && e->kind == RC_STRING && e->value ? e->value : fallback;
-}
-
 static void fillMenu(graphObjDef *menu, const menuEntryDef *items, int count)
 {
   for (int i = 0; i < count; i++) {
     const menuEntryDef &e = items[i];
     if ((e.flags & ITEM_DEV) && !modDoc.developer)
       continue;
-    const char *label = e.label ? rcLabel(e.rcKey, e.label) : NULL;
+    const char *label = e.label ? rcString(e.rcKey, e.label) : NULL;
     graphObjDef *sub = e.submenu >= 0 ? &popups[e.submenu] : NULL;
     int at = menuAddItem(menu, label, 1, e.callback, sub);
     if (at < 0)
@@ -499,7 +492,7 @@ void buildMenus()
     const menuTableDef &t = menuTables[m];
     graphObjDef *menu = &menus[m];
     menu->type = GO_MENU;
-    menu->menu.title = rcLabel(t.titleKey, t.title);
+    menu->menu.title = rcString(t.titleKey, t.title);
     menu->menu.rcKey = t.titleKey;
     menu->menu.openFn = t.openHook;
     resetMenuState(menu);

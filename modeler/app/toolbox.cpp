@@ -32,19 +32,6 @@ void toolboxSetTable(int table, toolboxEntryDef *entries, int count)
   tables[table].count = entries && count > 0 ? count : 0;
 }
 
-// The value of a string entry of the application's rc table, or NULL.
-static const char *rcValue(const char *key)
-{
-  rcEntryDef *e = rcFindEntry(rcAppTable(), key);
-  return e && e->kind == RC_STRING ? e->value : NULL;
-}
-
-static const char *rcValueOr(const char *key, const char *fallback)
-{
-  const char *v = rcValue(key);
-  return v ? v : fallback;
-}
-
 // The rc value of "<key>Tip", or NULL.
 static const char *rcTipOf(const char *key)
 {
@@ -52,26 +39,21 @@ static const char *rcTipOf(const char *key)
     return NULL;
   char name[128];
   snprintf(name, sizeof name, "%sTip", key);
-  return rcValue(name);
+  return rcString(name, NULL);
 }
 
 int loadToolboxOverrides(int count, toolboxEntryDef *table)
 {
-  rcDef *rc = rcAppTable();
   for (int i = 0; table && i < count; i++) {
     toolboxEntryDef *e = &table[i];
     if (!e->rcKey)
       continue;
-    char name[128];
+    char name[128], transp[128];
     snprintf(name, sizeof name, "%sBmp", e->rcKey);
-    rcEntryDef *img = rcFindEntry(rc, name);
-    if (img && img->kind == RC_IMAGE && img->image) {
-      e->icon = img->image;
-      snprintf(name, sizeof name, "%sBmpTransp", e->rcKey);
-      rcEntryDef *t = rcFindEntry(rc, name);
-      if (t && t->value)
-        rasterReplaceColor(img->image, (uint32_t)parseRcNumber(t->value), TRANSPARENT_PIXEL);
-    }
+    snprintf(transp, sizeof transp, "%sBmpTransp", e->rcKey);
+    rasterDef *icon = rcIcon(name, transp);
+    if (icon)
+      e->icon = icon;
     const char *tip = rcTipOf(e->rcKey);
     if (tip)
       e->tip = tip;
@@ -398,8 +380,8 @@ static void selectObjectWarning(const char *titleKey, const char *title)
   modDoc.toolId = 0;
   rebuildToolboxes();
   refreshAll();
-  warningDialog(rcValueOr(titleKey, title), rcValueOr("strSelectAnObject", "You must select an object"),
-                rcValueOr("strOk", "Ok"), NULL, NULL);
+  warningDialog(rcString(titleKey, title), rcString("strSelectAnObject", "You must select an object"),
+                rcString("strOk", "Ok"), NULL, NULL);
 }
 
 // Entering the bone tools: the first selected object becomes the animation

@@ -57,7 +57,7 @@ TEST(Installation, EveryKeyTheCodeReadsIsInTheResourceFile)
   ASSERT_GT(have.size(), 200u);
   std::set<std::string> read;
   std::regex tableKey("\"((?:mnu|tbx)[A-Za-z0-9]+)\"");
-  std::regex lookup("(?:rcValue|rcValueOr|rcLabel|selectObjectWarning|rcFindEntry\\(rc\\(\\)|rcFindEntry\\(rcAppTable\\(\\))\\s*[(,]\\s*\"([A-Za-z0-9]+)\"");
+  std::regex lookup("(?:rcString|selectObjectWarning|rcFindEntry\\(rc\\(\\)|rcFindEntry\\(rcAppTable\\(\\))\\s*[(,]\\s*\"([A-Za-z0-9]+)\"");
   std::regex initKey("\\{\"([A-Za-z0-9]+)\", \"(?:log|models/)");
   for (const char *file : {"modeler/app/menus.cpp", "modeler/app/icons.cpp", "modeler/app/toolbox.cpp",
                            "modeler/app/mainwin.cpp", "firstcfg/firstcfg.cpp"}) {
