@@ -238,3 +238,72 @@ TEST_F(ToolboxTest, ModeButtonsAndTheAnimationButtonWithoutSelection)
 }
 
 }  // namespace
+
+namespace {
+
+int rootsMade, projectorEntries;
+const char *iconEdited;
+
+TEST_F(ToolboxTest, BoneProjectorAndIconPickSteps)
+{
+  rootsMade = projectorEntries = 0;
+  iconEdited = NULL;
+  appHooks.boneEnsureRoot = [](modObjDef *) { rootsMade++; };
+  appHooks.projectorModeEnter = [] {
+    projectorEntries++;
+    modDoc.toolId = 1025;  // a UV projector: its first tool
+  };
+  appHooks.projectorKind = [] { return 3; };
+  appHooks.iconEditFor = [](const char *key) { iconEdited = key; };
+
+  // Bones: the first selected object becomes the animation object, selected
+  // again alone in the bone kind.
+  modObjDef *a = modObjNew(&modDoc, CSG3D_GRID, "a", meshkitCube());
+  modDoc.toolId = 512;
+  rebuildToolboxes();
+  EXPECT_EQ(a, modDoc.animObject);
+  EXPECT_EQ(SEL_BONE_WEIGHT, modDoc.selKind);
+  ASSERT_EQ(1, listCount(modDoc.selection));
+  EXPECT_EQ(a, ((selectionDef *)modDoc.selection->item)->object);
+  EXPECT_EQ(1, rootsMade);
+  EXPECT_EQ(5, getModeSelectorToolbox()->toolBar.current);
+  // Already in the bone kind: nothing more is made.
+  modDoc.toolId = 513;
+  rebuildToolboxes();
+  EXPECT_EQ(1, rootsMade);
+
+  // Projectors: the mode prepares its object, four buttons with the current
+  // kind's highlighted, slot 7 of the UV toolbox takes "Merge UV".
+  static toolboxEntryDef uv[20];
+  for (int i = 0; i < 20; i++)
+    uv[i] = toolboxEntryDef{"uv", NULL, NULL, "tip", NULL};
+  uv[18].tip = "Merge UV";
+  uv[19].tip = "Split UV";
+  toolboxSetTable(TBX_UV, uv, 20);
+  modDoc.toolId = 1024;
+  rebuildToolboxes();
+  EXPECT_EQ(1, projectorEntries);
+  EXPECT_EQ(1025, modDoc.toolId);
+  graphObjDef *sel = getModeSelectorToolbox(), *box = getModeToolbox();
+  EXPECT_EQ(4, sel->toolBar.count);
+  EXPECT_EQ(3, sel->toolBar.current);
+  EXPECT_STREQ("UV Texture Projector tools", sel->toolBar.buttons[3].tip);
+  EXPECT_EQ(18, box->toolBar.count);
+  EXPECT_STREQ("Merge UV", box->toolBar.buttons[7].tip);
+  EXPECT_STREQ("Project texture on an object/faces", getStatusText());
+  appHooks.projectorModeEnter = NULL;
+  modDoc.toolId = 1031;
+  rebuildToolboxes();
+  EXPECT_STREQ("Split UV", box->toolBar.buttons[7].tip);
+  EXPECT_EQ(6, box->toolBar.current);
+
+  // A pending icon pick: the mode button names its key and changes nothing.
+  modDoc.iconEditMode = 1;
+  sel->toolBar.count = 8;
+  sel->toolBar.current = 7;
+  onModeSelector(sel);
+  EXPECT_STREQ("tbxLightsBmp", iconEdited);
+  EXPECT_EQ(1031, modDoc.toolId);
+}
+
+}  // namespace
