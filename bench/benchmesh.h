@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "obj3d.h"
@@ -91,4 +92,18 @@ inline obj3dDef *benchObj(const benchMeshDef &b, bool withEdges)
 inline double benchSeconds(std::chrono::steady_clock::time_point since)
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The best of runs timings of fn, in seconds.
+inline double benchBestSeconds(int runs, const std::function<void()> &fn)
+{
+  double best = 1e30;
+  for (int i = 0; i < runs; i++) {
+    auto t0 = std::chrono::steady_clock::now();
+    fn();
+    double s = benchSeconds(t0);
+    if (s < best)
+      best = s;
+  }
+  return best;
 }

@@ -7,22 +7,14 @@
 #include <unistd.h>
 
 #include "bvh.h"
+#include "fuzzkit.h"
 #include "zvmem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  char path[] = "/tmp/fuzz_bvh_XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0)
+  char path[64];
+  if (!fuzzTempFile(data, size, "fuzz_bvh", path))
     return 0;
-  FILE *f = fdopen(fd, "wb");
-  if (!f) {
-    close(fd);
-    unlink(path);
-    return 0;
-  }
-  fwrite(data, 1, size, f);
-  fclose(f);
   obj3dDef *mesh = obj3dNew();
   int64_t before = memLiveBlocks();
   sequenceDef *s = importBvhFile(path, mesh);

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "chunk.h"
 #include "raster.h"
@@ -84,4 +85,28 @@ inline void fuzzCheckRaster(rasterDef *r)
   if (r && (r->width < 1 || r->height < 1 || (int64_t)r->width * r->height > ((int64_t)1 << 26)))
     abort();
   rasterFree(r);
+}
+
+// For the targets whose reader takes a path: writes the input to a new file
+// under /tmp named from prefix and puts its path in path (at least 64
+// bytes); 1 on success.  The caller unlinks it.
+inline int fuzzTempFile(const uint8_t *data, size_t size, const char *prefix, char *path)
+{
+  snprintf(path, 64, "/tmp/%s_XXXXXX", prefix);
+  int fd = mkstemp(path);
+  if (fd < 0)
+    return 0;
+  FILE *f = fdopen(fd, "wb");
+  if (!f) {
+    close(fd);
+    unlink(path);
+    return 0;
+  }
+  size_t n = fwrite(data, 1, size, f);
+  fclose(f);
+  if (n != size) {
+    unlink(path);
+    return 0;
+  }
+  return 1;
 }

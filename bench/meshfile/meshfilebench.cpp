@@ -20,34 +20,17 @@
 #include "meshchunk.h"
 #include "obj3do.h"
 
-namespace {
-
-double bestSeconds(int runs, const std::function<void()> &fn)
-{
-  double best = 1e30;
-  for (int i = 0; i < runs; i++) {
-    auto t0 = std::chrono::steady_clock::now();
-    fn();
-    double s = benchSeconds(t0);
-    if (s < best)
-      best = s;
-  }
-  return best;
-}
-
-}  // namespace
-
 int main()
 {
   obj3dDef *grid = benchObj(benchGrid(1000), true);
   std::vector<char> bytes((size_t)obj3dChunkSize(grid, NULL) + 12);
-  double write = bestSeconds(3, [&] {
+  double write = benchBestSeconds(3, [&] {
     FILE *f = fmemopen(bytes.data(), bytes.size(), "wb");
     if (!obj3dChunkWrite(f, grid, NULL))
       abort();
     fclose(f);
   });
-  double read = bestSeconds(3, [&] {
+  double read = benchBestSeconds(3, [&] {
     FILE *f = fmemopen(bytes.data(), bytes.size(), "rb");
     chunkHeaderDef h;
     obj3dDef *m = obj3dNew();
@@ -61,7 +44,7 @@ int main()
     meshMaterialsFree(&mats);
   });
   std::vector<char> copy(bytes.size());
-  double mem = bestSeconds(5, [&] {
+  double mem = benchBestSeconds(5, [&] {
     memcpy(copy.data(), bytes.data(), bytes.size());
     if (copy[copy.size() / 2] != bytes[bytes.size() / 2])
       abort();
@@ -79,7 +62,7 @@ int main()
   close(fd);
   if (!rawSave(path, sphere))
     return 1;
-  double raw = bestSeconds(3, [&] {
+  double raw = benchBestSeconds(3, [&] {
     obj3dDef *m = obj3dNew();
     if (!rawLoad(path, m, NULL) || m->nbFaces != sphere->nbFaces)
       abort();

@@ -16,23 +16,6 @@
 #include "skeleton.h"
 #include "tables.h"
 
-namespace {
-
-double bestMs(int runs, const std::function<void()> &fn)
-{
-  double best = 1e30;
-  for (int i = 0; i < runs; i++) {
-    auto t0 = std::chrono::steady_clock::now();
-    fn();
-    double s = benchSeconds(t0) * 1000;
-    if (s < best)
-      best = s;
-  }
-  return best;
-}
-
-}  // namespace
-
 int main()
 {
   trigInit();
@@ -70,9 +53,9 @@ int main()
   }
   mat3dDef id;
   mat3dIdentity(&id);
-  double pose = bestMs(7, [&] { keyframePose(key, mesh, &id); });
+  double pose = 1000 * benchBestSeconds(7, [&] { keyframePose(key, mesh, &id); });
   // The limit: the same sums with the matrices already known, no planes.
-  double plain = bestMs(7, [&] {
+  double plain = 1000 * benchBestSeconds(7, [&] {
     for (int i = 0; i < nv; i++)
       mesh->vertices[i].x = mesh->vertices[i].y = mesh->vertices[i].z = 0;
     for (int b = 0; b < bones; b++) {

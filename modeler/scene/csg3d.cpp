@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "curve3d.h"
 #include "modobj.h"
+#include "shape2d.h"
 #include "sceneint.h"
 
 const csg3dTypeDef csg3dTypes[] = {
@@ -131,8 +133,8 @@ csg3dDef *csg3dDup(const csg3dDef *def)
     return NULL;
   *r = *def;
   const sceneHooksDef *h = &sceneHooks;
-  r->shape = def->shape && h->shapeCopy ? h->shapeCopy(def->shape) : NULL;
-  r->curve = def->curve && h->curveCopy ? h->curveCopy(def->curve) : NULL;
+  r->shape = def->shape ? shape2dCopy(def->shape) : NULL;
+  r->curve = curve3dCopy(def->curve);
   r->blob = def->blob && h->blobCopy ? h->blobCopy(def->blob) : NULL;
   r->mesh = obj3dCopy(def->mesh);
   r->heightField = def->heightField && h->heightFieldCopy ? h->heightFieldCopy(def->heightField) : NULL;
@@ -176,11 +178,10 @@ void csg3dFree(csg3dDef *def)
   const sceneHooksDef *h = &sceneHooks;
   sceneFree(def->name);
   def->name = NULL;
-  if (def->shape && h->shapeFree)
-    h->shapeFree(def->shape);
+  if (def->shape)
+    shape2dFree(def->shape);
   def->shape = NULL;
-  if (def->curve && h->curveFree)
-    h->curveFree(def->curve);
+  curve3dFree(def->curve);
   def->curve = NULL;
   if (def->blob && h->blobFree)
     h->blobFree(def->blob);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "modobj.h"
+#include "scenefile.h"
 #include "scenemat.h"
 #include "sceneint.h"
 #include "texture.h"
@@ -13,15 +14,7 @@ modDocDef modDoc;
 void modDocReset()
 {
   modDocDef *d = &modDoc;
-  listFreeWith(&d->selection, selectionFreeItem);
-  listFreeWith(&d->objects, modObjFreeItem);
-  listFreeWith(&d->lights, lightFreeItem);
-  listFreeWith(&d->cameras, cameraFreeItem);
-  listFreeWith(&d->materials, sceneMaterialFreeItem);
-  listFreeWith(&d->textures, textureFreeItem);
-  rasterFree(d->icon);
-  sceneFree(d->povText);
-  sceneFree(d->ribText);
+  sceneClear(d);
   sceneFree(d->fileName);
   sceneFree(d->rcPath);
   clipboardFree();

@@ -24,7 +24,7 @@ static int docHoldsMipmap(const modDocDef *doc, const midmapDef *m)
 
 // Gives every pyramid of the mesh that the document does not know a scene
 // texture entry named name + slot, and puts the entry's pyramid in its place.
-static void registerTextures(modDocDef *doc, obj3dDef *mesh, const char *name)
+void modObjRegisterTextures(modDocDef *doc, obj3dDef *mesh, const char *name)
 {
   for (int i = 0; i < mesh->nbTextures && mesh->textures; i++) {
     midmapDef *m = mesh->textures[i];
@@ -76,7 +76,7 @@ modObjDef *modObjNew(modDocDef *doc, int type, const char *name, obj3dDef *mesh)
     mesh->nbEdges = 0;
     obj3dBuildEdges(mesh, sceneHooks.progressUpdateEdges);
   }
-  registerTextures(doc, mesh, name);
+  modObjRegisterTextures(doc, mesh, name);
   modObjDef *obj = (modObjDef *)memCalloc(1, sizeof(modObjDef));
   if (!obj) {
     obj3dFree(mesh);

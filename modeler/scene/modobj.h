@@ -47,6 +47,10 @@ struct modObjDef {
 // document does not know yet are registered as new scene textures named
 // "<name><slot>".  NULL (mesh released) when memory runs out.
 modObjDef *modObjNew(modDocDef *doc, int type, const char *name, obj3dDef *mesh);
+// Gives every pyramid of the mesh's slots that no texture of doc holds a new
+// scene texture named name + slot number (the pyramid is replaced by the
+// entry's own and freed).
+void modObjRegisterTextures(modDocDef *doc, obj3dDef *mesh, const char *name);
 // Deep copy, not added anywhere: own history, mesh (textures shared), bones,
 // sequences re-pointed at the copied bones, morphs, projectors, animation and
 // texts; visible 1, pivot (0, 0, 0), no display mesh.  NULL for NULL.

@@ -7,7 +7,7 @@
 // whose owner is absent can never have been made).
 //
 //   slot group        owner
-//   shape .. surface  geometry builders (modeler/geom)
+//   blob .. surface   geometry builders (modeler/geom)
 //   scriptParams      model scripting host (modeler/script/host)
 //   animNode          animation editing (modeler/edit)
 //   txtProj           texture projectors (modeler/render)
@@ -20,6 +20,9 @@
 #include <stdio.h>
 
 #include "chunk.h"
+#include "list.h"
+
+struct obj3dDef;
 
 struct shape2dDef;
 struct shapeSetDef;
@@ -33,6 +36,8 @@ struct txtProjDef;
 struct textureGeneratorDef;
 
 struct sceneHooksDef {
+  // The scene model now calls the shape and curve functions itself; these
+  // five slots are no longer read.
   shape2dDef *(*shapeCopy)(const shape2dDef *s);
   void (*shapeFree)(shape2dDef *s);
   void (*shapeSetFree)(shapeSetDef *s);
@@ -51,6 +56,29 @@ struct sceneHooksDef {
   void (*animNodeFree)(animNodeDef *n);
   txtProjDef *(*txtProjDup)(const txtProjDef *p);
   void (*txtProjFree)(txtProjDef *p);
+  // Chunks of the records above, for the scene file: the size is the payload
+  // length, the writer writes the whole chunk (1 when every byte was
+  // written), the reader reads a payload whose header was read and gives a
+  // new record, or NULL for a bad payload (nothing left allocated).
+  int (*blobChunkSize)(const blobDef *b);
+  int (*blobChunkWrite)(FILE *f, const blobDef *b);
+  blobDef *(*blobChunkRead)(FILE *f, chunkHeaderDef *h);
+  int (*heightFieldChunkSize)(const heightFieldDef *h);
+  int (*heightFieldChunkWrite)(FILE *f, const heightFieldDef *h);
+  heightFieldDef *(*heightFieldChunkRead)(FILE *f, chunkHeaderDef *h);
+  int (*surfaceChunkSize)(const equaSurfaceDef *s);
+  int (*surfaceChunkWrite)(FILE *f, const equaSurfaceDef *s);
+  equaSurfaceDef *(*surfaceChunkRead)(FILE *f, chunkHeaderDef *h);
+  int (*scriptParamsChunkSize)(const scriptParamsDef *p);
+  int (*scriptParamsChunkWrite)(FILE *f, const scriptParamsDef *p);
+  scriptParamsDef *(*scriptParamsChunkRead)(FILE *f, chunkHeaderDef *h);
+  int (*txtProjChunkSize)(const txtProjDef *p);
+  int (*txtProjChunkWrite)(FILE *f, const txtProjDef *p);
+  txtProjDef *(*txtProjChunkRead)(FILE *f, chunkHeaderDef *h);
+  // After a load: the projector's texture names become the textures of that
+  // name in textures (a list of textureDef), and a UV projector without UV
+  // points or seams gets them rebuilt from mesh.
+  void (*txtProjRelink)(txtProjDef *p, listDef *textures, obj3dDef *mesh);
   textureGeneratorDef *(*textureGeneratorDup)(const textureGeneratorDef *g);
   void (*textureGeneratorFree)(textureGeneratorDef *g);
   // "txtgendp" chunk of a generator.  The reader consumes the payload and

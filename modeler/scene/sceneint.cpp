@@ -45,3 +45,40 @@ void *sceneCopyArray(const void *src, int64_t n, int64_t size, int *ok)
   memcpy(p, src, (size_t)(n * size));
   return p;
 }
+
+int sceneReadString(FILE *f, chunkHeaderDef *h, char **slot)
+{
+  char *s;
+  if (!stringChunkRead(f, h, &s))
+    return 0;
+  sceneFree(*slot);
+  *slot = s;
+  return 1;
+}
+
+int sceneVectorWrite(FILE *f, const char *tag, const vec3dDef *v)
+{
+  return chunkWriteHeader(f, tag, vec3dChunkSize() + 12) && vec3dChunkWrite(f, v);
+}
+
+int sceneVectorRead(FILE *f, chunkHeaderDef *h, point3dDef *p)
+{
+  int64_t left = h->length;
+  chunkHeaderDef sub;
+  while (left > 0) {
+    if (!chunkHeaderRead(f, &sub, left))
+      return 0;
+    if (chunkIs(&sub, "vector3d")) {
+      vec3dDef v;
+      if (!vec3dChunkRead(f, &sub, &v))
+        return 0;
+      p->x = v.x;
+      p->y = v.y;
+      p->z = v.z;
+    } else if (!chunkSkip(f, &sub)) {
+      return 0;
+    }
+    left -= (int64_t)sub.length + 12;
+  }
+  return 1;
+}

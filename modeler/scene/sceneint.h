@@ -1,6 +1,9 @@
 // Helpers shared by the scene model's files.
 #pragma once
 
+#include <stdio.h>
+
+#include "chunk.h"
 #include "obj3d.h"
 #include "zvmem.h"
 
@@ -19,3 +22,11 @@ inline void sceneFree(void *p, const char *file = __builtin_FILE(), int line = _
 // A new array holding a copy of n elements; NULL for none.  *ok becomes 0
 // when memory runs out.
 void *sceneCopyArray(const void *src, int64_t n, int64_t size, int *ok);
+// Replaces *slot (freed) by a "string  "-style payload read with
+// stringChunkRead; 0 with *slot unchanged on a bad payload.
+int sceneReadString(FILE *f, chunkHeaderDef *h, char **slot);
+// A container chunk tag holding one "vector3d" of v.
+int sceneVectorWrite(FILE *f, const char *tag, const vec3dDef *v);
+// Reads such a container: its "vector3d" gives p's x, y, z, other children
+// are skipped.  0 on a bad payload.
+int sceneVectorRead(FILE *f, chunkHeaderDef *h, point3dDef *p);

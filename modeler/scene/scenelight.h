@@ -3,6 +3,9 @@
 // recompute a light's spot direction and a camera's frame from their aim.
 #pragma once
 
+#include <stdio.h>
+
+#include "chunk.h"
 #include "light3d.h"
 #include "vec3d.h"
 
@@ -56,3 +59,38 @@ void cameraFreeItem(void *camera);
 // orthonormal to it (a perpendicular is chosen when up is too short or
 // parallel).  NULL ignored.
 void updateCameraFrame(cameraDef *camera);
+
+// ---- Chunks --------------------------------------------------------------------
+// "light3d "  position x, y, z, intensity (floats), R, G, B (ints), then
+//             "lightfal" (begin, end) when begin >= 0 and end > 0, then
+//             "spot3d  " (direction x, y, z, two int angles) for a spot
+// "camera3d"  position, direction, up (nine floats)
+// "modlrli "  "light3d ", "string  " name, then "mdliptr " {key, vertex,
+//             "vector3d" offset} with a pointed object, else a "vector3d"
+//             aim; "povtxt  ", "ribtxt  " when present
+// "modlrcam"  fov (float), "camera3d", "string  " name, "mdcamptr" or a
+//             "vector3d" aim, "povtxt  ", "ribtxt  "
+// A pointed object is stored as its key in the file (key 0: none); writers
+// take the key, readers give it back through *key for the scene reader to
+// resolve.  Readers skip unknown sub-chunks; spot angles are brought into
+// 0..359 (the cosine table covers nothing else).  0 on a malformed payload.
+int light3dChunkSize(const lightDef *light);
+int light3dWrite(FILE *f, const lightDef *light);
+int light3dRead(FILE *f, chunkHeaderDef *h, lightDef *light);
+int camera3dChunkSize(const void *camera = 0);
+int camera3dWrite(FILE *f, const cameraDef *camera);
+int camera3dRead(FILE *f, chunkHeaderDef *h, cameraDef *camera);
+// The same "camera3d" for any frame of three points (the document's view camera).
+int cameraFrameWrite(FILE *f, const point3dDef *position, const point3dDef *direction, const point3dDef *up);
+int cameraFrameRead(FILE *f, chunkHeaderDef *h, point3dDef *position, point3dDef *direction, point3dDef *up);
+int modlrLightChunkSize(const sceneLightDef *light);
+int modlrLightWrite(FILE *f, const sceneLightDef *light, int key);
+// Clears the light first (the values lightNew set are not kept).
+int modlrLightRead(FILE *f, chunkHeaderDef *h, sceneLightDef *light, int *key);
+int modlrCameraChunkSize(const cameraDef *camera);
+int modlrCameraWrite(FILE *f, const cameraDef *camera, int key);
+int modlrCameraRead(FILE *f, chunkHeaderDef *h, cameraDef *camera, int *key);
+// One "povtxt  " or "ribtxt  " chunk: the text and its zero.
+int textChunkSize(const char *text);
+int povTextChunkWrite(FILE *f, const char *text);
+int ribTextChunkWrite(FILE *f, const char *text);

@@ -5,6 +5,7 @@
 
 #include "sceneint.h"
 #include "scenehooks.h"
+#include "scenelight.h"
 
 modMatDef *modMatNew()
 {
@@ -135,13 +136,6 @@ int modMatChunkSize(const modMatDef *ext)
   return size;
 }
 
-// A text sub-chunk: tag, length, the characters and their zero.
-static int textWrite(FILE *f, const char *tag, const char *text)
-{
-  int n = stringChunkSize(text);
-  return chunkWriteHeader(f, tag, n) && chunkWriteBytes(f, text, n);
-}
-
 int modMatWrite(FILE *f, const modMatDef *ext)
 {
   int ok = chunkWriteHeader(f, "modmat  ", modMatChunkSize(ext));
@@ -151,25 +145,14 @@ int modMatWrite(FILE *f, const modMatDef *ext)
       ok = rasterChunkWrite(f, ext->raster) > 0;
   }
   if (ok && ext->povText)
-    ok = textWrite(f, "povtxt  ", ext->povText);
+    ok = povTextChunkWrite(f, ext->povText);
   if (ok && ext->ribText)
-    ok = textWrite(f, "ribtxt  ", ext->ribText);
+    ok = ribTextChunkWrite(f, ext->ribText);
   if (ok && ext->linkedMaterial) {
     int id = ext->linkedMaterial->id;
     ok = dwordChunkWrite(f, &id);
   }
   return ok;
-}
-
-// Replaces *slot by a text read from the payload.
-static int textRead(FILE *f, chunkHeaderDef *h, char **slot)
-{
-  char *s;
-  if (!stringChunkRead(f, h, &s))
-    return 0;
-  sceneFree(*slot);
-  *slot = s;
-  return 1;
 }
 
 int modMatRead(FILE *f, chunkHeaderDef *h, modMatDef *ext)
@@ -199,9 +182,9 @@ int modMatRead(FILE *f, chunkHeaderDef *h, modMatDef *ext)
     } else if (chunkIs(&sub, "float   ")) {
       ok = floatChunkRead(f, &sub, &ext->density);
     } else if (chunkIs(&sub, "povtxt  ")) {
-      ok = textRead(f, &sub, &ext->povText);
+      ok = sceneReadString(f, &sub, &ext->povText);
     } else if (chunkIs(&sub, "ribtxt  ")) {
-      ok = textRead(f, &sub, &ext->ribText);
+      ok = sceneReadString(f, &sub, &ext->ribText);
     } else if (chunkIs(&sub, "dword   ")) {
       ok = dwordChunkRead(f, &sub, &ext->linkedId);
     } else {

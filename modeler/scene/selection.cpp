@@ -2,9 +2,11 @@
 // the selected objects.
 #include <string.h>
 
+#include "curve3d.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "sceneint.h"
+#include "shape2d.h"
 
 static int objectKind(int kind)
 {
@@ -229,11 +231,11 @@ void setVertexSelectionColors()
 void clipboardFree()
 {
   modDocDef *d = &modDoc;
-  if (d->clipShapes && sceneHooks.shapeSetFree)
-    sceneHooks.shapeSetFree(d->clipShapes);
+  if (d->clipShapes)
+    shapeSetFree(d->clipShapes);
   d->clipShapes = NULL;
-  if (d->clipCurve && sceneHooks.curveFree)
-    sceneHooks.curveFree(d->clipCurve);
+  if (d->clipCurve)
+    curve3dFree(d->clipCurve);
   d->clipCurve = NULL;
   modObjFree(d->clipObject);
   d->clipObject = NULL;

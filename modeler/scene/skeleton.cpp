@@ -461,11 +461,6 @@ int boneChunkSize(const boneDef *bone)
   return size;
 }
 
-static int vectorWrite(FILE *f, const char *tag, const vec3dDef *v)
-{
-  return chunkWriteHeader(f, tag, 12 + vec3dChunkSize()) && vec3dChunkWrite(f, v);
-}
-
 int boneChunkWrite(FILE *f, const boneDef *bone)
 {
   int sons = 0;
@@ -473,9 +468,9 @@ int boneChunkWrite(FILE *f, const boneDef *bone)
     sons += bone->sons[i] != NULL;
   int ok = chunkWriteHeader(f, "bone3d  ", boneChunkSize(bone)) && chunkWriteInt(f, bone->id) &&
            chunkWriteInt(f, bone->father ? bone->father->id : 0) && chunkWriteInt(f, bone->jointKind) &&
-           chunkWriteInt(f, sons) && stringChunkWrite(f, bone->name) && vectorWrite(f, "bonecntr", &bone->center) &&
-           vectorWrite(f, "bonexaxe", &bone->xAxis) && vectorWrite(f, "boneyaxe", &bone->yAxis) &&
-           vectorWrite(f, "bonezaxe", &bone->zAxis) && chunkWriteHeader(f, "bonelen ", 4) &&
+           chunkWriteInt(f, sons) && stringChunkWrite(f, bone->name) && sceneVectorWrite(f, "bonecntr", &bone->center) &&
+           sceneVectorWrite(f, "bonexaxe", &bone->xAxis) && sceneVectorWrite(f, "boneyaxe", &bone->yAxis) &&
+           sceneVectorWrite(f, "bonezaxe", &bone->zAxis) && chunkWriteHeader(f, "bonelen ", 4) &&
            chunkWriteFloat(f, bone->length) && chunkWriteHeader(f, "bonepts ", 8 * bone->nbVertices + 4) &&
            chunkWriteInt(f, bone->nbVertices);
   for (int i = 0; i < bone->nbVertices && ok; i++)
@@ -489,27 +484,6 @@ int boneChunkWrite(FILE *f, const boneDef *bone)
     if (bone->sons[i])
       ok = boneChunkWrite(f, bone->sons[i]);
   return ok;
-}
-
-// A container whose "vector3d" child gives p's x, y, z.
-static int vectorRead(FILE *f, chunkHeaderDef *h, point3dDef *p)
-{
-  int64_t left = h->length;
-  chunkHeaderDef sub;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &sub, left))
-      return 0;
-    if (chunkIs(&sub, "vector3d")) {
-      vec3dDef v;
-      if (!vec3dChunkRead(f, &sub, &v))
-        return 0;
-      setVec(p, v.x, v.y, v.z);
-    } else if (!chunkSkip(f, &sub)) {
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
-  }
-  return 1;
 }
 
 static int pointsRead(FILE *f, chunkHeaderDef *h, boneDef *b)
@@ -569,13 +543,13 @@ static int boneReadBody(FILE *f, chunkHeaderDef *h, boneDef *b, int depth)
         b->name = name;
       }
     } else if (chunkIs(&sub, "bonecntr")) {
-      ok = vectorRead(f, &sub, &b->center);
+      ok = sceneVectorRead(f, &sub, &b->center);
     } else if (chunkIs(&sub, "bonexaxe")) {
-      ok = vectorRead(f, &sub, &b->xAxis);
+      ok = sceneVectorRead(f, &sub, &b->xAxis);
     } else if (chunkIs(&sub, "boneyaxe")) {
-      ok = vectorRead(f, &sub, &b->yAxis);
+      ok = sceneVectorRead(f, &sub, &b->yAxis);
     } else if (chunkIs(&sub, "bonezaxe")) {
-      ok = vectorRead(f, &sub, &b->zAxis);
+      ok = sceneVectorRead(f, &sub, &b->zAxis);
     } else if (chunkIs(&sub, "bonelen ")) {
       ok = sub.length == 4 && chunkReadFloat(f, &b->length);
     } else if (chunkIs(&sub, "bonepts ")) {
