@@ -259,9 +259,10 @@ void render3dClearDepth()
 {
   if (!render3dDepth)
     return;
+  // std::fill on locals: a loop on the globals reloads the count after every
+  // store (the buffer might alias it) and is not vectorised.
   int32_t v = r3dFixed(render3dCueFar);
-  for (int i = 0; i < render3dDepthCount; i++)
-    render3dDepth[i] = v;
+  std::fill(render3dDepth, render3dDepth + std::max(render3dDepthCount, 0), v);
 }
 
 // ---- Transform and projection ----------------------------------------------------
