@@ -117,7 +117,12 @@ scriptVarDef **takeVars(listDef **list, int *count)
 {
   int n = listCount(*list);
   *count = n;
-  scriptVarDef **a = n ? (scriptVarDef **)memCalloc(n, sizeof(scriptVarDef *)) : NULL;
+  // sized to a power of two: the code generator appends its temporaries
+  // and grows the array when the count reaches one
+  int cap = 1;
+  while (cap < n)
+    cap *= 2;
+  scriptVarDef **a = n ? (scriptVarDef **)memCalloc(cap, sizeof(scriptVarDef *)) : NULL;
   if (n && !a) {
     listFreeWith(list, freeVar);
     *count = 0;
