@@ -19,7 +19,12 @@ void targetSelectDialogReset();
 // target's vertex centroid through the vertex, then recomputes the planes.
 // 1 when every vertex found a face; 0 when one did not (it stays, the others
 // move) or the target has no vertices.
+// The lines are looked up in an index of the target's faces by direction;
+// the result is exactly that of projectOntoTargetAllPairs.
 int projectOntoTarget(obj3dDef *mesh, const obj3dDef *targetMesh);
+// The same projection testing every face for every vertex (the reference
+// the indexed one is checked and timed against).
+int projectOntoTargetAllPairs(obj3dDef *mesh, const obj3dDef *targetMesh);
 // The nearest hit (smallest |t|, both directions; the first on ties) of the
 // line through vertex along direction with a face of targetMesh: 1 with the
 // vertex moved there, else 0 with it unchanged.

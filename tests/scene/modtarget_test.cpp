@@ -10,6 +10,7 @@
 #include "modtarget.h"
 #include "morph.h"
 #include "objgen.h"
+#include "rfilter.h"
 #include "tables.h"
 
 namespace {
@@ -102,6 +103,37 @@ TEST_F(ModTargetTest, FacesOfManyPoints)
   vec3dDef outside = {1, 6, 3};
   EXPECT_EQ(projectVertexOnMesh(&outside, &down, disc), 0);
   obj3dFree(disc);
+}
+
+// The indexed projection against the all-pairs walk: the same vertices bit
+// for bit and the same verdict, over targets that are closed, open, not
+// convex or jittered, and points inside, outside, on the centroid and far.
+TEST_F(ModTargetTest, IndexedProjectionIsTheAllPairsWalk)
+{
+  vec3dDef size = {3, 2, 4};
+  std::vector<obj3dDef *> targets = {obj3dNewSphere(2, 14, 9), obj3dNewBox(&size, 3, 2, 4), obj3dNewTorus(3, 1, 12, 2),
+                                     obj3dNewCone(2, 3, 3, 0), obj3dNewGrid(5, 5, 6, 6, 0)};
+  obj3dDef *bumpy = obj3dNewSphere(2, 20, 12);
+  rand15Seed(77);
+  for (int v = 0; v < bumpy->nbVertices; v++)
+    bumpy->vertices[v].x += (rand15() % 100) * 0.004f;
+  obj3dComputeFacePlanes(bumpy);
+  targets.push_back(bumpy);
+  for (size_t t = 0; t < targets.size(); t++)
+    for (float scale : {0.25f, 1.0f, 7.0f}) {
+      obj3dDef *a = obj3dNewSphere(scale, 11, 7);
+      a->vertices[1].x = a->vertices[1].y = a->vertices[1].z = 0;  // at the centroid of most targets
+      a->vertices[2].x = 1e4f;
+      obj3dDef *b = obj3dCopy(a);
+      int ra = projectOntoTarget(a, targets[t]), rb = projectOntoTargetAllPairs(b, targets[t]);
+      EXPECT_EQ(ra, rb) << t << " " << scale;
+      for (int v = 0; v < a->nbVertices; v++)
+        ASSERT_EQ(memcmp(&a->vertices[v], &b->vertices[v], 12), 0) << t << " " << scale << " vertex " << v;
+      obj3dFree(a);
+      obj3dFree(b);
+    }
+  for (obj3dDef *m : targets)
+    obj3dFree(m);
 }
 
 TEST_F(ModTargetDialogTest, NoCandidateWarns)
