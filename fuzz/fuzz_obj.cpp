@@ -32,8 +32,8 @@ void checkMesh(const obj3dDef *m)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  objUiDef quiet = {[](const char *) {}, [](const char *) -> char * { return NULL; }};
-  objSetUi(&quiet);
+  xchUiDef quiet = {[](const char *, const char *) {}, [](const char *) -> char * { return NULL; }};
+  xchSetUi(&quiet);
   fuzzStreamInput(data, size, [&](FILE *f, size_t) {
     obj3dDef *m = importObjStream(f, NULL);
     if (m) {

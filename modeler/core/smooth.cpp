@@ -165,7 +165,9 @@ void obj3dSmoothByGroup(obj3dDef *obj)
   byCorner = (int *)memAlloc(corners * (int64_t)sizeof(int));
   cornerFace = (int *)memAlloc(corners * (int64_t)sizeof(int));
   cornerNormal = (int *)memAlloc(corners * (int64_t)sizeof(int));
-  work = (int *)memAlloc(corners * (int64_t)sizeof(int));
+  // work serves as one fill position per vertex first, then as per-corner
+  // scratch: a mesh may hold more vertices than corners (unused vertices).
+  work = (int *)memAlloc((corners > nv ? corners : (int64_t)nv) * (int64_t)sizeof(int));
   reps = (int *)memAlloc(corners * (int64_t)sizeof(int));
   normals = (point3dDef *)memAlloc(corners * (int64_t)sizeof(point3dDef));
   if (!first || !byCorner || !cornerFace || !cornerNormal || !work || !reps || !normals)

@@ -8,11 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "filesel.h"
 #include "imgfile.h"
 #include "meshchunk.h"
 #include "midmap.h"
-#include "msgdlg.h"
 #include "paths.h"
 #include "raster.h"
 #include "scnbytes.h"
@@ -22,18 +20,11 @@
 
 namespace {
 
-void defaultWarn(const char *text)
+void warn(const std::string &text)
 {
-  warningDialog("Read obj file", text, "Ok", NULL, NULL);
+  if (xchUi.warn)
+    xchUi.warn("Read obj file", text.c_str());
 }
-
-char *defaultChooseFile(const char *filter)
-{
-  const char *chosen = fileSelectDialog(filter, 0);
-  return chosen && *chosen ? memStrdup(chosen) : NULL;
-}
-
-objUiDef objUi = {defaultWarn, defaultChooseFile};
 
 // One line of at most 511 characters.  0 at the end of the file or when the
 // line ran into it without a line end (such a last line is not used).
@@ -102,12 +93,8 @@ void loadMap(const char *mtlPath, const char *name, const char *what, int grey, 
       r = rasterLoad(path.c_str());
   }
   if (!r) {
-    std::string text = std::string(what) + " " + name + " not found.";
-    if (objUi.warn)
-      objUi.warn(text.c_str());
-    const char *dot = strrchr(name, '.');
-    std::string filter = std::string("*") + (dot ? dot : "");
-    char *chosen = objUi.chooseFile ? objUi.chooseFile(filter.c_str()) : NULL;
+    warn(std::string(what) + " " + name + " not found.");
+    char *chosen = xchUi.chooseFile ? xchUi.chooseFile(xchFilterFor(name).c_str()) : NULL;
     if (chosen) {
       r = rasterLoad(chosen);
       memFree(chosen);
@@ -160,17 +147,6 @@ void objMaterialFree(objMaterialDef *m)
   memFree(m);
 }
 
-void objSetUi(const objUiDef *ui)
-{
-  objUi = *ui;
-}
-
-void objResetUi()
-{
-  objUi.warn = defaultWarn;
-  objUi.chooseFile = defaultChooseFile;
-}
-
 void objLineNormalize(char *line)
 {
   char *out = line;
@@ -213,9 +189,7 @@ int importMtlFile(const char *path, listDef **materials, int *nextIndex)
 {
   FILE *f = path ? fileOpen(path, "r") : NULL;
   if (!f) {
-    std::string text = std::string("Material file '") + (path ? path : "") + "' not found.";
-    if (objUi.warn)
-      objUi.warn(text.c_str());
+    warn(std::string("Material file '") + (path ? path : "") + "' not found.");
     return 0;
   }
   char line[512];

@@ -36,18 +36,8 @@ struct objMaterialDef {
 // Frees the record and its file names (not the maps or the material).
 void objMaterialFree(objMaterialDef *m);
 
-// How the reader asks the user about files it cannot find: warn shows text
-// in the warning dialog titled "Read obj file" with "Ok"; chooseFile opens
-// the file selector for loading with the filter and returns a new string
-// (memAlloc) or NULL when the user cancelled.  The defaults use the toolkit's
-// dialogs; tests install their own.
-struct objUiDef {
-  void (*warn)(const char *text);
-  char *(*chooseFile)(const char *filter);
-};
-void objSetUi(const objUiDef *ui);
-// Tests: the default dialogs again.
-void objResetUi();
+// Files the reader cannot find are reported (and asked for, maps) through
+// xchUi (xchange.h) under the title "Read obj file".
 
 // Reads an OBJ file into a new mesh (free with obj3dFree, its materials with
 // xchFreeMeshMaterials and its pyramids with meshFreePyramids unless a scene

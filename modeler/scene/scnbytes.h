@@ -56,6 +56,12 @@ inline int scnGet8(scnReaderDef *r)
   return p ? p[0] : 0;
 }
 
+inline int scnGetBe16(scnReaderDef *r)
+{
+  const uint8_t *p = scnTake(r, 2);
+  return p ? (p[0] << 8 | p[1]) : 0;
+}
+
 inline int32_t scnGetBe32(scnReaderDef *r)
 {
   const uint8_t *p = scnTake(r, 4);

@@ -11,7 +11,10 @@
 #include "list.h"
 #include "material.h"
 #include "obj3d.h"
+#include "filesel.h"
+#include "msgdlg.h"
 #include "paths.h"
+#include "zvmem.h"
 
 std::string xchFolderOf(const char *path)
 {
@@ -162,4 +165,34 @@ void xchFreeMeshMaterials(obj3dDef *mesh)
     collectMaterials(mesh, &mats);
   for (rawMaterialDef *m : mats)
     rawMaterialFree(m);
+}
+
+static void defaultWarn(const char *title, const char *text)
+{
+  warningDialog(title, text, "Ok", NULL, NULL);
+}
+
+static char *defaultChooseFile(const char *filter)
+{
+  const char *chosen = fileSelectDialog(filter, 0);
+  return chosen && *chosen ? memStrdup(chosen) : NULL;
+}
+
+xchUiDef xchUi = {defaultWarn, defaultChooseFile};
+
+void xchSetUi(const xchUiDef *ui)
+{
+  xchUi = *ui;
+}
+
+void xchResetUi()
+{
+  xchUi.warn = defaultWarn;
+  xchUi.chooseFile = defaultChooseFile;
+}
+
+std::string xchFilterFor(const char *name)
+{
+  const char *dot = name ? strrchr(name, '.') : NULL;
+  return std::string("*") + (dot ? dot : "");
 }

@@ -44,3 +44,19 @@ struct obj3dDef;
 void xchFreeFaceMaterials(listDef *meshes);
 // The same for one mesh.
 void xchFreeMeshMaterials(obj3dDef *mesh);
+
+// How importers ask the user about files they cannot find: warn shows text in
+// the warning dialog with the title and an "Ok" button; chooseFile opens the
+// file selector for loading with the filter and returns a new string
+// (memAlloc) or NULL when the user cancelled.  The defaults use the toolkit's
+// dialogs; tests install their own.
+struct xchUiDef {
+  void (*warn)(const char *title, const char *text);
+  char *(*chooseFile)(const char *filter);
+};
+extern xchUiDef xchUi;
+void xchSetUi(const xchUiDef *ui);
+// Tests: the default dialogs again.
+void xchResetUi();
+// The file selector's filter for a name: "*" and its extension from the last dot.
+std::string xchFilterFor(const char *name);

@@ -199,6 +199,18 @@ TEST_F(GroupTest, OneGroupMakesOneNormalPerVertex)
   }
 }
 
+// More vertices than corners (points no face uses, as imported files
+// hold): the per-vertex work stays inside its array and nothing is left behind.
+TEST_F(GroupTest, VerticesBeyondTheCornersAreLeftAlone)
+{
+  obj3dDef *m = meshkitBuild({0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5, 6, 6, 6, 7, 7, 7}, {{0, 1, 2}});
+  m->faces[0].material = group(1);
+  obj3dSmoothByGroup(m);
+  ASSERT_EQ(m->nbNormals, 3);
+  expectAllFaces(m, draw3dFacePhongRaster, true, "one triangle");
+  obj3dFree(m);
+}
+
 TEST_F(GroupTest, OneGroupOnEveryFixture)
 {
   for (int i = 0; i < meshkitNbFixtures; i++) {

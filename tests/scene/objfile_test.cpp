@@ -32,14 +32,14 @@ class ObjTest : public MeshTest {
     MeshTest::SetUp();
     warnings.clear();
     chooserCalls = 0;
-    objUiDef ui = {[](const char *text) { warnings.push_back(text); },
+    xchUiDef ui = {[](const char *, const char *text) { warnings.push_back(text); },
                    [](const char *) -> char * {
                      chooserCalls++;
                      return NULL;
                    }};
-    objSetUi(&ui);
+    xchSetUi(&ui);
   }
-  void TearDown() override { objResetUi(); }
+  void TearDown() override { xchResetUi(); }
 };
 
 void freeRead(obj3dDef *m)
