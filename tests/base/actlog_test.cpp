@@ -18,13 +18,13 @@ class Log : public testing::Test {
   void SetUp() override
   {
     ASSERT_TRUE(testEnterTempDir("log", &dir, &oldCwd));
-    logResetForTests();
-    rcResetForTests();
+    logReset();
+    rcReset();
   }
   void TearDown() override
   {
-    logResetForTests();
-    rcResetForTests();
+    logReset();
+    rcReset();
     rcFree(rc);
     EXPECT_EQ(0, chdir(oldCwd.c_str()));
   }
@@ -65,7 +65,7 @@ TEST_F(Log, LongArgumentsKeepTheWholeLine)
   std::string path = "/models/" + std::string(1000, 'p') + ".zvs";
   logPrintStr("load file: %s", path.c_str());
   logPrint("next");
-  logResetForTests();
+  logReset();
   std::string text = testReadFile(dir + "/modeler.log");
   EXPECT_NE(std::string::npos, text.find("\nload file: " + path + "\nnext\n"));
 }

@@ -34,7 +34,7 @@ std::vector<int> idsOf(listDef *l)
 
 TEST(List, IdsComeFromOneSharedCounterStartingAtOne)
 {
-  listResetIdsForTests();
+  listResetIds();
   listDef *a = NULL, *b = NULL;
   EXPECT_EQ(1, listAdd(&a, iv(10)));
   EXPECT_EQ(2, listAppend(&b, iv(20)));
@@ -53,14 +53,14 @@ TEST(List, IdsComeFromOneSharedCounterStartingAtOne)
 // Past INT_MAX the ids start again at 1; 0 ("none") is never given.
 TEST(List, IdsWrapToOneAfterIntMax)
 {
-  listResetIdsForTests(INT_MAX - 1);
+  listResetIds(INT_MAX - 1);
   listDef *a = NULL;
   EXPECT_EQ(INT_MAX - 1, listAdd(&a, iv(1)));
   EXPECT_EQ(INT_MAX, listAdd(&a, iv(2)));
   EXPECT_EQ(1, listAdd(&a, iv(3)));
   EXPECT_EQ(2, listPeekNextId());
   listFree(&a);
-  listResetIdsForTests();
+  listResetIds();
 }
 
 TEST(List, AddAppendFindAndRemove)

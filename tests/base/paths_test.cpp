@@ -135,7 +135,7 @@ TEST(Paths, RebaseAndResultLifetimes)
   abs = pathAbsolute(abs, "../t");
   EXPECT_STREQ("/q/r/t", abs);
   EXPECT_STREQ("/keep", fileNameNoExt(fileNameNoExt("/keep.a.b")));
-  pathsResetForTests();
+  pathsReset();
 }
 
 TEST(Paths, LongPathsAreNeverCut)
@@ -156,7 +156,7 @@ TEST(Paths, LongPathsAreNeverCut)
     EXPECT_EQ("../sub/name.ext", str(pathRebase(base.c_str(), (base + "/other").c_str(), "sub/name.ext", 1)));
     EXPECT_EQ("../../b", str(pathRelative((base + "/x/y").c_str(), (base + "/b").c_str(), 2)));
   }
-  pathsResetForTests();
+  pathsReset();
 }
 
 TEST(Strings, EditsInPlace)

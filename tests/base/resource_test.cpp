@@ -21,7 +21,7 @@ class Rc : public testing::Test {
   void SetUp() override
   {
     ASSERT_TRUE(testEnterTempDir("rc", &dir, &oldCwd));
-    rcResetForTests();
+    rcReset();
   }
   void TearDown() override { EXPECT_EQ(0, chdir(oldCwd.c_str())); }
 
@@ -236,7 +236,7 @@ TEST_F(Rc, AppTableIsSetAndReset)
   rcDef *rc = rcNew(4);
   rcSetAppTable(rc);
   EXPECT_EQ(rc, rcAppTable());
-  rcResetForTests();
+  rcReset();
   EXPECT_EQ(NULL, rcAppTable());
   rcFree(rc);
 }

@@ -20,11 +20,11 @@ class MemDevMode : public testing::Test {
   void SetUp() override
   {
     ASSERT_TRUE(testEnterTempDir("mem", &dir, &oldCwd));
-    memResetForTests();
+    memReset();
   }
   void TearDown() override
   {
-    memResetForTests();
+    memReset();
     unsetenv("ZVDEV");
     EXPECT_EQ(0, chdir(oldCwd.c_str()));
   }
@@ -188,7 +188,7 @@ TEST_F(MemDevMode, ReportListsLeaksAndCount)
 TEST_F(MemDevMode, NoFileOutsideDeveloperMode)
 {
   for (const char *value : {(const char *)NULL, "true", "TRUE "}) {
-    memResetForTests();
+    memReset();
     if (value)
       setenv("ZVDEV", value, 1);
     else

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "corereset.h"
 #include "tables.h"
 #include "testkit.h"
 #include "zvmem.h"
@@ -21,12 +22,11 @@ static void push3(std::vector<float> &v, float x, float y, float z)
 void RenderTest::SetUp()
 {
   MeshTest::SetUp();
-  render3dReset();
 }
 
 void RenderTest::TearDown()
 {
-  render3dReset();
+  coreResetAll();
 }
 
 obj3dDef *renderkitScreenFace(const std::vector<float> &xy, float z, int w, int h)

@@ -4,7 +4,7 @@
 #include <math.h>
 #include <string.h>
 
-
+#include "corereset.h"
 #include "tables.h"
 #include "zvmem.h"
 
@@ -12,7 +12,7 @@ void MeshTest::SetUp()
 {
   trigInit();
   colorTablesInit();
-  rawMaterialResetDefaults();
+  coreResetAll();
 }
 
 // A mesh from flat arrays: nv vertices, nf faces of counts[i] corners whose

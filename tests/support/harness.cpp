@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "platreset.h"
 #include "tables.h"
 #include "timer.h"
 
@@ -79,7 +80,7 @@ rawEventDef keyEvent(int type, int key, int vkey)
 
 void harnessReset()
 {
-  platformReset();
+  platformResetAll();
   backendUse(&backendHeadless);
   hs() = harnessStateDef();
   trigInit();
@@ -92,7 +93,7 @@ void harnessReset()
 
 void harnessTeardown()
 {
-  platformReset();
+  platformResetAll();
   backendStop();
   hs() = harnessStateDef();
 }

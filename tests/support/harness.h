@@ -13,7 +13,7 @@
 #include "headless.h"
 #include "wingraph.h"
 
-// Fresh state: every platform module reset, the headless backend started,
+// Fresh state: platformResetAll, the headless backend started,
 // platformInit run, hooks installed (a loop that would wait for ever fails
 // the test and stops the loops).  harnessTeardown frees everything again, so
 // the test leaves no allocator block behind.

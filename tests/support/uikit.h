@@ -44,15 +44,16 @@ bool uikitExpectGolden(int key, const char *name, int x = 0, int y = 0, int w = 
 
 #include "dialog.h"
 #include "draw.h"
+#include "tkreset.h"
 
-// Fixture for toolkit tests: the harness, two empty dialog records, and
-// after each test their widget lists freed, the dialog module and the image
-// list emptied.
+// Fixture for toolkit tests: toolkitResetAll, the harness, two empty dialog
+// records, and after each test their widget lists freed and toolkitResetAll.
 class uiTest : public platformTest {
  protected:
   dialogDef dlg, other;
   void SetUp() override
   {
+    toolkitResetAll();
     platformTest::SetUp();
     memset(&dlg, 0, sizeof dlg);
     memset(&other, 0, sizeof other);
@@ -61,8 +62,7 @@ class uiTest : public platformTest {
   {
     dialogFreeObjs(&dlg);
     dialogFreeObjs(&other);
-    dialogReset();
-    imagesReset();
+    toolkitResetAll();
     platformTest::TearDown();
   }
 };

@@ -28,8 +28,5 @@ class controlTest : public uiTest {
   {
     uiTest::SetUp();
     controlCalls = {0, NULL};
-    inputReset();
-    scrollBarReset();
-    selectListReset();
   }
 };

@@ -33,7 +33,6 @@ class editorTest : public uiTest {
   void SetUp() override
   {
     uiTest::SetUp();
-    textEditReset();
     memset(&editHooks, 0, sizeof editHooks);
   }
   void TearDown() override

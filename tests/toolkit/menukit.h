@@ -50,8 +50,5 @@ class menuTestBase : public uiTest {
   void SetUp() override
   {
     uiTest::SetUp();
-    menuReset();
-    containReset();
-    scrollBarReset();
   }
 };

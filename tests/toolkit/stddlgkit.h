@@ -94,17 +94,7 @@ class stddlgTest : public uiTest {
   }
   void TearDown() override
   {
-    // A failed test may leave a standard dialog open.
-    warningDialogReset();
-    tipDialogReset();
-    progressDialogReset();
-    cellTableDialogReset();
-    colorDialogReset();
-    multiSelectDialogReset();
-    selectionDialogReset();
-    inputDialogReset();
-    multiInputDialogReset();
-    fileSelectDialogReset();
+    // A failed test may leave a standard dialog open: uiTest's reset frees it.
     uiTest::TearDown();
   }
 };

@@ -14,7 +14,7 @@ static FILE *logFile;
 
 int logIsOpen() { return logFile != NULL; }
 
-void logResetForTests()
+void logReset()
 {
   if (logFile)
     fclose(logFile);

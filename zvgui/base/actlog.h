@@ -22,4 +22,4 @@ void logClose();
 // 1 while the log is open (tests).
 int logIsOpen();
 // Tests: closes the log without its end line.
-void logResetForTests();
+void logReset();

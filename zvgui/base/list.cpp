@@ -256,7 +256,7 @@ void listConcat(listDef **head, listDef *other)
 
 int listPeekNextId() { return nextId; }
 
-void listResetIdsForTests(int next) { nextId = next > 0 ? next : 1; }
+void listResetIds(int next) { nextId = next > 0 ? next : 1; }
 
 // ---- Hash tables -------------------------------------------------------------
 

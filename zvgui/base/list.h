@@ -39,7 +39,7 @@ void listConcat(listDef **head, listDef *other);
 // The next id the shared counter will give (tests).
 int listPeekNextId();
 // Tests only: restart the shared id counter at next (1 unless given).
-void listResetIdsForTests(int next = 1);
+void listResetIds(int next = 1);
 
 struct hashDef {
   int nbBuckets;              // at least 1

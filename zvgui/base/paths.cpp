@@ -226,7 +226,7 @@ const char *pathRebase(const char *oldBase, const char *newBase, const char *pat
   return r ? resultSet(&rebaseResult, r, strlen(r)) : NULL;
 }
 
-void pathsResetForTests()
+void pathsReset()
 {
   for (resultDef *r : {&extResult, &dirResult, &relResult, &absResult, &rebaseResult}) {
     sysFree(r->p);

@@ -30,7 +30,7 @@ const char *pathAbsolute(const char *base, const char *rel);
 // pathRelative(newBase, pathAbsolute(oldBase, path), maxUp) in a buffer of its own.
 const char *pathRebase(const char *oldBase, const char *newBase, const char *path, int maxUp);
 // Tests: frees the static result buffers.
-void pathsResetForTests();
+void pathsReset();
 
 void strToLower(char *s);
 void strToUpper(char *s);

@@ -16,7 +16,7 @@ static rcDef *appTable;
 
 rcDef *rcAppTable() { return appTable; }
 void rcSetAppTable(rcDef *rc) { appTable = rc; }
-void rcResetForTests() { appTable = NULL; }
+void rcReset() { appTable = NULL; }
 
 int rcHash(const char *name) { return name ? hashString(name) : 0; }
 

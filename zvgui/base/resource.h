@@ -87,4 +87,4 @@ int rcEntryWrite(FILE *f, rcEntryDef *e);
 rcDef *rcAppTable();
 void rcSetAppTable(rcDef *rc);
 // Tests: forgets the application's table (without freeing it).
-void rcResetForTests();
+void rcReset();

@@ -444,7 +444,7 @@ void memForEachLive(memVisitFn fn, void *ctx)
 
 void memSetBoxHook(memBoxHook hook) { st.box = hook; }
 
-void memResetForTests()
+void memReset()
 {
   if (st.dbg)
     fclose(st.dbg);

@@ -75,4 +75,4 @@ int memFailPending();
 
 // Tests: closes "mem.dbg" and clears the initialised flag so memInit reads the
 // environment again, and turns memFailNth off.  Live blocks stay tracked.
-void memResetForTests();
+void memReset();

@@ -1,0 +1,9 @@
+// Tests: every module of the base library with global state back to its
+// state at start-up, in one call.  The reset-all of each layer calls the one
+// of the layer below, so a fixture calls only its own layer's.
+#pragma once
+
+// The action log closed, the resource table forgotten, path buffers freed,
+// effects seeded from the time again, the allocator's report file closed and
+// its failure switch off.  Live blocks and list ids are left alone.
+void baseResetAll();

@@ -1,0 +1,12 @@
+#include "platreset.h"
+
+#include "basereset.h"
+#include "services.h"
+#include "wingraph.h"
+
+void platformResetAll()
+{
+  platformReset();
+  servicesReset();
+  baseResetAll();
+}
