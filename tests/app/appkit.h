@@ -35,7 +35,7 @@ class appTest : public uiTest {
     menusReset();
     appCommandsReset();
     rcFree(rcAppTable());
-    rcResetForTests();
+    rcReset();
     mainWinReset();
     refreshResetForTests();
     modDocReset();
