@@ -3,7 +3,8 @@
 // of the layer below, so a fixture calls only its own layer's.
 #pragma once
 
-// The action log closed, the resource table forgotten, path buffers freed,
-// effects seeded from the time again, the allocator's report file closed and
-// its failure switch off.  Live blocks and list ids are left alone.
+// The action log closed, path buffers freed, effects seeded from the time
+// again, the allocator's report file closed and its failure switch off.
+// Live blocks, list ids and the application's resource table (its owner
+// frees it) are left alone.
 void baseResetAll();
