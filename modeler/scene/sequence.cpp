@@ -355,7 +355,9 @@ keyframeDef *keyframeInterpolate(const keyframeDef *a, const keyframeDef *b, flo
       dot = vec3dDot(&uu, &vv);
     }
   }
-  if (best > 0) {
+  // At t = 1 the result is a's own rotation: whole-degree steps would land
+  // next to it, and a keyframe must come back exactly.
+  if (best > 0 && t != 1) {
     dot = dot < -1 ? -1 : dot > 1 ? 1 : dot;
     int degrees = (int)(acosDeg(dot) * t + 0.5f);
     vec3dNormalize(&axis);

@@ -164,6 +164,17 @@ TEST_F(SequenceTest, InterpolationEndsOnItsKeyframes)
     EXPECT_EQ(k->joints[0]->xRot, 7);
     keyframeFree(k);
   }
+  // A turn that is no whole number of degrees still comes back exactly at
+  // both ends.
+  vec3dDef axis = {0.3f, 0.5f, 0.8f};
+  vec3dNormalize(&axis);
+  mat3dFromAxisAngle(&axis, 37, &b->matrix);
+  b->matrix.m[0] += 1e-3f;
+  for (float t : {1.0f, 0.0f}) {
+    keyframeDef *k = keyframeInterpolate(a, b, t);
+    EXPECT_EQ(memcmp(&k->matrix, t == 1 ? &a->matrix : &b->matrix, sizeof(mat3dDef)), 0) << t;
+    keyframeFree(k);
+  }
   keyframeDef *same = keyframeInterpolate(a, a, 0.3f);  // identical rotation parts
   for (int i : {0, 1, 2, 4, 5, 6, 8, 9, 10})
     EXPECT_EQ(same->matrix.m[i], a->matrix.m[i]);
