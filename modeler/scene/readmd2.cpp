@@ -130,13 +130,7 @@ obj3dDef *md2ReadMem(const void *data, int64_t size, const char *modelPath)
       m->vertices[i].z = b[2] * scale[2] + translate[2];
     }
   }
-  if (!ok) {
-    meshFreePyramids(m);
-    obj3dFree(m);
-    return NULL;
-  }
-  obj3dUpdateGeometry(m);
-  return m;
+  return xchMeshDone(m, ok);
 }
 
 obj3dDef *md2Load(const char *path, obj3dProgressFn)

@@ -10,6 +10,7 @@
 
 #include "list.h"
 #include "material.h"
+#include "meshchunk.h"
 #include "obj3d.h"
 #include "filesel.h"
 #include "msgdlg.h"
@@ -195,4 +196,16 @@ std::string xchFilterFor(const char *name)
 {
   const char *dot = name ? strrchr(name, '.') : NULL;
   return std::string("*") + (dot ? dot : "");
+}
+
+obj3dDef *xchMeshDone(obj3dDef *mesh, int ok)
+{
+  if (!mesh)
+    return NULL;
+  if (!ok) {
+    meshFreePyramids(mesh);
+    obj3dFree(mesh);
+    return NULL;
+  }
+  return obj3dUpdateGeometry(mesh);
 }

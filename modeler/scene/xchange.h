@@ -60,3 +60,7 @@ void xchSetUi(const xchUiDef *ui);
 void xchResetUi();
 // The file selector's filter for a name: "*" and its extension from the last dot.
 std::string xchFilterFor(const char *name);
+// The end of an importer's mesh: with ok, face planes and bounding sphere
+// computed (obj3dUpdateGeometry) and the mesh returned; without, the mesh and
+// its texture pyramids freed and NULL.
+obj3dDef *xchMeshDone(obj3dDef *mesh, int ok);
