@@ -375,6 +375,17 @@ static int csg3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, csg3dDef
   return chunkSkip(f, sub);
 }
 
+// Images stored in meshes without names belong to no texture until the
+// relinking: a read that failed frees them with the meshes.
+static void freeStoredImages(csg3dDef *node)
+{
+  if (node->mesh && !node->textureNames)
+    meshFreePyramids(node->mesh);
+  for (int i = 0; i < node->childCount && node->children; i++)
+    if (node->children[i])
+      freeStoredImages(node->children[i]);
+}
+
 int csg3dRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, csg3dDef *node, int depth)
 {
   memset(node, 0, sizeof *node);
@@ -407,8 +418,10 @@ int csg3dRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, csg3dDef *node, int 
     node->curve = curve3dFromPoly3d((poly3dDef *)poly3, 0, smooth3 != 0);
   poly2dFree((poly2dDef *)poly2);
   poly3dFree((poly3dDef *)poly3);
-  if (!ok)
+  if (!ok) {
+    freeStoredImages(node);
     csg3dFree(node);
+  }
   return ok;
 }
 
@@ -418,6 +431,8 @@ static void csg3dRelinkTextures(modDocDef *scene, csg3dDef *node)
 {
   if (node->mesh && node->textureNames)
     meshRelinkTextures(scene, node->mesh, node->textureNames);
+  else if (node->mesh && node->mesh->nbTextures > 0)
+    modObjRegisterTextures(scene, node->mesh, node->name);
   textureNamesFree(node->textureNames);
   node->textureNames = NULL;
   for (int i = 0; i < node->childCount && node->children; i++)
@@ -507,10 +522,14 @@ static int edtObj3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, modOb
   if (chunkIs(sub, "dword   "))
     return dwordChunkRead(f, sub, key);
   if (chunkIs(sub, "csg3d   ")) {
+    freeStoredImages(&obj->def);
     csg3dFree(&obj->def);
     return csg3dRead(f, sub, scene, &obj->def, 0);
   }
   if (chunkIs(sub, "object3d")) {
+    // A second mesh replaces the first, with any images stored in it.
+    if (!*names)
+      meshFreePyramids(&obj->mesh);
     obj3dEmpty(&obj->mesh);
     textureNamesFree(*names);
     *names = NULL;
@@ -893,6 +912,17 @@ void sceneMoveInto(modDocDef *dst, modDocDef *src)
   src->povText = src->ribText = NULL;
 }
 
+static void freeUnlinkedImages(modDocDef *scene, listDef *names)
+{
+  listDef *n = names;
+  for (listDef *l = scene->objects; l; l = l->next, n = n ? n->next : NULL) {
+    modObjDef *obj = (modObjDef *)l->item;
+    if (!n || !n->item)
+      meshFreePyramids(&obj->mesh);
+    freeStoredImages(&obj->def);
+  }
+}
+
 // After a read: texture names become pyramids again, projectors find their
 // textures, embedded images become scene textures.
 static void relinkAll(modDocDef *scene, listDef *names)
@@ -943,6 +973,8 @@ int sceneLoad(modDocDef *scene, const char *path)
   fclose(f);
   if (ok)
     relinkAll(fresh, names);
+  else
+    freeUnlinkedImages(fresh, names);
   freeNamesList(&names);
   if (!ok) {
     sceneClear(fresh);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "meshchunk.h"
 #include "meshkit.h"
 #include "midmap.h"
 #include "morph.h"
@@ -417,6 +418,39 @@ TEST_F(SceneFileTest, LightAndCameraChunks)
   EXPECT_FLOAT_EQ(back->aim.x, 2);  // vertex 5 is (1, 0, 1)
   EXPECT_FLOAT_EQ(back->aim.z, 1);
   EXPECT_EQ(back->fov, 66);
+}
+
+// An "edtobj3d" whose mesh (and a history node's mesh) carry their images
+// themselves, as older writers stored them.
+std::string storedImagesObject(const std::string &tail)
+{
+  obj3dDef *mesh = meshkitCube();
+  mesh->nbTextures = 1;
+  mesh->textures = (midmapDef **)memAlloc(sizeof(midmapDef *));
+  mesh->textures[0] = scenekitPyramid(4, 4, 0);
+  std::string meshBytes = scenekitWrite([&](FILE *f) { return obj3dChunkWrite(f, mesh, NULL); });
+  meshFreePyramids(mesh);
+  obj3dFree(mesh);
+  std::string node = testBe32(128) + testChunk("string  ", std::string("old\0", 4)) + meshBytes;
+  std::string obj = testChunk("dword   ", testBe32(1)) + testChunk("csg3d   ", node) + meshBytes + tail;
+  return testChunk("edit3d  ", testChunk("edtobj3d", obj));
+}
+
+TEST_F(SceneFileTest, ImagesStoredInMeshesBecomeSceneTexturesOrAreFreed)
+{
+  testWriteFile(at("x.3de"), storedImagesObject(""));
+  ASSERT_TRUE(sceneLoad(&modDoc, at("x.3de").c_str()));
+  modObjDef *obj = (modObjDef *)modDoc.objects->item;
+  EXPECT_EQ(listCount(modDoc.textures), 2);  // the object's and the node's
+  for (listDef *l = modDoc.textures; l; l = l->next) {
+    textureDef *t = (textureDef *)l->item;
+    EXPECT_TRUE(t->mipmap == obj->mesh.textures[0] || t->mipmap == obj->def.mesh->textures[0]);
+  }
+  // A file that breaks after them: nothing kept, nothing leaked.
+  modDocReset();
+  testWriteFile(at("x.3de"), storedImagesObject(testChunk("bone3d  ", testBe32(1))));
+  EXPECT_FALSE(sceneLoad(&modDoc, at("x.3de").c_str()));
+  EXPECT_EQ(modDoc.objects, nullptr);
 }
 
 TEST_F(SceneFileTest, HistoryNodesNestedTooDeepAreRefused)
