@@ -2,6 +2,7 @@
 #include "scnbytes.h"
 
 #include "paths.h"
+#include "zvmem.h"
 
 int scnLoadStream(FILE *f, std::vector<uint8_t> *bytes, int64_t maxBytes)
 {
@@ -39,8 +40,12 @@ FILE *scnCreate(const char *path, std::string *tmp)
   for (char &c : target)
     if (c == '\\')
       c = '/';
-  *tmp = target + ".tmp";
-  return fopen(tmp->c_str(), "wb");
+  char *name = NULL;
+  FILE *f = fileCreateBeside(target.c_str(), &name);
+  *tmp = name ? name : "";
+  if (name)
+    memFree(name);
+  return f;
 }
 
 int scnCommit(FILE *f, const std::string &tmp, const char *path, int ok)

@@ -416,3 +416,42 @@ TEST(Paths, FileReplaceWithCommitsOnlyCompleteFiles)
       EXPECT_EQ("x", testReadFile(into + "/inside"));
   }
 }
+
+// The temporary file of a replacement: hidden beside its target, with the
+// target's permission bits (a new target gets the default ones), never for a
+// target that is no regular file.
+TEST(Paths, FileCreateBesideKeepsTheModeAndRefusesFolders)
+{
+  std::string dir = testTempDir("beside");
+  std::string target = dir + "/script.sh";
+  ASSERT_TRUE(testWriteFile(target, "old"));
+  ASSERT_EQ(0, chmod(target.c_str(), 0750));
+  char *tmp = NULL;
+  FILE *f = fileCreateBeside(target.c_str(), &tmp);
+  ASSERT_TRUE(f != NULL);
+  ASSERT_TRUE(tmp != NULL);
+  EXPECT_EQ(0, strncmp(tmp, (dir + "/.script.sh.").c_str(), dir.size() + 12)) << tmp;
+  fputs("new", f);
+  EXPECT_EQ(1, fileReplaceWith(f, tmp, target.c_str(), 1, 0));
+  memFree(tmp);
+  struct stat st;
+  ASSERT_EQ(0, stat(target.c_str(), &st));
+  EXPECT_EQ(0750u, st.st_mode & 07777);
+  EXPECT_EQ("new", testReadFile(target));
+
+  mode_t mask = umask(022);
+  f = fileCreateBeside((dir + "\\fresh.txt").c_str(), &tmp);
+  ASSERT_TRUE(f != NULL);
+  EXPECT_EQ(1, fileReplaceWith(f, tmp, (dir + "/fresh.txt").c_str(), 1, 0));
+  memFree(tmp);
+  umask(mask);
+  ASSERT_EQ(0, stat((dir + "/fresh.txt").c_str(), &st));
+  EXPECT_EQ(0644u, st.st_mode & 07777);
+
+  EXPECT_EQ(nullptr, fileCreateBeside(dir.c_str(), &tmp));
+  EXPECT_EQ(nullptr, tmp);
+  EXPECT_EQ(nullptr, fileCreateBeside("/dev/null", &tmp));
+  EXPECT_EQ(nullptr, fileCreateBeside((dir + "/missing/x").c_str(), &tmp));
+  EXPECT_EQ(nullptr, fileCreateBeside("", &tmp));
+  EXPECT_TRUE(testTempLeftovers(dir).empty());
+}

@@ -169,28 +169,36 @@ TEST_F(Rc, SavingRewritesOnlyTheChangedLine)
             "twoLines s= a|nb\r\n"
             "newKey s= x\r\n",
             testReadFile(path));
-  EXPECT_NE(0, access((dir + "/tmp.rc").c_str(), F_OK));
+  EXPECT_TRUE(testTempLeftovers(dir).empty());
   rcFree(rc);
 }
 
 TEST_F(Rc, AFailedSaveLeavesTheOldFile)
 {
   const std::string old = "key s= old\n";
-  std::string path = dir + "/modeler.rc", tmp = dir + "/tmp.rc";
+  std::string path = dir + "/modeler.rc";
   ASSERT_TRUE(testWriteFile(path, old));
   rcDef *rc = load("key s= new\nadded s= 1\n");
 
-  // Every write to "tmp.rc" fails.
-  ASSERT_EQ(0, symlink("/dev/full", tmp.c_str()));
-  EXPECT_EQ(0, rcSave(path.c_str(), rc));
+  // Writing the new file fails part-way.
+  EXPECT_EQ(0, testWithFileSizeLimit(4, [&] { return rcSave(path.c_str(), rc); }));
   EXPECT_EQ(old, testReadFile(path));
-  unlink(tmp.c_str());
+  EXPECT_TRUE(testTempLeftovers(dir).empty());
 
-  // "tmp.rc" cannot be created.
-  ASSERT_EQ(0, mkdir(tmp.c_str(), 0755));
-  EXPECT_EQ(0, rcSave(path.c_str(), rc));
-  EXPECT_EQ(old, testReadFile(path));
-  rmdir(tmp.c_str());
+  // Memory runs out at each allocation in turn (the temporary file's name
+  // among them): a failed save leaves the old file, a whole one the new.
+  ASSERT_EQ(1, rcSave(path.c_str(), rc));
+  const std::string saved = testReadFile(path);
+  ASSERT_TRUE(testWriteFile(path, old));
+  int last = testEachAllocationFailing(
+      [&] { return rcSave(path.c_str(), rc); },
+      [&](int n, int r) {
+        EXPECT_EQ(r ? saved : old, testReadFile(path)) << "allocation " << n;
+        EXPECT_TRUE(testTempLeftovers(dir).empty()) << "allocation " << n;
+        testWriteFile(path, old);
+      });
+  EXPECT_EQ(1, last);
+  ASSERT_TRUE(testWriteFile(path, old));
 
   // An image that cannot be written beside the file.
   rasterDef *r = rasterNew(2, 2, 0);
@@ -198,7 +206,7 @@ TEST_F(Rc, AFailedSaveLeavesTheOldFile)
   ASSERT_EQ(0, mkdir((dir + "/blocked.tga").c_str(), 0755));
   EXPECT_EQ(0, rcSave(path.c_str(), rc));
   EXPECT_EQ(old, testReadFile(path));
-  EXPECT_NE(0, access(tmp.c_str(), F_OK));
+  EXPECT_TRUE(testTempLeftovers(dir).empty());
   EXPECT_EQ(NULL, rcFindEntry(rc, "blocked")->value);
 
   // No old file: nothing to rewrite.

@@ -113,9 +113,8 @@ TEST_F(Firstcfg, AFailedWriteLeavesTheOldFile)
 {
   std::string before = sixKeys("a", "b", "c", "d", "e", "3");
   ASSERT_TRUE(testWriteFile(rcPath, before));
-  // "tmp.rc" cannot be created.
-  ASSERT_EQ(0, mkdir((install + "/rc/tmp.rc").c_str(), 0755));
-  EXPECT_EQ(0, firstcfgRewrite(install.c_str()));
+  // Writing the new file fails part-way.
+  EXPECT_EQ(0, testWithFileSizeLimit(4, [&] { return firstcfgRewrite(install.c_str()); }));
   EXPECT_EQ(before, entries());
 }
 

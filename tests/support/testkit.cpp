@@ -3,14 +3,17 @@
 #include <ctype.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "list.h"
 #include "raster.h"
+#include "zvmem.h"
 
 static int leakCheckOff;
 
@@ -321,4 +324,53 @@ testing::AssertionResult testGolden(const std::string &name, const rasterDef *r)
   if (!r)
     return testing::AssertionFailure() << name << ": no image";
   return testGolden(name, r->pixels, r->width, r->height);
+}
+
+// ---- failures on demand ----
+
+int testWithFileSizeLimit(long bytes, const std::function<int()> &op)
+{
+  struct rlimit old;
+  if (getrlimit(RLIMIT_FSIZE, &old) != 0)
+    return op();
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = (rlim_t)bytes;
+  setrlimit(RLIMIT_FSIZE, &small);
+  int r = op();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  return r;
+}
+
+std::vector<std::string> testTempLeftovers(const std::string &dir)
+{
+  std::vector<std::string> out;
+  DIR *d = opendir(dir.c_str());
+  if (!d)
+    return out;
+  while (struct dirent *e = readdir(d)) {
+    size_t n = strlen(e->d_name);
+    // ".<name>." then six characters from mkstemp
+    if (e->d_name[0] == '.' && n > 9 && e->d_name[n - 7] == '.')
+      out.push_back(e->d_name);
+  }
+  closedir(d);
+  return out;
+}
+
+int testEachAllocationFailing(const std::function<int()> &op, const std::function<void(int n, int result)> &check,
+                              int limit)
+{
+  for (int n = 1; n <= limit; n++) {
+    memFailNth(n);
+    int r = op();
+    int reached = !memFailPending();
+    memFailNth(0);
+    if (!reached)
+      return r;
+    check(n, r);
+  }
+  ADD_FAILURE() << "still allocating after " << limit << " failing runs";
+  return 0;
 }

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,22 @@ uint32_t testMark(int x, int y);
 rasterDef *testMarkedRaster(int w, int h);
 // The pixel at (x, y); the caller keeps inside the raster.
 uint32_t testPixel(const rasterDef *r, int x, int y);
+
+// ---- failures on demand ----
+
+// Runs op with every write past `bytes` bytes of a file failing
+// (RLIMIT_FSIZE, SIGXFSZ ignored meanwhile); op's result.
+int testWithFileSizeLimit(long bytes, const std::function<int()> &op);
+
+// The temporary files fileCreateBeside left in dir (hidden ".name.XXXXXX").
+std::vector<std::string> testTempLeftovers(const std::string &dir);
+
+// Runs op once for each of its allocations with that allocation failing
+// (memFailNth n = 1, 2, ...), calling check(n, result) after each such run,
+// until a run no longer reaches the failing allocation; that last, undisturbed
+// run's result is returned.  Gives up (failing the test) after `limit` runs.
+int testEachAllocationFailing(const std::function<int()> &op, const std::function<void(int n, int result)> &check,
+                              int limit = 100000);
 
 // ---- PPM images and golden images ----
 

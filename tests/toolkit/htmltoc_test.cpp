@@ -134,27 +134,21 @@ TEST_F(HtmlTocTest, InsertTocLeavesThePageOnFailure)
   std::string page = copyFixture("manual.html", "manual.html");
   std::string before = testReadFile(page);
 
-  // The temporary file cannot be created.
-  std::string tmp = dir + "/tmpt.html";
-  ASSERT_EQ(0, mkdir(tmp.c_str(), 0755));
-  EXPECT_EQ(0, htmlInsertToc(page.c_str()));
-  EXPECT_EQ(before, testReadFile(page));
-  rmdir(tmp.c_str());
+  // The temporary file cannot be made (memory runs out for its name, or
+  // anywhere else): the page stays.
+  testEachAllocationFailing([&] { return htmlInsertToc(page.c_str()); },
+                            [&](int n, int r) {
+                              if (r == 0) {
+                                EXPECT_EQ(before, testReadFile(page)) << "allocation " << n;
+                              }
+                              testWriteFile(page, before);
+                            });
+  testWriteFile(page, before);
 
   // Writing the temporary file fails part-way (file size limit).
-  struct rlimit old;
-  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old));
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = old;
-  small.rlim_cur = 100;
-  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-  int r = htmlInsertToc(page.c_str());
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(0, r);
+  EXPECT_EQ(0, testWithFileSizeLimit(100, [&] { return htmlInsertToc(page.c_str()); }));
   EXPECT_EQ(before, testReadFile(page));
-  struct stat st;
-  EXPECT_NE(0, stat(tmp.c_str(), &st)) << "a failed temporary file is removed";
+  EXPECT_TRUE(testTempLeftovers(dir).empty()) << "a failed temporary file is removed";
 }
 
 TEST_F(HtmlTocTest, WriteTocFile)
@@ -267,9 +261,7 @@ TEST_F(HtmlTocTest, FramesetEdgeCases)
   EXPECT_NE(std::string::npos, testReadFile("0_1.html").find("<h2>Open <b>end  </BODY>"));
 
   // A fixed output that cannot be written fails; the page that cannot be read too.
-  ASSERT_EQ(0, mkdir("toc.html.tmp", 0755));
-  EXPECT_EQ(0, htmlWriteFrameset("plain.html"));
-  rmdir("toc.html.tmp");
+  EXPECT_EQ(0, testWithFileSizeLimit(10, [] { return htmlWriteFrameset("plain.html"); }));
   EXPECT_EQ(0, htmlWriteFrameset("missing.html"));
   EXPECT_EQ(0, htmlWriteFrameset(NULL));
 }

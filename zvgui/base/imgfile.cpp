@@ -233,42 +233,23 @@ int imgWriterOpen(imgWriterDef *w, const char *path)
   if (!path || !*path)
     return 0;
   w->path = memStrdup(path);
+  if (!w->path)
+    return 0;
   for (char *p = w->path; *p; p++)
     if (*p == '\\')
       *p = '/';
-  struct stat st;
-  if (stat(w->path, &st) == 0 && S_ISREG(st.st_mode)) {
-    // Replace an existing file only once the new one is complete.
-    size_t len = strlen(w->path);
-    w->tmpPath = (char *)memAlloc((int64_t)len + 8);
-    memcpy(w->tmpPath, w->path, len);
-    memcpy(w->tmpPath + len, ".XXXXXX", 8);
-    int fd = mkstemp(w->tmpPath);
-    if (fd >= 0) {
-      fchmod(fd, st.st_mode & 07777);
-      w->f = fdopen(fd, "wb");
-      if (!w->f) {
-        close(fd);
-        unlink(w->tmpPath);
-      }
-    }
-    if (!w->f) {
-      // A folder we may not create files in: write the file itself.
+  // The new file is complete before it takes the old one's place.
+  w->f = fileCreateBeside(w->path, &w->tmpPath);
+  w->buf = w->f ? (uint8_t *)memAlloc(IMG_WRITE_BUFFER) : NULL;
+  if (!w->buf) {
+    if (w->f)
+      fileReplaceWith(w->f, w->tmpPath, w->path, 0, 0);
+    if (w->tmpPath)
       memFree(w->tmpPath);
-      w->tmpPath = NULL;
-      w->f = fopen(w->path, "wb");
-    }
-  } else {
-    w->created = stat(w->path, &st) != 0;
-    w->f = fopen(w->path, "wb");
-  }
-  if (!w->f) {
-    memFree(w->tmpPath);
     memFree(w->path);
     memset(w, 0, sizeof *w);
     return 0;
   }
-  w->buf = (uint8_t *)memAlloc(IMG_WRITE_BUFFER);
   return 1;
 }
 
@@ -326,15 +307,7 @@ int imgWriterClose(imgWriterDef *w)
   if (!w->f)
     return 0;
   imgWriterFlush(w);
-  int ok;
-  if (w->tmpPath) {
-    ok = fileReplaceWith(w->f, w->tmpPath, w->path, !w->failed, 0);
-  } else {
-    ok = !w->failed && fflush(w->f) == 0;
-    ok = fclose(w->f) == 0 && ok;
-    if (!ok && w->created)
-      unlink(w->path);
-  }
+  int ok = fileReplaceWith(w->f, w->tmpPath, w->path, !w->failed, 0);
   w->f = NULL;
   imgWriterRelease(w);
   return ok;

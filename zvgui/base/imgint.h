@@ -64,8 +64,7 @@ int imgWorkOk(int64_t units, int64_t inputBytes);
 struct imgWriterDef {
   FILE *f;
   char *path;       // the destination, '\\' turned into '/'
-  char *tmpPath;    // the temporary file, or NULL when writing path itself
-  int created;      // path did not exist before
+  char *tmpPath;    // the temporary file beside path (fileCreateBeside)
   int failed;
   int used;         // bytes waiting in buf
   uint8_t *buf;

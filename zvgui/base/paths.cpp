@@ -542,6 +542,51 @@ FILE *fileOpen(const char *path, const char *mode)
   return f;
 }
 
+FILE *fileCreateBeside(const char *target, char **tmp)
+{
+  *tmp = NULL;
+  if (!target || !*target)
+    return NULL;
+  std::string t(target);
+  for (char &c : t)
+    if (c == '\\')
+      c = '/';
+  struct stat st;
+  int existed = stat(t.c_str(), &st) == 0;
+  if (existed && !S_ISREG(st.st_mode))
+    return NULL;  // a folder or a device is not replaced by a file
+  size_t slash = t.rfind('/');
+  std::string name = slash == std::string::npos ? t : t.substr(slash + 1);
+  std::string dir = slash == std::string::npos ? "" : t.substr(0, slash + 1);
+  // Hidden, so a folder listing taken meanwhile does not show it.
+  std::string pattern = dir + "." + name + ".XXXXXX";
+  char *path = memStrdup(pattern.c_str());
+  if (!path)
+    return NULL;
+  int fd = mkstemp(path);
+  if (fd < 0) {
+    memFree(path);
+    return NULL;
+  }
+  mode_t mode;
+  if (existed) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  FILE *f = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : NULL;
+  if (!f) {
+    close(fd);
+    unlink(path);
+    memFree(path);
+    return NULL;
+  }
+  *tmp = path;
+  return f;
+}
+
 int fileReplaceWith(FILE *f, const char *tmp, const char *target, int ok, int sync)
 {
   if (fflush(f) != 0 || ferror(f))

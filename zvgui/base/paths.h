@@ -66,6 +66,14 @@ void listDirectory(char ***dirs, char ***files);
 // component is retried case-insensitively (names written on Windows).
 FILE *fileOpen(const char *path, const char *mode);
 
+// Starts the replacement of target ('\\' read as '/'): a new file beside it
+// made by mkstemp, with target's permission bits (for a new target, 0666
+// less the umask), open for binary writing; its name goes to *tmp (memAlloc,
+// the caller frees it after fileReplaceWith).  NULL, with *tmp NULL and
+// nothing left behind, when target exists but is no regular file or the
+// file cannot be made.  Writers never write the target itself.
+FILE *fileCreateBeside(const char *target, char **tmp);
+
 // Finishes a file written under the temporary name tmp: flushes and closes f
 // (and syncs it to the disk first when sync is set; devices and file systems
 // that cannot sync are let through), then renames tmp over target.  When ok is

@@ -370,20 +370,17 @@ int rcSave(const char *path, rcDef *rc)
       c = '/';
   size_t slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string tmp = dir + "tmp.rc";
 
   rcForEachEntry(rc, rcClearSeen, NULL);
   FILE *in = fopen(target.c_str(), "rb");
   if (!in)
     return 0;
-  FILE *out = fopen(tmp.c_str(), "wb");
+  char *tmp = NULL;
+  FILE *out = fileCreateBeside(target.c_str(), &tmp);
   if (!out) {
     fclose(in);
     return 0;
   }
-  struct stat st;
-  if (fstat(fileno(in), &st) == 0)
-    fchmod(fileno(out), st.st_mode & 07777);
 
   int ok = 1;
   std::string line, eol, fileEol;
@@ -425,5 +422,7 @@ int rcSave(const char *path, rcDef *rc)
     rcForEachEntry(rc, rcAppendUnseen, &a);
     ok = a.ok;
   }
-  return fileReplaceWith(out, tmp.c_str(), target.c_str(), ok, 1);
+  ok = fileReplaceWith(out, tmp, target.c_str(), ok, 1);
+  memFree(tmp);
+  return ok;
 }

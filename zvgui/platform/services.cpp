@@ -350,15 +350,17 @@ int writeRegistry(const char *product, const char *valueName, const char *value)
   }
   if (!makeFolders(path))
     return 0;
-  std::string tmp = path + ".tmp";
-  FILE *out = fopen(tmp.c_str(), "wb");
+  char *tmp = NULL;
+  FILE *out = fileCreateBeside(path.c_str(), &tmp);
   if (!out)
     return 0;
   int ok = 1;
   for (const std::string &line : lines)
     if (fprintf(out, "%s\n", line.c_str()) < 0)
       ok = 0;
-  return fileReplaceWith(out, tmp.c_str(), path.c_str(), ok, 0);
+  ok = fileReplaceWith(out, tmp, path.c_str(), ok, 0);
+  memFree(tmp);
+  return ok;
 }
 
 void registrySetTestPaths(const char *systemFile, const char *exePath)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "paths.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -48,18 +49,20 @@ int readFile(FILE *f, std::string *out)
   return ok;
 }
 
-// Writes data to tmp, then renames it over path; 0 (and no tmp left) when
-// any write, the close or the rename fails, so path keeps its old contents.
-int saveFile(const std::string &path, const std::string &tmp, const std::string &data)
+// Writes data to a temporary file beside path, then renames it over path; 0
+// (and no temporary left) when any write, the close or the rename fails, so
+// path keeps its old contents.
+int saveBeside(const std::string &path, const std::string &data)
 {
-  FILE *f = fopen(tmp.c_str(), "wb");
+  char *tmp = NULL;
+  FILE *f = fileCreateBeside(path.c_str(), &tmp);
   if (!f)
     return 0;
   int ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-  return fileReplaceWith(f, tmp.c_str(), path.c_str(), ok, 0);
+  ok = fileReplaceWith(f, tmp, path.c_str(), ok, 0);
+  memFree(tmp);
+  return ok;
 }
-
-int saveBeside(const std::string &path, const std::string &data) { return saveFile(path, path + ".tmp", data); }
 
 // Splits text into lines of at most kPiece characters, each keeping its LF.
 std::vector<std::string> linePieces(const std::string &text)
@@ -284,7 +287,7 @@ int htmlInsertToc(const char *path)
     if (end >= 0)
       i = (size_t)end - 1;  // the old list is dropped; copying goes on with the end marker
   }
-  return saveFile(page, std::string(fileDirectory(page.c_str())) + "tmpt.html", out);
+  return saveBeside(page, out);
 }
 
 int htmlWriteTocFile(const char *outPath, const char *target, listDef *pages)

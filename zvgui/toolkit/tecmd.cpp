@@ -12,7 +12,9 @@
 
 #include <string>
 
+#include "paths.h"
 #include "textedint.h"
+#include "zvmem.h"
 
 #define TE(ed) (&(ed)->textEdit)
 
@@ -161,32 +163,17 @@ bool textEditSave(textEditDef *ed, const char *path)
     return false;
 
   // The new text goes to a fresh file beside the old one first.
-  std::string tmp = dir + "." + base + ".XXXXXX";
-  int fd = mkstemp(&tmp[0]);
-  if (fd < 0)
-    return false;
   struct stat st;
   int existed = stat(target.c_str(), &st) == 0;
-  if (existed && !S_ISREG(st.st_mode)) {
-    // A folder or a device is not replaced by a text file.
-    close(fd);
-    unlink(tmp.c_str());
+  char *tmpName = NULL;
+  FILE *f = fileCreateBeside(target.c_str(), &tmpName);
+  if (!f)
     return false;
-  }
-  if (existed) {
-    fchmod(fd, st.st_mode & 07777);
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-  }
-  FILE *f = fdopen(fd, "wb");
-  if (!f) {
-    close(fd);
-    unlink(tmp.c_str());
-    return false;
-  }
+  std::string tmp = tmpName;
+  memFree(tmpName);
   int ok = writeText(f, TE(ed)->text);
+  if (fflush(f) != 0 || ferror(f))
+    ok = 0;
   if (fclose(f) != 0)
     ok = 0;
   if (!ok) {
