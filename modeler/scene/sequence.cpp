@@ -148,20 +148,44 @@ sequenceListDef *sequenceListAdd(sequenceListDef *list, sequenceDef *seq)
 
 void sequenceListRepoint(sequenceListDef *list, const boneDef *oldRoot, boneDef *newRoot)
 {
+  // The two trees side by side in pre-order, so a joint's bone is found by
+  // its place once instead of by a walk of the tree per joint.
+  int n = boneTreeCount(oldRoot);
+  boneDef **from = n > 0 ? (boneDef **)memCalloc(n, sizeof(boneDef *)) : NULL;
+  boneDef **to = n > 0 ? (boneDef **)memCalloc(n, sizeof(boneDef *)) : NULL;
+  if (n > 0 && (!from || !to))
+    n = 0;
+  listDef *oldList = boneTreeList((boneDef *)oldRoot), *newList = boneTreeList(newRoot);
+  int k = 0;
+  for (listDef *a = oldList, *b = newList; a && k < n; a = a->next, b = b ? b->next : NULL, k++) {
+    from[k] = (boneDef *)a->item;
+    to[k] = b ? (boneDef *)b->item : NULL;
+  }
+  listFree(&oldList);
+  listFree(&newList);
   for (int s = 0; s < list->nbSequences && list->sequences; s++) {
     sequenceDef *seq = list->sequences[s];
-    for (int k = 0; seq && k < seq->nbKeyframes && seq->keyframes; k++) {
-      keyframeDef *key = seq->keyframes[k];
+    for (int f = 0; seq && f < seq->nbKeyframes && seq->keyframes; f++) {
+      keyframeDef *key = seq->keyframes[f];
       if (!key)
         continue;
       key->root = newRoot;
       for (int j = 0; j < key->nbJoints && key->joints; j++) {
         jointDef *joint = key->joints[j];
-        if (joint)
-          joint->bone = boneTreeNth(newRoot, boneTreeIndexOf(oldRoot, joint->bone));
+        if (!joint)
+          continue;
+        boneDef *moved = NULL;
+        for (int i = 0; i < k; i++)
+          if (from[i] == joint->bone) {
+            moved = to[i];
+            break;
+          }
+        joint->bone = moved;
       }
     }
   }
+  sceneFree(from);
+  sceneFree(to);
 }
 
 // ---- Keyframes ---------------------------------------------------------------
