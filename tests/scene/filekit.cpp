@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "meshchunk.h"
+#include "xchange.h"
 #include "testkit.h"
 
 extern char **environ;
@@ -122,4 +123,24 @@ int filekitAssimpInfo(const std::string &path, filekitAssimpDef *out, std::strin
   out->vertices = countAfter(text, "\nVertices:");
   out->materials = countAfter(text, "\nMaterials:");
   return 1;
+}
+
+std::vector<std::string> filekitUiRecorder::warnings;
+int filekitUiRecorder::chooserCalls;
+
+void filekitUiRecorder::install()
+{
+  warnings.clear();
+  chooserCalls = 0;
+  xchUiDef ui = {[](const char *, const char *text) { warnings.push_back(text); },
+                 [](const char *) -> char * {
+                   chooserCalls++;
+                   return NULL;
+                 }};
+  xchSetUi(&ui);
+}
+
+void filekitUiRecorder::remove()
+{
+  xchResetUi();
 }

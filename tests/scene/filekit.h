@@ -45,3 +45,12 @@ struct filekitAssimpDef {
   int meshes, faces, vertices, materials;
 };
 int filekitAssimpInfo(const std::string &path, filekitAssimpDef *out, std::string *err);
+
+// Test base part: installs an xchUi that records every warning text in
+// warnings and chooses no file; the default dialogs come back afterwards.
+struct filekitUiRecorder {
+  static std::vector<std::string> warnings;
+  static int chooserCalls;
+  void install();
+  void remove();
+};

@@ -22,24 +22,14 @@
 
 namespace {
 
-std::vector<std::string> warnings;
-int chooserCalls;
-
-class ObjTest : public MeshTest {
+class ObjTest : public MeshTest, public filekitUiRecorder {
  protected:
   void SetUp() override
   {
     MeshTest::SetUp();
-    warnings.clear();
-    chooserCalls = 0;
-    xchUiDef ui = {[](const char *, const char *text) { warnings.push_back(text); },
-                   [](const char *) -> char * {
-                     chooserCalls++;
-                     return NULL;
-                   }};
-    xchSetUi(&ui);
+    install();
   }
-  void TearDown() override { xchResetUi(); }
+  void TearDown() override { remove(); }
 };
 
 void freeRead(obj3dDef *m)

@@ -20,19 +20,14 @@
 
 namespace {
 
-std::vector<std::string> warnings;
-
-class Read3dsTest : public MeshTest {
+class Read3dsTest : public MeshTest, public filekitUiRecorder {
  protected:
   void SetUp() override
   {
     MeshTest::SetUp();
-    warnings.clear();
-    xchUiDef ui = {[](const char *, const char *text) { warnings.push_back(text); },
-                   [](const char *) -> char * { return NULL; }};
-    xchSetUi(&ui);
+    install();
   }
-  void TearDown() override { xchResetUi(); }
+  void TearDown() override { remove(); }
 };
 
 struct readDef {

@@ -1,0 +1,228 @@
+// 3DS and DirectX .x export: names, materials, lights, the 16-bit limit,
+// a three-object textured scene read back by our 3DS reader with its
+// texture positions and by outside readers, and the BMP side files.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "filekit.h"
+#include "imgfile.h"
+#include "meshchunk.h"
+#include "meshkit.h"
+#include "midmap.h"
+#include "raster.h"
+#include "read3ds.h"
+#include "scenelight.h"
+#include "testkit.h"
+#include "vrmlfile.h"
+#include "write3ds.h"
+#include "xchange.h"
+#include "zvmem.h"
+
+namespace {
+
+class Write3dsTest : public MeshTest, public filekitUiRecorder {
+ protected:
+  void SetUp() override
+  {
+    MeshTest::SetUp();
+    install();
+  }
+  void TearDown() override { remove(); }
+};
+
+TEST_F(Write3dsTest, Names)
+{
+  std::vector<std::string> n = {"Cylinder", "Cylinder", "Sphere_big_1", "Sphere_big_2", "LongObjectName12"};
+  export3dsUniqueNames(&n);
+  EXPECT_EQ(n, (std::vector<std::string>{"Cylinder01", "Cylinder02", "Sphere_b01", "Sphere_b02", "LongObject"}));
+  std::vector<std::string> x = {"Box", "Box", "Red_Box"};
+  xUniqueNames(&x);
+  EXPECT_EQ(x, (std::vector<std::string>{"Box001", "Box002", "Red_Box"}));
+  EXPECT_EQ(xNameSanitize("Red Box"), "Red_Box");
+  EXPECT_EQ(xNameSanitize("../../etc/passwd"), "______etc_passwd");
+  EXPECT_EQ(xNameSanitize("3d"), "_3d");
+  EXPECT_EQ(xNameSanitize(""), "object");
+}
+
+// Three objects: the tagged cube textured by a 16 x 8 image (one seam
+// pattern), a plain tetrahedron and a 1 x 1-textured quad.
+struct sceneDef {
+  obj3dDef *cube, *tetra, *quad;
+  rawMaterialDef *red;
+  listDef *meshes = NULL, *names = NULL;
+  sceneDef()
+  {
+    cube = meshkitTagged();
+    rasterDef *img = testMarkedRaster(16, 8);
+    cube->textures[0] = midmapNew(img, MIDMAP_RASTER);
+    rasterFree(img);
+    rawMaterialDef m;
+    memset(&m, 0, sizeof m);
+    m.id = 3;
+    m.name = (char *)"red";
+    m.diffuse[0] = 255;
+    m.smoothGroup = 3;
+    red = rawMaterialCopy(&m);
+    tetra = meshkitTetra();
+    for (int i = 0; i < tetra->nbFaces; i++)
+      tetra->faces[i].material = red;
+    quad = meshkitQuad();
+    rasterDef *dot = rasterNew(1, 1, 0x123456);
+    quad->nbTextures = 1;
+    quad->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+    quad->textures[0] = midmapNew(dot, MIDMAP_RASTER);
+    rasterFree(dot);
+    quad->faces[0].textureIndex = 0;
+    quad->faces[0].texturePos = (int(*)[2])memCalloc(4, sizeof(int[2]));
+    listAdd(&meshes, quad);
+    listAdd(&meshes, tetra);
+    listAdd(&meshes, cube);
+    listAdd(&names, (void *)"Flat Quad");
+    listAdd(&names, (void *)"Tetra");
+    listAdd(&names, (void *)"Cube");
+  }
+  ~sceneDef()
+  {
+    listFree(&meshes);
+    listFree(&names);
+    for (obj3dDef *m : {cube, tetra, quad}) {
+      meshFreePyramids(m);
+      obj3dFree(m);
+    }
+    rawMaterialFree(red);
+  }
+};
+
+struct readDef {
+  listDef *meshes = NULL, *names = NULL;
+  ~readDef()
+  {
+    for (listDef *l = meshes; l; l = l->next)
+      meshFreePyramids((obj3dDef *)l->item);
+    xchFreeFaceMaterials(meshes);
+    importListsFree(&meshes, &names);
+  }
+};
+
+TEST_F(Write3dsTest, ThreeDsRoundTripWithTexturePositions)
+{
+  filekitTempDir dir("write3ds");
+  sceneDef s;
+  sceneLightDef *light = lightNew();
+  light->name = memStrdup("Lamp");
+  light->red = 255;
+  light->green = 128;
+  light->blue = 0;
+  light->intensity = 1.5f;
+  cameraDef *cam = cameraNew();
+  cam->name = memStrdup("Cam");
+  cam->fov = 60;
+  listDef *lights = NULL, *cameras = NULL;
+  listAdd(&lights, light);
+  listAdd(&cameras, cam);
+  std::string path = dir.file("scene.3ds");
+  ASSERT_TRUE(export3dsFile(path.c_str(), s.meshes, s.names, lights, cameras));
+  // Light colour 255 x 1.5 = 382, modulo 256 = 126.
+  std::string bytes = testReadFile(path);
+  float want = 126 / 255.0f;
+  EXPECT_NE(bytes.find(std::string((const char *)&want, 4)), std::string::npos);
+
+  readDef r;
+  ASSERT_EQ(import3dsFile(path.c_str(), 0, &r.meshes, &r.names), READ3DS_OK);
+  // The tagged cube's corners carry per-vertex positions: one piece; the
+  // tetrahedron and quad one each.
+  ASSERT_EQ(listCount(r.meshes), 3);
+  std::vector<std::string> names;
+  int faces = 0, textured = 0;
+  for (listDef *l = r.meshes, *n = r.names; l; l = l->next, n = n->next) {
+    names.push_back((const char *)n->item);
+    obj3dDef *m = (obj3dDef *)l->item;
+    faces += m->nbFaces;
+    for (int i = 0; i < m->nbFaces; i++)
+      textured += m->faces[i].textureIndex >= 0;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Flat Quad", "Tetra", "Cube"}));
+  EXPECT_EQ(faces, 12 + 4 + 2);
+  EXPECT_EQ(textured, 12 + 2);
+  obj3dDef *cube = (obj3dDef *)listNth(&r.meshes, 2);
+  ASSERT_EQ(cube->nbTextures, 1);
+  EXPECT_EQ(cube->textures[0]->width, 16);
+  // Positions survive the trip: every corner of the tagged cube carried
+  // (3 v + 1, 7 v + 2) for its vertex v; after scaling by the 16 x 8 image and
+  // back each pair still names one v (within a texel of rounding).
+  for (int i = 0; i < cube->nbFaces; i++)
+    for (int k = 0; k < 3; k++) {
+      const int *tp = cube->faces[i].texturePos[k];
+      int found = 0;
+      for (int v = 0; v < 8; v++)
+        found |= abs(tp[0] - (3 * v + 1)) <= 1 && abs(tp[1] - (7 * v + 2)) <= 1;
+      EXPECT_TRUE(found) << i << " " << k << ": " << tp[0] << ", " << tp[1];
+    }
+  // The side files decode.
+  rasterDef *bmp = rasterLoad(dir.file("tx3ds000.bmp").c_str());
+  ASSERT_NE(bmp, nullptr);
+  EXPECT_EQ(bmp->width, 16);
+  EXPECT_EQ(testPixel(bmp, 3, 2), testMark(3, 2));
+  rasterFree(bmp);
+  // Nothing to write: no file, 1.
+  EXPECT_TRUE(export3dsFile(dir.file("empty.3ds").c_str(), NULL, NULL, NULL, NULL));
+  EXPECT_EQ(testReadFile(dir.file("empty.3ds")), "");
+  EXPECT_FALSE(export3dsFile(dir.file("no/such/x.3ds").c_str(), s.meshes, s.names, NULL, NULL));
+  listFreeWith(&lights, lightFreeItem);
+  listFreeWith(&cameras, cameraFreeItem);
+}
+
+TEST_F(Write3dsTest, OutsideReadersTakeOurFiles)
+{
+  if (testFindTool("assimp").empty())
+    GTEST_SKIP() << filekitMissing("assimp");
+  filekitTempDir dir("write3dscheck");
+  sceneDef s;
+  std::string p3 = dir.file("scene.3ds"), px = dir.file("scene.x"), err;
+  ASSERT_TRUE(export3dsFile(p3.c_str(), s.meshes, s.names, NULL, NULL));
+  ASSERT_TRUE(exportXFile(px.c_str(), s.meshes, s.names));
+  filekitAssimpDef info;
+  ASSERT_TRUE(filekitAssimpInfo(p3, &info, &err)) << err;
+  EXPECT_EQ(info.faces, 12 + 4 + 2);
+  ASSERT_TRUE(filekitAssimpInfo(px, &info, &err)) << err;
+  EXPECT_EQ(info.faces, 12 + 4 + 2);
+  rasterDef *bmp = rasterLoad(dir.file("tx_X_default_flat0.bmp").c_str());
+  EXPECT_NE(bmp, nullptr);
+  rasterFree(bmp);
+  std::string dump = testFindTool("3dsdump"), out;
+  if (!dump.empty()) {
+    EXPECT_EQ(filekitRun({dump, p3}, &out, &err), 0) << err;
+    EXPECT_NE(out.find("Cube"), std::string::npos);
+  }
+}
+
+TEST_F(Write3dsTest, XTextAndSixteenBitLimit)
+{
+  filekitTempDir dir("writex");
+  sceneDef s;
+  std::string px = dir.file("out.x");
+  ASSERT_TRUE(exportXFile(px.c_str(), s.meshes, s.names));
+  std::string text = testReadFile(px);
+  EXPECT_EQ(text.find("xof 0302txt 0032\nHeader {\n1;\n0;\n1;\n}\nMaterial "), 0u);
+  EXPECT_NE(text.find("Mesh Flat_Quad {\n4;\n"), std::string::npos);
+  EXPECT_NE(text.find("TextureFilename {\n\"tx_X_default_flat0.bmp\";\n}\n"), std::string::npos);
+  EXPECT_EQ(text.find("nan"), std::string::npos);  // the 1 x 1 texture divides by 1
+  EXPECT_EQ(text.find("inf"), std::string::npos);
+  EXPECT_TRUE(exportXFile(dir.file("none.x").c_str(), NULL, NULL));
+
+  obj3dDef *big = meshkitGrid(200, 170);  // 34,000 quads: 68,000 triangles
+  listDef *meshes = NULL;
+  listAdd(&meshes, big);
+  EXPECT_FALSE(export3dsFile(dir.file("big.3ds").c_str(), meshes, NULL, NULL, NULL));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("more than 65535"), std::string::npos);
+  EXPECT_EQ(testReadFile(dir.file("big.3ds")), "");
+  listFree(&meshes);
+  obj3dFree(big);
+}
+
+}  // namespace
