@@ -174,6 +174,9 @@ int refreshViews();
 
 // Gives the scene model the shell's refreshAll and edge progress.
 void shellInstallSceneHooks();
+// Makes the view widgets draw and answer through the view module, which
+// reaches the shell's refresh, area toggle and layout.
+void shellInstallViewHooks();
 
 // Frees the cached display bitmap of every view, or of the views in UV draw
 // mode (7) only.

@@ -520,7 +520,7 @@ void buildMenus()
 void freeMainWindowRecords()
 {
   for (graphObjDef &v : mainWidgets.views) {
-    viewRecordFree((viewDef *)v.app.userData);
+    viewFree((viewDef *)v.app.userData);
     v.app.userData = NULL;
   }
   memFree(browserRecord);

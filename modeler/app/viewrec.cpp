@@ -5,7 +5,6 @@
 
 #include "draw.h"
 #include "mainwin.h"
-#include "raster.h"
 #include "zvmem.h"
 
 viewDef *viewNew(modDocDef *doc)
@@ -23,16 +22,4 @@ viewDef *viewNew(modDocDef *doc)
   v->doc = doc;
   v->infoText = showInfoText;
   return v;
-}
-
-void viewRecordFree(viewDef *v)
-{
-  if (!v)
-    return;
-  rasterFree(v->renderRaster);
-  rasterFree(v->background);
-  rasterFree(v->backgroundImage);
-  if (v->displayBitmap)
-    freeImage(v->displayBitmap);
-  memFree(v);
 }

@@ -1,7 +1,7 @@
 // The record behind each of the four view widgets: projection, matrix, draw
 // mode, display flags, background image and the document.  The shell makes
-// the four records (menus module) and frees them at exit; the view drawing
-// and the view tools (modeler/edit) read and change them.
+// the four records (menus module) and frees them at exit with viewFree; the
+// view drawing and the view tools read and change them.
 #pragma once
 
 #include "vec3d.h"
@@ -33,6 +33,7 @@ struct viewDef {
   int showMarkers;          // 1: a small square at the centre of each selected face
   int showManipulators;     // 1: the current tool's manipulators
   int showBoundSpheres;     // 1: orthographic views draw bounding spheres
+  int measuring;            // 1 while a measure drag (L held at the press) runs
   rasterDef *background;    // transformed background image; owned; NULL none
   int backgroundDx, backgroundDy, backgroundSx, backgroundSy, backgroundAngle;
   rasterDef *backgroundImage;  // background as loaded; owned; NULL none
@@ -44,5 +45,8 @@ struct viewDef {
 // translation (0, 0, -150), solid drawing, markers and manipulators on, the
 // document and showInfoText.  NULL when memory runs out.
 viewDef *viewNew(modDocDef *doc);
-// Frees the record with its rasters and display image; NULL ignored.
+// Frees the record with its rasters and display image; NULL ignored.  The
+// view drawing's viewFree also drops the shared drawing state.
 void viewRecordFree(viewDef *view);
+// Frees the views' shared axes mesh, then the record (NULL: only the mesh).
+void viewFree(viewDef *view);

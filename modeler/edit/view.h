@@ -1,0 +1,167 @@
+// The 3D views: projection and grid, overlay markers and wireframes, the
+// drawing of a view widget and its event dispatch.
+//
+// Each view is an application widget whose user data is a viewDef; its draw
+// callback is viewDraw and its event callback viewEvent.  The shell builds the
+// widgets and installs its own services in viewHooks; the editing tools
+// register their handlers and overlays by tool id.
+#pragma once
+
+#include <stdint.h>
+
+#include "graphobj.h"
+#include "light3d.h"
+#include "moddoc.h"
+#include "plane.h"
+#include "vec3d.h"
+#include "viewrec.h"
+
+// The form of every view tool: (event, x, y, key, view widget) -> 1.  Events:
+// 0 left down, 1 left up, 2 drag, 3 key, 4 right down, 5 right up, 7 hover,
+// 9 wheel away, 10 wheel toward, 128 enter, 129 leave.
+typedef int (*toolHandler)(int event, int x, int y, int key, graphObjDef *view);
+
+enum {
+  VIEW_EV_LEFT_DOWN = 0,
+  VIEW_EV_LEFT_UP = 1,
+  VIEW_EV_DRAG = 2,
+  VIEW_EV_KEY = 3,
+  VIEW_EV_RIGHT_DOWN = 4,
+  VIEW_EV_RIGHT_UP = 5,
+  VIEW_EV_HOVER = 7,
+  VIEW_EV_WHEEL_AWAY = 9,
+  VIEW_EV_WHEEL_TOWARD = 10,
+  VIEW_EV_ENTER = 128,
+  VIEW_EV_LEAVE = 129,
+};
+
+// The view record of a view widget.
+inline viewDef *viewOf(graphObjDef *w) { return (viewDef *)w->app.userData; }
+
+// ---- colours ------------------------------------------------------------------------------
+
+// Colour-cube indices of the view drawing; the shell may replace them from its
+// settings at start-up.  ORDER VIEWCOLORS
+struct viewColorsDef {
+  int unselectedColor, unselectedBackColor, selectedColor, selectedBackColor;
+  int selectedPartColor, selectedPartBackColor, cameraColor, unselectedCameraColor;
+  int lightColor, unselectedLightColor, axes3dColor, unselectedAxes3dColor;
+  int unselectedBoxColor, selectedBoxColor, wireBackColor, shadedBackColor, gridColor;
+};
+extern viewColorsDef viewColors;
+extern const viewColorsDef viewDefaultColors;
+
+// ---- services of the shell ------------------------------------------------------------------
+
+enum { VIEW_CURSOR_DEFAULT, VIEW_CURSOR_VIEW, VIEW_CURSOR_ROTATE };
+
+// What the views call in the shell; each NULL slot does nothing.
+struct viewHooksDef {
+  int (*refreshAll)();
+  void (*hideAll)();                       // the 'h' key
+  void (*relayout)();                      // the 'e' key
+  void (*configDialog)(graphObjDef *view); // 'o' and the configuration icon
+  void (*openViewToolbox)();               // the view-toolbox icon
+  void (*setCursor)(int which);            // VIEW_CURSOR_...
+  // Tests: the file name the 'p' key saves to (NULL: ask with the file selector).
+  const char *(*saveName)();
+};
+extern viewHooksDef viewHooks;
+
+// ---- tools and overlays -----------------------------------------------------------------------
+
+// Sets the handler of the tool ids first..last that the dispatch table lists;
+// ids it does not list are refused.  Returns the number of ids set.
+int viewSetToolHandler(int first, int last, toolHandler fn);
+toolHandler viewToolHandlerOf(int toolId);
+
+// Overlays of the editing modes, drawn by viewDraw in this order.  ORDER OVERLAY
+enum {
+  OVERLAY_SHAPE2D,      // 208..223
+  OVERLAY_CURVE3D,      // 224..239
+  OVERLAY_NEW_FACE,     // 43
+  OVERLAY_VTX_ROTATE,   // 60, markers shown
+  OVERLAY_VTX_SCALE,    // 59, markers shown
+  OVERLAY_MORPH,        // 578
+  OVERLAY_PROJECTOR,    // 1024
+  OVERLAY_BONES,        // 512..559
+  OVERLAY_PATCH,        // 176..191
+  OVERLAY_TOOL_GIZMO,   // 144, 145
+  OVERLAY_DEFORMER,     // 106, 107, 240..244
+  OVERLAY_MIRROR,       // 12, 14
+  OVERLAY_BLOB,         // 768..777
+  OVERLAY_HEIGHT_FIELD, // 128..143: draws the whole view
+  OVERLAY_UV_VIEW,      // draw mode 7 with a projector tool
+  OVERLAY_COUNT
+};
+void viewSetOverlay(int which, void (*fn)(graphObjDef *view));
+// The UV view's event handling (draw mode 7 with a projector tool).
+void viewSetUvEvent(toolHandler fn);
+// The measure tool, which takes every event while L was held at a press.
+void viewSetMeasureTool(toolHandler fn);
+
+// ---- projection and grid ------------------------------------------------------------------------
+
+// Half the width over the tangent of half the field of view.
+float viewFocal(graphObjDef *view);
+// F of the drawing: 1.0 in orthographic views, else viewFocal.
+float viewDrawFocal(graphObjDef *view);
+// Eye triple of p: matrix x position, x and y scaled by focal (orthographic)
+// or focal / depth (perspective; +-1024 at depth 0).
+void viewProjectPoint(graphObjDef *view, point3dDef *p, float focal);
+// The pixel of a projected point: (cx + trunc(ex zoom), cy - trunc(ey zoom)).
+void viewPointPixel(graphObjDef *view, const point3dDef *p, int *x, int *y);
+// Projects p (F of the drawing) and gives its pixel.
+void viewPixelOf(graphObjDef *view, const vec3dDef *p, int *x, int *y);
+// World point under pixel (x, y) at p's eye depth, into p's position.
+void viewUnprojectAtDepth(graphObjDef *view, int x, int y, point3dDef *p);
+// Point where the ray through pixel (x, y) meets the plane, into out's
+// position; 1, or 0 (out unchanged) for a ray parallel to the plane.
+int viewUnprojectOnPlane(graphObjDef *view, int x, int y, const plane3dDef *plane, point3dDef *out);
+// Rounds p's position to the document grid (a step of 0: that axis stays).
+void viewSnapToGrid(graphObjDef *view, point3dDef *p);
+// 'x', 'y', 'z' (either case) look along that axis at the origin; 'c' takes
+// the document camera; 'f' turns 180 degrees about the view's y axis.
+void viewSetStdOrientation(graphObjDef *view, int key);
+// Looks at the selection (key v).
+void viewFrameSelection(graphObjDef *view);
+// Turns the view by whole degrees (reduced to 0..359) about row `row` of its
+// matrix through centre.
+void viewTurn(viewDef *view, int row, int degrees, vec3dDef centre);
+// An angle of any sign brought into 0..359.
+int viewDegrees(int degrees);
+
+// ---- markers and wireframes --------------------------------------------------------------------
+
+void drawSquareMarker(int x, int y, int h);
+void drawStarMarker(int x, int y, int h);
+void drawXorSquare(int x, int y, int h);
+void drawXorStar(int x, int y, int h);
+int selectionHasObject(listDef *selection, modObjDef *obj);
+// The mesh must be in eye space and projected; its vertices' eye x and y are
+// left as screen positions.
+void drawMeshWire(graphObjDef *view, obj3dDef *mesh);
+void drawMeshWireVisible(graphObjDef *view, obj3dDef *mesh);
+void drawMeshWireOutline(graphObjDef *view, obj3dDef *mesh);
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+// The draw callback of a view widget; 1.
+int viewDraw(graphObjDef *view);
+obj3dDef *axesMeshNew();
+void drawViewTitle(graphObjDef *view);
+void drawViewGrid(graphObjDef *view);
+// Title of a draw mode ("" outside 0..6).
+const char *viewModeTitle(int mode);
+// The light record the overlays project with: the document camera's direction.
+lightDef *viewLight(modDocDef *doc);
+
+// ---- events ------------------------------------------------------------------------------------
+
+// The event callback of a view widget.
+int viewEvent(int event, int x, int y, int key, graphObjDef *view);
+// The navigation drag state: -1 none, 0 Ctrl rotate, 1 Alt move.
+int viewNavigationState();
+
+// Tests: colours, hooks, handlers, overlays and drag state back to their start.
+void viewReset();

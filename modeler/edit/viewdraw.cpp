@@ -1,0 +1,668 @@
+// Drawing of a view widget: the scene in the view's draw mode, the tool
+// overlays, the light, camera and object markers, the axis gizmo, the title
+// and the two corner icons.
+#include <stdio.h>
+#include <string.h>
+
+#include "draw.h"
+#include "modobj.h"
+#include "raster.h"
+#include "render3d.h"
+#include "tables.h"
+#include "view.h"
+#include "wingraph.h"
+#include "zvmem.h"
+
+// ORDER VIEWCOLORS
+const viewColorsDef viewDefaultColors = {5, 2, 210, 84, 30, 12, 210, 215, 210, 215, 180, 5, 35, 185, 0, 0, 172};
+viewColorsDef viewColors = viewDefaultColors;
+viewHooksDef viewHooks;
+void (*viewOverlays[OVERLAY_COUNT])(graphObjDef *view);
+
+static obj3dDef *axesMesh;
+static lightDef overlayLight;
+
+void viewSetOverlay(int which, void (*fn)(graphObjDef *))
+{
+  if (which >= 0 && which < OVERLAY_COUNT)
+    viewOverlays[which] = fn;
+}
+
+static void overlay(int which, graphObjDef *w)
+{
+  if (viewOverlays[which])
+    viewOverlays[which](w);
+}
+
+static int inRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
+
+static int uvCondition(modDocDef *doc) { return doc->currentProjector && inRange(doc->toolId, 1024, 1031); }
+
+// The light record of the overlay projections: the document camera's direction.
+lightDef *viewLight(modDocDef *doc)
+{
+  memset(&overlayLight, 0, sizeof overlayLight);
+  overlayLight.pos.x = doc->viewCamera.direction.x;
+  overlayLight.pos.y = doc->viewCamera.direction.y;
+  overlayLight.pos.z = doc->viewCamera.direction.z;
+  overlayLight.intensity = 1.0f;
+  overlayLight.red = overlayLight.green = overlayLight.blue = 255;
+  return &overlayLight;
+}
+
+obj3dDef *axesMeshNew()
+{
+  obj3dDef *m = obj3dNew();
+  if (!m)
+    return NULL;
+  m->nbVertices = 4;
+  m->vertices = (point3dDef *)memCalloc(4, sizeof(point3dDef));
+  m->nbFaces = 3;
+  m->faces = face3dArrayNew(3);
+  m->nbEdges = 3;
+  m->edges = (segmentDef *)memCalloc(3, sizeof(segmentDef));
+  if (!m->vertices || !m->faces || !m->edges) {
+    obj3dFree(m);
+    return NULL;
+  }
+  m->vertices[1].x = m->vertices[2].y = m->vertices[3].z = 1.0f;
+  for (int i = 0; i < 3; i++) {
+    face3dDef &f = m->faces[i];
+    f.nbPoints = 2;
+    f.vertexIndexes = (int *)memAlloc(2 * sizeof(int));
+    if (!f.vertexIndexes) {
+      f.nbPoints = 0;
+      continue;
+    }
+    f.vertexIndexes[0] = 0;
+    f.vertexIndexes[1] = i + 1;
+    f.red = 255;
+    f.green = f.blue = 0;
+    f.colorIndex = 180;
+    f.drawFunc = draw3dFaceEdge;
+    segmentDef &e = m->edges[i];
+    e.vertex0 = 0;
+    e.vertex1 = i + 1;
+    e.face0 = e.face1 = &f;
+  }
+  return m;
+}
+
+void viewRecordFree(viewDef *v)
+{
+  if (!v)
+    return;
+  rasterFree(v->renderRaster);
+  rasterFree(v->background);
+  rasterFree(v->backgroundImage);
+  if (v->displayBitmap)
+    freeImage(v->displayBitmap);
+  memFree(v);
+}
+
+void viewFree(viewDef *v)
+{
+  obj3dFree(axesMesh);
+  axesMesh = NULL;
+  viewRecordFree(v);
+}
+
+const char *viewModeTitle(int mode)
+{
+  static const char *titles[] = {"Wire All", "Wire Visible", "Solid", "Flat", "Phong", "Cartoon", "Silhouette"};
+  return mode >= 0 && mode < 7 ? titles[mode] : "";
+}
+
+// ---- corner icons ----------------------------------------------------------------------------
+
+enum { ICON_SIZE = 15 };
+
+// A raised grey button carrying a red disc with a white mark (configuration)
+// or a blue ring of two arrows (view toolbox).
+static rasterDef *cornerIcon(int which)
+{
+  rasterDef *r = rasterNew(ICON_SIZE, ICON_SIZE, 0xCCCCCC);
+  if (!r)
+    return NULL;
+  uint32_t *p = r->pixels;
+  const int n = ICON_SIZE;
+  for (int i = 0; i < n; i++) {
+    p[i] = i & 1 ? 0xFFFFCC : 0xFFFFFF;           // top
+    p[i * n] = i & 1 ? 0xFFFFCC : 0xFFFFFF;       // left
+    p[(n - 1) * n + i] = 0x000000;                // bottom
+    p[i * n + n - 1] = 0x000000;                  // right
+  }
+  for (int y = 2; y < n - 2; y++)
+    for (int x = 2; x < n - 2; x++) {
+      int dx = 2 * x - (n - 1), dy = 2 * y - (n - 1);
+      int d2 = dx * dx + dy * dy;
+      if (which == 0) {
+        if (d2 <= 100)
+          p[y * n + x] = 0xFF0000;
+        if ((x == 7 && y >= 4 && y <= 8) || (x == 7 && y == 10))
+          p[y * n + x] = 0xFFFFFF;
+      } else if (d2 >= 40 && d2 <= 100 && !(x >= 7 && x <= 8 && (y <= 4 || y >= 10))) {
+        p[y * n + x] = 0x0000FF;
+      }
+    }
+  if (which == 1) {  // arrow heads at the two gaps
+    p[3 * n + 9] = p[4 * n + 10] = p[2 * n + 10] = 0x0000FF;
+    p[11 * n + 5] = p[10 * n + 4] = p[12 * n + 4] = 0x0000FF;
+  }
+  return r;
+}
+
+static void putRaster(rasterDef *r, int x, int y, int quick)
+{
+  if (!r)
+    return;
+  int id = quick ? imageFromRasterQuick(r) : imageFromRaster(r);
+  if (id) {
+    putImage(id, x, y);
+    freeImage(id);
+  }
+}
+
+void drawViewTitle(graphObjDef *w)
+{
+  viewDef *v = viewOf(w);
+  setColor(w->focus ? viewColors.axes3dColor : viewColors.unselectedAxes3dColor);
+  char text[128];
+  int n = snprintf(text, sizeof text, "%s", viewModeTitle(v->drawMode));
+  if (v->orthographic) {
+    if (v->zoom >= 1.0f)
+      snprintf(text + n, sizeof text - n, " - || - x %g", v->zoom);
+    else
+      snprintf(text + n, sizeof text - n, " - || - %% %g", 1.0f / v->zoom);
+  } else {
+    snprintf(text + n, sizeof text - n, " - /\\ - fov %d", v->fov);
+  }
+  setFont(1, 1, 0);
+  int tw, th;
+  stringExtent(text, &tw, &th);
+  drawString(text, w->left + w->width - (tw + 18), w->top + th + 1);
+  setFont(0, 0, 0);
+  for (int i = 0; i < 2; i++) {
+    rasterDef *icon = cornerIcon(i);
+    putRaster(icon, w->left + 1, w->top + 1 + i * (ICON_SIZE + 1), 0);
+    rasterFree(icon);
+  }
+}
+
+// ---- grid -------------------------------------------------------------------------------------
+
+static void gridLine(graphObjDef *w, float x0, float y0, float z0, float x1, float y1, float z1)
+{
+  vec3dDef a = {x0, y0, z0}, b = {x1, y1, z1};
+  int ax, ay, bx, by;
+  viewPixelOf(w, &a, &ax, &ay);
+  viewPixelOf(w, &b, &bx, &by);
+  drawLine(ax, ay, bx, by);
+}
+
+void drawViewGrid(graphObjDef *w)
+{
+  viewDef *v = viewOf(w);
+  modDocDef *doc = v->doc;
+  int L = w->left, T = w->top, W = w->width, H = w->height;
+  int cx = L + W / 2, cy = T + H / 2;
+  point3dDef o = {};
+  viewProjectPoint(w, &o, viewDrawFocal(w));
+  setColor(viewColors.gridColor);
+  if (doc->show3dGrid) {
+    float step = doc->grid3dStep;
+    if (step <= 0.0f)
+      return;
+    int n = (int)(doc->grid3dSize / step) / 2;
+    float t = (float)n * step;
+    for (int pass = 0; pass < 2; pass++) {
+      float val = -t;
+      for (int i = 0; i <= 2 * n; i++, val += step) {
+        setColor(i == n ? (pass ? 180 : 30) : viewColors.gridColor);
+        if (pass == 0)
+          gridLine(w, val, t, 0, val, -t, 0);
+        else
+          gridLine(w, t, val, 0, -t, val, 0);
+      }
+    }
+    setColor(5);
+    gridLine(w, 0, 0, t, 0, 0, -t);
+    return;
+  }
+  float start = 10.0f, s = start;
+  for (int i = 0; i < 3; i++)
+    if (doc->gridStep[i] > 0.0f && doc->gridStep[i] < s)
+      s = doc->gridStep[i];
+  start = s;
+  while ((int)(s * v->zoom) < 10)
+    s += start;
+  float gx = o.eye.x;
+  while (cx + (int)(gx * v->zoom) >= L)
+    gx -= s;
+  gx += s;
+  for (int px; (px = cx + (int)(gx * v->zoom)) < L + W; gx += s)
+    drawLine(px, T, px, T + H);
+  float gy = o.eye.y;
+  while (cy - (int)(gy * v->zoom) >= T)
+    gy += s;
+  gy -= s;
+  for (int py; (py = cy - (int)(gy * v->zoom)) < T + H; gy -= s)
+    drawLine(L, py, L + W, py);
+}
+
+// ---- markers ------------------------------------------------------------------------------------
+
+static void arrowHead(int px, int py, int qx, int qy)
+{
+  int dx = qx - px, dy = qy - py;
+  if (!dx && !dy)
+    return;
+  dx >>= 1;
+  dy >>= 1;
+  drawLine(qx, qy, qx - dx - (dy >> 1), qy - dy + (dx >> 1));
+  drawLine(qx, qy, qx - dx + (dy >> 1), qy - dy - (dx >> 1));
+}
+
+// Squares at both ends of the line to an aim point.
+static void aimLine(int px, int py, int qx, int qy)
+{
+  drawSquareMarker(px, py, 2);
+  drawLine(px, py, qx, qy);
+  drawSquareMarker(qx, qy, 2);
+}
+
+static vec3dDef along(const vec3dDef &p, const vec3dDef &d, int n)
+{
+  vec3dDef t = d;
+  vec3dScaleInt(&t, n);
+  vec3dDef r;
+  vec3dAdd(&r, &p, &t);
+  return r;
+}
+
+static selectionDef *firstSel(modDocDef *doc) { return doc->selection ? (selectionDef *)doc->selection->item : NULL; }
+
+static void lightMarkers(graphObjDef *w)
+{
+  modDocDef *doc = viewOf(w)->doc;
+  selectionDef *s = firstSel(doc);
+  for (listDef *l = doc->lights; l; l = l->next) {
+    sceneLightDef *light = (sceneLightDef *)l->item;
+    int selected = doc->selKind == SEL_LIGHTS && s && s->light == light;
+    setColor(selected ? viewColors.lightColor : viewColors.unselectedLightColor);
+    int px, py, qx, qy;
+    viewPixelOf(w, &light->pos, &px, &py);
+    drawStarMarker(px, py, 4);
+    if (!light->spot)
+      continue;
+    if (selected) {
+      viewPixelOf(w, &light->aim, &qx, &qy);
+      aimLine(px, py, qx, qy);
+    } else {
+      vec3dDef tip = along(light->pos, light->spotDir, 20);
+      viewPixelOf(w, &tip, &qx, &qy);
+      drawLine(px, py, qx, qy);
+      arrowHead(px, py, qx, qy);
+    }
+  }
+}
+
+static void cameraMarkers(graphObjDef *w)
+{
+  modDocDef *doc = viewOf(w)->doc;
+  selectionDef *s = firstSel(doc);
+  setColor(viewColors.unselectedCameraColor);
+  for (listDef *l = doc->cameras; l; l = l->next) {
+    cameraDef *cam = (cameraDef *)l->item;
+    int px, py, qx, qy;
+    viewPixelOf(w, &cam->position, &px, &py);
+    if (doc->selKind != SEL_CAMERAS) {
+      vec3dDef tip = along(cam->position, cam->direction, 20);
+      viewPixelOf(w, &tip, &qx, &qy);
+      drawLine(px, py, qx, qy);
+      drawSquareMarker(px, py, 2);
+      arrowHead(px, py, qx, qy);
+      continue;
+    }
+    setColor(s && s->camera == cam ? viewColors.cameraColor : viewColors.unselectedCameraColor);
+    viewPixelOf(w, &cam->aim, &qx, &qy);
+    aimLine(px, py, qx, qy);
+    vec3dDef up = along(cam->position, cam->up, 20);
+    viewPixelOf(w, &up, &qx, &qy);
+    drawLine(px, py, qx, qy);
+    arrowHead(px, py, qx, qy);
+  }
+}
+
+static void objectMarkers(graphObjDef *w)
+{
+  modDocDef *doc = viewOf(w)->doc;
+  if (inRange(doc->toolId, 768, 777) || inRange(doc->toolId, 176, 191))
+    return;
+  int x, y;
+  setColor(viewColors.unselectedBoxColor);
+  for (listDef *l = doc->objects; l; l = l->next) {
+    viewPixelOf(w, &((modObjDef *)l->item)->center, &x, &y);
+    drawSquareMarker(x, y, 2);
+  }
+  selectionDef *s = firstSel(doc);
+  if (!s)
+    return;
+  setColor(viewColors.selectedBoxColor);
+  if (doc->toolId == 6) {
+    if (s->object) {
+      viewPixelOf(w, &s->object->pivot, &x, &y);
+      drawSquareMarker(x, y, 2);
+    }
+    return;
+  }
+  vec3dDef c;
+  selectionCenter(&c);
+  point3dDef b;
+  selectionBox(&b, &c);
+  viewPixelOf(w, &c, &x, &y);
+  drawSquareMarker(x, y, 2);
+  viewPixelOf(w, &b, &x, &y);
+  drawSquareMarker(x, y, 2);
+}
+
+// A small square of the marker colour written into the render raster where
+// it is nearer than the scene.
+static void rasterMarker(graphObjDef *w, const vec3dDef &p, uint32_t rgb)
+{
+  viewDef *v = viewOf(w);
+  rasterDef *r = v->renderRaster;
+  point3dDef q = {};
+  q.x = p.x;
+  q.y = p.y;
+  q.z = p.z;
+  viewProjectPoint(w, &q, viewDrawFocal(w));
+  if (!v->orthographic && q.eye.z <= 1.0f)
+    return;
+  int x = r->width / 2 + (int)(q.eye.x * v->zoom), y = r->height / 2 - (int)(q.eye.y * v->zoom);
+  // Slightly toward the eye, so that a marker on a surface wins the test.
+  int32_t depth = (int32_t)((q.eye.z - 0.1f) * 4096.0f);
+  for (int yy = y - 2; yy < y + 2; yy++)
+    for (int xx = x - 2; xx < x + 2; xx++) {
+      if (xx < 0 || yy < 0 || xx >= r->width || yy >= r->height)
+        continue;
+      int32_t &d = render3dDepth[(size_t)yy * r->width + xx];
+      if (depth < d) {
+        d = depth;
+        r->pixels[(size_t)yy * r->width + xx] = rgb;
+      }
+    }
+}
+
+static void shadedMarkers(graphObjDef *w)
+{
+  viewDef *v = viewOf(w);
+  modDocDef *doc = v->doc;
+  selectionDef *s = firstSel(doc);
+  if (!render3dDepth || render3dDepthCount < v->renderRaster->width * v->renderRaster->height)
+    return;
+  uint32_t part = colorIndexToRgb(viewColors.selectedPartColor), plain = colorIndexToRgb(viewColors.selectedColor);
+  if (s && s->object && doc->selKind == SEL_VERTICES) {
+    obj3dDef *m = &s->object->mesh;
+    for (int i = 0; i < m->nbVertices; i++)
+      rasterMarker(w, m->vertices[i], m->vertices[i].extra.bytes[2] ? part : plain);
+  } else if (s && s->object && doc->selKind == SEL_EDGES) {
+    obj3dDef *m = &s->object->mesh;
+    for (int i = 0; i < m->nbEdges; i++) {
+      const segmentDef &e = m->edges[i];
+      vec3dDef mid;
+      vec3dAdd(&mid, &m->vertices[e.vertex0], &m->vertices[e.vertex1]);
+      vec3dScale(&mid, 0.5f);
+      rasterMarker(w, mid, e.attr[3] ? part : plain);
+    }
+  }
+}
+
+// ---- the view ----------------------------------------------------------------------------------
+
+static int hasDisplayMesh(const modObjDef *o)
+{
+  int t = o->def.type;
+  return (t == 19 || t == 64 || t == 65) && o->displayMesh;
+}
+
+static void ensureRenderer()
+{
+  if (!render3dScratch)
+    render3dInit(NULL);
+}
+
+static void drawShaded(graphObjDef *w, float *F)
+{
+  viewDef *v = viewOf(w);
+  modDocDef *doc = v->doc;
+  int W = w->width, H = w->height;
+  uint32_t back = colorIndexToRgb(viewColors.shadedBackColor);
+  if (v->renderRaster && (v->renderRaster->width != W || v->renderRaster->height != H)) {
+    rasterFree(v->renderRaster);
+    v->renderRaster = NULL;
+  }
+  if (!v->renderRaster)
+    v->renderRaster = rasterNew(W, H, back);
+  else
+    rasterFill(v->renderRaster, back);
+  if (!v->renderRaster)
+    return;
+  ensureRenderer();
+  if (!render3dSetRaster(v->renderRaster))
+    return;
+  if ((v->drawMode == VIEW_SOLID || v->drawMode == VIEW_CARTOON) && v->orthographic) {
+    render3dSetZoom(v->zoom);
+    *F = 1.0f;
+  } else {
+    v->orthographic = 0;
+    v->zoom = 1.0f;
+    render3dSetZoom(1.0f);
+    *F = viewFocal(w);
+    render3dSetFocal(*F);
+  }
+  render3dSetCamera(&v->matrix);
+  render3dClearObjects();
+  render3dClearLights();
+  lightDef eyeLight;
+  memset(&eyeLight, 0, sizeof eyeLight);
+  mat3dDef inv = v->matrix;
+  mat3dInvertRigid(&inv);
+  eyeLight.pos.x = inv.m[3];
+  eyeLight.pos.y = inv.m[7];
+  eyeLight.pos.z = inv.m[11];
+  eyeLight.intensity = 1.0f;
+  eyeLight.red = eyeLight.green = eyeLight.blue = 255;
+  eyeLight.fallBegin = -1.0f;
+  if (v->lightFromView)
+    render3dAddLight(&eyeLight);
+  else if (doc->lights)
+    render3dAddLight((lightDef *)doc->lights->item);
+  mat3dDef id;
+  mat3dIdentity(&id);
+  for (listDef *l = doc->objects; l; l = l->next) {
+    modObjDef *o = (modObjDef *)l->item;
+    if (o->visible)
+      render3dAddObject(hasDisplayMesh(o) ? o->displayMesh : &o->mesh, &id);
+  }
+  int markers = v->showMarkers == 1;
+  if (markers && (doc->selKind <= SEL_VERTICES || doc->selKind == SEL_EDGES))
+    setVertexSelectionColors();
+  switch (v->drawMode) {
+    case VIEW_SOLID:
+      render3dDrawColorRaster(colorIndexToRgb(viewColors.wireBackColor), colorIndexToRgb(viewColors.unselectedBackColor),
+                              v->orthographic);
+      break;
+    case VIEW_FLAT: render3dDrawFlatRaster(); break;
+    case VIEW_PHONG: render3dDrawShadedRaster(); break;
+    case VIEW_CARTOON: render3dDrawCartoon(0, v->orthographic); break;
+    default: render3dDrawSilhouette(0, 0); break;
+  }
+  if (markers)
+    shadedMarkers(w);
+  putRaster(v->renderRaster, w->left, w->top, 1);
+  v->displayBitmap = 0;
+  render3dSetZoom(1.0f);
+}
+
+static void projectMesh(graphObjDef *w, obj3dDef *m, const mat3dDef *matrix, lightDef *light)
+{
+  obj3dToEye(m, matrix);
+  if (viewOf(w)->orthographic)
+    obj3dProjectOrtho(m, light);
+  else
+    obj3dProjectPerspective(m, light);
+}
+
+static void drawWire(graphObjDef *w, lightDef *light)
+{
+  viewDef *v = viewOf(w);
+  modDocDef *doc = v->doc;
+  int L = w->left, T = w->top, W = w->width, H = w->height;
+  setColor(viewColors.wireBackColor);
+  drawFillRectangle(L, T, L + W, T + H);
+  if (v->background) {
+    int cx = L + W / 2, cy = T + H / 2;
+    putRaster(v->background, cx - v->background->width / 2 + v->backgroundDx,
+              cy - v->background->height / 2 + v->backgroundDy, 1);
+  }
+  int axisOn = 0;
+  for (int i = 1; i <= 3 && axesMesh; i++) {
+    const vec3dDef &e = axesMesh->vertices[i].eye;
+    if (e.x > -0.001f && e.x < 0.001f && e.y > -0.001f && e.y < 0.001f)
+      axisOn = 1;
+  }
+  if (doc->show3dGrid || axisOn)
+    drawViewGrid(w);
+  float F = viewDrawFocal(w);
+  if (!v->orthographic)
+    render3dSetFocal(F);
+  for (listDef *l = doc->objects; l; l = l->next) {
+    modObjDef *o = (modObjDef *)l->item;
+    if (!o->visible)
+      continue;
+    obj3dDef *meshes[2] = {hasDisplayMesh(o) ? o->displayMesh : NULL, &o->mesh};
+    for (obj3dDef *m : meshes) {
+      if (!m)
+        continue;
+      projectMesh(w, m, &v->matrix, light);
+      if (v->drawMode == VIEW_WIRE_VISIBLE)
+        drawMeshWireVisible(w, m);
+      else
+        drawMeshWire(w, m);
+    }
+  }
+}
+
+static void axisGizmo(graphObjDef *w)
+{
+  if (!axesMesh)
+    return;
+  int ax = w->left + 25, ay = w->top + w->height - 25;
+  static const int colors[3] = {180, 30, 5};
+  for (int i = 1; i <= 3; i++) {
+    const vec3dDef &e = axesMesh->vertices[i].eye;
+    int x = ax + (int)(e.x * 20.0f), y = ay - (int)(e.y * 20.0f);
+    setColor(w->focus ? colors[i - 1] : viewColors.unselectedAxes3dColor);
+    drawLine(ax, ay, x, y);
+    putChar("xyz"[i - 1], x, y);
+  }
+}
+
+int viewDraw(graphObjDef *w)
+{
+  viewDef *v = viewOf(w);
+  if (!v || !v->doc)
+    return 1;
+  modDocDef *doc = v->doc;
+  if (w->window)
+    selectWindow(*w->window);
+  if (v->drawMode == VIEW_UV) {
+    if (uvCondition(doc) && viewOverlays[OVERLAY_UV_VIEW]) {
+      viewOverlays[OVERLAY_UV_VIEW](w);
+      return 1;
+    }
+    v->drawMode = VIEW_WIRE_ALL;
+  }
+  if (w->width < 1)
+    w->width = 1;
+  if (w->height < 1)
+    w->height = 1;
+  int L = w->left, T = w->top, W = w->width, H = w->height;
+  setClipRect(L, T, L + W, T + H);
+  ensureRenderer();
+  render3dSetZoom(1.0f);
+  if (!axesMesh)
+    axesMesh = axesMeshNew();
+  lightDef *light = viewLight(doc);
+  if (axesMesh) {
+    mat3dDef rot = v->matrix;
+    rot.m[3] = rot.m[7] = rot.m[11] = 0.0f;
+    obj3dToEye(axesMesh, &rot);
+    obj3dProjectOrtho(axesMesh, light);
+  }
+  int tool = doc->toolId;
+  if (inRange(tool, 128, 143)) {
+    overlay(OVERLAY_HEIGHT_FIELD, w);
+    setClipRect(0, 0, 0, 0);
+    return 1;
+  }
+  float F = 1.0f;
+  if (v->drawMode >= VIEW_SOLID && v->drawMode <= VIEW_SILHOUETTE)
+    drawShaded(w, &F);
+  else
+    drawWire(w, light);
+  int handles = v->showMarkers == 1;
+  if (inRange(tool, 208, 223))
+    overlay(OVERLAY_SHAPE2D, w);
+  else if (inRange(tool, 224, 239))
+    overlay(OVERLAY_CURVE3D, w);
+  else if (tool == 43)
+    overlay(OVERLAY_NEW_FACE, w);
+  if (handles && tool == 60)
+    overlay(OVERLAY_VTX_ROTATE, w);
+  if (handles && tool == 59)
+    overlay(OVERLAY_VTX_SCALE, w);
+  if (tool == 578)
+    overlay(OVERLAY_MORPH, w);
+  selectionDef *s = firstSel(doc);
+  if (tool == 50 && s && s->object && handles && s->index >= 0 && s->index < s->object->mesh.nbVertices) {
+    point3dDef q = s->object->mesh.vertices[s->index];
+    viewProjectPoint(w, &q, viewDrawFocal(w));
+    int x, y;
+    viewPointPixel(w, &q, &x, &y);
+    int r = (int)(doc->grabRadius * viewDrawFocal(w) * v->zoom);
+    drawEllipse(x, y, r, r);
+  }
+  if (handles)
+    lightMarkers(w);
+  if (tool == 1024)
+    overlay(OVERLAY_PROJECTOR, w);
+  if (handles) {
+    cameraMarkers(w);
+    objectMarkers(w);
+  }
+  if (inRange(tool, 512, 559))
+    overlay(OVERLAY_BONES, w);
+  if (inRange(tool, 176, 191))
+    overlay(OVERLAY_PATCH, w);
+  if (handles) {
+    setColor(w->focus ? viewColors.axes3dColor : viewColors.unselectedAxes3dColor);
+    vec3dDef o = {0, 0, 0};
+    int x, y;
+    viewPixelOf(w, &o, &x, &y);
+    drawStarMarker(x, y, 4);
+  }
+  if (tool == 144 || tool == 145)
+    overlay(OVERLAY_TOOL_GIZMO, w);
+  if (tool == 106 || tool == 107 || inRange(tool, 240, 244))
+    overlay(OVERLAY_DEFORMER, w);
+  if (tool == 12 || tool == 14)
+    overlay(OVERLAY_MIRROR, w);
+  if (inRange(tool, 768, 777))
+    overlay(OVERLAY_BLOB, w);
+  axisGizmo(w);
+  setClipRect(0, 0, 0, 0);
+  drawViewTitle(w);
+  return 1;
+}

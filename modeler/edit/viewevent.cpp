@@ -1,0 +1,401 @@
+// Event dispatch of a view widget: the keys and navigation every view has,
+// then the handler of the document's current tool id.
+#include <string.h>
+
+#include "draw.h"
+#include "filesel.h"
+#include "imgfile.h"
+#include "modobj.h"
+#include "msgdlg.h"
+#include "raster.h"
+#include "view.h"
+#include "wingraph.h"
+#include "actlog.h"
+
+enum { TOOL_ID_LIMIT = 1281 };
+
+static toolHandler handlers[TOOL_ID_LIMIT];
+static toolHandler uvEvent;
+static toolHandler measureTool;
+static int navState = -1;
+
+extern void (*viewOverlays[OVERLAY_COUNT])(graphObjDef *view);
+
+// The tool ids that have a handler, as ranges.
+static const int toolRanges[][2] = {
+    {0, 4},     {6, 6},     {10, 10},   {12, 12},   {14, 14},   {32, 32},   {38, 43},   {48, 51},
+    {54, 54},   {56, 61},   {74, 75},   {80, 85},   {96, 98},   {106, 107}, {128, 128}, {144, 145},
+    {176, 177}, {191, 191}, {192, 197}, {208, 221}, {223, 223}, {224, 227}, {240, 244}, {256, 264},
+    {512, 518}, {519, 520}, {528, 529}, {560, 566}, {576, 579}, {768, 773}, {776, 777}, {800, 801},
+    {1024, 1031}, {1280, 1280},
+};
+
+static int toolListed(int id)
+{
+  for (const auto &r : toolRanges)
+    if (id >= r[0] && id <= r[1])
+      return 1;
+  return 0;
+}
+
+int viewSetToolHandler(int first, int last, toolHandler fn)
+{
+  int n = 0;
+  for (int id = first; id <= last; id++)
+    if (id >= 0 && id < TOOL_ID_LIMIT && toolListed(id)) {
+      handlers[id] = fn;
+      n++;
+    }
+  return n;
+}
+
+toolHandler viewToolHandlerOf(int id) { return id >= 0 && id < TOOL_ID_LIMIT ? handlers[id] : NULL; }
+
+void viewSetUvEvent(toolHandler fn) { uvEvent = fn; }
+void viewSetMeasureTool(toolHandler fn) { measureTool = fn; }
+
+int viewNavigationState() { return navState; }
+
+void viewReset()
+{
+  viewColors = viewDefaultColors;
+  memset(&viewHooks, 0, sizeof viewHooks);
+  memset(handlers, 0, sizeof handlers);
+  memset(viewOverlays, 0, sizeof(void *) * OVERLAY_COUNT);
+  uvEvent = NULL;
+  measureTool = NULL;
+  navState = -1;
+  viewFree(NULL);
+}
+
+static void cursor(int which)
+{
+  if (viewHooks.setCursor)
+    viewHooks.setCursor(which);
+}
+
+static int refresh()
+{
+  if (viewHooks.refreshAll)
+    viewHooks.refreshAll();
+  return 1;
+}
+
+static int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
+
+static int uvCondition(modDocDef *doc) { return doc->currentProjector && doc->toolId >= 1024 && doc->toolId <= 1031; }
+
+static int elementKind(int kind) { return kind == SEL_FACES || kind == SEL_VERTICES || kind == SEL_EDGES; }
+
+static modObjDef *firstObject(modDocDef *doc)
+{
+  return doc->selection ? ((selectionDef *)doc->selection->item)->object : NULL;
+}
+
+// Count of the elements of a kind in a mesh.
+static int elementCount(const obj3dDef *m, int kind)
+{
+  return kind == SEL_FACES ? m->nbFaces : kind == SEL_VERTICES ? m->nbVertices : m->nbEdges;
+}
+
+static selectionDef *elementRecord(modObjDef *o, int kind, int i)
+{
+  selectionDef *s = selectionNew(o);
+  if (!s)
+    return NULL;
+  if (kind == SEL_FACES)
+    s->face = &o->mesh.faces[i];
+  else
+    s->index = i;
+  return s;
+}
+
+static int recordNames(listDef *sel, modObjDef *o, int kind, int i)
+{
+  for (listDef *l = sel; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    if (s->object != o)
+      continue;
+    if (kind == SEL_FACES ? s->face == &o->mesh.faces[i] : s->index == i)
+      return 1;
+  }
+  return 0;
+}
+
+static void push(listDef **l, selectionDef *s)
+{
+  if (s)
+    listAdd(l, s);
+}
+
+static void replaceSelection(modDocDef *doc, listDef *fresh)
+{
+  selectionClear(doc);
+  doc->selection = fresh;
+}
+
+static void invertSelection(modDocDef *doc)
+{
+  if (!doc->selection)
+    return;
+  listDef *fresh = NULL;
+  if (doc->selKind == SEL_OBJECTS) {
+    for (listDef *l = doc->objects; l; l = l->next)
+      if (!selectionHasObject(doc->selection, (modObjDef *)l->item))
+        push(&fresh, selectionNew((modObjDef *)l->item));
+  } else {
+    modObjDef *o = firstObject(doc);
+    int n = o ? elementCount(&o->mesh, doc->selKind) : 0;
+    for (int i = 0; i < n; i++)
+      if (!recordNames(doc->selection, o, doc->selKind, i))
+        push(&fresh, elementRecord(o, doc->selKind, i));
+  }
+  replaceSelection(doc, fresh);
+  refresh();
+}
+
+static void selectAll(modDocDef *doc)
+{
+  listDef *fresh = NULL;
+  if (doc->selKind == SEL_OBJECTS) {
+    for (listDef *l = doc->objects; l; l = l->next)
+      push(&fresh, selectionNew((modObjDef *)l->item));
+  } else {
+    if (!doc->selection)
+      return;
+    modObjDef *o = firstObject(doc);
+    int n = o ? elementCount(&o->mesh, doc->selKind) : 0;
+    for (int i = 0; i < n; i++)
+      push(&fresh, elementRecord(o, doc->selKind, i));
+  }
+  replaceSelection(doc, fresh);
+  refresh();
+}
+
+// 'p': 1 when the key is consumed, 0 when it goes on to the tool.
+static int saveView(graphObjDef *w)
+{
+  viewDef *v = viewOf(w);
+  if (v->drawMode < VIEW_SOLID || v->drawMode > VIEW_SILHOUETTE) {
+    warningDialog("Zevora view", "Can't save view as image in this drawing mode.", "Ok", NULL, NULL);
+    return 1;
+  }
+  viewDraw(w);
+  rasterDef *copy = rasterDup(v->renderRaster);
+  const char *name = viewHooks.saveName ? viewHooks.saveName() : fileSelectDialog("*.jpg", 0);
+  int saved = name && name[0];
+  if (saved && copy)
+    rasterSave(copy, name);
+  rasterFree(copy);
+  return saved ? 0 : 1;
+}
+
+static int nextMode(int m, int uv)
+{
+  static const int next[8] = {1, 2, 3, 4, 0, 0, 0, 0};
+  return m == 4 && uv ? 7 : next[m];
+}
+
+static int previousMode(int m, int uv)
+{
+  static const int prev[8] = {4, 0, 1, 2, 3, 4, 4, 4};
+  return m == 0 && uv ? 7 : prev[m];
+}
+
+// The key table; 1 when the key is consumed, 0 when it goes on.
+static int viewKey(graphObjDef *w, int key)
+{
+  viewDef *v = viewOf(w);
+  modDocDef *doc = v->doc;
+  int shift = shiftHeld();
+  vec3dDef centre;
+  switch (key) {
+    case 'h': case 'H':
+      if (viewHooks.hideAll)
+        viewHooks.hideAll();
+      return 1;
+    case 'x': case 'X': case 'y': case 'Y': case 'z': case 'Z': case 'c': case 'C': case 'f': case 'F':
+      viewSetStdOrientation(w, key);
+      break;
+    case 'w': case 'W':
+      v->matrix.m[3] = v->matrix.m[7] = 0.0f;
+      break;
+    case 'v': case 'V':
+      if (doc->selKind >= 3)
+        return 1;
+      viewFrameSelection(w);
+      break;
+    case 'e': case 'E':
+      if (viewHooks.relayout)
+        viewHooks.relayout();
+      return 1;
+    case 'o': case 'O':
+      logPrint("draw: change config");
+      if (viewHooks.configDialog)
+        viewHooks.configDialog(w);
+      return 1;
+    case '*':
+      if (v->orthographic)
+        return 1;
+      if (shift ? v->fov > 5 : v->fov > 1)
+        v->fov -= shift ? 5 : 1;
+      break;
+    case '/':
+      if (v->orthographic)
+        return 1;
+      if (shift ? v->fov < 174 : v->fov < 179)
+        v->fov += shift ? 5 : 1;
+      break;
+    case '+':
+    case '-': {
+      int in = key == '+';
+      if (v->orthographic) {
+        float step = shift ? 1.0f : 0.25f;
+        if (in)
+          v->zoom += step;
+        else if (v->zoom > step)
+          v->zoom -= step;
+      } else {
+        v->matrix.m[11] += (in ? -1.0f : 1.0f) * (shift ? 10.0f : 1.0f);
+      }
+      if (v->drawMode == VIEW_UV && v->displayBitmap) {
+        freeImage(v->displayBitmap);
+        v->displayBitmap = 0;
+      }
+      break;
+    }
+    case '=':
+      if (v->drawMode > VIEW_SOLID)
+        return 1;
+      v->orthographic = !v->orthographic;
+      break;
+    case ZVKEY_UP: case ZVKEY_DOWN: case ZVKEY_LEFT: case ZVKEY_RIGHT: case ZVKEY_PAGE_UP: case ZVKEY_PAGE_DOWN:
+    case 'r': case 'R': {
+      int row = key == ZVKEY_UP || key == ZVKEY_DOWN ? 0 : key == ZVKEY_LEFT || key == ZVKEY_RIGHT ? 1 : 2;
+      int deg = key == ZVKEY_UP || key == ZVKEY_LEFT || key == ZVKEY_PAGE_DOWN ? 5
+                : key == 'r' ? 270 : key == 'R' ? 90 : 355;
+      selectionCenter(&centre);
+      viewTurn(v, row, deg, centre);
+      break;
+    }
+    case ' ':
+      v->showMarkers = v->showMarkers == 1 ? 0 : 1;
+      viewDraw(w);
+      return 0;
+    case ZVKEY_HOME:
+      v->showManipulators = v->showManipulators == 1 ? 0 : 1;
+      viewDraw(w);
+      return 0;
+    case 'd':
+    case 'D':
+      if (v->drawMode < 0 || v->drawMode > 7)
+        return 0;
+      v->drawMode = key == 'd' ? nextMode(v->drawMode, uvCondition(doc)) : previousMode(v->drawMode, uvCondition(doc));
+      break;
+    case '0': case '1': case '2': {
+      if (!doc->selection)
+        return 1;
+      if (doc->selKind != SEL_OBJECTS && !elementKind(doc->selKind))
+        return 0;
+      modObjDef *o = firstObject(doc);
+      if (o && (o->def.type == 19 || o->def.type == 65)) {
+        o->def.intParams[0] = key - '0';
+        refresh();
+      }
+      return 1;
+    }
+    case 'i': case 'I':
+      if (doc->selKind != SEL_OBJECTS && !elementKind(doc->selKind))
+        return 0;
+      invertSelection(doc);
+      return 1;
+    case 'a': case 'A':
+      if (doc->selKind != SEL_OBJECTS && !elementKind(doc->selKind))
+        return 0;
+      selectAll(doc);
+      return 1;
+    case 'p': case 'P':
+      return saveView(w);
+    default:
+      return 0;
+  }
+  viewDraw(w);
+  return 1;
+}
+
+static int inBox(int x, int y, int l, int t, int r, int b) { return x > l && x < r && y > t && y < b; }
+
+int viewEvent(int event, int x, int y, int key, graphObjDef *w)
+{
+  viewDef *v = viewOf(w);
+  if (!v || !v->doc)
+    return 1;
+  modDocDef *doc = v->doc;
+  if (doc->iconEditMode == 1)
+    return 1;
+  if (event == VIEW_EV_LEAVE) {
+    cursor(VIEW_CURSOR_DEFAULT);
+    return 1;
+  }
+  if (event == VIEW_EV_ENTER) {
+    cursor(VIEW_CURSOR_VIEW);
+    return 1;
+  }
+  if (w->window)
+    selectWindow(*w->window);
+  if (v->drawMode == VIEW_UV) {
+    if (uvCondition(doc) && uvEvent)
+      return uvEvent(event, x, y, key, w);
+    v->drawMode = VIEW_WIRE_ALL;
+  }
+  if (event == VIEW_EV_LEFT_DOWN && keyPressed('L'))
+    v->measuring = 1;
+  if (v->measuring) {
+    int r = measureTool ? measureTool(event, x, y, key, w) : 1;
+    if (event == VIEW_EV_LEFT_UP)
+      v->measuring = 0;
+    return r;
+  }
+  if (event == VIEW_EV_WHEEL_AWAY)
+    return viewEvent(VIEW_EV_KEY, x, y, '+', w);
+  if (event == VIEW_EV_WHEEL_TOWARD)
+    return viewEvent(VIEW_EV_KEY, x, y, '-', w);
+  if (event == VIEW_EV_KEY && viewKey(w, key))
+    return 1;
+  if (event == VIEW_EV_LEFT_DOWN) {
+    int L = w->left, T = w->top;
+    if (inBox(x, y, L + 1, T + 1, L + 15 + 1, T + 15 + 1)) {
+      logPrint("draw: change config");
+      if (viewHooks.configDialog)
+        viewHooks.configDialog(w);
+      return 1;
+    }
+    if (inBox(x, y, L + 1, T + 15 + 2, L + 15 + 1, T + 15 + 2 + 15)) {
+      logPrint("draw: open view toolbox");
+      if (viewHooks.openViewToolbox)
+        viewHooks.openViewToolbox();
+      return 1;
+    }
+    if (keyPressed(ZVKEY_CTRL) || keyPressed(ZVKEY_RCTRL)) {
+      cursor(VIEW_CURSOR_ROTATE);
+      navState = 0;
+    } else if (keyPressed(ZVKEY_ALT) || keyPressed(ZVKEY_RALT)) {
+      navState = 1;
+    }
+  }
+  if (navState >= 0) {
+    toolHandler nav = handlers[navState == 0 ? 560 : 566];
+    if (nav)
+      nav(event, x, y, key, w);
+    if (event == VIEW_EV_LEFT_UP) {
+      if (navState == 0)
+        cursor(VIEW_CURSOR_VIEW);
+      navState = -1;
+    }
+    return 1;
+  }
+  if (event == VIEW_EV_LEFT_UP && !doc->selection && elementKind(doc->selKind))
+    warningDialog("Zevora", "Select a mesh first...", "Ok", NULL, NULL);
+  toolHandler h = viewToolHandlerOf(doc->toolId);
+  return h ? h(event, x, y, key, w) : 1;
+}

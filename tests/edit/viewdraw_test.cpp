@@ -1,0 +1,152 @@
+// View drawing: markers, wireframes, every draw mode as golden images, the
+// title.
+#include <gtest/gtest.h>
+
+#include "draw.h"
+#include "meshkit.h"
+#include "modops.h"
+#include "modprim.h"
+#include "tables.h"
+#include "viewkit.h"
+
+class ViewDrawTest : public viewTest {
+ protected:
+  // A box and a sphere, a light and a camera.
+  void buildScene()
+  {
+    vec3dDef size = {40, 30, 20};
+    modObjDef *box = modObjBox(&modDoc, &size, 1, 1, 1, NULL);
+    ASSERT_NE(box, nullptr);
+    modObjTranslate(box, -20, 0, 0);
+    modObjDef *ball = modObjSphere(&modDoc, 18.0f, 12, 8, NULL);
+    ASSERT_NE(ball, nullptr);
+    modObjTranslate(ball, 25, 10, 5);
+    selectionClear(&modDoc);
+  }
+};
+
+TEST_F(ViewDrawTest, XorMarkersTwiceLeaveTheFramebuffer)
+{
+  openViews();
+  drawAll();
+  std::vector<uint32_t> before = uikitGrab(win, 0, 0, 400, 300);
+  selectWindow(win);
+  setColor(180);
+  for (int h : {1, 3, 6}) {
+    drawXorSquare(50, 60, h);
+    drawXorStar(120, 40, h);
+  }
+  EXPECT_NE(uikitGrab(win, 0, 0, 400, 300), before);
+  for (int h : {1, 3, 6}) {
+    drawXorSquare(50, 60, h);
+    drawXorStar(120, 40, h);
+  }
+  EXPECT_EQ(uikitGrab(win, 0, 0, 400, 300), before);
+}
+
+TEST_F(ViewDrawTest, SquareAndStarMarkers)
+{
+  openViews();
+  selectWindow(win);
+  setColor(215);
+  drawSquareMarker(20, 20, 2);
+  drawStarMarker(60, 20, 3);
+  EXPECT_EQ(uikitPixel(win, 18, 18), 0xFFFFFFu);
+  EXPECT_EQ(uikitPixel(win, 22, 22), 0xFFFFFFu);
+  EXPECT_NE(uikitPixel(win, 20, 20), 0xFFFFFFu);  // hollow
+  EXPECT_EQ(uikitPixel(win, 60, 20), 0xFFFFFFu);
+  EXPECT_EQ(uikitPixel(win, 57, 17), 0xFFFFFFu);
+  EXPECT_EQ(uikitPixel(win, 60, 23), 0xFFFFFFu);
+}
+
+TEST_F(ViewDrawTest, CubeWireframeInModesZeroAndOne)
+{
+  openViews(160, 120);
+  modObjDef *o = modObjNew(&modDoc, 128, "Cube", meshkitBox(-20, -20, -20, 20, 20, 20));
+  ASSERT_NE(o, nullptr);
+  selectionClear(&modDoc);
+  for (int i = 0; i < 4; i++)
+    view(i)->drawMode = VIEW_WIRE_ALL;
+  drawAll();
+  uikitExpectGolden(win, "mode0.ppm", 0, 0, 0, 0, "views");
+  for (int i = 0; i < 4; i++)
+    view(i)->drawMode = VIEW_WIRE_VISIBLE;
+  drawAll();
+  uikitExpectGolden(win, "mode1.ppm", 0, 0, 0, 0, "views");
+  // After a wire drawer the eye triples hold screen positions; projecting
+  // again gives projected coordinates.
+  int x, y;
+  viewkitPixel(&views[3], o->mesh.vertices[0].x, o->mesh.vertices[0].y, o->mesh.vertices[0].z, &x, &y);
+  EXPECT_EQ((int)o->mesh.vertices[0].eye.x, x);
+  EXPECT_EQ((int)o->mesh.vertices[0].eye.y, y);
+}
+
+TEST_F(ViewDrawTest, BackFacingMeshInTheBackColourOrNotAtAll)
+{
+  openViews(160, 120);
+  // A quad facing away from the front view (normal +z; the eye looks along +z).
+  obj3dDef *q = meshkitBuild({-17, -17, 0, -17, 17, 0, 17, 17, 0, 17, -17, 0}, {{0, 3, 2, 1}});
+  modObjDef *o = modObjNew(&modDoc, 128, "Quad", q);
+  ASSERT_NE(o, nullptr);
+  selectionClear(&modDoc);
+  view(0)->showMarkers = 0;
+  viewDraw(&views[0]);
+  int x, y;
+  viewkitPixel(&views[0], 5, -17, 0, &x, &y);  // off the grid lines
+  EXPECT_EQ(uikitPixel(win, x, y), colorIndexToRgb(viewColors.unselectedBackColor));
+  view(0)->drawMode = VIEW_WIRE_VISIBLE;
+  viewDraw(&views[0]);
+  EXPECT_EQ(uikitPixel(win, x, y), colorIndexToRgb(viewColors.wireBackColor));
+}
+
+TEST_F(ViewDrawTest, SceneInEveryDrawMode)
+{
+  openViews(160, 120);
+  buildScene();
+  for (int mode = 0; mode <= 6; mode++) {
+    for (int i = 0; i < 4; i++)
+      view(i)->drawMode = mode;
+    drawAll();
+    char name[32];
+    snprintf(name, sizeof name, "scene%d.ppm", mode);
+    uikitExpectGolden(win, name, 0, 0, 0, 0, "views");
+  }
+}
+
+TEST_F(ViewDrawTest, PerspectiveOnlyModesTurnOrthographicViews)
+{
+  openViews(160, 120);
+  view(0)->zoom = 2.0f;
+  view(0)->drawMode = VIEW_SOLID;
+  viewDraw(&views[0]);
+  EXPECT_EQ(view(0)->orthographic, 1);
+  EXPECT_EQ(view(0)->zoom, 2.0f);
+  view(0)->drawMode = VIEW_FLAT;
+  viewDraw(&views[0]);
+  EXPECT_EQ(view(0)->orthographic, 0);
+  EXPECT_EQ(view(0)->zoom, 1.0f);
+}
+
+TEST_F(ViewDrawTest, Titles)
+{
+  EXPECT_STREQ(viewModeTitle(0), "Wire All");
+  EXPECT_STREQ(viewModeTitle(6), "Silhouette");
+  EXPECT_STREQ(viewModeTitle(7), "");
+  openViews(240, 120);
+  view(0)->zoom = 0.25f;
+  viewDraw(&views[0]);
+  uikitExpectGolden(win, "title_quarter.ppm", 120, 0, 120, 20, "views");
+}
+
+TEST_F(ViewDrawTest, HeightFieldToolDrawsOnlyItsOverlay)
+{
+  openViews(160, 120);
+  static int calls;
+  calls = 0;
+  viewSetOverlay(OVERLAY_HEIGHT_FIELD, [](graphObjDef *) { calls++; });
+  modDoc.toolId = 130;
+  std::vector<uint32_t> before = uikitGrab(win, 0, 0, 160, 120);
+  viewDraw(&views[0]);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(uikitGrab(win, 0, 0, 160, 120), before);
+}

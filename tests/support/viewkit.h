@@ -1,0 +1,160 @@
+// View test kit, for suites that link the view module: a document with four
+// view widgets of a given size and orientation in one open window, pixels of
+// world points, mesh equality, and readers of the undo ring and the action
+// log.  Header-only: only suites linking the editing library include it.
+#pragma once
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "actlog.h"
+#include "modobj.h"
+#include "render3d.h"
+#include "scenehooks.h"
+#include "testkit.h"
+#include "uikit.h"
+#include "view.h"
+#include "zvmem.h"
+
+// A view record with the shell's start values: zoom 1, fov 66, markers and
+// manipulators on, identity matrix at depth 150, the document.
+inline viewDef *viewkitRecord(modDocDef *doc)
+{
+  viewDef *v = (viewDef *)memCalloc(1, sizeof(viewDef));
+  v->zoom = 1.0f;
+  v->fov = 66;
+  mat3dIdentity(&v->matrix);
+  v->matrix.m[11] = 150.0f;
+  v->drawMode = VIEW_SOLID;
+  v->showMarkers = 1;
+  v->showManipulators = 1;
+  v->doc = doc;
+  return v;
+}
+
+// Fixture: an empty document, the view module reset, and a window holding
+// four views of w x h in a 2 x 2 arrangement: 0 front ('z'), 1 side ('x'),
+// 2 top ('y') orthographic wire views and 3 the perspective view of the
+// document camera at (-86.6, -86.6, -86.6) looking at the origin.
+class viewTest : public uiTest {
+ protected:
+  graphObjDef views[4];
+  int win = 0;
+  int vw = 200, vh = 150;
+
+  void SetUp() override
+  {
+    uiTest::SetUp();
+    modDocReset();
+    sceneHooksReset();
+    viewReset();
+    float u = 0.57735027f;
+    modDoc.viewCamera.position.x = modDoc.viewCamera.position.y = modDoc.viewCamera.position.z = -86.60254f;
+    modDoc.viewCamera.direction.x = modDoc.viewCamera.direction.y = modDoc.viewCamera.direction.z = u;
+  }
+  void TearDown() override
+  {
+    for (graphObjDef &w : views)
+      if (w.app.userData)
+        viewRecordFree(viewOf(&w));
+    viewFree(NULL);
+    render3dReset();
+    modDocReset();
+    viewReset();
+    logResetForTests();
+    uiTest::TearDown();
+  }
+  // Builds the views (each w x h) and opens the window.
+  void openViews(int w = 200, int h = 150)
+  {
+    vw = w;
+    vh = h;
+    static const int keys[4] = {'z', 'x', 'y', 'c'};
+    for (int i = 0; i < 4; i++) {
+      views[i] = uikitWidget(GO_FREE, (i % 2) * w, (i / 2) * h, w, h);
+      views[i].app.userData = viewkitRecord(&modDoc);
+      views[i].app.drawFn = viewDraw;
+      views[i].app.eventFn = viewEvent;
+      dialogAddObj(&dlg, &views[i]);
+      viewDef *v = viewOf(&views[i]);
+      if (i < 3) {
+        v->orthographic = 1;
+        v->drawMode = VIEW_WIRE_ALL;
+        v->lightFromView = 1;
+      }
+    }
+    win = uikitOpen(&dlg, "views", 2 * w, 2 * h);
+    for (int i = 0; i < 4; i++) {
+      viewSetStdOrientation(&views[i], keys[i]);
+      if (i < 3)
+        viewOf(&views[i])->matrix.m[11] = 150.0f;
+    }
+  }
+  viewDef *view(int i) { return viewOf(&views[i]); }
+  void drawAll()
+  {
+    for (graphObjDef &w : views)
+      viewDraw(&w);
+  }
+};
+
+// The pixel of a world point in a view.
+inline void viewkitPixel(graphObjDef *w, float x, float y, float z, int *px, int *py)
+{
+  vec3dDef p = {x, y, z};
+  viewPixelOf(w, &p, px, py);
+}
+
+// Same vertices (positions), faces (corners) and edges.
+inline testing::AssertionResult viewkitMeshEqual(const obj3dDef *a, const obj3dDef *b)
+{
+  if (a->nbVertices != b->nbVertices || a->nbFaces != b->nbFaces || a->nbEdges != b->nbEdges)
+    return testing::AssertionFailure() << "counts differ";
+  for (int i = 0; i < a->nbVertices; i++)
+    if (a->vertices[i].x != b->vertices[i].x || a->vertices[i].y != b->vertices[i].y ||
+        a->vertices[i].z != b->vertices[i].z)
+      return testing::AssertionFailure() << "vertex " << i << " differs";
+  for (int i = 0; i < a->nbFaces; i++) {
+    if (a->faces[i].nbPoints != b->faces[i].nbPoints)
+      return testing::AssertionFailure() << "face " << i << " differs";
+    for (int k = 0; k < a->faces[i].nbPoints; k++)
+      if (a->faces[i].vertexIndexes[k] != b->faces[i].vertexIndexes[k])
+        return testing::AssertionFailure() << "face " << i << " differs";
+  }
+  for (int i = 0; i < a->nbEdges; i++)
+    if (a->edges[i].vertex0 != b->edges[i].vertex0 || a->edges[i].vertex1 != b->edges[i].vertex1)
+      return testing::AssertionFailure() << "edge " << i << " differs";
+  return testing::AssertionSuccess();
+}
+
+// Messages of the undo ring, oldest first.
+inline std::vector<std::string> viewkitUndoMessages(const modDocDef *doc)
+{
+  std::vector<std::string> out;
+  for (int i = 0; i < doc->undoCount; i++) {
+    const undoEntryDef &e = doc->undoRing[(doc->undoStart + i) % UNDO_RING_SIZE];
+    out.push_back(e.message ? e.message : "");
+  }
+  return out;
+}
+
+// Lines of the action log "modeler.log" in the current folder.
+inline std::vector<std::string> viewkitLogLines()
+{
+  std::vector<std::string> lines;
+  std::string text = testReadFile("modeler.log"), line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty())
+    lines.push_back(line);
+  return lines;
+}
