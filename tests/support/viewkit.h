@@ -64,7 +64,7 @@ class viewTest : public uiTest {
     render3dReset();
     modDocReset();
     viewReset();
-    logResetForTests();
+    logReset();
     uiTest::TearDown();
   }
   // Builds the views (each w x h) and opens the window.
