@@ -237,6 +237,9 @@ TEST_F(Read3dsTest, SamplesAgreeWithAssimp)
       faces += ((obj3dDef *)l->item)->nbFaces;
     EXPECT_EQ(faces, info.faces);
     EXPECT_EQ(listCount(s.meshes), info.meshes);
+    // assimp's raw import gives every face its own three corners, where we
+    // share each vertex among its faces: its vertex count is 3 x the faces.
+    EXPECT_EQ(info.vertices, 3 * info.faces);
   }
   closedir(d);
 }

@@ -342,6 +342,9 @@ TEST_F(ReadMdlTest, SamplesIntoTheDocument)
     int total = 0;
     for (listDef *l = r.meshes; l; l = l->next)
       total += ((obj3dDef *)l->item)->nbFaces;
+    // Vertices are not compared: assimp makes one vertex per distinct
+    // (vertex, normal, texture position) of the commands, where the mesh
+    // keeps the model's own vertex table and puts the rest on the faces.
     EXPECT_EQ(total, info.faces);
   }
   closedir(d);

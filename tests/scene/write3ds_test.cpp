@@ -195,8 +195,21 @@ TEST_F(Write3dsTest, OutsideReadersTakeOurFiles)
   rasterFree(bmp);
   std::string dump = testFindTool("3dsdump"), out;
   if (!dump.empty()) {
-    EXPECT_EQ(filekitRun({dump, p3}, &out, &err), 0) << err;
-    EXPECT_NE(out.find("Cube"), std::string::npos);
+    EXPECT_EQ(filekitRun({dump, "-t", "-u", p3}, &out, &err), 0) << err;
+    // Every mesh with its faces, no chunk lib3ds does not know.
+    int faces = 0;
+    for (size_t at = out.find(" faces="); at != std::string::npos; at = out.find(" faces=", at + 1))
+      faces += atoi(out.c_str() + at + 7);
+    EXPECT_EQ(faces, 12 + 4 + 2) << out;
+    EXPECT_NE(out.find("Cube vertices="), std::string::npos) << out;
+    // lib3ds reads its percentages as 16-bit ones only and names our float
+    // percentage chunks (0x0031) unknown; no other chunk may be.
+    size_t unknown = 0, floats = 0;
+    for (size_t at = out.find("Unknown Chunk"); at != std::string::npos; at = out.find("Unknown Chunk", at + 1))
+      unknown++;
+    for (size_t at = out.find("(0x31)"); at != std::string::npos; at = out.find("(0x31)", at + 1))
+      floats++;
+    EXPECT_EQ(unknown, floats) << out;
   }
 }
 
