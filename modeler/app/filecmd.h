@@ -1,0 +1,87 @@
+// The File menu's scene commands (New, Load, Save, Save as, Save
+// Incremental, Quit), the four recent files kept in the resource file with
+// the menu's open hook that lists them, and "Add object from 3de file...".
+//
+// The scene file itself (reading, writing, the icon preview) is reached
+// through appSceneFile, which start-up fills with the scene model's
+// functions; an empty slot makes the command report that it cannot read or
+// write scenes.
+#pragma once
+
+#include "graphobj.h"
+
+struct modDocDef;
+struct rasterDef;
+struct listDef;
+
+struct appSceneFileDef {
+  // 1 when the file was read into the scene; 0 leaves the scene as it was.
+  int (*load)(modDocDef *scene, const char *path);
+  // 1 when the file was written; 0 keeps any old file.
+  int (*save)(modDocDef *scene, const char *path);
+  // Draws the file's icon into the 100 x 100 preview; 1 when drawn.
+  int (*iconRead)(const char *path, rasterDef *target);
+  // Why the last load failed.
+  const char *(*loadMessage)();
+};
+extern appSceneFileDef appSceneFile;
+
+// Menu callbacks.  Each returns 1, but fileQuit, which returns 0 and so ends
+// the main loop: it asks nothing about unsaved changes.
+int fileNew(graphObjDef *w);
+int fileLoad(graphObjDef *w);
+int fileSave(graphObjDef *w);
+int fileSaveAs(graphObjDef *w);
+int fileSaveIncremental(graphObjDef *w);
+int fileQuit(graphObjDef *w);
+int mnuFileAdd(graphObjDef *w);
+// The File menu's open hook: the menu as built, then a separator and one
+// item per recent file that is set, newest first, stopping at the first
+// missing or empty one.  1.
+int fileMenuOpen(graphObjDef *w);
+
+// Reads path into the document as the current scene: logs "load file : %s";
+// only when a scene was really read does it become the document's file
+// name and the newest recent file.  Then tool id 0, the toolbox column and
+// a full refresh.  1 when the scene was read; otherwise the reason is shown
+// in the status line and 0 returned.
+int fileLoadPath(const char *path);
+
+// Records path as the newest of lastLoadedFile1..4 (an entry already in the
+// list leaves the list as it is) and rewrites the resource file when its
+// path is known.  The result of that rewrite; 1 when nothing needed writing.
+int updateRecentFiles(const char *path);
+
+// The name Save Incremental gives path: the two last characters of the
+// name without extension read as a number n; "scene07.3de" gives
+// "scene08.3de", "scene.3de" "scene00.3de", "x99.3de" "x100.3de",
+// "scene7.3de" "scene700.3de".  The extension is looked for in the file's
+// own name only.  A new memAlloc'd text.
+char *fileIncrementalName(const char *path);
+// path with ".3de" appended when its own name has no extension; memAlloc'd.
+char *fileWithSceneExtension(const char *path);
+
+// Moves the objects of tmp at the list positions in chosen (integers in the
+// item pointers) to the front of the document's objects: each face takes the
+// document material of the same name and colour and shading values, or a
+// copy of its own under the next free id; the textures their meshes use move
+// along.  tmp keeps the rest.
+void fileAddObjects(modDocDef *tmp, listDef *chosen);
+
+// Adds the default scene's camera "Camera00" at (0, 0, 150) looking along
+// -z (field of view 66, up and frame left unset), the light "Light00" at
+// (0, 0, 200), the view camera at (0, 0, 150) looking along -z and the two
+// built-in materials, to the document's (empty) lists.
+void fileDefaultScene();
+
+// Frees *text when set and makes it NULL.
+void freeText(char **text);
+// Frees doc's scene through the lists' deleters (selection, objects,
+// lights, cameras, textures, materials but the built-in two) with its icon
+// and renderer texts; the lists are left empty.
+void sceneListsFree(modDocDef *doc);
+
+// Installs the commands of this module in the command table.
+void fileCommandsInstall();
+// Tests: forgets the menu labels and empties appSceneFile.
+void fileCommandsReset();
