@@ -13,6 +13,10 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build"
 if [ -x "$build/stage/bin/modeler" ]; then
+  # Without arguments it opens the sample scene of the installation folder.
+  if [ $# -eq 0 ]; then
+    set -- "$build/stage/models/sample.3de"
+  fi
   exec "$build/stage/bin/modeler" "$@"
 else
   echo "Built and staged the installation folder in $build/stage; the modeler program is not built yet."

@@ -19,12 +19,14 @@
 #include "multisel.h"
 #include "paths.h"
 #include "resource.h"
+#include "scenefile.h"
 #include "scenemat.h"
 #include "texture.h"
 #include "toolbox.h"
 #include "zvmem.h"
 
-appSceneFileDef appSceneFile;
+static const appSceneFileDef sceneFileFunctions = {sceneLoad, sceneSave, sceneIconRead, sceneLoadMessage};
+appSceneFileDef appSceneFile = sceneFileFunctions;
 
 static const char *const recentKeys[4] = {"lastLoadedFile1", "lastLoadedFile2", "lastLoadedFile3",
                                           "lastLoadedFile4"};
@@ -480,5 +482,5 @@ void fileCommandsInstall()
 void fileCommandsReset()
 {
   memset(recentLabels, 0, sizeof recentLabels);
-  memset(&appSceneFile, 0, sizeof appSceneFile);
+  appSceneFile = sceneFileFunctions;
 }

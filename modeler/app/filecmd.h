@@ -3,9 +3,8 @@
 // the menu's open hook that lists them, and "Add object from 3de file...".
 //
 // The scene file itself (reading, writing, the icon preview) is reached
-// through appSceneFile, which start-up fills with the scene model's
-// functions; an empty slot makes the command report that it cannot read or
-// write scenes.
+// through appSceneFile, which holds the scene model's functions; tests put
+// their own in.
 #pragma once
 
 #include "graphobj.h"
@@ -83,5 +82,5 @@ void sceneListsFree(modDocDef *doc);
 
 // Installs the commands of this module in the command table.
 void fileCommandsInstall();
-// Tests: forgets the menu labels and empties appSceneFile.
+// Tests: forgets the menu labels and gives appSceneFile the scene model's functions again.
 void fileCommandsReset();

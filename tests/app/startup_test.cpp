@@ -17,6 +17,7 @@
 #include "meshkit.h"
 #include "modobj.h"
 #include "paths.h"
+#include "scenefile.h"
 #include "scenelight.h"
 #include "startup.h"
 #include "testkit.h"
@@ -361,6 +362,14 @@ TEST_F(StartupTest, StartUpMakesTheDefaultDocumentAndOneViewWhenAsked)
   memFree(cwd);
 }
 
+TEST_F(StartupTest, TheSampleSceneOfTheInstallationLoads)
+{
+  appkitPlainWidgets();
+  std::string path = std::string(ZV_TEST_DATA) + "/../../data/models/sample.3de";
+  ASSERT_EQ(1, sceneLoad(&modDoc, path.c_str())) << sceneLoadMessage();
+  EXPECT_EQ(3, listCount(modDoc.objects));
+}
+
 TEST_F(StartupTest, AboutSaysWhenThereIsNoRcFile)
 {
   char *about = aboutText();
@@ -395,7 +404,9 @@ TEST_F(StartupTest, TheProgramLoadsItsArgumentLogsItAndLeaksNothing)
   installDef in = makeInstall("program", "logFile s= log\nlastTipNum s= -1\n");
   std::string run = in.dir + "/run";
   mkdir(run.c_str(), 0755);
-  testWriteFile(run + "/scene.3de", "not a scene yet");
+  modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
+  ASSERT_EQ(1, sceneSave(&modDoc, (run + "/scene.3de").c_str()));
+  testWriteFile(run + "/image.3de", "not a scene");
   setenv("ZV_REGISTRY", in.registry.c_str(), 1);
   setenv("ZVDEV", "TRUE", 1);
   // Without input the headless program's loop ends: that is its quit step.
@@ -404,6 +415,14 @@ TEST_F(StartupTest, TheProgramLoadsItsArgumentLogsItAndLeaksNothing)
   EXPECT_NE(std::string::npos, log.find("load file : " + run + "/scene.3de")) << log;
   std::string dbg = testReadFile(run + "/mem.dbg");
   EXPECT_NE(std::string::npos, dbg.find("=> 0 blocks")) << dbg;
+  // The scene was read: it is the newest recent file.
+  std::string rcText = testReadFile(in.dir + "/rc/modeler.rc");
+  EXPECT_NE(std::string::npos, rcText.find("lastLoadedFile1 s= " + run + "/scene.3de")) << rcText;
+
+  // A file that is not a scene: logged, not taken as a recent file.
+  EXPECT_EQ(0, runModeler(run, "image.3de"));
+  EXPECT_NE(std::string::npos, testReadFile(in.dir + "/log/modeler.log").find("load file : " + run + "/image.3de"));
+  EXPECT_EQ(rcText, testReadFile(in.dir + "/rc/modeler.rc"));
 
   // A missing scene: the default scene, no load line, a clean end.
   EXPECT_EQ(0, runModeler(run, "gone.3de"));
