@@ -213,7 +213,8 @@ void drawViewGrid(graphObjDef *w)
     float step = doc->grid3dStep;
     if (step <= 0.0f)
       return;
-    int n = (int)(doc->grid3dSize / step) / 2;
+    float lines = doc->grid3dSize / step;
+    int n = lines < 2000.0f ? (int)lines / 2 : 1000;  // at most 2001 lines a side
     float t = (float)n * step;
     for (int pass = 0; pass < 2; pass++) {
       float val = -t;
@@ -234,19 +235,24 @@ void drawViewGrid(graphObjDef *w)
     if (doc->gridStep[i] > 0.0f && doc->gridStep[i] < s)
       s = doc->gridStep[i];
   start = s;
-  while ((int)(s * v->zoom) < 10)
+  if (!(v->zoom > 0.0f))
+    return;
+  while (viewTrunc(s * v->zoom) < 10)
     s += start;
+  // Bounded walks: a far origin (or a step lost in its float precision) never
+  // keeps the drawing going.
+  const int limit = 100000;
   float gx = o.eye.x;
-  while (cx + (int)(gx * v->zoom) >= L)
+  for (int n = 0; n < limit && cx + viewTrunc(gx * v->zoom) >= L; n++)
     gx -= s;
   gx += s;
-  for (int px; (px = cx + (int)(gx * v->zoom)) < L + W; gx += s)
+  for (int px, n = 0; n < limit && (px = cx + viewTrunc(gx * v->zoom)) < L + W; n++, gx += s)
     drawLine(px, T, px, T + H);
   float gy = o.eye.y;
-  while (cy - (int)(gy * v->zoom) >= T)
+  for (int n = 0; n < limit && cy - viewTrunc(gy * v->zoom) >= T; n++)
     gy += s;
   gy -= s;
-  for (int py; (py = cy - (int)(gy * v->zoom)) < T + H; gy -= s)
+  for (int py, n = 0; n < limit && (py = cy - viewTrunc(gy * v->zoom)) < T + H; n++, gy -= s)
     drawLine(L, py, L + W, py);
 }
 
@@ -379,7 +385,7 @@ static void rasterMarker(graphObjDef *w, const vec3dDef &p, uint32_t rgb)
   viewProjectPoint(w, &q, viewDrawFocal(w));
   if (!v->orthographic && q.eye.z <= 1.0f)
     return;
-  int x = r->width / 2 + (int)(q.eye.x * v->zoom), y = r->height / 2 - (int)(q.eye.y * v->zoom);
+  int x = r->width / 2 + viewTrunc(q.eye.x * v->zoom), y = r->height / 2 - viewTrunc(q.eye.y * v->zoom);
   // Slightly toward the eye, so that a marker on a surface wins the test.
   int32_t depth = (int32_t)((q.eye.z - 0.1f) * 4096.0f);
   for (int yy = y - 2; yy < y + 2; yy++)
@@ -562,7 +568,7 @@ static void axisGizmo(graphObjDef *w)
   static const int colors[3] = {180, 30, 5};
   for (int i = 1; i <= 3; i++) {
     const vec3dDef &e = axesMesh->vertices[i].eye;
-    int x = ax + (int)(e.x * 20.0f), y = ay - (int)(e.y * 20.0f);
+    int x = ax + viewTrunc(e.x * 20.0f), y = ay - viewTrunc(e.y * 20.0f);
     setColor(w->focus ? colors[i - 1] : viewColors.unselectedAxes3dColor);
     drawLine(ax, ay, x, y);
     putChar("xyz"[i - 1], x, y);
@@ -578,8 +584,8 @@ int viewDraw(graphObjDef *w)
   if (w->window)
     selectWindow(*w->window);
   if (v->drawMode == VIEW_UV) {
-    if (uvCondition(doc) && viewOverlays[OVERLAY_UV_VIEW]) {
-      viewOverlays[OVERLAY_UV_VIEW](w);
+    if (uvCondition(doc)) {
+      overlay(OVERLAY_UV_VIEW, w);
       return 1;
     }
     v->drawMode = VIEW_WIRE_ALL;
@@ -631,7 +637,7 @@ int viewDraw(graphObjDef *w)
     viewProjectPoint(w, &q, viewDrawFocal(w));
     int x, y;
     viewPointPixel(w, &q, &x, &y);
-    int r = (int)(doc->grabRadius * viewDrawFocal(w) * v->zoom);
+    int r = viewTrunc(doc->grabRadius * viewDrawFocal(w) * v->zoom);
     drawEllipse(x, y, r, r);
   }
   if (handles)

@@ -12,6 +12,13 @@ static void viewCentre(graphObjDef *w, int *cx, int *cy)
   *cy = w->top + w->height / 2;
 }
 
+int viewTrunc(float v)
+{
+  if (!(v > -1e6f))
+    return v != v ? 0 : -1000000;
+  return v < 1e6f ? (int)v : 1000000;
+}
+
 int viewDegrees(int degrees)
 {
   degrees %= 360;
@@ -20,8 +27,11 @@ int viewDegrees(int degrees)
 
 float viewFocal(graphObjDef *w)
 {
-  int half = viewOf(w)->fov / 2;
-  half = viewDegrees(half);
+  // A field of view of 1 would halve to 0 degrees and an infinite focal
+  // length: the narrowest half angle is one degree.
+  int half = viewDegrees(viewOf(w)->fov / 2);
+  if (half == 0)
+    half = 1;
   float c = cosDeg(half);
   float t = sinDeg(half) / c;
   return (float)(w->width / 2) / t;
@@ -51,8 +61,8 @@ void viewPointPixel(graphObjDef *w, const point3dDef *p, int *x, int *y)
   int cx, cy;
   viewCentre(w, &cx, &cy);
   float zoom = viewOf(w)->zoom;
-  *x = cx + (int)(p->eye.x * zoom);
-  *y = cy - (int)(p->eye.y * zoom);
+  *x = cx + viewTrunc(p->eye.x * zoom);
+  *y = cy - viewTrunc(p->eye.y * zoom);
 }
 
 void viewPixelOf(graphObjDef *w, const vec3dDef *p, int *x, int *y)

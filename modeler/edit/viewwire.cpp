@@ -78,8 +78,8 @@ static void toScreen(graphObjDef *w, obj3dDef *mesh)
 
 static void px(const obj3dDef *mesh, int i, int *x, int *y)
 {
-  *x = (int)mesh->vertices[i].eye.x;
-  *y = (int)mesh->vertices[i].eye.y;
+  *x = viewTrunc(mesh->vertices[i].eye.x);
+  *y = viewTrunc(mesh->vertices[i].eye.y);
 }
 
 static void edgeLine(const obj3dDef *mesh, const segmentDef &e)
@@ -93,8 +93,8 @@ static void edgeLine(const obj3dDef *mesh, const segmentDef &e)
 static void edgeMid(const obj3dDef *mesh, const segmentDef &e, int *x, int *y)
 {
   const point3dDef &a = mesh->vertices[e.vertex0], &b = mesh->vertices[e.vertex1];
-  *x = (int)((a.eye.x + b.eye.x) / 2);
-  *y = (int)((a.eye.y + b.eye.y) / 2);
+  *x = viewTrunc((a.eye.x + b.eye.x) / 2);
+  *y = viewTrunc((a.eye.y + b.eye.y) / 2);
 }
 
 static int edgeHidden(const segmentDef &e) { return e.face0->hidden && e.face1->hidden; }
@@ -128,7 +128,7 @@ static void faceDigit(const obj3dDef *mesh, const face3dDef *f, int ch)
     sy += mesh->vertices[f->vertexIndexes[i]].eye.y;
   }
   int n = f->nbPoints > 0 ? f->nbPoints : 1;
-  putChar(ch, (int)(sx / n) - charWidth / 2, (int)(sy / n) + lineHeight / 2);
+  putChar(ch, viewTrunc(sx / n) - charWidth / 2, viewTrunc(sy / n) + lineHeight / 2);
 }
 
 static int validEdge(const obj3dDef *mesh, int i) { return i >= 0 && i < mesh->nbEdges; }
@@ -222,8 +222,8 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
     float F = viewDrawFocal(w);
     for (int i = 0; i < mesh->nbBoundSpheres; i++) {
       const point3dDef &c = mesh->boundCentres[i];
-      int r = (int)(mesh->boundRadii[i] * F * v->zoom);
-      drawEllipse((int)(c.eye.x * v->zoom + cx), (int)(cy - c.eye.y * v->zoom), r, r);
+      int r = viewTrunc(mesh->boundRadii[i] * F * v->zoom);
+      drawEllipse(viewTrunc(c.eye.x * v->zoom + cx), viewTrunc(cy - c.eye.y * v->zoom), r, r);
     }
   }
   selectionDef *first = firstRecord(doc);

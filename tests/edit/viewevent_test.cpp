@@ -1,0 +1,272 @@
+// View event dispatch through injected events: the key table, the wheel,
+// the selection keys, the tool-id table and saving the view as an image.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "backend.h"
+#include "imgfile.h"
+#include "meshkit.h"
+#include "modprim.h"
+#include "viewkit.h"
+
+class ViewEventTest : public viewTest {
+ protected:
+  // Gives view i the focus by a click inside it (away from the icons).
+  void focus(int i)
+  {
+    harnessClick(win, views[i].left + views[i].width / 2, views[i].top + views[i].height / 2);
+    harnessDrain();
+  }
+  void type(const char *text)
+  {
+    harnessType(win, text);
+    harnessDrain();
+  }
+  void key(int vkey, int shift = 0)
+  {
+    if (shift)
+      harnessKeyDown(win, ZVK_SHIFT);
+    harnessKey(win, vkey);
+    if (shift)
+      harnessKeyUp(win, ZVK_SHIFT);
+    harnessDrain();
+  }
+  void typeShifted(const char *text)
+  {
+    harnessKeyDown(win, ZVK_SHIFT);
+    harnessType(win, text);
+    harnessKeyUp(win, ZVK_SHIFT);
+    harnessDrain();
+  }
+};
+
+TEST_F(ViewEventTest, KeyTable)
+{
+  openViews();
+  struct row {
+    int view;            // 0 orthographic, 3 perspective
+    const char *keys;
+    int shift;
+    float zoom, depth;   // expected zoom (ortho) or z translation (perspective); NAN: not checked
+    int fov, drawMode, ortho;
+  };
+  const float N = NAN;
+  // Each row starts from: zoom 1, depth 150 (view 0) or the camera's, fov 66,
+  // draw mode 0 (ortho) or 2 (perspective).
+  const row rows[] = {
+      {0, "+", 0, 1.25f, N, 66, 0, 1},
+      {0, "+", 1, 2.0f, N, 66, 0, 1},
+      {0, "----", 0, 0.25f, N, 66, 0, 1},   // stops at 0.25
+      {0, "-", 1, 1.0f, N, 66, 0, 1},       // 1.0 is not above 1.0
+      {0, "*/", 0, 1.0f, N, 66, 0, 1},      // ignored by orthographic views
+      {3, "+", 0, N, -1.0f, 66, 2, 0},
+      {3, "-", 1, N, 10.0f, 66, 2, 0},
+      {3, "*", 0, N, 0, 65, 2, 0},
+      {3, "*", 1, N, 0, 61, 2, 0},
+      {3, "/", 0, N, 0, 67, 2, 0},
+      {3, "/", 1, N, 0, 71, 2, 0},
+      {0, "d", 0, N, N, 66, 1, 1},
+      {0, "dddd", 0, N, N, 66, 4, -1},      // modes 3 and 4 turn the view to perspective
+      {0, "ddddd", 0, N, N, 66, 0, -1},     // 4 goes to 0 without a projector tool
+      {0, "D", 0, N, N, 66, 4, -1},
+      {0, "DD", 0, N, N, 66, 3, -1},
+      {0, "=", 0, N, N, 66, 0, 0},
+      {0, "==", 0, N, N, 66, 0, 1},
+      {3, "=", 0, N, N, 66, 2, 1},
+      {3, "d=", 0, N, N, 66, 3, 0},         // no toggle in draw mode 3
+  };
+  for (const row &r : rows) {
+    viewDef *v = view(r.view);
+    v->zoom = 1.0f;
+    v->fov = 66;
+    v->drawMode = r.view == 0 ? 0 : 2;
+    v->orthographic = r.view == 0;
+    viewSetStdOrientation(&views[r.view], r.view == 0 ? 'z' : 'c');
+    float depth0 = v->matrix.m[11];
+    focus(r.view);
+    if (r.shift)
+      typeShifted(r.keys);
+    else
+      type(r.keys);
+    std::string what = std::string("view ") + std::to_string(r.view) + " keys " + r.keys + (r.shift ? " shift" : "");
+    if (!std::isnan(r.zoom)) {
+      EXPECT_EQ(v->zoom, r.zoom) << what;
+    }
+    if (!std::isnan(r.depth)) {
+      EXPECT_FLOAT_EQ(v->matrix.m[11] - depth0, r.depth) << what;
+    }
+    EXPECT_EQ(v->fov, r.fov) << what;
+    EXPECT_EQ(v->drawMode, r.drawMode) << what;
+    if (r.ortho >= 0) {
+      EXPECT_EQ(v->orthographic, r.ortho) << what;
+    }
+  }
+}
+
+TEST_F(ViewEventTest, FieldOfViewLimits)
+{
+  openViews();
+  viewDef *v = view(3);
+  focus(3);
+  v->fov = 1;
+  type("*");
+  EXPECT_EQ(v->fov, 1);
+  v->fov = 179;
+  type("/");
+  EXPECT_EQ(v->fov, 179);
+  v->fov = 173;
+  typeShifted("/");
+  EXPECT_EQ(v->fov, 178);
+  typeShifted("/");
+  EXPECT_EQ(v->fov, 178);
+}
+
+TEST_F(ViewEventTest, WheelZoomsLikePlusAndMinus)
+{
+  openViews();
+  focus(0);
+  harnessWheel(win, 100, 100, 120);
+  harnessDrain();
+  EXPECT_EQ(view(0)->zoom, 1.25f);
+  harnessWheel(win, 100, 100, -120);
+  harnessDrain();
+  EXPECT_EQ(view(0)->zoom, 1.0f);
+  float depth = view(3)->matrix.m[11];
+  harnessWheel(win, views[3].left + 100, views[3].top + 100, 120);
+  harnessDrain();
+  EXPECT_FLOAT_EQ(view(3)->matrix.m[11], depth - 1.0f);
+}
+
+TEST_F(ViewEventTest, ProjectorToolLetsDrawModeSevenCycle)
+{
+  openViews();
+  static int dummy;
+  modDoc.currentProjector = (txtProjDef *)&dummy;
+  modDoc.toolId = 1025;
+  view(0)->drawMode = 4;
+  focus(0);
+  type("d");
+  EXPECT_EQ(view(0)->drawMode, 7);
+  modDoc.currentProjector = NULL;
+  view(0)->drawMode = 0;
+  type("D");
+  EXPECT_EQ(view(0)->drawMode, 4);
+}
+
+TEST_F(ViewEventTest, InvertAndSelectAllPerKind)
+{
+  openViews();
+  modObjDef *a = modObjNew(&modDoc, 128, "A", meshkitCube());
+  modObjDef *b = modObjNew(&modDoc, 128, "B", meshkitTetra());
+  ASSERT_TRUE(a && b);
+  static int refreshes;
+  refreshes = 0;
+  viewHooks.refreshAll = [] { return ++refreshes; };
+  // Objects: b is selected (the newest); invert gives a, all gives both.
+  modDoc.selKind = SEL_OBJECTS;
+  focus(0);
+  type("i");
+  ASSERT_EQ(listCount(modDoc.selection), 1);
+  EXPECT_EQ(((selectionDef *)modDoc.selection->item)->object, a);
+  type("a");
+  EXPECT_EQ(listCount(modDoc.selection), 2);
+  // Vertices of the first record's object: one selected, invert gives the rest.
+  selectionClear(&modDoc);
+  selectionDef *s = selectionNew(a);
+  s->index = 3;
+  listAdd(&modDoc.selection, s);
+  modDoc.selKind = SEL_VERTICES;
+  type("i");
+  EXPECT_EQ(listCount(modDoc.selection), 7);
+  for (listDef *l = modDoc.selection; l; l = l->next)
+    EXPECT_NE(((selectionDef *)l->item)->index, 3);
+  type("a");
+  EXPECT_EQ(listCount(modDoc.selection), 8);
+  // Faces and edges.
+  modDoc.selKind = SEL_FACES;
+  type("a");
+  EXPECT_EQ(listCount(modDoc.selection), a->mesh.nbFaces);
+  modDoc.selKind = SEL_EDGES;
+  type("a");
+  EXPECT_EQ(listCount(modDoc.selection), a->mesh.nbEdges);
+  EXPECT_EQ(refreshes, 6);
+  // An empty element selection: no change, no refresh.
+  selectionClear(&modDoc);
+  type("ia");
+  EXPECT_EQ(modDoc.selection, nullptr);
+  EXPECT_EQ(refreshes, 6);
+  // Objects with an empty scene: empty, still refreshed.
+  modDocReset();
+  modDoc.selKind = SEL_OBJECTS;
+  type("a");
+  EXPECT_EQ(refreshes, 7);
+}
+
+TEST_F(ViewEventTest, ToolTableAndSpaceGoesOn)
+{
+  openViews();
+  static std::vector<int> seen;
+  seen.clear();
+  toolHandler record = [](int ev, int, int, int key, graphObjDef *) {
+    seen.push_back(ev == 3 ? key : -ev - 1);
+    return 1;
+  };
+  EXPECT_EQ(viewSetToolHandler(0, 1280, record), 126);  // every listed id, no other
+  EXPECT_EQ(viewToolHandlerOf(5), nullptr);
+  EXPECT_EQ(viewToolHandlerOf(10), record);
+  modDoc.toolId = 1;
+  focus(0);
+  seen.clear();
+  type(" ");
+  EXPECT_EQ(view(0)->showMarkers, 0);
+  type("+");  // consumed by the view
+  EXPECT_EQ(seen, std::vector<int>{' '});
+  modDoc.toolId = 5;
+  seen.clear();
+  harnessClick(win, 100, 100);
+  type("k");
+  harnessDrain();
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(ViewEventTest, SaveViewAsImageFiles)
+{
+  std::string dir, old;
+  ASSERT_TRUE(testEnterTempDir("viewsave", &dir, &old));
+  openViews(120, 90);
+  modObjDef *o = modObjNew(&modDoc, 128, "Cube", meshkitBox(-20, -20, -20, 20, 20, 20));
+  ASSERT_NE(o, nullptr);
+  static std::string name;
+  viewHooks.saveName = [] { return name.c_str(); };
+  focus(3);
+  for (const char *ext : {"jpg", "tga", "bmp", "pcx"}) {
+    name = dir + "/view." + ext;
+    type("p");
+    rasterDef *r = rasterLoad(name.c_str());
+    ASSERT_NE(r, nullptr) << ext;
+    EXPECT_EQ(r->width, 120);
+    EXPECT_EQ(r->height, 90);
+    rasterFree(r);
+  }
+  std::string djpeg = testFindTool("djpeg");
+  if (!djpeg.empty()) {
+    std::string cmd = djpeg + " " + dir + "/view.jpg > /dev/null 2>&1";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+  }
+  struct {
+    const char *tool, *ext;
+  } readers[] = {{"tgatoppm", "tga"}, {"bmptopnm", "bmp"}, {"pcxtoppm", "pcx"}};
+  for (auto &rd : readers) {
+    std::string tool = testFindTool(rd.tool);
+    if (tool.empty())
+      continue;
+    std::string cmd = tool + " " + dir + "/view." + rd.ext + " > /dev/null 2>&1";
+    EXPECT_EQ(system(cmd.c_str()), 0) << rd.tool;
+  }
+  EXPECT_EQ(chdir(old.c_str()), 0);
+}
