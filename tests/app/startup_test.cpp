@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "appkit.h"
 #include "filecmd.h"
@@ -21,9 +22,18 @@
 #include "scenelight.h"
 #include "startup.h"
 #include "testkit.h"
+#include "backend.h"
+#include "sdl.h"
+#include "services.h"
+#include "tables.h"
+#include "xvfbkit.h"
 #include "zvmem.h"
 
 extern char **environ;
+
+// SDL's video start-up opens libdbus, which keeps a buffer to the end of the
+// process: not a leak of ours.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
 
@@ -377,6 +387,81 @@ TEST_F(StartupTest, AboutSaysWhenThereIsNoRcFile)
   EXPECT_NE(nullptr, strstr(about, "compiled : "));
   EXPECT_NE(nullptr, strstr(about, "\nNo rc file"));
   memFree(about);
+}
+
+// Runs a program with arguments; its exit status, -1 when it could not run.
+int runTool(std::vector<const char *> args)
+{
+  args.push_back(NULL);
+  pid_t pid;
+  int status = 0;
+  if (posix_spawnp(&pid, args[0], NULL, NULL, (char *const *)args.data(), environ) != 0)
+    return -1;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(StartupTest, OnAnXServerTheMainWindowShowsItsFramebuffer)
+{
+  if (testFindTool("import").empty())
+    GTEST_SKIP() << "ImageMagick's import is not installed";
+  xvfbDef xvfb;
+  std::string why;
+  if (!xvfb.start(&why))
+    GTEST_SKIP() << why;
+  installDef in = makeInstall("xshot", "logFile s= log\n");
+  setenv("ZV_REGISTRY", in.registry.c_str(), 1);
+  setenv("DISPLAY", xvfb.name().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  platformReset();
+  backendStop();
+  servicesReset();
+  bool started = backendUse(&backendSdl);
+  char *cwd = getCurrentDir();
+  std::vector<uint32_t> shot, want;
+  int w = 0, h = 0, x = 0, y = 0;
+  if (started) {
+    trigInit();
+    colorTablesInit();
+    platformInit();
+    platformSetExitHook([](int) {});
+    char *argv[] = {(char *)"zvguiProg", NULL};
+    if (appStart(1, argv)) {
+      eventLoop(300);  // the server maps and places the window
+      windowDef *wd = windowDefOf(mainDialog.windowKey);
+      windowMarkDirty(wd, NULL);
+      windowsPresent();
+      sdlWindowRect(mainDialog.windowKey, &x, &y, &w, &h);
+      want.assign(wd->pixels, wd->pixels + (size_t)wd->fbWidth * wd->fbHeight);
+      EXPECT_EQ(w, wd->fbWidth);
+      std::string out = in.dir + "/screen.ppm";
+      std::string display = xvfb.name();
+      EXPECT_EQ(0, runTool({"import", "-display", display.c_str(), "-window", "root", "-depth", "8", ("ppm:" + out).c_str()}));
+      int sw = 0, sh = 0;
+      std::vector<uint32_t> screen;
+      if (testPpmDecode(testReadFile(out), &sw, &sh, &screen))
+        for (int r = y; r < y + h && r < sh; r++)
+          for (int c = x; c < x + w && c < sw; c++)
+            shot.push_back(screen[(size_t)r * sw + c]);
+      appShutdown();
+    }
+  }
+  setCurrentDir(cwd);
+  memFree(cwd);
+  platformReset();
+  backendStop();
+  servicesReset();
+  unsetenv("DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_AUDIODRIVER");
+  xvfb.stop();
+  if (!started)
+    GTEST_SKIP() << "SDL cannot open the Xvfb display";
+  ASSERT_GT(w, 0);
+  EXPECT_EQ(want.size(), shot.size());
+  EXPECT_TRUE(want == shot) << "the screen differs from the framebuffer at " << x << ", " << y;
 }
 
 #ifdef ZV_MODELER_EXE
