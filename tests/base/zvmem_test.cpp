@@ -103,12 +103,12 @@ TEST(Mem, FailNthFailsThatAllocationOnly)
 {
   int64_t live = memLiveBlocks();
   memFailNth(3);
-  EXPECT_TRUE(memFailPending());
+  EXPECT_EQ(3, memFailPending());
   void *a = memAlloc(8), *b = memCalloc(2, 8);
   EXPECT_NE(nullptr, a);
   EXPECT_NE(nullptr, b);
   EXPECT_EQ(nullptr, memAlloc(0)) << "a refused size does not count";
-  EXPECT_TRUE(memFailPending());
+  EXPECT_EQ(1, memFailPending());
   EXPECT_EQ(nullptr, memStrdup("third"));
   EXPECT_FALSE(memFailPending());
   void *c = memAlloc(8);

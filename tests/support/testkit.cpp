@@ -359,6 +359,14 @@ std::vector<std::string> testTempLeftovers(const std::string &dir)
   return out;
 }
 
+void testWithoutFailures(const std::function<void()> &fn)
+{
+  int64_t pending = memFailPending();
+  memFailNth(0);
+  fn();
+  memFailNth(pending);
+}
+
 int testEachAllocationFailing(const std::function<int()> &op, const std::function<void(int n, int result)> &check,
                               int limit)
 {

@@ -66,6 +66,10 @@ int testWithFileSizeLimit(long bytes, const std::function<int()> &op);
 // The temporary files fileCreateBeside left in dir (hidden ".name.XXXXXX").
 std::vector<std::string> testTempLeftovers(const std::string &dir);
 
+// Runs fn with the failing allocation of testEachAllocationFailing held off
+// (checks that allocate themselves, inside the operation).
+void testWithoutFailures(const std::function<void()> &fn);
+
 // Runs op once for each of its allocations with that allocation failing
 // (memFailNth n = 1, 2, ...), calling check(n, result) after each such run,
 // until a run no longer reaches the failing allocation; that last, undisturbed

@@ -426,7 +426,7 @@ int64_t memAllocationCount() { return st.counter; }
 void memSetNextSerialForTests(int64_t next) { st.counter = next; }
 
 void memFailNth(int64_t n) { st.failIn = n > 0 ? n : 0; }
-int memFailPending() { return st.failIn > 0; }
+int64_t memFailPending() { return st.failIn; }
 
 int memIsLive(const void *ptr)
 {

@@ -67,11 +67,13 @@ void memSetBoxHook(memBoxHook hook);
 void memSetNextSerialForTests(int64_t next);
 
 // Tests: the n-th memAlloc from now (n >= 1) fails as if memory ran out; the
-// others succeed.  0 turns the switch off.  memFailPending is 1 while the
-// failure has not happened yet, so a loop over n = 1, 2, ... stops at the
-// first n the operation does not reach.
+// others succeed.  0 turns the switch off.  memFailPending is the number of
+// allocations until the failing one, 0 once it has happened (or with the
+// switch off), so a loop over n = 1, 2, ... stops at the first n the
+// operation does not reach; memFailNth(memFailPending()) re-arms a switch
+// that was turned off for a while.
 void memFailNth(int64_t n);
-int memFailPending();
+int64_t memFailPending();
 
 // Tests: closes "mem.dbg" and clears the initialised flag so memInit reads the
 // environment again, and turns memFailNth off.  Live blocks stay tracked.

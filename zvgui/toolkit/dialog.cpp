@@ -38,8 +38,10 @@ int dialogAddObj(dialogDef *dlg, graphObjDef *w, const char *file, int line)
   if (!dlg || !w)
     return 0;
   graphObjHeaderDef *saved = (graphObjHeaderDef *)memAlloc(sizeof *saved, file, line);
-  if (!saved)
+  if (!saved) {
+    dlg->addFailed = 1;
     return 0;
+  }
   w->window = &dlg->windowKey;
   memcpy(saved, w, sizeof *saved);
   int id = listAdd(&dlg->objs, w, file, line);
@@ -47,6 +49,7 @@ int dialogAddObj(dialogDef *dlg, graphObjDef *w, const char *file, int line)
     if (id)
       listRemoveId(&dlg->objs, id);
     memFree(saved);
+    dlg->addFailed = 1;
     return 0;
   }
   return id;
@@ -99,6 +102,7 @@ void dialogFreeObjs(dialogDef *dlg)
     forgetObj(dlg, (graphObjDef *)n->item);
   listFree(&dlg->objs);
   listFreeWith(&dlg->savedObjs, listFreeItem);
+  dlg->addFailed = 0;
 }
 
 // Every widget back to the geometry it was added with.
@@ -174,6 +178,8 @@ int dialogOpen(dialogDef *dlg, int hPos, int vPos, const char *title, int width,
     return 0;
   if (listContains(&openDialogs, dlg))
     return dlg->windowKey;
+  if (dlg->addFailed)
+    return 0;
   dlg->listId = listAdd(&openDialogs, dlg);
   if (!dlg->listId)
     return 0;

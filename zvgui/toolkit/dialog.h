@@ -41,12 +41,15 @@ struct dialogDef {
   int (*keyHook)(int key);   // sees keys first: < 0 ends the loop, > 0 consumes, 0 passes
   void (*resizeHook)(int width, int height);  // replaces the automatic rescaling
   void (*destroyHook)(dialogDef *dlg);        // when the window goes
+  int32_t addFailed;         // a dialogAddObj ran out of memory: dialogOpen refuses
+                             // (a dialog missing widgets, its buttons perhaps, could
+                             // not be closed) until dialogFreeObjs
 };
 
 // Puts w at the front of objs (setting its window to &dlg->windowKey) and a
 // copy of its header, from the debug allocator with the caller's position,
 // at the front of savedObjs.  Returns the new node's list id, 0 when memory
-// runs out (nothing added).
+// runs out (nothing added; the dialog then refuses to open, see addFailed).
 int dialogAddObj(dialogDef *dlg, graphObjDef *w, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 // Unlinks w and its saved copy (freed); a widget not in the dialog changes
 // nothing.  The dialog forgets it as focus, hover or pressed widget.
@@ -61,7 +64,7 @@ void dialogFreeObjs(dialogDef *dlg);
 // 3 bottom, else centred) with the client size width x height and returns
 // its key; the dialog becomes the top dialog, focusObj NULL.  An open dialog
 // returns its key and nothing changes.  0 when no window could be opened
-// (the dialog stays closed).
+// or a widget could not be added (the dialog stays closed).
 int dialogOpen(dialogDef *dlg, int hPos, int vPos, const char *title, int width, int height);
 // Restores every widget's designed geometry, closes the window (running
 // dialogDestroy) and lets the windows underneath repaint for 10 ms.  Unknown
