@@ -147,6 +147,12 @@ static void loadCursors(rcDef *rc)
     setCursor(c->hotX, c->hotY, c->andMask, c->xorMask);
 }
 
+void shellSetCursor(int which)
+{
+  if (which >= 0 && which < CUR_COUNT && cursors[which])
+    setCursor(cursors[which]->hotX, cursors[which]->hotY, cursors[which]->andMask, cursors[which]->xorMask);
+}
+
 static void freeCursors()
 {
   for (cursorDef *&c : cursors) {
@@ -249,6 +255,7 @@ int appStart(int argc, char **argv)
   fileCommandsInstall();
   helpCommandsInstall();
   shellInstallSceneHooks();
+  shellInstallViewHooks();
   buildMenus();
   if (startSettings.nbViews == 1)
     setViewArrangement(1, VIEWS_ONE);

@@ -68,5 +68,8 @@ void appShutdown();
 // main window could not be opened.
 int appRun(int argc, char **argv);
 
+// Makes a cursor loaded from the rc file current: 0 view, 1 move, 2 rotate,
+// 3 scale, 4 default; nothing when that cursor was not loaded.
+void shellSetCursor(int which);
 // Tests: settings, hooks and cursors back to their start.
 void startupReset();

@@ -3,6 +3,7 @@
 // shell's refresh, layout and cursors through their own hook table.
 #include "apphooks.h"
 #include "mainwin.h"
+#include "startup.h"
 #include "view.h"
 
 // The view widget that holds the record.
@@ -26,4 +27,5 @@ void shellInstallViewHooks()
   viewHooks.refreshAll = refreshAll;
   viewHooks.hideAll = [] { toggleAllAreas(NULL); };
   viewHooks.relayout = relayoutWindow;
+  viewHooks.setCursor = [](int which) { shellSetCursor(which == VIEW_CURSOR_VIEW ? 0 : 4); };
 }

@@ -8,6 +8,7 @@
 #include "modobj.h"
 #include "msgdlg.h"
 #include "raster.h"
+#include "services.h"
 #include "view.h"
 #include "wingraph.h"
 #include "actlog.h"
@@ -68,8 +69,27 @@ void viewReset()
   viewFree(NULL);
 }
 
+// The Ctrl drag's cursor: a curved arrow around a filled area, rows of AND
+// and XOR masks, most significant bit leftmost.
+static const uint16_t rotateMasks[16][2] = {
+    {0xFF3F, 0x0000}, {0xFE3F, 0x0080}, {0xFC0F, 0x0000}, {0xF807, 0x03B0}, {0xF003, 0x07C8}, {0xE001, 0x0FE4},
+    {0x0001, 0x1FF4}, {0x0001, 0x5FF4}, {0x0001, 0x59F0}, {0x000F, 0x4AE0}, {0x801F, 0x2340}, {0xC03F, 0x1F80},
+    {0xE07F, 0x0300}, {0xF8FF, 0x0200}, {0xF9FF, 0x0000}, {0xFFFF, 0x0000},
+};
+
 static void cursor(int which)
 {
+  if (which == VIEW_CURSOR_ROTATE) {
+    uint8_t andMask[32], xorMask[32];
+    for (int r = 0; r < 16; r++) {
+      andMask[2 * r] = (uint8_t)(rotateMasks[r][0] >> 8);
+      andMask[2 * r + 1] = (uint8_t)rotateMasks[r][0];
+      xorMask[2 * r] = (uint8_t)(rotateMasks[r][1] >> 8);
+      xorMask[2 * r + 1] = (uint8_t)rotateMasks[r][1];
+    }
+    setCursor(7, 7, andMask, xorMask);
+    return;
+  }
   if (viewHooks.setCursor)
     viewHooks.setCursor(which);
 }

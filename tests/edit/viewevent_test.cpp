@@ -270,3 +270,63 @@ TEST_F(ViewEventTest, SaveViewAsImageFiles)
   }
   EXPECT_EQ(chdir(old.c_str()), 0);
 }
+
+TEST_F(ViewEventTest, CtrlDragRunsTheRotateToolUntilAnyRelease)
+{
+  openViews();
+  static std::vector<int> rotate, tool;
+  rotate.clear();
+  tool.clear();
+  viewSetToolHandler(560, 560, [](int ev, int, int, int, graphObjDef *) {
+    rotate.push_back(ev);
+    return 1;
+  });
+  viewSetToolHandler(0, 0, [](int ev, int, int, int, graphObjDef *) {
+    tool.push_back(ev);
+    return 1;
+  });
+  modDoc.toolId = 0;
+  harnessKeyDown(win, ZVK_CONTROL);
+  harnessMouseDown(win, 100, 100);
+  harnessDrain();
+  EXPECT_EQ(viewNavigationState(), 0);
+  harnessKeyUp(win, ZVK_CONTROL);
+  harnessMouseMove(win, 120, 110);
+  harnessMouseUp(win, 300, 250);  // over another view
+  harnessDrain();
+  EXPECT_EQ(viewNavigationState(), -1);
+  ASSERT_GE(rotate.size(), 2u);
+  EXPECT_EQ(rotate.front(), 0);
+  EXPECT_EQ(rotate.back(), 1);
+  EXPECT_TRUE(tool.empty());
+  harnessClick(win, 100, 100);
+  harnessDrain();
+  EXPECT_EQ(tool, (std::vector<int>{0, 1}));
+}
+
+TEST_F(ViewEventTest, CornerIconsAndMeasureMode)
+{
+  openViews();
+  static int configs, toolboxes, measures;
+  configs = toolboxes = measures = 0;
+  viewHooks.configDialog = [](graphObjDef *) { configs++; };
+  viewHooks.openViewToolbox = [] { toolboxes++; };
+  viewSetMeasureTool([](int, int, int, int, graphObjDef *) { return ++measures; });
+  harnessClick(win, 8, 8);
+  harnessClick(win, 8, 24);
+  harnessDrain();
+  EXPECT_EQ(configs, 1);
+  EXPECT_EQ(toolboxes, 1);
+  harnessKeyDown(win, 'L');
+  harnessMouseDown(win, 100, 100);
+  harnessKeyUp(win, 'L');
+  harnessMouseMove(win, 110, 100);
+  harnessMouseUp(win, 110, 100);
+  harnessDrain();
+  EXPECT_GE(measures, 3);
+  EXPECT_EQ(view(0)->measuring, 0);
+  int before = measures;
+  harnessClick(win, 100, 100);
+  harnessDrain();
+  EXPECT_EQ(measures, before);
+}
