@@ -15,6 +15,7 @@
 #include "menus.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "modprim.h"
 #include "msgdlg.h"
 #include "paths.h"
 #include "raytrace.h"
@@ -254,6 +255,7 @@ int appStart(int argc, char **argv)
   render3dInit(NULL);
   fileCommandsInstall();
   helpCommandsInstall();
+  sceneHooksInstallGeometry();
   shellInstallSceneHooks();
   shellInstallViewHooks();
   buildMenus();
@@ -262,7 +264,10 @@ int appStart(int argc, char **argv)
   else
     setViewArrangement(4, VIEWS_FOUR);
 
-  int width = startSettings.width, height = startSettings.height;
+  // The layout takes no window below its minimum: the start size is raised
+  // to it here, so that the window opens laid out.
+  int width = startSettings.width < MAIN_MIN_WIDTH ? MAIN_MIN_WIDTH : startSettings.width;
+  int height = startSettings.height < MAIN_MIN_HEIGHT ? MAIN_MIN_HEIGHT : startSettings.height;
   layoutMainWindow(width, height);
   mainDialog.keyHook = onMainWindowKey;
   mainDialog.resizeHook = [](int w, int h) { layoutMainWindow(w, h); };

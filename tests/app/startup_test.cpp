@@ -343,6 +343,12 @@ TEST_F(StartupTest, StartUpMakesTheDefaultDocumentAndOneViewWhenAsked)
   EXPECT_EQ(in.dir + "/rc/modeler.rc", std::string(modDoc.rcPath));
   EXPECT_EQ(20, modDoc.iconSize);
   EXPECT_EQ(1, layoutState.viewCount);
+  // 560 high, the default, is raised to the layout's minimum and laid out.
+  int x, y, w, h;
+  ASSERT_TRUE(headlessWindowRect(mainDialog.windowKey, &x, &y, &w, &h));
+  EXPECT_EQ(780, w);
+  EXPECT_EQ(MAIN_MIN_HEIGHT, h);
+  EXPECT_GT(mainWidgets.status.top, mainWidgets.views[0].top);
   EXPECT_FALSE(appkitShown(&mainWidgets.views[1]));
   EXPECT_EQ(0, modDoc.toolId);
   EXPECT_EQ(NULL, modDoc.fileName);
