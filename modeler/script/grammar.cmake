@@ -26,3 +26,7 @@ if(ZV_TESTS)
   add_test(NAME zvs_grammar_conflicts
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/script/grammar_conflicts.sh ${BISON_EXECUTABLE} ${_zvs_grammar})
 endif()
+
+# zvsrun: the developer and test command that compiles and runs one script.
+add_executable(zvsrun ${CMAKE_CURRENT_SOURCE_DIR}/tools/zvsrun/zvsrun_main.cpp)
+target_link_libraries(zvsrun PRIVATE zv_script)

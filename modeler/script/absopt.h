@@ -1,0 +1,24 @@
+// The abstract code optimiser: simplifies jumps and labels, computes how
+// long every variable lives, warns about unused variables and lets
+// temporaries with disjoint lifetimes share one variable.  It never changes
+// what the program computes.  Each stage writes its listing to the trace.
+#pragma once
+
+#include "abscode.h"
+
+void absOptimize(absInstrDef *list);
+
+void absMergeLabels(absInstrDef *list);
+void absThreadJumps(absInstrDef *list);
+void absDropUselessJumps(absInstrDef *list);
+void absInvertBranches(absInstrDef *list);
+// First use in address, last use in lastUse (instruction numbers; -1 unused).
+void absVarLifetimes(absInstrDef *list);
+// Drops unused variables (warning for locals and parameters) and merges
+// temporaries of the same size and by-reference flag whose lifetimes do not
+// meet.
+void absVarsPack(absInstrDef *list);
+// Every res, src1 and src2 of func's instructions naming dropped names kept;
+// kept's lifetime widens; dropped leaves the function and is freed.
+void absVarReplace(scriptFuncDef *func, absInstrDef *list, scriptVarDef *dropped, scriptVarDef *kept);
+void absVarRemove(scriptFuncDef *func, const char *name);

@@ -1,0 +1,206 @@
+// zvsrun: compile and run one zvScript file.
+#include "zvsrun.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "vmlist.h"
+#include "zvmem.h"
+#include "zvscomp.h"
+#include "zvsdecl.h"
+#include "zvssym.h"
+#include "zvstring.h"
+#include <time.h>
+
+namespace {
+
+// The run's streams and counters; one run at a time.
+FILE *runOut = NULL;
+FILE *runErr = NULL;
+int runErrors = 0;
+int64_t hostCalls = 0;
+
+int32_t hPrint(scriptContextDef *ctx, const int32_t *a)
+{
+  hostCalls++;
+  scriptStringDef *s = scriptStringOf(ctx, a[0]);
+  fprintf(runOut, "%s", s ? s->data : "(null)");
+  return 0;
+}
+int32_t hPrintInt(scriptContextDef *, const int32_t *a)
+{
+  hostCalls++;
+  fprintf(runOut, "%d", a[0]);
+  return 0;
+}
+int32_t hPrintFloat(scriptContextDef *, const int32_t *a)
+{
+  hostCalls++;
+  fprintf(runOut, "%g", (double)vmFloatFromWord(a[0]));
+  return 0;
+}
+int32_t hPrintBool(scriptContextDef *, const int32_t *a)
+{
+  hostCalls++;
+  fprintf(runOut, "%s", a[0] ? "true" : "false");
+  return 0;
+}
+int32_t hClockMs(scriptContextDef *, const int32_t *)
+{
+  hostCalls++;
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (int32_t)((int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+}
+
+void declareHost(scriptContextDef *ctx)
+{
+  scriptDeclareFunction(ctx, hPrint, "extern funcdef void print(string s);", "Writes the text");
+  scriptDeclareFunction(ctx, hPrintInt, "extern funcdef void printInt(int i);", "Writes the int");
+  scriptDeclareFunction(ctx, hPrintFloat, "extern funcdef void printFloat(float f);", "Writes the float");
+  scriptDeclareFunction(ctx, hPrintBool, "extern funcdef void printBool(bool b);", "Writes true or false");
+  scriptDeclareFunction(ctx, hClockMs, "extern funcdef int clockMs(void);", "Milliseconds of a monotonic clock");
+}
+
+void onError(const char *text)
+{
+  runErrors++;
+  fprintf(runErr, "run-time error: %s\n", text);
+}
+
+int usage(FILE *err)
+{
+  fprintf(err,
+          "usage: zvsrun [--entry NAME] [--trace DIR|--no-trace] [--asm] [--doc FILE] [--max-steps N] [--stats] "
+          "file.zvs [args...]\n");
+  return 1;
+}
+
+// Pushes one argument as the entry's parameter type asks.
+void pushArg(scriptContextDef *ctx, const char *type, const char *text)
+{
+  if (!strcmp(type, "float"))
+    scriptPushFloat(ctx, (float)strtod(text, NULL));
+  else if (!strcmp(type, "bool"))
+    scriptPushBool(ctx, !strcmp(text, "true") || atoi(text) != 0);
+  else if (!strcmp(type, "char"))
+    scriptPushChar(ctx, text[0]);
+  else if (!strcmp(type, "string"))
+    scriptPushInt(ctx, scriptStringValue(ctx, scriptStringNew(ctx, text)));
+  else
+    scriptPushInt(ctx, (int32_t)strtoll(text, NULL, 0));
+}
+
+}  // namespace
+
+int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
+{
+  runOut = out;
+  runErr = err;
+  runErrors = 0;
+  hostCalls = 0;
+  const char *entryName = "main", *docFile = NULL, *path = NULL;
+  int asmOut = 0, stats = 0;
+  int64_t maxSteps = 0;
+  compileTraceEnable(1);
+  int i = 1;
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; i++) {
+    const char *a = argv[i];
+    int more = i + 1 < argc;
+    if (!strcmp(a, "--entry") && more)
+      entryName = argv[++i];
+    else if (!strcmp(a, "--trace") && more)
+      compileTraceSetFolder(argv[++i]);
+    else if (!strcmp(a, "--no-trace"))
+      compileTraceEnable(0);
+    else if (!strcmp(a, "--asm"))
+      asmOut = 1;
+    else if (!strcmp(a, "--doc") && more)
+      docFile = argv[++i];
+    else if (!strcmp(a, "--max-steps") && more)
+      maxSteps = strtoll(argv[++i], NULL, 10);
+    else if (!strcmp(a, "--stats"))
+      stats = 1;
+    else
+      return usage(err);
+  }
+  if (i >= argc)
+    return usage(err);
+  path = argv[i++];
+  scriptContextDef *ctx = scriptContextNew(0);
+  if (!ctx)
+    return 1;
+  scriptDocOn(docFile ? 1 : 0);
+  int ok = scriptCompile(path, ctx, declareHost);
+  scriptDocOn(0);
+  for (const char *m; (m = scriptNextMessage(ctx));)
+    fprintf(err, "%s\n", m);
+  int code = 0;
+  if (!ok) {
+    code = 1;
+  } else {
+    if (docFile)
+      scriptDocWrite(ctx, docFile);
+    if (asmOut)
+      vmListing(&ctx->vm, out);
+    int entry = scriptFunctionEntry(ctx, entryName);
+    if (!entry) {
+      fprintf(err, "no function %s\n", entryName);
+      code = 2;
+    } else {
+      scriptSetErrorCallback(ctx, onError);
+      int nArgs = argc - i;
+      int nParams = scriptFunctionParamCount(ctx, entryName);
+      for (int k = nArgs - 1; k >= 0; k--)
+        pushArg(ctx, k < nParams ? scriptFunctionParamType(ctx, entryName, k) : "int", argv[i + k]);
+      for (int k = nArgs; k < nParams; k++)
+        scriptPushInt(ctx, 0);  // missing arguments are 0
+      int pushed = nArgs > nParams ? nArgs : nParams;
+      int64_t steps = 0;
+      int spent = 0;
+      if (maxSteps > 0) {
+        vmStateDef *vm = &ctx->vm;
+        int32_t sp = vm->reg[VM_SP];
+        vm->entrySp = sp;
+        vm->entryFp = vm->reg[VM_FP];
+        if (sp >= vm->stackLimit && sp > 0) {
+          vm->data[sp] = 0;
+          vm->reg[VM_SP] = sp - 1;
+          vm->pc = entry;
+          steps = vmRunSteps(vm, maxSteps);
+          spent = steps >= maxSteps && vm->pc != 0;
+        }
+      } else {
+        scriptCall(ctx, entry);
+      }
+      scriptDropArgs(ctx, pushed);
+      if (spent) {
+        fprintf(err, "step budget of %lld instructions spent\n", (long long)maxSteps);
+        code = 4;
+      } else {
+        const char *rt = scriptFunctionReturnType(ctx, entryName);
+        if (!strcmp(rt, "float"))
+          fprintf(out, "%g\n", (double)scriptResultFloat(ctx));
+        else if (!strcmp(rt, "string")) {
+          scriptStringDef *s = scriptStringOf(ctx, scriptResultInt(ctx));
+          fprintf(out, "%s\n", s ? s->data : "(null)");
+        } else if (!strcmp(rt, "bool"))
+          fprintf(out, "%s\n", scriptResultInt(ctx) ? "true" : "false");
+        else if (strcmp(rt, "void") != 0)
+          fprintf(out, "%d\n", scriptResultInt(ctx));
+        if (runErrors)
+          code = 3;
+      }
+      if (stats)
+        fprintf(err, "instructions: %lld\nhost calls: %lld\nheap blocks: %d\n", (long long)steps,
+                (long long)hostCalls, vmHeapCount(&ctx->vm));
+    }
+  }
+  scriptContextFree(ctx);
+  compileTraceSetFolder(NULL);
+  compileTraceEnable(1);
+  return code;
+}

@@ -1,0 +1,136 @@
+// Whole programs through the zvsrun command's work: compile, run, output
+// and exit code, one row per program of tests/script/programs.
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "frontkit.h"
+#include "testkit.h"
+#include "vm.h"
+#include "zvsrun.h"
+
+namespace {
+
+struct runResultDef {
+  int code;
+  std::string out, err;
+};
+
+runResultDef run(std::vector<std::string> args)
+{
+  std::vector<char *> argv;
+  static char prog[] = "zvsrun";
+  argv.push_back(prog);
+  for (std::string &a : args)
+    argv.push_back(&a[0]);
+  char *ob = NULL, *eb = NULL;
+  size_t ol = 0, el = 0;
+  FILE *out = open_memstream(&ob, &ol), *err = open_memstream(&eb, &el);
+  runResultDef r;
+  r.code = zvsRunMain((int)argv.size(), argv.data(), out, err);
+  fclose(out);
+  fclose(err);
+  r.out.assign(ob, ol);
+  r.err.assign(eb, el);
+  free(ob);
+  free(eb);
+  return r;
+}
+
+std::string program(const char *name) { return testDataPath(std::string("../script/programs/") + name); }
+
+class runTest : public frontTest {
+ protected:
+  void TearDown() override
+  {
+    vmSyscallResetForTests();
+    frontTest::TearDown();
+  }
+};
+
+struct programCaseDef {
+  const char *file;
+  std::vector<std::string> args;  // options before the file, then arguments after "--"
+  int code;
+  const char *out;
+  std::vector<std::string> errParts;  // texts the error stream must hold
+};
+
+TEST_F(runTest, ProgramTable)
+{
+  const programCaseDef cases[] = {
+      {"grouping.zvs", {}, 0, "9 9 50 3\n21-1\n4334\n0\n", {}},
+      {"language.zvs",
+       {},
+       0,
+       "6\n9\n72.5\nwrap\n-3-11\n3112-19716\n10\nabcd\nor\nand\nsix\ndflt\n13\n5\n12-1\n0\n",
+       {}},
+      {"control.zvs", {}, 0, "2\nno \nyes either\n8\n0\n", {}},
+      {"faults.zvs", {"--", "1"}, 3, "7\n", {"run-time error: Division by 0"}},
+      {"faults.zvs", {"--", "2"}, 3, "0\n", {"run-time error: Stack Overflow"}},
+      {"faults.zvs", {"--max-steps", "100000", "--", "3"}, 4, "", {"step budget of 100000 instructions spent"}},
+      {"faults.zvs", {"--", "0"}, 0, "1\n", {}},
+      {"faults.zvs", {"--entry", "nothere"}, 2, "", {"no function nothere"}},
+      {"mixing.zvs",
+       {},
+       1,
+       "",
+       {"Error(7) : Arithmetic with two different types : int and float",
+        "Error(7) : assign with two different types : float & int",
+        "Error(8) : Operation with two different types : float and int",
+        "Error(9) : condition is of type int. must be of type bool."}},
+      {"syntax.zvs", {}, 1, "", {"Error(4) : parser error line 4\n", "Error(4) : Parser: expression error"}},
+      {"unset.zvs", {}, 1, "", {"Error(4) : variable i is used before being setted"}},
+      {"duplicate.zvs", {}, 1, "", {"Error(2) : Function f is already defined.", "function already defined f"}},
+      {"errors40.zvs", {}, 1, "", {"Error(18) : too many messages"}},
+      {"warnings31.zvs", {}, 1, "", {"Warning(5) : Compilator error : undifined type", "Error(36) : too many messages"}},
+      {"missing.zvs", {}, 1, "", {"Can't open  file : "}},
+  };
+  for (const programCaseDef &c : cases) {
+    std::vector<std::string> args = {"--no-trace"};
+    std::vector<std::string> after;
+    int options = 1;
+    for (const std::string &a : c.args) {
+      if (a == "--")
+        options = 0;
+      else if (options)
+        args.push_back(a);
+      else
+        after.push_back(a);
+    }
+    args.push_back(program(c.file));
+    args.insert(args.end(), after.begin(), after.end());
+    runResultDef r = run(args);
+    EXPECT_EQ(r.code, c.code) << c.file << "\n" << r.err;
+    EXPECT_EQ(r.out, c.out) << c.file;
+    for (const std::string &part : c.errParts)
+      EXPECT_NE(r.err.find(part), std::string::npos) << c.file << ": " << part << "\n" << r.err;
+    if (c.file == std::string("errors40.zvs")) {
+      // 31 messages and the cap line
+      size_t n = 0;
+      for (size_t at = 0; (at = r.err.find("Error(", at)) != std::string::npos; at++)
+        n++;
+      EXPECT_EQ(n, 32u);
+    }
+  }
+}
+
+TEST_F(runTest, TraceSizesAndOffsets)
+{
+  std::string dir, old;
+  ASSERT_TRUE(testEnterTempDir("zvsrun_trace", &dir, &old));
+  runResultDef r = run({"--trace", dir, program("layout.zvs")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "3\n");
+  std::string trace = testReadFile(dir + "/compile.dbg");
+  for (const char *part : {"set var : n\n  adr = 0x0000\n  type : int\n", "set var : g\n  adr = 0x0001\n  type : int[5]\n",
+                           "set var : p\n  adr = 0x0006\n  type : P\n", "  type : P\n    id : struct\n    size : 12\n",
+                           "#### ORIGINAL CODE", "#### SIMPLIFY VAR CODE", "#### ASM", "#### DEBUG ("})
+    EXPECT_NE(trace.find(part), std::string::npos) << part << "\n" << trace.substr(0, 3000);
+  EXPECT_EQ(chdir(old.c_str()), 0);
+}
+
+}  // namespace
