@@ -146,6 +146,10 @@ int selectionHasObject(listDef *selection, modObjDef *obj);
 void drawMeshWire(graphObjDef *view, obj3dDef *mesh);
 void drawMeshWireVisible(graphObjDef *view, obj3dDef *mesh);
 void drawMeshWireOutline(graphObjDef *view, obj3dDef *mesh);
+// The UV view's manipulators from the document's uvManipulator slots 0 (origin)
+// and 1 (direction); writes the handle slots.  flags: bit 0 rotate, bit 1
+// move, bit 2 scale.
+void drawManipulators(graphObjDef *view, int flags);
 
 // ---- drawing ------------------------------------------------------------------------------------
 

@@ -132,6 +132,7 @@ struct modDocDef {
   morphTargetDef *morphTarget;
   modObjDef *projectorObject;
   txtProjDef *currentProjector;
+  point3dDef uvManipulator[16];  // UV tools: 0 origin, 1 unit direction (u, v), handle slots
   int splineRes;
   float gridStep[3];
   float grabRadius;

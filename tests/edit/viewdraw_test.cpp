@@ -150,3 +150,35 @@ TEST_F(ViewDrawTest, HeightFieldToolDrawsOnlyItsOverlay)
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(uikitGrab(win, 0, 0, 160, 120), before);
 }
+
+TEST_F(ViewDrawTest, ManipulatorRadii)
+{
+  openViews(240, 240);
+  point3dDef *m = modDoc.uvManipulator;
+  m[0].x = 10.0f;
+  m[0].y = 20.0f;
+  m[1].x = 1.0f;  // direction along u
+  view(0)->zoom = 2.0f;
+  selectWindow(win);
+  drawManipulators(&views[0], 7);
+  struct {
+    int slot;
+    float u, v;
+  } want[] = {{4, 10 + 25.0f, 20},  {7, 10, 20 + 25.0f},      {3, 10 + 32.5f, 20}, {6, 10, 20 + 32.5f},
+              {5, 10 + 43.0f, 20},  {8, 10, 20 + 43.0f}};
+  for (auto &w : want) {
+    EXPECT_NEAR(m[w.slot].x, w.u, 1e-4) << w.slot;
+    EXPECT_NEAR(m[w.slot].y, w.v, 1e-4) << w.slot;
+  }
+  // The diagonal handles: move at 65, scale at 86, uniform scale at 109 pixels.
+  const float g = -0.70710678f;  // both components of the diagonal for D = (1, 0)
+  EXPECT_NEAR(m[12].x, 10 + g * 65 / 2, 1e-3);
+  EXPECT_NEAR(m[14].y, 20 + g * 86 / 2, 1e-3);
+  EXPECT_NEAR(m[15].x, 10 + g * 109 / 2, 1e-3);
+  uikitExpectGolden(win, "manipulators.ppm", 0, 0, 240, 240, "views");
+  // Move alone: the diagonal handle sits on the origin.
+  drawManipulators(&views[0], 2);
+  EXPECT_EQ(m[12].x, 10.0f);
+  EXPECT_EQ(m[12].y, 20.0f);
+  EXPECT_NEAR(m[3].x, 10 + (50 + 11) / 2.0f, 1e-4);
+}
