@@ -80,9 +80,10 @@ int32_t iterArrayElem(scriptContextDef *ctx, const iteratorDef *it, int i)
   char *at = (char *)base + (int64_t)i * stride;
   switch (it->kind) {
     case ITER_RECORDS:
-      return itemWord(ctx, at, it->elemKind);
+      // Addresses only ever cross as handles: without a kind there is none.
+      return it->elemKind > 0 ? vmHandleFor(vmOf(ctx), at, it->elemKind) : 0;
     case ITER_POINTERS:
-      return itemWord(ctx, *(void **)at, it->elemKind);
+      return it->elemKind > 0 ? vmHandleFor(vmOf(ctx), *(void **)at, it->elemKind) : 0;
     case ITER_BYTES:
       return *(unsigned char *)at;
     case ITER_SHORTS: {

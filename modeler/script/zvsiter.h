@@ -56,7 +56,9 @@ struct typedListDef {
 
 // Host constructors of iterators (in the context's heap, position 0).  The
 // element kind is the handle kind the script receives for records, pointers
-// and list items.  NULL when the heap refuses.
+// and list items (records and pointers without one read as 0; list items
+// without one are words themselves).  NULL when the heap refuses; the owned
+// list's nodes are then freed.
 iteratorDef *iteratorNewList(scriptContextDef *ctx, listDef *list, int elemKind);
 iteratorDef *iteratorNewOwnedList(scriptContextDef *ctx, listDef *list, int elemKind);
 iteratorDef *iteratorNewPtrArray(scriptContextDef *ctx, int *countPtr, int count, void **array, int elemKind);

@@ -71,6 +71,9 @@ TEST(ScriptIterators, EveryKind)
   EXPECT_EQ(c(iteratorNthElemOp, {recIt, 3}), 0);
   EXPECT_EQ(c(iteratorNthElemOp, {recIt, -1}), 0);
   EXPECT_EQ(c(iteratorGetNumElemsOp, {recIt}), 3);
+  // Without an element kind no address is handed out, truncated or not.
+  int32_t bare = iteratorWord(c.ctx, iteratorNewRecArray(c.ctx, NULL, 3, 40, recs, VM_KIND_NONE));
+  EXPECT_EQ(c(iteratorNthElemOp, {bare, 1}), 0);
   listFree(&hostList);
   EXPECT_TRUE(errors.empty());
 }
