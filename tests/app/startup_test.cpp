@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../toolkit/stddlgkit.h"
 #include "appkit.h"
 #include "filecmd.h"
 #include "helpcmd.h"
@@ -384,6 +385,37 @@ TEST_F(StartupTest, TheSampleSceneOfTheInstallationLoads)
   std::string path = std::string(ZV_TEST_DATA) + "/../../data/models/sample.3de";
   ASSERT_EQ(1, sceneLoad(&modDoc, path.c_str())) << sceneLoadMessage();
   EXPECT_EQ(3, listCount(modDoc.objects));
+}
+
+TEST_F(StartupTest, TheTipAtStartUpStoresTheNextNumberAndNoRcFileWarns)
+{
+  installDef in = makeInstall("tip", "logFile s= log\nlastTipNum s= 1\n");
+  testWriteFile(in.dir + "/rc/tips.rc", "tip1 s= One\ntip2 s= Two\n");
+  setenv("ZV_REGISTRY", in.registry.c_str(), 1);
+  char *cwd = getCurrentDir();
+  char *argv[] = {(char *)"zvguiProg", NULL};
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+  ASSERT_EQ(1, appStart(1, argv));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_NE(std::string::npos, testReadFile(in.dir + "/rc/modeler.rc").find("lastTipNum s= 2"));
+  appShutdown();
+
+  // No resource file: every default, and the warning once the window is open.
+  remove((in.dir + "/rc/modeler.rc").c_str());
+  std::string warned;
+  uikitIdleSteps({[&] {
+    dialogDef *top = stddlgTop();
+    const char *t = top ? headlessWindowTitle(top->windowKey) : NULL;
+    warned = t ? t : "";
+    stddlgClickButton("Ok");
+  }});
+  ASSERT_EQ(1, appStart(1, argv));
+  EXPECT_EQ("Zevora Warning", warned);
+  EXPECT_EQ(NULL, modDoc.rcPath);
+  EXPECT_EQ(4, layoutState.viewCount);
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
 }
 
 TEST_F(StartupTest, AboutSaysWhenThereIsNoRcFile)
