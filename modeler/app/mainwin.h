@@ -177,6 +177,10 @@ void shellInstallSceneHooks();
 // Makes the view widgets draw and answer through the view module, which
 // reaches the shell's refresh, area toggle and layout.
 void shellInstallViewHooks();
+// The views' colours from the rc entries of the same names (0xRRGGBB texts,
+// each made the nearest colour-cube index); absent or unreadable entries keep
+// the colour.
+void shellReadViewColors();
 
 // Frees the cached display bitmap of every view, or of the views in UV draw
 // mode (7) only.

@@ -1,9 +1,12 @@
 // Joins the view drawing and dispatch (modeler/edit) to the shell: the view
 // widgets' paint and event slots lead to them, and the views reach the
 // shell's refresh, layout and cursors through their own hook table.
+#include <stdlib.h>
+
 #include "apphooks.h"
 #include "mainwin.h"
 #include "startup.h"
+#include "tables.h"
 #include "view.h"
 
 // The view widget that holds the record.
@@ -15,8 +18,45 @@ static graphObjDef *widgetOf(viewDef *v)
   return NULL;
 }
 
+// ORDER VIEWCOLORS
+static const struct {
+  const char *key;
+  int viewColorsDef::*slot;
+} colorKeys[] = {
+    {"unselectedColor", &viewColorsDef::unselectedColor},
+    {"unselectedBackColor", &viewColorsDef::unselectedBackColor},
+    {"selectedColor", &viewColorsDef::selectedColor},
+    {"selectedBackColor", &viewColorsDef::selectedBackColor},
+    {"selectedPartColor", &viewColorsDef::selectedPartColor},
+    {"selectedPartBackColor", &viewColorsDef::selectedPartBackColor},
+    {"cameraColor", &viewColorsDef::cameraColor},
+    {"unselectedCameraColor", &viewColorsDef::unselectedCameraColor},
+    {"lightColor", &viewColorsDef::lightColor},
+    {"unselectedLightColor", &viewColorsDef::unselectedLightColor},
+    {"axes3dColor", &viewColorsDef::axes3dColor},
+    {"unselectedAxes3dColor", &viewColorsDef::unselectedAxes3dColor},
+    {"unselectedBoxColor", &viewColorsDef::unselectedBoxColor},
+    {"selectedBoxColor", &viewColorsDef::selectedBoxColor},
+    {"wireBackColor", &viewColorsDef::wireBackColor},
+    {"shadedBackColor", &viewColorsDef::shadedBackColor},
+    {"gridColor", &viewColorsDef::gridColor},
+};
+static_assert(sizeof colorKeys / sizeof colorKeys[0] == sizeof(viewColorsDef) / sizeof(int), "every colour has its key");
+
+void shellReadViewColors()
+{
+  for (const auto &c : colorKeys) {
+    const char *text = rcString(c.key, NULL);
+    char *end = NULL;
+    unsigned long rgb = text ? strtoul(text, &end, 0) : 0;
+    if (text && end != text && rgb <= 0xFFFFFF)
+      viewColors.*c.slot = colorIndexFromRgb((uint32_t)rgb);
+  }
+}
+
 void shellInstallViewHooks()
 {
+  shellReadViewColors();
   appHooks.viewPaint = viewDraw;
   appHooks.viewEvent = viewEvent;
   appHooks.viewSetStdOrientation = [](viewDef *v, int key) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../toolkit/stddlgkit.h"
 #include "backend.h"
 #include "imgfile.h"
 #include "meshkit.h"
@@ -329,4 +330,65 @@ TEST_F(ViewEventTest, CornerIconsAndMeasureMode)
   harnessClick(win, 100, 100);
   harnessDrain();
   EXPECT_EQ(measures, before);
+}
+
+TEST_F(ViewEventTest, WarningsOfAnEmptyElementSelectionAndASaveInWireMode)
+{
+  openViews();
+  static int released;
+  released = 0;
+  viewSetToolHandler(32, 32, [](int ev, int, int, int, graphObjDef *) {
+    released += ev == 1;
+    return 1;
+  });
+  modDoc.toolId = 32;
+  modDoc.selKind = SEL_FACES;
+  std::string seen;
+  uikitIdleSteps({[&] {
+    if (stddlgFind(stddlgTop(), GO_TEXT_BLOCK, "Select a mesh first...") ||
+        stddlgFind(stddlgTop(), GO_PROMPT, "Select a mesh first..."))
+      seen += "mesh;";
+    stddlgClickButton("Ok");
+  }});
+  harnessClick(win, 100, 100);
+  harnessDrain();
+  EXPECT_EQ(seen, "mesh;");
+  EXPECT_EQ(released, 1);  // the release still reaches the tool
+  // 'p' in a wire mode: the warning, nothing asked, nothing written.
+  static int asked;
+  asked = 0;
+  viewHooks.saveName = [] {
+    asked++;
+    return "never.tga";
+  };
+  uikitIdleSteps({[&] {
+    if (stddlgFind(stddlgTop(), GO_TEXT_BLOCK, "Can't save view as image in this drawing mode.") ||
+        stddlgFind(stddlgTop(), GO_PROMPT, "Can't save view as image in this drawing mode."))
+      seen += "mode;";
+    stddlgClickButton("Ok");
+  }});
+  type("p");
+  EXPECT_EQ(seen, "mesh;mode;");
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+}
+
+TEST_F(ViewEventTest, SubdivisionLevelKeys)
+{
+  openViews();
+  modObjDef *o = modObjNew(&modDoc, 19, "Sds", meshkitCube());
+  ASSERT_NE(o, nullptr);
+  static int refreshes;
+  refreshes = 0;
+  viewHooks.refreshAll = [] { return ++refreshes; };
+  focus(0);
+  type("2");
+  EXPECT_EQ(o->def.intParams[0], 2);
+  type("0");
+  EXPECT_EQ(o->def.intParams[0], 0);
+  EXPECT_EQ(refreshes, 2);
+  o->def.type = 128;  // not shown through subdivision: no change
+  type("1");
+  EXPECT_EQ(o->def.intParams[0], 0);
+  EXPECT_EQ(refreshes, 2);
 }
