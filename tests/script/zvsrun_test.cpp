@@ -69,6 +69,8 @@ TEST_F(runTest, ProgramTable)
        "6\n9\n72.5\nwrap\n-3-11\n3112-19716\n10\nabcd\nor\nand\nsix\ndflt\n13\n5\n12-1\n0\n",
        {}},
       {"control.zvs", {}, 0, "2\nno \nyes either\n8\n0\n", {}},
+      // Dynamic arrays and lists; the second free of the array is a stale handle.
+      {"containers.zvs", {}, 3, "5 50700\n323\n31\n0\n", {"run-time error: Stale Handle (0x"}},
       {"faults.zvs", {"--", "1"}, 3, "7\n", {"run-time error: Division by 0"}},
       {"faults.zvs", {"--", "2"}, 3, "0\n", {"run-time error: Stack Overflow"}},
       {"faults.zvs", {"--max-steps", "100000", "--", "3"}, 4, "", {"step budget of 100000 instructions spent"}},
