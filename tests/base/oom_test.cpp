@@ -19,29 +19,6 @@
 
 namespace {
 
-struct oomCaseDef {
-  const char *name;
-  std::function<int()> op;  // 1 on success; frees what it made
-};
-
-// Runs each case with every allocation failing in turn; the last run (no
-// failure reached) must succeed.
-void runCases(const std::vector<oomCaseDef> &cases)
-{
-  for (const oomCaseDef &c : cases) {
-    SCOPED_TRACE(c.name);
-    int64_t live = memLiveBlocks();
-    int runs = 0;
-    int last = testEachAllocationFailing(c.op, [&](int n, int) {
-      runs++;
-      EXPECT_EQ(live, memLiveBlocks()) << "allocation " << n << " failing left blocks alive";
-    });
-    EXPECT_EQ(1, last) << "the operation succeeds when memory suffices";
-    EXPECT_EQ(live, memLiveBlocks());
-    EXPECT_GT(runs, 0) << "the operation allocates";
-  }
-}
-
 int freed(rasterDef *r)
 {
   int ok = r != NULL;
@@ -60,7 +37,7 @@ rasterDef *picture()
 TEST(Oom, RastersAndFilters)
 {
   rasterDef *src = picture();
-  runCases({
+  testOomCases({
       {"rasterNew", [] { return freed(rasterNew(9, 7, 5)); }},
       {"rasterDup", [&] { return freed(rasterDup(src)); }},
       {"rasterResize", [&] { return freed(rasterResize(src, 31, 5)); }},
@@ -98,7 +75,7 @@ TEST(Oom, CodecsReadAndWrite)
 {
   std::string dir = testTempDir("oomcodec");
   rasterDef *src = picture();
-  std::vector<oomCaseDef> cases;
+  std::vector<testOomCaseDef> cases;
   const struct {
     const char *file;
     rasterDef *(*read)(const uint8_t *, size_t);
@@ -131,7 +108,7 @@ TEST(Oom, CodecsReadAndWrite)
                        return ok;
                      }});
   }
-  runCases(cases);
+  testOomCases(cases);
   EXPECT_TRUE(testTempLeftovers(dir).empty());
   rasterFree(src);
 }
@@ -147,7 +124,7 @@ TEST(Oom, ChunkReaders)
   fclose(out);
   std::string bytes(buf, len);
   free(buf);
-  runCases({
+  testOomCases({
       {"stringChunkRead", [&] {
          FILE *f = testFileOf(bytes);
          chunkHeaderDef h;

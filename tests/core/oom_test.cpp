@@ -20,27 +20,7 @@
 
 namespace {
 
-struct oomCaseDef {
-  const char *name;
-  std::function<int()> op;  // 1 on success; frees what it made
-};
-
 class Oom : public MeshTest {};
-
-void runCases(const std::vector<oomCaseDef> &cases)
-{
-  for (const oomCaseDef &c : cases) {
-    SCOPED_TRACE(c.name);
-    int64_t live = memLiveBlocks();
-    int runs = 0;
-    int last = testEachAllocationFailing(c.op, [&](int n, int) {
-      runs++;
-      EXPECT_EQ(live, memLiveBlocks()) << "allocation " << n << " failing left blocks alive";
-    });
-    EXPECT_EQ(1, last) << "the operation succeeds when memory suffices";
-    EXPECT_GT(runs, 0) << "the operation allocates";
-  }
-}
 
 // 1 and frees m when a mesh was made (and is valid); 0 for NULL.
 int madeValid(obj3dDef *m)
@@ -58,7 +38,7 @@ TEST_F(Oom, MeshCopyBuildAndDerivedMeshes)
   plane3dDef mid = {};
   mid.normal.x = 1;
   mid.D = -0.5f;
-  runCases({
+  testOomCases({
       {"obj3dCopy", [&] { return madeValid(obj3dCopy(cube)); }},
       {"obj3dBuildEdges", [&] {
          obj3dDef *m = obj3dCopy(grid);
@@ -100,7 +80,7 @@ TEST_F(Oom, TopologyOperationsInPlace)
       return ok;
     };
   };
-  runCases({
+  testOomCases({
       {"obj3dSubdivideSmooth", onCopy(cube, [](obj3dDef *m) { return obj3dSubdivideSmooth(m); })},
       {"obj3dCollapseEdge", onCopy(grid, [](obj3dDef *m) { return obj3dCollapseEdge(m, 6, 7); })},
       {"obj3dDeleteVertex", onCopy(grid, [](obj3dDef *m) { return obj3dDeleteVertex(m, 12); })},

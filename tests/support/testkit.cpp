@@ -359,6 +359,22 @@ std::vector<std::string> testTempLeftovers(const std::string &dir)
   return out;
 }
 
+void testOomCases(const std::vector<testOomCaseDef> &cases)
+{
+  for (const testOomCaseDef &c : cases) {
+    SCOPED_TRACE(c.name);
+    int64_t live = memLiveBlocks();
+    int runs = 0;
+    int last = testEachAllocationFailing(c.op, [&](int n, int) {
+      runs++;
+      EXPECT_EQ(live, memLiveBlocks()) << "allocation " << n << " failing left blocks alive";
+    });
+    EXPECT_EQ(1, last) << "the operation succeeds when memory suffices";
+    EXPECT_EQ(live, memLiveBlocks());
+    EXPECT_GT(runs, 0) << "the operation allocates";
+  }
+}
+
 void testWithoutFailures(const std::function<void()> &fn)
 {
   int64_t pending = memFailPending();

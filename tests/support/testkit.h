@@ -77,6 +77,17 @@ void testWithoutFailures(const std::function<void()> &fn);
 int testEachAllocationFailing(const std::function<int()> &op, const std::function<void(int n, int result)> &check,
                               int limit = 100000);
 
+// One operation of an out-of-memory table: op returns 1 on success and frees
+// what it made.
+struct testOomCaseDef {
+  const char *name;
+  std::function<int()> op;
+};
+// Runs each case through testEachAllocationFailing: after every failing run
+// no block is left alive, the undisturbed run succeeds, and the operation
+// allocates at all.
+void testOomCases(const std::vector<testOomCaseDef> &cases);
+
 // ---- PPM images and golden images ----
 
 // Binary PPM (P6, maxval 255) of w x h pixels 0x00RRGGBB, rows top first;
