@@ -23,7 +23,7 @@ APP_COMMANDS(APP_CMD_FN)
 #undef APP_CMD_FN
 
 // Separators, submenu items and top-bar gaps do nothing.
-static int separatorAction(graphObjDef *) { return noAction(); }
+static int separatorAction(graphObjDef *w) { return noAction(w); }
 
 static int editUndoDialog(graphObjDef *)
 {

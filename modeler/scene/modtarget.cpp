@@ -100,8 +100,6 @@ int targetClose(graphObjDef *w)
   return 0;
 }
 
-int noAction(graphObjDef *) { return 1; }
-
 void refresh()
 {
   if (sceneHooks.refreshAll)

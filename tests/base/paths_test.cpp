@@ -186,8 +186,6 @@ TEST(Strings, EditsInPlace)
   EXPECT_EQ(-1, binarySearchInt(7, sorted, 99));
   EXPECT_EQ(-1, binarySearchInt(7, sorted, -9));
   EXPECT_EQ(-1, binarySearchInt(0, sorted, 0));
-  EXPECT_EQ(0, ignoreEvent(1, "x") - 1);
-  EXPECT_EQ(1, noAction());
 }
 
 TEST(Strings, WildcardMatch)

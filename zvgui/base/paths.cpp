@@ -601,8 +601,3 @@ int fileReplaceWith(FILE *f, const char *tmp, const char *target, int ok, int sy
     unlink(tmp);
   return ok;
 }
-
-// ---- Default callbacks ------------------------------------------------------
-
-int ignoreEvent(...) { return 1; }
-int noAction(...) { return 1; }

@@ -81,5 +81,3 @@ FILE *fileCreateBeside(const char *target, char **tmp);
 // contents.  1 when target now holds the new file.
 int fileReplaceWith(FILE *f, const char *tmp, const char *target, int ok, int sync);
 
-int ignoreEvent(...);
-int noAction(...);

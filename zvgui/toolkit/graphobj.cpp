@@ -258,7 +258,9 @@ int graphObjClipParents(graphObjDef *parent, int on)
 
 // ---- small helpers ----
 
-void nullCallback(...) {}
+int noAction(graphObjDef *) { return 1; }
+
+int ignoreEvent(int, int, int, int, graphObjDef *) { return 1; }
 
 int textLineHeight() { return lineHeight + 2; }
 

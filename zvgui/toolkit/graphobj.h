@@ -443,10 +443,11 @@ void graphObjPaintEnd(graphObjDef *w);
 
 // ---- small shared helpers ----
 
-// Does nothing with whatever it is given: for callback slots that must hold a
-// function (progress callbacks among them).  Its neighbours noAction and
-// ignoreEvent (answering 1) live in paths.h.
-void nullCallback(...);
+// For callback slots that must hold a function: a widget callback and an
+// event handler that do nothing and answer 1.  Typed as the slots they fill,
+// so calls through those pointers are well defined.
+int noAction(graphObjDef *w);
+int ignoreEvent(int kind, int x, int y, int key, graphObjDef *w);
 // lineHeight + 2.
 int textLineHeight();
 // Calls a widget callback; a NULL callback answers 1.
