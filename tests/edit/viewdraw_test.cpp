@@ -182,3 +182,35 @@ TEST_F(ViewDrawTest, ManipulatorRadii)
   EXPECT_EQ(m[12].y, 20.0f);
   EXPECT_NEAR(m[3].x, 10 + (50 + 11) / 2.0f, 1e-4);
 }
+
+TEST_F(ViewDrawTest, SelectionOverTheWireframes)
+{
+  openViews(160, 120);
+  modObjDef *o = modObjNew(&modDoc, 128, "Cube", meshkitBox(-20, -20, -20, 20, 20, 20));
+  ASSERT_NE(o, nullptr);
+  // The perspective view draws in wire modes too.
+  struct {
+    int kind;
+    std::vector<int> items;
+  } cases[] = {{SEL_FACES, {0, 3}}, {SEL_VERTICES, {1, 6}}, {SEL_EDGES, {2}}};
+  for (auto &c : cases) {
+    selectionClear(&modDoc);
+    modDoc.selKind = c.kind;
+    for (int i : c.items) {
+      selectionDef *s = selectionNew(o);
+      if (c.kind == SEL_FACES)
+        s->face = &o->mesh.faces[i];
+      else
+        s->index = i;
+      listAdd(&modDoc.selection, s);
+    }
+    for (int mode : {0, 1}) {
+      for (int i = 0; i < 4; i++)
+        view(i)->drawMode = mode;
+      drawAll();
+      char name[40];
+      snprintf(name, sizeof name, "select%d_mode%d.ppm", c.kind, mode);
+      uikitExpectGolden(win, name, 0, 0, 0, 0, "views");
+    }
+  }
+}
