@@ -1,4 +1,4 @@
-// zvScript against Lua 5.4 (Debian's lua5.4): six programs, each written
+// zvScript against Lua 5.4 (Debian's lua5.4): seven programs, each written
 // once in zvScript (NAME.zvs) and once in Lua (NAME.lua), line for line the
 // same work.  Ours is compiled once and its main called in process; Lua runs
 // as a child process (its start-up, a millisecond or two, is in its time).
@@ -161,6 +161,7 @@ int main()
       {"sieve", "sieve in data memory, 10,000 x 1,500", 0},
       {"sort", "insertion sort of 1,500 ints x 50", 0},
       {"mandel", "400 x 400 Mandelbrot in floats", 0.001},
+      {"darray", "sieve below 10^6 through intDArray builtins", 0},
   };
   double logSum = 0;
   int n = 0, bad = 0;
