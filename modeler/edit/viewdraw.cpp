@@ -400,6 +400,12 @@ static void rasterMarker(graphObjDef *w, const vec3dDef &p, uint32_t rgb)
     }
 }
 
+static int hasDisplayMesh(const modObjDef *o)
+{
+  int t = o->def.type;
+  return (t == 19 || t == 64 || t == 65) && o->displayMesh;
+}
+
 static void shadedMarkers(graphObjDef *w)
 {
   viewDef *v = viewOf(w);
@@ -422,15 +428,26 @@ static void shadedMarkers(graphObjDef *w)
       rasterMarker(w, mid, e.attr[3] ? part : plain);
     }
   }
+  // The control mesh over the derived surface of subdivided and mirrored
+  // objects.
+  for (listDef *l = doc->objects; l; l = l->next) {
+    modObjDef *o = (modObjDef *)l->item;
+    if (!o->visible || !hasDisplayMesh(o))
+      continue;
+    obj3dDef *m = &o->mesh;
+    obj3dToEye(m, &v->matrix);
+    if (v->orthographic)
+      obj3dProjectOrtho(m, viewLight(doc));
+    else
+      obj3dProjectPerspective(m, viewLight(doc));
+    for (int i = 0; i < m->nbEdges; i++)
+      if (!(m->edges[i].face0->hidden && m->edges[i].face1->hidden))
+        draw3dEdgeRaster(&m->edges[i], m, part);
+  }
 }
 
 // ---- the view ----------------------------------------------------------------------------------
 
-static int hasDisplayMesh(const modObjDef *o)
-{
-  int t = o->def.type;
-  return (t == 19 || t == 64 || t == 65) && o->displayMesh;
-}
 
 static void ensureRenderer()
 {

@@ -214,3 +214,25 @@ TEST_F(ViewDrawTest, SelectionOverTheWireframes)
     }
   }
 }
+
+TEST_F(ViewDrawTest, ShadedSubdivisionShowsItsControlMeshWithMarkersOnly)
+{
+  openViews(160, 120);
+  modObjDef *o = modObjNew(&modDoc, 19, "Sds", meshkitBox(-20, -20, -20, 20, 20, 20));
+  ASSERT_NE(o, nullptr);
+  o->displayMesh = modObjGetMesh(o, 1);
+  ASSERT_NE(o->displayMesh, nullptr);
+  selectionClear(&modDoc);
+  uint32_t part = colorIndexToRgb(viewColors.selectedPartColor);
+  auto count = [&]() {
+    int n = 0;
+    for (uint32_t p : uikitGrab(win, views[3].left, views[3].top, 160, 120))
+      n += p == part;
+    return n;
+  };
+  viewDraw(&views[3]);
+  EXPECT_GT(count(), 40);
+  view(3)->showMarkers = 0;
+  viewDraw(&views[3]);
+  EXPECT_EQ(count(), 0);
+}
