@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "backend.h"
 #include "paths.h"
 #include "wingraph.h"
@@ -75,7 +76,7 @@ static const long registryFileMax = 4 << 20;
 
 static std::string keyPath(const char *product) { return std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\") + product; }
 
-static int keyChar(unsigned char c) { return c == '/' ? '\\' : c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+static int keyChar(unsigned char c) { return c == '/' ? '\\' : asciiLower(c); }
 
 static int sameKey(const std::string &a, const std::string &b)
 {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ascii.h"
 #include "dialog.h"
 #include "draw.h"
 #include "imgfile.h"
@@ -80,12 +81,11 @@ static void fsSetText(graphObjDef *in, const char *text)
 
 // ---- filter ----
 
-static char foldLower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
 
 static int equalFolded(const char *a, const char *b, size_t n)
 {
   for (size_t i = 0; i < n; i++)
-    if (foldLower(a[i]) != foldLower(b[i]))
+    if ((char)asciiLower(a[i]) != (char)asciiLower(b[i]))
       return 0;
   return 1;
 }

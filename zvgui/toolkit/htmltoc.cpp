@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "paths.h"
 #include "zvmem.h"
 
@@ -33,7 +34,6 @@ struct headingDef {
   int beforeStart;   // 1: seen before the contents start marker
 };
 
-int asciiLower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 // Whole file, or 0 when it cannot be opened or read.
 int readFile(FILE *f, std::string *out)

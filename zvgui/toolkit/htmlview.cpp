@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ascii.h"
 #include "draw.h"
 #include "htmllay.h"
 #include "paths.h"
@@ -237,12 +238,11 @@ int htmlViewEvent(int kind, int x, int y, int, graphObjDef *w)
 
 // ---- file search ----
 
-static int lowerAscii(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 static int sameNoCase(const char *a, const char *b, size_t n)
 {
   for (size_t i = 0; i < n; i++)
-    if (lowerAscii((unsigned char)a[i]) != lowerAscii((unsigned char)b[i]))
+    if (asciiLower((unsigned char)a[i]) != asciiLower((unsigned char)b[i]))
       return 0;
   return 1;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "zvmem.h"
 
 namespace {
@@ -52,7 +53,6 @@ int charsetId(const char *name)
 
 int isAsciiAlnum(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-int asciiLower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 // Lower case of a byte under the given character set; bytes 0xA0..0xFF
 // follow the case pairs of the set's upper half and stay when they have none.
