@@ -512,7 +512,8 @@ int vmCodeGrow(vmStateDef *vm, int words)
 int vmStep(vmStateDef *vm) { return stepOne(vm); }
 
 // The host's run.  The instructions the generated code spends its time in
-// (moves, arithmetic, compares and jumps between registers and immediates)
+// (moves, arithmetic, compares and jumps between registers, immediates and
+// frame words R + d)
 // are done here with pc in a local and without the general decoders, each
 // handler dispatching the next instruction itself (threaded: every handler's
 // own indirect jump learns what follows it).  Everything else, and every
@@ -552,23 +553,42 @@ void vmRun(vmStateDef *vm)
     goto *fast[w >> 16];                                            \
   } while (0)
 
-#define FAST_BINARY(expr)             \
-  do {                                \
-    if ((w & 0xff) == 0x00) {         \
-      int32_t *d = &R[(w >> 8) & 15]; \
-      int32_t sv = code[pc + 1];      \
-      expr;                           \
-      pc += 2;                        \
-      DISPATCH();                     \
-    }                                 \
-    if ((w & 0xff) == 0x10) {         \
-      int32_t *d = &R[(w >> 8) & 15]; \
-      int32_t sv = R[(w >> 12) & 15]; \
-      expr;                           \
-      pc += 1;                        \
-      DISPATCH();                     \
-    }                                 \
-    goto slow;                        \
+#define FAST_BINARY(expr)                                   \
+  do {                                                      \
+    int32_t *d;                                             \
+    int32_t sv, npc = pc + 1, at;                           \
+    switch (w & 15) {                                       \
+      case VM_DST_REG:                                      \
+        d = &R[(w >> 8) & 15];                              \
+        break;                                              \
+      case VM_DST_IDX:                                      \
+        at = wrapAdd(R[(w >> 8) & 15], code[npc++]);        \
+        if ((uint32_t)at >= (uint32_t)vm->dataWords)        \
+          goto slow;                                        \
+        d = &vm->data[at];                                  \
+        break;                                              \
+      default:                                              \
+        goto slow;                                          \
+    }                                                       \
+    switch ((w >> 4) & 15) {                                \
+      case VM_SRC_IMM:                                      \
+        sv = code[npc++];                                   \
+        break;                                              \
+      case VM_SRC_REG:                                      \
+        sv = R[(w >> 12) & 15];                             \
+        break;                                              \
+      case VM_SRC_IDX:                                      \
+        at = wrapAdd(R[(w >> 12) & 15], code[npc++]);       \
+        if ((uint32_t)at >= (uint32_t)vm->dataWords)        \
+          goto slow;                                        \
+        sv = vm->data[at];                                  \
+        break;                                              \
+      default:                                              \
+        goto slow;                                          \
+    }                                                       \
+    expr;                                                   \
+    pc = npc;                                               \
+    DISPATCH();                                             \
   } while (0)
 
   DISPATCH();

@@ -519,9 +519,12 @@ TEST(Vm, FastRunMatchesStepping)
             vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, 7), 1,
             vmInstr(VM_ISL, VM_DST_REG, VM_SRC_IMM, 7), 3,
             vmInstr(VM_JT), 20,
+            vmInstr(op, VM_DST_IDX, VM_SRC_IDX, 5, 5), 1, 2,  // frame words, in range
+            vmInstr(op, VM_DST_IDX, VM_SRC_IMM, 5), -9, a,    // out of range: reported
+            vmInstr(op, VM_DST_REG, VM_SRC_IDX, 6, 5), 40,
             vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 8),  // runs off the end of the code
         };
-        machine stepped(31, 16), fast(31, 16);
+        machine stepped(40, 16), fast(40, 16);
         stepped.load(code);
         vmRunSteps(&stepped.vm, 1000);
         std::vector<std::string> steppedErrors = errors;
