@@ -164,9 +164,30 @@ TEST_F(InstallationTest, TheTipsLoadWithTheirIcon)
   rcEntryDef *icon = rcFindEntry(tips, "defaultIcn");
   ASSERT_TRUE(icon);
   EXPECT_TRUE(icon->image);
+  // The icon's magenta background is named as its transparent colour.
+  rcEntryDef *transp = rcFindEntry(tips, "defaultIcnTransp");
+  ASSERT_TRUE(transp);
+  EXPECT_STREQ("0xFF00FF", transp->value);
+  EXPECT_EQ(0xFF00FFu, icon->image->pixels[0]);
   for (int i = 1; i <= 10; i++)
     EXPECT_TRUE(rcFindEntry(tips, ("tip" + std::to_string(i)).c_str())) << i;
   rcFree(tips);
+}
+
+// The recent files the installation starts with are there or left empty.
+TEST_F(InstallationTest, TheRecentFilesExistOrAreEmpty)
+{
+  loadRc();
+  for (int i = 1; i <= 4; i++) {
+    rcEntryDef *e = rcFindEntry(rcAppTable(), ("lastLoadedFile" + std::to_string(i)).c_str());
+    ASSERT_TRUE(e && e->kind == RC_STRING) << i;
+    if (*e->value) {
+      FILE *f = fopen(repoPath(std::string("data/") + e->value).c_str(), "r");
+      EXPECT_TRUE(f) << e->value;
+      if (f)
+        fclose(f);
+    }
+  }
 }
 
 std::vector<std::string> helpMessages;

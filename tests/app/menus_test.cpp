@@ -13,16 +13,12 @@
 #include "raster.h"
 #include "viewrec.h"
 
-#ifdef ZV_HAVE_SDL
 #include "backend.h"
 #include "sdl.h"
 #include "services.h"
 #include "tables.h"
 
-// SDL's video start-up opens libdbus, which keeps a buffer to the end of the
-// process: not a leak of ours.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-#endif
+// SDL's libdbus leak is suppressed once for this suite, in startup_test.cpp.
 
 namespace {
 
@@ -228,7 +224,6 @@ void mainWindowGolden()
 
 TEST_F(MenusTest, MainWindowGolden) { mainWindowGolden(); }
 
-#ifdef ZV_HAVE_SDL
 // The same window drawn through the SDL backend's offscreen driver.
 class MenusSdlTest : public MenusTest {
  protected:
@@ -263,6 +258,5 @@ class MenusSdlTest : public MenusTest {
 };
 
 TEST_F(MenusSdlTest, MainWindowGoldenOffscreen) { mainWindowGolden(); }
-#endif
 
 }  // namespace

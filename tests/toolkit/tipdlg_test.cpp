@@ -200,6 +200,28 @@ TEST_F(tipOfTheDay, iconsOfTheirOwnOrTheDefault)
   EXPECT_EQ(seen[0].iconWidth, 0);
 }
 
+// "<key>Transp" names the icon's background colour, drawn transparent; a
+// value that is no colour changes nothing.
+TEST_F(tipOfTheDay, iconBackgroundColourBecomesTransparent)
+{
+  struct {
+    const char *transp;
+    uint32_t colour;
+  } cases[] = {{"defaultIcnTransp s= 0xFF00FF\n", RASTER_TRANSPARENT},
+               {"defaultIcnTransp s= 16711935\n", RASTER_TRANSPARENT},
+               {"defaultIcnTransp s= 0x00FF00\n", 0xFF00FFu},
+               {"defaultIcnTransp s= magenta\n", 0xFF00FFu},
+               {"", 0xFF00FFu}};
+  writeIcon("tip.tga", 0xFF00FF);
+  for (auto &c : cases) {
+    writeTips(std::string("tip1 s=One\ndefaultIcn i=tip.tga\n") + c.transp);
+    std::vector<tipSeen> seen;
+    EXPECT_EQ(runTips(dir, 1, 0, &seen), 2);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].iconColour, c.colour) << c.transp;
+  }
+}
+
 TEST_F(tipOfTheDay, resizingKeepsTheButtonsAtTheCorner)
 {
   writeTips("tip1 s=One\n");

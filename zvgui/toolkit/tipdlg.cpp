@@ -3,13 +3,16 @@
 
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "button.h"
 #include "dialog.h"
 #include "paths.h"
+#include "raster.h"
 #include "resource.h"
 #include "stddlg.h"
 #include "zvmem.h"
@@ -46,6 +49,21 @@ static bool tipFind(long long from, int *found)
   return true;
 }
 
+// An icon's colour that shows as background: the string entry named after
+// the icon's key plus "Transp" (decimal or 0x... hexadecimal), turned into
+// the transparent marker once the image is loaded.
+static void tipApplyTransparency(rcEntryDef *icon)
+{
+  std::string key = std::string(icon->name) + "Transp";
+  rcEntryDef *t = rcFindEntry(tipTable, key.c_str());
+  if (!t || t->kind != RC_STRING || !t->value || !*t->value)
+    return;
+  char *end = NULL;
+  unsigned long colour = strtoul(t->value, &end, 0);
+  if (end && *end == '\0' && colour <= 0xFFFFFFul)
+    rasterReplaceColor(icon->image, (uint32_t)colour, RASTER_TRANSPARENT);
+}
+
 // Text and icon of tip n: its own icon, else the default one, else none.
 static void tipShow(int n)
 {
@@ -57,6 +75,8 @@ static void tipShow(int n)
     if (icon && icon->kind != RC_IMAGE)
       icon = NULL;
   }
+  if (icon && icon->image)
+    tipApplyTransparency(icon);
   tipIcon.picture.raster = icon ? icon->image : NULL;
 }
 

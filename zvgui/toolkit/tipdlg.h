@@ -5,7 +5,9 @@
 // The tips live in "tips.rc" in a folder of their own, in the resource
 // file's format: string entries "tip1", "tip2", ... hold the texts, image
 // entries "tip1Icn", ... the icons of single tips and "defaultIcn" the icon
-// of the others; icon files are named relative to that folder.
+// of the others; icon files are named relative to that folder.  A string
+// entry named after an icon's key plus "Transp" ("defaultIcnTransp s=
+// 0xFF00FF") gives the colour drawn as background.
 #pragma once
 
 // Shows tip tipNumber, or the next one that exists (up to 20 numbers on,
