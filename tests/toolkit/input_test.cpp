@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,11 @@ TEST_F(inputs, floatSpinnerSnapsToItsStep)
       EXPECT_FLOAT_EQ(w.floatSpin.step, 0.1f);
     }
     EXPECT_EQ(w.floatSpin.value, s.value) << "snapping does not store";
+  }
+  // zero and what rounds to it are shown "0", never "-0"
+  for (float zero : {0.0f, -0.0f, 0.01f, -0.01f}) {
+    graphObjDef w = floatSpinner(zero, 0.5f, 0, -1, 2);
+    EXPECT_FALSE(std::signbit(floatSpinnerSnap(&w))) << zero;
   }
   struct {
     const char *name;

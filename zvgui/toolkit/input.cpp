@@ -240,9 +240,9 @@ float floatSpinnerSnap(graphObjDef *w)
   // Whole steps in double: a value far beyond the steps an int holds still
   // rounds without overflow.
   double n = floor((double)(fabsf(value) / s->step) + 0.5);
-  if (!(value > 0))
+  if (value < 0)
     n = -n;
-  float v = (float)(s->step * n);
+  float v = (float)(s->step * n) + 0.0f;  // + 0: a negative value rounding to zero shows "0"
   if ((s->bounds & 1) && v > s->max)
     v = s->max;
   if ((s->bounds & 2) && v < s->min)
