@@ -536,6 +536,7 @@ static void progressStep(const char *label, int done, int total)
 void progressLoad(int done, int total) { progressStep("Load :", done, total); }
 void progressUpdateEdges(int done, int total) { progressStep("Update edges :", done, total); }
 void progressMergeFaces(int done, int total) { progressStep("Merge Faces :", done, total); }
+void progressMaterialTextures(int done, int total) { progressStep("Generating material textures:", done, total); }
 
 void showInfoText(int, const char *text)
 {

@@ -157,6 +157,7 @@ int onToolboxHover(toolButtonDef *button);
 void progressLoad(int done, int total);
 void progressUpdateEdges(int done, int total);
 void progressMergeFaces(int done, int total);
+void progressMaterialTextures(int done, int total);
 
 // Every view's info-text callback: nothing while the parameter column is
 // hidden; a text (cut to INFO_TEXT_SIZE - 1) replaces the info text; the
