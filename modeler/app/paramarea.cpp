@@ -14,6 +14,7 @@
 #include "raster.h"
 #include "modobj.h"
 #include "scenelight.h"
+#include "startup.h"
 #include "skeleton.h"
 #include "zvmem.h"
 
@@ -654,6 +655,7 @@ void paramAreaInstall()
 {
   appHooks.rebuildParamArea = rebuildParamArea;
   appHooks.refreshParamArea = refreshParamArea;
+  startupHooks.freeParamPanels = freeParamPanels;
 }
 
 extern void paramValuesReset();

@@ -17,6 +17,7 @@
 #include "modobj.h"
 #include "modprim.h"
 #include "msgdlg.h"
+#include "paramarea.h"
 #include "paths.h"
 #include "raytrace.h"
 #include "render3d.h"
@@ -256,6 +257,7 @@ int appStart(int argc, char **argv)
   fileCommandsInstall();
   helpCommandsInstall();
   sceneHooksInstallGeometry();
+  paramAreaInstall();
   shellInstallSceneHooks();
   shellInstallViewHooks();
   buildMenus();
