@@ -77,7 +77,6 @@ static int cellType(char kind)
   return -1;
 }
 
-static int doNothing(graphObjDef *) { return 1; }
 
 int paramPanelMake(paramPanelDef *p, const char *title, int columns, int rows, const char *table, int closed)
 {
@@ -131,7 +130,7 @@ int paramPanelMake(paramPanelDef *p, const char *title, int columns, int rows, c
     c->height = 16;
     switch (type) {
       case GO_PROMPT: c->prompt.label = label; c->width = lw; break;
-      case GO_INPUT: c->width = 80; c->input.changeFn = doNothing; break;
+      case GO_INPUT: c->width = 80; c->input.changeFn = noAction; break;
       case GO_FLOAT_SPIN: c->floatSpin.step = 0.1f; c->floatSpin.editable = 1; break;
       case GO_INT_SPIN: c->intSpin.editable = 1; break;
       case GO_RADIO: c->radio.label = label; c->width = lw + 20; break;
