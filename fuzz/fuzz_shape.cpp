@@ -1,7 +1,8 @@
 // Reads the input as a run of "shape2d " and "sha2dset" chunks; anything else
 // is skipped.  Besides the sanitizers: what was read writes a chunk of its
-// stated size that reads back, a refused read leaves the record empty, and
-// nothing leaks.
+// stated size that reads back, a refused read leaves the record empty, a
+// shape read turns into faces and a slab whose faces name only their own
+// vertices, and nothing leaks.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -9,6 +10,7 @@
 
 #include "fuzzkit.h"
 #include "shape2d.h"
+#include "shapeface.h"
 #include "tables.h"
 
 namespace {
@@ -35,6 +37,21 @@ void checkRewrite(int size, Write write, Read read)
   free(buf);
 }
 
+// Faces of whatever shape the file held: every corner a vertex of the mesh.
+void checkFaces(const shape2dDef *s)
+{
+  if (shape2dPointCount(s) > 2000)
+    return;  // bridging is quadratic in the points: keep the runs short
+  for (int slab = 0; slab < 2; slab++) {
+    obj3dDef *m = slab ? shape2dToSlab(s, 3, 1.0f) : shape2dToObj3d(s, 3, 0.0f);
+    for (int f = 0; m && f < m->nbFaces; f++)
+      for (int k = 0; k < m->faces[f].nbPoints; k++)
+        if (m->faces[f].vertexIndexes[k] < 0 || m->faces[f].vertexIndexes[k] >= m->nbVertices)
+          abort();
+    obj3dFree(m);
+  }
+}
+
 int readChunk(FILE *f, chunkHeaderDef *h)
 {
   if (chunkIs(h, "shape2d ")) {
@@ -42,9 +59,11 @@ int readChunk(FILE *f, chunkHeaderDef *h)
     int ok = shape2dChunkRead(f, h, s) != NULL;
     if (!ok && (s->count || s->curves))
       abort();
-    if (ok)
+    if (ok) {
       checkRewrite(shape2dChunkSize(s), [&](FILE *out) { return shape2dChunkWrite(out, s); },
                    [&](FILE *in, chunkHeaderDef *hh) { return shape2dChunkRead(in, hh, again) != NULL; });
+      checkFaces(s);
+    }
     shape2dFree(s);
     shape2dFree(again);
     return ok;
