@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "list.h"
+#include "scrctx.h"
 #include "vmlist.h"
 #include "zvmem.h"
 #include "zvscomp.h"
 #include "zvsdecl.h"
+#include "zvsiter.h"
 #include "zvssym.h"
 #include "zvstring.h"
 #include <time.h>
@@ -56,8 +59,64 @@ int32_t hClockMs(scriptContextDef *, const int32_t *)
   return (int32_t)((int64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
 }
 
+// Iterators are made by the host over collections it owns; zvsrun owns none,
+// so it lends the script's own containers.  Over an intDArray: kind 0 the
+// pairs of words as records (no element kind: elements read 0), 1 the pair
+// records again seen through a pointer array, 3 bytes, 4 16-bit values, 5
+// words; the array kinds follow the array when a builtin reallocates it.
+int32_t hIteratorOverArray(scriptContextDef *ctx, const int32_t *a)
+{
+  hostCalls++;
+  dArrayDef *arr = (dArrayDef *)vmHandleGet(&ctx->vm, a[0], VM_KIND_DARRAY);
+  if (!arr)
+    return 0;
+  iteratorDef *it = NULL;
+  switch (a[1]) {
+    case ITER_RECORDS:
+      it = iteratorNewRecArray(ctx, NULL, arr->count / 2, 8, arr->items, VM_KIND_NONE);
+      break;
+    case ITER_POINTERS:
+      it = iteratorNewPtrArray(ctx, NULL, arr->count * 4 / (int)sizeof(void *), (void **)arr->items, VM_KIND_NONE);
+      break;
+    case ITER_BYTES:
+      it = iteratorNewByteArray(ctx, NULL, arr->count * 4, (unsigned char *)arr->items);
+      break;
+    case ITER_SHORTS:
+      it = iteratorNewShortArray(ctx, NULL, arr->count * 2, (short *)arr->items);
+      break;
+    case ITER_INTS:
+      it = iteratorNewIntArray(ctx, &arr->count, 0, arr->items);
+      break;
+    default:
+      return 0;
+  }
+  return iteratorWord(ctx, iteratorFollow(ctx, it, (void **)&arr->items, arr));
+}
+
+// Over an intList: its own nodes (kind 2; like any iterator over a host list
+// it must be freed before the list), or a copy of them that the iterator owns
+// (kind 6) and that outlives the list.
+int32_t hIteratorOverList(scriptContextDef *ctx, const int32_t *a)
+{
+  hostCalls++;
+  typedListDef *l = (typedListDef *)vmHandleGet(&ctx->vm, a[0], VM_KIND_LIST);
+  if (!l)
+    return 0;
+  if (!a[1])
+    return iteratorWord(ctx, iteratorNewList(ctx, l->head, VM_KIND_NONE));
+  listDef *copy = NULL;
+  for (listDef *n = l->head; n; n = n->next)
+    listAdd(&copy, n->item);
+  listReverse(&copy);
+  return iteratorWord(ctx, iteratorNewOwnedList(ctx, copy, VM_KIND_NONE));
+}
+
 void declareHost(scriptContextDef *ctx)
 {
+  scriptDeclareFunction(ctx, hIteratorOverArray, "extern funcdef intIterator intIteratorOverArray(intDArray a, int kind);",
+                        "An iterator of the given kind over the words of a");
+  scriptDeclareFunction(ctx, hIteratorOverList, "extern funcdef intIterator intIteratorOverList(intList l, bool owned);",
+                        "An iterator over the list (free it before the list), or over a copy of it that the iterator owns");
   scriptDeclareFunction(ctx, hPrint, "extern funcdef void print(string s);", "Writes the text");
   scriptDeclareFunction(ctx, hPrintInt, "extern funcdef void printInt(int i);", "Writes the int");
   scriptDeclareFunction(ctx, hPrintFloat, "extern funcdef void printFloat(float f);", "Writes the float");

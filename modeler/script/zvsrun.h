@@ -1,6 +1,7 @@
 // The zvsrun command's work, callable from tests: compiles a zvScript file
 // with a few host builtins (print, printInt, printFloat, printBool,
-// clockMs), finds the entry, pushes the arguments last first, calls it and
+// clockMs, and intIteratorOverArray / intIteratorOverList, which lend the
+// script's own containers as iterators of every kind), finds the entry, pushes the arguments last first, calls it and
 // prints the result.
 //
 //   zvsrun [--entry NAME] [--trace DIR|--no-trace] [--asm] [--doc FILE]

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontkit.h"
@@ -57,6 +58,8 @@ struct programCaseDef {
   int code;
   const char *out;
   std::vector<std::string> errParts;  // texts the error stream must hold
+  // Files the program leaves in its own working folder, byte for byte.
+  std::vector<std::pair<std::string, std::string>> files = {};
 };
 
 TEST_F(runTest, ProgramTable)
@@ -90,6 +93,21 @@ TEST_F(runTest, ProgramTable)
       {"errors40.zvs", {}, 1, "", {"Error(18) : too many messages"}},
       {"warnings31.zvs", {}, 1, "", {"Warning(5) : Compilator error : undifined type", "Error(36) : too many messages"}},
       {"missing.zvs", {}, 1, "", {"Can't open  file : "}},
+      // Every iterator kind zvsrun lends over the script's containers: records and
+      // pointers without an element kind read 0; the word iterator follows a resize;
+      // the owned copy of a list outlives the list; a freed array reads as empty.
+      {"iterators.zvs",
+       {},
+       0,
+       "0 1\n0 1\n2 1 0 0 255 255 255 255 8\n258 0 -1 -1 4\n7 258 -1 7 3\n3 2 1 3\n3 2 1 3\n0\n0\n",
+       {}},
+      // Written big-endian, read back little-endian and big-endian; words as text.
+      {"binfiles.zvs",
+       {},
+       0,
+       "13330 255255255254 65 falsetrue\n4660 -2\n4464 4660\n0\n",
+       {},
+       {{"be.bin", std::string("\x12\x34\xff\xff\xff\xfe\x41", 7)}, {"words.txt", "4464 4660\n"}}},
   };
   for (const programCaseDef &c : cases) {
     std::vector<std::string> args = {"--no-trace"};
@@ -105,7 +123,13 @@ TEST_F(runTest, ProgramTable)
     }
     args.push_back(program(c.file));
     args.insert(args.end(), after.begin(), after.end());
+    // Each program runs in a fresh folder of its own, removed with the test.
+    std::string dir, old;
+    ASSERT_TRUE(testEnterTempDir(std::string("zvsrun_") + c.file, &dir, &old));
     runResultDef r = run(args);
+    for (const auto &f : c.files)
+      EXPECT_EQ(testReadFile(dir + "/" + f.first), f.second) << c.file << ": " << f.first;
+    EXPECT_EQ(chdir(old.c_str()), 0);
     EXPECT_EQ(r.code, c.code) << c.file << "\n" << r.err;
     EXPECT_EQ(r.out, c.out) << c.file;
     for (const std::string &part : c.errParts)
