@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actlog.h"
+#include "browser.h"
 #include "dialog.h"
 #include "filecmd.h"
 #include "helpcmd.h"
@@ -260,6 +261,7 @@ int appStart(int argc, char **argv)
   paramAreaInstall();
   shellInstallSceneHooks();
   shellInstallViewHooks();
+  shellInstallBrowserHooks();
   buildMenus();
   if (startSettings.nbViews == 1)
     setViewArrangement(1, VIEWS_ONE);
