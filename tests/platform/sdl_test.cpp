@@ -143,7 +143,7 @@ TEST_F(sdlOffscreen, mouseAndWheelEventsBecomeTheLibraryKinds)
   EXPECT_EQ(wh, 150);
 
   sdlPushMouseButton(win, 10, 20, RAW_BUTTON_LEFT, 1);
-  sdlPushMouseMotion(win, 30, 40);  // consecutive moves merge into the last
+  sdlPushMouseMotion(win, 30, 40);  // every move is its own drag, as on every backend
   sdlPushMouseMotion(win, 31, 41);
   sdlPushMouseButton(win, 31, 41, RAW_BUTTON_LEFT, 0);
   sdlPushMouseButton(win, 5, 6, RAW_BUTTON_RIGHT, 1);
@@ -155,7 +155,7 @@ TEST_F(sdlOffscreen, mouseAndWheelEventsBecomeTheLibraryKinds)
   sdlPushWheel(win, 7, 8, -2);
   harnessDrain();
   std::vector<harnessEventDef> want = {
-      {win, ZVEV_LEFT_DOWN, 10, 20, 0},   {win, ZVEV_DRAG, 31, 41, 0},
+      {win, ZVEV_LEFT_DOWN, 10, 20, 0},   {win, ZVEV_DRAG, 30, 40, 0},   {win, ZVEV_DRAG, 31, 41, 0},
       {win, ZVEV_LEFT_UP, 31, 41, 0},     {win, ZVEV_RIGHT_DOWN, 5, 6, 0},
       {win, ZVEV_RIGHT_UP, 5, 6, 0},      {win, ZVEV_MOVE, 50, 60, 0},
       {win, ZVEV_WHEEL_FORWARD, wx + 7, wy + 8, 0},  // screen coordinates

@@ -251,6 +251,55 @@ TEST_F(windows, dragOutsideKeepsDeliveringToTheCapturingWindow)
   EXPECT_EQ(kinds, (std::vector<int>{ZVEV_RIGHT_DOWN, ZVEV_DRAG, ZVEV_RIGHT_UP}));
 }
 
+// Key events go to the window the system names, or to the active one when it
+// names none, with the pointer in that window's coordinates; events of a
+// closed window (a queued key, the capture of a drag) go nowhere else.
+TEST_F(windows, keysFollowTheFocusAndNothingOutlivesItsWindow)
+{
+  int a = harnessOpenWindow("a", 100, 100, 2, 1);
+  int b = harnessOpenWindow("b", 100, 100, 0, 1);
+  harnessDrain();
+  ASSERT_EQ(headlessActiveWindow(), b);
+  int ax, ay, bx, by, w, h;
+  headlessWindowRect(a, &ax, &ay, &w, &h);
+  headlessWindowRect(b, &bx, &by, &w, &h);
+  harnessClearRecords();
+
+  harnessMouseMove(a, 7, 9);
+  harnessKeyDown(0, ZVK_LEFT);  // no window named: the active one
+  harnessKeyDown(a, ZVK_RIGHT);
+  harnessDrain();
+  std::vector<harnessEventDef> keys = harnessEventsOfKind(ZVEV_KEY);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].key, b);
+  EXPECT_EQ(keys[0].code, ZVKEY_LEFT);
+  EXPECT_EQ(keys[0].x, ax + 7 - bx);
+  EXPECT_EQ(keys[0].y, ay + 9 - by);
+  EXPECT_EQ(keys[1].key, a);
+  EXPECT_EQ(keys[1].x, 7);
+  EXPECT_EQ(keys[1].y, 9);
+
+  // A drag whose window closes: the pointer is free again at once.
+  harnessClearRecords();
+  harnessMouseDown(a, 10, 10);
+  harnessDrain();
+  harnessKeyDown(a, ZVK_LEFT);
+  closeWindow(a);
+  harnessMouseMove(b, 3, 4);
+  harnessDrain();
+  EXPECT_TRUE(harnessEventsOfKind(ZVEV_KEY).empty());
+  std::vector<harnessEventDef> moves = harnessEventsOfKind(ZVEV_MOVE);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].key, b);
+  EXPECT_EQ(moves[0].x, 3);
+  EXPECT_EQ(moves[0].y, 4);
+  EXPECT_TRUE(harnessEventsOfKind(ZVEV_DRAG).empty());
+  EXPECT_EQ(headlessCaptureWindow(), 0);
+  harnessKeyUp(0, ZVK_LEFT);
+  harnessKeyUp(0, ZVK_RIGHT);
+  harnessDrain();
+}
+
 TEST_F(windows, wheelCarriesScreenCoordinates)
 {
   int key = harnessOpenWindow("wheel", 100, 100);

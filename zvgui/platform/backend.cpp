@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "router.h"
+
 extern const backendDef backendSdl;
 
 static const backendDef *current;
@@ -16,6 +18,7 @@ int backendUse(const backendDef *b)
   if (current)
     current->shutdown();
   current = NULL;
+  routerReset();
   if (!b || !b->init())
     return 0;
   current = b;
@@ -27,6 +30,7 @@ void backendStop()
   if (current)
     current->shutdown();
   current = NULL;
+  routerReset();
 }
 
 const backendDef *backendStart()

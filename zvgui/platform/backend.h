@@ -2,7 +2,10 @@
 // from the machine it runs on (real windows through SDL, or the headless
 // stand-in that tests drive).  The window layer (wingraph) turns the raw events
 // of this interface into the system's own event kinds, so everything above it
-// behaves the same on every backend.  No backend header leaks through here.
+// behaves the same on every backend.  Backends report what the system says
+// (screen positions, the window an event came from); where an event goes is
+// decided once above them, by the router (router.h).  No backend header leaks
+// through here.
 #pragma once
 
 #include <stdint.h>
@@ -56,6 +59,11 @@ enum {
 
 // Raw event types.  RAW_PAINT and RAW_TIMER never come from a backend: the
 // window layer makes them itself (invalid windows, due software timers).
+// The comments give the fields as the window layer sees them, after the
+// router; a backend reports mouse events with the window the pointer is over
+// and x, y in SCREEN coordinates, and key, character and wheel events with
+// the focus window as the system names it (0: none named), leaving the
+// pointer position of keys and characters to the router.
 enum {
   RAW_NONE = 0,
   RAW_MOUSE_DOWN,   // window, x, y (client), button
@@ -145,8 +153,9 @@ struct backendDef {
   // framebuffer (0x00RRGGBB, width * height, rows top first).
   void (*present)(int key, const uint32_t *pixels, int width, int height, int left, int top, int right,
                   int bottom);
-  // Mouse capture: while set, every mouse event goes to that window, with
-  // coordinates relative to its client area even outside it.  0 releases.
+  // Mouse capture at the system (the router does the redirecting): the
+  // window keeps getting the mouse while the pointer is outside it.  0
+  // releases.
   void (*captureMouse)(int key);
 
   // Takes the next raw event into *ev.  timeoutMs 0 polls, < 0 waits without
@@ -161,6 +170,11 @@ struct backendDef {
   int (*keyState)(int vkey);
   // Monotonic milliseconds (never CPU time); the headless clock is virtual.
   int64_t (*clockMs)(void);
+  // Screen position of the window's client area; 0 when the window does not
+  // exist.
+  int (*windowOrigin)(int key, int *x, int *y);
+  // The window with the keyboard focus as the backend knows it; 0 when none.
+  int (*activeWindow)(void);
 
   // Plain-text clipboard, cp1252, bytes exactly as given (the clipboard
   // module does the line-end conversion).  setClipboardText returns 1 on

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "router.h"
 #include "zvmem.h"
 
 namespace {
@@ -35,7 +36,6 @@ struct hlState {
   int active = 0;
   int capture = 0;
   uint8_t keys[ZVK_COUNT] = {};
-  int pointerX = 0, pointerY = 0;
   int hasClipboard = 0;
   std::string clipboard;
   std::vector<hlBox> boxes;
@@ -100,8 +100,9 @@ void setKey(int vkey, int down)
   st().keys[vkey] = down ? 1 : 0;
 }
 
-// Fills in what the system would know when the event is taken: the routing,
-// the pointer and the key state.  0 when the event is to be dropped.
+// Fills in what the system would know when the event is taken: screen
+// positions and the key state (the router routes).  0 when the event is to
+// be dropped.
 int prepare(rawEventDef *ev)
 {
   hlState &s = st();
@@ -112,35 +113,14 @@ int prepare(rawEventDef *ev)
     hlWindow *w = findWindow(ev->window);
     if (!w)
       return 0;
-    s.pointerX = w->x + ev->x;
-    s.pointerY = w->y + ev->y;
-    if (s.capture && s.capture != ev->window) {
-      hlWindow *c = findWindow(s.capture);
-      if (c) {
-        ev->window = c->key;
-        ev->x = s.pointerX - c->x;
-        ev->y = s.pointerY - c->y;
-      }
-    }
+    ev->x += w->x;
+    ev->y += w->y;
     return 1;
   }
-  case RAW_WHEEL:
   case RAW_KEY_DOWN:
   case RAW_KEY_UP:
-  case RAW_CHAR: {
-    if (ev->type == RAW_KEY_DOWN || ev->type == RAW_KEY_UP)
-      setKey(ev->vkey, ev->type == RAW_KEY_DOWN);
-    if (ev->window == 0)
-      ev->window = s.active;
-    hlWindow *w = findWindow(ev->window);
-    if (!w)
-      return 0;
-    if (ev->type != RAW_WHEEL) {
-      ev->x = s.pointerX - w->x;
-      ev->y = s.pointerY - w->y;
-    }
+    setKey(ev->vkey, ev->type == RAW_KEY_DOWN);
     return 1;
-  }
   case RAW_RESIZE: {
     hlWindow *w = findWindow(ev->window);
     if (!w)
@@ -359,6 +339,18 @@ int hlKeyState(int vkey)
 
 int64_t hlClockMs() { return st().clock; }
 
+int hlWindowOrigin(int key, int *x, int *y)
+{
+  hlWindow *w = findWindow(key);
+  if (!w)
+    return 0;
+  *x = w->x;
+  *y = w->y;
+  return 1;
+}
+
+int hlActiveWindow() { return st().active; }
+
 int hlSetClipboardText(const char *text, int length)
 {
   if (!text || length < 0)
@@ -434,7 +426,8 @@ int hlAudioQueue(int index, const int16_t *, int count)
 const backendDef backendHeadless = {
     "headless",        hlInit,           hlShutdown,         hlScreenSize,      hlCreateWindow,
     hlDestroyWindow,   hlRaiseWindow,    hlResizeWindow,     hlSetTitle,        hlPresent,
-    hlCaptureMouse,    hlWaitEvent,      hlPump,             hlKeyState,        hlClockMs,
+    hlCaptureMouse,    hlWaitEvent,      hlPump,            hlKeyState,
+    hlClockMs,         hlWindowOrigin,   hlActiveWindow,
     hlSetClipboardText, hlGetClipboardText, hlSetCursor,     hlMessageBox,      hlAudioOpen,
     hlAudioClose,      hlAudioQueue,
 };
@@ -505,8 +498,8 @@ int headlessWindowFlags(int key)
 int headlessActiveWindow() { return st().active; }
 int headlessTopWindow() { return st().windows.empty() ? 0 : st().windows.back().key; }
 int headlessCaptureWindow() { return st().capture; }
-int headlessPointerX() { return st().pointerX; }
-int headlessPointerY() { return st().pointerY; }
+int headlessPointerX() { return routerPointerX(); }
+int headlessPointerY() { return routerPointerY(); }
 
 int headlessPresentCount(int key)
 {

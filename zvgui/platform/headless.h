@@ -12,11 +12,12 @@
 #include "backend.h"
 
 // Queues a raw event as the backend would receive it from the system:
-//   mouse events: window and client x, y (routed to the capturing window when
-//     the mouse is captured, with its own client coordinates);
-//   key, character and wheel events: window 0 means the active window; their
-//     x, y are filled in from the pointer when handed out (wheel x, y are
-//     screen coordinates and are kept as given);
+//   mouse events: the window the pointer is over and client x, y in it (the
+//     backend hands them out in screen coordinates; the router redirects
+//     them to the capturing window while the mouse is captured);
+//   key, character and wheel events: the focus window, 0 meaning the active
+//     window; the router fills in the pointer of keys and characters (wheel
+//     x, y are screen coordinates and are kept as given);
 //   RAW_RESIZE, RAW_CLOSE, RAW_ACTIVATE also update the virtual desktop.
 // Events for windows that no longer exist are dropped when their turn comes.
 void headlessPush(const rawEventDef *ev);

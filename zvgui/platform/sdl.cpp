@@ -1,9 +1,8 @@
 // The SDL2 backend (see sdl.h and backend.h).
 //
 // Input is read from SDL into a queue of raw events ("intake") and handed
-// out one at a time by waitEvent.  Routing that depends on the window
-// layer's state (mouse capture, the pointer position of key events) is done
-// at hand-out, when that state is current, as the headless backend does.
+// out one at a time by waitEvent, mouse positions in screen coordinates;
+// the router above decides where they go (capture, the key target).
 // Two key states are kept: the one of the events handed out, which the
 // window layer reads while it translates a key down, and the one of every
 // event taken from the system, which keyPressed reads after a pump.
@@ -135,7 +134,6 @@ struct sdlState {
   std::deque<rawEventDef> queue;
   int active = 0;           // window with the keyboard focus as we know it
   int capture = 0;
-  int pointerX = 0, pointerY = 0;  // screen position of the last mouse event handed out
   uint8_t handed[ZVK_COUNT] = {};
   uint8_t live[ZVK_COUNT] = {};
   int liveMode = 0;         // a pump ran since the last waitEvent: keyState answers live
@@ -424,7 +422,8 @@ void intakeAll()
 
 // ---- hand-out ----
 
-// Fills in routing and key state as of this moment; 0 drops the event.
+// Fills in screen positions and key state as of this moment; 0 drops the
+// event.
 int prepare(rawEventDef *ev)
 {
   switch (ev->type) {
@@ -435,35 +434,14 @@ int prepare(rawEventDef *ev)
       return 0;
     int ox, oy;
     windowOrigin(ev->window, &ox, &oy);
-    sd->pointerX = ox + ev->x;
-    sd->pointerY = oy + ev->y;
-    if (sd->capture && sd->capture != ev->window && findKey(sd->capture)) {
-      int cx, cy;
-      windowOrigin(sd->capture, &cx, &cy);
-      ev->window = sd->capture;
-      ev->x = sd->pointerX - cx;
-      ev->y = sd->pointerY - cy;
-    }
+    ev->x += ox;
+    ev->y += oy;
     return 1;
   }
   case RAW_KEY_DOWN:
   case RAW_KEY_UP:
-  case RAW_CHAR:
-  case RAW_WHEEL: {
-    if (ev->type == RAW_KEY_DOWN || ev->type == RAW_KEY_UP)
-      sd->handed[ev->vkey] = ev->type == RAW_KEY_DOWN;
-    if (!findKey(ev->window))
-      ev->window = sd->active;
-    if (!findKey(ev->window))
-      return 0;
-    if (ev->type != RAW_WHEEL) {
-      int ox, oy;
-      windowOrigin(ev->window, &ox, &oy);
-      ev->x = sd->pointerX - ox;
-      ev->y = sd->pointerY - oy;
-    }
+    sd->handed[ev->vkey] = ev->type == RAW_KEY_DOWN;
     return 1;
-  }
   case RAW_ACTIVATE:
     if (!findKey(ev->window))
       return 0;
@@ -484,19 +462,13 @@ int prepare(rawEventDef *ev)
   }
 }
 
-// The next event that survives preparation.  Consecutive moves over one
-// window merge into the last.
+// The next event that survives preparation.
 int takeQueued(rawEventDef *out)
 {
   std::deque<rawEventDef> &q = sd->queue;
   while (!q.empty()) {
     rawEventDef ev = q.front();
     q.pop_front();
-    while (ev.type == RAW_MOUSE_MOVE && !q.empty() && q.front().type == RAW_MOUSE_MOVE &&
-           q.front().window == ev.window) {
-      ev = q.front();
-      q.pop_front();
-    }
     if (prepare(&ev)) {
       *out = ev;
       return 1;
@@ -756,6 +728,16 @@ int sdlKeyState(int vkey)
 
 int64_t sdlClockMs() { return (int64_t)SDL_GetTicks64(); }
 
+int sdlWindowOrigin(int key, int *x, int *y)
+{
+  if (!findKey(key))
+    return 0;
+  windowOrigin(key, x, y);
+  return 1;
+}
+
+int sdlActiveWindow() { return sd && findKey(sd->active) ? sd->active : 0; }
+
 // Text handed over through the clipboard is bounded: a larger clipboard
 // (another program's) is cut at this many bytes.
 const int64_t clipboardMax = 16 << 20;
@@ -896,7 +878,8 @@ int sdlVideoDriverUsable(const char *driver, const char *asked)
 const backendDef backendSdl = {
     "sdl",           sdlInit,          sdlShutdown,         sdlScreenSize,   sdlCreateWindow,
     sdlDestroyWindow, sdlRaiseWindow,  sdlResizeWindow,     sdlSetTitle,     sdlPresent,
-    sdlCaptureMouse, sdlWaitEvent,     sdlPump,             sdlKeyState,     sdlClockMs,
+    sdlCaptureMouse, sdlWaitEvent,     sdlPump,         sdlKeyState,
+    sdlClockMs,      sdlWindowOrigin,  sdlActiveWindow,
     sdlSetClipboardText, sdlGetClipboardText, sdlSetCursor, sdlMessageBox,   sdlAudioOpen,
     sdlAudioClose,   sdlAudioQueue,
 };

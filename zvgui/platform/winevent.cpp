@@ -3,6 +3,7 @@
 // activation and the paint rules.  The blit window has its own variant.
 #include <string.h>
 
+#include "router.h"
 #include "tables.h"
 #include "timer.h"
 #include "wingraphint.h"
@@ -222,7 +223,7 @@ static int libraryWindowProc(int key, const rawEventDef *ev)
     // The callback may have closed the window.
     windowDef *still = windowDefOf(key);
     if (still && still->backendOpen) {
-      b->captureMouse(key);
+      routerCapture(key);
       wg.capture = 1;
       wg.captureKey = key;
     }
@@ -232,7 +233,7 @@ static int libraryWindowProc(int key, const rawEventDef *ev)
     if (ev->button != RAW_BUTTON_LEFT && ev->button != RAW_BUTTON_RIGHT)
       return 1;
     if (wg.capture) {
-      b->captureMouse(0);
+      routerCapture(0);
       wg.capture = 0;
       wg.captureKey = 0;
     }
@@ -279,7 +280,7 @@ static int blitWindowProc(const rawEventDef *ev)
     return 1;
   case RAW_MOUSE_UP:
     if (ev->button == RAW_BUTTON_LEFT) {
-      b->captureMouse(0);
+      routerCapture(0);
       wg.blitDrag = 0;
       return blitCall(ZVEV_LEFT_UP, ev->x, ev->y, 0);
     }

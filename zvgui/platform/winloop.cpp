@@ -2,6 +2,7 @@
 // posted by key downs, backend events, paints owed to invalid windows, the
 // system timer.  Before waiting (and before a drain returns) every dirty
 // window is presented.
+#include "router.h"
 #include "timer.h"
 #include "wingraphint.h"
 
@@ -54,7 +55,7 @@ static int nextMessage(rawEventDef *ev, int mayWait, int capMs)
   if (windowPostedTake(ev))
     return 1;
   b->pump();
-  if (b->waitEvent(0, ev) == BACKEND_EVENT)
+  if (routerWait(b, 0, ev) == BACKEND_EVENT)
     return 1;
   if (paintTake(ev))
     return 1;
@@ -73,7 +74,7 @@ static int nextMessage(rawEventDef *ev, int mayWait, int capMs)
     return 0;
   if (capMs >= 0 && (wait < 0 || capMs < wait))
     wait = capMs;
-  int r = b->waitEvent(wait, ev);
+  int r = routerWait(b, wait, ev);
   if (r == BACKEND_EVENT)
     return 1;
   if (r == BACKEND_NEVER)
