@@ -431,6 +431,102 @@ static int objectsEvent(int kind, int x, int y, int key, graphObjDef *w, modDocD
   return 1;
 }
 
+// ---- deformation test of one bone ----
+
+static jointDef *jointOf(keyframeDef *kf, boneDef *b)
+{
+  for (int i = 0; kf && i < kf->nbJoints; i++)
+    if (kf->joints[i] && kf->joints[i]->bone == b)
+      return kf->joints[i];
+  return NULL;
+}
+
+static float limited(float v, float lo, float hi)
+{
+  if (v > hi)
+    v = hi;
+  if (v < lo)
+    v = lo;
+  return v;
+}
+
+int browserSetJointValues(modDocDef *doc, boneDef *b, const float *v)
+{
+  keyframeDef *kf = doc->animKeyframe;
+  jointDef *j = jointOf(kf, b);
+  if (!j)
+    return 0;
+  if (b->father) {
+    j->xRot = limited(v[0], b->minXRot, b->maxXRot);
+    j->yRot = limited(v[1], b->minYRot, b->maxYRot);
+    j->zRot = limited(v[2], b->minZRot, b->maxZRot);
+    j->trans = limited(v[3], b->minTrans, b->maxTrans);
+  } else {
+    kf->matrix.m[3] = v[0];
+    kf->matrix.m[7] = v[1];
+    kf->matrix.m[11] = v[2];
+    j->xRot = v[3];
+    j->yRot = v[4];
+    j->zRot = v[5];
+    mat3dDef rx, ry, rz, a, d;
+    vec3dDef y1, z1;
+    mat3dFromAxisAngle(&b->xAxis, boneAngleDegrees(j->xRot), &rx);
+    vec3dRotate(&y1, &b->yAxis, &rx);
+    mat3dFromAxisAngle(&y1, boneAngleDegrees(j->yRot), &ry);
+    mat3dMul3x3(&a, &rx, &ry);
+    vec3dRotate(&z1, &b->zAxis, &a);
+    mat3dFromAxisAngle(&z1, boneAngleDegrees(j->zRot), &rz);
+    mat3dMul3x3(&d, &a, &rz);
+    for (int r = 0; r < 3; r++)
+      for (int c = 0; c < 3; c++)
+        kf->matrix.m[r * 4 + c] = d.m[r * 4 + c];
+  }
+  if (doc->animObject) {
+    mat3dDef id;
+    mat3dIdentity(&id);
+    keyframePose(kf, &doc->animObject->mesh, &id);
+  }
+  return 1;
+}
+
+// The joint values of the bone in the working keyframe, typed by the user.
+static void deformBone(modDocDef *doc, boneDef *b)
+{
+  jointDef *j = jointOf(doc->animKeyframe, b);
+  if (!j)
+    return;
+  static const char *childLabels[] = {"Rotation around x :", "Rotation around y :", "Rotation around z :",
+                                      "Translation on z :"};
+  static const char *rootLabels[] = {"Translation on x :", "Translation on y :", "Translation on z :",
+                                     "Rotation around x :", "Rotation around y :", "Rotation around z :"};
+  const mat3dDef &m = doc->animKeyframe->matrix;
+  float now[6];
+  int count = b->father ? 4 : 6;
+  if (b->father) {
+    float v[] = {j->xRot, j->yRot, j->zRot, j->trans};
+    memcpy(now, v, sizeof v);
+  } else {
+    float v[] = {m.m[3], m.m[7], m.m[11], j->xRot, j->yRot, j->zRot};
+    memcpy(now, v, sizeof v);
+  }
+  inputFieldDef fields[6];
+  for (int i = 0; i < count; i++) {
+    fields[i].label = b->father ? childLabels[i] : rootLabels[i];
+    snprintf(fields[i].text, sizeof fields[i].text, "%g", now[i]);
+  }
+  char title[300];
+  snprintf(title, sizeof title, "Bone : %s", b->name ? b->name : "");
+  multiInputDialog(title, count, fields);
+  for (int i = 0; i < count; i++) {
+    char *end = NULL;
+    float typed = strtof(fields[i].text, &end);
+    if (end != fields[i].text)
+      now[i] = typed;
+  }
+  if (browserSetJointValues(doc, b, now))
+    refreshAll();
+}
+
 static int bonesEvent(int kind, int y, graphObjDef *w, modDocDef *doc)
 {
   if (kind != 1 && kind != 5)
@@ -458,6 +554,8 @@ static int bonesEvent(int kind, int y, graphObjDef *w, modDocDef *doc)
       s->bone = b;
     selectOnly(doc, s);
     refreshAll();
+  } else if (t == 518) {
+    deformBone(doc, b);
   }
   return 1;
 }

@@ -39,6 +39,13 @@ const char *browserRowText(modDocDef *doc, int k);
 // Top of the first row for the widget (scrolled).
 int browserFirstRowTop(graphObjDef *w);
 
+// The deformation test's values for bone in the working keyframe: a bone
+// with a father takes x, y, z rotation and translation (each limited to the
+// bone's range); the root takes x, y, z translation and x, y, z rotation,
+// unlimited, and the keyframe's rotation is rebuilt from them.  The animated
+// object is posed after.  0 when the keyframe has no joint for the bone.
+int browserSetJointValues(modDocDef *doc, struct boneDef *bone, const float *values);
+
 // Fills appHooks.browserPaint and appHooks.browserEvent.
 void shellInstallBrowserHooks();
 // Tests: popup closed and forgotten, row cache dropped.

@@ -107,6 +107,90 @@ TEST_F(BrowserTest, ModeListsHaveTheirHeadersAndRows)
   EXPECT_EQ((std::vector<std::string>{"blob elems :"}), rows());
 }
 
+TEST_F(BrowserTest, ItemListsPickOnRelease)
+{
+  modObjDef *o = add("man");
+  o->skeleton = boneNewRoot(&o->mesh);
+  ASSERT_TRUE(o->skeleton);
+  sequenceDef *walk = sequenceNew("walk");
+  for (int t : {0, 500}) {
+    keyframeDef *k = keyframeNew(o->skeleton);
+    k->time = t;
+    sequenceAddKeyframe(walk, k);
+  }
+  sequenceListAdd(&o->sequences, walk);
+  sequenceListAdd(&o->sequences, sequenceNew("run"));
+  modDoc.animObject = o;
+  modDoc.animSequenceIndex = 1;
+  modDoc.toolId = 529;
+  EXPECT_EQ((std::vector<std::string>{"sequences :", "  walk", "  run"}), rows());
+  clickRow(1);
+  EXPECT_EQ(0, modDoc.animSequenceIndex);
+  modDoc.toolId = 528;
+  EXPECT_EQ((std::vector<std::string>{"walk :", "  #0 -> 0 s", "  #1 -> 0.5 s"}), rows());
+  clickRow(2);
+  EXPECT_EQ(1, modDoc.animKeyframeIndex);
+  clickRow(0);  // the header picks nothing
+  EXPECT_EQ(1, modDoc.animKeyframeIndex);
+
+  o->morphCount = 1;
+  o->morphs = (morphTargetDef **)memCalloc(1, sizeof(morphTargetDef *));
+  o->morphs[0] = morphTargetNew(NULL, "smile");
+  modDoc.morphObject = o;
+  modDoc.toolId = 577;
+  EXPECT_EQ((std::vector<std::string>{"morphing targets :", "  no target", "  smile"}), rows());
+  clickRow(2);
+  EXPECT_EQ(o->morphs[0], modDoc.morphTarget);
+  clickRow(1);
+  EXPECT_EQ(nullptr, modDoc.morphTarget);
+
+  modDoc.toolId = 512;  // bone select
+  clickRow(0);
+  ASSERT_TRUE(modDoc.selection);
+  EXPECT_EQ(o->skeleton, ((selectionDef *)modDoc.selection->item)->bone);
+}
+
+TEST_F(BrowserTest, DeformationValuesAreLimitedExceptAtTheRoot)
+{
+  modObjDef *o = add("arm");
+  o->skeleton = boneNewRoot(&o->mesh);
+  ASSERT_TRUE(o->skeleton);
+  point3dDef a = {}, b = {};
+  b.z = 1;
+  boneDef *child = boneNewChild(o->skeleton, &a, &b, "fore");
+  ASSERT_TRUE(child);
+  child->minXRot = child->minYRot = child->minZRot = -180;
+  child->maxXRot = child->maxYRot = child->maxZRot = 180;
+  child->minTrans = 0;
+  child->maxTrans = 2;
+  keyframeDef *kf = keyframeNew(o->skeleton);
+  modDoc.animObject = o;
+  modDoc.animKeyframe = kf;
+  const float childValues[] = {200, -300, 45, 3};
+  ASSERT_EQ(1, browserSetJointValues(&modDoc, child, childValues));
+  jointDef *j = NULL;
+  for (int i = 0; i < kf->nbJoints; i++)
+    if (kf->joints[i] && kf->joints[i]->bone == child)
+      j = kf->joints[i];
+  ASSERT_TRUE(j);
+  EXPECT_EQ(180, j->xRot);
+  EXPECT_EQ(-180, j->yRot);
+  EXPECT_EQ(45, j->zRot);
+  EXPECT_EQ(2, j->trans);
+  const float rootValues[] = {1, 2, 3, 200, 0, 0};
+  ASSERT_EQ(1, browserSetJointValues(&modDoc, o->skeleton, rootValues));
+  EXPECT_EQ(1, kf->matrix.m[3]);
+  EXPECT_EQ(2, kf->matrix.m[7]);
+  EXPECT_EQ(3, kf->matrix.m[11]);
+  float det = kf->matrix.m[0] * (kf->matrix.m[5] * kf->matrix.m[10] - kf->matrix.m[6] * kf->matrix.m[9]) -
+              kf->matrix.m[1] * (kf->matrix.m[4] * kf->matrix.m[10] - kf->matrix.m[6] * kf->matrix.m[8]) +
+              kf->matrix.m[2] * (kf->matrix.m[4] * kf->matrix.m[9] - kf->matrix.m[5] * kf->matrix.m[8]);
+  EXPECT_NEAR(1, det, 1e-4);  // a rotation
+  EXPECT_LT(kf->matrix.m[5], 0);  // turned by 200 degrees about the root's x axis
+  modDoc.animKeyframe = NULL;
+  keyframeFree(kf);
+}
+
 TEST_F(BrowserTest, ClickSelectsShiftClickExtendsAndToggles)
 {
   modObjDef *c = add("c"), *b = add("b"), *a = add("a");  // rows a, b, c
