@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include "msgdlg.h"
+#include "stddlgkit.h"
 #include "testkit.h"
 #include "uikit.h"
 #include "zvmem.h"
@@ -33,6 +35,53 @@ TEST_F(uiTest, ADialogMissingAWidgetDoesNotOpen)
   EXPECT_NE(0, key) << "a whole dialog opens";
   dialogClose(key);
   dialogFreeObjs(&d);
+}
+
+}  // namespace
+
+namespace {
+
+class oomDialogs : public stddlgTest {};
+
+// Opening and closing a dialog, and the modal message box answered with its
+// button, with each allocation failing in turn: either it works or it fails
+// as documented (no window, -1), never leaving a block alive or a loop
+// waiting for a button that is not there.
+TEST_F(oomDialogs, OpeningAndTheMessageBoxFailCleanly)
+{
+  graphObjDef ok = uikitWidget(GO_BUTTON, 5, 5, 50, 22);
+  ok.button.label = "Ok";
+  testOomCases({
+      {"dialog open and close",
+       [&] {
+         dialogDef d;
+         memset(&d, 0, sizeof d);
+         int key = dialogAddObj(&d, &ok) ? dialogOpen(&d, 2, 1, "Dialog", 120, 80) : 0;
+         if (key)
+           dialogClose(key);
+         dialogFreeObjs(&d);
+         return key != 0;
+       }},
+      {"message box",
+       [&] {
+         int clicked = 0;
+         uikitIdleSteps({[&] {
+           testWithoutFailures([&] {
+             dialogDef *top = stddlgTop();
+             graphObjDef *b = top && top != &dlg ? stddlgFind(top, GO_BUTTON, "Ok") : NULL;
+             if (b) {
+               uikitClickObj(b);
+               clicked = 1;
+             }
+           });
+         }});
+         int r = warningDialog("Note", "Something happened.", "Ok", NULL, NULL);
+         EXPECT_TRUE(r == 1 || r == -1) << r;
+         EXPECT_EQ(r == 1, clicked == 1);
+         uikitIdleSteps({});
+         return r == 1;
+       }},
+  });
 }
 
 }  // namespace

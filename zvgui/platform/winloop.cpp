@@ -93,10 +93,11 @@ int eventLoop(int timeoutMs)
   if (timed && !drain)
     frame.timerId = timerAdd(timeoutMs, eventLoopTimeout, &frame);
   while (wg.running && !frame.expired && !wg.aborted) {
-    // Inside a timer action the timers cannot run, so the loop watches its
-    // limit itself.
+    // Inside a timer action the timers cannot run, and a limit timer that
+    // could not be made (memory ran out) never runs: the loop then watches
+    // its limit itself.
     int cap = -1;
-    if (timed && !drain && timersBusy()) {
+    if (timed && !drain && (timersBusy() || !frame.timerId)) {
       cap = timeoutMs - elapsedSince(start);
       if (cap <= 0) {
         eventLoopTimeout(&frame);
