@@ -12,6 +12,7 @@
 #include "dialog.h"
 #include "filecmd.h"
 #include "helpcmd.h"
+#include "intutil.h"
 #include "mainwin.h"
 #include "menus.h"
 #include "moddoc.h"

@@ -7,6 +7,7 @@
 
 #include "modobj.h"
 #include "paths.h"
+#include "strutil.h"
 #include "sceneint.h"
 
 // Joint blocks nested deeper than this are refused.

@@ -11,6 +11,7 @@
 
 #include "material.h"
 #include "paths.h"
+#include "strutil.h"
 #include "scnbytes.h"
 #include "tables.h"
 #include "zvmem.h"

@@ -11,6 +11,7 @@
 #include "imgfile.h"
 #include "meshchunk.h"
 #include "midmap.h"
+#include "intutil.h"
 #include "paths.h"
 #include "raster.h"
 #include "scnbytes.h"

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "intutil.h"
 #include "paths.h"
+#include "strutil.h"
 #include "testkit.h"
 #include "zvmem.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editkit.h"
+#include "paths.h"
 #include "tecmd.h"
 #include "testkit.h"
 #include "zvmem.h"

@@ -1,4 +1,4 @@
-// Path, string and file helpers.
+// Path and file helpers.
 //
 // The path functions that return text keep it in a buffer of their own: each
 // result is built in a fresh block, then replaces the function's previous one,
@@ -232,106 +232,6 @@ void pathsReset()
     sysFree(r->p);
     r->p = NULL;
   }
-}
-
-// ---- Strings ----------------------------------------------------------------
-
-void strToLower(char *s)
-{
-  for (; s && *s; s++)
-    if (*s >= 'A' && *s <= 'Z')
-      *s = (char)(*s - 'A' + 'a');
-}
-
-void strToUpper(char *s)
-{
-  for (; s && *s; s++)
-    if (*s >= 'a' && *s <= 'z')
-      *s = (char)(*s - 'a' + 'A');
-}
-
-void strTrim(char *s)
-{
-  if (!s)
-    return;
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  char *start = s;
-  while (blank(*start))
-    start++;
-  size_t n = strlen(start);
-  while (n > 0 && blank(start[n - 1]))
-    n--;
-  memmove(s, start, n);
-  s[n] = 0;
-}
-
-int clampInt(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-int binarySearchInt(int n, const int *sorted, int key)
-{
-  if (!sorted)
-    return -1;
-  int lo = 0, hi = n;  // key, if present, is in [lo, hi)
-  while (lo < hi) {
-    int mid = lo + (hi - lo) / 2;
-    if (sorted[mid] == key)
-      return mid;
-    if (sorted[mid] < key)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return -1;
-}
-
-wildcardResultDef *wildcardMatch(wildcardResultDef *result, const char *text, const char *pattern)
-{
-  if (!result)
-    return NULL;
-  result->found = 0;
-  result->start = text;
-  result->end = text;
-  if (!text || !pattern)
-    return result;
-  const char *t = text, *p = pattern, *start = text;
-  int fresh = 1;
-  for (;;) {
-    if (!*p) {
-      result->found = 1;
-      result->end = t;
-      break;
-    }
-    if (!*t)
-      break;
-    if (*p == '?') {
-      if (fresh) {
-        start = t;
-        fresh = 0;
-      }
-      t++;
-      p++;
-    } else if (*t == *p) {
-      p++;
-      if (fresh) {
-        start = t;
-        fresh = 0;
-      }
-      if (*p == '+') {
-        while (t[1] == *t)
-          t++;
-        p++;
-      }
-      t++;
-    } else if (!fresh) {
-      p = pattern;
-      fresh = 1;
-      t = start + 1;
-    } else {
-      t++;
-    }
-  }
-  result->start = start;
-  return result;
 }
 
 // ---- Files and folders ------------------------------------------------------

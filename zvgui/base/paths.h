@@ -1,4 +1,4 @@
-// Path, string and file helpers.  Path parsers accept both '/' and '\\'; paths
+// Path and file helpers.  Path parsers accept both '/' and '\\'; paths
 // we build use '/'.  Functions that return a static buffer keep the result
 // until their next call of the same function; the buffers grow as needed, so
 // long paths are never truncated, and an argument may be the function's own
@@ -31,20 +31,6 @@ const char *pathAbsolute(const char *base, const char *rel);
 const char *pathRebase(const char *oldBase, const char *newBase, const char *path, int maxUp);
 // Tests: frees the static result buffers.
 void pathsReset();
-
-void strToLower(char *s);
-void strToUpper(char *s);
-void strTrim(char *s);
-int clampInt(int v, int lo, int hi);
-// Index of key in n ascending ints, -1 when absent.
-int binarySearchInt(int n, const int *sorted, int key);
-
-struct wildcardResultDef {
-  int found;
-  const char *start;
-  const char *end;
-};
-wildcardResultDef *wildcardMatch(wildcardResultDef *result, const char *text, const char *pattern);
 
 // Length by seeking to the end; the position is restored.  -1 on error.
 long fileSize(FILE *f);

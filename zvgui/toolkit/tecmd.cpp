@@ -13,6 +13,7 @@
 #include <string>
 
 #include "paths.h"
+#include "strutil.h"
 #include "textedint.h"
 #include "zvmem.h"
 

@@ -3,7 +3,7 @@
 // pattern search and replace, go to line and block indentation.
 #pragma once
 
-#include "paths.h"  // wildcardResultDef, the match record
+#include "strutil.h"  // wildcardResultDef, the match record
 #include "textedit.h"
 
 // Areas of a search or replace.

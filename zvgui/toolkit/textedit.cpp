@@ -15,7 +15,7 @@
 
 #include "draw.h"
 #include "font.h"
-#include "paths.h"
+#include "intutil.h"
 #include "scroll.h"
 #include "services.h"
 #include "textedint.h"
