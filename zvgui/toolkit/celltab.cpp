@@ -7,6 +7,7 @@
 
 #include "dialog.h"
 #include "draw.h"
+#include "scroll.h"
 #include "stddlg.h"
 #include "wingraph.h"
 #include "zvmem.h"
@@ -155,7 +156,7 @@ static tableAxisDef tableAxis(int count, int cell, int visible, int scroll)
   if (scroll >= 0) {
     // A table that fits its area does not scroll.
     int64_t range = (int64_t)cell * count - visible;
-    int64_t o = range > 0 ? range * (scroll > 1000 ? 1000 : scroll) / 1000 : 0;
+    int64_t o = range > 0 ? range * (scroll > SCROLL_RANGE ? SCROLL_RANGE : scroll) / SCROLL_RANGE : 0;
     a.first = (int)(o / cell);
     a.shift = (int)(o % cell);
   }

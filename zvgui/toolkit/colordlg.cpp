@@ -8,6 +8,7 @@
 #include "dialog.h"
 #include "draw.h"
 #include "raster.h"
+#include "scroll.h"
 #include "stddlg.h"
 #include "tables.h"
 #include "wingraph.h"
@@ -50,11 +51,11 @@ static void colorShow(uint32_t c, int typed)
   colorRedraw(&colorSquare);
   int sum = 0;
   for (int i = 0; i < 3; i++) {
-    colorSliders[i].scrollBar.value = channel(c, i) * 1000 / 255;
+    colorSliders[i].scrollBar.value = channel(c, i) * SCROLL_RANGE / 255;
     sum += channel(c, i);
     colorRedraw(&colorSliders[i]);
   }
-  colorBright.scrollBar.value = sum * 1000 / 765;
+  colorBright.scrollBar.value = sum * SCROLL_RANGE / 765;
   colorRedraw(&colorBright);
   if (typed)
     return;
@@ -96,8 +97,8 @@ static int colorSwatchEvent(int kind, int x, int y, int, graphObjDef *w)
 static int sliderChannel(const graphObjDef *slider)
 {
   int v = slider->scrollBar.value;
-  v = v < 0 ? 0 : v > 1000 ? 1000 : v;
-  return v * 255 / 1000;
+  v = v < 0 ? 0 : v > SCROLL_RANGE ? SCROLL_RANGE : v;
+  return v * 255 / SCROLL_RANGE;
 }
 
 static int colorSliderMoved(graphObjDef *slider)

@@ -202,8 +202,8 @@ static void panelStack(graphObjDef *w, std::vector<graphObjDef *> *visible)
   int64_t total = 0;
   for (listDef *n = sp->children; n; n = n->next)
     total += (int64_t)((graphObjDef *)n->item)->height + sp->gap;
-  int scroll = sp->scroll < 0 ? 0 : sp->scroll > 1000 ? 1000 : sp->scroll;
-  int64_t offset = total < w->height - 6 ? 0 : (total - w->height + 6) * scroll / 1000;
+  int scroll = sp->scroll < 0 ? 0 : sp->scroll > SCROLL_RANGE ? SCROLL_RANGE : sp->scroll;
+  int64_t offset = total < w->height - 6 ? 0 : (total - w->height + 6) * scroll / SCROLL_RANGE;
   int contentTop = panelContentTop(w);
   int64_t y = contentTop + 3 - offset;
   int64_t bottom = (int64_t)w->top + w->height - 6;

@@ -136,7 +136,7 @@ static int viewContentTop(const htmlDocDef *doc, int areaTop, int areaHeight)
   int over = doc->page->height - areaHeight;
   if (over <= 0)
     return areaTop;
-  return areaTop - (int)((int64_t)doc->scroll * over / 1000);
+  return areaTop - (int)((int64_t)doc->scroll * over / SCROLL_RANGE);
 }
 
 static graphObjDef viewScrollBar(const graphObjDef *w, const htmlDocDef *doc)

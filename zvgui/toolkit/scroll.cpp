@@ -52,11 +52,11 @@ static void barBox(const barAxesDef *g, void (*box)(int, int, int, int), int a, 
     box(c, a, clen, alen);
 }
 
-static int clampValue(int v) { return v < 0 ? 0 : v > 1000 ? 1000 : v; }
+static int clampValue(int v) { return v < 0 ? 0 : v > SCROLL_RANGE ? SCROLL_RANGE : v; }
 
 static int thumbStart(const barAxesDef *g, int value)
 {
-  return g->a0 + (int)((int64_t)(g->len - SCROLL_THUMB - 2) * clampValue(value) / 1000) + 1;
+  return g->a0 + (int)((int64_t)(g->len - SCROLL_THUMB - 2) * clampValue(value) / SCROLL_RANGE) + 1;
 }
 
 int scrollBarThumb(const graphObjDef *w)
@@ -124,8 +124,8 @@ int scrollBarEvent(int kind, int x, int y, int, graphObjDef *w)
     if (g.len - SCROLL_THUMB - 2 <= 0)
       return 1;
     {
-      int64_t along = ((int64_t)p - g.a0 - 8) * 1000 / (g.len - SCROLL_THUMB - 2);
-      v = along < 0 ? 0 : along > 1000 ? 1000 : (int)along;
+      int64_t along = ((int64_t)p - g.a0 - 8) * SCROLL_RANGE / (g.len - SCROLL_THUMB - 2);
+      v = along < 0 ? 0 : along > SCROLL_RANGE ? SCROLL_RANGE : (int)along;
     }
     break;
   default:

@@ -1,5 +1,5 @@
 // Scroll bars: the vertical (GO_VSCROLL) and horizontal (GO_HSCROLL) bars,
-// whose value runs from 0 to 1000.  The horizontal bar is the vertical one
+// whose value runs from 0 to SCROLL_RANGE.  The horizontal bar is the vertical one
 // with x and y, left and top, width and height exchanged.
 //
 // Compound widgets (select lists, panels, viewers) paint and drive a bar as
@@ -16,7 +16,11 @@
 // to move it.
 #define SCROLL_THUMB 15
 
-// Paints the bar of either orientation, clamping `value` into 0..1000.  Runs
+// The value of a bar at its end (0 at its start); scroll positions of
+// compound widgets run over the same range.
+#define SCROLL_RANGE 1000
+
+// Paints the bar of either orientation, clamping `value` into 0..SCROLL_RANGE.  Runs
 // inside a painting protocol: graphObjDraw, or a compound widget's painter.
 void scrollBarDraw(graphObjDef *w);
 // Press: starts a thumb drag when it lands on the thumb.  Release: a page

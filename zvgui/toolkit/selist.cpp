@@ -139,8 +139,8 @@ static int visibleRows(const graphObjDef *w) { return (w->height - 6) / rowHeigh
 static int firstRow(const graphObjDef *w, int n)
 {
   int over = n - visibleRows(w);
-  int scroll = w->selectList.scroll < 0 ? 0 : w->selectList.scroll > 1000 ? 1000 : w->selectList.scroll;
-  return over > 0 ? (int)((int64_t)scroll * over / 1000) : 0;
+  int scroll = w->selectList.scroll < 0 ? 0 : w->selectList.scroll > SCROLL_RANGE ? SCROLL_RANGE : w->selectList.scroll;
+  return over > 0 ? (int)((int64_t)scroll * over / SCROLL_RANGE) : 0;
 }
 
 // The scroll that brings row index into view from the top.
@@ -149,8 +149,8 @@ static int scrollToRow(const graphObjDef *w, int index, int n)
   int over = n - visibleRows(w);
   if (over <= 0)
     return 0;
-  int64_t v = (int64_t)index * 1000 / over;
-  return v < 0 ? 0 : v > 1000 ? 1000 : (int)v;
+  int64_t v = (int64_t)index * SCROLL_RANGE / over;
+  return v < 0 ? 0 : v > SCROLL_RANGE ? SCROLL_RANGE : (int)v;
 }
 
 void selectListPaint(graphObjDef *w)
@@ -160,7 +160,7 @@ void selectListPaint(graphObjDef *w)
   int l = w->left, t = w->top, r = l + w->width, b = t + w->height, lh = rowHeight();
   goFill(GO_FACE, l, t, r, b);
   drawDownBox(l, t, w->width, w->height);
-  s->scroll = s->scroll < 0 ? 0 : s->scroll > 1000 ? 1000 : s->scroll;
+  s->scroll = s->scroll < 0 ? 0 : s->scroll > SCROLL_RANGE ? SCROLL_RANGE : s->scroll;
   graphObjDef bar = listScrollBar(w);
   scrollBarDraw(&bar);
   goFill(GO_FACE, l + 3, t + 3, r - 24, b - 6);
@@ -214,9 +214,9 @@ static int selectListKey(graphObjDef *w, int key)
   goSelectListDef *s = &w->selectList;
   switch (key) {
   case ZVKEY_PAGE_UP: s->scroll = s->scroll - 100 > 0 ? s->scroll - 100 : 0; break;
-  case ZVKEY_PAGE_DOWN: s->scroll = s->scroll + 100 < 1000 ? s->scroll + 100 : 1000; break;
+  case ZVKEY_PAGE_DOWN: s->scroll = s->scroll + 100 < SCROLL_RANGE ? s->scroll + 100 : SCROLL_RANGE; break;
   case ZVKEY_HOME: s->scroll = 0; break;
-  case ZVKEY_END: s->scroll = 1000; break;
+  case ZVKEY_END: s->scroll = SCROLL_RANGE; break;
   case 13: return graphObjCall(s->callback, w);
   case ZVKEY_UP: return selectListArrow(w, 0);
   case ZVKEY_DOWN: return selectListArrow(w, 1);

@@ -417,7 +417,7 @@ static void eraseCaret(textEditDef *ed)
 static int scrollValue(const textEditDef *ed)
 {
   int range = TE(ed)->nbLines - lay.visibleLines;
-  return (int)((int64_t)TE(ed)->firstLine * 1000 / (range > 1 ? range : 1));
+  return (int)((int64_t)TE(ed)->firstLine * SCROLL_RANGE / (range > 1 ? range : 1));
 }
 
 static void setupBar(textEditDef *ed)
@@ -1026,7 +1026,7 @@ static void barEvent(textEditDef *ed, int kind, int x, int y, int key)
     te->scrolling = 0;
   if (bar.scrollBar.value != scrollValue(ed)) {
     int range = te->nbLines - lay.visibleLines;
-    te->firstLine = clampInt((int)((int64_t)(range > 0 ? range : 0) * bar.scrollBar.value / 1000), 0, firstLineLimit(ed));
+    te->firstLine = clampInt((int)((int64_t)(range > 0 ? range : 0) * bar.scrollBar.value / SCROLL_RANGE), 0, firstLineLimit(ed));
     fullPending = 1;
   }
   opEnd(ed, &op);

@@ -186,8 +186,8 @@ static graphObjDef treeScrollBar(const graphObjDef *w, const treeListDef *t)
 static int firstRowCentre(const graphObjDef *w, treeListDef *t)
 {
   int64_t over = (int64_t)treeListHeight(t) - w->height;
-  int scroll = t->scroll < 0 ? 0 : t->scroll > 1000 ? 1000 : t->scroll;
-  int64_t offset = over > 0 ? over * scroll / 1000 : 0;
+  int scroll = t->scroll < 0 ? 0 : t->scroll > SCROLL_RANGE ? SCROLL_RANGE : t->scroll;
+  int64_t offset = over > 0 ? over * scroll / SCROLL_RANGE : 0;
   return (int)(w->top + lineHeight / 2 + 3 - offset);
 }
 
@@ -217,8 +217,8 @@ void treeListScrollToSelection(graphObjDef *w)
     t->scroll = 0;
     return;
   }
-  int64_t s = (y - h / 2) * 1000 / ((int64_t)total - h);
-  t->scroll = s < 0 ? 0 : s > 1000 ? 1000 : (int32_t)s;
+  int64_t s = (y - h / 2) * SCROLL_RANGE / ((int64_t)total - h);
+  t->scroll = s < 0 ? 0 : s > SCROLL_RANGE ? SCROLL_RANGE : (int32_t)s;
 }
 
 // ---- painting ----
