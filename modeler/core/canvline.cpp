@@ -4,6 +4,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include "rwalk.h"
+
 // Radii past this draw as if clamped: every pixel they could reach on a
 // canvas within the raster limits is still reached, and the walk stays short.
 static const int maxRadius = 1 << 17;
@@ -55,46 +57,10 @@ void canvasLine(canvasDef *c, int xA, int yA, int xB, int yB, int color)
     canvasVLine(c, xA, yA, yB, color);
     return;
   }
-  int64_t dx = (int64_t)xB - xA, dy = (int64_t)yB - yA;
-  if (llabs(dx) < llabs(dy)) {
-    int64_t slope = dx * 4096 / dy;
-    if (yB < yA) {
-      int t = xA;
-      xA = xB, xB = t;
-      t = yA;
-      yA = yB, yB = t;
-    }
-    if (yA >= c->height - 1 || yB < 0)
-      return;
-    int64_t x = (int64_t)xA * 4096;
-    int y0 = yA, y1 = yB > c->height - 1 ? c->height - 1 : yB;
-    if (y0 < 0) {
-      x += slope * -(int64_t)y0;
-      y0 = 0;
-    }
-    for (int y = y0; y <= y1; y++, x += slope)
-      if (x >= 0 && (x >> 12) < c->width)
-        c->rows[y][x >> 12] = (uint8_t)color;
-  } else {
-    int64_t slope = dy * 4096 / dx;
-    if (xB < xA) {
-      int t = xA;
-      xA = xB, xB = t;
-      t = yA;
-      yA = yB, yB = t;
-    }
-    if (xB < 0 || xA >= c->width)
-      return;
-    int64_t y = (int64_t)yA * 4096;
-    int x0 = xA, x1 = xB > c->width - 1 ? c->width - 1 : xB;
-    if (x0 < 0) {
-      y += slope * -(int64_t)x0;
-      x0 = 0;
-    }
-    for (int x = x0; x <= x1; x++, y += slope)
-      if (y >= 0 && (y >> 12) < c->height)
-        c->rows[y >> 12][x] = (uint8_t)color;
-  }
+  lineWalk(xA, yA, xB, yB, 1, c->width, c->height, [c, color](int64_t x, int64_t y) {
+    if (x >= 0 && x < c->width && y >= 0 && y < c->height)
+      c->rows[y][x] = (uint8_t)color;
+  });
 }
 
 void canvasFillRect(canvasDef *c, int x0, int y0, int x1, int y1, int color)
@@ -116,38 +82,6 @@ void canvasXorPixel(canvasDef *c, int x, int y, int value)
     c->rows[y][x] ^= (uint8_t)value;
 }
 
-// The midpoint walk over the first quadrant; plot receives every (x, y).
-template <typename Plot>
-static void ellipseWalk(int rx, int ry, Plot plot)
-{
-  int64_t a2 = (int64_t)rx * rx, b2 = (int64_t)ry * ry;
-  int64_t x = 0, y = ry, dx = 0, dy = 2 * a2 * ry, d = b2 + a2 / 4 - a2 * ry;
-  while (dx < dy) {
-    plot((int)x, (int)y);
-    if (d > 0) {
-      y -= 1;
-      d += 2 * a2 - dy + dx + 3 * b2;
-      dy -= 2 * a2;
-    } else {
-      d += dx + 3 * b2;
-    }
-    x += 1;
-    dx += 2 * b2;
-  }
-  d += ((a2 - b2) * 3 / 2 - dy - dx) / 2;
-  while (y >= 0) {
-    plot((int)x, (int)y);
-    if (d < 0) {
-      x += 1;
-      d += dx + 2 * b2;
-      dx += 2 * b2;
-    }
-    d += 3 * a2 - dy;
-    dy -= 2 * a2;
-    y -= 1;
-  }
-}
-
 static int clampRadius(int r)
 {
   return r > maxRadius ? maxRadius : r < -maxRadius ? -maxRadius : r;
@@ -164,7 +98,8 @@ static void ellipse(canvasDef *c, int cx, int cy, int rx, int ry, int value, int
     canvasLine(c, cx - rx, cy - ry, cx + rx, cy + ry, value);
     return;
   }
-  ellipseWalk(clampRadius(rx), clampRadius(ry), [&](int x, int y) {
+  ellipseWalk(clampRadius(rx), clampRadius(ry), [&](int64_t walkX, int64_t walkY) {
+    int x = (int)walkX, y = (int)walkY;  // within the clamped radii
     if (mode == ELLIPSE_FILL) {
       canvasHLine(c, cx - x, cy - y, cx + x, value);
       canvasHLine(c, cx - x, cy + y, cx + x, value);
