@@ -148,8 +148,8 @@ static treeAreaDef treeArea(const graphObjDef *c, const treeDrawDef *tree)
   a.top = c->top + 4;
   a.width = c->width - 8 - 19;
   a.height = c->height - 8 - 19;
-  a.ox = a.left - (tree->width - a.width) * tree->hScroll / 1000;
-  a.oy = a.top - (tree->height - a.height) * tree->vScroll / 1000;
+  a.ox = a.left - (tree->width - a.width) * tree->hScroll / SCROLL_RANGE;
+  a.oy = a.top - (tree->height - a.height) * tree->vScroll / SCROLL_RANGE;
   return a;
 }
 
