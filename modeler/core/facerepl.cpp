@@ -3,6 +3,7 @@
 // module shares.
 #include "facerepl.h"
 
+#include <assert.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -57,6 +58,7 @@ int topoFaceFromCorners(face3dDef *dst, face3dDef *src, const int *pos, int n, c
     return 0;
   }
   for (int k = 0; k < n; k++) {
+    assert(pos[k] >= 0 && pos[k] < src->nbPoints && "corner positions lie inside the source face");
     vi[k] = src->vertexIndexes[pos[k]];
     if (ni)
       ni[k] = src->normalIndexes[pos[k]];
@@ -87,6 +89,7 @@ static void *arrayOpen(const void *src, int n, int at, int count, int size)
 int topoCornersInsert(face3dDef *face, int at, int count)
 {
   int n = face->nbPoints;
+  assert(at >= 0 && at <= n && count >= 0 && "corners open inside the face");
   int tex = topoTextured(face);
   int *vi = (int *)arrayOpen(face->vertexIndexes, n, at, count, sizeof(int));
   int *ni = face->normalIndexes ? (int *)arrayOpen(face->normalIndexes, n, at, count, sizeof(int)) : NULL;
@@ -112,6 +115,7 @@ int topoCornersInsert(face3dDef *face, int at, int count)
 void topoCornerRemove(face3dDef *face, int at)
 {
   int n = face->nbPoints;
+  assert(at >= 0 && at < n && "the corner removed is one of the face's");
   for (int k = at; k + 1 < n; k++) {
     face->vertexIndexes[k] = face->vertexIndexes[k + 1];
     if (face->normalIndexes)
@@ -150,6 +154,7 @@ uint64_t topoPairKey(int a, int b)
 
 int topoAppendPoints(point3dDef **array, int *count, const point3dDef *add, int n)
 {
+  assert(*count >= 0 && (n <= 0 || add) && "points are appended from an array to an array");
   if (n <= 0)
     return 1;
   point3dDef *p = (point3dDef *)memAlloc((int64_t)(*count + n) * sizeof(point3dDef));
@@ -693,6 +698,7 @@ void faceEditEnd(faceEditDef *ed)
 void obj3dReplaceFace(obj3dDef *mesh, int index, face3dDef *newFaces, int count, const point3dDef *newVertices,
                       int nbVertices, const point3dDef *newNormals, int nbNormals)
 {
+  topoCheckDef check(mesh, "obj3dReplaceFace");
   if (!mesh || index < 0 || index >= mesh->nbFaces)
     return;
   faceEditDef *ed = faceEditBegin(mesh);
@@ -702,6 +708,7 @@ void obj3dReplaceFace(obj3dDef *mesh, int index, face3dDef *newFaces, int count,
 
 void obj3dRemoveFace(obj3dDef *mesh, int index)
 {
+  topoCheckDef check(mesh, "obj3dRemoveFace");
   obj3dReplaceFace(mesh, index, NULL, 0, NULL, 0, NULL, 0);
 }
 

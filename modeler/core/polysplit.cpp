@@ -347,6 +347,7 @@ static int convexPartsOf(face3dDef *face, const point3dDef *vertices, face3dDef 
 
 int obj3dFaceToConvex(obj3dDef *mesh, int index)
 {
+  topoCheckDef check(mesh, "obj3dFaceToConvex");
   if (!mesh || index < 0 || index >= mesh->nbFaces)
     return 0;
   face3dDef *parts;
@@ -387,6 +388,7 @@ obj3dDef *obj3dConvexCopy(const obj3dDef *mesh)
 
 int obj3dSplitNonPlanarFace(obj3dDef *mesh, int index)
 {
+  topoCheckDef check(mesh, "obj3dSplitNonPlanarFace");
   if (!mesh || index < 0 || index >= mesh->nbFaces)
     return 0;
   face3dDef *face = &mesh->faces[index];

@@ -53,6 +53,35 @@ void topoRebuildEdges(obj3dDef *obj);
 // The first edge joining a and b in either order, -1 when none does.
 int topoFindEdge(const obj3dDef *obj, int a, int b);
 
+// ---- Debug checks -----------------------------------------------------------------
+//
+// Debug builds: a public topology operation opens a topoCheckDef on its mesh.
+// When the mesh is sound on entry (obj3dValidate) it must be sound again when
+// the operation returns, else an assert names the operation and the fault
+// (its edge list is compared with a fresh build only when it had one on entry).
+// Only the outermost operation checks (the ones it calls may pass through
+// half-made states), and only meshes of at most TOPO_CHECK_MAX_FACES faces:
+// the validator rebuilds the edge list, so a check on a million-face mesh
+// would cost more than the operation.  No check runs while the allocator's
+// failure switch is armed (the validator allocates too).  Release builds
+// (NDEBUG) check nothing.
+const int TOPO_CHECK_MAX_FACES = 2000;
+
+struct topoCheckDef {
+#ifndef NDEBUG
+  topoCheckDef(const obj3dDef *mesh, const char *op);
+  ~topoCheckDef();
+  const obj3dDef *mesh;
+  const char *op;
+  int active;        // 1 when the mesh was checked sound on entry
+  int edgesOnEntry;  // 1 when it had an edge list then
+#else
+  topoCheckDef(const obj3dDef *, const char *) {}
+#endif
+  topoCheckDef(const topoCheckDef &) = delete;
+  topoCheckDef &operator=(const topoCheckDef &) = delete;
+};
+
 // ---- Face replacement sessions -------------------------------------------------
 //
 // A run of obj3dReplaceFace calls done in one pass: faces keep stable ids

@@ -72,6 +72,7 @@ static int piecesOf(face3dDef *src, int nbSrc, pieceFn piece, face3dDef **out, i
 
 void obj3dTriangulate(obj3dDef *mesh)
 {
+  topoCheckDef check(mesh, "obj3dTriangulate");
   if (!mesh)
     return;
   int triangles = mesh->nbFaces > 0;
@@ -138,6 +139,7 @@ obj3dDef *obj3dCopyQuads(const obj3dDef *mesh)
 
 void obj3dAddEdge(obj3dDef *mesh, int a, int b)
 {
+  topoCheckDef check(mesh, "obj3dAddEdge");
   if (!mesh || a < 0 || b < 0 || a >= mesh->nbVertices || b >= mesh->nbVertices || a == b)
     return;
   if (topoFindEdge(mesh, a, b) >= 0)
@@ -168,6 +170,7 @@ void obj3dAddEdge(obj3dDef *mesh, int a, int b)
 
 void obj3dRemoveEdge(obj3dDef *mesh, int a, int b)
 {
+  topoCheckDef check(mesh, "obj3dRemoveEdge");
   if (!mesh || a < 0 || b < 0 || a >= mesh->nbVertices || b >= mesh->nbVertices)
     return;
   int e = topoFindEdge(mesh, a, b);
@@ -345,6 +348,7 @@ static int faceOfMesh(const obj3dDef *mesh, const face3dDef *f)
 
 void obj3dJoinFacesAtEdge(obj3dDef *mesh, face3dDef *a, face3dDef *b)
 {
+  topoCheckDef check(mesh, "obj3dJoinFacesAtEdge");
   if (!faceOfMesh(mesh, a) || !faceOfMesh(mesh, b) || a == b)
     return;
   int k = mergeSetup(&a, &b);
@@ -354,6 +358,7 @@ void obj3dJoinFacesAtEdge(obj3dDef *mesh, face3dDef *a, face3dDef *b)
 
 int obj3dJoinFaces(obj3dDef *mesh, int i, int j)
 {
+  topoCheckDef check(mesh, "obj3dJoinFaces");
   if (!mesh || i < 0 || j < 0 || i >= mesh->nbFaces || j >= mesh->nbFaces || i == j)
     return 0;
   face3dDef *a = &mesh->faces[i], *b = &mesh->faces[j];
@@ -444,6 +449,7 @@ static void cutNormals(const obj3dDef *mesh, const segmentDef *edge, int parts, 
 
 void obj3dCutEdge(obj3dDef *mesh, int edgeIndex, int parts)
 {
+  topoCheckDef check(mesh, "obj3dCutEdge");
   if (!mesh || edgeIndex < 0 || edgeIndex >= mesh->nbEdges || parts < 2)
     return;
   segmentDef *edge = &mesh->edges[edgeIndex];

@@ -1,4 +1,5 @@
 // The mesh validator: a verdict and the first fault, never a print.
+#include <assert.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -8,6 +9,8 @@
 
 #include "coreint.h"
 #include "obj3d.h"
+#include "topoint.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -158,3 +161,43 @@ int obj3dValidate(const obj3dDef *obj, char *why, int whySize)
   }
   return 1;
 }
+
+#ifndef NDEBUG
+namespace {
+
+int topoCheckDepth = 0;  // open checks; only the outermost validates
+
+int topoCheckWanted(const obj3dDef *mesh)
+{
+  return mesh && mesh->nbFaces <= TOPO_CHECK_MAX_FACES && memFailPending() == 0;
+}
+
+}  // namespace
+
+topoCheckDef::topoCheckDef(const obj3dDef *m, const char *name) : mesh(m), op(name), active(0), edgesOnEntry(0)
+{
+  if (topoCheckDepth++ == 0 && topoCheckWanted(mesh)) {
+    active = obj3dValidate(mesh, NULL, 0);
+    edgesOnEntry = mesh->nbEdges > 0;
+  }
+}
+
+topoCheckDef::~topoCheckDef()
+{
+  topoCheckDepth--;
+  if (!active || !topoCheckWanted(mesh))
+    return;
+  // A mesh without edges on entry may leave with a partial list (replacing
+  // a face adds only the new faces' edges): its faces are checked then.
+  obj3dDef facesOnly = *mesh;
+  if (!edgesOnEntry) {
+    facesOnly.edges = NULL;
+    facesOnly.nbEdges = 0;
+  }
+  char why[160];
+  int sound = obj3dValidate(&facesOnly, why, sizeof why);
+  if (!sound)
+    fprintf(stderr, "%s left an unsound mesh: %s\n", op, why);
+  assert(sound && "a topology operation left an unsound mesh");
+}
+#endif

@@ -42,6 +42,7 @@ static int removeVertex(obj3dDef *mesh, int v)
 
 void obj3dInsertVertexOnEdge(obj3dDef *mesh, int a, int b, float t)
 {
+  topoCheckDef check(mesh, "obj3dInsertVertexOnEdge");
   if (!vertexIn(mesh, a) || !vertexIn(mesh, b))
     return;
   float s = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
@@ -111,6 +112,7 @@ void obj3dInsertVertexOnEdge(obj3dDef *mesh, int a, int b, float t)
 
 void obj3dFanAroundVertex(obj3dDef *mesh, int v)
 {
+  topoCheckDef check(mesh, "obj3dFanAroundVertex");
   if (!mesh)
     return;
   // Highest face first, so the lower indices stay where they are.
@@ -142,6 +144,7 @@ static int vertexUsed(const obj3dDef *mesh, int v)
 
 int obj3dCollapseEdge(obj3dDef *mesh, int a, int b)
 {
+  topoCheckDef check(mesh, "obj3dCollapseEdge");
   if (!vertexIn(mesh, a) || !vertexIn(mesh, b) || !hasEdges(mesh) || a == b)
     return 0;
   obj3dFanAroundVertex(mesh, a);
@@ -176,6 +179,7 @@ int obj3dCollapseEdge(obj3dDef *mesh, int a, int b)
 
 void obj3dMergeVertices(obj3dDef *mesh, int a, int b)
 {
+  topoCheckDef check(mesh, "obj3dMergeVertices");
   if (!vertexIn(mesh, a) || !vertexIn(mesh, b) || !hasEdges(mesh) || a == b)
     return;
   if (topoFindEdge(mesh, a, b) >= 0) {
@@ -219,6 +223,7 @@ static int chainRemovable(const obj3dDef *mesh, int v, int w1, int w2)
 
 int obj3dDeleteVertex(obj3dDef *mesh, int v)
 {
+  topoCheckDef check(mesh, "obj3dDeleteVertex");
   if (!vertexIn(mesh, v) || !hasEdges(mesh))
     return 0;
   int count = 0, e1 = -1, e2 = -1;
@@ -555,6 +560,7 @@ void workFinish(shortWorkDef *w)
 
 void obj3dMergeShortEdges(obj3dDef *mesh, float distance)
 {
+  topoCheckDef check(mesh, "obj3dMergeShortEdges");
   if (!mesh || !hasEdges(mesh) || !mesh->faces)
     return;
   shortWorkDef w;
