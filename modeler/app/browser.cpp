@@ -18,6 +18,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "morph.h"
+#include "scroll.h"
 #include "sequence.h"
 #include "skeleton.h"
 #include "statwin.h"
@@ -185,7 +186,7 @@ static int firstTop(graphObjDef *w, int count)
   int scroll = b ? b->scroll : 0;
   int content = count * rowHeight(), h = areaHeight(w);
   if (content > h)
-    return (w->top + 3) - (content - h) * scroll / 1000;
+    return (w->top + 3) - (content - h) * scroll / SCROLL_RANGE;
   return w->top + 3;
 }
 
