@@ -68,15 +68,11 @@ void varAppend(scriptFuncDef *func, scriptVarDef *v)
 {
   int n = func->varCount;
   if (n == 0 || (n & (n - 1)) == 0) {
-    int cap = n ? n * 2 : 4;
-    scriptVarDef **a = (scriptVarDef **)memCalloc(cap, sizeof(scriptVarDef *));
-    if (!a)
+    void *a = func->vars;
+    int64_t cap = n;  // full: the array holds exactly n entries
+    if (!memGrow(&a, &cap, n + 1, sizeof(scriptVarDef *), 4))
       return;
-    if (n)
-      memcpy(a, func->vars, n * sizeof(scriptVarDef *));
-    if (func->vars)
-      memFree(func->vars);
-    func->vars = a;
+    func->vars = (scriptVarDef **)a;
   }
   func->vars[func->varCount++] = v;
 }

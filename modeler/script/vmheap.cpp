@@ -179,18 +179,12 @@ int32_t takeSlot(vmHandleTableDef *t)
   if (t->top > SLOT_MASK)
     return 0;
   if (t->top >= t->capacity) {
-    int capacity = t->capacity ? t->capacity * 2 : 256;
-    if (capacity > SLOT_MASK + 1)
-      capacity = SLOT_MASK + 1;
-    handleSlotDef *slots = (handleSlotDef *)memCalloc(capacity, sizeof(handleSlotDef));
-    if (!slots)
+    void *slots = t->slots;
+    int64_t capacity = t->capacity;
+    if (!memGrow(&slots, &capacity, (int64_t)t->top + 1, sizeof(handleSlotDef), 256, (int64_t)SLOT_MASK + 1))
       return 0;
-    if (t->slots) {
-      memcpy(slots, t->slots, (size_t)t->capacity * sizeof(handleSlotDef));
-      memFree(t->slots);
-    }
-    t->slots = slots;
-    t->capacity = capacity;
+    t->slots = (handleSlotDef *)slots;
+    t->capacity = (int)capacity;
   }
   int32_t i = t->top++;
   t->slots[i].gen = 1;

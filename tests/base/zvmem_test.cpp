@@ -125,6 +125,45 @@ TEST(Mem, FailNthFailsThatAllocationOnly)
   memFree(d);
 }
 
+// Growth keeps the elements, zeroes the new ones and doubles from the current
+// capacity (or first); above max, or out of memory, nothing changes.
+TEST(Mem, GrowDoublesKeepsAndRefuses)
+{
+  struct {
+    int64_t cap, need, first, max;
+    int ok;
+    int64_t after;
+  } rows[] = {
+      {0, 1, 4, 0, 1, 4},     // first block
+      {0, 9, 4, 0, 1, 16},    // doubled from first until need fits
+      {4, 3, 8, 0, 1, 4},     // already large enough
+      {4, 5, 8, 0, 1, 8},     // doubled from the capacity, not first
+      {4, 5, 8, 6, 1, 6},     // stops at max
+      {4, 7, 8, 6, 0, 4},     // need above max
+  };
+  for (auto &r : rows) {
+    int *a = r.cap ? (int *)memCalloc(r.cap, sizeof(int)) : NULL;
+    for (int64_t i = 0; i < r.cap; i++)
+      a[i] = (int)i + 1;
+    void *p = a;
+    int64_t cap = r.cap;
+    EXPECT_EQ(r.ok, memGrow(&p, &cap, r.need, sizeof(int), r.first, r.max)) << r.need;
+    EXPECT_EQ(r.after, cap) << r.need;
+    for (int64_t i = 0; i < cap; i++)
+      EXPECT_EQ(i < r.cap ? i + 1 : 0, ((int *)p)[i]) << r.need;
+    memFree(p);
+  }
+  int64_t live = memLiveBlocks();
+  void *p = memCalloc(2, sizeof(int));
+  int64_t cap = 2;
+  memFailNth(1);
+  EXPECT_EQ(0, memGrow(&p, &cap, 3, sizeof(int), 1));
+  EXPECT_EQ(2, cap);
+  EXPECT_TRUE(memIsLive(p)) << "the old block stays";
+  memFree(p);
+  EXPECT_EQ(live, memLiveBlocks());
+}
+
 TEST(Mem, ManyLiveBlocksGrowTheTable)
 {
   const int n = 200000;

@@ -155,17 +155,12 @@ int imgLoadFile(const char *path, uint8_t **data, int64_t *size)
         ok = 0;
         break;
       }
-      int64_t ncap = cap ? cap * 2 : 65536;
-      uint8_t *nbuf = (uint8_t *)memAlloc(ncap);
-      if (!nbuf) {
+      void *grown = buf;
+      if (!memGrow(&grown, &cap, n + 1, 1, 65536)) {
         ok = 0;
         break;
       }
-      if (n)
-        memcpy(nbuf, buf, (size_t)n);
-      memFree(buf);
-      buf = nbuf;
-      cap = ncap;
+      buf = (uint8_t *)grown;
     }
     size_t got = fread(buf + n, 1, (size_t)(cap - n), f);
     n += (int64_t)got;

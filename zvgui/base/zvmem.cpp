@@ -343,6 +343,33 @@ void *memCalloc(int64_t n, int64_t size, const char *file, int line)
   return p;
 }
 
+int memGrow(void **ptr, int64_t *cap, int64_t need, int64_t size, int64_t first, int64_t max, const char *file,
+            int line)
+{
+  if (need <= *cap)
+    return 1;
+  if (max > 0 && need > max)
+    return 0;
+  int64_t ncap = *cap > 0 ? *cap : first > 0 ? first : 1;
+  while (ncap < need && ncap <= INT64_MAX / 2)
+    ncap *= 2;
+  if (max > 0 && ncap > max)
+    ncap = max;
+  if (ncap < need)
+    return 0;
+  void *p = memCalloc(ncap, size, file, line);
+  if (!p)
+    return 0;
+  if (*ptr) {
+    if (*cap > 0)
+      memcpy(p, *ptr, (size_t)(*cap * size));
+    memFree(*ptr, file, line);
+  }
+  *ptr = p;
+  *cap = ncap;
+  return 1;
+}
+
 void memLog(const char *msg)
 {
   if (st.dbg && msg) {

@@ -30,6 +30,15 @@ void *memRealloc(void *ptr, int64_t size, const char *file = __builtin_FILE(), i
 // Zero-filled block of n * size bytes; NULL on overflow or when memory runs out.
 void *memCalloc(int64_t n, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
+// Grows the array *ptr of *cap elements of size bytes to hold at least need
+// elements: the capacity doubles, starting from first when it is 0, and stops
+// at max when max > 0.  The elements kept are copied into a new block, the
+// new ones are zero, the old block is freed.  1 when the array holds need
+// elements (nothing done when it already did); 0, with *ptr and *cap
+// unchanged, when memory runs out or need is above max.
+int memGrow(void **ptr, int64_t *cap, int64_t need, int64_t size, int64_t first, int64_t max = 0,
+            const char *file = __builtin_FILE(), int line = __builtin_LINE());
+
 // Writes msg and a newline to "mem.dbg" when it is open; otherwise nothing.
 void memLog(const char *msg);
 
