@@ -7,6 +7,7 @@
 
 #include "dbgprint.h"
 #include "htmltoc.h"
+#include "paths.h"
 #include "zvmem.h"
 #include "zvsbind.h"
 #include "zvsbuf.h"
@@ -146,7 +147,10 @@ int scriptDocWrite(scriptContextDef *ctx, const char *path)
     return 0;
   if (!ctx->doc[0])
     return 1;
-  FILE *f = fopen(path, "w");
+  // Written beside the old page and renamed over it, so a failed write keeps
+  // the previous documentation.
+  char *tmp = NULL;
+  FILE *f = fileCreateBeside(path, &tmp);
   if (!f)
     return 0;
   fputs("<html><HEAD><TITLE>zvScript Functions Lists</TITLE></HEAD>\n", f);
@@ -157,7 +161,9 @@ int scriptDocWrite(scriptContextDef *ctx, const char *path)
   fputs("</TABLE_OF_CONTENT>\n<HR>\n", f);
   fputs(ctx->doc, f);
   fputs("</BODY>\n</html>", f);
-  if (fclose(f) != 0)
+  int ok = fileReplaceWith(f, tmp, path, 1, 0);
+  memFree(tmp);
+  if (!ok)
     return 0;
   htmlInsertToc(path);
   htmlWriteFrameset(path);
