@@ -131,8 +131,6 @@ void viewTurn(viewDef *view, int row, int degrees, vec3dDef centre);
 // Rounds toward zero into a pixel coordinate, far values held at +-1000000
 // (NaN gives 0).
 int viewTrunc(float v);
-// An angle of any sign brought into 0..359.
-int viewDegrees(int degrees);
 
 // ---- markers and wireframes --------------------------------------------------------------------
 

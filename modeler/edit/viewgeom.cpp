@@ -19,17 +19,11 @@ int viewTrunc(float v)
   return v < 1e6f ? (int)v : 1000000;
 }
 
-int viewDegrees(int degrees)
-{
-  degrees %= 360;
-  return degrees < 0 ? degrees + 360 : degrees;
-}
-
 float viewFocal(graphObjDef *w)
 {
   // A field of view of 1 would halve to 0 degrees and an infinite focal
   // length: the narrowest half angle is one degree.
-  int half = viewDegrees(viewOf(w)->fov / 2);
+  int half = degIndex(viewOf(w)->fov / 2);
   if (half == 0)
     half = 1;
   float c = cosDeg(half);
@@ -284,7 +278,7 @@ void viewTurn(viewDef *v, int row, int degrees, vec3dDef c)
     return;
   vec3dDef a = {v->matrix.m[row * 4], v->matrix.m[row * 4 + 1], v->matrix.m[row * 4 + 2]};
   mat3dDef rot, toOrigin, back, tmp, M, out;
-  mat3dFromAxisAngle(&a, viewDegrees(degrees), &rot);
+  mat3dFromAxisAngle(&a, degIndex(degrees), &rot);
   mat3dIdentity(&toOrigin);
   toOrigin.m[3] = -c.x;
   toOrigin.m[7] = -c.y;

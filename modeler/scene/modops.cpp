@@ -78,12 +78,6 @@ void aboutCentre(mat3dDef *out, const mat3dDef *a, const vec3dDef *centre)
   mat3dMul(out, &tmp, &back);
 }
 
-int reduceDegrees(int a)
-{
-  a %= 360;
-  return a < 0 ? a + 360 : a;
-}
-
 }  // namespace
 
 void modObjReverseFaces(modDocDef *doc)
@@ -136,7 +130,7 @@ void modObjRotate(modObjDef *obj, int ax, int ay, int az, const vec3dDef *centre
 {
   mat3dDef r, m;
   mat3dIdentity(&r);
-  mat3dFromEuler(&r, reduceDegrees(ax), reduceDegrees(ay), reduceDegrees(az));
+  mat3dFromEuler(&r, degIndex(ax), degIndex(ay), degIndex(az));
   r.m[3] = r.m[7] = r.m[11] = 0.0f;
   aboutCentre(&m, &r, centre);
   modObjTransform(obj, &m);

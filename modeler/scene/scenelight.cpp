@@ -152,13 +152,6 @@ static int readFloats(FILE *f, float *out, int n)
   return 1;
 }
 
-// A whole degree of the cosine table's range.
-static int degrees360(int32_t a)
-{
-  int d = (int)(a % 360);
-  return d < 0 ? d + 360 : d;
-}
-
 int light3dRead(FILE *f, chunkHeaderDef *h, lightDef *l)
 {
   float v[4];
@@ -193,8 +186,8 @@ int light3dRead(FILE *f, chunkHeaderDef *h, lightDef *l)
       l->spotDir.x = d[0];
       l->spotDir.y = d[1];
       l->spotDir.z = d[2];
-      l->spotInner = degrees360(a);
-      l->spotOuter = degrees360(b);
+      l->spotInner = degIndex(a);
+      l->spotOuter = degIndex(b);
       l->spotCosInner = cosDeg(l->spotInner);
       l->spotCosOuter = cosDeg(l->spotOuter);
       l->spot = 1;

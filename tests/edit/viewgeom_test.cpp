@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "meshkit.h"
+#include "tables.h"
 #include "viewkit.h"
 
 class ViewGeomTest : public viewTest {};
@@ -143,9 +144,9 @@ TEST_F(ViewGeomTest, TurnsComeBack)
   viewTurn(v, 2, 725, c);
   viewTurn(v, 2, -5, c);
   EXPECT_LT(matrixDistance(start, v->matrix), 1e-3f);
-  EXPECT_EQ(viewDegrees(-5), 355);
-  EXPECT_EQ(viewDegrees(-725), 355);
-  EXPECT_EQ(viewDegrees(360), 0);
+  EXPECT_EQ(degIndex(-5), 355);
+  EXPECT_EQ(degIndex(-725), 355);
+  EXPECT_EQ(degIndex(360), 0);
 }
 
 TEST_F(ViewGeomTest, FrameOneFace)

@@ -24,15 +24,14 @@ int32_t randomSeed = 1;
 
 int clampChannel(int c) { return c < 0 ? 0 : c > 255 ? 255 : c; }
 
-// Whole degrees outside 0..359 are reduced rather than read out of the table.
+
+}  // namespace
+
 int degIndex(int deg)
 {
   int d = deg % 360;
   return d < 0 ? d + 360 : d;
 }
-
-
-}  // namespace
 
 // ---- Colour cube ------------------------------------------------------------
 

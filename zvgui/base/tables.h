@@ -20,6 +20,8 @@ extern uint8_t colorRedSteps[6];
 extern uint8_t colorGreenSteps[6];
 
 void trigInit();
+// Whole degrees reduced into 0..359, the tables' range (-5 gives 355).
+int degIndex(int deg);
 float cosDeg(int deg);
 float sinDeg(int deg);
 int fixedCos(int deg);
