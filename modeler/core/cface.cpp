@@ -52,8 +52,8 @@ int draw3dCanvasIntensity(face3dDef *face, const vec3dDef *n)
     d = (n->x * l->pos.eye.x + n->y * l->pos.eye.y + n->z * l->pos.eye.z) * l->intensity;
   int c = face->ambient;
   if (d > 0)
-    c = clampToInt((int64_t)coreTruncInt((float)face->diffuse * d) + face->ambient);
-  int intensity = coreTruncInt((float)c * face->depthCue);
+    c = clampToInt((int64_t)truncInt((float)face->diffuse * d) + face->ambient);
+  int intensity = truncInt((float)c * face->depthCue);
   face->shade = intensity;
   return intensity;
 }
@@ -213,7 +213,7 @@ int draw3dCanvasPhong(face3dDef *face, obj3dDef *mesh)
   float cue = face->depthCue;
   for (int k = 0; k < face->nbPoints; k++) {
     const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
-    float level = (float)coreTruncInt((float)face->diffuse * n->eye.z) + (float)face->ambient * cue;
+    float level = (float)truncInt((float)face->diffuse * n->eye.z) + (float)face->ambient * cue;
     render3dVertices[k].a[0] = level < 255.0f ? level : 255.0f;
   }
   if (!clipFace(face, 1))

@@ -96,8 +96,8 @@ static void planeCorner(const void *c, const face3dDef *, int, const vec3dDef *p
   vec3dScale(&q, x->d - vec3dDot(&x->n, p));
   vec3dAdd(&q, &q, p);
   vec3dSub(&d, &q, &x->o);
-  *u = x->w2 + coreTruncInt(vec3dDot(&x->u, &d) * x->su);
-  *v = x->h2 + coreTruncInt(vec3dDot(&x->v, &d) * x->sv);
+  *u = x->w2 + truncInt(vec3dDot(&x->u, &d) * x->su);
+  *v = x->h2 + truncInt(vec3dDot(&x->v, &d) * x->sv);
 }
 
 int obj3dProjectTexturePlane(obj3dDef *mesh, midmapDef *texture, listDef *faces, point3dDef *normal, float d,
@@ -200,8 +200,8 @@ static void cylinderCorner(const void *c, const face3dDef *, int, const vec3dDef
   vec3dDef r = radial(x, p), e;
   float a = signedAngle(x, &r, &x->refRad);
   vec3dSub(&e, p, &x->origin);
-  *u = coreTruncInt(x->wrap * (a + x->seam) * (float)(x->w - 1) / 359.0f);
-  *v = x->h / 2 + coreTruncInt((float)x->h * x->hInv * vec3dDot(&e, &x->a));
+  *u = truncInt(x->wrap * (a + x->seam) * (float)(x->w - 1) / 359.0f);
+  *v = x->h / 2 + truncInt((float)x->h * x->hInv * vec3dDot(&e, &x->a));
 }
 
 static void sphereCorner(const void *c, const face3dDef *, int, const vec3dDef *p, int *u, int *v)
@@ -223,8 +223,8 @@ static void sphereCorner(const void *c, const face3dDef *, int, const vec3dDef *
     fv = acosDeg(z) / 180.0f;
     fu = (signedAngle(x, &r, &x->refRad) + x->seam) / 360.0f;
   }
-  *u = coreTruncInt((float)(x->w - 1) * fu);
-  *v = coreTruncInt((float)(x->h - 1) * fv);
+  *u = truncInt((float)(x->w - 1) * fu);
+  *v = truncInt((float)(x->h - 1) * fv);
 }
 
 // The round projectors' placement; C = A x R as given.

@@ -59,7 +59,7 @@ const char *after(const char *line, size_t n)
 // trunc(v) in 8 bits.
 uint8_t byteOf(float v)
 {
-  return (uint8_t)(scnTruncInt(v) & 255);
+  return (uint8_t)(truncInt(v) & 255);
 }
 
 void freeMap(objMapDef *m)
@@ -337,8 +337,8 @@ int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> 
         u = uv[2 * t];
         v = uv[2 * t + 1];
       }
-      fc->texturePos[k][0] = scnTruncInt(u * (float)mat->diffuse.map->width);
-      fc->texturePos[k][1] = scnTruncInt(v * (float)mat->diffuse.map->height);
+      fc->texturePos[k][0] = truncInt(u * (float)mat->diffuse.map->width);
+      fc->texturePos[k][1] = truncInt(v * (float)mat->diffuse.map->height);
     }
     if (fc->normalIndexes)
       fc->normalIndexes[k] = clampInt(atoi(p2) - 1, 0, m->nbNormals - 1);

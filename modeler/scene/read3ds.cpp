@@ -132,7 +132,7 @@ uint32_t color3dsRead(reader3dsDef *r, const chunk3dsDef &ch)
     int v[3];
     if (sub.id == 0x0010 || sub.id == 0x0013) {  // floats, linear or gamma
       for (int &x : v)
-        x = scnTruncInt(scnGetLeFloat(&c) * 255.0f) & 255;
+        x = truncInt(scnGetLeFloat(&c) * 255.0f) & 255;
     } else if (sub.id == 0x0011 || sub.id == 0x0012) {  // bytes
       for (int &x : v)
         x = scnGet8(&c);
@@ -233,8 +233,8 @@ void material3dsRead(reader3dsDef *r, const chunk3dsDef &ch)
       dst[i][1] = (uint8_t)(cs[i] >> 8);
       dst[i][2] = (uint8_t)cs[i];
     }
-    mat->shininess = (uint8_t)(scnTruncInt(m->shininess) & 255);
-    mat->transparency = (uint8_t)(scnTruncInt(m->transparency * 255.0f) & 255);
+    mat->shininess = (uint8_t)(truncInt(m->shininess) & 255);
+    mat->transparency = (uint8_t)(truncInt(m->transparency * 255.0f) & 255);
     m->material = mat;
   }
   r->materials.insert(r->materials.begin(), m);
@@ -381,8 +381,8 @@ void applyGroups(reader3dsDef *r)
       for (int k = 0; k < 3; k++) {
         int v = fc->vertexIndexes[k];
         float u = v >= 0 && v < nuv ? r->uv[2 * v] : 0.0f, t = v >= 0 && v < nuv ? r->uv[2 * v + 1] : 0.0f;
-        pos[k][0] = scnTruncInt(w * u);
-        pos[k][1] = scnTruncInt(h * (1.0f - t));
+        pos[k][0] = truncInt(w * u);
+        pos[k][1] = truncInt(h * (1.0f - t));
       }
       fc->texturePos = pos;
       fc->textureIndex = slot;

@@ -63,7 +63,7 @@ std::string fixedName(const mdlFileDef *f, int64_t at, int64_t n)
 // Whole degrees of an angle in radians, truncated toward zero.
 int truncDegrees(float radians)
 {
-  return scnTruncInt(radians * 360.0f / 6.283185307179586f) % 360;
+  return truncInt(radians * 360.0f / 6.283185307179586f) % 360;
 }
 
 // Into 0 .. 359.

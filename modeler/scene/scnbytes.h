@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "intutil.h"
+
 struct scnReaderDef {
   const uint8_t *data;
   int64_t size;
@@ -109,19 +111,6 @@ inline uint32_t scnFloatKey(float v)
   uint32_t u;
   memcpy(&u, &v, 4);
   return u;
-}
-
-// Truncation toward zero, clamped to the int range (NaN gives 0): the C
-// conversion without its undefined cases.
-inline int scnTruncInt(float v)
-{
-  if (!(v == v))
-    return 0;
-  if (v >= 2147483520.0f)
-    return INT32_MAX;
-  if (v <= -2147483648.0f)
-    return INT32_MIN;
-  return (int)v;
 }
 
 // A growing output buffer; written to a file in one piece.

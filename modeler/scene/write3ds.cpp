@@ -380,7 +380,7 @@ int export3dsFile(const char *path, listDef *meshes, listDef *names, listDef *li
     begin(&o, 0x0010);
     int c[3] = {s->red, s->green, s->blue};
     for (int v : c)
-      scnPutLeFloat(&o.w, (float)(scnTruncInt(v * s->intensity) & 255) / 255.0f);
+      scnPutLeFloat(&o.w, (float)(truncInt(v * s->intensity) & 255) / 255.0f);
     end(&o);
     if (s->fallEnd > 0) {
       for (auto p : {std::make_pair(0x465A, s->fallEnd), std::make_pair(0x4659, s->fallBegin),

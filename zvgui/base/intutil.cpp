@@ -1,4 +1,4 @@
-// Integer helpers: clamping and searching sorted arrays.
+// Integer helpers: clamping, truncation and searching sorted arrays.
 #include "intutil.h"
 
 int clampInt(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
