@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "ascii.h"
 #include "apphooks.h"
 #include "contain.h"
 #include "draw.h"
@@ -586,14 +587,8 @@ int parseRcNumber(const char *text)
   uint32_t v = 0;
   if (text[0] == '0' && text[1] == 'x') {
     for (const char *p = text + 2;; p++) {
-      int d;
-      if (*p >= '0' && *p <= '9')
-        d = *p - '0';
-      else if (*p >= 'a' && *p <= 'f')
-        d = *p - 'a' + 10;
-      else if (*p >= 'A' && *p <= 'F')
-        d = *p - 'A' + 10;
-      else
+      int d = asciiHexDigit(*p);
+      if (d < 0)
         break;
       v = v * 16 + (uint32_t)d;
     }

@@ -4,6 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "ascii.h"
 #include "zvsbuf.h"
 
 int scanNextRead(char *dest, int max)
@@ -25,14 +26,8 @@ int intLiteralValue(const char *text)
   uint32_t v = 0;
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     for (const char *p = text + 2; *p; p++) {
-      int d;
-      if (*p >= '0' && *p <= '9')
-        d = *p - '0';
-      else if (*p >= 'a' && *p <= 'f')
-        d = *p - 'a' + 10;
-      else if (*p >= 'A' && *p <= 'F')
-        d = *p - 'A' + 10;
-      else
+      int d = asciiHexDigit(*p);
+      if (d < 0)
         break;
       v = v * 16u + (uint32_t)d;
     }

@@ -445,7 +445,7 @@ int referenceLength(const char *s, long *code)
   int digits = 0;
   for (;; i++, digits++) {
     char ch = s[i];
-    int d = ch >= '0' && ch <= '9' ? ch - '0' : (hex && ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : (hex && ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1));
+    int d = hex ? asciiHexDigit(ch) : (ch >= '0' && ch <= '9' ? ch - '0' : -1);
     if (d < 0 || c > 0x10FFFF)
       break;
     c = c * (hex ? 16 : 10) + d;
