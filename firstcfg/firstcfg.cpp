@@ -31,20 +31,6 @@ static const firstcfgKeyDef firstcfgKeys[] = {
   {"lastTipNum", NULL, "0"},
 };
 
-// Replaces the string value of key when the table holds it; a key the file
-// lacks is not added.
-static void firstcfgSet(rcDef *rc, const char *key, const char *value)
-{
-  rcEntryDef *e = rcFindEntry(rc, key);
-  if (!e || e->kind != RC_STRING)
-    return;
-  char *copy = memStrdup(value);
-  if (!copy)
-    return;
-  memFree(e->value);
-  e->value = copy;
-}
-
 int firstcfgRewrite(const char *installDir)
 {
   if (!installDir || !*installDir)
@@ -72,8 +58,9 @@ int firstcfgRewrite(const char *installDir)
     std::string path = std::string(here) + "/modeler.rc";
     rcDef *rc = rcLoad(f, FIRSTCFG_RC_BUCKETS);
     fclose(f);
+    // A key the file lacks is not added.
     for (const firstcfgKeyDef &k : firstcfgKeys)
-      firstcfgSet(rc, k.key, k.below ? (base + k.below).c_str() : k.value);
+      rcReplaceString(rc, k.key, k.below ? (base + k.below).c_str() : k.value);
     result = rcSave(path.c_str(), rc);
     rcFree(rc);
   }

@@ -107,13 +107,8 @@ static const char *rcValue(const char *key)
 static void rcSetValue(const char *key, const char *value)
 {
   rcDef *rc = rcAppTable();
-  rcEntryDef *e = rcFindEntry(rc, key);
-  if (e && e->kind == RC_STRING) {
-    freeText(&e->value);
-    e->value = memStrdup(value);
-  } else {
+  if (!rcReplaceString(rc, key, value) && !rcFindEntry(rc, key))
     rcAddEntry(rc, rcEntryNew(key, value));
-  }
 }
 
 int updateRecentFiles(const char *path)

@@ -69,13 +69,10 @@ int mnuHelpTip(graphObjDef *)
   if (n < 0)
     n = 0;
   int next = tipDialog("Zevora Tip", rcFolder.c_str(), n);
-  rcEntryDef *e = rcFindEntry(rcAppTable(), "lastTipNum");
-  if (!e || e->kind != RC_STRING)
-    return 1;
   char num[16];
   snprintf(num, sizeof num, "%d", next);
-  memFree(e->value);
-  e->value = memStrdup(num);
+  if (!rcReplaceString(rcAppTable(), "lastTipNum", num))
+    return 1;
   if (modDoc.rcPath)
     rcSave(modDoc.rcPath, rcAppTable());
   return 1;

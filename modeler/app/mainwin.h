@@ -182,6 +182,9 @@ void shellInstallViewHooks();
 // each made the nearest colour-cube index); absent or unreadable entries keep
 // the colour.
 void shellReadViewColors();
+// The view colour of the rc key (one of viewColorKey's), as the views read
+// it; NULL for other keys.
+int *viewColorOfKey(const char *key);
 
 // Frees the cached display bitmap of every view, or of the views in UV draw
 // mode (7) only.

@@ -9,6 +9,7 @@
 
 #include "actlog.h"
 #include "browser.h"
+#include "configdlg.h"
 #include "dialog.h"
 #include "filecmd.h"
 #include "helpcmd.h"
@@ -258,6 +259,7 @@ int appStart(int argc, char **argv)
   render3dInit(NULL);
   fileCommandsInstall();
   helpCommandsInstall();
+  configCommandsInstall();
   sceneHooksInstallGeometry();
   paramAreaInstall();
   shellInstallSceneHooks();

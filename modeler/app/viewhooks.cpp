@@ -2,6 +2,7 @@
 // widgets' paint and event slots lead to them, and the views reach the
 // shell's refresh, layout and cursors through their own hook table.
 #include <stdlib.h>
+#include <string.h>
 
 #include "apphooks.h"
 #include "mainwin.h"
@@ -52,6 +53,14 @@ void shellReadViewColors()
     if (text && end != text && rgb <= 0xFFFFFF)
       viewColors.*c.slot = colorIndexFromRgb((uint32_t)rgb);
   }
+}
+
+int *viewColorOfKey(const char *key)
+{
+  for (const auto &c : colorKeys)
+    if (key && strcmp(c.key, key) == 0)
+      return &(viewColors.*c.slot);
+  return NULL;
 }
 
 void shellInstallViewHooks()

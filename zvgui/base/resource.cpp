@@ -132,6 +132,19 @@ rcEntryDef *rcEntryDup(rcEntryDef *e)
   return d;
 }
 
+int rcReplaceString(rcDef *rc, const char *name, const char *value)
+{
+  rcEntryDef *e = rcFindEntry(rc, name);
+  if (!e || e->kind != RC_STRING)
+    return 0;
+  char *copy = memStrdup(value ? value : "");
+  if (!copy)
+    return 0;
+  memFree(e->value);
+  e->value = copy;
+  return 1;
+}
+
 void rcEntryFree(rcEntryDef *e)
 {
   if (!e)

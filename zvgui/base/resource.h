@@ -56,6 +56,10 @@ int rcAddEntry(rcDef *rc, rcEntryDef *e);
 int rcRemoveEntry(rcDef *rc, rcEntryDef *e);
 // Exact, case-sensitive; NULL when absent or for a NULL argument.
 rcEntryDef *rcFindEntry(rcDef *rc, const char *name);
+// Gives the string entry name a copy of value as its new value; never adds
+// an entry.  1 when replaced; 0 when the table has no string entry of that
+// name, or when memory runs out (the old value stays).
+int rcReplaceString(rcDef *rc, const char *name, const char *value);
 // The first string entry, in bucket order, whose value equals value.
 rcEntryDef *rcFindEntryByValue(rcDef *rc, const char *value);
 // Buckets from 0 upwards, each from its front.
