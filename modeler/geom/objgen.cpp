@@ -16,7 +16,7 @@
 
 // A mesh of nv zeroed vertices and nf default faces (nothing else); NULL when
 // memory runs out or a count is past what the arrays can hold.
-static obj3dDef *newMesh(int64_t nv, int64_t nf, int withNormals)
+obj3dDef *geomMeshNew(int64_t nv, int64_t nf, int withNormals)
 {
   if (nv < 0 || nf <= 0 || nv > INT32_MAX / (int)sizeof(point3dDef) || nf > INT32_MAX / (int)sizeof(face3dDef))
     return NULL;
@@ -44,7 +44,7 @@ static void setPoint(point3dDef *p, float x, float y, float z)
 }
 
 // Gives the face its corners; 0 when memory runs out.
-static int setFace(face3dDef *f, const int *idx, int n)
+int geomSetFace(face3dDef *f, const int *idx, int n)
 {
   f->vertexIndexes = (int *)memAlloc((int64_t)n * (int64_t)sizeof(int));
   if (!f->vertexIndexes)
@@ -57,7 +57,7 @@ static int setFace(face3dDef *f, const int *idx, int n)
 // A smooth face: normal index = vertex index, "default.smooth", Phong.
 static int setSmoothFace(face3dDef *f, const int *idx, int n)
 {
-  if (!setFace(f, idx, n))
+  if (!geomSetFace(f, idx, n))
     return 0;
   f->normalIndexes = (int *)memAlloc((int64_t)n * (int64_t)sizeof(int));
   if (!f->normalIndexes)
@@ -70,7 +70,7 @@ static int setSmoothFace(face3dDef *f, const int *idx, int n)
 
 // Planes, bounding sphere and edges of a freshly built mesh; NULL (the mesh
 // freed) when some face could not be made or memory runs out.
-static obj3dDef *finish(obj3dDef *m, int ok)
+obj3dDef *geomMeshFinish(obj3dDef *m, int ok)
 {
   if (!m)
     return NULL;
@@ -89,6 +89,23 @@ static obj3dDef *finish(obj3dDef *m, int ok)
   return m;
 }
 
+obj3dDef *geomLatheFinish(obj3dDef *m, int ok, int sections)
+{
+  m = geomMeshFinish(m, ok);
+  if (!m)
+    return NULL;
+  // Coplanar neighbours are joined; a join rebuilds the edges, so the same
+  // position is tried again after one.
+  for (int e = 0; e < m->nbEdges;) {
+    int fa = (int)(m->edges[e].face0 - m->faces), fb = (int)(m->edges[e].face1 - m->faces);
+    if (fa != fb && obj3dJoinFaces(m, fa, fb))
+      continue;
+    e++;
+  }
+  obj3dSmoothByAngle(m, (sections / 2 + 360) / sections);
+  return m;
+}
+
 // ---- Box --------------------------------------------------------------------------------
 
 obj3dDef *obj3dNewBox(const vec3dDef *size, int nx, int ny, int nz)
@@ -103,7 +120,7 @@ obj3dDef *obj3dNewBox(const vec3dDef *size, int nx, int ny, int nz)
   int v = 2 * (nx + ny);
   int64_t nv = (int64_t)(2 * nz - 2) * (nx + ny) + 2 * (int64_t)(nx + 1) * (ny + 1);
   int64_t nf = 2 * ((int64_t)nx * ny + (int64_t)nx * nz + (int64_t)ny * nz);
-  obj3dDef *m = newMesh(nv, nf, 0);
+  obj3dDef *m = geomMeshNew(nv, nf, 0);
   if (!m)
     return NULL;
   point3dDef *p = m->vertices;
@@ -140,22 +157,22 @@ obj3dDef *obj3dNewBox(const vec3dDef *size, int nx, int ny, int nz)
   for (int b = 0; b < nz; b++)
     for (int i = 0; i < v; i++) {
       const int q[4] = {b * v + i, (b + 1) * v + i, (b + 1) * v + (i + 1) % v, b * v + (i + 1) % v};
-      ok &= setFace(&m->faces[f++], q, 4);
+      ok &= geomSetFace(&m->faces[f++], q, 4);
     }
   for (int l = 0; l < nx; l++)
     for (int mm = 0; mm < ny; mm++) {
       const int q[4] = {capIndex(0, innerTop, l, mm), capIndex(0, innerTop, l + 1, mm),
                         capIndex(0, innerTop, l + 1, mm + 1), capIndex(0, innerTop, l, mm + 1)};
-      ok &= setFace(&m->faces[f++], q, 4);
+      ok &= geomSetFace(&m->faces[f++], q, 4);
     }
   const int ringB = nz * v, innerB = innerTop + inner;
   for (int l = 0; l < nx; l++)
     for (int mm = 0; mm < ny; mm++) {
       const int q[4] = {capIndex(ringB, innerB, l, mm), capIndex(ringB, innerB, l, mm + 1),
                         capIndex(ringB, innerB, l + 1, mm + 1), capIndex(ringB, innerB, l + 1, mm)};
-      ok &= setFace(&m->faces[f++], q, 4);
+      ok &= geomSetFace(&m->faces[f++], q, 4);
     }
-  return finish(m, ok);
+  return geomMeshFinish(m, ok);
 }
 
 // ---- Cylinder, sphere, grid ------------------------------------------------------------
@@ -167,7 +184,7 @@ obj3dDef *obj3dNewCylinder(float radius, float height, int rings, int sides, int
     return NULL;
   int64_t nv = (int64_t)n * (r + 1);
   int64_t nf = (int64_t)n * r + (topCap ? 1 : 0) + (bottomCap ? 1 : 0);
-  obj3dDef *m = newMesh(nv, nf, 1);
+  obj3dDef *m = geomMeshNew(nv, nf, 1);
   if (!m)
     return NULL;
   for (int j = 0; j <= r; j++) {
@@ -183,19 +200,19 @@ obj3dDef *obj3dNewCylinder(float radius, float height, int rings, int sides, int
   if (topCap) {
     for (int i = 0; i < n; i++)
       cap[i] = i;
-    ok &= setFace(&m->faces[f++], cap.data(), n);
+    ok &= geomSetFace(&m->faces[f++], cap.data(), n);
   }
   if (bottomCap) {
     for (int i = 0; i < n; i++)
       cap[i] = (int)nv - 1 - i;
-    ok &= setFace(&m->faces[f++], cap.data(), n);
+    ok &= geomSetFace(&m->faces[f++], cap.data(), n);
   }
   for (int j = 0; j < r; j++)
     for (int i = 0; i < n; i++) {
       const int q[4] = {j * n + (i + 1) % n, j * n + i, (j + 1) * n + i, (j + 1) * n + (i + 1) % n};
       ok &= setSmoothFace(&m->faces[f++], q, 4);
     }
-  return finish(m, ok);
+  return geomMeshFinish(m, ok);
 }
 
 obj3dDef *obj3dNewSphere(float radius, int sides, int rings)
@@ -204,7 +221,7 @@ obj3dDef *obj3dNewSphere(float radius, int sides, int rings)
   if (s > 1 << 16 || g > 1 << 16)
     return NULL;
   int64_t nv = (int64_t)s * (g - 1) + 2;
-  obj3dDef *m = newMesh(nv, (int64_t)s * g, 1);
+  obj3dDef *m = geomMeshNew(nv, (int64_t)s * g, 1);
   if (!m)
     return NULL;
   const int south = (int)nv - 1;
@@ -236,7 +253,7 @@ obj3dDef *obj3dNewSphere(float radius, int sides, int rings)
     const int t[3] = {south, R(g - 1, k + 1), R(g - 1, k)};
     ok &= setSmoothFace(&m->faces[f++], t, 3);
   }
-  return finish(m, ok);
+  return geomMeshFinish(m, ok);
 }
 
 obj3dDef *obj3dNewGrid(float sizeX, float sizeY, int nx, int ny, int twoSided)
@@ -246,7 +263,7 @@ obj3dDef *obj3dNewGrid(float sizeX, float sizeY, int nx, int ny, int twoSided)
   if (nx > 1 << 15 || ny > 1 << 15)
     return NULL;
   int64_t cells = (int64_t)(nx - 1) * (ny - 1);
-  obj3dDef *m = newMesh((int64_t)nx * ny, twoSided ? 2 * cells : cells, 0);
+  obj3dDef *m = geomMeshNew((int64_t)nx * ny, twoSided ? 2 * cells : cells, 0);
   if (!m)
     return NULL;
   for (int j = 0; j < nx; j++)
@@ -258,9 +275,9 @@ obj3dDef *obj3dNewGrid(float sizeX, float sizeY, int nx, int ny, int twoSided)
       for (int k = 0; k < ny - 1; k++) {
         int a = j * ny + k, b = (j + 1) * ny + k;
         const int front[4] = {a, b, b + 1, a + 1}, back[4] = {a, a + 1, b + 1, b};
-        ok &= setFace(&m->faces[f++], side ? back : front, 4);
+        ok &= geomSetFace(&m->faces[f++], side ? back : front, 4);
       }
-  return finish(m, ok);
+  return geomMeshFinish(m, ok);
 }
 
 // ---- From shapes ------------------------------------------------------------------------
@@ -282,7 +299,7 @@ obj3dDef *obj3dFromPoly2d(const poly2dDef *poly)
   if (!poly || poly->count <= 0)
     return NULL;
   int n = poly->count;
-  obj3dDef *m = newMesh(n, 1, 0);
+  obj3dDef *m = geomMeshNew(n, 1, 0);
   if (!m)
     return NULL;
   float mx, my;
@@ -293,7 +310,7 @@ obj3dDef *obj3dFromPoly2d(const poly2dDef *poly)
     idx[i] = n - 1 - i;
   }
   face3dDef *f = &m->faces[0];
-  if (!setFace(f, idx.data(), n)) {
+  if (!geomSetFace(f, idx.data(), n)) {
     obj3dFree(m);
     return NULL;
   }
@@ -330,7 +347,7 @@ obj3dDef *obj3dNewPyramid(const shape2dDef *shape, float height, int steps)
     int sides = 0;
     for (int i = 0; i < polys->count; i++)
       sides += polys->polygons[i].count;
-    m = newMesh((int64_t)base->nbVertices + 1, (int64_t)sides + base->nbFaces, 0);
+    m = geomMeshNew((int64_t)base->nbVertices + 1, (int64_t)sides + base->nbFaces, 0);
   }
   int ok = m != NULL;
   if (m) {
@@ -343,16 +360,16 @@ obj3dDef *obj3dNewPyramid(const shape2dDef *shape, float height, int steps)
       int n = polys->polygons[i].count;
       for (int k = 0; k < n; k++) {
         const int t[3] = {o + k, o + (k + 1) % n, apex};
-        ok &= setFace(&m->faces[f++], t, 3);
+        ok &= geomSetFace(&m->faces[f++], t, 3);
       }
       o += n;
     }
     for (int i = 0; i < base->nbFaces; i++)
-      ok &= setFace(&m->faces[f++], base->faces[i].vertexIndexes, base->faces[i].nbPoints);
+      ok &= geomSetFace(&m->faces[f++], base->faces[i].vertexIndexes, base->faces[i].nbPoints);
   }
   obj3dFree(base);
   poly2dSetFree(polys);
-  return finish(m, ok);
+  return geomMeshFinish(m, ok);
 }
 
 obj3dDef *obj3dNewCone(float radius, float height, int steps, int closed)
@@ -385,7 +402,7 @@ obj3dDef *obj3dNewLathe(const shape2dDef *shape, int sections, int steps)
   float mx, my;
   polyMean(poly, &mx, &my);
   obj3dDef *profile = obj3dFromPoly2d(poly);
-  obj3dDef *m = profile ? newMesh((int64_t)S * n, (int64_t)S * n, 0) : NULL;
+  obj3dDef *m = profile ? geomMeshNew((int64_t)S * n, (int64_t)S * n, 0) : NULL;
   int ok = m != NULL;
   if (m) {
     mat3dDef up;
@@ -410,25 +427,13 @@ obj3dDef *obj3dNewLathe(const shape2dDef *shape, int sections, int steps)
       int k2 = (k + 1) % S;
       for (int i = 0; i < n; i++) {
         const int q[4] = {k * n + i, k * n + (i + 1) % n, k2 * n + (i + 1) % n, k2 * n + i};
-        ok &= setFace(&m->faces[k * n + i], q, 4);
+        ok &= geomSetFace(&m->faces[k * n + i], q, 4);
       }
     }
   }
   obj3dFree(profile);
   poly2dFree(poly);
-  m = finish(m, ok);
-  if (!m)
-    return NULL;
-  // Join coplanar neighbours; a join rebuilds the edges, so the same
-  // position is tried again after one.
-  for (int e = 0; e < m->nbEdges;) {
-    int fa = (int)(m->edges[e].face0 - m->faces), fb = (int)(m->edges[e].face1 - m->faces);
-    if (fa != fb && obj3dJoinFaces(m, fa, fb))
-      continue;
-    e++;
-  }
-  obj3dSmoothByAngle(m, (S / 2 + 360) / S);
-  return m;
+  return geomLatheFinish(m, ok, S);
 }
 
 obj3dDef *obj3dNewTorus(float radius, float sectionRadius, int sections, int steps)

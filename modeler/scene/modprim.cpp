@@ -22,10 +22,11 @@ struct paramsDef {
 // Creates or rebuilds with the generated mesh (NULL: nothing made; a given
 // shape is freed then).  The shape, when given, goes to the definition.
 modObjDef *place(modDocDef *doc, modObjDef *object, int type, const char *prefix, obj3dDef *mesh,
-                 const paramsDef &p, shape2dDef *shape)
+                 const paramsDef &p, shape2dDef *shape, curve3dDef *path)
 {
   if (!mesh) {
     shape2dFree(shape);
+    curve3dFree(path);
     return NULL;
   }
   if (!object) {
@@ -34,6 +35,7 @@ modObjDef *place(modDocDef *doc, modObjDef *object, int type, const char *prefix
     object = modObjNew(doc, type, name, mesh);
     if (!object) {
       shape2dFree(shape);
+      curve3dFree(path);
       return NULL;
     }
   } else {
@@ -48,6 +50,10 @@ modObjDef *place(modDocDef *doc, modObjDef *object, int type, const char *prefix
   if (shape) {
     shape2dFree(object->def.shape);
     object->def.shape = shape;
+  }
+  if (path) {
+    curve3dFree(object->def.curve);
+    object->def.curve = path;
   }
   return object;
 }
@@ -65,9 +71,9 @@ modObjDef *rebuilt(modDocDef *doc, modObjDef *object)
 }
 
 modObjDef *make(modDocDef *doc, modObjDef *object, int type, const char *prefix, obj3dDef *mesh,
-                const paramsDef &p, shape2dDef *shape = NULL)
+                const paramsDef &p, shape2dDef *shape = NULL, curve3dDef *path = NULL)
 {
-  modObjDef *obj = place(doc, object, type, prefix, mesh, p, shape);
+  modObjDef *obj = place(doc, object, type, prefix, mesh, p, shape, path);
   return obj && object ? rebuilt(doc, obj) : obj;
 }
 
@@ -213,6 +219,36 @@ modObjDef *modObjLathe(modDocDef *doc, modObjDef *object, shape2dDef *shape, int
     return NULL;
   paramsDef p = {{sections, steps}, 2, {0}, 0};
   return make(doc, object, CSG3D_LATHE, "Lathe ", obj3dNewLathe(shape, sections, steps), p, shape);
+}
+
+modObjDef *modObjLatheAxis(modDocDef *doc, modObjDef *object, float axisX, float axisY, shape2dDef *shape,
+                           int sections, int steps)
+{
+  if (!shape)
+    return NULL;
+  paramsDef p = {{sections, steps}, 2, {axisX, axisY}, 2};
+  return make(doc, object, CSG3D_LATHE_AXIS, "Lathe ", obj3dNewLatheAxis(shape, sections, axisX, axisY, steps), p,
+              shape);
+}
+
+modObjDef *modObjExtrude(modDocDef *doc, int convexEnds, modObjDef *object, shape2dDef *shape, int shapeSteps,
+                         curve3dDef *path, int pathSteps)
+{
+  if (!shape || !path)
+    return place(doc, object, CSG3D_EXTRUDE, "", NULL, paramsDef{}, shape, path);  // frees what was given
+  paramsDef p = {{shapeSteps, pathSteps, convexEnds}, 3, {0}, 0};
+  return make(doc, object, CSG3D_EXTRUDE, "Extrude ", obj3dNewExtrude(shape, path, convexEnds, shapeSteps, pathSteps),
+              p, shape, path);
+}
+
+modObjDef *modObjSkin(modDocDef *doc, int startCap, int endCap, modObjDef *object, shape2dDef *shape, int shapeSteps,
+                      curve3dDef *path, int pathSteps)
+{
+  if (!shape || !path)
+    return place(doc, object, CSG3D_SKIN, "", NULL, paramsDef{}, shape, path);  // frees what was given
+  paramsDef p = {{shapeSteps, pathSteps, startCap, endCap}, 4, {0}, 0};
+  return make(doc, object, CSG3D_SKIN, "Skin ",
+              obj3dNewSkin(shape, path, shapeSteps, pathSteps, startCap, endCap), p, shape, path);
 }
 
 void modObjBeam(modDocDef *, const vec3dDef *, const vec3dDef *, float, int) {}

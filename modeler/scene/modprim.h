@@ -19,6 +19,7 @@
 
 #include "moddoc.h"
 #include "modobj.h"
+#include "curve3d.h"
 #include "shape2d.h"
 
 // Type 1 "Box ": f0..f2 size, i0..i2 divisions.
@@ -63,6 +64,22 @@ modObjDef *modObjThickTorus(modDocDef *doc, float ringRadius, float sectionRadiu
 modObjDef *modObjPyramid(modDocDef *doc, modObjDef *object, shape2dDef *shape, int steps);
 // Type 13 "Lathe ": i0 sections, i1 steps.
 modObjDef *modObjLathe(modDocDef *doc, modObjDef *object, shape2dDef *shape, int sections, int steps);
+// Type 4 "Lathe ": the shape's first curve turned about the axis (axisX,
+// axisY) in the shape's plane; i0 sections, i1 steps, f0, f1 the axis.
+modObjDef *modObjLatheAxis(modDocDef *doc, modObjDef *object, float axisX, float axisY, shape2dDef *shape,
+                           int sections, int steps);
+// Type 5 "Extrude ": the shape carried along the path; convexEnds splits the
+// end faces into convex ones (the 3D curve editor's question "Do you want to
+// convert the end faces to convex faces ?").  i0 shapeSteps, i1 pathSteps,
+// i2 convexEnds.  Takes over the shape and the path (both freed when nothing
+// can be made); nothing is made when either is NULL (the other is freed).
+modObjDef *modObjExtrude(modDocDef *doc, int convexEnds, modObjDef *object, shape2dDef *shape, int shapeSteps,
+                         curve3dDef *path, int pathSteps);
+// Type 16 "Skin ": the shape's outline swept up the path, closed at its start
+// and end by the shape's faces when asked.  i0 shapeSteps, i1 pathSteps, i2
+// startCap, i3 endCap.  Takes over the shape and the path as modObjExtrude.
+modObjDef *modObjSkin(modDocDef *doc, int startCap, int endCap, modObjDef *object, shape2dDef *shape, int shapeSteps,
+                      curve3dDef *path, int pathSteps);
 // The billboard beam of the Objects menu makes no object.
 void modObjBeam(modDocDef *doc, const vec3dDef *start, const vec3dDef *end, float width, int flag);
 

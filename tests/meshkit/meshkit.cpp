@@ -4,6 +4,9 @@
 #include <math.h>
 #include <string.h>
 
+#include <map>
+#include <utility>
+
 #include "corereset.h"
 #include "tables.h"
 #include "zvmem.h"
@@ -342,6 +345,23 @@ testing::AssertionResult meshkitFacesFacing(const obj3dDef *obj, int from, const
     vec3dSub(&mid, &mid, &c);
     if (!(sign * vec3dDot(&mid, &face.norm) > 0.0f))
       return testing::AssertionFailure() << "face " << f << (sign > 0 ? " faces inward" : " faces outward");
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult meshkitClosed(const obj3dDef *obj)
+{
+  std::map<std::pair<int, int>, int> sides;  // directed side -> times run
+  for (int f = 0; f < obj->nbFaces; f++) {
+    const face3dDef &face = obj->faces[f];
+    for (int k = 0; k < face.nbPoints; k++)
+      sides[{face.vertexIndexes[k], face.vertexIndexes[(k + 1) % face.nbPoints]}]++;
+  }
+  for (const auto &s : sides) {
+    auto back = sides.find({s.first.second, s.first.first});
+    if (s.second != 1 || back == sides.end() || back->second != 1)
+      return testing::AssertionFailure() << "side " << s.first.first << "-" << s.first.second << " run " << s.second
+                                         << " times, back " << (back == sides.end() ? 0 : back->second);
   }
   return testing::AssertionSuccess();
 }

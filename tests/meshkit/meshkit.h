@@ -68,6 +68,10 @@ int meshkitEuler(const obj3dDef *obj);
 // does not.
 testing::AssertionResult meshkitFacesFacing(const obj3dDef *obj, int from = 0, const vec3dDef *centre = NULL,
                                             int sign = 1);
+// A closed, consistently wound surface: every side of every face is met
+// exactly once more, by another face running it the other way.  Names the
+// first side that is not.
+testing::AssertionResult meshkitClosed(const obj3dDef *obj);
 // For meshkitTagged's vertices 0..nbTagged-1: each corner's normal (when it is
 // one of the tagged normals) and texture position encode the corner's vertex.
 testing::AssertionResult meshkitTagOk(const obj3dDef *obj, int nbTagged);

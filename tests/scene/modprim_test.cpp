@@ -149,6 +149,67 @@ TEST_F(ModPrimTest, RebuildKeepsPlacementAndPivot)
   EXPECT_NEAR(face->max.x, 3.0f, 1e-6);
 }
 
+curve3dDef *upPath(float height)
+{
+  curve3dDef *c = curve3dNewSegment(height);
+  return c;
+}
+
+TEST_F(ModPrimTest, ShapeAndPathCreators)
+{
+  shape2dDef *half = shape2dNew();
+  shape2dAddCurve(half, curve2dNewHalfCircle(10));
+  struct {
+    const char *name;
+    modObjDef *obj;
+    int type, closed;
+  } rows[] = {
+      {"lathe about y", modObjLatheAxis(&modDoc, NULL, 0, 1, half, 8, 2), CSG3D_LATHE_AXIS, 1},
+      {"extrude", modObjExtrude(&modDoc, 1, NULL, square(2), 1, upPath(5), 1), CSG3D_EXTRUDE, 1},
+      {"skin", modObjSkin(&modDoc, 1, 1, NULL, square(2), 1, upPath(5), 1), CSG3D_SKIN, 1},
+      {"skin without caps", modObjSkin(&modDoc, 0, 0, NULL, square(2), 1, upPath(5), 1), CSG3D_SKIN, 0},
+  };
+  for (auto &r : rows) {
+    ASSERT_NE(r.obj, nullptr) << r.name;
+    EXPECT_EQ(r.obj->def.type, r.type) << r.name;
+    EXPECT_NE(r.obj->def.shape, nullptr) << r.name;
+    EXPECT_TRUE(meshkitValidate(&r.obj->mesh, MESHKIT_EDGES)) << r.name;
+    if (r.closed) {
+      EXPECT_TRUE(meshkitClosed(&r.obj->mesh)) << r.name;
+    }
+  }
+  EXPECT_STREQ(rows[0].obj->def.name, "Lathe 000");
+  EXPECT_STREQ(rows[1].obj->def.name, "Extrude 001");
+  EXPECT_STREQ(rows[3].obj->def.name, "Skin 003");
+  EXPECT_EQ(rows[0].obj->def.floatParams[1], 1.0f);
+  EXPECT_EQ(rows[0].obj->def.intParams[0], 8);
+  EXPECT_EQ(rows[1].obj->def.intParams[2], 1);
+  EXPECT_NE(rows[1].obj->def.curve, nullptr);
+  EXPECT_EQ(rows[3].obj->def.intParams[3], 0);
+  EXPECT_EQ(rows[2].obj->mesh.nbFaces, 4 + 2);
+  // Nothing without a shape or a path; what was handed over is freed.
+  EXPECT_EQ(modObjLatheAxis(&modDoc, NULL, 0, 1, NULL, 8, 2), nullptr);
+  EXPECT_EQ(modObjExtrude(&modDoc, 0, NULL, square(1), 1, NULL, 1), nullptr);
+  EXPECT_EQ(modObjSkin(&modDoc, 1, 1, NULL, NULL, 1, upPath(1), 1), nullptr);
+  EXPECT_EQ(modObjExtrude(&modDoc, 0, NULL, square(1), 1, curve3dNew(1), 1), nullptr);  // one point
+  EXPECT_EQ(listCount(modDoc.objects), 4);
+  EXPECT_EQ(modDoc.objectCounter, 4);
+
+  // A rebuild along a longer path keeps the placement and takes the new path.
+  modObjDef *ex = rows[1].obj;
+  modObjTranslate(ex, 0, 3, 0);
+  curve3dDef *longer = upPath(9);
+  ASSERT_EQ(modObjExtrude(&modDoc, 0, ex, square(4), 1, longer, 1), ex);
+  EXPECT_EQ(ex->def.curve, longer);
+  EXPECT_EQ(ex->def.intParams[2], 0);
+  EXPECT_NEAR(ex->center.y, 3.0f, 1e-5);
+  EXPECT_NEAR(ex->max.z, 4.5f, 1e-5);
+  EXPECT_NEAR(ex->mesh.vertices[0].y + ex->mesh.vertices[2].y, 6.0f, 1e-5);
+  EXPECT_TRUE(meshkitClosed(&ex->mesh));
+  ASSERT_EQ(listCount(modDoc.selection), 1);
+  EXPECT_EQ(((selectionDef *)modDoc.selection->item)->object, ex);
+}
+
 TEST_F(ModPrimTest, GuideShapes)
 {
   toolGizmoDef *c = toolGizmoCircle(), *r = toolGizmoRect();
