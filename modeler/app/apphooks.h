@@ -49,6 +49,10 @@ struct appHooksDef {
   void (*projectorModeEnter)();
   int (*projectorKind)();
   graphObjCallbackFn projectorButtons[4];
+  // POV-Ray and RIB exports (rendering): the modal export windows, each
+  // doing its own export and rendering.
+  void (*povExportWindow)();
+  void (*ribExportWindow)();
   // Scene browser: paints and answers its widget.
   int (*browserPaint)(graphObjDef *w);
   int (*browserEvent)(int kind, int x, int y, int key, graphObjDef *w);

@@ -13,6 +13,7 @@
 #include "dialog.h"
 #include "filecmd.h"
 #include "helpcmd.h"
+#include "impexpcmd.h"
 #include "intutil.h"
 #include "mainwin.h"
 #include "menus.h"
@@ -258,6 +259,7 @@ int appStart(int argc, char **argv)
 
   render3dInit(NULL);
   fileCommandsInstall();
+  importExportCommandsInstall();
   helpCommandsInstall();
   configCommandsInstall();
   sceneHooksInstallGeometry();

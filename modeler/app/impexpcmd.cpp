@@ -1,0 +1,398 @@
+// File > Import and File > Export commands.
+#include "impexpcmd.h"
+
+#include <stdio.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "actlog.h"
+#include "apphooks.h"
+#include "commands.h"
+#include "dxffile.h"
+#include "filesel.h"
+#include "mainwin.h"
+#include "material.h"
+#include "meshchunk.h"
+#include "moddoc.h"
+#include "modobj.h"
+#include "obj3do.h"
+#include "objfile.h"
+#include "polysplit.h"
+#include "read3ds.h"
+#include "readlwo.h"
+#include "readmd2.h"
+#include "readmdl.h"
+#include "toolbox.h"
+#include "vrmlfile.h"
+#include "write3ds.h"
+#include "xchange.h"
+#include "zvmem.h"
+
+// Asks for a file; false when the user cancelled.  The path is copied out of
+// the selector's buffer, which the next dialog reuses.
+static bool askFile(const char *filter, int save, std::string *path)
+{
+  const char *answer = fileSelectDialog(filter, save);
+  if (!answer || !*answer)
+    return false;
+  *path = answer;
+  return true;
+}
+
+// ---- exports ----
+
+// The mesh an export writes for obj: a new mesh, the derived one of symmetric
+// and subdivision objects, else a copy; split into convex faces when asked.
+// NULL when memory runs out.
+static obj3dDef *exportMesh(modObjDef *obj, int convex)
+{
+  obj3dDef *m = modObjGetMesh(obj, obj->def.intParams[0]);
+  if (!m)
+    m = obj3dCopy(&obj->mesh);
+  if (convex && m) {
+    obj3dDef *c = obj3dConvexCopy(m);
+    obj3dFree(m);
+    m = c;
+  }
+  return m;
+}
+
+enum { WRITE_3DS, WRITE_X, WRITE_DXF, WRITE_OBJ };
+
+// Writes every object of the scene: meshes and names in the reverse of the
+// scene order, mesh i belonging to name i.  The writers report their own
+// failures.
+static int sceneExport(const char *filter, const char *logFormat, int writer)
+{
+  std::string path;
+  if (!askFile(filter, 1, &path))
+    return 1;
+  logPrintStr(logFormat, path.c_str());
+  listDef *meshes = NULL, *names = NULL;
+  for (listDef *n = modDoc.objects; n; n = n->next) {
+    modObjDef *obj = (modObjDef *)n->item;
+    obj3dDef *m = obj ? exportMesh(obj, writer != WRITE_OBJ) : NULL;
+    if (!m)
+      continue;
+    listAdd(&meshes, m);
+    listAdd(&names, obj->def.name);
+  }
+  switch (writer) {
+  case WRITE_3DS: export3dsFile(path.c_str(), meshes, names, modDoc.lights, modDoc.cameras); break;
+  case WRITE_X: exportXFile(path.c_str(), meshes, names); break;
+  case WRITE_DXF: exportDxfFile(path.c_str(), meshes, names); break;
+  default: exportObjFile(path.c_str(), meshes, names); break;
+  }
+  for (listDef *n = meshes; n; n = n->next)
+    obj3dFree((obj3dDef *)n->item);
+  listFree(&meshes);
+  listFree(&names);
+  return 1;
+}
+
+int exportScene3ds(graphObjDef *) { return sceneExport("*.3ds", "export 3DS to file : %s", WRITE_3DS); }
+int exportSceneX(graphObjDef *) { return sceneExport("*.x", "export DIRECTX to file : %s", WRITE_X); }
+int exportSceneDxf(graphObjDef *) { return sceneExport("*.dxf", "export DXF to file : %s", WRITE_DXF); }
+int exportSceneObj(graphObjDef *) { return sceneExport("*.obj", "export OBJ to file : %s", WRITE_OBJ); }
+
+// The object of the selection's first entry, or NULL.
+static modObjDef *currentObject()
+{
+  selectionDef *sel = modDoc.selection ? (selectionDef *)modDoc.selection->item : NULL;
+  return sel ? sel->object : NULL;
+}
+
+int exportObject3do(graphObjDef *)
+{
+  if (!currentObject()) {
+    setStatusText("Export to 3do : No selected object");
+    redrawStatusLine();
+    return 1;
+  }
+  std::string path;
+  if (!askFile("*.3do", 1, &path))
+    return 1;
+  logPrintStr("export 3do to file : %s", path.c_str());
+  // The selector runs the event loop: take the object again afterwards.
+  modObjDef *obj = currentObject();
+  obj3dDef *m = obj ? exportMesh(obj, 0) : NULL;
+  if (m)
+    obj3doSave(path.c_str(), m);
+  obj3dFree(m);
+  return 1;
+}
+
+int exportObjectText(graphObjDef *)
+{
+  if (!currentObject())
+    return 1;
+  std::string path;
+  if (!askFile("*.3dt", 1, &path))
+    return 1;
+  logPrintStr("export 3dtext to file : %s", path.c_str());
+  FILE *f = fopen(path.c_str(), "w");
+  if (!f)
+    return 1;
+  modObjDef *obj = currentObject();
+  obj3dDef *m = obj ? exportMesh(obj, 0) : NULL;
+  for (int i = 0; m && i < m->nbFaces; i++)
+    face3dDump(f, i, m);
+  fclose(f);
+  obj3dFree(m);
+  return 1;
+}
+
+// ---- imports ----
+
+// Merges the materials of meshes (a list of obj3dDef) that may share them:
+// mesh after mesh, each material not merged before once, in the reverse order
+// of its first use.  A material that the scene holds already is replaced on
+// the faces of every mesh, not only on those of the mesh it was met in, before
+// it is freed.
+static void mergeListMaterials(modDocDef *doc, listDef *meshes)
+{
+  std::unordered_map<rawMaterialDef *, std::vector<face3dDef *>> users;
+  std::vector<rawMaterialDef *> order;
+  for (listDef *l = meshes; l; l = l->next) {
+    obj3dDef *mesh = (obj3dDef *)l->item;
+    std::vector<rawMaterialDef *> first;
+    for (int i = 0; mesh && i < mesh->nbFaces; i++) {
+      rawMaterialDef *m = mesh->faces[i].material;
+      // The built-in materials belong to every scene already; giving them an
+      // id here would change them for all.
+      if (!m || m == &defaultMat || m == &defaultSmoothMat)
+        continue;
+      std::vector<face3dDef *> &faces = users[m];
+      if (faces.empty())
+        first.push_back(m);
+      faces.push_back(&mesh->faces[i]);
+    }
+    order.insert(order.end(), first.rbegin(), first.rend());
+  }
+  for (rawMaterialDef *m : order) {
+    // One face standing for all the material's users tells what the scene
+    // replaced the material by.
+    face3dDef probe{};
+    probe.material = m;
+    obj3dDef carrier{};
+    carrier.nbFaces = 1;
+    carrier.faces = &probe;
+    listDef *one = NULL;
+    listAdd(&one, m);
+    modObjMergeMaterials(doc, &carrier, one);
+    listFree(&one);
+    for (face3dDef *f : users[m])
+      f->material = probe.material;
+  }
+}
+
+void mergeMeshMaterials(modDocDef *doc, obj3dDef *mesh)
+{
+  listDef *one = NULL;
+  listAdd(&one, mesh);
+  mergeListMaterials(doc, one);
+  listFree(&one);
+}
+
+// The common end of an import: object selection, the tool column, a full
+// refresh and the status line showing its text again.
+static int importDone()
+{
+  modDoc.toolId = 0;
+  rebuildToolboxes();
+  refreshAll();
+  resetStatusProgress();
+  redrawStatusLine();
+  return 1;
+}
+
+// A mesh the scene does not take: its materials, pyramids and record freed.
+static void dropMesh(obj3dDef *m)
+{
+  if (!m)
+    return;
+  xchFreeMeshMaterials(m);
+  meshFreePyramids(m);
+  obj3dFree(m);
+}
+
+static void dropLists(listDef **meshes, listDef **names)
+{
+  // Meshes of one file share their materials: each is freed once.
+  xchFreeFaceMaterials(*meshes);
+  for (listDef *n = *meshes; n; n = n->next)
+    meshFreePyramids((obj3dDef *)n->item);
+  importListsFree(meshes, names);
+}
+
+// Makes every mesh of the list a scene object named by the parallel name
+// list, or by the path and its number ("%s%02d") where a name is missing or
+// empty; frees both lists.
+static void addMeshList(const std::string &path, listDef **meshes, listDef **names)
+{
+  mergeListMaterials(&modDoc, *meshes);
+  int n = 0;
+  listDef *name = *names;
+  for (listDef *l = *meshes; l; l = l->next, n++) {
+    obj3dDef *mesh = (obj3dDef *)l->item;
+    l->item = NULL;  // taken over by modObjNew
+    const char *given = name ? (const char *)name->item : NULL;
+    if (name)
+      name = name->next;
+    std::string objName;
+    if (given && *given) {
+      objName = given;
+    } else {
+      char num[16];
+      snprintf(num, sizeof num, "%02d", n);
+      objName = path + num;
+    }
+    if (mesh)
+      modObjNew(&modDoc, CSG3D_MESH, objName.c_str(), mesh);
+  }
+  importListsFree(meshes, names);
+  logPrintInt("import %d objects", n);
+}
+
+enum { READ_3DS, READ_VRML, READ_DXF };
+
+static int listImport(const char *filter, const char *logFormat, int reader)
+{
+  std::string path;
+  if (!askFile(filter, 0, &path))
+    return 1;
+  logPrintStr(logFormat, path.c_str());
+  listDef *meshes = NULL, *names = NULL;
+  int ok;
+  switch (reader) {
+  case READ_3DS: ok = import3dsFile(path.c_str(), 1, &meshes, &names) == READ3DS_OK; break;
+  case READ_DXF: ok = importDxfFile(path.c_str(), &meshes, &names, progressLoad) == 1; break;
+  default: ok = importVrmlFile(path.c_str(), &meshes, &names) == 1; break;
+  }
+  if (!ok) {
+    // A damaged 3DS file still hands over what it read whole: nothing of it
+    // is kept.
+    dropLists(&meshes, &names);
+    resetStatusProgress();
+    redrawStatusLine();
+    return 1;
+  }
+  addMeshList(path, &meshes, &names);
+  return importDone();
+}
+
+int import3ds(graphObjDef *) { return listImport("*.3ds", "import 3ds from file : %s", READ_3DS); }
+int importVrml(graphObjDef *) { return listImport("*.wrl", "import vrml from file : %s", READ_VRML); }
+int importDxf(graphObjDef *) { return listImport("*.dxf", "import dxf from file : %s", READ_DXF); }
+
+enum { READ_3DO, READ_RAW, READ_LWO, READ_MD2, READ_OBJ };
+
+// Reads one mesh; NULL when the reader refused the file (nothing kept).
+// *materials receives the materials a .3do file carries.
+static obj3dDef *readOneMesh(const std::string &path, int reader, listDef **materials)
+{
+  const char *p = path.c_str();
+  if (reader == READ_MD2)
+    return md2Load(p, progressLoad);
+  if (reader == READ_OBJ) {
+    char *name = NULL;
+    obj3dDef *m = importObjFile(p, &name);
+    if (name)
+      memFree(name);
+    return m;
+  }
+  obj3dDef *m = obj3dNew();
+  if (!m)
+    return NULL;
+  int ok;
+  switch (reader) {
+  case READ_3DO: ok = obj3doLoad(p, m, materials) == 1; break;
+  case READ_RAW: ok = rawLoad(p, m, progressLoad) == 1 && m->nbVertices > 0 && m->nbFaces > 0; break;
+  default: ok = lwoLoad(p, m, progressLoad) == 1; break;
+  }
+  if (!ok) {
+    dropMesh(m);
+    meshMaterialsFree(materials);
+    return NULL;
+  }
+  return m;
+}
+
+static int meshImport(const char *filter, const char *logFormat, int reader)
+{
+  std::string path;
+  if (!askFile(filter, 0, &path))
+    return 1;
+  logPrintStr(logFormat, path.c_str());
+  listDef *materials = NULL;
+  obj3dDef *m = readOneMesh(path, reader, &materials);
+  if (!m) {
+    resetStatusProgress();
+    redrawStatusLine();
+    return 1;
+  }
+  if (reader == READ_3DO) {
+    modObjMergeMaterials(&modDoc, m, materials);
+    listFree(&materials);
+  } else if (reader != READ_RAW) {
+    mergeMeshMaterials(&modDoc, m);
+  }
+  modObjNew(&modDoc, CSG3D_MESH, path.c_str(), m);
+  return importDone();
+}
+
+int import3do(graphObjDef *) { return meshImport("*.3do", "import 3do from file : %s", READ_3DO); }
+int importRaw(graphObjDef *) { return meshImport("*.raw", "import raw from file : %s", READ_RAW); }
+int importLwo(graphObjDef *) { return meshImport("*.lwo", "import lwo from file : %s", READ_LWO); }
+int importMd2(graphObjDef *) { return meshImport("*.md2", "import md2 from file : %s", READ_MD2); }
+int importObj(graphObjDef *) { return meshImport("*.obj", "import obj from file : %s", READ_OBJ); }
+
+int importHlMdl(graphObjDef *)
+{
+  std::string path;
+  if (!askFile("*.mdl", 0, &path))
+    return 1;
+  logPrintStr("import hl mdl from file : %s", path.c_str());
+  if (!importMdlFile(path.c_str()))
+    return 1;
+  return importDone();
+}
+
+// ---- renderers ----
+
+int renderPovCommand(graphObjDef *)
+{
+  if (appHooks.povExportWindow)
+    appHooks.povExportWindow();
+  return 1;
+}
+
+int renderRibCommand(graphObjDef *)
+{
+  if (appHooks.ribExportWindow)
+    appHooks.ribExportWindow();
+  return 1;
+}
+
+void importExportCommandsInstall()
+{
+  appSetCommand(CMD_renderPovCommand, renderPovCommand);
+  appSetCommand(CMD_renderRibCommand, renderRibCommand);
+  appSetCommand(CMD_exportScene3ds, exportScene3ds);
+  appSetCommand(CMD_exportSceneX, exportSceneX);
+  appSetCommand(CMD_exportObject3do, exportObject3do);
+  appSetCommand(CMD_exportObjectText, exportObjectText);
+  appSetCommand(CMD_exportSceneDxf, exportSceneDxf);
+  appSetCommand(CMD_exportSceneObj, exportSceneObj);
+  appSetCommand(CMD_import3ds, import3ds);
+  appSetCommand(CMD_import3do, import3do);
+  appSetCommand(CMD_importRaw, importRaw);
+  appSetCommand(CMD_importVrml, importVrml);
+  appSetCommand(CMD_importLwo, importLwo);
+  appSetCommand(CMD_importMd2, importMd2);
+  appSetCommand(CMD_importDxf, importDxf);
+  appSetCommand(CMD_importObj, importObj);
+  appSetCommand(CMD_importHlMdl, importHlMdl);
+}

@@ -1,0 +1,375 @@
+// File > Import and File > Export through the file selector, answered by the
+// harness: every import item on the assimp-testmodels samples (objects,
+// names, selection, materials joined to the scene), every export item on a
+// small scene checked by the outside readers, and what cancelling, damaged
+// files and an empty selection do.
+#include <string.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "../scene/filekit.h"
+#include "../toolkit/stddlgkit.h"
+#include "actlog.h"
+#include "appkit.h"
+#include "filecmd.h"
+#include "impexpcmd.h"
+#include "meshkit.h"
+#include "modobj.h"
+#include "scenemat.h"
+#include "texture.h"
+
+namespace {
+
+class ImpExpTest : public appTest {
+ protected:
+  filekitUiRecorder ui;
+  std::vector<std::string> filters;
+  void SetUp() override
+  {
+    appTest::SetUp();
+    importExportCommandsInstall();
+    fileDefaultScene();
+    appkitPlainWidgets();
+    appkitOpenMain(780, 600);
+    ui.install();
+  }
+  void TearDown() override
+  {
+    ui.remove();
+    appTest::TearDown();
+  }
+  // Runs the command with the selector answered by typing path and "Ok"
+  // (by "Cancel" when path is empty).
+  void run(int cmd, const std::string &path)
+  {
+    std::vector<std::string> *seen = &filters;
+    uikitIdleSteps({[path, seen] {
+      dialogDef *top = stddlgTop();
+      seen->push_back(stddlgNth(top, GO_INPUT, 2)->input.text);
+      if (path.empty()) {
+        stddlgClickButton("Cancel");
+        return;
+      }
+      uikitClickObj(stddlgNth(top, GO_INPUT, 0));
+      harnessType(top->windowKey, path.c_str());
+      stddlgClickButton("Ok");
+    }});
+    EXPECT_EQ(1, appCommandRun(cmd, NULL));
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+  }
+};
+
+int objectCount() { return listCount(modDoc.objects); }
+modObjDef *newest() { return modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL; }
+
+// After an import: tool 0, the newest object alone selected, and every face
+// of every object on a material of the scene's list.
+void expectImported()
+{
+  EXPECT_EQ(0, modDoc.toolId);
+  EXPECT_EQ(SEL_OBJECTS, modDoc.selKind);
+  ASSERT_EQ(1, listCount(modDoc.selection));
+  EXPECT_EQ(newest(), ((selectionDef *)modDoc.selection->item)->object);
+  for (listDef *l = modDoc.objects; l; l = l->next) {
+    modObjDef *o = (modObjDef *)l->item;
+    for (int i = 0; i < o->mesh.nbFaces; i++)
+      if (!listContains(&modDoc.materials, o->mesh.faces[i].material)) {
+        ADD_FAILURE() << o->def.name << " face " << i << " has a material the scene does not hold";
+        return;
+      }
+  }
+}
+
+// Faces of the objects made since the scene held `before` objects.
+int facesOfNewest(int before)
+{
+  int faces = 0, n = objectCount() - before;
+  for (listDef *l = modDoc.objects; l && n > 0; l = l->next, n--)
+    faces += ((modObjDef *)l->item)->mesh.nbFaces;
+  return faces;
+}
+
+TEST_F(ImpExpTest, EveryImportItemMakesObjectsFromItsSample)
+{
+  std::string mdl = filekitSample("MDL/MDL (HL1)/man.mdl");
+  if (mdl.empty())
+    GTEST_SKIP() << filekitMissing("the samples");
+  struct caseDef {
+    int cmd;
+    const char *sample, *filter;
+    int objects, faces;
+    bool namedByPath;
+  } cases[] = {
+      {CMD_import3ds, "3DS/test1.3ds", "*.3ds", 9, 9 * 12, false},
+      {CMD_importRaw, "RAW/Wuson.raw", "*.raw", 1, 3732, true},
+      {CMD_importLwo, "LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", "*.lwo", 1, 288, true},
+      {CMD_importMd2, "MD2/sydney.md2", "*.md2", 1, 679, true},
+      {CMD_importDxf, "DXF/PinkEggFromLW.dxf", "*.dxf", 1, 288, false},
+      {CMD_importObj, "OBJ/spider.obj", "*.obj", 1, 1368, true},
+      {CMD_importHlMdl, "MDL/MDL (HL1)/man.mdl", "*.mdl", 4, 190, false},
+  };
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.sample);
+    std::string path = filekitSample(c.sample);
+    int before = objectCount();
+    modDoc.toolId = 5;
+    filters.clear();
+    run(c.cmd, path);
+    EXPECT_EQ(filters, std::vector<std::string>{c.filter});
+    ASSERT_EQ(before + c.objects, objectCount());
+    EXPECT_EQ(c.faces, facesOfNewest(before));
+    if (c.namedByPath)
+      EXPECT_STREQ(path.c_str(), newest()->def.name);
+    else
+      EXPECT_STRNE("", newest()->def.name);
+    expectImported();
+  }
+  EXPECT_TRUE(ui.warnings.empty());
+  // The textured 3DS objects and the spider's maps became scene textures.
+  EXPECT_GE(listCount(modDoc.textures), 4 + 1);
+
+  // The same 3DS file again: its materials equal those of the first import,
+  // so the scene's ones serve, on the faces of every object that shared them.
+  int materials = listCount(modDoc.materials), before = objectCount();
+  run(CMD_import3ds, filekitSample("3DS/test1.3ds"));
+  EXPECT_EQ(before + 9, objectCount());
+  EXPECT_EQ(materials, listCount(modDoc.materials));
+  expectImported();
+}
+
+// A scene of a box with a red material on three faces, a subdivision cube at
+// one level and a tetrahedron, made in that order.
+struct sceneDef {
+  modObjDef *box, *smooth, *tetra;
+  rawMaterialDef *red;
+};
+
+sceneDef makeScene()
+{
+  sceneDef s;
+  rawMaterialDef m;
+  memset(&m, 0, sizeof m);
+  m.id = 2;
+  m.name = (char *)"red";
+  m.diffuse[0] = 255;
+  m.ambient[0] = 60;
+  s.red = rawMaterialCopy(&m);
+  listAdd(&modDoc.materials, s.red);
+  obj3dDef *cube = meshkitCube();
+  for (int i = 0; i < 3; i++)
+    cube->faces[i].material = s.red;
+  s.box = modObjNew(&modDoc, CSG3D_MESH, "Box", cube);
+  s.smooth = modObjNew(&modDoc, CSG3D_SDS, "Smooth", meshkitCube());
+  s.smooth->def.intParams[0] = 1;
+  s.tetra = modObjNew(&modDoc, CSG3D_MESH, "Tetra", meshkitTetra());
+  return s;
+}
+
+// Faces of the exported scene: 6 + 24 + 4, as triangles 12 + 48 + 4.
+const int kFaces = 34, kTriangles = 64;
+
+int countOf(const std::string &text, const std::string &what)
+{
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    n++;
+  return n;
+}
+
+TEST_F(ImpExpTest, SceneExportsAreReadByTheOutsideReaders)
+{
+  std::string assimp = testFindTool("assimp"), dump = testFindTool("3dsdump");
+  std::string dxf2vrml = testFindTool("dxf2vrml"), tovrml = testFindTool("tovrmlx3d");
+  if (assimp.empty() || dump.empty() || dxf2vrml.empty() || tovrml.empty())
+    GTEST_SKIP() << filekitMissing("assimp, 3dsdump, dxf2vrml or tovrmlx3d");
+  sceneDef s = makeScene();
+  filekitTempDir dir("impexpscene");
+  run(CMD_exportScene3ds, dir.file("scene.3ds"));
+  run(CMD_exportSceneX, dir.file("scene.x"));
+  run(CMD_exportSceneDxf, dir.file("scene.dxf"));
+  run(CMD_exportSceneObj, dir.file("scene.obj"));
+  EXPECT_EQ(filters, (std::vector<std::string>{"*.3ds", "*.x", "*.dxf", "*.obj"}));
+  // The scene itself is as it was: the subdivision object keeps its cage.
+  EXPECT_EQ(3, objectCount());
+  EXPECT_EQ(6, s.smooth->mesh.nbFaces);
+  EXPECT_EQ(s.red, s.box->mesh.faces[0].material);
+
+  filekitAssimpDef info;
+  std::string out, err;
+  ASSERT_TRUE(filekitAssimpInfo(dir.file("scene.3ds"), &info, &err)) << err;
+  EXPECT_EQ(kTriangles, info.faces);
+  EXPECT_EQ(0, filekitRun({dump, "-t", "-u", dir.file("scene.3ds")}, &out, &err)) << err;
+  int faces = 0;
+  for (size_t at = out.find(" faces="); at != std::string::npos; at = out.find(" faces=", at + 1))
+    faces += atoi(out.c_str() + at + 7);
+  EXPECT_EQ(kTriangles, faces) << out;
+  for (const char *name : {"Box vertices=", "Smooth vertices=", "Tetra vertices="})
+    EXPECT_NE(out.find(name), std::string::npos) << name;
+
+  ASSERT_TRUE(filekitAssimpInfo(dir.file("scene.x"), &info, &err)) << err;
+  EXPECT_EQ(kTriangles, info.faces);
+
+  // DXF: one layer per object.
+  ASSERT_TRUE(filekitAssimpInfo(dir.file("scene.dxf"), &info, &err)) << err;
+  EXPECT_EQ(kFaces, info.faces);
+  EXPECT_EQ(3, info.meshes);
+  ASSERT_EQ(0, filekitRun({dxf2vrml, dir.file("scene.dxf"), "-o", dir.file("scene1.wrl")}, &out, &err)) << err;
+  EXPECT_EQ(0, filekitRun({tovrml, dir.file("scene1.wrl")}, &out, &err));
+  EXPECT_EQ("", err);
+  // The VRML 1.0 text tovrmlx3d writes back (its numbers apart from their
+  // commas) comes in through "Import from Vrml 1.0".
+  testWriteFile(dir.file("scene.wrl"), out);
+  int before = objectCount();
+  filters.clear();
+  run(CMD_importVrml, dir.file("scene.wrl"));
+  EXPECT_EQ(filters, std::vector<std::string>{"*.wrl"});
+  EXPECT_GT(objectCount(), before);
+  EXPECT_EQ(kFaces, facesOfNewest(before));
+  expectImported();
+
+  // OBJ: one group per object and material, in the objects' order, with the
+  // materials in the MTL file.
+  ASSERT_TRUE(filekitAssimpInfo(dir.file("scene.obj"), &info, &err)) << err;
+  EXPECT_EQ(kFaces, info.faces);
+  EXPECT_EQ(4, info.meshes);
+  EXPECT_GE(info.materials, 2);
+  std::string obj = testReadFile(dir.file("scene.obj"));
+  size_t box = obj.find("g Box"), smooth = obj.find("g Smooth"), tetra = obj.find("g Tetra");
+  ASSERT_NE(tetra, std::string::npos) << obj.substr(0, 400);
+  EXPECT_LT(box, smooth);
+  EXPECT_LT(smooth, tetra);
+  EXPECT_EQ(1, countOf(testReadFile(dir.file("scene.mtl")), "newmtl red"));
+}
+
+TEST_F(ImpExpTest, CurrentObjectExportsAndTheirReaders)
+{
+  sceneDef s = makeScene();
+  filekitTempDir dir("impexpobject");
+  // The subdivided mesh as text: 24 faces.
+  selectionClear(&modDoc);
+  listAdd(&modDoc.selection, selectionNew(s.smooth));
+  run(CMD_exportObjectText, dir.file("smooth.3dt"));
+  std::string text = testReadFile(dir.file("smooth.3dt"));
+  EXPECT_EQ(24, countOf(text, "nbPoints ="));
+  EXPECT_EQ(0u, text.find("face 0: nbPoints =4\n"));
+
+  // The box through .3do and back: its materials equal the scene's, which
+  // serve again.
+  selectionClear(&modDoc);
+  listAdd(&modDoc.selection, selectionNew(s.box));
+  run(CMD_exportObject3do, dir.file("box.3do"));
+  int materials = listCount(modDoc.materials);
+  run(CMD_import3do, dir.file("box.3do"));
+  EXPECT_EQ(filters, (std::vector<std::string>{"*.3dt", "*.3do", "*.3do"}));
+  ASSERT_EQ(4, objectCount());
+  modObjDef *back = newest();
+  EXPECT_EQ(dir.file("box.3do"), back->def.name);
+  EXPECT_EQ(6, back->mesh.nbFaces);
+  EXPECT_EQ(materials, listCount(modDoc.materials));
+  int red = 0;
+  for (int i = 0; i < back->mesh.nbFaces; i++)
+    red += back->mesh.faces[i].material == s.red;
+  EXPECT_EQ(3, red);
+  expectImported();
+
+  // A box of a material the scene lacks brings it along under a new id.
+  s.red->diffuse[1] = 9;
+  run(CMD_import3do, dir.file("box.3do"));
+  EXPECT_EQ(materials + 1, listCount(modDoc.materials));
+  rawMaterialDef *added = (rawMaterialDef *)modDoc.materials->item;
+  EXPECT_STREQ("red", added->name);
+  EXPECT_EQ(3, added->id);
+  expectImported();
+
+  // The text dump to a folder that does not exist writes nothing.
+  run(CMD_exportObjectText, dir.file("none/x.3dt"));
+  struct stat st;
+  EXPECT_NE(0, stat(dir.file("none").c_str(), &st));
+}
+
+TEST_F(ImpExpTest, CancelsDamagedFilesAndNoSelectionChangeNothing)
+{
+  filekitTempDir dir("impexpbad");
+  testWriteFile(dir.file("bad.md2"), "IDP2 is not enough");
+  testWriteFile(dir.file("empty.raw"), "no triangles here\n");
+  testWriteFile(dir.file("bad.3do"), "3dObject9.9     ");
+  testWriteFile(dir.file("bad.mdl"), "IDST");
+  std::string test1 = filekitSample("3DS/test1.3ds");
+  if (!test1.empty())  // cut inside its objects: what was whole is not kept
+    testWriteFile(dir.file("cut.3ds"), testReadFile(test1).substr(0, 3000));
+  int materials = listCount(modDoc.materials);
+  struct caseDef {
+    int cmd;
+    std::string path;
+  } cases[] = {
+      {CMD_importMd2, dir.file("bad.md2")},     {CMD_importRaw, dir.file("empty.raw")},
+      {CMD_import3do, dir.file("bad.3do")},     {CMD_importHlMdl, dir.file("bad.mdl")},
+      {CMD_importObj, dir.file("none.obj")},    {CMD_importLwo, dir.file("bad.md2")},
+      {CMD_importDxf, dir.file("none.dxf")},    {CMD_importVrml, dir.file("bad.md2")},
+      {CMD_import3ds, dir.file("bad.md2")},     {CMD_import3ds, ""},
+      {CMD_exportSceneObj, ""},
+  };
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.path);
+    modDoc.toolId = 5;
+    run(c.cmd, c.path);
+    EXPECT_EQ(0, objectCount());
+    EXPECT_EQ(5, modDoc.toolId);
+  }
+  if (!test1.empty()) {
+    run(CMD_import3ds, dir.file("cut.3ds"));
+    EXPECT_EQ(0, objectCount());
+  }
+  EXPECT_EQ(materials, listCount(modDoc.materials));
+  struct stat st;
+  EXPECT_NE(0, stat("scene.obj", &st));
+
+  // Nothing selected: "Export to 3do" says so, neither export opens the selector.
+  filters.clear();
+  setStatusText("");
+  EXPECT_EQ(1, appCommandRun(CMD_exportObject3do, NULL));
+  EXPECT_STREQ("Export to 3do : No selected object", getStatusText());
+  EXPECT_EQ(1, appCommandRun(CMD_exportObjectText, NULL));
+  EXPECT_TRUE(filters.empty());
+}
+
+TEST_F(ImpExpTest, ListReadersWithoutNamesNameObjectsByPathAndNumber)
+{
+  // A VRML 1.0 file of two face sets, only the second named.
+  filekitTempDir dir("impexpnames");
+  std::string set = "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n";
+  testWriteFile(dir.file("two.wrl"), "#VRML V1.0 ascii\nSeparator {\n" + set + "DEF Named Separator {\n" + set + "}\n}\n");
+  rcSetAppTable(rcNew(16));
+  rcAddEntry(rcAppTable(), rcEntryNew("logFile", dir.path.c_str()));
+  logOpen();
+  run(CMD_importVrml, dir.file("two.wrl"));
+  logClose();
+  std::string log = testReadFile(dir.file("modeler.log"));
+  EXPECT_NE(log.find("\nimport vrml from file : " + dir.file("two.wrl") + "\nimport 2 objects\n"), std::string::npos)
+      << log;
+  ASSERT_EQ(2, objectCount());
+  // The reader gives the last set first: it is number 00, the other 01.
+  std::vector<std::string> names;
+  for (listDef *l = modDoc.objects; l; l = l->next)
+    names.push_back(((modObjDef *)l->item)->def.name);
+  EXPECT_EQ(names, (std::vector<std::string>{dir.file("two.wrl") + "01", "Named"}));
+  expectImported();
+}
+
+TEST_F(ImpExpTest, RendererItemsOpenTheirExportWindows)
+{
+  static int pov, rib;
+  pov = rib = 0;
+  EXPECT_EQ(1, appCommandRun(CMD_renderPovCommand, NULL));  // no renderer: nothing
+  appHooks.povExportWindow = [] { pov++; };
+  appHooks.ribExportWindow = [] { rib++; };
+  EXPECT_EQ(1, appCommandRun(CMD_renderPovCommand, NULL));
+  EXPECT_EQ(1, appCommandRun(CMD_renderRibCommand, NULL));
+  EXPECT_EQ(1, appCommandRun(CMD_renderRibCommand, NULL));
+  EXPECT_EQ(1, pov);
+  EXPECT_EQ(2, rib);
+}
+
+}  // namespace
