@@ -59,13 +59,17 @@ TEST(Installation, EveryKeyTheCodeReadsIsInTheResourceFile)
   std::regex tableKey("\"((?:mnu|tbx)[A-Za-z0-9]+)\"");
   std::regex lookup("(?:rcString|selectObjectWarning|rcFindEntry\\(rc\\(\\)|rcFindEntry\\(rcAppTable\\(\\))\\s*[(,]\\s*\"([A-Za-z0-9]+)\"");
   std::regex initKey("\\{\"([A-Za-z0-9]+)\", \"(?:log|models/)");
+  // Start-up's readers and the configuration dialog's.
+  std::regex settingKey("(?:readInt|readFloat|readFlag|rcText|rcReplaceString)\\(rc, \"([A-Za-z0-9]+)\"|"
+                        "(?:rcValue|writeInt|applyCommand)\\(\"([A-Za-z0-9]+)\"");
   for (const char *file : {"modeler/app/menus.cpp", "modeler/app/icons.cpp", "modeler/app/toolbox.cpp",
-                           "modeler/app/mainwin.cpp", "firstcfg/firstcfg.cpp"}) {
+                           "modeler/app/mainwin.cpp", "firstcfg/firstcfg.cpp", "modeler/app/startup.cpp",
+                           "modeler/app/configdlg.cpp"}) {
     std::string text = testReadFile(repoPath(file));
     ASSERT_FALSE(text.empty()) << file;
-    for (const std::regex *re : {&tableKey, &lookup, &initKey}) {
+    for (const std::regex *re : {&tableKey, &lookup, &initKey, &settingKey}) {
       for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it)
-        read.insert((*it)[1]);
+        read.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
     }
   }
   read.insert("lastTipNum");
@@ -78,27 +82,50 @@ TEST(Installation, EveryKeyTheCodeReadsIsInTheResourceFile)
     }
   }
   for (const char *k : {"strSelectAnObject", "strOk", "boneAnimationTitle", "morphingTitle", "mnuFileQuit",
-                        "tbxFacesSelBmp", "logFile", "lastLoadedFile4"})
+                        "tbxFacesSelBmp", "logFile", "lastLoadedFile4", "startSplineRes", "povCommand",
+                        "startWindowHeight", "startHideShortcut"})
     EXPECT_TRUE(read.count(k)) << k << " was not found in the readers";
+}
+
+// Runs a generator on a fresh folder and compares what it writes with the
+// committed files of that folder whose names end in suffix.
+void expectGeneratorReproduces(const char *exe, const std::string &committedDir, const std::string &suffix)
+{
+  std::string dir = testTempDir("generated");
+  char *argv[] = {(char *)exe, (char *)dir.c_str(), NULL};
+  pid_t pid;
+  ASSERT_EQ(0, posix_spawn(&pid, exe, NULL, NULL, argv, environ));
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << exe;
+  std::string committed = repoPath(committedDir);
+  auto ending = [&](std::vector<std::string> names) {
+    std::vector<std::string> out;
+    for (const std::string &n : names)
+      if (n.size() >= suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+        out.push_back(n);
+    return out;
+  };
+  std::vector<std::string> made = filesIn(dir);
+  EXPECT_EQ(ending(filesIn(committed)), made);
+  for (const std::string &f : made)
+    EXPECT_TRUE(testReadFile(dir + "/" + f) == testReadFile(committed + "/" + f)) << f << " differs";
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 #ifdef ZV_ICONBAKE_EXE
 TEST(Installation, TheIconBakerReproducesTheCommittedIcons)
 {
-  std::string dir = testTempDir("iconbake");
-  char *argv[] = {(char *)ZV_ICONBAKE_EXE, (char *)dir.c_str(), NULL};
-  pid_t pid;
-  ASSERT_EQ(0, posix_spawn(&pid, ZV_ICONBAKE_EXE, NULL, NULL, argv, environ));
-  int status = 0;
-  ASSERT_EQ(pid, waitpid(pid, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  std::string committed = repoPath("data/rc/icons");
-  std::vector<std::string> made = filesIn(dir);
-  EXPECT_EQ(filesIn(committed), made);
-  for (const std::string &f : made)
-    EXPECT_TRUE(testReadFile(dir + "/" + f) == testReadFile(committed + "/" + f)) << f << " differs";
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
+  expectGeneratorReproduces(ZV_ICONBAKE_EXE, "data/rc/icons", "");
+}
+#endif
+
+// The sample scenes are made by the program's own creators and scene saver.
+#ifdef ZV_SAMPLEGEN_EXE
+TEST(Installation, TheSampleScenesAreRemadeByteForByte)
+{
+  expectGeneratorReproduces(ZV_SAMPLEGEN_EXE, "data/models", ".3de");
 }
 #endif
 
