@@ -11,6 +11,7 @@
 #include "browser.h"
 #include "configdlg.h"
 #include "dialog.h"
+#include "effectcmd.h"
 #include "filecmd.h"
 #include "helpcmd.h"
 #include "impexpcmd.h"
@@ -29,6 +30,7 @@
 #include "scenehooks.h"
 #include "scenelight.h"
 #include "scenemat.h"
+#include "scriptmenu.h"
 #include "services.h"
 #include "shortcuts.h"
 #include "tables.h"
@@ -262,6 +264,8 @@ int appStart(int argc, char **argv)
   importExportCommandsInstall();
   helpCommandsInstall();
   configCommandsInstall();
+  effectCommandsInstall();
+  scriptCommandsInstall();
   sceneHooksInstallGeometry();
   paramAreaInstall();
   shellInstallSceneHooks();

@@ -1,0 +1,234 @@
+// Script items of the menus, script texture generators and the Script >
+// Scripts commands.
+#include "scriptmenu.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "commands.h"
+#include "filesel.h"
+#include "menu.h"
+#include "menus.h"
+#include "moddoc.h"
+#include "resource.h"
+#include "scenehooks.h"
+#include "startup.h"
+#include "zvmem.h"
+
+scriptHostHooksDef scriptHostHooks;
+
+// The four menus that take script items.
+enum { DEST_EXPORT, DEST_SCRIPTED_OBJECTS, DEST_MODIFIERS, DEST_SCRIPT_MENU, DEST_COUNT };
+
+// The labels of script items, one slot per menu item.  A label is copied
+// here when its item is made: the script's rc table and path go with the
+// record, which a reload frees, while the item keeps its first label.
+enum { SCRIPT_LABEL_SIZE = 256 };
+static char itemLabels[DEST_COUNT][GO_MENU_ITEMS][SCRIPT_LABEL_SIZE];
+
+static graphObjDef *destinationMenu(int dest)
+{
+  switch (dest) {
+  case DEST_EXPORT: return mainPopup(POPUP_EXPORT);
+  case DEST_SCRIPTED_OBJECTS: return mainPopup(POPUP_SCRIPTED_OBJECTS);
+  case DEST_MODIFIERS: return mainPopup(POPUP_MODIFIERS);
+  case DEST_SCRIPT_MENU: return mainMenu(MENU_SCRIPT);
+  default: return NULL;
+  }
+}
+
+// The menu a script kind goes to; -1 for none.
+static int destinationOf(int kind)
+{
+  switch (kind) {
+  case zvmExportScript: return DEST_EXPORT;
+  case zvmCreateObjScript: return DEST_SCRIPTED_OBJECTS;
+  case zvmModifierScript: return DEST_MODIFIERS;
+  case zvmCommandScript: return DEST_SCRIPT_MENU;
+  default: return -1;
+  }
+}
+
+static int scriptKind(const modelScriptDef *s) { return scriptHostHooks.kind ? scriptHostHooks.kind(s) : -1; }
+
+// The script's menu string when its rc entry exists, else its path.
+static const char *scriptLabel(modelScriptDef *s)
+{
+  rcEntryDef *e = scriptHostHooks.getRc ? scriptHostHooks.getRc(s, 0) : NULL;
+  if (e && e->value)
+    return e->value;
+  const char *path = scriptHostHooks.path ? scriptHostHooks.path(s) : NULL;
+  return path ? path : "";
+}
+
+static void addMenuItem(int dest, modelScriptDef *script)
+{
+  graphObjDef *menu = destinationMenu(dest);
+  if (!menu)
+    return;
+  int at = menu->menu.count;
+  if (at < 0 || at >= GO_MENU_ITEMS)
+    return;
+  char *label = itemLabels[dest][at];
+  snprintf(label, SCRIPT_LABEL_SIZE, "%s", scriptLabel(script));
+  graphObjCallbackFn callback = dest == DEST_SCRIPT_MENU ? runCommandScriptItem : runScriptMenuItem;
+  at = menuAddItem(menu, label, 1, callback);
+  if (at >= 0)
+    menu->menu.items[at].itemData = script;
+}
+
+static void replaceMenuItem(int dest, modelScriptDef *script, modelScriptDef *replaced)
+{
+  graphObjDef *menu = destinationMenu(dest);
+  if (!menu)
+    return;
+  for (int i = 0; i < menu->menu.count; i++) {
+    if (menu->menu.items[i].itemData == replaced) {
+      menu->menu.items[i].itemData = script;
+      return;
+    }
+  }
+}
+
+static void addGenerator(modelScriptDef *script)
+{
+  if (!scriptHostHooks.materialGenerator)
+    return;
+  textureGeneratorDef *g = scriptHostHooks.materialGenerator(script);
+  if (!g)
+    return;
+  textureGeneratorListDef *list = &modDoc.textureGenerators;
+  textureGeneratorDef **grown = (textureGeneratorDef **)memAlloc((int64_t)(list->count + 1) * sizeof *grown);
+  if (!grown) {
+    if (sceneHooks.textureGeneratorFree)
+      sceneHooks.textureGeneratorFree(g);
+    return;
+  }
+  if (list->count > 0)
+    memcpy(grown, list->generators, (size_t)list->count * sizeof *grown);
+  if (list->generators)
+    memFree(list->generators);
+  grown[list->count++] = g;
+  list->generators = grown;
+}
+
+static void replaceGenerator(modelScriptDef *script, modelScriptDef *replaced)
+{
+  if (!scriptHostHooks.generatorScript || !scriptHostHooks.materialGenerator)
+    return;
+  textureGeneratorListDef *list = &modDoc.textureGenerators;
+  for (int i = 0; i < list->count; i++) {
+    if (scriptHostHooks.generatorScript(list->generators[i]) != replaced)
+      continue;
+    textureGeneratorDef *g = scriptHostHooks.materialGenerator(script);
+    if (!g)
+      return;
+    textureGeneratorDef *old = list->generators[i];
+    list->generators[i] = g;
+    if (sceneHooks.textureGeneratorFree)
+      sceneHooks.textureGeneratorFree(old);
+    return;
+  }
+}
+
+void registerScriptMenuItem(modelScriptDef *script, modelScriptDef *replaced)
+{
+  if (!script)
+    return;
+  int kind = scriptKind(script);
+  if (replaced && scriptKind(replaced) != kind)
+    return;
+  if (kind == zvmMaterialScript) {
+    if (replaced)
+      replaceGenerator(script, replaced);
+    else
+      addGenerator(script);
+    return;
+  }
+  int dest = destinationOf(kind);
+  if (dest < 0)
+    return;
+  if (replaced)
+    replaceMenuItem(dest, script, replaced);
+  else
+    addMenuItem(dest, script);
+}
+
+// The script of the item chosen in the menu, NULL when there is none.
+static modelScriptDef *chosenScript(graphObjDef *menu)
+{
+  if (!menu || menu->type != GO_MENU)
+    return NULL;
+  int i = menu->menu.current;
+  if (i < 0 || i >= menu->menu.count)
+    return NULL;
+  return (modelScriptDef *)menu->menu.items[i].itemData;
+}
+
+static int runChosen(graphObjDef *menu)
+{
+  modelScriptDef *s = chosenScript(menu);
+  if (s && scriptHostHooks.run)
+    scriptHostHooks.run(s);
+  return 1;
+}
+
+int runScriptMenuItem(graphObjDef *popup) { return runChosen(popup); }
+int runCommandScriptItem(graphObjDef *menu) { return runChosen(menu); }
+
+void loadScriptFolder(const char *folder)
+{
+  if (!scriptHostHooks.loadFolder)
+    return;
+  scriptHostHooks.loadFolder(folder);
+  int n = scriptHostHooks.count ? scriptHostHooks.count() : 0;
+  for (int i = 0; i < n && scriptHostHooks.nth; i++)
+    registerScriptMenuItem(scriptHostHooks.nth(i), NULL);
+}
+
+// ---- Script > Scripts -------------------------------------------------------
+
+static int chooseThen(void (*action)(modelScriptDef *s))
+{
+  modelScriptDef *s = scriptHostHooks.choose ? scriptHostHooks.choose() : NULL;
+  if (s && action)
+    action(s);
+  return 1;
+}
+
+int scriptMenuReload(graphObjDef *)
+{
+  return chooseThen([](modelScriptDef *s) {
+    if (scriptHostHooks.reload)
+      scriptHostHooks.reload(s);
+  });
+}
+
+int scriptMenuLoad(graphObjDef *)
+{
+  const char *path = fileSelectDialog("*.zvs", 0);
+  if (path && path[0] && scriptHostHooks.load)
+    scriptHostHooks.load(path);
+  return 1;
+}
+
+int scriptMenuRun(graphObjDef *) { return chooseThen(scriptHostHooks.runMain); }
+int scriptMenuDebug(graphObjDef *) { return chooseThen(scriptHostHooks.debug); }
+int scriptMenuEdit(graphObjDef *) { return chooseThen(scriptHostHooks.edit); }
+
+void scriptCommandsInstall()
+{
+  appSetCommand(CMD_scriptReload, scriptMenuReload);
+  appSetCommand(CMD_scriptLoad, scriptMenuLoad);
+  appSetCommand(CMD_scriptRun, scriptMenuRun);
+  appSetCommand(CMD_scriptDebug, scriptMenuDebug);
+  appSetCommand(CMD_scriptEdit, scriptMenuEdit);
+  if (!startupHooks.loadScripts)
+    startupHooks.loadScripts = loadScriptFolder;
+}
+
+void scriptMenuReset()
+{
+  memset(&scriptHostHooks, 0, sizeof scriptHostHooks);
+  memset(itemLabels, 0, sizeof itemLabels);
+}
