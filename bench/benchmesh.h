@@ -78,11 +78,14 @@ inline obj3dDef *benchObj(const benchMeshDef &b, bool withEdges)
   }
   m->nbFaces = (int)b.counts.size();
   m->faces = face3dArrayNew(m->nbFaces);
+  // The corner lists from one pool, as a builder that knows its corners does.
+  memPoolDef *pool = memPoolNew(m->nbFaces, (int64_t)b.corners.size() * (int64_t)sizeof(int));
   for (int f = 0, at = 0; f < m->nbFaces; at += b.counts[f++]) {
     m->faces[f].nbPoints = b.counts[f];
-    m->faces[f].vertexIndexes = (int *)memAlloc(b.counts[f] * sizeof(int));
+    m->faces[f].vertexIndexes = (int *)memPoolAlloc(pool, b.counts[f] * sizeof(int));
     memcpy(m->faces[f].vertexIndexes, &b.corners[at], b.counts[f] * sizeof(int));
   }
+  memPoolDone(pool);
   obj3dUpdateGeometry(m);
   if (withEdges)
     obj3dBuildEdges(m, NULL);

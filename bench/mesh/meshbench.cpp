@@ -52,12 +52,15 @@ long ours(const benchMeshDef &g)
   }
   m->nbFaces = (int)g.counts.size();
   m->faces = face3dArrayNew(m->nbFaces);
+  // A builder that knows its corner count takes the corner lists from one pool.
+  memPoolDef *pool = memPoolNew(m->nbFaces, (int64_t)g.corners.size() * (int64_t)sizeof(int));
   for (int i = 0, at = 0; i < m->nbFaces; at += g.counts[i++]) {
     int n = g.counts[i];
     m->faces[i].nbPoints = n;
-    m->faces[i].vertexIndexes = (int *)memAlloc(n * sizeof(int));
+    m->faces[i].vertexIndexes = (int *)memPoolAlloc(pool, n * sizeof(int));
     memcpy(m->faces[i].vertexIndexes, &g.corners[at], n * sizeof(int));
   }
+  memPoolDone(pool);
   phaseEnd(0, &tp);
   obj3dBuildEdges(m, NULL);
   phaseEnd(1, &tp);

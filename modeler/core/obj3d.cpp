@@ -63,13 +63,13 @@ void obj3dFree(obj3dDef *obj)
   memFree(obj);
 }
 
-// A new copy of n elements of size bytes; NULL for none.  *ok becomes 0 when
-// memory runs out.
-static void *copyArray(const void *src, int64_t n, int64_t size, int *ok)
+// A new copy of n elements of size bytes, from pool when one is given; NULL
+// for none.  *ok becomes 0 when memory runs out.
+static void *copyArray(const void *src, int64_t n, int64_t size, int *ok, memPoolDef *pool = NULL)
 {
   if (!src || n <= 0)
     return NULL;
-  void *p = memAlloc(n * size);
+  void *p = pool ? memPoolAlloc(pool, n * size) : memAlloc(n * size);
   if (!p) {
     *ok = 0;
     return NULL;
@@ -96,10 +96,27 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
   r->textures = (midmapDef **)copyArray(obj->textures, obj->nbTextures, sizeof(midmapDef *), &ok);
 
   // The faces come over whole in one block (as a byte copy over fresh faces
-  // would leave them); then each gets its own arrays.
+  // would leave them); then each gets its own arrays, all taken from one pool
+  // (each still freed on its own, the pool with the last of them).
   r->faces = (face3dDef *)copyArray(obj->faces, obj->nbFaces, sizeof(face3dDef), &ok);
   if (r->faces)
     r->nbFaces = obj->nbFaces;
+  int64_t blocks = 0, bytes = 0;
+  for (int i = 0; ok && i < r->nbFaces; i++) {
+    const face3dDef *s = &obj->faces[i];
+    if (s->nbPoints <= 0)
+      continue;
+    int64_t n = s->nbPoints;
+    blocks += (s->vertexIndexes != NULL) + (s->normalIndexes != NULL);
+    bytes += ((s->vertexIndexes != NULL) + (s->normalIndexes != NULL)) * n * (int64_t)sizeof(int);
+    if (s->textureIndex >= 0 && s->texturePos) {
+      blocks++;
+      bytes += n * (int64_t)sizeof(int[2]);
+    }
+  }
+  memPoolDef *pool = ok && blocks > 0 ? memPoolNew(blocks, bytes) : NULL;
+  if (blocks > 0 && !pool)
+    ok = 0;
   for (int i = 0; i < r->nbFaces; i++) {
     const face3dDef *s = &obj->faces[i];
     face3dDef *d = &r->faces[i];
@@ -111,11 +128,12 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
       continue;
     }
     int n = s->nbPoints;
-    d->vertexIndexes = (int *)copyArray(s->vertexIndexes, n, sizeof(int), &ok);
-    d->normalIndexes = (int *)copyArray(s->normalIndexes, n, sizeof(int), &ok);
+    d->vertexIndexes = (int *)copyArray(s->vertexIndexes, n, sizeof(int), &ok, pool);
+    d->normalIndexes = (int *)copyArray(s->normalIndexes, n, sizeof(int), &ok, pool);
     if (s->textureIndex >= 0)
-      d->texturePos = (int(*)[2])copyArray(s->texturePos, n, sizeof(int[2]), &ok);
+      d->texturePos = (int(*)[2])copyArray(s->texturePos, n, sizeof(int[2]), &ok, pool);
   }
+  memPoolDone(pool);
 
   if (ok && obj->nbEdges > 0 && obj->edges) {
     r->edges = (segmentDef *)copyArray(obj->edges, obj->nbEdges, sizeof(segmentDef), &ok);

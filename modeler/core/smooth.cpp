@@ -85,20 +85,28 @@ void obj3dSmoothByAngle(obj3dDef *obj, int degrees)
           vec3dNormalize(n);
         }
     }
+    int64_t blocks = 0, corners = 0;
+    for (int i = 0; i < obj->nbFaces; i++)
+      if (smooth[i] && faceCorners(&obj->faces[i])) {
+        blocks++;
+        corners += faceCorners(&obj->faces[i]);
+      }
+    memPoolDef *pool = blocks ? memPoolNew(blocks, corners * (int64_t)sizeof(int)) : NULL;
+    if (blocks && !pool) {
+      obj3dDropNormals(obj);
+      goto done;
+    }
     for (int i = 0; i < obj->nbFaces; i++) {
       face3dDef *face = &obj->faces[i];
       int n = faceCorners(face);
       if (!smooth[i] || !n)
         continue;
-      face->normalIndexes = (int *)memAlloc((int64_t)n * sizeof(int));
-      if (!face->normalIndexes) {
-        obj3dDropNormals(obj);
-        goto done;
-      }
+      face->normalIndexes = (int *)memPoolAlloc(pool, (int64_t)n * sizeof(int));
       for (int k = 0; k < n; k++)
         face->normalIndexes[k] = newIndex[face->vertexIndexes[k]];
       face->drawFunc = draw3dFacePhong;
     }
+    memPoolDone(pool);
   }
 
 done:
@@ -233,15 +241,25 @@ void obj3dSmoothByGroup(obj3dDef *obj)
 
   // Every corner of a valid face in a group lies on a vertex with that
   // group's representative, so each has its normal.
-  for (int i = 0; i < nf; i++) {
-    face3dDef *f = &obj->faces[i];
-    if (firstCorner[i] < 0 || group[i] == 0 || faceCorners(f) == 0)
-      continue;
-    f->normalIndexes = (int *)memAlloc((int64_t)f->nbPoints * (int64_t)sizeof(int));
-    if (!f->normalIndexes)
+  {
+    int64_t blocks = 0, inGroups = 0;
+    for (int i = 0; i < nf; i++)
+      if (firstCorner[i] >= 0 && group[i] != 0 && faceCorners(&obj->faces[i]) != 0) {
+        blocks++;
+        inGroups += faceCorners(&obj->faces[i]);
+      }
+    memPoolDef *pool = blocks ? memPoolNew(blocks, inGroups * (int64_t)sizeof(int)) : NULL;
+    if (blocks && !pool)
       goto fail;
-    memcpy(f->normalIndexes, cornerNormal + firstCorner[i], (size_t)f->nbPoints * sizeof(int));
-    f->drawFunc = draw3dFacePhongRaster;
+    for (int i = 0; i < nf; i++) {
+      face3dDef *f = &obj->faces[i];
+      if (firstCorner[i] < 0 || group[i] == 0 || faceCorners(f) == 0)
+        continue;
+      f->normalIndexes = (int *)memPoolAlloc(pool, (int64_t)f->nbPoints * (int64_t)sizeof(int));
+      memcpy(f->normalIndexes, cornerNormal + firstCorner[i], (size_t)f->nbPoints * sizeof(int));
+      f->drawFunc = draw3dFacePhongRaster;
+    }
+    memPoolDone(pool);
   }
   if (count > 0) {
     obj->normals = (point3dDef *)memAlloc((int64_t)count * sizeof(point3dDef));

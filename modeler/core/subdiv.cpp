@@ -122,6 +122,7 @@ struct ccDef {
                         // vertex1, then the same on face1; -1 until found
   int *face0, *face1;  // per edge: face indices
   obj3dDef *out;
+  memPoolDef *pool;  // the quads' corner lists and texture positions
   int stale;         // the edge list does not match the faces
   int grouped;       // some quad is in a smoothing group
 };
@@ -139,6 +140,7 @@ void ccFree(ccDef *cc)
   coreFree(cc->face0);
   coreFree(cc->face1);
   obj3dFree(cc->out);
+  memPoolDone(cc->pool);
 }
 
 int isBorder(const segmentDef *e)
@@ -327,7 +329,7 @@ int ccQuads(ccDef *cc, int f)
     q->vertexIndexes = NULL;
     q->drawFunc = draw3dFaceFlatRaster;  // as smoothing leaves a face without a group
     cc->out->nbFaces = at + 1;  // owns nothing yet: freed with the mesh on failure
-    q->vertexIndexes = (int *)memAlloc(4 * sizeof(int));
+    q->vertexIndexes = (int *)memPoolAlloc(cc->pool, 4 * sizeof(int));
     if (!q->vertexIndexes) {
       q->textureIndex = -1;
       return 0;
@@ -337,7 +339,7 @@ int ccQuads(ccDef *cc, int f)
     q->vertexIndexes[2] = cc->V + cc->E + f;
     q->vertexIndexes[3] = cc->V + cc->prevEdge[at];
     if (tex) {
-      q->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
+      q->texturePos = (int(*)[2])memPoolAlloc(cc->pool, 4 * sizeof(int[2]));
       if (!q->texturePos) {
         q->textureIndex = -1;
         return 0;
@@ -480,6 +482,16 @@ obj3dDef *ccRun(ccDef *cc)
     ccVertexPoint(cc, v);
   }
 
+  // One pool holds every quad's corners and texture positions.
+  int64_t texQuads = 0;
+  for (int f = 0; f < F; f++)
+    if (textured(&in->faces[f]))
+      texQuads += cc->firstQuad[f + 1] - cc->firstQuad[f];
+  if (nq) {
+    cc->pool = memPoolNew(nq + texQuads, nq * (int64_t)sizeof(int[4]) + texQuads * (int64_t)sizeof(int[4][2]));
+    if (!cc->pool)
+      return NULL;
+  }
   for (int f = 0; f < F; f++) {
     if (f + ahead < F)
       for (int at = cc->firstQuad[f + ahead]; at < cc->firstQuad[f + ahead + 1]; at++) {
@@ -489,6 +501,8 @@ obj3dDef *ccRun(ccDef *cc)
     if (!ccQuads(cc, f))
       return NULL;
   }
+  memPoolDone(cc->pool);
+  cc->pool = NULL;
   for (int j = 0; j < E; j++)
     out->nbEdges += ccEdges(cc, j, out->edges + out->nbEdges);
 

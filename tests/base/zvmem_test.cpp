@@ -177,6 +177,82 @@ TEST(Mem, ManyLiveBlocksGrowTheTable)
   free(p);
 }
 
+TEST(MemPool, BlocksGoOneByOneAndThePoolWithTheLast)
+{
+  int64_t live = memLiveBlocks(), pools = memLivePools();
+  memPoolDef *pool = memPoolNew(3, 4 + 12 + 6);
+  ASSERT_NE(nullptr, pool);
+  memFailNth(1);  // blocks from the pool's room never fail
+  char *a = (char *)memPoolAlloc(pool, 4), *b = (char *)memPoolAlloc(pool, 12), *c = (char *)memPoolAlloc(pool, 6);
+  EXPECT_EQ(1, memFailPending());
+  memFailNth(0);
+  for (char *p : {a, b, c}) {
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(0u, (uintptr_t)p % 4);
+    EXPECT_TRUE(memIsLive(p));
+  }
+  memset(a, 1, 4);
+  memset(b, 2, 12);
+  memset(c, 3, 6);
+  EXPECT_FALSE(memIsLive(b + 4)) << "no block starts inside another";
+  EXPECT_EQ(live + 1, memLiveBlocks()) << "one tracked block holds them";
+  void *own = memPoolAlloc(pool, 8);  // the pool is full: a block of its own
+  EXPECT_EQ(live + 2, memLiveBlocks());
+  memFree(own);
+  memPoolDone(pool);
+  memFree(b);
+  memFree(a);
+  EXPECT_EQ(pools + 1, memLivePools());
+  c[6] = c[7] = 4;  // the size rounded up to 4 bytes is the block's own
+  memFree(c);
+  EXPECT_EQ(pools, memLivePools());
+  EXPECT_EQ(live, memLiveBlocks());
+
+  // A pool left without blocks goes with memPoolDone; no pool means own blocks.
+  memPoolDone(memPoolNew(5, 40));
+  EXPECT_EQ(live, memLiveBlocks());
+  void *alone = memPoolAlloc(NULL, 8);
+  EXPECT_TRUE(memIsLive(alone));
+  memFree(alone);
+  memPoolDone(NULL);
+  EXPECT_EQ(nullptr, memPoolNew(0, 8));
+  EXPECT_EQ(live, memLiveBlocks());
+}
+
+TEST_F(MemDevMode, PoolBlocksKeepGuardsDoubleFreeAndLeakReports)
+{
+  setenv("ZVDEV", "TRUE", 1);
+  memInit();
+  testkitSuspendLeakCheck(1);
+  int64_t pools = memLivePools();
+  memPoolDef *pool = memPoolNew(4, 32, "pool.cpp", 40);
+  char *a = (char *)memPoolAlloc(pool, 8), *b = (char *)memPoolAlloc(pool, 8);
+  char *c = (char *)memPoolAlloc(pool, 8), *d = (char *)memPoolAlloc(pool, 8);
+  memPoolDone(pool);
+  a[8] = 1;  // past a's end
+  memFree(a, "free.cpp", 50);
+  memFree(c, "free.cpp", 51);
+  memFree(c, "free.cpp", 52);  // second free
+  memFree(d + 4, "free.cpp", 53);  // inside a block
+  d[-1] = 0;  // in front of d
+  memFree(d, "free.cpp", 54);
+  std::string text = report();
+  EXPECT_NE(std::string::npos, text.find("#block footer change. file: pool.cpp, line 40; size 8\n"));
+  EXPECT_NE(std::string::npos, text.find("#block header change. file: pool.cpp, line 40; size 8\n"));
+  EXPECT_NE(std::string::npos, text.find(", file: free.cpp, line 52\n"));
+  EXPECT_NE(std::string::npos, text.find(", file: free.cpp, line 53\n"));
+  EXPECT_EQ(std::string::npos, text.find(", file: free.cpp, line 51\n"));
+  EXPECT_NE(std::string::npos, text.find("; file: pool.cpp; line 40; size ")) << "live blocks keep the pool listed";
+  a[8] = 0x35;
+  d[-1] = 0x35;
+  memFree(a);
+  memFree(b);
+  EXPECT_EQ(pools + 1, memLivePools());
+  memFree(d);
+  EXPECT_EQ(pools, memLivePools());
+  testkitSuspendLeakCheck(0);
+}
+
 TEST_F(MemDevMode, GuardDamageAndLeaksAreReportedWithTheirSite)
 {
   setenv("ZVDEV", "TRUE", 1);

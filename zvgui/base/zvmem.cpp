@@ -13,6 +13,9 @@
 // the allocation site (file and line) is a 32-bit index into a table of the
 // sites seen, which only grows (sites are places in the program's code).
 //
+// Pools (memPoolNew) hold many small blocks in one such block, each with its
+// guards and its own live bit, freed by memFree like any block (see below).
+//
 // Nodes are found through a hash of raw addresses, never by reading in front of
 // a pointer the caller hands us, so freeing an unknown pointer is safe.  The
 // bucket table starts at 16384 heads and doubles when blocks outnumber buckets
@@ -228,6 +231,115 @@ memNodeDef *findNode(const unsigned char *raw, memNodeDef ***link)
 
 const char *safeName(const char *file) { return file ? file : "?"; }
 
+// ---- Pools --------------------------------------------------------------------
+// One tracked block: the record, two bitmaps of one bit per 4-byte unit of the
+// data area (a small block starts here; that block is live), then the data
+// area.  Small blocks are laid out guard, block, guard, block, ..., guard: the
+// guard after a block is the one before the next, and the last one sits at
+// unit `used`.  A block's size is the distance to the next start (less its
+// guard) or to `used`.  Live pools are kept sorted by address so memFree finds
+// the pool a pointer lies in.
+
+struct poolListDef {
+  memPoolDef **items;
+  int64_t count, cap;
+  memPoolDef *last;  // the pool found last: frees of one mesh come in a row
+};
+
+poolListDef pools;
+
+}  // namespace
+
+struct memPoolDef {
+  int64_t cap;          // units of the data area, the last guard not counted
+  int64_t used;         // units handed out, guards included
+  int64_t live;         // live small blocks, plus 1 until memPoolDone
+  uint64_t *starts;     // bit per unit: a small block starts here
+  uint64_t *alive;      // bit per unit: the block starting here is live
+  unsigned char *data;  // cap + 1 units
+};
+
+namespace {
+
+int bitAt(const uint64_t *bits, int64_t i) { return (int)((bits[i >> 6] >> (i & 63)) & 1u); }
+void bitSet(uint64_t *bits, int64_t i) { bits[i >> 6] |= (uint64_t)1 << (i & 63); }
+void bitClear(uint64_t *bits, int64_t i) { bits[i >> 6] &= ~((uint64_t)1 << (i & 63)); }
+
+// The first set bit at or after from and before end; end when none.
+int64_t nextBit(const uint64_t *bits, int64_t from, int64_t end)
+{
+  while (from < end) {
+    uint64_t w = bits[from >> 6] >> (from & 63);
+    if (w)
+      return from + __builtin_ctzll(w) < end ? from + __builtin_ctzll(w) : end;
+    from = (from | 63) + 1;
+  }
+  return end;
+}
+
+// Index of the first pool whose data starts above p.
+int64_t poolUpper(const unsigned char *p)
+{
+  int64_t lo = 0, hi = pools.count;
+  while (lo < hi) {
+    int64_t mid = (lo + hi) / 2;
+    if (pools.items[mid]->data <= p)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+int poolHolds(const memPoolDef *pool, const unsigned char *p)
+{
+  return p >= pool->data && p < pool->data + pool->used * 4;
+}
+
+memPoolDef *poolOf(const void *ptr)
+{
+  const unsigned char *p = (const unsigned char *)ptr;
+  if (pools.last && poolHolds(pools.last, p))
+    return pools.last;
+  int64_t i = poolUpper(p);
+  if (i == 0 || !poolHolds(pools.items[i - 1], p))
+    return NULL;
+  pools.last = pools.items[i - 1];
+  return pools.last;
+}
+
+void poolListAdd(memPoolDef *pool)
+{
+  if (pools.count == pools.cap) {
+    int64_t cap = pools.cap ? pools.cap * 2 : 64;
+    memPoolDef **grown = (memPoolDef **)realloc(pools.items, (size_t)cap * sizeof(memPoolDef *));
+    if (!grown) {
+      fputs("memory: cannot allocate the tracking table\n", stderr);
+      exit(2);
+    }
+    pools.items = grown;
+    pools.cap = cap;
+  }
+  int64_t i = poolUpper(pool->data);
+  memmove(&pools.items[i + 1], &pools.items[i], (size_t)(pools.count - i) * sizeof(memPoolDef *));
+  pools.items[i] = pool;
+  pools.count++;
+}
+
+void poolDelete(memPoolDef *pool)
+{
+  int64_t i = poolUpper(pool->data) - 1;
+  memmove(&pools.items[i], &pools.items[i + 1], (size_t)(pools.count - i - 1) * sizeof(memPoolDef *));
+  pools.count--;
+  if (pools.last == pool)
+    pools.last = NULL;
+  memFree(pool);
+}
+
+// Frees a small block of pool; 0 (reported, nothing freed) when ptr starts no
+// live block or the block's guards are damaged.
+void poolFree(memPoolDef *pool, void *ptr, const char *file, int line);
+
 }  // namespace
 
 void memInit()
@@ -295,6 +407,10 @@ void memFree(void *ptr, const char *file, int line)
   memNodeDef **link = NULL;
   memNodeDef *n = findNode(raw, &link);
   if (!n) {
+    if (memPoolDef *pool = poolOf(ptr)) {
+      poolFree(pool, ptr, file, line);
+      return;
+    }
     dbgPrintf("#free unknow pointer %p, file: %s, line %d\n", ptr, safeName(file), line);
     showBox("MEMORY: Free unknow pointer");
     return;
@@ -459,7 +575,13 @@ int memIsLive(const void *ptr)
 {
   if (!ptr)
     return 0;
-  return findNode((const unsigned char *)ptr - 4, NULL) != NULL;
+  if (findNode((const unsigned char *)ptr - 4, NULL))
+    return 1;
+  memPoolDef *pool = poolOf(ptr);
+  if (!pool)
+    return 0;
+  int64_t off = (const unsigned char *)ptr - pool->data;
+  return off % 4 == 0 && bitAt(pool->alive, off / 4);
 }
 
 void memForEachLive(memVisitFn fn, void *ctx)
@@ -480,3 +602,85 @@ void memReset()
   st.boxSwitch = 0;
   st.failIn = 0;
 }
+
+// ---- Pools ----------------------------------------------------------------------
+
+memPoolDef *memPoolNew(int64_t blocks, int64_t bytes, const char *file, int line)
+{
+  if (blocks <= 0 || bytes < 0 || blocks > INT64_MAX / 64 || bytes > INT64_MAX / 64)
+    return NULL;
+  // Each block takes its front guard and its size rounded up to whole units.
+  int64_t cap = blocks + (bytes + 3 * blocks) / 4;
+  int64_t words = cap / 64 + 1;
+  int64_t head = (int64_t)sizeof(memPoolDef) + 2 * words * 8;
+  memPoolDef *pool = (memPoolDef *)memAlloc(head + (cap + 1) * 4, file, line);
+  if (!pool)
+    return NULL;
+  pool->cap = cap;
+  pool->used = 0;
+  pool->live = 1;
+  pool->starts = (uint64_t *)(pool + 1);
+  pool->alive = pool->starts + words;
+  pool->data = (unsigned char *)(pool->alive + words);
+  memset(pool->starts, 0, (size_t)(2 * words * 8));
+  memcpy(pool->data, kGuard, 4);
+  poolListAdd(pool);
+  return pool;
+}
+
+void *memPoolAlloc(memPoolDef *pool, int64_t size, const char *file, int line)
+{
+  if (size <= 0)
+    return NULL;
+  int64_t units = size / 4 + (size % 4 != 0);
+  if (!pool || size > INT64_MAX / 8 || pool->used + 1 + units > pool->cap)
+    return memAlloc(size, file, line);
+  // The guard in front is in place: the pool's first, or the last block's back one.
+  int64_t at = pool->used + 1;
+  bitSet(pool->starts, at);
+  bitSet(pool->alive, at);
+  pool->used = at + units;
+  memcpy(pool->data + pool->used * 4, kGuard, 4);
+  pool->live++;
+  return pool->data + at * 4;
+}
+
+void memPoolDone(memPoolDef *pool)
+{
+  if (pool && --pool->live == 0)
+    poolDelete(pool);
+}
+
+int64_t memLivePools() { return pools.count; }
+
+namespace {
+
+void poolFree(memPoolDef *pool, void *ptr, const char *file, int line)
+{
+  int64_t off = (unsigned char *)ptr - pool->data;
+  int64_t at = off / 4;
+  if (off % 4 != 0 || !bitAt(pool->alive, at)) {
+    dbgPrintf("#free unknow pointer %p, file: %s, line %d\n", ptr, safeName(file), line);
+    showBox("MEMORY: Free unknow pointer");
+    return;
+  }
+  // The back guard: the next block's front guard, or the last one.
+  int64_t end = nextBit(pool->starts, at + 1, pool->used + 1) - 1;
+  memNodeDef *n = findNode((unsigned char *)pool - 4, NULL);
+  long long size = (long long)(end - at) * 4;
+  if (memcmp(pool->data + (at - 1) * 4, kGuard, 4) != 0) {
+    dbgPrintf("#block header change. file: %s, line %d; size %lld\n", safeName(siteFile(n)), siteLine(n), size);
+    showBox("MEMORY: Block header change");
+    return;
+  }
+  if (memcmp(pool->data + end * 4, kGuard, 4) != 0) {
+    dbgPrintf("#block footer change. file: %s, line %d; size %lld\n", safeName(siteFile(n)), siteLine(n), size);
+    showBox("MEMORY: Block footer change");
+    return;
+  }
+  bitClear(pool->alive, at);
+  if (--pool->live == 0)
+    poolDelete(pool);
+}
+
+}  // namespace

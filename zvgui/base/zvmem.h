@@ -39,6 +39,28 @@ void *memCalloc(int64_t n, int64_t size, const char *file = __builtin_FILE(), in
 int memGrow(void **ptr, int64_t *cap, int64_t need, int64_t size, int64_t first, int64_t max = 0,
             const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
+// A pool: one tracked block that hands out many small blocks, each freed on
+// its own with memFree like any other block (the pool goes when its last block
+// does), so a mesh's thousands of corner lists cost one malloc.  Every small
+// block sits between guards that memFree checks; freeing one twice, or a
+// pointer into the pool that no block starts at, is reported as an unknown
+// pointer; a block never freed keeps the pool alive, and the leak report names
+// the pool's site.  Small blocks are 4-byte aligned (for int arrays) and their
+// sizes rounded up to 4 bytes.
+struct memPoolDef;
+// A pool with room for blocks small blocks of bytes bytes in all; NULL when
+// memory runs out (or for blocks <= 0).
+memPoolDef *memPoolNew(int64_t blocks, int64_t bytes, const char *file = __builtin_FILE(),
+                       int line = __builtin_LINE());
+// A small block of size bytes from the pool; a block of its own (memAlloc)
+// when pool is NULL or full.  NULL for size <= 0 or when memory runs out.
+void *memPoolAlloc(memPoolDef *pool, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+// The maker is done with the pool: it goes at once when no block was taken,
+// otherwise with its last block.  NULL is ignored.
+void memPoolDone(memPoolDef *pool);
+// Tests: live pools.
+int64_t memLivePools();
+
 // Writes msg and a newline to "mem.dbg" when it is open; otherwise nothing.
 void memLog(const char *msg);
 
@@ -60,7 +82,7 @@ int64_t memBytesAllocated();
 int64_t memPeakAllocated();
 int64_t memLiveBlocks();
 int64_t memAllocationCount();
-// 1 when ptr is a live tracked block.
+// 1 when ptr is a live tracked block or a live small block of a pool.
 int memIsLive(const void *ptr);
 // Calls fn for every live block, in bucket order.
 typedef void (*memVisitFn)(const void *ptr, int64_t size, const char *file, int line, int64_t serial,
