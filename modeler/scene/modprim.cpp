@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "facerepl.h"
+#include "heightfield.h"
 #include "modops.h"
 #include "objgen.h"
 #include "scenehooks.h"
@@ -42,6 +43,9 @@ modObjDef *place(modDocDef *doc, modObjDef *object, int type, const char *prefix
     sceneMeshRelease(&object->mesh);
     sceneMeshMoveIn(&object->mesh, mesh);
     modObjUpdateBounds(object);
+    // A textured mesh (a height field's colouring) gets new scene texture
+    // entries; those of earlier builds stay in the list.
+    modObjRegisterTextures(doc, &object->mesh, object->def.name);
   }
   for (int i = 0; i < p.nInts; i++)
     object->def.intParams[i] = p.ints[i];
@@ -251,6 +255,21 @@ modObjDef *modObjSkin(modDocDef *doc, int startCap, int endCap, modObjDef *objec
               obj3dNewSkin(shape, path, shapeSteps, pathSteps, startCap, endCap), p, shape, path);
 }
 
+modObjDef *modObjHeightField(modDocDef *doc, const heightFieldDef *field, float spacing, modObjDef *object)
+{
+  heightFieldDef *copy = heightFieldCopy(field);
+  if (!copy)
+    return NULL;
+  modObjDef *obj = make(doc, object, CSG3D_HEIGHT_FIELD, "HeighField ", heightFieldToObj3d(field, spacing), paramsDef{});
+  if (!obj) {
+    heightFieldFree(copy);
+    return NULL;
+  }
+  heightFieldFree(obj->def.heightField);
+  obj->def.heightField = copy;
+  return obj;
+}
+
 void modObjBeam(modDocDef *, const vec3dDef *, const vec3dDef *, float, int) {}
 
 // ---- Guide shapes --------------------------------------------------------------------
@@ -298,4 +317,16 @@ void sceneHooksInstallGeometry()
   sceneHooks.shapeSetFree = shapeSetFree;
   sceneHooks.curveCopy = curve3dCopy;
   sceneHooks.curveFree = curve3dFree;
+  sceneHooks.heightFieldCopy = heightFieldCopy;
+  sceneHooks.heightFieldFree = heightFieldFree;
+  sceneHooks.heightFieldChunkSize = heightFieldChunkSize;
+  sceneHooks.heightFieldChunkWrite = heightFieldChunkWrite;
+  sceneHooks.heightFieldChunkRead = [](FILE *f, chunkHeaderDef *h) -> heightFieldDef * {
+    heightFieldDef *field = (heightFieldDef *)memCalloc(1, sizeof(heightFieldDef));
+    if (field && !heightFieldChunkRead(f, h, field)) {
+      memFree(field);
+      return NULL;
+    }
+    return field;
+  };
 }

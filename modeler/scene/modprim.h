@@ -20,6 +20,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "curve3d.h"
+#include "heightfield.h"
 #include "shape2d.h"
 
 // Type 1 "Box ": f0..f2 size, i0..i2 divisions.
@@ -80,6 +81,13 @@ modObjDef *modObjExtrude(modDocDef *doc, int convexEnds, modObjDef *object, shap
 // startCap, i3 endCap.  Takes over the shape and the path as modObjExtrude.
 modObjDef *modObjSkin(modDocDef *doc, int startCap, int endCap, modObjDef *object, shape2dDef *shape, int shapeSteps,
                       curve3dDef *path, int pathSteps);
+// Type 10 "HeighField ": the field's mesh with that spacing between cells,
+// textured with its colouring when it has one; the definition keeps a copy of
+// the field (the caller keeps its own) and no parameters.  A rebuild gives
+// the new mesh's textures new scene texture entries ("<name><slot>"), leaving
+// those of earlier builds in the list.  Nothing for a NULL field or one less
+// than 2 cells wide or high.
+modObjDef *modObjHeightField(modDocDef *doc, const heightFieldDef *field, float spacing, modObjDef *object);
 // The billboard beam of the Objects menu makes no object.
 void modObjBeam(modDocDef *doc, const vec3dDef *start, const vec3dDef *end, float width, int flag);
 
@@ -91,8 +99,9 @@ toolGizmoDef *toolGizmoCircle();
 // guide points (0, 0, 0), (0.5, 0, 0), (0.5, 0.5, 0), scaled by 10 in x and y.
 toolGizmoDef *toolGizmoRect();
 
-// Fills the scene hooks' shape, shape-set and 3D-curve slots with the
-// geometry builders' copy and free functions, so definitions and undo copies
-// that hold those records copy and free them.  The shell calls it at
+// Fills the scene hooks' shape, shape-set, 3D-curve and height-field slots
+// with the geometry builders' copy and free functions (and the height
+// field's "highfild" chunk), so definitions, undo copies and scene files that
+// hold those records copy, free, write and read them.  The shell calls it at
 // start-up (and tests after sceneHooksReset).
 void sceneHooksInstallGeometry();

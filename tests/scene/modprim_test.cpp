@@ -8,6 +8,8 @@
 #include "meshkit.h"
 #include "modops.h"
 #include "modprim.h"
+#include "scenefile.h"
+#include "texture.h"
 #include "scenekit.h"
 #include "tables.h"
 
@@ -208,6 +210,56 @@ TEST_F(ModPrimTest, ShapeAndPathCreators)
   EXPECT_TRUE(meshkitClosed(&ex->mesh));
   ASSERT_EQ(listCount(modDoc.selection), 1);
   EXPECT_EQ(((selectionDef *)modDoc.selection->item)->object, ex);
+}
+
+TEST_F(ModPrimTest, HeightFieldObjects)
+{
+  heightFieldDef *field = heightFieldNew(4, 3);
+  for (int i = 0; i < 12; i++)
+    field->heights[i] = (float)(i % 4);
+  modObjDef *hf = modObjHeightField(&modDoc, field, 2.0f, NULL);
+  ASSERT_NE(hf, nullptr);
+  EXPECT_STREQ(hf->def.name, "HeighField 000");
+  EXPECT_EQ(hf->def.type, CSG3D_HEIGHT_FIELD);
+  EXPECT_TRUE(meshkitValidate(&hf->mesh, MESHKIT_EDGES, 1));
+  ASSERT_NE(hf->def.heightField, nullptr);
+  EXPECT_NE(hf->def.heightField, field);  // a copy; the caller keeps its own
+  EXPECT_EQ(hf->def.heightField->heights[3], 3.0f);
+  EXPECT_EQ(listCount(modDoc.textures), 0);
+  EXPECT_EQ(modObjHeightField(&modDoc, NULL, 2.0f, NULL), nullptr);
+  heightFieldDef *thin = heightFieldNew(1, 5);
+  EXPECT_EQ(modObjHeightField(&modDoc, thin, 2.0f, NULL), nullptr);
+  heightFieldFree(thin);
+
+  // Coloured rebuilds, the object moved: each build adds its texture entry,
+  // the earlier ones stay, and the placement is kept.
+  modObjTranslate(hf, 0, 0, 5);
+  uint32_t table[256] = {};
+  heightFieldColorize(field, 0, 3, table, 2, 0);
+  ASSERT_EQ(modObjHeightField(&modDoc, field, 1.0f, hf), hf);
+  ASSERT_EQ(modObjHeightField(&modDoc, field, 1.0f, hf), hf);
+  EXPECT_EQ(listCount(modDoc.textures), 2);
+  textureDef *newest = (textureDef *)modDoc.textures->item;
+  EXPECT_STREQ(newest->name, "HeighField 0000");
+  ASSERT_EQ(hf->mesh.nbTextures, 1);
+  EXPECT_EQ(hf->mesh.textures[0], newest->mipmap);
+  EXPECT_NEAR(hf->center.z, 5.0f, 1e-5);
+  EXPECT_NE(hf->def.heightField->colorRaster, nullptr);
+  EXPECT_TRUE(meshkitValidate(&hf->mesh, MESHKIT_EDGES));
+
+  // The definition's field goes through the scene file's "highfild" chunk.
+  std::string bytes = scenekitWrite([&](FILE *f) { return csg3dWrite(f, &modDoc, &hf->def); });
+  csg3dDef back;
+  memset(&back, 0, sizeof back);
+  ASSERT_TRUE(scenekitRead(bytes, [&](FILE *f, chunkHeaderDef *h) { return csg3dRead(f, h, &modDoc, &back, 0); }));
+  ASSERT_NE(back.heightField, nullptr);
+  EXPECT_EQ(back.heightField->width, 4);
+  EXPECT_EQ(back.heightField->heights[7], 3.0f);
+  EXPECT_EQ(back.heightField->colorScale, 2);
+  ASSERT_NE(back.heightField->colorRaster, nullptr);
+  EXPECT_EQ(back.heightField->colorRaster->width, 8);
+  csg3dFree(&back);
+  heightFieldFree(field);
 }
 
 TEST_F(ModPrimTest, GuideShapes)
