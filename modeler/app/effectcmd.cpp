@@ -341,7 +341,7 @@ int mnuEffectPhysic(graphObjDef *)
   return 1;
 }
 
-// ---- deformers --------------------------------------------------------------
+// ---- deformers and patches ---------------------------------------------------
 
 static int runHook(void (*fn)())
 {
@@ -355,6 +355,7 @@ static int deformStretch(graphObjDef *) { return runHook(effectHooks.openStretch
 static int deformShear(graphObjDef *) { return runHook(effectHooks.openShearDeformer); }
 static int deformTube(graphObjDef *) { return runHook(effectHooks.openTubeDeformer); }
 static int deformFree(graphObjDef *) { return runHook(effectHooks.openFreeDeformer); }
+static int objToPatch(graphObjDef *) { return runHook(effectHooks.objToPatch); }
 
 // ---- open hook --------------------------------------------------------------
 
@@ -455,6 +456,7 @@ void effectCommandsInstall()
       {CMD_deformBlend, deformBlend},            {CMD_deformTwist, deformTwist},
       {CMD_deformStretch, deformStretch},        {CMD_deformShear, deformShear},
       {CMD_deformTube, deformTube},              {CMD_deformFree, deformFree},
+      {CMD_objToPatch, objToPatch},
   };
   for (const auto &e : table)
     appSetCommand(e.cmd, e.fn);

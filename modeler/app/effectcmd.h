@@ -8,9 +8,10 @@
 // the open hook only sets their states.
 //
 // The deformers belong to the deformer editing modes (curve, blob, deformer
-// and terrain editing), not built yet: their six openers are reached through
-// effectHooks, which that module fills when it is built.  An empty slot does
-// nothing.
+// and terrain editing) and "Convert to patch" to the object editing mode
+// (view and object editing), neither built yet: they are reached through
+// effectHooks, which those modules fill when they are built.  An empty slot
+// does nothing.
 #pragma once
 
 #include "graphobj.h"
@@ -27,6 +28,10 @@ struct effectHooksDef {
   void (*openShearDeformer)();
   void (*openTubeDeformer)();
   void (*openFreeDeformer)();
+  // "Convert to patch" (developer builds): with a selected object, a Bezier
+  // patch mesh from it and the patch tool (176); else tool id 0; then the
+  // toolbox column rebuilt.
+  void (*objToPatch)();
 };
 extern effectHooksDef effectHooks;
 

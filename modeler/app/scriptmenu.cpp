@@ -154,6 +154,13 @@ void registerScriptMenuItem(modelScriptDef *script, modelScriptDef *replaced)
     addMenuItem(dest, script);
 }
 
+modelScriptDef *menuItemScript(const menuItemDef *item)
+{
+  if (!item || (item->callback != runScriptMenuItem && item->callback != runCommandScriptItem))
+    return NULL;
+  return (modelScriptDef *)item->itemData;
+}
+
 // The script of the item chosen in the menu, NULL when there is none.
 static modelScriptDef *chosenScript(graphObjDef *menu)
 {
@@ -162,7 +169,7 @@ static modelScriptDef *chosenScript(graphObjDef *menu)
   int i = menu->menu.current;
   if (i < 0 || i >= menu->menu.count)
     return NULL;
-  return (modelScriptDef *)menu->menu.items[i].itemData;
+  return menuItemScript(&menu->menu.items[i]);
 }
 
 static int runChosen(graphObjDef *menu)

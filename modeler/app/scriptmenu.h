@@ -84,6 +84,9 @@ void registerScriptMenuItem(modelScriptDef *script, modelScriptDef *replaced);
 // (Export, Scripted Objects, Modifiers) or in the Script menu.  1.
 int runScriptMenuItem(graphObjDef *popup);
 int runCommandScriptItem(graphObjDef *menu);
+// The script an item holds when it is a script item (its key slot holds the
+// script record instead of an rc key); NULL for any other item.
+modelScriptDef *menuItemScript(const menuItemDef *item);
 // Start-up: loads the folder's scripts and registers each in load order.
 void loadScriptFolder(const char *folder);
 

@@ -393,10 +393,10 @@ TEST_F(EffectTest, PhysicalPropertiesOfACubeOfSideTwo)
   EXPECT_NE(std::string::npos, shown.find("Mass   : 8\n"));
 }
 
-int hookCalls[6];
+int hookCalls[7];
 template <int N> void countCall() { hookCalls[N]++; }
 
-TEST_F(EffectTest, ModifierItemsOpenTheirDeformersAndEmptySelectionsDoNothing)
+TEST_F(EffectTest, ModifierAndPatchItemsReachTheirModesAndEmptySelectionsDoNothing)
 {
   effectHooks.openBlendDeformer = countCall<0>;
   effectHooks.openTwistDeformer = countCall<1>;
@@ -404,13 +404,17 @@ TEST_F(EffectTest, ModifierItemsOpenTheirDeformersAndEmptySelectionsDoNothing)
   effectHooks.openShearDeformer = countCall<3>;
   effectHooks.openTubeDeformer = countCall<4>;
   effectHooks.openFreeDeformer = countCall<5>;
+  effectHooks.objToPatch = countCall<6>;
   memset(hookCalls, 0, sizeof hookCalls);
   graphObjDef *p = mainPopup(POPUP_MODIFIERS);
   for (int i = 0; i < 6; i++) {
     EXPECT_EQ(1, p->menu.items[i].callback(p));
-    for (int k = 0; k < 6; k++)
+    for (int k = 0; k < 7; k++)
       EXPECT_EQ(k <= i ? 1 : 0, hookCalls[k]) << "item " << i << " hook " << k;
   }
+  graphObjDef *m = mainMenu(MENU_EFFECTS);
+  EXPECT_EQ(1, m->menu.items[m->menu.count - 1].callback(m));  // "Convert to patch"
+  EXPECT_EQ(1, hookCalls[6]);
   // Without a selection no dialog opens (a stuck modal loop would fail).
   for (int cmd : {CMD_physicalProperties, CMD_projectOnObject, CMD_unSds, CMD_initSds, CMD_sdsToObject,
                   CMD_objectToSds, CMD_symmetrical, CMD_symmetricalRemove, CMD_addToHistory})

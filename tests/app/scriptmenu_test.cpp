@@ -141,7 +141,11 @@ TEST_F(ScriptMenuTest, EachKindGoesToItsMenuInLoadOrder)
     EXPECT_EQ((void *)c.script, it.itemData) << c.label;
     EXPECT_EQ(c.callback, it.callback) << c.label;
     EXPECT_EQ(nullptr, it.submenu) << c.label;
+    EXPECT_EQ(c.script, menuItemScript(&it)) << c.label;
   }
+  // Built-in items hold rc keys, never scripts.
+  EXPECT_EQ(nullptr, menuItemScript(&mainMenu(MENU_SCRIPT)->menu.items[0]));
+  EXPECT_EQ(nullptr, menuItemScript(&mainPopup(POPUP_EXPORT)->menu.items[0]));
   // Import and face scripts are nowhere; the rest of the menus are untouched.
   EXPECT_EQ(8, mainPopup(POPUP_IMPORT)->menu.count);
   EXPECT_STREQ("Scripts", mainMenu(MENU_SCRIPT)->menu.items[0].label);
