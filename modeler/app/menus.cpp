@@ -5,6 +5,7 @@
 
 #include "apphooks.h"
 #include "commands.h"
+#include "editcmd.h"
 #include "icons.h"
 #include "mainwin.h"
 #include "menu.h"
@@ -12,7 +13,6 @@
 #include "paths.h"
 #include "resource.h"
 #include "toolbox.h"
-#include "undo.h"
 #include "viewrec.h"
 #include "zvmem.h"
 
@@ -25,17 +25,6 @@ APP_COMMANDS(APP_CMD_FN)
 // Separators, submenu items and top-bar gaps do nothing.
 static int separatorAction(graphObjDef *w) { return noAction(w); }
 
-static int editUndoDialog(graphObjDef *)
-{
-  undoDialog();
-  return 1;
-}
-
-static int undoButton(graphObjDef *)
-{
-  undoBack(1);
-  return 1;
-}
 
 // ---- tables -----------------------------------------------------------------------------
 
@@ -287,7 +276,7 @@ static const topBarEntryDef topBarEntries[] = {
     {NULL, separatorAction},
     {"Delete", cmd_editDelete},
     {NULL, separatorAction},
-    {"Undo", undoButton},
+    {"Undo", undoLastStep},
     {"Redo", cmd_redoButton},
     {NULL, separatorAction},
     {"Materials", cmd_materialsWindow},

@@ -11,6 +11,7 @@
 #include "browser.h"
 #include "configdlg.h"
 #include "dialog.h"
+#include "editcmd.h"
 #include "effectcmd.h"
 #include "filecmd.h"
 #include "helpcmd.h"
@@ -266,6 +267,7 @@ int appStart(int argc, char **argv)
   configCommandsInstall();
   effectCommandsInstall();
   scriptCommandsInstall();
+  editCommandsInstall();
   sceneHooksInstallGeometry();
   paramAreaInstall();
   shellInstallSceneHooks();

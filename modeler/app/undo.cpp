@@ -228,22 +228,7 @@ static void undoChanged(undoEntryDef *e)
       continue;
     modObjDef *old = (modObjDef *)node->item;
     node->item = copy;
-    selectionDef *first = NULL;
-    for (listDef *n = modDoc.selection; n;) {
-      selectionDef *sel = (selectionDef *)n->item;
-      n = n->next;
-      if (!sel || sel->object != old)
-        continue;
-      if (!first) {
-        first = sel;
-        sel->object = copy;
-        sel->face = copy->mesh.nbFaces > 0 ? copy->mesh.faces : NULL;
-        sel->index = 0;
-      } else {
-        listRemove(&modDoc.selection, sel);
-        selectionFree(sel);
-      }
-    }
+    selectionFollowObject(old, copy);
     docObjectReplaced(old, copy);
     modObjFree(old);
     dropMissingTextures(copy);

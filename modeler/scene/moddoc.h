@@ -200,6 +200,11 @@ vec3dDef *selectionSize(vec3dDef *out);
 // each record's face moves to the same place of the new array, + shift past
 // fromIndex; the projectors' face lists follow.
 void selectionRebaseFaces(face3dDef *oldFaces, int shift, int fromIndex);
+// After old's mesh was replaced (by now, which may be old itself): the first
+// record naming old names now, with its first face (NULL without faces) and
+// index 0; further records naming old are freed.  Returns that record, or
+// NULL when none named old.
+selectionDef *selectionFollowObject(const modObjDef *old, modObjDef *now);
 // Display colours and selected flags that the views draw for the selection
 // (object kinds only).
 void setVertexSelectionColors();

@@ -66,10 +66,10 @@ void modObjUpdateBounds(modObjDef *obj)
   obj->max.z = max.z;
 }
 
-modObjDef *modObjNew(modDocDef *doc, int type, const char *name, obj3dDef *mesh)
+// What a mesh handed to an object needs before it moves in: its edges when it
+// has none, and its unknown pyramids registered under the object's name.
+static void meshPrepare(modDocDef *doc, obj3dDef *mesh, const char *name)
 {
-  if (!mesh)
-    return NULL;
   if (mesh->nbEdges == 0 || !mesh->edges) {
     sceneFree(mesh->edges);
     mesh->edges = NULL;
@@ -77,14 +77,27 @@ modObjDef *modObjNew(modDocDef *doc, int type, const char *name, obj3dDef *mesh)
     obj3dBuildEdges(mesh, sceneHooks.progressUpdateEdges);
   }
   modObjRegisterTextures(doc, mesh, name);
+}
+
+// And after: the renderer's drawing routines, then the bounds.
+static void meshSettle(modDocDef *doc, modObjDef *obj)
+{
+  obj3dAssignDrawFuncs(&obj->mesh, doc->renderer / 8);
+  modObjUpdateBounds(obj);
+}
+
+modObjDef *modObjNew(modDocDef *doc, int type, const char *name, obj3dDef *mesh)
+{
+  if (!mesh)
+    return NULL;
+  meshPrepare(doc, mesh, name);
   modObjDef *obj = (modObjDef *)memCalloc(1, sizeof(modObjDef));
   if (!obj) {
     obj3dFree(mesh);
     return NULL;
   }
   sceneMeshMoveIn(&obj->mesh, mesh);
-  obj3dAssignDrawFuncs(&obj->mesh, doc->renderer / 8);
-  modObjUpdateBounds(obj);
+  meshSettle(doc, obj);
   obj->pivot = obj->center;
   obj->visible = 1;
   csg3dInit(&obj->def, type, name);
@@ -95,6 +108,16 @@ modObjDef *modObjNew(modDocDef *doc, int type, const char *name, obj3dDef *mesh)
     listAdd(&doc->selection, sel);
   doc->selKind = SEL_OBJECTS;
   return obj;
+}
+
+void modObjReplaceMesh(modDocDef *doc, modObjDef *obj, obj3dDef *mesh)
+{
+  if (!doc || !obj || !mesh)
+    return;
+  meshPrepare(doc, mesh, obj->def.name);
+  sceneMeshRelease(&obj->mesh);
+  sceneMeshMoveIn(&obj->mesh, mesh);
+  meshSettle(doc, obj);
 }
 
 modObjDef *modObjDup(const modObjDef *obj)

@@ -47,6 +47,12 @@ struct modObjDef {
 // document does not know yet are registered as new scene textures named
 // "<name><slot>".  NULL (mesh released) when memory runs out.
 modObjDef *modObjNew(modDocDef *doc, int type, const char *name, obj3dDef *mesh);
+// Puts mesh in place of the object's own mesh, which is freed: the object
+// keeps its record, list place, name, history and selection.  Takes over mesh
+// as modObjNew does (edges built when it has none, unknown pyramids
+// registered, drawing routines for doc's renderer); centre and max follow.
+// Nothing for a NULL argument (the mesh then stays the caller's).
+void modObjReplaceMesh(modDocDef *doc, modObjDef *obj, obj3dDef *mesh);
 // Gives every pyramid of the mesh's slots that no texture of doc holds a new
 // scene texture named name + slot number (the pyramid is replaced by the
 // entry's own and freed).

@@ -84,7 +84,11 @@ void modObjReverseFaces(modDocDef *doc)
 {
   for (listDef *n = doc ? doc->selection : NULL; n; n = n->next) {
     modObjDef *obj = ((selectionDef *)n->item)->object;
-    for (int f = 0; obj && f < obj->mesh.nbFaces; f++)
+    // A second entry of the same object would turn its faces back.
+    int seen = 0;
+    for (listDef *e = doc->selection; e != n && !seen; e = e->next)
+      seen = ((selectionDef *)e->item)->object == obj;
+    for (int f = 0; obj && !seen && f < obj->mesh.nbFaces; f++)
       face3dReverse(&obj->mesh.faces[f]);
   }
 }

@@ -11,7 +11,8 @@
 
 // Reverses every face of every object of doc's selection list (corner,
 // normal-index and texture-position order; plane normal and distance
-// negated); vertex normals stay.
+// negated); vertex normals stay.  An object named by several entries (faces
+// or vertices of one object) is reversed once.
 void modObjReverseFaces(modDocDef *doc);
 // Mirrors the object about the plane coordinate[axis] = c (axis 0 x, 1 y,
 // 2 z): vertices and normals mirrored, every face's corner order reversed so

@@ -132,6 +132,27 @@ vec3dDef *selectionSize(vec3dDef *out)
   return out;
 }
 
+selectionDef *selectionFollowObject(const modObjDef *old, modObjDef *now)
+{
+  selectionDef *first = NULL;
+  for (listDef *n = modDoc.selection; n;) {
+    selectionDef *sel = (selectionDef *)n->item;
+    n = n->next;
+    if (!sel || sel->object != old)
+      continue;
+    if (!first) {
+      first = sel;
+      sel->object = now;
+      sel->face = now->mesh.nbFaces > 0 ? now->mesh.faces : NULL;
+      sel->index = 0;
+    } else {
+      listRemove(&modDoc.selection, sel);
+      selectionFree(sel);
+    }
+  }
+  return first;
+}
+
 void selectionRebaseFaces(face3dDef *oldFaces, int shift, int fromIndex)
 {
   if (modDoc.selKind != SEL_FACES)

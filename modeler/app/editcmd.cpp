@@ -1,0 +1,640 @@
+// Edit menu commands and the shell commands that work on the selection as a whole.
+#include "editcmd.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "actlog.h"
+#include "backend.h"
+#include "canvas.h"
+#include "commands.h"
+#include "csg3d.h"
+#include "curve3d.h"
+#include "draw.h"
+#include "faceorient.h"
+#include "facerepl.h"
+#include "inputdlg.h"
+#include "mainwin.h"
+#include "moddoc.h"
+#include "modobj.h"
+#include "modops.h"
+#include "msgdlg.h"
+#include "render3d.h"
+#include "shape2d.h"
+#include "statwin.h"
+#include "timer.h"
+#include "toolbox.h"
+#include "undo.h"
+#include "view.h"
+#include "wingraph.h"
+#include "zvmem.h"
+
+editHooksDef editHooks;
+
+void editCommandsReset() { memset(&editHooks, 0, sizeof editHooks); }
+
+// ---- shared steps ---------------------------------------------------------------------
+
+static void releaseTopBarButton() { mainWidgets.topBar.toolBar.current = -1; }
+
+// The clipboard's domain of a tool id.
+enum { DOMAIN_OBJECTS, DOMAIN_SHAPES, DOMAIN_CURVE };
+
+static int toolDomain(int toolId)
+{
+  if (toolId >= 208 && toolId <= 223)
+    return DOMAIN_SHAPES;
+  if (toolId >= 224 && toolId <= 239)
+    return DOMAIN_CURVE;
+  return DOMAIN_OBJECTS;
+}
+
+// The selection kinds whose entries name scene objects the clipboard takes.
+static int objectClipKind(int selKind)
+{
+  return selKind == SEL_OBJECTS || selKind == SEL_FACES || selKind == SEL_VERTICES || selKind == SEL_EDGES;
+}
+
+// Calls fn on the object of each entry of the selection walk.
+template <class Fn>
+static void selectionWalk(Fn fn)
+{
+  for (listDef *n = modDoc.selection; n; n = n->next) {
+    selectionDef *sel = (selectionDef *)n->item;
+    if (sel && sel->object)
+      fn(sel->object);
+    if (modDoc.selKind != SEL_OBJECTS)
+      break;
+  }
+}
+
+static void logVector(const char *label, float x, float y, float z)
+{
+  const float v[3] = {x, y, z};
+  logPrintVector(label, v);
+}
+
+// ---- undo and redo --------------------------------------------------------------------
+
+int undoLastStep(graphObjDef *)
+{
+  undoBack(1);
+  releaseTopBarButton();
+  return 1;
+}
+
+int redoButton(graphObjDef *)
+{
+  releaseTopBarButton();
+  return 1;
+}
+
+int editUndoDialog(graphObjDef *)
+{
+  undoDialog();
+  releaseTopBarButton();
+  return 1;
+}
+
+// ---- transform dialogs ----------------------------------------------------------------
+
+// The multi-input dialog with three fields of the labels, each starting as
+// initial; the fields as the dialog leaves them.
+static void askThree(const char *title, const char *const labels[3], const char *initial, inputFieldDef fields[3])
+{
+  for (int i = 0; i < 3; i++) {
+    fields[i].label = labels[i];
+    snprintf(fields[i].text, sizeof fields[i].text, "%s", initial);
+  }
+  multiInputDialog(title, 3, fields);
+}
+
+// Logs the vector, records the undo step, applies fn by the selection walk
+// and refreshes.
+template <class Fn>
+static void transformSelection(const char *logLabel, float x, float y, float z, const char *undoText, Fn fn)
+{
+  logVector(logLabel, x, y, z);
+  undoRecord(UNDO_CHANGED, undoText, 0);
+  selectionWalk(fn);
+  refreshAll();
+}
+
+int moveSelectionDialog(graphObjDef *)
+{
+  static const char *const labels[3] = {"dx :", "dy :", "dz :"};
+  inputFieldDef f[3];
+  askThree("Translate parameters", labels, "0", f);
+  float dx = (float)atof(f[0].text), dy = (float)atof(f[1].text), dz = (float)atof(f[2].text);
+  transformSelection("menu translate :", dx, dy, dz, "Translate",
+                     [&](modObjDef *obj) { modObjTranslate(obj, dx, dy, dz); });
+  return 1;
+}
+
+int rotateSelectionDialog(graphObjDef *)
+{
+  vec3dDef centre;
+  selectionCenter(&centre);
+  static const char *const labels[3] = {"around x :", "around y :", "around z :"};
+  inputFieldDef f[3];
+  askThree("Rotate parameters", labels, "0", f);
+  int ax = atoi(f[0].text), ay = atoi(f[1].text), az = atoi(f[2].text);
+  transformSelection("menu rotate :", (float)ax, (float)ay, (float)az, "Rotate",
+                     [&](modObjDef *obj) { modObjRotate(obj, ax, ay, az, &centre); });
+  return 1;
+}
+
+static void scaleSelection(float sx, float sy, float sz, const vec3dDef *centre)
+{
+  transformSelection("menu scale :", sx, sy, sz, "Scale",
+                     [&](modObjDef *obj) { modObjScale(obj, sx, sy, sz, centre); });
+}
+
+int scaleSelectionDialog(graphObjDef *)
+{
+  vec3dDef centre;
+  selectionCenter(&centre);
+  static const char *const labels[3] = {"x :", "y :", "z :"};
+  inputFieldDef f[3];
+  askThree("Scale parameters", labels, "1", f);
+  scaleSelection((float)atof(f[0].text), (float)atof(f[1].text), (float)atof(f[2].text), &centre);
+  return 1;
+}
+
+int uniformScaleDialog(graphObjDef *)
+{
+  vec3dDef centre;
+  selectionCenter(&centre);
+  float s = (float)atof(inputDialog("Scale", "Scale parameter", "1"));
+  if (s == 1.0f)
+    return 1;
+  scaleSelection(s, s, s, &centre);
+  return 1;
+}
+
+int centerSelection(graphObjDef *)
+{
+  vec3dDef c;
+  selectionCenter(&c);
+  transformSelection("menu center :", c.x, c.y, c.z, "Center",
+                     [&](modObjDef *obj) { modObjTranslate(obj, -c.x, -c.y, -c.z); });
+  return 1;
+}
+
+// ---- face orientation -----------------------------------------------------------------
+
+int invertFaces(graphObjDef *)
+{
+  logPrint("invert faces");
+  undoRecord(UNDO_CHANGED, "Invert objects' faces", 0);
+  modObjReverseFaces(&modDoc);
+  refreshAll();
+  return 1;
+}
+
+int fixNormals(graphObjDef *)
+{
+  logPrint("fix faces' normals");
+  undoRecord(UNDO_CHANGED, "Fix faces normals", 0);
+  selectionWalk([](modObjDef *obj) {
+    // The orientation passes along the edges: a mesh without them gets them first.
+    if (!obj->mesh.edges && obj->mesh.nbFaces > 0)
+      obj3dBuildEdges(&obj->mesh, NULL);
+    obj3dFixOrientation(&obj->mesh);
+  });
+  refreshAll();
+  return 1;
+}
+
+// ---- clipboard ------------------------------------------------------------------------
+
+int editCopy(graphObjDef *)
+{
+  switch (toolDomain(modDoc.toolId)) {
+    case DOMAIN_SHAPES:
+      logPrint("menu copy of 2d shapes");
+      clipboardFree();
+      modDoc.clipShapes = shapeSetNew();
+      for (listDef *n = modDoc.selection; n && modDoc.clipShapes; n = n->next) {
+        selectionDef *sel = (selectionDef *)n->item;
+        if (sel && sel->shape)
+          shapeSetAdd(modDoc.clipShapes, shape2dCopy(sel->shape));
+      }
+      break;
+    case DOMAIN_CURVE:
+      logPrint("menu copy of 3d curve");
+      clipboardFree();
+      modDoc.clipCurve = curve3dCopy(modDoc.curve3d);
+      break;
+    default:
+      if (!objectClipKind(modDoc.selKind) || !modDoc.selection)
+        break;
+      logPrintInt("menu copy of %d 3d objects", listCount(modDoc.selection));
+      clipboardFree();
+      modDoc.clipObject = modObjDup(((selectionDef *)modDoc.selection->item)->object);
+      break;
+  }
+  releaseTopBarButton();
+  return 1;
+}
+
+// Adds a copy of the clipboard object beside the original as the only
+// selection; 0 when there was nothing to paste.
+static int pasteObject()
+{
+  if (modDoc.selKind != SEL_OBJECTS || !modDoc.clipObject)
+    return 0;
+  logPrint("menu past of 3d object");
+  modObjDef *copy = modObjDup(modDoc.clipObject);
+  if (!copy)
+    return 1;
+  copy->visible = 1;
+  listAdd(&modDoc.objects, copy);
+  modObjTranslate(copy, copy->max.x - copy->center.x, copy->max.y - copy->center.y, copy->max.z - copy->center.z);
+  selectionClear(&modDoc);
+  selectionDef *sel = selectionNew(copy);
+  if (sel)
+    listAdd(&modDoc.selection, sel);
+  undoRecord(UNDO_ADDED, "Duplicate", 0);
+  return 1;
+}
+
+int editPaste(graphObjDef *)
+{
+  int pasted = 0;
+  switch (toolDomain(modDoc.toolId)) {
+    case DOMAIN_SHAPES:
+      if (!modDoc.clipShapes)
+        break;
+      logPrint("menu past of 2d shapes");
+      if (!modDoc.shapeSet)
+        modDoc.shapeSet = shapeSetNew();
+      shapeSetAppend(modDoc.shapeSet, modDoc.clipShapes);
+      pasted = 1;
+      break;
+    case DOMAIN_CURVE:
+      if (!modDoc.clipCurve)
+        break;
+      logPrint("menu past of 3d curve");
+      curve3dFree(modDoc.curve3d);
+      modDoc.curve3d = curve3dCopy(modDoc.clipCurve);
+      pasted = 1;
+      break;
+    default:
+      pasted = pasteObject();
+      break;
+  }
+  if (pasted)
+    refreshAll();
+  releaseTopBarButton();
+  return 1;
+}
+
+// What the object toolbox's delete does, for as long as no toolbox is installed.
+static int deleteSelectedObjects(graphObjDef *)
+{
+  logPrintInt("object: delete %d objects", listCount(modDoc.selection));
+  undoRecord(UNDO_DELETED, "Delete object(s)", 0);
+  modObjDeleteSelected(&modDoc);
+  modDoc.toolId = 0;
+  rebuildToolboxes();
+  refreshAll();
+  return 1;
+}
+
+static void runHook(graphObjCallbackFn fn)
+{
+  if (fn)
+    fn(NULL);
+}
+
+int editDelete(graphObjDef *)
+{
+  switch (toolDomain(modDoc.toolId)) {
+    case DOMAIN_SHAPES:
+      logPrint("menu del of 2d shapes");
+      if (modDoc.toolId >= 209 && modDoc.toolId <= 212)
+        runHook(editHooks.curve2dPtDel);
+      else
+        runHook(editHooks.curve2dDel);
+      break;
+    case DOMAIN_CURVE:
+      logPrint("menu del of 3d curve");
+      runHook(editHooks.curve3dPtDel);
+      break;
+    default:
+      if (!objectClipKind(modDoc.selKind) || !modDoc.selection)
+        break;
+      logPrintInt("menu del of %d 3d objects", listCount(modDoc.selection));
+      (editHooks.objDel ? editHooks.objDel : deleteSelectedObjects)(&mainWidgets.toolbox);
+      break;
+  }
+  releaseTopBarButton();
+  return 1;
+}
+
+int editCut(graphObjDef *w)
+{
+  editCopy(w);
+  editDelete(w);
+  return 1;
+}
+
+// ---- faces, textures, statistics ------------------------------------------------------
+
+int unhideFaces(graphObjDef *)
+{
+  if (!modDoc.selection)
+    return 1;
+  int count = modDoc.selKind == SEL_OBJECTS ? listCount(modDoc.selection) : 1;
+  logPrintInt("edit : unhide faces of %d selected objects", count);
+  selectionWalk([](modObjDef *obj) {
+    for (int i = 0; i < obj->mesh.nbFaces; i++)
+      obj->mesh.faces[i].hidden = 0;
+  });
+  refreshAll();
+  return 1;
+}
+
+int texturesCommand(graphObjDef *)
+{
+  if (editHooks.textureListWindow)
+    editHooks.textureListWindow(NULL);
+  releaseTopBarButton();
+  return 1;
+}
+
+int statisticsCommand(graphObjDef *)
+{
+  statisticsWindow(modDoc.objects);
+  refreshAll();
+  return 1;
+}
+
+// ---- effects --------------------------------------------------------------------------
+
+static void cleanUpDefinitionTree(csg3dDef *node)
+{
+  if (node->mesh)
+    obj3dCleanUp(node->mesh);
+  if (!node->name)
+    node->name = memStrdup("");
+  for (int i = 0; i < node->childCount; i++)
+    if (node->children[i])
+      cleanUpDefinitionTree(node->children[i]);
+}
+
+static int hasSharpEdge(const obj3dDef *mesh)
+{
+  for (int i = 0; i < mesh->nbEdges && mesh->edges; i++)
+    if (mesh->edges[i].attr[2])
+      return 1;
+  return 0;
+}
+
+// Subdivision objects keep their sharp edges unless the user asks for new edges.
+static int rebuildEdgesWanted(const modObjDef *obj)
+{
+  int type = obj->def.type;
+  if ((type != CSG3D_SDS && type != CSG3D_SYMMETRICAL_SDS) || !hasSharpEdge(&obj->mesh))
+    return 1;
+  return warningDialog("Zevora Reinit", "There is some Sharp edges.\nDo you want to reinit edges or just faces ?",
+                       "Edges", "Faces", NULL) == 1;
+}
+
+static void reinitObject(modObjDef *obj)
+{
+  cleanUpDefinitionTree(&obj->def);
+  obj3dDef *mesh = &obj->mesh;
+  obj3dCleanUp(mesh);
+  if (rebuildEdgesWanted(obj)) {
+    memFree(mesh->edges);
+    mesh->edges = NULL;
+    mesh->nbEdges = 0;
+    obj3dUpdateGeometry(mesh);
+    obj3dBuildEdges(mesh, progressUpdateEdges);
+  } else {
+    // obj3dUpdateGeometry forgets the edges of a just-built mesh: these stay.
+    int nbEdges = mesh->nbEdges;
+    segmentDef *edges = mesh->edges;
+    obj3dUpdateGeometry(mesh);
+    mesh->nbEdges = nbEdges;
+    mesh->edges = edges;
+  }
+  modObjUpdateBounds(obj);
+}
+
+int reinitObjects(graphObjDef *)
+{
+  logPrintInt("reinit of %d 3d objects", listCount(modDoc.selection));
+  selectionWalk(reinitObject);
+  resetStatusProgress();
+  redrawStatusLine();
+  if (mainDialog.isOpen && listContains(&mainDialog.objs, &mainWidgets.views[0]))
+    graphObjDraw(&mainWidgets.views[0]);
+  return 1;
+}
+
+int simplifyCommand(graphObjDef *)
+{
+  return editHooks.toolSimplify ? editHooks.toolSimplify(NULL) : 1;
+}
+
+int decimateCommand(graphObjDef *)
+{
+  logPrintInt("decimation of %d 3d objects", listCount(modDoc.selection));
+  if (!modDoc.selection)
+    return 1;
+  modObjDef *obj = ((selectionDef *)modDoc.selection->item)->object;
+  if (!obj)
+    return 1;
+  // The step keeps a copy of the object as it is now, before anything of it
+  // changes or is freed, so that undo brings it back.
+  undoRecord(UNDO_CHANGED, "Decimation", 0);
+  obj3dDef *result = editHooks.decimateMeshDialog ? editHooks.decimateMeshDialog(&obj->mesh) : &obj->mesh;
+  csg3dPushMesh(CSG3D_MESH, CSG3D_OP_DECIMATION, obj);
+  if (result && result != &obj->mesh) {
+    modObjReplaceMesh(&modDoc, obj, result);
+    // Selected faces and vertices of the old mesh are gone.
+    selectionFollowObject(obj, obj);
+  }
+  return 1;
+}
+
+// The last view the main window shows; NULL before the views are built.
+static graphObjDef *lastShownView()
+{
+  int n = layoutState.viewCount;
+  if (n < 1 || n > 4)
+    n = 1;
+  graphObjDef *w = &mainWidgets.views[n - 1];
+  return w->app.userData ? w : NULL;
+}
+
+int verticesToGrid(graphObjDef *)
+{
+  undoRecord(UNDO_CHANGED, "Vertices to grid", 0);
+  graphObjDef *view = lastShownView();
+  for (listDef *n = modDoc.selection; n && view; n = n->next) {
+    selectionDef *sel = (selectionDef *)n->item;
+    modObjDef *obj = sel ? sel->object : NULL;
+    if (!obj)
+      continue;
+    for (int i = 0; i < obj->mesh.nbVertices; i++)
+      viewSnapToGrid(view, &obj->mesh.vertices[i]);
+    // Moved vertices move the faces' planes and the bounds with them.
+    obj3dComputeFacePlanes(&obj->mesh);
+    obj3dComputeBoundSphere(&obj->mesh);
+    modObjUpdateBounds(obj);
+  }
+  refreshAll();
+  return 1;
+}
+
+// ---- renderer speed test --------------------------------------------------------------
+
+enum { SPEED_WIDTH = 320, SPEED_HEIGHT = 200 };
+
+static int speedTestEvent(int, int, int, int, int) { return 1; }
+
+// Lets window events run until the key is down (down 1) or up (down 0).
+static void waitForKey(int vkey, int down)
+{
+  while (keyPressed(vkey) != down)
+    eventLoop(10);
+}
+
+// Draws one frame of the scene seen from the camera turned by the three
+// angles at distance, into the canvas (mode 8) or the raster, and shows it.
+static void speedTestFrame(canvasDef *canvas, rasterDef *raster, int mode, int alpha, int beta, int gamma,
+                           float distance)
+{
+  render3dSetCanvas(canvas);
+  render3dSetRaster(raster);
+  memset(canvas->pixels, viewColors.shadedBackColor, (size_t)canvas->size);
+  rasterFill(raster, 0);
+  mat3dDef camera;
+  mat3dIdentity(&camera);
+  mat3dFromEuler(&camera, alpha, beta, gamma);
+  camera.m[3] = 0.0f;
+  camera.m[7] = 0.0f;
+  camera.m[11] = distance;
+  render3dSetCamera(&camera);
+  mat3dDef identity;
+  mat3dIdentity(&identity);
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    render3dAddObject(&((modObjDef *)n->item)->mesh, &identity);
+  if (mode == 8) {
+    render3dDrawShaded();
+    blitCanvas(canvas);
+  } else {
+    render3dDrawShadedRaster();
+    blitRaster(raster);
+  }
+}
+
+int speedTest(graphObjDef *)
+{
+  int steps = atoi(inputDialog("3d Speed Test", "Number of step :", "18"));
+  int mode = atoi(inputDialog("Drawing mode", "8 bits / 32 bits mode :", "32"));
+  float distance = fabsf((float)atof(inputDialog("Camera", "Camera distance :", "150.0")));
+  if (steps < 1)
+    steps = 1;
+  int delta = 360 / steps;
+  if (delta < 1)
+    delta = 1;
+  logPrintInt("test speed, delta angle = %d", delta);
+
+  canvasDef *canvas = canvasNew(SPEED_WIDTH, SPEED_HEIGHT);
+  rasterDef *raster = rasterNew(SPEED_WIDTH, SPEED_HEIGHT, 0);
+  if (!canvas || !raster || !render3dSetRaster(raster)) {
+    canvasFree(canvas);
+    rasterFree(raster);
+    return 1;
+  }
+  openBlitWindow(4, 1, "3d Speed", SPEED_WIDTH, SPEED_HEIGHT, speedTestEvent);
+  eventLoop(0);
+  render3dSetCanvas(canvas);
+  render3dClearObjects();
+  render3dClearLights();
+  if (modDoc.lights)
+    render3dAddLight((lightDef *)modDoc.lights->item);
+  render3dTimeReset();
+
+  int start = clockMs(), frames = 0, complete = 1, stepping = 0, stop = 0;
+  for (int alpha = 0; alpha < 180 && !stop; alpha += delta)
+    for (int beta = 0; beta < 360 && !stop; beta += delta)
+      for (int gamma = 0; gamma < 360 && !stop; gamma += delta) {
+        eventLoop(0);
+        speedTestFrame(canvas, raster, mode, alpha, beta, gamma, distance);
+        frames++;
+        if (keyPressed(ZVK_ESCAPE)) {
+          stop = 1;
+          complete = 0;
+          break;
+        }
+        if (keyPressed(ZVK_END)) {
+          stepping = !stepping;
+          complete = 0;
+        }
+        if (stepping) {
+          waitForKey(ZVK_RIGHT, 1);
+          waitForKey(ZVK_RIGHT, 0);
+        }
+      }
+  int elapsed = clockMs() - start;
+
+  // The renderer keeps pointing at its targets: it forgets them before they go.
+  render3dClearObjects();
+  render3dSetCanvas(NULL);
+  render3dRaster = NULL;
+  canvasFree(canvas);
+  rasterFree(raster);
+  closeBlitWindow();
+
+  if (complete) {
+    char caption[64];
+    snprintf(caption, sizeof caption, "setp: %d deg., dis: %g", delta, distance);
+    render3dTimeReport(caption);
+  }
+  char text[160];
+  double rate = elapsed > 0 ? frames * 1000.0 / elapsed : 0.0;
+  snprintf(text, sizeof text, "Nb Frame : %d\nTime : %g s\nNb/sec : %g\n", frames, elapsed / 1000.0, rate);
+  warningDialog("Speed", text, "Ok", NULL, NULL);
+  return 1;
+}
+
+// ---- installation ---------------------------------------------------------------------
+
+void editCommandsInstall()
+{
+  static const struct {
+    int cmd;
+    graphObjCallbackFn fn;
+  } table[] = {
+      {CMD_moveSelectionDialog, moveSelectionDialog},
+      {CMD_rotateSelectionDialog, rotateSelectionDialog},
+      {CMD_scaleSelectionDialog, scaleSelectionDialog},
+      {CMD_uniformScaleDialog, uniformScaleDialog},
+      {CMD_centerSelection, centerSelection},
+      {CMD_invertFaces, invertFaces},
+      {CMD_fixNormals, fixNormals},
+      {CMD_editCut, editCut},
+      {CMD_editCopy, editCopy},
+      {CMD_editPaste, editPaste},
+      {CMD_editDelete, editDelete},
+      {CMD_unhideFaces, unhideFaces},
+      {CMD_redoButton, redoButton},
+      {CMD_simplifyCommand, simplifyCommand},
+      {CMD_reinitObjects, reinitObjects},
+      {CMD_verticesToGrid, verticesToGrid},
+      {CMD_decimateCommand, decimateCommand},
+      {CMD_texturesCommand, texturesCommand},
+      {CMD_statisticsCommand, statisticsCommand},
+      {CMD_speedTest, speedTest},
+  };
+  for (const auto &e : table)
+    appSetCommand(e.cmd, e.fn);
+}
