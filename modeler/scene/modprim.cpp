@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 
+#include "blob.h"
 #include "facerepl.h"
 #include "heightfield.h"
 #include "modops.h"
@@ -270,6 +271,28 @@ modObjDef *modObjHeightField(modDocDef *doc, const heightFieldDef *field, float 
   return obj;
 }
 
+modObjDef *modObjBlob(modDocDef *doc, const blobDef *blob, float step, modObjDef *object)
+{
+  if (!blob)
+    return NULL;
+  // The polygonisers refresh the components' cached boxes, so they work on
+  // the copy the definition keeps.
+  blobDef *copy = blobCopy(blob);
+  obj3dDef *mesh = copy ? blobPolygonize(copy, step) : NULL;
+  if (mesh && mesh->nbVertices == 0 && !object) {
+    obj3dFree(mesh);  // no surface: no new object
+    mesh = NULL;
+  }
+  modObjDef *obj = make(doc, object, CSG3D_BLOB, "Blob ", mesh, paramsDef{});
+  if (!obj) {
+    blobFree(copy);
+    return NULL;
+  }
+  blobFree(obj->def.blob);
+  obj->def.blob = copy;
+  return obj;
+}
+
 void modObjBeam(modDocDef *, const vec3dDef *, const vec3dDef *, float, int) {}
 
 // ---- Guide shapes --------------------------------------------------------------------
@@ -317,6 +340,8 @@ void sceneHooksInstallGeometry()
   sceneHooks.shapeSetFree = shapeSetFree;
   sceneHooks.curveCopy = curve3dCopy;
   sceneHooks.curveFree = curve3dFree;
+  sceneHooks.blobCopy = blobCopy;
+  sceneHooks.blobFree = blobFree;
   sceneHooks.heightFieldCopy = heightFieldCopy;
   sceneHooks.heightFieldFree = heightFieldFree;
   sceneHooks.heightFieldChunkSize = heightFieldChunkSize;

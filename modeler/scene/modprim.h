@@ -19,6 +19,7 @@
 
 #include "moddoc.h"
 #include "modobj.h"
+#include "blob.h"
 #include "curve3d.h"
 #include "heightfield.h"
 #include "shape2d.h"
@@ -88,6 +89,12 @@ modObjDef *modObjSkin(modDocDef *doc, int startCap, int endCap, modObjDef *objec
 // those of earlier builds in the list.  Nothing for a NULL field or one less
 // than 2 cells wide or high.
 modObjDef *modObjHeightField(modDocDef *doc, const heightFieldDef *field, float spacing, modObjDef *object);
+// Type 8 "Blob ": the blob polygonised with that grid step (blobPolygonize);
+// the definition keeps a copy of the blob (the caller keeps its own) and no
+// parameters.  A blob whose field crosses its threshold nowhere makes no new
+// object (a rebuild then leaves the object with an empty mesh).  Nothing for
+// a NULL blob or a step that is not positive.
+modObjDef *modObjBlob(modDocDef *doc, const blobDef *blob, float step, modObjDef *object);
 // The billboard beam of the Objects menu makes no object.
 void modObjBeam(modDocDef *doc, const vec3dDef *start, const vec3dDef *end, float width, int flag);
 
@@ -99,9 +106,10 @@ toolGizmoDef *toolGizmoCircle();
 // guide points (0, 0, 0), (0.5, 0, 0), (0.5, 0.5, 0), scaled by 10 in x and y.
 toolGizmoDef *toolGizmoRect();
 
-// Fills the scene hooks' shape, shape-set, 3D-curve and height-field slots
-// with the geometry builders' copy and free functions (and the height
-// field's "highfild" chunk), so definitions, undo copies and scene files that
+// Fills the scene hooks' shape, shape-set, 3D-curve, blob and height-field
+// slots with the geometry builders' copy and free functions (and the height
+// field's "highfild" chunk; the blob's chunk is not built, so a Blob
+// object's source blob is not saved in scene files), so definitions, undo copies and scene files that
 // hold those records copy, free, write and read them.  The shell calls it at
 // start-up (and tests after sceneHooksReset).
 void sceneHooksInstallGeometry();

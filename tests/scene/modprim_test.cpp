@@ -262,6 +262,45 @@ TEST_F(ModPrimTest, HeightFieldObjects)
   heightFieldFree(field);
 }
 
+TEST_F(ModPrimTest, BlobObjects)
+{
+  blobDef *blob = blobNew(0.5f);
+  point3dDef c;
+  memset(&c, 0, sizeof c);
+  blobAddComponent(blob, blobSphereNew(&c, 10, 1));
+  c.x = 12;
+  blobAddComponent(blob, blobSphereNew(&c, 8, 1));
+  modObjDef *obj = modObjBlob(&modDoc, blob, 2.0f, NULL);
+  ASSERT_NE(obj, nullptr);
+  EXPECT_STREQ(obj->def.name, "Blob 000");
+  EXPECT_EQ(obj->def.type, CSG3D_BLOB);
+  EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES, 2));
+  EXPECT_TRUE(meshkitClosed(&obj->mesh));
+  ASSERT_NE(obj->def.blob, nullptr);
+  EXPECT_NE(obj->def.blob, blob);  // a copy; the caller keeps its own
+  EXPECT_EQ(obj->def.blob->count, 2);
+  // A rebuild with a coarser step keeps the placement.
+  modObjTranslate(obj, 0, -4, 0);
+  int fine = obj->mesh.nbFaces;
+  ASSERT_EQ(modObjBlob(&modDoc, blob, 6.0f, obj), obj);
+  EXPECT_LT(obj->mesh.nbFaces, fine);
+  EXPECT_NEAR(obj->center.y, -4.0f, 0.5f);
+  EXPECT_TRUE(meshkitClosed(&obj->mesh));
+  // A field that crosses its threshold nowhere makes no object.
+  blob->threshold = 5;
+  EXPECT_EQ(modObjBlob(&modDoc, blob, 2.0f, NULL), nullptr);
+  EXPECT_EQ(modObjBlob(&modDoc, NULL, 2.0f, NULL), nullptr);
+  EXPECT_EQ(listCount(modDoc.objects), 1);
+  EXPECT_EQ(modDoc.objectCounter, 1);
+  // Undo copies and the history copy the kept blob through the hooks.
+  csg3dDef *dup = csg3dDup(&obj->def);
+  ASSERT_NE(dup->blob, nullptr);
+  EXPECT_NE(dup->blob, obj->def.blob);
+  csg3dFree(dup);
+  memFree(dup);
+  blobFree(blob);
+}
+
 TEST_F(ModPrimTest, GuideShapes)
 {
   toolGizmoDef *c = toolGizmoCircle(), *r = toolGizmoRect();

@@ -1,0 +1,319 @@
+// Blobs: the field and box of every kind of component, transformations and
+// copies, the spline's samples, and the polygonisers (a closed sphere mesh
+// on the iso surface, grid sizes, one cube traced by hand, shared iso points,
+// empty blobs).
+#include <math.h>
+#include <string.h>
+
+#include "blob.h"
+#include "geomkit.h"
+#include "meshkit.h"
+#include "objgen.h"
+#include "zvmem.h"
+
+namespace {
+
+class BlobTest : public GeomTest {
+ protected:
+  void SetUp() override
+  {
+    GeomTest::SetUp();
+    blobPolygonizeReset();
+  }
+};
+
+point3dDef at(float x, float y, float z)
+{
+  point3dDef p{};
+  static_cast<vec3dDef &>(p) = {x, y, z};
+  return p;
+}
+
+float blobAt(const blobDef *b, float x, float y, float z)
+{
+  const float p[3] = {x, y, z};
+  return blobField(p, b);
+}
+
+float fieldAt(blobCompDef *c, float x, float y, float z)
+{
+  const float p[3] = {x, y, z};
+  return c->field(c, p);
+}
+
+TEST_F(BlobTest, FieldsOfEachKind)
+{
+  point3dDef o = at(0, 0, 0);
+  blobCompDef *s = blobSphereNew(&o, 10, 1), *e = blobEllipseNew(&o, 10, 2);
+  blobCompDef *box = blobFaceNew(10, 1);
+  vec3dDef size = {4, 4, 4};
+  ((blobFaceDef *)box)->mesh = obj3dNewBox(&size, 1, 1, 1);
+  blobCompDef *spline = blobSplineNew(1);
+  struct {
+    const char *name;
+    blobCompDef *c;
+    float x, y, z, field;
+  } rows[] = {
+      {"sphere at 5", s, 5, 0, 0, 0.75f},
+      {"sphere at 10", s, 0, 10, 0, 0},
+      {"sphere beyond", s, 0, 0, 12, 0},
+      {"ellipse at 5 (linear)", e, 0, 5, 0, 1.0f},
+      {"ellipse at 10", e, 10, 0, 0, 0},
+      {"solid box inside", box, 1, 1, 1, 1},
+      {"solid box 1 outside a side", box, 3, 0, 0, 0.99f},
+      {"solid box far", box, 30, 0, 0, 0},
+      {"spline 5 from its middle", spline, 5, 0, 0, 1 - 25.0f / 225.0f},
+      {"spline beyond its radius", spline, 16, 0, 0, 0},
+  };
+  for (auto &r : rows)
+    EXPECT_NEAR(fieldAt(r.c, r.x, r.y, r.z), r.field, 1e-5) << r.name;
+  const float origin[3] = {0, 0, 0};
+  EXPECT_EQ(s->field(e, origin), 0.0f);  // another kind
+  EXPECT_EQ(s->copy(e), nullptr);
+  for (blobCompDef *c : {s, e, box, spline})
+    c->free(c);
+}
+
+TEST_F(BlobTest, BoxesAndBlobField)
+{
+  blobDef *b = blobNew(0.5f);
+  float lo[3], hi[3];
+  blobBounds(b, lo, hi);
+  for (int i = 0; i < 3; i++)
+    EXPECT_EQ(lo[i] + hi[i], 0.0f);
+  EXPECT_EQ(blobAt(b, 0, 0, 0), 0.0f);
+  point3dDef c1 = at(0, 0, 0), c2 = at(30, 0, 0);
+  blobAddComponent(b, blobSphereNew(&c1, 10, 1));
+  blobAddComponent(b, blobEllipseNew(&c2, 5, 1));
+  // An ellipse of radii 1, 2, 3 turned 90 degrees about y: its x extent is 3.
+  blobEllipseDef *el = (blobEllipseDef *)b->components[1];
+  el->radii[0] = 1;
+  el->radii[1] = 2;
+  el->radii[2] = 3;
+  el->saveRef(el);
+  mat3dDef turn;
+  vec3dDef yAxis = {0, 1, 0};
+  mat3dFromAxisAngle(&yAxis, 90, &turn);
+  mat3dDef aroundC2 = turn;
+  aroundC2.m[3] = 30 - 30 * turn.m[0];
+  aroundC2.m[11] = -30 * turn.m[8];
+  el->rotate(el, &aroundC2);
+  blobBounds(b, lo, hi);
+  EXPECT_NEAR(el->boxMin.x, 27, 1e-4);
+  EXPECT_NEAR(el->boxMax.x, 33, 1e-4);
+  EXPECT_NEAR(el->boxMax.y, 2, 1e-4);
+  EXPECT_NEAR(el->boxMax.z, 1, 1e-4);
+  EXPECT_NEAR(lo[0], -10, 1e-5);
+  EXPECT_NEAR(hi[0], 33, 1e-4);
+  // Inside the ellipse along world x (its own z) up to 3.
+  EXPECT_GT(blobAt(b, 32.5f, 0, 0), 0.0f);
+  EXPECT_EQ(blobAt(b, 30, 0, 1.5f), 0.0f);
+  EXPECT_NEAR(blobAt(b, 5, 0, 0), 0.75f, 1e-6);
+  blobRemoveComponent(b, -1);
+  blobRemoveComponent(b, 2);
+  EXPECT_EQ(b->count, 2);
+  blobRemoveComponent(b, 0);
+  ASSERT_EQ(b->count, 1);
+  EXPECT_EQ(b->components[0]->kind, BLOB_ELLIPSE);
+  blobFree(b);
+  blobFree(NULL);
+  EXPECT_EQ(blobCopy(NULL), nullptr);
+}
+
+TEST_F(BlobTest, TransformsAndCopies)
+{
+  point3dDef c = at(1, 2, 3);
+  blobCompDef *s = blobSphereNew(&c, 2, 1);
+  s->saveRef(s);
+  mat3dDef m;
+  mat3dIdentity(&m);
+  m.m[0] = 2;
+  m.m[5] = -3;
+  s->scale(s, &m);
+  EXPECT_EQ(((blobSphereDef *)s)->radius, 6.0f);
+  EXPECT_EQ(((blobSphereDef *)s)->centre.y, -6.0f);
+  const float off[3] = {1, 0, 0};
+  s->translate(s, off);  // from the reference, not accumulated
+  EXPECT_EQ(((blobSphereDef *)s)->centre.x, 2.0f);
+  EXPECT_EQ(((blobSphereDef *)s)->centre.y, 2.0f);
+  s->restoreRef(s);
+  EXPECT_EQ(((blobSphereDef *)s)->radius2, 4.0f);
+  EXPECT_EQ(((blobSphereDef *)s)->centre.x, 1.0f);
+
+  // A face component moves its mesh and keeps the placement.
+  blobCompDef *f = blobFaceNew(1, 1);
+  vec3dDef size = {2, 2, 2};
+  ((blobFaceDef *)f)->mesh = obj3dNewBox(&size, 1, 1, 1);
+  f->saveRef(f);
+  const float up[3] = {0, 0, 5};
+  f->translate(f, up);
+  EXPECT_EQ(((blobFaceDef *)f)->matrix.m[11], 5.0f);
+  EXPECT_NEAR(fieldAt(f, 0, 0, 5), 1.0f, 1e-6);
+  EXPECT_EQ(fieldAt(f, 0, 0, 0), 0.0f);
+
+  // A spline follows its reference; restore before any save changes nothing.
+  blobCompDef *sp = blobSplineNew(1);
+  sp->restoreRef(sp);
+  sp->saveRef(sp);
+  sp->translate(sp, up);
+  EXPECT_EQ(((blobSplineDef *)sp)->curve->points[1].z, 15.0f);
+
+  blobDef *b = blobNew(0.5f);
+  for (blobCompDef *x : {s, f, sp})
+    blobAddComponent(b, x);
+  blobDef *copy = blobCopy(b);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->count, 3);
+  EXPECT_NE(((blobFaceDef *)copy->components[1])->mesh, ((blobFaceDef *)f)->mesh);
+  EXPECT_EQ(((blobFaceDef *)copy->components[1])->matrix.m[11], 5.0f);
+  EXPECT_EQ(((blobSplineDef *)copy->components[2])->radii[1], 20.0f);
+  EXPECT_EQ(((blobSplineDef *)copy->components[2])->refPoints, nullptr);
+  blobFree(copy);
+  blobFree(b);
+}
+
+TEST_F(BlobTest, SplineSamples)
+{
+  blobCompDef *sp = blobSplineNew(1);
+  point3dDef *pts;
+  float *r;
+  ASSERT_EQ(blobSplineSample(sp, &pts, &r), 2);
+  EXPECT_EQ(r[0], 10.0f);
+  EXPECT_EQ(r[1], 20.0f);
+  memFree(pts);
+  memFree(r);
+  EXPECT_EQ(blobSplineAnchorCount(sp), 2);
+  // A Bezier span, Linear: 24 radii from 10 by 10/23, then the end's 20.
+  blobSplineDef *s = (blobSplineDef *)sp;
+  ASSERT_EQ(curve3dMakeSpline(s->curve, 0, 1), 2);
+  EXPECT_EQ(blobSplineFlaggedBefore(sp, 3), 1);
+  EXPECT_EQ(blobSplineFlaggedBefore(sp, 4), -1);
+  int n = blobSplineSample(sp, &pts, &r);
+  ASSERT_EQ(n, 25);
+  for (int l = 0; l < 24; l++)
+    EXPECT_NEAR(r[l], 10 + l * 10.0f / 23, 1e-5) << l;
+  EXPECT_EQ(r[24], 20.0f);
+  memFree(pts);
+  memFree(r);
+  // Smooth: the ends' radii repeat as their own neighbours.
+  s->radiusMode = 0;
+  n = blobSplineSample(sp, &pts, &r);
+  EXPECT_EQ(r[0], 10.0f);
+  EXPECT_NEAR(r[12], 15.0f, 1e-4);
+  EXPECT_LT(r[23], 20.0f);
+  memFree(pts);
+  memFree(r);
+  // A curve of one anchor: one sample, which adds no field.
+  curve3dFree(s->curve);
+  s->curve = curve3dNew(1);
+  s->curve->points[0].onCurve = 1;
+  EXPECT_EQ(blobSplineSample(sp, &pts, &r), 1);
+  memFree(pts);
+  memFree(r);
+  EXPECT_EQ(fieldAt(sp, 0, 0, 0), 0.0f);
+  sp->free(sp);
+}
+
+TEST_F(BlobTest, SpherePolygonized)
+{
+  blobDef *b = blobNew(0.5f);
+  point3dDef o = at(0, 0, 0);
+  blobAddComponent(b, blobSphereNew(&o, 10, 1));
+  obj3dDef *m = blobPolygonize(b, 5);
+  ASSERT_NE(m, nullptr);
+  EXPECT_GT(m->nbFaces, 0);
+  EXPECT_EQ(m->nbNormals, m->nbVertices);
+  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
+  EXPECT_TRUE(meshkitClosed(m));
+  EXPECT_TRUE(meshkitFacesFacing(m));
+  for (int v = 0; v < m->nbVertices; v++) {
+    EXPECT_NEAR(vec3dLength(&m->vertices[v]), 10 * sqrtf(0.5f), 0.01f) << v;
+    EXPECT_GT(vec3dDot(&m->normals[v], &m->vertices[v]), 0.0f) << v;  // outward
+  }
+  EXPECT_EQ(m->faces[0].drawFunc, draw3dFacePhong);
+  ASSERT_NE(m->faces[0].normalIndexes, nullptr);
+  // A step larger than the box still samples 5 per axis: the same mesh.
+  obj3dDef *coarse = blobPolygonize(b, 1000);
+  ASSERT_NE(coarse, nullptr);
+  EXPECT_EQ(coarse->nbVertices, m->nbVertices);
+  EXPECT_EQ(coarse->nbFaces, m->nbFaces);
+  obj3dFree(coarse);
+  obj3dFree(m);
+  // The preview: one flat polygon per cube, no normals, capped at 25 samples.
+  m = blobPolygonizePreview(b, 0.01f);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->nbNormals, 0);
+  EXPECT_EQ(m->faces[0].drawFunc, draw3dFaceFlat);
+  EXPECT_EQ(m->faces[0].normalIndexes, nullptr);
+  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES));
+  EXPECT_TRUE(meshkitClosed(m));
+  const float cell = 20.0f / 24;
+  int onLine = 0;
+  for (int v = 0; v < m->nbVertices; v++) {
+    float k = (m->vertices[v].x + 10) / cell;
+    onLine += fabsf(k - roundf(k)) < 1e-3f;
+  }
+  EXPECT_GT(onLine, m->nbVertices / 3);
+  obj3dFree(m);
+  // A grid past the limit, or a step that is not positive, gives nothing.
+  EXPECT_EQ(blobPolygonize(b, 0.001f), nullptr);
+  EXPECT_EQ(blobPolygonize(b, 0), nullptr);
+  EXPECT_EQ(blobPolygonize(b, NAN), nullptr);
+  blobFree(b);
+  // An empty blob: a mesh without vertices and faces.
+  blobDef *empty = blobNew(0.5f);
+  m = blobPolygonize(empty, 1);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->nbVertices, 0);
+  EXPECT_EQ(m->nbFaces, 0);
+  obj3dFree(m);
+  blobFree(empty);
+}
+
+TEST_F(BlobTest, OneCubeByHand)
+{
+  blobDef *b = blobNew(0.5f);
+  for (int preview = 0; preview < 2; preview++) {
+    blobPolygonizeReset();
+    blobCubeDef cube;
+    memset(&cube, 0, sizeof cube);
+    cube.nx = cube.ny = cube.nz = 2;
+    cube.nyz = 4;
+    cube.cell[0] = cube.cell[1] = cube.cell[2] = 1;
+    cube.values[0] = 1;  // only corner 0 inside
+    if (preview)
+      blobCubePolygon(&cube, b);
+    else
+      blobCubeTriangles(&cube, b);
+    ASSERT_EQ(listCount(cube.faces), 1) << preview;
+    face3dDef *f = (face3dDef *)cube.faces->item;
+    ASSERT_EQ(f->nbPoints, 3);
+    // The points of edges 0, 1, 2 in walk order are 0, 1, 2: the triangle
+    // fans the other way round, the polygon lists them reversed.
+    const int expect[2][3] = {{0, 2, 1}, {2, 1, 0}};
+    for (int k = 0; k < 3; k++)
+      EXPECT_EQ(f->vertexIndexes[k], expect[preview][k]) << preview << " " << k;
+    EXPECT_EQ(f->normalIndexes != nullptr, !preview);
+    ASSERT_EQ(listCount(cube.vertices), 3);
+    const blobVertexDef *first = (const blobVertexDef *)listNth(&cube.vertices, 2);
+    EXPECT_EQ(first->cornerA, 0);
+    EXPECT_EQ(first->cornerB, 1);
+    // The next cube up shares the edge (1, 3) -> same record, same number.
+    blobVertexDef again;
+    memset(&again, 0, sizeof again);
+    again.cornerA = 0;
+    again.cornerB = 2;
+    EXPECT_EQ(blobVertexLookup(&cube.vertices, &again), 0);
+    EXPECT_EQ(again.index, 1);
+    again.cornerB = 7;
+    EXPECT_EQ(blobVertexLookup(&cube.vertices, &again), 1);
+    EXPECT_EQ(again.index, 3);
+    face3dRelease(f);
+    memFree(f);
+    listFree(&cube.faces);
+    listFreeWith(&cube.vertices, listFreeItem);
+  }
+  blobFree(b);
+}
+
+}  // namespace
