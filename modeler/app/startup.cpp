@@ -15,6 +15,8 @@
 #include "effectcmd.h"
 #include "filecmd.h"
 #include "helpcmd.h"
+#include "helpgen.h"
+#include "iconedit.h"
 #include "impexpcmd.h"
 #include "intutil.h"
 #include "mainwin.h"
@@ -268,6 +270,8 @@ int appStart(int argc, char **argv)
   effectCommandsInstall();
   scriptCommandsInstall();
   editCommandsInstall();
+  helpGenCommandsInstall();
+  iconEditCommandsInstall();
   sceneHooksInstallGeometry();
   paramAreaInstall();
   shellInstallSceneHooks();

@@ -423,7 +423,7 @@ static void applyKind(const toolRowDef *r, int kind)
   }
 }
 
-static void redrawColumn()
+void redrawToolboxColumn()
 {
   if (!mainDialog.isOpen)
     return;
@@ -506,7 +506,7 @@ int rebuildToolboxes()
   for (graphObjDef &v : mainWidgets.views)
     if (listContains(&mainDialog.objs, &v))
       graphObjDraw(&v);
-  redrawColumn();
+  redrawToolboxColumn();
   if (appHooks.rebuildParamArea)
     appHooks.rebuildParamArea();
   return 1;
@@ -565,6 +565,16 @@ int resetToolboxSelection()
 
 graphObjDef *getModeToolbox() { return &mainWidgets.toolbox; }
 graphObjDef *getModeSelectorToolbox() { return &mainWidgets.modeSelector; }
+
+void toolboxIconsReload()
+{
+  toolboxIconsLoad();
+  // The scaled copies may still be shown: they are remade (and the old ones
+  // freed) when the next rebuild refills the selector.
+  scaledSize = 0;
+  for (toolboxTableDef &t : tables)
+    loadToolboxOverrides(t.count, t.entries);
+}
 
 void toolboxFree()
 {

@@ -75,6 +75,13 @@ int resetToolboxSelection();
 graphObjDef *getModeToolbox();
 graphObjDef *getModeSelectorToolbox();
 
+// Reads the selector icons and the icons and tips of every table handed
+// over from the rc table again (after the icon editor changed an entry); the
+// next rebuildToolboxes shows them.
+void toolboxIconsReload();
+// Repaints the mode selector and the mode toolbox when the main dialog is open.
+void redrawToolboxColumn();
+
 // Frees the icon copies of the mode toolbox and the scaled selector icons
 // (at exit); forgets the tables (tests).
 void toolboxFree();

@@ -75,6 +75,27 @@ inline void stddlgClickButton(const char *label)
   uikitClickObj(b);
 }
 
+// The first text block of the top dialog (a message's text); "" when none.
+inline std::string stddlgText()
+{
+  dialogDef *top = stddlgTop();
+  graphObjDef *t = top ? stddlgNth(top, GO_TEXT_BLOCK, 0) : NULL;
+  return t && t->textBlock.label ? t->textBlock.label : "";
+}
+
+// Types path into the name field of the file selector on top and chooses it.
+inline void stddlgChooseFile(const std::string &path)
+{
+  dialogDef *top = stddlgTop();
+  graphObjDef *name = top ? stddlgNth(top, GO_INPUT, 0) : NULL;
+  if (!name) {
+    ADD_FAILURE() << "no file selector on top";
+    return;
+  }
+  snprintf(name->input.text, GO_INPUT_CHARS, "%s", path.c_str());
+  stddlgClickButton("Ok");
+}
+
 // The window's pixels in (x, y, w, h) (w or h <= 0: the whole client area)
 // against tests/data/stddlg/<name>; on a mismatch the actual image goes to
 // the test output folder as stddlg-<name>.
