@@ -452,9 +452,7 @@ int writeHelpFiles(graphObjDef *)
   return 1;
 }
 
-// The chosen file up to and including its first marker line, then "\n"; the
-// whole file when it has no marker line.
-static std::string documentHead(const std::string &text)
+std::string documentationHead(const std::string &text)
 {
   size_t at = 0;
   while (at < text.size()) {
@@ -491,7 +489,7 @@ int writeDocumentation(graphObjDef *)
     return 1;
   std::string name = fileBaseName(path.c_str());
 
-  std::string doc = documentHead(text);
+  std::string doc = documentationHead(text);
   forEachToolboxSet([&](const char *set) {
     toolboxSection(&doc, set);
     return 1;

@@ -15,6 +15,8 @@
 
 #include <stdio.h>
 
+#include <string>
+
 #include "graphobj.h"
 
 struct helpGenHooksDef {
@@ -66,6 +68,12 @@ int writeToolboxPages(const char *docFile, int append);
 // 0) or at the end of docFile (append 1).  0 when the file was written, EOF
 // when it could not be (like closing a file).
 int writeToolboxPage(const char *docFile, int append, const char *name);
+
+// The part of a documentation file that the generated material follows: the
+// text up to and including its first line holding "<START_GENERATED_DOC>"
+// (any case), then one "\n" (a marker line without line break gets its own
+// first); the whole text when no line holds the marker.
+std::string documentationHead(const std::string &text);
 
 // Installs both commands in the command table.
 void helpGenCommandsInstall();
