@@ -144,7 +144,9 @@ blobEllipseDef *asEllipse(const blobCompDef *c)
   return c && c->kind == BLOB_ELLIPSE ? (blobEllipseDef *)c : NULL;
 }
 
-void ellipseInverses(blobEllipseDef *e)
+}  // namespace
+
+void blobEllipseUpdateInverses(blobEllipseDef *e)
 {
   for (int i = 0; i < 3; i++)
     e->invRadii[i] = e->radii[i] != 0.0f ? 1.0f / e->radii[i] : 0.0f;
@@ -153,6 +155,8 @@ void ellipseInverses(blobEllipseDef *e)
     for (int k = 0; k < 3; k++)
       e->invAxes.m[r * 4 + k] = e->axes.m[k * 4 + r];
 }
+
+namespace {
 
 void ellipseBounds(blobCompDef *c, float min[3], float max[3])
 {
@@ -197,7 +201,7 @@ void ellipseRestoreRef(blobCompDef *c)
     e->centre = e->refCentre;
     memcpy(e->radii, e->refRadii, sizeof e->radii);
     e->axes = e->refAxes;
-    ellipseInverses(e);
+    blobEllipseUpdateInverses(e);
   }
 }
 
@@ -216,7 +220,7 @@ void ellipseScale(blobCompDef *c, const mat3dDef *m)
     e->radii[1] = e->refRadii[1] * s.y;
     e->radii[2] = e->refRadii[2] * s.z;
     setPos(&e->centre, transformed(m, e->refCentre));
-    ellipseInverses(e);
+    blobEllipseUpdateInverses(e);
   }
 }
 
@@ -226,7 +230,7 @@ void ellipseRotate(blobCompDef *c, const mat3dDef *m)
     mat3dMul(&e->axes, &e->refAxes, m);
     e->axes.m[3] = e->axes.m[7] = e->axes.m[11] = 0;
     setPos(&e->centre, transformed(m, e->refCentre));
-    ellipseInverses(e);
+    blobEllipseUpdateInverses(e);
   }
 }
 
@@ -612,7 +616,7 @@ blobCompDef *blobEllipseNew(const point3dDef *centre, float radius, float streng
     setPos(&e->centre, *centre);
   e->radii[0] = e->radii[1] = e->radii[2] = radius;
   mat3dIdentity(&e->axes);
-  ellipseInverses(e);
+  blobEllipseUpdateInverses(e);
   e->strength = strength;
   return e;
 }

@@ -121,6 +121,8 @@ float blobField(const float p[3], const blobDef *blob);
 blobCompDef *blobSphereNew(const point3dDef *centre, float radius, float strength);
 // All three radii = radius, axes identity.
 blobCompDef *blobEllipseNew(const point3dDef *centre, float radius, float strength);
+// invRadii and invAxes from the radii and axes.
+void blobEllipseUpdateInverses(blobEllipseDef *e);
 // No mesh, no shapes, identity matrix.
 blobCompDef *blobFaceNew(float radius, float strength);
 // The open curve (0, 0, -10) .. (0, 0, 10), radii 10 and 20, Linear.

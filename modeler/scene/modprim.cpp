@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "blob.h"
+#include "blobfile.h"
 #include "facerepl.h"
 #include "heightfield.h"
 #include "modops.h"
@@ -342,6 +343,16 @@ void sceneHooksInstallGeometry()
   sceneHooks.curveFree = curve3dFree;
   sceneHooks.blobCopy = blobCopy;
   sceneHooks.blobFree = blobFree;
+  sceneHooks.blobChunkSize = blobChunkSize;
+  sceneHooks.blobChunkWrite = blobChunkWrite;
+  sceneHooks.blobChunkRead = [](FILE *f, chunkHeaderDef *h) -> blobDef * {
+    blobDef *blob = blobNew(0);
+    if (blob && !blobChunkRead(f, h, blob)) {
+      blobFree(blob);
+      return NULL;
+    }
+    return blob;
+  };
   sceneHooks.heightFieldCopy = heightFieldCopy;
   sceneHooks.heightFieldFree = heightFieldFree;
   sceneHooks.heightFieldChunkSize = heightFieldChunkSize;

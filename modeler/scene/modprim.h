@@ -107,9 +107,8 @@ toolGizmoDef *toolGizmoCircle();
 toolGizmoDef *toolGizmoRect();
 
 // Fills the scene hooks' shape, shape-set, 3D-curve, blob and height-field
-// slots with the geometry builders' copy and free functions (and the height
-// field's "highfild" chunk; the blob's chunk is not built, so a Blob
-// object's source blob is not saved in scene files), so definitions, undo copies and scene files that
-// hold those records copy, free, write and read them.  The shell calls it at
+// slots with the geometry builders' copy and free functions (and the
+// "blob3d  " and "highfild" chunks), so definitions, undo copies and scene
+// files that hold those records copy, free, write and read them.  The shell calls it at
 // start-up (and tests after sceneHooksReset).
 void sceneHooksInstallGeometry();
