@@ -10,6 +10,7 @@
 
 #include "apphooks.h"
 #include "draw.h"
+#include "iconart.h"
 #include "inputdlg.h"
 #include "mainwin.h"
 #include "zvmem.h"
@@ -251,26 +252,6 @@ static int rowColor(modDocDef *doc, const rowDef &row)
   return sel ? viewColors.selectedColor : viewColors.unselectedColor;
 }
 
-// The built-in 16 x 16 marks of light and camera rows, top-left at (x, y).
-static void drawLightIcon(int x, int y)
-{
-  setColor(210);
-  drawFillEllipse(x + 8, y + 7, 4, 4);
-  setColor(GO_WHITE);
-  drawLine(x + 1, y + 7, x + 3, y + 7);
-  drawLine(x + 13, y + 7, x + 15, y + 7);
-  drawLine(x + 8, y, x + 8, y + 2);
-  drawLine(x + 8, y + 12, x + 8, y + 14);
-}
-static void drawCameraIcon(int x, int y)
-{
-  setColor(GO_WHITE);
-  drawFillRectangle(x + 1, y + 5, x + 10, y + 12);
-  drawLine(x + 11, y + 8, x + 14, y + 5);
-  drawLine(x + 11, y + 9, x + 14, y + 12);
-  drawLine(x + 14, y + 5, x + 14, y + 12);
-}
-
 // The bone tree's links, in white, for the bone of row k at depth d.
 static void drawBoneLinks(int k, int listLeft, int top)
 {
@@ -327,9 +308,9 @@ int browserDraw(graphObjDef *w)
       int rr = r / 2 - 2 > 0 ? r / 2 - 2 : 1;
       drawFillEllipse(listRight - r / 2 - 1, rowBottom - r / 2 - 1, rr, rr);
     } else if (row.kind == ROW_LIGHT) {
-      drawLightIcon(listRight - 16 - 1, rowBottom - 16);
+      goDrawRaster(iconArtBuiltin("light.tga"), listRight - 16 - 1, rowBottom - 16);
     } else if (row.kind == ROW_CAMERA) {
-      drawCameraIcon(listRight - 16 - 1, rowBottom - 16);
+      goDrawRaster(iconArtBuiltin("camera.tga"), listRight - 16 - 1, rowBottom - 16);
     }
   }
   setClipRect(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "dialog.h"
 #include "helpbrow.h"
+#include "iconart.h"
 #include "moddoc.h"
 #include "msgdlg.h"
 #include "raster.h"
@@ -96,27 +97,6 @@ char *aboutText()
   return memStrdup(s.c_str());
 }
 
-// The built-in picture: a shaded cube on a sky gradient.
-static rasterDef *aboutImage()
-{
-  rasterDef *r = rasterNew(150, 150, 0);
-  if (!r)
-    return NULL;
-  for (int y = 0; y < 150; y++)
-    for (int x = 0; x < 150; x++) {
-      uint32_t c = 0x203060 + ((uint32_t)(y * 120 / 150) << 8) + (uint32_t)(y * 150 / 150);
-      // Front face, top face and side face of a cube seen from above right.
-      if (x >= 35 && x < 100 && y >= 55 && y < 120)
-        c = 0xC08040;
-      else if (y >= 30 && y < 55 && x >= 35 + (55 - y) && x < 100 + (55 - y))
-        c = 0xE0B070;
-      else if (x >= 100 && x < 125 && y >= 55 - (x - 100) && y < 120 - (x - 100))
-        c = 0x805020;
-      r->pixels[y * 150 + x] = c;
-    }
-  return r;
-}
-
 static int aboutCloseClick(graphObjDef *)
 {
   dialogClose(aboutDlg.windowKey);
@@ -128,7 +108,8 @@ int mnuHelpAbout(graphObjDef *)
   if (aboutDlg.isOpen)
     return 1;
   memset(&aboutDlg, 0, sizeof aboutDlg);
-  rasterDef *image = aboutImage();
+  // The built-in picture, the same as the installation's about.tga.
+  rasterDef *image = iconArtBuiltin("about.tga");
   char *text = aboutText();
   stdDialogWidget(&aboutPicture, GO_PICTURE, 5, 2, 150, 150);
   aboutPicture.picture.raster = image;
@@ -146,7 +127,6 @@ int mnuHelpAbout(graphObjDef *)
   aboutTextBlock.textBlock.label = NULL;
   aboutPicture.picture.raster = NULL;
   memFree(text);
-  rasterFree(image);
   return 1;
 }
 

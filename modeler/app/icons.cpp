@@ -1,11 +1,13 @@
-// Built-in pictures: every one is a framed plate in a colour of its own with
-// a short label in a 5 x 7 letter font, so that each button can be told
-// apart before the installation's own icons are loaded over them.
+// Built-in pictures.  The toolbox's are framed plates, each in a colour of
+// its own with a short label in a 5 x 7 letter font, so that each button can
+// be told apart before the installation's own icons are loaded over them;
+// the top bar's are the installation's pictures (iconart).
 #include "icons.h"
 
 #include <stdio.h>
 #include <string.h>
 
+#include "iconart.h"
 #include "mainwin.h"
 #include "raster.h"
 #include "resource.h"
@@ -122,7 +124,6 @@ static const char *const iconKeyNames[TOOLBOX_ICON_SLOTS] = {
 };
 
 static rasterDef *builtinIcons[TOOLBOX_ICON_SLOTS];
-static rasterDef *builtinTopBar[TOPBAR_ICONS];
 static rasterDef *letterStrip;
 
 rasterDef *toolboxBuiltinIcon(int slot)
@@ -150,17 +151,13 @@ void toolboxIconsLoad()
   }
 }
 
-static const char *const topBarLabels[TOPBAR_ICONS] = {"NW", "OP", "SV", "SI", "CT", "CP", "PA",
-                                                       "DL", "UN", "RE", "MA", "TX", "TO", "MN"};
+// The top-bar pictures, in the order of the bar's buttons.
+static const char *const topBarFiles[TOPBAR_ICONS] = {
+    "topnew.tga",  "topopen.tga",   "topsave.tga",      "topsaveincr.tga", "topcut.tga",
+    "topcopy.tga", "toppaste.tga",  "topdelete.tga",    "topundo.tga",     "topredo.tga",
+    "topmaterials.tga", "toptextures.tga", "toptools.tga", "topmanipulators.tga"};
 
-rasterDef *topBarIcon(int n)
-{
-  if (n < 0 || n >= TOPBAR_ICONS)
-    return NULL;
-  if (!builtinTopBar[n])
-    builtinTopBar[n] = plate(TOPBAR_ICON_SIZE, plateColors[n % 8], topBarLabels[n], 1);
-  return builtinTopBar[n];
-}
+rasterDef *topBarIcon(int n) { return n >= 0 && n < TOPBAR_ICONS ? iconArtBuiltin(topBarFiles[n]) : NULL; }
 
 rasterDef *shortcutLetterStrip()
 {
@@ -202,10 +199,7 @@ void iconsFree()
     rasterFree(r);
     r = NULL;
   }
-  for (rasterDef *&r : builtinTopBar) {
-    rasterFree(r);
-    r = NULL;
-  }
+  iconArtFreeAll();
   rasterFree(letterStrip);
   letterStrip = NULL;
   memset(toolboxIcons, 0, sizeof toolboxIcons);

@@ -26,7 +26,8 @@ void toolboxIconsLoad();
 // The built-in image of a slot; NULL for slot 8 and outside 0..41.
 rasterDef *toolboxBuiltinIcon(int slot);
 // The built-in 16 x 16 top-bar icon n (0..13, the buttons in order without
-// the separators); NULL outside.
+// the separators), drawn from the same description as the installation's
+// file of it (data/rc/icons/top*.tga); NULL outside.
 rasterDef *topBarIcon(int n);
 // The 157 x 8 strip of the letters A..Z, one every 6 pixels, 7 x 8 each;
 // ink pixels are 0, the rest 0xFFFFFF.

@@ -14,6 +14,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "morph.h"
+#include "iconart.h"
 #include "paramarea.h"
 #include "paths.h"
 #include "polysplit.h"
@@ -576,17 +577,12 @@ static paramPanelDef materialPanel, filePanel;
 static rasterDef *swatches[3];
 
 // The procedural-texture sign shown for a material whose generator has not
-// made its texture yet: a small brick wall on a transparent ground.
+// made its texture yet (the installation's proctex.tga); transparent
+// pixels where it is missing.
 static uint32_t proceduralIcon(int x, int y)
 {
-  if (x == 0 || y == 0 || x == 15 || y == 15)
-    return 0xFFFFFFFF;
-  if (y % 4 == 0)
-    return 0xC0C0C0;
-  int shift = (y / 4) % 2 ? 4 : 0;
-  if ((x + shift) % 8 == 0)
-    return 0xC0C0C0;
-  return (x + y) % 5 ? 0xB03020 : 0xD05030;
+  rasterDef *icon = iconArtBuiltin("proctex.tga");
+  return icon && x < icon->width && y < icon->height ? icon->pixels[y * icon->width + x] : 0xFFFFFFFFu;
 }
 
 void buildMaterialPanel()

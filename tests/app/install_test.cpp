@@ -17,7 +17,10 @@
 #include "helpbrow.h"
 #include "htmllay.h"
 #include "htmlview.h"
+#include "helpcmd.h"
+#include "iconart.h"
 #include "icons.h"
+#include "imgfile.h"
 #include "raster.h"
 #include "testkit.h"
 #include "xml.h"
@@ -179,6 +182,59 @@ TEST_F(InstallationTest, EveryIconLoadsAndTheToolColumnShowsThem)
   harnessDrain();
   graphObjDef *sel = getModeSelectorToolbox();
   uikitExpectGolden(key, "toolcolumn.ppm", 0, 0, sel->left + sel->width + 2, sel->top + sel->height + 2, "app");
+}
+
+// The installation's picture file, its magenta made transparent as the
+// shell's built-in copies are.
+std::vector<uint32_t> pictureFile(const std::string &file)
+{
+  rasterDef *r = rasterLoad(repoPath("data/rc/icons/" + file).c_str());
+  std::vector<uint32_t> px;
+  if (r) {
+    rasterReplaceColor(r, ICON_ART_TRANSPARENT, 0xFFFFFFFFu);
+    px.assign(r->pixels, r->pixels + r->width * r->height);
+  }
+  rasterFree(r);
+  return px;
+}
+
+TEST_F(InstallationTest, TheTopBarAndTheAboutBoxShowTheInstallationsPictures)
+{
+  buildMenus();
+  static const struct {
+    const char *tip, *file;
+  } bar[] = {
+      {"New", "topnew.tga"},     {"Open", "topopen.tga"},       {"Save", "topsave.tga"},
+      {"Save Incremental", "topsaveincr.tga"}, {"Cut", "topcut.tga"}, {"Copy", "topcopy.tga"},
+      {"Paste", "toppaste.tga"}, {"Delete", "topdelete.tga"},   {"Undo", "topundo.tga"},
+      {"Redo", "topredo.tga"},   {"Materials", "topmaterials.tga"}, {"Textures", "toptextures.tga"},
+      {"Show/Hide Tools", "toptools.tga"}, {"Show/Hide Manipulators", "topmanipulators.tga"},
+  };
+  goToolBarDef *tb = &mainWidgets.topBar.toolBar;
+  size_t k = 0;
+  for (int i = 0; i < tb->count; i++) {
+    if (!tb->buttons[i].tip)
+      continue;
+    ASSERT_LT(k, sizeof bar / sizeof bar[0]);
+    EXPECT_STREQ(bar[k].tip, tb->buttons[i].tip);
+    rasterDef *icon = tb->buttons[i].icon;
+    ASSERT_TRUE(icon) << bar[k].tip;
+    EXPECT_EQ(pictureFile(bar[k].file), std::vector<uint32_t>(icon->pixels, icon->pixels + 16 * 16)) << bar[k].file;
+    k++;
+  }
+  EXPECT_EQ(sizeof bar / sizeof bar[0], k);
+
+  // The About box's picture (150 x 150 at 5, 2).
+  appkitOpenMain(780, 600);
+  std::vector<uint32_t> shown;
+  uikitIdleSteps({[&] {
+    dialogDef *about = (dialogDef *)dialogOpenList()->item;
+    shown = uikitGrab(about->windowKey, 5, 2, 150, 150);
+    dialogClose(about->windowKey);
+  }});
+  mnuHelpAbout(NULL);
+  ASSERT_EQ(150u * 150u, shown.size());
+  EXPECT_TRUE(shown == pictureFile("about.tga"));
 }
 
 TEST_F(InstallationTest, TheTipsLoadWithTheirIcon)

@@ -1,221 +1,16 @@
-// The icon baker: draws the installation's pictures from short vector
-// descriptions and writes them as TGA files into a folder (data/rc/icons):
-// the toolbox icons (32 x 32 on the transparent colour 0xFF00FF that
-// modeler.rc names), the top-bar icons (16 x 16), the view cursors (16 x 16,
-// black and white on grey, which cursors leave transparent) and the icon of
-// the tips.  The output is the same byte for byte on every run.
+// The icon baker: draws every picture of the installation from its vector
+// description (modeler/app/iconart.cpp) and writes it as a TGA file into a
+// folder (data/rc/icons).  The output is the same byte for byte on every run.
 //
 //   iconbake data/rc/icons
-//
-// A description is a list of commands separated by ';':
-//   c RRGGBB            current colour
-//   f x0 y0 x1 y1       filled rectangle, corners included
-//   r x0 y0 x1 y1       rectangle outline
-//   l x0 y0 x1 y1       line
-//   d cx cy r           filled disc
-//   o cx cy r           circle outline
-//   p x y x y ...       filled polygon
-//   q x y x y ...       closed polyline
-#include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 
-#include <sstream>
 #include <string>
-#include <vector>
 
+#include "iconart.h"
 #include "imgfile.h"
 #include "raster.h"
 #include "zvmem.h"
-
-namespace {
-
-struct canvasDef {
-  rasterDef *r;
-  uint32_t color;
-};
-
-void put(canvasDef *c, int x, int y)
-{
-  if (x >= 0 && y >= 0 && x < c->r->width && y < c->r->height)
-    c->r->pixels[y * c->r->width + x] = c->color;
-}
-
-void line(canvasDef *c, int x0, int y0, int x1, int y1)
-{
-  int dx = abs(x1 - x0), dy = -abs(y1 - y0);
-  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
-  for (;;) {
-    put(c, x0, y0);
-    if (x0 == x1 && y0 == y1)
-      break;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
-  }
-}
-
-// Pixel centres inside the polygon (even-odd rule).
-void fillPolygon(canvasDef *c, const std::vector<int> &xy)
-{
-  int n = (int)xy.size() / 2;
-  for (int y = 0; y < c->r->height; y++)
-    for (int x = 0; x < c->r->width; x++) {
-      double px = x + 0.5, py = y + 0.5;
-      bool in = false;
-      for (int i = 0, j = n - 1; i < n; j = i++) {
-        double xi = xy[2 * i] + 0.5, yi = xy[2 * i + 1] + 0.5, xj = xy[2 * j] + 0.5, yj = xy[2 * j + 1] + 0.5;
-        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
-          in = !in;
-      }
-      if (in)
-        put(c, x, y);
-    }
-}
-
-void draw(canvasDef *c, const char *description)
-{
-  std::stringstream all(description);
-  std::string command;
-  while (std::getline(all, command, ';')) {
-    std::stringstream s(command);
-    std::string op;
-    if (!(s >> op))
-      continue;
-    if (op == "c") {
-      std::string hex;
-      s >> hex;
-      c->color = (uint32_t)strtoul(hex.c_str(), NULL, 16);
-      continue;
-    }
-    std::vector<int> v;
-    int k;
-    while (s >> k)
-      v.push_back(k);
-    if ((op == "f" || op == "r" || op == "l") && v.size() == 4) {
-      if (op == "l") {
-        line(c, v[0], v[1], v[2], v[3]);
-      } else if (op == "f") {
-        for (int y = v[1]; y <= v[3]; y++)
-          for (int x = v[0]; x <= v[2]; x++)
-            put(c, x, y);
-      } else {
-        line(c, v[0], v[1], v[2], v[1]);
-        line(c, v[2], v[1], v[2], v[3]);
-        line(c, v[2], v[3], v[0], v[3]);
-        line(c, v[0], v[3], v[0], v[1]);
-      }
-    } else if ((op == "d" || op == "o") && v.size() == 3) {
-      for (int y = -v[2]; y <= v[2]; y++)
-        for (int x = -v[2]; x <= v[2]; x++) {
-          int d2 = x * x + y * y, r2 = v[2] * v[2];
-          if (op == "d" ? d2 <= r2 + v[2] : (d2 <= r2 + v[2] && d2 >= r2 - v[2]))
-            put(c, v[0] + x, v[1] + y);
-        }
-    } else if (op == "p" && v.size() >= 6 && v.size() % 2 == 0) {
-      fillPolygon(c, v);
-    } else if (op == "q" && v.size() >= 4 && v.size() % 2 == 0) {
-      int n = (int)v.size() / 2;
-      for (int i = 0; i < n; i++) {
-        int j = (i + 1) % n;
-        line(c, v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1]);
-      }
-    } else {
-      fprintf(stderr, "iconbake: bad command '%s'\n", command.c_str());
-      exit(1);
-    }
-  }
-}
-
-struct iconDef {
-  const char *file;
-  int size;
-  uint32_t background;
-  const char *description;
-};
-
-// A plate behind every toolbox icon: light grey with a darker rim.
-#define PLATE "c D8D8D8;f 1 1 30 30;c 808080;r 1 1 30 30;"
-#define MAGENTA 0xFF00FF
-
-const iconDef icons[] = {
-    // Toolbox icons, by their rc keys (slot order of the icon table).
-    {"vertices.tga", 32, MAGENTA, PLATE "c 606060;q 6 24 16 6 26 24;c C00000;d 6 24 2;d 16 6 2;d 26 24 2"},
-    {"faces.tga", 32, MAGENTA, PLATE "c 3070D0;p 6 24 16 6 26 24;c 203060;q 6 24 16 6 26 24"},
-    {"objects.tga", 32, MAGENTA,
-     PLATE "c 4080C0;p 6 12 18 12 18 26 6 26;c 70A8E0;p 6 12 12 6 24 6 18 12;c 305880;p 18 12 24 6 24 20 18 26;"
-           "c 102040;q 6 12 18 12 18 26 6 26;l 6 12 12 6;l 12 6 24 6;l 24 6 18 12;l 24 6 24 20;l 24 20 18 26"},
-    {"cameras.tga", 32, MAGENTA, PLATE "c 404040;f 5 11 21 23;p 21 15 27 11 27 23 21 19;c A0A0A0;d 10 8 3;d 17 8 3"},
-    {"lights.tga", 32, MAGENTA, PLATE "c F0D020;d 16 13 7;c 808080;f 13 20 19 25;c A08000;l 16 3 16 4;l 6 13 7 13;l 25 13 26 13;l 9 6 10 7;l 23 6 22 7"},
-    {"blob.tga", 32, MAGENTA, PLATE "c 30A060;d 12 17 7;d 20 14 6;d 18 22 5"},
-    {"rotate.tga", 32, MAGENTA, PLATE "c 2060C0;o 16 16 9;c D8D8D8;f 6 14 12 18;c 2060C0;p 4 14 12 14 8 19"},
-    {"extrude.tga", 32, MAGENTA, PLATE "c 5080B0;f 6 18 20 26;c 90B8E0;p 6 18 12 8 26 8 20 18;c C02020;l 23 24 23 10;p 19 12 27 12 23 6"},
-    {"toolbox.tga", 32, MAGENTA, PLATE "c B06020;f 5 12 27 25;c 603010;r 5 12 27 25;f 12 8 20 9;l 12 8 12 12;l 20 8 20 12"},
-    {"selface.tga", 32, MAGENTA, PLATE "c 3070D0;p 5 20 14 6 24 20;c 000000;p 18 14 18 28 21 25 24 30 26 29 23 24 27 24"},
-    {"selnormal.tga", 32, MAGENTA, PLATE "c 3070D0;p 4 26 14 18 28 26;c C02020;l 16 22 16 5;p 12 9 20 9 16 3"},
-    {"stickface.tga", 32, MAGENTA, PLATE "c 3070D0;f 4 20 27 26;c 30A060;p 10 20 22 20 16 8"},
-    {"pyramid.tga", 32, MAGENTA, PLATE "c D0A040;p 5 25 16 5 16 27;c A07010;p 16 5 27 23 16 27;c 604000;q 5 25 16 5 27 23 16 27"},
-    {"bezierpatch.tga", 32, MAGENTA, PLATE "c 808080;q 5 8 15 4 27 9 26 26 6 24;c C02020;d 5 8 2;d 27 9 2;d 26 26 2;d 6 24 2;c 3070D0;l 8 14 24 15;l 9 19 24 20"},
-    {"addpolyface.tga", 32, MAGENTA, PLATE "c 3070D0;f 4 6 27 26;c FFFFFF;q 9 11 21 10 23 20 11 22"},
-    {"addpoly.tga", 32, MAGENTA, PLATE "c 000000;q 6 24 9 8 22 5 27 18 17 27;c C02020;d 6 24 1;d 9 8 1;d 22 5 1;d 27 18 1;d 17 27 1"},
-    {"addspline.tga", 32, MAGENTA, PLATE "c 000000;l 4 24 9 14;l 9 14 15 10;l 15 10 21 12;l 21 12 27 6;c C02020;d 4 24 1;d 15 10 1;d 27 6 1"},
-    {"ellipse.tga", 32, MAGENTA, PLATE "c 2060C0;o 16 16 10;o 16 16 9"},
-    {"rectangle.tga", 32, MAGENTA, PLATE "c 2060C0;r 5 8 26 23;r 6 9 25 22"},
-    {"anim.tga", 32, MAGENTA, PLATE "c 604020;d 16 6 3;l 16 9 16 19;l 16 12 9 16;l 16 12 23 9;l 16 19 10 27;l 16 19 22 27"},
-    {"editpos.tga", 32, MAGENTA, PLATE "c 604020;d 11 6 3;l 11 9 11 19;l 11 12 5 16;l 11 12 17 15;l 11 19 6 27;l 11 19 16 27;c C02020;f 20 18 27 25"},
-    {"keyframe.tga", 32, MAGENTA, PLATE "c 404040;l 4 22 27 22;c C02020;p 8 22 11 18 14 22 11 26;p 18 22 21 18 24 22 21 26"},
-    {"play.tga", 32, MAGENTA, PLATE "c 20A040;p 10 6 10 26 25 16"},
-    {"normal.tga", 32, MAGENTA, PLATE "c 606060;l 4 24 28 24;c C00000;d 16 24 2;l 16 24 16 6;p 12 10 20 10 16 4"},
-    {"architecture.tga", 32, MAGENTA, PLATE "c 404040;r 4 6 27 25;l 14 6 14 17;l 14 17 27 17;l 4 14 10 14"},
-    {"deform.tga", 32, MAGENTA, PLATE "c 8040B0;p 6 6 26 6 22 16 26 26 6 26 10 16"},
-    {"miror.tga", 32, MAGENTA, PLATE "c 3070D0;p 4 24 14 8 14 24;c 90B8E0;p 18 8 28 24 18 24;c 000000;l 16 4 16 28"},
-    {"planecut.tga", 32, MAGENTA, PLATE "c 4080C0;f 8 8 24 24;c C02020;l 3 20 29 12"},
-    {"polycut.tga", 32, MAGENTA, PLATE "c 4080C0;f 6 6 26 26;c C02020;q 10 12 20 9 24 20 13 23"},
-    {"animselvtx.tga", 32, MAGENTA, PLATE "c 604020;l 8 6 8 26;l 8 16 24 10;c C00000;d 20 20 2;d 25 24 2;d 15 25 2"},
-    {"skin.tga", 32, MAGENTA, PLATE "c 2060C0;o 16 8 4;o 16 16 7;o 16 24 5;c 606060;l 9 16 12 24;l 23 16 20 24;l 12 8 9 16;l 20 8 23 16"},
-    {"newface.tga", 32, MAGENTA, PLATE "c 3070D0;p 4 26 12 8 22 18;c 20A040;f 20 5 22 15;f 16 9 26 11"},
-    {"edges.tga", 32, MAGENTA, PLATE "c 404040;l 5 25 16 6;l 16 6 27 25;c E04020;l 5 25 27 25;l 5 24 27 24"},
-    {"morph.tga", 32, MAGENTA, PLATE "c 3070D0;r 4 10 14 20;c 30A060;o 23 15 6;c 404040;l 15 15 17 15;p 15 12 15 18 18 15"},
-    {"view.tga", 32, MAGENTA, PLATE "c 000000;o 16 16 10;c FFFFFF;d 16 16 9;c 2060C0;d 16 16 5;c 000000;d 16 16 2"},
-    {"projector.tga", 32, MAGENTA, PLATE "c 404040;f 4 12 12 20;c F0D020;p 12 14 27 6 27 26 12 18"},
-    {"selplane.tga", 32, MAGENTA, PLATE "c 90B8E0;p 4 22 12 10 28 10 20 22;c 2060C0;q 4 22 12 10 28 10 20 22;c 000000;p 18 14 18 28 21 25 24 30 26 29 23 24 27 24"},
-    {"curvept.tga", 32, MAGENTA, PLATE "c 000000;l 4 22 8 12;l 8 12 14 8;l 14 8 19 12;l 19 12 23 22;l 23 22 28 26;c C02020;f 12 6 16 10;f 21 20 25 24"},
-    {"curve3d.tga", 32, MAGENTA, PLATE "c 808080;l 4 26 12 20;l 4 26 4 14;l 4 26 14 27;c 000000;l 6 20 11 10;l 11 10 18 8;l 18 8 23 14;l 23 14 27 6"},
-    {"curve.tga", 32, MAGENTA, PLATE "c 000000;l 4 22 8 12;l 8 12 14 8;l 14 8 19 12;l 19 12 23 22;l 23 22 28 26"},
-    {"facessel.tga", 32, MAGENTA, PLATE "c 3070D0;f 4 4 15 15;f 17 17 28 28;c 90B8E0;f 17 4 28 15;f 4 17 15 28"},
-    // Top-bar icons, in the order of the bar's buttons.
-    {"topnew.tga", 16, MAGENTA, "c FFFFFF;p 3 1 10 1 13 4 13 14 3 14;c 404040;q 3 1 10 1 13 4 13 14 3 14"},
-    {"topopen.tga", 16, MAGENTA, "c D0A040;f 1 5 14 13;c A07010;f 1 3 6 5;r 1 5 14 13"},
-    {"topsave.tga", 16, MAGENTA, "c 2060C0;f 1 1 14 14;c FFFFFF;f 4 2 11 6;c 404040;f 4 9 11 14"},
-    {"topsaveincr.tga", 16, MAGENTA, "c 2060C0;f 1 1 11 11;c FFFFFF;f 3 2 8 4;c C02020;f 11 9 13 15;f 9 11 15 13"},
-    {"topcut.tga", 16, MAGENTA, "c 404040;l 4 1 11 10;l 11 1 4 10;o 4 12 2;o 11 12 2"},
-    {"topcopy.tga", 16, MAGENTA, "c FFFFFF;f 2 2 9 10;c 404040;r 2 2 9 10;c FFFFFF;f 6 5 13 14;c 404040;r 6 5 13 14"},
-    {"toppaste.tga", 16, MAGENTA, "c D0A040;f 2 2 12 14;c FFFFFF;f 6 5 14 15;c 404040;r 6 5 14 15"},
-    {"topdelete.tga", 16, MAGENTA, "c C02020;l 2 2 13 13;l 3 2 13 12;l 13 2 2 13;l 12 2 2 12"},
-    {"topundo.tga", 16, MAGENTA, "c 2060C0;o 9 9 5;c FF00FF;f 9 9 15 15;c 2060C0;p 1 8 7 8 4 12"},
-    {"topredo.tga", 16, MAGENTA, "c 2060C0;o 7 9 5;c FF00FF;f 0 9 6 15;c 2060C0;p 9 8 15 8 12 12"},
-    {"topmaterials.tga", 16, MAGENTA, "c C04030;d 7 7 5;c 30A050;d 10 10 4;c FFFFFF;d 5 5 1"},
-    {"toptextures.tga", 16, MAGENTA, "c 404040;f 1 1 14 14;c D0D0D0;f 1 1 7 7;f 8 8 14 14"},
-    {"toptools.tga", 16, MAGENTA, "c B06020;f 1 5 14 14;c 603010;r 1 5 14 14;l 5 2 10 2;l 5 2 5 5;l 10 2 10 5"},
-    {"topmanipulators.tga", 16, MAGENTA, "c C02020;l 8 8 15 8;c 20A040;l 8 8 8 1;c 2060C0;l 8 8 2 14"},
-    // View cursors: black and white pixels are drawn, the grey stays transparent.
-    {"cursorview.tga", 16, 0x808080, "c 000000;o 7 7 5;c FFFFFF;o 7 7 4;c 000000;d 7 7 1"},
-    {"cursormove.tga", 16, 0x808080, "c 000000;l 7 0 7 14;l 0 7 14 7;p 7 0 4 3 10 3;p 7 14 4 11 10 11;p 0 7 3 4 3 10;p 14 7 11 4 11 10"},
-    {"cursorrotate.tga", 16, 0x808080, "c 000000;o 7 7 6;c FFFFFF;o 7 7 5;c 000000;p 10 0 14 3 10 5"},
-    {"cursorscale.tga", 16, 0x808080, "c 000000;l 1 1 13 13;p 1 1 6 1 1 6;p 13 13 8 13 13 8;c FFFFFF;l 2 1 14 13"},
-    {"cursordefault.tga", 16, 0x808080, "c 000000;p 0 0 0 12 3 9 6 15 8 14 5 8 9 8;c FFFFFF;p 1 2 1 10 3 8 6 13 7 13 4 7 7 7"},
-    // The icon of the tips.
-    {"tip.tga", 32, MAGENTA, "c F0D020;d 16 12 9;c FFFFFF;d 13 9 2;c 808080;f 12 22 20 27;c 404040;l 12 24 20 24"},
-};
-
-}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -225,17 +20,19 @@ int main(int argc, char **argv)
   }
   memInit();
   int failed = 0;
-  for (const iconDef &i : icons) {
-    canvasDef c = {rasterNew(i.size, i.size, i.background), 0};
-    if (!c.r)
-      return 1;
-    draw(&c, i.description);
-    std::string path = std::string(argv[1]) + "/" + i.file;
-    if (!tgaWrite(c.r, path.c_str())) {
+  for (int i = 0; i < iconArtCount(); i++) {
+    const iconArtDef *art = iconArtAt(i);
+    const char *why = "out of memory";
+    rasterDef *r = iconArtDraw(art, &why);
+    std::string path = std::string(argv[1]) + "/" + art->file;
+    if (!r) {
+      fprintf(stderr, "iconbake: %s: %s\n", art->file, why);
+      failed = 1;
+    } else if (!tgaWrite(r, path.c_str())) {
       fprintf(stderr, "iconbake: cannot write %s\n", path.c_str());
       failed = 1;
     }
-    rasterFree(c.r);
+    rasterFree(r);
   }
   return failed;
 }
