@@ -44,13 +44,16 @@ struct face3dDef {
   int diffuse;              // legacy shading level, 70 when made
   int specular;             // legacy shading level, 0 when made
   int shade;                // working result of the 8-bit flat routine
-  int red, green, blue;     // face colour 0..255, 255 when made
+  uint8_t red, green, blue; // face colour 0..255, 255 when made
   uint8_t colorIndex;       // colour-cube index 0..215, 215 when made
   int mark;                 // working mark of editing, texture and file code;
                             // copied, no meaning to the core
   rawMaterialDef *material; // never NULL once made; not owned
   draw3dFunc drawFunc;      // routine identity, draw3dFaceFlat when made
 };
+
+// The colour is bytes, like colorIndex: a mesh holds millions of faces.
+static_assert(sizeof(face3dDef) == 160, "no more padding than the field order needs");
 
 // One undirected edge.  The face pointers are aligned to 4 bytes (ZV_ALIGN4)
 // so no padding follows the vertex indices: a mesh holds millions of edges,
