@@ -85,14 +85,17 @@ obj3dDef *toMesh(const sphereDef &s)
   }
   m->nbFaces = nf;
   m->faces = face3dArrayNew(nf);
+  // The index lists from one pool, as a builder that knows its corners does.
+  memPoolDef *pool = memPoolNew(2 * (int64_t)nf, 2 * (int64_t)nf * 3 * (int64_t)sizeof(int));
   for (int f = 0; f < nf; f++) {
     face3dDef *face = &m->faces[f];
     face->nbPoints = 3;
-    face->vertexIndexes = (int *)memAlloc(3 * sizeof(int));
-    face->normalIndexes = (int *)memAlloc(3 * sizeof(int));
+    face->vertexIndexes = (int *)memPoolAlloc(pool, 3 * sizeof(int));
+    face->normalIndexes = (int *)memPoolAlloc(pool, 3 * sizeof(int));
     for (int k = 0; k < 3; k++)
       face->vertexIndexes[k] = face->normalIndexes[k] = s.tri[3 * f + k];
   }
+  memPoolDone(pool);
   obj3dUpdateGeometry(m);
   return m;
 }

@@ -484,8 +484,18 @@ static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int or
   int far = lightMesh(mesh, light);
   float cue = mesh->depthCue;
   const float *e = m->m;
+  // The corner lists and the corners the back-face test reads lie scattered:
+  // a face's list is asked for two steps ahead, its first corner one step.
+  const int ahead = 8;
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
+    if (i + 2 * ahead < mesh->nbFaces)
+      __builtin_prefetch(mesh->faces[i + 2 * ahead].vertexIndexes);
+    if (i + ahead < mesh->nbFaces) {
+      const face3dDef *g = &mesh->faces[i + ahead];
+      if (g->nbPoints > 0 && g->vertexIndexes && (unsigned)g->vertexIndexes[0] < (unsigned)mesh->nbVertices)
+        __builtin_prefetch(&mesh->vertices[g->vertexIndexes[0]].eye);
+    }
     if (f->nbPoints > maxFacePoints)
       maxFacePoints = f->nbPoints;
     rot(&f->norm.eye, &f->norm, e);
