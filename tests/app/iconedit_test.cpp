@@ -206,8 +206,14 @@ TEST_F(IconEditTest, modeButtonKeyCancelAndBadPictures)
 
   appCommandRun(CMD_iconEditor, NULL);
   std::string name, value, afterBad, picked, beforeArming;
+  int okTop = 0, colorLeft = 0, colorWidth = 0;
   uikitIdleSteps({
+      // Resized, the editor is laid out for the new client size.
+      [&] { harnessUserResize(stddlgTop()->windowKey, 415, 260); },
       [&] {
+        okTop = stddlgFind(stddlgTop(), GO_BUTTON, "Ok")->top;
+        colorLeft = field(2)->left;
+        colorWidth = field(2)->width;
         name = field(0)->input.text;
         value = field(1)->input.text;
         // Before "Set Transp. Color" and outside the icon nothing is picked.
@@ -234,6 +240,9 @@ TEST_F(IconEditTest, modeButtonKeyCancelAndBadPictures)
   harnessDrain();
   EXPECT_EQ(0, uikitIdleStepsLeft());
 
+  EXPECT_EQ(230, okTop);
+  EXPECT_EQ(200 + 10 + 55, colorLeft);
+  EXPECT_EQ(200 - 60, colorWidth);
   EXPECT_EQ("tbxLightsBmp", name);  // the selector's own key
   EXPECT_EQ("light.tga", value);
   EXPECT_EQ("0xcccccc", beforeArming);
