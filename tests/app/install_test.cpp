@@ -273,6 +273,18 @@ TEST_F(InstallationTest, TheRecentFilesExistOrAreEmpty)
   }
 }
 
+// The scenes the resource file initialiser puts into the recent list are
+// shipped.
+TEST(Installation, TheScenesOfTheInitialisersRecentListAreShipped)
+{
+  std::string text = testReadFile(repoPath("firstcfg/firstcfg.cpp"));
+  std::regex scene("\"(models/[A-Za-z0-9_]+\\.3de)\"");
+  int n = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), scene), end; it != end; ++it, ++n)
+    EXPECT_FALSE(testReadFile(repoPath("data/" + (*it)[1].str())).empty()) << (*it)[1];
+  EXPECT_EQ(4, n);
+}
+
 std::vector<std::string> helpMessages;
 
 TEST_F(InstallationTest, EveryHelpPageOpens)
