@@ -15,6 +15,7 @@
 #include "mainwin.h"
 #include "moddoc.h"
 #include "raster.h"
+#include "rendercmd.h"
 #include "resource.h"
 #include "startup.h"
 #include "stddlg.h"
@@ -407,25 +408,7 @@ int configCancel(graphObjDef *)
   return 0;
 }
 
-int rendererCommandValid(const char *format)
-{
-  if (!format)
-    return 0;
-  int names = 0;
-  for (const char *p = format; *p; p++) {
-    if (*p != '%')
-      continue;
-    if (p[1] == '%') {
-      p++;
-    } else if (p[1] == 's') {
-      names++;
-      p++;
-    } else {
-      return 0;
-    }
-  }
-  return names == 1;
-}
+int rendererCommandValid(const char *format) { return renderCommandCheck(format, NULL, 0); }
 
 // ---- installation ----
 

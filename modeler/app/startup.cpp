@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actlog.h"
+#include "animcmd.h"
 #include "browser.h"
 #include "configdlg.h"
 #include "dialog.h"
@@ -25,10 +26,12 @@
 #include "modobj.h"
 #include "modprim.h"
 #include "msgdlg.h"
+#include "objcmd.h"
 #include "paramarea.h"
 #include "paths.h"
 #include "raytrace.h"
 #include "render3d.h"
+#include "rendercmd.h"
 #include "resource.h"
 #include "scenehooks.h"
 #include "scenelight.h"
@@ -272,6 +275,9 @@ int appStart(int argc, char **argv)
   editCommandsInstall();
   helpGenCommandsInstall();
   iconEditCommandsInstall();
+  objCommandsInstall();
+  animCommandsInstall();
+  renderCommandsInstall();
   sceneHooksInstallGeometry();
   paramAreaInstall();
   shellInstallSceneHooks();
@@ -352,6 +358,9 @@ void appShutdown()
   freeText(&modDoc.rcPath);
   raytraceFree(modDoc.raytrace);
   modDoc.raytrace = NULL;
+  if (modDoc.plan)
+    memFree(modDoc.plan);
+  modDoc.plan = NULL;
 
   // Menus, toolbox icon copies, view and browser records.
   freeMainWindowRecords();

@@ -19,6 +19,7 @@ void modDocReset()
   sceneFree(d->rcPath);
   clipboardFree();
   obj3dFree(d->blobPreviewMesh);
+  sceneFree(d->plan);
   listFree(&d->uvSelection);
   memset(d, 0, sizeof *d);
 }

@@ -82,6 +82,12 @@ struct textureGeneratorListDef {
   textureGeneratorDef **generators;
 };
 
+// The architectural plan that tool 128 draws: nothing but its first word, the
+// number of its points, exists yet (0 for a new plan).
+struct buildingPlanDef {
+  int nbPoints;
+};
+
 // The document's perspective camera: the leading part of a cameraDef.
 struct viewCameraDef {
   point3dDef position;
@@ -115,6 +121,7 @@ struct modDocDef {
   float blobPreviewStep;      // preview resolution
   int blobPreviewOn;
   obj3dDef *blobPreviewMesh;  // owned
+  buildingPlanDef *plan;      // owned plan being drawn, or NULL
 
   // -- plane-selection and deformer tools
 

@@ -19,16 +19,27 @@ raytraceDef *raytraceNew(viewCameraDef *camera)
   return job;
 }
 
-int raytraceFree(raytraceDef *job)
+void raytraceEmpty(raytraceDef *job)
 {
   if (!job)
-    return 0;
+    return;
   for (int i = 0; i < job->nbMeshes; i++)
     obj3dFree(job->meshes[i]);
   if (job->meshes)
     memFree(job->meshes);
   if (job->lights)
     memFree(job->lights);
+  job->meshes = NULL;
+  job->lights = NULL;
+  job->nbMeshes = 0;
+  job->nbLights = 0;
+}
+
+int raytraceFree(raytraceDef *job)
+{
+  if (!job)
+    return 0;
+  raytraceEmpty(job);
   rasterFree(job->background);
   rasterFree(job->result);
   memFree(job);

@@ -32,6 +32,9 @@ struct raytraceDef {
 // black fixed background, depth 5 and a 320 x 200 result filled with 0.
 // NULL when memory runs out.
 raytraceDef *raytraceNew(viewCameraDef *camera);
+// Frees the meshes and their array and the lights; both arrays NULL and
+// both counts 0 afterwards (the rest of the job stays).  NULL ignored.
+void raytraceEmpty(raytraceDef *job);
 // Frees the meshes and their array, the lights, the background and result
 // rasters and the job; NULL ignored.  1, or 0 for NULL.
 int raytraceFree(raytraceDef *job);

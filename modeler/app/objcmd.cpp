@@ -1,0 +1,369 @@
+// Objects, Options and Materials menu commands.
+#include "objcmd.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "actlog.h"
+#include "blob.h"
+#include "commands.h"
+#include "inputdlg.h"
+#include "label.h"
+#include "mainwin.h"
+#include "material.h"
+#include "menus.h"
+#include "moddoc.h"
+#include "modobj.h"
+#include "modprim.h"
+#include "msgdlg.h"
+#include "paramarea.h"
+#include "render3d.h"
+#include "scenehooks.h"
+#include "scenemat.h"
+#include "toolbox.h"
+#include "undo.h"
+#include "zvmem.h"
+
+objCmdHooksDef objCmdHooks;
+
+// ---- creators ---------------------------------------------------------------------------
+
+// The steps every creator command shares.  make builds the object (NULL when
+// nothing was made).  The undo step of kind "added" deletes the selection on
+// undo, so it is recorded only when the new object is that selection.
+static int addPrimitive(const char *logLine, modObjDef *(*make)(), const char *undoMessage)
+{
+  logPrint(logLine);
+  modObjDef *made = make();
+  modDoc.editExisting = 0;
+  refreshAll();
+  modDoc.toolId = 0;
+  rebuildToolboxes();
+  if (made)
+    undoRecord(UNDO_ADDED, undoMessage, 0);
+  return 1;
+}
+
+static modObjDef *makeGrid() { return modObjGrid(&modDoc, 10.0f, 10.0f, 1, 1, 0, NULL); }
+static modObjDef *makeTorus()
+{
+  return modObjTorus(&modDoc, 10.0f, 2.0f, modDoc.splineRes, modDoc.splineRes, NULL);
+}
+static modObjDef *makeThickBox()
+{
+  vec3dDef size = {10.0f, 10.0f, 10.0f}, thickness = {1.0f, 1.0f, 1.0f};
+  return modObjThickBox(&modDoc, &size, &thickness, 1, 1, 1, NULL);
+}
+static modObjDef *makeThickCylinder()
+{
+  return modObjThickCylinder(&modDoc, 10.0f, 10.0f, 1.0f, 1.0f, 1, modDoc.splineRes, 1, 1, NULL);
+}
+static modObjDef *makeThickSphere()
+{
+  return modObjThickSphere(&modDoc, 10.0f, 1.0f, modDoc.splineRes, modDoc.splineRes, NULL);
+}
+static modObjDef *makeThickCone()
+{
+  return modObjThickCone(&modDoc, 10.0f, 10.0f, 2.0f, 1.0f, modDoc.splineRes, 1, NULL);
+}
+static modObjDef *makeThickTorus()
+{
+  return modObjThickTorus(&modDoc, 10.0f, 2.0f, 1.0f, modDoc.splineRes, modDoc.splineRes, NULL);
+}
+// The beam creator returns nothing: an object was made when the list's head
+// changed.
+static modObjDef *makeBeam()
+{
+  listDef *before = modDoc.objects;
+  vec3dDef start = {0.0f, 0.0f, -5.0f}, end = {0.0f, 0.0f, 5.0f};
+  modObjBeam(&modDoc, &start, &end, 1.0f, 0);
+  return modDoc.objects != before && modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL;
+}
+
+int mnuObjectsGrid(graphObjDef *) { return addPrimitive("object: add grid", makeGrid, "Add grid"); }
+int mnuObjectsTorus(graphObjDef *) { return addPrimitive("object: add torus", makeTorus, "Add torus"); }
+int mnuObjectsThickBox(graphObjDef *)
+{
+  return addPrimitive("object: add thick cube", makeThickBox, "Add thick cube");
+}
+int mnuObjectsThickCylinder(graphObjDef *)
+{
+  return addPrimitive("object: add thick cylinder", makeThickCylinder, "Add thick cylinder");
+}
+int mnuObjectsThickSphere(graphObjDef *)
+{
+  return addPrimitive("object: add thick sphere", makeThickSphere, "Add thick sphere");
+}
+int mnuObjectsThickCone(graphObjDef *)
+{
+  return addPrimitive("object: add thick cone", makeThickCone, "Add thick cone");
+}
+int mnuObjectsThickTorus(graphObjDef *)
+{
+  return addPrimitive("object: add thick torus", makeThickTorus, "Add thick torus");
+}
+int mnuObjectsBeam(graphObjDef *) { return addPrimitive("object: add beam", makeBeam, "Add Billboard Beam"); }
+
+// ---- blob, height field, surface, plan ---------------------------------------------------
+
+int mnuObjectsBlob(graphObjDef *)
+{
+  // The blob being edited belongs to the document: the old one goes.
+  blobFree(modDoc.blob);
+  modDoc.blob = blobNew(0.7f);
+  obj3dFree(modDoc.blobPreviewMesh);
+  modDoc.blobPreviewMesh = NULL;
+  modDoc.blobPreviewStep = 15.0f;
+  modDoc.blobPreviewOn = 0;
+  modDoc.editExisting = 0;
+  modDoc.toolId = 772;
+  rebuildToolboxes();
+  return 1;
+}
+
+int mnuObjectsHeightField(graphObjDef *)
+{
+  logPrint("open heightfiled");
+  heightFieldDef *field = objCmdHooks.heightFieldEdit ? objCmdHooks.heightFieldEdit(NULL) : NULL;
+  if (!field)
+    return 1;
+  modObjDef *made =
+      objCmdHooks.modObjHeightField ? objCmdHooks.modObjHeightField(&modDoc, field, 5.0f, NULL) : NULL;
+  if (sceneHooks.heightFieldFree)
+    sceneHooks.heightFieldFree(field);
+  modDoc.toolId = 0;
+  rebuildToolboxes();
+  if (made)
+    undoRecord(UNDO_ADDED, "Add hieghfield", 0);
+  return 1;
+}
+
+int mnuObjectsMathSurface(graphObjDef *)
+{
+  logPrint("open math surface");
+  equaSurfaceDef *surface = objCmdHooks.equaSurfaceDialog ? objCmdHooks.equaSurfaceDialog(NULL) : NULL;
+  if (!surface)
+    return 1;
+  obj3dDef *mesh = objCmdHooks.equaSurfaceToObj3d ? objCmdHooks.equaSurfaceToObj3d(surface) : NULL;
+  // The object keeps the mesh only.
+  if (sceneHooks.surfaceFree)
+    sceneHooks.surfaceFree(surface);
+  if (!mesh)
+    return 1;
+  char name[64];
+  snprintf(name, sizeof name, "%s%03d", "Surface ", modDoc.objectCounter++);
+  modObjNew(&modDoc, CSG3D_MATH_SURFACE, name, mesh);
+  modDoc.toolId = 0;
+  rebuildToolboxes();
+  refreshAll();
+  return 1;
+}
+
+int mnuObjectsBuildingPlan(graphObjDef *)
+{
+  if (modDoc.plan)
+    memFree(modDoc.plan);
+  modDoc.plan = (buildingPlanDef *)memCalloc(1, sizeof(buildingPlanDef));
+  modDoc.editExisting = 0;
+  modDoc.toolId = 128;
+  rebuildToolboxes();
+  return 1;
+}
+
+// ---- open hooks -------------------------------------------------------------------------
+
+static void setKinds(graphObjDef *menu, int kind)
+{
+  if (!menu || menu->type != GO_MENU)
+    return;
+  for (int i = 0; i < menu->menu.count; i++)
+    menu->menu.items[i].kind = kind;
+}
+
+int objectsMenuOpen(graphObjDef *menu)
+{
+  int k = modDoc.selKind;
+  int kind = (k == SEL_OBJECTS || k == SEL_FACES || k == SEL_VERTICES || k == SEL_LIGHTS || k == SEL_CAMERAS ||
+              k == SEL_EDGES)
+                 ? 1
+                 : 2;
+  setKinds(menu ? menu : mainMenu(MENU_OBJECTS), kind);
+  setKinds(mainPopup(POPUP_BASE_OBJECTS), kind);
+  return 1;
+}
+
+int materialsMenuOpen(graphObjDef *menu)
+{
+  int k = modDoc.selKind;
+  int kind = (k == SEL_OBJECTS || k == SEL_FACES || k == SEL_VERTICES || k == SEL_EDGES) ? 1 : 2;
+  setKinds(menu ? menu : mainMenu(MENU_MATERIALS), kind);
+  return 1;
+}
+
+// ---- Options menu -----------------------------------------------------------------------
+
+int mnuOptionMidmap(graphObjDef *)
+{
+  render3dMidmapOn = !render3dMidmapOn;
+  logPrintInt("midmap set to : %d", render3dMidmapOn);
+  setStatusText(render3dMidmapOn ? "midmap on" : "midmap off");
+  if (mainDialog.isOpen) {
+    graphObjDef *view = &mainWidgets.views[0];
+    if (listContains(&mainDialog.objs, view))
+      graphObjDraw(view);
+  }
+  redrawStatusLine();
+  refreshAll();
+  return 1;
+}
+
+// ---- Materials menu ---------------------------------------------------------------------
+
+int mnuMaterialMaterials(graphObjDef *)
+{
+  graphObjDef *bar = &mainWidgets.topBar;
+  bar->toolBar.current = -1;
+  if (mainDialog.isOpen && listContains(&mainDialog.objs, bar))
+    graphObjDraw(bar);
+  if (paramAreaHooks.materialEdit)
+    paramAreaHooks.materialEdit(&defaultMat);
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    obj3dSmoothByGroup(&((modObjDef *)n->item)->mesh);
+  refreshParamArea();
+  return 1;
+}
+
+static modObjDef *firstSelectedObject()
+{
+  selectionDef *first = modDoc.selection ? (selectionDef *)modDoc.selection->item : NULL;
+  return first ? first->object : NULL;
+}
+
+int mnuMaterialProjectors(graphObjDef *)
+{
+  if (!modDoc.selection) {
+    warningDialog("Texture Projector", "Please, select an Object.", "Ok", NULL, NULL);
+    return 1;
+  }
+  modObjDef *obj = firstSelectedObject();
+  if (!obj || obj->projectorCount <= 0) {
+    warningDialog("Texture Projector", "There is no texture Projector associated with the selected object.", "Ok",
+                  NULL, NULL);
+    return 1;
+  }
+  modDoc.projectorObject = obj;
+  // The document owns the nodes of the UV selection (not their items).
+  listFree(&modDoc.uvSelection);
+  modDoc.toolId = 1024;
+  rebuildToolboxes();
+  refreshAll();
+  return 1;
+}
+
+static graphObjDef *progressBar;
+static const rawMaterialDef *generating;
+static char progressText[160];
+
+void proceduralProgress(int done, int total)
+{
+  if (!progressBar)
+    progressBar = getProgressBar();
+  goProgressDef *p = &progressBar->progress;
+  p->done = done;
+  p->total = total;
+  snprintf(progressText, sizeof progressText, "Generating material %s textures",
+           generating && generating->name ? generating->name : "");
+  p->valueText = progressText;
+  if (mainDialog.isOpen && listContains(&mainDialog.objs, progressBar))
+    progressBarDraw(progressBar);
+}
+
+int mnuMaterialProcedural(graphObjDef *)
+{
+  for (listDef *n = modDoc.materials; n; n = n->next) {
+    rawMaterialDef *mat = (rawMaterialDef *)n->item;
+    if (!mat || !mat->ext || !objCmdHooks.materialGenerateTextures)
+      continue;
+    generating = mat;
+    objCmdHooks.materialGenerateTextures(mat, proceduralProgress);
+  }
+  generating = NULL;
+  // The bar shows the status text again.
+  resetStatusProgress();
+  if (objCmdHooks.generatedTexturesPurge)
+    objCmdHooks.generatedTexturesPurge();
+  refreshAll();
+  return 1;
+}
+
+int mnuMaterialDensity(graphObjDef *)
+{
+  const char *answer = inputDialog("Procedural Textures",
+                                   "Enter the density you want to assign to each procedural textures:", "10");
+  float density = (float)atof(answer ? answer : "");
+  // "nan" and "inf" read as numbers too; neither is a density.
+  if (!isfinite(density) || density < 1.0f)
+    return 1;
+  for (listDef *n = modDoc.materials; n; n = n->next) {
+    rawMaterialDef *mat = (rawMaterialDef *)n->item;
+    if (mat && mat->ext)
+      mat->ext->density = density;
+  }
+  return 1;
+}
+
+int mnuMaterialUpdateUv(graphObjDef *)
+{
+  modObjDef *obj = firstSelectedObject();
+  if (!obj || !objCmdHooks.txtProjKind || !objCmdHooks.txtProjUvCounts || !objCmdHooks.txtProjUvRecompute)
+    return 1;
+  for (int i = 0; i < obj->projectorCount; i++) {
+    txtProjDef *p = obj->projectors[i];
+    if (!p || objCmdHooks.txtProjKind(p) != 3)
+      continue;
+    int points = 0, seams = 0, newPoints = 0, newSeams = 0;
+    objCmdHooks.txtProjUvCounts(p, &points, &seams);
+    objCmdHooks.txtProjUvRecompute(p, &obj->mesh);
+    objCmdHooks.txtProjUvCounts(p, &newPoints, &newSeams);
+    char text[128];
+    snprintf(text, sizeof text, "Pt  : %04d -> %04d\nEdge:  %04d -> %04d", points, newPoints, seams, newSeams);
+    warningDialog("Uv projector", text, "Ok", NULL, NULL);
+  }
+  return 1;
+}
+
+// ---- installation -----------------------------------------------------------------------
+
+void objCommandsInstall()
+{
+  appSetCommand(CMD_objGrid, mnuObjectsGrid);
+  appSetCommand(CMD_objTorus, mnuObjectsTorus);
+  appSetCommand(CMD_thickBox, mnuObjectsThickBox);
+  appSetCommand(CMD_thickCylinder, mnuObjectsThickCylinder);
+  appSetCommand(CMD_thickSphere, mnuObjectsThickSphere);
+  appSetCommand(CMD_thickCone, mnuObjectsThickCone);
+  appSetCommand(CMD_thickTorus, mnuObjectsThickTorus);
+  appSetCommand(CMD_objBeam, mnuObjectsBeam);
+  appSetCommand(CMD_objBlob, mnuObjectsBlob);
+  appSetCommand(CMD_objHeightField, mnuObjectsHeightField);
+  appSetCommand(CMD_objMathSurface, mnuObjectsMathSurface);
+  appSetCommand(CMD_objBuildingPlan, mnuObjectsBuildingPlan);
+  appSetCommand(CMD_objectsMenuOpen, objectsMenuOpen);
+  appSetCommand(CMD_mipmapToggle, mnuOptionMidmap);
+  appSetCommand(CMD_materialsWindow, mnuMaterialMaterials);
+  appSetCommand(CMD_editProjectors, mnuMaterialProjectors);
+  appSetCommand(CMD_regenerateProcedural, mnuMaterialProcedural);
+  appSetCommand(CMD_proceduralDensity, mnuMaterialDensity);
+  appSetCommand(CMD_updateUvProjectors, mnuMaterialUpdateUv);
+  appSetCommand(CMD_materialsMenuOpen, materialsMenuOpen);
+}
+
+void objCommandsReset()
+{
+  memset(&objCmdHooks, 0, sizeof objCmdHooks);
+  progressBar = NULL;
+  generating = NULL;
+  progressText[0] = 0;
+}

@@ -1,0 +1,124 @@
+// The Objects menu (with its Base Objects and Thick Base Objects
+// submenus), the Options menu and the Materials menu: the creators that add
+// a primitive with an undo step, the blob, height-field, surface and plan
+// starters, the mip-mapping switch, the material, projector and
+// procedural-texture commands, and the open hooks that grey the Objects and
+// Materials items the selection kind cannot use.  "Cfg ..." belongs to the
+// configuration dialog, "Change current icons ..." to the icon editor.
+//
+// Services of libraries that are not linked to the shell yet are reached
+// through objCmdHooks; each owner fills its slots at start-up:
+//
+//   slot group                       owner
+//   equaSurface*                     equation surfaces (geometry builders, modeler/geom)
+//   heightFieldEdit                  height-field editor (terrain editing, modeler/edit)
+//   material*, generated*, txtProj*  materials, textures and projectors (modeler/render)
+//
+// A NULL slot makes its command do nothing beyond what it does without the
+// service (the log line; no object, no undo step).
+#pragma once
+
+#include "graphobj.h"
+
+struct modDocDef;
+struct modObjDef;
+struct obj3dDef;
+struct heightFieldDef;
+struct equaSurfaceDef;
+struct rawMaterialDef;
+struct txtProjDef;
+
+struct objCmdHooksDef {
+  // The modal height-field editor started from start (NULL: a new field);
+  // the resulting field, owned by the caller, or NULL when cancelled.
+  heightFieldDef *(*heightFieldEdit)(heightFieldDef *start);
+  // The height-field creator: a new object (object NULL) from a copy of the
+  // field, its samples spaced by spacing; NULL when nothing was made.
+  modObjDef *(*modObjHeightField)(modDocDef *doc, heightFieldDef *field, float spacing, modObjDef *object);
+  // The modal "Surface Equation" window: the edited or new record (owned by
+  // the caller), NULL when cancelled.
+  equaSurfaceDef *(*equaSurfaceDialog)(equaSurfaceDef *start);
+  // The mesh sampling the surface, or NULL (with its own error box) for a bad
+  // expression.
+  obj3dDef *(*equaSurfaceToObj3d)(const equaSurfaceDef *surface);
+  // Renders the material's procedural texture for the faces using it, with
+  // progress (done, total).
+  void (*materialGenerateTextures)(rawMaterialDef *mat, void (*progress)(int done, int total));
+  // Frees the generated textures no object uses.
+  void (*generatedTexturesPurge)();
+  // A projector's kind (0 plane, 1 cylinder, 2 sphere, 3 UV), its UV point
+  // and seam counts, and the rebuild of a UV projector's points and seams
+  // from its faces' UVs.
+  int (*txtProjKind)(const txtProjDef *projector);
+  void (*txtProjUvCounts)(const txtProjDef *projector, int *points, int *seams);
+  void (*txtProjUvRecompute)(txtProjDef *projector, obj3dDef *mesh);
+};
+extern objCmdHooksDef objCmdHooks;
+
+// ---- Objects menu ----
+
+// The creators: log line, the creator with the table's defaults and no
+// object to rebuild, edit-existing 0, refreshAll, tool id 0 and the toolbox
+// column, then the "Add ..." undo step (kind added), recorded only when an
+// object was made.  Each 1.
+int mnuObjectsGrid(graphObjDef *w);
+int mnuObjectsTorus(graphObjDef *w);
+int mnuObjectsThickBox(graphObjDef *w);
+int mnuObjectsThickCylinder(graphObjDef *w);
+int mnuObjectsThickSphere(graphObjDef *w);
+int mnuObjectsThickCone(graphObjDef *w);
+int mnuObjectsThickTorus(graphObjDef *w);
+int mnuObjectsBeam(graphObjDef *w);
+// A new edited blob (threshold 0.7, the old one freed), preview step 15 and
+// preview off, edit-existing 0, tool id 772 (blob creation).  1.
+int mnuObjectsBlob(graphObjDef *w);
+// The height-field editor; its field becomes a new object ("Add hieghfield"
+// undo step).  1.
+int mnuObjectsHeightField(graphObjDef *w);
+// The surface dialog; its mesh becomes the object "Surface %03d" of type 15
+// (the surface record itself is freed).  1.
+int mnuObjectsMathSurface(graphObjDef *w);
+// A new, empty plan for the document (the old one freed), edit-existing 0,
+// tool id 128.  1.
+int mnuObjectsBuildingPlan(graphObjDef *w);
+// Open hook: every item of the Objects menu and of Base Objects plain when
+// the selection kind is objects, faces, vertices, lights, cameras or edges,
+// else greyed; Thick Base Objects is left as it is.  1.
+int objectsMenuOpen(graphObjDef *menu);
+
+// ---- Options menu ----
+
+// Inverts the renderer's mip-mapping switch (log, status text "midmap on" or
+// "midmap off", redraws).  1.
+int mnuOptionMidmap(graphObjDef *w);
+
+// ---- Materials menu ----
+
+// The material editor on the built-in default material, then every object's
+// normals recomputed and the parameter area refreshed.  1.
+int mnuMaterialMaterials(graphObjDef *w);
+// The projector tools (tool id 1024) on the first selected object, or a
+// warning when nothing is selected or it has no projector.  1.
+int mnuMaterialProjectors(graphObjDef *w);
+// Regenerates the procedural textures of every material with an extension,
+// the progress in the status line, then purges unused generated textures.  1.
+int mnuMaterialProcedural(graphObjDef *w);
+// Asks a density and gives it to every material extension; an answer below 1
+// (or no finite number) changes nothing.  1.
+int mnuMaterialDensity(graphObjDef *w);
+// Rebuilds the UV points and seams of the first selected object's UV
+// projectors and shows the counts before and after.  1.
+int mnuMaterialUpdateUv(graphObjDef *w);
+// Open hook: every item plain when the selection kind is objects, faces,
+// vertices or edges, else greyed.  1.
+int materialsMenuOpen(graphObjDef *menu);
+
+// The progress callback of the texture regeneration: the status line's bar
+// shows done of total under "Generating material %s textures" with the name
+// of the material being generated.
+void proceduralProgress(int done, int total);
+
+// Installs the commands of this module in the command table.
+void objCommandsInstall();
+// Tests: the hooks back to NULL, the kept progress bar forgotten.
+void objCommandsReset();

@@ -1,0 +1,410 @@
+// Objects, Options and Materials menu commands: the creators with their undo
+// steps, the blob, height-field, surface and plan starters, the open hooks'
+// enable rules, the options and the material commands.
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "cmdkit.h"
+#include "blob.h"
+#include "csg3d.h"
+#include "material.h"
+#include "meshkit.h"
+#include "modobj.h"
+#include "objcmd.h"
+#include "paramarea.h"
+#include "render3d.h"
+#include "scenemat.h"
+#include "zvmem.h"
+
+namespace {
+
+class ObjCmdTest : public cmdTest {
+ protected:
+  void SetUp() override
+  {
+    cmdTest::SetUp();
+    appkitPlainWidgets();
+    objCommandsInstall();
+    modDoc.splineRes = 12;
+  }
+  void TearDown() override
+  {
+    objCommandsReset();
+    render3dMidmapOn = 0;
+    cmdTest::TearDown();
+  }
+};
+
+modObjDef *addCube(const char *name)
+{
+  return modObjNew(&modDoc, CSG3D_MESH, name, meshkitCube());
+}
+
+modObjDef *firstObject() { return modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL; }
+
+const undoEntryDef &lastUndo()
+{
+  return modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE];
+}
+
+TEST_F(ObjCmdTest, CreatorsAddTheirObjectWithAnUndoStepThatDeletesIt)
+{
+  struct {
+    graphObjCallbackFn command;
+    int type;
+    const char *log, *undo;
+  } rows[] = {
+      {mnuObjectsGrid, CSG3D_GRID, "object: add grid", "Add grid"},
+      {mnuObjectsTorus, CSG3D_TORUS, "object: add torus", "Add torus"},
+      {mnuObjectsThickBox, CSG3D_THICK_CUBE, "object: add thick cube", "Add thick cube"},
+      {mnuObjectsThickCylinder, CSG3D_THICK_CYLINDER, "object: add thick cylinder", "Add thick cylinder"},
+      {mnuObjectsThickSphere, CSG3D_THICK_SPHERE, "object: add thick sphere", "Add thick sphere"},
+      {mnuObjectsThickCone, CSG3D_THICK_CONE, "object: add thick cone", "Add thick cone"},
+      {mnuObjectsThickTorus, CSG3D_THICK_TORUS, "object: add thick torus", "Add thick torus"},
+  };
+  modDoc.splineRes = 4;
+  modObjDef *before = addCube("before");
+  for (auto &r : rows) {
+    SCOPED_TRACE(r.undo);
+    modDoc.toolId = 3;
+    modDoc.editExisting = 1;
+    EXPECT_EQ(1, r.command(NULL));
+    modObjDef *made = firstObject();
+    ASSERT_NE(before, made);
+    EXPECT_EQ(r.type, made->def.type);
+    EXPECT_GT(made->mesh.nbFaces, 0);
+    ASSERT_EQ(1, listCount(modDoc.selection));
+    EXPECT_EQ(made, ((selectionDef *)modDoc.selection->item)->object);
+    EXPECT_EQ(0, modDoc.toolId);
+    EXPECT_EQ(0, modDoc.editExisting);
+    ASSERT_EQ(1, modDoc.undoCount);
+    EXPECT_EQ(UNDO_ADDED, lastUndo().kind);
+    EXPECT_STREQ(r.undo, lastUndo().message);
+    EXPECT_TRUE(logHas(r.log));
+    undoBack(1);
+    EXPECT_EQ(0, modDoc.undoCount);
+    ASSERT_EQ(1, listCount(modDoc.objects));
+    EXPECT_EQ(before, firstObject());
+  }
+}
+
+TEST_F(ObjCmdTest, TorusFollowsTheSplineResolution)
+{
+  modDoc.splineRes = 6;
+  mnuObjectsTorus(NULL);
+  modObjDef *t = firstObject();
+  ASSERT_NE(nullptr, t);
+  EXPECT_EQ(6, t->def.intParams[0]);
+  EXPECT_EQ(6, t->def.intParams[1]);
+  EXPECT_FLOAT_EQ(10.0f, t->def.floatParams[0]);
+  EXPECT_FLOAT_EQ(2.0f, t->def.floatParams[1]);
+}
+
+// The beam makes no object: no undo step may be recorded, since undoing an
+// "added" step deletes whatever is selected.
+TEST_F(ObjCmdTest, BeamWithoutObjectRecordsNoUndoStep)
+{
+  modObjDef *kept = addCube("kept");
+  EXPECT_EQ(1, mnuObjectsBeam(NULL));
+  EXPECT_EQ(0, modDoc.undoCount);
+  EXPECT_EQ(kept, firstObject());
+  EXPECT_TRUE(logHas("object: add beam"));
+}
+
+// Selection kinds in which the Objects and Materials items are usable.
+TEST_F(ObjCmdTest, OpenHooksEnableByTheSelectionKind)
+{
+  graphObjDef *objects = mainMenu(MENU_OBJECTS), *base = mainPopup(POPUP_BASE_OBJECTS);
+  graphObjDef *thick = mainPopup(POPUP_THICK_OBJECTS), *materials = mainMenu(MENU_MATERIALS);
+  //                     kind: 0  1  2  3  4  5  6  7  8  9 10 11
+  const int objectsKind[12] = {1, 1, 1, 2, 2, 2, 2, 2, 1, 1, 2, 1};
+  const int materialsKind[12] = {1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 1};
+  for (int k = 0; k < SEL_KIND_COUNT; k++) {
+    SCOPED_TRACE(k);
+    modDoc.selKind = k;
+    for (int i = 0; i < thick->menu.count; i++)
+      thick->menu.items[i].kind = 3;
+    EXPECT_EQ(1, appCommandRun(CMD_objectsMenuOpen, objects));
+    EXPECT_EQ(1, appCommandRun(CMD_materialsMenuOpen, materials));
+    for (int i = 0; i < objects->menu.count; i++)
+      EXPECT_EQ(objectsKind[k], objects->menu.items[i].kind) << "Objects item " << i;
+    for (int i = 0; i < base->menu.count; i++)
+      EXPECT_EQ(objectsKind[k], base->menu.items[i].kind) << "Base Objects item " << i;
+    for (int i = 0; i < thick->menu.count; i++)
+      EXPECT_EQ(3, thick->menu.items[i].kind) << "Thick Base Objects is left alone";
+    for (int i = 0; i < materials->menu.count; i++)
+      EXPECT_EQ(materialsKind[k], materials->menu.items[i].kind) << "Materials item " << i;
+  }
+}
+
+// ---- blob, height field, surface, plan ----
+
+TEST_F(ObjCmdTest, BlobStartsANewBlobInTheBlobTools)
+{
+  // The old blob is freed (a leak would fail the test).
+  modDoc.blob = blobNew(0.1f);
+  point3dDef centre = {};
+  blobAddComponent(modDoc.blob, blobSphereNew(&centre, 1.0f, 1.0f));
+  modDoc.blobPreviewMesh = meshkitCube();
+  modDoc.blobPreviewOn = 1;
+  modDoc.editExisting = 1;
+  EXPECT_EQ(1, mnuObjectsBlob(NULL));
+  ASSERT_NE(nullptr, modDoc.blob);
+  EXPECT_FLOAT_EQ(0.7f, modDoc.blob->threshold);
+  EXPECT_EQ(0, modDoc.blob->count);
+  EXPECT_EQ(nullptr, modDoc.blobPreviewMesh);
+  EXPECT_FLOAT_EQ(15.0f, modDoc.blobPreviewStep);
+  EXPECT_EQ(0, modDoc.blobPreviewOn);
+  EXPECT_EQ(0, modDoc.editExisting);
+  EXPECT_EQ(772, modDoc.toolId);
+  EXPECT_EQ(0, modDoc.undoCount);
+  blobFree(modDoc.blob);
+  modDoc.blob = NULL;
+}
+
+int fieldsFreed;
+heightFieldDef *fieldAnswer;
+float spacingSeen;
+heightFieldDef *fakeFieldEdit(heightFieldDef *start)
+{
+  EXPECT_EQ(nullptr, start);
+  return fieldAnswer;
+}
+modObjDef *fakeFieldObject(modDocDef *doc, heightFieldDef *, float spacing, modObjDef *object)
+{
+  EXPECT_EQ(nullptr, object);
+  spacingSeen = spacing;
+  return modObjNew(doc, CSG3D_HEIGHT_FIELD, "HeighField 000", meshkitGrid(2, 2));
+}
+void fakeFieldFree(heightFieldDef *f)
+{
+  fieldsFreed++;
+  memFree(f);
+}
+
+TEST_F(ObjCmdTest, HeightFieldBecomesAnObjectAndTheFieldIsFreed)
+{
+  objCmdHooks.heightFieldEdit = fakeFieldEdit;
+  objCmdHooks.modObjHeightField = fakeFieldObject;
+  sceneHooks.heightFieldFree = fakeFieldFree;
+  fieldsFreed = 0;
+  // Cancelled: nothing.
+  fieldAnswer = NULL;
+  mnuObjectsHeightField(NULL);
+  EXPECT_EQ(0, listCount(modDoc.objects));
+  EXPECT_EQ(0, modDoc.undoCount);
+  EXPECT_TRUE(logHas("open heightfiled"));
+
+  fieldAnswer = (heightFieldDef *)memAlloc(16);
+  modDoc.toolId = 5;
+  mnuObjectsHeightField(NULL);
+  EXPECT_EQ(1, fieldsFreed);
+  EXPECT_FLOAT_EQ(5.0f, spacingSeen);
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  EXPECT_EQ(0, modDoc.toolId);
+  ASSERT_EQ(1, modDoc.undoCount);
+  EXPECT_STREQ("Add hieghfield", lastUndo().message);
+  undoBack(1);
+  EXPECT_EQ(0, listCount(modDoc.objects));
+}
+
+int surfacesFreed;
+int surfaceBad;
+equaSurfaceDef *fakeSurfaceDialog(equaSurfaceDef *) { return (equaSurfaceDef *)memAlloc(8); }
+obj3dDef *fakeSurfaceMesh(const equaSurfaceDef *) { return surfaceBad ? NULL : meshkitGrid(3, 3); }
+void fakeSurfaceFree(equaSurfaceDef *s)
+{
+  surfacesFreed++;
+  memFree(s);
+}
+
+TEST_F(ObjCmdTest, SurfacesAreNamedWithConsecutiveNumbers)
+{
+  objCmdHooks.equaSurfaceDialog = fakeSurfaceDialog;
+  objCmdHooks.equaSurfaceToObj3d = fakeSurfaceMesh;
+  sceneHooks.surfaceFree = fakeSurfaceFree;
+  surfacesFreed = 0;
+  surfaceBad = 0;
+  mnuObjectsMathSurface(NULL);
+  mnuObjectsMathSurface(NULL);
+  // A bad expression makes nothing and uses no number.
+  surfaceBad = 1;
+  mnuObjectsMathSurface(NULL);
+  EXPECT_EQ(3, surfacesFreed);
+  ASSERT_EQ(2, listCount(modDoc.objects));
+  EXPECT_STREQ("Surface 001", firstObject()->def.name);
+  EXPECT_STREQ("Surface 000", ((modObjDef *)modDoc.objects->next->item)->def.name);
+  EXPECT_EQ(CSG3D_MATH_SURFACE, firstObject()->def.type);
+  EXPECT_EQ(2, modDoc.objectCounter);
+  EXPECT_EQ(0, modDoc.undoCount);
+  EXPECT_TRUE(logHas("open math surface"));
+}
+
+TEST_F(ObjCmdTest, ArchitecturalPlanStartsAnEmptyPlan)
+{
+  modDoc.editExisting = 1;
+  mnuObjectsBuildingPlan(NULL);
+  ASSERT_NE(nullptr, modDoc.plan);
+  modDoc.plan->nbPoints = 4;
+  mnuObjectsBuildingPlan(NULL);
+  EXPECT_EQ(0, modDoc.plan->nbPoints);
+  EXPECT_EQ(128, modDoc.toolId);
+  EXPECT_EQ(0, modDoc.editExisting);
+}
+
+// ---- Options ----
+
+TEST_F(ObjCmdTest, MidmapTogglesAndSaysSo)
+{
+  mnuOptionMidmap(NULL);
+  EXPECT_EQ(1, render3dMidmapOn);
+  EXPECT_STREQ("midmap on", getStatusText());
+  mnuOptionMidmap(NULL);
+  EXPECT_EQ(0, render3dMidmapOn);
+  EXPECT_STREQ("midmap off", getStatusText());
+  std::vector<std::string> lines = logLines(), midmap;
+  for (const std::string &l : lines)
+    if (l.rfind("midmap", 0) == 0)
+      midmap.push_back(l);
+  EXPECT_EQ((std::vector<std::string>{"midmap set to : 1", "midmap set to : 0"}), midmap);
+}
+
+// ---- Materials ----
+
+rawMaterialDef *edited;
+
+TEST_F(ObjCmdTest, MaterialsEditsTheDefaultMaterialAndClearsTheTopBarButton)
+{
+  edited = NULL;
+  paramAreaHooks.materialEdit = [](rawMaterialDef *m) {
+    edited = m;
+    return m;
+  };
+  mainWidgets.topBar.toolBar.current = 14;
+  mnuMaterialMaterials(NULL);
+  EXPECT_EQ(&defaultMat, edited);
+  EXPECT_EQ(-1, mainWidgets.topBar.toolBar.current);
+}
+
+void fakeProjectorFree(txtProjDef *p) { memFree(p); }
+
+TEST_F(ObjCmdTest, EditProjectorsNeedsAnObjectWithProjectors)
+{
+  cmdkitMessageDef seen;
+  modDoc.toolId = 0;
+  uikitIdleSteps({cmdkitAnswerWarning(&seen)});
+  mnuMaterialProjectors(NULL);
+  EXPECT_EQ("Texture Projector", seen.title);
+  EXPECT_EQ("Please, select an Object.", seen.text);
+
+  modObjDef *obj = addCube("plain");
+  uikitIdleSteps({cmdkitAnswerWarning(&seen)});
+  mnuMaterialProjectors(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("There is no texture Projector associated with the selected object.", seen.text);
+  EXPECT_EQ(0, modDoc.toolId);
+
+  sceneHooks.txtProjFree = fakeProjectorFree;
+  obj->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+  obj->projectors[0] = (txtProjDef *)memAlloc(8);
+  obj->projectorCount = 1;
+  int item = 7;
+  listAdd(&modDoc.uvSelection, &item);
+  mnuMaterialProjectors(NULL);
+  EXPECT_EQ(1024, modDoc.toolId);
+  EXPECT_EQ(obj, modDoc.projectorObject);
+  EXPECT_EQ(nullptr, modDoc.uvSelection);
+}
+
+std::vector<std::string> generated;
+int purges;
+void fakeGenerate(rawMaterialDef *mat, void (*progress)(int, int))
+{
+  progress(5, 10);
+  const goProgressDef &bar = getProgressBar()->progress;
+  generated.push_back(std::string(mat->name) + " | " + (bar.valueText ? bar.valueText : "") + " | " +
+                      std::to_string(bar.done) + "/" + std::to_string(bar.total));
+}
+
+rawMaterialDef *addMaterial(const char *name, int withExtension)
+{
+  rawMaterialDef *m = (rawMaterialDef *)memCalloc(1, sizeof(rawMaterialDef));
+  m->id = 10 + listCount(modDoc.materials);
+  m->name = memStrdup(name);
+  m->ext = withExtension ? modMatNew() : NULL;
+  listAppend(&modDoc.materials, m);
+  return m;
+}
+
+TEST_F(ObjCmdTest, ProceduralTexturesAreRegeneratedWithProgressAndDensitySet)
+{
+  rawMaterialDef *wood = addMaterial("wood", 1);
+  rawMaterialDef *flat = addMaterial("flat", 0);
+  rawMaterialDef *brick = addMaterial("brick", 1);
+  generated.clear();
+  purges = 0;
+  objCmdHooks.materialGenerateTextures = fakeGenerate;
+  objCmdHooks.generatedTexturesPurge = [] { purges++; };
+  mnuMaterialProcedural(NULL);
+  EXPECT_EQ((std::vector<std::string>{"wood | Generating material wood textures | 5/10",
+                                      "brick | Generating material brick textures | 5/10"}),
+            generated);
+  EXPECT_EQ(1, purges);
+  EXPECT_EQ(0, getProgressBar()->progress.total) << "the status text shows again";
+
+  struct {
+    const char *answer;
+    float density;
+  } answers[] = {{"0.5", 10.0f}, {"abc", 10.0f}, {"nan", 10.0f}, {"inf", 10.0f}, {"25", 25.0f}};
+  wood->ext->density = brick->ext->density = 10.0f;
+  for (auto &a : answers) {
+    SCOPED_TRACE(a.answer);
+    std::string initial;
+    uikitIdleSteps({cmdkitAnswerInput(a.answer, &initial)});
+    mnuMaterialDensity(NULL);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ("10", initial);
+    EXPECT_FLOAT_EQ(a.density, wood->ext->density);
+    EXPECT_FLOAT_EQ(a.density, brick->ext->density);
+  }
+  EXPECT_EQ(nullptr, flat->ext);
+}
+
+int uvKind[2];
+int uvPoints[2], uvSeams[2];
+
+TEST_F(ObjCmdTest, UpdateUvProjectorsShowsTheCountsOfEachUvProjector)
+{
+  sceneHooks.txtProjFree = fakeProjectorFree;
+  modObjDef *obj = addCube("uv");
+  obj->projectors = (txtProjDef **)memCalloc(2, sizeof(txtProjDef *));
+  obj->projectorCount = 2;
+  for (int i = 0; i < 2; i++) {
+    int *p = (int *)memAlloc(sizeof(int));
+    *p = i;
+    obj->projectors[i] = (txtProjDef *)p;
+  }
+  uvKind[0] = 0;
+  uvKind[1] = 3;
+  uvPoints[1] = 3;
+  uvSeams[1] = 1;
+  objCmdHooks.txtProjKind = [](const txtProjDef *p) { return uvKind[*(const int *)p]; };
+  objCmdHooks.txtProjUvCounts = [](const txtProjDef *p, int *points, int *seams) {
+    *points = uvPoints[*(const int *)p];
+    *seams = uvSeams[*(const int *)p];
+  };
+  objCmdHooks.txtProjUvRecompute = [](txtProjDef *p, obj3dDef *) {
+    uvPoints[*(int *)p] = 5;
+    uvSeams[*(int *)p] = 12;
+  };
+  cmdkitMessageDef seen;
+  uikitIdleSteps({cmdkitAnswerWarning(&seen)});
+  mnuMaterialUpdateUv(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft()) << "one dialog: the plane projector is skipped";
+  EXPECT_EQ("Uv projector", seen.title);
+  EXPECT_EQ("Pt  : 0003 -> 0005\nEdge:  0001 -> 0012", seen.text);
+}
+
+}  // namespace

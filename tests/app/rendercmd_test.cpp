@@ -1,0 +1,210 @@
+// The ray-tracing command and the start of the external renderers: the
+// command-line formats accepted, the word splitting, and programs started
+// without a shell with the exported path as one argument.
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "cmdkit.h"
+#include "meshkit.h"
+#include "modobj.h"
+#include "raytrace.h"
+#include "rendercmd.h"
+#include "scenelight.h"
+#include "zvmem.h"
+
+namespace {
+
+class RenderCmdTest : public cmdTest {
+ protected:
+  void TearDown() override
+  {
+    renderCommandsReset();
+    raytraceFree(modDoc.raytrace);
+    modDoc.raytrace = NULL;
+    cmdTest::TearDown();
+  }
+};
+
+bool exists(const std::string &path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+TEST(RenderCommandCheck, OneFileNameAndNoOtherConversion)
+{
+  struct {
+    const char *format;
+    int ok;
+    const char *why;  // start of the reason
+  } rows[] = {
+      {"povray +I%s", 1, ""},
+      {"\"/opt/my render/rndr\" -progress %s", 1, ""},
+      {"povray +I%s +Oout%%.tga", 1, ""},
+      {"povray", 0, "The command line must hold one %s"},
+      {"povray +I%%s", 0, "The command line must hold one %s"},
+      {"povray +I%s +O%s.tga", 0, "The command line must hold only one %s"},
+      {"povray %d %s", 0, "The command line may hold no other conversion"},
+      {"povray %n%s", 0, "The command line may hold no other conversion"},
+      {"povray %5s", 0, "The command line may hold no other conversion"},
+      {"povray % s", 0, "The command line may hold no other conversion"},
+      {"povray %s %", 0, "The command line may hold no other conversion"},
+      {"povray %S", 0, "The command line may hold no other conversion"},
+      {"", 0, "The command line is empty."},
+  };
+  for (auto &r : rows) {
+    SCOPED_TRACE(r.format);
+    char why[256] = "";
+    EXPECT_EQ(r.ok, renderCommandCheck(r.format, why, (int)sizeof why));
+    EXPECT_EQ(0, std::string(why).rfind(r.why, 0)) << why;
+  }
+  EXPECT_EQ(0, renderCommandCheck(NULL, NULL, 0));
+}
+
+std::vector<std::string> split(const char *line)
+{
+  char **words = NULL;
+  int n = cmdSplitWords(line, &words);
+  std::vector<std::string> out;
+  for (int i = 0; i < n; i++)
+    out.push_back(words[i]);
+  EXPECT_EQ(nullptr, words[n]);
+  cmdWordsFree(words);
+  return out;
+}
+
+TEST(RenderCommandCheck, WordsAreCutAtBlanksAndLeadingQuotes)
+{
+  typedef std::vector<std::string> words;
+  EXPECT_EQ((words{"povray", "+Iscene.pov"}), split("povray +Iscene.pov"));
+  EXPECT_EQ((words{"C:\\Program Files\\pov.exe", "+Iscene.pov"}), split("\"C:\\Program Files\\pov.exe\" +Iscene.pov"));
+  // A quote groups only a word that starts with it.
+  EXPECT_EQ((words{"a\"b", "c\""}), split("a\"b c\""));
+  EXPECT_EQ((words{"x\ty", "z"}), split("   x\ty    z  "));
+  EXPECT_EQ((words{"open ended"}), split("\"open ended"));
+  EXPECT_EQ((words{"", "b"}), split("\"\" b"));
+  EXPECT_EQ(words{}, split(""));
+  EXPECT_EQ(words{}, split(NULL));
+}
+
+// The exported path reaches the renderer as one argument, whatever it holds:
+// "touch" (as the renderer) must make exactly that file and nothing else.
+TEST_F(RenderCmdTest, ThePathIsOneArgumentAndNoShellRuns)
+{
+  std::string touch = testFindTool("touch");
+  if (touch.empty())
+    GTEST_SKIP() << "no touch program";
+  const char *names[] = {"my scene.pov", "a;touch injected.pov", "$(touch injected2).pov", "q\"uote 'd.pov",
+                         "100%.pov"};
+  for (const char *name : names) {
+    SCOPED_TRACE(name);
+    std::string path = dir + "/" + name;
+    int pid = renderCommandRun("touch %s", path.c_str(), 0);
+    ASSERT_GT(pid, 0);
+    int status = runCmdWait(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_TRUE(exists(path));
+  }
+  EXPECT_FALSE(exists(dir + "/injected.pov"));
+  EXPECT_FALSE(exists("injected.pov"));
+  EXPECT_FALSE(exists("injected2"));
+  // Text around the file name stays in its word; "%%" is a percent sign.
+  int pid = renderCommandRun("touch \"pre fix-%s-100%%\"", "x y", 0);
+  ASSERT_GT(pid, 0);
+  runCmdWait(pid);
+  EXPECT_TRUE(exists(dir + "/pre fix-x y-100%"));
+  EXPECT_EQ(-1, runCmdWait(pid)) << "collected once";
+}
+
+TEST_F(RenderCmdTest, FailuresAreReportedOnlyWhenAsked)
+{
+  EXPECT_EQ(-1, runCmd("/no/such/renderer +Ia.pov", 0));
+  EXPECT_EQ(-1, runCmd("", 0));
+  cmdkitMessageDef seen;
+  uikitIdleSteps({cmdkitAnswerWarning(&seen)});
+  EXPECT_EQ(-1, runCmd("/no/such/renderer +Ia.pov \"b c\"", 1));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("Launch Cmd", seen.title);
+  EXPECT_EQ("running :\n/no/such/renderer +Ia.pov \"b c\"\n  +Ia.pov\n  b c\nreturns :\nFile or path is not found",
+            seen.text);
+
+  // A refused format starts nothing.
+  EXPECT_EQ(-1, renderCommandRun("touch %s %d", "x.pov", 0));
+  EXPECT_FALSE(exists("x.pov"));
+  uikitIdleSteps({cmdkitAnswerWarning(&seen)});
+  EXPECT_EQ(-1, renderCommandRun("touch %s%s", "x.pov", 1));
+  EXPECT_EQ("Launch Cmd", seen.title);
+  EXPECT_EQ("The renderer command line\ntouch %s%s\nis refused:\nThe command line must hold only one %s, which "
+            "receives the file name.",
+            seen.text);
+}
+
+// ---- Ray Tracing ----
+
+struct traceSeenDef {
+  int nbMeshes, nbLights, rendered, shown, opened, closed;
+  int (*progress)(raytraceDef *);
+  int answer;
+};
+traceSeenDef traced;
+
+int fakePixel(raytraceDef *) { return 1; }
+
+TEST_F(RenderCmdTest, RayTracingTracesTheVisibleMeshesAndEmptiesTheJob)
+{
+  modDoc.raytrace = raytraceNew(&modDoc.viewCamera);
+  modObjNew(&modDoc, CSG3D_MESH, "a", meshkitCube());
+  modObjDef *hidden = modObjNew(&modDoc, CSG3D_MESH, "b", meshkitCube());
+  modObjNew(&modDoc, CSG3D_MESH, "c", meshkitTetra());
+  hidden->visible = 0;
+  for (int i = 0; i < 2; i++) {
+    sceneLightDef *l = lightNew();
+    l->pos.x = (float)i;
+    listAppend(&modDoc.lights, l);
+  }
+  renderCmdHooks.raytraceParamsDialog = [](raytraceDef *job, modDocDef *doc) {
+    EXPECT_EQ(&modDoc, doc);
+    traced.nbMeshes = job->nbMeshes;
+    traced.nbLights = job->nbLights;
+    traced.progress = job->progress;
+    // The meshes in object-list order (newest first): the tetrahedron, then "a".
+    EXPECT_EQ(4, job->meshes[0]->nbFaces);
+    EXPECT_EQ(6, job->meshes[1]->nbFaces);
+    EXPECT_EQ(1.0f, job->lights[1].pos.x);
+    return traced.answer;
+  };
+  renderCmdHooks.raytraceProgressOpen = [](raytraceDef *) { traced.opened++; };
+  renderCmdHooks.raytraceRender = [](raytraceDef *) { traced.rendered++; };
+  renderCmdHooks.raytraceProgressClose = [](raytraceDef *) { traced.closed++; };
+  renderCmdHooks.raytraceProgressPixel = fakePixel;
+  renderCmdHooks.rasterWindow = [](rasterDef *r) {
+    EXPECT_EQ(modDoc.raytrace->result, r);
+    traced.shown++;
+  };
+  renderCommandsInstall();
+  for (int answer : {0, 1}) {
+    SCOPED_TRACE(answer);
+    traced = traceSeenDef{};
+    traced.answer = answer;
+    EXPECT_EQ(1, appCommandRun(CMD_raytraceWindow, NULL));
+    EXPECT_EQ(2, traced.nbMeshes);
+    EXPECT_EQ(2, traced.nbLights);
+    EXPECT_EQ(fakePixel, traced.progress);
+    EXPECT_EQ(answer, traced.opened);
+    EXPECT_EQ(answer, traced.rendered);
+    EXPECT_EQ(answer, traced.closed);
+    EXPECT_EQ(answer, traced.shown);
+    raytraceDef *job = modDoc.raytrace;
+    EXPECT_EQ(0, job->nbMeshes);
+    EXPECT_EQ(nullptr, job->meshes);
+    EXPECT_EQ(0, job->nbLights);
+    EXPECT_EQ(nullptr, job->lights);
+  }
+  EXPECT_TRUE(logHas("open ray tracing"));
+}
+
+}  // namespace
