@@ -9,6 +9,7 @@
 #include "actlog.h"
 #include "blob.h"
 #include "commands.h"
+#include "heightfield.h"
 #include "inputdlg.h"
 #include "label.h"
 #include "mainwin.h"
@@ -129,10 +130,9 @@ int mnuObjectsHeightField(graphObjDef *)
   heightFieldDef *field = objCmdHooks.heightFieldEdit ? objCmdHooks.heightFieldEdit(NULL) : NULL;
   if (!field)
     return 1;
-  modObjDef *made =
-      objCmdHooks.modObjHeightField ? objCmdHooks.modObjHeightField(&modDoc, field, 5.0f, NULL) : NULL;
-  if (sceneHooks.heightFieldFree)
-    sceneHooks.heightFieldFree(field);
+  // The object keeps its own copy of the field.
+  modObjDef *made = modObjHeightField(&modDoc, field, 5.0f, NULL);
+  heightFieldFree(field);
   modDoc.toolId = 0;
   rebuildToolboxes();
   if (made)

@@ -32,9 +32,6 @@ struct objCmdHooksDef {
   // The modal height-field editor started from start (NULL: a new field);
   // the resulting field, owned by the caller, or NULL when cancelled.
   heightFieldDef *(*heightFieldEdit)(heightFieldDef *start);
-  // The height-field creator: a new object (object NULL) from a copy of the
-  // field, its samples spaced by spacing; NULL when nothing was made.
-  modObjDef *(*modObjHeightField)(modDocDef *doc, heightFieldDef *field, float spacing, modObjDef *object);
   // The modal "Surface Equation" window: the edited or new record (owned by
   // the caller), NULL when cancelled.
   equaSurfaceDef *(*equaSurfaceDialog)(equaSurfaceDef *start);

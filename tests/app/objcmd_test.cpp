@@ -9,8 +9,10 @@
 #include "cmdkit.h"
 #include "blob.h"
 #include "csg3d.h"
+#include "heightfield.h"
 #include "material.h"
 #include "meshkit.h"
+#include "modprim.h"
 #include "modobj.h"
 #include "objcmd.h"
 #include "paramarea.h"
@@ -27,6 +29,7 @@ class ObjCmdTest : public cmdTest {
     cmdTest::SetUp();
     appkitPlainWidgets();
     objCommandsInstall();
+    sceneHooksInstallGeometry();
     modDoc.splineRes = 12;
   }
   void TearDown() override
@@ -164,45 +167,40 @@ TEST_F(ObjCmdTest, BlobStartsANewBlobInTheBlobTools)
   modDoc.blob = NULL;
 }
 
-int fieldsFreed;
-heightFieldDef *fieldAnswer;
-float spacingSeen;
+int fieldAsked;
+int fieldCancelled;
 heightFieldDef *fakeFieldEdit(heightFieldDef *start)
 {
   EXPECT_EQ(nullptr, start);
-  return fieldAnswer;
-}
-modObjDef *fakeFieldObject(modDocDef *doc, heightFieldDef *, float spacing, modObjDef *object)
-{
-  EXPECT_EQ(nullptr, object);
-  spacingSeen = spacing;
-  return modObjNew(doc, CSG3D_HEIGHT_FIELD, "HeighField 000", meshkitGrid(2, 2));
-}
-void fakeFieldFree(heightFieldDef *f)
-{
-  fieldsFreed++;
-  memFree(f);
+  fieldAsked++;
+  if (fieldCancelled)
+    return NULL;
+  heightFieldDef *f = heightFieldNew(3, 3);
+  f->heights[4] = 2.0f;
+  return f;
 }
 
-TEST_F(ObjCmdTest, HeightFieldBecomesAnObjectAndTheFieldIsFreed)
+TEST_F(ObjCmdTest, HeightFieldBecomesAnObjectWithAnUndoStep)
 {
   objCmdHooks.heightFieldEdit = fakeFieldEdit;
-  objCmdHooks.modObjHeightField = fakeFieldObject;
-  sceneHooks.heightFieldFree = fakeFieldFree;
-  fieldsFreed = 0;
-  // Cancelled: nothing.
-  fieldAnswer = NULL;
+  fieldAsked = 0;
+  fieldCancelled = 1;
   mnuObjectsHeightField(NULL);
+  EXPECT_EQ(1, fieldAsked);
   EXPECT_EQ(0, listCount(modDoc.objects));
   EXPECT_EQ(0, modDoc.undoCount);
   EXPECT_TRUE(logHas("open heightfiled"));
 
-  fieldAnswer = (heightFieldDef *)memAlloc(16);
+  // The edited field is freed (a leak would fail the test); the object
+  // keeps its copy.
+  fieldCancelled = 0;
   modDoc.toolId = 5;
   mnuObjectsHeightField(NULL);
-  EXPECT_EQ(1, fieldsFreed);
-  EXPECT_FLOAT_EQ(5.0f, spacingSeen);
   ASSERT_EQ(1, listCount(modDoc.objects));
+  modObjDef *made = firstObject();
+  EXPECT_EQ(CSG3D_HEIGHT_FIELD, made->def.type);
+  ASSERT_NE(nullptr, made->def.heightField);
+  EXPECT_EQ(2.0f, made->def.heightField->heights[4]);
   EXPECT_EQ(0, modDoc.toolId);
   ASSERT_EQ(1, modDoc.undoCount);
   EXPECT_STREQ("Add hieghfield", lastUndo().message);
