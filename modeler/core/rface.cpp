@@ -8,6 +8,10 @@
 // are missing, falls back to a routine that can draw it.
 #include <string.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "midmap.h"
 #include "obj3d.h"
 #include "renderint.h"
@@ -38,6 +42,90 @@ enum {
   SPAN_CLOSED,    // divisor R - L; columns L..R; nothing where L = R
   SPAN_OPEN,      // divisor R - L; columns L..R - 1; nothing where L = R
 };
+
+// The colour of a pixel from its values, for the span loop: a constant, and
+// the Phong colour packed from three channels in 20.12.  Both shade every
+// pixel, so the loop may run them four pixels at a time (four()).
+struct shadeConstant {
+  uint32_t color;
+  bool operator()(const int32_t *, uint32_t *c) const
+  {
+    *c = color;
+    return true;
+  }
+#ifdef __SSE2__
+  __m128i four(const __m128i *) const { return _mm_set1_epi32((int)color); }
+#endif
+};
+
+struct shadePhong {
+  bool operator()(const int32_t *v, uint32_t *c) const
+  {
+    *c = (uint32_t)(v[1] >> 12) << 16 | (uint32_t)(v[2] >> 12) << 8 | (uint32_t)(v[3] >> 12);
+    return true;
+  }
+#ifdef __SSE2__
+  __m128i four(const __m128i *v) const
+  {
+    __m128i r = _mm_slli_epi32(_mm_srai_epi32(v[1], 12), 16), g = _mm_slli_epi32(_mm_srai_epi32(v[2], 12), 8);
+    return _mm_or_si128(_mm_or_si128(r, g), _mm_srai_epi32(v[3], 12));
+  }
+#endif
+};
+
+template <typename Shade>
+struct shadeFour {
+  static const bool value = false;
+};
+#ifdef __SSE2__
+template <>
+struct shadeFour<shadeConstant> {
+  static const bool value = true;
+};
+template <>
+struct shadeFour<shadePhong> {
+  static const bool value = true;
+};
+#endif
+
+// Pixels xl.. of a span four at a time while four are left: the same depth
+// test, values and colours as one at a time (value k of lane j is val[k] +
+// j steps, in the same 32-bit wrap-around).  Leaves *xl and val at the first
+// pixel not done; 0 when none is left.
+template <int NV, typename Shade>
+static inline int spanFours(uint32_t *pix, int32_t *dep, int *xl, int last, int32_t *val, const int32_t *step,
+                            const Shade &shade)
+{
+#ifdef __SSE2__
+  int x = *xl;
+  if (last - x + 1 < 4)
+    return 1;
+  __m128i v[NV], s4[NV];
+  for (int k = 0; k < NV; k++) {
+    uint32_t a = (uint32_t)val[k], d = (uint32_t)step[k];
+    v[k] = _mm_setr_epi32((int)a, (int)(a + d), (int)(a + 2 * d), (int)(a + 3 * d));
+    s4[k] = _mm_set1_epi32((int)(4 * d));
+  }
+  for (; last - x + 1 >= 4; x += 4) {
+    __m128i d = _mm_loadu_si128((const __m128i *)(dep + x));
+    __m128i m = _mm_cmplt_epi32(v[0], d);
+    if (_mm_movemask_epi8(m)) {
+      _mm_storeu_si128((__m128i *)(dep + x), _mm_or_si128(_mm_and_si128(m, v[0]), _mm_andnot_si128(m, d)));
+      __m128i c = shade.four(v), p = _mm_loadu_si128((const __m128i *)(pix + x));
+      _mm_storeu_si128((__m128i *)(pix + x), _mm_or_si128(_mm_and_si128(m, c), _mm_andnot_si128(m, p)));
+    }
+    for (int k = 0; k < NV; k++)
+      v[k] = _mm_add_epi32(v[k], s4[k]);
+  }
+  for (int k = 0; k < NV; k++)
+    val[k] = _mm_cvtsi128_si32(v[k]);
+  *xl = x;
+  return x <= last;
+#else
+  (void)pix, (void)dep, (void)xl, (void)last, (void)val, (void)step, (void)shade;
+  return 1;
+#endif
+}
 
 // Fills rows lo..hi.  NV values are interpolated: v[0] the depth (word 10),
 // v[1..] the words listed in words[1..].  shade(v, &colour) gives a pixel's
@@ -82,6 +170,9 @@ static inline void fillSpans(const r3dTargetDef &t, int lo, int hi, const int *w
       continue;
     uint32_t *pix = t.pixels + (int64_t)r * t.width;
     int32_t *dep = t.depth + (int64_t)r * t.width;
+    if constexpr (shadeFour<Shade>::value)
+      if (!spanFours<NV>(pix, dep, &xl, last, val, step, shade))
+        continue;
     // Values step between pixels only, so they never pass the span's far end.
     for (int x = xl;; x++) {
       uint32_t c;
@@ -121,10 +212,7 @@ static void fillConstant(const r3dTargetDef &t, uint32_t color, int counter)
 {
   int lo, hi;
   walk<1>(wordsDepth, &lo, &hi);
-  fillSpans<1, MODE>(t, lo, hi, wordsDepth, [color](const int32_t *, uint32_t *c) {
-    *c = color;
-    return true;
-  });
+  fillSpans<1, MODE>(t, lo, hi, wordsDepth, shadeConstant{color});
   r3dStageEnd(counter);
 }
 
@@ -188,10 +276,7 @@ int draw3dRasterColor(face3dDef *face, obj3dDef *mesh)
   uint32_t color = render3dLightColorRgb(&m, &face->norm, mesh);
   int lo, hi;
   walk<1>(wordsDepth, &lo, &hi);
-  fillSpans<1, SPAN_MIN_ONE>(t, lo, hi, wordsDepth, [color](const int32_t *, uint32_t *c) {
-    *c = color;
-    return true;
-  });
+  fillSpans<1, SPAN_MIN_ONE>(t, lo, hi, wordsDepth, shadeConstant{color});
   // The face's own outline, from the last corner round to the last.
   int n = face->nbPoints;
   for (int k = 0; k < n; k++) {
@@ -227,10 +312,7 @@ int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
   r3dFacingOrder(face);
   int lo, hi;
   walk<4>(wordsPhong, &lo, &hi);
-  fillSpans<4, SPAN_OPEN>(t, lo, hi, wordsPhong, [](const int32_t *v, uint32_t *c) {
-    *c = (uint32_t)(v[1] >> 12) << 16 | (uint32_t)(v[2] >> 12) << 8 | (uint32_t)(v[3] >> 12);
-    return true;
-  });
+  fillSpans<4, SPAN_OPEN>(t, lo, hi, wordsPhong, shadePhong());
   r3dStageEnd(RENDER3D_T_GOURAUD);
   return 0;
 }
