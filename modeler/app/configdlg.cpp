@@ -14,6 +14,7 @@
 #include "intutil.h"
 #include "mainwin.h"
 #include "moddoc.h"
+#include "msgdlg.h"
 #include "raster.h"
 #include "rendercmd.h"
 #include "resource.h"
@@ -267,11 +268,18 @@ static void fillFields()
   c->grid3d.radio.checked = modDoc.show3dGrid;
 }
 
-// A command line typed on page "Command": kept when empty or a valid format.
-static void applyCommand(const char *key, const char *text)
+// A command line typed on page "Command": kept when empty or a valid format;
+// any other is refused with the reason, and the key keeps its value.
+static void applyCommand(const char *key, const char *renderer, const char *text)
 {
-  if (!*text || rendererCommandValid(text))
+  char why[256];
+  if (!*text || renderCommandCheck(text, why, (int)sizeof why)) {
     rcReplaceString(rcAppTable(), key, text);
+    return;
+  }
+  char message[GO_INPUT_CHARS + 512];
+  snprintf(message, sizeof message, "The %s command line\n%s\nis not used:\n%s", renderer, text, why);
+  warningDialog("Config.", message, "Ok", NULL, NULL);
 }
 
 static void applyOk()
@@ -297,8 +305,8 @@ static void applyOk()
   }
   int res = atoi(c->startSplineRes.input.text);
   writeInt("startSplineRes", res < 3 ? 3 : res);
-  applyCommand("povCommand", c->pov.input.text);
-  applyCommand("ribCommand", c->rib.input.text);
+  applyCommand("povCommand", "POV", c->pov.input.text);
+  applyCommand("ribCommand", "BMRT", c->rib.input.text);
   if (modDoc.rcPath)
     rcSave(modDoc.rcPath, rc);
 

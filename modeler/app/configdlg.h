@@ -63,7 +63,8 @@ int configCancel(graphObjDef *w);
 // A renderer command line is a printf format that receives the exported
 // file's name: exactly one "%s" and no other conversion ("%%" is a plain
 // percent sign).  The dialog keeps the old value of a command line that is
-// not one (an empty line, which hides the renderer's button, is kept as typed).
+// not one and says why (an empty line, which hides the renderer's button, is
+// kept as typed).
 int rendererCommandValid(const char *format);
 
 // Installs Options > Cfg ... and the views' configuration hook.

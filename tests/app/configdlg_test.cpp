@@ -133,6 +133,7 @@ TEST_F(ConfigTest, OkWritesOnlyTheKeysTheFileHasInTheirStoredForms)
       "povCommand s= povray +I%s\n"
       "ribCommand s= rndr %s\n";
   useRc(original);
+  std::string refused;
   run({[&] {
          configWidgetsDef *c = &configWidgets;
          type(&c->iconSize, "40");           // startIconSize is absent
@@ -145,7 +146,16 @@ TEST_F(ConfigTest, OkWritesOnlyTheKeysTheFileHasInTheirStoredForms)
          type(&c->pov, "x +I%s %d");          // not a command line: kept
          type(&c->rib, "rndr -d %s");
          uikitClickObj(&c->ok);
+       },
+       [&] {
+         // The refused line is named with the reason.
+         graphObjDef *text = nthOfTop(GO_TEXT_BLOCK, 0);
+         refused = text ? text->textBlock.label : "";
+         clickButtonOfTop("Ok");
        }});
+  EXPECT_EQ("The POV command line\nx +I%s %d\nis not used:\nThe command line may hold no other conversion than "
+            "the one %s that receives the file name (write %% for a percent sign).",
+            refused);
   EXPECT_EQ(32, modDoc.iconSize);
   EXPECT_EQ(1, modDoc.show3dGrid);
   EXPECT_EQ(1, startSettings.selBoxSize);
