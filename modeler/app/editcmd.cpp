@@ -33,7 +33,6 @@
 
 editHooksDef editHooks;
 
-void editCommandsReset() { memset(&editHooks, 0, sizeof editHooks); }
 
 // ---- shared steps ---------------------------------------------------------------------
 
@@ -497,13 +496,34 @@ int verticesToGrid(graphObjDef *)
 
 enum { SPEED_WIDTH = 320, SPEED_HEIGHT = 200 };
 
-static int speedTestEvent(int, int, int, int, int) { return 1; }
+// Right presses the blit window received: a tap shorter than one look at
+// the key state still counts.
+static int speedRightPresses;
 
-// Lets window events run until the key is down (down 1) or up (down 0).
-static void waitForKey(int vkey, int down)
+static int speedTestEvent(int, int kind, int, int, int code)
 {
-  while (keyPressed(vkey) != down)
+  if (kind == ZVEV_KEY && code == ZVKEY_RIGHT)
+    speedRightPresses++;
+  return 1;
+}
+
+// Single-stepping: lets window events run until Right was pressed, then
+// until it is up again.  0 when the event loops were ended meanwhile (the
+// program is closing).
+static int waitForRightStep()
+{
+  int presses = speedRightPresses;
+  while (speedRightPresses == presses && !keyPressed(ZVK_RIGHT)) {
+    if (platformLoopsAborted())
+      return 0;
     eventLoop(10);
+  }
+  while (keyPressed(ZVK_RIGHT)) {
+    if (platformLoopsAborted())
+      return 0;
+    eventLoop(10);
+  }
+  return 1;
 }
 
 // Draws one frame of the scene seen from the camera turned by the three
@@ -570,7 +590,7 @@ int speedTest(graphObjDef *)
         eventLoop(0);
         speedTestFrame(canvas, raster, mode, alpha, beta, gamma, distance);
         frames++;
-        if (keyPressed(ZVK_ESCAPE)) {
+        if (keyPressed(ZVK_ESCAPE) || platformLoopsAborted()) {
           stop = 1;
           complete = 0;
           break;
@@ -579,9 +599,9 @@ int speedTest(graphObjDef *)
           stepping = !stepping;
           complete = 0;
         }
-        if (stepping) {
-          waitForKey(ZVK_RIGHT, 1);
-          waitForKey(ZVK_RIGHT, 0);
+        if (stepping && !waitForRightStep()) {
+          stop = 1;
+          break;
         }
       }
   int elapsed = clockMs() - start;
@@ -604,6 +624,12 @@ int speedTest(graphObjDef *)
   snprintf(text, sizeof text, "Nb Frame : %d\nTime : %g s\nNb/sec : %g\n", frames, elapsed / 1000.0, rate);
   warningDialog("Speed", text, "Ok", NULL, NULL);
   return 1;
+}
+
+void editCommandsReset()
+{
+  memset(&editHooks, 0, sizeof editHooks);
+  speedRightPresses = 0;
 }
 
 // ---- installation ---------------------------------------------------------------------

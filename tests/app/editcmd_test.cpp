@@ -244,6 +244,44 @@ TEST_F(EditCmdTest, ClipboardCopyPasteCutWithUndoAfterEach)
   EXPECT_EQ(0, modDoc.undoCount);
 }
 
+int textureListCalls;
+midmapDef *textureListCurrent = (midmapDef *)1;
+midmapDef *countTextureList(midmapDef *current)
+{
+  textureListCurrent = current;
+  textureListCalls++;
+  return NULL;
+}
+
+// Every command a top-bar button can run releases the pressed button, also
+// when it had nothing to do; the Undo button steps back once.
+TEST_F(EditCmdTest, TopBarCommandsReleaseTheirButton)
+{
+  editHooks.textureListWindow = countTextureList;
+  textureListCalls = 0;
+  textureListCurrent = (midmapDef *)1;
+  modObjDef *a = cubeAt("a", 0, 0, 0);
+  selectObjects({a}, SEL_OBJECTS);
+  undoRecord(UNDO_CHANGED, "step", 0);
+  modObjTranslate(a, 5, 0, 0);
+  graphObjCallbackFn commands[] = {undoLastStep, redoButton, editUndoDialog, editCopy, editPaste,
+                                   editCut,      editDelete, texturesCommand};
+  for (graphObjCallbackFn fn : commands) {
+    mainWidgets.topBar.toolBar.current = 4;
+    if (fn == editUndoDialog)
+      uikitIdleSteps({[] { stddlgClickButton("Ok"); }});  // "Nothing to Undo"
+    EXPECT_EQ(1, fn(NULL));
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(-1, mainWidgets.topBar.toolBar.current);
+    if (fn == undoLastStep) {
+      EXPECT_EQ(0, modDoc.undoCount);
+      EXPECT_TRUE(vecNear((vec3dDef{0.5f, 0.5f, 0.5f}), centreOf((modObjDef *)modDoc.objects->item)));
+    }
+  }
+  EXPECT_EQ(1, textureListCalls);
+  EXPECT_EQ(nullptr, textureListCurrent);
+}
+
 int hookCalls[4];
 graphObjDef *objDelWidget;
 int countCall0(graphObjDef *) { return ++hookCalls[0], 1; }
@@ -264,6 +302,7 @@ TEST_F(EditCmdTest, ShapeAndCurveDomains)
   editHooks.curve2dDel = countCall1;
   editHooks.curve3dPtDel = countCall2;
   editHooks.objDel = countObjDel;
+  objDelWidget = NULL;
   struct {
     int toolId;
     int hook;
@@ -513,29 +552,34 @@ class SpeedTest : public EditCmdTest {
     EditCmdTest::TearDown();
   }
 
-  // Runs the test with the answers; the "Speed" text, and whether the blit
-  // window was open with its title while the dialog showed.  escape: the
-  // Escape key is down from the first frame.
-  std::string run(const char *steps, const char *mode, bool escape = false)
+  // Runs the test with the answers and gives the "Speed" text.  keyDown: a
+  // virtual key held from the first frame; during: what the idle script does
+  // while frames wait (1 when it acted), until the "Speed" dialog shows.
+  std::string run(const char *steps, const char *mode, int keyDown = 0, std::function<int()> during = nullptr)
   {
-    std::string text, blitTitle;
+    std::string text;
+    std::function<int()> last = [&, during]() {
+      if (topTitle() != "Speed")
+        return during ? during() : 0;
+      graphObjDef *t = stddlgNth(stddlgTop(), GO_TEXT_BLOCK, 0);
+      text = t ? t->textBlock.label : "";
+      stddlgClickButton("Ok");
+      return 1;
+    };
     uikitIdleSteps({[&] { answerInputs({steps}); }, [&] { answerInputs({mode}); },
                     [&] {
                       answerInputs({"150"});
-                      if (escape)
-                        harnessKeyDown(0, ZVK_ESCAPE);
-                    },
-                    [&] {
-                      EXPECT_EQ("Speed", topTitle());
-                      graphObjDef *t = stddlgNth(stddlgTop(), GO_TEXT_BLOCK, 0);
-                      text = t ? t->textBlock.label : "";
-                      stddlgClickButton("Ok");
+                      if (keyDown)
+                        harnessKeyDown(0, keyDown);
+                      harnessSetIdle(last);
                     }});
     EXPECT_EQ(1, appCommandRun(CMD_speedTest, NULL));
     EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_NE("", text);
     EXPECT_EQ(0, blitWindowKey());
-    if (escape)
-      harnessKeyUp(0, ZVK_ESCAPE);
+    harnessSetIdle(nullptr);
+    if (keyDown == ZVK_ESCAPE)
+      harnessKeyUp(0, keyDown);
     harnessDrain();
     return text;
   }
@@ -560,14 +604,43 @@ TEST_F(SpeedTest, BothRenderersDrawEveryFrameAndReport)
   // Too few or too many steps still draw: 0 steps is one turn of 360
   // degrees, 500 steps an angle step of 1 (Escape keeps that run short).
   EXPECT_EQ(0u, run("0", "32").find("Nb Frame : 1\n"));
-  EXPECT_EQ(0u, run("500", "32", true).find("Nb Frame : 1\n"));
+  EXPECT_EQ(0u, run("500", "32", ZVK_ESCAPE).find("Nb Frame : 1\n"));
 }
 
 TEST_F(SpeedTest, EscapeStopsWithTheFramesSoFarAndNoReport)
 {
   cubeAt("a", 0, 0, 0);
-  std::string text = run("2", "8", true);
+  std::string text = run("2", "8", ZVK_ESCAPE);
   EXPECT_EQ(0u, text.find("Nb Frame : 1\n")) << text;
+  EXPECT_EQ("", testReadFile(dir + "/3dtime.txt"));
+}
+
+// End switches to single steps: each frame waits for Right to be pressed and
+// released; the run then counts as incomplete.
+TEST_F(SpeedTest, EndStepsFrameByFrameWithTheRightKey)
+{
+  cubeAt("a", 0, 0, 0);
+  // Each frame shown in the blit window gets one tap of Right (End let go
+  // at the first); nothing more happens until the next frame shows.
+  int drawn = 0, shown = 0;
+  std::string text = run("2", "32", ZVK_END, [&]() {
+    int blit = blitWindowKey();
+    if (!blit)
+      return 0;
+    if (keyPressed(ZVK_RIGHT)) {
+      harnessKeyUp(blit, ZVK_RIGHT);
+      return 1;
+    }
+    if (headlessPresentCount(blit) <= shown)
+      return 0;
+    shown = headlessPresentCount(blit);
+    drawn++;
+    harnessKeyUp(blit, ZVK_END);
+    harnessKeyDown(blit, ZVK_RIGHT);
+    return 1;
+  });
+  EXPECT_EQ(4, drawn);
+  EXPECT_EQ(0u, text.find("Nb Frame : 4\n")) << text;
   EXPECT_EQ("", testReadFile(dir + "/3dtime.txt"));
 }
 
