@@ -59,6 +59,27 @@ struct progressDef {
   int counter;
 };
 
+// The pair table at twice the size, its records placed again; 0 when memory
+// runs out (the table freed).
+int slotsGrow(int **slots, int64_t *cap, const edgeScanDef *scan)
+{
+  int64_t ncap = 2 * *cap;
+  int *grown = (int *)memCalloc(ncap, sizeof(int));
+  memFree(*slots);
+  *slots = grown;
+  if (!grown)
+    return 0;
+  *cap = ncap;
+  uint64_t mask = (uint64_t)ncap - 1;
+  for (int r = 0; r < scan->nbRecs; r++) {
+    uint64_t h = mixKey(scan->recs[r].low, scan->recs[r].high) & mask;
+    while (grown[h])
+      h = (h + 1) & mask;
+    grown[h] = r + 1;
+  }
+  return 1;
+}
+
 // Scans the faces into scan.  0 when memory runs out (scan empty).
 int edgeScan(const face3dDef *faces, int count, int nbBuckets, progressDef *pg, edgeScanDef *scan)
 {
@@ -67,8 +88,10 @@ int edgeScan(const face3dDef *faces, int count, int nbBuckets, progressDef *pg, 
   for (int i = 0; i < count; i++)
     if (faces[i].nbPoints > 0 && faces[i].vertexIndexes)
       corners += faces[i].nbPoints;
+  // A closed mesh has about half as many edges as corners: the table starts
+  // at twice that and doubles whenever it is half full.
   int64_t cap = 16;
-  while (cap < 2 * corners)
+  while (cap < corners)
     cap *= 2;
   int *slots = (int *)memCalloc(cap, sizeof(int));  // record index + 1, 0 empty
   scan->recs = corners ? (edgeRecDef *)memAlloc(corners * (int64_t)sizeof(edgeRecDef)) : NULL;
@@ -104,6 +127,11 @@ int edgeScan(const face3dDef *faces, int count, int nbBuckets, progressDef *pg, 
           e->high = high;
           e->face0 = e->face1 = i;
           slots[h] = ++scan->nbRecs;
+          if (2 * (int64_t)scan->nbRecs > cap && !slotsGrow(&slots, &cap, scan)) {
+            scanFree(scan);
+            return 0;
+          }
+          mask = (uint64_t)cap - 1;
           break;
         }
         edgeRecDef *e = &scan->recs[s - 1];

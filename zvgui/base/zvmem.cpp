@@ -403,14 +403,16 @@ void memFree(void *ptr, const char *file, int line)
     dbgPrintf("#free NULL pointer. file: %s, line %d;\n", safeName(file), line);
     return;
   }
+  // A pointer into a pool is never a block's own: the pool's small blocks go
+  // first (a mesh frees its corner lists one after another).
+  if (memPoolDef *pool = poolOf(ptr)) {
+    poolFree(pool, ptr, file, line);
+    return;
+  }
   unsigned char *raw = (unsigned char *)ptr - 4;
   memNodeDef **link = NULL;
   memNodeDef *n = findNode(raw, &link);
   if (!n) {
-    if (memPoolDef *pool = poolOf(ptr)) {
-      poolFree(pool, ptr, file, line);
-      return;
-    }
     dbgPrintf("#free unknow pointer %p, file: %s, line %d\n", ptr, safeName(file), line);
     showBox("MEMORY: Free unknow pointer");
     return;
@@ -666,16 +668,12 @@ void poolFree(memPoolDef *pool, void *ptr, const char *file, int line)
   }
   // The back guard: the next block's front guard, or the last one.
   int64_t end = nextBit(pool->starts, at + 1, pool->used + 1) - 1;
-  memNodeDef *n = findNode((unsigned char *)pool - 4, NULL);
-  long long size = (long long)(end - at) * 4;
-  if (memcmp(pool->data + (at - 1) * 4, kGuard, 4) != 0) {
-    dbgPrintf("#block header change. file: %s, line %d; size %lld\n", safeName(siteFile(n)), siteLine(n), size);
-    showBox("MEMORY: Block header change");
-    return;
-  }
-  if (memcmp(pool->data + end * 4, kGuard, 4) != 0) {
-    dbgPrintf("#block footer change. file: %s, line %d; size %lld\n", safeName(siteFile(n)), siteLine(n), size);
-    showBox("MEMORY: Block footer change");
+  int front = memcmp(pool->data + (at - 1) * 4, kGuard, 4) != 0;
+  if (front || memcmp(pool->data + end * 4, kGuard, 4) != 0) {
+    memNodeDef *n = findNode((unsigned char *)pool - 4, NULL);
+    dbgPrintf("#block %s change. file: %s, line %d; size %lld\n", front ? "header" : "footer", safeName(siteFile(n)),
+              siteLine(n), (long long)(end - at) * 4);
+    showBox(front ? "MEMORY: Block header change" : "MEMORY: Block footer change");
     return;
   }
   bitClear(pool->alive, at);
