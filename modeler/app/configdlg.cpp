@@ -416,8 +416,6 @@ int configCancel(graphObjDef *)
   return 0;
 }
 
-int rendererCommandValid(const char *format) { return renderCommandCheck(format, NULL, 0); }
-
 // ---- installation ----
 
 static int configCommand(graphObjDef *)

@@ -7,7 +7,10 @@
 // is not written.
 //
 // Colour picks and "Save window size" change the table at once; "Cancel"
-// does not undo them (they reach the file with the next rcSave).
+// does not undo them (they reach the file with the next rcSave).  A renderer
+// command line that renderCommandCheck refuses keeps its old value and a
+// warning says why; an empty one (which hides the renderer's button) is kept
+// as typed.
 #pragma once
 
 #include "graphobj.h"
@@ -59,13 +62,6 @@ int configSaveWindowSize(graphObjDef *w);
 // "Ok" and "Cancel": record the answer and close the dialog.  0.
 int configOk(graphObjDef *w);
 int configCancel(graphObjDef *w);
-
-// A renderer command line is a printf format that receives the exported
-// file's name: exactly one "%s" and no other conversion ("%%" is a plain
-// percent sign).  The dialog keeps the old value of a command line that is
-// not one and says why (an empty line, which hides the renderer's button, is
-// kept as typed).
-int rendererCommandValid(const char *format);
 
 // Installs Options > Cfg ... and the views' configuration hook.
 void configCommandsInstall();

@@ -171,6 +171,14 @@ TEST_F(ConfigTest, OkWritesOnlyTheKeysTheFileHasInTheirStoredForms)
             testReadFile(path));
   for (const char *absent : {"startIconSize", "startYGridStep", "startHideShortcut"})
     EXPECT_FALSE(rcFindEntry(rcAppTable(), absent)) << absent;
+
+  // An empty command line is kept: it hides the renderer's button.
+  run({[&] {
+    type(&configWidgets.pov, "");
+    uikitClickObj(&configWidgets.ok);
+  }});
+  EXPECT_EQ("", value("povCommand"));
+  EXPECT_EQ("rndr -d %s", value("ribCommand"));
 }
 
 TEST_F(ConfigTest, OpensOnTheValuesInUseAndTheRcFile)
@@ -305,21 +313,6 @@ TEST_F(ConfigTest, TheMenuCommandAndTheViewKeyOpenTheDialog)
   EXPECT_EQ(1, appCommandRun(CMD_configDialog, NULL));
   viewHooks.configDialog(&mainWidgets.views[0]);
   EXPECT_EQ(2, opened);
-}
-
-TEST(RendererCommand, OneFileNameAndNoOtherConversion)
-{
-  const struct {
-    const char *format;
-    int valid;
-  } cases[] = {
-      {"povray +I%s", 1},       {"rndr %s -d", 1}, {"povray 100%% +I%s", 1}, {"%s", 1},
-      {"povray", 0},            {"a %s %s", 0},    {"a %s %d", 0},           {"a %n %s", 0},
-      {"a %s %", 0},            {"a %5s", 0},      {"", 0},
-  };
-  for (const auto &c : cases)
-    EXPECT_EQ(c.valid, rendererCommandValid(c.format)) << c.format;
-  EXPECT_EQ(0, rendererCommandValid(NULL));
 }
 
 }  // namespace
