@@ -209,6 +209,16 @@ int fixNormals(graphObjDef *)
 
 // ---- clipboard ------------------------------------------------------------------------
 
+// 1 when an entry of the selection before node names shape: the selected
+// points of one shape are entries of their own, and the shape is copied once.
+static int shapeNamedBefore(const listDef *node, const shape2dDef *shape)
+{
+  for (const listDef *n = modDoc.selection; n != node; n = n->next)
+    if (((selectionDef *)n->item)->shape == shape)
+      return 1;
+  return 0;
+}
+
 int editCopy(graphObjDef *)
 {
   switch (toolDomain(modDoc.toolId)) {
@@ -218,7 +228,7 @@ int editCopy(graphObjDef *)
       modDoc.clipShapes = shapeSetNew();
       for (listDef *n = modDoc.selection; n && modDoc.clipShapes; n = n->next) {
         selectionDef *sel = (selectionDef *)n->item;
-        if (sel && sel->shape)
+        if (sel && sel->shape && !shapeNamedBefore(n, sel->shape))
           shapeSetAdd(modDoc.clipShapes, shape2dCopy(sel->shape));
       }
       break;

@@ -78,7 +78,8 @@ int fixNormals(graphObjDef *w);
 // 224..239 the 3D curve, any other the scene objects.
 //
 // Copy: empties the whole clipboard, then holds copies of the selected 2D
-// shapes, a copy of the 3D curve, or a deep copy of the object of the first
+// shapes (each once, however many of its points are selected), a copy of
+// the 3D curve, or a deep copy of the object of the first
 // selection entry (selection kinds 0, 1, 2 and 11 only; an empty selection
 // copies nothing and keeps the clipboard).
 int editCopy(graphObjDef *w);

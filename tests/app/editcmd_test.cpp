@@ -327,11 +327,15 @@ TEST_F(EditCmdTest, ShapeAndCurveDomains)
     shape2dAddCurve(s, curve2dNewRect(1.0f + i, 1.0f));
     shapeSetAdd(modDoc.shapeSet, s);
   }
+  // Two selected points of the second shape: one copy of it.
   selectionClear(&modDoc);
-  selectionDef *sel = selectionNew(NULL);
-  sel->shape = modDoc.shapeSet->shapes[1];
-  listAdd(&modDoc.selection, sel);
-  modDoc.selKind = SEL_SHAPES;
+  for (int i = 0; i < 2; i++) {
+    selectionDef *sel = selectionNew(NULL);
+    sel->shape = modDoc.shapeSet->shapes[1];
+    listAdd(&modDoc.selection, sel);
+  }
+  modDoc.selKind = SEL_SHAPE_POINTS;
+  modDoc.toolId = 210;
   editCopy(NULL);
   ASSERT_NE(nullptr, modDoc.clipShapes);
   ASSERT_EQ(1, modDoc.clipShapes->count);
