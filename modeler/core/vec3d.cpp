@@ -22,19 +22,6 @@ float *vec3dAt(vec3dDef *v, int axis)
   return &v->x;
 }
 
-vec3dDef *vec3dClear(vec3dDef *v)
-{
-  v->x = v->y = v->z = 0.0f;
-  return v;
-}
-
-vec3dDef *vec3dCopy(vec3dDef *dst, const vec3dDef *src)
-{
-  vec3dDef t = {src->x, src->y, src->z};
-  *dst = t;
-  return dst;
-}
-
 void vec3dNeg(vec3dDef *v)
 {
   v->x = -v->x;
@@ -42,39 +29,9 @@ void vec3dNeg(vec3dDef *v)
   v->z = -v->z;
 }
 
-void vec3dScale(vec3dDef *v, float s)
-{
-  v->x *= s;
-  v->y *= s;
-  v->z *= s;
-}
-
 void vec3dScaleInt(vec3dDef *v, int n)
 {
   vec3dScale(v, (float)n);
-}
-
-void vec3dDivInt(vec3dDef *v, int n)
-{
-  float d = (float)n;
-  v->x /= d;
-  v->y /= d;
-  v->z /= d;
-}
-
-float vec3dLength(const vec3dDef *v)
-{
-  return sqrtf(v->x * v->x + v->y * v->y + v->z * v->z);
-}
-
-void vec3dNormalize(vec3dDef *v)
-{
-  float len = vec3dLength(v);
-  if (len == 0.0f)
-    return;
-  v->x /= len;
-  v->y /= len;
-  v->z /= len;
 }
 
 void vec3dPerpendicular(const vec3dDef *v, vec3dDef *out)
@@ -103,27 +60,10 @@ void vec3dMax(vec3dDef *out, const vec3dDef *a, const vec3dDef *b)
   *out = r;
 }
 
-void vec3dAdd(vec3dDef *out, const vec3dDef *a, const vec3dDef *b)
-{
-  vec3dDef r = {a->x + b->x, a->y + b->y, a->z + b->z};
-  *out = r;
-}
-
-void vec3dSub(vec3dDef *out, const vec3dDef *a, const vec3dDef *b)
-{
-  vec3dDef r = {a->x - b->x, a->y - b->y, a->z - b->z};
-  *out = r;
-}
-
 void vec3dCross(vec3dDef *out, const vec3dDef *a, const vec3dDef *b)
 {
   vec3dDef r = {a->y * b->z - a->z * b->y, a->z * b->x - b->z * a->x, b->y * a->x - a->y * b->x};
   *out = r;
-}
-
-float vec3dDot(const vec3dDef *a, const vec3dDef *b)
-{
-  return a->x * b->x + a->y * b->y + a->z * b->z;
 }
 
 void vec3dRotate(vec3dDef *out, const vec3dDef *v, const mat3dDef *m)

@@ -8,6 +8,7 @@
 // them.
 #pragma once
 
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -61,32 +62,75 @@ static_assert(sizeof(point3dDef) == 40, "ten 32-bit words");
 static_assert(sizeof(mat3dDef) == 48, "twelve floats");
 
 // ---- Vectors ----------------------------------------------------------------
+// The small ones are defined here: meshes call them per face and per vertex.
 
 // Component 0 x, 1 y, 2 z; any other axis gives 0.
 float vec3dGet(const vec3dDef *v, int axis);
 // Address of a component: 1 y, 2 z, any other value x.
 float *vec3dAt(vec3dDef *v, int axis);
-vec3dDef *vec3dClear(vec3dDef *v);
-vec3dDef *vec3dCopy(vec3dDef *dst, const vec3dDef *src);
+inline vec3dDef *vec3dClear(vec3dDef *v)
+{
+  v->x = v->y = v->z = 0.0f;
+  return v;
+}
+inline vec3dDef *vec3dCopy(vec3dDef *dst, const vec3dDef *src)
+{
+  vec3dDef t = {src->x, src->y, src->z};
+  *dst = t;
+  return dst;
+}
 void vec3dNeg(vec3dDef *v);
-void vec3dScale(vec3dDef *v, float s);
+inline void vec3dScale(vec3dDef *v, float s)
+{
+  v->x *= s;
+  v->y *= s;
+  v->z *= s;
+}
 void vec3dScaleInt(vec3dDef *v, int n);
 // Divides by n converted to float (averages); n == 0 gives infinities as IEEE says.
-void vec3dDivInt(vec3dDef *v, int n);
-float vec3dLength(const vec3dDef *v);
+inline void vec3dDivInt(vec3dDef *v, int n)
+{
+  float d = (float)n;
+  v->x /= d;
+  v->y /= d;
+  v->z /= d;
+}
+inline float vec3dLength(const vec3dDef *v)
+{
+  return sqrtf(v->x * v->x + v->y * v->y + v->z * v->z);
+}
 // Divides by the length; a vector of length exactly 0 is left unchanged.
-void vec3dNormalize(vec3dDef *v);
+inline void vec3dNormalize(vec3dDef *v)
+{
+  float len = vec3dLength(v);
+  if (len == 0.0f)
+    return;
+  v->x /= len;
+  v->y /= len;
+  v->z /= len;
+}
 // A vector perpendicular to v, not normalised: the component of smallest
 // magnitude is zeroed and the other two swapped, one negated.
 void vec3dPerpendicular(const vec3dDef *v, vec3dDef *out);
 // Component-wise minimum / maximum; on equal components a's value is taken.
 void vec3dMin(vec3dDef *out, const vec3dDef *a, const vec3dDef *b);
 void vec3dMax(vec3dDef *out, const vec3dDef *a, const vec3dDef *b);
-void vec3dAdd(vec3dDef *out, const vec3dDef *a, const vec3dDef *b);
-void vec3dSub(vec3dDef *out, const vec3dDef *a, const vec3dDef *b);
+inline void vec3dAdd(vec3dDef *out, const vec3dDef *a, const vec3dDef *b)
+{
+  vec3dDef r = {a->x + b->x, a->y + b->y, a->z + b->z};
+  *out = r;
+}
+inline void vec3dSub(vec3dDef *out, const vec3dDef *a, const vec3dDef *b)
+{
+  vec3dDef r = {a->x - b->x, a->y - b->y, a->z - b->z};
+  *out = r;
+}
 // out = a x b.
 void vec3dCross(vec3dDef *out, const vec3dDef *a, const vec3dDef *b);
-float vec3dDot(const vec3dDef *a, const vec3dDef *b);
+inline float vec3dDot(const vec3dDef *a, const vec3dDef *b)
+{
+  return a->x * b->x + a->y * b->y + a->z * b->z;
+}
 // out = 3x3 part of m applied to the direction v.
 void vec3dRotate(vec3dDef *out, const vec3dDef *v, const mat3dDef *m);
 // out = m applied to the point p (with translation).
