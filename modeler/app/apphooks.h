@@ -9,8 +9,6 @@
 
 struct viewDef;
 struct modObjDef;
-struct blobDef;
-struct obj3dDef;
 
 struct appHooksDef {
   // Parameter area: rebuild its panels for the tool id and selection, or
@@ -32,11 +30,6 @@ struct appHooksDef {
   // Whole-object operations (scene model): drops the texture references of
   // the object's mesh that the scene no longer holds.
   void (*objDropMissingTextures)(modObjDef *obj);
-  // Blob records (geometry builders' blobs): deep copy, free, and the blob
-  // editor's preview mesh at a resolution.
-  blobDef *(*blobCopy)(const blobDef *blob);
-  void (*blobFree)(blobDef *blob);
-  obj3dDef *(*blobPolygonizePreview)(blobDef *blob, float step);
   // Toolbox icon editor (shell): opens the editor for a button's rc key.
   void (*iconEditFor)(const char *rcKey);
   // Skeletons (scene model): gives an object without skeleton a root bone

@@ -5,6 +5,7 @@
 
 #include "actlog.h"
 #include "apphooks.h"
+#include "blob.h"
 #include "curve3d.h"
 #include "list.h"
 #include "mainwin.h"
@@ -36,8 +37,7 @@ void undoFreeEntry(int index)
   e->message = NULL;
   shapeSetFree(e->shapes);
   curve3dFree(e->curve);
-  if (e->blob && appHooks.blobFree)
-    appHooks.blobFree(e->blob);
+  blobFree(e->blob);
   e->shapes = NULL;
   e->shape = NULL;
   e->curve = NULL;
@@ -133,8 +133,8 @@ int undoRecord(int kind, const char *message, int returnToolId)
       break;
     case SEL_BLOB:
       e->kind = UNDO_BLOB;
-      if (modDoc.blob && appHooks.blobCopy)
-        e->blob = appHooks.blobCopy(modDoc.blob);
+      if (modDoc.blob)
+        e->blob = blobCopy(modDoc.blob);
       break;
     default:
       recordObjects(e);
@@ -273,15 +273,14 @@ static void undoCurve(undoEntryDef *e)
 static void undoBlob(undoEntryDef *e)
 {
   selectionClear(&modDoc);
-  if (modDoc.blob && appHooks.blobFree)
-    appHooks.blobFree(modDoc.blob);
+  blobFree(modDoc.blob);
   modDoc.blob = e->blob;
   e->blob = NULL;
   if (modDoc.blobPreviewOn) {
     obj3dFree(modDoc.blobPreviewMesh);
     modDoc.blobPreviewMesh = NULL;
-    if (modDoc.blob && appHooks.blobPolygonizePreview)
-      modDoc.blobPreviewMesh = appHooks.blobPolygonizePreview(modDoc.blob, modDoc.blobPreviewStep);
+    if (modDoc.blob)
+      modDoc.blobPreviewMesh = blobPolygonizePreview(modDoc.blob, modDoc.blobPreviewStep);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "../toolkit/stddlgkit.h"
 #include "appkit.h"
+#include "blob.h"
 #include "meshkit.h"
 #include "modobj.h"
 #include "shape2d.h"
@@ -262,6 +263,32 @@ TEST_F(UndoTest, ShapeStepsBringBackTheSetAndTheSelectedShape)
   shapeSetFree(modDoc.shapeSet);
   modDoc.shapeSet = NULL;
   modDoc.selectedShape = NULL;
+}
+
+// A blob step keeps its own copy: undo brings back the component removed
+// after it and remakes the open preview from the restored blob.
+TEST_F(UndoTest, BlobStepsBringBackTheBlobAndItsPreview)
+{
+  point3dDef c = {};
+  modDoc.blob = blobNew(0.5f);
+  blobAddComponent(modDoc.blob, blobSphereNew(&c, 10, 1));
+  c.x = 12;
+  blobAddComponent(modDoc.blob, blobSphereNew(&c, 10, 1));
+  modDoc.selKind = SEL_BLOB;
+  ASSERT_EQ(1, undoRecord(UNDO_CHANGED, "Move blob", 300));
+  ASSERT_TRUE(entry(0).blob);
+  EXPECT_NE(modDoc.blob, entry(0).blob);
+  blobRemoveComponent(modDoc.blob, 1);
+  modDoc.blobPreviewOn = 1;
+  modDoc.blobPreviewStep = 4;
+  undoBack(1);
+  ASSERT_TRUE(modDoc.blob);
+  EXPECT_EQ(2, modDoc.blob->count);
+  ASSERT_TRUE(modDoc.blobPreviewMesh);
+  EXPECT_GT(modDoc.blobPreviewMesh->nbFaces, 0);
+  EXPECT_EQ(300, modDoc.toolId);
+  blobFree(modDoc.blob);
+  modDoc.blob = NULL;
 }
 
 }  // namespace
