@@ -243,6 +243,29 @@ TEST_F(ImpExpTest, SceneExportsAreReadByTheOutsideReaders)
   EXPECT_EQ(1, countOf(testReadFile(dir.file("scene.mtl")), "newmtl red"));
 }
 
+// An empty scene hands the writers empty lists: each but the DirectX one
+// (which makes no file of nothing) still writes its file.
+TEST_F(ImpExpTest, EmptySceneExportsHandTheWritersEmptyLists)
+{
+  filekitTempDir dir("impexpempty");
+  struct caseDef {
+    int cmd;
+    const char *file;
+    bool written;
+  } cases[] = {{CMD_exportScene3ds, "empty.3ds", true},
+               {CMD_exportSceneX, "empty.x", false},
+               {CMD_exportSceneDxf, "empty.dxf", true},
+               {CMD_exportSceneObj, "empty.obj", true}};
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.file);
+    run(c.cmd, dir.file(c.file));
+    struct stat st;
+    EXPECT_EQ(c.written, stat(dir.file(c.file).c_str(), &st) == 0);
+  }
+  EXPECT_EQ(0, objectCount());
+  EXPECT_TRUE(ui.warnings.empty());
+}
+
 TEST_F(ImpExpTest, CurrentObjectExportsAndTheirReaders)
 {
   sceneDef s = makeScene();
