@@ -1,6 +1,7 @@
 // Mesh construction against OpenMesh on the same input: a grid of
 // 1000 x 1000 quads and a sphere of a million triangles.  Ours: fill
-// obj3dDef, build the edge list, copy the mesh, free both.  Peer: the same
+// obj3dDef (the corner lists from one allocator pool, as a builder that knows
+// its corner count takes them), build the edge list, copy the mesh, free both.  Peer: the same
 // mesh as an OpenMesh PolyMesh (add_vertex / add_face build its halfedge
 // connectivity, the edges), a copy, and the destruction of both.  Both count
 // the edges of the mesh and of its copy, which must agree.  Run by

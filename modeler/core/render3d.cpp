@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "coreint.h"
 #include "midmap.h"
@@ -36,6 +37,16 @@ render3dTimesDef render3dTimes;
 
 static render3dObjDef *objects;
 static int objectCount, objectCapacity;
+
+// The faces each visible entry draws (visible, not hidden), in face order,
+// noted while the eye stage sets the flags: the drawers then read these
+// instead of every face record again.  drawFirst[i] .. drawFirst[i + 1] are
+// entry i's; unused (drawListed 0) when a mesh is in the list twice, as the
+// last entry's stage decides the flags the earlier one draws with.
+static std::vector<int> drawFaces;
+static std::vector<int64_t> drawFirst;
+static int drawListed;
+
 static lightDef *lights;
 static int lightCount, lightCapacity;
 static render3dNodeDef *nodes;
@@ -63,6 +74,9 @@ void render3dClose()
   coreFree(nodes);
   coreFree(render3dDepth);
   r3dBuffersFree();
+  std::vector<int>().swap(drawFaces);
+  std::vector<int64_t>().swap(drawFirst);
+  drawListed = 0;
   render3dScratch = NULL;
   objects = NULL;
   lights = NULL;
@@ -501,6 +515,8 @@ static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int or
     rot(&f->norm.eye, &f->norm, e);
     f->visible = ortho ? f->norm.eye.z <= 0 : faceVisible(mesh, f, 0);
     lightFace(f, light, cue, far);
+    if (f->visible && !f->hidden)
+      drawFaces.push_back(i);
   }
   int64_t t1 = render3dClock();
   projectVertices(mesh, ortho);
@@ -625,14 +641,23 @@ static int prepareObjects(int row)
   lightDef *light = frameLight();
   int visible = 0;
   maxFacePoints = 0;
+  drawFaces.clear();
+  drawFirst.assign((size_t)objectCount + 1, 0);
   for (int i = 0; i < objectCount; i++) {
     render3dObjDef *o = &objects[i];
-    if (!o->visible)
-      continue;
-    visible++;
-    eyeStages(o->mesh, &o->composed, light, render3dOrtho);
-    render3dPrepareTextures(o->mesh, row);
+    if (o->visible) {
+      visible++;
+      eyeStages(o->mesh, &o->composed, light, render3dOrtho);
+      render3dPrepareTextures(o->mesh, row);
+    }
+    drawFirst[i + 1] = (int64_t)drawFaces.size();
   }
+  std::vector<const obj3dDef *> meshes;
+  for (int i = 0; i < objectCount; i++)
+    if (objects[i].visible)
+      meshes.push_back(objects[i].mesh);
+  std::sort(meshes.begin(), meshes.end());
+  drawListed = std::adjacent_find(meshes.begin(), meshes.end()) == meshes.end();
   // A convex face gains at most five corners from clipping; concave ones
   // that would gain more are dropped by the clipper.
   render3dReserve(std::max(512, 2 * maxFacePoints + 16), 0);
@@ -662,6 +687,12 @@ static void forEachDrawableFace(F fn)
     if (!o->visible)
       continue;
     obj3dDef *mesh = o->mesh;
+    if (drawListed) {
+      for (int64_t j = drawFirst[i]; j < drawFirst[i + 1]; j++)
+        if (!fn(&mesh->faces[drawFaces[j]], mesh))
+          return;
+      continue;
+    }
     for (int k = 0; k < mesh->nbFaces; k++) {
       face3dDef *f = &mesh->faces[k];
       if (f->visible && !f->hidden && !fn(f, mesh))
