@@ -70,7 +70,12 @@ static inline void r3dToFixed(int nattr)
 // b, so no sum overflows.
 static inline int32_t r3dStep(int32_t a, int32_t b, int d)
 {
-  return (int32_t)(((int64_t)b - a) / d);
+  // The same quotient in 32 bits when the difference fits (almost always): a
+  // 64-bit division costs several times as much, once per value and row.
+  int64_t diff = (int64_t)b - a;
+  if (diff == (int32_t)diff && d > 0)
+    return (int32_t)diff / d;
+  return (int32_t)(diff / d);
 }
 
 // Walks the polygon's edges into the two tables: descending edges (on screen)
