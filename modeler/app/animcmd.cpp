@@ -9,6 +9,7 @@
 #include "actlog.h"
 #include "bvh.h"
 #include "commands.h"
+#include "expr.h"
 #include "filesel.h"
 #include "inputdlg.h"
 #include "mainwin.h"
@@ -78,11 +79,7 @@ int mnuEditCalc(graphObjDef *)
   // The dialog's buffer is overwritten by its next use: keep the text.
   std::string expression = inputDialog("Calculator", "Exp :", "");
   int error = 1;
-  float value = 0.0f;
-  if (animCmdHooks.exprEvaluate) {
-    error = 0;
-    value = animCmdHooks.exprEvaluate(expression.c_str(), &error, NULL);
-  }
+  double value = exprEvaluate(expression.c_str(), &error, NULL);
   if (error) {
     warningDialog("Error", "Bad equation", "Ok", NULL, NULL);
     return 1;

@@ -2,22 +2,14 @@
 // Animation menu: the animation control window, the bone and morph-target
 // modes, the choice of a morph target and the BVH motion import.
 //
-// Services of libraries not linked to the shell yet go through
-// animCmdHooks, filled by their owners at start-up:
-//
-//   exprEvaluate            expression evaluator (modeler/geom)
-//   openAnimControlWindow   animation editing (modeler/edit)
-//
-// Without the evaluator every expression is a "Bad equation"; without the
-// animation editor its command does nothing.
+// The animation control window belongs to animation editing (modeler/edit),
+// not built yet: it is reached through animCmdHooks, which that module
+// fills at start-up; until then its command does nothing.
 #pragma once
 
 #include "graphobj.h"
 
 struct animCmdHooksDef {
-  // The value of the arithmetic expression; *error set to non-zero for a bad
-  // one.  variable looks a name up (NULL: no variables).
-  float (*exprEvaluate)(const char *text, int *error, float (*variable)(const char *name));
   // Opens the "Animation Control" window of that width.
   void (*openAnimControlWindow)(int width);
 };
@@ -29,8 +21,8 @@ extern animCmdHooksDef animCmdHooks;
 // curve for 224..239, else the object) holds something; the calculator left
 // as it is.  1.
 int editMenuOpen(graphObjDef *menu);
-// Asks an expression and shows "<expression>\nresult = <value>", or "Bad
-// equation".  1.
+// Asks an expression, evaluates it without variables (exprEvaluate) and
+// shows "<expression>\nresult = <value>", or "Bad equation".  1.
 int mnuEditCalc(graphObjDef *w);
 
 // The animation control window over the main window's width.  1.

@@ -47,6 +47,17 @@ static int addPrimitive(const char *logLine, modObjDef *(*make)(), const char *u
   return 1;
 }
 
+static modObjDef *makeBox()
+{
+  vec3dDef size = {10.0f, 10.0f, 10.0f};
+  return modObjBox(&modDoc, &size, 1, 1, 1, NULL);
+}
+static modObjDef *makeCylinder()
+{
+  return modObjCylinder(&modDoc, 10.0f, 10.0f, 1, modDoc.splineRes, 1, 1, NULL);
+}
+static modObjDef *makeSphere() { return modObjSphere(&modDoc, 10.0f, modDoc.splineRes, modDoc.splineRes, NULL); }
+static modObjDef *makeCone() { return modObjCone(&modDoc, 10.0f, 10.0f, modDoc.splineRes, 1, NULL); }
 static modObjDef *makeGrid() { return modObjGrid(&modDoc, 10.0f, 10.0f, 1, 1, 0, NULL); }
 static modObjDef *makeTorus()
 {
@@ -83,6 +94,10 @@ static modObjDef *makeBeam()
   return modDoc.objects != before && modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL;
 }
 
+int objCube(graphObjDef *) { return addPrimitive("object: add cube", makeBox, "Add cube"); }
+int objCylinder(graphObjDef *) { return addPrimitive("object: add cylinder", makeCylinder, "Add cylinder"); }
+int objSphere(graphObjDef *) { return addPrimitive("object: add sphere", makeSphere, "Add sphere"); }
+int objCone(graphObjDef *) { return addPrimitive("object: add cone", makeCone, "Add cone"); }
 int mnuObjectsGrid(graphObjDef *) { return addPrimitive("object: add grid", makeGrid, "Add grid"); }
 int mnuObjectsTorus(graphObjDef *) { return addPrimitive("object: add torus", makeTorus, "Add torus"); }
 int mnuObjectsThickBox(graphObjDef *)
@@ -338,6 +353,10 @@ int mnuMaterialUpdateUv(graphObjDef *)
 
 void objCommandsInstall()
 {
+  appSetCommand(CMD_objCube, objCube);
+  appSetCommand(CMD_objCylinder, objCylinder);
+  appSetCommand(CMD_objSphere, objSphere);
+  appSetCommand(CMD_objCone, objCone);
   appSetCommand(CMD_objGrid, mnuObjectsGrid);
   appSetCommand(CMD_objTorus, mnuObjectsTorus);
   appSetCommand(CMD_thickBox, mnuObjectsThickBox);

@@ -6,6 +6,14 @@
 // Materials items the selection kind cannot use.  "Cfg ..." belongs to the
 // configuration dialog, "Change current icons ..." to the icon editor.
 //
+// "Lath ...", "Extrude ...", "Skin ...", "Single Face ..." and "Pyramid
+// ..." (CMD_objLathe, CMD_objExtrude, CMD_objSkin, CMD_objFace,
+// CMD_objPyramid) start drawing a profile in the 2D-shape editor, whose OK
+// builds the object; the editor's state (pending object code, closed-path
+// flag) and its tools belong to the 2D-shape editing of curve editing
+// (modeler/edit), not built yet.  That module installs the five commands
+// with appSetCommand; until then the items do nothing.
+//
 // Services of libraries that are not linked to the shell yet are reached
 // through objCmdHooks; each owner fills its slots at start-up:
 //
@@ -59,6 +67,18 @@ extern objCmdHooksDef objCmdHooks;
 // column, then the "Add ..." undo step (kind added), recorded only when an
 // object was made.  Each 1.
 int mnuObjectsGrid(graphObjDef *w);
+// Base Objects "Box", "Cylinder", "Sphere" and "Cone" (also the object
+// toolbox's "Add a cube" .. "Add a cone" entries): the same steps with
+// "object: add cube" / "Add cube", a 10 x 10 x 10 box of one division;
+// "object: add cylinder" / "Add cylinder", radius and height 10, one ring,
+// the spline resolution's sides, both caps; "object: add sphere" / "Add
+// sphere", radius 10, the spline resolution's sides and rings; "object: add
+// cone" / "Add cone", radius and height 10, the spline resolution's
+// sections, the end cap.
+int objCube(graphObjDef *w);
+int objCylinder(graphObjDef *w);
+int objSphere(graphObjDef *w);
+int objCone(graphObjDef *w);
 int mnuObjectsTorus(graphObjDef *w);
 int mnuObjectsThickBox(graphObjDef *w);
 int mnuObjectsThickCylinder(graphObjDef *w);

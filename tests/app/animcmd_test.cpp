@@ -95,29 +95,19 @@ TEST_F(AnimCmdTest, EditMenuEnableRules)
   modDoc.undoCount = 0;
 }
 
-// A stand-in evaluator that knows one expression.
-float fakeEvaluate(const char *text, int *error, float (*variable)(const char *))
-{
-  EXPECT_EQ(nullptr, variable);
-  if (strcmp(text, "2*(3+4)") == 0)
-    return 14.0f;
-  *error = 1;
-  return 0.0f;
-}
-
 TEST_F(AnimCmdTest, CalculatorShowsTheExpressionAndItsValue)
 {
   struct {
-    bool evaluator;
     const char *typed, *title, *text;
   } rows[] = {
-      {true, "2*(3+4)", "Calculator", "2*(3+4)\nresult = 14"},
-      {true, "2*(3+4", "Error", "Bad equation"},
-      {false, "2*(3+4)", "Error", "Bad equation"},
+      {"2*(3+4)", "Calculator", "2*(3+4)\nresult = 14"},
+      {"2*(3+4", "Error", "Bad equation"},
+      {" sqrt 2 ", "Calculator", " sqrt 2 \nresult = 1.41421"},
+      // No variables in the calculator.
+      {"x + 1", "Error", "Bad equation"},
   };
   for (auto &r : rows) {
     SCOPED_TRACE(r.typed);
-    animCmdHooks.exprEvaluate = r.evaluator ? fakeEvaluate : NULL;
     cmdkitMessageDef seen;
     std::string initial = "?";
     uikitIdleSteps({cmdkitAnswerInput(r.typed, &initial), cmdkitAnswerWarning(&seen)});

@@ -59,6 +59,10 @@ TEST_F(ObjCmdTest, CreatorsAddTheirObjectWithAnUndoStepThatDeletesIt)
     int type;
     const char *log, *undo;
   } rows[] = {
+      {objCube, CSG3D_BOX, "object: add cube", "Add cube"},
+      {objCylinder, CSG3D_CYLINDER, "object: add cylinder", "Add cylinder"},
+      {objSphere, CSG3D_SPHERE, "object: add sphere", "Add sphere"},
+      {objCone, CSG3D_CONE, "object: add cone", "Add cone"},
       {mnuObjectsGrid, CSG3D_GRID, "object: add grid", "Add grid"},
       {mnuObjectsTorus, CSG3D_TORUS, "object: add torus", "Add torus"},
       {mnuObjectsThickBox, CSG3D_THICK_CUBE, "object: add thick cube", "Add thick cube"},
@@ -91,6 +95,21 @@ TEST_F(ObjCmdTest, CreatorsAddTheirObjectWithAnUndoStepThatDeletesIt)
     ASSERT_EQ(1, listCount(modDoc.objects));
     EXPECT_EQ(before, firstObject());
   }
+}
+
+TEST_F(ObjCmdTest, BaseObjectItemsRunTheirCreators)
+{
+  // The menu items reach the commands through the command table.
+  const int commands[] = {CMD_objCube, CMD_objCylinder, CMD_objSphere, CMD_objCone};
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(1, appCommandRun(commands[i], NULL));
+  EXPECT_EQ(4, listCount(modDoc.objects));
+  EXPECT_EQ(4, modDoc.undoCount);
+  // Sides and rings follow the spline resolution.
+  modDoc.splineRes = 6;
+  objSphere(NULL);
+  EXPECT_EQ(6, firstObject()->def.intParams[0]);
+  EXPECT_EQ(6, firstObject()->def.intParams[1]);
 }
 
 TEST_F(ObjCmdTest, TorusFollowsTheSplineResolution)

@@ -1,0 +1,300 @@
+// The expression evaluator.
+#include "expr.h"
+
+#include <ctype.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "tables.h"
+
+namespace {
+
+struct stackEntryDef {
+  char op;
+  double value;  // the operand pending when op was stacked
+};
+
+struct evalStateDef {
+  int pending;  // an operand is pending
+  double value;
+  int error;
+  int depth;
+  stackEntryDef stack[EXPR_STACK_MAX];
+};
+
+evalStateDef state;
+
+const double PI = 3.141592653589793;
+
+struct nameDef {
+  const char *name;
+  char op;
+};
+const nameDef functions[] = {
+    {"sqrt", EXPR_SQRT}, {"sin", EXPR_SIN},     {"cos", EXPR_COS},     {"tan", EXPR_TAN},  {"asin", EXPR_ASIN},
+    {"acos", EXPR_ACOS}, {"atan", EXPR_ATAN},   {"log", EXPR_LOG},     {"ln", EXPR_LN},    {"ceil", EXPR_CEIL},
+    {"floor", EXPR_FLOOR}, {"round", EXPR_ROUND}, {"abs", EXPR_ABS},
+};
+
+// A value as a truth: its integer part is not zero.
+int isTrue(double v) { return trunc(v) != 0.0; }
+
+// Halves away from zero, kept within a 32-bit integer.
+double roundHalfAway(double r)
+{
+  double t = trunc(r >= 0.0 ? r + 0.5 : r - 0.5);
+  if (t != t)
+    return 0.0;
+  if (t > (double)INT32_MAX)
+    return (double)INT32_MAX;
+  if (t < (double)INT32_MIN)
+    return (double)INT32_MIN;
+  return t;
+}
+
+// The result of op on the stored value l and the pending value r.
+double apply(char op, double l, double r)
+{
+  switch (op) {
+  case EXPR_ADD: return l + r;
+  case EXPR_SUB: return l - r;
+  case EXPR_MUL: return l * r;
+  case EXPR_DIV: return r == 0.0 ? 0.0 : l / r;
+  case EXPR_MOD: return r >= 1.0 ? fmod(l, r) : 0.0;
+  case EXPR_POW: return pow(l, r);
+  case EXPR_EQ: return l == r;
+  case EXPR_NE: return l != r;
+  case EXPR_LT: return l < r;
+  case EXPR_GT: return l > r;
+  case EXPR_LE: return l <= r;
+  case EXPR_GE: return l >= r;
+  case EXPR_AND: return isTrue(l) && isTrue(r);
+  case EXPR_OR: return isTrue(l) || isTrue(r);
+  case EXPR_NEG: return -r;
+  case EXPR_NOT: return !isTrue(r);
+  case EXPR_SQRT: return r < 0.0 ? 0.0 : sqrt(r);
+  case EXPR_SIN: return sin(r * PI / 180.0);
+  case EXPR_COS: return cos(r * PI / 180.0);
+  case EXPR_TAN: return tan(r * PI / 180.0);
+  case EXPR_ASIN: return r < -1.0 || r > 1.0 ? 0.0 : asin(r) * 180.0 / PI;
+  case EXPR_ACOS: return r < -1.0 || r > 1.0 ? 0.0 : acos(r) * 180.0 / PI;
+  case EXPR_ATAN: return atan(r) * 180.0 / PI;
+  case EXPR_LOG: return r <= 0.0 ? 0.0 : log10(r);
+  case EXPR_LN: return r <= 0.0 ? 0.0 : log(r);
+  case EXPR_CEIL: return ceil(r);
+  case EXPR_FLOOR: return floor(r);
+  case EXPR_ROUND: return roundHalfAway(r);
+  case EXPR_ABS: return fabs(r);
+  default: return 0.0;
+  }
+}
+
+// Pops the top entry and replaces the pending value by its result.
+void applyTop()
+{
+  stackEntryDef t = state.stack[--state.depth];
+  state.value = apply(t.op, t.value, state.value);
+}
+
+int isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+int hexDigit(char c)
+{
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// Reads the number at *p; an error for one longer than EXPR_TOKEN_MAX.
+double readNumber(const char **p)
+{
+  const char *s = *p;
+  if (s[0] == '0' && s[1] == 'x') {
+    s += 2;
+    uint32_t v = 0;
+    int n = 0;
+    for (int d; (d = hexDigit(*s)) >= 0; s++, n++)
+      v = v * 16u + (uint32_t)d;
+    if (n > EXPR_TOKEN_MAX)
+      state.error = 1;
+    *p = s;
+    return (double)(int32_t)v;
+  }
+  char token[EXPR_TOKEN_MAX + 1];
+  int n = 0;
+  for (; isdigit((unsigned char)*s) || *s == '.'; s++)
+    if (n < EXPR_TOKEN_MAX)
+      token[n++] = *s;
+    else
+      state.error = 1;
+  token[n] = 0;
+  *p = s;
+  // The conversion stops at a second '.'.
+  return strtod(token, NULL);
+}
+
+// Reads the operator at *p; 0 for a lone '=' (an error).
+char readOperator(const char **p)
+{
+  const char *s = *p;
+  char c = *s++, op = c;
+  switch (c) {
+  case '=':
+    op = *s == '=' ? (s++, EXPR_EQ) : 0;
+    break;
+  case '!': op = *s == '=' ? (s++, EXPR_NE) : EXPR_NOT; break;
+  case '<': op = *s == '=' ? (s++, EXPR_LE) : EXPR_LT; break;
+  case '>': op = *s == '=' ? (s++, EXPR_GE) : EXPR_GT; break;
+  default: break;
+  }
+  *p = s;
+  return op;
+}
+
+int isOperatorStart(char c) { return c && strchr("+-*/%^&|()=!<>", c) != NULL; }
+
+// Reads the name at *p (lower-cased) and pushes what it stands for.
+void readName(const char **p, double (*variable)(const char *name))
+{
+  const char *s = *p;
+  char name[EXPR_TOKEN_MAX + 1];
+  int n = 0;
+  for (; isalpha((unsigned char)*s) || *s == '_'; s++)
+    if (n < EXPR_TOKEN_MAX)
+      name[n++] = (char)tolower((unsigned char)*s);
+    else
+      state.error = 1;
+  name[n] = 0;
+  *p = s;
+  if (n == 0 || state.error) {
+    state.error = 1;
+    return;
+  }
+  if (strcmp(name, "pi") == 0)
+    return exprPushOperand(PI);
+  if (strcmp(name, "e") == 0)
+    return exprPushOperand(2.718281828);
+  if (strcmp(name, "rand") == 0)
+    return exprPushOperand((double)(randomInt() & 0xFFFF) / 65535.0);
+  for (const nameDef &f : functions)
+    if (strcmp(name, f.name) == 0)
+      return exprPushOperator(f.op);
+  if (!variable) {
+    state.error = 1;
+    return;
+  }
+  exprPushOperand(variable(name));
+}
+
+}  // namespace
+
+int exprPrecedence(char op)
+{
+  switch (op) {
+  case EXPR_NEG: case EXPR_NOT: case EXPR_SQRT: case EXPR_SIN: case EXPR_COS: case EXPR_TAN: case EXPR_ASIN:
+  case EXPR_ACOS: case EXPR_ATAN: case EXPR_LOG: case EXPR_LN: case EXPR_CEIL: case EXPR_FLOOR: case EXPR_ROUND:
+  case EXPR_ABS:
+    return 8;
+  case EXPR_POW: return 7;
+  case EXPR_MUL: case EXPR_DIV: case EXPR_MOD: return 6;
+  case EXPR_ADD: case EXPR_SUB: return 5;
+  case EXPR_EQ: case EXPR_NE: case EXPR_LT: case EXPR_GT: case EXPR_LE: case EXPR_GE: return 4;
+  case EXPR_AND: case EXPR_OR: return 3;
+  case EXPR_END: return 2;
+  case EXPR_OPEN: case EXPR_CLOSE: return 1;
+  default: return -1;
+  }
+}
+
+int exprIsPrefix(char op) { return exprPrecedence(op) == 8; }
+
+void exprPushOperand(double value)
+{
+  if (state.pending)
+    state.error = 1;
+  state.pending = 1;
+  state.value = value;
+}
+
+void exprPushOperator(char op)
+{
+  int prec = exprPrecedence(op);
+  if (prec < 0) {
+    state.error = 1;
+    return;
+  }
+  if (op == EXPR_SUB && !state.pending) {
+    op = EXPR_NEG;
+    prec = 8;
+  }
+  if (!state.pending && prec >= 3 && prec <= 7) {
+    state.error = 1;  // a binary operator without left operand
+    return;
+  }
+  if (op != EXPR_OPEN) {
+    while (state.depth > 0) {
+      char t = state.stack[state.depth - 1].op;
+      int tp = exprPrecedence(t);
+      if (!(tp > prec || (tp == prec && !exprIsPrefix(t))))
+        break;
+      if (t == EXPR_OPEN) {
+        // Only a ')' gets this far: it ends at its '('.
+        state.depth--;
+        return;
+      }
+      applyTop();
+    }
+  }
+  if (op == EXPR_CLOSE) {
+    state.error = 1;  // no '(' to close
+    return;
+  }
+  if (state.depth >= EXPR_STACK_MAX) {
+    state.error = 1;
+    return;
+  }
+  state.stack[state.depth].op = op;
+  state.stack[state.depth].value = state.value;
+  state.depth++;
+  state.pending = 0;
+  state.value = 0.0;
+}
+
+double exprEvaluate(const char *text, int *error, double (*variable)(const char *name))
+{
+  memset(&state, 0, sizeof state);
+  const char *p = text ? text : "";
+  if (!text)
+    state.error = 1;
+  while (!state.error) {
+    while (isBlank(*p))
+      p++;
+    if (!*p)
+      break;
+    if (isdigit((unsigned char)*p)) {
+      double v = readNumber(&p);
+      if (!state.error)
+        exprPushOperand(v);
+    } else if (isOperatorStart(*p)) {
+      char op = readOperator(&p);
+      if (op)
+        exprPushOperator(op);
+      else
+        state.error = 1;
+    } else {
+      readName(&p, variable);
+    }
+  }
+  if (!state.error && state.pending)
+    exprPushOperator(EXPR_END);
+  int ok = !state.error && state.depth == 1 && state.stack[0].op == EXPR_END;
+  if (error)
+    *error = !ok;
+  return ok ? state.stack[0].value : 0.0;
+}
