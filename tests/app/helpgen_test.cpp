@@ -266,17 +266,42 @@ TEST_F(HelpGenTest, helpFilesListEveryToolboxAndMenuInPagesContentsAndBook)
   EXPECT_TRUE(testTempLeftovers(dir + "/helps").empty());
 }
 
-// The hand-written pages a manual needs beside the generated ones.
-void writeHandPages(const std::string &helps)
+// The installation's help folder.
+std::string shippedHelps() { return testDataPath("../../data/helps/"); }
+
+int isToolboxPage(const std::string &page)
+{
+  for (const char *name : toolboxNames)
+    if (page == std::string(name) + ".html")
+      return 1;
+  return 0;
+}
+
+// The pages of the book that the generator does not write are hand-written
+// and shipped, so the book builds and the help links lead somewhere.
+TEST(HelpPages, TheInstallationShipsEveryHandWrittenPageOfTheBook)
+{
+  int handWritten = 0;
+  std::string toc = testReadFile(shippedHelps() + "toc.html");
+  for (const char *page : helpFixedPages) {
+    if (isToolboxPage(page))
+      continue;
+    handWritten++;
+    std::string text = testReadFile(shippedHelps() + page);
+    EXPECT_NE(std::string::npos, text.find("</html>")) << page;
+    EXPECT_NE(std::string::npos, toc.find(std::string("href=\"") + page + "\"")) << page;
+  }
+  EXPECT_EQ(HELP_FIXED_PAGES - (int)(sizeof toolboxNames / sizeof toolboxNames[0]), handWritten);
+}
+
+// The hand-written pages a manual needs beside the generated ones: the
+// installation's own.
+void copyHandPages(const std::string &helps)
 {
   for (const char *page : helpFixedPages) {
-    std::string path = helps + page;
-    if (!testReadFile(path).empty())
-      continue;
-    std::string title(page, strlen(page) - 5);
-    int chapter = title == "intro" || title.find("_title") != std::string::npos;
-    testWriteFile(path, "<html><body>\n<H" + std::string(chapter ? "1" : "2") + ">" + title + "</H" +
-                            (chapter ? "1" : "2") + ">\n<p>" + title + " text.</p>\n</body></html>\n");
+    if (!isToolboxPage(page)) {
+      ASSERT_TRUE(testWriteFile(helps + page, testReadFile(shippedHelps() + page))) << page;
+    }
   }
 }
 
@@ -288,7 +313,7 @@ TEST_F(HelpGenTest, htmldocBuildsThePdfFromTheBook)
   openMain();
   appCommandRun(CMD_generateHelpFiles, NULL);
   std::string helps = dir + "/helps/";
-  writeHandPages(helps);
+  copyHandPages(helps);
   ASSERT_EQ(0, chdir(helps.c_str()));
   // Its log goes to a file, not into the test output.
   posix_spawn_file_actions_t actions;

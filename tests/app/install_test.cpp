@@ -62,22 +62,33 @@ TEST(Installation, EveryKeyTheCodeReadsIsInTheResourceFile)
   std::regex tableKey("\"((?:mnu|tbx)[A-Za-z0-9]+)\"");
   std::regex lookup("(?:rcString|selectObjectWarning|rcFindEntry\\(rc\\(\\)|rcFindEntry\\(rcAppTable\\(\\))\\s*[(,]\\s*\"([A-Za-z0-9]+)\"");
   std::regex initKey("\\{\"([A-Za-z0-9]+)\", \"(?:log|models/)");
+  std::regex colorKey("\\{\"([A-Za-z0-9]+Color)\", ");
   // Start-up's readers and the configuration dialog's.
   std::regex settingKey("(?:readInt|readFloat|readFlag|rcText|rcReplaceString)\\(rc, \"([A-Za-z0-9]+)\"|"
-                        "(?:rcValue|writeInt|applyCommand)\\(\"([A-Za-z0-9]+)\"");
+                        "(?:rcValue|writeInt|applyCommand|rcText)\\(\"([A-Za-z0-9]+)\"");
+  // The help command's, the action log's and the views' readers too.
   for (const char *file : {"modeler/app/menus.cpp", "modeler/app/icons.cpp", "modeler/app/toolbox.cpp",
                            "modeler/app/mainwin.cpp", "firstcfg/firstcfg.cpp", "modeler/app/startup.cpp",
-                           "modeler/app/configdlg.cpp"}) {
+                           "modeler/app/configdlg.cpp", "modeler/app/helpcmd.cpp", "modeler/app/viewhooks.cpp",
+                           "zvgui/base/actlog.cpp"}) {
     std::string text = testReadFile(repoPath(file));
     ASSERT_FALSE(text.empty()) << file;
-    for (const std::regex *re : {&tableKey, &lookup, &initKey, &settingKey}) {
+    for (const std::regex *re : {&tableKey, &lookup, &initKey, &settingKey, &colorKey}) {
       for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it)
         read.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
     }
   }
-  read.insert("lastTipNum");
   ASSERT_GT(read.size(), 150u);
+  // Keys whose absence is their default are described in a remark: an entry
+  // would change what the program does.
+  const std::set<std::string> remarked = {"helpFolder"};
+  std::string file = testReadFile(repoPath("data/rc/modeler.rc"));
   for (const std::string &key : read) {
+    if (remarked.count(key)) {
+      EXPECT_FALSE(have.count(key)) << key;
+      EXPECT_NE(std::string::npos, file.find("; " + key + " ")) << key << " is not described";
+      continue;
+    }
     EXPECT_TRUE(have.count(key)) << key << " is read but not in modeler.rc";
     // Every toolbox icon names its transparent colour.
     if (key.compare(0, 3, "tbx") == 0) {
@@ -86,8 +97,17 @@ TEST(Installation, EveryKeyTheCodeReadsIsInTheResourceFile)
   }
   for (const char *k : {"strSelectAnObject", "strOk", "boneAnimationTitle", "morphingTitle", "mnuFileQuit",
                         "tbxFacesSelBmp", "logFile", "lastLoadedFile4", "startSplineRes", "povCommand",
-                        "startWindowHeight", "startHideShortcut"})
+                        "startWindowHeight", "startHideShortcut", "lastTipNum", "helpFolder", "gridColor"})
     EXPECT_TRUE(read.count(k)) << k << " was not found in the readers";
+  // Every line holding an equals sign is read as an entry, remarks too.
+  for (size_t at = 0; at < file.size();) {
+    size_t lf = file.find('\n', at);
+    std::string line = file.substr(at, lf == std::string::npos ? std::string::npos : lf - at);
+    if (!line.empty() && line[0] == ';') {
+      EXPECT_EQ(std::string::npos, line.find('=')) << line;
+    }
+    at = lf == std::string::npos ? file.size() : lf + 1;
+  }
 }
 
 // Runs a generator on a fresh folder and compares what it writes with the
