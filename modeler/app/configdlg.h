@@ -11,6 +11,11 @@
 // command line that renderCommandCheck refuses keeps its old value and a
 // warning says why; an empty one (which hides the renderer's button) is kept
 // as typed.
+//
+// "Drawing mode :" shows "OpenGL" for renderer 1 and "Software" for every
+// other value; on "Ok", "OpenGL" stores 1 and "Software" stores 0 only in
+// place of 1, so the start value 32 (true-colour face drawing for new
+// objects) is kept when "Software" is left as shown.
 #pragma once
 
 #include "graphobj.h"
