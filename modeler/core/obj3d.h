@@ -20,17 +20,22 @@
 struct midmapDef;  // texture pyramid, owned by the scene's texture list
 struct lightDef;   // light record of the display pipeline
 
+// Pointers of the records a mesh holds millions of are aligned to 4 bytes
+// only, so no padding follows the 32-bit fields before them; such loads are
+// as fast on x86-64.  Nothing takes the address of such a field.
+#define ZV_ALIGN4 __attribute__((packed, aligned(4)))
+
 // One polygon.  Index arrays, normal indices and texture positions are
 // parallel: entry k belongs to corner k.
 struct face3dDef {
   int nbPoints;             // corners
-  int *vertexIndexes;       // owned; nbPoints vertex indices along the outline
-  int *normalIndexes;       // owned, one normal index per corner; NULL = flat
+  int *vertexIndexes ZV_ALIGN4;  // owned; nbPoints vertex indices along the outline
+  int *normalIndexes ZV_ALIGN4;  // owned, one normal index per corner; NULL = flat
   int textureIndex;         // into the mesh's textures; -1 none
   int glossIndex;           // gloss map; -1 none
   int bumpIndex;            // bump map; -1 none
   int alphaIndex;           // transparency map; -1 none
-  int (*texturePos)[2];     // nbPoints (u, v) texels of level 0; owned exactly
+  int (*texturePos)[2] ZV_ALIGN4;  // nbPoints (u, v) texels of level 0; owned exactly
                             // while textureIndex >= 0, ignored otherwise
   int spare;                // copied, no meaning to the core; subdivision keeps
                             // the index of the face a derived face came from
@@ -38,7 +43,7 @@ struct face3dDef {
   float D;                  // plane distance: norm . p = D on the plane
   int visible;              // pipeline, per frame: 1 front-facing or double-sided
   int hidden;               // 1 hidden by the user, never drawn
-  lightDef *light;          // pipeline: light of a visible face
+  lightDef *light ZV_ALIGN4;  // pipeline: light of a visible face
   float depthCue;           // pipeline: depth cue of a visible face
   int ambient;              // legacy 8-bit shading level, 180 when made
   int diffuse;              // legacy shading level, 70 when made
@@ -48,17 +53,15 @@ struct face3dDef {
   uint8_t colorIndex;       // colour-cube index 0..215, 215 when made
   int mark;                 // working mark of editing, texture and file code;
                             // copied, no meaning to the core
-  rawMaterialDef *material; // never NULL once made; not owned
+  rawMaterialDef *material ZV_ALIGN4;  // never NULL once made; not owned
   draw3dFunc drawFunc;      // routine identity, draw3dFaceFlat when made
 };
 
-// The colour is bytes, like colorIndex: a mesh holds millions of faces.
-static_assert(sizeof(face3dDef) == 160, "no more padding than the field order needs");
+// The colour is bytes, like colorIndex, and the pointers 4-byte aligned.
+static_assert(sizeof(face3dDef) == 148, "no padding: a mesh holds millions of faces");
 
 // One undirected edge.  The face pointers are aligned to 4 bytes (ZV_ALIGN4)
-// so no padding follows the vertex indices: a mesh holds millions of edges,
-// and such loads are as fast on x86-64.
-#define ZV_ALIGN4 __attribute__((packed, aligned(4)))
+// so no padding follows the vertex indices.
 struct segmentDef {
   int vertex0;              // the lower vertex index (as built)
   face3dDef *face0 ZV_ALIGN4;  // first face holding the edge, into the mesh's faces
