@@ -22,35 +22,6 @@ void transformPoint(point3dDef *p, const mat3dDef *m)
   vec3dCopy(p, &out);
 }
 
-// Every bone of the tree moved by m, in pre-order: the end point follows
-// the centre, the z axis turns and the x axis is made square to it again.
-// The skeleton module's own tree transform takes this place once it exists.
-void skeletonTransform(boneDef *bone, const mat3dDef *m)
-{
-  if (!bone)
-    return;
-  vec3dDef end = bone->zAxis, z, x;
-  vec3dScale(&end, bone->length);
-  vec3dAdd(&end, &end, &bone->center);
-  vec3dRotate(&z, &bone->zAxis, m);
-  vec3dNormalize(&z);
-  vec3dRotate(&x, &bone->xAxis, m);
-  vec3dDef along = z;
-  vec3dScale(&along, vec3dDot(&x, &z));
-  vec3dSub(&x, &x, &along);
-  vec3dNormalize(&x);
-  vec3dCopy(&bone->zAxis, &z);
-  vec3dCopy(&bone->xAxis, &x);
-  vec3dCross(&bone->yAxis, &z, &x);
-  transformPoint(&bone->center, m);
-  vec3dDef e;
-  vec3dTransform(&e, &end, m);
-  vec3dSub(&e, &e, &bone->center);
-  bone->length = vec3dLength(&e);
-  for (int i = 0; i < bone->nbSons; i++)
-    skeletonTransform(bone->sons[i], m);
-}
-
 // The mesh, max, center, the pivot when asked and the skeleton moved by m.
 void transformParts(modObjDef *obj, const mat3dDef *m, int withPivot)
 {
@@ -59,7 +30,7 @@ void transformParts(modObjDef *obj, const mat3dDef *m, int withPivot)
   transformPoint(&obj->center, m);
   if (withPivot)
     transformPoint(&obj->pivot, m);
-  skeletonTransform(obj->skeleton, m);
+  boneTreeTransform(obj->skeleton, m);
 }
 
 // T(centre) x a x T(-centre).

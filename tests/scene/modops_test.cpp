@@ -9,6 +9,7 @@
 #include "modops.h"
 #include "rfilter.h"
 #include "scenekit.h"
+#include "skeleton.h"
 #include "tables.h"
 #include "texture.h"
 
@@ -63,6 +64,18 @@ TEST_F(ModOpsTest, PlacementAndPivot)
   modObjScale(o, 2, 1, 1, &c);
   EXPECT_EQ(o->mesh.vertices[0].x, 8.0f);
   EXPECT_EQ(o->def.matrix.m[0], 2.0f);
+
+  // The skeleton moves with the object, its end point with it.
+  o->skeleton = boneNewRoot(&o->mesh);
+  ASSERT_NE(o->skeleton, nullptr);
+  point3dDef start = o->skeleton->center;
+  float length = o->skeleton->length;
+  modObjTranslate(o, 1, 2, 3);
+  EXPECT_EQ(o->skeleton->center.x, start.x + 1);
+  EXPECT_EQ(o->skeleton->center.z, start.z + 3);
+  EXPECT_NEAR(o->skeleton->length, length, 1e-5);
+  modObjScale(o, 1, 1, 2, &c);
+  EXPECT_NEAR(o->skeleton->length, 2 * length, 1e-4);
 }
 
 TEST_F(ModOpsTest, MirrorKeepsFacesOutward)

@@ -4,6 +4,9 @@
 #include <math.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "massprop.h"
 #include "meshkit.h"
 #include "modops.h"
@@ -318,6 +321,59 @@ TEST_F(ModPrimTest, GuideShapes)
   EXPECT_NEAR(r->mesh->faces[0].norm.z, -r->mesh->faces[1].norm.z, 1e-6);
   toolGizmoFree(c);
   toolGizmoFree(r);
+}
+
+}  // namespace
+
+namespace {
+
+// Every creator over small, odd and larger counts (the generators clamp the
+// degenerate ones): each result is sound, and the Debug build's topology
+// checks inside the generators stay quiet.
+TEST_F(ModPrimTest, CreatorsOverManyCounts)
+{
+  const int counts[] = {0, 1, 2, 3, 6};
+  int made = 0;
+  for (int a : counts)
+    for (int b : counts) {
+      vec3dDef size = {4, 3, 2}, thin = {1, 0.5f, 0.5f};
+      std::vector<std::pair<std::string, modObjDef *>> rows = {
+          {"box", modObjBox(&modDoc, &size, a, b, a, NULL)},
+          {"thick box", modObjThickBox(&modDoc, &size, &thin, a, b, b, NULL)},
+          {"grid", modObjGrid(&modDoc, 4, 4, a, b, a & 1, NULL)},
+          {"cylinder", modObjCylinder(&modDoc, 2, 3, a, b, a & 1, b & 1, NULL)},
+          {"thick cylinder", modObjThickCylinder(&modDoc, 2, 3, 0.5f, 1, a, b, b & 1, a & 1, NULL)},
+          {"sphere", modObjSphere(&modDoc, 2, a, b, NULL)},
+          {"thick sphere", modObjThickSphere(&modDoc, 2, 0.5f, a, b, NULL)},
+          {"cone", modObjCone(&modDoc, 2, 3, a, b & 1, NULL)},
+          {"thick cone", modObjThickCone(&modDoc, 2, 4, 0.5f, 0.5f, a, b & 1, NULL)},
+          {"torus", modObjTorus(&modDoc, 5, 1, a, b, NULL)},
+          {"thick torus", modObjThickTorus(&modDoc, 5, 1, 0.25f, a, b, NULL)},
+          {"face", modObjFaceTwoSided(&modDoc, NULL, square(2), a)},
+          {"pyramid", modObjPyramid(&modDoc, NULL, square(3), b)},
+          {"lathe", modObjLathe(&modDoc, NULL, [] {
+             shape2dDef *s = shape2dNew();
+             shape2dAddCurve(s, curve2dNewHalfCircle(10));
+             return s;
+           }(), a, b)},
+          {"lathe about y", modObjLatheAxis(&modDoc, NULL, 0, 1, [] {
+             shape2dDef *s = shape2dNew();
+             shape2dAddCurve(s, curve2dNewHalfCircle(10));
+             return s;
+           }(), a, b)},
+          {"extrude", modObjExtrude(&modDoc, a & 1, NULL, square(2), a, upPath(5), b)},
+          {"skin", modObjSkin(&modDoc, a & 1, b & 1, NULL, square(2), a, upPath(5), b)},
+      };
+      for (auto &r : rows) {
+        if (!r.second)
+          continue;  // nothing made is fine; a made mesh must be sound
+        made++;
+        EXPECT_TRUE(meshkitValidate(&r.second->mesh, MESHKIT_EDGES))
+            << r.first << " at " << a << ", " << b;
+      }
+      modDocReset();
+    }
+  EXPECT_GT(made, 5 * 5 * 14);
 }
 
 }  // namespace
