@@ -9,6 +9,7 @@
 
 #include "geomint.h"
 #include "intutil.h"
+#include "palette.h"
 #include "rfilter.h"
 #include "shapegen.h"
 #include "tables.h"
@@ -42,6 +43,7 @@ void heightFieldFree(heightFieldDef *field)
   geomFree(field->heights);
   if (field->colorRaster)
     rasterFree(field->colorRaster);
+  paletteFree(field->palette);
   memFree(field);
 }
 
@@ -57,7 +59,8 @@ heightFieldDef *heightFieldCopy(const heightFieldDef *field)
   c->colorScale = field->colorScale;
   c->waterColor = field->waterColor;
   c->waterLevel = field->waterLevel;
-  if (field->colorRaster && !(c->colorRaster = rasterDup(field->colorRaster))) {
+  if ((field->colorRaster && !(c->colorRaster = rasterDup(field->colorRaster))) ||
+      (field->palette && !(c->palette = paletteDup(field->palette)))) {
     heightFieldFree(c);
     return NULL;
   }
@@ -454,6 +457,8 @@ int heightFieldChunkSize(const heightFieldDef *field)
   int64_t n = 4 * cellCount(field) + 20;
   if (field && field->colorRaster)
     n += 12 + rasterChunkSize(field->colorRaster);
+  if (field && field->palette)
+    n += 12 + paletteChunkSize(field->palette);
   return n > INT32_MAX ? -1 : (int)n;
 }
 
@@ -469,6 +474,8 @@ int heightFieldChunkWrite(FILE *f, const heightFieldDef *field)
        chunkWriteInt(f, field->colorScale);
   if (ok && field->colorRaster)
     ok = rasterChunkWrite(f, field->colorRaster) > 0;
+  if (ok && field->palette)
+    ok = paletteChunkWrite(f, field->palette);
   return ok;
 }
 
@@ -504,8 +511,11 @@ int heightFieldChunkRead(FILE *f, const chunkHeaderDef *h, heightFieldDef *field
       }
       // The painting walks the raster by the cells: its size must match.
       ok = ok && rasterFits(tmp);
+    } else if (ok && chunkIs(&sub, "palobj  ") && !tmp->palette) {
+      tmp->palette = (paletteDef *)memCalloc(1, sizeof(paletteDef));
+      ok = tmp->palette && paletteChunkRead(f, &sub, tmp->palette);
     } else if (ok) {
-      ok = !chunkIs(&sub, "raster  ") && chunkSkip(f, &sub);
+      ok = !chunkIs(&sub, "raster  ") && !chunkIs(&sub, "palobj  ") && chunkSkip(f, &sub);
     }
     left -= (int64_t)sub.length + 12;
   }

@@ -15,9 +15,8 @@
 // functions accepts a NULL field and then does nothing; the two-field
 // operations do nothing when either is NULL or their sizes differ.
 //
-// The gradient palette a colouring was made from belongs to the materials
-// library, which is not built yet: until it is, no field holds one (palette
-// stays NULL), and a "palobj  " sub-chunk is stepped over when read.
+// A field may keep the gradient palette its colouring was made from
+// (palette.h); the colouring itself takes the palette's table.
 #pragma once
 
 #include <stdint.h>
@@ -25,17 +24,16 @@
 
 #include "chunk.h"
 #include "obj3d.h"
+#include "palette.h"
 #include "poly2d.h"
 #include "raster.h"
-
-struct paletteDef;
 
 struct heightFieldDef {
   int width;              // columns
   int height;             // rows
   float *heights;         // width x height, row after row; owned (NULL when empty)
   int colorScale;         // raster pixels per cell along each axis (1 or more once coloured)
-  paletteDef *palette;    // the palette of the colouring, owned; NULL (see above)
+  paletteDef *palette;    // the palette of the colouring, owned; or NULL
   int waterColor;         // 0x00RRGGBB painted below the water level
   float waterLevel;       // height of the water surface
   rasterDef *colorRaster; // colorScale width x colorScale height pixels, owned; or NULL
@@ -45,9 +43,10 @@ struct heightFieldDef {
 // past what an array can hold, or when memory runs out.
 heightFieldDef *heightFieldNew(int width, int height, const char *file = __builtin_FILE(),
                                int line = __builtin_LINE());
-// Frees heights, colour raster and record.
+// Frees heights, colour raster, palette and record.
 void heightFieldFree(heightFieldDef *field);
-// Deep copy (heights, colour raster, colorScale, water colour and level).
+// Deep copy (heights, colour raster, palette, colorScale, water colour and
+// level).
 heightFieldDef *heightFieldCopy(const heightFieldDef *field);
 // The smallest and largest height; 0 and 0 for a NULL or empty field.
 void heightFieldRange(const heightFieldDef *field, float *min, float *max);
@@ -118,14 +117,16 @@ void catmullRomFill(int count, const int *positions, const float *values, float 
 //   16 + 4 w h   4        colorScale
 //   20 + 4 w h            with a colour raster its "raster  " chunk; with a
 //                         palette its "palobj  " chunk
-// All big-endian; payload length 4 w h + 20, plus 12 + the raster's payload.
+// All big-endian; payload length 4 w h + 20, plus 12 + the raster's payload,
+// plus 12 + the palette's payload.
 
 int heightFieldChunkSize(const heightFieldDef *field);
 // Writes the whole chunk; 1 when every byte was written.
 int heightFieldChunkWrite(FILE *f, const heightFieldDef *field);
 // Reads a payload whose header h was read into a zeroed record; sub-chunks
-// other than "raster  " are stepped over.  1 on success; 0 (the record left
-// zeroed, nothing allocated) for a size that does not fit the payload, a
-// colour raster whose size is not colorScale times the field's, a second
-// raster, or a short file.
+// other than "raster  " and "palobj  " are stepped over.  1 on success; 0
+// (the record left zeroed, nothing allocated) for a size that does not fit
+// the payload, a colour raster whose size is not colorScale times the
+// field's, a palette the palette reader refuses, a second raster or palette,
+// or a short file.
 int heightFieldChunkRead(FILE *f, const chunkHeaderDef *h, heightFieldDef *field);

@@ -298,12 +298,32 @@ TEST_F(HeightFieldTest, ChunkRoundTrip)
   ASSERT_NE(r->colorRaster, nullptr);
   EXPECT_EQ(written(r), bytes);
   heightFieldFree(r);
+  // The palette goes with the field: copied, written after the raster, read.
+  f->palette = paletteNew();
+  f->palette->keys[1].colour = 0x00ff00;
+  heightFieldDef *copy = heightFieldCopy(f);
+  ASSERT_NE(copy->palette, nullptr);
+  EXPECT_NE(copy->palette, f->palette);
+  EXPECT_EQ(copy->palette->keys[1].colour, 0x00ff00);
+  bytes = written(copy);
+  EXPECT_EQ(heightFieldChunkSize(f), 4 * 6 + 20 + 12 + 8 + 4 * 6 * 4 + 12 + 2 * 8 + 4);
+  EXPECT_EQ(bytes.size(), 12u + heightFieldChunkSize(f));
+  r = heightFieldNew(0, 0);
+  ASSERT_TRUE(geomkitRead(bytes, [&](FILE *in, chunkHeaderDef *h) { return heightFieldChunkRead(in, h, r); }));
+  ASSERT_NE(r->palette, nullptr);
+  EXPECT_EQ(r->palette->count, 2);
+  EXPECT_EQ(r->palette->keys[1].position, 255);
+  EXPECT_EQ(written(r), bytes);
+  heightFieldFree(r);
+  heightFieldFree(copy);
   heightFieldFree(f);
 }
 
 TEST_F(HeightFieldTest, ChunkRefused)
 {
   std::string raster2x2 = geomkitChunk("raster  ", std::string("\0\0\0\2\0\0\0\2", 8) + std::string(16, '\x7f'));
+  std::string palette2 = geomkitChunk("palobj  ", std::string("\0\0\0\2", 4) + std::string(7, '\0') +
+                                                      std::string("\0\0\xff\xff\xff\0\0\0\xff", 9));
   auto payload = [](int w, int h, int scale, const std::string &rest) {
     std::string p;
     for (int v : {w, h})
@@ -320,7 +340,10 @@ TEST_F(HeightFieldTest, ChunkRefused)
   } rows[] = {
       {"plain", geomkitChunk("highfild", payload(2, 2, 1, "")), 1},
       {"raster that fits", geomkitChunk("highfild", payload(2, 2, 1, raster2x2)), 1},
-      {"unknown and palette skipped", geomkitChunk("highfild", payload(2, 2, 1, geomkitChunk("palobj  ", "xy"))), 1},
+      {"unknown skipped", geomkitChunk("highfild", payload(2, 2, 1, geomkitChunk("unknown ", "xy"))), 1},
+      {"palette", geomkitChunk("highfild", payload(2, 2, 1, palette2)), 1},
+      {"palette refused", geomkitChunk("highfild", payload(2, 2, 1, geomkitChunk("palobj  ", "xy"))), 0},
+      {"two palettes", geomkitChunk("highfild", payload(2, 2, 1, palette2 + palette2)), 0},
       {"raster of another scale", geomkitChunk("highfild", payload(2, 2, 2, raster2x2)), 0},
       {"two rasters", geomkitChunk("highfild", payload(2, 2, 1, raster2x2 + raster2x2)), 0},
       {"size past the payload", geomkitChunk("highfild", payload(2, 2, 1, "").replace(3, 1, "\x64")), 0},
