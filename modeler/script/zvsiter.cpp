@@ -42,11 +42,52 @@ iteratorDef *iteratorMake(scriptContextDef *ctx, int kind, int *countPtr, int co
 
 int isListKind(const iteratorDef *it) { return it->kind == ITER_LIST || it->kind == ITER_OWNED_LIST; }
 
+// 0 once the block holding the host's count and pointers is freed.
+int ownerAlive(scriptContextDef *ctx, const iteratorDef *it)
+{
+  return !it->owner || vmHandlePeek(vmOf(ctx), it->ownerWord, VM_KIND_BLOCK) == it->owner;
+}
+
+// First node of a list kind: NULL once the list is gone.
+listDef *iterHead(scriptContextDef *ctx, const iteratorDef *it)
+{
+  if (!it->headRef)
+    return it->head;
+  return ownerAlive(ctx, it) ? *it->headRef : NULL;
+}
+
+// Makes sure the current node of a list kind is one of the list's before it
+// is read: after the list is freed the iterator is at its end; after a change
+// that took the current node away the script gets an error and the iterator
+// is at its end too.  0 when current was dropped.
+int iterCurrentCheck(scriptContextDef *ctx, iteratorDef *it)
+{
+  if (!it->headRef || !it->current)
+    return 1;
+  if (!ownerAlive(ctx, it)) {
+    it->current = NULL;
+    return 0;
+  }
+  if (it->changesRef && *it->changesRef == it->changesSeen)
+    return 1;
+  listDef *node = *it->headRef;
+  while (node && node != it->current)
+    node = node->next;
+  if (!node) {
+    it->current = NULL;
+    vmError(vmOf(ctx), "Iterator over a released list");
+    return 0;
+  }
+  if (it->changesRef)
+    it->changesSeen = *it->changesRef;
+  return 1;
+}
+
 int iterCount(scriptContextDef *ctx, const iteratorDef *it)
 {
   if (isListKind(it))
-    return listCount(it->head);
-  if (it->owner && !vmHeapIsBlock(vmOf(ctx), it->owner))
+    return listCount(iterHead(ctx, it));
+  if (!ownerAlive(ctx, it))
     return 0;
   int n = it->countPtr ? *it->countPtr : it->count;
   return n > 0 ? n : 0;
@@ -226,7 +267,22 @@ iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseR
     return NULL;
   it->baseRef = baseRef;
   it->owner = owner;
+  it->ownerWord = vmHandleFor(vmOf(ctx), owner, VM_KIND_BLOCK);
   it->heapBacked = baseRef && *baseRef && vmHeapIsBlock(vmOf(ctx), *baseRef);
+  return it;
+}
+
+iteratorDef *iteratorFollowList(scriptContextDef *ctx, iteratorDef *it, listDef **headRef, int *changesRef,
+                                void *owner)
+{
+  if (!it || !isListKind(it))
+    return it;
+  it->headRef = headRef;
+  it->changesRef = changesRef;
+  it->changesSeen = changesRef ? *changesRef : 0;
+  it->owner = owner;
+  it->ownerWord = vmHandleFor(vmOf(ctx), owner, VM_KIND_BLOCK);
+  it->head = it->current = iterHead(ctx, it);
   return it;
 }
 
@@ -270,7 +326,9 @@ int32_t iteratorMoveFirstOp(scriptContextDef *ctx, const int32_t *args)
 {
   if (iteratorDef *it = iterArg(ctx, args)) {
     it->position = 0;
-    it->current = it->head;
+    it->current = iterHead(ctx, it);
+    if (it->current && it->changesRef)
+      it->changesSeen = *it->changesRef;
   }
   return 0;
 }
@@ -281,7 +339,7 @@ int32_t iteratorMoveNextOp(scriptContextDef *ctx, const int32_t *args)
   if (!it)
     return 0;
   if (isListKind(it)) {
-    if (it->current)
+    if (iterCurrentCheck(ctx, it) && it->current)
       it->current = it->current->next;
   } else if (it->position < iterCount(ctx, it)) {
     it->position++;
@@ -294,7 +352,9 @@ int32_t iteratorIsLastOp(scriptContextDef *ctx, const int32_t *args)
   iteratorDef *it = iterArg(ctx, args);
   if (!it)
     return 1;
-  return isListKind(it) ? it->current == NULL : it->position >= iterCount(ctx, it);
+  if (isListKind(it))
+    return !iterCurrentCheck(ctx, it) || it->current == NULL;
+  return it->position >= iterCount(ctx, it);
 }
 
 int32_t iteratorGetCurrentElemOp(scriptContextDef *ctx, const int32_t *args)
@@ -303,7 +363,7 @@ int32_t iteratorGetCurrentElemOp(scriptContextDef *ctx, const int32_t *args)
   if (!it)
     return 0;
   if (isListKind(it))
-    return it->current ? itemWord(ctx, it->current->item, it->elemKind) : 0;
+    return iterCurrentCheck(ctx, it) && it->current ? itemWord(ctx, it->current->item, it->elemKind) : 0;
   return iterArrayElem(ctx, it, it->position);
 }
 
@@ -319,7 +379,7 @@ int32_t iteratorNthElemOp(scriptContextDef *ctx, const int32_t *args)
   if (!it)
     return 0;
   if (isListKind(it)) {
-    listDef *node = nthNode(it->head, args[1]);
+    listDef *node = nthNode(iterHead(ctx, it), args[1]);
     return node ? itemWord(ctx, node->item, it->elemKind) : 0;
   }
   return iterArrayElem(ctx, it, args[1]);
@@ -409,6 +469,7 @@ int32_t typedListAddElemOp(scriptContextDef *ctx, const int32_t *args)
   listAdd(&l->head, wordItem(args[1]));
   l->current = l->head;
   l->count++;
+  l->changes++;
   return 0;
 }
 
@@ -428,6 +489,7 @@ int32_t typedListDelElemOp(scriptContextDef *ctx, const int32_t *args)
   }
   if (listRemove(&l->head, item))
     l->count--;
+  l->changes++;
   return 0;
 }
 
@@ -483,6 +545,7 @@ int32_t typedListRmNthElemOp(scriptContextDef *ctx, const int32_t *args)
   int32_t item = itemOf(node);
   listRemoveNth(&l->head, args[1]);
   l->count--;
+  l->changes++;
   return item;
 }
 
@@ -494,8 +557,10 @@ int32_t typedListElemPosOp(scriptContextDef *ctx, const int32_t *args)
 
 int32_t typedListInvertOp(scriptContextDef *ctx, const int32_t *args)
 {
-  if (typedListDef *l = listArg(ctx, args))
+  if (typedListDef *l = listArg(ctx, args)) {
     listReverse(&l->head);
+    l->changes++;
+  }
   return 0;
 }
 

@@ -36,8 +36,14 @@ struct iteratorDef {
                         // list items); VM_KIND_NONE: list items are words themselves
   void **baseRef;       // the host's pointer to its array, read at every use, so the iterator
                         // follows an array that is reallocated; NULL: base / ptrArray
-  void *owner;          // a heap block holding countPtr and baseRef; once it is freed the
-                        // iterator is empty; NULL: none
+  void *owner;          // a heap block holding countPtr and baseRef (headRef and changesRef);
+                        // once it is freed the iterator is empty; NULL: none
+  int32_t ownerWord;    // a handle of owner: it dies with the block, so a new block at the
+                        // same address is never taken for it
+  listDef **headRef;    // list kinds: the host's pointer to its first node, read at every use;
+                        // NULL: head
+  int *changesRef;      // with headRef: the host's count of changes to its list; NULL: none
+  int changesSeen;      // *changesRef when current was last known to be a node of the list
   int heapBacked;       // the array is a heap block of the context: every read is checked
                         // against the block, so a released array reads as an error
 };
@@ -52,6 +58,7 @@ struct typedListDef {
   int count;            // elements
   listDef *head;        // first node; items are the element words
   listDef *current;     // current node or NULL
+  int changes;          // moves on at every change of the nodes, for the iterators lent over them
 };
 
 // Host constructors of iterators (in the context's heap, position 0).  The
@@ -73,6 +80,16 @@ iteratorDef *iteratorNewIntArray(scriptContextDef *ctx, int *countPtr, int count
 // block that holds countPtr and baseRef (the iterator reads nothing once it
 // is freed).  Returns it.
 iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseRef, void *owner);
+
+// Makes a list iterator read the list through the host's own pointer to its
+// first node (headRef), held in the heap block owner, so the script may
+// change or free the list while it walks it: once owner is freed the
+// iterator is empty; when the current node has left the list the iterator
+// reports "Iterator over a released list" and ends.  changesRef, when not
+// NULL, is the host's count of changes to the list (the current node is only
+// looked for in the list after a change).  Returns it.
+iteratorDef *iteratorFollowList(scriptContextDef *ctx, iteratorDef *it, listDef **headRef, int *changesRef,
+                                void *owner);
 
 // A new dynamic array of count zeroed words (a negative count gives 0), in
 // the context's heap; NULL when the heap refuses.

@@ -93,8 +93,9 @@ int32_t hIteratorOverArray(scriptContextDef *ctx, const int32_t *a)
   return iteratorWord(ctx, iteratorFollow(ctx, it, (void **)&arr->items, arr));
 }
 
-// Over an intList: its own nodes (kind 2; like any iterator over a host list
-// it must be freed before the list), or a copy of them that the iterator owns
+// Over an intList: its own nodes (kind 2), followed as the script changes
+// the list (an iterator whose current node is removed fails with an error,
+// one over a freed list is empty), or a copy of them that the iterator owns
 // (kind 6) and that outlives the list.
 int32_t hIteratorOverList(scriptContextDef *ctx, const int32_t *a)
 {
@@ -103,7 +104,8 @@ int32_t hIteratorOverList(scriptContextDef *ctx, const int32_t *a)
   if (!l)
     return 0;
   if (!a[1])
-    return iteratorWord(ctx, iteratorNewList(ctx, l->head, VM_KIND_NONE));
+    return iteratorWord(
+        ctx, iteratorFollowList(ctx, iteratorNewList(ctx, l->head, VM_KIND_NONE), &l->head, &l->changes, l));
   listDef *copy = NULL;
   for (listDef *n = l->head; n; n = n->next)
     listAdd(&copy, n->item);
@@ -116,7 +118,7 @@ void declareHost(scriptContextDef *ctx)
   scriptDeclareFunction(ctx, hIteratorOverArray, "extern funcdef intIterator intIteratorOverArray(intDArray a, int kind);",
                         "An iterator of the given kind over the words of a");
   scriptDeclareFunction(ctx, hIteratorOverList, "extern funcdef intIterator intIteratorOverList(intList l, bool owned);",
-                        "An iterator over the list (free it before the list), or over a copy of it that the iterator owns");
+                        "An iterator over the list, or over a copy of it that the iterator owns");
   scriptDeclareFunction(ctx, hPrint, "extern funcdef void print(string s);", "Writes the text");
   scriptDeclareFunction(ctx, hPrintInt, "extern funcdef void printInt(int i);", "Writes the int");
   scriptDeclareFunction(ctx, hPrintFloat, "extern funcdef void printFloat(float f);", "Writes the float");

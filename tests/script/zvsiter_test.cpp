@@ -126,6 +126,40 @@ TEST(ScriptIterators, ArraysReallocatedUnderThem)
   EXPECT_EQ(c(iteratorNthElemOp, {follow, 0}), 0);
 }
 
+// A host list followed through its head pointer, without a change count:
+// the current node is looked for at every use, so removing it is an error
+// (no read of the freed node) and freeing the holder empties the iterator.
+TEST(ScriptIterators, ListChangedUnderIt)
+{
+  context c;
+  listDef **holder = (listDef **)scriptHeapAlloc(c.ctx, sizeof(listDef *));
+  *holder = NULL;
+  for (intptr_t v : {3, 2, 1})
+    listAdd(holder, (void *)v);
+  int32_t it = iteratorWord(c.ctx, iteratorFollowList(c.ctx, iteratorNewList(c.ctx, *holder, VM_KIND_NONE), holder,
+                                                      NULL, holder));
+  c(iteratorMoveFirstOp, {it});
+  c(iteratorMoveNextOp, {it});
+  listAdd(holder, (void *)(intptr_t)9);  // followed: count and positions from the new head
+  EXPECT_EQ(c(iteratorGetNumElemsOp, {it}), 4);
+  EXPECT_EQ(c(iteratorNthElemOp, {it, 0}), 9);
+  EXPECT_EQ(c(iteratorGetCurrentElemOp, {it}), 2);
+  listRemove(holder, (void *)(intptr_t)2);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(c(iteratorGetCurrentElemOp, {it}), 0);
+  EXPECT_EQ(errors, std::vector<std::string>{"Iterator over a released list"});
+  EXPECT_EQ(c(iteratorIsLastOp, {it}), 1);
+  EXPECT_EQ(errors.size(), 1u);
+  errors.clear();
+  EXPECT_EQ(walk(c, it), (std::vector<int32_t>{9, 1, 3}));
+  listFree(holder);
+  scriptHeapFree(c.ctx, holder);
+  EXPECT_EQ(walk(c, it), (std::vector<int32_t>{}));
+  EXPECT_EQ(c(iteratorGetNumElemsOp, {it}), 0);
+  EXPECT_EQ(c(iteratorNthElemOp, {it, 0}), 0);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST(ScriptDArrays, SetResizeGetAndCounts)
 {
   context c;

@@ -101,6 +101,12 @@ TEST_F(runTest, ProgramTable)
        0,
        "0 1\n0 1\n2 1 0 0 255 255 255 255 8\n258 0 -1 -1 4\n7 258 -1 7 3\n3 2 1 3\n3 2 1 3\n0\n0\n",
        {}},
+      // A list changed under its iterator: the current node removed is an error and
+      // ends the walk; a freed list ends it quietly; other changes are followed.
+      {"listchange.zvs", {"--", "1"}, 3, "1\n3\n0\n", {"run-time error: Iterator over a released list"}},
+      {"listchange.zvs", {"--", "2"}, 0, "1\n0\n0\n", {}},
+      {"listchange.zvs", {"--", "3"}, 0, "1234\n8\n0\n", {}},
+      {"listchange.zvs", {"--", "4"}, 0, "123\n3\n0\n", {}},
       // Written big-endian, read back little-endian and big-endian; words as text.
       {"binfiles.zvs",
        {},
