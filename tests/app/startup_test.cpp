@@ -538,6 +538,8 @@ TEST_F(StartupTest, TheProgramLoadsItsArgumentLogsItAndLeaksNothing)
   EXPECT_NE(std::string::npos, log.find("load file : " + run + "/scene.3de")) << log;
   std::string dbg = testReadFile(run + "/mem.dbg");
   EXPECT_NE(std::string::npos, dbg.find("=> 0 blocks")) << dbg;
+  // Nothing frees what it never had: the allocator logs every free of NULL.
+  EXPECT_EQ(std::string::npos, dbg.find("free NULL pointer")) << dbg;
   // The scene was read: it is the newest recent file.
   std::string rcText = testReadFile(in.dir + "/rc/modeler.rc");
   EXPECT_NE(std::string::npos, rcText.find("lastLoadedFile1 s= " + run + "/scene.3de")) << rcText;

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "imgfile.h"
+#include "raster.h"
 #include "testkit.h"
 #include "zvmem.h"
 
@@ -251,6 +253,24 @@ TEST_F(MemDevMode, PoolBlocksKeepGuardsDoubleFreeAndLeakReports)
   memFree(d);
   EXPECT_EQ(pools, memLivePools());
   testkitSuspendLeakCheck(0);
+}
+
+// The image readers free only what they hold: an empty file and a TGA
+// without a colour map log no free of NULL.
+TEST_F(MemDevMode, ImageReadersFreeNoNull)
+{
+  setenv("ZVDEV", "TRUE", 1);
+  memInit();
+  testWriteFile(dir + "/empty.tga", "");
+  EXPECT_EQ(nullptr, tgaRead((dir + "/empty.tga").c_str()));
+  rasterDef *r = rasterNew(2, 2, 0x123456);
+  ASSERT_EQ(1, tgaWrite(r, (dir + "/rgb.tga").c_str()));
+  rasterFree(r);
+  r = tgaRead((dir + "/rgb.tga").c_str());
+  ASSERT_NE(nullptr, r);
+  rasterFree(r);
+  std::string text = testReadFile(dir + "/mem.dbg");
+  EXPECT_EQ(std::string::npos, text.find("free NULL pointer")) << text;
 }
 
 TEST_F(MemDevMode, GuardDamageAndLeaksAreReportedWithTheirSite)

@@ -171,7 +171,8 @@ int imgLoadFile(const char *path, uint8_t **data, int64_t *size)
   }
   fclose(f);
   if (!ok) {
-    memFree(buf);
+    if (buf)
+      memFree(buf);
     return 0;
   }
   if (n == 0) {
@@ -190,7 +191,8 @@ rasterDef *imgReadPath(const char *path, rasterDef *(*decode)(const uint8_t *dat
   if (!imgLoadFile(path, &data, &size))
     return NULL;
   rasterDef *r = decode(data, (size_t)size);
-  memFree(data);
+  if (data)  // an empty file has no block
+    memFree(data);
   return r;
 }
 

@@ -136,7 +136,8 @@ rasterDef *tgaReadMem(const uint8_t *data, size_t size)
       }
     }
   }
-  memFree(t.map);
+  if (t.map)  // mapped images only
+    memFree(t.map);
   if (!(h[17] & 0x20)) {
     // Bottom row first on disk: reverse the rows in place.
     for (int top = 0, bottom = height - 1; top < bottom; top++, bottom--) {

@@ -92,7 +92,8 @@ static void framebufferResize(windowDef *w, int width, int height)
     for (int x = keep; x < width; x++)
       row[x] = windowBackground;
   }
-  memFree(w->pixels);
+  if (w->pixels)
+    memFree(w->pixels);
   w->pixels = pixels;
   w->fbWidth = width;
   w->fbHeight = height;
