@@ -209,7 +209,7 @@ rasterDef *rcIcon(const char *imageKey, const char *transpKey);
 int parseRcNumber(const char *text);
 
 // Tests: forgets what the display meshes were built from.
-void refreshResetForTests();
+void refreshReset();
 // Tests: layout state and statics back to their start, the widgets zeroed,
 // the main dialog record cleared (close it first).
 void mainWinReset();

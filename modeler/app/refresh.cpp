@@ -179,7 +179,7 @@ static void dropBitmaps(int uvOnly)
 void dropViewBitmaps() { dropBitmaps(0); }
 void dropUvViewBitmaps() { dropBitmaps(1); }
 
-void refreshResetForTests() { displaySources.clear(); }
+void refreshReset() { displaySources.clear(); }
 
 void shellInstallSceneHooks()
 {

@@ -304,7 +304,7 @@ void scriptSetDebugRun(scriptDebugRunFn fn) { debugRun = fn; }
 void scriptSetPrintContext(scriptContextDef *ctx) { printContext = ctx; }
 scriptContextDef *scriptPrintContext() { return printContext; }
 
-void scriptContextResetForTests()
+void scriptContextReset()
 {
   debugRun = NULL;
   printContext = NULL;

@@ -157,4 +157,4 @@ void scriptSetPrintContext(scriptContextDef *ctx);
 scriptContextDef *scriptPrintContext();
 
 // Tests: clears the process-wide hooks of this module.
-void scriptContextResetForTests();
+void scriptContextReset();

@@ -751,7 +751,7 @@ vmSyscallFn vmSyscallFunc(int32_t index)
   return index > 0 && index < syscallCount ? syscalls[index] : NULL;
 }
 
-void vmSyscallResetForTests()
+void vmSyscallReset()
 {
   memset(syscalls, 0, sizeof syscalls);
   syscallCount = 1;

@@ -219,4 +219,4 @@ int32_t vmSyscallIndex(vmSyscallFn fn);
 // The function at index, NULL for an index that names none.
 vmSyscallFn vmSyscallFunc(int32_t index);
 // Tests: empties the table.
-void vmSyscallResetForTests();
+void vmSyscallReset();

@@ -24,7 +24,7 @@ class appTest : public uiTest {
     sceneHooksReset();
     appHooksReset();
     mainWinReset();
-    refreshResetForTests();
+    refreshReset();
     modDoc.renderer = 32;
     modDoc.iconSize = 32;
   }
@@ -37,7 +37,7 @@ class appTest : public uiTest {
     rcFree(rcAppTable());
     rcReset();
     mainWinReset();
-    refreshResetForTests();
+    refreshReset();
     modDocReset();
     sceneHooksReset();
     appHooksReset();

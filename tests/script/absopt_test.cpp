@@ -29,7 +29,7 @@ class optTest : public frontTest {
   {
     scriptContextFree(ctx);
     scriptCompileReset();
-    vmSyscallResetForTests();
+    vmSyscallReset();
     frontTest::TearDown();
   }
   // Compiles source with the trace in a fresh folder; the trace's text.

@@ -42,7 +42,7 @@ struct context {
   ~context()
   {
     scriptContextFree(ctx);
-    scriptContextResetForTests();
+    scriptContextReset();
   }
   void load(const std::vector<int32_t> &words, int at = 1)
   {

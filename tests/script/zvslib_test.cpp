@@ -31,7 +31,7 @@ class libraryTest : public frontTest {
     scriptContextFree(ctx);
     scriptDocOn(0);
     dbgPrintersReset();
-    scriptContextResetForTests();
+    scriptContextReset();
     frontTest::TearDown();
   }
   // The declaration lines the libraries appended, one string each.

@@ -47,7 +47,7 @@ class runTest : public frontTest {
  protected:
   void TearDown() override
   {
-    vmSyscallResetForTests();
+    vmSyscallReset();
     frontTest::TearDown();
   }
 };
