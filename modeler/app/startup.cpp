@@ -278,7 +278,6 @@ int appStart(int argc, char **argv)
   objCommandsInstall();
   animCommandsInstall();
   renderCommandsInstall();
-  sceneHooksInstallGeometry();
   paramAreaInstall();
   shellInstallSceneHooks();
   shellInstallViewHooks();

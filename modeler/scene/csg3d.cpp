@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "blob.h"
 #include "curve3d.h"
+#include "heightfield.h"
 #include "modobj.h"
 #include "shape2d.h"
 #include "sceneint.h"
@@ -135,9 +137,9 @@ csg3dDef *csg3dDup(const csg3dDef *def)
   const sceneHooksDef *h = &sceneHooks;
   r->shape = def->shape ? shape2dCopy(def->shape) : NULL;
   r->curve = curve3dCopy(def->curve);
-  r->blob = def->blob && h->blobCopy ? h->blobCopy(def->blob) : NULL;
+  r->blob = def->blob ? blobCopy(def->blob) : NULL;
   r->mesh = obj3dCopy(def->mesh);
-  r->heightField = def->heightField && h->heightFieldCopy ? h->heightFieldCopy(def->heightField) : NULL;
+  r->heightField = def->heightField ? heightFieldCopy(def->heightField) : NULL;
   r->ctrlPointCount = 0;
   r->ctrlPoints = NULL;
   r->surface = def->surface && h->surfaceCopy ? h->surfaceCopy(def->surface) : NULL;
@@ -183,13 +185,13 @@ void csg3dFree(csg3dDef *def)
   def->shape = NULL;
   curve3dFree(def->curve);
   def->curve = NULL;
-  if (def->blob && h->blobFree)
-    h->blobFree(def->blob);
+  if (def->blob)
+    blobFree(def->blob);
   def->blob = NULL;
   obj3dFree(def->mesh);
   def->mesh = NULL;
-  if (def->heightField && h->heightFieldFree)
-    h->heightFieldFree(def->heightField);
+  if (def->heightField)
+    heightFieldFree(def->heightField);
   def->heightField = NULL;
   sceneFree(def->ctrlPoints);
   def->ctrlPoints = NULL;

@@ -15,7 +15,11 @@
 #include "scenehooks.h"
 #include "treedraw.h"
 
+struct blobDef;
+struct curve3dDef;
+struct heightFieldDef;
 struct modObjDef;
+struct shape2dDef;
 
 // Object types (csg3dDef.type).
 enum {

@@ -333,36 +333,3 @@ toolGizmoDef *toolGizmoRect()
   guides[2].x = guides[2].y = 0.5f;
   return gizmoOf(curve2dNewRect(1.0f, 1.0f), 1, guides);
 }
-
-void sceneHooksInstallGeometry()
-{
-  sceneHooks.shapeCopy = shape2dCopy;
-  sceneHooks.shapeFree = shape2dFree;
-  sceneHooks.shapeSetFree = shapeSetFree;
-  sceneHooks.curveCopy = curve3dCopy;
-  sceneHooks.curveFree = curve3dFree;
-  sceneHooks.blobCopy = blobCopy;
-  sceneHooks.blobFree = blobFree;
-  sceneHooks.blobChunkSize = blobChunkSize;
-  sceneHooks.blobChunkWrite = blobChunkWrite;
-  sceneHooks.blobChunkRead = [](FILE *f, chunkHeaderDef *h) -> blobDef * {
-    blobDef *blob = blobNew(0);
-    if (blob && !blobChunkRead(f, h, blob)) {
-      blobFree(blob);
-      return NULL;
-    }
-    return blob;
-  };
-  sceneHooks.heightFieldCopy = heightFieldCopy;
-  sceneHooks.heightFieldFree = heightFieldFree;
-  sceneHooks.heightFieldChunkSize = heightFieldChunkSize;
-  sceneHooks.heightFieldChunkWrite = heightFieldChunkWrite;
-  sceneHooks.heightFieldChunkRead = [](FILE *f, chunkHeaderDef *h) -> heightFieldDef * {
-    heightFieldDef *field = (heightFieldDef *)memCalloc(1, sizeof(heightFieldDef));
-    if (field && !heightFieldChunkRead(f, h, field)) {
-      memFree(field);
-      return NULL;
-    }
-    return field;
-  };
-}

@@ -105,10 +105,3 @@ toolGizmoDef *toolGizmoCircle();
 // The duplicate-on-rectangle guide: a two-sided 1 x 1 square (1 step) with
 // guide points (0, 0, 0), (0.5, 0, 0), (0.5, 0.5, 0), scaled by 10 in x and y.
 toolGizmoDef *toolGizmoRect();
-
-// Fills the scene hooks' shape, shape-set, 3D-curve, blob and height-field
-// slots with the geometry builders' copy and free functions (and the
-// "blob3d  " and "highfild" chunks), so definitions, undo copies and scene
-// files that hold those records copy, free, write and read them.  The shell calls it at
-// start-up (and tests after sceneHooksReset).
-void sceneHooksInstallGeometry();

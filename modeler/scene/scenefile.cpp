@@ -8,8 +8,11 @@
 #include <string>
 
 #include "actlog.h"
+#include "blob.h"
+#include "blobfile.h"
 #include "curve2d.h"
 #include "curve3d.h"
+#include "heightfield.h"
 #include "meshchunk.h"
 #include "modobj.h"
 #include "morph.h"
@@ -204,10 +207,10 @@ int csg3dChunkSize(modDocDef *scene, const csg3dDef *node)
 {
   const sceneHooksDef *hk = &sceneHooks;
   int size = 4 + stringChunkSize(node->name) + 12 + mat3dChunkSize() + 12 + CSG_PARAM_PAYLOAD + 12;
-  if (node->heightField && hk->heightFieldChunkSize)
-    size += hk->heightFieldChunkSize(node->heightField) + 12;
-  if (node->blob && hk->blobChunkSize)
-    size += hk->blobChunkSize(node->blob) + 12;
+  if (node->heightField)
+    size += heightFieldChunkSize(node->heightField) + 12;
+  if (node->blob)
+    size += blobChunkSize(node->blob) + 12;
   if (node->ctrlPointCount > 0 && node->ctrlPoints)
     size += 4 + 12 * node->ctrlPointCount + 12;
   if (node->surface && hk->surfaceChunkSize)
@@ -245,10 +248,10 @@ int csg3dWrite(FILE *f, modDocDef *scene, const csg3dDef *node)
   int size = csg3dChunkSize(scene, node);
   int ok = size >= 0 && chunkWriteHeader(f, "csg3d   ", size) && chunkWriteInt(f, node->type) &&
            stringChunkWrite(f, node->name) && mat3dChunkWrite(f, &node->matrix);
-  if (ok && node->heightField && hk->heightFieldChunkWrite)
-    ok = hk->heightFieldChunkWrite(f, node->heightField);
-  if (ok && node->blob && hk->blobChunkWrite)
-    ok = hk->blobChunkWrite(f, node->blob);
+  if (ok && node->heightField)
+    ok = heightFieldChunkWrite(f, node->heightField);
+  if (ok && node->blob)
+    ok = blobChunkWrite(f, node->blob);
   if (ok && node->ctrlPointCount > 0 && node->ctrlPoints)
     ok = ctrlPointsWrite(f, node);
   if (ok && node->surface && hk->surfaceChunkWrite)
@@ -288,6 +291,27 @@ static int addChild(csg3dDef *node, csg3dDef *child)
 }
 
 // An "object3d" read into a new mesh whose materials join the scene.
+// A new height field or blob from its chunk's payload; NULL for a bad one.
+static heightFieldDef *heightFieldRead(FILE *f, chunkHeaderDef *h)
+{
+  heightFieldDef *field = (heightFieldDef *)memCalloc(1, sizeof(heightFieldDef));
+  if (field && !heightFieldChunkRead(f, h, field)) {
+    memFree(field);
+    return NULL;
+  }
+  return field;
+}
+
+static blobDef *blobRead(FILE *f, chunkHeaderDef *h)
+{
+  blobDef *blob = blobNew(0);
+  if (blob && !blobChunkRead(f, h, blob)) {
+    blobFree(blob);
+    return NULL;
+  }
+  return blob;
+}
+
 static obj3dDef *meshRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, char ***names)
 {
   obj3dDef *m = obj3dNew();
@@ -360,10 +384,10 @@ static int csg3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, csg3dDef
     node->shape = s;
     return 1;
   }
-  if (chunkIs(sub, "highfild") && !node->heightField && hk->heightFieldChunkRead)
-    return (node->heightField = hk->heightFieldChunkRead(f, sub)) != NULL;
-  if (chunkIs(sub, "blob3d  ") && !node->blob && hk->blobChunkRead)
-    return (node->blob = hk->blobChunkRead(f, sub)) != NULL;
+  if (chunkIs(sub, "highfild") && !node->heightField)
+    return (node->heightField = heightFieldRead(f, sub)) != NULL;
+  if (chunkIs(sub, "blob3d  ") && !node->blob)
+    return (node->blob = blobRead(f, sub)) != NULL;
   if (chunkIs(sub, "surfac3d") && !node->surface && hk->surfaceChunkRead)
     return (node->surface = hk->surfaceChunkRead(f, sub)) != NULL;
   if (chunkIs(sub, "zvsparam") && !node->scriptParams && hk->scriptParamsChunkRead)

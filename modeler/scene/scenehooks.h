@@ -1,13 +1,14 @@
 // Services the scene model calls in libraries that sit above it (the script
 // host, the animation and projector editors, the shell) or that are not
-// linked to it yet (the geometry builders' shape, curve, blob, height-field
-// and equation-surface records).  Each owning library installs its functions
-// here at start-up; a NULL slot means "no such service", and the scene model
-// then neither copies nor frees records of that kind (a record of a kind
-// whose owner is absent can never have been made).
+// built yet (the equation-surface records).  Each owning library installs its
+// functions here at start-up; a NULL slot means "no such service", and the
+// scene model then neither copies nor frees records of that kind (a record of
+// a kind whose owner is absent can never have been made).  Shapes, curves,
+// blobs and height fields belong to the geometry library below the scene,
+// which calls them directly.
 //
 //   slot group        owner
-//   blob .. surface   geometry builders (modeler/geom)
+//   surface           equation surfaces
 //   scriptParams      model scripting host (modeler/script/host)
 //   animNode          animation editing (modeler/edit)
 //   txtProj           texture projectors (modeler/render)
@@ -24,11 +25,6 @@
 
 struct obj3dDef;
 
-struct shape2dDef;
-struct shapeSetDef;
-struct curve3dDef;
-struct blobDef;
-struct heightFieldDef;
 struct equaSurfaceDef;
 struct scriptParamsDef;
 struct animNodeDef;
@@ -36,17 +32,6 @@ struct txtProjDef;
 struct textureGeneratorDef;
 
 struct sceneHooksDef {
-  // The scene model now calls the shape and curve functions itself; these
-  // five slots are no longer read.
-  shape2dDef *(*shapeCopy)(const shape2dDef *s);
-  void (*shapeFree)(shape2dDef *s);
-  void (*shapeSetFree)(shapeSetDef *s);
-  curve3dDef *(*curveCopy)(const curve3dDef *c);
-  void (*curveFree)(curve3dDef *c);
-  blobDef *(*blobCopy)(const blobDef *b);
-  void (*blobFree)(blobDef *b);
-  heightFieldDef *(*heightFieldCopy)(const heightFieldDef *h);
-  void (*heightFieldFree)(heightFieldDef *h);
   equaSurfaceDef *(*surfaceCopy)(const equaSurfaceDef *s);
   void (*surfaceFree)(equaSurfaceDef *s);
   scriptParamsDef *(*scriptParamsDup)(const scriptParamsDef *p);
@@ -60,12 +45,6 @@ struct sceneHooksDef {
   // length, the writer writes the whole chunk (1 when every byte was
   // written), the reader reads a payload whose header was read and gives a
   // new record, or NULL for a bad payload (nothing left allocated).
-  int (*blobChunkSize)(const blobDef *b);
-  int (*blobChunkWrite)(FILE *f, const blobDef *b);
-  blobDef *(*blobChunkRead)(FILE *f, chunkHeaderDef *h);
-  int (*heightFieldChunkSize)(const heightFieldDef *h);
-  int (*heightFieldChunkWrite)(FILE *f, const heightFieldDef *h);
-  heightFieldDef *(*heightFieldChunkRead)(FILE *f, chunkHeaderDef *h);
   int (*surfaceChunkSize)(const equaSurfaceDef *s);
   int (*surfaceChunkWrite)(FILE *f, const equaSurfaceDef *s);
   equaSurfaceDef *(*surfaceChunkRead)(FILE *f, chunkHeaderDef *h);

@@ -29,7 +29,6 @@ class ObjCmdTest : public cmdTest {
     cmdTest::SetUp();
     appkitPlainWidgets();
     objCommandsInstall();
-    sceneHooksInstallGeometry();
     modDoc.splineRes = 12;
   }
   void TearDown() override

@@ -17,14 +17,7 @@
 
 namespace {
 
-class BlobFileTest : public SceneTest {
- protected:
-  void SetUp() override
-  {
-    SceneTest::SetUp();
-    sceneHooksInstallGeometry();
-  }
-};
+class BlobFileTest : public SceneTest {};
 
 std::string written(const blobDef *b)
 {

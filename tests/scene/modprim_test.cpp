@@ -23,7 +23,6 @@ class ModPrimTest : public SceneTest {
   void SetUp() override
   {
     SceneTest::SetUp();
-    sceneHooksInstallGeometry();
     trigInit();
   }
 };

@@ -136,7 +136,6 @@ int main(int argc, char **argv)
   memInit();
   trigInit();
   colorTablesInit();
-  sceneHooksInstallGeometry();
   int failed = 0;
   for (const auto &s : samples) {
     modDocReset();
