@@ -41,8 +41,8 @@ struct face3dDef {
                             // the index of the face a derived face came from
   point3dDef norm;          // unit plane normal; eye = eye-space copy
   float D;                  // plane distance: norm . p = D on the plane
-  int visible;              // pipeline, per frame: 1 front-facing or double-sided
-  int hidden;               // 1 hidden by the user, never drawn
+  uint8_t visible;          // pipeline, per frame: 1 front-facing or double-sided
+  uint8_t hidden;           // 1 hidden by the user, never drawn
   lightDef *light ZV_ALIGN4;  // pipeline: light of a visible face
   float depthCue;           // pipeline: depth cue of a visible face
   int ambient;              // legacy 8-bit shading level, 180 when made
@@ -57,8 +57,8 @@ struct face3dDef {
   draw3dFunc drawFunc;      // routine identity, draw3dFaceFlat when made
 };
 
-// The colour is bytes, like colorIndex, and the pointers 4-byte aligned.
-static_assert(sizeof(face3dDef) == 148, "no padding: a mesh holds millions of faces");
+// Flags and colour are bytes, like colorIndex, and the pointers 4-byte aligned.
+static_assert(sizeof(face3dDef) == 144, "no padding: a mesh holds millions of faces");
 
 // One undirected edge.  The face pointers are aligned to 4 bytes (ZV_ALIGN4)
 // so no padding follows the vertex indices.
