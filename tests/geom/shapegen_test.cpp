@@ -11,6 +11,7 @@
 #include "meshkit.h"
 #include "midmap.h"
 #include "shapegen.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -301,6 +302,47 @@ TEST_F(ShapeGenTest, HeightGrid)
   EXPECT_EQ(obj3dFromHeightRaster(thin, 1.0f, NULL), nullptr);
   EXPECT_EQ(obj3dFromHeightRaster(NULL, 1.0f, NULL), nullptr);
   rasterFree(thin);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShapeGenTest, TwoSidedFaceAndMerge)
+{
+  shape2dDef *sq = shapeThrough({0, 0, 2, 0, 2, 2, 0, 2}, 1);
+  obj3dDef *two = obj3dNewFace2Sided(sq, 1);
+  ASSERT_NE(two, nullptr);
+  ASSERT_EQ(two->nbFaces, 2);
+  EXPECT_NEAR(two->faces[0].norm.z, -two->faces[1].norm.z, 1e-6);
+  EXPECT_NEAR(fabsf(two->faces[0].norm.z), 1.0f, 1e-6);
+  EXPECT_EQ(two->faces[1].vertexIndexes[0], two->faces[0].vertexIndexes[3]);
+  obj3dFree(two);
+  shape2dFree(sq);
+
+  // Both with edges: b's indices and edge faces shifted after a's.
+  obj3dDef *a = meshkitCube(), *b = meshkitTetra();
+  int na = a->nbVertices, fa = a->nbFaces, ea = a->nbEdges;
+  ASSERT_EQ(obj3dMerge(a, b), a);
+  EXPECT_EQ(a->nbVertices, na + b->nbVertices);
+  EXPECT_EQ(a->nbFaces, fa + b->nbFaces);
+  EXPECT_EQ(a->nbEdges, ea + b->nbEdges);
+  EXPECT_EQ(a->faces[fa].vertexIndexes[0], b->faces[0].vertexIndexes[0] + na);
+  EXPECT_TRUE(meshkitValidate(a, MESHKIT_EDGES, 4));  // two closed shells
+  // One side without edges: the result has none.
+  obj3dDef *bare = meshkitTetra();
+  memFree(bare->edges);
+  bare->edges = NULL;
+  bare->nbEdges = 0;
+  ASSERT_EQ(obj3dMerge(a, bare), a);
+  EXPECT_EQ(a->nbEdges, 0);
+  EXPECT_EQ(a->nbFaces, fa + 2 * b->nbFaces);
+  EXPECT_EQ(obj3dMerge(a, NULL), nullptr);
+  EXPECT_EQ(obj3dMerge(NULL, b), nullptr);
+  EXPECT_EQ(a->nbFaces, fa + 2 * b->nbFaces);
+  obj3dFree(a);
+  obj3dFree(b);
+  obj3dFree(bare);
 }
 
 }  // namespace

@@ -180,6 +180,23 @@ TEST_F(ModTargetDialogTest, ProjectAndDeleteTheTarget)
   (void)other;
 }
 
+TEST_F(ModTargetDialogTest, FailedProjectionWarnsAndKeepsTheTarget)
+{
+  // The poles' lines run along the torus's axis, through its hole.
+  modObjDef *torus = modObjTorus(&modDoc, 5, 1, 12, 6, NULL);
+  modObjDef *sphere = modObjSphere(&modDoc, 1, 8, 6, NULL);
+  std::string text;
+  uikitIdleSteps({[&] { uikitClickObj(stddlgFind(stddlgTop(), GO_RADIO, "Del. object after")); },
+                  [&] { stddlgClickButton("Ok"); },
+                  [&] {
+                    text = stddlgTop() ? stddlgNth(stddlgTop(), GO_TEXT_BLOCK, 0)->textBlock.label : "";
+                    stddlgClickButton("Ok");
+                  }});
+  targetSelectDialog(sphere, 1);
+  EXPECT_EQ(text, "Errors while projecting the object.");
+  EXPECT_TRUE(listContains(&modDoc.objects, torus));  // a failed projection deletes nothing
+}
+
 TEST_F(ModTargetDialogTest, MorphTargetFromAnObject)
 {
   modObjDef *a = modObjSphere(&modDoc, 1, 8, 6, NULL);
