@@ -121,6 +121,36 @@ TEST_F(Obj3dTest, CopyIsDeepAndSharesPyramids)
   obj3dFree(empty);
 }
 
+// A copy takes its corner lists from one pool, yet each list stays a block
+// of its own: an editor frees or replaces one, and the pool goes with the last.
+TEST_F(Obj3dTest, CopiedCornerListsAreFreedOneByOne)
+{
+  obj3dDef *src = meshkitTagged();
+  int64_t live = memLiveBlocks(), pools = memLivePools();
+  obj3dDef *c = obj3dCopy(src);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(pools + 1, memLivePools());
+  for (int i = 0; i < c->nbFaces; i++) {
+    EXPECT_TRUE(memIsLive(c->faces[i].vertexIndexes)) << i;
+    EXPECT_TRUE(!c->faces[i].normalIndexes || memIsLive(c->faces[i].normalIndexes)) << i;
+  }
+  int n = c->faces[0].nbPoints;
+  int *fresh = (int *)memAlloc(n * (int64_t)sizeof(int));
+  memcpy(fresh, c->faces[0].vertexIndexes, (size_t)n * sizeof(int));
+  memFree(c->faces[0].vertexIndexes);
+  c->faces[0].vertexIndexes = fresh;
+  face3dRelease(&c->faces[1]);
+  obj3dDef *again = obj3dCopy(c);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->faces[0].vertexIndexes[n - 1], src->faces[0].vertexIndexes[n - 1]);
+  obj3dFree(c);
+  EXPECT_EQ(pools + 1, memLivePools()) << "the second copy's";
+  obj3dFree(again);
+  EXPECT_EQ(pools, memLivePools());
+  EXPECT_EQ(live, memLiveBlocks());
+  obj3dFree(src);
+}
+
 TEST_F(Obj3dTest, FacePlanes)
 {
   obj3dDef *m = meshkitCube();
