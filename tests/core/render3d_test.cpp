@@ -135,6 +135,45 @@ TEST_F(PipelineTest, ProjectionAndDepthCue)
   obj3dFree(ball);
 }
 
+// A mesh placed twice is drawn twice with the flags its last placement's stage
+// left, which every drawer reads when it draws.
+TEST_F(PipelineTest, AMeshPlacedTwiceDrawsTheLastStagesFaces)
+{
+  setTarget(64, 64);
+  obj3dDef *ball = renderkitSphere(1, 6, 12);
+  mat3dDef nearP = at(0, 0, 2.5f), farP = at(0, 0, 40);
+  auto drawable = [ball] {
+    int n = 0;
+    for (int i = 0; i < ball->nbFaces; i++)
+      n += ball->faces[i].visible && !ball->faces[i].hidden;
+    return n;
+  };
+  ball->faces[3].hidden = 1;
+  render3dAddObject(ball, &nearP);
+  render3dDrawShadedRaster();
+  int nearCount = drawable();
+  render3dAddObject(ball, &farP);
+  render3dDrawShadedRaster();
+  int farCount = drawable();
+  ASSERT_LT(nearCount, farCount) << "the near placement sees fewer faces";
+  for (int sorted = 0; sorted < 2; sorted++) {
+    render3dTimeReset();
+    render3dAddObject(ball, &nearP);
+    render3dAddObject(ball, &farP);
+    if (sorted)
+      render3dDrawSorted([](face3dDef *) { return draw3dFaceFlat; });
+    else
+      render3dDrawShadedRaster();
+    EXPECT_EQ(render3dTimeGet(RENDER3D_T_POLYGONS), 2 * farCount) << sorted;
+  }
+  // Placed once, each drawer draws the faces its own stage found.
+  render3dTimeReset();
+  render3dAddObject(ball, &nearP);
+  render3dDrawShadedRaster();
+  EXPECT_EQ(render3dTimeGet(RENDER3D_T_POLYGONS), nearCount);
+  obj3dFree(ball);
+}
+
 TEST_F(PipelineTest, DrawersConsumeTheListAndHonourFaceFlags)
 {
   setTarget(64, 64);
