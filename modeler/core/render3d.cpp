@@ -498,11 +498,18 @@ static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int or
   int far = lightMesh(mesh, light);
   float cue = mesh->depthCue;
   const float *e = m->m;
-  // The corner lists and the corners the back-face test reads lie scattered:
-  // a face's list is asked for two steps ahead, its first corner one step.
+  // The face records stream in too slowly on their own, and the corner lists
+  // and the corners the back-face test reads lie scattered: a record is asked
+  // for four steps ahead, its list two steps, its first corner one step.
   const int ahead = 8;
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
+    if (i + 4 * ahead < mesh->nbFaces) {
+      const char *far = (const char *)&mesh->faces[i + 4 * ahead];
+      __builtin_prefetch(far);
+      __builtin_prefetch(far + 64);
+      __builtin_prefetch(far + sizeof(face3dDef) - 1);
+    }
     if (i + 2 * ahead < mesh->nbFaces)
       __builtin_prefetch(mesh->faces[i + 2 * ahead].vertexIndexes);
     if (i + ahead < mesh->nbFaces) {
@@ -688,9 +695,24 @@ static void forEachDrawableFace(F fn)
       continue;
     obj3dDef *mesh = o->mesh;
     if (drawListed) {
-      for (int64_t j = drawFirst[i]; j < drawFirst[i + 1]; j++)
+      // The faces to come and their corners are asked for early: face records
+      // eight ahead, corner lists and corners four ahead.
+      int64_t end = drawFirst[i + 1];
+      for (int64_t j = drawFirst[i]; j < end; j++) {
+        if (j + 8 < end) {
+          const char *rec = (const char *)&mesh->faces[drawFaces[j + 8]];
+          __builtin_prefetch(rec);
+          __builtin_prefetch(rec + sizeof(face3dDef) - 1);
+        }
+        if (j + 4 < end) {
+          const face3dDef *g = &mesh->faces[drawFaces[j + 4]];
+          for (int k = 0; k < 3 && k < g->nbPoints && g->vertexIndexes; k++)
+            if ((unsigned)g->vertexIndexes[k] < (unsigned)mesh->nbVertices)
+              __builtin_prefetch(&mesh->vertices[g->vertexIndexes[k]].eye);
+        }
         if (!fn(&mesh->faces[drawFaces[j]], mesh))
           return;
+      }
       continue;
     }
     for (int k = 0; k < mesh->nbFaces; k++) {
