@@ -303,6 +303,29 @@ void midTex(int out[2], const int a[2], const int b[2])
   out[1] = (a[1] + b[1]) / 2;
 }
 
+// face3dComputePlane of a quad from its four corner points, in range by
+// construction: the same sums in the same order, without the lookups.
+void quadPlane(const point3dDef *const p[4], face3dDef *face)
+{
+  vec3dDef sum = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 4; k++)
+    addVec(&sum, &sum, p[k]);
+  vec3dDef norm = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 4; k++) {
+    const point3dDef *a = p[k], *b = p[(k + 1) & 3];
+    norm.x += (a->y - b->y) * (a->z + b->z);
+    norm.y += (a->z - b->z) * (a->x + b->x);
+    norm.z += (a->x - b->x) * (a->y + b->y);
+  }
+  if (norm.x == 0.0f && norm.y == 0.0f && norm.z == 0.0f) {
+    vec3dClear(&face->norm);
+    return;
+  }
+  vec3dNormalize(&norm);
+  vec3dCopy(&face->norm, &norm);
+  face->D = vec3dDot(&sum, &norm) / 4.0f;
+}
+
 // The quads of face f.  0 when memory runs out.
 int ccQuads(ccDef *cc, int f)
 {
@@ -354,7 +377,10 @@ int ccQuads(ccDef *cc, int f)
     } else {
       q->textureIndex = -1;
     }
-    face3dComputePlane(cc->out, q);
+    const point3dDef *corner[4];
+    for (int k = 0; k < 4; k++)
+      corner[k] = &cc->out->vertices[q->vertexIndexes[k]];
+    quadPlane(corner, q);
   }
   src->shade = cc->firstQuad[f];
   return 1;
