@@ -560,9 +560,64 @@ float decimaEdgeCost(decimaDef *d, int edge, int fromFirst)
   return curvatureAlong(d, e, fromFirst ? e->vertex0 : e->vertex1) * length;
 }
 
+namespace {
+
+// Four floats worked on at once; every lane gives what the same operations
+// on one float give.
+typedef float lanesDef __attribute__((vector_size(16)));
+
+// The most faces around a vertex whose normals are laid out for lanes.
+const int kLaneFaces = 1024;
+
+// A vertex's face normals, coordinate by coordinate, padded to whole lanes
+// with copies of the first.
+struct laneNormalsDef {
+  lanesDef x[kLaneFaces / 4], y[kLaneFaces / 4], z[kLaneFaces / 4];
+  int nbLanes;
+};
+
+void laneNormals(const decimaDef *d, const decimaVertDef *v, laneNormalsDef *ln)
+{
+  const int *faces = d->pool + v->faces.at;
+  int m = v->faces.count;
+  ln->nbLanes = (m + 3) / 4;
+  float *x = (float *)ln->x, *y = (float *)ln->y, *z = (float *)ln->z;
+  for (int k = 0; k < 4 * ln->nbLanes; k++) {
+    const vec3dDef *n = &d->planes[faces[k < m ? k : 0]].norm;
+    x[k] = n->x, y[k] = n->y, z[k] = n->z;
+  }
+}
+
+// curvatureAlong from the laid-out normals.  The curvature is the largest
+// (1 - t) / 2 over the faces, t the larger of the face's dots with the two
+// normals: rounding being monotone, that is (1 - t) / 2 of the smallest t,
+// or 0 when that is not above 0.  A NaN t is passed over in both.
+float laneCurvature(const laneNormalsDef *ln, const vec3dDef *n0, const vec3dDef *n1)
+{
+  lanesDef least = {INFINITY, INFINITY, INFINITY, INFINITY};
+  for (int i = 0; i < ln->nbLanes; i++) {
+    lanesDef a = ln->x[i] * n0->x + ln->y[i] * n0->y + ln->z[i] * n0->z;
+    lanesDef b = ln->x[i] * n1->x + ln->y[i] * n1->y + ln->z[i] * n1->z;
+    lanesDef t = a > b ? a : b;
+    least = t < least ? t : least;
+  }
+  float t = INFINITY;
+  for (int k = 0; k < 4; k++)
+    if (least[k] < t)
+      t = least[k];
+  float c = (1 - t) / 2;
+  return c > 0 ? c : 0;
+}
+
+}  // namespace
+
 float decimaVertexCost(decimaDef *d, int vertex)
 {
   decimaVertDef *v = &d->verts[vertex];
+  laneNormalsDef ln;
+  int lanes = v->faces.count > 0 && v->faces.count <= kLaneFaces;
+  if (lanes)
+    laneNormals(d, v, &ln);
   float best = -1;
   int bestEdge = 0;
   const int *edges = runItems(d, &v->edges);
@@ -575,7 +630,9 @@ float decimaVertexCost(decimaDef *d, int vertex)
     const segmentDef *e = &meshEdges[j];
     float c = collapseLength(d, e);
     if (c >= 0)
-      c *= curvatureAlong(d, e, e->vertex0 == vertex ? e->vertex0 : e->vertex1);
+      c *= lanes ? laneCurvature(&ln, &d->planes[faceIndex(d, e->face0)].norm,
+                                 &d->planes[faceIndex(d, e->face1)].norm)
+                 : curvatureAlong(d, e, e->vertex0 == vertex ? e->vertex0 : e->vertex1);
     if (c < 0) {
       best = -1;
       bestEdge = j;
