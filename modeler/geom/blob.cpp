@@ -433,8 +433,8 @@ void splineBounds(blobCompDef *c, float min[3], float max[3])
 float splineField(blobCompDef *c, const float p[3])
 {
   blobSplineDef *s = asSpline(c);
-  point3dDef *P;
-  float *r;
+  point3dDef *P = NULL;
+  float *r = NULL;
   int n = s ? blobSplineSample(c, &P, &r) : 0;
   float field = 0;
   // A curve of one sample has no segment: it adds nothing.
