@@ -185,35 +185,45 @@ int ccLinkCorners(ccDef *cc)
   cc->stale = 1;
   for (int f = 0; f < cc->F; f++) {
     const face3dDef *face = &in->faces[f];
-    int n = face->nbPoints;
-    for (int c = 0; c < n; c++) {
-      int q = face->vertexIndexes[c];
-      int qNext = face->vertexIndexes[c + 1 < n ? c + 1 : 0];
-      int qPrev = face->vertexIndexes[c > 0 ? c - 1 : n - 1];
-      int en = -1, ep = -1, enFromV0 = 0;
-      for (int i = cc->spokeFirst[q]; i < cc->spokeFirst[q + 1] && (en < 0 || ep < 0); i++) {
-        const ccSpokeDef *s = &cc->spokes[i];
-        if (s->other != qNext && s->other != qPrev)
-          continue;
-        int j = s->edge;
-        if (cc->face0[j] != f && cc->face1[j] != f)
-          continue;
-        if (en < 0 && s->other == qNext) {
-          en = j;
-          enFromV0 = s->flags & SPOKE_FROM_V0;
+    for (int c = 0, at = cc->firstQuad[f]; c < face->nbPoints; c++, at++) {
+      cc->cornerVertex[at] = face->vertexIndexes[c];
+      cc->nextEdge[at] = -1;
+    }
+  }
+  // The edge of every face side: of the edges joining the side's ends and
+  // naming the face, the last in edge order (the first of the corner's
+  // spokes).  Until the corners below read it, prevEdge holds whether the
+  // corner is the edge's vertex0.
+  for (int j = 0; j < E; j++) {
+    const segmentDef *e = &in->edges[j];
+    int a = e->vertex0, b = e->vertex1;
+    for (int side = 0; side < 2; side++) {
+      int f = side ? cc->face1[j] : cc->face0[j];
+      if (side && f == cc->face0[j])
+        break;
+      int first = cc->firstQuad[f], n = cc->firstQuad[f + 1] - first;
+      const int *cv = cc->cornerVertex + first;
+      for (int c = 0; c < n; c++) {
+        int p = cv[c], pNext = cv[c + 1 < n ? c + 1 : 0];
+        if ((p == a && pNext == b) || (p == b && pNext == a)) {
+          cc->nextEdge[first + c] = j;
+          cc->prevEdge[first + c] = p == a;
         }
-        if (ep < 0 && s->other == qPrev)
-          ep = j;
       }
+    }
+  }
+  for (int f = 0; f < cc->F; f++) {
+    int first = cc->firstQuad[f], n = cc->firstQuad[f + 1] - first;
+    for (int c = 0; c < n; c++) {
+      int at = first + c;
+      int en = cc->nextEdge[at], ep = cc->nextEdge[first + (c > 0 ? c - 1 : n - 1)];
       if (en < 0 || ep < 0)
         return 0;
-      int at = cc->firstQuad[f] + c;
-      cc->cornerVertex[at] = q;
-      cc->nextEdge[at] = en;
+      int enFromV0 = cc->prevEdge[at];
       cc->prevEdge[at] = ep;
       // The edge's side of face f, at its first corner in f: the quad at
       // corner c and the next one, ordered vertex0's first.
-      int next = cc->firstQuad[f] + (c + 1 < n ? c + 1 : 0);
+      int next = first + (c + 1 < n ? c + 1 : 0);
       int *sq = cc->sideQuads[en];
       for (int side = 0; side < 2; side++) {
         if ((side ? cc->face1[en] : cc->face0[en]) != f || sq[2 * side] >= 0)
