@@ -99,13 +99,12 @@ namespace {
 
 enum { SHARP_BYTE = 2, SHARP = 255 };
 
-// An edge as seen from one of its ends, with what the vertex and corner
-// rules need of it, so the walks round a vertex stay in one array.
-enum { SPOKE_BORDER = 1, SPOKE_SHARP = 2, SPOKE_FROM_V0 = 4 };
+// An edge as seen from one of its ends, with what the vertex rule needs of
+// it, so the walk round a vertex stays in one array.
+enum { SPOKE_BORDER = 1, SPOKE_SHARP = 2 };
 struct ccSpokeDef {
   int other;  // the far end (the vertex itself on an edge joining it to itself)
-  int edge;
-  int flags;  // SPOKE_*; SPOKE_FROM_V0: the vertex is the edge's vertex0
+  int flags;  // SPOKE_*
 };
 
 struct ccDef {
@@ -127,11 +126,11 @@ struct ccDef {
   int grouped;       // some quad is in a smoothing group
 };
 
+void ccRingsFree(ccDef *cc);
+
 void ccFree(ccDef *cc)
 {
-  vertexRingFree(&cc->faceRing);
-  coreFree(cc->spokeFirst);
-  coreFree(cc->spokes);
+  ccRingsFree(cc);
   coreFree(cc->firstQuad);
   coreFree(cc->cornerVertex);
   coreFree(cc->nextEdge);
@@ -169,20 +168,7 @@ int ccLinkCorners(ccDef *cc)
       return 0;
     cc->sideQuads[j][0] = cc->sideQuads[j][2] = -1;
   }
-  cc->stale = 0;
-  // The spokes of every vertex, the edge added last first.
   int E = cc->E;
-  auto forEach = [in, E](auto fn) {
-    for (int j = 0; j < E; j++) {
-      const segmentDef *e = &in->edges[j];
-      int kind = (isBorder(e) ? SPOKE_BORDER : 0) | (isSharp(e) ? SPOKE_SHARP : 0);
-      fn(e->vertex0, ccSpokeDef{e->vertex1, j, kind | SPOKE_FROM_V0});
-      fn(e->vertex1, ccSpokeDef{e->vertex0, j, kind | (e->vertex1 == e->vertex0 ? SPOKE_FROM_V0 : 0)});
-    }
-  };
-  if (!ringFill<ccSpokeDef>(in, forEach, &cc->spokeFirst, &cc->spokes))
-    return 0;
-  cc->stale = 1;
   for (int f = 0; f < cc->F; f++) {
     const face3dDef *face = &in->faces[f];
     for (int c = 0, at = cc->firstQuad[f]; c < face->nbPoints; c++, at++) {
@@ -238,6 +224,40 @@ int ccLinkCorners(ccDef *cc)
       return 0;
   cc->stale = 0;
   return 1;
+}
+
+// What the vertex points read round each vertex: its spokes, the edge added
+// last first, and its faces as vertexRingFaces lists them (read from the
+// corner table rather than from each face's own block).  0 when memory runs
+// out.
+int ccRings(ccDef *cc)
+{
+  const obj3dDef *in = cc->in;
+  int E = cc->E;
+  auto spokesOf = [in, E](auto fn) {
+    for (int j = 0; j < E; j++) {
+      const segmentDef *e = &in->edges[j];
+      int kind = (isBorder(e) ? SPOKE_BORDER : 0) | (isSharp(e) ? SPOKE_SHARP : 0);
+      fn(e->vertex0, ccSpokeDef{e->vertex1, kind});
+      fn(e->vertex1, ccSpokeDef{e->vertex0, kind});
+    }
+  };
+  auto cornersOf = [cc](auto fn) {
+    for (int f = 0; f < cc->F; f++)
+      for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
+        fn(cc->cornerVertex[at], f);
+  };
+  return ringFill<ccSpokeDef>(in, spokesOf, &cc->spokeFirst, &cc->spokes) &&
+         ringFill<int>(in, cornersOf, &cc->faceRing.first, &cc->faceRing.items);
+}
+
+void ccRingsFree(ccDef *cc)
+{
+  vertexRingFree(&cc->faceRing);
+  coreFree(cc->spokeFirst);
+  coreFree(cc->spokes);
+  cc->spokeFirst = NULL;
+  cc->spokes = NULL;
 }
 
 void ccVertexPoint(ccDef *cc, int v)
@@ -456,35 +476,13 @@ obj3dDef *ccRun(ccDef *cc)
     return NULL;
   if (!ccLinkCorners(cc))
     return NULL;
-  // The faces of every vertex as vertexRingFaces lists them, read from the
-  // corner table rather than from each face's own block.
-  auto cornersOf = [cc](auto fn) {
-    for (int f = 0; f < cc->F; f++)
-      for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
-        fn(cc->cornerVertex[at], f);
-  };
-  if (!ringFill<int>(in, cornersOf, &cc->faceRing.first, &cc->faceRing.items))
-    return NULL;
 
   obj3dDef *out = cc->out = obj3dNew();
   if (!out)
     return NULL;
   int64_t nv = (int64_t)V + E + F;
   out->vertices = nv ? (point3dDef *)memCalloc(nv, sizeof(point3dDef)) : NULL;
-  // Every quad is copied whole from its face, so the array is not filled
-  // with defaults first; out->nbFaces counts the quads made.
-  out->faces = nq ? (face3dDef *)memAlloc(nq * (int64_t)sizeof(face3dDef)) : NULL;
-  int64_t maxEdges = 4 * (int64_t)E;
-  out->edges = maxEdges ? (segmentDef *)memAlloc(maxEdges * (int64_t)sizeof(segmentDef)) : NULL;
-  if (in->nbTextures > 0 && in->textures) {
-    out->textures = (midmapDef **)memAlloc((int64_t)in->nbTextures * (int64_t)sizeof(midmapDef *));
-    if (out->textures) {
-      memcpy(out->textures, in->textures, (size_t)in->nbTextures * sizeof(midmapDef *));
-      out->nbTextures = in->nbTextures;
-    }
-  }
-  if ((nv && !out->vertices) || (nq && !out->faces) || (maxEdges && !out->edges) ||
-      (in->nbTextures > 0 && in->textures && !out->textures))
+  if (nv && !out->vertices)
     return NULL;
   out->nbVertices = (int)nv;
 
@@ -511,12 +509,32 @@ obj3dDef *ccRun(ccDef *cc)
     }
     ccEdgePoint(cc, j);
   }
+  if (!ccRings(cc))
+    return NULL;
   for (int v = 0; v < V; v++) {
     if (v + ahead < V)
       for (int i = cc->spokeFirst[v + ahead]; i < cc->spokeFirst[v + ahead + 1]; i++)
         __builtin_prefetch(&in->vertices[cc->spokes[i].other]);
     ccVertexPoint(cc, v);
   }
+  // The rings are done with: the faces, edges and corner pool below may take
+  // their memory.
+  ccRingsFree(cc);
+
+  // Every quad is copied whole from its face, so the array is not filled
+  // with defaults first; out->nbFaces counts the quads made.
+  out->faces = nq ? (face3dDef *)memAlloc(nq * (int64_t)sizeof(face3dDef)) : NULL;
+  int64_t maxEdges = 4 * (int64_t)E;
+  out->edges = maxEdges ? (segmentDef *)memAlloc(maxEdges * (int64_t)sizeof(segmentDef)) : NULL;
+  if (in->nbTextures > 0 && in->textures) {
+    out->textures = (midmapDef **)memAlloc((int64_t)in->nbTextures * (int64_t)sizeof(midmapDef *));
+    if (out->textures) {
+      memcpy(out->textures, in->textures, (size_t)in->nbTextures * sizeof(midmapDef *));
+      out->nbTextures = in->nbTextures;
+    }
+  }
+  if ((nq && !out->faces) || (maxEdges && !out->edges) || (in->nbTextures > 0 && in->textures && !out->textures))
+    return NULL;
 
   // One pool holds every quad's corners and texture positions.
   int64_t texQuads = 0;
