@@ -152,13 +152,27 @@ int isSharp(const segmentDef *e)
   return e->attr[SHARP_BYTE] == SHARP;
 }
 
-// The edge tables of the corners and the edges' corners.  0 with stale set
-// when a face side has no edge naming its face, or an edge is no side of its
-// faces (the edge list is not current); 0 alone when memory runs out.
+// The corner table and the edge tables of the corners and the edges'
+// corners.  0 alone when a corner names no vertex in range (as
+// subdivCornersValid finds, in the same pass that reads the corners); 0 with
+// stale set when a face side has no edge naming its face, or an edge is no
+// side of its faces (the edge list is not current).
 int ccLinkCorners(ccDef *cc)
 {
-  cc->stale = 1;
   const obj3dDef *in = cc->in;
+  for (int f = 0; f < cc->F; f++) {
+    const face3dDef *face = &in->faces[f];
+    if (face->nbPoints > 0 && !face->vertexIndexes)
+      return 0;
+    for (int c = 0, at = cc->firstQuad[f]; c < face->nbPoints; c++, at++) {
+      int q = face->vertexIndexes[c];
+      if (q < 0 || q >= cc->V)
+        return 0;
+      cc->cornerVertex[at] = q;
+      cc->nextEdge[at] = -1;
+    }
+  }
+  cc->stale = 1;
   for (int j = 0; j < cc->E; j++) {
     const segmentDef *e = &in->edges[j];
     cc->face0[j] = subdivFaceIndex(in, e->face0);
@@ -169,13 +183,6 @@ int ccLinkCorners(ccDef *cc)
     cc->sideQuads[j][0] = cc->sideQuads[j][2] = -1;
   }
   int E = cc->E;
-  for (int f = 0; f < cc->F; f++) {
-    const face3dDef *face = &in->faces[f];
-    for (int c = 0, at = cc->firstQuad[f]; c < face->nbPoints; c++, at++) {
-      cc->cornerVertex[at] = face->vertexIndexes[c];
-      cc->nextEdge[at] = -1;
-    }
-  }
   // The edge of every face side: of the edges joining the side's ends and
   // naming the face, the last in edge order (the first of the corner's
   // spokes).  Until the corners below read it, prevEdge holds whether the
@@ -588,8 +595,9 @@ obj3dDef *subdivideWith(obj3dDef *mesh, int *edgesStale)
 obj3dDef *obj3dSubdivideCatmullClark(obj3dDef *mesh)
 {
   if (!mesh || mesh->nbVertices < 0 || mesh->nbFaces < 0 || (mesh->nbVertices && !mesh->vertices) ||
-      (mesh->nbFaces && !mesh->faces) || !subdivCornersValid(mesh))
+      (mesh->nbFaces && !mesh->faces))
     return NULL;
+  // Corners out of range end the first pass with a NULL that is not stale.
   int stale = 0;
   obj3dDef *r = subdivideWith(mesh, &stale);
   if (r || !stale)

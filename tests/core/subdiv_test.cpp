@@ -270,8 +270,17 @@ TEST_F(SubdivTest, StaleOrMissingEdgesUseAFreshBuild)
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2));
   obj3dFree(s);
-  // A corner outside the vertices.
-  m->faces[2].vertexIndexes[1] = 99;
+  // A corner outside the vertices, with the stale list and with a current one.
+  for (int bad : {99, -1}) {
+    m->faces[2].vertexIndexes[1] = bad;
+    EXPECT_EQ(obj3dSubdivideCatmullClark(m), nullptr) << bad;
+  }
+  m->faces[2].vertexIndexes[1] = 1;
+  memFree(m->edges);
+  m->edges = NULL;
+  m->nbEdges = 0;
+  ASSERT_TRUE(obj3dBuildEdges(m, NULL));
+  m->faces[2].vertexIndexes[1] = 8;
   EXPECT_EQ(obj3dSubdivideCatmullClark(m), nullptr);
   m->faces[2].vertexIndexes[1] = 1;
   obj3dFree(other);
