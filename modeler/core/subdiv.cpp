@@ -99,20 +99,23 @@ namespace {
 
 enum { SHARP_BYTE = 2, SHARP = 255 };
 
-// An edge as seen from one of its ends, with what the vertex rule needs of
-// it, so the walk round a vertex stays in one array.
-enum { SPOKE_BORDER = 1, SPOKE_SHARP = 2 };
-struct ccSpokeDef {
-  int other;  // the far end (the vertex itself on an edge joining it to itself)
-  int flags;  // SPOKE_*
+// What the vertex rule reads round a vertex, gathered while the face and
+// edge points are made.  Each sum adds its terms in the order a walk round
+// the vertex's rings would (faces and edges the last first), from zero.
+struct ccVertexSumsDef {
+  vec3dDef faceSum;    // face points of its corners' faces
+  vec3dDef edgeSum;    // far ends of its edges
+  vec3dDef borderSum;  // far ends of its border edges
+  vec3dDef sharpSum;   // far ends of its sharp edges
+  int k;               // corners holding it
+  int m, s;            // its border and sharp edges
+  int unused;          // one record per cache line
 };
 
 struct ccDef {
   obj3dDef *in;
   int V, E, F;
-  vertexRingDef faceRing;
-  int *spokeFirst;   // V + 1: the spokes of vertex v are spokes[spokeFirst[v]] ..,
-  ccSpokeDef *spokes;  // edges in edge order, the last added first
+  ccVertexSumsDef *sums;  // V
   int *firstQuad;    // F + 1: quads of face f are firstQuad[f] ..
   int *cornerVertex;  // per corner: its vertex, as the face names it
   int *nextEdge;     // per corner (at firstQuad[f] + c): edge of side c -> c+1
@@ -126,11 +129,9 @@ struct ccDef {
   int grouped;       // some quad is in a smoothing group
 };
 
-void ccRingsFree(ccDef *cc);
-
 void ccFree(ccDef *cc)
 {
-  ccRingsFree(cc);
+  coreFree(cc->sums);
   coreFree(cc->firstQuad);
   coreFree(cc->cornerVertex);
   coreFree(cc->nextEdge);
@@ -184,9 +185,8 @@ int ccLinkCorners(ccDef *cc)
   }
   int E = cc->E;
   // The edge of every face side: of the edges joining the side's ends and
-  // naming the face, the last in edge order (the first of the corner's
-  // spokes).  Until the corners below read it, prevEdge holds whether the
-  // corner is the edge's vertex0.
+  // naming the face, the last in edge order.  Until the corners below read
+  // it, prevEdge holds whether the corner is the edge's vertex0.
   for (int j = 0; j < E; j++) {
     const segmentDef *e = &in->edges[j];
     int a = e->vertex0, b = e->vertex1;
@@ -233,38 +233,24 @@ int ccLinkCorners(ccDef *cc)
   return 1;
 }
 
-// What the vertex points read round each vertex: its spokes, the edge added
-// last first, and its faces as vertexRingFaces lists them (read from the
-// corner table rather than from each face's own block).  0 when memory runs
-// out.
-int ccRings(ccDef *cc)
+// Edge j's terms in the sums of its ends.
+void ccAddSpokes(ccDef *cc, int j)
 {
-  const obj3dDef *in = cc->in;
-  int E = cc->E;
-  auto spokesOf = [in, E](auto fn) {
-    for (int j = 0; j < E; j++) {
-      const segmentDef *e = &in->edges[j];
-      int kind = (isBorder(e) ? SPOKE_BORDER : 0) | (isSharp(e) ? SPOKE_SHARP : 0);
-      fn(e->vertex0, ccSpokeDef{e->vertex1, kind});
-      fn(e->vertex1, ccSpokeDef{e->vertex0, kind});
+  const segmentDef *e = &cc->in->edges[j];
+  int border = isBorder(e), sharp = isSharp(e);
+  for (int end = 0; end < 2; end++) {
+    ccVertexSumsDef *sum = &cc->sums[end ? e->vertex0 : e->vertex1];
+    const point3dDef *o = &cc->in->vertices[end ? e->vertex1 : e->vertex0];
+    addVec(&sum->edgeSum, &sum->edgeSum, o);
+    if (border) {
+      sum->m++;
+      addVec(&sum->borderSum, &sum->borderSum, o);
     }
-  };
-  auto cornersOf = [cc](auto fn) {
-    for (int f = 0; f < cc->F; f++)
-      for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
-        fn(cc->cornerVertex[at], f);
-  };
-  return ringFill<ccSpokeDef>(in, spokesOf, &cc->spokeFirst, &cc->spokes) &&
-         ringFill<int>(in, cornersOf, &cc->faceRing.first, &cc->faceRing.items);
-}
-
-void ccRingsFree(ccDef *cc)
-{
-  vertexRingFree(&cc->faceRing);
-  coreFree(cc->spokeFirst);
-  coreFree(cc->spokes);
-  cc->spokeFirst = NULL;
-  cc->spokes = NULL;
+    if (sharp) {
+      sum->s++;
+      addVec(&sum->sharpSum, &sum->sharpSum, o);
+    }
+  }
 }
 
 void ccVertexPoint(ccDef *cc, int v)
@@ -272,24 +258,11 @@ void ccVertexPoint(ccDef *cc, int v)
   const obj3dDef *in = cc->in;
   point3dDef *out = &cc->out->vertices[v];
   *out = in->vertices[v];
-  int k = cc->faceRing.first[v + 1] - cc->faceRing.first[v];
+  const ccVertexSumsDef *sum = &cc->sums[v];
+  int k = sum->k, m = sum->m, s = sum->s;
   if (k == 0)
     return;
-  int m = 0, s = 0;
-  vec3dDef borderSum = {0, 0, 0}, sharpSum = {0, 0, 0}, edgeSum = {0, 0, 0};
-  for (int i = cc->spokeFirst[v]; i < cc->spokeFirst[v + 1]; i++) {
-    const ccSpokeDef *spoke = &cc->spokes[i];
-    const point3dDef *o = &in->vertices[spoke->other];
-    addVec(&edgeSum, &edgeSum, o);
-    if (spoke->flags & SPOKE_BORDER) {
-      m++;
-      addVec(&borderSum, &borderSum, o);
-    }
-    if (spoke->flags & SPOKE_SHARP) {
-      s++;
-      addVec(&sharpSum, &sharpSum, o);
-    }
-  }
+  vec3dDef borderSum = sum->borderSum, sharpSum = sum->sharpSum, edgeSum = sum->edgeSum;
   // A vertex where more than two border edges meet has no curve to follow:
   // the border rule's weights would not sum to one, so it stays like a corner.
   if (m > 2 || (m < 2 && s > 2))
@@ -302,9 +275,7 @@ void ccVertexPoint(ccDef *cc, int v)
     vec3dAdd(out, &a, &b);
     return;
   }
-  vec3dDef faceSum = {0, 0, 0};
-  for (int i = cc->faceRing.first[v]; i < cc->faceRing.first[v + 1]; i++)
-    addVec(&faceSum, &faceSum, &cc->out->vertices[cc->V + cc->E + cc->faceRing.items[i]]);
+  vec3dDef faceSum = sum->faceSum;
   float fk = (float)k;
   vec3dDef a = *p;
   vec3dScale(&a, 1.0f - 7.0f / (4.0f * fk));
@@ -493,40 +464,50 @@ obj3dDef *ccRun(ccDef *cc)
     return NULL;
   out->nbVertices = (int)nv;
 
+  cc->sums = V ? (ccVertexSumsDef *)memCalloc(V, sizeof(ccVertexSumsDef)) : NULL;
+  if (V && !cc->sums)
+    return NULL;
+
   // Face points first: the edge and vertex points read them.
   // (subdivFacePoint over the corner table)  The points each loop reads are
-  // scattered, so those of an item a few ahead are fetched early.
+  // scattered, so those of an item a few ahead are fetched early.  Faces and
+  // edges are taken the last first, the order of the vertex rings.
   const int ahead = 8;
-  for (int f = 0; f < F; f++) {
-    if (f + ahead < F)
-      for (int at = cc->firstQuad[f + ahead]; at < cc->firstQuad[f + ahead + 1]; at++)
+  for (int f = F - 1; f >= 0; f--) {
+    if (f - ahead >= 0)
+      for (int at = cc->firstQuad[f - ahead]; at < cc->firstQuad[f - ahead + 1]; at++) {
         __builtin_prefetch(&in->vertices[cc->cornerVertex[at]]);
+        __builtin_prefetch(&cc->sums[cc->cornerVertex[at]]);
+      }
     vec3dDef *fp = &out->vertices[V + E + f];
     vec3dClear(fp);
     for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
       addVec(fp, fp, &in->vertices[cc->cornerVertex[at]]);
     if (cc->firstQuad[f + 1] > cc->firstQuad[f])
       vec3dDivInt(fp, cc->firstQuad[f + 1] - cc->firstQuad[f]);
+    for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++) {
+      ccVertexSumsDef *sum = &cc->sums[cc->cornerVertex[at]];
+      addVec(&sum->faceSum, &sum->faceSum, fp);
+      sum->k++;
+    }
   }
-  for (int j = 0; j < E; j++) {
-    if (j + ahead < E) {
-      const segmentDef *e = &in->edges[j + ahead];
+  for (int j = E - 1; j >= 0; j--) {
+    if (j - ahead >= 0) {
+      const segmentDef *e = &in->edges[j - ahead];
       __builtin_prefetch(&in->vertices[e->vertex0]);
       __builtin_prefetch(&in->vertices[e->vertex1]);
+      __builtin_prefetch(&cc->sums[e->vertex0]);
+      __builtin_prefetch(&cc->sums[e->vertex1]);
     }
     ccEdgePoint(cc, j);
+    ccAddSpokes(cc, j);
   }
-  if (!ccRings(cc))
-    return NULL;
-  for (int v = 0; v < V; v++) {
-    if (v + ahead < V)
-      for (int i = cc->spokeFirst[v + ahead]; i < cc->spokeFirst[v + ahead + 1]; i++)
-        __builtin_prefetch(&in->vertices[cc->spokes[i].other]);
+  for (int v = 0; v < V; v++)
     ccVertexPoint(cc, v);
-  }
-  // The rings are done with: the faces, edges and corner pool below may take
+  // The sums are done with: the faces, edges and corner pool below may take
   // their memory.
-  ccRingsFree(cc);
+  coreFree(cc->sums);
+  cc->sums = NULL;
 
   // Every quad is copied whole from its face, so the array is not filled
   // with defaults first; out->nbFaces counts the quads made.
