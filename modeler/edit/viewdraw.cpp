@@ -277,13 +277,17 @@ static void aimLine(int px, int py, int qx, int qy)
   drawSquareMarker(qx, qy, 2);
 }
 
-static vec3dDef along(const vec3dDef &p, const vec3dDef &d, int n)
+// The arrow from p (at pixel px, py) 20 units along the direction d.
+static void directionArrow(graphObjDef *w, int px, int py, const vec3dDef &p, const vec3dDef &d)
 {
   vec3dDef t = d;
-  vec3dScaleInt(&t, n);
-  vec3dDef r;
-  vec3dAdd(&r, &p, &t);
-  return r;
+  vec3dScaleInt(&t, 20);
+  vec3dDef tip;
+  vec3dAdd(&tip, &p, &t);
+  int qx, qy;
+  viewPixelOf(w, &tip, &qx, &qy);
+  drawLine(px, py, qx, qy);
+  arrowHead(px, py, qx, qy);
 }
 
 static selectionDef *firstSel(modDocDef *doc) { return doc->selection ? (selectionDef *)doc->selection->item : NULL; }
@@ -304,12 +308,8 @@ static void lightMarkers(graphObjDef *w)
     if (selected) {
       viewPixelOf(w, &light->aim, &qx, &qy);
       aimLine(px, py, qx, qy);
-    } else {
-      vec3dDef tip = along(light->pos, light->spotDir, 20);
-      viewPixelOf(w, &tip, &qx, &qy);
-      drawLine(px, py, qx, qy);
-      arrowHead(px, py, qx, qy);
-    }
+    } else
+      directionArrow(w, px, py, light->pos, light->spotDir);
   }
 }
 
@@ -323,20 +323,14 @@ static void cameraMarkers(graphObjDef *w)
     int px, py, qx, qy;
     viewPixelOf(w, &cam->position, &px, &py);
     if (doc->selKind != SEL_CAMERAS) {
-      vec3dDef tip = along(cam->position, cam->direction, 20);
-      viewPixelOf(w, &tip, &qx, &qy);
-      drawLine(px, py, qx, qy);
       drawSquareMarker(px, py, 2);
-      arrowHead(px, py, qx, qy);
+      directionArrow(w, px, py, cam->position, cam->direction);
       continue;
     }
     setColor(s && s->camera == cam ? viewColors.cameraColor : viewColors.unselectedCameraColor);
     viewPixelOf(w, &cam->aim, &qx, &qy);
     aimLine(px, py, qx, qy);
-    vec3dDef up = along(cam->position, cam->up, 20);
-    viewPixelOf(w, &up, &qx, &qy);
-    drawLine(px, py, qx, qy);
-    arrowHead(px, py, qx, qy);
+    directionArrow(w, px, py, cam->position, cam->up);
   }
 }
 
