@@ -94,12 +94,6 @@ int mnuEditCalc(graphObjDef *)
 
 // ---- Animation menu ---------------------------------------------------------------------
 
-static modObjDef *firstSelectedObject()
-{
-  selectionDef *first = modDoc.selection ? (selectionDef *)modDoc.selection->item : NULL;
-  return first ? first->object : NULL;
-}
-
 int mnuAnimationWindow(graphObjDef *)
 {
   if (!animCmdHooks.openAnimControlWindow)
@@ -121,7 +115,7 @@ int mnuAnimationNewMorph(graphObjDef *)
   int k = modDoc.selKind;
   if (k != SEL_OBJECTS && k != SEL_FACES && k != SEL_VERTICES && k != SEL_EDGES)
     return 1;
-  modObjDef *obj = firstSelectedObject();
+  modObjDef *obj = selectionFirstObject(&modDoc);
   if (obj) {
     modDoc.morphObject = obj;
     // The targets measure their deltas from the present shape.
@@ -141,7 +135,7 @@ int mnuAnimationNewMorph(graphObjDef *)
 
 int mnuAnimationSetAsMorph(graphObjDef *)
 {
-  modObjDef *obj = firstSelectedObject();
+  modObjDef *obj = selectionFirstObject(&modDoc);
   if (obj)
     targetSelectDialog(obj, 0);
   return 1;
@@ -149,7 +143,7 @@ int mnuAnimationSetAsMorph(graphObjDef *)
 
 int mnuAnimationImportBvh(graphObjDef *)
 {
-  modObjDef *obj = firstSelectedObject();
+  modObjDef *obj = selectionFirstObject(&modDoc);
   if (!obj)
     return 1;
   const char *path = fileSelectDialog("*.bvh", 0);

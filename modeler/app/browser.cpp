@@ -236,7 +236,7 @@ static int selectedBone(modDocDef *doc, boneDef *bone)
 
 static int rowColor(modDocDef *doc, const rowDef &row)
 {
-  selectionDef *first = doc->selection ? (selectionDef *)doc->selection->item : NULL;
+  selectionDef *first = selectionFirst(doc);
   int sel = 0;
   switch (row.kind) {
     case ROW_HEADER: return viewColors.selectedPartColor;

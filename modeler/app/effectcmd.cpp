@@ -35,12 +35,6 @@ enum { MIRROR_BAKED_OP = 13 };
 
 static int selectionCount() { return listCount(modDoc.selection); }
 
-static modObjDef *firstSelected()
-{
-  selectionDef *s = modDoc.selection ? (selectionDef *)modDoc.selection->item : NULL;
-  return s ? s->object : NULL;
-}
-
 // Calls fn once for every selected object, in selection order.  An object
 // named by several entries (faces, vertices, edges of one object) is visited
 // once, so a command never applies twice to the same mesh.
@@ -147,7 +141,7 @@ int mnuEffectMergeVertices(graphObjDef *)
 
 int mnuEffectProject(graphObjDef *)
 {
-  modObjDef *o = firstSelected();
+  modObjDef *o = selectionFirstObject(&modDoc);
   if (o)
     targetSelectDialog(o, 1);
   return 1;
@@ -176,7 +170,7 @@ static int isSymmetrical(int t) { return t == CSG3D_SYMMETRICAL || t == CSG3D_SY
 int mnuEffectInitSds(graphObjDef *w)
 {
   logPrintInt("sds %d 3d objects", selectionCount());
-  modObjDef *o = firstSelected();
+  modObjDef *o = selectionFirstObject(&modDoc);
   if (o) {
     int t = o->def.type;
     if (isSds(t))
@@ -199,7 +193,7 @@ int mnuEffectInitSds(graphObjDef *w)
 int mnuEffectUnSds(graphObjDef *)
 {
   logPrintInt("unsds %d 3d objects", selectionCount());
-  modObjDef *o = firstSelected();
+  modObjDef *o = selectionFirstObject(&modDoc);
   int t = o ? o->def.type : 0;
   if (isSds(t)) {
     dropDisplayMesh(o);
@@ -326,7 +320,7 @@ char *physicalPropertiesText(const char *name, const massPropsDef *p)
 
 int mnuEffectPhysic(graphObjDef *)
 {
-  modObjDef *o = firstSelected();
+  modObjDef *o = selectionFirstObject(&modDoc);
   if (!o)
     return 1;
   logPrint("compute physical properties");
@@ -414,7 +408,7 @@ int effectsMenuOpen(graphObjDef *w)
 
   enable(m, "mnuEffectDecimation");
   enable(m, "mnuEffectPhysic");
-  modObjDef *o = firstSelected();
+  modObjDef *o = selectionFirstObject(&modDoc);
   int t = o ? o->def.type : 0;
   switch (t) {
   case CSG3D_SDS: case CSG3D_CONVERTED_SDS: case CSG3D_MERGE: case CSG3D_SYMMETRICAL:

@@ -97,16 +97,9 @@ int exportSceneX(graphObjDef *) { return sceneExport("*.x", "export DIRECTX to f
 int exportSceneDxf(graphObjDef *) { return sceneExport("*.dxf", "export DXF to file : %s", WRITE_DXF); }
 int exportSceneObj(graphObjDef *) { return sceneExport("*.obj", "export OBJ to file : %s", WRITE_OBJ); }
 
-// The object of the selection's first entry, or NULL.
-static modObjDef *currentObject()
-{
-  selectionDef *sel = modDoc.selection ? (selectionDef *)modDoc.selection->item : NULL;
-  return sel ? sel->object : NULL;
-}
-
 int exportObject3do(graphObjDef *)
 {
-  if (!currentObject()) {
+  if (!selectionFirstObject(&modDoc)) {
     setStatusText("Export to 3do : No selected object");
     redrawStatusLine();
     return 1;
@@ -116,7 +109,7 @@ int exportObject3do(graphObjDef *)
     return 1;
   logPrintStr("export 3do to file : %s", path.c_str());
   // The selector runs the event loop: take the object again afterwards.
-  modObjDef *obj = currentObject();
+  modObjDef *obj = selectionFirstObject(&modDoc);
   obj3dDef *m = obj ? exportMesh(obj, 0) : NULL;
   if (m)
     obj3doSave(path.c_str(), m);
@@ -126,7 +119,7 @@ int exportObject3do(graphObjDef *)
 
 int exportObjectText(graphObjDef *)
 {
-  if (!currentObject())
+  if (!selectionFirstObject(&modDoc))
     return 1;
   std::string path;
   if (!askFile("*.3dt", 1, &path))
@@ -135,7 +128,7 @@ int exportObjectText(graphObjDef *)
   FILE *f = fopen(path.c_str(), "w");
   if (!f)
     return 1;
-  modObjDef *obj = currentObject();
+  modObjDef *obj = selectionFirstObject(&modDoc);
   obj3dDef *m = obj ? exportMesh(obj, 0) : NULL;
   for (int i = 0; m && i < m->nbFaces; i++)
     face3dDump(f, i, m);

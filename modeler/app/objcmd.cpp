@@ -250,19 +250,13 @@ int mnuMaterialMaterials(graphObjDef *)
   return 1;
 }
 
-static modObjDef *firstSelectedObject()
-{
-  selectionDef *first = modDoc.selection ? (selectionDef *)modDoc.selection->item : NULL;
-  return first ? first->object : NULL;
-}
-
 int mnuMaterialProjectors(graphObjDef *)
 {
   if (!modDoc.selection) {
     warningDialog("Texture Projector", "Please, select an Object.", "Ok", NULL, NULL);
     return 1;
   }
-  modObjDef *obj = firstSelectedObject();
+  modObjDef *obj = selectionFirstObject(&modDoc);
   if (!obj || obj->projectorCount <= 0) {
     warningDialog("Texture Projector", "There is no texture Projector associated with the selected object.", "Ok",
                   NULL, NULL);
@@ -331,7 +325,7 @@ int mnuMaterialDensity(graphObjDef *)
 
 int mnuMaterialUpdateUv(graphObjDef *)
 {
-  modObjDef *obj = firstSelectedObject();
+  modObjDef *obj = selectionFirstObject(&modDoc);
   if (!obj || !objCmdHooks.txtProjKind || !objCmdHooks.txtProjUvCounts || !objCmdHooks.txtProjUvRecompute)
     return 1;
   for (int i = 0; i < obj->projectorCount; i++) {

@@ -386,7 +386,7 @@ static void addByTool(const int (*pairs)[2], int count)
 static bool addSelectionPanels()
 {
   int n = listCount(modDoc.selection);
-  selectionDef *first = modDoc.selection ? (selectionDef *)modDoc.selection->item : NULL;
+  selectionDef *first = selectionFirst(&modDoc);
   int tool = modDoc.toolId;
   switch (modDoc.selKind) {
     case SEL_OBJECTS:

@@ -523,7 +523,7 @@ int refreshParamArea()
     return 1;
   }
   int n = listCount(modDoc.selection);
-  selectionDef *first = n ? (selectionDef *)modDoc.selection->item : NULL;
+  selectionDef *first = selectionFirst(&modDoc);
   switch (modDoc.selKind) {
     case SEL_OBJECTS:
       if (!fillObjects(n, first))
@@ -651,7 +651,7 @@ void materialPanelShow(rawMaterialDef *mat)
 
 int materialPanelEdit(graphObjDef *)
 {
-  selectionDef *first = modDoc.selection ? (selectionDef *)modDoc.selection->item : NULL;
+  selectionDef *first = selectionFirst(&modDoc);
   if (!first || !first->object)
     return 1;
   logPrint("tools: down face add material");

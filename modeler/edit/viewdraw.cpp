@@ -290,12 +290,10 @@ static void directionArrow(graphObjDef *w, int px, int py, const vec3dDef &p, co
   arrowHead(px, py, qx, qy);
 }
 
-static selectionDef *firstSel(modDocDef *doc) { return doc->selection ? (selectionDef *)doc->selection->item : NULL; }
-
 static void lightMarkers(graphObjDef *w)
 {
   modDocDef *doc = viewOf(w)->doc;
-  selectionDef *s = firstSel(doc);
+  selectionDef *s = selectionFirst(doc);
   for (listDef *l = doc->lights; l; l = l->next) {
     sceneLightDef *light = (sceneLightDef *)l->item;
     int selected = doc->selKind == SEL_LIGHTS && s && s->light == light;
@@ -316,7 +314,7 @@ static void lightMarkers(graphObjDef *w)
 static void cameraMarkers(graphObjDef *w)
 {
   modDocDef *doc = viewOf(w)->doc;
-  selectionDef *s = firstSel(doc);
+  selectionDef *s = selectionFirst(doc);
   setColor(viewColors.unselectedCameraColor);
   for (listDef *l = doc->cameras; l; l = l->next) {
     cameraDef *cam = (cameraDef *)l->item;
@@ -345,7 +343,7 @@ static void objectMarkers(graphObjDef *w)
     viewPixelOf(w, &((modObjDef *)l->item)->center, &x, &y);
     drawSquareMarker(x, y, 2);
   }
-  selectionDef *s = firstSel(doc);
+  selectionDef *s = selectionFirst(doc);
   if (!s)
     return;
   setColor(viewColors.selectedBoxColor);
@@ -404,7 +402,7 @@ static void shadedMarkers(graphObjDef *w)
 {
   viewDef *v = viewOf(w);
   modDocDef *doc = v->doc;
-  selectionDef *s = firstSel(doc);
+  selectionDef *s = selectionFirst(doc);
   if (!render3dDepth || render3dDepthCount < v->renderRaster->width * v->renderRaster->height)
     return;
   uint32_t part = colorIndexToRgb(viewColors.selectedPartColor), plain = colorIndexToRgb(viewColors.selectedColor);
@@ -642,7 +640,7 @@ int viewDraw(graphObjDef *w)
     overlay(OVERLAY_VTX_SCALE, w);
   if (tool == 578)
     overlay(OVERLAY_MORPH, w);
-  selectionDef *s = firstSel(doc);
+  selectionDef *s = selectionFirst(doc);
   if (tool == 50 && s && s->object && handles && s->index >= 0 && s->index < s->object->mesh.nbVertices) {
     point3dDef q = s->object->mesh.vertices[s->index];
     viewProjectPoint(w, &q, viewDrawFocal(w));

@@ -107,11 +107,6 @@ static int uvCondition(modDocDef *doc) { return doc->currentProjector && doc->to
 
 static int elementKind(int kind) { return kind == SEL_FACES || kind == SEL_VERTICES || kind == SEL_EDGES; }
 
-static modObjDef *firstObject(modDocDef *doc)
-{
-  return doc->selection ? ((selectionDef *)doc->selection->item)->object : NULL;
-}
-
 // Count of the elements of a kind in a mesh.
 static int elementCount(const obj3dDef *m, int kind)
 {
@@ -164,7 +159,7 @@ static void invertSelection(modDocDef *doc)
       if (!selectionHasObject(doc->selection, (modObjDef *)l->item))
         push(&fresh, selectionNew((modObjDef *)l->item));
   } else {
-    modObjDef *o = firstObject(doc);
+    modObjDef *o = selectionFirstObject(doc);
     int n = o ? elementCount(&o->mesh, doc->selKind) : 0;
     for (int i = 0; i < n; i++)
       if (!recordNames(doc->selection, o, doc->selKind, i))
@@ -183,7 +178,7 @@ static void selectAll(modDocDef *doc)
   } else {
     if (!doc->selection)
       return;
-    modObjDef *o = firstObject(doc);
+    modObjDef *o = selectionFirstObject(doc);
     int n = o ? elementCount(&o->mesh, doc->selKind) : 0;
     for (int i = 0; i < n; i++)
       push(&fresh, elementRecord(o, doc->selKind, i));
@@ -317,7 +312,7 @@ static int viewKey(graphObjDef *w, int key)
         return 1;
       if (doc->selKind != SEL_OBJECTS && !elementKind(doc->selKind))
         return 0;
-      modObjDef *o = firstObject(doc);
+      modObjDef *o = selectionFirstObject(doc);
       if (o && (o->def.type == 19 || o->def.type == 65)) {
         o->def.intParams[0] = key - '0';
         refresh();

@@ -221,7 +221,7 @@ void viewFrameSelection(graphObjDef *w)
   float F = viewFocal(w);
   int m = w->width < w->height ? w->width : w->height;
   vec3dDef E, D, U;
-  selectionDef *s = doc->selection ? (selectionDef *)doc->selection->item : NULL;
+  selectionDef *s = selectionFirst(doc);
   if (!s) {
     E = doc->viewCamera.position;
     D = doc->viewCamera.direction;

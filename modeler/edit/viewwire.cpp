@@ -60,11 +60,6 @@ static int meshInSelection(modDocDef *doc, obj3dDef *mesh)
 
 static int ownsMesh(const selectionDef *s, const obj3dDef *mesh) { return s && s->object && &s->object->mesh == mesh; }
 
-static selectionDef *firstRecord(modDocDef *doc)
-{
-  return doc->selection ? (selectionDef *)doc->selection->item : NULL;
-}
-
 static void toScreen(graphObjDef *w, obj3dDef *mesh)
 {
   float cx = (float)(w->left + w->width / 2), cy = (float)(w->top + w->height / 2);
@@ -138,7 +133,7 @@ static int validVertex(const obj3dDef *mesh, int i) { return i >= 0 && i < mesh-
 static void drawNormals(graphObjDef *w, obj3dDef *mesh)
 {
   modDocDef *doc = viewOf(w)->doc;
-  if (doc->toolId != 57 || doc->selKind != SEL_VERTICES || !ownsMesh(firstRecord(doc), mesh) || !mesh->nbNormals)
+  if (doc->toolId != 57 || doc->selKind != SEL_VERTICES || !ownsMesh(selectionFirst(doc), mesh) || !mesh->nbNormals)
     return;
   int *map = obj3dNormalVertexMap(mesh);
   if (!map)
@@ -185,7 +180,7 @@ static void drawEdgeSelection(graphObjDef *w, obj3dDef *mesh, int visibleOnly)
   }
   if (listCount(doc->selection) != 1)
     return;
-  selectionDef *s = firstRecord(doc);
+  selectionDef *s = selectionFirst(doc);
   if (!validEdge(mesh, s->index))
     return;
   const segmentDef &e = mesh->edges[s->index];
@@ -226,7 +221,7 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
       drawEllipse(viewTrunc(c.eye.x * v->zoom + cx), viewTrunc(cy - c.eye.y * v->zoom), r, r);
     }
   }
-  selectionDef *first = firstRecord(doc);
+  selectionDef *first = selectionFirst(doc);
   if (doc->selKind == SEL_FACES) {
     for (listDef *l = doc->selection; l; l = l->next) {
       selectionDef *s = (selectionDef *)l->item;
@@ -293,7 +288,7 @@ static void drawVisibleSelection(graphObjDef *w, obj3dDef *mesh, int outline)
 {
   viewDef *v = viewOf(w);
   modDocDef *doc = v->doc;
-  selectionDef *first = firstRecord(doc);
+  selectionDef *first = selectionFirst(doc);
   if (doc->selKind == SEL_FACES) {
     setColor(viewColors.selectedPartColor);
     for (listDef *l = doc->selection; l; l = l->next) {

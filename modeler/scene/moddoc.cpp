@@ -45,6 +45,17 @@ void selectionFreeItem(void *sel)
   selectionFree((selectionDef *)sel);
 }
 
+selectionDef *selectionFirst(const modDocDef *doc)
+{
+  return doc->selection ? (selectionDef *)doc->selection->item : NULL;
+}
+
+modObjDef *selectionFirstObject(const modDocDef *doc)
+{
+  selectionDef *s = selectionFirst(doc);
+  return s ? s->object : NULL;
+}
+
 void selectionClear(modDocDef *doc)
 {
   listFreeWith(&doc->selection, selectionFreeItem);

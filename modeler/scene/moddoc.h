@@ -188,6 +188,10 @@ void selectionFree(selectionDef *sel);
 void selectionFreeItem(void *sel);
 // Empties doc's selection list, freeing its records.
 void selectionClear(modDocDef *doc);
+// The selection's first record, or NULL without a selection.
+selectionDef *selectionFirst(const modDocDef *doc);
+// The object of the selection's first record, or NULL.
+modObjDef *selectionFirstObject(const modDocDef *doc);
 
 // Changes modDoc.selKind.  A kind above 11 is ignored.  Among the object
 // kinds (objects, faces, vertices, edges) the first record survives a change
