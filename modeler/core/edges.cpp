@@ -4,10 +4,17 @@
 // vertex0 + vertex1: a pair seen again updates face1, a new pair goes to the
 // front of its bucket, and the edges come out bucket by bucket, each bucket
 // newest first.  Walking such chains is quadratic when many pairs share a
-// bucket (one face of many corners, or sums that collide), so pairs are found
-// through an open-addressing table on the pair itself, and the defined order
-// is recovered afterwards by a counting sort on the bucket (stable, newest
-// first).  The result is identical; the work is linear in the corners.
+// bucket (one face of many corners, or sums that collide), so the pairs are
+// found another way and the defined order is recovered afterwards by a
+// counting sort on the bucket (stable, newest first).  The result is
+// identical; the work is linear in the corners.
+//
+// A pair is looked up among the pairs of its lower vertex: each vertex heads
+// a short list of its pairs, newest first.  A mesh's faces name vertices near
+// one another, so these lists stay in cache where a hash on the pair would
+// miss it at every corner.  A vertex with many pairs (the apex of a fan) and
+// indices outside the mesh's vertices go to an open-addressing table on the
+// pair instead, so no list is ever walked far.
 #include <string.h>
 
 #include "coreint.h"
@@ -18,13 +25,34 @@ namespace {
 struct edgeRecDef {
   int low, high;
   int face0, face1;
+  int next;  // record index + 1 of the previous pair of the same low vertex; 0 none
 };
 
+// Pairs a vertex's list holds before the vertex moves to the pair table.
+const int LIST_LIMIT = 12;
+
+// head[] value of a vertex whose pairs are in the pair table.
+const int IN_TABLE = -1;
+
+// Records come in chunks, so the faces are read once, with no count first.
+const int CHUNK_BITS = 16;
+const int CHUNK_MASK = (1 << CHUNK_BITS) - 1;
+
 struct edgeScanDef {
-  edgeRecDef *recs;  // in order of creation
+  edgeRecDef **chunks;  // the records in order of creation, 2^CHUNK_BITS a chunk
+  int64_t nbChunks, capChunks;
   int nbRecs;
-  int *order;        // record indices in output order
+  int *head;            // per vertex below range: newest record index + 1, 0 none, or IN_TABLE
+  int range;
+  int *slots;           // pair table: record index + 1, 0 empty; cap a power of two
+  int64_t cap;
+  int64_t used;
 };
+
+edgeRecDef *recAt(const edgeScanDef *scan, int r)
+{
+  return &scan->chunks[r >> CHUNK_BITS][r & CHUNK_MASK];
+}
 
 uint64_t mixKey(int low, int high)
 {
@@ -37,16 +65,37 @@ uint64_t mixKey(int low, int high)
   return k;
 }
 
-int bucketOf(const edgeRecDef *e, int nbBuckets)
+// (low + high) mod nbBuckets, non-negative, without a division per edge when
+// the sum fits in 32 bits (the remainder by multiplication, exact there).
+struct bucketerDef {
+  uint64_t nbBuckets;
+  uint64_t magic;  // 2^64 / nbBuckets rounded up
+};
+
+bucketerDef bucketerOf(int nbBuckets)
 {
-  int64_t s = ((int64_t)e->low + e->high) % nbBuckets;
-  return (int)(s < 0 ? s + nbBuckets : s);
+  bucketerDef b = {(uint64_t)nbBuckets, ~(uint64_t)0 / (uint64_t)nbBuckets + 1};
+  return b;
+}
+
+int bucketOf(const bucketerDef *b, int low, int high)
+{
+  int64_t s = (int64_t)low + high;
+  if (s >= 0 && s <= 0xffffffffLL) {
+    uint64_t frac = b->magic * (uint64_t)s;
+    return (int)(((unsigned __int128)frac * b->nbBuckets) >> 64);
+  }
+  s %= (int64_t)b->nbBuckets;
+  return (int)(s < 0 ? s + (int64_t)b->nbBuckets : s);
 }
 
 void scanFree(edgeScanDef *scan)
 {
-  coreFree(scan->recs);
-  coreFree(scan->order);
+  for (int64_t c = 0; c < scan->nbChunks; c++)
+    memFree(scan->chunks[c]);
+  coreFree(scan->chunks);
+  coreFree(scan->head);
+  coreFree(scan->slots);
   memset(scan, 0, sizeof *scan);
 }
 
@@ -59,48 +108,119 @@ struct progressDef {
   int counter;
 };
 
-// The pair table at twice the size, its records placed again; 0 when memory
-// runs out (the table freed).
-int slotsGrow(int **slots, int64_t *cap, const edgeScanDef *scan)
+// Puts record r into the pair table, at twice the size first when it would be
+// more than half full.  0 when memory runs out.
+int tablePut(edgeScanDef *scan, int r)
 {
-  int64_t ncap = 2 * *cap;
-  int *grown = (int *)memCalloc(ncap, sizeof(int));
-  memFree(*slots);
-  *slots = grown;
-  if (!grown)
-    return 0;
-  *cap = ncap;
-  uint64_t mask = (uint64_t)ncap - 1;
-  for (int r = 0; r < scan->nbRecs; r++) {
-    uint64_t h = mixKey(scan->recs[r].low, scan->recs[r].high) & mask;
-    while (grown[h])
-      h = (h + 1) & mask;
-    grown[h] = r + 1;
+  if (2 * (scan->used + 1) > scan->cap) {
+    int64_t ncap = scan->cap ? 2 * scan->cap : 1024;
+    int *grown = (int *)memCalloc(ncap, sizeof(int));
+    if (!grown)
+      return 0;
+    uint64_t mask = (uint64_t)ncap - 1;
+    for (int64_t i = 0; i < scan->cap; i++) {
+      int s = scan->slots[i];
+      if (!s)
+        continue;
+      uint64_t h = mixKey(recAt(scan, s - 1)->low, recAt(scan, s - 1)->high) & mask;
+      while (grown[h])
+        h = (h + 1) & mask;
+      grown[h] = s;
+    }
+    coreFree(scan->slots);
+    scan->slots = grown;
+    scan->cap = ncap;
   }
+  uint64_t mask = (uint64_t)scan->cap - 1;
+  uint64_t h = mixKey(recAt(scan, r)->low, recAt(scan, r)->high) & mask;
+  while (scan->slots[h])
+    h = (h + 1) & mask;
+  scan->slots[h] = r + 1;
+  scan->used++;
   return 1;
 }
 
-// Scans the faces into scan.  0 when memory runs out (scan empty).
-int edgeScan(const face3dDef *faces, int count, int nbBuckets, progressDef *pg, edgeScanDef *scan)
+// The record of the pair in the table; -1 when absent.
+int tableFind(const edgeScanDef *scan, int low, int high)
+{
+  if (!scan->cap)
+    return -1;
+  uint64_t mask = (uint64_t)scan->cap - 1;
+  for (uint64_t h = mixKey(low, high) & mask;; h = (h + 1) & mask) {
+    int s = scan->slots[h];
+    if (!s)
+      return -1;
+    const edgeRecDef *e = recAt(scan, s - 1);
+    if (e->low == low && e->high == high)
+      return s - 1;
+  }
+}
+
+// A new record for the pair, first seen on face i; NULL when memory runs out.
+edgeRecDef *recNew(edgeScanDef *scan, int low, int high, int i)
+{
+  if (!(scan->nbRecs & CHUNK_MASK)) {
+    edgeRecDef *chunk = (edgeRecDef *)memAlloc((int64_t)sizeof(edgeRecDef) << CHUNK_BITS);
+    if (!chunk || !memGrow((void **)&scan->chunks, &scan->capChunks, scan->nbChunks + 1, sizeof(edgeRecDef *), 16)) {
+      coreFree(chunk);
+      return NULL;
+    }
+    scan->chunks[scan->nbChunks++] = chunk;
+  }
+  edgeRecDef *e = recAt(scan, scan->nbRecs++);
+  e->low = low;
+  e->high = high;
+  e->face0 = e->face1 = i;
+  e->next = 0;
+  return e;
+}
+
+// Records the pair (low, high) of face i.  0 when memory runs out.
+int pairSeen(edgeScanDef *scan, int low, int high, int i)
+{
+  int *head = low >= 0 && low < scan->range ? &scan->head[low] : NULL;
+  if (head && *head != IN_TABLE) {
+    int length = 0;
+    for (int r = *head; r; length++) {
+      edgeRecDef *e = recAt(scan, r - 1);
+      if (e->high == high) {
+        e->face1 = i;
+        return 1;
+      }
+      r = e->next;
+    }
+    if (length < LIST_LIMIT) {
+      edgeRecDef *e = recNew(scan, low, high, i);
+      if (!e)
+        return 0;
+      e->next = *head;
+      *head = scan->nbRecs;
+      return 1;
+    }
+    // Too many pairs on this vertex: they all move to the table.
+    for (int r = *head; r; r = recAt(scan, r - 1)->next)
+      if (!tablePut(scan, r - 1))
+        return 0;
+    *head = IN_TABLE;
+  } else {
+    int r = tableFind(scan, low, high);
+    if (r >= 0) {
+      recAt(scan, r)->face1 = i;
+      return 1;
+    }
+  }
+  return recNew(scan, low, high, i) && tablePut(scan, scan->nbRecs - 1);
+}
+
+// Scans the faces into scan; vertices from 0 to range - 1 get lists.  0 when
+// memory runs out (scan empty).
+int edgeScan(const face3dDef *faces, int count, int range, progressDef *pg, edgeScanDef *scan)
 {
   memset(scan, 0, sizeof *scan);
-  int64_t corners = 0;
-  for (int i = 0; i < count; i++)
-    if (faces[i].nbPoints > 0 && faces[i].vertexIndexes)
-      corners += faces[i].nbPoints;
-  // A closed mesh has about half as many edges as corners: the table starts
-  // at twice that and doubles whenever it is half full.
-  int64_t cap = 16;
-  while (cap < corners)
-    cap *= 2;
-  int *slots = (int *)memCalloc(cap, sizeof(int));  // record index + 1, 0 empty
-  scan->recs = corners ? (edgeRecDef *)memAlloc(corners * (int64_t)sizeof(edgeRecDef)) : NULL;
-  if (!slots || (corners && !scan->recs)) {
-    coreFree(slots);
-    scanFree(scan);
+  scan->range = range > 0 ? range : 0;
+  scan->head = range > 0 ? (int *)memCalloc(range, sizeof(int)) : NULL;
+  if (range > 0 && !scan->head)
     return 0;
-  }
-  uint64_t mask = (uint64_t)cap - 1;
   for (int i = 0; i < count; i++) {
     if (pg->fn) {
       if (pg->everyFace) {
@@ -113,66 +233,94 @@ int edgeScan(const face3dDef *faces, int count, int nbBuckets, progressDef *pg, 
         pg->counter++;
       }
     }
+    // The face records are large and come from memory: ask for them ahead.
+    if (i + 64 < count)
+      __builtin_prefetch(&faces[i + 64]);
     const face3dDef *f = &faces[i];
-    int n = f->vertexIndexes ? f->nbPoints : 0;
-    for (int k = 0; k < n; k++) {
-      int a = f->vertexIndexes[k], b = f->vertexIndexes[k ? k - 1 : n - 1];
-      int low = a < b ? a : b, high = a < b ? b : a;
-      uint64_t h = mixKey(low, high) & mask;
-      for (;;) {
-        int s = slots[h];
-        if (!s) {
-          edgeRecDef *e = &scan->recs[scan->nbRecs];
-          e->low = low;
-          e->high = high;
-          e->face0 = e->face1 = i;
-          slots[h] = ++scan->nbRecs;
-          if (2 * (int64_t)scan->nbRecs > cap && !slotsGrow(&slots, &cap, scan)) {
-            scanFree(scan);
-            return 0;
-          }
-          mask = (uint64_t)cap - 1;
-          break;
-        }
-        edgeRecDef *e = &scan->recs[s - 1];
-        if (e->low == low && e->high == high) {
-          e->face1 = i;
-          break;
-        }
-        h = (h + 1) & mask;
+    const int *v = f->vertexIndexes;
+    int n = v ? f->nbPoints : 0;
+    for (int k = 0, b = n > 0 ? v[n - 1] : 0; k < n; b = v[k++]) {
+      int a = v[k];
+      if (!pairSeen(scan, a < b ? a : b, a < b ? b : a, i)) {
+        scanFree(scan);
+        return 0;
       }
     }
   }
-  memFree(slots);
-
-  // Bucket order, each bucket newest first.
-  int *start = (int *)memCalloc((int64_t)nbBuckets + 1, sizeof(int));
-  scan->order = scan->nbRecs ? (int *)memAlloc((int64_t)scan->nbRecs * sizeof(int)) : NULL;
-  if (!start || (scan->nbRecs && !scan->order)) {
-    coreFree(start);
-    scanFree(scan);
-    return 0;
-  }
-  for (int e = 0; e < scan->nbRecs; e++)
-    start[bucketOf(&scan->recs[e], nbBuckets) + 1]++;
-  for (int b = 0; b < nbBuckets; b++)
-    start[b + 1] += start[b];
-  for (int e = scan->nbRecs - 1; e >= 0; e--)
-    scan->order[start[bucketOf(&scan->recs[e], nbBuckets)]++] = e;
-  memFree(start);
+  coreFree(scan->head);
+  coreFree(scan->slots);
+  scan->head = NULL;
+  scan->slots = NULL;
   return 1;
 }
 
-void fillSegment(segmentDef *s, const edgeRecDef *e, face3dDef *faces)
+// The scanned pairs as edges in the defined order: by bucket, each bucket
+// newest first.  NULL when memory runs out or there are none.
+segmentDef *edgesPlaced(const edgeScanDef *scan, int nbBuckets, face3dDef *faces)
 {
-  s->vertex0 = e->low;
-  s->face0 = &faces[e->face0];
-  s->vertex1 = e->high;
-  s->face1 = &faces[e->face1];
-  s->attr[0] = 1;
-  s->attr[1] = 215;
-  s->attr[2] = 0;
-  s->attr[3] = 0;
+  int n = scan->nbRecs;
+  if (!n)
+    return NULL;
+  bucketerDef bk = bucketerOf(nbBuckets);
+  // Scattering the records straight to their places would miss the cache at
+  // every edge.  They go first, in order, to streams of 2^shift buckets of
+  // about PART_BYTES of edges each, written in the edge array where that part
+  // of it lies (a record is smaller than an edge), then part by part through a
+  // scratch copy to their places, which stay in cache while a part is placed.
+  const int64_t PART_BYTES = 256 << 10;
+  int shift = 0;
+  while ((1 << shift) < nbBuckets && ((int64_t)n * (int64_t)sizeof(segmentDef) << (shift + 1)) / nbBuckets <= PART_BYTES)
+    shift++;
+  int nbParts = ((nbBuckets - 1) >> shift) + 1;
+  int *start = (int *)memCalloc((int64_t)nbBuckets + 1, sizeof(int));
+  int *filled = (int *)memCalloc(nbParts, sizeof(int));
+  segmentDef *edges = (segmentDef *)memAlloc((int64_t)n * sizeof(segmentDef));
+  edgeRecDef *part = NULL;
+  if (start && filled && edges) {
+    for (int r = 0; r < n; r++)
+      start[bucketOf(&bk, recAt(scan, r)->low, recAt(scan, r)->high) + 1]++;
+    for (int b = 0; b < nbBuckets; b++)
+      start[b + 1] += start[b];
+    int most = 0;
+    for (int p = 0; p < nbParts; p++) {
+      int end = start[(int64_t)(p + 1) << shift < nbBuckets ? (p + 1) << shift : nbBuckets];
+      if (end - start[p << shift] > most)
+        most = end - start[p << shift];
+    }
+    part = (edgeRecDef *)memAlloc((int64_t)most * (int64_t)sizeof(edgeRecDef));
+  }
+  if (!part) {
+    coreFree(start);
+    coreFree(filled);
+    coreFree(edges);
+    return NULL;
+  }
+  // Newest first into the streams; a streamed record keeps its bucket in next.
+  for (int r = n - 1; r >= 0; r--) {
+    edgeRecDef e = *recAt(scan, r);
+    e.next = bucketOf(&bk, e.low, e.high);
+    int p = e.next >> shift;
+    memcpy((char *)&edges[start[p << shift]] + (int64_t)filled[p]++ * (int64_t)sizeof e, &e, sizeof e);
+  }
+  for (int p = 0; p < nbParts; p++) {
+    memcpy(part, &edges[start[p << shift]], (size_t)filled[p] * sizeof(edgeRecDef));
+    for (int k = 0; k < filled[p]; k++) {
+      const edgeRecDef *e = &part[k];
+      segmentDef *s = &edges[start[e->next]++];
+      s->vertex0 = e->low;
+      s->face0 = &faces[e->face0];
+      s->vertex1 = e->high;
+      s->face1 = &faces[e->face1];
+      s->attr[0] = 1;
+      s->attr[1] = 215;
+      s->attr[2] = 0;
+      s->attr[3] = 0;
+    }
+  }
+  memFree(start);
+  memFree(filled);
+  memFree(part);
+  return edges;
 }
 
 }  // namespace
@@ -187,22 +335,19 @@ int obj3dBuildEdges(obj3dDef *obj, obj3dProgressFn progress)
   int total = (int)(((int64_t)4 * nbFaces - 4) / 3);
   progressDef pg = {progress, 0, total > 1 ? total : 1, 0};
   edgeScanDef scan;
-  if (!edgeScan(obj->faces, nbFaces, nbFaces / 5 + 1, &pg, &scan))
+  if (!edgeScan(obj->faces, nbFaces, obj->nbVertices, &pg, &scan))
     return 0;
   int n = scan.nbRecs;
-  segmentDef *edges = n ? (segmentDef *)memAlloc((int64_t)n * sizeof(segmentDef)) : NULL;
-  if (n && !edges) {
-    scanFree(&scan);
-    return 0;
-  }
-  for (int i = 0; i < n; i++) {
-    fillSegment(&edges[i], &scan.recs[scan.order[i]], obj->faces);
-    if (progress && ++pg.counter >= 20) {
-      progress(i + 3 * n + 1, 4 * n);
-      pg.counter = 0;
-    }
-  }
+  segmentDef *edges = edgesPlaced(&scan, nbFaces / 5 + 1, obj->faces);
   scanFree(&scan);
+  if (n && !edges)
+    return 0;
+  if (progress)
+    for (int i = 0; i < n; i++)
+      if (++pg.counter >= 20) {
+        progress(i + 3 * n + 1, 4 * n);
+        pg.counter = 0;
+      }
   obj->edges = edges;
   obj->nbEdges = n;
   return 1;
@@ -212,20 +357,31 @@ listDef *segmentListBuild(face3dDef *faces, int count, obj3dProgressFn progress)
 {
   if (!faces || count <= 0)
     return NULL;
+  // Lists for the vertices from 0 to the largest the faces name, as far as
+  // twice their corners (a larger index goes to the pair table).
+  int64_t corners = 0;
+  int top = -1;
+  for (int i = 0; i < count; i++)
+    for (int k = 0; faces[i].vertexIndexes && k < faces[i].nbPoints; k++, corners++)
+      top = faces[i].vertexIndexes[k] > top ? faces[i].vertexIndexes[k] : top;
+  int range = (int)(top < 2 * corners + 64 ? top + 1 : 2 * corners + 64);
   progressDef pg = {progress, 1, count - 1, 0};
   edgeScanDef scan;
-  if (!edgeScan(faces, count, count / 5 + 1, &pg, &scan))
+  if (!edgeScan(faces, count, range, &pg, &scan))
     return NULL;
+  int n = scan.nbRecs;
+  segmentDef *edges = edgesPlaced(&scan, count / 5 + 1, faces);
+  scanFree(&scan);
   listDef *list = NULL;
-  for (int i = scan.nbRecs - 1; i >= 0; i--) {
+  for (int i = n - 1; edges && i >= 0; i--) {
     segmentDef *s = (segmentDef *)memAlloc(sizeof(segmentDef));
     if (!s || !listAdd(&list, s)) {
       coreFree(s);
       listFreeWith(&list, listFreeItem);
       break;
     }
-    fillSegment(s, &scan.recs[scan.order[i]], faces);
+    *s = edges[i];
   }
-  scanFree(&scan);
+  coreFree(edges);
   return list;
 }

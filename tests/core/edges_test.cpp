@@ -97,6 +97,54 @@ TEST_F(EdgesTest, OrderEqualsTheLiteralConstruction)
   }
 }
 
+// Corners the builder takes apart from the usual: indices below zero or past
+// the vertices, sums beyond 32 bits, repeated corners, and vertices with so
+// many pairs that they leave their short lists, met again afterwards.  The
+// edge array and the bare face-array list both follow the literal order.
+TEST_F(EdgesTest, OddIndicesAndCrowdedVertices)
+{
+  const int big = 2147483647, least = -2147483647 - 1;
+  std::vector<int> ring;
+  for (int i = 0; i < 40; i++)
+    ring.insert(ring.end(), {0, 1 + i});
+  std::vector<std::vector<int>> crowded;
+  for (int i = 1; i <= 30; i++)
+    crowded.push_back({0, i, i + 1});
+  crowded.push_back({31, 5, 0});
+  crowded.push_back({0, 12, 13, 14});
+  struct {
+    const char *what;
+    std::vector<std::vector<int>> faces;
+  } rows[] = {
+      {"below zero", {{-3, 0, 2}, {2, 0, -3}, {-5, -5, 1}}},
+      {"past the vertices", {{0, 7, 9}, {9, 7, 3}, {3, 40, 2}}},
+      {"sums past 31 bits", {{big, big - 1, 0}, {least, least + 1, 5}, {big - 1, big, 3}, {least, big, 1}}},
+      {"repeated corners", {{3, 3, 3, 3}, {1, 2, 1, 2, 1, 2}, {2, 1, 4}}},
+      {"a vertex in every pair of one face", {ring}},
+      {"a crowded vertex met again", crowded},
+  };
+  for (auto &r : rows) {
+    // Met again and again, with enough faces for several buckets.
+    std::vector<std::vector<int>> faces;
+    while (faces.size() < 36)
+      faces.insert(faces.end(), r.faces.begin(), r.faces.end());
+    std::vector<float> xyz(5 * 3, 0.0f);
+    obj3dDef *m = meshkitBuild(xyz, faces);
+    edgeList want = meshkitReferenceEdges(m->faces, m->nbFaces);
+    EXPECT_TRUE(meshkitEdges(m) == want) << r.what << "\n have " << meshkitEdgeText(meshkitEdges(m)) << "\n want "
+                                         << meshkitEdgeText(want);
+    listDef *list = segmentListBuild(m->faces, m->nbFaces, NULL);
+    edgeList listed;
+    for (listDef *n = list; n; n = n->next) {
+      const segmentDef *s = (const segmentDef *)n->item;
+      listed.push_back({s->vertex0, s->vertex1, (int)(s->face0 - m->faces), (int)(s->face1 - m->faces)});
+    }
+    EXPECT_TRUE(listed == want) << r.what << ": list " << meshkitEdgeText(listed);
+    listFreeWith(&list, listFreeItem);
+    obj3dFree(m);
+  }
+}
+
 // Field by field: the record has padding, whose bytes memcmp would compare.
 static bool sameSegment(const segmentDef &a, const segmentDef &b)
 {

@@ -32,29 +32,35 @@ int madeValid(obj3dDef *m)
   return 1;
 }
 
+// 1 when the edges of a copy of fixture were built again; on failure the
+// copy has none.
+int edgesBuiltAgain(const obj3dDef *fixture)
+{
+  obj3dDef *m = obj3dCopy(fixture);
+  if (!m)
+    return 0;
+  memFree(m->edges);
+  m->edges = NULL;
+  m->nbEdges = 0;
+  int ok = obj3dBuildEdges(m, NULL);
+  if (!ok) {
+    EXPECT_EQ(nullptr, m->edges);
+    EXPECT_EQ(0, m->nbEdges);
+  }
+  obj3dFree(m);
+  return ok;
+}
+
 TEST_F(Oom, MeshCopyBuildAndDerivedMeshes)
 {
-  obj3dDef *cube = meshkitCube(), *grid = meshkitGrid(5, 4), *hex = meshkitLHex();
+  obj3dDef *cube = meshkitCube(), *grid = meshkitGrid(5, 4), *hex = meshkitLHex(), *fan = meshkitFan(40);
   plane3dDef mid = {};
   mid.normal.x = 1;
   mid.D = -0.5f;
   testOomCases({
       {"obj3dCopy", [&] { return madeValid(obj3dCopy(cube)); }},
-      {"obj3dBuildEdges", [&] {
-         obj3dDef *m = obj3dCopy(grid);
-         if (!m)
-           return 0;
-         memFree(m->edges);
-         m->edges = NULL;
-         m->nbEdges = 0;
-         int ok = obj3dBuildEdges(m, NULL);
-         if (!ok) {
-           EXPECT_EQ(nullptr, m->edges);
-           EXPECT_EQ(0, m->nbEdges);
-         }
-         obj3dFree(m);
-         return ok;
-       }},
+      {"obj3dBuildEdges", [&] { return edgesBuiltAgain(grid); }},
+      {"obj3dBuildEdges around a crowded vertex", [&] { return edgesBuiltAgain(fan); }},
       {"obj3dSubdivideCatmullClark", [&] { return madeValid(obj3dSubdivideCatmullClark(cube)); }},
       {"obj3dDecimate", [&] { return madeValid(obj3dDecimate(grid, 14, NULL)); }},
       {"obj3dSymmetrize", [&] { return madeValid(obj3dSymmetrize(cube, &mid, 0.01f)); }},
@@ -63,6 +69,7 @@ TEST_F(Oom, MeshCopyBuildAndDerivedMeshes)
   obj3dFree(cube);
   obj3dFree(grid);
   obj3dFree(hex);
+  obj3dFree(fan);
 }
 
 // Operations on a mesh in place: whatever they return, the mesh stays valid.

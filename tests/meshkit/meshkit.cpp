@@ -300,7 +300,8 @@ std::vector<meshkitEdgeDef> meshkitReferenceEdges(const face3dDef *faces, int co
     for (int k = 0; k < f->nbPoints; k++) {
       int a = f->vertexIndexes[k], b = f->vertexIndexes[k ? k - 1 : f->nbPoints - 1];
       int low = a < b ? a : b, high = a < b ? b : a;
-      std::vector<meshkitEdgeDef> &bucket = buckets[(low + high) % nb];
+      int64_t sum = ((int64_t)low + high) % nb;  // indices outside the mesh too
+      std::vector<meshkitEdgeDef> &bucket = buckets[sum < 0 ? sum + nb : sum];
       bool found = false;
       for (auto &e : bucket)
         if (e.v0 == low && e.v1 == high) {
