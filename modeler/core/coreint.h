@@ -13,3 +13,12 @@
       memFree(p);      \
   } while (0)
 
+// Asks for the element about 4 KB past a[i] of an array of n walked in order:
+// records as large as faces then come from memory before they are read.
+template <typename T>
+inline void corePrefetchAhead(const T *a, int64_t i, int64_t n)
+{
+  const int64_t ahead = 4096 / (int64_t)sizeof(T) + 1;
+  if (i + ahead < n)
+    __builtin_prefetch(&a[i + ahead]);
+}

@@ -233,9 +233,7 @@ int edgeScan(const face3dDef *faces, int count, int range, progressDef *pg, edge
         pg->counter++;
       }
     }
-    // The face records are large and come from memory: ask for them ahead.
-    if (i + 64 < count)
-      __builtin_prefetch(&faces[i + 64]);
+    corePrefetchAhead(faces, i, count);
     const face3dDef *f = &faces[i];
     const int *v = f->vertexIndexes;
     int n = v ? f->nbPoints : 0;
