@@ -253,6 +253,86 @@ TEST_F(DecimateTest, TexturePositionsGoWithTheCorner)
   obj3dFree(m);
 }
 
+// Fingerprint of a result: positions, corners, planes and edges, byte by
+// byte (64-bit FNV-1a).
+uint64_t fingerprint(const obj3dDef *m)
+{
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void *p, size_t n) {
+    for (size_t i = 0; i < n; i++)
+      h = (h ^ ((const uint8_t *)p)[i]) * 1099511628211ull;
+  };
+  mix(m->vertices, (size_t)m->nbVertices * sizeof(point3dDef));
+  for (int f = 0; f < m->nbFaces; f++) {
+    const face3dDef *face = &m->faces[f];
+    mix(face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
+    mix(&face->norm, sizeof face->norm);
+    mix(&face->D, sizeof face->D);
+  }
+  for (int j = 0; j < m->nbEdges; j++) {
+    const segmentDef *e = &m->edges[j];
+    int ends[4] = {e->vertex0, e->vertex1, (int)(e->face0 - m->faces), (int)(e->face1 - m->faces)};
+    mix(ends, sizeof ends);
+  }
+  return h;
+}
+
+// A 24 x 24 grid of quads over a bump, its faces in bands of three colours.
+obj3dDef *bumpyBands()
+{
+  std::vector<float> xyz;
+  std::vector<std::vector<int>> faces;
+  for (int j = 0; j <= 24; j++)
+    for (int i = 0; i <= 24; i++)
+      xyz.insert(xyz.end(), {(float)i, (float)j, (float)(3 * sin(i * 0.2) * cos(j * 0.15))});
+  for (int j = 0; j < 24; j++)
+    for (int i = 0; i < 24; i++) {
+      int v = j * 25 + i;
+      faces.push_back({v, v + 1, v + 26, v + 25});
+    }
+  obj3dDef *m = meshkitBuild(xyz, faces);
+  for (int f = 0; f < m->nbFaces; f++)
+    m->faces[f].red = (uint8_t)(100 + (f / 24 + f % 24) / 9 % 3);
+  return m;
+}
+
+obj3dDef *sphere71()
+{
+  return sphere(71, 71);
+}
+
+obj3dDef *flatGrid()
+{
+  return meshkitGrid(12, 12);
+}
+
+TEST_F(DecimateTest, ResultsKeepTheirFingerprints)
+{
+  // Whatever is done for speed, the same collapses happen in the same
+  // order: each result is the one these fingerprints were taken from.  The
+  // flat grid ties every cost at 0 and the sphere ties rings of vertices,
+  // so tie order counts as much as the costs.
+  struct {
+    const char *name;
+    obj3dDef *(*make)();
+    int divide;  // target = vertices / divide; 0 for a target of 0
+    uint64_t print;
+  } cases[] = {
+      {"sphere to a tenth", sphere71, 10, 18194696769640600711ull},
+      {"sphere to a hundredth", sphere71, 100, 2225529756590268620ull},
+      {"flat grid to nothing", flatGrid, 0, 18319990073106873227ull},
+      {"bumpy bands to a fifth", bumpyBands, 5, 3795025711243698361ull},
+  };
+  for (auto &c : cases) {
+    obj3dDef *m = c.make();
+    obj3dDef *r = obj3dDecimate(m, c.divide ? m->nbVertices / c.divide : 0, NULL);
+    ASSERT_NE(r, nullptr) << c.name;
+    EXPECT_EQ(fingerprint(r), c.print) << c.name << ": " << r->nbVertices << " vertices";
+    obj3dFree(r);
+    obj3dFree(m);
+  }
+}
+
 // ---- Costs ---------------------------------------------------------------------------------
 
 TEST_F(DecimateTest, CostsOnAFlatGrid)
