@@ -316,10 +316,10 @@ void classifyFaces(decimaDef *d)
     while (i < nbLooks && !sameLook(&faces[looks[i]], &faces[f]))
       i++;
     if (i < nbLooks) {
-      d->joinClass[f] = d->joinClass[looks[i]];
+      d->planes[f].joinClass = d->planes[looks[i]].joinClass;
       continue;
     }
-    d->joinClass[f] = draw3dFuncKind(faces[f].drawFunc) == texture ? -1 : f;
+    d->planes[f].joinClass = draw3dFuncKind(faces[f].drawFunc) == texture ? -1 : f;
     if (nbLooks < kLooks)
       looks[nbLooks++] = f;
   }
@@ -337,7 +337,7 @@ void moveCorner(decimaDef *d, int face, int u, int w)
     return;
   }
   arrayReplace(df->corners, df->nbCorners, u, w);
-  if (d->joinClass[face] < 0) {
+  if (d->planes[face].joinClass < 0) {
     arrayReplace(f->vertexIndexes, f->nbPoints, u, w);
   } else if (!df->stale) {
     df->stale = 1;
@@ -353,7 +353,8 @@ void replane(decimaDef *d, int face)
   decimaPlaneDef *p = &d->planes[face];
   if (!df->stale) {
     face3dComputePlane(d->mesh, f);
-    *p = {{f->norm.x, f->norm.y, f->norm.z}, f->D};
+    p->norm = {f->norm.x, f->norm.y, f->norm.z};
+    d->planeD[face] = f->D;
     return;
   }
   face3dDef t;
@@ -361,9 +362,10 @@ void replane(decimaDef *d, int face)
   t.nbPoints = df->nbCorners;
   t.vertexIndexes = df->corners;
   t.norm.x = p->norm.x, t.norm.y = p->norm.y, t.norm.z = p->norm.z;
-  t.D = p->D;
+  t.D = d->planeD[face];
   face3dComputePlane(d->mesh, &t);
-  *p = {{t.norm.x, t.norm.y, t.norm.z}, t.D};
+  p->norm = {t.norm.x, t.norm.y, t.norm.z};
+  d->planeD[face] = t.D;
 }
 
 // Releases the arrays of the removed faces, in index order: their records
@@ -378,6 +380,19 @@ void releaseRemoved(decimaDef *d)
     }
 }
 
+// The distance between the edge's ends.
+float lengthOf(const obj3dDef *mesh, const segmentDef *e)
+{
+  const point3dDef *p = &mesh->vertices[e->vertex0], *q = &mesh->vertices[e->vertex1];
+  float dx = p->x - q->x, dy = p->y - q->y, dz = p->z - q->z;
+  return sqrtf(dx * dx + dy * dy + dz * dz);
+}
+
+void measureEdge(decimaDef *d, int edge)
+{
+  d->edgeLength[edge] = lengthOf(d->mesh, &d->mesh->edges[edge]);
+}
+
 // Brings every lagging face record up to date.
 void syncFaces(decimaDef *d)
 {
@@ -390,7 +405,7 @@ void syncFaces(decimaDef *d)
     f->norm.x = d->planes[face].norm.x;
     f->norm.y = d->planes[face].norm.y;
     f->norm.z = d->planes[face].norm.z;
-    f->D = d->planes[face].D;
+    f->D = d->planeD[face];
     df->stale = 0;
     d->nbStale--;
   }
@@ -420,11 +435,12 @@ decimaDef *decimaNew(obj3dDef *mesh)
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
   d->edgeAlive = (uint8_t *)memAlloc(E + 1);
-  d->joinClass = (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
+  d->planeD = (float *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(float));
+  d->edgeLength = (float *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(float));
   d->planes = (decimaPlaneDef *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(decimaPlaneDef));
   d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
   if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->orderCost || !d->stamp || !d->vertAlive ||
-      !d->faceAlive || !d->edgeAlive || !d->joinClass || !d->planes || !d->pool) {
+      !d->faceAlive || !d->edgeAlive || !d->planeD || !d->edgeLength || !d->planes || !d->pool) {
     decimaFree(d);
     return NULL;
   }
@@ -433,14 +449,18 @@ decimaDef *decimaNew(obj3dDef *mesh)
   memset(d->faceAlive, 1, F + 1);
   memset(d->edgeAlive, 1, E + 1);
   d->nbLive = V;
-  classifyFaces(d);
   for (int f = 0; f < F; f++) {
     const face3dDef *face = &mesh->faces[f];
-    d->planes[f] = {{face->norm.x, face->norm.y, face->norm.z}, face->D};
+    d->planes[f].norm = {face->norm.x, face->norm.y, face->norm.z};
+    d->planeD[f] = face->D;
     d->faces[f].nbCorners = face->nbPoints;
     if (face->nbPoints <= 3)
       memcpy(d->faces[f].corners, face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
   }
+
+  classifyFaces(d);
+  for (int j = 0; j < E; j++)
+    measureEdge(d, j);
 
   // Each run gets exactly its room, laid out vertex by vertex.
   for (int f = 0; f < F; f++)
@@ -495,7 +515,8 @@ void decimaFree(decimaDef *d)
   coreFree(d->vertAlive);
   coreFree(d->faceAlive);
   coreFree(d->edgeAlive);
-  coreFree(d->joinClass);
+  coreFree(d->planeD);
+  coreFree(d->edgeLength);
   coreFree(d->planes);
   coreFree(d->pool);
   coreFree(d->work);
@@ -513,8 +534,8 @@ inline float dot3(const vec3dDef *a, const vec3dDef *b)
 // merge, which settles almost every edge without reading the face records.
 int edgeJoins(const decimaDef *d, const segmentDef *e)
 {
-  int a = d->joinClass[faceIndex(d, e->face0)];
-  if (a >= 0 && a == d->joinClass[faceIndex(d, e->face1)])
+  int a = d->planes[faceIndex(d, e->face0)].joinClass;
+  if (a >= 0 && a == d->planes[faceIndex(d, e->face1)].joinClass)
     return 1;
   return face3dCanJoin(e->face0, e->face1);
 }
@@ -525,9 +546,7 @@ float collapseLength(const decimaDef *d, const segmentDef *e)
 {
   if (e->face0 == e->face1 || !edgeJoins(d, e))
     return -1;
-  const point3dDef *p = &d->mesh->vertices[e->vertex0], *q = &d->mesh->vertices[e->vertex1];
-  float dx = p->x - q->x, dy = p->y - q->y, dz = p->z - q->z;
-  return sqrtf(dx * dx + dy * dy + dz * dz);
+  return lengthOf(d->mesh, e);
 }
 
 // How much the surface bends around u seen from edge e: the worst over u's
@@ -565,48 +584,64 @@ namespace {
 // Four floats worked on at once; every lane gives what the same operations
 // on one float give.
 typedef float lanesDef __attribute__((vector_size(16)));
+typedef int laneIndexDef __attribute__((vector_size(16)));
 
-// The most faces around a vertex whose normals are laid out for lanes.
-const int kLaneFaces = 1024;
-
-// A vertex's face normals, coordinate by coordinate, padded to whole lanes
-// with copies of the first.
+// The normals of four faces, coordinate by coordinate.
 struct laneNormalsDef {
-  lanesDef x[kLaneFaces / 4], y[kLaneFaces / 4], z[kLaneFaces / 4];
-  int nbLanes;
+  lanesDef x, y, z;
 };
 
-void laneNormals(const decimaDef *d, const decimaVertDef *v, laneNormalsDef *ln)
+// A face's normal and join class as one lane group (x, y, z, class).
+static_assert(sizeof(decimaPlaneDef) == sizeof(lanesDef), "a plane is four lanes");
+
+lanesDef planeLanes(const decimaPlaneDef *p)
 {
-  const int *faces = d->pool + v->faces.at;
-  int m = v->faces.count;
-  ln->nbLanes = (m + 3) / 4;
-  float *x = (float *)ln->x, *y = (float *)ln->y, *z = (float *)ln->z;
-  for (int k = 0; k < 4 * ln->nbLanes; k++) {
-    const vec3dDef *n = &d->planes[faces[k < m ? k : 0]].norm;
-    x[k] = n->x, y[k] = n->y, z[k] = n->z;
-  }
+  lanesDef r;
+  memcpy(&r, p, sizeof r);
+  return r;
 }
 
-// curvatureAlong from the laid-out normals.  The curvature is the largest
-// (1 - t) / 2 over the faces, t the larger of the face's dots with the two
-// normals: rounding being monotone, that is (1 - t) / 2 of the smallest t,
-// or 0 when that is not above 0.  A NaN t is passed over in both.
-float laneCurvature(const laneNormalsDef *ln, const vec3dDef *n0, const vec3dDef *n1)
+void laneNormals(const decimaDef *d, const int f[4], laneNormalsDef *n)
 {
-  lanesDef least = {INFINITY, INFINITY, INFINITY, INFINITY};
-  for (int i = 0; i < ln->nbLanes; i++) {
-    lanesDef a = ln->x[i] * n0->x + ln->y[i] * n0->y + ln->z[i] * n0->z;
-    lanesDef b = ln->x[i] * n1->x + ln->y[i] * n1->y + ln->z[i] * n1->z;
-    lanesDef t = a > b ? a : b;
-    least = t < least ? t : least;
+  lanesDef p0 = planeLanes(&d->planes[f[0]]), p1 = planeLanes(&d->planes[f[1]]);
+  lanesDef p2 = planeLanes(&d->planes[f[2]]), p3 = planeLanes(&d->planes[f[3]]);
+  lanesDef xy01 = __builtin_shuffle(p0, p1, laneIndexDef{0, 4, 1, 5});
+  lanesDef xy23 = __builtin_shuffle(p2, p3, laneIndexDef{0, 4, 1, 5});
+  lanesDef zw01 = __builtin_shuffle(p0, p1, laneIndexDef{2, 6, 3, 7});
+  lanesDef zw23 = __builtin_shuffle(p2, p3, laneIndexDef{2, 6, 3, 7});
+  n->x = __builtin_shuffle(xy01, xy23, laneIndexDef{0, 1, 4, 5});
+  n->y = __builtin_shuffle(xy01, xy23, laneIndexDef{2, 3, 6, 7});
+  n->z = __builtin_shuffle(zw01, zw23, laneIndexDef{0, 1, 4, 5});
+}
+
+// curvatureAlong for four edges at once, one a lane, in each of H halves,
+// with n0 and n1 the normals of their faces.  Each lane keeps the smallest
+// t over the faces, t the larger of the face's dots with the two normals;
+// the curvature, the largest (1 - t) / 2, is then (1 - t) / 2 of that
+// smallest t (rounding being monotone), or 0 when that is not above 0.  A
+// NaN t is passed over in both.
+template <int H>
+void laneCurvatures(const decimaPlaneDef *planes, const int *faces, int m, const laneNormalsDef *n0,
+                    const laneNormalsDef *n1, lanesDef *curvature)
+{
+  lanesDef least[H];
+  for (int h = 0; h < H; h++)
+    least[h] = lanesDef{INFINITY, INFINITY, INFINITY, INFINITY};
+  for (int f = 0; f < m; f++) {
+    const vec3dDef *n = &planes[faces[f]].norm;
+    lanesDef x = {n->x, n->x, n->x, n->x}, y = {n->y, n->y, n->y, n->y}, z = {n->z, n->z, n->z, n->z};
+    for (int h = 0; h < H; h++) {
+      lanesDef a = x * n0[h].x + y * n0[h].y + z * n0[h].z;
+      lanesDef b = x * n1[h].x + y * n1[h].y + z * n1[h].z;
+      lanesDef t = a > b ? a : b;
+      least[h] = t < least[h] ? t : least[h];
+    }
   }
-  float t = INFINITY;
-  for (int k = 0; k < 4; k++)
-    if (least[k] < t)
-      t = least[k];
-  float c = (1 - t) / 2;
-  return c > 0 ? c : 0;
+  lanesDef zero = {0, 0, 0, 0};
+  for (int h = 0; h < H; h++) {
+    lanesDef c = (1 - least[h]) / 2;
+    curvature[h] = c > zero ? c : zero;
+  }
 }
 
 }  // namespace
@@ -614,33 +649,54 @@ float laneCurvature(const laneNormalsDef *ln, const vec3dDef *n0, const vec3dDef
 float decimaVertexCost(decimaDef *d, int vertex)
 {
   decimaVertDef *v = &d->verts[vertex];
-  laneNormalsDef ln;
-  int lanes = v->faces.count > 0 && v->faces.count <= kLaneFaces;
-  if (lanes)
-    laneNormals(d, v, &ln);
+  const int *edges = runItems(d, &v->edges), *faces = runItems(d, &v->faces);
+  int k = v->edges.count;
+  const segmentDef *meshEdges = d->mesh->edges;
+  const face3dDef *meshFaces = d->mesh->faces;
+  const decimaPlaneDef *planes = d->planes;
+  // The edge records lie scattered: ask for all of them before the first.
+  for (int i = k - 1; i >= 0; i--)
+    __builtin_prefetch(&meshEdges[edges[i]]);
+  // Edges are taken from the list's end.  The first that may not collapse
+  // (collapseLength -1) settles the cost.
+  for (int i = k - 1; i >= 0; i--) {
+    const segmentDef *e = &meshEdges[edges[i]];
+    const decimaPlaneDef *p0 = &planes[e->face0 - meshFaces], *p1 = &planes[e->face1 - meshFaces];
+    if (p0 == p1 || !((p0->joinClass >= 0 && p0->joinClass == p1->joinClass) || face3dCanJoin(e->face0, e->face1))) {
+      v->cost = -1;
+      v->bestEdge = edges[i];
+      return -1;
+    }
+  }
+  // Then the cheapest, the first met winning a tie, up to eight edges at a
+  // time in two halves (a short group repeats its first edge).
   float best = -1;
   int bestEdge = 0;
-  const int *edges = runItems(d, &v->edges);
-  const segmentDef *meshEdges = d->mesh->edges;
-  // The edge records lie scattered: ask for all of them before the first.
-  for (int i = v->edges.count - 1; i >= 0; i--)
-    __builtin_prefetch(&meshEdges[edges[i]]);
-  for (int i = v->edges.count - 1; i >= 0; i--) {
-    int j = edges[i];
-    const segmentDef *e = &meshEdges[j];
-    float c = collapseLength(d, e);
-    if (c >= 0)
-      c *= lanes ? laneCurvature(&ln, &d->planes[faceIndex(d, e->face0)].norm,
-                                 &d->planes[faceIndex(d, e->face1)].norm)
-                 : curvatureAlong(d, e, e->vertex0 == vertex ? e->vertex0 : e->vertex1);
-    if (c < 0) {
-      best = -1;
-      bestEdge = j;
-      break;
+  for (int top = k - 1; top >= 0; top -= 8) {
+    int n = top + 1 < 8 ? top + 1 : 8, j[8], f0[8], f1[8];
+    lanesDef length[2], curvature[2];
+    for (int l = 0; l < 8; l++) {
+      j[l] = edges[top - (l < n ? l : 0)];
+      const segmentDef *e = &meshEdges[j[l]];
+      f0[l] = (int)(e->face0 - meshFaces);
+      f1[l] = (int)(e->face1 - meshFaces);
+      length[l / 4][l % 4] = d->edgeLength[j[l]];
     }
-    if (best < 0 || best > c) {
-      best = c;
-      bestEdge = j;
+    laneNormalsDef n0[2], n1[2];
+    laneNormals(d, f0, &n0[0]);
+    laneNormals(d, f1, &n1[0]);
+    if (n > 4) {
+      laneNormals(d, f0 + 4, &n0[1]);
+      laneNormals(d, f1 + 4, &n1[1]);
+      laneCurvatures<2>(planes, faces, v->faces.count, n0, n1, curvature);
+    } else {
+      laneCurvatures<1>(planes, faces, v->faces.count, n0, n1, curvature);
+    }
+    for (int l = 0; l < n; l++) {
+      float c = length[l / 4][l % 4] * curvature[l / 4][l % 4];
+      int take = (best < 0) | (best > c);
+      best = take ? c : best;
+      bestEdge = take ? j[l] : bestEdge;
     }
   }
   v->cost = best;
@@ -714,10 +770,64 @@ void decimaRemoveVertex(decimaDef *d, int vertex)
   heapRemove(d, vertex);
 }
 
+namespace {
+
+// The next collapse is nearly always of the vertex that tops the heap once
+// the current one has left it: the root's smaller child.  -1 when there is
+// none.
+int nextGuess(const decimaDef *d)
+{
+  if (d->nbOrder < 3)
+    return d->nbOrder == 2 ? d->order[1] : -1;
+  return costOf(d, 2) < costOf(d, 1) ? d->order[2] : d->order[1];
+}
+
+// Asks for the neighbourhood of vertex v (when >= 0) in stages while a
+// collapse runs, each stage reading what the one before asked for.
+void prefetchNext(const decimaDef *d, int v, int stage)
+{
+  if (v < 0)
+    return;
+  const decimaVertDef *dv = &d->verts[v];
+  const obj3dDef *mesh = d->mesh;
+  const int *ve = d->pool + dv->edges.at, *vf = d->pool + dv->faces.at;
+  int ne = dv->edges.count < 16 ? dv->edges.count : 16, nf = dv->faces.count < 16 ? dv->faces.count : 16;
+  if (stage == 0) {
+    __builtin_prefetch(dv);
+  } else if (stage == 1) {
+    if ((unsigned)dv->bestEdge < (unsigned)mesh->nbEdges)
+      __builtin_prefetch(&mesh->edges[dv->bestEdge]);
+    __builtin_prefetch(ve);
+    __builtin_prefetch(vf);
+  } else if (stage == 2) {
+    if ((unsigned)dv->bestEdge < (unsigned)mesh->nbEdges) {
+      const segmentDef *e = &mesh->edges[dv->bestEdge];
+      __builtin_prefetch(&d->faces[faceIndex(d, e->face0)]);
+      __builtin_prefetch(&d->faces[faceIndex(d, e->face1)]);
+    }
+    for (int i = 0; i < ne; i++)
+      __builtin_prefetch(&mesh->edges[ve[i]]);
+    for (int i = 0; i < nf; i++) {
+      __builtin_prefetch(&d->faces[vf[i]]);
+      __builtin_prefetch(&d->planes[vf[i]]);
+    }
+  } else {
+    for (int i = 0; i < ne; i++) {
+      int o = otherEnd(&mesh->edges[ve[i]], v);
+      __builtin_prefetch(&d->verts[o]);
+      __builtin_prefetch(&mesh->vertices[o]);
+    }
+  }
+}
+
+}  // namespace
+
 int decimaCollapse(decimaDef *d, int u)
 {
   obj3dDef *mesh = d->mesh;
   decimaVertDef *vu = &d->verts[u];
+  int next = nextGuess(d);
+  prefetchNext(d, next, 0);
   if (!d->vertAlive[u] || vu->cost < 0 || vu->edges.count == 0 || vu->bestEdge < 0 ||
       vu->bestEdge >= mesh->nbEdges || !d->edgeAlive[vu->bestEdge]) {
     refuse(d, u);
@@ -733,6 +843,7 @@ int decimaCollapse(decimaDef *d, int u)
     refuse(d, u);
     return 0;
   }
+  prefetchNext(d, next, 1);
   // Room first, so that nothing below can fail halfway.
   decimaVertDef *vw = &d->verts[w];
   int gatherSize = vu->edges.count + 3 + vu->faces.count;
@@ -766,6 +877,7 @@ int decimaCollapse(decimaDef *d, int u)
       x->vertex0 = w;
     if (x->vertex1 == u)
       x->vertex1 = w;
+    measureEdge(d, ue[i]);
   }
 
   // 4. u's runs pass to w, front first.
@@ -792,6 +904,7 @@ int decimaCollapse(decimaDef *d, int u)
   memcpy(moved, runItems(d, &vu->faces), (size_t)nbMoved * sizeof(int));
 
   // 6. Removals.
+  prefetchNext(d, next, 2);
   decimaRemoveEdge(d, sa.eu);
   decimaRemoveEdge(d, sb.eu);
   decimaRemoveEdge(d, e);
@@ -799,20 +912,31 @@ int decimaCollapse(decimaDef *d, int u)
   decimaRemoveFace(d, B);
   decimaRemoveVertex(d, u);
 
-  // 7. Planes and costs around w.  The neighbourhood lies scattered: its
-  // records are asked for all at once before the first is needed.
+  // 7. Planes and costs around w, then their places in the heap.  The
+  // neighbourhood lies scattered: its records are asked for a step ahead
+  // of their use, all at once.
   for (int i = 0; i < nbGather; i++) {
     const decimaVertDef *g = &d->verts[gather[i]];
     __builtin_prefetch(d->pool + g->edges.at);
     __builtin_prefetch(d->pool + g->faces.at);
-    __builtin_prefetch(&mesh->vertices[gather[i]]);
   }
   for (int i = 0; i < nbMoved; i++)
     replane(d, moved[i]);
   for (int i = 0; i < nbGather; i++) {
-    decimaVertexCost(d, gather[i]);
-    heapUpdate(d, gather[i]);
+    const decimaVertDef *g = &d->verts[gather[i]];
+    const int *ge = runItems(d, &g->edges), *gf = runItems(d, &g->faces);
+    for (int k = 0; k < g->edges.count; k++) {
+      __builtin_prefetch(&mesh->edges[ge[k]]);
+      __builtin_prefetch(&d->edgeLength[ge[k]]);
+    }
+    for (int k = 0; k < g->faces.count; k++)
+      __builtin_prefetch(&d->planes[gf[k]]);
   }
+  for (int i = 0; i < nbGather; i++)
+    decimaVertexCost(d, gather[i]);
+  prefetchNext(d, next, 3);
+  for (int i = 0; i < nbGather; i++)
+    heapUpdate(d, gather[i]);
   return 1;
 }
 

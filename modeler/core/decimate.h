@@ -44,10 +44,11 @@ struct decimaFaceDef {
                        // behind corners and the structure's plane
 };
 
-// A face's plane as the costs read it.
+// A face's normal as the costs read it, with its join class: faces of one
+// class may always merge; -1 (texture mapping) asks face3dCanJoin.
 struct decimaPlaneDef {
   vec3dDef norm;
-  float D;
+  int joinClass;
 };
 
 struct decimaDef {
@@ -62,9 +63,9 @@ struct decimaDef {
   uint8_t *vertAlive;    // per vertex, face and edge: 0 once removed
   uint8_t *faceAlive;
   uint8_t *edgeAlive;
-  int *joinClass;        // per face: faces of one class may always merge;
-                         // -1 (texture mapping) asks face3dCanJoin
-  decimaPlaneDef *planes;  // per face: its plane, packed for the costs
+  decimaPlaneDef *planes;  // per face: its normal and join class, packed for the costs
+  float *planeD;         // per face: its plane distance
+  float *edgeLength;     // per edge: the length of the edge as its ends stand
   int nbStale;           // faces whose records lag behind
   int nbUnreleased;      // removed faces whose arrays are still held
   int nbLive;            // vertices not removed
