@@ -44,17 +44,19 @@ static inline int clampToInt(int64_t v)
 
 // ---- Flat rule --------------------------------------------------------------------------
 
-int draw3dCanvasIntensity(face3dDef *face, const vec3dDef *n)
+int draw3dCanvasIntensity(face3dDef *face, obj3dDef *mesh, const vec3dDef *n)
 {
+  const face3dFrameDef *r = r3dFrame(face, mesh);
   float d = 0;
-  const lightDef *l = face->light;
+  const lightDef *l = r->light;
   if (l)
     d = (n->x * l->pos.eye.x + n->y * l->pos.eye.y + n->z * l->pos.eye.z) * l->intensity;
   int c = face->ambient;
   if (d > 0)
     c = clampToInt((int64_t)truncInt((float)face->diffuse * d) + face->ambient);
-  int intensity = truncInt((float)c * face->depthCue);
-  face->shade = intensity;
+  int intensity = truncInt((float)c * r->depthCue);
+  if (int *shade = face3dShadeAt(mesh, face))
+    *shade = intensity;
   return intensity;
 }
 
@@ -181,7 +183,7 @@ static int drawDithered(face3dDef *face, obj3dDef *mesh, int level)
   if (!c)
     return 0;
   if (level < 0)
-    level = draw3dCanvasLevel(draw3dCanvasIntensity(face, &face->norm.eye));
+    level = draw3dCanvasLevel(draw3dCanvasIntensity(face, mesh, &r3dFrame(face, mesh)->eye));
   const uint8_t *P = colorShadePattern(face->colorIndex, level);
   int lo, hi;
   r3dToFixed(0);
@@ -210,7 +212,7 @@ int draw3dCanvasPhong(face3dDef *face, obj3dDef *mesh)
   canvasDef *c = canvasTarget();
   if (!c || !r3dSetupCorners(face, mesh))
     return 0;
-  float cue = face->depthCue;
+  float cue = r3dFrame(face, mesh)->depthCue;
   for (int k = 0; k < face->nbPoints; k++) {
     const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
     float level = (float)truncInt((float)face->diffuse * n->eye.z) + (float)face->ambient * cue;
@@ -318,7 +320,7 @@ int draw3dCanvasTextureFlat(face3dDef *face, obj3dDef *mesh)
 {
   if (!r3dFacePyramid(face, mesh, MIDMAP_CANVAS))
     return draw3dCanvasFlat(face, mesh);
-  int level = draw3dCanvasLevel(draw3dCanvasIntensity(face, &face->norm.eye));
+  int level = draw3dCanvasLevel(draw3dCanvasIntensity(face, mesh, &r3dFrame(face, mesh)->eye));
   // The pattern byte starts at 2 on even rows and 0 on odd ones: the row
   // parity is the opposite of the dithered fill's.  Texels 216..255 have no
   // colour; their patterns hold the transparent value.
@@ -352,20 +354,20 @@ static inline void normalize(vec3dDef *v)
 // (a << 4) | (b & 15) the first byte of the face colour's pattern at the
 // flat level of the face normal tilted by -b along the tangent T (from the
 // first clipped edge) and -a along B = norm x T.  Every code has an entry.
-static void bumpTable(face3dDef *face, uint8_t *table)
+static void bumpTable(face3dDef *face, obj3dDef *mesh, uint8_t *table)
 {
   const render3dVertexDef &v0 = render3dVertices[0], &v1 = render3dVertices[1];
   float f = render3dFocal;
   vec3dDef T = {(v0.x * v0.z - v1.x * v1.z) / f, (v0.y * v0.z - v1.y * v1.z) / f, v0.z - v1.z};
   normalize(&T);
-  const point3dDef &N = face->norm;
+  const vec3dDef &N = face->norm, &E = r3dFrame(face, mesh)->eye;
   vec3dDef B = {N.y * T.z - N.z * T.y, N.z * T.x - N.x * T.z, N.x * T.y - N.y * T.x};
   for (int a = -8; a <= 7; a++)
     for (int b = -8; b <= 7; b++) {
       float i = (float)-b, j = (float)-a;
-      vec3dDef n = {N.eye.x + i * T.x + j * B.x, N.eye.y + i * T.y + j * B.y, N.eye.z + i * T.z + j * B.z};
+      vec3dDef n = {E.x + i * T.x + j * B.x, E.y + i * T.y + j * B.y, E.z + i * T.z + j * B.z};
       normalize(&n);
-      int level = draw3dCanvasLevel(draw3dCanvasIntensity(face, &n));
+      int level = draw3dCanvasLevel(draw3dCanvasIntensity(face, mesh, &n));
       table[(a & 15) << 4 | (b & 15)] = colorShadePattern(face->colorIndex, level)[0];
     }
 }
@@ -377,8 +379,8 @@ int draw3dCanvasBump(face3dDef *face, obj3dDef *mesh)
     return draw3dCanvasFlat(face, mesh);
   uint8_t *table = scratch->pixels;
   canvasTexDef t;
-  int s = startTexture(face, mesh, 0, &t, [face, table] {
-    bumpTable(face, table);
+  int s = startTexture(face, mesh, 0, &t, [face, mesh, table] {
+    bumpTable(face, mesh, table);
     return 1;
   });
   if (s < 0)

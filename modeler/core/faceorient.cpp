@@ -77,18 +77,17 @@ obj3dDef *obj3dSeparateFaces(obj3dDef *mesh, listDef *faces, int remove)
   int nf = mesh->faces ? mesh->nbFaces : 0, nv = mesh->nbVertices, nn = mesh->nbNormals;
 
   // 1. Marks: the listed faces; the points each side uses.
-  for (int i = 0; i < nf; i++)
-    mesh->faces[i].shade = 0;
+  std::vector<uint8_t> listed((size_t)nf, 0);
   for (listDef *l = faces; l; l = l->next) {
     intptr_t i = (intptr_t)l->item;
     if (i >= 0 && i < nf)
-      mesh->faces[i].shade = 1;
+      listed[i] = 1;
   }
   std::vector<uint8_t> stayV((size_t)nv, 0), takeV((size_t)nv, 0), stayN((size_t)nn, 0), takeN((size_t)nn, 0);
   int nbTaken = 0;
   for (int i = 0; i < nf; i++) {
     const face3dDef *f = &mesh->faces[i];
-    int taken = f->shade == 1;
+    int taken = listed[i];
     nbTaken += taken;
     for (int k = 0; k < f->nbPoints; k++) {
       int v = f->vertexIndexes[k];
@@ -116,7 +115,7 @@ obj3dDef *obj3dSeparateFaces(obj3dDef *mesh, listDef *faces, int remove)
   }
   for (int i = 0; ok && i < nf; i++) {
     face3dDef *src = &mesh->faces[i];
-    if (src->shade != 1)
+    if (!listed[i])
       continue;
     face3dDef *f = &out->faces[out->nbFaces];
     *f = *src;
@@ -146,7 +145,7 @@ obj3dDef *obj3dSeparateFaces(obj3dDef *mesh, listDef *faces, int remove)
       int kept = 0;
       for (int i = 0; i < nf; i++) {
         face3dDef *f = &mesh->faces[i];
-        if (f->shade == 1) {
+        if (listed[i]) {
           face3dRelease(f);
           continue;
         }
@@ -202,8 +201,7 @@ void obj3dFixOrientation(obj3dDef *mesh)
     return;
   int nf = mesh->nbFaces, ne = mesh->edges ? mesh->nbEdges : 0;
   face3dDef *faces = mesh->faces;
-  for (int i = 0; i < nf; i++)
-    faces[i].shade = 0;
+  std::vector<uint8_t> reached((size_t)nf, 0);
 
   // The edges of every face, in edge order; border edges link nothing.
   std::vector<int> ends((size_t)ne * 2, -1), start((size_t)nf + 1, 0);
@@ -227,21 +225,21 @@ void obj3dFixOrientation(obj3dDef *mesh)
 
   std::priority_queue<int, std::vector<int>, std::greater<int>> heap;
   auto mark = [&](int f) {
-    faces[f].shade = 1;
+    reached[f] = 1;
     for (int k = start[f]; k < start[f + 1]; k++)
       heap.push(inc[k]);
   };
   for (int first = 0; first < nf; first++) {
-    if (faces[first].shade)
+    if (reached[first])
       continue;
     mark(first);
     while (!heap.empty()) {
       int e = heap.top();
       heap.pop();
       int f0 = ends[2 * e], f1 = ends[2 * e + 1];
-      if (faces[f0].shade == faces[f1].shade)
+      if (reached[f0] == reached[f1])
         continue;
-      int v = faces[f0].shade ? f0 : f1, u = faces[f0].shade ? f1 : f0;
+      int v = reached[f0] ? f0 : f1, u = reached[f0] ? f1 : f0;
       orientAgainst(&faces[u], &faces[v], mesh->edges[e].vertex0, mesh->edges[e].vertex1);
       mark(u);
     }

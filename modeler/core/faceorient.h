@@ -1,7 +1,7 @@
 // Whole-mesh operations on face sets: moving or copying faces into a new
 // mesh, and making the running direction of faces consistent across shared
-// edges.  Both use each face's shade word as a mark (1 marked, 0 not); its
-// previous value is lost.
+// edges.  Both keep their marks to themselves: the faces' records and working
+// storage stay as they were, but for what each operation changes.
 #pragma once
 
 #include "list.h"

@@ -54,11 +54,11 @@ static int levelOf(float v)
   return (int)s;
 }
 
-void render3dLightLevels(const rawMaterialDef *mat, const point3dDef *normal, const obj3dDef *mesh, int *diffuse,
+void render3dLightLevels(const rawMaterialDef *mat, const vec3dDef *normal, const obj3dDef *mesh, int *diffuse,
                          int *specular)
 {
   const lightDef *light = mesh->light;
-  const vec3dDef *n = &normal->eye, *l = &mesh->lightVec.eye;
+  const vec3dDef *n = normal, *l = &mesh->lightVec.eye;
   *diffuse = *specular = 0;
   float e = vec3dDot(n, l);
   if (!light || e < 0)
@@ -124,7 +124,7 @@ static inline int litChannel(int a, int c, int p, int d, int s, int scale)
   return v > 255 ? 255 : v;
 }
 
-void render3dLightColor(const rawMaterialDef *mat, const point3dDef *normal, const obj3dDef *mesh, int *red,
+void render3dLightColor(const rawMaterialDef *mat, const vec3dDef *normal, const obj3dDef *mesh, int *red,
                         int *green, int *blue)
 {
   int d, s;
@@ -135,14 +135,14 @@ void render3dLightColor(const rawMaterialDef *mat, const point3dDef *normal, con
   *blue = litChannel(mat->ambient[2], mat->diffuse[2], mat->specular[2], d, s, render3dLitBlue);
 }
 
-uint32_t render3dLightColorRgb(const rawMaterialDef *mat, const point3dDef *normal, const obj3dDef *mesh)
+uint32_t render3dLightColorRgb(const rawMaterialDef *mat, const vec3dDef *normal, const obj3dDef *mesh)
 {
   int r, g, b;
   render3dLightColor(mat, normal, mesh, &r, &g, &b);
   return (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
 }
 
-void render3dLightTermsOut(const rawMaterialDef *mat, const point3dDef *normal, const obj3dDef *mesh, int *diffuse,
+void render3dLightTermsOut(const rawMaterialDef *mat, const vec3dDef *normal, const obj3dDef *mesh, int *diffuse,
                            int *specular)
 {
   render3dLightLevels(mat, normal, mesh, &render3dLitDiffuse, &render3dLitSpecular);
@@ -153,7 +153,7 @@ void render3dLightTermsOut(const rawMaterialDef *mat, const point3dDef *normal, 
     *specular = render3dLitSpecular;
 }
 
-void render3dLightTerms(const rawMaterialDef *mat, const point3dDef *normal, const obj3dDef *mesh)
+void render3dLightTerms(const rawMaterialDef *mat, const vec3dDef *normal, const obj3dDef *mesh)
 {
   render3dLightTermsOut(mat, normal, mesh, NULL, NULL);
 }

@@ -51,19 +51,19 @@ void render3dLightReset();
 // active, lightDist2.  centre is the eye-space centre of the object.
 void render3dLightSetup(obj3dDef *mesh, const lightDef *light, const vec3dDef *centre);
 
-// Diffuse and specular levels of the mesh's light for normal->eye.  Levels
-// saturate at 255, so a light brighter than 1 never comes out darker.
-void render3dLightLevels(const rawMaterialDef *mat, const point3dDef *normal, const obj3dDef *mesh, int *diffuse,
+// Diffuse and specular levels of the mesh's light for an eye-space normal.
+// Levels saturate at 255, so a light brighter than 1 never comes out darker.
+void render3dLightLevels(const rawMaterialDef *mat, const vec3dDef *normal, const obj3dDef *mesh, int *diffuse,
                          int *specular);
 // Lit colour bytes for one normal.
-void render3dLightColor(const rawMaterialDef *mat, const point3dDef *normal, const obj3dDef *mesh, int *red,
+void render3dLightColor(const rawMaterialDef *mat, const vec3dDef *normal, const obj3dDef *mesh, int *red,
                         int *green, int *blue);
 // The same packed 0x00RRGGBB.
-uint32_t render3dLightColorRgb(const rawMaterialDef *mat, const point3dDef *normal, const obj3dDef *mesh);
+uint32_t render3dLightColorRgb(const rawMaterialDef *mat, const vec3dDef *normal, const obj3dDef *mesh);
 // Sets the five current light terms for one normal.
-void render3dLightTerms(const rawMaterialDef *mat, const point3dDef *normal, const obj3dDef *mesh);
+void render3dLightTerms(const rawMaterialDef *mat, const vec3dDef *normal, const obj3dDef *mesh);
 // The same, also returning the two levels.
-void render3dLightTermsOut(const rawMaterialDef *mat, const point3dDef *normal, const obj3dDef *mesh, int *diffuse,
+void render3dLightTermsOut(const rawMaterialDef *mat, const vec3dDef *normal, const obj3dDef *mesh, int *diffuse,
                            int *specular);
 // Only the colour scales of the current terms (levels untouched).
 void render3dLightScales(const obj3dDef *mesh);

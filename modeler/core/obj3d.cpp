@@ -48,6 +48,46 @@ void face3dRelease(face3dDef *face)
   face->textureIndex = -1;
 }
 
+// Makes *array hold at least count entries of size bytes, zeroed; entries
+// already there are dropped (their owners write every entry before use).
+// When memory runs out the old array goes too, so no stale entry is read.
+static int reserveZeroed(void **array, int *have, int count, int64_t size)
+{
+  if ((*array && *have >= count) || count <= 0)
+    return 1;
+  void *a = memCalloc(count, size);
+  coreFree(*array);
+  *array = a;
+  *have = a ? count : 0;
+  return a != NULL;
+}
+
+int obj3dReserveFrames(obj3dDef *mesh)
+{
+  return reserveZeroed((void **)&mesh->frames, &mesh->nbFrames, mesh->nbFaces, sizeof(face3dFrameDef));
+}
+
+int obj3dReserveShades(obj3dDef *mesh)
+{
+  return reserveZeroed((void **)&mesh->shades, &mesh->nbShades, mesh->nbFaces, sizeof(int));
+}
+
+int obj3dReserveWorldNorms(obj3dDef *mesh)
+{
+  return reserveZeroed((void **)&mesh->worldNorms, &mesh->nbWorldNorms, mesh->nbFaces, sizeof(vec3dDef));
+}
+
+void obj3dFreeWorkspace(obj3dDef *mesh)
+{
+  coreFree(mesh->frames);
+  coreFree(mesh->shades);
+  coreFree(mesh->worldNorms);
+  mesh->frames = NULL;
+  mesh->shades = NULL;
+  mesh->worldNorms = NULL;
+  mesh->nbFrames = mesh->nbShades = mesh->nbWorldNorms = 0;
+}
+
 void obj3dFree(obj3dDef *obj)
 {
   if (!obj)
@@ -59,6 +99,7 @@ void obj3dFree(obj3dDef *obj)
   coreFree(obj->faces);
   coreFree(obj->edges);
   coreFree(obj->textures);
+  obj3dFreeWorkspace(obj);
   memset(obj, 0, sizeof *obj);
   memFree(obj);
 }

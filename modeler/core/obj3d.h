@@ -1,8 +1,8 @@
 // The polygon mesh: obj3dDef with its vertex, normal, face and edge arrays,
 // the face record face3dDef and the edge record segmentDef, and the
 // operations that keep a mesh consistent (build, copy, free, planes, bounding
-// sphere, edges, transform, smoothing).  Field order is part of the contract:
-// the C-source exporter prints these records as initialisers.
+// sphere, edges, transform, smoothing).  The C-source exporter prints faces
+// as initialisers in a fixed order of its own, whatever the layout here.
 //
 // Builders fill the arrays themselves, then call obj3dUpdateGeometry and
 // obj3dBuildEdges; editors move vertices, then recompute planes and geometry.
@@ -39,18 +39,14 @@ struct face3dDef {
                             // while textureIndex >= 0, ignored otherwise
   int spare;                // copied, no meaning to the core; subdivision keeps
                             // the index of the face a derived face came from
-  point3dDef norm;          // unit plane normal; eye = eye-space copy
+  point3dDef norm;          // unit plane normal
   float D;                  // plane distance: norm . p = D on the plane
-  uint8_t visible;          // pipeline, per frame: 1 front-facing or double-sided
-  uint8_t hidden;           // 1 hidden by the user, never drawn
-  lightDef *light ZV_ALIGN4;  // pipeline: light of a visible face
-  float depthCue;           // pipeline: depth cue of a visible face
   int ambient;              // legacy 8-bit shading level, 180 when made
   int diffuse;              // legacy shading level, 70 when made
   int specular;             // legacy shading level, 0 when made
-  int shade;                // working result of the 8-bit flat routine
   uint8_t red, green, blue; // face colour 0..255, 255 when made
   uint8_t colorIndex;       // colour-cube index 0..215, 215 when made
+  uint8_t hidden;           // 1 hidden by the user, never drawn
   int mark;                 // working mark of editing, texture and file code;
                             // copied, no meaning to the core
   rawMaterialDef *material ZV_ALIGN4;  // never NULL once made; not owned
@@ -58,7 +54,21 @@ struct face3dDef {
 };
 
 // Flags and colour are bytes, like colorIndex, and the pointers 4-byte aligned.
-static_assert(sizeof(face3dDef) == 144, "no padding: a mesh holds millions of faces");
+// What the display pipeline works out for a face each frame lives beside the
+// mesh (obj3dDef's frames), not here.
+static_assert(sizeof(face3dDef) == 128, "no padding: a mesh holds millions of faces");
+
+// What the display pipeline works out for one face in a frame.  Only the
+// faces of the last frame's stage hold current values; the light and the
+// depth cue only on faces found visible (or on every face of a mesh beyond
+// the far limit).
+struct face3dFrameDef {
+  vec3dDef eye;             // the plane normal in eye space
+  lightDef *light ZV_ALIGN4;  // light of a visible face
+  float depthCue;           // depth cue of a visible face
+  uint8_t visible;          // 1 front-facing or double-sided
+};
+static_assert(sizeof(face3dFrameDef) == 28, "streamed once a frame per face");
 
 // One undirected edge.  The face pointers are aligned to 4 bytes (ZV_ALIGN4)
 // so no padding follows the vertex indices.
@@ -86,7 +96,13 @@ struct obj3dDef {
   lightDef *light;          // pipeline working fields, from here ...
   float lightDist2;
   float depthCue;
-  point3dDef lightVec;      // ... to here; not copied
+  point3dDef lightVec;
+  face3dFrameDef *frames;   // owned: one per face, made by the pipeline
+  int nbFrames;             // entries of frames (may exceed nbFaces)
+  int *shades;              // owned: one per face, the 8-bit flat routine's
+  int nbShades;             // result; subdivision and symmetry leave marks here
+  vec3dDef *worldNorms;     // owned: one per face, the plane normals in world
+  int nbWorldNorms;         // space (obj3dToWorld); ... to here; not copied
   int nbBoundSpheres;       // 0..3
   point3dDef boundCentres[3];
   float boundRadii[3];
@@ -94,6 +110,53 @@ struct obj3dDef {
 
 // Progress callback of the edge builder, (done, total); NULL for none.
 typedef void (*obj3dProgressFn)(int done, int total);
+
+// ---- Per-face working storage --------------------------------------------------
+// Made when first needed, sized to the faces of that time and grown with them,
+// freed with the mesh, never copied nor stored.  A face outside the mesh's
+// face array, or beyond the storage, has none.
+
+// Frame records for every face (contents of new entries zero).  0 when memory
+// runs out: the mesh then has none.
+int obj3dReserveFrames(obj3dDef *mesh);
+// Shades for every face, the same way.
+int obj3dReserveShades(obj3dDef *mesh);
+// World-space plane normals for every face, the same way.
+int obj3dReserveWorldNorms(obj3dDef *mesh);
+// Frees the three; the mesh keeps everything else.
+void obj3dFreeWorkspace(obj3dDef *mesh);
+
+// Index of face in the mesh's face array, or -1 when it points elsewhere.
+inline int obj3dFaceIndex(const obj3dDef *mesh, const face3dDef *face)
+{
+  if (!face || !mesh->faces || face < mesh->faces || face >= mesh->faces + mesh->nbFaces)
+    return -1;
+  return (int)(face - mesh->faces);
+}
+// The face's frame record, or NULL without one.
+inline face3dFrameDef *face3dFrame(const obj3dDef *mesh, const face3dDef *face)
+{
+  int i = obj3dFaceIndex(mesh, face);
+  return i >= 0 && i < mesh->nbFrames && mesh->frames ? &mesh->frames[i] : NULL;
+}
+// 1 when the last frame found the face visible.
+inline int face3dVisible(const obj3dDef *mesh, const face3dDef *face)
+{
+  const face3dFrameDef *r = face3dFrame(mesh, face);
+  return r ? r->visible : 0;
+}
+// The face's shade, or NULL without one.
+inline int *face3dShadeAt(const obj3dDef *mesh, const face3dDef *face)
+{
+  int i = obj3dFaceIndex(mesh, face);
+  return i >= 0 && i < mesh->nbShades && mesh->shades ? &mesh->shades[i] : NULL;
+}
+// The face's shade; 0 without one.
+inline int face3dShade(const obj3dDef *mesh, const face3dDef *face)
+{
+  const int *s = face3dShadeAt(mesh, face);
+  return s ? *s : 0;
+}
 
 // ---- Records -----------------------------------------------------------------
 
@@ -106,11 +169,11 @@ face3dDef *face3dArrayNew(int count);
 // Frees the face's arrays (texturePos only while textureIndex >= 0); leaves a
 // face with no corners, no arrays and textureIndex -1.  The record stays.
 void face3dRelease(face3dDef *face);
-// Releases every face, frees every array (not the pyramids) and the record.
-// NULL is ignored.
+// Releases every face, frees every array (not the pyramids, with the per-face
+// working storage) and the record.  NULL is ignored.
 void obj3dFree(obj3dDef *obj);
 // Deep copy: own index arrays, edges re-pointed into the copy's faces, the
-// same pyramids; pipeline working fields not copied.  NULL gives NULL; NULL
+// same pyramids; pipeline working fields and storage not copied.  NULL gives NULL; NULL
 // also when memory runs out (nothing leaks).  Free with obj3dFree.
 obj3dDef *obj3dCopy(const obj3dDef *obj);
 // The face's description as text (corners, normals, plane, edges).

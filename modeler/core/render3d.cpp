@@ -309,16 +309,15 @@ static inline float dot(const vec3dDef &a, const vec3dDef &b)
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// Back-face flag of one face from its normal and corners, on the eye or the
-// world working triples; a double-sided face is visible.  A face with a
+// Back-face flag of one face from its normal n and corners, on the eye or
+// the world working triples; a double-sided face is visible.  A face with a
 // corner outside the mesh is not drawn.
-static inline int faceVisible(const obj3dDef *mesh, const face3dDef *f, int useWorld)
+static inline int faceVisible(const obj3dDef *mesh, const face3dDef *f, const vec3dDef &n, int useWorld)
 {
   if (f->nbPoints < 1 || !f->vertexIndexes)
     return 0;
   if (f->material && f->material->doubleSided)
     return 1;
-  const vec3dDef &n = useWorld ? f->norm.world : f->norm.eye;
   for (int k = 0; k < 3; k++) {
     if (k >= f->nbPoints || !cornerOk(mesh, f, k))
       return 0;
@@ -363,14 +362,21 @@ static void transformMesh(obj3dDef *mesh, const mat3dDef *m, int toWorld)
   }
 }
 
-// Face normals into eye or world and the back-face flags.
+// Face normals into eye or world and the back-face flags.  Without the
+// storage for them (memory ran out) the mesh has no visible face.
 static void transformFaces(obj3dDef *mesh, const mat3dDef *m, int toWorld)
 {
+  if (!obj3dReserveFrames(mesh) || (toWorld && !obj3dReserveWorldNorms(mesh))) {
+    obj3dFreeWorkspace(mesh);
+    return;
+  }
   const float *e = m->m;
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
-    rot(toWorld ? &f->norm.world : &f->norm.eye, &f->norm, e);
-    f->visible = faceVisible(mesh, f, toWorld);
+    face3dFrameDef *r = &mesh->frames[i];
+    vec3dDef *n = toWorld ? &mesh->worldNorms[i] : &r->eye;
+    rot(n, &f->norm, e);
+    r->visible = (uint8_t)faceVisible(mesh, f, *n, toWorld);
   }
 }
 
@@ -397,10 +403,14 @@ void obj3dWorldToEye(obj3dDef *mesh, const mat3dDef *m)
     xform(&mesh->boundCentres[b].eye, &mesh->boundCentres[b].world, e);
   for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
     rot(&mesh->normals[i].eye, &mesh->normals[i].world, e);
+  if (!obj3dReserveFrames(mesh) || !obj3dReserveWorldNorms(mesh)) {
+    obj3dFreeWorkspace(mesh);
+    return;
+  }
   for (int i = 0; i < mesh->nbFaces; i++) {
-    face3dDef *f = &mesh->faces[i];
-    rot(&f->norm.eye, &f->norm.world, e);
-    f->visible = faceVisible(mesh, f, 0);
+    face3dFrameDef *r = &mesh->frames[i];
+    rot(&r->eye, &mesh->worldNorms[i], e);
+    r->visible = (uint8_t)faceVisible(mesh, &mesh->faces[i], r->eye, 0);
   }
 }
 
@@ -430,7 +440,8 @@ static void projectVertices(obj3dDef *mesh, int ortho)
 }
 
 // The mesh's light, far test and light set-up; its depth cue.  Beyond the far
-// limit the cue is 0 and the normals' eye z too; returns 1 then.
+// limit the cue is 0, the normals' eye z too and every face's shade; returns
+// 1 then.
 static int lightMesh(obj3dDef *mesh, lightDef *light)
 {
   mesh->light = light;
@@ -439,6 +450,8 @@ static int lightMesh(obj3dDef *mesh, lightDef *light)
     mesh->depthCue = 0;
     for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
       mesh->normals[i].eye.z = 0;
+    if (obj3dReserveShades(mesh))
+      memset(mesh->shades, 0, (size_t)mesh->nbShades * sizeof(int));
     return 1;
   }
   if (light)
@@ -450,17 +463,16 @@ static int lightMesh(obj3dDef *mesh, lightDef *light)
   return 0;
 }
 
-// A face's light fields: every face beyond the far limit (shade 0), visible
-// faces otherwise.
-static inline void lightFace(face3dDef *f, lightDef *light, float cue, int far)
+// A face's light fields: every face beyond the far limit, visible faces
+// otherwise.
+static inline void lightFace(face3dFrameDef *r, lightDef *light, float cue, int far)
 {
   if (far) {
-    f->shade = 0;
-    f->light = light;
-    f->depthCue = 0;
-  } else if (f->visible) {
-    f->light = light;
-    f->depthCue = cue;
+    r->light = light;
+    r->depthCue = 0;
+  } else if (r->visible) {
+    r->light = light;
+    r->depthCue = cue;
   }
 }
 
@@ -468,13 +480,16 @@ static inline void lightFace(face3dDef *f, lightDef *light, float cue, int far)
 static void projectMesh(obj3dDef *mesh, lightDef *light, int ortho)
 {
   int64_t t0 = render3dClock();
+  if (!obj3dReserveFrames(mesh))
+    obj3dFreeWorkspace(mesh);
+  int nf = std::min(mesh->nbFaces, mesh->nbFrames);
   if (ortho)
-    for (int i = 0; i < mesh->nbFaces; i++)
-      mesh->faces[i].visible = mesh->faces[i].norm.eye.z <= 0;
+    for (int i = 0; i < nf; i++)
+      mesh->frames[i].visible = mesh->frames[i].eye.z <= 0;
   projectVertices(mesh, ortho);
   int far = lightMesh(mesh, light);
-  for (int i = 0; i < mesh->nbFaces; i++)
-    lightFace(&mesh->faces[i], light, mesh->depthCue, far);
+  for (int i = 0; i < nf; i++)
+    lightFace(&mesh->frames[i], light, mesh->depthCue, far);
   render3dTimes.value[RENDER3D_T_PROJECT] += render3dClock() - t0;
 }
 
@@ -498,12 +513,17 @@ static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int or
   int far = lightMesh(mesh, light);
   float cue = mesh->depthCue;
   const float *e = m->m;
+  if (!obj3dReserveFrames(mesh))
+    obj3dFreeWorkspace(mesh);
+  face3dFrameDef *frames = mesh->frames;
+  int nf = std::min(mesh->nbFaces, mesh->nbFrames);
   // The face records stream in too slowly on their own, and the corner lists
   // and the corners the back-face test reads lie scattered: a record is asked
   // for four steps ahead, its list two steps, its first corner one step.
   const int ahead = 8;
-  for (int i = 0; i < mesh->nbFaces; i++) {
+  for (int i = 0; i < nf; i++) {
     face3dDef *f = &mesh->faces[i];
+    face3dFrameDef *r = &frames[i];
     if (i + 4 * ahead < mesh->nbFaces) {
       const char *far = (const char *)&mesh->faces[i + 4 * ahead];
       __builtin_prefetch(far);
@@ -519,10 +539,10 @@ static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int or
     }
     if (f->nbPoints > maxFacePoints)
       maxFacePoints = f->nbPoints;
-    rot(&f->norm.eye, &f->norm, e);
-    f->visible = ortho ? f->norm.eye.z <= 0 : faceVisible(mesh, f, 0);
-    lightFace(f, light, cue, far);
-    if (f->visible && !f->hidden)
+    rot(&r->eye, &f->norm, e);
+    r->visible = (uint8_t)(ortho ? r->eye.z <= 0 : faceVisible(mesh, f, r->eye, 0));
+    lightFace(r, light, cue, far);
+    if (r->visible && !f->hidden)
       drawFaces.push_back(i);
   }
   int64_t t1 = render3dClock();
@@ -656,6 +676,10 @@ static int prepareObjects(int row)
       visible++;
       eyeStages(o->mesh, &o->composed, light, render3dOrtho);
       render3dPrepareTextures(o->mesh, row);
+      // The canvas routines write the flat rule's results; drawing allocates
+      // nothing.
+      if (row == 0)
+        obj3dReserveShades(o->mesh);
     }
     drawFirst[i + 1] = (int64_t)drawFaces.size();
   }
@@ -715,9 +739,9 @@ static void forEachDrawableFace(F fn)
       }
       continue;
     }
-    for (int k = 0; k < mesh->nbFaces; k++) {
+    for (int k = 0; k < mesh->nbFaces && k < mesh->nbFrames; k++) {
       face3dDef *f = &mesh->faces[k];
-      if (f->visible && !f->hidden && !fn(f, mesh))
+      if (mesh->frames[k].visible && !f->hidden && !fn(f, mesh))
         return;
     }
   }
@@ -865,14 +889,6 @@ int render3dDrawColorRaster(uint32_t fill, uint32_t edge, int ortho)
   return render3dDrawUnsorted(pickAlways<draw3dFaceColorRaster>);
 }
 
-// Index of the face in the mesh's face array, or -1 when it points elsewhere.
-static int faceIndex(const obj3dDef *mesh, const face3dDef *f)
-{
-  if (!f || !mesh->faces || f < mesh->faces || f >= mesh->faces + mesh->nbFaces)
-    return -1;
-  return (int)(f - mesh->faces);
-}
-
 int render3dDrawCartoon(uint32_t edge, int ortho)
 {
   render3dEdgeColor = edge;
@@ -886,10 +902,10 @@ int render3dDrawCartoon(uint32_t edge, int ortho)
     obj3dDef *mesh = o->mesh;
     for (int e = 0; e < mesh->nbEdges && mesh->edges; e++) {
       const segmentDef *s = &mesh->edges[e];
-      int a = faceIndex(mesh, s->face0), b = faceIndex(mesh, s->face1);
+      int a = obj3dFaceIndex(mesh, s->face0), b = obj3dFaceIndex(mesh, s->face1);
       if (a < 0 || b < 0)
         continue;
-      int va = mesh->faces[a].visible, vb = mesh->faces[b].visible;
+      int va = face3dVisible(mesh, s->face0), vb = face3dVisible(mesh, s->face1);
       if ((a != b && va != vb) || (a == b && va))
         draw3dEdgeRaster(s, mesh, edge);
     }

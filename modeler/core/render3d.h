@@ -190,9 +190,10 @@ int draw3dCanvasPoint(face3dDef *face, obj3dDef *mesh);
 int draw3dCanvasEdge(face3dDef *face, obj3dDef *mesh);
 int draw3dCanvasFillOutline(face3dDef *face, obj3dDef *mesh);
 // The flat rule of the canvas routines for the eye-space normal n: the
-// intensity from the face's light, ambient, diffuse and depth cue, also
-// written into face->shade.
-int draw3dCanvasIntensity(face3dDef *face, const vec3dDef *n);
+// intensity from the face's light, ambient, diffuse and depth cue (its frame
+// record in mesh; none gives no light and cue 0), also written into the face's
+// shade when the mesh has shades (the painter's pipeline makes them).
+int draw3dCanvasIntensity(face3dDef *face, obj3dDef *mesh, const vec3dDef *n);
 // The shade level 0..50 of an intensity: 50 - intensity x 50 / 255, clamped.
 int draw3dCanvasLevel(int intensity);
 

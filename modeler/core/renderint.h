@@ -6,11 +6,21 @@
 #include <time.h>
 
 #include "midmap.h"
+#include "obj3d.h"
 #include "render3d.h"
 #include "tables.h"
 
 // fixedFromFloat under the renderer's name.
 static inline int32_t r3dFixed(float x) { return fixedFromFloat(x); }
+
+// The face's frame record as the face routines read it: all zero (no light,
+// cue 0, a zero normal) for a face the pipeline has not seen.
+static inline const face3dFrameDef *r3dFrame(const face3dDef *face, const obj3dDef *mesh)
+{
+  static const face3dFrameDef none = {};
+  const face3dFrameDef *r = face3dFrame(mesh, face);
+  return r ? r : &none;
+}
 
 // ---- Sampled stage timing ----------------------------------------------------------
 

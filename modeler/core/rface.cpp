@@ -247,7 +247,7 @@ int draw3dRasterFlat(face3dDef *face, obj3dDef *mesh)
   r3dTargetDef t;
   if (!prepareFace(face, mesh, &t))
     return 0;
-  uint32_t color = render3dLightColorRgb(materialOf(face), &face->norm, mesh);
+  uint32_t color = render3dLightColorRgb(materialOf(face), &r3dFrame(face, mesh)->eye, mesh);
   fillConstant<SPAN_MIN_ONE>(t, color, RENDER3D_T_FLAT);
   return 0;
 }
@@ -273,7 +273,7 @@ int draw3dRasterColor(face3dDef *face, obj3dDef *mesh)
   m.diffuse[1] = (uint8_t)g;
   m.diffuse[2] = (uint8_t)b;
   m.specular[0] = m.specular[1] = m.specular[2] = 0;
-  uint32_t color = render3dLightColorRgb(&m, &face->norm, mesh);
+  uint32_t color = render3dLightColorRgb(&m, &r3dFrame(face, mesh)->eye, mesh);
   int lo, hi;
   walk<1>(wordsDepth, &lo, &hi);
   fillSpans<1, SPAN_MIN_ONE>(t, lo, hi, wordsDepth, shadeConstant{color});
@@ -300,7 +300,7 @@ int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
   const rawMaterialDef *mat = materialOf(face);
   for (int k = 0; k < face->nbPoints; k++) {
     int r, g, b;
-    render3dLightColor(mat, r3dCornerNormal(face, mesh, k, 0), mesh, &r, &g, &b);
+    render3dLightColor(mat, &r3dCornerNormal(face, mesh, k, 0)->eye, mesh, &r, &g, &b);
     render3dVertices[k].a[0] = (float)r;
     render3dVertices[k].a[1] = (float)g;
     render3dVertices[k].a[2] = (float)b;
@@ -452,7 +452,7 @@ int draw3dRasterTextureFlat(face3dDef *face, obj3dDef *mesh)
   if (!prepareTexture(face, mesh, 1, &x))
     return 0;
   const rawMaterialDef *mat = materialOf(face);
-  render3dLightTerms(mat, &face->norm, mesh);
+  render3dLightTerms(mat, &r3dFrame(face, mesh)->eye, mesh);
   const texLevelDef &l = x.level;
   fillSpans<3, SPAN_CLOSED>(x.target, x.lo, x.hi, wordsTexture, [&l, mat](const int32_t *v, uint32_t *c) {
     int i = texelIndex(l, v[1], v[2]);
@@ -476,7 +476,7 @@ int draw3dRasterTexturePhong(face3dDef *face, obj3dDef *mesh)
   const rawMaterialDef *mat = materialOf(face);
   for (int k = 0; k < face->nbPoints; k++) {
     int d, sp;
-    render3dLightTermsOut(mat, r3dCornerNormal(face, mesh, k, 1), mesh, &d, &sp);
+    render3dLightTermsOut(mat, &r3dCornerNormal(face, mesh, k, 1)->eye, mesh, &d, &sp);
     render3dVertices[k].a[2] = (float)d;
     render3dVertices[k].a[3] = (float)sp;
   }
@@ -503,7 +503,7 @@ int draw3dRasterCartoon(face3dDef *face, obj3dDef *mesh)
   for (int k = 0; k < face->nbPoints; k++) {
     const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
     int d, s;
-    render3dLightTermsOut(mat, n ? n : &face->norm, mesh, &d, &s);
+    render3dLightTermsOut(mat, n ? &n->eye : &r3dFrame(face, mesh)->eye, mesh, &d, &s);
     render3dVertices[k].a[0] = (float)d;
     render3dVertices[k].a[1] = (float)s;
   }

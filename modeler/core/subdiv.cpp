@@ -390,7 +390,6 @@ int ccQuads(ccDef *cc, int f)
       corner[k] = &cc->out->vertices[q->vertexIndexes[k]];
     quadPlane(corner, q);
   }
-  src->shade = cc->firstQuad[f];
   return 1;
 }
 
@@ -545,6 +544,9 @@ obj3dDef *ccRun(ccDef *cc)
   }
   memPoolDone(cc->pool);
   cc->pool = NULL;
+  // Each input face's shade, when the input has them: its first quad.
+  if (F && in->shades && in->nbShades >= F)
+    memcpy(in->shades, cc->firstQuad, (size_t)F * sizeof(int));
   for (int j = 0; j < E; j++)
     out->nbEdges += ccEdges(cc, j, out->edges + out->nbEdges);
 

@@ -24,7 +24,7 @@
 // The input's edges must be current; when a face side has no edge naming
 // that face (stale or missing edges), the mesh is subdivided over a fresh
 // edge build instead (sharp marks are then lost).  The input is unchanged but
-// for each face's shade, which receives the index of its first quad.  NULL
-// when memory runs out or a face names a vertex outside the mesh.  Free with
-// obj3dFree.
+// for each face's shade (when the mesh has shades), which receives the index
+// of its first quad.  NULL when memory runs out or a face names a vertex
+// outside the mesh.  Free with obj3dFree.
 obj3dDef *obj3dSubdivideCatmullClark(obj3dDef *mesh);

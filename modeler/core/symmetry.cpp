@@ -151,12 +151,14 @@ obj3dDef *obj3dSymmetrize(obj3dDef *mesh, const plane3dDef *plane, float toleran
     map[v] = onPlane[v] ? v : next++;
   std::vector<int> rank(F > 0 ? F : 1, -1);
   int K = 0;
+  int *shades = mesh->nbShades >= F ? mesh->shades : NULL;
   for (int f = 0; f < F; f++) {
     face3dDef *face = &mesh->faces[f];
     int allOn = 1;
     for (int k = 0; k < face->nbPoints && allOn; k++)
       allOn = onPlane[face->vertexIndexes[k]];
-    face->shade = !allOn;
+    if (shades)
+      shades[f] = !allOn;
     if (!allOn)
       rank[f] = K++;
   }

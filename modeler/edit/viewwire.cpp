@@ -93,7 +93,10 @@ static void edgeMid(const obj3dDef *mesh, const segmentDef &e, int *x, int *y)
 }
 
 static int edgeHidden(const segmentDef &e) { return e.face0->hidden && e.face1->hidden; }
-static int edgeFront(const segmentDef &e) { return e.face0->visible || e.face1->visible; }
+static int edgeFront(const obj3dDef *mesh, const segmentDef &e)
+{
+  return face3dVisible(mesh, e.face0) || face3dVisible(mesh, e.face1);
+}
 
 static void outlineFace(const obj3dDef *mesh, const face3dDef *f, int marker)
 {
@@ -167,7 +170,7 @@ static void drawEdgeSelection(graphObjDef *w, obj3dDef *mesh, int visibleOnly)
     if (!validEdge(mesh, s->index))
       continue;
     const segmentDef &e = mesh->edges[s->index];
-    int front = edgeFront(e);
+    int front = edgeFront(mesh, e);
     if (visibleOnly && !front)
       continue;
     setColor(front || visibleOnly ? viewColors.selectedPartColor : viewColors.selectedPartBackColor);
@@ -189,9 +192,9 @@ static void drawEdgeSelection(graphObjDef *w, obj3dDef *mesh, int visibleOnly)
     face3dDef *f = faces[k];
     if (k == 1 && f == e.face0)
       break;
-    if (visibleOnly && !f->visible)
+    if (visibleOnly && !face3dVisible(mesh, f))
       continue;
-    setColor(f->visible || visibleOnly ? viewColors.selectedPartColor : viewColors.selectedPartBackColor);
+    setColor(face3dVisible(mesh, f) || visibleOnly ? viewColors.selectedPartColor : viewColors.selectedPartBackColor);
     faceDigit(mesh, f, '1' + k);
   }
 }
@@ -206,11 +209,11 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
   int front = sel ? viewColors.selectedColor : viewColors.unselectedColor;
   setColor(back);
   for (int i = 0; i < mesh->nbEdges; i++)
-    if (!edgeHidden(mesh->edges[i]) && !edgeFront(mesh->edges[i]))
+    if (!edgeHidden(mesh->edges[i]) && !edgeFront(mesh, mesh->edges[i]))
       edgeLine(mesh, mesh->edges[i]);
   setColor(front);
   for (int i = 0; i < mesh->nbEdges; i++)
-    if (!edgeHidden(mesh->edges[i]) && edgeFront(mesh->edges[i]))
+    if (!edgeHidden(mesh->edges[i]) && edgeFront(mesh, mesh->edges[i]))
       edgeLine(mesh, mesh->edges[i]);
   if (v->orthographic && v->showBoundSpheres) {
     int cx = w->left + w->width / 2, cy = w->top + w->height / 2;
@@ -229,7 +232,7 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
         return;
       if (!s->face)
         continue;
-      setColor(s->face->visible ? viewColors.selectedPartColor : viewColors.selectedPartBackColor);
+      setColor(face3dVisible(mesh, s->face) ? viewColors.selectedPartColor : viewColors.selectedPartBackColor);
       outlineFace(mesh, s->face, v->showMarkers == 1);
     }
   } else if (doc->selKind == SEL_VERTICES && first && v->showMarkers == 1) {
@@ -270,7 +273,7 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
       for (int pass = 0; pass < 2; pass++) {
         setColor(pass ? viewColors.selectedColor : viewColors.selectedBackColor);
         for (int i = 0; i < mesh->nbEdges; i++) {
-          if (edgeFront(mesh->edges[i]) != pass)
+          if (edgeFront(mesh, mesh->edges[i]) != pass)
             continue;
           int x, y;
           edgeMid(mesh, mesh->edges[i], &x, &y);
@@ -295,7 +298,7 @@ static void drawVisibleSelection(graphObjDef *w, obj3dDef *mesh, int outline)
       selectionDef *s = (selectionDef *)l->item;
       if (!ownsMesh(s, mesh))
         return;
-      if (s->face && s->face->visible && !s->face->hidden)
+      if (s->face && face3dVisible(mesh, s->face) && !s->face->hidden)
         outlineFace(mesh, s->face, !outline && v->showMarkers == 1);
     }
   } else if (doc->selKind == SEL_VERTICES && first && (outline || v->showMarkers == 1)) {
@@ -304,7 +307,7 @@ static void drawVisibleSelection(graphObjDef *w, obj3dDef *mesh, int outline)
     setColor(viewColors.selectedPartColor);
     for (int f = 0; f < mesh->nbFaces; f++) {
       const face3dDef &face = mesh->faces[f];
-      if (!face.visible)
+      if (!face3dVisible(mesh, &face))
         continue;
       for (int k = 0; k < face.nbPoints; k++) {
         int vi = face.vertexIndexes[k];
@@ -323,7 +326,7 @@ static void drawVisibleSelection(graphObjDef *w, obj3dDef *mesh, int outline)
     if (v->showMarkers == 1) {
       setColor(viewColors.selectedColor);
       for (int i = 0; i < mesh->nbEdges; i++)
-        if (edgeFront(mesh->edges[i])) {
+        if (edgeFront(mesh, mesh->edges[i])) {
           int x, y;
           edgeMid(mesh, mesh->edges[i], &x, &y);
           drawSquareMarker(x, y, 2);
@@ -340,7 +343,7 @@ void drawMeshWireVisible(graphObjDef *w, obj3dDef *mesh)
   modDocDef *doc = viewOf(w)->doc;
   setColor(meshInSelection(doc, mesh) ? viewColors.selectedColor : viewColors.unselectedColor);
   for (int i = 0; i < mesh->nbEdges; i++)
-    if (!edgeHidden(mesh->edges[i]) && edgeFront(mesh->edges[i]))
+    if (!edgeHidden(mesh->edges[i]) && edgeFront(mesh, mesh->edges[i]))
       edgeLine(mesh, mesh->edges[i]);
   drawVisibleSelection(w, mesh, 0);
 }
@@ -354,7 +357,8 @@ void drawMeshWireOutline(graphObjDef *w, obj3dDef *mesh)
     const segmentDef &e = mesh->edges[i];
     if (edgeHidden(e))
       continue;
-    if (e.face0->visible != e.face1->visible || (e.face0 == e.face1 && e.face0->visible))
+    int v0 = face3dVisible(mesh, e.face0), v1 = face3dVisible(mesh, e.face1);
+    if (v0 != v1 || (e.face0 == e.face1 && v0))
       edgeLine(mesh, e);
   }
   drawVisibleSelection(w, mesh, 1);

@@ -1,11 +1,12 @@
 // C source export: one mesh written as a C++ source file of initialised
-// definitions of the core's own records (rawMaterialDef, point3dDef,
-// face3dDef, segmentDef, obj3dDef), to be compiled with the header "3d.h"
-// and linked with the mesh core.  Every name starts with the prefix; the mesh
-// itself is `<prefix>Obj`.  Texture slots are not exported (the record has
-// none), texture positions are.  Floats are written "%#gf" (1.00000f) unless
-// six digits would change the value, then with nine, so the compiled mesh
-// equals the source.
+// definitions of the records rawMaterialDef, point3dDef, face3dDef,
+// segmentDef and obj3dDef, to be compiled with the header "3d.h", which
+// declares them in the layout the export writes (the faces' per-frame fields
+// included; the mesh core's own face record keeps those beside the mesh).
+// Every name starts with the prefix; the mesh itself is `<prefix>Obj`.
+// Texture slots are not exported (the record has none), texture positions
+// are.  Floats are written "%#gf" (1.00000f) unless six digits would change
+// the value, then with nine, so the compiled mesh equals the source.
 #pragma once
 
 #include <stdio.h>

@@ -15,6 +15,7 @@ void sceneMeshRelease(obj3dDef *mesh)
     sceneFree(mesh->faces);
     sceneFree(mesh->edges);
     sceneFree(mesh->textures);
+    obj3dFreeWorkspace(mesh);
   } else {
     *tmp = *mesh;
     obj3dFree(tmp);

@@ -58,8 +58,8 @@ class CanvasFaceTest : public RenderTest {
   {
     lightInit(&light, 0, 0, 0);
     light.pos.eye = vec3dDef{0, 0, -k};
-    m->faces[0].light = &light;
-    m->faces[0].depthCue = 1;
+    face3dFrame(m, &m->faces[0])->light = &light;
+    face3dFrame(m, &m->faces[0])->depthCue = 1;
     return m;
   }
   // A rectangle from (x0, y0) to (x1, y1), corners clockwise on screen.
@@ -160,7 +160,7 @@ TEST_F(CanvasFaceTest, DitheredFillFollowsTheParityRule)
         m->faces[0].diffuse = 0;
         clear();
         draw3dCanvasFlat(&m->faces[0], m);
-        EXPECT_EQ(m->faces[0].shade, 180);
+        EXPECT_EQ(face3dShade(m, &m->faces[0]), 180);
         const uint8_t *P = colorShadePattern(ci, 15);
         int bad = 0;
         for (int y = 0; y < target->height; y++)
@@ -208,19 +208,19 @@ TEST_F(CanvasFaceTest, FlatRuleIntensityAndLevel)
     light.pos.eye.z = -c.k;
     f->ambient = c.ambient;
     f->diffuse = c.diffuse;
-    f->depthCue = c.cue;
+    face3dFrame(m, f)->depthCue = c.cue;
     f->colorIndex = 200;
     clear();
     draw3dCanvasFlat(f, m);
-    EXPECT_EQ(f->shade, c.shade) << c.name;
+    EXPECT_EQ(face3dShade(m, f), c.shade) << c.name;
     EXPECT_EQ(at(5, 6), ditherAt(colorShadePattern(200, draw3dCanvasLevel(c.shade)), 5, 6)) << c.name;
     obj3dFree(m);
   }
   // Without a light the face gets its ambient level.
   obj3dDef *m = rect(2, 2, 12, 12);
-  m->faces[0].light = NULL;
+  face3dFrame(m, &m->faces[0])->light = NULL;
   draw3dCanvasFlat(&m->faces[0], m);
-  EXPECT_EQ(m->faces[0].shade, 180);
+  EXPECT_EQ(face3dShade(m, &m->faces[0]), 180);
   obj3dFree(m);
 }
 
@@ -386,7 +386,7 @@ TEST_F(CanvasFaceTest, TexturedPixels)
   f->diffuse = 0;
   clear();
   draw3dCanvasTextureFlat(f, m);
-  EXPECT_EQ(f->shade, 180);
+  EXPECT_EQ(face3dShade(m, f), 180);
   int bad = 0;
   for (int y = 0; y <= 32; y++)
     for (int x = 0; x < 32; x++) {

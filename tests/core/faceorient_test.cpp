@@ -144,8 +144,9 @@ TEST_F(FaceOrientTest, CubeWithTwoReversedFaces)
   EXPECT_TRUE(solidSidesOk(m, true));
   EXPECT_EQ(solidCorners(m, 0), face0);
   EXPECT_NEAR(m->faces[2].norm.y, -1.0f, 1e-6);
-  for (int i = 0; i < m->nbFaces; i++)
-    EXPECT_EQ(m->faces[i].shade, 1);
+  // The walk keeps its marks to itself: the faces' working storage is not made.
+  EXPECT_EQ(m->shades, nullptr);
+  EXPECT_EQ(m->frames, nullptr);
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
   obj3dFree(m);
 }

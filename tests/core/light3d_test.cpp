@@ -36,7 +36,7 @@ class LightTest : public RenderTest {
   int diffuse()
   {
     int d, s;
-    render3dLightLevels(&mat, &normal, &mesh, &d, &s);
+    render3dLightLevels(&mat, &normal.eye, &mesh, &d, &s);
     return d;
   }
 };
@@ -80,16 +80,16 @@ TEST_F(LightTest, BrightLightSaturates)
 {
   light.intensity = 2.0f;
   int d, s;
-  render3dLightLevels(&mat, &normal, &mesh, &d, &s);
+  render3dLightLevels(&mat, &normal.eye, &mesh, &d, &s);
   EXPECT_EQ(d, 255);
   EXPECT_EQ(s, 255);
   int r, g, b;
-  render3dLightColor(&mat, &normal, &mesh, &r, &g, &b);
+  render3dLightColor(&mat, &normal.eye, &mesh, &r, &g, &b);
   EXPECT_EQ(r, 255);
   // Shininess 0 gives specular 255 for any positive s.
   light.intensity = 0.8f;
   mat.shininess = 0;
-  render3dLightLevels(&mat, &normal, &mesh, &d, &s);
+  render3dLightLevels(&mat, &normal.eye, &mesh, &d, &s);
   EXPECT_EQ(s, 255);
 }
 
@@ -98,7 +98,7 @@ TEST_F(LightTest, ColourScaleAndAmbient)
   // Facing away: ambient only, scaled by the light colour.
   normal.eye = vec3dDef{0, 0, 1};
   int r, g, b;
-  render3dLightColor(&mat, &normal, &mesh, &r, &g, &b);
+  render3dLightColor(&mat, &normal.eye, &mesh, &r, &g, &b);
   EXPECT_EQ(r, (15 * 255 * 256) >> 16);
   render3dLightScales(&mesh);
   EXPECT_EQ(render3dLitRed, 255 * 256);
@@ -109,7 +109,7 @@ TEST_F(LightTest, ColourScaleAndAmbient)
   mesh.depthCue = 1.0f;
   normal.eye = vec3dDef{0, 0, -1};
   light.intensity = 4.0f;
-  render3dLightTerms(&mat, &normal, &mesh);
+  render3dLightTerms(&mat, &normal.eye, &mesh);
   EXPECT_EQ(render3dTexelLit(&mat, 0xFFFFFF), 0xFFFFFFu);
   EXPECT_EQ(render3dTexelLitLevels(&mat, 0x000000, 0, 0), 0x0E0E0Eu);
   EXPECT_EQ(render3dTexelLitGloss(&mat, 0x000000, 0), 0x0E0E0Eu);

@@ -46,7 +46,7 @@ TEST_F(Obj3dTest, NewFacesHoldTheDefaults)
     EXPECT_EQ(f[i].colorIndex, 215);
     EXPECT_EQ(f[i].material, &defaultMat);
     EXPECT_EQ(f[i].drawFunc, draw3dFaceFlat);
-    EXPECT_EQ(f[i].hidden + f[i].visible + f[i].mark + f[i].spare, 0);
+    EXPECT_EQ(f[i].hidden + f[i].mark + f[i].spare, 0);
   }
   memFree(f);
 }
@@ -85,6 +85,7 @@ TEST_F(Obj3dTest, CopyIsDeepAndSharesPyramids)
   src->vertices[5].world = {1, 2, 3};
   src->lightDist2 = 9;
   src->depthCue = 0.5f;
+  ASSERT_TRUE(obj3dReserveFrames(src) && obj3dReserveShades(src) && obj3dReserveWorldNorms(src));
   obj3dDef *c = obj3dCopy(src);
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(meshkitValidate(c, MESHKIT_EDGES | MESHKIT_TAGS, 2));
@@ -96,6 +97,10 @@ TEST_F(Obj3dTest, CopyIsDeepAndSharesPyramids)
   EXPECT_EQ(c->vertices[5].world.y, 2);
   EXPECT_EQ(c->lightDist2, 0);  // pipeline working fields are not copied
   EXPECT_EQ(c->depthCue, 0);
+  EXPECT_EQ(c->frames, nullptr);  // nor is the per-face working storage
+  EXPECT_EQ(c->shades, nullptr);
+  EXPECT_EQ(c->worldNorms, nullptr);
+  EXPECT_EQ(c->nbFrames + c->nbShades + c->nbWorldNorms, 0);
   EXPECT_EQ(c->nbBoundSpheres, 1);
   EXPECT_EQ(c->boundRadii[0], src->boundRadii[0]);
   for (int i = 0; i < c->nbFaces; i++) {

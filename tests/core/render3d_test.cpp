@@ -117,15 +117,16 @@ TEST_F(PipelineTest, ProjectionAndDepthCue)
   for (auto &c : cues) {
     mat3dDef p = at(0, 0, c.z);
     render3dAddObject(ball, &p);
+    ASSERT_TRUE(obj3dReserveShades(ball));
     for (int i = 0; i < ball->nbFaces; i++)
-      ball->faces[i].shade = 7;
+      *face3dShadeAt(ball, &ball->faces[i]) = 7;
     EXPECT_EQ(render3dDrawFlatRaster(), 1) << c.z;
     EXPECT_EQ(ball->depthCue, c.cue) << c.z;
     int front = 0;
-    while (!ball->faces[front].visible)
+    while (!face3dVisible(ball, &ball->faces[front]))
       front++;
-    EXPECT_EQ(ball->faces[front].depthCue, c.cue) << c.z;
-    EXPECT_EQ(ball->faces[front].shade, c.cue == 0 ? 0 : 7) << c.z;
+    EXPECT_EQ(face3dFrame(ball, &ball->faces[front])->depthCue, c.cue) << c.z;
+    EXPECT_EQ(face3dShade(ball, &ball->faces[front]), c.cue == 0 ? 0 : 7) << c.z;
   }
   render3dSetDepthCue(10, 30);
   mat3dDef p = at(0, 0, 25);
@@ -145,7 +146,7 @@ TEST_F(PipelineTest, AMeshPlacedTwiceDrawsTheLastStagesFaces)
   auto drawable = [ball] {
     int n = 0;
     for (int i = 0; i < ball->nbFaces; i++)
-      n += ball->faces[i].visible && !ball->faces[i].hidden;
+      n += face3dVisible(ball, &ball->faces[i]) && !ball->faces[i].hidden;
     return n;
   };
   ball->faces[3].hidden = 1;
@@ -217,7 +218,7 @@ TEST_F(PipelineTest, DrawersConsumeTheListAndHonourFaceFlags)
   EXPECT_EQ(render3dDrawSorted([](face3dDef *) { return draw3dFaceFlat; }), 2);
   int front = 0;
   for (int i = 0; i < ball->nbFaces; i++)
-    front += ball->faces[i].visible;
+    front += face3dVisible(ball, &ball->faces[i]);
   EXPECT_EQ(render3dTimeGet(RENDER3D_T_POLYGONS), front + 1);
   EXPECT_GT(front, 0);
   EXPECT_LT(front, ball->nbFaces);

@@ -45,8 +45,11 @@ obj3dDef *renderkitScreenFace(const std::vector<float> &xy, float z, int w, int 
     p->eye.y = (float)(h >> 1) - xy[2 * i + 1];
     p->eye.z = z;
   }
-  m->faces[0].norm.eye = vec3dDef{0, 0, -1};
-  m->faces[0].visible = 1;
+  // Frame records and shades, as the painter's pipeline leaves them.
+  obj3dReserveFrames(m);
+  obj3dReserveShades(m);
+  face3dFrame(m, &m->faces[0])->eye = vec3dDef{0, 0, -1};
+  face3dFrame(m, &m->faces[0])->visible = 1;
   return m;
 }
 
@@ -221,7 +224,7 @@ static void sceneDressCube(renderkitSceneDef *s, obj3dDef *m, const mat3dDef &pl
   int k = 0;
   for (int i = 0; i < m->nbFaces && k < n; i++) {
     face3dDef *f = &m->faces[i];
-    if (!f->visible)
+    if (!face3dVisible(m, f))
       continue;
     int kind = kinds[k++];
     if (kind == 0 || kind == 3)

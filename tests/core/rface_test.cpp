@@ -217,7 +217,8 @@ TEST_F(RasterFaceTest, FacesWithManyCorners)
     face.push_back(i);
   }
   obj3dDef *m = meshkitBuild(xyz, {face});
-  m->faces[0].norm.eye = vec3dDef{0, 0, -1};
+  ASSERT_TRUE(obj3dReserveFrames(m));
+  face3dFrame(m, &m->faces[0])->eye = vec3dDef{0, 0, -1};
   for (int i = 0; i < n; i++)
     m->vertices[i].eye = vec3dDef{xyz[3 * i] * 256 / 50, xyz[3 * i + 1] * 256 / 50, 50};
   EXPECT_EQ(render3dVertexCapacity, 512);

@@ -69,6 +69,7 @@ obj3dDef *subdivided(obj3dDef *m, int nbVertices, int nbFaces, int nbEdges, int 
 TEST_F(SubdivTest, CubeOneAndTwoLevels)
 {
   obj3dDef *m = meshkitCube();
+  ASSERT_TRUE(obj3dReserveShades(m));
   obj3dDef *s = subdivided(m, 26, 24, 48, 2);
   // No sharp edge: a corner moves inward along the diagonal, to
   // (1 - 7/12) 0 + (face points 1, 1, 1) / 36 + 3 (neighbours 1, 1, 1) / 18.
@@ -78,7 +79,7 @@ TEST_F(SubdivTest, CubeOneAndTwoLevels)
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
   expectPoint(m->vertices[7], 1, 1, 1, "input");
   for (int f = 0; f < m->nbFaces; f++)
-    EXPECT_EQ(m->faces[f].shade, 4 * f);
+    EXPECT_EQ(face3dShade(m, &m->faces[f]), 4 * f);
   obj3dDef *s2 = subdivided(s, 26 + 48 + 24, 96, 192, 2);
   obj3dFree(s2);
   obj3dFree(s);

@@ -53,6 +53,9 @@ TEST_F(SymmetryTest, Quadratic)
 TEST_F(SymmetryTest, CubeTouchingThePlane)
 {
   obj3dDef *m = meshkitCube();
+  ASSERT_TRUE(obj3dReserveShades(m));
+  for (int f = 0; f < m->nbFaces; f++)
+    m->shades[f] = 7;  // every mark is written
   plane3dDef pl = planeOf(1, 0, 0, 0);
   // The face at x = 0 goes; its four vertices are shared.
   obj3dDef *s = symmetrized(m, pl, 0.001f, 12, 10, 2);
@@ -70,8 +73,8 @@ TEST_F(SymmetryTest, CubeTouchingThePlane)
   // Working marks: on-plane vertices and kept faces.
   EXPECT_EQ(m->vertices[0].eye.z, 1.0f);
   EXPECT_EQ(m->vertices[1].eye.z, 0.0f);
-  EXPECT_EQ(m->faces[4].shade, 0);  // the face at x = 0
-  EXPECT_EQ(m->faces[5].shade, 1);
+  EXPECT_EQ(face3dShade(m, &m->faces[4]), 0);  // the face at x = 0
+  EXPECT_EQ(face3dShade(m, &m->faces[5]), 1);
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
   obj3dFree(s);
   obj3dFree(m);

@@ -111,6 +111,7 @@ TEST_F(CSourceTest, ExportedMeshCompilesAndEqualsTheSource)
   ASSERT_TRUE(cSourceExport(dir.file("mesh.cpp").c_str(), e.mesh, "cube"));
   // The program's own built-in materials, as the core defines them.
   testWriteFile(dir.file("main.cpp"),
+                "#include \"3d.h\"\n"
                 "#include \"meshdump.h\"\n"
                 "rawMaterialDef defaultMat = {0, (char *)\"default.flat\", {15, 15, 15}, {204, 204, 204},"
                 " {255, 255, 255}, 100};\n"

@@ -1,15 +1,16 @@
 // A text dump of every mesh field the C source export carries, shared by the
 // export test and the program it compiles from the exported source (so it
-// uses only the records' declarations, no mesh core function).
+// uses only the records' fields, no mesh core function).  The includer
+// declares the records: the mesh core's (obj3d.h) in the test, the export's
+// layout (3d.h) in the compiled program.
 #pragma once
 
 #include <stdio.h>
 
 #include <string>
 
-#include "3d.h"
-
-inline std::string meshDumpText(const obj3dDef *m)
+template <typename Mesh>
+std::string meshDumpText(const Mesh *m)
 {
   std::string s;
   char b[256];
@@ -24,7 +25,7 @@ inline std::string meshDumpText(const obj3dDef *m)
   for (int i = 0; i < m->nbNormals; i++)
     add("n %.9g %.9g %.9g\n", m->normals[i].x, m->normals[i].y, m->normals[i].z);
   for (int i = 0; i < m->nbFaces; i++) {
-    const face3dDef *f = &m->faces[i];
+    const auto *f = &m->faces[i];
     add("f %d:", f->nbPoints);
     for (int k = 0; k < f->nbPoints; k++) {
       add(" %d", f->vertexIndexes[k]);
