@@ -34,37 +34,6 @@ const int LIST_LIMIT = 12;
 // head[] value of a vertex whose pairs are in the pair table.
 const int IN_TABLE = -1;
 
-// Records come in chunks, so the faces are read once, with no count first.
-const int CHUNK_BITS = 16;
-const int CHUNK_MASK = (1 << CHUNK_BITS) - 1;
-
-struct edgeScanDef {
-  edgeRecDef **chunks;  // the records in order of creation, 2^CHUNK_BITS a chunk
-  int64_t nbChunks, capChunks;
-  int nbRecs;
-  int *head;            // per vertex below range: newest record index + 1, 0 none, or IN_TABLE
-  int range;
-  int *slots;           // pair table: record index + 1, 0 empty; cap a power of two
-  int64_t cap;
-  int64_t used;
-};
-
-edgeRecDef *recAt(const edgeScanDef *scan, int r)
-{
-  return &scan->chunks[r >> CHUNK_BITS][r & CHUNK_MASK];
-}
-
-uint64_t mixKey(int low, int high)
-{
-  uint64_t k = ((uint64_t)(uint32_t)low << 32) | (uint32_t)high;
-  k ^= k >> 33;
-  k *= 0xff51afd7ed558ccdULL;
-  k ^= k >> 33;
-  k *= 0xc4ceb3f97ae53a31ULL;
-  k ^= k >> 33;
-  return k;
-}
-
 // (low + high) mod nbBuckets, non-negative, without a division per edge when
 // the sum fits in 32 bits (the remainder by multiplication, exact there).
 struct bucketerDef {
@@ -89,6 +58,39 @@ int bucketOf(const bucketerDef *b, int low, int high)
   return (int)(s < 0 ? s + (int64_t)b->nbBuckets : s);
 }
 
+// Records come in chunks, so the faces are read once, with no count first.
+const int CHUNK_BITS = 16;
+const int CHUNK_MASK = (1 << CHUNK_BITS) - 1;
+
+struct edgeScanDef {
+  edgeRecDef **chunks;  // the records in order of creation, 2^CHUNK_BITS a chunk
+  int64_t nbChunks, capChunks;
+  int nbRecs;
+  int *head;            // per vertex below range: newest record index + 1, 0 none, or IN_TABLE
+  int range;
+  int *slots;           // pair table: record index + 1, 0 empty; cap a power of two
+  int64_t cap;
+  int64_t used;
+  bucketerDef bk;
+  int *start;           // nbBuckets + 1: the pairs of bucket b counted at b + 1
+};
+
+edgeRecDef *recAt(const edgeScanDef *scan, int r)
+{
+  return &scan->chunks[r >> CHUNK_BITS][r & CHUNK_MASK];
+}
+
+uint64_t mixKey(int low, int high)
+{
+  uint64_t k = ((uint64_t)(uint32_t)low << 32) | (uint32_t)high;
+  k ^= k >> 33;
+  k *= 0xff51afd7ed558ccdULL;
+  k ^= k >> 33;
+  k *= 0xc4ceb3f97ae53a31ULL;
+  k ^= k >> 33;
+  return k;
+}
+
 void scanFree(edgeScanDef *scan)
 {
   for (int64_t c = 0; c < scan->nbChunks; c++)
@@ -96,6 +98,7 @@ void scanFree(edgeScanDef *scan)
   coreFree(scan->chunks);
   coreFree(scan->head);
   coreFree(scan->slots);
+  coreFree(scan->start);
   memset(scan, 0, sizeof *scan);
 }
 
@@ -167,6 +170,7 @@ edgeRecDef *recNew(edgeScanDef *scan, int low, int high, int i)
     }
     scan->chunks[scan->nbChunks++] = chunk;
   }
+  scan->start[bucketOf(&scan->bk, low, high) + 1]++;
   edgeRecDef *e = recAt(scan, scan->nbRecs++);
   e->low = low;
   e->high = high;
@@ -212,15 +216,20 @@ int pairSeen(edgeScanDef *scan, int low, int high, int i)
   return recNew(scan, low, high, i) && tablePut(scan, scan->nbRecs - 1);
 }
 
-// Scans the faces into scan; vertices from 0 to range - 1 get lists.  0 when
-// memory runs out (scan empty).
-int edgeScan(const face3dDef *faces, int count, int range, progressDef *pg, edgeScanDef *scan)
+// Scans the faces into scan, counting the pairs of each of nbBuckets
+// buckets; vertices from 0 to range - 1 get lists.  0 when memory runs out
+// (scan empty).
+int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progressDef *pg, edgeScanDef *scan)
 {
   memset(scan, 0, sizeof *scan);
+  scan->bk = bucketerOf(nbBuckets);
+  scan->start = (int *)memCalloc((int64_t)nbBuckets + 1, sizeof(int));
   scan->range = range > 0 ? range : 0;
   scan->head = range > 0 ? (int *)memCalloc(range, sizeof(int)) : NULL;
-  if (range > 0 && !scan->head)
+  if (!scan->start || (range > 0 && !scan->head)) {
+    scanFree(scan);
     return 0;
+  }
   for (int i = 0; i < count; i++) {
     if (pg->fn) {
       if (pg->everyFace) {
@@ -254,12 +263,14 @@ int edgeScan(const face3dDef *faces, int count, int range, progressDef *pg, edge
 
 // The scanned pairs as edges in the defined order: by bucket, each bucket
 // newest first.  NULL when memory runs out or there are none.
-segmentDef *edgesPlaced(const edgeScanDef *scan, int nbBuckets, face3dDef *faces)
+segmentDef *edgesPlaced(edgeScanDef *scan, face3dDef *faces)
 {
   int n = scan->nbRecs;
   if (!n)
     return NULL;
-  bucketerDef bk = bucketerOf(nbBuckets);
+  const bucketerDef *bk = &scan->bk;
+  int nbBuckets = (int)bk->nbBuckets;
+  int *start = scan->start;
   // Scattering the records straight to their places would miss the cache at
   // every edge.  They go first, in order, to streams of 2^shift buckets of
   // about PART_BYTES of edges each, written in the edge array where that part
@@ -270,13 +281,10 @@ segmentDef *edgesPlaced(const edgeScanDef *scan, int nbBuckets, face3dDef *faces
   while ((1 << shift) < nbBuckets && ((int64_t)n * (int64_t)sizeof(segmentDef) << (shift + 1)) / nbBuckets <= PART_BYTES)
     shift++;
   int nbParts = ((nbBuckets - 1) >> shift) + 1;
-  int *start = (int *)memCalloc((int64_t)nbBuckets + 1, sizeof(int));
   int *filled = (int *)memCalloc(nbParts, sizeof(int));
   segmentDef *edges = (segmentDef *)memAlloc((int64_t)n * sizeof(segmentDef));
   edgeRecDef *part = NULL;
-  if (start && filled && edges) {
-    for (int r = 0; r < n; r++)
-      start[bucketOf(&bk, recAt(scan, r)->low, recAt(scan, r)->high) + 1]++;
+  if (filled && edges) {
     for (int b = 0; b < nbBuckets; b++)
       start[b + 1] += start[b];
     int most = 0;
@@ -288,7 +296,6 @@ segmentDef *edgesPlaced(const edgeScanDef *scan, int nbBuckets, face3dDef *faces
     part = (edgeRecDef *)memAlloc((int64_t)most * (int64_t)sizeof(edgeRecDef));
   }
   if (!part) {
-    coreFree(start);
     coreFree(filled);
     coreFree(edges);
     return NULL;
@@ -296,7 +303,7 @@ segmentDef *edgesPlaced(const edgeScanDef *scan, int nbBuckets, face3dDef *faces
   // Newest first into the streams; a streamed record keeps its bucket in next.
   for (int r = n - 1; r >= 0; r--) {
     edgeRecDef e = *recAt(scan, r);
-    e.next = bucketOf(&bk, e.low, e.high);
+    e.next = bucketOf(bk, e.low, e.high);
     int p = e.next >> shift;
     memcpy((char *)&edges[start[p << shift]] + (int64_t)filled[p]++ * (int64_t)sizeof e, &e, sizeof e);
   }
@@ -315,7 +322,6 @@ segmentDef *edgesPlaced(const edgeScanDef *scan, int nbBuckets, face3dDef *faces
       s->attr[3] = 0;
     }
   }
-  memFree(start);
   memFree(filled);
   memFree(part);
   return edges;
@@ -333,10 +339,10 @@ int obj3dBuildEdges(obj3dDef *obj, obj3dProgressFn progress)
   int total = (int)(((int64_t)4 * nbFaces - 4) / 3);
   progressDef pg = {progress, 0, total > 1 ? total : 1, 0};
   edgeScanDef scan;
-  if (!edgeScan(obj->faces, nbFaces, obj->nbVertices, &pg, &scan))
+  if (!edgeScan(obj->faces, nbFaces, obj->nbVertices, nbFaces / 5 + 1, &pg, &scan))
     return 0;
   int n = scan.nbRecs;
-  segmentDef *edges = edgesPlaced(&scan, nbFaces / 5 + 1, obj->faces);
+  segmentDef *edges = edgesPlaced(&scan, obj->faces);
   scanFree(&scan);
   if (n && !edges)
     return 0;
@@ -365,10 +371,10 @@ listDef *segmentListBuild(face3dDef *faces, int count, obj3dProgressFn progress)
   int range = (int)(top < 2 * corners + 64 ? top + 1 : 2 * corners + 64);
   progressDef pg = {progress, 1, count - 1, 0};
   edgeScanDef scan;
-  if (!edgeScan(faces, count, range, &pg, &scan))
+  if (!edgeScan(faces, count, range, count / 5 + 1, &pg, &scan))
     return NULL;
   int n = scan.nbRecs;
-  segmentDef *edges = edgesPlaced(&scan, count / 5 + 1, faces);
+  segmentDef *edges = edgesPlaced(&scan, faces);
   scanFree(&scan);
   listDef *list = NULL;
   for (int i = n - 1; edges && i >= 0; i--) {
