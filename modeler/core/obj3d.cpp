@@ -92,8 +92,10 @@ void obj3dFree(obj3dDef *obj)
 {
   if (!obj)
     return;
-  for (int i = 0; i < obj->nbFaces && obj->faces; i++)
+  for (int i = 0; i < obj->nbFaces && obj->faces; i++) {
+    corePrefetchAhead(obj->faces, i, obj->nbFaces);
     face3dRelease(&obj->faces[i]);
+  }
   coreFree(obj->vertices);
   coreFree(obj->normals);
   coreFree(obj->faces);
@@ -136,14 +138,20 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
   r->nbTextures = obj->nbTextures;
   r->textures = (midmapDef **)copyArray(obj->textures, obj->nbTextures, sizeof(midmapDef *), &ok);
 
-  // The faces come over whole in one block (as a byte copy over fresh faces
-  // would leave them); then each gets its own arrays, all taken from one pool
-  // (each still freed on its own, the pool with the last of them).
-  r->faces = (face3dDef *)copyArray(obj->faces, obj->nbFaces, sizeof(face3dDef), &ok);
-  if (r->faces)
-    r->nbFaces = obj->nbFaces;
+  // Each face comes over as a byte copy of its record, then gets its own
+  // arrays, all taken from one pool (each still freed on its own, the pool
+  // with the last of them).  The pool's size is counted first; each copied
+  // record is then written once, its arrays set while it is in cache.
+  if (obj->faces && obj->nbFaces > 0) {
+    r->faces = (face3dDef *)memAlloc((int64_t)obj->nbFaces * (int64_t)sizeof(face3dDef));
+    if (r->faces)
+      r->nbFaces = obj->nbFaces;
+    else
+      ok = 0;
+  }
   int64_t blocks = 0, bytes = 0;
   for (int i = 0; ok && i < r->nbFaces; i++) {
+    corePrefetchAhead(obj->faces, i, r->nbFaces);
     const face3dDef *s = &obj->faces[i];
     if (s->nbPoints <= 0)
       continue;
@@ -159,8 +167,10 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
   if (blocks > 0 && !pool)
     ok = 0;
   for (int i = 0; i < r->nbFaces; i++) {
+    corePrefetchAhead(obj->faces, i, r->nbFaces);
     const face3dDef *s = &obj->faces[i];
     face3dDef *d = &r->faces[i];
+    memcpy(d, s, sizeof *d);
     d->vertexIndexes = NULL;
     d->normalIndexes = NULL;
     d->texturePos = NULL;
@@ -176,16 +186,24 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
   }
   memPoolDone(pool);
 
+  // The edges name the copy's faces: each comes over with its face pointers
+  // moved to the same places in the new face array.
   if (ok && obj->nbEdges > 0 && obj->edges) {
-    r->edges = (segmentDef *)copyArray(obj->edges, obj->nbEdges, sizeof(segmentDef), &ok);
+    r->edges = (segmentDef *)memAlloc((int64_t)obj->nbEdges * (int64_t)sizeof(segmentDef));
     if (r->edges) {
       r->nbEdges = obj->nbEdges;
       for (int i = 0; i < r->nbEdges; i++) {
+        const segmentDef *s = &obj->edges[i];
         segmentDef *e = &r->edges[i];
-        int64_t f0 = e->face0 - obj->faces, f1 = e->face1 - obj->faces;
+        int64_t f0 = s->face0 - obj->faces, f1 = s->face1 - obj->faces;
+        e->vertex0 = s->vertex0;
         e->face0 = f0 >= 0 && f0 < r->nbFaces ? &r->faces[f0] : NULL;
+        e->vertex1 = s->vertex1;
         e->face1 = f1 >= 0 && f1 < r->nbFaces ? &r->faces[f1] : NULL;
+        memcpy(e->attr, s->attr, sizeof e->attr);
       }
+    } else {
+      ok = 0;
     }
   }
 
