@@ -99,6 +99,9 @@ namespace {
 
 enum { SHARP_BYTE = 2, SHARP = 255 };
 
+// Items a loop fetches ahead of use: what each pass reads is scattered.
+const int kAhead = 8;
+
 // What the vertex rule reads round a vertex, gathered while the face and
 // edge points are made.  Each sum adds its terms in the order a walk round
 // the vertex's rings would (faces and edges the last first), from zero.
@@ -112,33 +115,57 @@ struct ccVertexSumsDef {
   int unused;          // one record per cache line
 };
 
+// Per input corner, at firstQuad[f] + c for corner c of face f.
+struct ccCornerDef {
+  int vertex;    // its vertex, as the face names it
+  int nextEdge;  // edge of side c -> c+1; -1 until found
+};
+
+// Per input edge.
+struct ccEdgeLinkDef {
+  int sideQuads[4];  // on face0 the quads holding vertex0 and vertex1, then
+                     // the same on face1; -1 until found
+  int face0, face1;  // face indices
+};
+
+// The working tables live in the output's own arrays, in memory the output
+// takes anyway (fresh pages cost more than the work done in them):
+//  - the corner table fills the end of the quads' array.  Quad i ends at or
+//    before the entry of corner i + 1, as a quad is larger than an entry, so
+//    the quads written in corner order never reach an entry not yet read
+//    (the last quad covers its own entry: a quad's entries are read before
+//    it is written);
+//  - the vertex sums fill its start while they fit, and are done with
+//    before the first quad is made;
+//  - the edge links fill the end of the edges' array: input edge j writes at
+//    most four edges, ending at or before link j + 1.
+static_assert(sizeof(ccCornerDef) <= sizeof(face3dDef), "a corner entry fits in a quad");
+static_assert(sizeof(ccEdgeLinkDef) <= 4 * sizeof(segmentDef), "an edge link fits in four edges");
+
 struct ccDef {
   obj3dDef *in;
   int V, E, F;
-  ccVertexSumsDef *sums;  // V
-  int *firstQuad;    // F + 1: quads of face f are firstQuad[f] ..
-  int *cornerVertex;  // per corner: its vertex, as the face names it
-  int *nextEdge;     // per corner (at firstQuad[f] + c): edge of side c -> c+1
-  int *prevEdge;     // per corner: edge of side c-1 -> c
-  int (*sideQuads)[4];  // per edge: on face0 the quads holding vertex0 and
-                        // vertex1, then the same on face1; -1 until found
-  int *face0, *face1;  // per edge: face indices
+  int *firstQuad;          // F + 1: quads of face f are firstQuad[f] ..
+  ccCornerDef *corners;    // per corner, at the end of out->faces
+  ccEdgeLinkDef *links;    // per edge, at the end of out->edges
+  ccVertexSumsDef *sums;   // V, at the start of out->faces or its own block
+  int64_t texQuads;        // quads of textured faces
   obj3dDef *out;
   memPoolDef *pool;  // the quads' corner lists and texture positions
   int stale;         // the edge list does not match the faces
   int grouped;       // some quad is in a smoothing group
 };
 
+int sumsOwned(const ccDef *cc)
+{
+  return cc->sums && (!cc->out || (void *)cc->sums != (void *)cc->out->faces);
+}
+
 void ccFree(ccDef *cc)
 {
-  coreFree(cc->sums);
+  if (sumsOwned(cc))
+    memFree(cc->sums);
   coreFree(cc->firstQuad);
-  coreFree(cc->cornerVertex);
-  coreFree(cc->nextEdge);
-  coreFree(cc->prevEdge);
-  coreFree(cc->sideQuads);
-  coreFree(cc->face0);
-  coreFree(cc->face1);
   obj3dFree(cc->out);
   memPoolDone(cc->pool);
 }
@@ -153,81 +180,101 @@ int isSharp(const segmentDef *e)
   return e->attr[SHARP_BYTE] == SHARP;
 }
 
-// The corner table and the edge tables of the corners and the edges'
-// corners.  0 alone when a corner names no vertex in range (as
-// subdivCornersValid finds, in the same pass that reads the corners); 0 with
-// stale set when a face side has no edge naming its face, or an edge is no
-// side of its faces (the edge list is not current).
+int textured(const face3dDef *f)
+{
+  return f->textureIndex >= 0 && f->texturePos;
+}
+
+// The corner table and the edge links.  0 alone when a corner names no
+// vertex in range (as subdivCornersValid finds, in the same pass that reads
+// the corners); 0 with stale set when a face side has no edge naming its
+// face, or an edge is no side of its faces (the edge list is not current).
 int ccLinkCorners(ccDef *cc)
 {
   const obj3dDef *in = cc->in;
+  ccCornerDef *corners = cc->corners;
+  ccEdgeLinkDef *links = cc->links;
+  const int *firstQuad = cc->firstQuad;
   for (int f = 0; f < cc->F; f++) {
     const face3dDef *face = &in->faces[f];
     if (face->nbPoints > 0 && !face->vertexIndexes)
       return 0;
-    for (int c = 0, at = cc->firstQuad[f]; c < face->nbPoints; c++, at++) {
+    for (int c = 0, at = firstQuad[f]; c < face->nbPoints; c++, at++) {
       int q = face->vertexIndexes[c];
       if (q < 0 || q >= cc->V)
         return 0;
-      cc->cornerVertex[at] = q;
-      cc->nextEdge[at] = -1;
+      corners[at].vertex = q;
+      corners[at].nextEdge = -1;
     }
   }
   cc->stale = 1;
-  for (int j = 0; j < cc->E; j++) {
+  int E = cc->E;
+  for (int j = 0; j < E; j++) {
     const segmentDef *e = &in->edges[j];
-    cc->face0[j] = subdivFaceIndex(in, e->face0);
-    cc->face1[j] = subdivFaceIndex(in, e->face1);
-    if (cc->face0[j] < 0 || cc->face1[j] < 0 || e->vertex0 < 0 || e->vertex0 >= cc->V || e->vertex1 < 0 ||
+    ccEdgeLinkDef *l = &links[j];
+    l->face0 = subdivFaceIndex(in, e->face0);
+    l->face1 = subdivFaceIndex(in, e->face1);
+    if (l->face0 < 0 || l->face1 < 0 || e->vertex0 < 0 || e->vertex0 >= cc->V || e->vertex1 < 0 ||
         e->vertex1 >= cc->V)
       return 0;
-    cc->sideQuads[j][0] = cc->sideQuads[j][2] = -1;
+    l->sideQuads[0] = l->sideQuads[2] = -1;
   }
-  int E = cc->E;
   // The edge of every face side: of the edges joining the side's ends and
-  // naming the face, the last in edge order.  Until the corners below read
-  // it, prevEdge holds whether the corner is the edge's vertex0.
+  // naming the face, the last in edge order.
   for (int j = 0; j < E; j++) {
+    if (j + kAhead < E) {
+      __builtin_prefetch(&corners[firstQuad[links[j + kAhead].face0]], 1);
+      __builtin_prefetch(&corners[firstQuad[links[j + kAhead].face1]], 1);
+    }
+    if (j + 2 * kAhead < E) {
+      __builtin_prefetch(&firstQuad[links[j + 2 * kAhead].face0]);
+      __builtin_prefetch(&firstQuad[links[j + 2 * kAhead].face1]);
+    }
     const segmentDef *e = &in->edges[j];
     int a = e->vertex0, b = e->vertex1;
     for (int side = 0; side < 2; side++) {
-      int f = side ? cc->face1[j] : cc->face0[j];
-      if (side && f == cc->face0[j])
+      int f = side ? links[j].face1 : links[j].face0;
+      if (side && f == links[j].face0)
         break;
-      int first = cc->firstQuad[f], n = cc->firstQuad[f + 1] - first;
-      const int *cv = cc->cornerVertex + first;
+      int first = firstQuad[f], n = firstQuad[f + 1] - first;
+      ccCornerDef *fc = corners + first;
       for (int c = 0; c < n; c++) {
-        int p = cv[c], pNext = cv[c + 1 < n ? c + 1 : 0];
-        if ((p == a && pNext == b) || (p == b && pNext == a)) {
-          cc->nextEdge[first + c] = j;
-          cc->prevEdge[first + c] = p == a;
-        }
+        int p = fc[c].vertex, pNext = fc[c + 1 < n ? c + 1 : 0].vertex;
+        if ((p == a && pNext == b) || (p == b && pNext == a))
+          fc[c].nextEdge = j;
       }
     }
   }
+  int nq = firstQuad[cc->F];
   for (int f = 0; f < cc->F; f++) {
-    int first = cc->firstQuad[f], n = cc->firstQuad[f + 1] - first;
+    int first = firstQuad[f], n = firstQuad[f + 1] - first;
     for (int c = 0; c < n; c++) {
       int at = first + c;
-      int en = cc->nextEdge[at], ep = cc->nextEdge[first + (c > 0 ? c - 1 : n - 1)];
+      if (at + 2 * kAhead < nq) {
+        int ea = corners[at + 2 * kAhead].nextEdge;
+        if (ea >= 0) {
+          __builtin_prefetch(&links[ea], 1);
+          __builtin_prefetch(&in->edges[ea]);
+        }
+      }
+      int en = corners[at].nextEdge, ep = corners[first + (c > 0 ? c - 1 : n - 1)].nextEdge;
       if (en < 0 || ep < 0)
         return 0;
-      int enFromV0 = cc->prevEdge[at];
-      cc->prevEdge[at] = ep;
       // The edge's side of face f, at its first corner in f: the quad at
       // corner c and the next one, ordered vertex0's first.
+      int fromV0 = corners[at].vertex == in->edges[en].vertex0;
       int next = first + (c + 1 < n ? c + 1 : 0);
-      int *sq = cc->sideQuads[en];
+      ccEdgeLinkDef *l = &links[en];
       for (int side = 0; side < 2; side++) {
-        if ((side ? cc->face1[en] : cc->face0[en]) != f || sq[2 * side] >= 0)
+        if ((side ? l->face1 : l->face0) != f || l->sideQuads[2 * side] >= 0)
           continue;
-        sq[2 * side] = enFromV0 ? at : next;
-        sq[2 * side + 1] = enFromV0 ? next : at;
+        l->sideQuads[2 * side] = fromV0 ? at : next;
+        l->sideQuads[2 * side + 1] = fromV0 ? next : at;
       }
     }
   }
-  for (int j = 0; j < cc->E; j++)
-    if (cc->sideQuads[j][0] < 0 || cc->sideQuads[j][2] < 0)
+  for (int j = 0; j < E; j++)
+    if (links[j].sideQuads[0] < 0 || links[j].sideQuads[2] < 0)
       return 0;
   cc->stale = 0;
   return 1;
@@ -295,14 +342,9 @@ void ccEdgePoint(ccDef *cc, int j)
     return;
   }
   const point3dDef *fp = cc->out->vertices + cc->V + cc->E;
-  addVec(out, out, &fp[cc->face0[j]]);
-  addVec(out, out, &fp[cc->face1[j]]);
+  addVec(out, out, &fp[cc->links[j].face0]);
+  addVec(out, out, &fp[cc->links[j].face1]);
   vec3dScale(out, 0.25f);
-}
-
-int textured(const face3dDef *f)
-{
-  return f->textureIndex >= 0 && f->texturePos;
 }
 
 void midTex(int out[2], const int a[2], const int b[2])
@@ -337,8 +379,8 @@ void quadPlane(const point3dDef *const p[4], face3dDef *face)
 // The quads of face f.  0 when memory runs out.
 int ccQuads(ccDef *cc, int f)
 {
-  face3dDef *src = &cc->in->faces[f];
-  int n = src->nbPoints, tex = textured(src);
+  const face3dDef *src = &cc->in->faces[f];
+  int first = cc->firstQuad[f], n = cc->firstQuad[f + 1] - first, tex = textured(src);
   if (n > 0 && src->material && src->material->smoothGroup != 0)
     cc->grouped = 1;
   int centre[2] = {0, 0};
@@ -350,44 +392,52 @@ int ccQuads(ccDef *cc, int f)
     centre[0] /= n;
     centre[1] /= n;
   }
+  // What every quad takes from its face; a degenerate quad keeps its D.
+  face3dDef made = *src;
+  made.nbPoints = 4;
+  made.vertexIndexes = NULL;
+  made.normalIndexes = NULL;
+  made.texturePos = NULL;
+  made.drawFunc = draw3dFaceFlatRaster;  // as smoothing leaves a face without a group
+  if (!tex)
+    made.textureIndex = -1;
+  const ccCornerDef *corners = cc->corners + first;
+  const point3dDef *points = cc->out->vertices;
+  int edgePoints = cc->V, facePoint = cc->V + cc->E + f;
+  int prevEdge = n > 0 ? corners[n - 1].nextEdge : -1;
   for (int c = 0; c < n; c++) {
-    int at = cc->firstQuad[f] + c;
-    face3dDef *q = &cc->out->faces[at];
-    *q = *src;
-    q->nbPoints = 4;
-    q->normalIndexes = NULL;
-    q->texturePos = NULL;
-    q->vertexIndexes = NULL;
-    q->drawFunc = draw3dFaceFlatRaster;  // as smoothing leaves a face without a group
-    cc->out->nbFaces = at + 1;  // owns nothing yet: freed with the mesh on failure
-    q->vertexIndexes = (int *)memPoolAlloc(cc->pool, 4 * sizeof(int));
-    if (!q->vertexIndexes) {
+    // The entry of this corner before the quad covers it (see ccDef).
+    int vertex = corners[c].vertex, nextEdge = corners[c].nextEdge;
+    face3dDef *q = &cc->out->faces[first + c];
+    *q = made;
+    cc->out->nbFaces = first + c + 1;  // owns nothing yet: freed with the mesh on failure
+    int *vi = (int *)memPoolAlloc(cc->pool, 4 * sizeof(int));
+    if (!vi) {
       q->textureIndex = -1;
       return 0;
     }
-    q->vertexIndexes[0] = src->vertexIndexes[c];
-    q->vertexIndexes[1] = cc->V + cc->nextEdge[at];
-    q->vertexIndexes[2] = cc->V + cc->E + f;
-    q->vertexIndexes[3] = cc->V + cc->prevEdge[at];
+    vi[0] = vertex;
+    vi[1] = edgePoints + nextEdge;
+    vi[2] = facePoint;
+    vi[3] = edgePoints + prevEdge;
+    q->vertexIndexes = vi;
+    prevEdge = nextEdge;
     if (tex) {
-      q->texturePos = (int(*)[2])memPoolAlloc(cc->pool, 4 * sizeof(int[2]));
-      if (!q->texturePos) {
+      int(*tp)[2] = (int(*)[2])memPoolAlloc(cc->pool, 4 * sizeof(int[2]));
+      if (!tp) {
         q->textureIndex = -1;
         return 0;
       }
       const int *uv = src->texturePos[c];
-      q->texturePos[0][0] = uv[0];
-      q->texturePos[0][1] = uv[1];
-      midTex(q->texturePos[1], uv, src->texturePos[c + 1 < n ? c + 1 : 0]);
-      q->texturePos[2][0] = centre[0];
-      q->texturePos[2][1] = centre[1];
-      midTex(q->texturePos[3], uv, src->texturePos[c > 0 ? c - 1 : n - 1]);
-    } else {
-      q->textureIndex = -1;
+      tp[0][0] = uv[0];
+      tp[0][1] = uv[1];
+      midTex(tp[1], uv, src->texturePos[c + 1 < n ? c + 1 : 0]);
+      tp[2][0] = centre[0];
+      tp[2][1] = centre[1];
+      midTex(tp[3], uv, src->texturePos[c > 0 ? c - 1 : n - 1]);
+      q->texturePos = tp;
     }
-    const point3dDef *corner[4];
-    for (int k = 0; k < 4; k++)
-      corner[k] = &cc->out->vertices[q->vertexIndexes[k]];
+    const point3dDef *corner[4] = {&points[vi[0]], &points[vi[1]], &points[vi[2]], &points[vi[3]]};
     quadPlane(corner, q);
   }
   return 1;
@@ -399,12 +449,14 @@ int ccEdges(ccDef *cc, int j, segmentDef *out)
   const segmentDef *e = &cc->in->edges[j];
   face3dDef *quads = cc->out->faces;
   int a = e->vertex0, b = e->vertex1, ep = cc->V + j;
+  // The link of edge j before its edges cover it (see ccDef).
+  const ccEdgeLinkDef *l = &cc->links[j];
   int sideQuad[2][2];  // per face: the quad holding a, the quad holding b
   int fp[2];
   for (int s = 0; s < 2; s++) {
-    sideQuad[s][0] = cc->sideQuads[j][2 * s];
-    sideQuad[s][1] = cc->sideQuads[j][2 * s + 1];
-    fp[s] = cc->V + cc->E + (s ? cc->face1[j] : cc->face0[j]);
+    sideQuad[s][0] = l->sideQuads[2 * s];
+    sideQuad[s][1] = l->sideQuads[2 * s + 1];
+    fp[s] = cc->V + cc->E + (s ? l->face1 : l->face0);
   }
   const int ends[4][2] = {{a, ep}, {ep, b}, {ep, fp[0]}, {ep, fp[1]}};
   int count = isBorder(e) ? 3 : 4;
@@ -427,6 +479,13 @@ int ccEdges(ccDef *cc, int j, segmentDef *out)
   return count;
 }
 
+// The end of a block of blockBytes bytes taken by count records of type T.
+template <class T>
+T *tableAtEnd(void *block, int64_t blockBytes, int64_t count)
+{
+  return count ? (T *)((char *)block + blockBytes - count * (int64_t)sizeof(T)) : NULL;
+}
+
 obj3dDef *ccRun(ccDef *cc)
 {
   obj3dDef *in = cc->in;
@@ -439,105 +498,110 @@ obj3dDef *ccRun(ccDef *cc)
   if (!cc->firstQuad)
     return NULL;
   cc->firstQuad[0] = 0;
-  for (int f = 0; f < F; f++)
-    cc->firstQuad[f + 1] = cc->firstQuad[f] + (in->faces[f].nbPoints > 0 ? in->faces[f].nbPoints : 0);
+  for (int f = 0; f < F; f++) {
+    const face3dDef *face = &in->faces[f];
+    int n = face->nbPoints > 0 ? face->nbPoints : 0;
+    cc->firstQuad[f + 1] = cc->firstQuad[f] + n;
+    if (textured(face))
+      cc->texQuads += n;
+  }
   int64_t nq = cc->firstQuad[F];
-  int64_t ne = (int64_t)E + 1;
-  cc->cornerVertex = (int *)memAlloc((nq + 1) * (int64_t)sizeof(int));
-  cc->nextEdge = (int *)memAlloc((nq + 1) * (int64_t)sizeof(int));
-  cc->prevEdge = (int *)memAlloc((nq + 1) * (int64_t)sizeof(int));
-  cc->sideQuads = (int(*)[4])memAlloc(ne * (int64_t)sizeof(int[4]));
-  cc->face0 = (int *)memAlloc(ne * (int64_t)sizeof(int));
-  cc->face1 = (int *)memAlloc(ne * (int64_t)sizeof(int));
-  if (!cc->cornerVertex || !cc->nextEdge || !cc->prevEdge || !cc->sideQuads || !cc->face0 || !cc->face1)
-    return NULL;
-  if (!ccLinkCorners(cc))
-    return NULL;
 
+  // Every quad and edge is written whole, so the arrays are not filled with
+  // defaults first; out->nbFaces and out->nbEdges count those made.  Until
+  // then they hold the working tables (see ccDef).
   obj3dDef *out = cc->out = obj3dNew();
   if (!out)
     return NULL;
+  int64_t facesBytes = nq * (int64_t)sizeof(face3dDef);
+  out->faces = nq ? (face3dDef *)memAlloc(facesBytes) : NULL;
+  int64_t maxEdges = 4 * (int64_t)E, edgesBytes = maxEdges * (int64_t)sizeof(segmentDef);
+  out->edges = maxEdges ? (segmentDef *)memAlloc(edgesBytes) : NULL;
+  if ((nq && !out->faces) || (maxEdges && !out->edges))
+    return NULL;
+  cc->corners = tableAtEnd<ccCornerDef>(out->faces, facesBytes, nq);
+  cc->links = tableAtEnd<ccEdgeLinkDef>(out->edges, edgesBytes, E);
+  if (!ccLinkCorners(cc))
+    return NULL;
+
   int64_t nv = (int64_t)V + E + F;
   out->vertices = nv ? (point3dDef *)memCalloc(nv, sizeof(point3dDef)) : NULL;
   if (nv && !out->vertices)
     return NULL;
   out->nbVertices = (int)nv;
-
-  cc->sums = V ? (ccVertexSumsDef *)memCalloc(V, sizeof(ccVertexSumsDef)) : NULL;
+  int64_t sumsBytes = (int64_t)V * (int64_t)sizeof(ccVertexSumsDef);
+  if (sumsBytes <= facesBytes - nq * (int64_t)sizeof(ccCornerDef))
+    cc->sums = (ccVertexSumsDef *)out->faces;
+  else
+    cc->sums = (ccVertexSumsDef *)memAlloc(sumsBytes);
   if (V && !cc->sums)
     return NULL;
+  if (V)
+    memset(cc->sums, 0, (size_t)sumsBytes);
 
   // Face points first: the edge and vertex points read them.
   // (subdivFacePoint over the corner table)  The points each loop reads are
   // scattered, so those of an item a few ahead are fetched early.  Faces and
   // edges are taken the last first, the order of the vertex rings.
-  const int ahead = 8;
+  const ccCornerDef *corners = cc->corners;
   for (int f = F - 1; f >= 0; f--) {
-    if (f - ahead >= 0)
-      for (int at = cc->firstQuad[f - ahead]; at < cc->firstQuad[f - ahead + 1]; at++) {
-        __builtin_prefetch(&in->vertices[cc->cornerVertex[at]]);
-        __builtin_prefetch(&cc->sums[cc->cornerVertex[at]]);
+    if (f - kAhead >= 0)
+      for (int at = cc->firstQuad[f - kAhead]; at < cc->firstQuad[f - kAhead + 1]; at++) {
+        __builtin_prefetch(&in->vertices[corners[at].vertex]);
+        __builtin_prefetch(&cc->sums[corners[at].vertex]);
       }
     vec3dDef *fp = &out->vertices[V + E + f];
     vec3dClear(fp);
     for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
-      addVec(fp, fp, &in->vertices[cc->cornerVertex[at]]);
+      addVec(fp, fp, &in->vertices[corners[at].vertex]);
     if (cc->firstQuad[f + 1] > cc->firstQuad[f])
       vec3dDivInt(fp, cc->firstQuad[f + 1] - cc->firstQuad[f]);
     for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++) {
-      ccVertexSumsDef *sum = &cc->sums[cc->cornerVertex[at]];
+      ccVertexSumsDef *sum = &cc->sums[corners[at].vertex];
       addVec(&sum->faceSum, &sum->faceSum, fp);
       sum->k++;
     }
   }
   for (int j = E - 1; j >= 0; j--) {
-    if (j - ahead >= 0) {
-      const segmentDef *e = &in->edges[j - ahead];
+    if (j - kAhead >= 0) {
+      const segmentDef *e = &in->edges[j - kAhead];
       __builtin_prefetch(&in->vertices[e->vertex0]);
       __builtin_prefetch(&in->vertices[e->vertex1]);
       __builtin_prefetch(&cc->sums[e->vertex0]);
       __builtin_prefetch(&cc->sums[e->vertex1]);
+      __builtin_prefetch(&out->vertices[V + E + cc->links[j - kAhead].face0]);
+      __builtin_prefetch(&out->vertices[V + E + cc->links[j - kAhead].face1]);
     }
     ccEdgePoint(cc, j);
     ccAddSpokes(cc, j);
   }
   for (int v = 0; v < V; v++)
     ccVertexPoint(cc, v);
-  // The sums are done with: the faces, edges and corner pool below may take
+  // The sums are done with: the quads, edges and corner pool below may take
   // their memory.
-  coreFree(cc->sums);
+  if (sumsOwned(cc))
+    memFree(cc->sums);
   cc->sums = NULL;
 
-  // Every quad is copied whole from its face, so the array is not filled
-  // with defaults first; out->nbFaces counts the quads made.
-  out->faces = nq ? (face3dDef *)memAlloc(nq * (int64_t)sizeof(face3dDef)) : NULL;
-  int64_t maxEdges = 4 * (int64_t)E;
-  out->edges = maxEdges ? (segmentDef *)memAlloc(maxEdges * (int64_t)sizeof(segmentDef)) : NULL;
   if (in->nbTextures > 0 && in->textures) {
     out->textures = (midmapDef **)memAlloc((int64_t)in->nbTextures * (int64_t)sizeof(midmapDef *));
-    if (out->textures) {
-      memcpy(out->textures, in->textures, (size_t)in->nbTextures * sizeof(midmapDef *));
-      out->nbTextures = in->nbTextures;
-    }
+    if (!out->textures)
+      return NULL;
+    memcpy(out->textures, in->textures, (size_t)in->nbTextures * sizeof(midmapDef *));
+    out->nbTextures = in->nbTextures;
   }
-  if ((nq && !out->faces) || (maxEdges && !out->edges) || (in->nbTextures > 0 && in->textures && !out->textures))
-    return NULL;
-
   // One pool holds every quad's corners and texture positions.
-  int64_t texQuads = 0;
-  for (int f = 0; f < F; f++)
-    if (textured(&in->faces[f]))
-      texQuads += cc->firstQuad[f + 1] - cc->firstQuad[f];
   if (nq) {
-    cc->pool = memPoolNew(nq + texQuads, nq * (int64_t)sizeof(int[4]) + texQuads * (int64_t)sizeof(int[4][2]));
+    cc->pool = memPoolNew(nq + cc->texQuads,
+                          nq * (int64_t)sizeof(int[4]) + cc->texQuads * (int64_t)sizeof(int[4][2]));
     if (!cc->pool)
       return NULL;
   }
   for (int f = 0; f < F; f++) {
-    if (f + ahead < F)
-      for (int at = cc->firstQuad[f + ahead]; at < cc->firstQuad[f + ahead + 1]; at++) {
-        __builtin_prefetch(&out->vertices[cc->cornerVertex[at]]);
-        __builtin_prefetch(&out->vertices[V + cc->nextEdge[at]]);
+    if (f + kAhead < F)
+      for (int at = cc->firstQuad[f + kAhead]; at < cc->firstQuad[f + kAhead + 1]; at++) {
+        __builtin_prefetch(&out->vertices[corners[at].vertex]);
+        __builtin_prefetch(&out->vertices[V + corners[at].nextEdge]);
       }
     if (!ccQuads(cc, f))
       return NULL;

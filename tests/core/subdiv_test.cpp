@@ -181,6 +181,51 @@ TEST_F(SubdivTest, BorderVertexOfManyBorderEdgesStays)
   obj3dFree(m);
 }
 
+TEST_F(SubdivTest, LoneVerticesStayAndLeaveTheRestAlone)
+{
+  // Vertices in no face keep their place and shift the edge and face points
+  // by their number; nothing else changes, however many there are (many
+  // more vertices than corners, too).
+  obj3dDef *plain = meshkitCube();
+  obj3dDef *want = obj3dSubdivideCatmullClark(plain);
+  ASSERT_NE(want, nullptr);
+  for (int lone : {1, 9, 200}) {
+    obj3dDef *m = meshkitCube();
+    point3dDef *grown = (point3dDef *)memCalloc(8 + lone, sizeof(point3dDef));
+    memcpy(grown, m->vertices, 8 * sizeof(point3dDef));
+    for (int i = 0; i < lone; i++) {
+      grown[8 + i].x = 5.0f + i;
+      grown[8 + i].extra.word = 77;
+    }
+    memFree(m->vertices);
+    m->vertices = grown;
+    m->nbVertices = 8 + lone;
+    obj3dDef *s = obj3dSubdivideCatmullClark(m);
+    ASSERT_NE(s, nullptr) << lone;
+    ASSERT_EQ(s->nbVertices, want->nbVertices + lone) << lone;
+    EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2)) << lone;
+    auto shifted = [lone](int v) { return v < 8 ? v : v + lone; };
+    for (int v = 0; v < want->nbVertices; v++)
+      EXPECT_EQ(memcmp(&s->vertices[shifted(v)], &want->vertices[v], sizeof(point3dDef)), 0) << lone << ": " << v;
+    for (int i = 0; i < lone; i++)
+      EXPECT_EQ(memcmp(&s->vertices[8 + i], &grown[8 + i], sizeof(point3dDef)), 0) << lone << ": lone " << i;
+    ASSERT_EQ(s->nbFaces, want->nbFaces);
+    for (int q = 0; q < s->nbFaces; q++)
+      for (int k = 0; k < 4; k++)
+        EXPECT_EQ(s->faces[q].vertexIndexes[k], shifted(want->faces[q].vertexIndexes[k])) << lone << ": " << q;
+    ASSERT_EQ(s->nbEdges, want->nbEdges);
+    for (int j = 0; j < s->nbEdges; j++) {
+      EXPECT_EQ(s->edges[j].vertex1, shifted(want->edges[j].vertex1)) << lone << ": " << j;
+      EXPECT_EQ(s->edges[j].face0 - s->faces, want->edges[j].face0 - want->faces) << lone << ": " << j;
+      EXPECT_EQ(s->edges[j].face1 - s->faces, want->edges[j].face1 - want->faces) << lone << ": " << j;
+    }
+    obj3dFree(s);
+    obj3dFree(m);
+  }
+  obj3dFree(want);
+  obj3dFree(plain);
+}
+
 TEST_F(SubdivTest, TexturePositions)
 {
   obj3dDef *m = meshkitQuad();
