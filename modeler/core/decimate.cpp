@@ -57,12 +57,31 @@ void runAdd(decimaDef *d, decimaRunDef *r, int item)
 }
 
 // Drops every entry equal to item, keeping the others' order.
+void arrayDrop(int *v, int *n, int item)
+{
+  int keep = 0, count = *n;
+  for (int i = 0; i < count; i++) {
+    int x = v[i];
+    v[keep] = x;
+    keep += x != item;
+  }
+  *n = keep;
+}
+
 void runDrop(decimaDef *d, decimaRunDef *r, int item)
 {
-  int *v = runItems(d, r), keep = 0;
-  for (int i = 0; i < r->count; i++)
-    if (v[i] != item)
-      v[keep++] = v[i];
+  arrayDrop(runItems(d, r), &r->count, item);
+}
+
+// runDrop of a, b and c in one pass.
+void runDrop3(decimaDef *d, decimaRunDef *r, int a, int b, int c)
+{
+  int *v = runItems(d, r), keep = 0, count = r->count;
+  for (int i = 0; i < count; i++) {
+    int x = v[i];
+    v[keep] = x;
+    keep += (x != a) & (x != b) & (x != c);
+  }
   r->count = keep;
 }
 
@@ -73,14 +92,6 @@ void arrayReplace(int *v, int n, int from, int to)
       v[i] = to;
 }
 
-void arrayDrop(int *v, int *n, int item)
-{
-  int keep = 0;
-  for (int i = 0; i < *n; i++)
-    if (v[i] != item)
-      v[keep++] = v[i];
-  *n = keep;
-}
 
 // ---- The heap ------------------------------------------------------------------------
 
@@ -105,9 +116,10 @@ void heapMove(decimaDef *d, int to, int from)
   d->heapPos[d->order[to]] = to;
 }
 
-void heapUp(decimaDef *d, int slot)
+// 1 when the vertex moved.
+int heapUp(decimaDef *d, int slot)
 {
-  int v = d->order[slot];
+  int v = d->order[slot], from = slot;
   float c = d->verts[v].cost;
   while (slot > 0) {
     int parent = (slot - 1) / 2;
@@ -117,6 +129,7 @@ void heapUp(decimaDef *d, int slot)
     slot = parent;
   }
   heapSet(d, slot, v);
+  return slot != from;
 }
 
 void heapDown(decimaDef *d, int slot)
@@ -127,6 +140,11 @@ void heapDown(decimaDef *d, int slot)
     int child = 2 * slot + 1;
     if (child >= d->nbOrder)
       break;
+    // The next level's costs are asked for before this one's are compared.
+    if (2 * child + 3 < d->nbOrder) {
+      __builtin_prefetch(&d->orderCost[2 * child + 1]);
+      __builtin_prefetch(&d->orderCost[2 * child + 3]);
+    }
     if (child + 1 < d->nbOrder && costOf(d, child + 1) < costOf(d, child))
       child++;
     if (!(costOf(d, child) < c))
@@ -147,8 +165,8 @@ void heapRemove(decimaDef *d, int v)
   if (slot == d->nbOrder)
     return;
   heapSet(d, slot, last);
-  heapUp(d, slot);
-  heapDown(d, d->heapPos[last]);
+  if (!heapUp(d, slot))
+    heapDown(d, slot);
 }
 
 // Puts the vertex where its stored cost belongs: in the heap when it can be
@@ -164,8 +182,9 @@ void heapUpdate(decimaDef *d, int v)
     slot = d->nbOrder++;
     heapSet(d, slot, v);
   }
-  heapUp(d, slot);
-  heapDown(d, d->heapPos[v]);
+  // A vertex that rose has only larger costs below it.
+  if (!heapUp(d, slot))
+    heapDown(d, slot);
 }
 
 // ---- Collapse helpers ------------------------------------------------------------------
@@ -717,17 +736,31 @@ void decimaSortAll(decimaDef *d)
     heapDown(d, slot);
 }
 
-void decimaRemoveEdge(decimaDef *d, int edge)
+namespace {
+
+// decimaRemoveEdge, leaving alone the run of vertex spare (-1 for none),
+// known not to hold the edge.  A run or face array is gone through once.
+void dropEdge(decimaDef *d, int edge, int spare)
 {
   if (!d->edgeAlive[edge])
     return;
   d->edgeAlive[edge] = 0;
   const segmentDef *e = &d->mesh->edges[edge];
-  runDrop(d, &d->verts[e->vertex0].edges, edge);
-  runDrop(d, &d->verts[e->vertex1].edges, edge);
+  if (e->vertex0 != spare)
+    runDrop(d, &d->verts[e->vertex0].edges, edge);
+  if (e->vertex1 != spare && e->vertex1 != e->vertex0)
+    runDrop(d, &d->verts[e->vertex1].edges, edge);
   int f0 = faceIndex(d, e->face0), f1 = faceIndex(d, e->face1);
   arrayDrop(d->faces[f0].edges, &d->faces[f0].nbEdges, edge);
-  arrayDrop(d->faces[f1].edges, &d->faces[f1].nbEdges, edge);
+  if (f1 != f0)
+    arrayDrop(d->faces[f1].edges, &d->faces[f1].nbEdges, edge);
+}
+
+}  // namespace
+
+void decimaRemoveEdge(decimaDef *d, int edge)
+{
+  dropEdge(d, edge, -1);
 }
 
 void decimaRemoveFace(decimaDef *d, int face)
@@ -738,8 +771,14 @@ void decimaRemoveFace(decimaDef *d, int face)
   face3dDef *f = &d->mesh->faces[face];
   decimaFaceDef *df = &d->faces[face];
   const int *corners = df->nbCorners <= 3 ? df->corners : f->vertexIndexes;
-  for (int k = 0; k < df->nbCorners; k++)
-    runDrop(d, &d->verts[corners[k]].faces, face);
+  for (int k = 0; k < df->nbCorners; k++) {
+    // A corner met before has lost the face already.
+    int seen = 0;
+    for (int i = 0; i < k && df->nbCorners <= 3; i++)
+      seen |= corners[i] == corners[k];
+    if (!seen)
+      runDrop(d, &d->verts[corners[k]].faces, face);
+  }
   for (int i = 0; i < df->nbNeighbours; i++) {
     decimaFaceDef *n = &d->faces[df->neighbours[i]];
     if (n != df)
@@ -881,11 +920,8 @@ int decimaCollapse(decimaDef *d, int u)
   }
 
   // 4. u's runs pass to w, front first.
-  runDrop(d, &vu->faces, A);
-  runDrop(d, &vu->faces, B);
-  runDrop(d, &vu->edges, sa.eu);
-  runDrop(d, &vu->edges, sb.eu);
-  runDrop(d, &vu->edges, e);
+  runDrop3(d, &vu->faces, A, B, B);
+  runDrop3(d, &vu->edges, sa.eu, sb.eu, e);
   runDrop(d, &vw->edges, e);
   for (int i = vu->faces.count - 1; i >= 0; i--)
     runAdd(d, &vw->faces, runItems(d, &vu->faces)[i]);
@@ -905,9 +941,11 @@ int decimaCollapse(decimaDef *d, int u)
 
   // 6. Removals.
   prefetchNext(d, next, 2);
-  decimaRemoveEdge(d, sa.eu);
-  decimaRemoveEdge(d, sb.eu);
-  decimaRemoveEdge(d, e);
+  // w's edges hold none of the three: e left them in step 4, the others
+  // never ended at w.
+  dropEdge(d, sa.eu, w);
+  dropEdge(d, sb.eu, w);
+  dropEdge(d, e, w);
   decimaRemoveFace(d, A);
   decimaRemoveFace(d, B);
   decimaRemoveVertex(d, u);
