@@ -676,31 +676,30 @@ float decimaVertexCost(decimaDef *d, int vertex)
   // The edge records lie scattered: ask for all of them before the first.
   for (int i = k - 1; i >= 0; i--)
     __builtin_prefetch(&meshEdges[edges[i]]);
-  // Edges are taken from the list's end.  The first that may not collapse
-  // (collapseLength -1) settles the cost.
-  for (int i = k - 1; i >= 0; i--) {
-    const segmentDef *e = &meshEdges[edges[i]];
-    const decimaPlaneDef *p0 = &planes[e->face0 - meshFaces], *p1 = &planes[e->face1 - meshFaces];
-    if (p0 == p1 || !((p0->joinClass >= 0 && p0->joinClass == p1->joinClass) || face3dCanJoin(e->face0, e->face1))) {
-      v->cost = -1;
-      v->bestEdge = edges[i];
-      return -1;
-    }
-  }
-  // Then the cheapest, the first met winning a tie, up to eight edges at a
-  // time in two halves (a short group repeats its first edge).
+  // Edges are taken from the list's end, up to eight at a time in two
+  // halves (a short group repeats its first edge): the cheapest wins, the
+  // first met winning a tie, unless an edge may not collapse
+  // (collapseLength -1): the first such settles the cost.
   float best = -1;
   int bestEdge = 0;
   for (int top = k - 1; top >= 0; top -= 8) {
     int n = top + 1 < 8 ? top + 1 : 8, j[8], f0[8], f1[8];
-    lanesDef length[2], curvature[2];
-    for (int l = 0; l < 8; l++) {
-      j[l] = edges[top - (l < n ? l : 0)];
-      const segmentDef *e = &meshEdges[j[l]];
-      f0[l] = (int)(e->face0 - meshFaces);
-      f1[l] = (int)(e->face1 - meshFaces);
-      length[l / 4][l % 4] = d->edgeLength[j[l]];
+    float length[8];
+    for (int l = 0; l < n; l++) {
+      int edge = edges[top - l];
+      const segmentDef *e = &meshEdges[edge];
+      int a = (int)(e->face0 - meshFaces), b = (int)(e->face1 - meshFaces);
+      const decimaPlaneDef *p0 = &planes[a], *p1 = &planes[b];
+      if (a == b || !((p0->joinClass >= 0 && p0->joinClass == p1->joinClass) || face3dCanJoin(e->face0, e->face1))) {
+        v->cost = -1;
+        v->bestEdge = edge;
+        return -1;
+      }
+      j[l] = edge, f0[l] = a, f1[l] = b, length[l] = d->edgeLength[edge];
     }
+    for (int l = n; l < 8; l++)
+      j[l] = j[0], f0[l] = f0[0], f1[l] = f1[0], length[l] = length[0];
+    lanesDef curvature[2];
     laneNormalsDef n0[2], n1[2];
     laneNormals(d, f0, &n0[0]);
     laneNormals(d, f1, &n1[0]);
@@ -712,7 +711,7 @@ float decimaVertexCost(decimaDef *d, int vertex)
       laneCurvatures<1>(planes, faces, v->faces.count, n0, n1, curvature);
     }
     for (int l = 0; l < n; l++) {
-      float c = length[l / 4][l % 4] * curvature[l / 4][l % 4];
+      float c = length[l] * curvature[l / 4][l % 4];
       int take = (best < 0) | (best > c);
       best = take ? c : best;
       bestEdge = take ? j[l] : bestEdge;
