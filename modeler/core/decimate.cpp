@@ -320,28 +320,32 @@ int sameLook(const face3dDef *a, const face3dDef *b)
          a->ambient == b->ambient && a->diffuse == b->diffuse && a->specular == b->specular;
 }
 
-// Join classes of the faces: faces of one routine without texture mapping
-// and of one look share a class (the first such face's index); -1 for the
-// others.  A few looks are tracked; a face of a further look gets a class
-// of its own, which only sends its edges to the full test.
-void classifyFaces(decimaDef *d)
+// The looks met so far while the faces are classified in index order.
+struct looksDef {
+  static const int kLooks = 8;
+  int first[kLooks];  // the first face of each look
+  int nbLooks;
+  int texture;        // draw3dFuncKind of the texture routine
+};
+
+// Join class of face f, the faces before it classified: faces of one
+// routine without texture mapping and of one look share a class (the first
+// such face's index); -1 for the others.  A few looks are tracked; a face
+// of a further look gets a class of its own, which only sends its edges to
+// the full test.
+void classifyFace(decimaDef *d, int f, looksDef *looks)
 {
-  const int kLooks = 8;
-  int looks[kLooks], nbLooks = 0;
   const face3dDef *faces = d->mesh->faces;
-  int texture = draw3dFuncKind(draw3dFaceTexture);
-  for (int f = 0; f < d->mesh->nbFaces; f++) {
-    int i = 0;
-    while (i < nbLooks && !sameLook(&faces[looks[i]], &faces[f]))
-      i++;
-    if (i < nbLooks) {
-      d->planes[f].joinClass = d->planes[looks[i]].joinClass;
-      continue;
-    }
-    d->planes[f].joinClass = draw3dFuncKind(faces[f].drawFunc) == texture ? -1 : f;
-    if (nbLooks < kLooks)
-      looks[nbLooks++] = f;
+  int i = 0;
+  while (i < looks->nbLooks && !sameLook(&faces[looks->first[i]], &faces[f]))
+    i++;
+  if (i < looks->nbLooks) {
+    d->planes[f].joinClass = d->planes[looks->first[i]].joinClass;
+    return;
   }
+  d->planes[f].joinClass = draw3dFuncKind(faces[f].drawFunc) == looks->texture ? -1 : f;
+  if (looks->nbLooks < looksDef::kLooks)
+    looks->first[looks->nbLooks++] = f;
 }
 
 // Moves the face's corner u onto w.  A packed triangle that face3dCanJoin
@@ -441,10 +445,6 @@ decimaDef *decimaNew(obj3dDef *mesh)
     return NULL;
   d->mesh = mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
-  int64_t corners = 0;
-  for (int f = 0; f < F; f++)
-    corners += mesh->faces[f].nbPoints;
-  int64_t pool = corners + 2 * (int64_t)E + 1;
   d->verts = (decimaVertDef *)memCalloc(V + 1, sizeof(decimaVertDef));
   d->faces = (decimaFaceDef *)memCalloc(F + 1, sizeof(decimaFaceDef));
   d->order = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
@@ -457,38 +457,50 @@ decimaDef *decimaNew(obj3dDef *mesh)
   d->planeD = (float *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(float));
   d->edgeLength = (float *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(float));
   d->planes = (decimaPlaneDef *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(decimaPlaneDef));
-  d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
   if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->orderCost || !d->stamp || !d->vertAlive ||
-      !d->faceAlive || !d->edgeAlive || !d->planeD || !d->edgeLength || !d->planes || !d->pool) {
+      !d->faceAlive || !d->edgeAlive || !d->planeD || !d->edgeLength || !d->planes) {
     decimaFree(d);
     return NULL;
   }
-  d->poolSize = (int)pool;
   memset(d->vertAlive, 1, V + 1);
   memset(d->faceAlive, 1, F + 1);
   memset(d->edgeAlive, 1, E + 1);
   d->nbLive = V;
+
+  // One walk over the face records: planes, packed corners, join classes,
+  // and the room each vertex's face run needs.
+  looksDef looks;
+  looks.nbLooks = 0;
+  looks.texture = draw3dFuncKind(draw3dFaceTexture);
+  int64_t corners = 0;
   for (int f = 0; f < F; f++) {
     const face3dDef *face = &mesh->faces[f];
+    decimaFaceDef *df = &d->faces[f];
     d->planes[f].norm = {face->norm.x, face->norm.y, face->norm.z};
     d->planeD[f] = face->D;
-    d->faces[f].nbCorners = face->nbPoints;
+    df->nbCorners = face->nbPoints;
     if (face->nbPoints <= 3)
-      memcpy(d->faces[f].corners, face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
+      memcpy(df->corners, face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
+    classifyFace(d, f, &looks);
+    const int *vi = face->nbPoints <= 3 ? df->corners : face->vertexIndexes;
+    for (int k = 0; k < face->nbPoints; k++)
+      d->verts[vi[k]].faces.size++;
+    corners += face->nbPoints;
   }
-
-  classifyFaces(d);
-  for (int j = 0; j < E; j++)
-    measureEdge(d, j);
-
-  // Each run gets exactly its room, laid out vertex by vertex.
-  for (int f = 0; f < F; f++)
-    for (int k = 0; k < mesh->faces[f].nbPoints; k++)
-      d->verts[mesh->faces[f].vertexIndexes[k]].faces.size++;
+  int64_t pool = corners + 2 * (int64_t)E + 1;
+  d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
+  if (!d->pool) {
+    decimaFree(d);
+    return NULL;
+  }
+  d->poolSize = (int)pool;
   for (int j = 0; j < E; j++) {
     d->verts[mesh->edges[j].vertex0].edges.size++;
     d->verts[mesh->edges[j].vertex1].edges.size++;
+    measureEdge(d, j);
   }
+
+  // Each run gets exactly its room, laid out vertex by vertex.
   for (int v = 0; v < V; v++) {
     decimaVertDef *dv = &d->verts[v];
     dv->faces.at = d->poolUsed;
@@ -498,9 +510,12 @@ decimaDef *decimaNew(obj3dDef *mesh)
     d->order[v] = v;
     d->heapPos[v] = -1;
   }
-  for (int f = 0; f < F; f++)
-    for (int k = 0; k < mesh->faces[f].nbPoints; k++)
-      runAdd(d, &d->verts[mesh->faces[f].vertexIndexes[k]].faces, f);
+  for (int f = 0; f < F; f++) {
+    const decimaFaceDef *df = &d->faces[f];
+    const int *vi = df->nbCorners <= 3 ? df->corners : mesh->faces[f].vertexIndexes;
+    for (int k = 0; k < df->nbCorners; k++)
+      runAdd(d, &d->verts[vi[k]].faces, f);
+  }
   for (int j = 0; j < E; j++) {
     const segmentDef *e = &mesh->edges[j];
     runAdd(d, &d->verts[e->vertex0].edges, j);
@@ -673,9 +688,6 @@ float decimaVertexCost(decimaDef *d, int vertex)
   const segmentDef *meshEdges = d->mesh->edges;
   const face3dDef *meshFaces = d->mesh->faces;
   const decimaPlaneDef *planes = d->planes;
-  // The edge records lie scattered: ask for all of them before the first.
-  for (int i = k - 1; i >= 0; i--)
-    __builtin_prefetch(&meshEdges[edges[i]]);
   // Edges are taken from the list's end, up to eight at a time in two
   // halves (a short group repeats its first edge): the cheapest wins, the
   // first met winning a tie, unless an edge may not collapse
@@ -727,6 +739,14 @@ void decimaSortAll(decimaDef *d)
   int V = d->mesh->nbVertices;
   d->nbOrder = 0;
   for (int v = 0; v < V; v++) {
+    // The edge records lie scattered: those of a vertex a little ahead are
+    // asked for before they are needed.
+    if (v + 4 < V) {
+      const decimaVertDef *ahead = &d->verts[v + 4];
+      const int *edges = runItems(d, &ahead->edges);
+      for (int i = 0; i < ahead->edges.count; i++)
+        __builtin_prefetch(&d->mesh->edges[edges[i]]);
+    }
     d->heapPos[v] = -1;
     if (d->vertAlive[v] && decimaVertexCost(d, v) >= 0)
       heapSet(d, d->nbOrder++, v);
