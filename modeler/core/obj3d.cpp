@@ -139,9 +139,10 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
   r->textures = (midmapDef **)copyArray(obj->textures, obj->nbTextures, sizeof(midmapDef *), &ok);
 
   // Each face comes over as a byte copy of its record, then gets its own
-  // arrays, all taken from one pool (each still freed on its own, the pool
-  // with the last of them).  The pool's size is counted first; each copied
-  // record is then written once, its arrays set while it is in cache.
+  // arrays, taken from pools (each still freed on its own, a pool with the
+  // last of its blocks).  The faces go in runs small enough to stay in cache:
+  // the run's arrays are counted for its pool, then its records are copied
+  // and their arrays set, so each record is read from memory once.
   if (obj->faces && obj->nbFaces > 0) {
     r->faces = (face3dDef *)memAlloc((int64_t)obj->nbFaces * (int64_t)sizeof(face3dDef));
     if (r->faces)
@@ -149,42 +150,45 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
     else
       ok = 0;
   }
-  int64_t blocks = 0, bytes = 0;
-  for (int i = 0; ok && i < r->nbFaces; i++) {
-    corePrefetchAhead(obj->faces, i, r->nbFaces);
-    const face3dDef *s = &obj->faces[i];
-    if (s->nbPoints <= 0)
-      continue;
-    int64_t n = s->nbPoints;
-    blocks += (s->vertexIndexes != NULL) + (s->normalIndexes != NULL);
-    bytes += ((s->vertexIndexes != NULL) + (s->normalIndexes != NULL)) * n * (int64_t)sizeof(int);
-    if (s->textureIndex >= 0 && s->texturePos) {
-      blocks++;
-      bytes += n * (int64_t)sizeof(int[2]);
+  const int RUN = 4096;
+  for (int first = 0; first < r->nbFaces; first += RUN) {
+    int end = r->nbFaces - first > RUN ? first + RUN : r->nbFaces;
+    int64_t blocks = 0, bytes = 0;
+    for (int i = first; ok && i < end; i++) {
+      corePrefetchAhead(obj->faces, i, end);
+      const face3dDef *s = &obj->faces[i];
+      if (s->nbPoints <= 0)
+        continue;
+      int64_t n = s->nbPoints;
+      blocks += (s->vertexIndexes != NULL) + (s->normalIndexes != NULL);
+      bytes += ((s->vertexIndexes != NULL) + (s->normalIndexes != NULL)) * n * (int64_t)sizeof(int);
+      if (s->textureIndex >= 0 && s->texturePos) {
+        blocks++;
+        bytes += n * (int64_t)sizeof(int[2]);
+      }
     }
-  }
-  memPoolDef *pool = ok && blocks > 0 ? memPoolNew(blocks, bytes) : NULL;
-  if (blocks > 0 && !pool)
-    ok = 0;
-  for (int i = 0; i < r->nbFaces; i++) {
-    corePrefetchAhead(obj->faces, i, r->nbFaces);
-    const face3dDef *s = &obj->faces[i];
-    face3dDef *d = &r->faces[i];
-    memcpy(d, s, sizeof *d);
-    d->vertexIndexes = NULL;
-    d->normalIndexes = NULL;
-    d->texturePos = NULL;
-    if (!ok) {
-      d->nbPoints = 0;  // nothing of its own to free
-      continue;
+    memPoolDef *pool = ok && blocks > 0 ? memPoolNew(blocks, bytes) : NULL;
+    if (blocks > 0 && !pool)
+      ok = 0;
+    for (int i = first; i < end; i++) {
+      const face3dDef *s = &obj->faces[i];
+      face3dDef *d = &r->faces[i];
+      memcpy(d, s, sizeof *d);
+      d->vertexIndexes = NULL;
+      d->normalIndexes = NULL;
+      d->texturePos = NULL;
+      if (!ok) {
+        d->nbPoints = 0;  // nothing of its own to free
+        continue;
+      }
+      int n = s->nbPoints;
+      d->vertexIndexes = (int *)copyArray(s->vertexIndexes, n, sizeof(int), &ok, pool);
+      d->normalIndexes = (int *)copyArray(s->normalIndexes, n, sizeof(int), &ok, pool);
+      if (s->textureIndex >= 0)
+        d->texturePos = (int(*)[2])copyArray(s->texturePos, n, sizeof(int[2]), &ok, pool);
     }
-    int n = s->nbPoints;
-    d->vertexIndexes = (int *)copyArray(s->vertexIndexes, n, sizeof(int), &ok, pool);
-    d->normalIndexes = (int *)copyArray(s->normalIndexes, n, sizeof(int), &ok, pool);
-    if (s->textureIndex >= 0)
-      d->texturePos = (int(*)[2])copyArray(s->texturePos, n, sizeof(int[2]), &ok, pool);
+    memPoolDone(pool);
   }
-  memPoolDone(pool);
 
   // The edges name the copy's faces: each comes over with its face pointers
   // moved to the same places in the new face array.

@@ -54,11 +54,13 @@ int edgesBuiltAgain(const obj3dDef *fixture)
 TEST_F(Oom, MeshCopyBuildAndDerivedMeshes)
 {
   obj3dDef *cube = meshkitCube(), *grid = meshkitGrid(5, 4), *hex = meshkitLHex(), *fan = meshkitFan(40);
+  obj3dDef *big = meshkitGrid(100, 90);  // more faces than one run of the copy
   plane3dDef mid = {};
   mid.normal.x = 1;
   mid.D = -0.5f;
   testOomCases({
       {"obj3dCopy", [&] { return madeValid(obj3dCopy(cube)); }},
+      {"obj3dCopy of faces in several pools", [&] { return madeValid(obj3dCopy(big)); }},
       {"obj3dBuildEdges", [&] { return edgesBuiltAgain(grid); }},
       {"obj3dBuildEdges around a crowded vertex", [&] { return edgesBuiltAgain(fan); }},
       {"obj3dSubdivideCatmullClark", [&] { return madeValid(obj3dSubdivideCatmullClark(cube)); }},
@@ -70,6 +72,7 @@ TEST_F(Oom, MeshCopyBuildAndDerivedMeshes)
   obj3dFree(grid);
   obj3dFree(hex);
   obj3dFree(fan);
+  obj3dFree(big);
 }
 
 // Operations on a mesh in place: whatever they return, the mesh stays valid.
