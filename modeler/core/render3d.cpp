@@ -812,11 +812,13 @@ static int drawUnsortedKeep(render3dPickFn pick)
   if (!visible)
     return 0;
   int64_t t0 = render3dClock();
+  r3dPassBegin();
   forEachDrawableFace([pick](face3dDef *f, obj3dDef *mesh) {
     draw3dCall(pick(f), f, mesh);
     render3dTimes.value[RENDER3D_T_POLYGONS]++;
     return 1;
   });
+  r3dPassEnd();
   render3dTimes.value[RENDER3D_T_TOTAL] += render3dClock() - t0;
   return visible;
 }

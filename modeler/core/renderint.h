@@ -198,6 +198,16 @@ struct r3dTargetDef {
 // are all in place for it.
 int r3dRasterTarget(r3dTargetDef *t);
 
+// ---- Drawing passes --------------------------------------------------------------------
+
+// A drawer opens a pass before its faces and closes it after them; between the
+// two the normals, the meshes' lights and their depth cues stay as they are,
+// so the Phong routine keeps the colour each normal is lit to.
+void r3dPassBegin();
+void r3dPassEnd();
+// Frees what the passes kept (with the shared buffers).
+void r3dCornerColorsFree();
+
 // ---- Painter's order --------------------------------------------------------------------
 
 // One face of the painter's order.

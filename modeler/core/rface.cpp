@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "coreint.h"
 #include "midmap.h"
 #include "obj3d.h"
 #include "renderint.h"
@@ -290,6 +291,93 @@ int draw3dRasterColor(face3dDef *face, obj3dDef *mesh)
   return 0;
 }
 
+// ---- Corner colours of the Phong routine ----------------------------------------------
+
+// Within one drawing pass the lit colour of a normal depends on the mesh, the
+// material and the normal alone (the pipeline sets the normals, the mesh's
+// light and its depth cue before the pass): a normal shared by several
+// corners is lit once and its colour kept, tagged with the (mesh, material)
+// pair of the pass it was lit for.  Outside a pass every corner is lit.
+struct cornerColorDef {
+  uint32_t tag;
+  uint8_t rgb[3];
+};
+static cornerColorDef *cornerColors;
+static int cornerColorCount;
+static uint32_t cornerTag;  // no kept colour has a tag above it
+static int passOpen;
+static const obj3dDef *cornerMesh;
+static const rawMaterialDef *cornerMaterial;
+
+// A tag no kept colour has: every colour is forgotten when the tags wrap.
+static void newCornerTag()
+{
+  if (++cornerTag == 0) {
+    if (cornerColors)
+      memset(cornerColors, 0, (size_t)cornerColorCount * sizeof *cornerColors);
+    cornerTag = 1;
+  }
+}
+
+void r3dPassBegin()
+{
+  passOpen = 1;
+  cornerMesh = NULL;
+  cornerMaterial = NULL;
+}
+
+void r3dPassEnd()
+{
+  passOpen = 0;
+}
+
+void r3dCornerColorsFree()
+{
+  coreFree(cornerColors);
+  cornerColors = NULL;
+  cornerColorCount = 0;
+  passOpen = 0;
+}
+
+// The lit colour of corner k of a face with normals, as r, g, b.
+static inline void cornerColor(const rawMaterialDef *mat, const face3dDef *face, const obj3dDef *mesh, int k,
+                               int *rgb)
+{
+  const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
+  cornerColorDef *c = NULL;
+  if (passOpen) {
+    if (mesh != cornerMesh || mat != cornerMaterial) {
+      // A new pair: the table holds every normal of the mesh (or nothing, when
+      // memory ran out, and every corner is lit).
+      if (mesh->nbNormals > cornerColorCount) {
+        coreFree(cornerColors);
+        cornerColors = (cornerColorDef *)memCalloc(mesh->nbNormals, sizeof(cornerColorDef));
+        cornerColorCount = cornerColors ? mesh->nbNormals : 0;
+      }
+      newCornerTag();
+      cornerMesh = mesh;
+      cornerMaterial = mat;
+    }
+    int i = (int)(n - mesh->normals);
+    if (i < cornerColorCount) {
+      c = &cornerColors[i];
+      if (c->tag == cornerTag) {
+        rgb[0] = c->rgb[0];
+        rgb[1] = c->rgb[1];
+        rgb[2] = c->rgb[2];
+        return;
+      }
+    }
+  }
+  render3dLightColor(mat, &n->eye, mesh, &rgb[0], &rgb[1], &rgb[2]);
+  if (c) {
+    c->tag = cornerTag;
+    c->rgb[0] = (uint8_t)rgb[0];
+    c->rgb[1] = (uint8_t)rgb[1];
+    c->rgb[2] = (uint8_t)rgb[2];
+  }
+}
+
 int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
 {
   if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
@@ -299,11 +387,11 @@ int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
     return 0;
   const rawMaterialDef *mat = materialOf(face);
   for (int k = 0; k < face->nbPoints; k++) {
-    int r, g, b;
-    render3dLightColor(mat, &r3dCornerNormal(face, mesh, k, 0)->eye, mesh, &r, &g, &b);
-    render3dVertices[k].a[0] = (float)r;
-    render3dVertices[k].a[1] = (float)g;
-    render3dVertices[k].a[2] = (float)b;
+    int rgb[3];
+    cornerColor(mat, face, mesh, k, rgb);
+    render3dVertices[k].a[0] = (float)rgb[0];
+    render3dVertices[k].a[1] = (float)rgb[1];
+    render3dVertices[k].a[2] = (float)rgb[2];
   }
   r3dFaceBegin();
   render3dClipRaster(3);
