@@ -273,10 +273,9 @@ void render3dClearDepth()
 {
   if (!render3dDepth)
     return;
-  // std::fill on locals: a loop on the globals reloads the count after every
-  // store (the buffer might alias it) and is not vectorised.
+  // Lines the last frame left at the far value are only read.
   int32_t v = r3dFixed(render3dCueFar);
-  std::fill(render3dDepth, render3dDepth + std::max(render3dDepthCount, 0), v);
+  rasterFillWords((uint32_t *)render3dDepth, std::max(render3dDepthCount, 0), (uint32_t)v);
 }
 
 // ---- Transform and projection ----------------------------------------------------

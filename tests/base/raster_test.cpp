@@ -57,6 +57,30 @@ TEST(Raster, CreationFillsAndRefusesBadSizes)
   EXPECT_EQ(nullptr, rasterResize(&empty, 2, 2));
 }
 
+// Filling words sets every word of the range, whatever its alignment and
+// length and wherever one word of it differs from the value already held by
+// the rest, and nothing around it.
+TEST(Raster, FillWordsSetsTheRangeOnly)
+{
+  const uint32_t V = 0x203040, OLD = 0xDEAD;
+  std::vector<uint32_t> buf(200);
+  const int lengths[] = {0, 1, 15, 16, 17, 64, 150};
+  for (int start = 0; start <= 16; start++)
+    for (int n : lengths)
+      // differs: -2 none of the range holds V, -1 all of it, else that word alone not.
+      for (int differs = -2; differs < n; differs++) {
+        std::fill(buf.begin(), buf.end(), OLD);
+        if (differs >= -1)
+          std::fill(buf.begin() + start, buf.begin() + start + n, V);
+        if (differs >= 0)
+          buf[start + differs] = OLD;
+        rasterFillWords(buf.data() + start, n, V);
+        for (int i = 0; i < (int)buf.size(); i++)
+          ASSERT_EQ(buf[i], i >= start && i < start + n ? V : OLD)
+              << "start " << start << " n " << n << " differs " << differs << " word " << i;
+      }
+}
+
 TEST(Raster, MorasterAndCanvas16)
 {
   morasterDef *m = morasterNew(4, 3, 0x1C0);

@@ -2,12 +2,17 @@
 // reduction, and the "raster  " / "moraster" chunks.
 #include "raster.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
 #include <queue>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "chunk.h"
 #include "rasterint.h"
@@ -54,11 +59,37 @@ rasterDef *rasterDup(const rasterDef *r, const char *file, int line)
   return imageDup(r, file, line);
 }
 
+void rasterFillWords(uint32_t *p, int64_t n, uint32_t v)
+{
+  int64_t i = 0;
+#ifdef __SSE2__
+  // Word by word up to a line boundary, then whole lines.
+  for (; i < n && ((uintptr_t)(p + i) & 63) != 0; i++)
+    p[i] = v;
+  __m128i w = _mm_set1_epi32((int)v);
+  for (; i + 16 <= n; i += 16) {
+    __m128i *q = (__m128i *)(p + i);
+    __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(_mm_load_si128(q), w),
+                                               _mm_cmpeq_epi32(_mm_load_si128(q + 1), w)),
+                                 _mm_and_si128(_mm_cmpeq_epi32(_mm_load_si128(q + 2), w),
+                                               _mm_cmpeq_epi32(_mm_load_si128(q + 3), w)));
+    if (_mm_movemask_epi8(same) != 0xFFFF) {
+      _mm_store_si128(q, w);
+      _mm_store_si128(q + 1, w);
+      _mm_store_si128(q + 2, w);
+      _mm_store_si128(q + 3, w);
+    }
+  }
+#endif
+  if (i < n)
+    std::fill(p + i, p + n, v);
+}
+
 void rasterFill(rasterDef *r, uint32_t color)
 {
   int64_t n = rasterCount(r);
   if (n)
-    std::fill(r->pixels, r->pixels + n, color);
+    rasterFillWords(r->pixels, n, color);
 }
 
 rasterDef *rasterNewLike(const rasterDef *r)

@@ -47,6 +47,10 @@ rasterDef *rasterNew(int width, int height, uint32_t fill, const char *file = __
 void rasterFree(rasterDef *r, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 rasterDef *rasterDup(const rasterDef *r, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 void rasterFill(rasterDef *r, uint32_t color);
+// Sets n words from p to v.  A 64-byte line that already holds v is read and
+// left unwritten: filling again a buffer that mostly holds v (a frame's
+// background, a depth buffer) costs reads where it changed nothing.
+void rasterFillWords(uint32_t *p, int64_t n, uint32_t v);
 // A new all-black raster of the same size; NULL for NULL.
 rasterDef *rasterNewLike(const rasterDef *r);
 
