@@ -39,7 +39,7 @@ struct face3dDef {
                             // while textureIndex >= 0, ignored otherwise
   int spare;                // copied, no meaning to the core; subdivision keeps
                             // the index of the face a derived face came from
-  point3dDef norm;          // unit plane normal
+  vec3dDef norm;            // unit plane normal
   float D;                  // plane distance: norm . p = D on the plane
   int ambient;              // legacy 8-bit shading level, 180 when made
   int diffuse;              // legacy shading level, 70 when made
@@ -56,7 +56,7 @@ struct face3dDef {
 // Flags and colour are bytes, like colorIndex, and the pointers 4-byte aligned.
 // What the display pipeline works out for a face each frame lives beside the
 // mesh (obj3dDef's frames), not here.
-static_assert(sizeof(face3dDef) == 128, "no padding: a mesh holds millions of faces");
+static_assert(sizeof(face3dDef) == 100, "no padding: a mesh holds millions of faces");
 
 // What the display pipeline works out for one face in a frame.  Only the
 // faces of the last frame's stage hold current values; the light and the

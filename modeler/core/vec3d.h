@@ -30,10 +30,10 @@ union point3dExtraDef {
   float scratch;
 };
 
-// The record of every vertex, vertex normal, bounding-sphere centre, face plane
-// normal and light position.  It starts with x, y, z (it derives from
-// vec3dDef), so every vector operation applies to a point and acts on those
-// three floats.  Only x, y, z are stored in files.
+// The record of every vertex, vertex normal, bounding-sphere centre and light
+// position.  It starts with x, y, z (it derives from vec3dDef), so every
+// vector operation applies to a point and acts on those three floats.  Only
+// x, y, z are stored in files.
 //   x, y, z  the stored coordinates (model space).
 //   world    working triple.  Written by the point3d...World operations of the
 //            display pipeline; the scale, rotate and face tools keep saved

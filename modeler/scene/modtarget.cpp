@@ -27,7 +27,7 @@ const float kSlack = 0.001f;
 int rayHits(const face3dDef *face, const obj3dDef *m, const vec3dDef *origin, const vec3dDef *dir, rayHitDef *hit,
             std::vector<float> &scratch)
 {
-  const point3dDef &n = face->norm;
+  const vec3dDef &n = face->norm;
   float denom = vec3dDot(&n, dir);
   if (denom == 0.0f || face->nbPoints < 3)
     return 0;
@@ -197,7 +197,7 @@ int finite(float v) { return v - v == 0.0f; }
 // vertices).
 int faceHitBox(const face3dDef *face, const obj3dDef *m, vec3dDef *lo, vec3dDef *hi)
 {
-  const point3dDef &n = face->norm;
+  const vec3dDef &n = face->norm;
   int np = face->nbPoints;
   if (np < 3 || (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f))
     return 0;

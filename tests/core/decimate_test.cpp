@@ -267,6 +267,10 @@ uint64_t fingerprint(const obj3dDef *m)
     const face3dDef *face = &m->faces[f];
     mix(face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
     mix(&face->norm, sizeof face->norm);
+    // The plane normal was a point record whose working copies and extra
+    // word were zero in every result: the prints were taken over them.
+    static const uint8_t formerCopies[28] = {};
+    mix(formerCopies, sizeof formerCopies);
     mix(&face->D, sizeof face->D);
   }
   for (int j = 0; j < m->nbEdges; j++) {
@@ -420,7 +424,7 @@ TEST_F(DecimateTest, FaceRecordsFollowTheCollapses)
       continue;
     face3dDef *face = &m->faces[f];
     ASSERT_EQ(std::vector<int>(face->vertexIndexes, face->vertexIndexes + face->nbPoints), corners[f]) << "face " << f;
-    point3dDef norm = face->norm;
+    vec3dDef norm = face->norm;
     float D = face->D;
     face3dComputePlane(m, face);
     EXPECT_TRUE(norm.x == face->norm.x && norm.y == face->norm.y && norm.z == face->norm.z && D == face->D)

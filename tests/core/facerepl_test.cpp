@@ -184,7 +184,7 @@ TEST_F(FaceReplTest, ReverseAndRotateKeepCornersTogether)
   obj3dDef *m = meshkitTagged();
   face3dDef *f = &m->faces[0];
   float d = f->D;
-  point3dDef n = f->norm;
+  vec3dDef n = f->norm;
   EXPECT_EQ(face3dReverse(f), f);
   EXPECT_EQ(f->D, -d);
   EXPECT_EQ(f->norm.x, -n.x);

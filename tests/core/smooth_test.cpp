@@ -114,7 +114,7 @@ TEST_F(SmoothTest, AngleSmoothsOnlyShallowEdges)
   EXPECT_EQ(normalAt(m, 0, 0), 0);
   EXPECT_EQ(normalAt(m, 0, 4), 3);
   EXPECT_EQ(normalAt(m, 1, 6), 5);
-  const point3dDef &n0 = m->faces[0].norm, &n1 = m->faces[1].norm;
+  const vec3dDef &n0 = m->faces[0].norm, &n1 = m->faces[1].norm;
   expectNormal(m, 0, n0.x, n0.y, n0.z);
   expectNormal(m, 1, n0.x + n1.x, n0.y + n1.y, n0.z + n1.z);
   expectNormal(m, 2, n1.x, n1.y, n1.z);
