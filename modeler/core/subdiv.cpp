@@ -126,6 +126,7 @@ struct ccEdgeLinkDef {
   int sideQuads[4];  // on face0 the quads holding vertex0 and vertex1, then
                      // the same on face1; -1 until found
   int face0, face1;  // face indices
+  int vertex0;       // the edge's first vertex
 };
 
 // The working tables live in the output's own arrays, in memory the output
@@ -218,6 +219,7 @@ int ccLinkCorners(ccDef *cc)
         e->vertex1 >= cc->V)
       return 0;
     l->sideQuads[0] = l->sideQuads[2] = -1;
+    l->vertex0 = e->vertex0;
   }
   // The edge of every face side: of the edges joining the side's ends and
   // naming the face, the last in edge order.
@@ -252,19 +254,17 @@ int ccLinkCorners(ccDef *cc)
       int at = first + c;
       if (at + 2 * kAhead < nq) {
         int ea = corners[at + 2 * kAhead].nextEdge;
-        if (ea >= 0) {
+        if (ea >= 0)
           __builtin_prefetch(&links[ea], 1);
-          __builtin_prefetch(&in->edges[ea]);
-        }
       }
       int en = corners[at].nextEdge, ep = corners[first + (c > 0 ? c - 1 : n - 1)].nextEdge;
       if (en < 0 || ep < 0)
         return 0;
       // The edge's side of face f, at its first corner in f: the quad at
       // corner c and the next one, ordered vertex0's first.
-      int fromV0 = corners[at].vertex == in->edges[en].vertex0;
-      int next = first + (c + 1 < n ? c + 1 : 0);
       ccEdgeLinkDef *l = &links[en];
+      int fromV0 = corners[at].vertex == l->vertex0;
+      int next = first + (c + 1 < n ? c + 1 : 0);
       for (int side = 0; side < 2; side++) {
         if ((side ? l->face1 : l->face0) != f || l->sideQuads[2 * side] >= 0)
           continue;
