@@ -392,8 +392,10 @@ int ccQuads(ccDef *cc, int f)
     centre[0] /= n;
     centre[1] /= n;
   }
-  // What every quad takes from its face; a degenerate quad keeps its D.
-  face3dDef made = *src;
+  // What every quad takes from its face, byte for byte (padding too, as a
+  // copy of the whole record would); a degenerate quad keeps its D.
+  face3dDef made;
+  memcpy(&made, src, sizeof made);
   made.nbPoints = 4;
   made.vertexIndexes = NULL;
   made.normalIndexes = NULL;
@@ -409,7 +411,7 @@ int ccQuads(ccDef *cc, int f)
     // The entry of this corner before the quad covers it (see ccDef).
     int vertex = corners[c].vertex, nextEdge = corners[c].nextEdge;
     face3dDef *q = &cc->out->faces[first + c];
-    *q = made;
+    memcpy(q, &made, sizeof *q);
     cc->out->nbFaces = first + c + 1;  // owns nothing yet: freed with the mesh on failure
     int *vi = (int *)memPoolAlloc(cc->pool, 4 * sizeof(int));
     if (!vi) {
