@@ -83,7 +83,7 @@ static uint64_t displayHash(const modObjDef *obj, int level)
     int attrs[5] = {f.hidden, f.ambient, f.diffuse, f.specular, f.mark};
     hashBytes(&h, attrs, sizeof attrs);
     hashValue(&h, f.material);
-    hashValue(&h, f.drawFunc);
+    hashValue(&h, (int32_t)f.drawFunc);
   }
   hashValue(&h, m->nbEdges);
   for (int i = 0; i < m->nbEdges && m->edges; i++) {

@@ -16,7 +16,8 @@ struct face3dDef;
 struct obj3dDef;
 
 // ORDER DRAW3D: the identities, draw3dRoutines and draw3dFuncNames follow it.
-enum draw3dFunc : int32_t {
+// One byte: every face holds one.
+enum draw3dFunc : uint8_t {
   // row 1, kind index 0..9
   draw3dFaceNoShading,
   draw3dFaceFlat,

@@ -47,16 +47,16 @@ struct face3dDef {
   uint8_t red, green, blue; // face colour 0..255, 255 when made
   uint8_t colorIndex;       // colour-cube index 0..215, 215 when made
   uint8_t hidden;           // 1 hidden by the user, never drawn
+  draw3dFunc drawFunc;      // routine identity, draw3dFaceFlat when made
   int mark;                 // working mark of editing, texture and file code;
                             // copied, no meaning to the core
   rawMaterialDef *material ZV_ALIGN4;  // never NULL once made; not owned
-  draw3dFunc drawFunc;      // routine identity, draw3dFaceFlat when made
 };
 
-// Flags and colour are bytes, like colorIndex, and the pointers 4-byte aligned.
-// What the display pipeline works out for a face each frame lives beside the
-// mesh (obj3dDef's frames), not here.
-static_assert(sizeof(face3dDef) == 100, "no padding: a mesh holds millions of faces");
+// Flags, colour and routine are bytes, like colorIndex, and the pointers
+// 4-byte aligned.  What the display pipeline works out for a face each frame
+// lives beside the mesh (obj3dDef's frames), not here.
+static_assert(sizeof(face3dDef) == 96, "no padding: a mesh holds millions of faces");
 
 // What the display pipeline works out for one face in a frame.  Only the
 // faces of the last frame's stage hold current values; the light and the
