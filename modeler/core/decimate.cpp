@@ -828,64 +828,10 @@ void decimaRemoveVertex(decimaDef *d, int vertex)
   heapRemove(d, vertex);
 }
 
-namespace {
-
-// The next collapse is nearly always of the vertex that tops the heap once
-// the current one has left it: the root's smaller child.  -1 when there is
-// none.
-int nextGuess(const decimaDef *d)
-{
-  if (d->nbOrder < 3)
-    return d->nbOrder == 2 ? d->order[1] : -1;
-  return costOf(d, 2) < costOf(d, 1) ? d->order[2] : d->order[1];
-}
-
-// Asks for the neighbourhood of vertex v (when >= 0) in stages while a
-// collapse runs, each stage reading what the one before asked for.
-void prefetchNext(const decimaDef *d, int v, int stage)
-{
-  if (v < 0)
-    return;
-  const decimaVertDef *dv = &d->verts[v];
-  const obj3dDef *mesh = d->mesh;
-  const int *ve = d->pool + dv->edges.at, *vf = d->pool + dv->faces.at;
-  int ne = dv->edges.count < 16 ? dv->edges.count : 16, nf = dv->faces.count < 16 ? dv->faces.count : 16;
-  if (stage == 0) {
-    __builtin_prefetch(dv);
-  } else if (stage == 1) {
-    if ((unsigned)dv->bestEdge < (unsigned)mesh->nbEdges)
-      __builtin_prefetch(&mesh->edges[dv->bestEdge]);
-    __builtin_prefetch(ve);
-    __builtin_prefetch(vf);
-  } else if (stage == 2) {
-    if ((unsigned)dv->bestEdge < (unsigned)mesh->nbEdges) {
-      const segmentDef *e = &mesh->edges[dv->bestEdge];
-      __builtin_prefetch(&d->faces[faceIndex(d, e->face0)]);
-      __builtin_prefetch(&d->faces[faceIndex(d, e->face1)]);
-    }
-    for (int i = 0; i < ne; i++)
-      __builtin_prefetch(&mesh->edges[ve[i]]);
-    for (int i = 0; i < nf; i++) {
-      __builtin_prefetch(&d->faces[vf[i]]);
-      __builtin_prefetch(&d->planes[vf[i]]);
-    }
-  } else {
-    for (int i = 0; i < ne; i++) {
-      int o = otherEnd(&mesh->edges[ve[i]], v);
-      __builtin_prefetch(&d->verts[o]);
-      __builtin_prefetch(&mesh->vertices[o]);
-    }
-  }
-}
-
-}  // namespace
-
 int decimaCollapse(decimaDef *d, int u)
 {
   obj3dDef *mesh = d->mesh;
   decimaVertDef *vu = &d->verts[u];
-  int next = nextGuess(d);
-  prefetchNext(d, next, 0);
   if (!d->vertAlive[u] || vu->cost < 0 || vu->edges.count == 0 || vu->bestEdge < 0 ||
       vu->bestEdge >= mesh->nbEdges || !d->edgeAlive[vu->bestEdge]) {
     refuse(d, u);
@@ -901,7 +847,6 @@ int decimaCollapse(decimaDef *d, int u)
     refuse(d, u);
     return 0;
   }
-  prefetchNext(d, next, 1);
   // Room first, so that nothing below can fail halfway.
   decimaVertDef *vw = &d->verts[w];
   int gatherSize = vu->edges.count + 3 + vu->faces.count;
@@ -959,7 +904,6 @@ int decimaCollapse(decimaDef *d, int u)
   memcpy(moved, runItems(d, &vu->faces), (size_t)nbMoved * sizeof(int));
 
   // 6. Removals.
-  prefetchNext(d, next, 2);
   // w's edges hold none of the three: e left them in step 4, the others
   // never ended at w.
   dropEdge(d, sa.eu, w);
@@ -991,7 +935,6 @@ int decimaCollapse(decimaDef *d, int u)
   }
   for (int i = 0; i < nbGather; i++)
     decimaVertexCost(d, gather[i]);
-  prefetchNext(d, next, 3);
   for (int i = 0; i < nbGather; i++)
     heapUpdate(d, gather[i]);
   return 1;
