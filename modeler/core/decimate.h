@@ -66,6 +66,7 @@ struct decimaDef {
   decimaPlaneDef *planes;  // per face: its normal and join class, packed for the costs
   float *planeD;         // per face: its plane distance
   float *edgeLength;     // per edge: the length of the edge as its ends stand
+  int *edgeFaces;        // per edge: the indices of its face0 and face1
   int nbStale;           // faces whose records lag behind
   int nbUnreleased;      // removed faces whose arrays are still held
   int nbLive;            // vertices not removed
