@@ -308,11 +308,11 @@ void relinkSide(decimaDef *d, int f, const sideDef *s)
   arrayReplace(nu->edges, nu->nbEdges, s->eu, s->ew);
   segmentDef *ew = &d->mesh->edges[s->ew];
   face3dDef *from = &d->mesh->faces[f], *to = &d->mesh->faces[s->nu];
-  int *ef = &d->edgeFaces[2 * s->ew];
+  decimaEdgeDef *de = &d->edges[s->ew];
   if (ew->face0 == from)
-    ew->face0 = to, ef[0] = s->nu;
+    ew->face0 = to, de->face0 = s->nu;
   if (ew->face1 == from)
-    ew->face1 = to, ef[1] = s->nu;
+    ew->face1 = to, de->face1 = s->nu;
 }
 
 int sameLook(const face3dDef *a, const face3dDef *b)
@@ -414,7 +414,7 @@ float lengthOf(const obj3dDef *mesh, const segmentDef *e)
 
 void measureEdge(decimaDef *d, int edge)
 {
-  d->edgeLength[edge] = lengthOf(d->mesh, &d->mesh->edges[edge]);
+  d->edges[edge].length = lengthOf(d->mesh, &d->mesh->edges[edge]);
 }
 
 // Brings every lagging face record up to date.
@@ -456,11 +456,10 @@ decimaDef *decimaNew(obj3dDef *mesh)
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
   d->edgeAlive = (uint8_t *)memAlloc(E + 1);
   d->planeD = (float *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(float));
-  d->edgeLength = (float *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(float));
-  d->edgeFaces = (int *)memAlloc(2 * ((int64_t)E + 1) * (int64_t)sizeof(int));
+  d->edges = (decimaEdgeDef *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
   d->planes = (decimaPlaneDef *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(decimaPlaneDef));
   if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->orderCost || !d->stamp || !d->vertAlive ||
-      !d->faceAlive || !d->edgeAlive || !d->planeD || !d->edgeLength || !d->edgeFaces || !d->planes) {
+      !d->faceAlive || !d->edgeAlive || !d->planeD || !d->edges || !d->planes) {
     decimaFree(d);
     return NULL;
   }
@@ -523,8 +522,8 @@ decimaDef *decimaNew(obj3dDef *mesh)
     runAdd(d, &d->verts[e->vertex0].edges, j);
     runAdd(d, &d->verts[e->vertex1].edges, j);
     int f0 = faceIndex(d, e->face0), f1 = faceIndex(d, e->face1);
-    d->edgeFaces[2 * j] = f0;
-    d->edgeFaces[2 * j + 1] = f1;
+    d->edges[j].face0 = f0;
+    d->edges[j].face1 = f1;
     decimaFaceDef *a = &d->faces[f0], *b = &d->faces[f1];
     if (a->nbEdges < 3) {
       a->edges[a->nbEdges++] = j;
@@ -554,8 +553,7 @@ void decimaFree(decimaDef *d)
   coreFree(d->faceAlive);
   coreFree(d->edgeAlive);
   coreFree(d->planeD);
-  coreFree(d->edgeLength);
-  coreFree(d->edgeFaces);
+  coreFree(d->edges);
   coreFree(d->planes);
   coreFree(d->pool);
   coreFree(d->work);
@@ -690,7 +688,7 @@ float decimaVertexCost(decimaDef *d, int vertex)
   decimaVertDef *v = &d->verts[vertex];
   const int *edges = runItems(d, &v->edges), *faces = runItems(d, &v->faces);
   int k = v->edges.count;
-  const int *edgeFaces = d->edgeFaces;
+  const decimaEdgeDef *dEdges = d->edges;
   const face3dDef *meshFaces = d->mesh->faces;
   const decimaPlaneDef *planes = d->planes;
   // Edges are taken from the list's end, up to eight at a time in two
@@ -703,14 +701,14 @@ float decimaVertexCost(decimaDef *d, int vertex)
     int n = top + 1 < 8 ? top + 1 : 8, j[8], f0[8], f1[8];
     float length[8];
     for (int l = 0; l < n; l++) {
-      int edge = edges[top - l], a = edgeFaces[2 * edge], b = edgeFaces[2 * edge + 1];
+      int edge = edges[top - l], a = dEdges[edge].face0, b = dEdges[edge].face1;
       const decimaPlaneDef *p0 = &planes[a], *p1 = &planes[b];
       if (a == b || !((p0->joinClass >= 0 && p0->joinClass == p1->joinClass) || face3dCanJoin(&meshFaces[a], &meshFaces[b]))) {
         v->cost = -1;
         v->bestEdge = edge;
         return -1;
       }
-      j[l] = edge, f0[l] = a, f1[l] = b, length[l] = d->edgeLength[edge];
+      j[l] = edge, f0[l] = a, f1[l] = b, length[l] = dEdges[edge].length;
     }
     for (int l = n; l < 8; l++)
       j[l] = j[0], f0[l] = f0[0], f1[l] = f1[0], length[l] = length[0];
@@ -748,7 +746,7 @@ void decimaSortAll(decimaDef *d)
       const decimaVertDef *ahead = &d->verts[v + 4];
       const int *edges = runItems(d, &ahead->edges);
       for (int i = 0; i < ahead->edges.count; i++)
-        __builtin_prefetch(&d->edgeFaces[2 * edges[i]]);
+        __builtin_prefetch(&d->edges[edges[i]]);
     }
     d->heapPos[v] = -1;
     if (d->vertAlive[v] && decimaVertexCost(d, v) >= 0)
@@ -808,11 +806,11 @@ void decimaRemoveFace(decimaDef *d, int face)
   }
   for (int i = 0; i < df->nbEdges; i++) {
     segmentDef *e = &d->mesh->edges[df->edges[i]];
-    int *ef = &d->edgeFaces[2 * df->edges[i]];
+    decimaEdgeDef *de = &d->edges[df->edges[i]];
     if (e->face0 == f)
-      e->face0 = e->face1, ef[0] = ef[1];
+      e->face0 = e->face1, de->face0 = de->face1;
     if (e->face1 == f)
-      e->face1 = e->face0, ef[1] = ef[0];
+      e->face1 = e->face0, de->face1 = de->face0;
   }
   df->nbNeighbours = df->nbEdges = df->nbCorners = 0;
   d->nbStale -= df->stale;
@@ -931,8 +929,7 @@ int decimaCollapse(decimaDef *d, int u)
     const decimaVertDef *g = &d->verts[gather[i]];
     const int *ge = runItems(d, &g->edges), *gf = runItems(d, &g->faces);
     for (int k = 0; k < g->edges.count; k++) {
-      __builtin_prefetch(&d->edgeFaces[2 * ge[k]]);
-      __builtin_prefetch(&d->edgeLength[ge[k]]);
+      __builtin_prefetch(&d->edges[ge[k]]);
     }
     for (int k = 0; k < g->faces.count; k++)
       __builtin_prefetch(&d->planes[gf[k]]);

@@ -51,6 +51,12 @@ struct decimaPlaneDef {
   int joinClass;
 };
 
+// What the costs read of an edge, beside the mesh's edge record.
+struct decimaEdgeDef {
+  int face0, face1;  // indices of the record's face0 and face1
+  float length;      // the distance between its ends as they stand
+};
+
 struct decimaDef {
   decimaVertDef *verts;  // one per vertex of mesh
   decimaFaceDef *faces;  // one per face of mesh
@@ -65,8 +71,7 @@ struct decimaDef {
   uint8_t *edgeAlive;
   decimaPlaneDef *planes;  // per face: its normal and join class, packed for the costs
   float *planeD;         // per face: its plane distance
-  float *edgeLength;     // per edge: the length of the edge as its ends stand
-  int *edgeFaces;        // per edge: the indices of its face0 and face1
+  decimaEdgeDef *edges;  // one per edge of mesh
   int nbStale;           // faces whose records lag behind
   int nbUnreleased;      // removed faces whose arrays are still held
   int nbLive;            // vertices not removed
