@@ -651,35 +651,72 @@ void laneNormals(const decimaDef *d, const int f[4], laneNormalsDef *n)
   n->z = __builtin_shuffle(zw01, zw23, laneIndexDef{0, 1, 4, 5});
 }
 
-// curvatureAlong for four edges at once, one a lane, in each of H halves,
-// with n0 and n1 the normals of their faces.  Each lane keeps the smallest
-// t over the faces, t the larger of the face's dots with the two normals;
-// the curvature, the largest (1 - t) / 2, is then (1 - t) / 2 of that
-// smallest t (rounding being monotone), or 0 when that is not above 0.  A
-// NaN t is passed over in both.
-template <int H>
-void laneCurvatures(const decimaPlaneDef *planes, const int *faces, int m, const laneNormalsDef *n0,
-                    const laneNormalsDef *n1, lanesDef *curvature)
+// The normals of the two faces of eight edges, coordinate by coordinate.
+struct edgeNormalsDef {
+  float x0[8], y0[8], z0[8], x1[8], y1[8], z1[8];
+};
+
+// Of the first four edges or of all eight (halves 1 or 2).
+void edgeNormals(const decimaDef *d, const int f0[8], const int f1[8], int halves, edgeNormalsDef *n)
 {
-  lanesDef least[H];
-  for (int h = 0; h < H; h++)
-    least[h] = lanesDef{INFINITY, INFINITY, INFINITY, INFINITY};
-  for (int f = 0; f < m; f++) {
-    const vec3dDef *n = &planes[faces[f]].norm;
-    lanesDef x = {n->x, n->x, n->x, n->x}, y = {n->y, n->y, n->y, n->y}, z = {n->z, n->z, n->z, n->z};
-    for (int h = 0; h < H; h++) {
-      lanesDef a = x * n0[h].x + y * n0[h].y + z * n0[h].z;
-      lanesDef b = x * n1[h].x + y * n1[h].y + z * n1[h].z;
-      lanesDef t = a > b ? a : b;
-      least[h] = t < least[h] ? t : least[h];
-    }
-  }
-  lanesDef zero = {0, 0, 0, 0};
-  for (int h = 0; h < H; h++) {
-    lanesDef c = (1 - least[h]) / 2;
-    curvature[h] = c > zero ? c : zero;
+  for (int h = 0; h < halves; h++) {
+    laneNormalsDef a, b;
+    laneNormals(d, f0 + 4 * h, &a);
+    laneNormals(d, f1 + 4 * h, &b);
+    memcpy(n->x0 + 4 * h, &a.x, sizeof a.x);
+    memcpy(n->y0 + 4 * h, &a.y, sizeof a.y);
+    memcpy(n->z0 + 4 * h, &a.z, sizeof a.z);
+    memcpy(n->x1 + 4 * h, &b.x, sizeof b.x);
+    memcpy(n->y1 + 4 * h, &b.y, sizeof b.y);
+    memcpy(n->z1 + 4 * h, &b.z, sizeof b.z);
   }
 }
+
+// curvatureAlong of the edges at [at, at + lanes of L) of en, one a lane,
+// with faces[0 .. m) the faces around the vertex.  Each lane keeps the
+// smallest t over the faces, t the larger of the face's dots with the
+// edge's two normals; the curvature, the largest (1 - t) / 2, is then
+// (1 - t) / 2 of that smallest t (rounding being monotone), or 0 when that
+// is not above 0.  A NaN t is passed over in both.
+template <typename L>
+__attribute__((always_inline)) inline void laneCurvatures(const decimaPlaneDef *planes, const int *faces, int m,
+                                                          const edgeNormalsDef *en, int at, float *curvature)
+{
+  const int w = sizeof(L) / sizeof(float);
+  L x0, y0, z0, x1, y1, z1, least, zero;
+  for (int k = 0; k < w; k++)
+    least[k] = INFINITY, zero[k] = 0;
+  memcpy(&x0, en->x0 + at, sizeof x0);
+  memcpy(&y0, en->y0 + at, sizeof y0);
+  memcpy(&z0, en->z0 + at, sizeof z0);
+  memcpy(&x1, en->x1 + at, sizeof x1);
+  memcpy(&y1, en->y1 + at, sizeof y1);
+  memcpy(&z1, en->z1 + at, sizeof z1);
+  for (int f = 0; f < m; f++) {
+    const vec3dDef *n = &planes[faces[f]].norm;
+    L x = n->x - zero, y = n->y - zero, z = n->z - zero;  // exact: v - 0 is v
+    L a = x * x0 + y * y0 + z * z0, b = x * x1 + y * y1 + z * z1;
+    L t = a > b ? a : b;
+    least = t < least ? t : least;
+  }
+  L c = (1 - least) / 2;
+  c = c > zero ? c : zero;
+  memcpy(curvature + at, &c, sizeof c);
+}
+
+#if defined(__x86_64__)
+#define DECIMA_AVX 1
+// The eight edges in one register where the processor has AVX.
+typedef float lanes8Def __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) void laneCurvatures8(const decimaPlaneDef *planes, const int *faces, int m,
+                                                    const edgeNormalsDef *en, float curvature[8])
+{
+  laneCurvatures<lanes8Def>(planes, faces, m, en, 0, curvature);
+}
+#else
+#define DECIMA_AVX 0
+#endif
 
 }  // namespace
 
@@ -703,7 +740,10 @@ float decimaVertexCost(decimaDef *d, int vertex)
     for (int l = 0; l < n; l++) {
       int edge = edges[top - l], a = dEdges[edge].face0, b = dEdges[edge].face1;
       const decimaPlaneDef *p0 = &planes[a], *p1 = &planes[b];
-      if (a == b || !((p0->joinClass >= 0 && p0->joinClass == p1->joinClass) || face3dCanJoin(&meshFaces[a], &meshFaces[b]))) {
+      // collapseLength's test, the length kept since the edge's ends last moved.
+      int joins = a != b && ((p0->joinClass >= 0 && p0->joinClass == p1->joinClass) ||
+                             face3dCanJoin(&meshFaces[a], &meshFaces[b]));
+      if (!joins) {
         v->cost = -1;
         v->bestEdge = edge;
         return -1;
@@ -712,19 +752,21 @@ float decimaVertexCost(decimaDef *d, int vertex)
     }
     for (int l = n; l < 8; l++)
       j[l] = j[0], f0[l] = f0[0], f1[l] = f1[0], length[l] = length[0];
-    lanesDef curvature[2];
-    laneNormalsDef n0[2], n1[2];
-    laneNormals(d, f0, &n0[0]);
-    laneNormals(d, f1, &n1[0]);
-    if (n > 4) {
-      laneNormals(d, f0 + 4, &n0[1]);
-      laneNormals(d, f1 + 4, &n1[1]);
-      laneCurvatures<2>(planes, faces, v->faces.count, n0, n1, curvature);
-    } else {
-      laneCurvatures<1>(planes, faces, v->faces.count, n0, n1, curvature);
+    edgeNormalsDef en;
+    float curvature[8];
+#if DECIMA_AVX
+    if (__builtin_cpu_supports("avx")) {
+      edgeNormals(d, f0, f1, 2, &en);
+      laneCurvatures8(planes, faces, v->faces.count, &en, curvature);
+    } else
+#endif
+    {
+      edgeNormals(d, f0, f1, n > 4 ? 2 : 1, &en);
+      for (int at = 0; at < n; at += 4)
+        laneCurvatures<lanesDef>(planes, faces, v->faces.count, &en, at, curvature);
     }
     for (int l = 0; l < n; l++) {
-      float c = length[l] * curvature[l / 4][l % 4];
+      float c = length[l] * curvature[l];
       int take = (best < 0) | (best > c);
       best = take ? c : best;
       bestEdge = take ? j[l] : bestEdge;
