@@ -26,6 +26,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 namespace {
 
@@ -682,3 +683,17 @@ void poolFree(memPoolDef *pool, void *ptr, const char *file, int line)
 }
 
 }  // namespace
+
+void memAdviseHugePages(void *ptr, int64_t size)
+{
+  const uintptr_t page = (uintptr_t)2 << 20;
+  if (!ptr || size < (int64_t)page)
+    return;
+  uintptr_t a = ((uintptr_t)ptr + page - 1) & ~(page - 1), b = ((uintptr_t)ptr + (uintptr_t)size) & ~(page - 1);
+#ifdef MADV_HUGEPAGE
+  if (b > a)
+    madvise((void *)a, b - a, MADV_HUGEPAGE);
+#else
+  (void)a, (void)b;
+#endif
+}

@@ -30,6 +30,12 @@ void *memRealloc(void *ptr, int64_t size, const char *file = __builtin_FILE(), i
 // Zero-filled block of n * size bytes; NULL on overflow or when memory runs out.
 void *memCalloc(int64_t n, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
+// Asks the system to back the whole 2 MB pages inside a block with huge pages
+// when they are first written: a buffer walked a row at a time, such as a
+// frame or depth buffer, then misses the address cache far less often.  Call
+// it before the block is filled; it changes no contents and may do nothing.
+void memAdviseHugePages(void *ptr, int64_t size);
+
 // Grows the array *ptr of *cap elements of size bytes to hold at least need
 // elements: the capacity doubles, starting from first when it is 0, and stops
 // at max when max > 0.  The elements kept are copied into a new block, the
