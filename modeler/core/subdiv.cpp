@@ -99,8 +99,11 @@ namespace {
 
 enum { SHARP_BYTE = 2, SHARP = 255 };
 
-// Items a loop fetches ahead of use: what each pass reads is scattered.
-const int kAhead = 8;
+// Items a loop fetches ahead of use, what each pass reads being scattered:
+// faces or edges in the passes that make points and quads, corners or edges
+// in those that only link indices.
+const int kAhead = 16;
+const int kAheadLinks = 64;
 
 // What the vertex rule reads round a vertex, gathered while the face and
 // edge points are made.  Each sum adds its terms in the order a walk round
@@ -224,13 +227,13 @@ int ccLinkCorners(ccDef *cc)
   // The edge of every face side: of the edges joining the side's ends and
   // naming the face, the last in edge order.
   for (int j = 0; j < E; j++) {
-    if (j + kAhead < E) {
-      __builtin_prefetch(&corners[firstQuad[links[j + kAhead].face0]], 1);
-      __builtin_prefetch(&corners[firstQuad[links[j + kAhead].face1]], 1);
+    if (j + kAheadLinks / 2 < E) {
+      __builtin_prefetch(&corners[firstQuad[links[j + kAheadLinks / 2].face0]], 1);
+      __builtin_prefetch(&corners[firstQuad[links[j + kAheadLinks / 2].face1]], 1);
     }
-    if (j + 2 * kAhead < E) {
-      __builtin_prefetch(&firstQuad[links[j + 2 * kAhead].face0]);
-      __builtin_prefetch(&firstQuad[links[j + 2 * kAhead].face1]);
+    if (j + kAheadLinks < E) {
+      __builtin_prefetch(&firstQuad[links[j + kAheadLinks].face0]);
+      __builtin_prefetch(&firstQuad[links[j + kAheadLinks].face1]);
     }
     const segmentDef *e = &in->edges[j];
     int a = e->vertex0, b = e->vertex1;
@@ -252,8 +255,8 @@ int ccLinkCorners(ccDef *cc)
     int first = firstQuad[f], n = firstQuad[f + 1] - first;
     for (int c = 0; c < n; c++) {
       int at = first + c;
-      if (at + 2 * kAhead < nq) {
-        int ea = corners[at + 2 * kAhead].nextEdge;
+      if (at + kAheadLinks < nq) {
+        int ea = corners[at + kAheadLinks].nextEdge;
         if (ea >= 0)
           __builtin_prefetch(&links[ea], 1);
       }
