@@ -59,8 +59,11 @@ void runAdd(decimaDef *d, decimaRunDef *r, int item)
 // Drops every entry equal to item, keeping the others' order.
 void arrayDrop(int *v, int *n, int item)
 {
-  int keep = 0, count = *n;
-  for (int i = 0; i < count; i++) {
+  int count = *n, i = 0;
+  while (i < count && v[i] != item)
+    i++;
+  int keep = i;
+  for (; i < count; i++) {
     int x = v[i];
     v[keep] = x;
     keep += x != item;
