@@ -95,7 +95,6 @@ void arrayReplace(int *v, int n, int from, int to)
       v[i] = to;
 }
 
-
 // ---- The heap ------------------------------------------------------------------------
 
 float costOf(const decimaDef *d, int slot)
