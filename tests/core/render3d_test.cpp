@@ -8,6 +8,7 @@
 
 #include "renderkit.h"
 #include "testkit.h"
+#include "triangul.h"
 #include "zvmem.h"
 
 namespace {
@@ -283,6 +284,63 @@ TEST_F(PipelineTest, DrawersConsumeTheListAndHonourFaceFlags)
   EXPECT_LT(front, ball->nbFaces);
   obj3dFree(ball);
   obj3dFree(quad);
+}
+
+// The pipeline's per-face records: made when a mesh is first drawn, grown
+// with its faces, never copied; without memory for them nothing is drawn.
+TEST_F(PipelineTest, FrameRecordsFollowTheFaces)
+{
+  setTarget(64, 64);
+  obj3dDef *ball = renderkitSphere(1, 6, 12);
+  mat3dDef p = at(0, 0, 10);
+  auto drawn = [&] {
+    render3dTimeReset();
+    rasterFill(target, BG);
+    render3dAddObject(ball, &p);
+    EXPECT_EQ(render3dDrawFlatRaster(), 1);
+    return render3dTimeGet(RENDER3D_T_POLYGONS);
+  };
+  auto visible = [&] {
+    int n = 0;
+    for (int i = 0; i < ball->nbFaces; i++)
+      n += face3dVisible(ball, &ball->faces[i]);
+    return n;
+  };
+  EXPECT_EQ(ball->frames, nullptr);
+  EXPECT_EQ(visible(), 0);
+
+  // Memory runs out for the records: the object is placed but draws nothing.
+  memFailNth(1);
+  EXPECT_EQ(drawn(), 0);
+  memFailNth(0);
+  EXPECT_EQ(ball->frames, nullptr);
+  EXPECT_EQ(renderkitCount(target, BG), 0);
+
+  int quads = drawn();
+  EXPECT_EQ(ball->nbFrames, ball->nbFaces);
+  EXPECT_GT(quads, 0);
+  EXPECT_EQ(quads, visible());
+  int pixels = renderkitCount(target, BG);
+  obj3dDef *copy = obj3dCopy(ball);
+  EXPECT_EQ(copy->frames, nullptr);
+  EXPECT_EQ(copy->nbFrames, 0);
+  obj3dFree(copy);
+
+  // Twice the faces in place: the records grow and every front face draws.
+  int before = ball->nbFaces;
+  obj3dTriangulate(ball);
+  ASSERT_GT(ball->nbFaces, before);
+  int triangles = drawn();
+  EXPECT_EQ(ball->nbFrames, ball->nbFaces);
+  EXPECT_EQ(triangles, visible());
+  EXPECT_GT(triangles, quads);
+  EXPECT_NEAR(renderkitCount(target, BG), pixels, pixels / 50);
+  // A face that is not the mesh's has no record.
+  face3dDef stray = ball->faces[0];
+  EXPECT_EQ(face3dFrame(ball, &stray), nullptr);
+  EXPECT_EQ(face3dVisible(ball, &stray), 0);
+  EXPECT_EQ(face3dShadeAt(ball, &stray), nullptr);
+  obj3dFree(ball);
 }
 
 // Lights: the first of the list lights the frame; an empty list lights from the eye.
