@@ -8,6 +8,10 @@
 #include "facedraw.h"
 #include "triangul.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 int face3dHasVertex(const face3dDef *face, int vertex)
 {
   for (int k = 0; k < face->nbPoints; k++)
@@ -653,47 +657,20 @@ void laneNormals(const decimaDef *d, const int f[4], laneNormalsDef *n)
   n->z = __builtin_shuffle(zw01, zw23, laneIndexDef{0, 1, 4, 5});
 }
 
-// The normals of the two faces of eight edges, coordinate by coordinate.
-struct edgeNormalsDef {
-  float x0[8], y0[8], z0[8], x1[8], y1[8], z1[8];
-};
-
-// Of the first four edges or of all eight (halves 1 or 2).
-void edgeNormals(const decimaDef *d, const int f0[8], const int f1[8], int halves, edgeNormalsDef *n)
-{
-  for (int h = 0; h < halves; h++) {
-    laneNormalsDef a, b;
-    laneNormals(d, f0 + 4 * h, &a);
-    laneNormals(d, f1 + 4 * h, &b);
-    memcpy(n->x0 + 4 * h, &a.x, sizeof a.x);
-    memcpy(n->y0 + 4 * h, &a.y, sizeof a.y);
-    memcpy(n->z0 + 4 * h, &a.z, sizeof a.z);
-    memcpy(n->x1 + 4 * h, &b.x, sizeof b.x);
-    memcpy(n->y1 + 4 * h, &b.y, sizeof b.y);
-    memcpy(n->z1 + 4 * h, &b.z, sizeof b.z);
-  }
-}
-
-// curvatureAlong of the edges at [at, at + lanes of L) of en, one a lane,
-// with faces[0 .. m) the faces around the vertex.  Each lane keeps the
+// curvatureAlong of edges one a lane, x0 .. z1 the normals of their two
+// faces, faces[0 .. m) the faces around the vertex.  Each lane keeps the
 // smallest t over the faces, t the larger of the face's dots with the
 // edge's two normals; the curvature, the largest (1 - t) / 2, is then
 // (1 - t) / 2 of that smallest t (rounding being monotone), or 0 when that
 // is not above 0.  A NaN t is passed over in both.
 template <typename L>
 __attribute__((always_inline)) inline void laneCurvatures(const decimaPlaneDef *planes, const int *faces, int m,
-                                                          const edgeNormalsDef *en, int at, float *curvature)
+                                                          const L &x0, const L &y0, const L &z0, const L &x1,
+                                                          const L &y1, const L &z1, float *curvature)
 {
-  const int w = sizeof(L) / sizeof(float);
-  L x0, y0, z0, x1, y1, z1, least, zero;
-  for (int k = 0; k < w; k++)
+  L least, zero;
+  for (size_t k = 0; k < sizeof(L) / sizeof(float); k++)
     least[k] = INFINITY, zero[k] = 0;
-  memcpy(&x0, en->x0 + at, sizeof x0);
-  memcpy(&y0, en->y0 + at, sizeof y0);
-  memcpy(&z0, en->z0 + at, sizeof z0);
-  memcpy(&x1, en->x1 + at, sizeof x1);
-  memcpy(&y1, en->y1 + at, sizeof y1);
-  memcpy(&z1, en->z1 + at, sizeof z1);
   for (int f = 0; f < m; f++) {
     const vec3dDef *n = &planes[faces[f]].norm;
     L x = n->x - zero, y = n->y - zero, z = n->z - zero;  // exact: v - 0 is v
@@ -703,7 +680,17 @@ __attribute__((always_inline)) inline void laneCurvatures(const decimaPlaneDef *
   }
   L c = (1 - least) / 2;
   c = c > zero ? c : zero;
-  memcpy(curvature + at, &c, sizeof c);
+  memcpy(curvature, &c, sizeof c);
+}
+
+// Four edges at [at, at + 4) of f0 and f1.
+void laneCurvatures4(const decimaDef *d, const int *faces, int m, const int *f0, const int *f1, int at,
+                     float *curvature)
+{
+  laneNormalsDef n0, n1;
+  laneNormals(d, f0 + at, &n0);
+  laneNormals(d, f1 + at, &n1);
+  laneCurvatures<lanesDef>(d->planes, faces, m, n0.x, n0.y, n0.z, n1.x, n1.y, n1.z, curvature + at);
 }
 
 #if defined(__x86_64__)
@@ -711,10 +698,28 @@ __attribute__((always_inline)) inline void laneCurvatures(const decimaPlaneDef *
 // The eight edges in one register where the processor has AVX.
 typedef float lanes8Def __attribute__((vector_size(32)));
 
-__attribute__((target("avx"))) void laneCurvatures8(const decimaPlaneDef *planes, const int *faces, int m,
-                                                    const edgeNormalsDef *en, float curvature[8])
+// laneNormals of eight faces.
+__attribute__((target("avx"), always_inline)) inline void laneNormals8(const decimaPlaneDef *planes, const int f[8],
+                                                                       lanes8Def *x, lanes8Def *y, lanes8Def *z)
 {
-  laneCurvatures<lanes8Def>(planes, faces, m, en, 0, curvature);
+  __m256 q[4];
+  for (int i = 0; i < 4; i++)
+    q[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&planes[f[i]].norm.x)),
+                                _mm_loadu_ps(&planes[f[i + 4]].norm.x), 1);
+  __m256 xy01 = _mm256_unpacklo_ps(q[0], q[1]), xy23 = _mm256_unpacklo_ps(q[2], q[3]);
+  __m256 zw01 = _mm256_unpackhi_ps(q[0], q[1]), zw23 = _mm256_unpackhi_ps(q[2], q[3]);
+  *x = (lanes8Def)_mm256_shuffle_ps(xy01, xy23, 0x44);
+  *y = (lanes8Def)_mm256_shuffle_ps(xy01, xy23, 0xee);
+  *z = (lanes8Def)_mm256_shuffle_ps(zw01, zw23, 0x44);
+}
+
+__attribute__((target("avx"))) void laneCurvatures8(const decimaPlaneDef *planes, const int *faces, int m,
+                                                    const int f0[8], const int f1[8], float curvature[8])
+{
+  lanes8Def x0, y0, z0, x1, y1, z1;
+  laneNormals8(planes, f0, &x0, &y0, &z0);
+  laneNormals8(planes, f1, &x1, &y1, &z1);
+  laneCurvatures<lanes8Def>(planes, faces, m, x0, y0, z0, x1, y1, z1, curvature);
 }
 #else
 #define DECIMA_AVX 0
@@ -754,19 +759,14 @@ float decimaVertexCost(decimaDef *d, int vertex)
     }
     for (int l = n; l < 8; l++)
       j[l] = j[0], f0[l] = f0[0], f1[l] = f1[0], length[l] = length[0];
-    edgeNormalsDef en;
     float curvature[8];
 #if DECIMA_AVX
-    if (__builtin_cpu_supports("avx")) {
-      edgeNormals(d, f0, f1, 2, &en);
-      laneCurvatures8(planes, faces, v->faces.count, &en, curvature);
-    } else
+    if (__builtin_cpu_supports("avx"))
+      laneCurvatures8(planes, faces, v->faces.count, f0, f1, curvature);
+    else
 #endif
-    {
-      edgeNormals(d, f0, f1, n > 4 ? 2 : 1, &en);
       for (int at = 0; at < n; at += 4)
-        laneCurvatures<lanesDef>(planes, faces, v->faces.count, &en, at, curvature);
-    }
+        laneCurvatures4(d, faces, v->faces.count, f0, f1, at, curvature);
     for (int l = 0; l < n; l++) {
       float c = length[l] * curvature[l];
       int take = (best < 0) | (best > c);
