@@ -5,6 +5,10 @@
 #include <stdint.h>
 #include <time.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "midmap.h"
 #include "obj3d.h"
 #include "render3d.h"
@@ -61,11 +65,44 @@ struct r3dFixedVertexDef {
 // Parallel to render3dVertices, render3dVertexCapacity entries.
 extern r3dFixedVertexDef *r3dFixedVertices;
 
+#ifdef __SSE2__
+// fixedFromFloat of floats 0 and 1 of ab at once, the same operations in two
+// lanes, into words 0 and 1 of the result.
+static inline __m128i r3dFixedPair(__m128 ab)
+{
+  __m128d v = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(ab), _mm_set1_pd(4096.0)), _mm_set1_pd(0.5));
+  __m128i t = _mm_cvttpd_epi32(v);  // truncated; 0x80000000 past the range or for NaN
+  // One less where the truncation rose above the value (below zero): the floor.
+  __m128i above = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), v)), 0x08);
+  t = _mm_add_epi32(t, above);
+  __m128i high = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(v, _mm_set1_pd(2147483647.0))), 0x08);
+  __m128i low = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(v, _mm_set1_pd(-2147483648.0))), 0x08);
+  __m128i nan = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpunord_pd(v, v)), 0x08);
+  t = _mm_or_si128(_mm_andnot_si128(high, t), _mm_and_si128(high, _mm_set1_epi32(INT32_MAX)));
+  t = _mm_or_si128(_mm_andnot_si128(low, t), _mm_and_si128(low, _mm_set1_epi32(INT32_MIN)));
+  return _mm_andnot_si128(nan, t);
+}
+#endif
+
 // Converts the clipped polygon: x, y, z and the first nattr attributes.
 static inline void r3dToFixed(int nattr)
 {
   const render3dVertexDef *in = render3dVertices;
   r3dFixedVertexDef *out = r3dFixedVertices;
+#ifdef __SSE2__
+  // The vertex records hold x, y, z and the attributes as the fixed records
+  // hold x, y and the values: word k of one becomes word k of the other.
+  static_assert(sizeof(render3dVertexDef) == 8 * sizeof(float) && sizeof(r3dFixedVertexDef) == 8 * sizeof(int32_t),
+                "vertex records of eight words");
+  // Two words at a time; an odd count converts one word more, which no walk reads.
+  int words = 3 + nattr;
+  for (int i = 0; i < render3dVertexCount; i++) {
+    const float *f = (const float *)&in[i];
+    int32_t *o = (int32_t *)&out[i];
+    for (int k = 0; k < words; k += 2)
+      _mm_storel_epi64((__m128i *)(o + k), r3dFixedPair(_mm_castpd_ps(_mm_load_sd((const double *)(f + k)))));
+  }
+#else
   for (int i = 0; i < render3dVertexCount; i++) {
     out[i].x = r3dFixed(in[i].x);
     out[i].y = r3dFixed(in[i].y);
@@ -73,6 +110,7 @@ static inline void r3dToFixed(int nattr)
     for (int k = 0; k < nattr; k++)
       out[i].v[k + 1] = r3dFixed(in[i].a[k]);
   }
+#endif
 }
 
 // The step from a to b over d rows or pixels, truncated toward zero.  The

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "renderint.h"
 #include "renderkit.h"
 #include "zvmem.h"
 
@@ -131,6 +132,39 @@ TEST_F(RasterFaceTest, ClipBordersAndNearPlane)
   for (int i = 0; i < 4; i++)
     ones += render3dVertices[i].z == 1.0f;
   EXPECT_EQ(ones, 2);
+}
+
+// The clipped polygon's conversion to 20.12 gives fixedFromFloat's value for
+// every coordinate and attribute it converts, at the limits of the range, for
+// infinities and NaN, and for halves that round up on either side of zero.
+TEST_F(RasterFaceTest, FixedConversionOfThePolygon)
+{
+  setTarget(8, 8);
+  const float values[] = {0.0f,        -0.0f,         NAN,           -NAN,          INFINITY,   -INFINITY,
+                          524287.99f,  -524287.99f,   524287.9998f,  -524288.0f,    -524288.5f, 1e30f,
+                          -1e30f,      1e-40f,        0.5f / 4096,   -0.5f / 4096,  1.5f / 4096, -1.5f / 4096,
+                          2.5f / 4096, -2.5f / 4096,  123.456f,      -987.654f,     255.0f,     3.4e38f};
+  const int n = (int)(sizeof values / sizeof values[0]);
+  for (int nattr = 0; nattr <= 5; nattr++)
+    for (int shift = 0; shift < n; shift++) {
+      render3dVertexCount = 3;
+      for (int i = 0; i < 3; i++) {
+        render3dVertexDef &v = render3dVertices[i];
+        float *w[8] = {&v.x, &v.y, &v.z, &v.a[0], &v.a[1], &v.a[2], &v.a[3], &v.a[4]};
+        for (int k = 0; k < 8; k++)
+          *w[k] = values[(shift + 8 * i + k) % n];
+      }
+      r3dToFixed(nattr);
+      for (int i = 0; i < 3; i++) {
+        const render3dVertexDef &v = render3dVertices[i];
+        const r3dFixedVertexDef &f = r3dFixedVertices[i];
+        EXPECT_EQ(f.x, fixedFromFloat(v.x)) << nattr << " " << shift << " " << i;
+        EXPECT_EQ(f.y, fixedFromFloat(v.y)) << nattr << " " << shift << " " << i;
+        EXPECT_EQ(f.v[0], fixedFromFloat(v.z)) << nattr << " " << shift << " " << i;
+        for (int k = 0; k < nattr; k++)
+          EXPECT_EQ(f.v[k + 1], fixedFromFloat(v.a[k])) << nattr << " " << shift << " " << i << " " << k;
+      }
+    }
 }
 
 TEST_F(RasterFaceTest, StrictDepthTestAndEdgeLineOnTop)
