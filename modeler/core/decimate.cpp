@@ -60,10 +60,11 @@ void runAdd(decimaDef *d, decimaRunDef *r, int item)
   runItems(d, r)[r->count++] = item;
 }
 
-// Drops every entry equal to item, keeping the others' order.
-void arrayDrop(int *v, int *n, int item)
+// Drops every entry of v[0 .. count) equal to item, keeping the others'
+// order; the count left.
+int arrayDrop(int *v, int count, int item)
 {
-  int count = *n, i = 0;
+  int i = 0;
   while (i < count && v[i] != item)
     i++;
   int keep = i;
@@ -72,12 +73,12 @@ void arrayDrop(int *v, int *n, int item)
     v[keep] = x;
     keep += x != item;
   }
-  *n = keep;
+  return keep;
 }
 
 void runDrop(decimaDef *d, decimaRunDef *r, int item)
 {
-  arrayDrop(runItems(d, r), &r->count, item);
+  r->count = arrayDrop(runItems(d, r), r->count, item);
 }
 
 // runDrop of a, b and c in one pass.
@@ -815,9 +816,10 @@ void dropEdge(decimaDef *d, int edge, int spare)
   if (e->vertex1 != spare && e->vertex1 != e->vertex0)
     runDrop(d, &d->verts[e->vertex1].edges, edge);
   int f0 = faceIndex(d, e->face0), f1 = faceIndex(d, e->face1);
-  arrayDrop(d->faces[f0].edges, &d->faces[f0].nbEdges, edge);
+  decimaFaceDef *a = &d->faces[f0], *b = &d->faces[f1];
+  a->nbEdges = (uint8_t)arrayDrop(a->edges, a->nbEdges, edge);
   if (f1 != f0)
-    arrayDrop(d->faces[f1].edges, &d->faces[f1].nbEdges, edge);
+    b->nbEdges = (uint8_t)arrayDrop(b->edges, b->nbEdges, edge);
 }
 
 }  // namespace
@@ -846,7 +848,7 @@ void decimaRemoveFace(decimaDef *d, int face)
   for (int i = 0; i < df->nbNeighbours; i++) {
     decimaFaceDef *n = &d->faces[df->neighbours[i]];
     if (n != df)
-      arrayDrop(n->neighbours, &n->nbNeighbours, face);
+      n->nbNeighbours = (uint8_t)arrayDrop(n->neighbours, n->nbNeighbours, face);
   }
   for (int i = 0; i < df->nbEdges; i++) {
     segmentDef *e = &d->mesh->edges[df->edges[i]];

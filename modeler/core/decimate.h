@@ -34,15 +34,17 @@ struct decimaVertDef {
 };
 
 struct decimaFaceDef {
-  int nbNeighbours;
   int neighbours[3];   // faces across its edges; itself across a border edge
-  int nbEdges;
   int edges[3];        // its edges
-  int nbCorners;       // its corner count, and its corners while there are
-  int corners[3];      // at most three (the face record holds more)
-  int stale;           // 1 while the face record's corners and plane lag
+  int corners[3];      // its corners while there are at most three (the
+                       // face record holds more)
+  int nbCorners;       // its corner count
+  uint8_t nbNeighbours;
+  uint8_t nbEdges;
+  uint8_t stale;       // 1 while the face record's corners and plane lag
                        // behind corners and the structure's plane
 };
+static_assert(sizeof(decimaFaceDef) == 44, "counts in bytes: one record per face of the mesh");
 
 // A face's normal as the costs read it, with its join class: faces of one
 // class may always merge; -1 (texture mapping) asks face3dCanJoin.
