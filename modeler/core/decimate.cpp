@@ -104,29 +104,27 @@ void arrayReplace(int *v, int n, int from, int to)
 
 float costOf(const decimaDef *d, int slot)
 {
-  return d->orderCost[slot];
+  return d->order[slot].cost;
 }
 
 // Every vertex in the heap but the one being placed has its cost as the heap
 // holds it, so the heap compares its own copies.
 void heapSet(decimaDef *d, int slot, int v)
 {
-  d->order[slot] = v;
-  d->orderCost[slot] = d->verts[v].cost;
+  d->order[slot] = {d->verts[v].cost, v};
   d->heapPos[v] = slot;
 }
 
 void heapMove(decimaDef *d, int to, int from)
 {
   d->order[to] = d->order[from];
-  d->orderCost[to] = d->orderCost[from];
-  d->heapPos[d->order[to]] = to;
+  d->heapPos[d->order[to].vertex] = to;
 }
 
 // 1 when the vertex moved.
 int heapUp(decimaDef *d, int slot)
 {
-  int v = d->order[slot], from = slot;
+  int v = d->order[slot].vertex, from = slot;
   float c = d->verts[v].cost;
   while (slot > 0) {
     int parent = (slot - 1) / 2;
@@ -141,7 +139,7 @@ int heapUp(decimaDef *d, int slot)
 
 void heapDown(decimaDef *d, int slot)
 {
-  int v = d->order[slot];
+  int v = d->order[slot].vertex;
   float c = d->verts[v].cost;
   for (;;) {
     int child = 2 * slot + 1;
@@ -149,8 +147,8 @@ void heapDown(decimaDef *d, int slot)
       break;
     // The next level's costs are asked for before this one's are compared.
     if (2 * child + 3 < d->nbOrder) {
-      __builtin_prefetch(&d->orderCost[2 * child + 1]);
-      __builtin_prefetch(&d->orderCost[2 * child + 3]);
+      __builtin_prefetch(&d->order[2 * child + 1]);
+      __builtin_prefetch(&d->order[2 * child + 3]);
     }
     if (child + 1 < d->nbOrder && costOf(d, child + 1) < costOf(d, child))
       child++;
@@ -168,7 +166,7 @@ void heapRemove(decimaDef *d, int v)
   if (slot < 0)
     return;
   d->heapPos[v] = -1;
-  int last = d->order[--d->nbOrder];
+  int last = d->order[--d->nbOrder].vertex;
   if (slot == d->nbOrder)
     return;
   heapSet(d, slot, last);
@@ -455,9 +453,8 @@ decimaDef *decimaNew(obj3dDef *mesh)
   int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
   d->verts = (decimaVertDef *)memCalloc(V + 1, sizeof(decimaVertDef));
   d->faces = (decimaFaceDef *)memCalloc(F + 1, sizeof(decimaFaceDef));
-  d->order = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
+  d->order = (decimaSlotDef *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaSlotDef));
   d->heapPos = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
-  d->orderCost = (float *)memCalloc(V + 1, sizeof(float));
   d->stamp = (int *)memCalloc(V + 1, sizeof(int));
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
@@ -465,7 +462,7 @@ decimaDef *decimaNew(obj3dDef *mesh)
   d->planeD = (float *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(float));
   d->edges = (decimaEdgeDef *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
   d->planes = (decimaPlaneDef *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(decimaPlaneDef));
-  if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->orderCost || !d->stamp || !d->vertAlive ||
+  if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->stamp || !d->vertAlive ||
       !d->faceAlive || !d->edgeAlive || !d->planeD || !d->edges || !d->planes) {
     decimaFree(d);
     return NULL;
@@ -515,7 +512,6 @@ decimaDef *decimaNew(obj3dDef *mesh)
     d->poolUsed += dv->faces.size;
     dv->edges.at = d->poolUsed;
     d->poolUsed += dv->edges.size;
-    d->order[v] = v;
     d->heapPos[v] = -1;
   }
   for (int f = 0; f < F; f++) {
@@ -554,7 +550,6 @@ void decimaFree(decimaDef *d)
   coreFree(d->faces);
   coreFree(d->order);
   coreFree(d->heapPos);
-  coreFree(d->orderCost);
   coreFree(d->stamp);
   coreFree(d->vertAlive);
   coreFree(d->faceAlive);
@@ -1075,7 +1070,7 @@ obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int
   decimaSortAll(d);
   int step = 0;
   while (d->nbLive > targetVertices && d->nbOrder > 0)
-    if (decimaCollapse(d, d->order[0]) && progress)
+    if (decimaCollapse(d, d->order[0].vertex) && progress)
       progress(++step, n);
   int ok = decimaCompact(d);
   decimaFree(d);

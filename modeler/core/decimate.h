@@ -59,14 +59,19 @@ struct decimaEdgeDef {
   float length;      // the distance between its ends as they stand
 };
 
+// A place in the heap: the vertex and the cost it was placed by.
+struct decimaSlotDef {
+  float cost;
+  int vertex;
+};
+
 struct decimaDef {
   decimaVertDef *verts;  // one per vertex of mesh
   decimaFaceDef *faces;  // one per face of mesh
   obj3dDef *mesh;        // the triangulated copy being reduced (not owned)
-  int *order;            // order[0 .. nbOrder): binary min-heap on cost of the
-                         // removable vertices; order[0] goes next
+  decimaSlotDef *order;  // order[0 .. nbOrder): binary min-heap on cost of the
+                         // removable vertices; order[0].vertex goes next
   int nbOrder;
-  float *orderCost;      // orderCost[slot]: the cost order[slot] was placed by
   int *heapPos;          // per vertex: its place in order, -1 when absent
   uint8_t *vertAlive;    // per vertex, face and edge: 0 once removed
   uint8_t *faceAlive;

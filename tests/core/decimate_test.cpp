@@ -79,7 +79,7 @@ void expectSound(const obj3dDef *in, const obj3dDef *out, int target, const std:
   decimaDef *d = decimaNew(probe);
   decimaSortAll(d);
   while (d->nbOrder > 0) {
-    int v = d->order[0];
+    int v = d->order[0].vertex;
     ASSERT_EQ(decimaCollapse(d, v), 0) << what << ": vertex " << v << " could still go";
   }
   decimaFree(d);
@@ -361,7 +361,7 @@ TEST_F(DecimateTest, CostsOnAFlatGrid)
     EXPECT_EQ(d->verts[v].bestEdge, highest) << "vertex " << v;
   }
   EXPECT_EQ(d->nbOrder, 4);
-  EXPECT_EQ(d->verts[d->order[0]].cost, 0.0f);
+  EXPECT_EQ(d->verts[d->order[0].vertex].cost, 0.0f);
   EXPECT_EQ(face3dHasVertex(&m->faces[0], m->faces[0].vertexIndexes[2]), 1);
   EXPECT_EQ(face3dHasVertex(&m->faces[0], 15), 0);
   decimaFree(d);
@@ -412,7 +412,7 @@ TEST_F(DecimateTest, FaceRecordsFollowTheCollapses)
   decimaDef *d = decimaNew(m);
   decimaSortAll(d);
   for (int i = 0; i < 20 && d->nbOrder > 0; i++)
-    decimaCollapse(d, d->order[0]);
+    decimaCollapse(d, d->order[0].vertex);
   ASSERT_LT(d->nbLive, m->nbVertices);
   std::vector<std::vector<int>> corners(m->nbFaces);
   for (int f = 0; f < m->nbFaces; f++)
@@ -442,7 +442,7 @@ TEST_F(DecimateTest, CollapseRefusals)
   decimaSortAll(d);
   EXPECT_EQ(d->nbOrder, 4);
   while (d->nbOrder > 0) {
-    int v = d->order[0];
+    int v = d->order[0].vertex;
     EXPECT_EQ(decimaCollapse(d, v), 0);
     EXPECT_EQ(d->verts[v].cost, -1.0f);
   }
