@@ -56,7 +56,7 @@ int render3dReserve(int vertices, int rows)
 
 void r3dBuffersFree()
 {
-  r3dCornerColorsFree();
+  r3dPassFree();
   coreFree(render3dVertices);
   coreFree(render3dClipVertices);
   coreFree(r3dFixedVertices);

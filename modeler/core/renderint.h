@@ -239,12 +239,13 @@ int r3dRasterTarget(r3dTargetDef *t);
 // ---- Drawing passes --------------------------------------------------------------------
 
 // A drawer opens a pass before its faces and closes it after them; between the
-// two the normals, the meshes' lights and their depth cues stay as they are,
-// so the Phong routine keeps the colour each normal is lit to.
+// two the vertices, the normals, the meshes' lights and their depth cues stay
+// as they are, so the face routines keep the colour each normal is lit to and
+// each vertex's place on screen.
 void r3dPassBegin();
 void r3dPassEnd();
 // Frees what the passes kept (with the shared buffers).
-void r3dCornerColorsFree();
+void r3dPassFree();
 
 // ---- Painter's order --------------------------------------------------------------------
 

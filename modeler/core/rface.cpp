@@ -207,12 +207,191 @@ static inline void walk(const int *words, int *lo, int *hi)
   r3dStageEnd(RENDER3D_T_SCAN);
 }
 
-// One constant colour over the clipped polygon.
+// ---- What a drawing pass keeps ---------------------------------------------------------
+
+// Within one drawing pass the lit colour of a normal depends on the mesh, the
+// material and the normal alone (the pipeline sets the normals, the mesh's
+// light and its depth cue before the pass): a normal shared by several
+// corners is lit once and its colour kept, tagged with the (mesh, material)
+// pair of the pass it was lit for.  Outside a pass every corner is lit.
+struct cornerColorDef {
+  uint32_t tag;
+  uint8_t rgb[3];
+};
+static cornerColorDef *cornerColors;
+static int cornerColorCount;
+static uint32_t cornerTag;  // no kept colour has a tag above it
+static int passOpen;
+static const obj3dDef *cornerMesh;
+static const rawMaterialDef *cornerMaterial;
+
+// A tag no kept colour has: every colour is forgotten when the tags wrap.
+static void newCornerTag()
+{
+  if (++cornerTag == 0) {
+    if (cornerColors)
+      memset(cornerColors, 0, (size_t)cornerColorCount * sizeof *cornerColors);
+    cornerTag = 1;
+  }
+}
+
+// Within a pass the vertices' eye triples stay as the pipeline left them too,
+// so a vertex's place on screen in 20.12 is worked out once for the faces that
+// share it: x, y and depth as the clipper and the conversion leave them for a
+// face wholly inside the raster, or a mark that the vertex is not inside.
+// Tags step by two: the tag of the (mesh, pass) pair marks a vertex inside,
+// one more a vertex outside.
+struct screenVertexDef {
+  uint32_t tag;
+  int32_t x, y, z;
+};
+static screenVertexDef *screenVertices;
+static int screenVertexCount;
+static uint32_t screenTag;
+static const obj3dDef *screenMesh;
+
+static void newScreenTag()
+{
+  screenTag += 2;
+  if (screenTag < 2) {
+    if (screenVertices)
+      memset(screenVertices, 0, (size_t)screenVertexCount * sizeof *screenVertices);
+    screenTag = 2;
+  }
+}
+
+// A kept table made to hold need zeroed records when it holds fewer; when
+// memory runs out it holds none, and nothing is kept.
+template <typename T>
+static void keepTable(T **table, int *count, int need)
+{
+  if (need <= *count)
+    return;
+  coreFree(*table);
+  *table = (T *)memCalloc(need, sizeof(T));
+  *count = *table ? need : 0;
+}
+
+void r3dPassBegin()
+{
+  passOpen = 1;
+  cornerMesh = NULL;
+  cornerMaterial = NULL;
+  screenMesh = NULL;
+}
+
+void r3dPassEnd()
+{
+  passOpen = 0;
+}
+
+void r3dPassFree()
+{
+  coreFree(cornerColors);
+  coreFree(screenVertices);
+  cornerColors = NULL;
+  screenVertices = NULL;
+  cornerColorCount = screenVertexCount = 0;
+  passOpen = 0;
+}
+
+// In a pass, a one-sided triangle whose three corners lie inside the raster
+// needs no clip: its corners' x, y and depth go into r3dFixedVertices from the
+// kept places, the count is set to 3, and 1 is returned.  0 sends the face
+// the general way (whose clip leaves the same values for such a face).
+static int screenTriangle(const face3dDef *face, const obj3dDef *mesh)
+{
+  const rasterDef *r = render3dRaster;
+  if (!passOpen || face->nbPoints != 3 || !face->vertexIndexes || !mesh->vertices || !r ||
+      (face->material && face->material->doubleSided))
+    return 0;
+  if (mesh != screenMesh) {
+    keepTable(&screenVertices, &screenVertexCount, mesh->nbVertices);
+    newScreenTag();
+    screenMesh = mesh;
+  }
+  // The clipper's own test and sums (render3dClipRaster's half sides).
+  float hw = (float)(r->width >> 1), hh = (float)(r->height >> 1), cx = render3dCenterX, cy = render3dCenterY;
+  for (int k = 0; k < 3; k++) {
+    int vi = face->vertexIndexes[k];
+    if ((unsigned)vi >= (unsigned)mesh->nbVertices || vi >= screenVertexCount)
+      return 0;
+    screenVertexDef *s = &screenVertices[vi];
+    if (s->tag != screenTag && s->tag != screenTag + 1) {
+      const vec3dDef &e = mesh->vertices[vi].eye;
+      int inside = e.x + hw > 0.5f && e.x - hw < -0.5f && e.y + hh > 0.5f && e.y - hh < -0.5f && e.z >= 1.0f;
+      s->tag = inside ? screenTag : screenTag + 1;
+      if (inside) {
+        s->x = r3dFixed(cx + e.x);
+        s->y = r3dFixed(cy - e.y);
+        s->z = r3dFixed(e.z);
+      }
+    }
+    if (s->tag != screenTag)
+      return 0;
+    r3dFixedVertexDef *f = &r3dFixedVertices[k];
+    f->x = s->x;
+    f->y = s->y;
+    f->v[0] = s->z;
+  }
+  render3dVertexCount = 3;
+  return 1;
+}
+
+// The lit colour of corner k of a face with normals, as r, g, b.
+static inline void cornerColor(const rawMaterialDef *mat, const face3dDef *face, const obj3dDef *mesh, int k,
+                               int *rgb)
+{
+  const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
+  cornerColorDef *c = NULL;
+  if (passOpen) {
+    if (mesh != cornerMesh || mat != cornerMaterial) {
+      keepTable(&cornerColors, &cornerColorCount, mesh->nbNormals);
+      newCornerTag();
+      cornerMesh = mesh;
+      cornerMaterial = mat;
+    }
+    int i = (int)(n - mesh->normals);
+    if (i < cornerColorCount) {
+      c = &cornerColors[i];
+      if (c->tag == cornerTag) {
+        rgb[0] = c->rgb[0];
+        rgb[1] = c->rgb[1];
+        rgb[2] = c->rgb[2];
+        return;
+      }
+    }
+  }
+  render3dLightColor(mat, &n->eye, mesh, &rgb[0], &rgb[1], &rgb[2]);
+  if (c) {
+    c->tag = cornerTag;
+    c->rgb[0] = (uint8_t)rgb[0];
+    c->rgb[1] = (uint8_t)rgb[1];
+    c->rgb[2] = (uint8_t)rgb[2];
+  }
+}
+
+// The edge walk of a triangle screenTriangle set up, its values in place; the
+// stages timed as the general way times them.
+template <int NV>
+static inline void walkScreen(const int *words, int *lo, int *hi)
+{
+  r3dFaceBegin();
+  r3dStageEnd(RENDER3D_T_CLIP);
+  r3dEdgeWalk<NV>(words, lo, hi);
+  r3dStageEnd(RENDER3D_T_SCAN);
+}
+
+// One constant colour over the clipped polygon, or over the triangle
+// screenTriangle set up when screen is 1.
 template <int MODE>
-static void fillConstant(const r3dTargetDef &t, uint32_t color, int counter)
+static void fillConstant(const r3dTargetDef &t, uint32_t color, int counter, int screen = 0)
 {
   int lo, hi;
-  walk<1>(wordsDepth, &lo, &hi);
+  if (screen)
+    walkScreen<1>(wordsDepth, &lo, &hi);
+  else
+    walk<1>(wordsDepth, &lo, &hi);
   fillSpans<1, MODE>(t, lo, hi, wordsDepth, shadeConstant{color});
   r3dStageEnd(counter);
 }
@@ -246,10 +425,11 @@ int draw3dRasterNoShading(face3dDef *face, obj3dDef *mesh)
 int draw3dRasterFlat(face3dDef *face, obj3dDef *mesh)
 {
   r3dTargetDef t;
-  if (!prepareFace(face, mesh, &t))
+  int screen = r3dRasterTarget(&t) && screenTriangle(face, mesh);
+  if (!screen && !prepareFace(face, mesh, &t))
     return 0;
   uint32_t color = render3dLightColorRgb(materialOf(face), &r3dFrame(face, mesh)->eye, mesh);
-  fillConstant<SPAN_MIN_ONE>(t, color, RENDER3D_T_FLAT);
+  fillConstant<SPAN_MIN_ONE>(t, color, RENDER3D_T_FLAT, screen);
   return 0;
 }
 
@@ -291,115 +471,39 @@ int draw3dRasterColor(face3dDef *face, obj3dDef *mesh)
   return 0;
 }
 
-// ---- Corner colours of the Phong routine ----------------------------------------------
-
-// Within one drawing pass the lit colour of a normal depends on the mesh, the
-// material and the normal alone (the pipeline sets the normals, the mesh's
-// light and its depth cue before the pass): a normal shared by several
-// corners is lit once and its colour kept, tagged with the (mesh, material)
-// pair of the pass it was lit for.  Outside a pass every corner is lit.
-struct cornerColorDef {
-  uint32_t tag;
-  uint8_t rgb[3];
-};
-static cornerColorDef *cornerColors;
-static int cornerColorCount;
-static uint32_t cornerTag;  // no kept colour has a tag above it
-static int passOpen;
-static const obj3dDef *cornerMesh;
-static const rawMaterialDef *cornerMaterial;
-
-// A tag no kept colour has: every colour is forgotten when the tags wrap.
-static void newCornerTag()
-{
-  if (++cornerTag == 0) {
-    if (cornerColors)
-      memset(cornerColors, 0, (size_t)cornerColorCount * sizeof *cornerColors);
-    cornerTag = 1;
-  }
-}
-
-void r3dPassBegin()
-{
-  passOpen = 1;
-  cornerMesh = NULL;
-  cornerMaterial = NULL;
-}
-
-void r3dPassEnd()
-{
-  passOpen = 0;
-}
-
-void r3dCornerColorsFree()
-{
-  coreFree(cornerColors);
-  cornerColors = NULL;
-  cornerColorCount = 0;
-  passOpen = 0;
-}
-
-// The lit colour of corner k of a face with normals, as r, g, b.
-static inline void cornerColor(const rawMaterialDef *mat, const face3dDef *face, const obj3dDef *mesh, int k,
-                               int *rgb)
-{
-  const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
-  cornerColorDef *c = NULL;
-  if (passOpen) {
-    if (mesh != cornerMesh || mat != cornerMaterial) {
-      // A new pair: the table holds every normal of the mesh (or nothing, when
-      // memory ran out, and every corner is lit).
-      if (mesh->nbNormals > cornerColorCount) {
-        coreFree(cornerColors);
-        cornerColors = (cornerColorDef *)memCalloc(mesh->nbNormals, sizeof(cornerColorDef));
-        cornerColorCount = cornerColors ? mesh->nbNormals : 0;
-      }
-      newCornerTag();
-      cornerMesh = mesh;
-      cornerMaterial = mat;
-    }
-    int i = (int)(n - mesh->normals);
-    if (i < cornerColorCount) {
-      c = &cornerColors[i];
-      if (c->tag == cornerTag) {
-        rgb[0] = c->rgb[0];
-        rgb[1] = c->rgb[1];
-        rgb[2] = c->rgb[2];
-        return;
-      }
-    }
-  }
-  render3dLightColor(mat, &n->eye, mesh, &rgb[0], &rgb[1], &rgb[2]);
-  if (c) {
-    c->tag = cornerTag;
-    c->rgb[0] = (uint8_t)rgb[0];
-    c->rgb[1] = (uint8_t)rgb[1];
-    c->rgb[2] = (uint8_t)rgb[2];
-  }
-}
-
 int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
 {
   if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
     return draw3dRasterFlat(face, mesh);
   r3dTargetDef t;
-  if (!r3dRasterTarget(&t) || !r3dSetupCorners(face, mesh))
+  if (!r3dRasterTarget(&t))
     return 0;
   const rawMaterialDef *mat = materialOf(face);
+  int screen = screenTriangle(face, mesh);
+  if (!screen && !r3dSetupCorners(face, mesh))
+    return 0;
   for (int k = 0; k < face->nbPoints; k++) {
     int rgb[3];
     cornerColor(mat, face, mesh, k, rgb);
-    render3dVertices[k].a[0] = (float)rgb[0];
-    render3dVertices[k].a[1] = (float)rgb[1];
-    render3dVertices[k].a[2] = (float)rgb[2];
+    for (int c = 0; c < 3; c++) {
+      // On screen already: in 20.12 as the conversion gives whole numbers.
+      if (screen)
+        r3dFixedVertices[k].v[1 + c] = rgb[c] << 12;
+      else
+        render3dVertices[k].a[c] = (float)rgb[c];
+    }
   }
-  r3dFaceBegin();
-  render3dClipRaster(3);
-  if (render3dVertexCount < 3)
-    return 0;
-  r3dFacingOrder(face);
   int lo, hi;
-  walk<4>(wordsPhong, &lo, &hi);
+  if (screen) {
+    walkScreen<4>(wordsPhong, &lo, &hi);
+  } else {
+    r3dFaceBegin();
+    render3dClipRaster(3);
+    if (render3dVertexCount < 3)
+      return 0;
+    r3dFacingOrder(face);
+    walk<4>(wordsPhong, &lo, &hi);
+  }
   fillSpans<4, SPAN_OPEN>(t, lo, hi, wordsPhong, shadePhong());
   r3dStageEnd(RENDER3D_T_GOURAUD);
   return 0;

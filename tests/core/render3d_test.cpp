@@ -178,12 +178,14 @@ TEST_F(PipelineTest, AMeshPlacedTwiceDrawsTheLastStagesFaces)
   obj3dFree(ball);
 }
 
-// The shaded drawer lights a normal once for all the corners of one mesh and
-// material in a pass: its picture is the Phong routine's drawing the same
-// faces one by one outside a pass, lighting every corner, whatever turned
-// since the last pass and however the materials alternate over shared
-// normals.  Two meshes of two materials, then one mesh of one.
-TEST_F(PipelineTest, PhongPassesLightLikeEveryCorner)
+// A drawing pass keeps what it works out per normal (lit colours, per mesh and
+// material) and per vertex (places on screen): the flat and shaded drawers'
+// pictures are those of their routines drawing the same faces one by one
+// outside a pass, whatever turned or moved since the last pass, however the
+// materials alternate over shared normals, for triangles and quads, inside
+// the raster or cut by its border.  Two meshes of two materials, then one
+// mesh of one.
+TEST_F(PipelineTest, PassesDrawLikeTheRoutinesAlone)
 {
   setTarget(96, 96);
   obj3dDef *a = renderkitSphere(1, 8, 16), *b = renderkitSphere(1, 10, 20);
@@ -196,41 +198,45 @@ TEST_F(PipelineTest, PhongPassesLightLikeEveryCorner)
   lightInit(&light, -5, 5, -2);
   render3dAddLight(&light);
   const vec3dDef axis = {0.3f, 1, 0.2f};
-  for (int round = 0; round < 2; round++) {
-    for (int i = 0; i < a->nbFaces; i++)
-      a->faces[i].material = round == 0 && i % 2 ? &blue : &red;
-    for (int i = 0; i < b->nbFaces; i++)
-      b->faces[i].material = i % 7 < 3 ? &red : &blue;
-    std::vector<obj3dDef *> meshes = {a};
-    if (round == 0)
-      meshes.push_back(b);
-    for (int turn = 0; turn < 3; turn++) {
-      mat3dDef pa, pb;
-      mat3dFromAxisAngle(&axis, 50 * turn, &pa);
-      mat3dFromAxisAngle(&axis, -35 * turn, &pb);
-      pa.m[3] = -0.9f;
-      pa.m[11] = 6;
-      pb.m[3] = 1.1f;
-      pb.m[7] = 0.3f;
-      pb.m[11] = 7;
-      rasterFill(target, BG);
-      render3dAddObject(a, &pa);
+  for (int smooth = 0; smooth < 2; smooth++)
+    for (int round = 0; round < 2; round++) {
+      for (int i = 0; i < a->nbFaces; i++)
+        a->faces[i].material = round == 0 && i % 2 ? &blue : &red;
+      for (int i = 0; i < b->nbFaces; i++)
+        b->faces[i].material = i % 7 < 3 ? &red : &blue;
+      std::vector<obj3dDef *> meshes = {a};
       if (round == 0)
-        render3dAddObject(b, &pb);
-      ASSERT_EQ(render3dDrawShadedRaster(), (int)meshes.size());
-      rasterDef *drawn = rasterDup(target);
-      // The stages' results stay in the meshes: the same faces again.
-      rasterFill(target, BG);
-      render3dClearDepth();
-      for (obj3dDef *m : meshes)
-        for (int i = 0; i < m->nbFaces; i++)
-          if (face3dVisible(m, &m->faces[i]))
-            draw3dRasterPhong(&m->faces[i], m);
-      EXPECT_GT(renderkitCount(target, BG), 1000) << round << " " << turn;
-      EXPECT_EQ(memcmp(drawn->pixels, target->pixels, 96 * 96 * 4), 0) << round << " " << turn;
-      rasterFree(drawn);
+        meshes.push_back(b);
+      for (int turn = 0; turn < 3; turn++) {
+        mat3dDef pa, pb;
+        mat3dFromAxisAngle(&axis, 50 * turn, &pa);
+        mat3dFromAxisAngle(&axis, -35 * turn, &pb);
+        // The second turn takes the first ball half out of the raster.
+        pa.m[3] = turn == 1 ? -1.6f : -0.9f;
+        pa.m[11] = 6;
+        pb.m[3] = 1.1f;
+        pb.m[7] = 0.3f;
+        pb.m[11] = 7;
+        rasterFill(target, BG);
+        render3dAddObject(a, &pa);
+        if (round == 0)
+          render3dAddObject(b, &pb);
+        ASSERT_EQ(smooth ? render3dDrawShadedRaster() : render3dDrawFlatRaster(), (int)meshes.size());
+        rasterDef *drawn = rasterDup(target);
+        std::vector<int32_t> depth(render3dDepth, render3dDepth + 96 * 96);
+        // The stages' results stay in the meshes: the same faces again.
+        rasterFill(target, BG);
+        render3dClearDepth();
+        for (obj3dDef *m : meshes)
+          for (int i = 0; i < m->nbFaces; i++)
+            if (face3dVisible(m, &m->faces[i]))
+              (smooth ? draw3dRasterPhong : draw3dRasterFlat)(&m->faces[i], m);
+        EXPECT_GT(renderkitCount(target, BG), 1000) << smooth << round << turn;
+        EXPECT_EQ(memcmp(drawn->pixels, target->pixels, 96 * 96 * 4), 0) << smooth << round << turn;
+        EXPECT_EQ(memcmp(depth.data(), render3dDepth, 96 * 96 * 4), 0) << smooth << round << turn;
+        rasterFree(drawn);
+      }
     }
-  }
   obj3dFree(a);
   obj3dFree(b);
 }
