@@ -70,7 +70,7 @@ inline obj3dDef *benchObj(const benchMeshDef &b, bool withEdges)
 {
   obj3dDef *m = obj3dNew();
   m->nbVertices = (int)b.xyz.size() / 3;
-  m->vertices = (point3dDef *)memCalloc(m->nbVertices, sizeof(point3dDef));
+  m->vertices = (vertex3dDef *)memCalloc(m->nbVertices, sizeof(vertex3dDef));
   for (int i = 0; i < m->nbVertices; i++) {
     m->vertices[i].x = b.xyz[3 * i];
     m->vertices[i].y = b.xyz[3 * i + 1];

@@ -45,7 +45,7 @@ long ours(const benchMeshDef &g)
   auto tp = std::chrono::steady_clock::now();
   obj3dDef *m = obj3dNew();
   m->nbVertices = (int)g.xyz.size() / 3;
-  m->vertices = (point3dDef *)memCalloc(m->nbVertices, sizeof(point3dDef));
+  m->vertices = (vertex3dDef *)memCalloc(m->nbVertices, sizeof(vertex3dDef));
   for (int i = 0; i < m->nbVertices; i++) {
     m->vertices[i].x = g.xyz[3 * i];
     m->vertices[i].y = g.xyz[3 * i + 1];

@@ -22,8 +22,9 @@ int main()
   const int n = 223, bones = 50;
   obj3dDef *mesh = benchObj(benchGrid(n), false);
   int nv = mesh->nbVertices;
+  obj3dReserveSaved(mesh);
   for (int i = 0; i < nv; i++)
-    mesh->vertices[i].world = mesh->vertices[i];
+    mesh->saved[i] = mesh->vertices[i];
   boneDef *root = boneNewRoot(mesh);
   root->nbVertices = 0;
   boneDef *father = root;
@@ -62,8 +63,8 @@ int main()
       const boneDef *bone = chain[b];
       const float *M = bone->matrix.m;
       for (int k = 0; k < bone->nbVertices; k++) {
-        point3dDef *p = &mesh->vertices[bone->vertexIndexes[k]];
-        const vec3dDef *r = &p->world;
+        vertex3dDef *p = &mesh->vertices[bone->vertexIndexes[k]];
+        const vec3dDef *r = &mesh->saved[bone->vertexIndexes[k]];
         float w = bone->weights[k];
         p->x += w * (M[0] * r->x + M[1] * r->y + M[2] * r->z + M[3]);
         p->y += w * (M[4] * r->x + M[5] * r->y + M[6] * r->z + M[7]);

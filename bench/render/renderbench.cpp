@@ -76,8 +76,8 @@ obj3dDef *toMesh(const sphereDef &s)
   obj3dDef *m = obj3dNew();
   int nv = (int)s.pos.size() / 3, nf = (int)s.tri.size() / 3;
   m->nbVertices = m->nbNormals = nv;
-  m->vertices = (point3dDef *)memCalloc(nv, sizeof(point3dDef));
-  m->normals = (point3dDef *)memCalloc(nv, sizeof(point3dDef));
+  m->vertices = (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef));
+  m->normals = (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef));
   for (int i = 0; i < nv; i++) {
     m->vertices[i].x = m->normals[i].x = s.pos[3 * i];
     m->vertices[i].y = m->normals[i].y = s.pos[3 * i + 1];

@@ -66,7 +66,7 @@ obj3dDef *makeMesh(const meshDataDef &d, bool spread)
   obj3dDef *m = obj3dNew();
   int nv = (int)d.xyz.size() / 3, step = spread ? 2 : 1;
   m->nbVertices = nv * step;
-  m->vertices = (point3dDef *)memCalloc(m->nbVertices, sizeof(point3dDef));
+  m->vertices = (vertex3dDef *)memCalloc(m->nbVertices, sizeof(vertex3dDef));
   for (int v = 0; v < nv; v++) {
     m->vertices[v * step].x = d.xyz[3 * v];
     m->vertices[v * step].y = d.xyz[3 * v + 1];

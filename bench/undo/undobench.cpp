@@ -36,7 +36,7 @@ int main()
     undoClear();
   }
 
-  std::vector<point3dDef> verts(m->nbVertices);
+  std::vector<vertex3dDef> verts(m->nbVertices);
   std::vector<face3dDef> faces(m->nbFaces);
   std::vector<segmentDef> edges(m->nbEdges);
   std::vector<std::vector<int>> corners(m->nbFaces);
@@ -44,7 +44,7 @@ int main()
     corners[f].resize(m->faces[f].nbPoints);
   for (int r = 0; r < runs; r++) {
     auto t0 = std::chrono::steady_clock::now();
-    memcpy(verts.data(), m->vertices, sizeof(point3dDef) * m->nbVertices);
+    memcpy(verts.data(), m->vertices, sizeof(vertex3dDef) * m->nbVertices);
     memcpy(faces.data(), m->faces, sizeof(face3dDef) * m->nbFaces);
     memcpy(edges.data(), m->edges, sizeof(segmentDef) * m->nbEdges);
     for (int f = 0; f < m->nbFaces; f++)

@@ -119,12 +119,11 @@ int mnuAnimationNewMorph(graphObjDef *)
   if (obj) {
     modDoc.morphObject = obj;
     // The targets measure their deltas from the present shape.
-    for (int i = 0; i < obj->mesh.nbVertices; i++) {
-      point3dDef *p = &obj->mesh.vertices[i];
-      p->world.x = p->x;
-      p->world.y = p->y;
-      p->world.z = p->z;
-    }
+    if (obj3dReserveSaved(&obj->mesh))
+      for (int i = 0; i < obj->mesh.nbVertices; i++) {
+        const vertex3dDef *p = &obj->mesh.vertices[i];
+        obj->mesh.saved[i] = {p->x, p->y, p->z};
+      }
     modDoc.morphTarget = obj->morphCount > 0 && obj->morphs ? obj->morphs[0] : NULL;
   }
   modDoc.toolId = 576;

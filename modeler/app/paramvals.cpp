@@ -408,7 +408,7 @@ static void fillVertices(int n, selectionDef *first)
       }
     }
   } else if (first->index >= 0 && first->index < mesh->nbVertices) {
-    at = mesh->vertices[first->index];
+    at = point3dOfVertex(mesh->vertices[first->index]);
   }
   positionRow(p, 2, n, first->index, mesh->nbVertices, &at, true);
   graphObjDef *color = paramField(p, 5);
@@ -457,7 +457,7 @@ static void fillEdges(int n, selectionDef *first)
     int i = ((selectionDef *)s->item)->index;
     if (i < 0 || i >= mesh->nbEdges)
       continue;
-    const point3dDef &a = mesh->vertices[mesh->edges[i].vertex0], &b = mesh->vertices[mesh->edges[i].vertex1];
+    const vertex3dDef &a = mesh->vertices[mesh->edges[i].vertex0], &b = mesh->vertices[mesh->edges[i].vertex1];
     at.x += (a.x + b.x) / (2.0f * n);
     at.y += (a.y + b.y) / (2.0f * n);
     at.z += (a.z + b.z) / (2.0f * n);

@@ -55,7 +55,7 @@ static uint64_t displayHash(const modObjDef *obj, int level)
   hashBytes(&h, obj->def.floatParams, sizeof obj->def.floatParams);
   hashValue(&h, m->nbVertices);
   for (int i = 0; i < m->nbVertices; i++) {
-    const point3dDef &p = m->vertices[i];
+    const vertex3dDef &p = m->vertices[i];
     float xyz[3] = {p.x, p.y, p.z};
     hashBytes(&h, xyz, sizeof xyz);
   }

@@ -43,7 +43,7 @@ static std::vector<int> listItems(listDef *l)
 // removed vertices' entries follow the renumbering.  NULL (the mesh
 // unchanged, everything freed) when memory runs out.
 static doubleEdgesDef *bevelApply(obj3dDef *mesh, doubleEdgesDef *rec, std::vector<face3dDef> &made,
-                                  const std::vector<int> &order, std::vector<point3dDef> &points)
+                                  const std::vector<int> &order, std::vector<vertex3dDef> &points)
 {
   if (!topoAppendPoints(&mesh->vertices, &mesh->nbVertices, points.data(), (int)points.size())) {
     dblReleaseAll(made);
@@ -185,11 +185,11 @@ doubleEdgesDef *obj3dBevelVertex(obj3dDef *mesh, int v)
     return NULL;
 
   // 5. The midpoints; 8. the entries.
-  std::vector<point3dDef> mids((size_t)k);
-  const point3dDef *pv = &mesh->vertices[v];
+  std::vector<vertex3dDef> mids((size_t)k);
+  const vertex3dDef *pv = &mesh->vertices[v];
   for (int i = 0; i < k; i++) {
     memset(&mids[i], 0, sizeof mids[i]);
-    const point3dDef *pw = &mesh->vertices[ring[i]];
+    const vertex3dDef *pw = &mesh->vertices[ring[i]];
     mids[i].x = 0.5f * (pv->x + pw->x);
     mids[i].y = 0.5f * (pv->y + pw->y);
     mids[i].z = 0.5f * (pv->z + pw->z);
@@ -308,7 +308,7 @@ doubleEdgesDef *obj3dBevelEdge(obj3dDef *mesh, int a, int b)
     return NULL;
 
   // 5. The depth of the cut: the neighbour nearest the edge across n.
-  const point3dDef *P = mesh->vertices;
+  const vertex3dDef *P = mesh->vertices;
   float da = vec3dDot(&n, &P[a]);
   int h = 0;
   for (int i = 1; i < k; i++)
@@ -396,7 +396,7 @@ doubleEdgesDef *obj3dBevelEdge(obj3dDef *mesh, int a, int b)
     return NULL;
 
   // 6. and 10. The new vertices at distance 0.5; the entries.
-  std::vector<point3dDef> corners((size_t)k);
+  std::vector<vertex3dDef> corners((size_t)k);
   for (int i = 0; i < k; i++) {
     doubleEdgesEntryDef *en = &rec->entries[i];
     en->index = nv + i;

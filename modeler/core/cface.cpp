@@ -214,8 +214,8 @@ int draw3dCanvasPhong(face3dDef *face, obj3dDef *mesh)
     return 0;
   float cue = r3dFrame(face, mesh)->depthCue;
   for (int k = 0; k < face->nbPoints; k++) {
-    const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
-    float level = (float)truncInt((float)face->diffuse * n->eye.z) + (float)face->ambient * cue;
+    const vec3dDef *n = r3dCornerNormal(face, mesh, k, 0);
+    float level = (float)truncInt((float)face->diffuse * n->z) + (float)face->ambient * cue;
     render3dVertices[k].a[0] = level < 255.0f ? level : 255.0f;
   }
   if (!clipFace(face, 1))
@@ -402,11 +402,11 @@ int draw3dCanvasPoint(face3dDef *face, obj3dDef *mesh)
   if (!c || !face->vertexIndexes || !mesh->vertices)
     return 0;
   for (int k = 0; k < face->nbPoints; k++)
-    if ((unsigned)face->vertexIndexes[k] >= (unsigned)mesh->nbVertices)
+    if ((unsigned)face->vertexIndexes[k] >= (unsigned)mesh->nbVertices || face->vertexIndexes[k] >= mesh->nbEyes)
       return 0;
   int64_t cx = r3dFixed(render3dCenterX), cy = r3dFixed(render3dCenterY);
   for (int k = 0; k < face->nbPoints; k++) {
-    const vec3dDef &e = mesh->vertices[face->vertexIndexes[k]].eye;
+    const vec3dDef &e = mesh->eyes[face->vertexIndexes[k]];
     int64_t X = cx + r3dFixed(e.x), Y = cy - r3dFixed(e.y);
     if (!(e.z > 1.0f) || X < 0 || Y < 0)
       continue;

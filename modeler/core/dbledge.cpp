@@ -174,7 +174,7 @@ doubleEdgesDef *doubleEdgesSetDistance(doubleEdgesDef *rec, float distance)
     const doubleEdgesEntryDef *e = &rec->entries[i];
     if (e->index < 0 || e->index >= mesh->nbVertices)
       continue;
-    point3dDef *p = &mesh->vertices[e->index];
+    vertex3dDef *p = &mesh->vertices[e->index];
     p->x = e->base.x + distance * e->direction.x;
     p->y = e->base.y + distance * e->direction.y;
     p->z = e->base.z + distance * e->direction.z;
@@ -440,11 +440,11 @@ doubleEdgesDef *obj3dDoubleEdges(obj3dDef *mesh, listDef *edges, int mode)
 
   // 5. The copies join the vertex array and take over their sectors; 8. the
   // entries follow the same order.
-  std::vector<point3dDef> added;
+  std::vector<vertex3dDef> added;
   added.reserve((size_t)nbCopies);
   for (int ri = (int)recs.size() - 1; ri >= 0; ri--) {
     const splitVertexDef *r = &recs[ri];
-    const point3dDef *v = &mesh->vertices[r->vertex];
+    const vertex3dDef *v = &mesh->vertices[r->vertex];
     for (const splitCopyDef &c : r->copies) {
       doubleEdgesEntryDef *en = &rec->entries[added.size()];
       en->index = c.index;
@@ -579,14 +579,14 @@ doubleEdgesDef *obj3dExtrudeEdges(obj3dDef *mesh, listDef *edges, float ignored,
   doubleEdgesDef *rec = doubleEdgesNew(mesh, nbCols * per);
   if (!rec)
     return NULL;
-  std::vector<point3dDef> added((size_t)nbCols * per);
+  std::vector<vertex3dDef> added((size_t)nbCols * per);
   for (int i = nbCols - 1; i >= 0; i--) {
     int v = order[i], col = column[v];
     vec3dDef d = normalSum[col];
     vec3dNormalize(&d);
     vec3dScale(&d, 1.0f / (float)segments);
     for (int k = 0; k < per; k++) {
-      point3dDef p = mesh->vertices[v];
+      vertex3dDef p = mesh->vertices[v];
       p.x += (float)k * d.x;
       p.y += (float)k * d.y;
       p.z += (float)k * d.z;

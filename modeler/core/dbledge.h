@@ -17,8 +17,8 @@
 // One moving vertex: at distance d it lies at base + d x direction.
 struct doubleEdgesEntryDef {
   int index;             // the vertex in the mesh
-  point3dDef direction;  // x, y, z used
-  point3dDef base;       // copy of the vertex record it moves from
+  vertex3dDef direction;  // x, y, z used
+  vertex3dDef base;       // copy of the vertex record it moves from
 };
 
 struct doubleEdgesDef {

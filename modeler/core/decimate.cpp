@@ -412,7 +412,7 @@ void releaseRemoved(decimaDef *d)
 // The distance between the edge's ends.
 float lengthOf(const obj3dDef *mesh, const segmentDef *e)
 {
-  const point3dDef *p = &mesh->vertices[e->vertex0], *q = &mesh->vertices[e->vertex1];
+  const vertex3dDef *p = &mesh->vertices[e->vertex0], *q = &mesh->vertices[e->vertex1];
   float dx = p->x - q->x, dy = p->y - q->y, dz = p->z - q->z;
   return sqrtf(dx * dx + dy * dy + dz * dz);
 }
@@ -1002,7 +1002,7 @@ int decimaCompact(decimaDef *d)
       d->edgeAlive[j] = 0;
     ne += d->edgeAlive[j];
   }
-  point3dDef *verts = nv ? (point3dDef *)memAlloc((int64_t)nv * (int64_t)sizeof(point3dDef)) : NULL;
+  vertex3dDef *verts = nv ? (vertex3dDef *)memAlloc((int64_t)nv * (int64_t)sizeof(vertex3dDef)) : NULL;
   face3dDef *faces = nf ? (face3dDef *)memAlloc((int64_t)nf * (int64_t)sizeof(face3dDef)) : NULL;
   segmentDef *edges = ne ? (segmentDef *)memAlloc((int64_t)ne * (int64_t)sizeof(segmentDef)) : NULL;
   if (!vmap || !fmap || (nv && !verts) || (nf && !faces) || (ne && !edges)) {

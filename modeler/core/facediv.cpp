@@ -19,8 +19,8 @@ namespace {
 // normal indices) and texture pair (integer mean, while textured).  The face
 // loses a texture index that has no positions.
 struct centreDef {
-  point3dDef pos;
-  point3dDef normal;
+  vertex3dDef pos;
+  vertex3dDef normal;
   int pair[2];
   bool hasNormal;
 };
@@ -93,13 +93,13 @@ static int insertMidpoints(obj3dDef *mesh, const std::vector<std::pair<int, int>
   int nv0 = mesh->nbVertices, nn0 = mesh->nbNormals;
   std::unordered_map<uint64_t, int> firstOf;  // unordered pair -> first valid pair index
   std::vector<int> vertexOf(pairs.size(), -1);
-  std::vector<point3dDef> added;
+  std::vector<vertex3dDef> added;
   auto key = topoPairKey;
   for (size_t j = 0; j < pairs.size(); j++) {
     int a = pairs[j].first, b = pairs[j].second;
     if (a < 0 || a >= nv0 || b < 0 || b >= nv0)
       continue;
-    point3dDef p;
+    vertex3dDef p;
     topoLerpPoint(&mesh->vertices[a], &mesh->vertices[b], s, &p);
     vertexOf[j] = nv0 + (int)added.size();
     added.push_back(p);
@@ -128,14 +128,14 @@ static int insertMidpoints(obj3dDef *mesh, const std::vector<std::pair<int, int>
     }
   }
   std::vector<int> normalOf(pairs.size(), -1);
-  std::vector<point3dDef> normals;
+  std::vector<vertex3dDef> normals;
   for (size_t j = 0; j < pairs.size(); j++) {
     if (normalFace[j] < 0)
       continue;
     const face3dDef *f = &mesh->faces[normalFace[j]];
     int k = normalAt[j], k2 = (k + 1) % f->nbPoints;
     int ka = f->vertexIndexes[k] == pairs[j].first ? k : k2, kb = ka == k ? k2 : k;
-    point3dDef nrm;
+    vertex3dDef nrm;
     topoLerpPoint(&mesh->normals[f->normalIndexes[ka]], &mesh->normals[f->normalIndexes[kb]], s, &nrm);
     normalOf[j] = nn0 + (int)normals.size();
     normals.push_back(nrm);
@@ -313,7 +313,7 @@ listDef *obj3dFacesDivide(obj3dDef *mesh, listDef *faces)
   // (one append, not one per face).
   std::vector<int> order;                  // the faces divided, in list order
   std::vector<uint8_t> done((size_t)nf, 0);
-  std::vector<point3dDef> centres, centreNormals;
+  std::vector<vertex3dDef> centres, centreNormals;
   std::vector<int> centreNormal;           // per divided face: its normal, -1 none
   for (listDef *l = faces; l; l = l->next) {
     int o = (int)(intptr_t)l->item;
@@ -415,10 +415,10 @@ doubleEdgesDef *obj3dFaceInsertSmall(obj3dDef *mesh, int index, float percent)
   float f = (100.0f - percent) / 100.0f;
   rec->distance = f;
 
-  std::vector<point3dDef> inner((size_t)n), innerNormals(c.hasNormal ? (size_t)n : 0);
+  std::vector<vertex3dDef> inner((size_t)n), innerNormals(c.hasNormal ? (size_t)n : 0);
   std::vector<int> innerPairs(2 * (size_t)n, 0);
   for (int i = 0; i < n; i++) {
-    const point3dDef *v = &mesh->vertices[face->vertexIndexes[i]];
+    const vertex3dDef *v = &mesh->vertices[face->vertexIndexes[i]];
     doubleEdgesEntryDef *en = &rec->entries[i];
     en->index = nv + i;
     en->base = *v;
@@ -432,7 +432,7 @@ doubleEdgesDef *obj3dFaceInsertSmall(obj3dDef *mesh, int index, float percent)
       vec3dAdd(&inner[i], &inner[i], &face->norm);
     }
     if (c.hasNormal) {
-      const point3dDef *m = &mesh->normals[face->normalIndexes[i]];
+      const vertex3dDef *m = &mesh->normals[face->normalIndexes[i]];
       innerNormals[i] = *m;
       innerNormals[i].x = m->x + f * (c.normal.x - m->x);
       innerNormals[i].y = m->y + f * (c.normal.y - m->y);

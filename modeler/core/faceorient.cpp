@@ -18,7 +18,7 @@
 // A new array of the points whose keep entry is set, in order, and their new
 // numbers in number[]; NULL when none is kept.  *ok becomes 0 when memory
 // runs out.
-static point3dDef *keptPoints(const point3dDef *points, int n, const std::vector<uint8_t> &keep,
+static vertex3dDef *keptPoints(const vertex3dDef *points, int n, const std::vector<uint8_t> &keep,
                               std::vector<int> &number, int *count, int *ok)
 {
   number.assign((size_t)n, -1);
@@ -29,7 +29,7 @@ static point3dDef *keptPoints(const point3dDef *points, int n, const std::vector
   *count = c;
   if (!c)
     return NULL;
-  point3dDef *out = (point3dDef *)memAlloc((int64_t)c * sizeof(point3dDef));
+  vertex3dDef *out = (vertex3dDef *)memAlloc((int64_t)c * sizeof(vertex3dDef));
   if (!out) {
     *ok = 0;
     return NULL;
@@ -139,8 +139,8 @@ obj3dDef *obj3dSeparateFaces(obj3dDef *mesh, listDef *faces, int remove)
   if (remove == 1) {
     std::vector<int> svnum, snnum;
     int nbV, nbN;
-    point3dDef *verts = keptPoints(mesh->vertices, nv, stayV, svnum, &nbV, &ok);
-    point3dDef *norms = keptPoints(mesh->normals, nn, stayN, snnum, &nbN, &ok);
+    vertex3dDef *verts = keptPoints(mesh->vertices, nv, stayV, svnum, &nbV, &ok);
+    vertex3dDef *norms = keptPoints(mesh->normals, nn, stayN, snnum, &nbN, &ok);
     if (ok) {
       int kept = 0;
       for (int i = 0; i < nf; i++) {

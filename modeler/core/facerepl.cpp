@@ -136,9 +136,9 @@ int topoCornerOf(const face3dDef *face, int v)
   return -1;
 }
 
-void topoLerpPoint(const point3dDef *a, const point3dDef *b, float s, point3dDef *out)
+void topoLerpPoint(const vertex3dDef *a, const vertex3dDef *b, float s, vertex3dDef *out)
 {
-  point3dDef p;
+  vertex3dDef p;
   memset(&p, 0, sizeof p);
   p.x = (1.0f - s) * a->x + s * b->x;
   p.y = (1.0f - s) * a->y + s * b->y;
@@ -152,17 +152,17 @@ uint64_t topoPairKey(int a, int b)
   return ((uint64_t)(uint32_t)lo << 32) | (uint32_t)hi;
 }
 
-int topoAppendPoints(point3dDef **array, int *count, const point3dDef *add, int n)
+int topoAppendPoints(vertex3dDef **array, int *count, const vertex3dDef *add, int n)
 {
   assert(*count >= 0 && (n <= 0 || add) && "points are appended from an array to an array");
   if (n <= 0)
     return 1;
-  point3dDef *p = (point3dDef *)memAlloc((int64_t)(*count + n) * sizeof(point3dDef));
+  vertex3dDef *p = (vertex3dDef *)memAlloc((int64_t)(*count + n) * sizeof(vertex3dDef));
   if (!p)
     return 0;
   if (*count > 0)
-    memcpy(p, *array, (size_t)*count * sizeof(point3dDef));
-  memcpy(p + *count, add, (size_t)n * sizeof(point3dDef));
+    memcpy(p, *array, (size_t)*count * sizeof(vertex3dDef));
+  memcpy(p + *count, add, (size_t)n * sizeof(vertex3dDef));
   coreFree(*array);
   *array = p;
   *count += n;
@@ -172,7 +172,7 @@ int topoAppendPoints(point3dDef **array, int *count, const point3dDef *add, int 
 // Removes the points whose keep entry is 0 from an array of *count records;
 // below[v] (v = 0 .. old count) becomes the number removed below v.  0 when
 // memory runs out (unchanged).
-static int compactPoints(point3dDef **array, int *count, const uint8_t *keep, std::vector<int> &below)
+static int compactPoints(vertex3dDef **array, int *count, const uint8_t *keep, std::vector<int> &below)
 {
   int n = *count;
   below.assign((size_t)n + 1, 0);
@@ -184,9 +184,9 @@ static int compactPoints(point3dDef **array, int *count, const uint8_t *keep, st
   below[n] = removed;
   if (!removed)
     return 1;
-  point3dDef *p = NULL;
+  vertex3dDef *p = NULL;
   if (n - removed > 0) {
-    p = (point3dDef *)memAlloc((int64_t)(n - removed) * sizeof(point3dDef));
+    p = (vertex3dDef *)memAlloc((int64_t)(n - removed) * sizeof(vertex3dDef));
     if (!p)
       return 0;
     for (int v = 0, k = 0; v < n; v++)
@@ -527,8 +527,8 @@ static int localFind(faceEditDef *ed, uint64_t key)
   return -1;
 }
 
-int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, const point3dDef *newVertices,
-                    int nbVertices, const point3dDef *newNormals, int nbNormals)
+int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, const vertex3dDef *newVertices,
+                    int nbVertices, const vertex3dDef *newNormals, int nbNormals)
 {
   if (id < 0 || id >= nbIds(ed) || ed->childCount[id] >= 0 || count < 0)
     return -1;
@@ -695,8 +695,8 @@ void faceEditEnd(faceEditDef *ed)
   delete ed;
 }
 
-void obj3dReplaceFace(obj3dDef *mesh, int index, face3dDef *newFaces, int count, const point3dDef *newVertices,
-                      int nbVertices, const point3dDef *newNormals, int nbNormals)
+void obj3dReplaceFace(obj3dDef *mesh, int index, face3dDef *newFaces, int count, const vertex3dDef *newVertices,
+                      int nbVertices, const vertex3dDef *newNormals, int nbNormals)
 {
   topoCheckDef check(mesh, "obj3dReplaceFace");
   if (!mesh || index < 0 || index >= mesh->nbFaces)
@@ -773,7 +773,7 @@ static void cleanNormals(obj3dDef *mesh)
   if (!any)
     return;
   if (mesh->nbNormals <= 0 || !mesh->normals) {
-    point3dDef zero;
+    vertex3dDef zero;
     memset(&zero, 0, sizeof zero);
     mesh->nbNormals = 0;
     if (!topoAppendPoints(&mesh->normals, &mesh->nbNormals, &zero, 1))
@@ -833,16 +833,15 @@ obj3dDef *obj3dCleanUp(obj3dDef *mesh)
   }
   cleanTextures(mesh);
 
-  // Vertices: the eye x of each is its mark.
+  // Vertices: those some face uses stay.
   std::vector<uint8_t> keep((size_t)mesh->nbVertices);
-  for (int v = 0; v < mesh->nbVertices; v++)
-    mesh->vertices[v].eye.x = 0.0f;
   for (int i = 0; i < mesh->nbFaces; i++)
     for (int k = 0; k < mesh->faces[i].nbPoints; k++)
-      mesh->vertices[mesh->faces[i].vertexIndexes[k]].eye.x = 1.0f;
-  for (int v = 0; v < mesh->nbVertices; v++)
-    keep[v] = mesh->vertices[v].eye.x != 0.0f;
+      keep[mesh->faces[i].vertexIndexes[k]] = 1;
   topoRemoveVertices(mesh, keep.data());
+  for (int v = 0; v < mesh->nbVertices; v++)
+    if (vec3dDef *e = obj3dVertexEye(mesh, v))
+      e->x = 1.0f;  // the mark of a kept vertex
 
   cleanNormals(mesh);
   if (repaired && mesh->nbEdges > 0)

@@ -41,8 +41,8 @@ void texPosRotateRight(int (*pairs)[2], int n);
 // face (or goes with the face), and new sides are added; a mesh without
 // edges ends with the new faces' edges only.  An index outside the faces
 // changes nothing (and the records are not taken).
-void obj3dReplaceFace(obj3dDef *mesh, int index, face3dDef *newFaces, int count, const point3dDef *newVertices,
-                      int nbVertices, const point3dDef *newNormals, int nbNormals);
+void obj3dReplaceFace(obj3dDef *mesh, int index, face3dDef *newFaces, int count, const vertex3dDef *newVertices,
+                      int nbVertices, const vertex3dDef *newNormals, int nbNormals);
 // Deletes one face; its sides shared with another face become border edges
 // of that face, its own border edges go.  Vertices stay.  An index outside
 // the faces changes nothing.
@@ -55,7 +55,8 @@ void obj3dRemoveFace(obj3dDef *mesh, int index);
 // and unused textures leave the table (the pyramids are not freed); vertices
 // and normals that no face uses are removed and indices renumbered (a face
 // with normal indices in a mesh without normals gets one zero normal first).
-// The vertices' eye x is overwritten (used as the mark).  Edges stay current
+// The kept vertices' eye x becomes 1 (the mark; when the mesh has eye
+// positions).  Edges stay current
 // when faces are dropped and are rebuilt when a vertex index was repaired.
 // Returns mesh.
 obj3dDef *obj3dCleanUp(obj3dDef *mesh);

@@ -18,8 +18,8 @@ void projectionIntegrals(const obj3dDef *obj, const face3dDef *f, int A, int B, 
   memset(p, 0, sizeof *p);
   int n = f->nbPoints;
   for (int k = 0; k < n; k++) {
-    const point3dDef *v0 = &obj->vertices[f->vertexIndexes[k]];
-    const point3dDef *v1 = &obj->vertices[f->vertexIndexes[(k + 1) % n]];
+    const vertex3dDef *v0 = &obj->vertices[f->vertexIndexes[k]];
+    const vertex3dDef *v1 = &obj->vertices[f->vertexIndexes[(k + 1) % n]];
     double a0 = vec3dGet(v0, A), b0 = vec3dGet(v0, B);
     double a1 = vec3dGet(v1, A), b1 = vec3dGet(v1, B);
     double da = a1 - a0, db = b1 - b0;

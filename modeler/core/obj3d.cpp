@@ -77,15 +77,55 @@ int obj3dReserveWorldNorms(obj3dDef *mesh)
   return reserveZeroed((void **)&mesh->worldNorms, &mesh->nbWorldNorms, mesh->nbFaces, sizeof(vec3dDef));
 }
 
+int obj3dReserveEyes(obj3dDef *mesh)
+{
+  return reserveZeroed((void **)&mesh->eyes, &mesh->nbEyes, mesh->nbVertices, sizeof(vec3dDef));
+}
+
+int obj3dReserveNormEyes(obj3dDef *mesh)
+{
+  return reserveZeroed((void **)&mesh->normEyes, &mesh->nbNormEyes, mesh->normals ? mesh->nbNormals : 0,
+                       sizeof(vec3dDef));
+}
+
+int obj3dReserveWorlds(obj3dDef *mesh)
+{
+  return reserveZeroed((void **)&mesh->worlds, &mesh->nbWorlds, mesh->nbVertices, sizeof(vec3dDef));
+}
+
+int obj3dReserveNormWorlds(obj3dDef *mesh)
+{
+  return reserveZeroed((void **)&mesh->normWorlds, &mesh->nbNormWorlds, mesh->normals ? mesh->nbNormals : 0,
+                       sizeof(vec3dDef));
+}
+
 void obj3dFreeWorkspace(obj3dDef *mesh)
 {
-  coreFree(mesh->frames);
-  coreFree(mesh->shades);
-  coreFree(mesh->worldNorms);
-  mesh->frames = NULL;
-  mesh->shades = NULL;
-  mesh->worldNorms = NULL;
+  void **arrays[] = {(void **)&mesh->frames, (void **)&mesh->shades,   (void **)&mesh->worldNorms,
+                     (void **)&mesh->eyes,   (void **)&mesh->normEyes, (void **)&mesh->worlds,
+                     (void **)&mesh->normWorlds};
+  for (void **a : arrays) {
+    coreFree(*a);
+    *a = NULL;
+  }
   mesh->nbFrames = mesh->nbShades = mesh->nbWorldNorms = 0;
+  mesh->nbEyes = mesh->nbNormEyes = mesh->nbWorlds = mesh->nbNormWorlds = 0;
+}
+
+int obj3dReserveSaved(obj3dDef *mesh)
+{
+  int n = mesh->nbVertices;
+  if ((mesh->saved && mesh->nbSaved >= n) || n <= 0)
+    return 1;
+  vec3dDef *a = (vec3dDef *)memCalloc(n, sizeof(vec3dDef));
+  if (!a)
+    return 0;
+  if (mesh->saved)
+    memcpy(a, mesh->saved, (size_t)mesh->nbSaved * sizeof(vec3dDef));
+  coreFree(mesh->saved);
+  mesh->saved = a;
+  mesh->nbSaved = n;
+  return 1;
 }
 
 void obj3dFree(obj3dDef *obj)
@@ -101,6 +141,7 @@ void obj3dFree(obj3dDef *obj)
   coreFree(obj->faces);
   coreFree(obj->edges);
   coreFree(obj->textures);
+  coreFree(obj->saved);
   obj3dFreeWorkspace(obj);
   memset(obj, 0, sizeof *obj);
   memFree(obj);
@@ -130,10 +171,14 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
     return NULL;
   int ok = 1;
   r->nbVertices = obj->nbVertices;
-  r->vertices = (point3dDef *)copyArray(obj->vertices, obj->nbVertices, sizeof(point3dDef), &ok);
+  r->vertices = (vertex3dDef *)copyArray(obj->vertices, obj->nbVertices, sizeof(vertex3dDef), &ok);
   if (obj->nbNormals > 0) {
     r->nbNormals = obj->nbNormals;
-    r->normals = (point3dDef *)copyArray(obj->normals, obj->nbNormals, sizeof(point3dDef), &ok);
+    r->normals = (vertex3dDef *)copyArray(obj->normals, obj->nbNormals, sizeof(vertex3dDef), &ok);
+  }
+  if (obj->saved && obj->nbSaved > 0) {
+    r->nbSaved = obj->nbSaved;
+    r->saved = (vec3dDef *)copyArray(obj->saved, obj->nbSaved, sizeof(vec3dDef), &ok);
   }
   r->nbTextures = obj->nbTextures;
   r->textures = (midmapDef **)copyArray(obj->textures, obj->nbTextures, sizeof(midmapDef *), &ok);
@@ -284,8 +329,8 @@ void face3dComputePlane(const obj3dDef *obj, face3dDef *face)
   vec3dDef norm = {0.0f, 0.0f, 0.0f};
   int n = face->nbPoints;
   for (int k = 0; k < n; k++) {
-    const point3dDef *p = &obj->vertices[face->vertexIndexes[k]];
-    const point3dDef *q = &obj->vertices[face->vertexIndexes[k + 1 < n ? k + 1 : 0]];
+    const vertex3dDef *p = &obj->vertices[face->vertexIndexes[k]];
+    const vertex3dDef *q = &obj->vertices[face->vertexIndexes[k + 1 < n ? k + 1 : 0]];
     norm.x += (p->y - q->y) * (p->z + q->z);
     norm.y += (p->z - q->z) * (p->x + q->x);
     norm.z += (p->x - q->x) * (p->y + q->y);
@@ -333,7 +378,7 @@ obj3dDef *obj3dComputeBoundSphere(obj3dDef *obj)
   vec3dDef c = {0.0f, 0.0f, 0.0f};
   float r = 0.0f;
   if (obj->nbVertices > 0 && obj->vertices) {
-    const point3dDef *v = obj->vertices;
+    const vertex3dDef *v = obj->vertices;
     int lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     for (int i = 1; i < obj->nbVertices; i++)
       for (int a = 0; a < 3; a++) {

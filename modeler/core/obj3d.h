@@ -84,9 +84,9 @@ static_assert(sizeof(segmentDef) == 28, "edges carry no padding");
 
 struct obj3dDef {
   int nbVertices;
-  point3dDef *vertices;     // owned
+  vertex3dDef *vertices;    // owned
   int nbNormals;            // 0 when none
-  point3dDef *normals;      // owned; unit vectors in x, y, z; or NULL
+  vertex3dDef *normals;     // owned; unit vectors in x, y, z; or NULL
   int nbFaces;
   face3dDef *faces;         // owned, made by face3dArrayNew
   int nbEdges;              // 0 until the edges are built
@@ -102,7 +102,18 @@ struct obj3dDef {
   int *shades;              // owned: one per face, the 8-bit flat routine's
   int nbShades;             // result; subdivision and symmetry leave marks here
   vec3dDef *worldNorms;     // owned: one per face, the plane normals in world
-  int nbWorldNorms;         // space (obj3dToWorld); ... to here; not copied
+  int nbWorldNorms;         // space (obj3dToWorld)
+  vec3dDef *eyes;           // owned: one per vertex, eye space, then projected
+  int nbEyes;               // x, y and the eye depth; marks of a few edits
+  vec3dDef *normEyes;       // owned: one per normal, in eye space
+  int nbNormEyes;
+  vec3dDef *worlds;         // owned: one per vertex, in world space (obj3dToWorld)
+  int nbWorlds;
+  vec3dDef *normWorlds;     // owned: one per normal, in world space
+  int nbNormWorlds;         // ... to here; not copied
+  vec3dDef *saved;          // owned: one per vertex, positions an edit keeps to
+  int nbSaved;              // come back to (rest shape of posing and morphs);
+                            // copied with the mesh
   int nbBoundSpheres;       // 0..3
   point3dDef boundCentres[3];
   float boundRadii[3];
@@ -111,10 +122,10 @@ struct obj3dDef {
 // Progress callback of the edge builder, (done, total); NULL for none.
 typedef void (*obj3dProgressFn)(int done, int total);
 
-// ---- Per-face working storage --------------------------------------------------
-// Made when first needed, sized to the faces of that time and grown with them,
-// freed with the mesh, never copied nor stored.  A face outside the mesh's
-// face array, or beyond the storage, has none.
+// ---- Per-face and per-vertex working storage -----------------------------------
+// Made when first needed, sized to the faces (vertices, normals) of that time
+// and grown with them, freed with the mesh, never copied nor stored.  A face
+// outside the mesh's face array, or an index beyond the storage, has none.
 
 // Frame records for every face (contents of new entries zero).  0 when memory
 // runs out: the mesh then has none.
@@ -123,8 +134,21 @@ int obj3dReserveFrames(obj3dDef *mesh);
 int obj3dReserveShades(obj3dDef *mesh);
 // World-space plane normals for every face, the same way.
 int obj3dReserveWorldNorms(obj3dDef *mesh);
-// Frees the three; the mesh keeps everything else.
+// Eye-space positions for every vertex, the same way.
+int obj3dReserveEyes(obj3dDef *mesh);
+// Eye-space normals for every normal, the same way.
+int obj3dReserveNormEyes(obj3dDef *mesh);
+// World-space positions for every vertex, the same way.
+int obj3dReserveWorlds(obj3dDef *mesh);
+// World-space normals for every normal, the same way.
+int obj3dReserveNormWorlds(obj3dDef *mesh);
+// Frees the per-face and per-vertex working storage above; the mesh keeps
+// everything else (its saved positions too).
 void obj3dFreeWorkspace(obj3dDef *mesh);
+// Saved positions for every vertex: made zero, grown with the vertices
+// (entries kept, new ones zero), copied with the mesh, freed with it.  0 when
+// memory runs out: the mesh then keeps the ones it had.
+int obj3dReserveSaved(obj3dDef *mesh);
 
 // Index of face in the mesh's face array, or -1 when it points elsewhere.
 inline int obj3dFaceIndex(const obj3dDef *mesh, const face3dDef *face)
@@ -156,6 +180,33 @@ inline int face3dShade(const obj3dDef *mesh, const face3dDef *face)
 {
   const int *s = face3dShadeAt(mesh, face);
   return s ? *s : 0;
+}
+
+// The vertex's eye-space (then projected) position, or NULL without one.
+inline vec3dDef *obj3dVertexEye(const obj3dDef *mesh, int v)
+{
+  return v >= 0 && v < mesh->nbEyes && mesh->eyes ? &mesh->eyes[v] : NULL;
+}
+// The normal's eye-space copy, or NULL without one.
+inline vec3dDef *obj3dNormalEye(const obj3dDef *mesh, int n)
+{
+  return n >= 0 && n < mesh->nbNormEyes && mesh->normEyes ? &mesh->normEyes[n] : NULL;
+}
+// The vertex's world-space position, or NULL without one.
+inline vec3dDef *obj3dVertexWorld(const obj3dDef *mesh, int v)
+{
+  return v >= 0 && v < mesh->nbWorlds && mesh->worlds ? &mesh->worlds[v] : NULL;
+}
+// The vertex's saved position, or NULL without one.
+inline vec3dDef *obj3dVertexSaved(const obj3dDef *mesh, int v)
+{
+  return v >= 0 && v < mesh->nbSaved && mesh->saved ? &mesh->saved[v] : NULL;
+}
+// The vertex's saved position; (0, 0, 0) without one.
+inline vec3dDef obj3dSavedPosition(const obj3dDef *mesh, int v)
+{
+  const vec3dDef *p = obj3dVertexSaved(mesh, v);
+  return p ? *p : vec3dDef{0, 0, 0};
 }
 
 // ---- Records -----------------------------------------------------------------

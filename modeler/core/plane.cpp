@@ -23,7 +23,7 @@ int plane3dFromPoints(const vec3dDef *p0, const vec3dDef *p1, const vec3dDef *p2
   return 1;
 }
 
-static int above(const point3dDef *p, const plane3dDef *plane)
+static int above(const vec3dDef *p, const plane3dDef *plane)
 {
   return vec3dDot(p, &plane->normal) - plane->D > 0.0f;
 }

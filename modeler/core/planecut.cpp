@@ -23,6 +23,9 @@ struct planeCutIndexDef {
   int capacity;                                            // of the new vertex array
 };
 
+// Signed value of each source vertex, from planeCutStart.
+static std::vector<float> cutValues;
+
 static planeCutDef cut = {NULL, NULL, 0, NULL, NULL, NULL, 0, NULL, 0.01f, NULL};
 
 planeCutDef *planeCutWork()
@@ -55,6 +58,17 @@ void planeCutReset()
   delete cut.index;
   memset(&cut, 0, sizeof cut);
   cut.tolerance = 0.01f;
+  std::vector<float>().swap(cutValues);
+}
+
+// The class of a point of signed value s.
+static int classifyValue(float s, const plane3dDef *plane)
+{
+  if (s - plane->D > cut.tolerance)
+    return PLANE_CUT_ABOVE;
+  if (plane->D - s > cut.tolerance)
+    return PLANE_CUT_BELOW;
+  return PLANE_CUT_ON;
 }
 
 int planeCutStart(obj3dDef *mesh, const plane3dDef *plane)
@@ -63,7 +77,9 @@ int planeCutStart(obj3dDef *mesh, const plane3dDef *plane)
   cut.tolerance = 0.01f;
   int n = mesh->nbVertices;
   for (int v = 0; v < n; v++)
-    mesh->vertices[v].eye.x = vec3dDot(&mesh->vertices[v], &plane->normal);
+    cutValues.resize((size_t)n);
+  for (int v = 0; v < n; v++)
+    cutValues[v] = vec3dDot(&mesh->vertices[v], &plane->normal);
   cut.index = new planeCutIndexDef();
   cut.index->capacity = 0;
   if (n > 0) {
@@ -74,32 +90,27 @@ int planeCutStart(obj3dDef *mesh, const plane3dDef *plane)
   }
   for (int v = 0; v < n; v++) {
     cut.map[v] = -1;
-    cut.classes[v] = (uint8_t)planeCutClassify(&mesh->vertices[v], plane);
+    cut.classes[v] = (uint8_t)classifyValue(cutValues[v], plane);
   }
   return 1;
 }
 
 int planeCutClassify(const point3dDef *point, const plane3dDef *plane)
 {
-  float s = point->eye.x;
-  if (s - plane->D > cut.tolerance)
-    return PLANE_CUT_ABOVE;
-  if (plane->D - s > cut.tolerance)
-    return PLANE_CUT_BELOW;
-  return PLANE_CUT_ON;
+  return classifyValue(point->eye.x, plane);
 }
 
 // Appends a point to the new vertex array; its index, -1 when memory runs out.
-static int addVertex(const point3dDef *p)
+static int addVertex(const vertex3dDef *p)
 {
   planeCutIndexDef *ix = cut.index;
   if (cut.nbVertices == ix->capacity) {
     int cap = ix->capacity ? 2 * ix->capacity : 64;
-    point3dDef *grown = (point3dDef *)memAlloc((int64_t)cap * sizeof(point3dDef));
+    vertex3dDef *grown = (vertex3dDef *)memAlloc((int64_t)cap * sizeof(vertex3dDef));
     if (!grown)
       return -1;
     if (cut.nbVertices)
-      memcpy(grown, cut.vertices, (size_t)cut.nbVertices * sizeof(point3dDef));
+      memcpy(grown, cut.vertices, (size_t)cut.nbVertices * sizeof(vertex3dDef));
     coreFree(cut.vertices);
     cut.vertices = grown;
     ix->capacity = cap;
@@ -157,9 +168,9 @@ void planeCutEdge(obj3dDef *mesh, segmentDef *edge, const plane3dDef *plane)
   if (ca != PLANE_CUT_ABOVE && cb != PLANE_CUT_ABOVE)
     return;
   // One end above, the other below: the crossing point.
-  const point3dDef *A = &mesh->vertices[a], *B = &mesh->vertices[b];
-  float t = (plane->D - A->eye.x) / (B->eye.x - A->eye.x);
-  point3dDef x;
+  const vertex3dDef *A = &mesh->vertices[a], *B = &mesh->vertices[b];
+  float t = (plane->D - cutValues[a]) / (cutValues[b] - cutValues[a]);
+  vertex3dDef x;
   memset(&x, 0, sizeof x);
   x.x = A->x + t * (B->x - A->x);
   x.y = A->y + t * (B->y - A->y);
@@ -533,9 +544,7 @@ listDef *obj3dEdgesBehindPlane(obj3dDef *mesh, const plane3dDef *plane, listDef 
       segmentDef *e = &mesh->edges[i];
       listAdd(&result, e);
       int w = e->vertex0 == v ? e->vertex1 : e->vertex0;
-      point3dDef *p = &mesh->vertices[w];
-      p->eye.x = vec3dDot(p, &plane->normal);
-      if (planeCutClassify(p, plane) != PLANE_CUT_ABOVE && state[w] == NONE) {
+      if (classifyValue(vec3dDot(&mesh->vertices[w], &plane->normal), plane) != PLANE_CUT_ABOVE && state[w] == NONE) {
         todo.push_back(w);
         state[w] = TODO;
       }

@@ -4,8 +4,8 @@
 // listed edges; and the edges reachable from seed vertices through vertices
 // on or below a plane.
 //
-// A vertex's signed value s = position . normal is kept in its eye x.  With
-// the tolerance 0.01 it is above the plane (class 1) when s - D > 0.01,
+// A vertex's signed value s = position . normal is kept by the cut (a lone
+// point's in its eye x, planeCutClassify).  With the tolerance 0.01 it is above the plane (class 1) when s - D > 0.01,
 // below (class 0) when D - s > 0.01 and on it (class 2) otherwise.
 //
 // The steps share one working record: one cut runs at a time, and a cut
@@ -47,7 +47,7 @@ struct planeCutDef {
   listDef *edges;           // planeCutSegDef edge records, newest first
   listDef *borders;         // planeCutSegDef border records, newest first
   int nbVertices;           // new vertices
-  point3dDef *vertices;     // the new vertex array
+  vertex3dDef *vertices;    // the new vertex array
   int *map;                 // per source vertex: its new index, -1 when not kept
   uint8_t *classes;         // per source vertex: PLANE_CUT_BELOW, _ABOVE or _ON
   int nbFaces;              // new faces, caps included
@@ -67,8 +67,8 @@ struct planeCutEdgesDef {
 planeCutDef *planeCutWork();
 // Frees everything the working record holds and empties it.
 void planeCutReset();
-// Step one of a cut: tolerance 0.01, every vertex's signed value in its eye
-// x, the working record reset, the map at -1 and the classes filled.  0 when
+// Step one of a cut: tolerance 0.01, every vertex's signed value worked out
+// (kept by the cut), the working record reset, the map at -1 and the classes filled.  0 when
 // memory runs out.
 int planeCutStart(obj3dDef *mesh, const plane3dDef *plane);
 
@@ -106,8 +106,8 @@ void planeCutItemFree(void *item);
 // The part of mesh on the positive side of plane as a new mesh (no normals,
 // no textures, flat faces with the default material), closed by caps that
 // face away from the kept side and are split into convex faces; caps come
-// first, then the cut faces in reverse face order.  The source is unchanged
-// apart from the eye x of its vertices.  NULL for no mesh or plane, or when
+// first, then the cut faces in reverse face order.  The source is
+// unchanged.  NULL for no mesh or plane, or when
 // memory runs out.  Free with obj3dFree.
 obj3dDef *obj3dCutByPlane(obj3dDef *mesh, const plane3dDef *plane);
 // As obj3dCutByPlane, but only the listed edges are cut; every other edge

@@ -17,7 +17,7 @@ struct xyDef {
   float x, y;
 };
 
-const vec3dDef &vtx(const point3dDef *vertices, const face3dDef *f, int k)
+const vec3dDef &vtx(const vertex3dDef *vertices, const face3dDef *f, int k)
 {
   int n = f->nbPoints;
   return vertices[f->vertexIndexes[((k % n) + n) % n]];
@@ -28,7 +28,7 @@ float planeDistance(const face3dDef *f, const vec3dDef *p)
   return fabsf(vec3dDot(&f->norm, p) - f->D);
 }
 
-int onPlane(const face3dDef *f, const point3dDef *vertices)
+int onPlane(const face3dDef *f, const vertex3dDef *vertices)
 {
   for (int k = 0; k < f->nbPoints; k++)
     if (planeDistance(f, &vertices[f->vertexIndexes[k]]) > TOPO_PLANE_TOL)
@@ -88,7 +88,7 @@ void diagonalCandidateFree(diagonalCandidateDef *c)
 
 // ---- Tests ------------------------------------------------------------------------
 
-int face3dCoplanar(const face3dDef *a, const face3dDef *b, const point3dDef *vertices)
+int face3dCoplanar(const face3dDef *a, const face3dDef *b, const vertex3dDef *vertices)
 {
   for (int k = 0; k < a->nbPoints; k++)
     if (planeDistance(b, &vertices[a->vertexIndexes[k]]) > TOPO_PLANE_TOL)
@@ -99,7 +99,7 @@ int face3dCoplanar(const face3dDef *a, const face3dDef *b, const point3dDef *ver
   return 1;
 }
 
-int face3dIsConvex(int count, const int *vertexIndexes, const point3dDef *vertices)
+int face3dIsConvex(int count, const int *vertexIndexes, const vertex3dDef *vertices)
 {
   if (count < 3)
     return 1;
@@ -113,7 +113,7 @@ int face3dIsConvex(int count, const int *vertexIndexes, const point3dDef *vertic
   return 1;
 }
 
-int face3dDiagonalInside(const face3dDef *face, const point3dDef *vertices, int a, int b)
+int face3dDiagonalInside(const face3dDef *face, const vertex3dDef *vertices, int a, int b)
 {
   if (!face || !vertices || !face->vertexIndexes)
     return -1;
@@ -195,7 +195,7 @@ int face3dSplitDiagonal(face3dDef *face, int i, int j, face3dDef **out)
 }
 
 // The reflex corner's best inside diagonal: its far end's position, or -1.
-static int chooseDiagonal(const face3dDef *face, const point3dDef *vertices, int *reflex)
+static int chooseDiagonal(const face3dDef *face, const vertex3dDef *vertices, int *reflex)
 {
   int n = face->nbPoints;
   const vec3dDef &p0 = vtx(vertices, face, 0);
@@ -259,7 +259,7 @@ static int chooseDiagonal(const face3dDef *face, const point3dDef *vertices, int
   return chosen;
 }
 
-int face3dConvexParts(face3dDef *face, const point3dDef *vertices, face3dDef **out)
+int face3dConvexParts(face3dDef *face, const vertex3dDef *vertices, face3dDef **out)
 {
   *out = NULL;
   if (face->nbPoints <= 3)
@@ -294,7 +294,7 @@ int face3dConvexParts(face3dDef *face, const point3dDef *vertices, face3dDef **o
   return (int)parts.size();
 }
 
-int face3dFan(const point3dDef *vertices, face3dDef *face, int vertex, face3dDef **out, const char *file, int line)
+int face3dFan(const vertex3dDef *vertices, face3dDef *face, int vertex, face3dDef **out, const char *file, int line)
 {
   *out = NULL;
   int n = face->nbPoints;
@@ -337,7 +337,7 @@ int face3dFan(const point3dDef *vertices, face3dDef *face, int vertex, face3dDef
 // ---- Mesh entries -----------------------------------------------------------------------
 
 // The convex parts of a face as obj3dFaceToConvex takes them.
-static int convexPartsOf(face3dDef *face, const point3dDef *vertices, face3dDef **parts)
+static int convexPartsOf(face3dDef *face, const vertex3dDef *vertices, face3dDef **parts)
 {
   *parts = NULL;
   if (face->nbPoints < 2 || face->nbPoints == 3)
@@ -428,11 +428,12 @@ poly2dDef *obj3dFaceToPoly2d(obj3dDef *mesh, int index)
   vec3dNormalize(&a);
   vec3dCross(&b, &a, &face->norm);
   float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  std::vector<float> xy(2 * (size_t)n);
   for (int k = 0; k < n; k++) {
-    point3dDef *p = &mesh->vertices[face->vertexIndexes[k]];
+    const vertex3dDef *p = &mesh->vertices[face->vertexIndexes[k]];
     float X = vec3dDot(&b, p), Y = vec3dDot(&a, p);
-    p->eye.x = X;
-    p->eye.y = Y;
+    xy[2 * k] = X;
+    xy[2 * k + 1] = Y;
     xmin = k ? std::min(xmin, X) : X;
     xmax = k ? std::max(xmax, X) : X;
     ymin = k ? std::min(ymin, Y) : Y;
@@ -440,9 +441,8 @@ poly2dDef *obj3dFaceToPoly2d(obj3dDef *mesh, int index)
   }
   float E = std::max(xmax - xmin, ymax - ymin);
   for (int k = 0; k < n; k++) {
-    const point3dDef *p = &mesh->vertices[face->vertexIndexes[k]];
-    poly->points[k].x = E > 0.0f ? (p->eye.x - xmin) / E : 0.0f;
-    poly->points[k].y = E > 0.0f ? (p->eye.y - ymin) / E : 0.0f;
+    poly->points[k].x = E > 0.0f ? (xy[2 * k] - xmin) / E : 0.0f;
+    poly->points[k].y = E > 0.0f ? (xy[2 * k + 1] - ymin) / E : 0.0f;
   }
   return poly;
 }

@@ -25,14 +25,14 @@ int diagonalCandidateCompare(void *a, void *b);
 void diagonalCandidateFree(diagonalCandidateDef *c);
 
 // 1 when every point of a lies on b's plane and every point of b on a's.
-int face3dCoplanar(const face3dDef *a, const face3dDef *b, const point3dDef *vertices);
+int face3dCoplanar(const face3dDef *a, const face3dDef *b, const vertex3dDef *vertices);
 // 1 when no two successive corner vectors (v(k) - v(k+1)) x (v(k+1) - v(k+2)),
 // k = 0 .. count - 2, point against each other; collinear corners pass.
-int face3dIsConvex(int count, const int *vertexIndexes, const point3dDef *vertices);
+int face3dIsConvex(int count, const int *vertexIndexes, const vertex3dDef *vertices);
 // The diagonal between vertices a and b of face: -1 when face or vertices is
 // missing or an end lies off the plane, 0 when it is a side or touches or
 // crosses a side, 1 when it lies inside the face, 2 when outside.
-int face3dDiagonalInside(const face3dDef *face, const point3dDef *vertices, int a, int b);
+int face3dDiagonalInside(const face3dDef *face, const vertex3dDef *vertices, int a, int b);
 // *out = two new faces (copies of face's record): corners 0 .. lo and
 // hi .. n-1, then lo .. hi, lo and hi being the smaller and larger of the
 // positions i and j.  Returns 2; 0 with *out NULL when memory runs out.
@@ -42,13 +42,13 @@ int face3dSplitDiagonal(face3dDef *face, int i, int j, face3dDef **out);
 // *out (new array, records owning their corners).  Returns the number of
 // parts; 0 with *out NULL when the face is convex, a triangle, or has no
 // usable diagonal.
-int face3dConvexParts(face3dDef *face, const point3dDef *vertices, face3dDef **out);
+int face3dConvexParts(face3dDef *face, const vertex3dDef *vertices, face3dDef **out);
 // *out = nbPoints - 2 triangles (centre, r, r + 1) around the corner of
 // vertex (when it is 0 or more and the face holds it), else around the first
 // corner of the longest pair; allocations accounted to file and line.
 // Returns nbPoints - 2; 0 with *out NULL for fewer than 3 corners or when
 // memory runs out.
-int face3dFan(const point3dDef *vertices, face3dDef *face, int vertex, face3dDef **out,
+int face3dFan(const vertex3dDef *vertices, face3dDef *face, int vertex, face3dDef **out,
               const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Replaces face index by its convex parts; the number of faces added.
@@ -63,7 +63,6 @@ int obj3dSplitNonPlanarFace(obj3dDef *mesh, int index);
 // corners, and for no mesh or an index outside the faces), else 0.
 int obj3dFaceIsPlanar(const obj3dDef *mesh, int index);
 // The face in its plane's frame, scaled into the unit square with its lower
-// left corner at the origin; the frame coordinates are left in the eye x and
-// y of its vertices.  A face whose points coincide gives all points (0, 0).
+// left corner at the origin.  A face whose points coincide gives all points (0, 0).
 // NULL for no mesh, an index outside the faces or no memory.
 poly2dDef *obj3dFaceToPoly2d(obj3dDef *mesh, int index);

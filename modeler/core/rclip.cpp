@@ -78,9 +78,9 @@ int r3dSetupCorners(const face3dDef *face, const obj3dDef *mesh)
     return 0;
   for (int k = 0; k < n; k++) {
     int vi = face->vertexIndexes[k];
-    if ((unsigned)vi >= (unsigned)mesh->nbVertices)
+    if ((unsigned)vi >= (unsigned)mesh->nbVertices || vi >= mesh->nbEyes)
       return 0;
-    const vec3dDef &e = mesh->vertices[vi].eye;
+    const vec3dDef &e = mesh->eyes[vi];
     render3dVertexDef *v = &render3dVertices[k];
     v->x = e.x;
     v->y = e.y;
@@ -115,8 +115,9 @@ void r3dFacingOrder(const face3dDef *face)
     }
 }
 
-const point3dDef *r3dCornerNormal(const face3dDef *face, const obj3dDef *mesh, int k, int outsideToLast)
+const vec3dDef *r3dCornerNormal(const face3dDef *face, const obj3dDef *mesh, int k, int outsideToLast)
 {
+  static const vec3dDef none = {0, 0, 0};
   if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
     return NULL;
   int i = face->normalIndexes[k];
@@ -124,7 +125,7 @@ const point3dDef *r3dCornerNormal(const face3dDef *face, const obj3dDef *mesh, i
     i = 0;
   else if (i >= mesh->nbNormals)
     i = outsideToLast ? mesh->nbNormals - 1 : 0;
-  return &mesh->normals[i];
+  return i < mesh->nbNormEyes ? &mesh->normEyes[i] : &none;
 }
 
 const midmapDef *r3dFacePyramid(const face3dDef *face, const obj3dDef *mesh, int kind)

@@ -310,7 +310,8 @@ static inline float dot(const vec3dDef &a, const vec3dDef &b)
 }
 
 // Back-face flag of one face from its normal n and corners, on the eye or
-// the world working triples; a double-sided face is visible.  A face with a
+// the world positions (made for every vertex); a double-sided face is
+// visible.  A face with a
 // corner outside the mesh is not drawn.
 static inline int faceVisible(const obj3dDef *mesh, const face3dDef *f, const vec3dDef &n, int useWorld)
 {
@@ -321,8 +322,8 @@ static inline int faceVisible(const obj3dDef *mesh, const face3dDef *f, const ve
   for (int k = 0; k < 3; k++) {
     if (k >= f->nbPoints || !cornerOk(mesh, f, k))
       return 0;
-    const point3dDef &p = mesh->vertices[f->vertexIndexes[k]];
-    float d = dot(useWorld ? p.world : p.eye, n);
+    int v = f->vertexIndexes[k];
+    float d = dot(useWorld ? mesh->worlds[v] : mesh->eyes[v], n);
     if (k == 2)
       return d <= 0;
     if (fabsf(d) > 0.01f || f->nbPoints == k + 1)
@@ -348,25 +349,31 @@ static void sphereCentres(obj3dDef *mesh, const mat3dDef *m, int useWorld)
 }
 
 // Vertices, sphere centres and normals from x, y, z into eye or world.
-static void transformMesh(obj3dDef *mesh, const mat3dDef *m, int toWorld)
+// Without the storage for them (memory ran out) the mesh keeps no working
+// storage, and 0.
+static int transformMesh(obj3dDef *mesh, const mat3dDef *m, int toWorld)
 {
-  const float *e = m->m;
-  for (int i = 0; i < mesh->nbVertices; i++) {
-    point3dDef *p = &mesh->vertices[i];
-    xform(toWorld ? &p->world : &p->eye, p, e);
-  }
   sphereCentres(mesh, m, toWorld);
-  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++) {
-    point3dDef *p = &mesh->normals[i];
-    rot(toWorld ? &p->world : &p->eye, p, e);
+  if (toWorld ? !obj3dReserveWorlds(mesh) || !obj3dReserveNormWorlds(mesh)
+              : !obj3dReserveEyes(mesh) || !obj3dReserveNormEyes(mesh)) {
+    obj3dFreeWorkspace(mesh);
+    return 0;
   }
+  const float *e = m->m;
+  vec3dDef *out = toWorld ? mesh->worlds : mesh->eyes;
+  for (int i = 0; i < mesh->nbVertices; i++)
+    xform(&out[i], &mesh->vertices[i], e);
+  out = toWorld ? mesh->normWorlds : mesh->normEyes;
+  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
+    rot(&out[i], &mesh->normals[i], e);
+  return 1;
 }
 
 // Face normals into eye or world and the back-face flags.  Without the
 // storage for them (memory ran out) the mesh has no visible face.
-static void transformFaces(obj3dDef *mesh, const mat3dDef *m, int toWorld)
+static void transformFaces(obj3dDef *mesh, const mat3dDef *m, int toWorld, int ok)
 {
-  if (!obj3dReserveFrames(mesh) || (toWorld && !obj3dReserveWorldNorms(mesh))) {
+  if (!ok || !obj3dReserveFrames(mesh) || (toWorld && !obj3dReserveWorldNorms(mesh))) {
     obj3dFreeWorkspace(mesh);
     return;
   }
@@ -383,30 +390,31 @@ static void transformFaces(obj3dDef *mesh, const mat3dDef *m, int toWorld)
 void obj3dToEye(obj3dDef *mesh, const mat3dDef *m)
 {
   int64_t t0 = render3dClock();
-  transformMesh(mesh, m, 0);
-  transformFaces(mesh, m, 0);
+  transformFaces(mesh, m, 0, transformMesh(mesh, m, 0));
   render3dTimes.value[RENDER3D_T_TRANSFORM] += render3dClock() - t0;
 }
 
 void obj3dToWorld(obj3dDef *mesh, const mat3dDef *m)
 {
-  transformMesh(mesh, m, 1);
-  transformFaces(mesh, m, 1);
+  transformFaces(mesh, m, 1, transformMesh(mesh, m, 1));
 }
 
 void obj3dWorldToEye(obj3dDef *mesh, const mat3dDef *m)
 {
   const float *e = m->m;
-  for (int i = 0; i < mesh->nbVertices; i++)
-    xform(&mesh->vertices[i].eye, &mesh->vertices[i].world, e);
   for (int b = 0; b < 3 && b < std::max(1, mesh->nbBoundSpheres); b++)
     xform(&mesh->boundCentres[b].eye, &mesh->boundCentres[b].world, e);
-  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
-    rot(&mesh->normals[i].eye, &mesh->normals[i].world, e);
-  if (!obj3dReserveFrames(mesh) || !obj3dReserveWorldNorms(mesh)) {
+  // The world positions come from obj3dToWorld; without them nothing is drawn.
+  if (!mesh->worlds || mesh->nbWorlds < mesh->nbVertices ||
+      mesh->nbNormWorlds < (mesh->normals ? mesh->nbNormals : 0) || !obj3dReserveEyes(mesh) ||
+      !obj3dReserveNormEyes(mesh) || !obj3dReserveFrames(mesh) || !obj3dReserveWorldNorms(mesh)) {
     obj3dFreeWorkspace(mesh);
     return;
   }
+  for (int i = 0; i < mesh->nbVertices; i++)
+    xform(&mesh->eyes[i], &mesh->worlds[i], e);
+  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
+    rot(&mesh->normEyes[i], &mesh->normWorlds[i], e);
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dFrameDef *r = &mesh->frames[i];
     rot(&r->eye, &mesh->worldNorms[i], e);
@@ -419,15 +427,15 @@ static void projectVertices(obj3dDef *mesh, int ortho)
 {
   if (ortho) {
     float z = render3dZoom;
-    for (int i = 0; i < mesh->nbVertices; i++) {
-      mesh->vertices[i].eye.x *= z;
-      mesh->vertices[i].eye.y *= z;
+    for (int i = 0; i < mesh->nbEyes; i++) {
+      mesh->eyes[i].x *= z;
+      mesh->eyes[i].y *= z;
     }
     return;
   }
   float f = render3dFocal;
-  for (int i = 0; i < mesh->nbVertices; i++) {
-    vec3dDef *e = &mesh->vertices[i].eye;
+  for (int i = 0; i < mesh->nbEyes; i++) {
+    vec3dDef *e = &mesh->eyes[i];
     if (e->z != 0) {
       float s = f / e->z;
       e->x *= s;
@@ -448,8 +456,8 @@ static int lightMesh(obj3dDef *mesh, lightDef *light)
   const vec3dDef *c = &mesh->boundCentres[0].eye;
   if (c->z > render3dCueFar) {
     mesh->depthCue = 0;
-    for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
-      mesh->normals[i].eye.z = 0;
+    for (int i = 0; i < mesh->nbNormEyes; i++)
+      mesh->normEyes[i].z = 0;
     if (obj3dReserveShades(mesh))
       memset(mesh->shades, 0, (size_t)mesh->nbShades * sizeof(int));
     return 1;
@@ -509,11 +517,11 @@ void obj3dProjectOrtho(obj3dDef *mesh, lightDef *light)
 static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int ortho)
 {
   int64_t t0 = render3dClock();
-  transformMesh(mesh, m, 0);
+  int ok = transformMesh(mesh, m, 0);
   int far = lightMesh(mesh, light);
   float cue = mesh->depthCue;
   const float *e = m->m;
-  if (!obj3dReserveFrames(mesh))
+  if (!ok || !obj3dReserveFrames(mesh))
     obj3dFreeWorkspace(mesh);
   face3dFrameDef *frames = mesh->frames;
   int nf = std::min(mesh->nbFaces, mesh->nbFrames);
@@ -535,7 +543,7 @@ static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int or
     if (i + ahead < mesh->nbFaces) {
       const face3dDef *g = &mesh->faces[i + ahead];
       if (g->nbPoints > 0 && g->vertexIndexes && (unsigned)g->vertexIndexes[0] < (unsigned)mesh->nbVertices)
-        __builtin_prefetch(&mesh->vertices[g->vertexIndexes[0]].eye);
+        __builtin_prefetch(&mesh->eyes[g->vertexIndexes[0]]);
     }
     if (f->nbPoints > maxFacePoints)
       maxFacePoints = f->nbPoints;
@@ -552,13 +560,13 @@ static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int or
   render3dTimes.value[RENDER3D_T_PROJECT] += t2 - t1;
 }
 
-float face3dMeanDepth(const face3dDef *face, const point3dDef *vertices)
+float face3dMeanDepth(const face3dDef *face, const vec3dDef *eyes)
 {
   if (face->nbPoints < 1)
     return 0;
   float sum = 0;
   for (int k = 0; k < face->nbPoints; k++)
-    sum += vertices[face->vertexIndexes[k]].eye.z;
+    sum += eyes[face->vertexIndexes[k]].z;
   return sum / face->nbPoints;
 }
 
@@ -570,8 +578,8 @@ static float meanDepthChecked(const obj3dDef *mesh, const face3dDef *face)
     return 0;
   float sum = 0;
   for (int k = 0; k < face->nbPoints; k++)
-    if (cornerOk(mesh, face, k))
-      sum += mesh->vertices[face->vertexIndexes[k]].eye.z;
+    if (cornerOk(mesh, face, k) && face->vertexIndexes[k] < mesh->nbEyes)
+      sum += mesh->eyes[face->vertexIndexes[k]].z;
   return sum / face->nbPoints;
 }
 
@@ -731,8 +739,8 @@ static void forEachDrawableFace(F fn)
         if (j + 4 < end) {
           const face3dDef *g = &mesh->faces[drawFaces[j + 4]];
           for (int k = 0; k < 3 && k < g->nbPoints && g->vertexIndexes; k++)
-            if ((unsigned)g->vertexIndexes[k] < (unsigned)mesh->nbVertices)
-              __builtin_prefetch(&mesh->vertices[g->vertexIndexes[k]].eye);
+            if ((unsigned)g->vertexIndexes[k] < (unsigned)mesh->nbEyes)
+              __builtin_prefetch(&mesh->eyes[g->vertexIndexes[k]]);
         }
         if (!fn(&mesh->faces[drawFaces[j]], mesh))
           return;

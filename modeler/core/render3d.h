@@ -110,8 +110,9 @@ void obj3dWorldToEye(obj3dDef *mesh, const mat3dDef *m);
 // Projection and per-object light set-up.
 void obj3dProjectPerspective(obj3dDef *mesh, lightDef *light);
 void obj3dProjectOrtho(obj3dDef *mesh, lightDef *light);
-// Mean eye z of the face's corners; 0 for a face without corners.
-float face3dMeanDepth(const face3dDef *face, const point3dDef *vertices);
+// Mean eye z of the face's corners (eyes: the mesh's eye positions); 0 for a face
+// without corners.
+float face3dMeanDepth(const face3dDef *face, const vec3dDef *eyes);
 
 // Makes every colour pyramid of the mesh the kind its row draws with (8-bit
 // canvases for row 0, 32-bit rasters for row 1).  The drawers call it before

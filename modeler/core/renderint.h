@@ -198,10 +198,11 @@ void r3dSetupTexturePos(const face3dDef *face);
 // screen, which would fill no span: its clipped polygon is turned round.
 // One-sided faces keep their order (the pipeline culls their back sides).
 void r3dFacingOrder(const face3dDef *face);
-// The normal of corner k, NULL when the face or mesh has none; an index
-// below 0 gives normal 0, one past the normals normal 0 or, with
-// outsideToLast, the last normal.
-const point3dDef *r3dCornerNormal(const face3dDef *face, const obj3dDef *mesh, int k, int outsideToLast);
+// The eye-space normal of corner k, NULL when the face or mesh has none; an
+// index below 0 gives normal 0, one past the normals normal 0 or, with
+// outsideToLast, the last normal; a zero vector when the mesh has no
+// eye-space normals.
+const vec3dDef *r3dCornerNormal(const face3dDef *face, const obj3dDef *mesh, int k, int outsideToLast);
 // The face's pyramid in the given form, or NULL when it has no usable one (no
 // positions, an index outside the mesh's textures, no pyramid, another form
 // or no level 0).

@@ -6,6 +6,7 @@
 // strict depth test.  Nothing here allocates or writes into the mesh; a face
 // that names a vertex outside the mesh, or a routine whose normals or texture
 // are missing, falls back to a routine that can draw it.
+#include <limits.h>
 #include <string.h>
 
 #ifdef __SSE2__
@@ -314,11 +315,11 @@ static int screenTriangle(const face3dDef *face, const obj3dDef *mesh)
   float hw = (float)(r->width >> 1), hh = (float)(r->height >> 1), cx = render3dCenterX, cy = render3dCenterY;
   for (int k = 0; k < 3; k++) {
     int vi = face->vertexIndexes[k];
-    if ((unsigned)vi >= (unsigned)mesh->nbVertices || vi >= screenVertexCount)
+    if ((unsigned)vi >= (unsigned)mesh->nbVertices || vi >= screenVertexCount || vi >= mesh->nbEyes)
       return 0;
     screenVertexDef *s = &screenVertices[vi];
     if (s->tag != screenTag && s->tag != screenTag + 1) {
-      const vec3dDef &e = mesh->vertices[vi].eye;
+      const vec3dDef &e = mesh->eyes[vi];
       int inside = e.x + hw > 0.5f && e.x - hw < -0.5f && e.y + hh > 0.5f && e.y - hh < -0.5f && e.z >= 1.0f;
       s->tag = inside ? screenTag : screenTag + 1;
       if (inside) {
@@ -342,7 +343,7 @@ static int screenTriangle(const face3dDef *face, const obj3dDef *mesh)
 static inline void cornerColor(const rawMaterialDef *mat, const face3dDef *face, const obj3dDef *mesh, int k,
                                int *rgb)
 {
-  const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
+  const vec3dDef *n = r3dCornerNormal(face, mesh, k, 0);
   cornerColorDef *c = NULL;
   if (passOpen) {
     if (mesh != cornerMesh || mat != cornerMaterial) {
@@ -351,7 +352,9 @@ static inline void cornerColor(const rawMaterialDef *mat, const face3dDef *face,
       cornerMesh = mesh;
       cornerMaterial = mat;
     }
-    int i = (int)(n - mesh->normals);
+    // (n may be the zero vector of a mesh without eye-space normals.)
+    uintptr_t off = (uintptr_t)n - (uintptr_t)mesh->normEyes;
+    int i = off < (uintptr_t)mesh->nbNormEyes * sizeof(vec3dDef) ? (int)(off / sizeof(vec3dDef)) : INT_MAX;
     if (i < cornerColorCount) {
       c = &cornerColors[i];
       if (c->tag == cornerTag) {
@@ -362,7 +365,7 @@ static inline void cornerColor(const rawMaterialDef *mat, const face3dDef *face,
       }
     }
   }
-  render3dLightColor(mat, &n->eye, mesh, &rgb[0], &rgb[1], &rgb[2]);
+  render3dLightColor(mat, n, mesh, &rgb[0], &rgb[1], &rgb[2]);
   if (c) {
     c->tag = cornerTag;
     c->rgb[0] = (uint8_t)rgb[0];
@@ -668,7 +671,7 @@ int draw3dRasterTexturePhong(face3dDef *face, obj3dDef *mesh)
   const rawMaterialDef *mat = materialOf(face);
   for (int k = 0; k < face->nbPoints; k++) {
     int d, sp;
-    render3dLightTermsOut(mat, &r3dCornerNormal(face, mesh, k, 1)->eye, mesh, &d, &sp);
+    render3dLightTermsOut(mat, r3dCornerNormal(face, mesh, k, 1), mesh, &d, &sp);
     render3dVertices[k].a[2] = (float)d;
     render3dVertices[k].a[3] = (float)sp;
   }
@@ -693,9 +696,9 @@ int draw3dRasterCartoon(face3dDef *face, obj3dDef *mesh)
     return 0;
   const rawMaterialDef *mat = materialOf(face);
   for (int k = 0; k < face->nbPoints; k++) {
-    const point3dDef *n = r3dCornerNormal(face, mesh, k, 0);
+    const vec3dDef *n = r3dCornerNormal(face, mesh, k, 0);
     int d, s;
-    render3dLightTermsOut(mat, n ? &n->eye : &r3dFrame(face, mesh)->eye, mesh, &d, &s);
+    render3dLightTermsOut(mat, n ? n : &r3dFrame(face, mesh)->eye, mesh, &d, &s);
     render3dVertices[k].a[0] = (float)d;
     render3dVertices[k].a[1] = (float)s;
   }
@@ -725,9 +728,10 @@ int draw3dEdgeRaster(const segmentDef *edge, obj3dDef *mesh, uint32_t color)
   if (!edge || !r3dRasterTarget(&t) || render3dVertexCapacity < 3 || !mesh->vertices)
     return 0;
   int a = edge->vertex0, b = edge->vertex1;
-  if ((unsigned)a >= (unsigned)mesh->nbVertices || (unsigned)b >= (unsigned)mesh->nbVertices)
+  if ((unsigned)a >= (unsigned)mesh->nbVertices || (unsigned)b >= (unsigned)mesh->nbVertices || a >= mesh->nbEyes ||
+      b >= mesh->nbEyes)
     return 0;
-  const vec3dDef &ea = mesh->vertices[a].eye, &eb = mesh->vertices[b].eye;
+  const vec3dDef &ea = mesh->eyes[a], &eb = mesh->eyes[b];
   render3dVertexDef *v = render3dVertices;
   v[0].x = v[2].x = ea.x;
   v[0].y = v[2].y = ea.y;

@@ -74,13 +74,13 @@ void obj3dSmoothByAngle(obj3dDef *obj, int degrees)
     for (int v = 0; v < obj->nbVertices; v++)
       newIndex[v] = marked[v] ? count++ : -1;
     if (count > 0) {
-      obj->normals = (point3dDef *)memCalloc(count, sizeof(point3dDef));
+      obj->normals = (vertex3dDef *)memCalloc(count, sizeof(vertex3dDef));
       if (!obj->normals)
         goto done;
       obj->nbNormals = count;
       for (int v = 0; v < obj->nbVertices; v++)
         if (marked[v]) {
-          point3dDef *n = &obj->normals[newIndex[v]];
+          vertex3dDef *n = &obj->normals[newIndex[v]];
           vec3dCopy(n, &acc[v]);
           vec3dNormalize(n);
         }
@@ -128,7 +128,7 @@ void obj3dSmoothByGroup(obj3dDef *obj)
   int *group = nf ? (int *)memAlloc((int64_t)nf * (int64_t)sizeof(int)) : NULL;
   int64_t *firstCorner = NULL;
   int *first = NULL, *byCorner = NULL, *cornerFace = NULL, *cornerNormal = NULL, *work = NULL, *reps = NULL;
-  point3dDef *normals = NULL;
+  vertex3dDef *normals = NULL;
   int64_t corners = 0;
   int count = 0, grouped = 0;
   if (nf && !group)
@@ -177,7 +177,7 @@ void obj3dSmoothByGroup(obj3dDef *obj)
   // scratch: a mesh may hold more vertices than corners (unused vertices).
   work = (int *)memAlloc((corners > nv ? corners : (int64_t)nv) * (int64_t)sizeof(int));
   reps = (int *)memAlloc(corners * (int64_t)sizeof(int));
-  normals = (point3dDef *)memAlloc(corners * (int64_t)sizeof(point3dDef));
+  normals = (vertex3dDef *)memAlloc(corners * (int64_t)sizeof(vertex3dDef));
   if (!first || !byCorner || !cornerFace || !cornerNormal || !work || !reps || !normals)
     goto fail;
 
@@ -224,7 +224,7 @@ void obj3dSmoothByGroup(obj3dDef *obj)
     // its face.
     for (int q = 0; q < nr; q++) {
       int g = reps[q];
-      point3dDef *n = &normals[count];
+      vertex3dDef *n = &normals[count];
       memset(n, 0, sizeof *n);  // the working copies too
       for (int j = 0; j < nvc; j++) {
         int fi = cornerFace[vc[j]], fg = group[fi];
@@ -262,10 +262,10 @@ void obj3dSmoothByGroup(obj3dDef *obj)
     memPoolDone(pool);
   }
   if (count > 0) {
-    obj->normals = (point3dDef *)memAlloc((int64_t)count * sizeof(point3dDef));
+    obj->normals = (vertex3dDef *)memAlloc((int64_t)count * sizeof(vertex3dDef));
     if (!obj->normals)
       goto fail;
-    memcpy(obj->normals, normals, (size_t)count * sizeof(point3dDef));
+    memcpy(obj->normals, normals, (size_t)count * sizeof(vertex3dDef));
     obj->nbNormals = count;
   }
   goto done;

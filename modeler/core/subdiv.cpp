@@ -290,7 +290,7 @@ void ccAddSpokes(ccDef *cc, int j)
   int border = isBorder(e), sharp = isSharp(e);
   for (int end = 0; end < 2; end++) {
     ccVertexSumsDef *sum = &cc->sums[end ? e->vertex0 : e->vertex1];
-    const point3dDef *o = &cc->in->vertices[end ? e->vertex1 : e->vertex0];
+    const vertex3dDef *o = &cc->in->vertices[end ? e->vertex1 : e->vertex0];
     addVec(&sum->edgeSum, &sum->edgeSum, o);
     if (border) {
       sum->m++;
@@ -306,7 +306,7 @@ void ccAddSpokes(ccDef *cc, int j)
 void ccVertexPoint(ccDef *cc, int v)
 {
   const obj3dDef *in = cc->in;
-  point3dDef *out = &cc->out->vertices[v];
+  vertex3dDef *out = &cc->out->vertices[v];
   *out = in->vertices[v];
   const ccVertexSumsDef *sum = &cc->sums[v];
   int k = sum->k, m = sum->m, s = sum->s;
@@ -317,7 +317,7 @@ void ccVertexPoint(ccDef *cc, int v)
   // the border rule's weights would not sum to one, so it stays like a corner.
   if (m > 2 || (m < 2 && s > 2))
     return;
-  const point3dDef *p = &in->vertices[v];
+  const vertex3dDef *p = &in->vertices[v];
   if (m == 2 || s == 2) {
     vec3dDef a = *p, b = m == 2 ? borderSum : sharpSum;
     vec3dScale(&a, 0.75f);
@@ -338,13 +338,13 @@ void ccVertexPoint(ccDef *cc, int v)
 void ccEdgePoint(ccDef *cc, int j)
 {
   const segmentDef *e = &cc->in->edges[j];
-  point3dDef *out = &cc->out->vertices[cc->V + j];
+  vertex3dDef *out = &cc->out->vertices[cc->V + j];
   addVec(out, &cc->in->vertices[e->vertex0], &cc->in->vertices[e->vertex1]);
   if (isBorder(e) || isSharp(e)) {
     vec3dScale(out, 0.5f);
     return;
   }
-  const point3dDef *fp = cc->out->vertices + cc->V + cc->E;
+  const vertex3dDef *fp = cc->out->vertices + cc->V + cc->E;
   addVec(out, out, &fp[cc->links[j].face0]);
   addVec(out, out, &fp[cc->links[j].face1]);
   vec3dScale(out, 0.25f);
@@ -358,14 +358,14 @@ void midTex(int out[2], const int a[2], const int b[2])
 
 // face3dComputePlane of a quad from its four corner points, in range by
 // construction: the same sums in the same order, without the lookups.
-void quadPlane(const point3dDef *const p[4], face3dDef *face)
+void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
 {
   vec3dDef sum = {0.0f, 0.0f, 0.0f};
   for (int k = 0; k < 4; k++)
     addVec(&sum, &sum, p[k]);
   vec3dDef norm = {0.0f, 0.0f, 0.0f};
   for (int k = 0; k < 4; k++) {
-    const point3dDef *a = p[k], *b = p[(k + 1) & 3];
+    const vertex3dDef *a = p[k], *b = p[(k + 1) & 3];
     norm.x += (a->y - b->y) * (a->z + b->z);
     norm.y += (a->z - b->z) * (a->x + b->x);
     norm.z += (a->x - b->x) * (a->y + b->y);
@@ -407,7 +407,7 @@ int ccQuads(ccDef *cc, int f)
   if (!tex)
     made.textureIndex = -1;
   const ccCornerDef *corners = cc->corners + first;
-  const point3dDef *points = cc->out->vertices;
+  const vertex3dDef *points = cc->out->vertices;
   int edgePoints = cc->V, facePoint = cc->V + cc->E + f;
   int prevEdge = n > 0 ? corners[n - 1].nextEdge : -1;
   for (int c = 0; c < n; c++) {
@@ -442,7 +442,7 @@ int ccQuads(ccDef *cc, int f)
       midTex(tp[3], uv, src->texturePos[c > 0 ? c - 1 : n - 1]);
       q->texturePos = tp;
     }
-    const point3dDef *corner[4] = {&points[vi[0]], &points[vi[1]], &points[vi[2]], &points[vi[3]]};
+    const vertex3dDef *corner[4] = {&points[vi[0]], &points[vi[1]], &points[vi[2]], &points[vi[3]]};
     quadPlane(corner, q);
   }
   return 1;
@@ -530,7 +530,7 @@ obj3dDef *ccRun(ccDef *cc)
     return NULL;
 
   int64_t nv = (int64_t)V + E + F;
-  out->vertices = nv ? (point3dDef *)memCalloc(nv, sizeof(point3dDef)) : NULL;
+  out->vertices = nv ? (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef)) : NULL;
   if (nv && !out->vertices)
     return NULL;
   out->nbVertices = (int)nv;

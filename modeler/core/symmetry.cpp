@@ -22,9 +22,9 @@ const vec3dDef *vec3dQuadratic(const vec3dDef *p0, const vec3dDef *p1, const vec
 }
 
 // p - 2 (N . p - D) N in x, y, z; the rest of the record zero.
-static point3dDef mirrorPoint(const vec3dDef *p, const plane3dDef *plane, float D)
+static vertex3dDef mirrorPoint(const vec3dDef *p, const plane3dDef *plane, float D)
 {
-  point3dDef r;
+  vertex3dDef r;
   memset(&r, 0, sizeof r);
   float k = 2.0f * (vec3dDot(&plane->normal, p) - D);
   r.x = p->x - k * plane->normal.x;
@@ -142,9 +142,9 @@ obj3dDef *obj3dSymmetrize(obj3dDef *mesh, const plane3dDef *plane, float toleran
   std::vector<int> map(V > 0 ? V : 1);
   int q = 0;
   for (int v = 0; v < V; v++) {
-    point3dDef *p = &mesh->vertices[v];
-    onPlane[v] = !(fabsf(vec3dDot(&plane->normal, p) - D) >= tolerance);
-    p->eye.z = onPlane[v] ? 1.0f : 0.0f;
+    onPlane[v] = !(fabsf(vec3dDot(&plane->normal, &mesh->vertices[v]) - D) >= tolerance);
+    if (vec3dDef *e = obj3dVertexEye(mesh, v))
+      e->z = onPlane[v] ? 1.0f : 0.0f;
     q += onPlane[v];
   }
   for (int v = 0, next = V; v < V; v++)
@@ -167,9 +167,9 @@ obj3dDef *obj3dSymmetrize(obj3dDef *mesh, const plane3dDef *plane, float toleran
   if (!r)
     return NULL;
   int64_t nv = 2 * (int64_t)V - q;
-  r->vertices = nv ? (point3dDef *)memAlloc(nv * (int64_t)sizeof(point3dDef)) : NULL;
+  r->vertices = nv ? (vertex3dDef *)memAlloc(nv * (int64_t)sizeof(vertex3dDef)) : NULL;
   r->faces = K ? face3dArrayNew(2 * K) : NULL;
-  r->normals = N ? (point3dDef *)memAlloc(2 * (int64_t)N * (int64_t)sizeof(point3dDef)) : NULL;
+  r->normals = N ? (vertex3dDef *)memAlloc(2 * (int64_t)N * (int64_t)sizeof(vertex3dDef)) : NULL;
   if (mesh->nbTextures > 0 && mesh->textures)
     r->textures = (midmapDef **)memAlloc((int64_t)mesh->nbTextures * (int64_t)sizeof(midmapDef *));
   if ((nv && !r->vertices) || (K && !r->faces) || (N && !r->normals) ||
@@ -183,15 +183,15 @@ obj3dDef *obj3dSymmetrize(obj3dDef *mesh, const plane3dDef *plane, float toleran
   }
   r->nbVertices = (int)nv;
   if (V)
-    memcpy(r->vertices, mesh->vertices, (size_t)V * sizeof(point3dDef));
+    memcpy(r->vertices, mesh->vertices, (size_t)V * sizeof(vertex3dDef));
   for (int v = 0; v < V; v++)
     if (!onPlane[v])
       r->vertices[map[v]] = mirrorPoint(&mesh->vertices[v], plane, D);
   if (N) {
     r->nbNormals = 2 * N;
-    memcpy(r->normals, mesh->normals, (size_t)N * sizeof(point3dDef));
+    memcpy(r->normals, mesh->normals, (size_t)N * sizeof(vertex3dDef));
     for (int i = 0; i < N; i++) {
-      point3dDef *m = &r->normals[N + i];
+      vertex3dDef *m = &r->normals[N + i];
       *m = mirrorPoint(&mesh->normals[i], plane, 0.0f);
       vec3dNormalize(m);
     }
@@ -238,10 +238,10 @@ static float dist(const vec3dDef *a, const vec3dDef *b)
 // The vertex point of v: the mean of the curves from one face point through
 // v to another, over every ordered pair of the vertex's face entries whose
 // faces differ.
-static void smoothVertexPoint(const obj3dDef *mesh, const vertexRingDef *ring, const point3dDef *fp, int v,
-                              point3dDef *out)
+static void smoothVertexPoint(const obj3dDef *mesh, const vertexRingDef *ring, const vertex3dDef *fp, int v,
+                              vertex3dDef *out)
 {
-  const point3dDef *p = &mesh->vertices[v];
+  const vertex3dDef *p = &mesh->vertices[v];
   *out = *p;
   vec3dDef sum = {0, 0, 0};
   int pairs = 0;
@@ -295,7 +295,7 @@ int obj3dSubdivideSmooth(obj3dDef *mesh)
   }
 
   int64_t nv = (int64_t)V + E + F;
-  point3dDef *verts = nv ? (point3dDef *)memCalloc(nv, sizeof(point3dDef)) : NULL;
+  vertex3dDef *verts = nv ? (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef)) : NULL;
   face3dDef *quads = nq ? face3dArrayNew((int)nq) : NULL;
   vertexRingDef ring = {NULL, NULL};
   if ((nv && !verts) || (nq && !quads) || !vertexRingFaces(mesh, &ring)) {
@@ -304,7 +304,7 @@ int obj3dSubdivideSmooth(obj3dDef *mesh)
     vertexRingFree(&ring);
     return 0;
   }
-  point3dDef *fp = verts + V + E;
+  vertex3dDef *fp = verts + V + E;
   for (int f = 0; f < F; f++)
     subdivFacePoint(mesh, &mesh->faces[f], &fp[f]);
   for (int v = 0; v < V; v++)

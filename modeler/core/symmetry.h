@@ -20,8 +20,9 @@ const vec3dDef *vec3dQuadratic(const vec3dDef *p0, const vec3dDef *p1, const vec
 // and edges are made: from the input's edges when it has them (an edge
 // whose ends both lie on the plane names the first and the last of the
 // faces that hold it), else by a fresh build.  The texture table is shared.
-// Working marks: the input's vertices' eye z (1 on the plane, else 0) and
-// faces' shades (1 kept, else 0; when the mesh has shades) are overwritten.
+// Working marks: the input's vertices' eye z (1 on the plane, else 0; when
+// the mesh has eye positions) and faces' shades (1 kept, else 0; when the
+// mesh has shades) are overwritten.
 // NULL when memory runs out or a face names a vertex outside the mesh.  Free
 // with obj3dFree.
 obj3dDef *obj3dSymmetrize(obj3dDef *mesh, const plane3dDef *plane, float tolerance);

@@ -36,13 +36,13 @@ void topoCornerRemove(face3dDef *face, int at);
 int topoCornerOf(const face3dDef *face, int v);
 
 // A point record at (1 - s) a + s b, its other fields 0.
-void topoLerpPoint(const point3dDef *a, const point3dDef *b, float s, point3dDef *out);
+void topoLerpPoint(const vertex3dDef *a, const vertex3dDef *b, float s, vertex3dDef *out);
 // A key of the unordered vertex pair (a, b): the lower index in the high word.
 uint64_t topoPairKey(int a, int b);
 
 // Appends n records to an array of *count records (a new array of the new
 // size, the old one copied and freed).  0 when memory runs out (unchanged).
-int topoAppendPoints(point3dDef **array, int *count, const point3dDef *add, int n);
+int topoAppendPoints(vertex3dDef **array, int *count, const vertex3dDef *add, int n);
 // Removes every vertex whose keep entry is 0.  A vertex index v in faces and
 // edges becomes v minus the number of removed vertices below v: what removing
 // them one at a time, each time decreasing the indices above, gives.  0 when
@@ -96,8 +96,8 @@ faceEditDef *faceEditBegin(obj3dDef *obj);
 // does; the ids of the new faces follow in order and the first is returned
 // (-1 when face is not a live id; the records are then not taken).  Appended
 // vertices and normals go to the mesh at once.
-int faceEditReplace(faceEditDef *ed, int face, face3dDef *newFaces, int count, const point3dDef *newVertices,
-                    int nbVertices, const point3dDef *newNormals, int nbNormals);
+int faceEditReplace(faceEditDef *ed, int face, face3dDef *newFaces, int count, const vertex3dDef *newVertices,
+                    int nbVertices, const vertex3dDef *newNormals, int nbNormals);
 // The face of a live stable id (valid until the next replacement).
 face3dDef *faceEditFace(faceEditDef *ed, int face);
 // Installs the new face and edge arrays and frees the session.

@@ -433,14 +433,14 @@ int face3dInsertEdgePoints(obj3dDef *mesh, const segmentDef *edge, face3dDef *fa
 
 // The normals of the cut points: interpolated between the normals the first
 // face with normals gives the edge's ends, normalised.
-static void cutNormals(const obj3dDef *mesh, const segmentDef *edge, int parts, std::vector<point3dDef> &out)
+static void cutNormals(const obj3dDef *mesh, const segmentDef *edge, int parts, std::vector<vertex3dDef> &out)
 {
-  out.assign((size_t)parts - 1, point3dDef());
+  out.assign((size_t)parts - 1, vertex3dDef());
   const face3dDef *f = edge->face0->normalIndexes ? edge->face0 : edge->face1;
   int pa = topoCornerOf(f, edge->vertex0), pb = topoCornerOf(f, edge->vertex1);
   if (pa < 0 || pb < 0)
     return;
-  const point3dDef &na = mesh->normals[f->normalIndexes[pa]], &nb = mesh->normals[f->normalIndexes[pb]];
+  const vertex3dDef &na = mesh->normals[f->normalIndexes[pa]], &nb = mesh->normals[f->normalIndexes[pb]];
   for (int k = 1; k < parts; k++) {
     topoLerpPoint(&na, &nb, (float)k / (float)parts, &out[k - 1]);
     vec3dNormalize(&out[k - 1]);
@@ -457,8 +457,8 @@ void obj3dCutEdge(obj3dDef *mesh, int edgeIndex, int parts)
   if (!f0 || !f1)
     return;
   int m = parts - 1, nv = mesh->nbVertices, B = edge->vertex1;
-  std::vector<point3dDef> verts((size_t)m, point3dDef());
-  const point3dDef &pa = mesh->vertices[edge->vertex0], &pb = mesh->vertices[B];
+  std::vector<vertex3dDef> verts((size_t)m, vertex3dDef());
+  const vertex3dDef &pa = mesh->vertices[edge->vertex0], &pb = mesh->vertices[B];
   vec3dDef step = {(pb.x - pa.x) / parts, (pb.y - pa.y) / parts, (pb.z - pa.z) / parts};
   for (int k = 1; k <= m; k++) {
     verts[k - 1].x = pa.x + k * step.x;
@@ -467,12 +467,12 @@ void obj3dCutEdge(obj3dDef *mesh, int edgeIndex, int parts)
   }
   int withNormals = f0->normalIndexes || f1->normalIndexes;
   int normalBase = withNormals ? mesh->nbNormals : 0;
-  std::vector<point3dDef> normals;
+  std::vector<vertex3dDef> normals;
   if (withNormals)
     cutNormals(mesh, edge, parts, normals);
   // Everything that can fail is allocated before the faces change.
   segmentDef *edges = (segmentDef *)memAlloc((int64_t)(mesh->nbEdges + m) * sizeof(segmentDef));
-  point3dDef *vArr = NULL, *nArr = NULL;
+  vertex3dDef *vArr = NULL, *nArr = NULL;
   int nvTotal = 0, nnTotal = 0;
   int ok = edges && topoAppendPoints(&vArr, &nvTotal, mesh->vertices, nv) &&
            topoAppendPoints(&vArr, &nvTotal, verts.data(), m);

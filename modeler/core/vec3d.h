@@ -1,6 +1,7 @@
 // The geometric vocabulary of the modeler: the 3-float vector vec3dDef, the
-// point record point3dDef (a position and two working copies), the 3x4 affine
-// matrix mat3dDef, their operations and their three tagged chunks.
+// mesh vertex record vertex3dDef, the point record point3dDef (a position and
+// two working copies), the 3x4 affine matrix mat3dDef, their operations and
+// their three tagged chunks.
 //
 // Every operation is safe when its output is one of its inputs: results are
 // formed in locals first.  None allocates.  Angles are whole degrees 0..359
@@ -30,26 +31,50 @@ union point3dExtraDef {
   float scratch;
 };
 
-// The record of every vertex, vertex normal, bounding-sphere centre and light
-// position.  It starts with x, y, z (it derives from vec3dDef), so every
-// vector operation applies to a point and acts on those three floats.  Only
-// x, y, z are stored in files.
-//   x, y, z  the stored coordinates (model space).
-//   world    working triple.  Written by the point3d...World operations of the
-//            display pipeline; the scale, rotate and face tools keep saved
-//            start positions here, morph editing, posing and the deformer the
-//            rest shape, the blob face component its reference position, and
-//            topology operations borrow it as a temporary mark.  Whoever
-//            writes it owns it only until the next of these uses.
+// The record of a mesh's vertices and vertex normals: only what is the
+// vertex's own, the stored coordinates x, y, z (model space) and the owner's
+// word (see point3dExtraDef).  The display pipeline's working copies of a
+// mesh's vertices live beside the mesh (obj3dDef's eyes and worlds), the
+// positions tools save to come back to likewise (its saved array).
+struct vertex3dDef : vec3dDef {
+  point3dExtraDef extra;
+};
+
+// The record of a single point with working copies: bounding-sphere centres,
+// light positions, view and tool points.  It starts with x, y, z (it derives
+// from vec3dDef), so every vector operation applies to a point and acts on
+// those three floats.  Only x, y, z are stored in files.
+//   x, y, z  the stored coordinates.
+//   world    working triple, written by the point3d...World operations.
 //   eye      working triple.  Written by the point3d...Eye operations and the
-//            projections: eye-space, then projected x, y and the eye depth;
-//            posing writes the bone-transformed position here.
+//            projections: eye-space, then projected x, y and the eye depth.
 //   extra    owner's word, see point3dExtraDef.
 struct point3dDef : vec3dDef {
   vec3dDef world;
   vec3dDef eye;
   point3dExtraDef extra;
 };
+
+// A point with a vertex's coordinates and word; working copies zero.
+inline point3dDef point3dOfVertex(const vertex3dDef &v)
+{
+  point3dDef p = {};
+  p.x = v.x;
+  p.y = v.y;
+  p.z = v.z;
+  p.extra = v.extra;
+  return p;
+}
+// A vertex with a point's coordinates and word.
+inline vertex3dDef vertex3dOfPoint(const point3dDef &p)
+{
+  vertex3dDef v;
+  v.x = p.x;
+  v.y = p.y;
+  v.z = p.z;
+  v.extra = p.extra;
+  return v;
+}
 
 // Twelve floats, row by row: m[0..2] first row of the 3x3 part and m[3] the x
 // translation; m[4..6], m[7]; m[8..10], m[11].  Acts on column vectors.
@@ -58,6 +83,7 @@ struct mat3dDef {
 };
 
 static_assert(sizeof(vec3dDef) == 12, "three packed floats");
+static_assert(sizeof(vertex3dDef) == 16, "four 32-bit words: a mesh holds millions");
 static_assert(sizeof(point3dDef) == 40, "ten 32-bit words");
 static_assert(sizeof(mat3dDef) == 48, "twelve floats");
 

@@ -46,12 +46,12 @@ void obj3dInsertVertexOnEdge(obj3dDef *mesh, int a, int b, float t)
   if (!vertexIn(mesh, a) || !vertexIn(mesh, b))
     return;
   float s = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
-  point3dDef p;
+  vertex3dDef p;
   topoLerpPoint(&mesh->vertices[a], &mesh->vertices[b], s, &p);
   int n = mesh->nbVertices;
   if (!topoAppendPoints(&mesh->vertices, &mesh->nbVertices, &p, 1))
     return;
-  point3dDef normal;
+  vertex3dDef normal;
   int newNormal = 0;
   for (int i = 0; a != b && i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];

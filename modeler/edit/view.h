@@ -119,7 +119,7 @@ void viewUnprojectAtDepth(graphObjDef *view, int x, int y, point3dDef *p);
 // position; 1, or 0 (out unchanged) for a ray parallel to the plane.
 int viewUnprojectOnPlane(graphObjDef *view, int x, int y, const plane3dDef *plane, point3dDef *out);
 // Rounds p's position to the document grid (a step of 0: that axis stays).
-void viewSnapToGrid(graphObjDef *view, point3dDef *p);
+void viewSnapToGrid(graphObjDef *view, vec3dDef *p);
 // 'x', 'y', 'z' (either case) look along that axis at the origin; 'c' takes
 // the document camera; 'f' turns 180 degrees about the view's y axis.
 void viewSetStdOrientation(graphObjDef *view, int key);

@@ -56,7 +56,7 @@ obj3dDef *axesMeshNew()
   if (!m)
     return NULL;
   m->nbVertices = 4;
-  m->vertices = (point3dDef *)memCalloc(4, sizeof(point3dDef));
+  m->vertices = (vertex3dDef *)memCalloc(4, sizeof(vertex3dDef));
   m->nbFaces = 3;
   m->faces = face3dArrayNew(3);
   m->nbEdges = 3;
@@ -543,7 +543,10 @@ static void drawWire(graphObjDef *w, lightDef *light)
   }
   int axisOn = 0;
   for (int i = 1; i <= 3 && axesMesh; i++) {
-    const vec3dDef &e = axesMesh->vertices[i].eye;
+    const vec3dDef *p = obj3dVertexEye(axesMesh, i);
+    if (!p)
+      continue;
+    const vec3dDef &e = *p;
     if (e.x > -0.001f && e.x < 0.001f && e.y > -0.001f && e.y < 0.001f)
       axisOn = 1;
   }
@@ -576,7 +579,10 @@ static void axisGizmo(graphObjDef *w)
   int ax = w->left + 25, ay = w->top + w->height - 25;
   static const int colors[3] = {180, 30, 5};
   for (int i = 1; i <= 3; i++) {
-    const vec3dDef &e = axesMesh->vertices[i].eye;
+    const vec3dDef *p = obj3dVertexEye(axesMesh, i);
+    if (!p)
+      continue;
+    const vec3dDef &e = *p;
     int x = ax + viewTrunc(e.x * 20.0f), y = ay - viewTrunc(e.y * 20.0f);
     setColor(w->focus ? colors[i - 1] : viewColors.unselectedAxes3dColor);
     drawLine(ax, ay, x, y);
@@ -642,7 +648,7 @@ int viewDraw(graphObjDef *w)
     overlay(OVERLAY_MORPH, w);
   selectionDef *s = selectionFirst(doc);
   if (tool == 50 && s && s->object && handles && s->index >= 0 && s->index < s->object->mesh.nbVertices) {
-    point3dDef q = s->object->mesh.vertices[s->index];
+    point3dDef q = point3dOfVertex(s->object->mesh.vertices[s->index]);
     viewProjectPoint(w, &q, viewDrawFocal(w));
     int x, y;
     viewPointPixel(w, &q, &x, &y);

@@ -130,7 +130,7 @@ int viewUnprojectOnPlane(graphObjDef *w, int x, int y, const plane3dDef *plane, 
   return 1;
 }
 
-void viewSnapToGrid(graphObjDef *w, point3dDef *p)
+void viewSnapToGrid(graphObjDef *w, vec3dDef *p)
 {
   const float *steps = viewOf(w)->doc->gridStep;
   float *c[3] = {&p->x, &p->y, &p->z};

@@ -60,21 +60,26 @@ static int meshInSelection(modDocDef *doc, obj3dDef *mesh)
 
 static int ownsMesh(const selectionDef *s, const obj3dDef *mesh) { return s && s->object && &s->object->mesh == mesh; }
 
-static void toScreen(graphObjDef *w, obj3dDef *mesh)
+// The projected vertices to pixels; 0 (nothing to draw) when the mesh has no
+// eye positions for its vertices (memory ran out).
+static int toScreen(graphObjDef *w, obj3dDef *mesh)
 {
+  if (mesh->nbVertices > 0 && (!mesh->eyes || mesh->nbEyes < mesh->nbVertices))
+    return 0;
   float cx = (float)(w->left + w->width / 2), cy = (float)(w->top + w->height / 2);
   float zoom = viewOf(w)->zoom;
   for (int i = 0; i < mesh->nbVertices; i++) {
-    point3dDef &p = mesh->vertices[i];
-    p.eye.x = p.eye.x * zoom + cx;
-    p.eye.y = cy - p.eye.y * zoom;
+    vec3dDef &e = mesh->eyes[i];
+    e.x = e.x * zoom + cx;
+    e.y = cy - e.y * zoom;
   }
+  return 1;
 }
 
 static void px(const obj3dDef *mesh, int i, int *x, int *y)
 {
-  *x = viewTrunc(mesh->vertices[i].eye.x);
-  *y = viewTrunc(mesh->vertices[i].eye.y);
+  *x = viewTrunc(mesh->eyes[i].x);
+  *y = viewTrunc(mesh->eyes[i].y);
 }
 
 static void edgeLine(const obj3dDef *mesh, const segmentDef &e)
@@ -87,9 +92,9 @@ static void edgeLine(const obj3dDef *mesh, const segmentDef &e)
 
 static void edgeMid(const obj3dDef *mesh, const segmentDef &e, int *x, int *y)
 {
-  const point3dDef &a = mesh->vertices[e.vertex0], &b = mesh->vertices[e.vertex1];
-  *x = viewTrunc((a.eye.x + b.eye.x) / 2);
-  *y = viewTrunc((a.eye.y + b.eye.y) / 2);
+  const vec3dDef &a = mesh->eyes[e.vertex0], &b = mesh->eyes[e.vertex1];
+  *x = viewTrunc((a.x + b.x) / 2);
+  *y = viewTrunc((a.y + b.y) / 2);
 }
 
 static int edgeHidden(const segmentDef &e) { return e.face0->hidden && e.face1->hidden; }
@@ -122,8 +127,8 @@ static void faceDigit(const obj3dDef *mesh, const face3dDef *f, int ch)
 {
   float sx = 0, sy = 0;
   for (int i = 0; i < f->nbPoints; i++) {
-    sx += mesh->vertices[f->vertexIndexes[i]].eye.x;
-    sy += mesh->vertices[f->vertexIndexes[i]].eye.y;
+    sx += mesh->eyes[f->vertexIndexes[i]].x;
+    sy += mesh->eyes[f->vertexIndexes[i]].y;
   }
   int n = f->nbPoints > 0 ? f->nbPoints : 1;
   putChar(ch, viewTrunc(sx / n) - charWidth / 2, viewTrunc(sy / n) + lineHeight / 2);
@@ -203,7 +208,8 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
 {
   viewDef *v = viewOf(w);
   modDocDef *doc = v->doc;
-  toScreen(w, mesh);
+  if (!toScreen(w, mesh))
+    return;
   int sel = meshInSelection(doc, mesh);
   int back = sel ? viewColors.selectedBackColor : viewColors.unselectedBackColor;
   int front = sel ? viewColors.selectedColor : viewColors.unselectedColor;
@@ -339,7 +345,8 @@ static void drawVisibleSelection(graphObjDef *w, obj3dDef *mesh, int outline)
 
 void drawMeshWireVisible(graphObjDef *w, obj3dDef *mesh)
 {
-  toScreen(w, mesh);
+  if (!toScreen(w, mesh))
+    return;
   modDocDef *doc = viewOf(w)->doc;
   setColor(meshInSelection(doc, mesh) ? viewColors.selectedColor : viewColors.unselectedColor);
   for (int i = 0; i < mesh->nbEdges; i++)
@@ -350,7 +357,8 @@ void drawMeshWireVisible(graphObjDef *w, obj3dDef *mesh)
 
 void drawMeshWireOutline(graphObjDef *w, obj3dDef *mesh)
 {
-  toScreen(w, mesh);
+  if (!toScreen(w, mesh))
+    return;
   modDocDef *doc = viewOf(w)->doc;
   setColor(meshInSelection(doc, mesh) ? viewColors.selectedColor : viewColors.unselectedColor);
   for (int i = 0; i < mesh->nbEdges; i++) {

@@ -44,7 +44,7 @@ vec3dDef transformed(const mat3dDef *m, const vec3dDef &p)
   return out;
 }
 
-void setPos(point3dDef *d, const vec3dDef &v)
+void setPos(vec3dDef *d, const vec3dDef &v)
 {
   d->x = v.x;
   d->y = v.y;
@@ -322,10 +322,11 @@ void faceSaveRef(blobCompDef *c)
   blobFaceDef *fc = asFace(c);
   if (!fc)
     return;
-  for (int v = 0; fc->mesh && v < fc->mesh->nbVertices; v++) {
-    point3dDef &p = fc->mesh->vertices[v];
-    p.world = {p.x, p.y, p.z};
-  }
+  if (fc->mesh && obj3dReserveSaved(fc->mesh))
+    for (int v = 0; v < fc->mesh->nbVertices; v++) {
+      const vertex3dDef &p = fc->mesh->vertices[v];
+      fc->mesh->saved[v] = {p.x, p.y, p.z};
+    }
   fc->refMatrix = fc->matrix;
 }
 
@@ -334,10 +335,8 @@ void faceRestoreRef(blobCompDef *c)
   blobFaceDef *fc = asFace(c);
   if (!fc)
     return;
-  for (int v = 0; fc->mesh && v < fc->mesh->nbVertices; v++) {
-    point3dDef &p = fc->mesh->vertices[v];
-    setPos(&p, p.world);
-  }
+  for (int v = 0; fc->mesh && v < fc->mesh->nbVertices; v++)
+    setPos(&fc->mesh->vertices[v], obj3dSavedPosition(fc->mesh, v));
   if (fc->mesh)
     obj3dComputeFacePlanes(fc->mesh);
   fc->matrix = fc->refMatrix;
@@ -346,10 +345,8 @@ void faceRestoreRef(blobCompDef *c)
 // Every vertex from its reference under m; the placement becomes m x refMatrix.
 void faceApply(blobFaceDef *fc, const mat3dDef *m)
 {
-  for (int v = 0; fc->mesh && v < fc->mesh->nbVertices; v++) {
-    point3dDef &p = fc->mesh->vertices[v];
-    setPos(&p, transformed(m, p.world));
-  }
+  for (int v = 0; fc->mesh && v < fc->mesh->nbVertices; v++)
+    setPos(&fc->mesh->vertices[v], transformed(m, obj3dSavedPosition(fc->mesh, v)));
   if (fc->mesh)
     obj3dComputeFacePlanes(fc->mesh);
   mat3dMul(&fc->matrix, &fc->refMatrix, m);
@@ -1027,8 +1024,8 @@ obj3dDef *polygonize(blobDef *blob, float step, int preview)
   const int nv = vertexCounter, nf = listCount(cube.faces);
   int ok = m != NULL;
   if (m && nv > 0) {
-    m->vertices = (point3dDef *)memCalloc(nv, sizeof(point3dDef));
-    m->normals = preview ? NULL : (point3dDef *)memCalloc(nv, sizeof(point3dDef));
+    m->vertices = (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef));
+    m->normals = preview ? NULL : (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef));
     ok = m->vertices && (preview || m->normals);
     m->nbVertices = m->vertices ? nv : 0;
     m->nbNormals = m->normals ? nv : 0;

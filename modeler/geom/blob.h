@@ -72,7 +72,7 @@ struct blobEllipseDef : blobCompDef {
 
 // The neighbourhood of a mesh within radius; a mesh made by a generator
 // (shapes NULL) is solid, one made from 2D shapes counts its faces from both
-// sides.  The mesh vertices' world triples hold the reference positions.
+// sides.  The mesh's saved positions hold the reference positions.
 struct blobFaceDef : blobCompDef {
   obj3dDef *mesh;       // owned; NULL until a mesh is given
   shapeSetDef *shapes;  // owned; the 2D shapes the mesh was made from, or NULL

@@ -23,8 +23,8 @@ obj3dDef *geomMeshNew(int64_t nv, int64_t nf, int withNormals)
   obj3dDef *m = obj3dNew();
   if (!m)
     return NULL;
-  m->vertices = nv > 0 ? (point3dDef *)memCalloc(nv, sizeof(point3dDef)) : NULL;
-  m->normals = withNormals && nv > 0 ? (point3dDef *)memCalloc(nv, sizeof(point3dDef)) : NULL;
+  m->vertices = nv > 0 ? (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef)) : NULL;
+  m->normals = withNormals && nv > 0 ? (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef)) : NULL;
   m->faces = face3dArrayNew((int)nf);
   if ((nv > 0 && !m->vertices) || (withNormals && nv > 0 && !m->normals) || !m->faces) {
     obj3dFree(m);
@@ -36,7 +36,7 @@ obj3dDef *geomMeshNew(int64_t nv, int64_t nf, int withNormals)
   return m;
 }
 
-static void setPoint(point3dDef *p, float x, float y, float z)
+static void setPoint(vertex3dDef *p, float x, float y, float z)
 {
   p->x = x;
   p->y = y;
@@ -123,7 +123,7 @@ obj3dDef *obj3dNewBox(const vec3dDef *size, int nx, int ny, int nz)
   obj3dDef *m = geomMeshNew(nv, nf, 0);
   if (!m)
     return NULL;
-  point3dDef *p = m->vertices;
+  vertex3dDef *p = m->vertices;
   for (int j = 0; j <= nz; j++) {
     float z = hz - j * sz / nz;
     for (int k = 0; k <= nx; k++)

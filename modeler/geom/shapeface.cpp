@@ -244,7 +244,7 @@ static obj3dDef *newMesh(int nv, int nf)
   obj3dDef *m = obj3dNew();
   if (!m)
     return NULL;
-  m->vertices = nv > 0 ? (point3dDef *)memCalloc(nv, sizeof(point3dDef)) : NULL;
+  m->vertices = nv > 0 ? (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef)) : NULL;
   m->faces = face3dArrayNew(nf);
   if ((nv > 0 && !m->vertices) || !m->faces) {
     obj3dFree(m);

@@ -82,8 +82,8 @@ obj3dDef *obj3dMerge(obj3dDef *a, const obj3dDef *b)
   int64_t no = withNormals ? (int64_t)nn + b->nbNormals : 0, e = withEdges ? (int64_t)a->nbEdges + b->nbEdges : 0;
   if (v > INT32_MAX / (int)sizeof(point3dDef) || f > INT32_MAX / (int)sizeof(face3dDef) || no > INT32_MAX / 40)
     return NULL;
-  point3dDef *verts = v ? (point3dDef *)memAlloc(v * (int64_t)sizeof(point3dDef)) : NULL;
-  point3dDef *norms = no ? (point3dDef *)memAlloc(no * (int64_t)sizeof(point3dDef)) : NULL;
+  vertex3dDef *verts = v ? (vertex3dDef *)memAlloc(v * (int64_t)sizeof(vertex3dDef)) : NULL;
+  vertex3dDef *norms = no ? (vertex3dDef *)memAlloc(no * (int64_t)sizeof(vertex3dDef)) : NULL;
   face3dDef *faces = f ? face3dArrayNew((int)f) : NULL;
   midmapDef **texs = t ? (midmapDef **)memAlloc(t * (int64_t)sizeof(midmapDef *)) : NULL;
   segmentDef *edges = e ? (segmentDef *)memAlloc(e * (int64_t)sizeof(segmentDef)) : NULL;
@@ -96,14 +96,14 @@ obj3dDef *obj3dMerge(obj3dDef *a, const obj3dDef *b)
     return NULL;
   }
   if (na)
-    memcpy(verts, a->vertices, (size_t)na * sizeof(point3dDef));
+    memcpy(verts, a->vertices, (size_t)na * sizeof(vertex3dDef));
   if (b->nbVertices)
-    memcpy(verts + na, b->vertices, (size_t)b->nbVertices * sizeof(point3dDef));
+    memcpy(verts + na, b->vertices, (size_t)b->nbVertices * sizeof(vertex3dDef));
   if (no) {
     if (nn)
-      memcpy(norms, a->normals, (size_t)nn * sizeof(point3dDef));
+      memcpy(norms, a->normals, (size_t)nn * sizeof(vertex3dDef));
     if (b->nbNormals)
-      memcpy(norms + nn, b->normals, (size_t)b->nbNormals * sizeof(point3dDef));
+      memcpy(norms + nn, b->normals, (size_t)b->nbNormals * sizeof(vertex3dDef));
   }
   if (nt)
     memcpy(texs, a->textures, (size_t)nt * sizeof(midmapDef *));
@@ -214,7 +214,7 @@ obj3dDef *obj3dNewLatheAxis(const shape2dDef *shape, int sections, float axisX, 
         mat3dFromAxisAngle(&axis, R * 360 / S, &rot);
         vec3dDef q;
         vec3dRotate(&q, &p, &rot);
-        point3dDef *v = &m->vertices[start[i] + R];
+        vertex3dDef *v = &m->vertices[start[i] + R];
         v->x = q.x;
         v->y = q.y;
         v->z = q.z;
@@ -371,7 +371,7 @@ obj3dDef *obj3dNewSkin(const shape2dDef *shape, const curve3dDef *path, int shap
         break;
       poly3dTransform(c, &turn);
       for (int o = 0; o < m; o++) {
-        point3dDef *v = &mesh->vertices[(int64_t)o * N + t];
+        vertex3dDef *v = &mesh->vertices[(int64_t)o * N + t];
         v->x = p.x + c->points[o].x - c->points[0].x;
         v->y = p.y + c->points[o].y - c->points[0].y;
         v->z = c->points[o].z;
@@ -413,7 +413,7 @@ obj3dDef *obj3dNewExtrude(const shape2dDef *shape, const curve3dDef *path, int c
       break;
     obj3dAlign(copy, &origin, &z, &at, &d);
     for (int i = 0; i < N; i++) {
-      point3dDef *v = &mesh->vertices[(int64_t)k * N + i];
+      vertex3dDef *v = &mesh->vertices[(int64_t)k * N + i];
       v->x = copy->vertices[i].x;
       v->y = copy->vertices[i].y;
       v->z = copy->vertices[i].z;
@@ -457,7 +457,7 @@ obj3dDef *obj3dFromHeightGrid(int W, int H, const float *heights, float cell, co
   const float mid = (hi + lo) / 2;
   for (int j = 0; j < H; j++)
     for (int k = 0; k < W; k++) {
-      point3dDef *v = &m->vertices[j * W + k];
+      vertex3dDef *v = &m->vertices[j * W + k];
       v->x = (float)(k - W / 2) * cell;
       v->y = (float)(j - H / 2) * cell;
       v->z = heights[j * W + k] - mid;

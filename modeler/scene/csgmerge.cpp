@@ -21,10 +21,10 @@ int copyPart(obj3dDef *dst, const partDef to, const obj3dDef *src, const partDef
   int dt = to[CSGMERGE_TEXTURES] - from[CSGMERGE_TEXTURES];
   if (n[CSGMERGE_VERTICES] > 0)
     memcpy(dst->vertices + to[CSGMERGE_VERTICES], src->vertices + from[CSGMERGE_VERTICES],
-           sizeof(point3dDef) * n[CSGMERGE_VERTICES]);
+           sizeof(vertex3dDef) * n[CSGMERGE_VERTICES]);
   if (n[CSGMERGE_NORMALS] > 0)
     memcpy(dst->normals + to[CSGMERGE_NORMALS], src->normals + from[CSGMERGE_NORMALS],
-           sizeof(point3dDef) * n[CSGMERGE_NORMALS]);
+           sizeof(vertex3dDef) * n[CSGMERGE_NORMALS]);
   if (n[CSGMERGE_TEXTURES] > 0)
     memcpy(dst->textures + to[CSGMERGE_TEXTURES], src->textures + from[CSGMERGE_TEXTURES],
            sizeof(midmapDef *) * n[CSGMERGE_TEXTURES]);
@@ -82,9 +82,9 @@ int allocMesh(obj3dDef *m, const partDef n)
   m->nbTextures = n[CSGMERGE_TEXTURES];
   m->nbEdges = n[CSGMERGE_EDGES];
   if (m->nbVertices > 0)
-    m->vertices = (point3dDef *)memCalloc(m->nbVertices, sizeof(point3dDef));
+    m->vertices = (vertex3dDef *)memCalloc(m->nbVertices, sizeof(vertex3dDef));
   if (m->nbNormals > 0)
-    m->normals = (point3dDef *)memCalloc(m->nbNormals, sizeof(point3dDef));
+    m->normals = (vertex3dDef *)memCalloc(m->nbNormals, sizeof(vertex3dDef));
   if (m->nbFaces > 0)
     m->faces = face3dArrayNew(m->nbFaces);
   if (m->nbTextures > 0)

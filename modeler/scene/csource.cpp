@@ -94,7 +94,7 @@ void writeIndexArray(FILE *f, const char *kind, const std::string &p, int face, 
     fprintf(f, i + 1 < n ? "%d, " : "%d };\n", v[i]);
 }
 
-void writePoints(FILE *f, const char *comment, const char *name, const std::string &p, int n, const point3dDef *v)
+void writePoints(FILE *f, const char *comment, const char *name, const std::string &p, int n, const vertex3dDef *v)
 {
   fprintf(f, "  /* %s */\n", comment);
   fprintf(f, "point3dDef %s%s[%d] =\n{\n", p.c_str(), name, n);

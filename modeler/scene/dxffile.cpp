@@ -335,7 +335,7 @@ int buildMeshes(dxfReaderDef *r, listDef **meshes, listDef **names)
       continue;
     obj3dDef *m = obj3dNew();
     int nv = (int)l->vertices.size(), nf = (int)l->faces.size();
-    if (!m || !(m->vertices = (point3dDef *)memCalloc(nv, sizeof(point3dDef))) || !(m->faces = face3dArrayNew(nf))) {
+    if (!m || !(m->vertices = (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef))) || !(m->faces = face3dArrayNew(nf))) {
       obj3dFree(m);
       ok = 0;
       break;
@@ -477,7 +477,7 @@ int importDxfFile(const char *path, listDef **meshes, listDef **names, dxfProgre
   return ok;
 }
 
-static void writeCorner(FILE *f, int slot, const point3dDef *p)
+static void writeCorner(FILE *f, int slot, const vertex3dDef *p)
 {
   fprintf(f, "  1%d\n%f\n  2%d\n%f\n  3%d\n%f\n", slot, p->x, slot, p->y, slot, p->z);
 }
@@ -500,7 +500,7 @@ int exportDxfFile(const char *path, listDef *meshes, listDef *)
           ok = 0;
       if (!ok)
         break;
-      const point3dDef *v = m->vertices;
+      const vertex3dDef *v = m->vertices;
       const int *ix = fc->vertexIndexes;
       if (n == 4) {
         fprintf(f, "  0\n3DFACE\n  8\n%d\n  62\n%d\n", counter, color);

@@ -448,7 +448,7 @@ int vertListChunkWrite(FILE *f, const obj3dDef *mesh)
   scnPutChunkHeader(&w, "vertLst2", vertListChunkSize(mesh));
   scnPutBe32(&w, mesh->nbVertices);
   for (int i = 0; i < mesh->nbVertices; i++) {
-    const point3dDef *p = &mesh->vertices[i];
+    const vertex3dDef *p = &mesh->vertices[i];
     scnPutBeFloat(&w, p->x);
     scnPutBeFloat(&w, p->y);
     scnPutBeFloat(&w, p->z);
@@ -458,7 +458,7 @@ int vertListChunkWrite(FILE *f, const obj3dDef *mesh)
 }
 
 // Points of recordSize bytes (12: x, y, z; 16: and the extra word) into a new array.
-static int readPoints(FILE *f, chunkHeaderDef *h, int recordSize, int *count, point3dDef **points)
+static int readPoints(FILE *f, chunkHeaderDef *h, int recordSize, int *count, vertex3dDef **points)
 {
   std::vector<uint8_t> buf;
   if (!readPayload(f, h, &buf))
@@ -469,7 +469,7 @@ static int readPoints(FILE *f, chunkHeaderDef *h, int recordSize, int *count, po
   if (n < 0)
     return 0;
   int ok = 1;
-  point3dDef *p = (point3dDef *)newArray(n, sizeof(point3dDef), &ok);
+  vertex3dDef *p = (vertex3dDef *)newArray(n, sizeof(vertex3dDef), &ok);
   if (!ok)
     return 0;
   for (int64_t i = 0; i < n; i++) {

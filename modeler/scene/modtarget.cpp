@@ -44,7 +44,7 @@ int rayHits(const face3dDef *face, const obj3dDef *m, const vec3dDef *origin, co
   int v0 = face->vertexIndexes[0];
   if (v0 < 0 || v0 >= m->nbVertices)
     return 0;
-  const point3dDef &o = m->vertices[v0];
+  const vertex3dDef &o = m->vertices[v0];
   float minA = 0, maxA = 0, minB = 0, maxB = 0;
   for (int k = 0; k < np; k++) {
     int vi = face->vertexIndexes[k];

@@ -89,10 +89,11 @@ void morphTargetAddVertex(morphTargetDef *target, int index, const vec3dDef *del
 void morphReset(obj3dDef *mesh)
 {
   for (int i = 0; i < mesh->nbVertices; i++) {
-    point3dDef *p = &mesh->vertices[i];
-    p->x = p->world.x;
-    p->y = p->world.y;
-    p->z = p->world.z;
+    vec3dDef s = obj3dSavedPosition(mesh, i);
+    vertex3dDef *p = &mesh->vertices[i];
+    p->x = s.x;
+    p->y = s.y;
+    p->z = s.z;
   }
 }
 
@@ -102,7 +103,7 @@ void morphApply(obj3dDef *mesh, const morphTargetDef *target, float weight)
     int v = target->indices[i];
     if (v < 0 || v >= mesh->nbVertices)
       continue;
-    point3dDef *p = &mesh->vertices[v];
+    vertex3dDef *p = &mesh->vertices[v];
     p->x += weight * target->deltas[i].x;
     p->y += weight * target->deltas[i].y;
     p->z += weight * target->deltas[i].z;

@@ -23,7 +23,8 @@ struct morphTargetDef {
 morphTargetDef *morphTargetNew(listDef *indices, const char *name);
 // Appends (index, delta) unless index is listed already.
 void morphTargetAddVertex(morphTargetDef *target, int index, const vec3dDef *delta);
-// Every vertex back to its rest position (the world triple).
+// Every vertex back to its rest position (the mesh's saved positions; the
+// origin for a vertex without one).
 void morphReset(obj3dDef *mesh);
 // position += weight x delta for every listed index inside the mesh, then
 // the face planes.

@@ -50,14 +50,14 @@ int64_t takeCount(scnReaderDef *r, int64_t minBytes)
   return n;
 }
 
-int readFixedPoints(scnReaderDef *r, int *count, point3dDef **points)
+int readFixedPoints(scnReaderDef *r, int *count, vertex3dDef **points)
 {
   int64_t n = takeCount(r, 12);
   if (n < 0)
     return 0;
   if (n == 0)
     return 1;
-  *points = (point3dDef *)memCalloc(n, sizeof(point3dDef));
+  *points = (vertex3dDef *)memCalloc(n, sizeof(vertex3dDef));
   if (!*points)
     return 0;
   *count = (int)n;
@@ -373,7 +373,7 @@ int rawRead(FILE *f, long size, obj3dDef *mesh, obj3dProgressFn progress)
     }
   }
   int nv = (int)points->points.size(), nf = (int)(tris.size() / 3);
-  if (ok && nv > 0 && !(mesh->vertices = (point3dDef *)memCalloc(nv, sizeof(point3dDef))))
+  if (ok && nv > 0 && !(mesh->vertices = (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef))))
     ok = 0;
   if (ok && nf > 0 && !(mesh->faces = face3dArrayNew(nf)))
     ok = 0;
@@ -434,7 +434,7 @@ int rawSave(const char *path, const obj3dDef *mesh)
           ok = 0;
           break;
         }
-        const point3dDef *p = &mesh->vertices[c[j]];
+        const vertex3dDef *p = &mesh->vertices[c[j]];
         ok = fprintf(f, j < 2 ? "%.9g %.9g %.9g " : "%.9g %.9g %.9g\n", p->x, p->y, p->z) > 0;
       }
     }

@@ -422,9 +422,9 @@ obj3dDef *importObjStream(FILE *f, const char *modelPath)
   int ok = m && fseek(f, start, SEEK_SET) == 0 && nv < INT32_MAX && nn < INT32_MAX && nf < INT32_MAX &&
            nt < INT32_MAX / 2;
   if (ok && nv > 0)
-    ok = (m->vertices = (point3dDef *)memCalloc(nv, sizeof(point3dDef))) != NULL;
+    ok = (m->vertices = (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef))) != NULL;
   if (ok && nn > 0)
-    ok = (m->normals = (point3dDef *)memCalloc(nn, sizeof(point3dDef))) != NULL;
+    ok = (m->normals = (vertex3dDef *)memCalloc(nn, sizeof(vertex3dDef))) != NULL;
   if (ok && nf > 0)
     ok = (m->faces = face3dArrayNew((int)nf)) != NULL;
   std::vector<float> uv;
@@ -437,12 +437,12 @@ obj3dDef *importObjStream(FILE *f, const char *modelPath)
       else if (m->nbFaces < nf)
         face3dRelease(&m->faces[m->nbFaces]);
     } else if (starts(line, "v ") && iv < nv) {
-      point3dDef *p = &m->vertices[iv++];
+      vertex3dDef *p = &m->vertices[iv++];
       sscanf(line + 2, "%f %f %f", &p->x, &p->y, &p->z);
       p->z = -p->z;
       m->nbVertices = (int)iv;
     } else if (starts(line, "vn") && in < nn) {
-      point3dDef *p = &m->normals[in++];
+      vertex3dDef *p = &m->normals[in++];
       sscanf(line + 2, "%f %f %f", &p->x, &p->y, &p->z);
       p->z = -p->z;
       m->nbNormals = (int)in;

@@ -253,7 +253,7 @@ void points3dsRead(reader3dsDef *r, const chunk3dsDef &ch)
   scnReaderDef c = payload(r, ch);
   int64_t n = count3ds(r, &c, 12);
   obj3dDef *m = r->mesh;
-  point3dDef *v = n > 0 ? (point3dDef *)memCalloc(n, sizeof(point3dDef)) : NULL;
+  vertex3dDef *v = n > 0 ? (vertex3dDef *)memCalloc(n, sizeof(vertex3dDef)) : NULL;
   if (n > 0 && !v) {
     fail(r, READ3DS_MEMORY);
     return;

@@ -185,7 +185,7 @@ int buildMesh(lwoReaderDef *r, obj3dDef *mesh)
     if (!(s.material = surfaceMaterial(s)))
       ok = 0;
   int nf = (int)kept.size();
-  if (ok && np > 0 && !(mesh->vertices = (point3dDef *)memCalloc(np, sizeof(point3dDef))))
+  if (ok && np > 0 && !(mesh->vertices = (vertex3dDef *)memCalloc(np, sizeof(vertex3dDef))))
     ok = 0;
   if (ok && nf > 0 && !(mesh->faces = face3dArrayNew(nf)))
     ok = 0;

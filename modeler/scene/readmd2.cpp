@@ -74,7 +74,7 @@ obj3dDef *md2ReadMem(const void *data, int64_t size, const char *modelPath)
   }
   rasterFree(skin);
   int textured = ok && m->nbTextures == 1;
-  ok = ok && (m->vertices = (point3dDef *)memCalloc(nVerts, sizeof(point3dDef)));
+  ok = ok && (m->vertices = (vertex3dDef *)memCalloc(nVerts, sizeof(vertex3dDef)));
   if (ok)
     m->nbVertices = nVerts;
   ok = ok && (nTris == 0 || (m->faces = face3dArrayNew(nTris)));

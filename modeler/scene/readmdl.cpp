@@ -205,7 +205,7 @@ obj3dDef *readModel(const mdlFileDef *f, int64_t rec, const std::vector<boneDef 
   int ok = m != NULL;
   vertexBone->assign(nv, 0);
   if (ok && nv > 0)
-    ok = (m->vertices = (point3dDef *)memCalloc(nv, sizeof(point3dDef))) != NULL;
+    ok = (m->vertices = (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef))) != NULL;
   for (int v = 0; ok && v < nv; v++) {
     int b = f->data[oVb + v];
     if (b >= nb) {
@@ -218,7 +218,7 @@ obj3dDef *readModel(const mdlFileDef *f, int64_t rec, const std::vector<boneDef 
     m->nbVertices = v + 1;
   }
   if (ok && nn > 0)
-    ok = (m->normals = (point3dDef *)memCalloc(nn, sizeof(point3dDef))) != NULL;
+    ok = (m->normals = (vertex3dDef *)memCalloc(nn, sizeof(vertex3dDef))) != NULL;
   for (int k = 0; ok && k < nn; k++) {
     int b = f->data[oNb + k];
     if (b >= nb) {

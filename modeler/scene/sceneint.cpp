@@ -15,6 +15,7 @@ void sceneMeshRelease(obj3dDef *mesh)
     sceneFree(mesh->faces);
     sceneFree(mesh->edges);
     sceneFree(mesh->textures);
+    sceneFree(mesh->saved);
     obj3dFreeWorkspace(mesh);
   } else {
     *tmp = *mesh;

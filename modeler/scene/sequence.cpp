@@ -345,8 +345,8 @@ void keyframePose(keyframeDef *key, obj3dDef *mesh, const mat3dDef *m)
       // Weights read from a file may name vertices the mesh no longer has.
       if (v < 0 || v >= nv)
         continue;
-      point3dDef *p = &mesh->vertices[v];
-      const vec3dDef *r = &p->world;
+      vertex3dDef *p = &mesh->vertices[v];
+      const vec3dDef r0 = obj3dSavedPosition(mesh, v), *r = &r0;
       float w = b->weights[k];
       p->x += w * (M[0] * r->x + M[1] * r->y + M[2] * r->z + M[3]);
       p->y += w * (M[4] * r->x + M[5] * r->y + M[6] * r->z + M[7]);

@@ -53,9 +53,9 @@ void sequenceListSyncBones(sequenceListDef *list, boneDef *root);
 // Bone matrix from the bone's joint values after the parent matrix, then the
 // same down its sons.
 void boneComputeMatrix(boneDef *bone, const mat3dDef *parent);
-// Rebuilds every vertex from its rest position (the world triple), the bone
-// matrices of the keyframe's pose and the weights; the root moves by the
-// keyframe's matrix after m.  Empty joint slots, joints without bone and
+// Rebuilds every vertex from its rest position (the mesh's saved positions,
+// the origin without one), the bone matrices of the keyframe's pose and the
+// weights; the root moves by the keyframe's matrix after m.  Empty joint slots, joints without bone and
 // weights naming vertices outside the mesh are passed over.
 void keyframePose(keyframeDef *key, obj3dDef *mesh, const mat3dDef *m);
 // A keyframe between a (weight t) and b (weight 1 - t): t = 1 gives a, t = 0

@@ -171,7 +171,8 @@ static void setLimits(boneDef *b)
   mat3dIdentity(&b->matrix);
 }
 
-static void setVec(point3dDef *p, float x, float y, float z)
+template <typename T>
+static void setVec(T *p, float x, float y, float z)
 {
   memset(p, 0, sizeof *p);
   p->x = x;
@@ -381,7 +382,7 @@ obj3dDef *boneMeshNew(const boneDef *bone)
   obj3dDef *m = obj3dNew();
   if (!m)
     return NULL;
-  m->vertices = (point3dDef *)memCalloc(6, sizeof(point3dDef));
+  m->vertices = (vertex3dDef *)memCalloc(6, sizeof(vertex3dDef));
   m->faces = face3dArrayNew(8);
   m->edges = (segmentDef *)memCalloc(12, sizeof(segmentDef));
   if (!m->vertices || !m->faces || !m->edges) {
@@ -394,7 +395,7 @@ obj3dDef *boneMeshNew(const boneDef *bone)
   vec3dDef p = bone->zAxis;
   vec3dScale(&p, bone->length / 5);
   vec3dAdd(&p, &p, &bone->center);
-  point3dDef *v = m->vertices;
+  vertex3dDef *v = m->vertices;
   setVec(&v[0], bone->center.x, bone->center.y, bone->center.z);
   vec3dAdd(&v[1], &p, &bone->xAxis);
   vec3dAdd(&v[2], &p, &bone->yAxis);

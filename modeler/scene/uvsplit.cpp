@@ -51,7 +51,7 @@ int *copyInts(const int *src, int n, int *ok)
 // The points (vertices or normals) that the listed faces use, in their old
 // order, as a new array, and the faces' indices renumbered to it: the same
 // as copying the whole array and moving the used points to its front.
-int gatherPoints(const point3dDef *src, int count, obj3dDef *piece, int normals, point3dDef **out, int *outCount)
+int gatherPoints(const vertex3dDef *src, int count, obj3dDef *piece, int normals, vertex3dDef **out, int *outCount)
 {
   std::vector<int> used;
   for (int i = 0; i < piece->nbFaces; i++) {
@@ -67,7 +67,7 @@ int gatherPoints(const point3dDef *src, int count, obj3dDef *piece, int normals,
   *out = NULL;
   if (used.empty())
     return 1;
-  if (!(*out = (point3dDef *)memAlloc((int64_t)used.size() * sizeof(point3dDef))))
+  if (!(*out = (vertex3dDef *)memAlloc((int64_t)used.size() * sizeof(vertex3dDef))))
     return 0;
   for (size_t i = 0; i < used.size(); i++)
     (*out)[i] = src[used[i]];

@@ -141,7 +141,7 @@ obj3dDef *vrmlMesh(vrmlReaderDef *r, const std::vector<std::vector<int>> &faces)
   if (kept.empty())
     return NULL;
   obj3dDef *m = obj3dNew();
-  if (!m || !(m->vertices = (point3dDef *)memCalloc(np, sizeof(point3dDef))) ||
+  if (!m || !(m->vertices = (vertex3dDef *)memCalloc(np, sizeof(vertex3dDef))) ||
       !(m->faces = face3dArrayNew((int)kept.size()))) {
     obj3dFree(m);
     return NULL;

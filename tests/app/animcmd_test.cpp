@@ -140,16 +140,17 @@ TEST_F(AnimCmdTest, CreateMorphingTargetTakesThePresentShapeAsRest)
 
   modObjDef *cube = addCube("cube");
   cube->mesh.vertices[3].x = 7.0f;
-  cube->mesh.vertices[3].world.x = -1.0f;
+  ASSERT_TRUE(obj3dReserveSaved(&cube->mesh));
+  cube->mesh.saved[3].x = -1.0f;
   modDoc.toolId = 0;
   mnuAnimationNewMorph(NULL);
   EXPECT_EQ(cube, modDoc.morphObject);
   EXPECT_EQ(nullptr, modDoc.morphTarget);
   for (int i = 0; i < cube->mesh.nbVertices; i++) {
-    const point3dDef &p = cube->mesh.vertices[i];
-    EXPECT_EQ(p.x, p.world.x);
-    EXPECT_EQ(p.y, p.world.y);
-    EXPECT_EQ(p.z, p.world.z);
+    const vertex3dDef &p = cube->mesh.vertices[i];
+    EXPECT_EQ(p.x, cube->mesh.saved[i].x);
+    EXPECT_EQ(p.y, cube->mesh.saved[i].y);
+    EXPECT_EQ(p.z, cube->mesh.saved[i].z);
   }
   cube->morphs = (morphTargetDef **)memCalloc(1, sizeof(morphTargetDef *));
   cube->morphs[0] = morphTargetNew(NULL, "smile");

@@ -400,7 +400,7 @@ TEST_F(EditCmdTest, FaceOrientationUnhideAndGridSnapWithUndo)
   selectObjects({a}, SEL_VERTICES);
   verticesToGrid(NULL);
   for (int i = 0; i < a->mesh.nbVertices; i++) {
-    const point3dDef &p = a->mesh.vertices[i];
+    const vertex3dDef &p = a->mesh.vertices[i];
     EXPECT_FLOAT_EQ(p.x > 0.5f ? 1.0f : 0.0f, p.x);
     EXPECT_FLOAT_EQ(p.y > 0.5f ? 1.5f : 0.0f, p.y);
     EXPECT_TRUE(p.z == 0.0f || fabsf(p.z - 1.3f) < 1e-5f) << p.z;

@@ -116,7 +116,7 @@ TEST_F(BevelTest, CubeEdge)
   doubleEdgesSetDistance(d, 1.0f);
   for (int i = 0; i < d->count; i++) {
     EXPECT_NEAR(vec3dLength(&d->entries[i].direction), 1.0f, 1e-6);
-    const point3dDef *p = &m->vertices[d->entries[i].index];
+    const vertex3dDef *p = &m->vertices[d->entries[i].index];
     EXPECT_TRUE(p->y == 1.0f || p->z == 1.0f);
   }
   obj3dComputeFacePlanes(m);

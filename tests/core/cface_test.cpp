@@ -264,9 +264,10 @@ TEST_F(CanvasFaceTest, PhongLevelsBecomePatternOffsets)
   renderkitNormal(m, 0, 0, -1);
   memFree(m->normals);
   m->nbNormals = 2;
-  m->normals = (point3dDef *)memCalloc(2, sizeof(point3dDef));
-  m->normals[0].eye = vec3dDef{0, 0, -1};
-  m->normals[1].eye = vec3dDef{0, 0, 1};
+  m->normals = (vertex3dDef *)memCalloc(2, sizeof(vertex3dDef));
+  ASSERT_TRUE(obj3dReserveNormEyes(m));
+  *obj3dNormalEye(m, 0) = vec3dDef{0, 0, -1};
+  *obj3dNormalEye(m, 1) = vec3dDef{0, 0, 1};
   f->normalIndexes[0] = 1;
   f->diffuse = 255;
   f->ambient = 0;
@@ -498,7 +499,7 @@ TEST_F(CanvasFaceTest, PointsEdgesAndOutline)
   setTarget(16, 16);
   // Points: never the last column or row, never a corner with z <= 1.
   obj3dDef *m = face({15, 5, 5, 15, 3, 3, 8, 8});
-  m->vertices[3].eye.z = 1;
+  obj3dVertexEye(m, 3)->z = 1;
   m->faces[0].colorIndex = 77;
   draw3dCanvasPoint(&m->faces[0], m);
   EXPECT_EQ(painted(), 1);

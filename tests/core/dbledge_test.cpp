@@ -202,7 +202,7 @@ TEST_F(DoubleEdgesTest, ExtrudeOneEdgeOfAQuad)
     EXPECT_NEAR(m->vertices[7].z, 1.0f, 1e-6);
     doubleEdgesSetDistance(d, 0.0f);
     for (int i = 0; i < d->count; i++) {
-      const point3dDef *p = &m->vertices[d->entries[i].index];
+      const vertex3dDef *p = &m->vertices[d->entries[i].index];
       EXPECT_EQ(p->z, 0.0f);
       EXPECT_EQ(p->x, d->entries[i].base.x);
     }

@@ -19,7 +19,7 @@ class DecimateTest : public MeshTest {};
 
 typedef std::tuple<float, float, float> posDef;
 
-posDef posOf(const point3dDef &p)
+posDef posOf(const vertex3dDef &p)
 {
   return posDef(p.x, p.y, p.z);
 }
@@ -224,7 +224,7 @@ TEST_F(DecimateTest, TexturePositionsGoWithTheCorner)
     face->drawFunc = draw3dFaceTexture;
     face->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
     for (int k = 0; k < 4; k++) {
-      const point3dDef &p = m->vertices[face->vertexIndexes[k]];
+      const vertex3dDef &p = m->vertices[face->vertexIndexes[k]];
       face->texturePos[k][0] = (int)(16 * p.x);
       face->texturePos[k][1] = (int)(16 * p.y);
     }
@@ -238,7 +238,7 @@ TEST_F(DecimateTest, TexturePositionsGoWithTheCorner)
   for (int f = 0; f < r->nbFaces; f++)
     for (int k = 0; k < 3; k++) {
       const face3dDef *face = &r->faces[f];
-      const point3dDef &p = r->vertices[face->vertexIndexes[k]];
+      const vertex3dDef &p = r->vertices[face->vertexIndexes[k]];
       if (face->texturePos[k][0] == 16 && face->texturePos[k][1] == 16) {
         centreCorners++;
         EXPECT_TRUE(w < 0 || w == face->vertexIndexes[k]);
@@ -262,7 +262,15 @@ uint64_t fingerprint(const obj3dDef *m)
     for (size_t i = 0; i < n; i++)
       h = (h ^ ((const uint8_t *)p)[i]) * 1099511628211ull;
   };
-  mix(m->vertices, (size_t)m->nbVertices * sizeof(point3dDef));
+  // A vertex was a point record with two working copies between its
+  // position and its extra word, zero in every result: the prints were taken
+  // over them.
+  static const uint8_t formerVertexCopies[24] = {};
+  for (int v = 0; v < m->nbVertices; v++) {
+    mix(&m->vertices[v], sizeof(vec3dDef));
+    mix(formerVertexCopies, sizeof formerVertexCopies);
+    mix(&m->vertices[v].extra, sizeof m->vertices[v].extra);
+  }
   for (int f = 0; f < m->nbFaces; f++) {
     const face3dDef *face = &m->faces[f];
     mix(face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
@@ -392,7 +400,7 @@ TEST_F(DecimateTest, CostsAtACrease)
       continue;
     int o = e->vertex0 == c ? e->vertex1 : e->vertex0;
     float cost = decimaEdgeCost(d, j, e->vertex0 == c);
-    const point3dDef &p = m->vertices[c], &q = m->vertices[o];
+    const vertex3dDef &p = m->vertices[c], &q = m->vertices[o];
     float len = sqrtf((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
     bool along = q.y == 0 && q.z == 0;
     EXPECT_NEAR(cost, along ? 0.0f : 0.5f * len, 1e-6) << "edge to " << o;

@@ -219,7 +219,7 @@ listDef *divideOneByOne(obj3dDef *mesh, listDef *faces)
     for (listDef *rest = l->next; rest; rest = rest->next)
       if ((intptr_t)rest->item > f)
         rest->item = (void *)((intptr_t)rest->item + m - 1);
-    point3dDef c, cn;
+    vertex3dDef c, cn;
     memset(&c, 0, sizeof c);
     memset(&cn, 0, sizeof cn);
     for (int k = 0; k < n; k++) {

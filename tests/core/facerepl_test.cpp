@@ -103,7 +103,7 @@ TEST_F(FaceReplTest, MeshWithoutEdgesGetsOnlyTheNewFacesEdges)
   memFree(m->edges);
   m->edges = NULL;
   m->nbEdges = 0;
-  point3dDef centre = {};
+  vertex3dDef centre = {};
   centre.x = centre.y = 0.5f;
   face3dDef *fan = splitOf(m, 0, {{0, 1}, {1, 2}, {2, 3}, {3, 0}});
   for (int k = 0; k < 4; k++) {  // each side to a new vertex in the middle
@@ -223,12 +223,13 @@ obj3dDef *gridWithHoles()
 TEST_F(FaceReplTest, CleanUpRemovesRunsOfUnusedVerticesAndRenumbers)
 {
   obj3dDef *m = gridWithHoles();
+  ASSERT_TRUE(obj3dReserveEyes(m));
   obj3dCleanUp(m);
   ASSERT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
   EXPECT_EQ(m->nbVertices, 9);
   EXPECT_EQ(topoCorners(m), (cornerList{{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}}));
   EXPECT_EQ(m->vertices[3].y, 1.0f);
-  EXPECT_EQ(m->vertices[3].eye.x, 1.0f);  // the mark
+  EXPECT_EQ(obj3dVertexEye(m, 3)->x, 1.0f);  // the mark
   obj3dFree(m);
 }
 
@@ -245,7 +246,7 @@ void removeUnusedOneByOne(obj3dDef *m)
       v++;
       continue;
     }
-    memmove(&m->vertices[v], &m->vertices[v + 1], (m->nbVertices - v - 1) * sizeof(point3dDef));
+    memmove(&m->vertices[v], &m->vertices[v + 1], (m->nbVertices - v - 1) * sizeof(vertex3dDef));
     m->nbVertices--;
     for (int i = 0; i < m->nbFaces; i++)
       for (int k = 0; k < m->faces[i].nbPoints; k++)
@@ -417,7 +418,7 @@ void randomReplace(obj3dDef *m, int f, std::mt19937 &rng)
       break;
     }
     case 2: {  // a fan to a new vertex at the centre
-      point3dDef c = {};
+      vertex3dDef c = {};
       for (int k = 0; k < n; k++)
         vec3dAdd(&c, &c, &m->vertices[face->vertexIndexes[k]]);
       vec3dDivInt(&c, n);

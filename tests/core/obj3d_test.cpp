@@ -8,6 +8,7 @@
 #include "meshkit.h"
 #include "obj3d.h"
 #include "testkit.h"
+#include "topoint.h"
 #include "zvmem.h"
 
 namespace {
@@ -82,10 +83,12 @@ TEST_F(Obj3dTest, CopyIsDeepAndSharesPyramids)
   src->faces[2].spare = 17;
   src->faces[3].mark = 4;
   src->vertices[5].extra.word = 0xDEADBEEF;
-  src->vertices[5].world = {1, 2, 3};
+  ASSERT_TRUE(obj3dReserveSaved(src));
+  src->saved[5] = {1, 2, 3};
   src->lightDist2 = 9;
   src->depthCue = 0.5f;
-  ASSERT_TRUE(obj3dReserveFrames(src) && obj3dReserveShades(src) && obj3dReserveWorldNorms(src));
+  ASSERT_TRUE(obj3dReserveFrames(src) && obj3dReserveShades(src) && obj3dReserveWorldNorms(src) &&
+              obj3dReserveEyes(src) && obj3dReserveWorlds(src));
   obj3dDef *c = obj3dCopy(src);
   ASSERT_NE(c, nullptr);
   EXPECT_TRUE(meshkitValidate(c, MESHKIT_EDGES | MESHKIT_TAGS, 2));
@@ -94,13 +97,17 @@ TEST_F(Obj3dTest, CopyIsDeepAndSharesPyramids)
   EXPECT_EQ(c->faces[2].spare, 17);
   EXPECT_EQ(c->faces[3].mark, 4);
   EXPECT_EQ(c->vertices[5].extra.word, 0xDEADBEEFu);
-  EXPECT_EQ(c->vertices[5].world.y, 2);
+  ASSERT_NE(obj3dVertexSaved(c, 5), nullptr);  // saved positions travel with the mesh
+  EXPECT_EQ(obj3dVertexSaved(c, 5)->y, 2);
   EXPECT_EQ(c->lightDist2, 0);  // pipeline working fields are not copied
   EXPECT_EQ(c->depthCue, 0);
   EXPECT_EQ(c->frames, nullptr);  // nor is the per-face working storage
   EXPECT_EQ(c->shades, nullptr);
   EXPECT_EQ(c->worldNorms, nullptr);
   EXPECT_EQ(c->nbFrames + c->nbShades + c->nbWorldNorms, 0);
+  EXPECT_EQ(c->eyes, nullptr);  // nor the per-vertex one
+  EXPECT_EQ(c->worlds, nullptr);
+  EXPECT_EQ(c->nbEyes + c->nbWorlds, 0);
   EXPECT_EQ(c->nbBoundSpheres, 1);
   EXPECT_EQ(c->boundRadii[0], src->boundRadii[0]);
   for (int i = 0; i < c->nbFaces; i++) {
@@ -124,6 +131,47 @@ TEST_F(Obj3dTest, CopyIsDeepAndSharesPyramids)
   EXPECT_TRUE(meshkitValidate(c));
   obj3dFree(c);
   obj3dFree(empty);
+}
+
+// Saved positions (rest shapes): made zero on demand, grown with the
+// vertices keeping what they hold, copied with the mesh and not freed with
+// the pipeline's working storage; no memory leaves the ones there were.
+TEST_F(Obj3dTest, SavedPositionsTravelWithTheMesh)
+{
+  static_assert(sizeof(vertex3dDef) == 16, "a vertex holds its coordinates and word only");
+  obj3dDef *m = meshkitCube();
+  EXPECT_EQ(obj3dVertexSaved(m, 0), nullptr);
+  EXPECT_EQ(obj3dSavedPosition(m, 0).x, 0.0f);
+  ASSERT_TRUE(obj3dReserveSaved(m));
+  ASSERT_EQ(m->nbSaved, 8);
+  EXPECT_EQ(m->saved[7].z, 0.0f);
+  m->saved[7] = {4, 5, 6};
+  vertex3dDef extra[2] = {};
+  ASSERT_TRUE(topoAppendPoints(&m->vertices, &m->nbVertices, extra, 2));
+  EXPECT_EQ(obj3dVertexSaved(m, 9), nullptr);  // not grown yet
+  memFailNth(1);
+  EXPECT_FALSE(obj3dReserveSaved(m));
+  memFailNth(0);
+  EXPECT_EQ(m->nbSaved, 8);
+  EXPECT_EQ(m->saved[7].y, 5.0f);
+  ASSERT_TRUE(obj3dReserveSaved(m));
+  EXPECT_EQ(m->nbSaved, 10);
+  EXPECT_EQ(m->saved[7].y, 5.0f);
+  EXPECT_EQ(obj3dSavedPosition(m, 9).x, 0.0f);
+  ASSERT_TRUE(obj3dReserveEyes(m));
+  EXPECT_EQ(m->nbEyes, 10);
+  obj3dFreeWorkspace(m);
+  EXPECT_EQ(m->eyes, nullptr);
+  EXPECT_EQ(obj3dVertexEye(m, 0), nullptr);
+  obj3dDef *c = obj3dCopy(m);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->nbSaved, 10);
+  EXPECT_NE(c->saved, m->saved);
+  EXPECT_EQ(obj3dSavedPosition(c, 7).z, 6.0f);
+  EXPECT_EQ(obj3dVertexSaved(c, 10), nullptr);
+  EXPECT_EQ(obj3dVertexSaved(c, -1), nullptr);
+  obj3dFree(c);
+  obj3dFree(m);
 }
 
 // A copy takes its corner lists from one pool, yet each list stays a block
@@ -318,7 +366,7 @@ TEST_F(Obj3dTest, DumpText)
 {
   obj3dDef *m = meshkitBuild({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, {{0, 1, 2}, {2, 1, 3}});
   m->nbNormals = 1;
-  m->normals = (point3dDef *)memCalloc(1, sizeof(point3dDef));
+  m->normals = (vertex3dDef *)memCalloc(1, sizeof(vertex3dDef));
   m->normals[0].z = 1;
   m->faces[1].normalIndexes = (int *)memCalloc(3, sizeof(int));
   FILE *f = tmpfile();

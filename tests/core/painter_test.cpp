@@ -148,7 +148,7 @@ obj3dDef *depthOrderedMesh(int n)
 {
   obj3dDef *m = obj3dNew();
   m->nbVertices = 3 * n;
-  m->vertices = (point3dDef *)memCalloc(3 * (int64_t)n, sizeof(point3dDef));
+  m->vertices = (vertex3dDef *)memCalloc(3 * (int64_t)n, sizeof(vertex3dDef));
   m->nbFaces = n;
   m->faces = face3dArrayNew(n);
   const float f = 256.0f;
@@ -160,7 +160,7 @@ obj3dDef *depthOrderedMesh(int n)
     fc->nbPoints = 3;
     fc->vertexIndexes = (int *)memAlloc(3 * sizeof(int));
     for (int k = 0; k < 3; k++) {
-      point3dDef *p = &m->vertices[3 * i + k];
+      vertex3dDef *p = &m->vertices[3 * i + k];
       p->x = corner[k][0] * z / f;
       p->y = corner[k][1] * z / f;
       p->z = z;

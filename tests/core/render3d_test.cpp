@@ -104,12 +104,12 @@ TEST_F(PipelineTest, ProjectionAndDepthCue)
   obj3dDef *m = meshkitBuild({-1, 2, 0, 3, -4, 0, 1, 1, 5}, {{0, 1, 2}});
   obj3dToEye(m, &id);
   obj3dProjectPerspective(m, NULL);
-  EXPECT_EQ(m->vertices[0].eye.x, -1024.0f);
-  EXPECT_EQ(m->vertices[0].eye.y, 1024.0f);
-  EXPECT_EQ(m->vertices[1].eye.x, 1024.0f);
-  EXPECT_EQ(m->vertices[1].eye.y, -1024.0f);
-  EXPECT_EQ(m->vertices[2].eye.x, 256.0f / 5.0f);
-  EXPECT_EQ(m->vertices[2].eye.z, 5.0f);
+  EXPECT_EQ(obj3dVertexEye(m, 0)->x, -1024.0f);
+  EXPECT_EQ(obj3dVertexEye(m, 0)->y, 1024.0f);
+  EXPECT_EQ(obj3dVertexEye(m, 1)->x, 1024.0f);
+  EXPECT_EQ(obj3dVertexEye(m, 1)->y, -1024.0f);
+  EXPECT_EQ(obj3dVertexEye(m, 2)->x, 256.0f / 5.0f);
+  EXPECT_EQ(obj3dVertexEye(m, 2)->z, 5.0f);
   obj3dFree(m);
 
   // Cue 1 up to render3dCueNear; beyond render3dCueFar cue 0 and shade 0.
@@ -346,6 +346,51 @@ TEST_F(PipelineTest, FrameRecordsFollowTheFaces)
   EXPECT_EQ(face3dFrame(ball, &stray), nullptr);
   EXPECT_EQ(face3dVisible(ball, &stray), 0);
   EXPECT_EQ(face3dShadeAt(ball, &stray), nullptr);
+  obj3dFree(ball);
+}
+
+// The pipeline's per-vertex and per-normal positions: made when a mesh is
+// first drawn, one per vertex and normal, not copied; when memory runs out
+// for any of them the mesh keeps none and draws nothing.
+TEST_F(PipelineTest, VertexEyePositionsFollowTheVertices)
+{
+  setTarget(64, 64);
+  obj3dDef *ball = renderkitSphere(1, 6, 12);
+  ASSERT_GT(ball->nbNormals, 0);
+  mat3dDef p = at(0, 0, 10);
+  auto draw = [&] {
+    rasterFill(target, BG);
+    render3dAddObject(ball, &p);
+    EXPECT_EQ(render3dDrawShadedRaster(), 1);
+  };
+  for (int fail : {1, 2}) {  // the eye positions, the eye normals
+    memFailNth(fail);
+    draw();
+    memFailNth(0);
+    EXPECT_EQ(ball->eyes, nullptr) << fail;
+    EXPECT_EQ(ball->normEyes, nullptr) << fail;
+    EXPECT_EQ(ball->frames, nullptr) << fail;
+    EXPECT_EQ(renderkitCount(target, BG), 0) << fail;
+  }
+  draw();
+  EXPECT_GT(renderkitCount(target, BG), 0);
+  ASSERT_EQ(ball->nbEyes, ball->nbVertices);
+  ASSERT_EQ(ball->nbNormEyes, ball->nbNormals);
+  // Each eye position is its vertex placed 10 ahead, then projected.
+  for (int v = 0; v < ball->nbVertices; v++) {
+    const vertex3dDef &q = ball->vertices[v];
+    const vec3dDef *e = obj3dVertexEye(ball, v);
+    float z = q.z + 10;
+    EXPECT_EQ(e->z, z) << v;
+    EXPECT_EQ(e->x, q.x * (render3dFocal / z)) << v;
+  }
+  EXPECT_EQ(obj3dVertexEye(ball, ball->nbVertices), nullptr);
+  EXPECT_EQ(obj3dNormalEye(ball, -1), nullptr);
+  obj3dDef *copy = obj3dCopy(ball);
+  EXPECT_EQ(copy->eyes, nullptr);
+  EXPECT_EQ(copy->normEyes, nullptr);
+  EXPECT_EQ(copy->nbEyes + copy->nbNormEyes, 0);
+  obj3dFree(copy);
   obj3dFree(ball);
 }
 

@@ -39,11 +39,12 @@ obj3dDef *renderkitScreenFace(const std::vector<float> &xy, float z, int w, int 
     face.push_back(i);
   }
   obj3dDef *m = meshkitBuild(xyz, {face});
+  obj3dReserveEyes(m);
   for (int i = 0; i < n; i++) {
-    point3dDef *p = &m->vertices[i];
-    p->eye.x = xy[2 * i] - (float)(w >> 1);
-    p->eye.y = (float)(h >> 1) - xy[2 * i + 1];
-    p->eye.z = z;
+    vec3dDef *p = obj3dVertexEye(m, i);
+    p->x = xy[2 * i] - (float)(w >> 1);
+    p->y = (float)(h >> 1) - xy[2 * i + 1];
+    p->z = z;
   }
   // Frame records and shades, as the painter's pipeline leaves them.
   obj3dReserveFrames(m);
@@ -88,10 +89,12 @@ void renderkitTexture(obj3dDef *mesh, midmapDef *texture, const std::vector<int>
 void renderkitNormal(obj3dDef *mesh, float x, float y, float z)
 {
   mesh->nbNormals = 1;
-  mesh->normals = (point3dDef *)memCalloc(1, sizeof(point3dDef));
-  mesh->normals[0].x = mesh->normals[0].eye.x = x;
-  mesh->normals[0].y = mesh->normals[0].eye.y = y;
-  mesh->normals[0].z = mesh->normals[0].eye.z = z;
+  mesh->normals = (vertex3dDef *)memCalloc(1, sizeof(vertex3dDef));
+  mesh->normals[0].x = x;
+  mesh->normals[0].y = y;
+  mesh->normals[0].z = z;
+  obj3dReserveNormEyes(mesh);
+  *obj3dNormalEye(mesh, 0) = vec3dDef{x, y, z};
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
     f->normalIndexes = (int *)memCalloc(f->nbPoints, sizeof(int));
@@ -118,7 +121,7 @@ rasterDef *renderkitChecker(int w, int h, int cell, uint32_t a, uint32_t b)
 void renderkitRadialNormals(obj3dDef *m)
 {
   m->nbNormals = m->nbVertices;
-  m->normals = (point3dDef *)memCalloc(m->nbNormals, sizeof(point3dDef));
+  m->normals = (vertex3dDef *)memCalloc(m->nbNormals, sizeof(vertex3dDef));
   for (int v = 0; v < m->nbVertices; v++) {
     vec3dDef n = m->vertices[v];
     vec3dNormalize(&n);

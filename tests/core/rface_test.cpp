@@ -182,17 +182,17 @@ TEST_F(RasterFaceTest, StrictDepthTestAndEdgeLineOnTop)
   EXPECT_EQ(memcmp(depth.data(), render3dDepth, 64 * 64 * 4), 0);
   // Farther: nothing; nearer: every pixel of the face.
   for (int i = 0; i < 4; i++)
-    m->vertices[i].eye.z = 10.5f;
+    obj3dVertexEye(m, i)->z = 10.5f;
   draw3dRasterSilhouette(&m->faces[0], m);
   EXPECT_EQ(renderkitCount(target, 0x555555), 64 * 64);
   for (int i = 0; i < 4; i++)
-    m->vertices[i].eye.z = 9.5f;
+    obj3dVertexEye(m, i)->z = 9.5f;
   draw3dRasterSilhouette(&m->faces[0], m);
   EXPECT_EQ(64 * 64 - renderkitCount(target, 0x555555), renderkitCount(first, BG));
   // The solid-colour routine's outline lies 0.1 nearer, over its own face.
   render3dEdgeColor = 0xFF00FF;
   for (int i = 0; i < 4; i++)
-    m->vertices[i].eye.z = 9.0f;
+    obj3dVertexEye(m, i)->z = 9.0f;
   draw3dRasterColor(&m->faces[0], m);
   for (int x = 10; x <= 50; x++) {
     EXPECT_EQ(target->pixels[10 * 64 + x], 0xFF00FFu) << x;
@@ -253,8 +253,9 @@ TEST_F(RasterFaceTest, FacesWithManyCorners)
   obj3dDef *m = meshkitBuild(xyz, {face});
   ASSERT_TRUE(obj3dReserveFrames(m));
   face3dFrame(m, &m->faces[0])->eye = vec3dDef{0, 0, -1};
+  ASSERT_TRUE(obj3dReserveEyes(m));
   for (int i = 0; i < n; i++)
-    m->vertices[i].eye = vec3dDef{xyz[3 * i] * 256 / 50, xyz[3 * i + 1] * 256 / 50, 50};
+    *obj3dVertexEye(m, i) = vec3dDef{xyz[3 * i] * 256 / 50, xyz[3 * i + 1] * 256 / 50, 50};
   EXPECT_EQ(render3dVertexCapacity, 512);
   draw3dRasterFlat(&m->faces[0], m);
   EXPECT_EQ(renderkitCount(target, BG), 0);

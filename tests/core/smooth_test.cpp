@@ -277,7 +277,7 @@ TEST_F(GroupTest, RepeatedCornersShareTheirNormal)
 {
   obj3dDef *m = obj3dNew();
   m->nbVertices = 4;
-  m->vertices = (point3dDef *)memCalloc(4, sizeof(point3dDef));
+  m->vertices = (vertex3dDef *)memCalloc(4, sizeof(vertex3dDef));
   const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (int v = 0; v < 4; v++) {
     m->vertices[v].x = xy[v][0];

@@ -155,7 +155,7 @@ inline testing::AssertionResult solidEntriesAt(const doubleEdgesDef *d, float at
     const doubleEdgesEntryDef *e = &d->entries[i];
     if (e->index < 0 || e->index >= d->mesh->nbVertices)
       return testing::AssertionFailure() << "entry " << i << " names vertex " << e->index;
-    const point3dDef *p = &d->mesh->vertices[e->index];
+    const vertex3dDef *p = &d->mesh->vertices[e->index];
     vec3dDef want = {e->base.x + at * e->direction.x, e->base.y + at * e->direction.y,
                      e->base.z + at * e->direction.z};
     if (fabsf(p->x - want.x) > 1e-6f || fabsf(p->y - want.y) > 1e-6f || fabsf(p->z - want.z) > 1e-6f)

@@ -130,7 +130,7 @@ TEST_F(SubdivTest, UnitSquare)
   expectPoint(s->vertices[0], 0.125f, 0.125f, 0, "corner (0, 0)");
   expectPoint(s->vertices[8], 0.5f, 0.5f, 0, "face point");
   for (int j = 0; j < m->nbEdges; j++) {
-    const point3dDef &a = m->vertices[m->edges[j].vertex0], &b = m->vertices[m->edges[j].vertex1];
+    const vertex3dDef &a = m->vertices[m->edges[j].vertex0], &b = m->vertices[m->edges[j].vertex1];
     expectPoint(s->vertices[4 + j], (a.x + b.x) / 2, (a.y + b.y) / 2, 0, "edge point");
   }
   obj3dFree(s);
@@ -191,8 +191,8 @@ TEST_F(SubdivTest, LoneVerticesStayAndLeaveTheRestAlone)
   ASSERT_NE(want, nullptr);
   for (int lone : {1, 9, 200}) {
     obj3dDef *m = meshkitCube();
-    point3dDef *grown = (point3dDef *)memCalloc(8 + lone, sizeof(point3dDef));
-    memcpy(grown, m->vertices, 8 * sizeof(point3dDef));
+    vertex3dDef *grown = (vertex3dDef *)memCalloc(8 + lone, sizeof(vertex3dDef));
+    memcpy(grown, m->vertices, 8 * sizeof(vertex3dDef));
     for (int i = 0; i < lone; i++) {
       grown[8 + i].x = 5.0f + i;
       grown[8 + i].extra.word = 77;
@@ -206,9 +206,9 @@ TEST_F(SubdivTest, LoneVerticesStayAndLeaveTheRestAlone)
     EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2)) << lone;
     auto shifted = [lone](int v) { return v < 8 ? v : v + lone; };
     for (int v = 0; v < want->nbVertices; v++)
-      EXPECT_EQ(memcmp(&s->vertices[shifted(v)], &want->vertices[v], sizeof(point3dDef)), 0) << lone << ": " << v;
+      EXPECT_EQ(memcmp(&s->vertices[shifted(v)], &want->vertices[v], sizeof(vertex3dDef)), 0) << lone << ": " << v;
     for (int i = 0; i < lone; i++)
-      EXPECT_EQ(memcmp(&s->vertices[8 + i], &grown[8 + i], sizeof(point3dDef)), 0) << lone << ": lone " << i;
+      EXPECT_EQ(memcmp(&s->vertices[8 + i], &grown[8 + i], sizeof(vertex3dDef)), 0) << lone << ": lone " << i;
     ASSERT_EQ(s->nbFaces, want->nbFaces);
     for (int q = 0; q < s->nbFaces; q++)
       for (int k = 0; k < 4; k++)
@@ -464,7 +464,7 @@ TEST_F(SubdivTest, MatchesOpenSubdiv)
         expectPoint(s->vertices[v], p.x, p.y, p.z, what, 1e-5f);
         compared[2]++;
       } else {
-        const point3dDef &p = m->vertices[v];
+        const vertex3dDef &p = m->vertices[v];
         float a = 1 - 7.0f / (4 * k), b = 1.0f / (4 * k * k), c = 3.0f / (2 * k * k);
         expectPoint(s->vertices[v], a * p.x + b * faceSum.x + c * edgeSum.x, a * p.y + b * faceSum.y + c * edgeSum.y,
                  a * p.z + b * faceSum.z + c * edgeSum.z, what + " (smooth)", 1e-5f);

@@ -53,7 +53,7 @@ TEST_F(SymmetryTest, Quadratic)
 TEST_F(SymmetryTest, CubeTouchingThePlane)
 {
   obj3dDef *m = meshkitCube();
-  ASSERT_TRUE(obj3dReserveShades(m));
+  ASSERT_TRUE(obj3dReserveShades(m) && obj3dReserveEyes(m));
   for (int f = 0; f < m->nbFaces; f++)
     m->shades[f] = 7;  // every mark is written
   plane3dDef pl = planeOf(1, 0, 0, 0);
@@ -61,9 +61,10 @@ TEST_F(SymmetryTest, CubeTouchingThePlane)
   obj3dDef *s = symmetrized(m, pl, 0.001f, 12, 10, 2);
   // Vertices 1, 3, 5, 7 (x = 1) get mirrors 8 .. 11 at x = -1.
   for (int i = 0; i < 4; i++) {
-    const point3dDef &src = m->vertices[2 * i + 1], &mir = s->vertices[8 + i];
+    const vertex3dDef &src = m->vertices[2 * i + 1], &mir = s->vertices[8 + i];
     expectPoint(mir, -1, src.y, src.z, "mirror " + std::to_string(i));
-    EXPECT_EQ(mir.eye.x, 0.0f);
+    const vec3dDef *mirEye = obj3dVertexEye(s, 8 + i);  // no working value comes over
+    EXPECT_TRUE(!mirEye || mirEye->x == 0.0f);
   }
   // Each kept face: its copy, then its mirror, which faces the mirrored way.
   for (int f = 0; f < s->nbFaces; f += 2) {
@@ -71,8 +72,8 @@ TEST_F(SymmetryTest, CubeTouchingThePlane)
     expectPoint(r->norm, -c->norm.x, c->norm.y, c->norm.z, "mirror normal of face " + std::to_string(f));
   }
   // Working marks: on-plane vertices and kept faces.
-  EXPECT_EQ(m->vertices[0].eye.z, 1.0f);
-  EXPECT_EQ(m->vertices[1].eye.z, 0.0f);
+  EXPECT_EQ(obj3dVertexEye(m, 0)->z, 1.0f);
+  EXPECT_EQ(obj3dVertexEye(m, 1)->z, 0.0f);
   EXPECT_EQ(face3dShade(m, &m->faces[4]), 0);  // the face at x = 0
   EXPECT_EQ(face3dShade(m, &m->faces[5]), 1);
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
@@ -239,7 +240,7 @@ TEST_F(SymmetryTest, SubdivideSmoothGuards)
   EXPECT_EQ(obj3dSubdivideSmooth(m), 0);
   EXPECT_EQ(m->nbVertices, 8);
   EXPECT_EQ(m->nbFaces, 6);
-  EXPECT_EQ(memcmp(m->vertices, before->vertices, 8 * sizeof(point3dDef)), 0);
+  EXPECT_EQ(memcmp(m->vertices, before->vertices, 8 * sizeof(vertex3dDef)), 0);
   obj3dFree(before);
   obj3dFree(m);
 }

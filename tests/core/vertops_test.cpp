@@ -12,7 +12,7 @@ namespace {
 
 class VertOpsTest : public MeshTest {};
 
-bool samePlace(const point3dDef &p, float x, float y, float z)
+bool samePlace(const vertex3dDef &p, float x, float y, float z)
 {
   return p.x == x && p.y == y && p.z == z;
 }
@@ -24,7 +24,7 @@ std::vector<std::vector<std::vector<float>>> facePlaces(const obj3dDef *m)
   for (int i = 0; i < m->nbFaces; i++) {
     r.emplace_back();
     for (int k = 0; k < m->faces[i].nbPoints; k++) {
-      const point3dDef &p = m->vertices[m->faces[i].vertexIndexes[k]];
+      const vertex3dDef &p = m->vertices[m->faces[i].vertexIndexes[k]];
       r.back().push_back({p.x, p.y, p.z});
     }
   }
@@ -36,7 +36,7 @@ TEST_F(VertOpsTest, InsertingAQuarterOfTheWayInBothFaces)
   obj3dDef *m = meshkitTagged();
   const segmentDef *s = topoInnerEdge(m);
   int a = s->vertex1, b = s->vertex0;  // from the higher vertex, against the edge
-  const point3dDef pa = m->vertices[a], pb = m->vertices[b];
+  const vertex3dDef pa = m->vertices[a], pb = m->vertices[b];
   obj3dInsertVertexOnEdge(m, a, b, 0.25f);
   ASSERT_TRUE(meshkitValidate(m, MESHKIT_EDGES | MESHKIT_TAGS, 2));
   ASSERT_EQ(m->nbVertices, 9);
@@ -73,7 +73,7 @@ TEST_F(VertOpsTest, InsertionRatioIsClampedAndOtherPairsOnlyAppend)
     obj3dDef *m = meshkitQuad();
     obj3dInsertVertexOnEdge(m, 0, 1, r.t);
     EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
-    const point3dDef &p = m->vertices[4], &q = m->vertices[r.at];
+    const vertex3dDef &p = m->vertices[4], &q = m->vertices[r.at];
     EXPECT_TRUE(samePlace(p, q.x, q.y, q.z)) << r.t;
     obj3dFree(m);
   }

@@ -77,8 +77,8 @@ TEST_F(ViewDrawTest, CubeWireframeInModesZeroAndOne)
   // again gives projected coordinates.
   int x, y;
   viewkitPixel(&views[3], o->mesh.vertices[0].x, o->mesh.vertices[0].y, o->mesh.vertices[0].z, &x, &y);
-  EXPECT_EQ((int)o->mesh.vertices[0].eye.x, x);
-  EXPECT_EQ((int)o->mesh.vertices[0].eye.y, y);
+  EXPECT_EQ((int)obj3dVertexEye(&o->mesh, 0)->x, x);
+  EXPECT_EQ((int)obj3dVertexEye(&o->mesh, 0)->y, y);
 }
 
 TEST_F(ViewDrawTest, BackFacingMeshInTheBackColourOrNotAtAll)

@@ -164,7 +164,7 @@ TEST_F(ViewGeomTest, FrameOneFace)
   EXPECT_NEAR(v->matrix.m[9], -f->norm.y, 1e-5);
   EXPECT_NEAR(v->matrix.m[10], -f->norm.z, 1e-5);
   // The face's first edge points up on the screen.
-  const point3dDef &a = o->mesh.vertices[f->vertexIndexes[0]], &b = o->mesh.vertices[f->vertexIndexes[1]];
+  const vertex3dDef &a = o->mesh.vertices[f->vertexIndexes[0]], &b = o->mesh.vertices[f->vertexIndexes[1]];
   int ax, ay, bx, by;
   viewkitPixel(&views[3], a.x, a.y, a.z, &ax, &ay);
   viewkitPixel(&views[3], b.x, b.y, b.z, &bx, &by);

@@ -121,7 +121,7 @@ TEST_F(ObjGenTest, OpenConeAndTheLatheSquare)
   ASSERT_NE(lathe, nullptr);
   EXPECT_EQ(lathe->nbVertices, 32);
   for (int i = 0; i < lathe->nbVertices; i++) {
-    const point3dDef &p = lathe->vertices[i];
+    const vertex3dDef &p = lathe->vertices[i];
     float d = hypotf(p.x, p.y);
     EXPECT_TRUE(fabsf(d - 4) < 1e-4f || fabsf(d - 6) < 1e-4f) << i << " at " << d;
     EXPECT_NEAR(fabsf(p.z), 1.0f, 1e-5) << i;

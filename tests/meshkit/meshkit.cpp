@@ -24,7 +24,7 @@ static obj3dDef *buildFlat(int nv, const float *xyz, int nf, const int *counts, 
 {
   obj3dDef *obj = obj3dNew();
   obj->nbVertices = nv;
-  obj->vertices = (point3dDef *)memCalloc(nv, sizeof(point3dDef));
+  obj->vertices = (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef));
   for (int i = 0; i < nv; i++) {
     obj->vertices[i].x = xyz[3 * i];
     obj->vertices[i].y = xyz[3 * i + 1];
@@ -170,9 +170,9 @@ obj3dDef *meshkitTagged()
   obj3dDef *obj = meshkitCube();
   int n = obj->nbVertices;
   obj->nbNormals = n;
-  obj->normals = (point3dDef *)memCalloc(n, sizeof(point3dDef));
+  obj->normals = (vertex3dDef *)memCalloc(n, sizeof(vertex3dDef));
   for (int v = 0; v < n; v++) {
-    point3dDef *p = &obj->normals[tagNormalIndex(v, n)];
+    vertex3dDef *p = &obj->normals[tagNormalIndex(v, n)];
     p->x = (float)v;
     p->y = (float)-v;
     p->z = 0.5f;

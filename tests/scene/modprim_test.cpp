@@ -138,7 +138,7 @@ TEST_F(ModPrimTest, RebuildKeepsPlacementAndPivot)
   EXPECT_NEAR(box->center.x, 5.0f, 1e-5);
   EXPECT_EQ(box->pivot.y, 7.0f);
   // The first top corner (2, 1, 1) turned by 30 degrees about y, then moved.
-  const point3dDef &p = box->mesh.vertices[0];
+  const vertex3dDef &p = box->mesh.vertices[0];
   EXPECT_NEAR(p.x, 5 + 2 * cosDeg(30) + 1 * sinDeg(30), 1e-4);
   EXPECT_NEAR(p.z, -2 * sinDeg(30) + 1 * cosDeg(30), 1e-4);
   EXPECT_TRUE(meshkitValidate(&box->mesh, MESHKIT_EDGES, 2));

@@ -49,7 +49,7 @@ TEST_F(ModTargetTest, SphereOntoASurroundingBox)
   obj3dDef *box = obj3dNewBox(&size, 2, 3, 2);
   ASSERT_EQ(projectOntoTarget(sphere, box), 1);
   for (int v = 0; v < sphere->nbVertices; v++) {
-    const point3dDef &p = sphere->vertices[v];
+    const vertex3dDef &p = sphere->vertices[v];
     float on = fmaxf(fmaxf(fabsf(p.x) / 3, fabsf(p.y) / 2), fabsf(p.z) / 4);
     EXPECT_NEAR(on, 1.0f, 1e-5) << v;
     EXPECT_TRUE(fabsf(p.x) <= 3 + 1e-5f && fabsf(p.y) <= 2 + 1e-5f && fabsf(p.z) <= 4 + 1e-5f) << v;

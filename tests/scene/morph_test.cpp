@@ -39,8 +39,9 @@ TEST_F(MorphTest, BuildAddAndApply)
   t->deltas[0].x = 2;
 
   obj3dDef *mesh = meshkitCube();
+  ASSERT_TRUE(obj3dReserveSaved(mesh));
   for (int i = 0; i < 8; i++)
-    mesh->vertices[i].world = mesh->vertices[i];
+    mesh->saved[i] = mesh->vertices[i];
   mesh->faces[0].norm.x = 99;
   morphApply(mesh, t, 0);  // weight 0: positions stay, planes recomputed
   EXPECT_EQ(mesh->vertices[3].x, 1);

@@ -264,8 +264,8 @@ TEST_F(Obj3doTest, RawSaveLoadAndProgress)
   for (int i = 0; i < back->nbFaces; i++) {
     // Same corners in the same order, named through the reader's own numbering.
     for (int k = 0; k < 3; k++) {
-      const point3dDef &a = back->vertices[back->faces[i].vertexIndexes[k]];
-      const point3dDef &b = tetra->vertices[tetra->faces[i].vertexIndexes[k]];
+      const vertex3dDef &a = back->vertices[back->faces[i].vertexIndexes[k]];
+      const vertex3dDef &b = tetra->vertices[tetra->faces[i].vertexIndexes[k]];
       EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << i << " " << k;
     }
   }

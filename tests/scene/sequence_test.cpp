@@ -25,8 +25,9 @@ rigDef rig()
 {
   rigDef r;
   r.mesh = meshkitCube();
+  obj3dReserveSaved(r.mesh);
   for (int i = 0; i < r.mesh->nbVertices; i++)
-    r.mesh->vertices[i].world = r.mesh->vertices[i];
+    r.mesh->saved[i] = r.mesh->vertices[i];
   r.root = boneNewRoot(r.mesh);
   point3dDef o = scenekitPoint(0, 0, 0), x = scenekitPoint(1, 0, 0), z = scenekitPoint(0, 0, 1);
   r.arm = boneNewChild(r.root, &o, &x, "arm");
@@ -88,13 +89,13 @@ TEST_F(SequenceTest, PoseRebuildsVerticesFromBones)
   mat3dIdentity(&id);
   keyframePose(k, r.mesh, &id);  // all zero: the rest shape
   for (int i = 0; i < 8; i++)
-    EXPECT_EQ(memcmp(&r.mesh->vertices[i], &r.mesh->vertices[i].world, sizeof(vec3dDef)), 0) << i;
+    EXPECT_EQ(memcmp(&r.mesh->vertices[i], &r.mesh->saved[i], sizeof(vec3dDef)), 0) << i;
 
   k->joints[1]->zRot = 90;  // the arm turns 90 degrees about its own axis (1, 0, 0)
   k->joints[2]->trans = 2;  // the slide moves 2 along (0, 0, 1)
   k->matrix.m[7] = 5;       // the root moves everything by y + 5
   keyframePose(k, r.mesh, &id);
-  const point3dDef &v1 = r.mesh->vertices[1], &v2 = r.mesh->vertices[2], &v3 = r.mesh->vertices[3];
+  const vertex3dDef &v1 = r.mesh->vertices[1], &v2 = r.mesh->vertices[2], &v3 = r.mesh->vertices[3];
   EXPECT_NEAR(v1.x, 1, 1e-5);  // (1, 0, 0) lies on the arm's axis
   EXPECT_NEAR(v1.y, 5, 1e-5);
   EXPECT_NEAR(v2.y, 6, 1e-5);  // (0, 1, 0) slid to (0, 1, 2), then moved
