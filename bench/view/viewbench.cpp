@@ -19,8 +19,6 @@ enum { W = 800, H = 600 };
 graphObjDef views[4];
 int winKey;
 
-int noPaint(int, int) { return 1; }
-int noEvent(int, int, int, int, int) { return 1; }
 
 void setUp()
 {
