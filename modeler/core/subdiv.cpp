@@ -339,6 +339,7 @@ void ccEdgePoint(ccDef *cc, int j)
 {
   const segmentDef *e = &cc->in->edges[j];
   vertex3dDef *out = &cc->out->vertices[cc->V + j];
+  out->extra.word = 0;
   addVec(out, &cc->in->vertices[e->vertex0], &cc->in->vertices[e->vertex1]);
   if (isBorder(e) || isSharp(e)) {
     vec3dScale(out, 0.5f);
@@ -524,15 +525,20 @@ obj3dDef *ccRun(ccDef *cc)
   out->edges = maxEdges ? (segmentDef *)memAlloc(edgesBytes) : NULL;
   if ((nq && !out->faces) || (maxEdges && !out->edges))
     return NULL;
+  memPopulate(out->faces, facesBytes);
+  memPopulate(out->edges, edgesBytes);
   cc->corners = tableAtEnd<ccCornerDef>(out->faces, facesBytes, nq);
   cc->links = tableAtEnd<ccEdgeLinkDef>(out->edges, edgesBytes, E);
   if (!ccLinkCorners(cc))
     return NULL;
 
   int64_t nv = (int64_t)V + E + F;
-  out->vertices = nv ? (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef)) : NULL;
+  // Every point is written below, its word too: vertex, edge and face points.
+  int64_t verticesBytes = nv * (int64_t)sizeof(vertex3dDef);
+  out->vertices = nv ? (vertex3dDef *)memAlloc(verticesBytes) : NULL;
   if (nv && !out->vertices)
     return NULL;
+  memPopulate(out->vertices, verticesBytes);
   out->nbVertices = (int)nv;
   int64_t sumsBytes = (int64_t)V * (int64_t)sizeof(ccVertexSumsDef);
   if (sumsBytes <= facesBytes - nq * (int64_t)sizeof(ccCornerDef))
@@ -555,7 +561,8 @@ obj3dDef *ccRun(ccDef *cc)
         __builtin_prefetch(&in->vertices[corners[at].vertex]);
         __builtin_prefetch(&cc->sums[corners[at].vertex]);
       }
-    vec3dDef *fp = &out->vertices[V + E + f];
+    vertex3dDef *fp = &out->vertices[V + E + f];
+    fp->extra.word = 0;
     vec3dClear(fp);
     for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
       addVec(fp, fp, &in->vertices[corners[at].vertex]);

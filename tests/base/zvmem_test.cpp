@@ -179,6 +179,35 @@ TEST(Mem, ManyLiveBlocksGrowTheTable)
   free(p);
 }
 
+TEST(Mem, PopulatingABlockKeepsItsBytesAndGuards)
+{
+  int64_t live = memLiveBlocks();
+  memPopulate(NULL, 1 << 20);
+  // Below the size worth a call, at it, and well past it with an odd end.
+  for (int64_t size : {(int64_t)100, (int64_t)256 << 10, ((int64_t)3 << 20) + 13}) {
+    unsigned char *p = (unsigned char *)memAlloc(size);
+    ASSERT_NE(nullptr, p);
+    for (int64_t i = 0; i < size; i += 4093)
+      p[i] = (unsigned char)(i * 7 + 1);
+    p[size - 1] = 0xA5;
+    memPopulate(p, size);
+    for (int64_t i = 0; i < size; i += 4093)
+      EXPECT_EQ((unsigned char)(i * 7 + 1), p[i]) << "size " << size << " at " << i;
+    EXPECT_EQ(0xA5, p[size - 1]);
+    memFree(p);  // guards intact: freed without a report
+    EXPECT_EQ(live, memLiveBlocks()) << "size " << size;
+  }
+  // A pool large enough to be populated when made.
+  memPoolDef *pool = memPoolNew(100000, 1600000);
+  ASSERT_NE(nullptr, pool);
+  int *a = (int *)memPoolAlloc(pool, 16);
+  ASSERT_NE(nullptr, a);
+  memset(a, 0x5A, 16);
+  memPoolDone(pool);
+  memFree(a);
+  EXPECT_EQ(live, memLiveBlocks());
+}
+
 TEST(MemPool, BlocksGoOneByOneAndThePoolWithTheLast)
 {
   int64_t live = memLiveBlocks(), pools = memLivePools();

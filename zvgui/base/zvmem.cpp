@@ -619,6 +619,8 @@ memPoolDef *memPoolNew(int64_t blocks, int64_t bytes, const char *file, int line
   memPoolDef *pool = (memPoolDef *)memAlloc(head + (cap + 1) * 4, file, line);
   if (!pool)
     return NULL;
+  // Sized for its blocks: every page is written as they are taken.
+  memPopulate(pool, head + (cap + 1) * 4);
   pool->cap = cap;
   pool->used = 0;
   pool->live = 1;
@@ -695,5 +697,18 @@ void memAdviseHugePages(void *ptr, int64_t size)
     madvise((void *)a, b - a, MADV_HUGEPAGE);
 #else
   (void)a, (void)b;
+#endif
+}
+
+void memPopulate(void *ptr, int64_t size)
+{
+  // Below this a block mostly lies in pages already mapped.
+  const int64_t kLeast = (int64_t)256 << 10;
+  if (!ptr || size < kLeast)
+    return;
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t page = 4096;
+  uintptr_t a = (uintptr_t)ptr & ~(page - 1), b = ((uintptr_t)ptr + (uintptr_t)size + page - 1) & ~(page - 1);
+  madvise((void *)a, b - a, MADV_POPULATE_WRITE);
 #endif
 }

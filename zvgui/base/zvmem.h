@@ -36,6 +36,11 @@ void *memCalloc(int64_t n, int64_t size, const char *file = __builtin_FILE(), in
 // it before the block is filled; it changes no contents and may do nothing.
 void memAdviseHugePages(void *ptr, int64_t size);
 
+// Asks the system to map every page of a large block at once, before it is
+// written: one call instead of a fault per fresh page, for a block whose every
+// byte is written next.  Changes no contents and may do nothing.
+void memPopulate(void *ptr, int64_t size);
+
 // Grows the array *ptr of *cap elements of size bytes to hold at least need
 // elements: the capacity doubles, starting from first when it is 0, and stops
 // at max when max > 0.  The elements kept are copied into a new block, the
