@@ -6,6 +6,7 @@
 #include "meshkit.h"
 #include "modops.h"
 #include "modprim.h"
+#include "symmetry.h"
 #include "tables.h"
 #include "viewkit.h"
 
@@ -235,4 +236,43 @@ TEST_F(ViewDrawTest, ShadedSubdivisionShowsItsControlMeshWithMarkersOnly)
   view(3)->showMarkers = 0;
   viewDraw(&views[3]);
   EXPECT_EQ(count(), 0);
+}
+
+// The views' working copies of a mesh (eye positions, face frames, shades)
+// were made for the counts of its last draw: a mesh that gained vertices,
+// normals and faces in place, or a copy that has none of them yet, draws in
+// every mode exactly as a fresh object holding the same mesh.
+TEST_F(ViewDrawTest, MeshGrownInPlaceOrCopiedDrawsAsAFreshObject)
+{
+  openViews(160, 120);
+  modObjDef *o = modObjSphere(&modDoc, 18.0f, 8, 6, NULL);
+  ASSERT_NE(o, nullptr);
+  selectionClear(&modDoc);
+  for (int mode = 0; mode <= 6; mode++) {  // working copies of every kind, old counts
+    for (int i = 0; i < 4; i++)
+      view(i)->drawMode = mode;
+    drawAll();
+  }
+  int faces = o->mesh.nbFaces;
+  ASSERT_TRUE(obj3dSubdivideSmooth(&o->mesh));
+  ASSERT_GT(o->mesh.nbFaces, faces);
+  modObjDef *fresh = modObjNew(&modDoc, 128, "Fresh", obj3dCopy(&o->mesh));
+  ASSERT_NE(fresh, nullptr);
+  selectionClear(&modDoc);
+  for (int mode = 0; mode <= 6; mode++) {
+    for (int i = 0; i < 4; i++)
+      view(i)->drawMode = mode;
+    fresh->visible = 0;
+    drawAll();
+    std::vector<uint32_t> grown = uikitGrab(win, 0, 0, 320, 240);
+    o->visible = 0;
+    drawAll();
+    if (mode != VIEW_SILHOUETTE) {  // (a still silhouette view shows no mesh)
+      EXPECT_NE(uikitGrab(win, 0, 0, 320, 240), grown) << "mode " << mode;
+    }
+    fresh->visible = 1;
+    drawAll();
+    o->visible = 1;
+    EXPECT_EQ(uikitGrab(win, 0, 0, 320, 240), grown) << "mode " << mode;
+  }
 }
