@@ -330,11 +330,19 @@ void faceSaveRef(blobCompDef *c)
   fc->refMatrix = fc->matrix;
 }
 
+// 1 when every vertex of the component's mesh has its reference (the mesh's
+// saved position); a mesh without one is left alone, as nothing was saved.
+static int faceHasRef(const blobFaceDef *fc)
+{
+  const obj3dDef *m = fc->mesh;
+  return !m || m->nbVertices <= 0 || (m->saved && m->nbSaved >= m->nbVertices);
+}
+
 void faceRestoreRef(blobCompDef *c)
 {
   blobFaceDef *fc = asFace(c);
-  if (!fc)
-    return;
+  if (!fc || !faceHasRef(fc))
+    return;  // nothing saved yet
   for (int v = 0; fc->mesh && v < fc->mesh->nbVertices; v++)
     setPos(&fc->mesh->vertices[v], obj3dSavedPosition(fc->mesh, v));
   if (fc->mesh)
@@ -345,6 +353,8 @@ void faceRestoreRef(blobCompDef *c)
 // Every vertex from its reference under m; the placement becomes m x refMatrix.
 void faceApply(blobFaceDef *fc, const mat3dDef *m)
 {
+  if (!faceHasRef(fc))
+    return;  // nothing saved yet
   for (int v = 0; fc->mesh && v < fc->mesh->nbVertices; v++)
     setPos(&fc->mesh->vertices[v], transformed(m, obj3dSavedPosition(fc->mesh, v)));
   if (fc->mesh)

@@ -8,7 +8,8 @@
 // Transformations: saveRef on every selected component when a gesture
 // starts, then translate, scale or rotate with the whole gesture so far (each
 // recomputes the current geometry from the reference, so calls do not
-// accumulate); restoreRef puts the reference back.  After any change
+// accumulate); restoreRef puts the reference back.  A spline or face
+// component with nothing saved stays as it is.  After any change
 // blobBounds must run before blobField, which reads the cached boxes.
 //
 // The polygonisers sample the field on a regular grid over the blob's box

@@ -172,6 +172,45 @@ TEST_F(BlobTest, TransformsAndCopies)
   blobFree(b);
 }
 
+// A face component without a reference for its vertices (none saved yet, or
+// the save ran out of memory) stays where it is: its mesh is not moved from
+// positions it never had.
+TEST_F(BlobTest, FaceComponentWithoutAReferenceStaysPut)
+{
+  const float up[3] = {0, 0, 5};
+  struct {
+    const char *name;
+    int failingSave;  // 0: no save before the step
+    bool translate;   // else restore
+  } cases[] = {{"restore before any save", 0, false},
+               {"move before any save", 0, true},
+               {"move after a save without memory", 1, true}};
+  for (auto &c : cases) {
+    blobCompDef *f = blobFaceNew(1, 1);
+    vec3dDef size = {2, 2, 2};
+    blobFaceDef *fc = (blobFaceDef *)f;
+    fc->mesh = obj3dNewBox(&size, 1, 1, 1);
+    ASSERT_NE(fc->mesh, nullptr);
+    obj3dDef *before = obj3dCopy(fc->mesh);
+    mat3dDef matrix = fc->matrix;
+    if (c.failingSave) {
+      memFailNth(c.failingSave);
+      f->saveRef(f);
+      memFailNth(0);
+    }
+    if (c.translate)
+      f->translate(f, up);
+    else
+      f->restoreRef(f);
+    ASSERT_EQ(before->nbVertices, fc->mesh->nbVertices);
+    EXPECT_EQ(memcmp(before->vertices, fc->mesh->vertices, sizeof(vertex3dDef) * before->nbVertices), 0)
+        << c.name;
+    EXPECT_EQ(memcmp(&matrix, &fc->matrix, sizeof matrix), 0) << c.name;
+    obj3dFree(before);
+    f->free(f);
+  }
+}
+
 TEST_F(BlobTest, SplineSamples)
 {
   blobCompDef *sp = blobSplineNew(1);
