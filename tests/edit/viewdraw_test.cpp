@@ -276,3 +276,40 @@ TEST_F(ViewDrawTest, MeshGrownInPlaceOrCopiedDrawsAsAFreshObject)
     EXPECT_EQ(uikitGrab(win, 0, 0, 320, 240), grown) << "mode " << mode;
   }
 }
+
+// Out of memory at any allocation of a draw (the working copies of a mesh
+// among them): the draw leaves out what it could not make, and the next draw
+// with memory is the same as ever.
+TEST_F(ViewDrawTest, DrawWithoutMemoryAtAnyStepThenWithMemory)
+{
+  openViews(160, 120);
+  buildScene();
+  // A subdivided object: its control mesh is drawn over its surface.
+  modObjDef *sds = modObjNew(&modDoc, 19, "Sds", meshkitBox(-10, -30, -10, 0, -20, 0));
+  ASSERT_NE(sds, nullptr);
+  sds->displayMesh = modObjGetMesh(sds, 1);
+  ASSERT_NE(sds->displayMesh, nullptr);
+  selectionClear(&modDoc);
+  for (int mode = 0; mode <= 6; mode++) {
+    for (int i = 0; i < 4; i++)
+      view(i)->drawMode = mode;
+    drawAll();
+    std::vector<uint32_t> whole = uikitGrab(win, 0, 0, 320, 240);
+    for (int n = 1; n < 400; n++) {
+      for (listDef *l = modDoc.objects; l; l = l->next) {  // each draw makes its copies again
+        modObjDef *o = (modObjDef *)l->item;
+        obj3dFreeWorkspace(&o->mesh);
+        if (o->displayMesh)
+          obj3dFreeWorkspace(o->displayMesh);
+      }
+      memFailNth(n);
+      drawAll();
+      int reached = memFailPending() == 0;
+      memFailNth(0);
+      drawAll();
+      ASSERT_EQ(uikitGrab(win, 0, 0, 320, 240), whole) << "mode " << mode << ", allocation " << n;
+      if (!reached)
+        break;
+    }
+  }
+}
