@@ -2,6 +2,9 @@
 #include "subdiv.h"
 
 #include <string.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "coreint.h"
 #include "subdivint.h"
@@ -158,6 +161,7 @@ struct ccDef {
   memPoolDef *pool;  // the quads' corner lists and texture positions
   int stale;         // the edge list does not match the faces
   int grouped;       // some quad is in a smoothing group
+  int streamQuads;   // the quads are written past the cache
 };
 
 int sumsOwned(const ccDef *cc)
@@ -380,6 +384,29 @@ void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
   face->D = vec3dDot(&sum, &norm) / 4.0f;
 }
 
+// Quads beyond what a cache holds go past it (see putQuad).
+const int64_t kStreamQuadsBytes = (int64_t)64 << 20;
+
+// A finished quad into the output; with stream set, past the cache: the
+// quads are not read again while the level is made, and fresh lines written
+// this way are not first read from memory.  ccRun fences after the last.
+void putQuad(face3dDef *to, const face3dDef *quad, int stream)
+{
+#ifdef __SSE2__
+  static_assert(sizeof(face3dDef) % 16 == 0, "a quad is whole 16-byte words");
+  if (stream && ((uintptr_t)to & 15) == 0) {
+    const __m128i *from = (const __m128i *)quad;
+    __m128i *at = (__m128i *)to;
+    for (size_t k = 0; k < sizeof(face3dDef) / 16; k++)
+      _mm_stream_si128(at + k, _mm_loadu_si128(from + k));
+    return;
+  }
+#else
+  (void)stream;
+#endif
+  memcpy(to, quad, sizeof *to);
+}
+
 // The quads of face f.  0 when memory runs out.
 int ccQuads(ccDef *cc, int f)
 {
@@ -414,12 +441,14 @@ int ccQuads(ccDef *cc, int f)
   for (int c = 0; c < n; c++) {
     // The entry of this corner before the quad covers it (see ccDef).
     int vertex = corners[c].vertex, nextEdge = corners[c].nextEdge;
-    face3dDef *q = &cc->out->faces[first + c];
+    face3dDef quad, *q = &quad;
     memcpy(q, &made, sizeof *q);
-    cc->out->nbFaces = first + c + 1;  // owns nothing yet: freed with the mesh on failure
     int *vi = (int *)memPoolAlloc(cc->pool, 4 * sizeof(int));
     if (!vi) {
+      // Owns nothing: freed with the mesh.
       q->textureIndex = -1;
+      putQuad(&cc->out->faces[first + c], q, cc->streamQuads);
+      cc->out->nbFaces = first + c + 1;
       return 0;
     }
     vi[0] = vertex;
@@ -432,6 +461,8 @@ int ccQuads(ccDef *cc, int f)
       int(*tp)[2] = (int(*)[2])memPoolAlloc(cc->pool, 4 * sizeof(int[2]));
       if (!tp) {
         q->textureIndex = -1;
+        putQuad(&cc->out->faces[first + c], q, cc->streamQuads);
+        cc->out->nbFaces = first + c + 1;
         return 0;
       }
       const int *uv = src->texturePos[c];
@@ -445,6 +476,8 @@ int ccQuads(ccDef *cc, int f)
     }
     const vertex3dDef *corner[4] = {&points[vi[0]], &points[vi[1]], &points[vi[2]], &points[vi[3]]};
     quadPlane(corner, q);
+    putQuad(&cc->out->faces[first + c], q, cc->streamQuads);
+    cc->out->nbFaces = first + c + 1;
   }
   return 1;
 }
@@ -609,15 +642,21 @@ obj3dDef *ccRun(ccDef *cc)
     if (!cc->pool)
       return NULL;
   }
-  for (int f = 0; f < F; f++) {
+  cc->streamQuads = facesBytes >= kStreamQuadsBytes;
+  int quadsMade = 1;
+  for (int f = 0; f < F && quadsMade; f++) {
     if (f + kAhead < F)
       for (int at = cc->firstQuad[f + kAhead]; at < cc->firstQuad[f + kAhead + 1]; at++) {
         __builtin_prefetch(&out->vertices[corners[at].vertex]);
         __builtin_prefetch(&out->vertices[V + corners[at].nextEdge]);
       }
-    if (!ccQuads(cc, f))
-      return NULL;
+    quadsMade = ccQuads(cc, f);
   }
+#ifdef __SSE2__
+  _mm_sfence();  // the quads written past the cache are in place
+#endif
+  if (!quadsMade)
+    return NULL;
   memPoolDone(cc->pool);
   cc->pool = NULL;
   // Each input face's shade, when the input has them: its first quad.
