@@ -270,8 +270,7 @@ int r3dClipKeep(int attributes, float halfWidth, float halfHeight, int keep)
   float cx = render3dCenterX, cy = render3dCenterY;
   int inside = 1;
   for (int i = 0; i < n && inside; i++)
-    inside = v[i].x + halfWidth > 0.5f && v[i].x - halfWidth < -0.5f && v[i].y + halfHeight > 0.5f &&
-             v[i].y - halfHeight < -0.5f && v[i].z >= 1.0f;
+    inside = r3dInsideRaster(v[i].x, v[i].y, v[i].z, halfWidth, halfHeight);
   if (inside) {
     for (int i = 0; i < n; i++) {
       v[i].x = cx + v[i].x;

@@ -17,6 +17,15 @@
 // fixedFromFloat under the renderer's name.
 static inline int32_t r3dFixed(float x) { return fixedFromFloat(x); }
 
+// 1 when an eye-space point, offset from the raster's centre, lies wholly
+// inside a raster of those half sides and in front of the near plane: a
+// polygon of such points needs no clip.
+static inline int r3dInsideRaster(float x, float y, float z, float halfWidth, float halfHeight)
+{
+  return x + halfWidth > 0.5f && x - halfWidth < -0.5f && y + halfHeight > 0.5f && y - halfHeight < -0.5f &&
+         z >= 1.0f;
+}
+
 // The face's frame record as the face routines read it: all zero (no light,
 // cue 0, a zero normal) for a face the pipeline has not seen.
 static inline const face3dFrameDef *r3dFrame(const face3dDef *face, const obj3dDef *mesh)

@@ -226,13 +226,16 @@ static int passOpen;
 static const obj3dDef *cornerMesh;
 static const rawMaterialDef *cornerMaterial;
 
-// A tag no kept colour has: every colour is forgotten when the tags wrap.
-static void newCornerTag()
+// Moves *tag on by step to a tag no record of the kept table has: when the
+// tags wrap every record is forgotten and the tag starts again at step.
+template <typename T>
+static void advanceTag(uint32_t *tag, uint32_t step, T *table, int count)
 {
-  if (++cornerTag == 0) {
-    if (cornerColors)
-      memset(cornerColors, 0, (size_t)cornerColorCount * sizeof *cornerColors);
-    cornerTag = 1;
+  *tag += step;
+  if (*tag < step) {
+    if (table)
+      memset(table, 0, (size_t)count * sizeof *table);
+    *tag = step;
   }
 }
 
@@ -250,16 +253,6 @@ static screenVertexDef *screenVertices;
 static int screenVertexCount;
 static uint32_t screenTag;
 static const obj3dDef *screenMesh;
-
-static void newScreenTag()
-{
-  screenTag += 2;
-  if (screenTag < 2) {
-    if (screenVertices)
-      memset(screenVertices, 0, (size_t)screenVertexCount * sizeof *screenVertices);
-    screenTag = 2;
-  }
-}
 
 // A kept table made to hold need zeroed records when it holds fewer; when
 // memory runs out it holds none, and nothing is kept.
@@ -308,7 +301,7 @@ static int screenTriangle(const face3dDef *face, const obj3dDef *mesh)
     return 0;
   if (mesh != screenMesh) {
     keepTable(&screenVertices, &screenVertexCount, mesh->nbVertices);
-    newScreenTag();
+    advanceTag(&screenTag, 2, screenVertices, screenVertexCount);
     screenMesh = mesh;
   }
   // The clipper's own test and sums (render3dClipRaster's half sides).
@@ -320,7 +313,7 @@ static int screenTriangle(const face3dDef *face, const obj3dDef *mesh)
     screenVertexDef *s = &screenVertices[vi];
     if (s->tag != screenTag && s->tag != screenTag + 1) {
       const vec3dDef &e = mesh->eyes[vi];
-      int inside = e.x + hw > 0.5f && e.x - hw < -0.5f && e.y + hh > 0.5f && e.y - hh < -0.5f && e.z >= 1.0f;
+      int inside = r3dInsideRaster(e.x, e.y, e.z, hw, hh);
       s->tag = inside ? screenTag : screenTag + 1;
       if (inside) {
         s->x = r3dFixed(cx + e.x);
@@ -348,7 +341,7 @@ static inline void cornerColor(const rawMaterialDef *mat, const face3dDef *face,
   if (passOpen) {
     if (mesh != cornerMesh || mat != cornerMaterial) {
       keepTable(&cornerColors, &cornerColorCount, mesh->nbNormals);
-      newCornerTag();
+      advanceTag(&cornerTag, 1, cornerColors, cornerColorCount);
       cornerMesh = mesh;
       cornerMaterial = mat;
     }
