@@ -569,14 +569,19 @@ inline float dot3(const vec3dDef *a, const vec3dDef *b)
   return a->x * b->x + a->y * b->y + a->z * b->z;
 }
 
-// face3dCanJoin of the edge's faces.  Two faces of one join class always
-// merge, which settles almost every edge without reading the face records.
+// face3dCanJoin of faces a and b.  Two faces of one join class always merge,
+// which settles almost every edge without reading the face records.
+inline int facesJoin(const decimaDef *d, int a, int b)
+{
+  const decimaPlaneDef *planes = d->planes;
+  return (planes[a].joinClass >= 0 && planes[a].joinClass == planes[b].joinClass) ||
+         face3dCanJoin(&d->mesh->faces[a], &d->mesh->faces[b]);
+}
+
+// face3dCanJoin of the edge's faces.
 int edgeJoins(const decimaDef *d, const segmentDef *e)
 {
-  int a = d->planes[faceIndex(d, e->face0)].joinClass;
-  if (a >= 0 && a == d->planes[faceIndex(d, e->face1)].joinClass)
-    return 1;
-  return face3dCanJoin(e->face0, e->face1);
+  return facesJoin(d, faceIndex(d, e->face0), faceIndex(d, e->face1));
 }
 
 // The length of edge e when it may collapse (it has two faces that may
@@ -729,7 +734,6 @@ float decimaVertexCost(decimaDef *d, int vertex)
   const int *edges = runItems(d, &v->edges), *faces = runItems(d, &v->faces);
   int k = v->edges.count;
   const decimaEdgeDef *dEdges = d->edges;
-  const face3dDef *meshFaces = d->mesh->faces;
   const decimaPlaneDef *planes = d->planes;
   // Edges are taken from the list's end, up to eight at a time in two
   // halves (a short group repeats its first edge): the cheapest wins, the
@@ -742,11 +746,8 @@ float decimaVertexCost(decimaDef *d, int vertex)
     float length[8];
     for (int l = 0; l < n; l++) {
       int edge = edges[top - l], a = dEdges[edge].face0, b = dEdges[edge].face1;
-      const decimaPlaneDef *p0 = &planes[a], *p1 = &planes[b];
       // collapseLength's test, the length kept since the edge's ends last moved.
-      int joins = a != b && ((p0->joinClass >= 0 && p0->joinClass == p1->joinClass) ||
-                             face3dCanJoin(&meshFaces[a], &meshFaces[b]));
-      if (!joins) {
+      if (a == b || !facesJoin(d, a, b)) {
         v->cost = -1;
         v->bestEdge = edge;
         return -1;
