@@ -1059,10 +1059,9 @@ obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int
     return obj3dCopy(mesh);
   if (progress)
     progress(0, n);
-  obj3dDef *copy = obj3dCopy(mesh);
+  obj3dDef *copy = obj3dCopyTriangles(mesh);
   if (!copy)
     return NULL;
-  obj3dTriangulate(copy);
   decimaDef *d = decimaNew(copy);
   if (!d) {
     obj3dFree(copy);

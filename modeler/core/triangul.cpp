@@ -103,6 +103,14 @@ void obj3dTriangulate(obj3dDef *mesh)
     topoRebuildEdges(mesh);
 }
 
+obj3dDef *obj3dCopyTriangles(const obj3dDef *mesh)
+{
+  obj3dDef *r = obj3dCopy(mesh);
+  if (r)
+    obj3dTriangulate(r);
+  return r;
+}
+
 obj3dDef *obj3dCopyQuads(const obj3dDef *mesh)
 {
   if (!mesh)
