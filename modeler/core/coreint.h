@@ -6,6 +6,9 @@
 #include "intutil.h"
 #include "zvmem.h"
 
+struct obj3dDef;
+struct face3dDef;
+
 // Frees a block that may be absent (the allocator logs every NULL free).
 #define coreFree(p)    \
   do {                 \
@@ -22,3 +25,10 @@ inline void corePrefetchAhead(const T *a, int64_t i, int64_t n)
   if (i + ahead < n)
     __builtin_prefetch(&a[i + ahead]);
 }
+
+// obj3dCopy without faces and edges: a new mesh with obj's vertices, normals,
+// saved positions, texture list and bounding spheres; NULL when memory runs
+// out.
+obj3dDef *obj3dCopyBare(const obj3dDef *obj);
+// What obj3dNormalizeFacePlanes does to one face of obj.
+void face3dNormalizePlane(const obj3dDef *obj, face3dDef *face);

@@ -57,16 +57,7 @@ int topoFaceFromCorners(face3dDef *dst, face3dDef *src, const int *pos, int n, c
     dst->textureIndex = -1;
     return 0;
   }
-  for (int k = 0; k < n; k++) {
-    assert(pos[k] >= 0 && pos[k] < src->nbPoints && "corner positions lie inside the source face");
-    vi[k] = src->vertexIndexes[pos[k]];
-    if (ni)
-      ni[k] = src->normalIndexes[pos[k]];
-    if (tp) {
-      tp[k][0] = src->texturePos[pos[k]][0];
-      tp[k][1] = src->texturePos[pos[k]][1];
-    }
-  }
+  topoCornersCopy(src, pos, n, vi, ni, tp);
   dst->nbPoints = n;
   dst->vertexIndexes = vi;
   dst->normalIndexes = ni;

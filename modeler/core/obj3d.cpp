@@ -162,10 +162,8 @@ static void *copyArray(const void *src, int64_t n, int64_t size, int *ok, memPoo
   return p;
 }
 
-obj3dDef *obj3dCopy(const obj3dDef *obj)
+obj3dDef *obj3dCopyBare(const obj3dDef *obj)
 {
-  if (!obj)
-    return NULL;
   obj3dDef *r = obj3dNew();
   if (!r)
     return NULL;
@@ -182,6 +180,24 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
   }
   r->nbTextures = obj->nbTextures;
   r->textures = (midmapDef **)copyArray(obj->textures, obj->nbTextures, sizeof(midmapDef *), &ok);
+  r->nbBoundSpheres = obj->nbBoundSpheres;
+  memcpy(r->boundCentres, obj->boundCentres, sizeof r->boundCentres);
+  memcpy(r->boundRadii, obj->boundRadii, sizeof r->boundRadii);
+  if (!ok) {
+    obj3dFree(r);
+    return NULL;
+  }
+  return r;
+}
+
+obj3dDef *obj3dCopy(const obj3dDef *obj)
+{
+  if (!obj)
+    return NULL;
+  obj3dDef *r = obj3dCopyBare(obj);
+  if (!r)
+    return NULL;
+  int ok = 1;
 
   // Each face comes over as a byte copy of its record, then gets its own
   // arrays, taken from pools (each still freed on its own, a pool with the
@@ -256,9 +272,6 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
     }
   }
 
-  r->nbBoundSpheres = obj->nbBoundSpheres;
-  memcpy(r->boundCentres, obj->boundCentres, sizeof r->boundCentres);
-  memcpy(r->boundRadii, obj->boundRadii, sizeof r->boundRadii);
   if (!ok) {
     obj3dFree(r);
     return NULL;
@@ -350,18 +363,21 @@ void obj3dComputeFacePlanes(obj3dDef *obj)
     face3dComputePlane(obj, &obj->faces[i]);
 }
 
+void face3dNormalizePlane(const obj3dDef *obj, face3dDef *face)
+{
+  vec3dDef sum;
+  if (!faceCornerSum(obj, face, &sum) || face->nbPoints <= 0)
+    return;
+  if (face->norm.x == 0.0f && face->norm.y == 0.0f && face->norm.z == 0.0f)
+    return;
+  vec3dNormalize(&face->norm);
+  face->D = vec3dDot(&sum, &face->norm) / (float)face->nbPoints;
+}
+
 void obj3dNormalizeFacePlanes(obj3dDef *obj)
 {
-  for (int i = 0; i < obj->nbFaces; i++) {
-    face3dDef *face = &obj->faces[i];
-    vec3dDef sum;
-    if (!faceCornerSum(obj, face, &sum) || face->nbPoints <= 0)
-      continue;
-    if (face->norm.x == 0.0f && face->norm.y == 0.0f && face->norm.z == 0.0f)
-      continue;
-    vec3dNormalize(&face->norm);
-    face->D = vec3dDot(&sum, &face->norm) / (float)face->nbPoints;
-  }
+  for (int i = 0; i < obj->nbFaces; i++)
+    face3dNormalizePlane(obj, &obj->faces[i]);
 }
 
 // ---- Bounding sphere ------------------------------------------------------------

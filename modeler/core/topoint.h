@@ -2,6 +2,7 @@
 // triangul); not for other modules.
 #pragma once
 
+#include <assert.h>
 #include <stdint.h>
 
 #include "obj3d.h"
@@ -14,6 +15,22 @@ int topoTextured(const face3dDef *face);
 // A texture index without texture positions means no texture: the index
 // becomes -1.
 void topoClearBadTexture(face3dDef *face);
+
+// Corner k of src's lists at position pos[k] into vi, ni and tp (those not
+// NULL), for k from 0 to n - 1.
+inline void topoCornersCopy(const face3dDef *src, const int *pos, int n, int *vi, int *ni, int (*tp)[2])
+{
+  for (int k = 0; k < n; k++) {
+    assert(pos[k] >= 0 && pos[k] < src->nbPoints && "corner positions lie inside the source face");
+    vi[k] = src->vertexIndexes[pos[k]];
+    if (ni)
+      ni[k] = src->normalIndexes[pos[k]];
+    if (tp) {
+      tp[k][0] = src->texturePos[pos[k]][0];
+      tp[k][1] = src->texturePos[pos[k]][1];
+    }
+  }
+}
 
 // dst becomes a copy of src's whole record with its own corner arrays holding
 // src's corners at positions pos[0..n-1], normal indices and texture

@@ -103,11 +103,105 @@ void obj3dTriangulate(obj3dDef *mesh)
     topoRebuildEdges(mesh);
 }
 
+// The fan triangles of the faces first to end - 1 of src into dst from
+// position *at on, as the triangulation of a copy makes them: each a copy of
+// its face's record with its own corner lists (from one pool for the run)
+// and its plane normalised over its corners.  0 when memory runs out (the
+// records made so far own their lists).
+static int trianglesOfRun(const obj3dDef *src, int first, int end, obj3dDef *dst, int *at)
+{
+  int64_t blocks = 0, bytes = 0;
+  for (int i = first; i < end; i++) {
+    corePrefetchAhead(src->faces, i, end);
+    const face3dDef *s = &src->faces[i];
+    int64_t pieces = s->nbPoints - 2;
+    if (pieces <= 0)
+      continue;
+    int lists = 1 + (s->normalIndexes != NULL), textured = s->textureIndex >= 0 && s->texturePos;
+    blocks += pieces * (lists + textured);
+    bytes += pieces * 3 * (int64_t)(lists + 2 * textured) * (int64_t)sizeof(int);
+  }
+  memPoolDef *pool = blocks > 0 ? memPoolNew(blocks, bytes) : NULL;
+  if (blocks > 0 && !pool)
+    return 0;
+  int ok = 1;
+  for (int i = first; i < end && ok; i++) {
+    const face3dDef *s = &src->faces[i];
+    int textured = s->textureIndex >= 0 && s->texturePos;
+    for (int l = 1; l + 1 < s->nbPoints; l++) {
+      face3dDef *d = &dst->faces[*at];
+      memcpy(d, s, sizeof *d);
+      if (d->textureIndex >= 0 && !textured)
+        d->textureIndex = -1;
+      d->nbPoints = 0;
+      int *vi = (int *)memPoolAlloc(pool, 3 * sizeof(int));
+      int *ni = s->normalIndexes ? (int *)memPoolAlloc(pool, 3 * sizeof(int)) : NULL;
+      int(*tp)[2] = textured ? (int(*)[2])memPoolAlloc(pool, 3 * sizeof(int[2])) : NULL;
+      d->vertexIndexes = vi;
+      d->normalIndexes = ni;
+      d->texturePos = tp;
+      ++*at;
+      if (!vi || (s->normalIndexes && !ni) || (textured && !tp)) {
+        ok = 0;
+        break;
+      }
+      d->nbPoints = 3;
+      const int pos[3] = {0, l, l + 1};
+      topoCornersCopy(s, pos, 3, vi, ni, tp);
+      face3dNormalizePlane(dst, d);
+    }
+  }
+  memPoolDone(pool);
+  return ok;
+}
+
 obj3dDef *obj3dCopyTriangles(const obj3dDef *mesh)
 {
-  obj3dDef *r = obj3dCopy(mesh);
-  if (r)
-    obj3dTriangulate(r);
+  if (!mesh)
+    return NULL;
+  // A face of three corners or more without its corner list is left to the
+  // copy and the triangulation, as before.
+  int64_t total = 0;
+  int faces = mesh->faces ? mesh->nbFaces : 0;
+  for (int i = 0; i < faces; i++) {
+    const face3dDef *f = &mesh->faces[i];
+    if (f->nbPoints >= 3 && !f->vertexIndexes) {
+      obj3dDef *r = obj3dCopy(mesh);
+      if (r)
+        obj3dTriangulate(r);
+      return r;
+    }
+    total += f->nbPoints > 2 ? f->nbPoints - 2 : 0;
+  }
+  if (total > INT32_MAX)
+    return NULL;
+  obj3dDef *r = obj3dCopyBare(mesh);
+  if (!r)
+    return NULL;
+  // The face records are written whole, in runs of source faces that stay
+  // in cache, each run's corner lists in a pool of their own.
+  if (total > 0) {
+    r->faces = (face3dDef *)memAlloc(total * (int64_t)sizeof(face3dDef));
+    if (!r->faces) {
+      obj3dFree(r);
+      return NULL;
+    }
+    memPopulate(r->faces, total * (int64_t)sizeof(face3dDef));
+    const int RUN = 4096;
+    int at = 0, ok = 1;
+    for (int first = 0; first < faces && ok; first += RUN)
+      ok = trianglesOfRun(mesh, first, faces - first > RUN ? first + RUN : faces, r, &at);
+    r->nbFaces = at;
+    if (!ok) {
+      obj3dFree(r);
+      return NULL;
+    }
+  }
+  // The edges are built for the triangles when the mesh has them, once.
+  if (mesh->nbEdges > 0 && mesh->edges && !obj3dBuildEdges(r, NULL)) {
+    obj3dFree(r);
+    return NULL;
+  }
   return r;
 }
 

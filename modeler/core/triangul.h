@@ -10,7 +10,8 @@
 // edges rebuilt when the mesh had them.
 void obj3dTriangulate(obj3dDef *mesh);
 // A copy of mesh made triangles: what obj3dCopy then obj3dTriangulate give,
-// NULL for no mesh or no memory.
+// made in one pass (the edges built once, when the mesh has them).  NULL for
+// no mesh or no memory.
 obj3dDef *obj3dCopyTriangles(const obj3dDef *mesh);
 // A new mesh of the same vertices, normals and textures whose faces are fans
 // of quads (0, c, c + 1, c + 2), closed by a triangle when needed; edges

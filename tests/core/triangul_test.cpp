@@ -1,6 +1,7 @@
 // Triangulation, quads, adding and removing edges, joining faces and cutting
 // edges.
 #include <math.h>
+#include <string.h>
 
 #include "facerepl.h"
 #include "midmap.h"
@@ -55,6 +56,169 @@ TEST_F(TriangulTest, TrianglesStayAsTheyAre)
     EXPECT_EQ(m->edges[j].attr[2], 0) << "edge " << j;
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES));
   obj3dFree(m);
+}
+
+// Every byte two meshes hold alike: vertices, normals, face records (their
+// lists by contents), edges (faces by index, flag bytes), texture slots, saved
+// positions and bounding spheres.  Names the first difference.
+testing::AssertionResult sameBytes(const obj3dDef *a, const obj3dDef *b)
+{
+  if (!a || !b)
+    return a == b ? testing::AssertionSuccess() : testing::AssertionFailure() << "one mesh is NULL";
+  auto same = [](const void *p, const void *q, size_t n) { return (!p && !q) || (p && q && !memcmp(p, q, n)); };
+  if (a->nbVertices != b->nbVertices || !same(a->vertices, b->vertices, a->nbVertices * sizeof(vertex3dDef)))
+    return testing::AssertionFailure() << "vertices differ";
+  if (a->nbNormals != b->nbNormals || !same(a->normals, b->normals, a->nbNormals * sizeof(vertex3dDef)))
+    return testing::AssertionFailure() << "normals differ";
+  if (a->nbTextures != b->nbTextures || !same(a->textures, b->textures, a->nbTextures * sizeof(midmapDef *)) ||
+      a->nbSaved != b->nbSaved || !same(a->saved, b->saved, a->nbSaved * sizeof(vec3dDef)))
+    return testing::AssertionFailure() << "texture slots or saved positions differ";
+  if (a->nbBoundSpheres != b->nbBoundSpheres || memcmp(a->boundCentres, b->boundCentres, sizeof a->boundCentres) ||
+      memcmp(a->boundRadii, b->boundRadii, sizeof a->boundRadii))
+    return testing::AssertionFailure() << "bounding spheres differ";
+  if (a->nbFaces != b->nbFaces || !a->faces != !b->faces)
+    return testing::AssertionFailure() << a->nbFaces << " faces against " << b->nbFaces;
+  for (int i = 0; i < a->nbFaces; i++) {
+    face3dDef fa = a->faces[i], fb = b->faces[i];
+    int n = fa.nbPoints;
+    if (!same(fa.vertexIndexes, fb.vertexIndexes, n * sizeof(int)) ||
+        !same(fa.normalIndexes, fb.normalIndexes, n * sizeof(int)) ||
+        (fa.textureIndex >= 0 ? !same(fa.texturePos, fb.texturePos, n * sizeof(int[2]))
+                              : fa.texturePos || fb.texturePos))
+      return testing::AssertionFailure() << "face " << i << ": corner lists differ";
+    fa.vertexIndexes = fb.vertexIndexes = fa.normalIndexes = fb.normalIndexes = NULL;
+    fa.texturePos = fb.texturePos = NULL;
+    if (memcmp(&fa, &fb, sizeof fa))
+      return testing::AssertionFailure() << "face " << i << ": record differs";
+  }
+  if (a->nbEdges != b->nbEdges || !a->edges != !b->edges)
+    return testing::AssertionFailure() << a->nbEdges << " edges against " << b->nbEdges;
+  for (int i = 0; i < a->nbEdges; i++) {
+    const segmentDef *ea = &a->edges[i], *eb = &b->edges[i];
+    if (ea->vertex0 != eb->vertex0 || ea->vertex1 != eb->vertex1 || ea->face0 - a->faces != eb->face0 - b->faces ||
+        ea->face1 - a->faces != eb->face1 - b->faces || memcmp(ea->attr, eb->attr, 4))
+      return testing::AssertionFailure() << "edge " << i << " differs";
+  }
+  return testing::AssertionSuccess();
+}
+
+// Odd faces in one mesh: a concave octagon, a pentagon, a repeated corner,
+// repeated neighbours, faces of two, one and no corners, a degenerate
+// triangle, a corner outside the vertices; normals on some faces, texture
+// positions on others, a texture index without positions, an unused position
+// pointer beside no texture; planes not of unit length; marked edges.
+obj3dDef *oddFaces(bool withEdges)
+{
+  obj3dDef *m = meshkitBuild({0, 0, 0, 3, 0, 0, 3, 1, 0, 1, 1, 0, 1, 3, 0, 0, 3, 0, 0, 2, 0, 0, 1, 0, 2, 2, 1, 4, 4, 2},
+                             {{0, 1, 2, 3, 4, 5, 6, 7}, {1, 8, 9, 2, 3}, {8, 1, 0, 1, 9}, {9, 2, 2, 8}, {4, 5},
+                              {6}, {7, 6}, {0, 0, 0}, {3, 9, 12}, {2, 9, 4}});
+  static int unused[8][2];
+  memFree(m->faces[6].vertexIndexes);  // a face of no corners
+  m->faces[6].vertexIndexes = NULL;
+  m->faces[6].nbPoints = 0;
+  for (int i = 0; i < m->nbFaces; i++) {
+    face3dDef *f = &m->faces[i];
+    int n = f->nbPoints;
+    f->red = (uint8_t)(40 * i);
+    f->spare = i;
+    f->norm.x *= 1.5f;
+    if (i % 3 == 0 && n) {
+      f->normalIndexes = (int *)memAlloc(n * sizeof(int));
+      for (int k = 0; k < n; k++)
+        f->normalIndexes[k] = k % 2;
+      f->drawFunc = draw3dFacePhong;
+    }
+    if (i % 2 == 0) {
+      f->textureIndex = 0;
+      if (i % 4 == 0 && n) {
+        f->texturePos = (int(*)[2])memAlloc(n * sizeof(int[2]));
+        for (int k = 0; k < n; k++) {
+          f->texturePos[k][0] = 10 * i + k;
+          f->texturePos[k][1] = 9 - k;
+        }
+      }
+    } else if (i == 3) {
+      f->texturePos = unused;
+    }
+  }
+  m->nbNormals = 2;
+  m->normals = (vertex3dDef *)memCalloc(2, sizeof(vertex3dDef));
+  m->normals[0].z = m->normals[1].x = 1.0f;
+  m->nbTextures = 1;
+  m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+  m->nbSaved = m->nbVertices;
+  m->saved = (vec3dDef *)memCalloc(m->nbSaved, sizeof(vec3dDef));
+  m->saved[2].y = 4.0f;
+  if (withEdges) {
+    m->edges[0].attr[2] = 255;
+    m->edges[1].attr[3] = 9;
+  } else {
+    memFree(m->edges);
+    m->edges = NULL;
+    m->nbEdges = 0;
+  }
+  return m;
+}
+
+obj3dDef *oddFacesWithEdges()
+{
+  return oddFaces(true);
+}
+
+obj3dDef *oddFacesWithoutEdges()
+{
+  return oddFaces(false);
+}
+
+obj3dDef *fanMarked()
+{
+  obj3dDef *m = meshkitFan(6);
+  m->faces[2].textureIndex = 0;  // no positions
+  m->edges[3].attr[2] = 255;
+  return m;
+}
+
+obj3dDef *noFaces()
+{
+  return meshkitBuild({0, 0, 0, 1, 0, 0}, {});
+}
+
+TEST_F(TriangulTest, CopyAsTrianglesIsTheCopyTriangulated)
+{
+  struct {
+    const char *name;
+    obj3dDef *(*make)();
+  } rows[] = {{"tagged cube", meshkitTagged}, {"L hexagon", meshkitLHex},       {"grid", []() { return meshkitGrid(3, 2); }},
+              {"odd faces", oddFacesWithEdges}, {"odd faces, no edges", oddFacesWithoutEdges},
+              {"fan", fanMarked},               {"no faces", noFaces}};
+  for (auto &r : rows) {
+    obj3dDef *m = r.make();
+    obj3dDef *want = obj3dCopy(m);
+    ASSERT_TRUE(want) << r.name;
+    obj3dTriangulate(want);
+    std::vector<int> textures;
+    for (int i = 0; i < m->nbFaces; i++)
+      textures.push_back(m->faces[i].textureIndex);
+    obj3dDef *got = obj3dCopyTriangles(m);
+    EXPECT_TRUE(sameBytes(got, want)) << r.name;
+    for (int i = 0; i < m->nbFaces; i++)
+      EXPECT_EQ(m->faces[i].textureIndex, textures[i]) << r.name << ": the source stays";
+    obj3dFree(got);
+    // Out of memory at any allocation: nothing, or the same copy.
+    for (int fail = 1;; fail++) {
+      memFailNth(fail);
+      got = obj3dCopyTriangles(m);
+      int reached = memFailPending() == 0;
+      memFailNth(0);
+      EXPECT_TRUE(!got || sameBytes(got, want)) << r.name << ", allocation " << fail;
+      obj3dFree(got);
+      if (!reached)
+        break;
+    }
+    obj3dFree(want);
+    obj3dFree(m);
+  }
+  EXPECT_EQ(obj3dCopyTriangles(NULL), nullptr);
 }
 
 TEST_F(TriangulTest, QuadCopiesCloseFansWithATriangle)
