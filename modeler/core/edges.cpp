@@ -61,6 +61,8 @@ int bucketOf(const bucketerDef *b, int low, int high)
 // Records come in chunks, so the faces are read once, with no count first.
 const int CHUNK_BITS = 16;
 const int CHUNK_MASK = (1 << CHUNK_BITS) - 1;
+// Records in a chunk before its further pages are mapped ahead of them.
+const int POPULATE_FROM = 1 << 14;
 
 struct edgeScanDef {
   edgeRecDef **chunks;  // the records in order of creation, 2^CHUNK_BITS a chunk
@@ -162,13 +164,18 @@ int tableFind(const edgeScanDef *scan, int low, int high)
 // A new record for the pair, first seen on face i; NULL when memory runs out.
 edgeRecDef *recNew(edgeScanDef *scan, int low, int high, int i)
 {
-  if (!(scan->nbRecs & CHUNK_MASK)) {
+  int at = scan->nbRecs & CHUNK_MASK;
+  if (!at) {
     edgeRecDef *chunk = (edgeRecDef *)memAlloc((int64_t)sizeof(edgeRecDef) << CHUNK_BITS);
     if (!chunk || !memGrow((void **)&scan->chunks, &scan->capChunks, scan->nbChunks + 1, sizeof(edgeRecDef *), 16)) {
       coreFree(chunk);
       return NULL;
     }
     scan->chunks[scan->nbChunks++] = chunk;
+  } else if (at >= POPULATE_FROM && !(at & (at - 1))) {
+    // The chunk holds a power of two of records: the pages for as many more
+    // are mapped in one call (a small mesh leaves the rest untouched).
+    memPopulate(&scan->chunks[scan->nbChunks - 1][at], (int64_t)at * (int64_t)sizeof(edgeRecDef));
   }
   scan->start[bucketOf(&scan->bk, low, high) + 1]++;
   edgeRecDef *e = recAt(scan, scan->nbRecs++);
@@ -285,6 +292,7 @@ segmentDef *edgesPlaced(edgeScanDef *scan, face3dDef *faces)
   segmentDef *edges = (segmentDef *)memAlloc((int64_t)n * sizeof(segmentDef));
   edgeRecDef *part = NULL;
   if (filled && edges) {
+    memPopulate(edges, (int64_t)n * (int64_t)sizeof(segmentDef));  // every byte is written
     for (int b = 0; b < nbBuckets; b++)
       start[b + 1] += start[b];
     int most = 0;
