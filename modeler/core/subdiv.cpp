@@ -362,26 +362,53 @@ void midTex(int out[2], const int a[2], const int b[2])
 }
 
 // face3dComputePlane of a quad from its four corner points, in range by
-// construction: the same sums in the same order, without the lookups.
+// construction: the same sums in the same order, without the lookups.  With
+// SSE the three components go side by side, each lane doing the scalar
+// operations of its component in the same order (the same bytes).
 void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
 {
-  vec3dDef sum = {0.0f, 0.0f, 0.0f};
+#ifdef __SSE2__
+  // The points' fourth word (not a coordinate) is kept out of the sums.
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  __m128 pt[4];
   for (int k = 0; k < 4; k++)
-    addVec(&sum, &sum, p[k]);
-  vec3dDef norm = {0.0f, 0.0f, 0.0f};
+    pt[k] = _mm_and_ps(_mm_loadu_ps(&p[k]->x), xyz);
+  __m128 sum = _mm_setzero_ps(), norm = _mm_setzero_ps();
   for (int k = 0; k < 4; k++) {
-    const vertex3dDef *a = p[k], *b = p[(k + 1) & 3];
-    norm.x += (a->y - b->y) * (a->z + b->z);
-    norm.y += (a->z - b->z) * (a->x + b->x);
-    norm.z += (a->x - b->x) * (a->y + b->y);
+    sum = _mm_add_ps(sum, pt[k]);
+    __m128 a = pt[k], b = pt[(k + 1) & 3];
+    // (y, z, x) and (z, x, y) of a and b.
+    __m128 ayzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), byzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    __m128 azxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)), bzxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
+    norm = _mm_add_ps(norm, _mm_mul_ps(_mm_sub_ps(ayzx, byzx), _mm_add_ps(azxy, bzxy)));
   }
-  if (norm.x == 0.0f && norm.y == 0.0f && norm.z == 0.0f) {
+  if ((_mm_movemask_ps(_mm_cmpeq_ps(norm, _mm_setzero_ps())) & 7) == 7) {
     vec3dClear(&face->norm);
     return;
   }
-  vec3dNormalize(&norm);
-  vec3dCopy(&face->norm, &norm);
-  face->D = vec3dDot(&sum, &norm) / 4.0f;
+  float n[4], s[4];
+  _mm_storeu_ps(n, norm);
+  _mm_storeu_ps(s, sum);
+  vec3dDef unit = {n[0], n[1], n[2]}, centre = {s[0], s[1], s[2]};
+#else
+  vec3dDef centre = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 4; k++)
+    addVec(&centre, &centre, p[k]);
+  vec3dDef unit = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 4; k++) {
+    const vertex3dDef *a = p[k], *b = p[(k + 1) & 3];
+    unit.x += (a->y - b->y) * (a->z + b->z);
+    unit.y += (a->z - b->z) * (a->x + b->x);
+    unit.z += (a->x - b->x) * (a->y + b->y);
+  }
+  if (unit.x == 0.0f && unit.y == 0.0f && unit.z == 0.0f) {
+    vec3dClear(&face->norm);
+    return;
+  }
+#endif
+  vec3dNormalize(&unit);
+  vec3dCopy(&face->norm, &unit);
+  face->D = vec3dDot(&centre, &unit) / 4.0f;
 }
 
 // Quads beyond what a cache holds go past it (see putQuad).
@@ -438,12 +465,23 @@ int ccQuads(ccDef *cc, int f)
   const vertex3dDef *points = cc->out->vertices;
   int edgePoints = cc->V, facePoint = cc->V + cc->E + f;
   int prevEdge = n > 0 ? corners[n - 1].nextEdge : -1;
+  // The face's corner lists, then its texture positions, each a run of
+  // blocks from the pool (a block per quad as ever); when a run does not fit,
+  // a block at a time.
+  const int64_t viStride = memPoolStride(sizeof(int[4])), tpStride = memPoolStride(sizeof(int[4][2]));
+  char *viRun = n > 0 ? (char *)memPoolAllocRun(cc->pool, n, sizeof(int[4])) : NULL;
+  char *tpRun = viRun && tex ? (char *)memPoolAllocRun(cc->pool, n, sizeof(int[4][2])) : NULL;
+  if (viRun && tex && !tpRun) {
+    for (int c = 0; c < n; c++)
+      memFree(viRun + c * viStride);
+    viRun = NULL;
+  }
   for (int c = 0; c < n; c++) {
     // The entry of this corner before the quad covers it (see ccDef).
     int vertex = corners[c].vertex, nextEdge = corners[c].nextEdge;
     face3dDef quad, *q = &quad;
     memcpy(q, &made, sizeof *q);
-    int *vi = (int *)memPoolAlloc(cc->pool, 4 * sizeof(int));
+    int *vi = viRun ? (int *)(viRun + c * viStride) : (int *)memPoolAlloc(cc->pool, 4 * sizeof(int));
     if (!vi) {
       // Owns nothing: freed with the mesh.
       q->textureIndex = -1;
@@ -458,7 +496,7 @@ int ccQuads(ccDef *cc, int f)
     q->vertexIndexes = vi;
     prevEdge = nextEdge;
     if (tex) {
-      int(*tp)[2] = (int(*)[2])memPoolAlloc(cc->pool, 4 * sizeof(int[2]));
+      int(*tp)[2] = tpRun ? (int(*)[2])(tpRun + c * tpStride) : (int(*)[2])memPoolAlloc(cc->pool, 4 * sizeof(int[2]));
       if (!tp) {
         q->textureIndex = -1;
         putQuad(&cc->out->faces[first + c], q, cc->streamQuads);
@@ -477,8 +515,8 @@ int ccQuads(ccDef *cc, int f)
     const vertex3dDef *corner[4] = {&points[vi[0]], &points[vi[1]], &points[vi[2]], &points[vi[3]]};
     quadPlane(corner, q);
     putQuad(&cc->out->faces[first + c], q, cc->streamQuads);
-    cc->out->nbFaces = first + c + 1;
   }
+  cc->out->nbFaces = first + n;
   return 1;
 }
 

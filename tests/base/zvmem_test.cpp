@@ -250,6 +250,52 @@ TEST(MemPool, BlocksGoOneByOneAndThePoolWithTheLast)
   EXPECT_EQ(live, memLiveBlocks());
 }
 
+TEST(MemPool, RunsAreBlocksLaidOneAfterAnother)
+{
+  int64_t live = memLiveBlocks(), pools = memLivePools();
+  // Room for a single block of 6 bytes and two runs of three 8-byte blocks.
+  memPoolDef *pool = memPoolNew(7, 6 + 6 * 8);
+  ASSERT_NE(nullptr, pool);
+  EXPECT_EQ(12, memPoolStride(8));
+  EXPECT_EQ(12, memPoolStride(5));
+  char *one = (char *)memPoolAlloc(pool, 6);
+  memFailNth(1);  // a run from the pool's room never fails
+  char *run = (char *)memPoolAllocRun(pool, 3, 8);
+  EXPECT_EQ(1, memFailPending());
+  memFailNth(0);
+  ASSERT_NE(nullptr, run);
+  EXPECT_EQ(one + memPoolStride(6), run) << "a run follows the last block";
+  for (int k = 0; k < 3; k++) {
+    char *b = run + k * memPoolStride(8);
+    EXPECT_TRUE(memIsLive(b)) << k;
+    EXPECT_FALSE(memIsLive(b + 4)) << k;
+    memset(b, k + 1, 8);
+  }
+  // Nothing is taken for a run that does not fit, or without a pool.
+  EXPECT_EQ(nullptr, memPoolAllocRun(pool, 5, 8));
+  EXPECT_EQ(nullptr, memPoolAllocRun(NULL, 1, 8));
+  EXPECT_EQ(nullptr, memPoolAllocRun(pool, 0, 8));
+  EXPECT_EQ(nullptr, memPoolAllocRun(pool, 1, 0));
+  char *more = (char *)memPoolAllocRun(pool, 3, 8);
+  ASSERT_NE(nullptr, more);
+  EXPECT_EQ(run + 3 * memPoolStride(8), more);
+  EXPECT_EQ(nullptr, memPoolAllocRun(pool, 2, 8)) << "the pool is nearly full";
+  char *own = (char *)memPoolAlloc(pool, 20);
+  EXPECT_EQ(live + 2, memLiveBlocks()) << "a block of its own beside the pool";
+  memFree(own);
+  memPoolDone(pool);
+  // Each block of a run is freed on its own, in any order; the pool goes with
+  // the last block.
+  for (int k : {1, 0, 2}) {
+    memFree(run + k * memPoolStride(8));
+    memFree(more + k * memPoolStride(8));
+  }
+  EXPECT_EQ(pools + 1, memLivePools());
+  memFree(one);
+  EXPECT_EQ(pools, memLivePools());
+  EXPECT_EQ(live, memLiveBlocks());
+}
+
 TEST_F(MemDevMode, PoolBlocksKeepGuardsDoubleFreeAndLeakReports)
 {
   setenv("ZVDEV", "TRUE", 1);
@@ -260,6 +306,18 @@ TEST_F(MemDevMode, PoolBlocksKeepGuardsDoubleFreeAndLeakReports)
   char *a = (char *)memPoolAlloc(pool, 8), *b = (char *)memPoolAlloc(pool, 8);
   char *c = (char *)memPoolAlloc(pool, 8), *d = (char *)memPoolAlloc(pool, 8);
   memPoolDone(pool);
+  // The same checks hold for the blocks of a run.
+  memPoolDef *runs = memPoolNew(3, 24, "runs.cpp", 60);
+  char *r = (char *)memPoolAllocRun(runs, 3, 8);
+  ASSERT_NE(nullptr, r);
+  memPoolDone(runs);
+  char *r0 = r, *r1 = r + memPoolStride(8), *r2 = r + 2 * memPoolStride(8);
+  r1[8] = 1;  // past r1's end: r2's front guard
+  memFree(r1, "free.cpp", 70);
+  memFree(r2, "free.cpp", 71);  // its front guard is r1's damaged back one
+  memFree(r0, "free.cpp", 72);
+  memFree(r0, "free.cpp", 73);  // second free
+  memFree(r1 + 4, "free.cpp", 74);  // inside a block
   a[8] = 1;  // past a's end
   memFree(a, "free.cpp", 50);
   memFree(c, "free.cpp", 51);
@@ -274,6 +332,16 @@ TEST_F(MemDevMode, PoolBlocksKeepGuardsDoubleFreeAndLeakReports)
   EXPECT_NE(std::string::npos, text.find(", file: free.cpp, line 53\n"));
   EXPECT_EQ(std::string::npos, text.find(", file: free.cpp, line 51\n"));
   EXPECT_NE(std::string::npos, text.find("; file: pool.cpp; line 40; size ")) << "live blocks keep the pool listed";
+  EXPECT_NE(std::string::npos, text.find("#block footer change. file: runs.cpp, line 60; size 8\n"));
+  EXPECT_NE(std::string::npos, text.find("#block header change. file: runs.cpp, line 60; size 8\n"));
+  EXPECT_EQ(std::string::npos, text.find(", file: free.cpp, line 72\n"));
+  EXPECT_NE(std::string::npos, text.find(", file: free.cpp, line 73\n"));
+  EXPECT_NE(std::string::npos, text.find(", file: free.cpp, line 74\n"));
+  EXPECT_NE(std::string::npos, text.find("; file: runs.cpp; line 60; size ")) << "live run blocks keep their pool";
+  r1[8] = 0x35;
+  memFree(r1);
+  memFree(r2);
+  EXPECT_EQ(pools + 1, memLivePools()) << "the run's pool went with its last block";
   a[8] = 0x35;
   d[-1] = 0x35;
   memFree(a);

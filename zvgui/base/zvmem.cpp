@@ -650,6 +650,25 @@ void *memPoolAlloc(memPoolDef *pool, int64_t size, const char *file, int line)
   return pool->data + at * 4;
 }
 
+void *memPoolAllocRun(memPoolDef *pool, int64_t count, int64_t size)
+{
+  if (!pool || count <= 0 || size <= 0 || size > INT64_MAX / 8)
+    return NULL;
+  // Each block is its units and the guard behind it, as memPoolAlloc lays them.
+  int64_t units = size / 4 + (size % 4 != 0), step = units + 1;
+  if (count > (pool->cap - pool->used) / step)
+    return NULL;
+  int64_t first = pool->used + 1;
+  for (int64_t k = 0, at = first; k < count; k++, at += step) {
+    bitSet(pool->starts, at);
+    bitSet(pool->alive, at);
+    memcpy(pool->data + (at + units) * 4, kGuard, 4);
+  }
+  pool->used += count * step;
+  pool->live += count;
+  return pool->data + first * 4;
+}
+
 void memPoolDone(memPoolDef *pool)
 {
   if (pool && --pool->live == 0)

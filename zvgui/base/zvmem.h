@@ -66,6 +66,14 @@ memPoolDef *memPoolNew(int64_t blocks, int64_t bytes, const char *file = __built
 // A small block of size bytes from the pool; a block of its own (memAlloc)
 // when pool is NULL or full.  NULL for size <= 0 or when memory runs out.
 void *memPoolAlloc(memPoolDef *pool, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+// count small blocks of size bytes each, laid one after another: returns the
+// first, and block k starts k * memPoolStride(size) bytes after it.  Each is a
+// small block like those of memPoolAlloc (its own guards, freed on its own).
+// NULL, nothing taken, when pool is NULL, count or size is <= 0, or the pool
+// has no room left for all of them.
+void *memPoolAllocRun(memPoolDef *pool, int64_t count, int64_t size);
+// The distance between the starts of two blocks of size bytes in a run.
+inline int64_t memPoolStride(int64_t size) { return (size + 3) / 4 * 4 + 4; }
 // The maker is done with the pool: it goes at once when no block was taken,
 // otherwise with its last block.  NULL is ignored.
 void memPoolDone(memPoolDef *pool);
