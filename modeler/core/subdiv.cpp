@@ -193,6 +193,77 @@ int textured(const face3dDef *f)
   return f->textureIndex >= 0 && f->texturePos;
 }
 
+// Edge j's link: its faces' indices and first vertex, no side found yet.  0
+// when it names a face not of the mesh or a vertex out of range.
+int ccLinkEdge(ccDef *cc, int j)
+{
+  const segmentDef *e = &cc->in->edges[j];
+  ccEdgeLinkDef *l = &cc->links[j];
+  l->face0 = subdivFaceIndex(cc->in, e->face0);
+  l->face1 = subdivFaceIndex(cc->in, e->face1);
+  if (l->face0 < 0 || l->face1 < 0 || e->vertex0 < 0 || e->vertex0 >= cc->V || e->vertex1 < 0 ||
+      e->vertex1 >= cc->V)
+    return 0;
+  l->sideQuads[0] = l->sideQuads[2] = -1;
+  l->vertex0 = e->vertex0;
+  return 1;
+}
+
+// Bit c set for each side c -> c+1 of the n corners at fc joining a and b.
+unsigned sidesJoining(const ccCornerDef *fc, int n, int a, int b)
+{
+  unsigned bits = 0;
+#ifdef __SSE2__
+  if (n == 4) {
+    // The four vertices, and the same turned by one: each side's two ends.
+    __m128 lo = _mm_loadu_ps((const float *)fc), hi = _mm_loadu_ps((const float *)(fc + 2));
+    __m128i p = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    __m128i pNext = _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 3, 2, 1));
+    __m128i va = _mm_set1_epi32(a), vb = _mm_set1_epi32(b);
+    __m128i ab = _mm_and_si128(_mm_cmpeq_epi32(p, va), _mm_cmpeq_epi32(pNext, vb));
+    __m128i ba = _mm_and_si128(_mm_cmpeq_epi32(p, vb), _mm_cmpeq_epi32(pNext, va));
+    return (unsigned)_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(ab, ba)));
+  }
+#endif
+  for (int c = 0; c < n && c < 32; c++) {
+    int p = fc[c].vertex, pNext = fc[c + 1 < n ? c + 1 : 0].vertex;
+    if ((p == a && pNext == b) || (p == b && pNext == a))
+      bits |= 1u << c;
+  }
+  return bits;
+}
+
+// The sides of every edge from the corners' edges: for edge en and each of
+// its faces, the first corner of the face whose side has edge en.  0 when a
+// corner's side has no edge.
+int ccSideQuadsByCorners(ccDef *cc)
+{
+  ccCornerDef *corners = cc->corners;
+  ccEdgeLinkDef *links = cc->links;
+  const int *firstQuad = cc->firstQuad;
+  for (int j = 0; j < cc->E; j++)
+    links[j].sideQuads[0] = links[j].sideQuads[2] = -1;
+  for (int f = 0; f < cc->F; f++) {
+    int first = firstQuad[f], n = firstQuad[f + 1] - first;
+    for (int c = 0; c < n; c++) {
+      int at = first + c;
+      int en = corners[at].nextEdge;
+      if (en < 0)
+        return 0;
+      ccEdgeLinkDef *l = &links[en];
+      int fromV0 = corners[at].vertex == l->vertex0;
+      int next = first + (c + 1 < n ? c + 1 : 0);
+      for (int side = 0; side < 2; side++) {
+        if ((side ? l->face1 : l->face0) != f || l->sideQuads[2 * side] >= 0)
+          continue;
+        l->sideQuads[2 * side] = fromV0 ? at : next;
+        l->sideQuads[2 * side + 1] = fromV0 ? next : at;
+      }
+    }
+  }
+  return 1;
+}
+
 // The corner table and the edge links.  0 alone when a corner names no
 // vertex in range (as subdivCornersValid finds, in the same pass that reads
 // the corners); 0 with stale set when a face side has no edge naming its
@@ -217,68 +288,68 @@ int ccLinkCorners(ccDef *cc)
   }
   cc->stale = 1;
   int E = cc->E;
-  for (int j = 0; j < E; j++) {
-    const segmentDef *e = &in->edges[j];
-    ccEdgeLinkDef *l = &links[j];
-    l->face0 = subdivFaceIndex(in, e->face0);
-    l->face1 = subdivFaceIndex(in, e->face1);
-    if (l->face0 < 0 || l->face1 < 0 || e->vertex0 < 0 || e->vertex0 >= cc->V || e->vertex1 < 0 ||
-        e->vertex1 >= cc->V)
-      return 0;
-    l->sideQuads[0] = l->sideQuads[2] = -1;
-    l->vertex0 = e->vertex0;
-  }
   // The edge of every face side: of the edges joining the side's ends and
-  // naming the face, the last in edge order.
+  // naming the face, the last in edge order.  Each edge's link is made
+  // kAhead edges before its faces' corners are searched, which are fetched
+  // then.  The side of an edge on each face is the first corner found; that
+  // holds while no corner's side has two edges (a corner taken twice), else
+  // the sides are found again from the corners' final edges.
+  const int ahead = kAheadLinks / 2;
+  for (int j = 0; j < E && j < ahead; j++)
+    if (!ccLinkEdge(cc, j))
+      return 0;
+  int64_t taken = 0;
+  int takenTwice = 0;
   for (int j = 0; j < E; j++) {
-    if (j + kAheadLinks / 2 < E) {
-      __builtin_prefetch(&corners[firstQuad[links[j + kAheadLinks / 2].face0]], 1);
-      __builtin_prefetch(&corners[firstQuad[links[j + kAheadLinks / 2].face1]], 1);
+    if (j + ahead < E) {
+      if (!ccLinkEdge(cc, j + ahead))
+        return 0;
+      __builtin_prefetch(&corners[firstQuad[links[j + ahead].face0]], 1);
+      __builtin_prefetch(&corners[firstQuad[links[j + ahead].face1]], 1);
     }
-    if (j + kAheadLinks < E) {
-      __builtin_prefetch(&firstQuad[links[j + kAheadLinks].face0]);
-      __builtin_prefetch(&firstQuad[links[j + kAheadLinks].face1]);
-    }
-    const segmentDef *e = &in->edges[j];
-    int a = e->vertex0, b = e->vertex1;
+    ccEdgeLinkDef *l = &links[j];
+    int a = l->vertex0, b = in->edges[j].vertex1;
     for (int side = 0; side < 2; side++) {
-      int f = side ? links[j].face1 : links[j].face0;
-      if (side && f == links[j].face0)
+      int f = side ? l->face1 : l->face0;
+      if (side && f == l->face0) {
+        l->sideQuads[2] = l->sideQuads[0];
+        l->sideQuads[3] = l->sideQuads[1];
         break;
+      }
       int first = firstQuad[f], n = firstQuad[f + 1] - first;
       ccCornerDef *fc = corners + first;
-      for (int c = 0; c < n; c++) {
+      unsigned bits = sidesJoining(fc, n, a, b);
+      for (int c = 32; c < n; c++) {  // past 32 corners, one at a time
         int p = fc[c].vertex, pNext = fc[c + 1 < n ? c + 1 : 0].vertex;
-        if ((p == a && pNext == b) || (p == b && pNext == a))
+        if ((p == a && pNext == b) || (p == b && pNext == a)) {
+          takenTwice |= fc[c].nextEdge >= 0;
+          taken += fc[c].nextEdge < 0;
           fc[c].nextEdge = j;
+          if (l->sideQuads[2 * side] < 0 && !bits) {
+            int next = first + (c + 1 < n ? c + 1 : 0), fromV0 = p == a;
+            l->sideQuads[2 * side] = fromV0 ? first + c : next;
+            l->sideQuads[2 * side + 1] = fromV0 ? next : first + c;
+          }
+        }
+      }
+      if (bits) {
+        int c = __builtin_ctz(bits), next = first + (c + 1 < n ? c + 1 : 0), fromV0 = fc[c].vertex == a;
+        l->sideQuads[2 * side] = fromV0 ? first + c : next;
+        l->sideQuads[2 * side + 1] = fromV0 ? next : first + c;
+        for (; bits; bits &= bits - 1) {
+          ccCornerDef *corner = &fc[__builtin_ctz(bits)];
+          takenTwice |= corner->nextEdge >= 0;
+          taken += corner->nextEdge < 0;
+          corner->nextEdge = j;
+        }
       }
     }
   }
-  int nq = firstQuad[cc->F];
-  for (int f = 0; f < cc->F; f++) {
-    int first = firstQuad[f], n = firstQuad[f + 1] - first;
-    for (int c = 0; c < n; c++) {
-      int at = first + c;
-      if (at + kAheadLinks < nq) {
-        int ea = corners[at + kAheadLinks].nextEdge;
-        if (ea >= 0)
-          __builtin_prefetch(&links[ea], 1);
-      }
-      int en = corners[at].nextEdge, ep = corners[first + (c > 0 ? c - 1 : n - 1)].nextEdge;
-      if (en < 0 || ep < 0)
-        return 0;
-      // The edge's side of face f, at its first corner in f: the quad at
-      // corner c and the next one, ordered vertex0's first.
-      ccEdgeLinkDef *l = &links[en];
-      int fromV0 = corners[at].vertex == l->vertex0;
-      int next = first + (c + 1 < n ? c + 1 : 0);
-      for (int side = 0; side < 2; side++) {
-        if ((side ? l->face1 : l->face0) != f || l->sideQuads[2 * side] >= 0)
-          continue;
-        l->sideQuads[2 * side] = fromV0 ? at : next;
-        l->sideQuads[2 * side + 1] = fromV0 ? next : at;
-      }
-    }
+  if (takenTwice) {
+    if (!ccSideQuadsByCorners(cc))
+      return 0;
+  } else if (taken < firstQuad[cc->F]) {
+    return 0;  // a corner's side has no edge
   }
   for (int j = 0; j < E; j++)
     if (links[j].sideQuads[0] < 0 || links[j].sideQuads[2] < 0)

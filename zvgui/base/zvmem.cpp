@@ -405,8 +405,12 @@ void memFree(void *ptr, const char *file, int line)
     return;
   }
   // A pointer into a pool is never a block's own: the pool's small blocks go
-  // first (a mesh frees its corner lists one after another).
-  if (memPoolDef *pool = poolOf(ptr)) {
+  // first (a mesh frees its corner lists one after another, most often from
+  // the pool found last).
+  memPoolDef *pool = pools.last;
+  if (!pool || !poolHolds(pool, (const unsigned char *)ptr))
+    pool = poolOf(ptr);
+  if (pool) {
     poolFree(pool, ptr, file, line);
     return;
   }
@@ -681,8 +685,9 @@ namespace {
 
 void poolFree(memPoolDef *pool, void *ptr, const char *file, int line)
 {
-  int64_t off = (unsigned char *)ptr - pool->data;
-  int64_t at = off / 4;
+  // In the pool's data (poolOf): off >= 0.
+  uint64_t off = (uint64_t)((unsigned char *)ptr - pool->data);
+  int64_t at = (int64_t)(off / 4);
   if (off % 4 != 0 || !bitAt(pool->alive, at)) {
     dbgPrintf("#free unknow pointer %p, file: %s, line %d\n", ptr, safeName(file), line);
     showBox("MEMORY: Free unknow pointer");
