@@ -441,26 +441,33 @@ void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
 #ifdef __SSE2__
   // The points' fourth word (not a coordinate) is kept out of the sums.
   const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-  __m128 pt[4];
-  for (int k = 0; k < 4; k++)
-    pt[k] = _mm_and_ps(_mm_loadu_ps(&p[k]->x), xyz);
-  __m128 sum = _mm_setzero_ps(), norm = _mm_setzero_ps();
+  __m128 sum = _mm_setzero_ps(), norm = _mm_setzero_ps(), yzx[4], zxy[4];
   for (int k = 0; k < 4; k++) {
-    sum = _mm_add_ps(sum, pt[k]);
-    __m128 a = pt[k], b = pt[(k + 1) & 3];
-    // (y, z, x) and (z, x, y) of a and b.
-    __m128 ayzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), byzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
-    __m128 azxy = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 1, 0, 2)), bzxy = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 1, 0, 2));
-    norm = _mm_add_ps(norm, _mm_mul_ps(_mm_sub_ps(ayzx, byzx), _mm_add_ps(azxy, bzxy)));
+    __m128 pt = _mm_and_ps(_mm_loadu_ps(&p[k]->x), xyz);
+    sum = _mm_add_ps(sum, pt);
+    yzx[k] = _mm_shuffle_ps(pt, pt, _MM_SHUFFLE(3, 0, 2, 1));
+    zxy[k] = _mm_shuffle_ps(pt, pt, _MM_SHUFFLE(3, 1, 0, 2));
   }
+  for (int k = 0; k < 4; k++)
+    norm = _mm_add_ps(norm, _mm_mul_ps(_mm_sub_ps(yzx[k], yzx[(k + 1) & 3]), _mm_add_ps(zxy[k], zxy[(k + 1) & 3])));
   if ((_mm_movemask_ps(_mm_cmpeq_ps(norm, _mm_setzero_ps())) & 7) == 7) {
     vec3dClear(&face->norm);
     return;
   }
-  float n[4], s[4];
+  // vec3dNormalize and vec3dDot, their sums in their order.
+  __m128 sq = _mm_mul_ps(norm, norm);
+  float len = sqrtf(_mm_cvtss_f32(sq) + _mm_cvtss_f32(_mm_shuffle_ps(sq, sq, 1)) +
+                    _mm_cvtss_f32(_mm_shuffle_ps(sq, sq, 2)));
+  if (len != 0.0f)
+    norm = _mm_div_ps(norm, _mm_set1_ps(len));
+  __m128 dot = _mm_mul_ps(sum, norm);
+  float n[4];
   _mm_storeu_ps(n, norm);
-  _mm_storeu_ps(s, sum);
-  vec3dDef unit = {n[0], n[1], n[2]}, centre = {s[0], s[1], s[2]};
+  vec3dDef unit = {n[0], n[1], n[2]};
+  vec3dCopy(&face->norm, &unit);
+  face->D = (_mm_cvtss_f32(dot) + _mm_cvtss_f32(_mm_shuffle_ps(dot, dot, 1)) +
+             _mm_cvtss_f32(_mm_shuffle_ps(dot, dot, 2))) /
+            4.0f;
 #else
   vec3dDef centre = {0.0f, 0.0f, 0.0f};
   for (int k = 0; k < 4; k++)
@@ -476,10 +483,10 @@ void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
     vec3dClear(&face->norm);
     return;
   }
-#endif
   vec3dNormalize(&unit);
   vec3dCopy(&face->norm, &unit);
   face->D = vec3dDot(&centre, &unit) / 4.0f;
+#endif
 }
 
 // Quads beyond what a cache holds go past it (see putQuad).

@@ -693,8 +693,11 @@ void poolFree(memPoolDef *pool, void *ptr, const char *file, int line)
     showBox("MEMORY: Free unknow pointer");
     return;
   }
-  // The back guard: the next block's front guard, or the last one.
-  int64_t end = nextBit(pool->starts, at + 1, pool->used + 1) - 1;
+  // The back guard: the next block's front guard, or the last one.  The
+  // next start is most often in the same word (a block has a unit at least:
+  // at + 1 <= used).
+  uint64_t w = pool->starts[(at + 1) >> 6] >> ((at + 1) & 63);
+  int64_t end = w ? at + __builtin_ctzll(w) : nextBit(pool->starts, ((at + 1) | 63) + 1, pool->used + 1) - 1;
   int front = memcmp(pool->data + (at - 1) * 4, kGuard, 4) != 0;
   if (front || memcmp(pool->data + end * 4, kGuard, 4) != 0) {
     memNodeDef *n = findNode((unsigned char *)pool - 4, NULL);
