@@ -1,6 +1,7 @@
 // Catmull-Clark subdivision, one level.
 #include "subdiv.h"
 
+#include <stddef.h>
 #include <string.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -432,13 +433,24 @@ void midTex(int out[2], const int a[2], const int b[2])
   out[1] = (a[1] + b[1]) / 2;
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#define CC_QUAD_WORDS 1
+#endif
+
+#ifdef CC_QUAD_WORDS
+static_assert(offsetof(face3dDef, vertexIndexes) == 4 && offsetof(face3dDef, texturePos) == 36 &&
+                  offsetof(face3dDef, norm) == 48 && offsetof(face3dDef, D) == 60 && sizeof(face3dDef) == 96,
+              "a quad is six 16-byte words: its corner list in the first, its texture positions in the "
+              "third, its plane the fourth");
+
 // face3dComputePlane of a quad from its four corner points, in range by
-// construction: the same sums in the same order, without the lookups.  With
-// SSE the three components go side by side, each lane doing the scalar
-// operations of its component in the same order (the same bytes).
-void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
+// construction: the same sums in the same order, without the lookups, the
+// three components side by side, each lane doing the scalar operations of
+// its component in the same order (the same bytes).  The result is the
+// plane's word of the record: norm and D; a degenerate quad has a zero
+// normal and keeps keepD.
+__m128 quadPlaneWord(const vertex3dDef *const p[4], float keepD)
 {
-#ifdef __SSE2__
   // The points' fourth word (not a coordinate) is kept out of the sums.
   const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
   __m128 sum = _mm_setzero_ps(), norm = _mm_setzero_ps(), yzx[4], zxy[4];
@@ -450,10 +462,8 @@ void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
   }
   for (int k = 0; k < 4; k++)
     norm = _mm_add_ps(norm, _mm_mul_ps(_mm_sub_ps(yzx[k], yzx[(k + 1) & 3]), _mm_add_ps(zxy[k], zxy[(k + 1) & 3])));
-  if ((_mm_movemask_ps(_mm_cmpeq_ps(norm, _mm_setzero_ps())) & 7) == 7) {
-    vec3dClear(&face->norm);
-    return;
-  }
+  if ((_mm_movemask_ps(_mm_cmpeq_ps(norm, _mm_setzero_ps())) & 7) == 7)
+    return _mm_setr_ps(0.0f, 0.0f, 0.0f, keepD);
   // vec3dNormalize and vec3dDot, their sums in their order.
   __m128 sq = _mm_mul_ps(norm, norm);
   float len = sqrtf(_mm_cvtss_f32(sq) + _mm_cvtss_f32(_mm_shuffle_ps(sq, sq, 1)) +
@@ -461,14 +471,24 @@ void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
   if (len != 0.0f)
     norm = _mm_div_ps(norm, _mm_set1_ps(len));
   __m128 dot = _mm_mul_ps(sum, norm);
-  float n[4];
-  _mm_storeu_ps(n, norm);
-  vec3dDef unit = {n[0], n[1], n[2]};
-  vec3dCopy(&face->norm, &unit);
-  face->D = (_mm_cvtss_f32(dot) + _mm_cvtss_f32(_mm_shuffle_ps(dot, dot, 1)) +
+  float d = (_mm_cvtss_f32(dot) + _mm_cvtss_f32(_mm_shuffle_ps(dot, dot, 1)) +
              _mm_cvtss_f32(_mm_shuffle_ps(dot, dot, 2))) /
             4.0f;
+  // (x, y, z, d): z and d side by side first.
+  __m128 zd = _mm_shuffle_ps(norm, _mm_set_ss(d), _MM_SHUFFLE(0, 0, 2, 2));
+  return _mm_shuffle_ps(norm, zd, _MM_SHUFFLE(2, 0, 1, 0));
+}
+
+// A record's 16-byte word with a pointer in its bytes 4 to 11 (zero there).
+__m128i withPointer(__m128i word, const void *ptr)
+{
+  return _mm_or_si128(word, _mm_slli_si128(_mm_cvtsi64_si128((long long)(intptr_t)ptr), 4));
+}
 #else
+// face3dComputePlane of a quad from its four corner points, in range by
+// construction: the same sums in the same order, without the lookups.
+void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
+{
   vec3dDef centre = {0.0f, 0.0f, 0.0f};
   for (int k = 0; k < 4; k++)
     addVec(&centre, &centre, p[k]);
@@ -486,8 +506,8 @@ void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
   vec3dNormalize(&unit);
   vec3dCopy(&face->norm, &unit);
   face->D = vec3dDot(&centre, &unit) / 4.0f;
-#endif
 }
+#endif
 
 // Quads beyond what a cache holds go past it (see putQuad).
 const int64_t kStreamQuadsBytes = (int64_t)64 << 20;
@@ -557,13 +577,12 @@ int ccQuads(ccDef *cc, int f)
   for (int c = 0; c < n; c++) {
     // The entry of this corner before the quad covers it (see ccDef).
     int vertex = corners[c].vertex, nextEdge = corners[c].nextEdge;
-    face3dDef quad, *q = &quad;
-    memcpy(q, &made, sizeof *q);
     int *vi = viRun ? (int *)(viRun + c * viStride) : (int *)memPoolAlloc(cc->pool, 4 * sizeof(int));
+    face3dDef *to = &cc->out->faces[first + c];
     if (!vi) {
       // Owns nothing: freed with the mesh.
-      q->textureIndex = -1;
-      putQuad(&cc->out->faces[first + c], q, cc->streamQuads);
+      made.textureIndex = -1;
+      putQuad(to, &made, cc->streamQuads);
       cc->out->nbFaces = first + c + 1;
       return 0;
     }
@@ -571,13 +590,16 @@ int ccQuads(ccDef *cc, int f)
     vi[1] = edgePoints + nextEdge;
     vi[2] = facePoint;
     vi[3] = edgePoints + prevEdge;
-    q->vertexIndexes = vi;
     prevEdge = nextEdge;
+    int(*tp)[2] = NULL;
     if (tex) {
-      int(*tp)[2] = tpRun ? (int(*)[2])(tpRun + c * tpStride) : (int(*)[2])memPoolAlloc(cc->pool, 4 * sizeof(int[2]));
+      tp = tpRun ? (int(*)[2])(tpRun + c * tpStride) : (int(*)[2])memPoolAlloc(cc->pool, 4 * sizeof(int[2]));
       if (!tp) {
-        q->textureIndex = -1;
-        putQuad(&cc->out->faces[first + c], q, cc->streamQuads);
+        face3dDef quad;
+        memcpy(&quad, &made, sizeof quad);
+        quad.vertexIndexes = vi;
+        quad.textureIndex = -1;
+        putQuad(to, &quad, cc->streamQuads);
         cc->out->nbFaces = first + c + 1;
         return 0;
       }
@@ -588,50 +610,67 @@ int ccQuads(ccDef *cc, int f)
       tp[2][0] = centre[0];
       tp[2][1] = centre[1];
       midTex(tp[3], uv, src->texturePos[c > 0 ? c - 1 : n - 1]);
-      q->texturePos = tp;
     }
     const vertex3dDef *corner[4] = {&points[vi[0]], &points[vi[1]], &points[vi[2]], &points[vi[3]]};
-    quadPlane(corner, q);
-    putQuad(&cc->out->faces[first + c], q, cc->streamQuads);
+#ifdef CC_QUAD_WORDS
+    // The record as six words: the template's, with the corner list, the
+    // texture positions and the plane in theirs, each word written once.
+    const __m128i *words = (const __m128i *)&made;
+    __m128i w[6] = {withPointer(_mm_loadu_si128(words), vi),
+                    _mm_loadu_si128(words + 1),
+                    tp ? withPointer(_mm_loadu_si128(words + 2), tp) : _mm_loadu_si128(words + 2),
+                    _mm_castps_si128(quadPlaneWord(corner, made.D)),
+                    _mm_loadu_si128(words + 4),
+                    _mm_loadu_si128(words + 5)};
+    __m128i *at = (__m128i *)to;
+    if (cc->streamQuads && ((uintptr_t)to & 15) == 0) {
+      for (int k = 0; k < 6; k++)
+        _mm_stream_si128(at + k, w[k]);
+    } else {
+      for (int k = 0; k < 6; k++)
+        _mm_storeu_si128(at + k, w[k]);
+    }
+#else
+    face3dDef quad;
+    memcpy(&quad, &made, sizeof quad);
+    quad.vertexIndexes = vi;
+    quad.texturePos = tp;
+    quadPlane(corner, &quad);
+    putQuad(to, &quad, cc->streamQuads);
+#endif
   }
   cc->out->nbFaces = first + n;
   return 1;
 }
 
-// The three or four edges of input edge j, from out[0].
+// An edge of the output: its ends, its quads, the attributes of the edge it
+// lies on.
+void putEdge(segmentDef *to, int v0, face3dDef *q0, int v1, face3dDef *q1, const uint8_t attr[4])
+{
+  to->vertex0 = v0;
+  to->face0 = q0;
+  to->vertex1 = v1;
+  to->face1 = q1;
+  memcpy(to->attr, attr, sizeof to->attr);
+}
+
+// The three or four edges of input edge j, from out[0]: its two halves,
+// then one to the face point of each face.
 int ccEdges(ccDef *cc, int j, segmentDef *out)
 {
   const segmentDef *e = &cc->in->edges[j];
   face3dDef *quads = cc->out->faces;
-  int a = e->vertex0, b = e->vertex1, ep = cc->V + j;
   // The link of edge j before its edges cover it (see ccDef).
   const ccEdgeLinkDef *l = &cc->links[j];
-  int sideQuad[2][2];  // per face: the quad holding a, the quad holding b
-  int fp[2];
-  for (int s = 0; s < 2; s++) {
-    sideQuad[s][0] = l->sideQuads[2 * s];
-    sideQuad[s][1] = l->sideQuads[2 * s + 1];
-    fp[s] = cc->V + cc->E + (s ? l->face1 : l->face0);
-  }
-  const int ends[4][2] = {{a, ep}, {ep, b}, {ep, fp[0]}, {ep, fp[1]}};
-  int count = isBorder(e) ? 3 : 4;
-  for (int i = 0; i < count; i++) {
-    int q0, q1;
-    if (i < 2) {
-      q0 = sideQuad[0][i];
-      q1 = sideQuad[1][i];
-    } else {
-      int s = i - 2;
-      q0 = sideQuad[s][0] < sideQuad[s][1] ? sideQuad[s][0] : sideQuad[s][1];
-      q1 = sideQuad[s][0] < sideQuad[s][1] ? sideQuad[s][1] : sideQuad[s][0];
-    }
-    out[i] = *e;
-    out[i].vertex0 = ends[i][0];
-    out[i].vertex1 = ends[i][1];
-    out[i].face0 = &quads[q0];
-    out[i].face1 = &quads[q1];
-  }
-  return count;
+  int s0 = l->sideQuads[0], s1 = l->sideQuads[1], s2 = l->sideQuads[2], s3 = l->sideQuads[3];
+  int ep = cc->V + j, fp0 = cc->V + cc->E + l->face0, fp1 = cc->V + cc->E + l->face1;
+  putEdge(&out[0], e->vertex0, &quads[s0], ep, &quads[s2], e->attr);
+  putEdge(&out[1], ep, &quads[s1], e->vertex1, &quads[s3], e->attr);
+  putEdge(&out[2], ep, &quads[s0 < s1 ? s0 : s1], fp0, &quads[s0 < s1 ? s1 : s0], e->attr);
+  if (isBorder(e))
+    return 3;
+  putEdge(&out[3], ep, &quads[s2 < s3 ? s2 : s3], fp1, &quads[s2 < s3 ? s3 : s2], e->attr);
+  return 4;
 }
 
 // The end of a block of blockBytes bytes taken by count records of type T.
@@ -778,8 +817,10 @@ obj3dDef *ccRun(ccDef *cc)
   // Each input face's shade, when the input has them: its first quad.
   if (F && in->shades && in->nbShades >= F)
     memcpy(in->shades, cc->firstQuad, (size_t)F * sizeof(int));
+  int64_t edgesMade = 0;
   for (int j = 0; j < E; j++)
-    out->nbEdges += ccEdges(cc, j, out->edges + out->nbEdges);
+    edgesMade += ccEdges(cc, j, out->edges + edgesMade);
+  out->nbEdges = (int)edgesMade;
 
   out->nbBoundSpheres = in->nbBoundSpheres;
   memcpy(out->boundCentres, in->boundCentres, sizeof out->boundCentres);
