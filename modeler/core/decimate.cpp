@@ -29,28 +29,59 @@ int *runItems(decimaDef *d, const decimaRunDef *r)
   return d->pool + r->at;
 }
 
-// Room for extra more entries: a run too small moves to the end of the pool
-// with twice the room it needs.  Earlier run addresses are then stale.  0
-// when memory runs out (nothing changed).
+// Free room in the pool: a run that moves or whose vertex goes leaves its
+// room on the list of its size class k (room of at least 2^k entries), for a
+// later run to take; a free block's first entry holds the next block's place
+// (-1 at the end), its second the block's room.  A run of fewer than two
+// entries is not kept.
+void runRelease(decimaDef *d, decimaRunDef *r)
+{
+  if (r->size >= 2) {
+    int k = 31 - __builtin_clz((unsigned)r->size);
+    d->pool[r->at] = d->freeRuns[k];
+    d->pool[r->at + 1] = r->size;
+    d->freeRuns[k] = r->at;
+  }
+  r->size = r->count = 0;
+}
+
+// Room for extra more entries: a run too small moves with twice the room it
+// needs (rounded up to a power of two) to a free block of that class or to
+// the end of the pool.  Earlier run addresses are then stale.  0 when memory
+// runs out (nothing changed).
 int runReserve(decimaDef *d, decimaRunDef *r, int extra)
 {
   if ((int64_t)r->count + extra <= r->size)
     return 1;
-  int64_t size = 2 * ((int64_t)r->count + extra);
-  if ((int64_t)d->poolUsed + size > d->poolSize) {
-    int64_t grown = 2 * ((int64_t)d->poolSize + size);
-    int *pool = grown <= INT32_MAX ? (int *)memAlloc(grown * (int64_t)sizeof(int)) : NULL;
-    if (!pool)
-      return 0;
-    memcpy(pool, d->pool, (size_t)d->poolUsed * sizeof(int));
-    coreFree(d->pool);
-    d->pool = pool;
-    d->poolSize = (int)grown;
+  int64_t want = (int64_t)r->count + extra;
+  int k = want <= 2 ? 1 : 64 - __builtin_clzll((uint64_t)want - 1);
+  if (k > 30)
+    return 0;
+  int at = d->freeRuns[k], size;
+  if (at >= 0) {
+    d->freeRuns[k] = d->pool[at];
+    size = d->pool[at + 1];
+  } else {
+    size = 1 << k;
+    if ((int64_t)d->poolUsed + size > d->poolSize) {
+      int64_t grown = 2 * ((int64_t)d->poolSize + size);
+      int *pool = grown <= INT32_MAX ? (int *)memAlloc(grown * (int64_t)sizeof(int)) : NULL;
+      if (!pool)
+        return 0;
+      memcpy(pool, d->pool, (size_t)d->poolUsed * sizeof(int));
+      coreFree(d->pool);
+      d->pool = pool;
+      d->poolSize = (int)grown;
+    }
+    at = d->poolUsed;
+    d->poolUsed += size;
   }
-  memcpy(d->pool + d->poolUsed, runItems(d, r), (size_t)r->count * sizeof(int));
-  r->at = d->poolUsed;
-  r->size = (int)size;
-  d->poolUsed += (int)size;
+  memcpy(d->pool + at, runItems(d, r), (size_t)r->count * sizeof(int));
+  int count = r->count;
+  runRelease(d, r);
+  r->at = at;
+  r->count = count;
+  r->size = size;
   return 1;
 }
 
@@ -199,7 +230,7 @@ int faceIndex(const decimaDef *d, const face3dDef *f)
   return (int)(f - d->mesh->faces);
 }
 
-int otherEnd(const segmentDef *e, int v)
+int otherEnd(const decimaEdgeDef *e, int v)
 {
   return e->vertex0 == v ? e->vertex1 : e->vertex0;
 }
@@ -249,7 +280,7 @@ int sideOf(decimaDef *d, int f, int g, int e, int w, sideDef *s)
     int j = df->edges[i];
     if (j == e)
       continue;
-    const segmentDef *se = &d->mesh->edges[j];
+    const decimaEdgeDef *se = &d->edges[j];
     if (se->vertex0 == w || se->vertex1 == w)
       s->ew = j;
     else
@@ -286,9 +317,9 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
   int mark = ++d->stampNow;
   const int *ue = runItems(d, &vu->edges), *we = runItems(d, &vw->edges);
   for (int i = 0; i < vu->edges.count; i++)
-    d->stamp[otherEnd(&d->mesh->edges[ue[i]], u)] = mark;
+    d->stamp[otherEnd(&d->edges[ue[i]], u)] = mark;
   for (int i = 0; i < vw->edges.count; i++) {
-    int o = otherEnd(&d->mesh->edges[we[i]], w);
+    int o = otherEnd(&d->edges[we[i]], w);
     if (o != u && o != x && o != z && d->stamp[o] == mark)
       return 0;
   }
@@ -311,13 +342,11 @@ void relinkSide(decimaDef *d, int f, const sideDef *s)
   arrayReplace(nw->neighbours, nw->nbNeighbours, f, s->nu);
   arrayReplace(nu->neighbours, nu->nbNeighbours, f, nwTarget);
   arrayReplace(nu->edges, nu->nbEdges, s->eu, s->ew);
-  segmentDef *ew = &d->mesh->edges[s->ew];
-  face3dDef *from = &d->mesh->faces[f], *to = &d->mesh->faces[s->nu];
   decimaEdgeDef *de = &d->edges[s->ew];
-  if (ew->face0 == from)
-    ew->face0 = to, de->face0 = s->nu;
-  if (ew->face1 == from)
-    ew->face1 = to, de->face1 = s->nu;
+  if (de->face0 == f)
+    de->face0 = s->nu;
+  if (de->face1 == f)
+    de->face1 = s->nu;
 }
 
 int sameLook(const face3dDef *a, const face3dDef *b)
@@ -410,7 +439,7 @@ void releaseRemoved(decimaDef *d)
 }
 
 // The distance between the edge's ends.
-float lengthOf(const obj3dDef *mesh, const segmentDef *e)
+float lengthOf(const obj3dDef *mesh, const decimaEdgeDef *e)
 {
   const vertex3dDef *p = &mesh->vertices[e->vertex0], *q = &mesh->vertices[e->vertex1];
   float dx = p->x - q->x, dy = p->y - q->y, dz = p->z - q->z;
@@ -419,7 +448,7 @@ float lengthOf(const obj3dDef *mesh, const segmentDef *e)
 
 void measureEdge(decimaDef *d, int edge)
 {
-  d->edges[edge].length = lengthOf(d->mesh, &d->mesh->edges[edge]);
+  d->edges[edge].length = lengthOf(d->mesh, &d->edges[edge]);
 }
 
 // Brings every lagging face record up to date.
@@ -438,6 +467,23 @@ void syncFaces(decimaDef *d)
     df->stale = 0;
     d->nbStale--;
   }
+}
+
+// Brings the mesh's edge records up to date.
+void syncEdges(decimaDef *d)
+{
+  if (!d->edgesLag)
+    return;
+  obj3dDef *mesh = d->mesh;
+  for (int j = 0; j < mesh->nbEdges; j++) {
+    segmentDef *e = &mesh->edges[j];
+    const decimaEdgeDef *de = &d->edges[j];
+    e->vertex0 = de->vertex0;
+    e->vertex1 = de->vertex1;
+    e->face0 = &mesh->faces[de->face0];
+    e->face1 = &mesh->faces[de->face1];
+  }
+  d->edgesLag = 0;
 }
 
 }  // namespace
@@ -492,18 +538,29 @@ decimaDef *decimaNew(obj3dDef *mesh)
       d->verts[vi[k]].faces.size++;
     corners += face->nbPoints;
   }
-  int64_t pool = corners + 2 * (int64_t)E + 1;
+  // The runs' exact room, then as much again for the runs that grow (only
+  // the part used is ever touched).
+  int64_t pool = 2 * (corners + 2 * (int64_t)E + 1);
   d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
   if (!d->pool) {
     decimaFree(d);
     return NULL;
   }
   d->poolSize = (int)pool;
+  for (int k = 0; k < 31; k++)
+    d->freeRuns[k] = -1;
   for (int j = 0; j < E; j++) {
-    d->verts[mesh->edges[j].vertex0].edges.size++;
-    d->verts[mesh->edges[j].vertex1].edges.size++;
+    const segmentDef *e = &mesh->edges[j];
+    decimaEdgeDef *de = &d->edges[j];
+    de->vertex0 = e->vertex0;
+    de->vertex1 = e->vertex1;
+    de->face0 = faceIndex(d, e->face0);
+    de->face1 = faceIndex(d, e->face1);
+    d->verts[e->vertex0].edges.size++;
+    d->verts[e->vertex1].edges.size++;
     measureEdge(d, j);
   }
+  d->edgesLag = E > 0;
 
   // Each run gets exactly its room, laid out vertex by vertex.
   for (int v = 0; v < V; v++) {
@@ -521,12 +578,10 @@ decimaDef *decimaNew(obj3dDef *mesh)
       runAdd(d, &d->verts[vi[k]].faces, f);
   }
   for (int j = 0; j < E; j++) {
-    const segmentDef *e = &mesh->edges[j];
+    const decimaEdgeDef *e = &d->edges[j];
     runAdd(d, &d->verts[e->vertex0].edges, j);
     runAdd(d, &d->verts[e->vertex1].edges, j);
-    int f0 = faceIndex(d, e->face0), f1 = faceIndex(d, e->face1);
-    d->edges[j].face0 = f0;
-    d->edges[j].face1 = f1;
+    int f0 = e->face0, f1 = e->face1;
     decimaFaceDef *a = &d->faces[f0], *b = &d->faces[f1];
     if (a->nbEdges < 3) {
       a->edges[a->nbEdges++] = j;
@@ -545,6 +600,7 @@ void decimaFree(decimaDef *d)
   if (!d)
     return;
   syncFaces(d);
+  syncEdges(d);
   releaseRemoved(d);
   coreFree(d->verts);
   coreFree(d->faces);
@@ -578,30 +634,24 @@ inline int facesJoin(const decimaDef *d, int a, int b)
          face3dCanJoin(&d->mesh->faces[a], &d->mesh->faces[b]);
 }
 
-// face3dCanJoin of the edge's faces.
-int edgeJoins(const decimaDef *d, const segmentDef *e)
-{
-  return facesJoin(d, faceIndex(d, e->face0), faceIndex(d, e->face1));
-}
-
 // The length of edge e when it may collapse (it has two faces that may
 // merge), else -1.
-float collapseLength(const decimaDef *d, const segmentDef *e)
+float collapseLength(const decimaDef *d, const decimaEdgeDef *e)
 {
-  if (e->face0 == e->face1 || !edgeJoins(d, e))
+  if (e->face0 == e->face1 || !facesJoin(d, e->face0, e->face1))
     return -1;
   return lengthOf(d->mesh, e);
 }
 
 // How much the surface bends around u seen from edge e: the worst over u's
 // faces of how far the face turns from the nearer of e's faces.
-float curvatureAlong(const decimaDef *d, const segmentDef *e, int u)
+float curvatureAlong(const decimaDef *d, const decimaEdgeDef *e, int u)
 {
   float curvature = 0;
   const decimaVertDef *vu = &d->verts[u];
   const int *faces = d->pool + vu->faces.at;
   const decimaPlaneDef *planes = d->planes;
-  const vec3dDef *n0 = &planes[faceIndex(d, e->face0)].norm, *n1 = &planes[faceIndex(d, e->face1)].norm;
+  const vec3dDef *n0 = &planes[e->face0].norm, *n1 = &planes[e->face1].norm;
   for (int i = vu->faces.count - 1; i >= 0; i--) {
     const vec3dDef *n = &planes[faces[i]].norm;
     float a = dot3(n, n0), b = dot3(n, n1);
@@ -616,7 +666,7 @@ float curvatureAlong(const decimaDef *d, const segmentDef *e, int u)
 
 float decimaEdgeCost(decimaDef *d, int edge, int fromFirst)
 {
-  const segmentDef *e = &d->mesh->edges[edge];
+  const decimaEdgeDef *e = &d->edges[edge];
   float length = collapseLength(d, e);
   if (length < 0)
     return -1;
@@ -806,12 +856,12 @@ void dropEdge(decimaDef *d, int edge, int spare)
   if (!d->edgeAlive[edge])
     return;
   d->edgeAlive[edge] = 0;
-  const segmentDef *e = &d->mesh->edges[edge];
+  const decimaEdgeDef *e = &d->edges[edge];
   if (e->vertex0 != spare)
     runDrop(d, &d->verts[e->vertex0].edges, edge);
   if (e->vertex1 != spare && e->vertex1 != e->vertex0)
     runDrop(d, &d->verts[e->vertex1].edges, edge);
-  int f0 = faceIndex(d, e->face0), f1 = faceIndex(d, e->face1);
+  int f0 = e->face0, f1 = e->face1;
   decimaFaceDef *a = &d->faces[f0], *b = &d->faces[f1];
   a->nbEdges = (uint8_t)arrayDrop(a->edges, a->nbEdges, edge);
   if (f1 != f0)
@@ -847,12 +897,11 @@ void decimaRemoveFace(decimaDef *d, int face)
       n->nbNeighbours = (uint8_t)arrayDrop(n->neighbours, n->nbNeighbours, face);
   }
   for (int i = 0; i < df->nbEdges; i++) {
-    segmentDef *e = &d->mesh->edges[df->edges[i]];
     decimaEdgeDef *de = &d->edges[df->edges[i]];
-    if (e->face0 == f)
-      e->face0 = e->face1, de->face0 = de->face1;
-    if (e->face1 == f)
-      e->face1 = e->face0, de->face1 = de->face0;
+    if (de->face0 == face)
+      de->face0 = de->face1;
+    if (de->face1 == face)
+      de->face1 = de->face0;
   }
   df->nbNeighbours = df->nbEdges = df->nbCorners = 0;
   d->nbStale -= df->stale;
@@ -867,7 +916,8 @@ void decimaRemoveVertex(decimaDef *d, int vertex)
   d->vertAlive[vertex] = 0;
   d->nbLive--;
   decimaVertDef *v = &d->verts[vertex];
-  v->faces.count = v->edges.count = 0;
+  runRelease(d, &v->faces);
+  runRelease(d, &v->edges);
   v->cost = -1;
   heapRemove(d, vertex);
 }
@@ -882,9 +932,9 @@ int decimaCollapse(decimaDef *d, int u)
     return 0;
   }
   int e = vu->bestEdge;
-  segmentDef *se = &mesh->edges[e];
+  const decimaEdgeDef *se = &d->edges[e];
   int w = otherEnd(se, u);
-  int A = faceIndex(d, se->face0), B = faceIndex(d, se->face1);
+  int A = se->face0, B = se->face1;
   sideDef sa, sb;
   if (w == u || A == B || d->faces[A].nbCorners != 3 || d->faces[B].nbCorners != 3 ||
       !sideOf(d, A, B, e, w, &sa) || !sideOf(d, B, A, e, w, &sb) || !collapseKeepsSurface(d, u, w, A, B)) {
@@ -919,7 +969,7 @@ int decimaCollapse(decimaDef *d, int u)
     moveCorner(d, uf[i], u, w);
   const int *ue = runItems(d, &vu->edges);
   for (int i = 0; i < vu->edges.count; i++) {
-    segmentDef *x = &mesh->edges[ue[i]];
+    decimaEdgeDef *x = &d->edges[ue[i]];
     if (x->vertex0 == u)
       x->vertex0 = w;
     if (x->vertex1 == u)
@@ -941,9 +991,9 @@ int decimaCollapse(decimaDef *d, int u)
   int nbGather = 0, nbMoved = vu->faces.count;
   int *gather = d->work, *moved = d->work + vu->edges.count + 3;
   for (int i = 0; i < vu->edges.count; i++)
-    gather[nbGather++] = otherEnd(&mesh->edges[runItems(d, &vu->edges)[i]], w);
-  gather[nbGather++] = otherEnd(&mesh->edges[sa.eu], w);
-  gather[nbGather++] = otherEnd(&mesh->edges[sb.eu], w);
+    gather[nbGather++] = otherEnd(&d->edges[runItems(d, &vu->edges)[i]], w);
+  gather[nbGather++] = otherEnd(&d->edges[sa.eu], w);
+  gather[nbGather++] = otherEnd(&d->edges[sb.eu], w);
   gather[nbGather++] = w;
   memcpy(moved, runItems(d, &vu->faces), (size_t)nbMoved * sizeof(int));
 
@@ -998,8 +1048,8 @@ int decimaCompact(decimaDef *d)
     fmap[f] = d->faceAlive[f] ? nf++ : -1;
   // An edge always names live faces; one that would not is dropped.
   for (int j = 0; j < E && fmap; j++) {
-    const segmentDef *e = &mesh->edges[j];
-    if (d->edgeAlive[j] && (fmap[faceIndex(d, e->face0)] < 0 || fmap[faceIndex(d, e->face1)] < 0))
+    const decimaEdgeDef *e = &d->edges[j];
+    if (d->edgeAlive[j] && (fmap[e->face0] < 0 || fmap[e->face1] < 0))
       d->edgeAlive[j] = 0;
     ne += d->edgeAlive[j];
   }
@@ -1030,11 +1080,12 @@ int decimaCompact(decimaDef *d)
     if (!d->edgeAlive[j])
       continue;
     segmentDef *e = &edges[ne++];
+    const decimaEdgeDef *de = &d->edges[j];
     *e = mesh->edges[j];
-    e->vertex0 = vmap[e->vertex0];
-    e->vertex1 = vmap[e->vertex1];
-    e->face0 = &faces[fmap[faceIndex(d, e->face0)]];
-    e->face1 = &faces[fmap[faceIndex(d, e->face1)]];
+    e->vertex0 = vmap[de->vertex0];
+    e->vertex1 = vmap[de->vertex1];
+    e->face0 = &faces[fmap[de->face0]];
+    e->face1 = &faces[fmap[de->face1]];
   }
   memFree(vmap);
   memFree(fmap);
@@ -1047,6 +1098,7 @@ int decimaCompact(decimaDef *d)
   mesh->nbFaces = nf;
   mesh->edges = edges;
   mesh->nbEdges = ne;
+  d->edgesLag = 0;
   return 1;
 }
 

@@ -53,10 +53,12 @@ struct decimaPlaneDef {
   int joinClass;
 };
 
-// What the costs read of an edge, beside the mesh's edge record.
+// An edge as the collapses see it: while they run, the mesh's edge records
+// lag behind (decimaCompact and decimaFree bring them up to date).
 struct decimaEdgeDef {
-  int face0, face1;  // indices of the record's face0 and face1
-  float length;      // the distance between its ends as they stand
+  int face0, face1;      // indices of the record's face0 and face1
+  float length;          // the distance between its ends as they stand
+  int vertex0, vertex1;  // the record's ends
 };
 
 // A place in the heap: the vertex and the cost it was placed by.
@@ -79,11 +81,13 @@ struct decimaDef {
   decimaPlaneDef *planes;  // per face: its normal and join class, packed for the costs
   float *planeD;         // per face: its plane distance
   decimaEdgeDef *edges;  // one per edge of mesh
+  int edgesLag;          // 1 while the mesh's edge records lag behind edges
   int nbStale;           // faces whose records lag behind
   int nbUnreleased;      // removed faces whose arrays are still held
   int nbLive;            // vertices not removed
   int *pool;             // storage of the vertices' runs
-  int poolUsed, poolSize;
+  int poolUsed, poolSize;  // entries given out (from the start) and held
+  int freeRuns[31];      // per size class: the first free block, -1 for none
   int *stamp;            // per vertex: working marks of the collapse test
   int stampNow;
   int *work;             // working list of a collapse
@@ -104,8 +108,8 @@ obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int
 // array order; order holds no vertex until decimaSortAll.  NULL when memory
 // runs out.
 decimaDef *decimaNew(obj3dDef *mesh);
-// Frees the structure; the mesh stays, its face records brought up to date
-// and removed faces released (so it must still be there).
+// Frees the structure; the mesh stays, its face and edge records brought up
+// to date and removed faces released (so it must still be there).
 void decimaFree(decimaDef *d);
 // Cost of collapsing the edge's vertex0 onto vertex1 (fromFirst 1) or
 // vertex1 onto vertex0 (fromFirst 0); -1 for a border edge or faces that
