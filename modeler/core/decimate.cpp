@@ -375,10 +375,10 @@ void classifyFace(decimaDef *d, int f, looksDef *looks)
   while (i < looks->nbLooks && !sameLook(&faces[looks->first[i]], &faces[f]))
     i++;
   if (i < looks->nbLooks) {
-    d->planes[f].joinClass = d->planes[looks->first[i]].joinClass;
+    d->faces[f].plane.joinClass = d->faces[looks->first[i]].plane.joinClass;
     return;
   }
-  d->planes[f].joinClass = draw3dFuncKind(faces[f].drawFunc) == looks->texture ? -1 : f;
+  d->faces[f].plane.joinClass = draw3dFuncKind(faces[f].drawFunc) == looks->texture ? -1 : f;
   if (looks->nbLooks < looksDef::kLooks)
     looks->first[looks->nbLooks++] = f;
 }
@@ -395,7 +395,7 @@ void moveCorner(decimaDef *d, int face, int u, int w)
     return;
   }
   arrayReplace(df->corners, df->nbCorners, u, w);
-  if (d->planes[face].joinClass < 0) {
+  if (d->faces[face].plane.joinClass < 0) {
     arrayReplace(f->vertexIndexes, f->nbPoints, u, w);
   } else if (!df->stale) {
     df->stale = 1;
@@ -403,16 +403,44 @@ void moveCorner(decimaDef *d, int face, int u, int w)
   }
 }
 
+// face3dComputePlane of a triangle with corners c, norm and D its plane
+// before: the same operations in the same order, so the same bits.
+void trianglePlane(const vertex3dDef *vertices, const int c[3], vec3dDef *norm, float *D)
+{
+  const vertex3dDef *v[3] = {&vertices[c[0]], &vertices[c[1]], &vertices[c[2]]};
+  vec3dDef sum = {0.0f, 0.0f, 0.0f}, n = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 3; k++) {
+    const vertex3dDef *p = v[k], *q = v[k < 2 ? k + 1 : 0];
+    sum.x = sum.x + p->x, sum.y = sum.y + p->y, sum.z = sum.z + p->z;
+    n.x += (p->y - q->y) * (p->z + q->z);
+    n.y += (p->z - q->z) * (p->x + q->x);
+    n.z += (p->x - q->x) * (p->y + q->y);
+  }
+  if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) {
+    *norm = {0.0f, 0.0f, 0.0f};
+    return;
+  }
+  float len = sqrtf(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (len != 0.0f)
+    n.x /= len, n.y /= len, n.z /= len;
+  *norm = n;
+  *D = (sum.x * n.x + sum.y * n.y + sum.z * n.z) / 3.0f;
+}
+
 // face3dComputePlane of the face as it stands.
 void replane(decimaDef *d, int face)
 {
   decimaFaceDef *df = &d->faces[face];
-  face3dDef *f = &d->mesh->faces[face];
-  decimaPlaneDef *p = &d->planes[face];
+  decimaPlaneDef *p = &d->faces[face].plane;
   if (!df->stale) {
+    face3dDef *f = &d->mesh->faces[face];
     face3dComputePlane(d->mesh, f);
     p->norm = {f->norm.x, f->norm.y, f->norm.z};
-    d->planeD[face] = f->D;
+    d->faces[face].planeD = f->D;
+    return;
+  }
+  if (df->nbCorners == 3) {
+    trianglePlane(d->mesh->vertices, df->corners, &p->norm, &d->faces[face].planeD);
     return;
   }
   face3dDef t;
@@ -420,10 +448,10 @@ void replane(decimaDef *d, int face)
   t.nbPoints = df->nbCorners;
   t.vertexIndexes = df->corners;
   t.norm.x = p->norm.x, t.norm.y = p->norm.y, t.norm.z = p->norm.z;
-  t.D = d->planeD[face];
+  t.D = d->faces[face].planeD;
   face3dComputePlane(d->mesh, &t);
   p->norm = {t.norm.x, t.norm.y, t.norm.z};
-  d->planeD[face] = t.D;
+  d->faces[face].planeD = t.D;
 }
 
 // Releases the arrays of the removed faces, in index order: their records
@@ -460,10 +488,10 @@ void syncFaces(decimaDef *d)
       continue;
     face3dDef *f = &d->mesh->faces[face];
     memcpy(f->vertexIndexes, df->corners, (size_t)df->nbCorners * sizeof(int));
-    f->norm.x = d->planes[face].norm.x;
-    f->norm.y = d->planes[face].norm.y;
-    f->norm.z = d->planes[face].norm.z;
-    f->D = d->planeD[face];
+    f->norm.x = d->faces[face].plane.norm.x;
+    f->norm.y = d->faces[face].plane.norm.y;
+    f->norm.z = d->faces[face].plane.norm.z;
+    f->D = d->faces[face].planeD;
     df->stale = 0;
     d->nbStale--;
   }
@@ -498,18 +526,17 @@ decimaDef *decimaNew(obj3dDef *mesh)
   d->mesh = mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
   d->verts = (decimaVertDef *)memCalloc(V + 1, sizeof(decimaVertDef));
-  d->faces = (decimaFaceDef *)memCalloc(F + 1, sizeof(decimaFaceDef));
+  d->facesBlock = memCalloc(F + 2, sizeof(decimaFaceDef));
+  d->faces = (decimaFaceDef *)(((uintptr_t)d->facesBlock + 63) & ~(uintptr_t)63);
   d->order = (decimaSlotDef *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaSlotDef));
   d->heapPos = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
   d->stamp = (int *)memCalloc(V + 1, sizeof(int));
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
   d->edgeAlive = (uint8_t *)memAlloc(E + 1);
-  d->planeD = (float *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(float));
   d->edges = (decimaEdgeDef *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
-  d->planes = (decimaPlaneDef *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(decimaPlaneDef));
-  if (!d->verts || !d->faces || !d->order || !d->heapPos || !d->stamp || !d->vertAlive ||
-      !d->faceAlive || !d->edgeAlive || !d->planeD || !d->edges || !d->planes) {
+  if (!d->verts || !d->facesBlock || !d->order || !d->heapPos || !d->stamp || !d->vertAlive ||
+      !d->faceAlive || !d->edgeAlive || !d->edges) {
     decimaFree(d);
     return NULL;
   }
@@ -527,8 +554,8 @@ decimaDef *decimaNew(obj3dDef *mesh)
   for (int f = 0; f < F; f++) {
     const face3dDef *face = &mesh->faces[f];
     decimaFaceDef *df = &d->faces[f];
-    d->planes[f].norm = {face->norm.x, face->norm.y, face->norm.z};
-    d->planeD[f] = face->D;
+    df->plane.norm = {face->norm.x, face->norm.y, face->norm.z};
+    df->planeD = face->D;
     df->nbCorners = face->nbPoints;
     if (face->nbPoints <= 3)
       memcpy(df->corners, face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
@@ -603,16 +630,14 @@ void decimaFree(decimaDef *d)
   syncEdges(d);
   releaseRemoved(d);
   coreFree(d->verts);
-  coreFree(d->faces);
+  coreFree(d->facesBlock);
   coreFree(d->order);
   coreFree(d->heapPos);
   coreFree(d->stamp);
   coreFree(d->vertAlive);
   coreFree(d->faceAlive);
   coreFree(d->edgeAlive);
-  coreFree(d->planeD);
   coreFree(d->edges);
-  coreFree(d->planes);
   coreFree(d->pool);
   coreFree(d->work);
   memFree(d);
@@ -629,8 +654,8 @@ inline float dot3(const vec3dDef *a, const vec3dDef *b)
 // which settles almost every edge without reading the face records.
 inline int facesJoin(const decimaDef *d, int a, int b)
 {
-  const decimaPlaneDef *planes = d->planes;
-  return (planes[a].joinClass >= 0 && planes[a].joinClass == planes[b].joinClass) ||
+  const decimaFaceDef *faces = d->faces;
+  return (faces[a].plane.joinClass >= 0 && faces[a].plane.joinClass == faces[b].plane.joinClass) ||
          face3dCanJoin(&d->mesh->faces[a], &d->mesh->faces[b]);
 }
 
@@ -650,10 +675,10 @@ float curvatureAlong(const decimaDef *d, const decimaEdgeDef *e, int u)
   float curvature = 0;
   const decimaVertDef *vu = &d->verts[u];
   const int *faces = d->pool + vu->faces.at;
-  const decimaPlaneDef *planes = d->planes;
-  const vec3dDef *n0 = &planes[e->face0].norm, *n1 = &planes[e->face1].norm;
+  const decimaFaceDef *records = d->faces;
+  const vec3dDef *n0 = &records[e->face0].plane.norm, *n1 = &records[e->face1].plane.norm;
   for (int i = vu->faces.count - 1; i >= 0; i--) {
-    const vec3dDef *n = &planes[faces[i]].norm;
+    const vec3dDef *n = &records[faces[i]].plane.norm;
     float a = dot3(n, n0), b = dot3(n, n1);
     float c = (1 - (a > b ? a : b)) / 2;
     if (c > curvature)
@@ -697,8 +722,8 @@ lanesDef planeLanes(const decimaPlaneDef *p)
 
 void laneNormals(const decimaDef *d, const int f[4], laneNormalsDef *n)
 {
-  lanesDef p0 = planeLanes(&d->planes[f[0]]), p1 = planeLanes(&d->planes[f[1]]);
-  lanesDef p2 = planeLanes(&d->planes[f[2]]), p3 = planeLanes(&d->planes[f[3]]);
+  lanesDef p0 = planeLanes(&d->faces[f[0]].plane), p1 = planeLanes(&d->faces[f[1]].plane);
+  lanesDef p2 = planeLanes(&d->faces[f[2]].plane), p3 = planeLanes(&d->faces[f[3]].plane);
   lanesDef xy01 = __builtin_shuffle(p0, p1, laneIndexDef{0, 4, 1, 5});
   lanesDef xy23 = __builtin_shuffle(p2, p3, laneIndexDef{0, 4, 1, 5});
   lanesDef zw01 = __builtin_shuffle(p0, p1, laneIndexDef{2, 6, 3, 7});
@@ -715,7 +740,7 @@ void laneNormals(const decimaDef *d, const int f[4], laneNormalsDef *n)
 // (1 - t) / 2 of that smallest t (rounding being monotone), or 0 when that
 // is not above 0.  A NaN t is passed over in both.
 template <typename L>
-__attribute__((always_inline)) inline void laneCurvatures(const decimaPlaneDef *planes, const int *faces, int m,
+__attribute__((always_inline)) inline void laneCurvatures(const decimaFaceDef *records, const int *faces, int m,
                                                           const L &x0, const L &y0, const L &z0, const L &x1,
                                                           const L &y1, const L &z1, float *curvature)
 {
@@ -723,7 +748,7 @@ __attribute__((always_inline)) inline void laneCurvatures(const decimaPlaneDef *
   for (size_t k = 0; k < sizeof(L) / sizeof(float); k++)
     least[k] = INFINITY, zero[k] = 0;
   for (int f = 0; f < m; f++) {
-    const vec3dDef *n = &planes[faces[f]].norm;
+    const vec3dDef *n = &records[faces[f]].plane.norm;
     L x = n->x - zero, y = n->y - zero, z = n->z - zero;  // exact: v - 0 is v
     L a = x * x0 + y * y0 + z * z0, b = x * x1 + y * y1 + z * z1;
     L t = a > b ? a : b;
@@ -741,7 +766,7 @@ void laneCurvatures4(const decimaDef *d, const int *faces, int m, const int *f0,
   laneNormalsDef n0, n1;
   laneNormals(d, f0 + at, &n0);
   laneNormals(d, f1 + at, &n1);
-  laneCurvatures<lanesDef>(d->planes, faces, m, n0.x, n0.y, n0.z, n1.x, n1.y, n1.z, curvature + at);
+  laneCurvatures<lanesDef>(d->faces, faces, m, n0.x, n0.y, n0.z, n1.x, n1.y, n1.z, curvature + at);
 }
 
 #if defined(__x86_64__)
@@ -750,13 +775,13 @@ void laneCurvatures4(const decimaDef *d, const int *faces, int m, const int *f0,
 typedef float lanes8Def __attribute__((vector_size(32)));
 
 // laneNormals of eight faces.
-__attribute__((target("avx"), always_inline)) inline void laneNormals8(const decimaPlaneDef *planes, const int f[8],
+__attribute__((target("avx"), always_inline)) inline void laneNormals8(const decimaFaceDef *records, const int f[8],
                                                                        lanes8Def *x, lanes8Def *y, lanes8Def *z)
 {
   __m256 q[4];
   for (int i = 0; i < 4; i++)
-    q[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&planes[f[i]].norm.x)),
-                                _mm_loadu_ps(&planes[f[i + 4]].norm.x), 1);
+    q[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&records[f[i]].plane.norm.x)),
+                                _mm_loadu_ps(&records[f[i + 4]].plane.norm.x), 1);
   __m256 xy01 = _mm256_unpacklo_ps(q[0], q[1]), xy23 = _mm256_unpacklo_ps(q[2], q[3]);
   __m256 zw01 = _mm256_unpackhi_ps(q[0], q[1]), zw23 = _mm256_unpackhi_ps(q[2], q[3]);
   *x = (lanes8Def)_mm256_shuffle_ps(xy01, xy23, 0x44);
@@ -764,13 +789,13 @@ __attribute__((target("avx"), always_inline)) inline void laneNormals8(const dec
   *z = (lanes8Def)_mm256_shuffle_ps(zw01, zw23, 0x44);
 }
 
-__attribute__((target("avx"))) void laneCurvatures8(const decimaPlaneDef *planes, const int *faces, int m,
+__attribute__((target("avx"))) void laneCurvatures8(const decimaFaceDef *records, const int *faces, int m,
                                                     const int f0[8], const int f1[8], float curvature[8])
 {
   lanes8Def x0, y0, z0, x1, y1, z1;
-  laneNormals8(planes, f0, &x0, &y0, &z0);
-  laneNormals8(planes, f1, &x1, &y1, &z1);
-  laneCurvatures<lanes8Def>(planes, faces, m, x0, y0, z0, x1, y1, z1, curvature);
+  laneNormals8(records, f0, &x0, &y0, &z0);
+  laneNormals8(records, f1, &x1, &y1, &z1);
+  laneCurvatures<lanes8Def>(records, faces, m, x0, y0, z0, x1, y1, z1, curvature);
 }
 #else
 #define DECIMA_AVX 0
@@ -784,7 +809,7 @@ float decimaVertexCost(decimaDef *d, int vertex)
   const int *edges = runItems(d, &v->edges), *faces = runItems(d, &v->faces);
   int k = v->edges.count;
   const decimaEdgeDef *dEdges = d->edges;
-  const decimaPlaneDef *planes = d->planes;
+  const decimaFaceDef *records = d->faces;
   // Edges are taken from the list's end, up to eight at a time in two
   // halves (a short group repeats its first edge): the cheapest wins, the
   // first met winning a tie, unless an edge may not collapse
@@ -809,7 +834,7 @@ float decimaVertexCost(decimaDef *d, int vertex)
     float curvature[8];
 #if DECIMA_AVX
     if (__builtin_cpu_supports("avx"))
-      laneCurvatures8(planes, faces, v->faces.count, f0, f1, curvature);
+      laneCurvatures8(records, faces, v->faces.count, f0, f1, curvature);
     else
 #endif
       for (int at = 0; at < n; at += 4)
@@ -1024,7 +1049,7 @@ int decimaCollapse(decimaDef *d, int u)
       __builtin_prefetch(&d->edges[ge[k]]);
     }
     for (int k = 0; k < g->faces.count; k++)
-      __builtin_prefetch(&d->planes[gf[k]]);
+      __builtin_prefetch(&d->faces[gf[k]].plane);
   }
   for (int i = 0; i < nbGather; i++)
     decimaVertexCost(d, gather[i]);

@@ -33,25 +33,28 @@ struct decimaVertDef {
   int bestEdge;        // edge along which the vertex would be collapsed
 };
 
-struct decimaFaceDef {
-  int neighbours[3];   // faces across its edges; itself across a border edge
-  int edges[3];        // its edges
-  int corners[3];      // its corners while there are at most three (the
-                       // face record holds more)
-  int nbCorners;       // its corner count
-  uint8_t nbNeighbours;
-  uint8_t nbEdges;
-  uint8_t stale;       // 1 while the face record's corners and plane lag
-                       // behind corners and the structure's plane
-};
-static_assert(sizeof(decimaFaceDef) == 44, "counts in bytes: one record per face of the mesh");
-
 // A face's normal as the costs read it, with its join class: faces of one
 // class may always merge; -1 (texture mapping) asks face3dCanJoin.
 struct decimaPlaneDef {
   vec3dDef norm;
   int joinClass;
 };
+
+// Everything a collapse reads of a face, in one cache line.
+struct decimaFaceDef {
+  decimaPlaneDef plane;  // its normal and join class, packed for the costs
+  float planeD;          // its plane distance
+  int corners[3];        // its corners while there are at most three (the
+                         // face record holds more)
+  int neighbours[3];     // faces across its edges; itself across a border edge
+  int edges[3];          // its edges
+  int nbCorners;         // its corner count
+  uint8_t nbNeighbours;
+  uint8_t nbEdges;
+  uint8_t stale;         // 1 while the face record's corners and plane lag
+                         // behind corners and the structure's plane
+};
+static_assert(sizeof(decimaFaceDef) == 64, "one cache line per face of the mesh");
 
 // An edge as the collapses see it: while they run, the mesh's edge records
 // lag behind (decimaCompact and decimaFree bring them up to date).
@@ -69,7 +72,8 @@ struct decimaSlotDef {
 
 struct decimaDef {
   decimaVertDef *verts;  // one per vertex of mesh
-  decimaFaceDef *faces;  // one per face of mesh
+  decimaFaceDef *faces;  // one per face of mesh, on cache-line boundaries
+  void *facesBlock;      // the block holding faces
   obj3dDef *mesh;        // the triangulated copy being reduced (not owned)
   decimaSlotDef *order;  // order[0 .. nbOrder): binary min-heap on cost of the
                          // removable vertices; order[0].vertex goes next
@@ -78,8 +82,6 @@ struct decimaDef {
   uint8_t *vertAlive;    // per vertex, face and edge: 0 once removed
   uint8_t *faceAlive;
   uint8_t *edgeAlive;
-  decimaPlaneDef *planes;  // per face: its normal and join class, packed for the costs
-  float *planeD;         // per face: its plane distance
   decimaEdgeDef *edges;  // one per edge of mesh
   int edgesLag;          // 1 while the mesh's edge records lag behind edges
   int nbStale;           // faces whose records lag behind
