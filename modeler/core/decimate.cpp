@@ -316,8 +316,13 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
     return 0;
   int mark = ++d->stampNow;
   const int *ue = runItems(d, &vu->edges), *we = runItems(d, &vw->edges);
-  for (int i = 0; i < vu->edges.count; i++)
-    d->stamp[otherEnd(&d->edges[ue[i]], u)] = mark;
+  for (int i = 0; i < vu->edges.count; i++) {
+    int o = otherEnd(&d->edges[ue[i]], u);
+    d->stamp[o] = mark;
+    // u's neighbours are measured and costed again if the collapse goes on.
+    __builtin_prefetch(&d->verts[o]);
+    __builtin_prefetch(&d->mesh->vertices[o]);
+  }
   for (int i = 0; i < vw->edges.count; i++) {
     int o = otherEnd(&d->edges[we[i]], w);
     if (o != u && o != x && o != z && d->stamp[o] == mark)
@@ -1021,6 +1026,13 @@ int decimaCollapse(decimaDef *d, int u)
   gather[nbGather++] = otherEnd(&d->edges[sb.eu], w);
   gather[nbGather++] = w;
   memcpy(moved, runItems(d, &vu->faces), (size_t)nbMoved * sizeof(int));
+  // The neighbourhood lies scattered: its records are asked for a step
+  // ahead of their use, all at once.
+  for (int i = 0; i < nbGather; i++) {
+    const decimaVertDef *g = &d->verts[gather[i]];
+    __builtin_prefetch(d->pool + g->edges.at);
+    __builtin_prefetch(d->pool + g->faces.at);
+  }
 
   // 6. Removals.
   // w's edges hold none of the three: e left them in step 4, the others
@@ -1031,17 +1043,20 @@ int decimaCollapse(decimaDef *d, int u)
   decimaRemoveFace(d, A);
   decimaRemoveFace(d, B);
   decimaRemoveVertex(d, u);
+  // The vertex now on top of the heap is likely the next to go.
+  if (d->nbOrder > 0)
+    __builtin_prefetch(&d->verts[d->order[0].vertex]);
 
-  // 7. Planes and costs around w, then their places in the heap.  The
-  // neighbourhood lies scattered: its records are asked for a step ahead
-  // of their use, all at once.
-  for (int i = 0; i < nbGather; i++) {
-    const decimaVertDef *g = &d->verts[gather[i]];
-    __builtin_prefetch(d->pool + g->edges.at);
-    __builtin_prefetch(d->pool + g->faces.at);
-  }
+  // 7. Planes and costs around w, then their places in the heap.
   for (int i = 0; i < nbMoved; i++)
     replane(d, moved[i]);
+  const decimaVertDef *next = d->nbOrder > 0 ? &d->verts[d->order[0].vertex] : NULL;
+  if (next) {
+    __builtin_prefetch(d->pool + next->faces.at);
+    __builtin_prefetch(d->pool + next->edges.at);
+    if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges)
+      __builtin_prefetch(&d->edges[next->bestEdge]);
+  }
   for (int i = 0; i < nbGather; i++) {
     const decimaVertDef *g = &d->verts[gather[i]];
     const int *ge = runItems(d, &g->edges), *gf = runItems(d, &g->faces);
@@ -1053,6 +1068,10 @@ int decimaCollapse(decimaDef *d, int u)
   }
   for (int i = 0; i < nbGather; i++)
     decimaVertexCost(d, gather[i]);
+  if (next && next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
+    __builtin_prefetch(&d->faces[d->edges[next->bestEdge].face0]);
+    __builtin_prefetch(&d->faces[d->edges[next->bestEdge].face1]);
+  }
   for (int i = 0; i < nbGather; i++)
     heapUpdate(d, gather[i]);
   return 1;
