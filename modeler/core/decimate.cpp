@@ -484,12 +484,13 @@ void measureEdge(decimaDef *d, int edge)
   d->edges[edge].length = lengthOf(d->mesh, &d->edges[edge]);
 }
 
-// Brings every lagging face record up to date.
+// Brings every lagging face record up to date (a removed face never lags:
+// only live faces are looked at).
 void syncFaces(decimaDef *d)
 {
   for (int face = 0; d->nbStale > 0 && face < d->mesh->nbFaces; face++) {
     decimaFaceDef *df = &d->faces[face];
-    if (!df->stale)
+    if (!d->faceAlive[face] || !df->stale)
       continue;
     face3dDef *f = &d->mesh->faces[face];
     memcpy(f->vertexIndexes, df->corners, (size_t)df->nbCorners * sizeof(int));
