@@ -133,11 +133,6 @@ void arrayReplace(int *v, int n, int from, int to)
 
 // ---- The heap ------------------------------------------------------------------------
 
-float costOf(const decimaDef *d, int slot)
-{
-  return d->order[slot].cost;
-}
-
 // Every vertex in the heap but the one being placed has its cost as the heap
 // holds it, so the heap compares its own copies.
 void heapSet(decimaDef *d, int slot, int v)
@@ -146,49 +141,57 @@ void heapSet(decimaDef *d, int slot, int v)
   d->heapPos[v] = slot;
 }
 
-void heapMove(decimaDef *d, int to, int from)
-{
-  d->order[to] = d->order[from];
-  d->heapPos[d->order[to].vertex] = to;
-}
-
 // 1 when the vertex moved.
 int heapUp(decimaDef *d, int slot)
 {
-  int v = d->order[slot].vertex, from = slot;
+  decimaSlotDef *order = d->order;
+  int *heapPos = d->heapPos;
+  int v = order[slot].vertex, from = slot;
   float c = d->verts[v].cost;
   while (slot > 0) {
     int parent = (slot - 1) / 2;
-    if (!(costOf(d, parent) > c))
+    if (!(order[parent].cost > c))
       break;
-    heapMove(d, slot, parent);
+    order[slot] = order[parent];
+    heapPos[order[slot].vertex] = slot;
     slot = parent;
   }
-  heapSet(d, slot, v);
+  order[slot] = {c, v};
+  heapPos[v] = slot;
   return slot != from;
 }
 
 void heapDown(decimaDef *d, int slot)
 {
-  int v = d->order[slot].vertex;
+  decimaSlotDef *order = d->order;
+  int *heapPos = d->heapPos;
+  int n = d->nbOrder, v = order[slot].vertex;
   float c = d->verts[v].cost;
   for (;;) {
     int child = 2 * slot + 1;
-    if (child >= d->nbOrder)
+    if (child >= n)
       break;
     // The next level's costs are asked for before this one's are compared.
-    if (2 * child + 3 < d->nbOrder) {
-      __builtin_prefetch(&d->order[2 * child + 1]);
-      __builtin_prefetch(&d->order[2 * child + 3]);
+    if (2 * child + 3 < n) {
+      __builtin_prefetch(&order[2 * child + 1]);
+      __builtin_prefetch(&order[2 * child + 3]);
     }
-    if (child + 1 < d->nbOrder && costOf(d, child + 1) < costOf(d, child))
-      child++;
-    if (!(costOf(d, child) < c))
+    // The smaller child, the left one on a tie, without a branch.
+    float least = order[child].cost;
+    if (child + 1 < n) {
+      float right = order[child + 1].cost;
+      int take = right < least;
+      child += take;
+      least = take ? right : least;
+    }
+    if (!(least < c))
       break;
-    heapMove(d, slot, child);
+    order[slot] = order[child];
+    heapPos[order[slot].vertex] = slot;
     slot = child;
   }
-  heapSet(d, slot, v);
+  order[slot] = {c, v};
+  heapPos[v] = slot;
 }
 
 void heapRemove(decimaDef *d, int v)
