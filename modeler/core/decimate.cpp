@@ -535,7 +535,8 @@ decimaDef *decimaNew(obj3dDef *mesh)
   d->mesh = mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
   d->verts = (decimaVertDef *)memCalloc(V + 1, sizeof(decimaVertDef));
-  d->facesBlock = memCalloc(F + 2, sizeof(decimaFaceDef));
+  // Each face record is written whole in the walk below.
+  d->facesBlock = memAlloc(((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef));
   d->faces = (decimaFaceDef *)(((uintptr_t)d->facesBlock + 63) & ~(uintptr_t)63);
   d->order = (decimaSlotDef *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaSlotDef));
   d->heapPos = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
@@ -560,9 +561,11 @@ decimaDef *decimaNew(obj3dDef *mesh)
   looks.nbLooks = 0;
   looks.texture = draw3dFuncKind(draw3dFaceTexture);
   int64_t corners = 0;
+  d->faces[F] = decimaFaceDef{};
   for (int f = 0; f < F; f++) {
     const face3dDef *face = &mesh->faces[f];
     decimaFaceDef *df = &d->faces[f];
+    *df = decimaFaceDef{};
     df->plane.norm = {face->norm.x, face->norm.y, face->norm.z};
     df->planeD = face->D;
     df->nbCorners = face->nbPoints;
@@ -820,9 +823,9 @@ float decimaVertexCost(decimaDef *d, int vertex)
   const decimaEdgeDef *dEdges = d->edges;
   const decimaFaceDef *records = d->faces;
   // Edges are taken from the list's end, up to eight at a time in two
-  // halves (a short group repeats its first edge): the cheapest wins, the
-  // first met winning a tie, unless an edge may not collapse
-  // (collapseLength -1): the first such settles the cost.
+  // halves (a short group repeats its first edge's faces in the lanes it
+  // leaves): the cheapest wins, the first met winning a tie, unless an edge
+  // may not collapse (collapseLength -1): the first such settles the cost.
   float best = -1;
   int bestEdge = 0;
   for (int top = k - 1; top >= 0; top -= 8) {
@@ -839,7 +842,7 @@ float decimaVertexCost(decimaDef *d, int vertex)
       j[l] = edge, f0[l] = a, f1[l] = b, length[l] = dEdges[edge].length;
     }
     for (int l = n; l < 8; l++)
-      j[l] = j[0], f0[l] = f0[0], f1[l] = f1[0], length[l] = length[0];
+      f0[l] = f0[0], f1[l] = f1[0];
     float curvature[8];
 #if DECIMA_AVX
     if (__builtin_cpu_supports("avx"))
