@@ -70,52 +70,30 @@ static int piecesOf(face3dDef *src, int nbSrc, pieceFn piece, face3dDef **out, i
   return 1;
 }
 
-void obj3dTriangulate(obj3dDef *mesh)
+// A triangle's record as its own single piece: a texture index without
+// positions cleared, positions without a texture index dropped (not owned).
+static void trianglePieceFix(face3dDef *f)
 {
-  topoCheckDef check(mesh, "obj3dTriangulate");
-  if (!mesh)
-    return;
-  int triangles = mesh->nbFaces > 0;
-  for (int i = 0; i < mesh->nbFaces && triangles; i++)
-    triangles = mesh->faces[i].nbPoints == 3;
-  if (triangles) {
-    // Each triangle is its own single piece: the records stay, as the
-    // pieces would copy them.
-    for (int i = 0; i < mesh->nbFaces; i++) {
-      face3dDef *f = &mesh->faces[i];
-      topoClearBadTexture(f);
-      if (f->textureIndex < 0)
-        f->texturePos = NULL;
-    }
-  } else {
-    face3dDef *faces;
-    int count;
-    if (!piecesOf(mesh->faces, mesh->nbFaces, trianglePiece, &faces, &count))
-      return;
-    for (int i = 0; i < mesh->nbFaces; i++)
-      face3dRelease(&mesh->faces[i]);
-    coreFree(mesh->faces);
-    mesh->faces = faces;
-    mesh->nbFaces = count;
-  }
-  obj3dNormalizeFacePlanes(mesh);
-  if (mesh->nbEdges > 0)
-    topoRebuildEdges(mesh);
+  topoClearBadTexture(f);
+  if (f->textureIndex < 0)
+    f->texturePos = NULL;
 }
 
-// The fan triangles of the faces first to end - 1 of src into dst from
-// position *at on, as the triangulation of a copy makes them: each a copy of
-// its face's record with its own corner lists (from one pool for the run)
-// and its plane normalised over its corners.  0 when memory runs out (the
-// records made so far own their lists).
-static int trianglesOfRun(const obj3dDef *src, int first, int end, obj3dDef *dst, int *at)
+// The fan triangles (0, l, l + 1) of faces first to end - 1 of src into out
+// from position *at on, as the triangulation makes them: each a copy of its
+// face's record with its own corner lists, from one pool for the run, and
+// its plane normalised over its corners (the vertices of mesh).  With
+// keepTriangles a face of three corners is its own piece and keeps its lists.
+// 0 when memory runs out (the records made so far hold their lists).
+static int trianglesOfRun(const face3dDef *src, int first, int end, int keepTriangles, const obj3dDef *mesh,
+                          face3dDef *out, int *at)
 {
   int64_t blocks = 0, bytes = 0;
   for (int i = first; i < end; i++) {
-    corePrefetchAhead(src->faces, i, end);
-    const face3dDef *s = &src->faces[i];
+    corePrefetchAhead(src, i, end);
+    const face3dDef *s = &src[i];
     int64_t pieces = s->nbPoints - 2;
-    if (pieces <= 0)
+    if (pieces <= 0 || (pieces == 1 && keepTriangles))
       continue;
     int lists = 1 + (s->normalIndexes != NULL), textured = s->textureIndex >= 0 && s->texturePos;
     blocks += pieces * (lists + textured);
@@ -126,10 +104,17 @@ static int trianglesOfRun(const obj3dDef *src, int first, int end, obj3dDef *dst
     return 0;
   int ok = 1;
   for (int i = first; i < end && ok; i++) {
-    const face3dDef *s = &src->faces[i];
+    const face3dDef *s = &src[i];
+    if (s->nbPoints == 3 && keepTriangles) {
+      face3dDef *d = &out[(*at)++];
+      memcpy(d, s, sizeof *d);
+      trianglePieceFix(d);
+      face3dNormalizePlane(mesh, d);
+      continue;
+    }
     int textured = s->textureIndex >= 0 && s->texturePos;
     for (int l = 1; l + 1 < s->nbPoints; l++) {
-      face3dDef *d = &dst->faces[*at];
+      face3dDef *d = &out[(*at)++];
       memcpy(d, s, sizeof *d);
       if (d->textureIndex >= 0 && !textured)
         d->textureIndex = -1;
@@ -140,7 +125,6 @@ static int trianglesOfRun(const obj3dDef *src, int first, int end, obj3dDef *dst
       d->vertexIndexes = vi;
       d->normalIndexes = ni;
       d->texturePos = tp;
-      ++*at;
       if (!vi || (s->normalIndexes && !ni) || (textured && !tp)) {
         ok = 0;
         break;
@@ -148,54 +132,116 @@ static int trianglesOfRun(const obj3dDef *src, int first, int end, obj3dDef *dst
       d->nbPoints = 3;
       const int pos[3] = {0, l, l + 1};
       topoCornersCopy(s, pos, 3, vi, ni, tp);
-      face3dNormalizePlane(dst, d);
+      face3dNormalizePlane(mesh, d);
     }
   }
   memPoolDone(pool);
   return ok;
 }
 
+// The triangles of the nbSrc faces of src in a new array of exactly *count
+// records, planes normalised over the vertices of mesh; NULL with *count 0
+// for none.  *fallback is set when a face of three corners or more has no
+// corner list: nothing is made then.  0 when memory runs out (nothing kept:
+// the lists made are freed, the kept ones stay with src).
+static int trianglesOf(const face3dDef *src, int nbSrc, int keepTriangles, const obj3dDef *mesh,
+                       face3dDef **out, int *count, int *fallback)
+{
+  *out = NULL;
+  *count = 0;
+  *fallback = 0;
+  int64_t total = 0;
+  for (int i = 0; i < nbSrc; i++) {
+    if (src[i].nbPoints >= 3 && !src[i].vertexIndexes) {
+      *fallback = 1;
+      return 1;
+    }
+    total += src[i].nbPoints > 2 ? src[i].nbPoints - 2 : 0;
+  }
+  if (total > INT32_MAX)
+    return 0;
+  if (!total)
+    return 1;
+  // Written whole, in runs of source faces that stay in cache.
+  face3dDef *faces = (face3dDef *)memAlloc(total * (int64_t)sizeof(face3dDef));
+  if (!faces)
+    return 0;
+  memPopulate(faces, total * (int64_t)sizeof(face3dDef));
+  const int RUN = 4096;
+  int at = 0, ok = 1;
+  for (int first = 0; first < nbSrc && ok; first += RUN)
+    ok = trianglesOfRun(src, first, nbSrc - first > RUN ? first + RUN : nbSrc, keepTriangles, mesh, faces, &at);
+  if (!ok) {
+    for (int i = 0, made = 0; made < at; i++) {
+      int pieces = src[i].nbPoints > 2 ? src[i].nbPoints - 2 : 0;
+      for (int p = 0; p < pieces && made < at; p++, made++)
+        if (pieces > 1 || !keepTriangles)
+          face3dRelease(&faces[made]);
+    }
+    memFree(faces);
+    return 0;
+  }
+  *out = faces;
+  *count = at;
+  return 1;
+}
+
+void obj3dTriangulate(obj3dDef *mesh)
+{
+  topoCheckDef check(mesh, "obj3dTriangulate");
+  if (!mesh)
+    return;
+  int triangles = mesh->nbFaces > 0;
+  for (int i = 0; i < mesh->nbFaces && triangles; i++)
+    triangles = mesh->faces[i].nbPoints == 3;
+  if (triangles) {
+    // Each triangle is its own single piece: the records stay.
+    for (int i = 0; i < mesh->nbFaces; i++) {
+      trianglePieceFix(&mesh->faces[i]);
+      face3dNormalizePlane(mesh, &mesh->faces[i]);
+    }
+  } else {
+    // The triangles among other faces keep their records and lists too.
+    face3dDef *faces;
+    int count, fallback;
+    if (!trianglesOf(mesh->faces, mesh->nbFaces, 1, mesh, &faces, &count, &fallback))
+      return;
+    // A face without its corner list: the pieces made one by one.
+    if (fallback && !piecesOf(mesh->faces, mesh->nbFaces, trianglePiece, &faces, &count))
+      return;
+    for (int i = 0; i < mesh->nbFaces; i++)
+      if (fallback || mesh->faces[i].nbPoints != 3)
+        face3dRelease(&mesh->faces[i]);
+    coreFree(mesh->faces);
+    mesh->faces = faces;
+    mesh->nbFaces = count;
+    if (fallback)
+      obj3dNormalizeFacePlanes(mesh);
+  }
+  if (mesh->nbEdges > 0)
+    topoRebuildEdges(mesh);
+}
+
 obj3dDef *obj3dCopyTriangles(const obj3dDef *mesh)
 {
   if (!mesh)
     return NULL;
-  // A face of three corners or more without its corner list is left to the
-  // copy and the triangulation, as before.
-  int64_t total = 0;
-  int faces = mesh->faces ? mesh->nbFaces : 0;
-  for (int i = 0; i < faces; i++) {
-    const face3dDef *f = &mesh->faces[i];
-    if (f->nbPoints >= 3 && !f->vertexIndexes) {
-      obj3dDef *r = obj3dCopy(mesh);
-      if (r)
-        obj3dTriangulate(r);
-      return r;
-    }
-    total += f->nbPoints > 2 ? f->nbPoints - 2 : 0;
-  }
-  if (total > INT32_MAX)
-    return NULL;
   obj3dDef *r = obj3dCopyBare(mesh);
   if (!r)
     return NULL;
-  // The face records are written whole, in runs of source faces that stay
-  // in cache, each run's corner lists in a pool of their own.
-  if (total > 0) {
-    r->faces = (face3dDef *)memAlloc(total * (int64_t)sizeof(face3dDef));
-    if (!r->faces) {
-      obj3dFree(r);
-      return NULL;
-    }
-    memPopulate(r->faces, total * (int64_t)sizeof(face3dDef));
-    const int RUN = 4096;
-    int at = 0, ok = 1;
-    for (int first = 0; first < faces && ok; first += RUN)
-      ok = trianglesOfRun(mesh, first, faces - first > RUN ? first + RUN : faces, r, &at);
-    r->nbFaces = at;
-    if (!ok) {
-      obj3dFree(r);
-      return NULL;
-    }
+  // Made from the source's faces, as the triangulation of a copy makes them.
+  int fallback, faces = mesh->faces ? mesh->nbFaces : 0;
+  if (!trianglesOf(mesh->faces, faces, 0, r, &r->faces, &r->nbFaces, &fallback)) {
+    obj3dFree(r);
+    return NULL;
+  }
+  if (fallback) {
+    // A face without its corner list: the copy and the triangulation as such.
+    obj3dFree(r);
+    r = obj3dCopy(mesh);
+    if (r)
+      obj3dTriangulate(r);
+    return r;
   }
   // The edges are built for the triangles when the mesh has them, once.
   if (mesh->nbEdges > 0 && mesh->edges && !obj3dBuildEdges(r, NULL)) {

@@ -102,6 +102,18 @@ testing::AssertionResult sameBytes(const obj3dDef *a, const obj3dDef *b)
   return testing::AssertionSuccess();
 }
 
+// 1 when every corner list the faces own is a live block.
+bool listsLive(const obj3dDef *m)
+{
+  for (int i = 0; i < m->nbFaces; i++) {
+    const face3dDef *f = &m->faces[i];
+    if ((f->vertexIndexes && !memIsLive(f->vertexIndexes)) || (f->normalIndexes && !memIsLive(f->normalIndexes)) ||
+        (f->textureIndex >= 0 && f->texturePos && !memIsLive(f->texturePos)))
+      return false;
+  }
+  return true;
+}
+
 // Odd faces in one mesh: a concave octagon, a pentagon, a repeated corner,
 // repeated neighbours, faces of two, one and no corners, a degenerate
 // triangle, a corner outside the vertices; normals on some faces, texture
@@ -178,6 +190,22 @@ obj3dDef *fanMarked()
   return m;
 }
 
+// More faces than one run of the triangulation takes: quads of a strip, each
+// followed by a triangle over its top side.
+obj3dDef *longStrip()
+{
+  const int n = 2500;
+  std::vector<float> xyz;
+  std::vector<std::vector<int>> faces;
+  for (int i = 0; i <= n; i++)
+    xyz.insert(xyz.end(), {(float)i, 0, 0, (float)i, 1, 0, (float)i + 0.5f, 2, 0});
+  for (int i = 0; i < n; i++) {
+    faces.push_back({3 * i, 3 * i + 3, 3 * i + 4, 3 * i + 1});
+    faces.push_back({3 * i + 1, 3 * i + 4, 3 * i + 2});
+  }
+  return meshkitBuild(xyz, faces);
+}
+
 obj3dDef *noFaces()
 {
   return meshkitBuild({0, 0, 0, 1, 0, 0}, {});
@@ -190,7 +218,8 @@ TEST_F(TriangulTest, CopyAsTrianglesIsTheCopyTriangulated)
     obj3dDef *(*make)();
   } rows[] = {{"tagged cube", meshkitTagged}, {"L hexagon", meshkitLHex},       {"grid", []() { return meshkitGrid(3, 2); }},
               {"odd faces", oddFacesWithEdges}, {"odd faces, no edges", oddFacesWithoutEdges},
-              {"fan", fanMarked},               {"no faces", noFaces}};
+              {"fan", fanMarked},               {"no faces", noFaces},
+              {"long strip", longStrip}};
   for (auto &r : rows) {
     obj3dDef *m = r.make();
     obj3dDef *want = obj3dCopy(m);
@@ -212,6 +241,29 @@ TEST_F(TriangulTest, CopyAsTrianglesIsTheCopyTriangulated)
       memFailNth(0);
       EXPECT_TRUE(!got || sameBytes(got, want)) << r.name << ", allocation " << fail;
       obj3dFree(got);
+      if (!reached)
+        break;
+    }
+    // The triangulation in place out of memory: the mesh as it was, or the
+    // triangles (without edges when their rebuild ran out).
+    for (int fail = 1;; fail++) {
+      obj3dDef *before = obj3dCopy(m), *t = obj3dCopy(m);
+      memFailNth(fail);
+      obj3dTriangulate(t);
+      int reached = memFailPending() == 0;
+      memFailNth(0);
+      int wantEdges = want->nbEdges;
+      segmentDef *wantList = want->edges;
+      if (t->nbEdges == 0) {
+        want->nbEdges = 0;
+        want->edges = NULL;
+      }
+      EXPECT_TRUE(sameBytes(t, want) || sameBytes(t, before)) << r.name << ", allocation " << fail;
+      EXPECT_TRUE(listsLive(t)) << r.name << ", allocation " << fail;
+      want->nbEdges = wantEdges;
+      want->edges = wantList;
+      obj3dFree(t);
+      obj3dFree(before);
       if (!reached)
         break;
     }
