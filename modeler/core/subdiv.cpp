@@ -115,11 +115,17 @@ const int kAheadLinks = 64;
 struct ccVertexSumsDef {
   vec3dDef faceSum;    // face points of its corners' faces
   vec3dDef edgeSum;    // far ends of its edges
+  int k;               // corners holding it
+  uint16_t m, s;       // its border and sharp edges, up to 65535 (the rule
+                       // only tells 0, 1, 2 and more apart)
+};
+static_assert(sizeof(ccVertexSumsDef) == 32, "two records per cache line");
+
+// The same for the border and sharp edges, kept beside the others only when
+// the mesh has such edges.
+struct ccVertexEdgeSumsDef {
   vec3dDef borderSum;  // far ends of its border edges
   vec3dDef sharpSum;   // far ends of its sharp edges
-  int k;               // corners holding it
-  int m, s;            // its border and sharp edges
-  int unused;          // one record per cache line
 };
 
 // Per input corner, at firstQuad[f] + c for corner c of face f.
@@ -156,7 +162,9 @@ struct ccDef {
   int *firstQuad;          // F + 1: quads of face f are firstQuad[f] ..
   ccCornerDef *corners;    // per corner, at the end of out->faces
   ccEdgeLinkDef *links;    // per edge, at the end of out->edges
-  ccVertexSumsDef *sums;   // V, at the start of out->faces or its own block
+  ccVertexSumsDef *sums;   // V, at the start of out->faces or its own block,
+  ccVertexEdgeSumsDef *edgeSums;  // V after them, with creased set
+  int creased;             // some edge is a border or sharp
   int64_t texQuads;        // quads of textured faces
   obj3dDef *out;
   memPoolDef *pool;  // the quads' corner lists and texture positions
@@ -205,6 +213,7 @@ int ccLinkEdge(ccDef *cc, int j)
   if (l->face0 < 0 || l->face1 < 0 || e->vertex0 < 0 || e->vertex0 >= cc->V || e->vertex1 < 0 ||
       e->vertex1 >= cc->V)
     return 0;
+  cc->creased |= isBorder(e) || isSharp(e);
   l->sideQuads[0] = l->sideQuads[2] = -1;
   l->vertex0 = e->vertex0;
   return 1;
@@ -365,16 +374,17 @@ void ccAddSpokes(ccDef *cc, int j)
   const segmentDef *e = &cc->in->edges[j];
   int border = isBorder(e), sharp = isSharp(e);
   for (int end = 0; end < 2; end++) {
-    ccVertexSumsDef *sum = &cc->sums[end ? e->vertex0 : e->vertex1];
+    int v = end ? e->vertex0 : e->vertex1;
+    ccVertexSumsDef *sum = &cc->sums[v];
     const vertex3dDef *o = &cc->in->vertices[end ? e->vertex1 : e->vertex0];
     addVec(&sum->edgeSum, &sum->edgeSum, o);
     if (border) {
-      sum->m++;
-      addVec(&sum->borderSum, &sum->borderSum, o);
+      sum->m += sum->m < 0xFFFF;
+      addVec(&cc->edgeSums[v].borderSum, &cc->edgeSums[v].borderSum, o);
     }
     if (sharp) {
-      sum->s++;
-      addVec(&sum->sharpSum, &sum->sharpSum, o);
+      sum->s += sum->s < 0xFFFF;
+      addVec(&cc->edgeSums[v].sharpSum, &cc->edgeSums[v].sharpSum, o);
     }
   }
 }
@@ -388,14 +398,15 @@ void ccVertexPoint(ccDef *cc, int v)
   int k = sum->k, m = sum->m, s = sum->s;
   if (k == 0)
     return;
-  vec3dDef borderSum = sum->borderSum, sharpSum = sum->sharpSum, edgeSum = sum->edgeSum;
+  vec3dDef edgeSum = sum->edgeSum;
   // A vertex where more than two border edges meet has no curve to follow:
   // the border rule's weights would not sum to one, so it stays like a corner.
   if (m > 2 || (m < 2 && s > 2))
     return;
   const vertex3dDef *p = &in->vertices[v];
   if (m == 2 || s == 2) {
-    vec3dDef a = *p, b = m == 2 ? borderSum : sharpSum;
+    // Only a creased mesh has border or sharp edges.
+    vec3dDef a = *p, b = m == 2 ? cc->edgeSums[v].borderSum : cc->edgeSums[v].sharpSum;
     vec3dScale(&a, 0.75f);
     vec3dScale(&b, 0.125f);
     vec3dAdd(out, &a, &b);
@@ -728,7 +739,8 @@ obj3dDef *ccRun(ccDef *cc)
     return NULL;
   memPopulate(out->vertices, verticesBytes);
   out->nbVertices = (int)nv;
-  int64_t sumsBytes = (int64_t)V * (int64_t)sizeof(ccVertexSumsDef);
+  int64_t sumBytes = (int64_t)sizeof(ccVertexSumsDef) + (cc->creased ? (int64_t)sizeof(ccVertexEdgeSumsDef) : 0);
+  int64_t sumsBytes = (int64_t)V * sumBytes;
   if (sumsBytes <= facesBytes - nq * (int64_t)sizeof(ccCornerDef))
     cc->sums = (ccVertexSumsDef *)out->faces;
   else
@@ -737,6 +749,7 @@ obj3dDef *ccRun(ccDef *cc)
     return NULL;
   if (V)
     memset(cc->sums, 0, (size_t)sumsBytes);
+  cc->edgeSums = cc->creased && V ? (ccVertexEdgeSumsDef *)(cc->sums + V) : NULL;
 
   // Face points first: the edge and vertex points read them.
   // (subdivFacePoint over the corner table)  The points each loop reads are
@@ -782,6 +795,7 @@ obj3dDef *ccRun(ccDef *cc)
   if (sumsOwned(cc))
     memFree(cc->sums);
   cc->sums = NULL;
+  cc->edgeSums = NULL;
 
   if (in->nbTextures > 0 && in->textures) {
     out->textures = (midmapDef **)memAlloc((int64_t)in->nbTextures * (int64_t)sizeof(midmapDef *));
