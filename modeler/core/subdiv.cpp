@@ -309,7 +309,7 @@ int ccLinkCorners(ccDef *cc)
     if (!ccLinkEdge(cc, j))
       return 0;
   int64_t taken = 0;
-  int takenTwice = 0;
+  int takenTwice = 0, sideless = 0;
   for (int j = 0; j < E; j++) {
     if (j + ahead < E) {
       if (!ccLinkEdge(cc, j + ahead))
@@ -354,16 +354,19 @@ int ccLinkCorners(ccDef *cc)
         }
       }
     }
+    sideless |= l->sideQuads[0] < 0 || l->sideQuads[2] < 0;
   }
   if (takenTwice) {
     if (!ccSideQuadsByCorners(cc))
       return 0;
+    sideless = 0;
+    for (int j = 0; j < E; j++)
+      sideless |= links[j].sideQuads[0] < 0 || links[j].sideQuads[2] < 0;
   } else if (taken < firstQuad[cc->F]) {
     return 0;  // a corner's side has no edge
   }
-  for (int j = 0; j < E; j++)
-    if (links[j].sideQuads[0] < 0 || links[j].sideQuads[2] < 0)
-      return 0;
+  if (sideless)
+    return 0;  // an edge is no side of one of its faces
   cc->stale = 0;
   return 1;
 }
