@@ -523,8 +523,8 @@ void quadPlane(const vertex3dDef *const p[4], face3dDef *face)
 }
 #endif
 
-// Quads beyond what a cache holds go past it (see putQuad).
-const int64_t kStreamQuadsBytes = (int64_t)64 << 20;
+// Quads and edges beyond what a cache holds go past it (see putQuad).
+const int64_t kStreamBytes = (int64_t)64 << 20;
 
 // A finished quad into the output; with stream set, past the cache: the
 // quads are not read again while the level is made, and fresh lines written
@@ -687,6 +687,27 @@ int ccEdges(ccDef *cc, int j, segmentDef *out)
   return 4;
 }
 
+// count edges from a buffer in cache to their place past the cache (see
+// putQuad): whole 16-byte words streamed, the part words at either end copied.
+void streamEdges(segmentDef *to, const segmentDef *from, int64_t count)
+{
+  char *d = (char *)to;
+  const char *s = (const char *)from;
+  size_t bytes = (size_t)count * sizeof(segmentDef);
+#ifdef __SSE2__
+  size_t head = (16 - ((uintptr_t)d & 15)) & 15;
+  if (head > bytes)
+    head = bytes;
+  memcpy(d, s, head);
+  d += head;
+  s += head;
+  bytes -= head;
+  for (; bytes >= 16; bytes -= 16, d += 16, s += 16)
+    _mm_stream_si128((__m128i *)d, _mm_loadu_si128((const __m128i *)s));
+#endif
+  memcpy(d, s, bytes);
+}
+
 // The end of a block of blockBytes bytes taken by count records of type T.
 template <class T>
 T *tableAtEnd(void *block, int64_t blockBytes, int64_t count)
@@ -814,7 +835,7 @@ obj3dDef *ccRun(ccDef *cc)
     if (!cc->pool)
       return NULL;
   }
-  cc->streamQuads = facesBytes >= kStreamQuadsBytes;
+  cc->streamQuads = facesBytes >= kStreamBytes;
   int quadsMade = 1;
   for (int f = 0; f < F && quadsMade; f++) {
     if (f + kAhead < F)
@@ -834,9 +855,28 @@ obj3dDef *ccRun(ccDef *cc)
   // Each input face's shade, when the input has them: its first quad.
   if (F && in->shades && in->nbShades >= F)
     memcpy(in->shades, cc->firstQuad, (size_t)F * sizeof(int));
+  // The edges, past the cache like the quads when as many: made in runs in
+  // a buffer, each run then streamed.
   int64_t edgesMade = 0;
-  for (int j = 0; j < E; j++)
-    edgesMade += ccEdges(cc, j, out->edges + edgesMade);
+  if (edgesBytes >= kStreamBytes) {
+    const int kRun = 144;
+    segmentDef run[kRun];
+    int inRun = 0;
+    for (int j = 0; j < E; j++) {
+      inRun += ccEdges(cc, j, run + inRun);
+      if (inRun > kRun - 4 || j == E - 1) {
+        streamEdges(out->edges + edgesMade, run, inRun);
+        edgesMade += inRun;
+        inRun = 0;
+      }
+    }
+#ifdef __SSE2__
+    _mm_sfence();
+#endif
+  } else {
+    for (int j = 0; j < E; j++)
+      edgesMade += ccEdges(cc, j, out->edges + edgesMade);
+  }
   out->nbEdges = (int)edgesMade;
 
   out->nbBoundSpheres = in->nbBoundSpheres;
