@@ -95,11 +95,10 @@ void runAdd(decimaDef *d, decimaRunDef *r, int item)
 // order; the count left.
 int arrayDrop(int *v, int count, int item)
 {
-  int i = 0;
-  while (i < count && v[i] != item)
-    i++;
-  int keep = i;
-  for (; i < count; i++) {
+  // One pass without a branch on the entries: where the item lies is
+  // anyone's guess, and a wrong guess costs more than the stores.
+  int keep = 0;
+  for (int i = 0; i < count; i++) {
     int x = v[i];
     v[keep] = x;
     keep += x != item;
@@ -127,8 +126,7 @@ void runDrop3(decimaDef *d, decimaRunDef *r, int a, int b, int c)
 void arrayReplace(int *v, int n, int from, int to)
 {
   for (int i = 0; i < n; i++)
-    if (v[i] == from)
-      v[i] = to;
+    v[i] = v[i] == from ? to : v[i];
 }
 
 // ---- The heap ------------------------------------------------------------------------
@@ -251,6 +249,8 @@ int thirdCorner(const decimaFaceDef *f, int a, int b)
 int hasCorner(const decimaDef *d, int f, int v)
 {
   const decimaFaceDef *df = &d->faces[f];
+  if (df->nbCorners == 3)
+    return (df->corners[0] == v) | (df->corners[1] == v) | (df->corners[2] == v);
   if (df->nbCorners > 3)
     return face3dHasVertex(&d->mesh->faces[f], v);
   for (int k = 0; k < df->nbCorners; k++)
@@ -269,32 +269,27 @@ struct sideDef {
 int sideOf(decimaDef *d, int f, int g, int e, int w, sideDef *s)
 {
   const decimaFaceDef *df = &d->faces[f];
-  s->nw = s->nu = s->ew = s->eu = -1;
+  // Chosen with selects: which kind an entry is is anyone's guess.
+  int nw = -1, nu = -1, ew = -1, eu = -1;
   for (int i = df->nbNeighbours - 1; i >= 0; i--) {
-    int n = df->neighbours[i];
-    if (n == g)
-      continue;
-    if (hasCorner(d, n, w))
-      s->nw = n;
-    else
-      s->nu = n;
+    int n = df->neighbours[i], other = n != g, has = hasCorner(d, n, w);
+    nw = other & has ? n : nw;
+    nu = other & !has ? n : nu;
   }
   for (int i = df->nbEdges - 1; i >= 0; i--) {
-    int j = df->edges[i];
-    if (j == e)
-      continue;
+    int j = df->edges[i], other = j != e;
     const decimaEdgeDef *se = &d->edges[j];
-    if (se->vertex0 == w || se->vertex1 == w)
-      s->ew = j;
-    else
-      s->eu = j;
+    int at = (se->vertex0 == w) | (se->vertex1 == w);
+    ew = other & at ? j : ew;
+    eu = other & !at ? j : eu;
   }
-  return s->nw >= 0 && s->nu >= 0 && s->ew >= 0 && s->eu >= 0;
+  s->nw = nw, s->nu = nu, s->ew = ew, s->eu = eu;
+  return (nw >= 0) & (nu >= 0) & (ew >= 0) & (eu >= 0);
 }
 
 int faceHasBoth(const decimaDef *d, int f, int a, int b)
 {
-  return hasCorner(d, f, a) && hasCorner(d, f, b);
+  return hasCorner(d, f, a) & hasCorner(d, f, b);
 }
 
 // 1 when moving u onto w keeps the surface a surface: exactly the two faces
@@ -310,7 +305,7 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
   const int *uf = runItems(d, &vu->faces), *wf = runItems(d, &vw->faces);
   int holding = 0, uxz = 0, wxz = 0;
   for (int i = 0; i < vu->faces.count; i++) {
-    holding += uf[i] != A && uf[i] != B && hasCorner(d, uf[i], w);
+    holding += (uf[i] != A) & (uf[i] != B) & hasCorner(d, uf[i], w);
     uxz |= faceHasBoth(d, uf[i], x, z);
   }
   for (int i = 0; i < vw->faces.count; i++)
@@ -851,11 +846,16 @@ float decimaVertexCost(decimaDef *d, int vertex)
 #endif
       for (int at = 0; at < n; at += 4)
         laneCurvatures4(d, faces, v->faces.count, f0, f1, at, curvature);
+    // Which edge wins is anyone's guess: the choice is made with masks.
+    uint32_t bestBits;
+    memcpy(&bestBits, &best, sizeof best);
     for (int l = 0; l < n; l++) {
       float c = length[l] * curvature[l];
-      int take = (best < 0) | (best > c);
-      best = take ? c : best;
-      bestEdge = take ? j[l] : bestEdge;
+      uint32_t cBits, take = 0u - (uint32_t)((best < 0) | (best > c));
+      memcpy(&cBits, &c, sizeof c);
+      bestBits = (cBits & take) | (bestBits & ~take);
+      memcpy(&best, &bestBits, sizeof best);
+      bestEdge = (int)(((uint32_t)j[l] & take) | ((uint32_t)bestEdge & ~take));
     }
   }
   v->cost = best;
