@@ -106,6 +106,19 @@ int arrayDrop(int *v, int count, int item)
   return keep;
 }
 
+// arrayDrop of a face's list of at most three: all three places gone
+// through, those past count left out of the count.
+int arrayDrop3(int *v, int count, int item)
+{
+  int keep = 0;
+  for (int i = 0; i < 3; i++) {
+    int x = v[i];
+    v[keep] = x;
+    keep += (x != item) & (i < count);
+  }
+  return keep;
+}
+
 void runDrop(decimaDef *d, decimaRunDef *r, int item)
 {
   r->count = arrayDrop(runItems(d, r), r->count, item);
@@ -169,11 +182,11 @@ void heapDown(decimaDef *d, int slot)
     int child = 2 * slot + 1;
     if (child >= n)
       break;
-    // The next level's costs are asked for before this one's are compared.
-    if (2 * child + 3 < n) {
-      __builtin_prefetch(&order[2 * child + 1]);
-      __builtin_prefetch(&order[2 * child + 3]);
-    }
+    // The next level's costs are asked for before this one's are compared
+    // (the root's place past the end).
+    int next = 2 * child + 1, after = next + 2;
+    __builtin_prefetch(&order[next < n ? next : 0]);
+    __builtin_prefetch(&order[after < n ? after : 0]);
     // The smaller child, the left one on a tie, without a branch.
     float least = order[child].cost;
     if (child + 1 < n) {
@@ -233,7 +246,8 @@ int faceIndex(const decimaDef *d, const face3dDef *f)
 
 int otherEnd(const decimaEdgeDef *e, int v)
 {
-  return e->vertex0 == v ? e->vertex1 : e->vertex0;
+  uint32_t at0 = 0u - (uint32_t)(e->vertex0 == v);  // a select, not a branch
+  return (int)(((uint32_t)e->vertex1 & at0) | ((uint32_t)e->vertex0 & ~at0));
 }
 
 // The corner of triangle f that is neither a nor b; -1 when there is none.
@@ -900,9 +914,9 @@ void dropEdge(decimaDef *d, int edge, int spare)
     runDrop(d, &d->verts[e->vertex1].edges, edge);
   int f0 = e->face0, f1 = e->face1;
   decimaFaceDef *a = &d->faces[f0], *b = &d->faces[f1];
-  a->nbEdges = (uint8_t)arrayDrop(a->edges, a->nbEdges, edge);
+  a->nbEdges = (uint8_t)arrayDrop3(a->edges, a->nbEdges, edge);
   if (f1 != f0)
-    b->nbEdges = (uint8_t)arrayDrop(b->edges, b->nbEdges, edge);
+    b->nbEdges = (uint8_t)arrayDrop3(b->edges, b->nbEdges, edge);
 }
 
 }  // namespace
@@ -931,7 +945,7 @@ void decimaRemoveFace(decimaDef *d, int face)
   for (int i = 0; i < df->nbNeighbours; i++) {
     decimaFaceDef *n = &d->faces[df->neighbours[i]];
     if (n != df)
-      n->nbNeighbours = (uint8_t)arrayDrop(n->neighbours, n->nbNeighbours, face);
+      n->nbNeighbours = (uint8_t)arrayDrop3(n->neighbours, n->nbNeighbours, face);
   }
   for (int i = 0; i < df->nbEdges; i++) {
     decimaEdgeDef *de = &d->edges[df->edges[i]];
