@@ -260,7 +260,7 @@ int thirdCorner(const decimaFaceDef *f, int a, int b)
 }
 
 // face3dHasVertex from the packed corners where they are kept.
-int hasCorner(const decimaDef *d, int f, int v)
+inline int hasCorner(const decimaDef *d, int f, int v)
 {
   const decimaFaceDef *df = &d->faces[f];
   if (df->nbCorners == 3)
