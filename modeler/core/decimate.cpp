@@ -810,8 +810,8 @@ __attribute__((target("avx"), always_inline)) inline void laneNormals8(const dec
   *z = (lanes8Def)_mm256_shuffle_ps(zw01, zw23, 0x44);
 }
 
-__attribute__((target("avx"))) void laneCurvatures8(const decimaFaceDef *records, const int *faces, int m,
-                                                    const int f0[8], const int f1[8], float curvature[8])
+__attribute__((target("avx"))) inline void laneCurvatures8(const decimaFaceDef *records, const int *faces, int m,
+                                                           const int f0[8], const int f1[8], float curvature[8])
 {
   lanes8Def x0, y0, z0, x1, y1, z1;
   laneNormals8(records, f0, &x0, &y0, &z0);
@@ -824,9 +824,14 @@ __attribute__((target("avx"))) void laneCurvatures8(const decimaFaceDef *records
 
 }  // namespace
 
-float decimaVertexCost(decimaDef *d, int vertex)
+namespace {
+
+// The body of decimaVertexCost, the curvatures worked out eight lanes at a
+// time where the processor has AVX (compiled for it as a whole, so nothing
+// passes through a call), four elsewhere.
+template <bool kAvx>
+inline float vertexCost(decimaDef *d, decimaVertDef *v)
 {
-  decimaVertDef *v = &d->verts[vertex];
   const int *edges = runItems(d, &v->edges), *faces = runItems(d, &v->faces);
   int k = v->edges.count;
   const decimaEdgeDef *dEdges = d->edges;
@@ -854,7 +859,7 @@ float decimaVertexCost(decimaDef *d, int vertex)
       f0[l] = f0[0], f1[l] = f1[0];
     float curvature[8];
 #if DECIMA_AVX
-    if (__builtin_cpu_supports("avx"))
+    if constexpr (kAvx)
       laneCurvatures8(records, faces, v->faces.count, f0, f1, curvature);
     else
 #endif
@@ -875,6 +880,25 @@ float decimaVertexCost(decimaDef *d, int vertex)
   v->cost = best;
   v->bestEdge = bestEdge;
   return best;
+}
+
+#if DECIMA_AVX
+__attribute__((target("avx"), flatten)) float vertexCostAvx(decimaDef *d, decimaVertDef *v)
+{
+  return vertexCost<true>(d, v);
+}
+#endif
+
+}  // namespace
+
+float decimaVertexCost(decimaDef *d, int vertex)
+{
+  decimaVertDef *v = &d->verts[vertex];
+#if DECIMA_AVX
+  if (__builtin_cpu_supports("avx"))
+    return vertexCostAvx(d, v);
+#endif
+  return vertexCost<false>(d, v);
 }
 
 void decimaSortAll(decimaDef *d)
