@@ -161,24 +161,34 @@ int tableFind(const edgeScanDef *scan, int low, int high)
   }
 }
 
-// A new record for the pair, first seen on face i; NULL when memory runs out.
-edgeRecDef *recNew(edgeScanDef *scan, int low, int high, int i)
+// Room for record at of the last chunk, a multiple of POPULATE_FROM: a new
+// chunk when at is 0 (0 when memory runs out); at a power of two the pages
+// for as many records more are mapped in one call (a small mesh leaves the
+// rest of its chunk untouched).
+__attribute__((noinline)) int chunkRoom(edgeScanDef *scan, int at)
 {
-  int at = scan->nbRecs & CHUNK_MASK;
   if (!at) {
     edgeRecDef *chunk = (edgeRecDef *)memAlloc((int64_t)sizeof(edgeRecDef) << CHUNK_BITS);
     if (!chunk || !memGrow((void **)&scan->chunks, &scan->capChunks, scan->nbChunks + 1, sizeof(edgeRecDef *), 16)) {
       coreFree(chunk);
-      return NULL;
+      return 0;
     }
     scan->chunks[scan->nbChunks++] = chunk;
-  } else if (at >= POPULATE_FROM && !(at & (at - 1))) {
-    // The chunk holds a power of two of records: the pages for as many more
-    // are mapped in one call (a small mesh leaves the rest untouched).
+  } else if (!(at & (at - 1))) {
     memPopulate(&scan->chunks[scan->nbChunks - 1][at], (int64_t)at * (int64_t)sizeof(edgeRecDef));
   }
+  return 1;
+}
+
+// A new record for the pair, first seen on face i; NULL when memory runs out.
+inline edgeRecDef *recNew(edgeScanDef *scan, int low, int high, int i)
+{
+  int at = scan->nbRecs & CHUNK_MASK;
+  if (!(at & (POPULATE_FROM - 1)) && !chunkRoom(scan, at))
+    return NULL;
   scan->start[bucketOf(&scan->bk, low, high) + 1]++;
-  edgeRecDef *e = recAt(scan, scan->nbRecs++);
+  edgeRecDef *e = &scan->chunks[scan->nbChunks - 1][at];
+  scan->nbRecs++;
   e->low = low;
   e->high = high;
   e->face0 = e->face1 = i;
