@@ -106,7 +106,7 @@ enum { SHARP_BYTE = 2, SHARP = 255 };
 // Items a loop fetches ahead of use, what each pass reads being scattered:
 // faces or edges in the passes that make points and quads, corners or edges
 // in those that only link indices.
-const int kAhead = 16;
+const int kAhead = 32;
 const int kAheadLinks = 64;
 
 // What the vertex rule reads round a vertex, gathered while the face and
