@@ -144,15 +144,17 @@ struct ccEdgeLinkDef {
 
 // The working tables live in the output's own arrays, in memory the output
 // takes anyway (fresh pages cost more than the work done in them):
-//  - the corner table fills the end of the quads' array.  Quad i ends at or
-//    before the entry of corner i + 1, as a quad is larger than an entry, so
-//    the quads written in corner order never reach an entry not yet read
-//    (the last quad covers its own entry: a quad's entries are read before
-//    it is written);
-//  - the vertex sums fill its start while they fit, and are done with
-//    before the first quad is made;
 //  - the edge links fill the end of the edges' array: input edge j writes at
-//    most four edges, ending at or before link j + 1.
+//    most four edges, ending at or before link j + 1;
+//  - the corner table fills the start of the edges' array while it fits in
+//    front of the links (it is done with before the first edge is written),
+//    else the end of the quads' array.  There quad i ends at or before the
+//    entry of corner i + 1, as a quad is larger than an entry, so the quads
+//    written in corner order never reach an entry not yet read (the last
+//    quad covers its own entry: a quad's entries are read before it is
+//    written);
+//  - the vertex sums fill the start of the quads' array while they fit, and
+//    are done with before the first quad is made.
 static_assert(sizeof(ccCornerDef) <= sizeof(face3dDef), "a corner entry fits in a quad");
 static_assert(sizeof(ccEdgeLinkDef) <= 4 * sizeof(segmentDef), "an edge link fits in four edges");
 
@@ -160,7 +162,9 @@ struct ccDef {
   obj3dDef *in;
   int V, E, F;
   int *firstQuad;          // F + 1: quads of face f are firstQuad[f] ..
-  ccCornerDef *corners;    // per corner, at the end of out->faces
+  ccCornerDef *corners;    // per corner, at the start of out->edges or the
+                           // end of out->faces (cornersInFaces)
+  int cornersInFaces;
   ccEdgeLinkDef *links;    // per edge, at the end of out->edges
   ccVertexSumsDef *sums;   // V, at the start of out->faces or its own block,
   ccVertexEdgeSumsDef *edgeSums;  // V after them, with creased set
@@ -274,28 +278,32 @@ int ccSideQuadsByCorners(ccDef *cc)
   return 1;
 }
 
-// The corner table and the edge links.  0 alone when a corner names no
-// vertex in range (as subdivCornersValid finds, in the same pass that reads
-// the corners); 0 with stale set when a face side has no edge naming its
-// face, or an edge is no side of its faces (the edge list is not current).
+// The corners of a face into its entries of the corner table, no side's
+// edge found yet.  0 when a corner names no vertex in range (as
+// subdivCornersValid finds).
+int ccReadCorners(const ccDef *cc, const face3dDef *face, ccCornerDef *entries)
+{
+  if (face->nbPoints > 0 && !face->vertexIndexes)
+    return 0;
+  for (int c = 0; c < face->nbPoints; c++) {
+    int q = face->vertexIndexes[c];
+    if (q < 0 || q >= cc->V)
+      return 0;
+    entries[c].vertex = q;
+    entries[c].nextEdge = -1;
+  }
+  return 1;
+}
+
+// The edge links, and the side edges in the corner table.  0 with stale set
+// when a face side has no edge naming its face, or an edge is no side of its
+// faces (the edge list is not current).
 int ccLinkCorners(ccDef *cc)
 {
   const obj3dDef *in = cc->in;
   ccCornerDef *corners = cc->corners;
   ccEdgeLinkDef *links = cc->links;
   const int *firstQuad = cc->firstQuad;
-  for (int f = 0; f < cc->F; f++) {
-    const face3dDef *face = &in->faces[f];
-    if (face->nbPoints > 0 && !face->vertexIndexes)
-      return 0;
-    for (int c = 0, at = firstQuad[f]; c < face->nbPoints; c++, at++) {
-      int q = face->vertexIndexes[c];
-      if (q < 0 || q >= cc->V)
-        return 0;
-      corners[at].vertex = q;
-      corners[at].nextEdge = -1;
-    }
-  }
   cc->stale = 1;
   int E = cc->E;
   // The edge of every face side: of the edges joining the side's ends and
@@ -723,35 +731,51 @@ obj3dDef *ccRun(ccDef *cc)
   cc->F = in->faces ? in->nbFaces : 0;
   int V = cc->V, E = cc->E, F = cc->F;
 
-  cc->firstQuad = (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
-  if (!cc->firstQuad)
-    return NULL;
-  cc->firstQuad[0] = 0;
-  for (int f = 0; f < F; f++) {
-    const face3dDef *face = &in->faces[f];
-    int n = face->nbPoints > 0 ? face->nbPoints : 0;
-    cc->firstQuad[f + 1] = cc->firstQuad[f] + n;
-    if (textured(face))
-      cc->texQuads += n;
-  }
-  int64_t nq = cc->firstQuad[F];
-
   // Every quad and edge is written whole, so the arrays are not filled with
   // defaults first; out->nbFaces and out->nbEdges count those made.  Until
   // then they hold the working tables (see ccDef).
   obj3dDef *out = cc->out = obj3dNew();
-  if (!out)
+  cc->firstQuad = (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
+  if (!out || !cc->firstQuad)
     return NULL;
-  int64_t facesBytes = nq * (int64_t)sizeof(face3dDef);
-  out->faces = nq ? (face3dDef *)memAlloc(facesBytes) : NULL;
   int64_t maxEdges = 4 * (int64_t)E, edgesBytes = maxEdges * (int64_t)sizeof(segmentDef);
   out->edges = maxEdges ? (segmentDef *)memAlloc(edgesBytes) : NULL;
-  if ((nq && !out->faces) || (maxEdges && !out->edges))
+  if (maxEdges && !out->edges)
+    return NULL;
+  memPopulate(out->edges, edgesBytes);
+  cc->links = tableAtEnd<ccEdgeLinkDef>(out->edges, edgesBytes, E);
+
+  // The quads of every face counted, the corners read in the same pass while
+  // their table fits in front of the links.
+  int64_t cornersRoom = (edgesBytes - (int64_t)E * (int64_t)sizeof(ccEdgeLinkDef)) / (int64_t)sizeof(ccCornerDef);
+  cc->corners = (ccCornerDef *)out->edges;
+  cc->firstQuad[0] = 0;
+  for (int f = 0; f < F; f++) {
+    const face3dDef *face = &in->faces[f];
+    int at = cc->firstQuad[f], n = face->nbPoints > 0 ? face->nbPoints : 0;
+    cc->firstQuad[f + 1] = at + n;
+    if (textured(face))
+      cc->texQuads += n;
+    if (!cc->corners)
+      continue;
+    if (at + n > cornersRoom)
+      cc->corners = NULL;  // read below, at the end of the quads
+    else if (!ccReadCorners(cc, face, cc->corners + at))
+      return NULL;
+  }
+  int64_t nq = cc->firstQuad[F];
+  int64_t facesBytes = nq * (int64_t)sizeof(face3dDef);
+  out->faces = nq ? (face3dDef *)memAlloc(facesBytes) : NULL;
+  if (nq && !out->faces)
     return NULL;
   memPopulate(out->faces, facesBytes);
-  memPopulate(out->edges, edgesBytes);
-  cc->corners = tableAtEnd<ccCornerDef>(out->faces, facesBytes, nq);
-  cc->links = tableAtEnd<ccEdgeLinkDef>(out->edges, edgesBytes, E);
+  if (!cc->corners) {
+    cc->cornersInFaces = 1;
+    cc->corners = tableAtEnd<ccCornerDef>(out->faces, facesBytes, nq);
+    for (int f = 0; f < F; f++)
+      if (!ccReadCorners(cc, &in->faces[f], cc->corners + cc->firstQuad[f]))
+        return NULL;
+  }
   if (!ccLinkCorners(cc))
     return NULL;
 
@@ -765,7 +789,7 @@ obj3dDef *ccRun(ccDef *cc)
   out->nbVertices = (int)nv;
   int64_t sumBytes = (int64_t)sizeof(ccVertexSumsDef) + (cc->creased ? (int64_t)sizeof(ccVertexEdgeSumsDef) : 0);
   int64_t sumsBytes = (int64_t)V * sumBytes;
-  if (sumsBytes <= facesBytes - nq * (int64_t)sizeof(ccCornerDef))
+  if (sumsBytes <= facesBytes - (cc->cornersInFaces ? nq * (int64_t)sizeof(ccCornerDef) : 0))
     cc->sums = (ccVertexSumsDef *)out->faces;
   else
     cc->sums = (ccVertexSumsDef *)memAlloc(sumsBytes);
