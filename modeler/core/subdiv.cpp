@@ -212,12 +212,16 @@ int ccLinkEdge(ccDef *cc, int j)
 {
   const segmentDef *e = &cc->in->edges[j];
   ccEdgeLinkDef *l = &cc->links[j];
-  l->face0 = subdivFaceIndex(cc->in, e->face0);
-  l->face1 = subdivFaceIndex(cc->in, e->face1);
-  if (l->face0 < 0 || l->face1 < 0 || e->vertex0 < 0 || e->vertex0 >= cc->V || e->vertex1 < 0 ||
-      e->vertex1 >= cc->V)
+  // subdivFaceIndex of each face, and the ends in range, as unsigned
+  // compares (below the array wraps past its end; V >= 0).
+  const face3dDef *faces = cc->in->faces;
+  uintptr_t facesBytes = (uintptr_t)cc->F * sizeof(face3dDef);
+  if ((uintptr_t)e->face0 - (uintptr_t)faces >= facesBytes || (uintptr_t)e->face1 - (uintptr_t)faces >= facesBytes ||
+      (unsigned)e->vertex0 >= (unsigned)cc->V || (unsigned)e->vertex1 >= (unsigned)cc->V)
     return 0;
-  cc->creased |= isBorder(e) || isSharp(e);
+  l->face0 = (int)(e->face0 - faces);
+  l->face1 = (int)(e->face1 - faces);
+  cc->creased |= isBorder(e) | isSharp(e);
   l->sideQuads[0] = l->sideQuads[2] = -1;
   l->vertex0 = e->vertex0;
   return 1;
@@ -882,25 +886,22 @@ obj3dDef *ccRun(ccDef *cc)
   // The edges, past the cache like the quads when as many: made in runs in
   // a buffer, each run then streamed.
   int64_t edgesMade = 0;
-  if (edgesBytes >= kStreamBytes) {
-    const int kRun = 144;
-    segmentDef run[kRun];
-    int inRun = 0;
-    for (int j = 0; j < E; j++) {
-      inRun += ccEdges(cc, j, run + inRun);
-      if (inRun > kRun - 4 || j == E - 1) {
+  const int kRun = 144;
+  segmentDef run[kRun];
+  int streamEdgesMade = edgesBytes >= kStreamBytes, inRun = 0;
+  for (int j = 0; j < E; j++) {
+    inRun += ccEdges(cc, j, (streamEdgesMade ? run : out->edges + edgesMade) + inRun);
+    if (inRun > kRun - 4 || j == E - 1) {
+      if (streamEdgesMade)
         streamEdges(out->edges + edgesMade, run, inRun);
-        edgesMade += inRun;
-        inRun = 0;
-      }
+      edgesMade += inRun;
+      inRun = 0;
     }
+  }
 #ifdef __SSE2__
+  if (streamEdgesMade)
     _mm_sfence();
 #endif
-  } else {
-    for (int j = 0; j < E; j++)
-      edgesMade += ccEdges(cc, j, out->edges + edgesMade);
-  }
   out->nbEdges = (int)edgesMade;
 
   out->nbBoundSpheres = in->nbBoundSpheres;

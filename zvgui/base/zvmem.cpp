@@ -659,16 +659,20 @@ void *memPoolAllocRun(memPoolDef *pool, int64_t count, int64_t size)
   if (!pool || count <= 0 || size <= 0 || size > INT64_MAX / 8)
     return NULL;
   // Each block is its units and the guard behind it, as memPoolAlloc lays them.
-  int64_t units = size / 4 + (size % 4 != 0), step = units + 1;
-  if (count > (pool->cap - pool->used) / step)
+  int64_t units = size / 4 + (size % 4 != 0), step = units + 1, need;
+  if (__builtin_mul_overflow(count, step, &need) || need > pool->cap - pool->used)
     return NULL;
   int64_t first = pool->used + 1;
+  // In locals: the guards' bytes may alias the pool's fields.
+  uint64_t *starts = pool->starts, *alive = pool->alive;
+  unsigned char *data = pool->data;
   for (int64_t k = 0, at = first; k < count; k++, at += step) {
-    bitSet(pool->starts, at);
-    bitSet(pool->alive, at);
-    memcpy(pool->data + (at + units) * 4, kGuard, 4);
+    uint64_t bit = (uint64_t)1 << (at & 63);
+    starts[at >> 6] |= bit;
+    alive[at >> 6] |= bit;
+    memcpy(data + (at + units) * 4, kGuard, 4);
   }
-  pool->used += count * step;
+  pool->used += need;
   pool->live += count;
   return pool->data + first * 4;
 }
