@@ -547,14 +547,17 @@ decimaDef *decimaNew(obj3dDef *mesh)
   // Each face record is written whole in the walk below.
   d->facesBlock = memAlloc(((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef));
   d->faces = (decimaFaceDef *)(((uintptr_t)d->facesBlock + 63) & ~(uintptr_t)63);
-  d->order = (decimaSlotDef *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaSlotDef));
+  // A slot's two children lie in one cache line, its four grandchildren
+  // too: slot 0 one slot past a line boundary.
+  d->orderBlock = memAlloc(((int64_t)V + 10) * (int64_t)sizeof(decimaSlotDef));
+  d->order = d->orderBlock ? (decimaSlotDef *)(((uintptr_t)d->orderBlock + 63) & ~(uintptr_t)63) + 1 : NULL;
   d->heapPos = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
   d->stamp = (int *)memCalloc(V + 1, sizeof(int));
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
   d->edgeAlive = (uint8_t *)memAlloc(E + 1);
   d->edges = (decimaEdgeDef *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
-  if (!d->verts || !d->facesBlock || !d->order || !d->heapPos || !d->stamp || !d->vertAlive ||
+  if (!d->verts || !d->facesBlock || !d->orderBlock || !d->heapPos || !d->stamp || !d->vertAlive ||
       !d->faceAlive || !d->edgeAlive || !d->edges) {
     decimaFree(d);
     return NULL;
@@ -652,7 +655,7 @@ void decimaFree(decimaDef *d)
   releaseRemoved(d);
   coreFree(d->verts);
   coreFree(d->facesBlock);
-  coreFree(d->order);
+  coreFree(d->orderBlock);
   coreFree(d->heapPos);
   coreFree(d->stamp);
   coreFree(d->vertAlive);

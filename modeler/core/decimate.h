@@ -77,6 +77,7 @@ struct decimaDef {
   obj3dDef *mesh;        // the triangulated copy being reduced (not owned)
   decimaSlotDef *order;  // order[0 .. nbOrder): binary min-heap on cost of the
                          // removable vertices; order[0].vertex goes next
+  void *orderBlock;      // the block holding order
   int nbOrder;
   int *heapPos;          // per vertex: its place in order, -1 when absent
   uint8_t *vertAlive;    // per vertex, face and edge: 0 once removed
