@@ -1127,14 +1127,14 @@ int decimaCollapse(decimaDef *d, int u)
 
 int decimaCompact(decimaDef *d)
 {
-  syncFaces(d);
-  releaseRemoved(d);
   obj3dDef *mesh = d->mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
-  int *vmap = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
-  int *fmap = (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
+  // The structure is spent once the mesh is compacted: its stamps take the
+  // vertices' new indices, its pool the faces' when it is large enough.
+  int *vmap = d->stamp;
+  int *fmap = d->poolSize > F ? d->pool : (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
   int nv = 0, nf = 0, ne = 0;
-  for (int v = 0; v < V && vmap; v++)
+  for (int v = 0; v < V; v++)
     vmap[v] = d->vertAlive[v] ? nv++ : -1;
   for (int f = 0; f < F && fmap; f++)
     fmap[f] = d->faceAlive[f] ? nf++ : -1;
@@ -1148,9 +1148,9 @@ int decimaCompact(decimaDef *d)
   vertex3dDef *verts = nv ? (vertex3dDef *)memAlloc((int64_t)nv * (int64_t)sizeof(vertex3dDef)) : NULL;
   face3dDef *faces = nf ? (face3dDef *)memAlloc((int64_t)nf * (int64_t)sizeof(face3dDef)) : NULL;
   segmentDef *edges = ne ? (segmentDef *)memAlloc((int64_t)ne * (int64_t)sizeof(segmentDef)) : NULL;
-  if (!vmap || !fmap || (nv && !verts) || (nf && !faces) || (ne && !edges)) {
-    coreFree(vmap);
-    coreFree(fmap);
+  if (!fmap || (nv && !verts) || (nf && !faces) || (ne && !edges)) {
+    if (fmap != d->pool)
+      coreFree(fmap);
     coreFree(verts);
     coreFree(faces);
     coreFree(edges);
@@ -1159,14 +1159,29 @@ int decimaCompact(decimaDef *d)
   for (int v = 0; v < V; v++)
     if (vmap[v] >= 0)
       verts[vmap[v]] = mesh->vertices[v];
+  // One walk over the faces: a removed face's arrays are released, a live
+  // one moves to its new place, brought up to date where it lags.
   for (int f = 0; f < F; f++) {
-    if (fmap[f] < 0)
+    if (fmap[f] < 0) {
+      face3dRelease(&mesh->faces[f]);
       continue;
+    }
     face3dDef *face = &faces[fmap[f]];
     *face = mesh->faces[f];
+    decimaFaceDef *df = &d->faces[f];
+    const int *corners = df->stale ? df->corners : face->vertexIndexes;
     for (int k = 0; k < face->nbPoints; k++)
-      face->vertexIndexes[k] = vmap[face->vertexIndexes[k]];
+      face->vertexIndexes[k] = vmap[corners[k]];
+    if (df->stale) {
+      face->norm.x = df->plane.norm.x;
+      face->norm.y = df->plane.norm.y;
+      face->norm.z = df->plane.norm.z;
+      face->D = df->planeD;
+      df->stale = 0;
+    }
   }
+  d->nbStale = 0;
+  d->nbUnreleased = 0;
   ne = 0;
   for (int j = 0; j < E; j++) {
     if (!d->edgeAlive[j])
@@ -1179,8 +1194,8 @@ int decimaCompact(decimaDef *d)
     e->face0 = &faces[fmap[de->face0]];
     e->face1 = &faces[fmap[de->face1]];
   }
-  memFree(vmap);
-  memFree(fmap);
+  if (fmap != d->pool)
+    memFree(fmap);
   coreFree(mesh->vertices);
   coreFree(mesh->faces);
   coreFree(mesh->edges);
