@@ -821,6 +821,41 @@ __attribute__((target("avx"))) inline void laneCurvatures8(const decimaFaceDef *
   laneNormals8(records, f1, &x1, &y1, &z1);
   laneCurvatures<lanes8Def>(records, faces, m, x0, y0, z0, x1, y1, z1, curvature);
 }
+
+// The choice of edge below for eight lanes of lengths and curvatures, the
+// first n real: in list order the first edge is taken while none is, then
+// an edge only when strictly cheaper, so a cost that is not a number, once
+// taken, is never replaced and is never taken after a number.  The cheapest
+// of the lanes that are numbers, the first of equals, is the one the list
+// order picks.
+__attribute__((target("avx"))) inline void pickCheapest8(const float length[8], const float curvature[8],
+                                                         const int j[8], int n, float *best, int *bestEdge)
+{
+  __m256 c = _mm256_mul_ps(_mm256_loadu_ps(length), _mm256_loadu_ps(curvature));
+  float b = *best;
+  if (b != b)
+    return;
+  if (b < 0) {
+    b = _mm256_cvtss_f32(c);
+    *bestEdge = j[0];
+    if (b != b) {
+      *best = b;
+      return;
+    }
+  }
+  __m256 valid = _mm256_cmp_ps(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_ps((float)n), _CMP_LT_OQ);
+  valid = _mm256_and_ps(valid, _mm256_cmp_ps(c, c, _CMP_ORD_Q));
+  __m256 cc = _mm256_blendv_ps(_mm256_set1_ps(INFINITY), c, valid);
+  __m256 m = _mm256_min_ps(cc, _mm256_permute2f128_ps(cc, cc, 1));
+  m = _mm256_min_ps(m, _mm256_shuffle_ps(m, m, 0x4e));
+  m = _mm256_min_ps(m, _mm256_shuffle_ps(m, m, 0xb1));
+  float least = _mm256_cvtss_f32(m);
+  if (least < b) {
+    b = least;
+    *bestEdge = j[__builtin_ctz(_mm256_movemask_ps(_mm256_and_ps(valid, _mm256_cmp_ps(cc, m, _CMP_EQ_OQ))))];
+  }
+  *best = b;
+}
 #else
 #define DECIMA_AVX 0
 #endif
@@ -859,15 +894,17 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
       j[l] = edge, f0[l] = a, f1[l] = b, length[l] = dEdges[edge].length;
     }
     for (int l = n; l < 8; l++)
-      f0[l] = f0[0], f1[l] = f1[0];
+      f0[l] = f0[0], f1[l] = f1[0], length[l] = 0;
     float curvature[8];
 #if DECIMA_AVX
-    if constexpr (kAvx)
+    if constexpr (kAvx) {
       laneCurvatures8(records, faces, v->faces.count, f0, f1, curvature);
-    else
+      pickCheapest8(length, curvature, j, n, &best, &bestEdge);
+      continue;
+    }
 #endif
-      for (int at = 0; at < n; at += 4)
-        laneCurvatures4(d, faces, v->faces.count, f0, f1, at, curvature);
+    for (int at = 0; at < n; at += 4)
+      laneCurvatures4(d, faces, v->faces.count, f0, f1, at, curvature);
     // Which edge wins is anyone's guess: the choice is made with masks.
     uint32_t bestBits;
     memcpy(&bestBits, &best, sizeof best);
