@@ -505,6 +505,51 @@ __m128 quadPlaneWord(const vertex3dDef *const p[4], float keepD)
   return _mm_shuffle_ps(norm, zd, _MM_SHUFFLE(2, 0, 1, 0));
 }
 
+// quadPlaneWord of four quads at once, one quad per lane (p[q] the corners
+// of quad q): each lane does the operations of quadPlaneWord's lane for that
+// component, in the same order (the same bytes).
+void quadPlaneWords4(const vertex3dDef *const p[4][4], float keepD, __m128 word[4])
+{
+  __m128 x[4], y[4], z[4];  // corner k of the four quads
+  for (int k = 0; k < 4; k++) {
+    __m128 r0 = _mm_loadu_ps(&p[0][k]->x), r1 = _mm_loadu_ps(&p[1][k]->x), r2 = _mm_loadu_ps(&p[2][k]->x),
+           r3 = _mm_loadu_ps(&p[3][k]->x);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    x[k] = r0;
+    y[k] = r1;
+    z[k] = r2;
+  }
+  const __m128 zero = _mm_setzero_ps();
+  __m128 sx = zero, sy = zero, sz = zero, nx = zero, ny = zero, nz = zero;
+  for (int k = 0; k < 4; k++) {
+    int b = (k + 1) & 3;
+    sx = _mm_add_ps(sx, x[k]);
+    sy = _mm_add_ps(sy, y[k]);
+    sz = _mm_add_ps(sz, z[k]);
+    nx = _mm_add_ps(nx, _mm_mul_ps(_mm_sub_ps(y[k], y[b]), _mm_add_ps(z[k], z[b])));
+    ny = _mm_add_ps(ny, _mm_mul_ps(_mm_sub_ps(z[k], z[b]), _mm_add_ps(x[k], x[b])));
+    nz = _mm_add_ps(nz, _mm_mul_ps(_mm_sub_ps(x[k], x[b]), _mm_add_ps(y[k], y[b])));
+  }
+  __m128 flat = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(nx, zero), _mm_cmpeq_ps(ny, zero)), _mm_cmpeq_ps(nz, zero));
+  __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(nx, nx), _mm_mul_ps(ny, ny)), _mm_mul_ps(nz, nz)));
+  __m128 scale = _mm_cmpneq_ps(len, zero);  // a zero length leaves the normal as it is
+  nx = _mm_or_ps(_mm_and_ps(scale, _mm_div_ps(nx, len)), _mm_andnot_ps(scale, nx));
+  ny = _mm_or_ps(_mm_and_ps(scale, _mm_div_ps(ny, len)), _mm_andnot_ps(scale, ny));
+  nz = _mm_or_ps(_mm_and_ps(scale, _mm_div_ps(nz, len)), _mm_andnot_ps(scale, nz));
+  __m128 d = _mm_div_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(sx, nx), _mm_mul_ps(sy, ny)), _mm_mul_ps(sz, nz)),
+                        _mm_set1_ps(4.0f));
+  // A flat quad: a zero normal, its D kept.
+  nx = _mm_andnot_ps(flat, nx);
+  ny = _mm_andnot_ps(flat, ny);
+  nz = _mm_andnot_ps(flat, nz);
+  d = _mm_or_ps(_mm_andnot_ps(flat, d), _mm_and_ps(flat, _mm_set1_ps(keepD)));
+  _MM_TRANSPOSE4_PS(nx, ny, nz, d);
+  word[0] = nx;
+  word[1] = ny;
+  word[2] = nz;
+  word[3] = d;
+}
+
 // A record's 16-byte word with a pointer in its bytes 4 to 11 (zero there).
 __m128i withPointer(__m128i word, const void *ptr)
 {
@@ -600,6 +645,48 @@ int ccQuads(ccDef *cc, int f)
       memFree(viRun + c * viStride);
     viRun = NULL;
   }
+#ifdef CC_QUAD_WORDS
+  const __m128i *words = (const __m128i *)&made;
+  // The record as six words: the template's, with the corner list, the
+  // texture positions and the plane in theirs, each word written once.
+  auto putWords = [&](face3dDef *to, const int *vi, const void *tp, __m128 plane) {
+    __m128i w[6] = {withPointer(_mm_loadu_si128(words), vi),
+                    _mm_loadu_si128(words + 1),
+                    tp ? withPointer(_mm_loadu_si128(words + 2), tp) : _mm_loadu_si128(words + 2),
+                    _mm_castps_si128(plane),
+                    _mm_loadu_si128(words + 4),
+                    _mm_loadu_si128(words + 5)};
+    __m128i *at = (__m128i *)to;
+    if (cc->streamQuads && ((uintptr_t)to & 15) == 0) {
+      for (int k = 0; k < 6; k++)
+        _mm_stream_si128(at + k, w[k]);
+    } else {
+      for (int k = 0; k < 6; k++)
+        _mm_storeu_si128(at + k, w[k]);
+    }
+  };
+  if (n == 4 && viRun && !tex) {
+    // A quad's four quads: every corner entry read, then the planes made
+    // side by side, then the records written.
+    int *vi[4];
+    const vertex3dDef *corner[4][4];
+    for (int c = 0; c < 4; c++) {
+      vi[c] = (int *)(viRun + c * viStride);
+      vi[c][0] = corners[c].vertex;
+      vi[c][1] = edgePoints + corners[c].nextEdge;
+      vi[c][2] = facePoint;
+      vi[c][3] = edgePoints + corners[(c + 3) & 3].nextEdge;
+      for (int k = 0; k < 4; k++)
+        corner[c][k] = &points[vi[c][k]];
+    }
+    __m128 plane[4];
+    quadPlaneWords4(corner, made.D, plane);
+    for (int c = 0; c < 4; c++)
+      putWords(&cc->out->faces[first + c], vi[c], NULL, plane[c]);
+    cc->out->nbFaces = first + n;
+    return 1;
+  }
+#endif
   for (int c = 0; c < n; c++) {
     // The entry of this corner before the quad covers it (see ccDef).
     int vertex = corners[c].vertex, nextEdge = corners[c].nextEdge;
@@ -639,23 +726,7 @@ int ccQuads(ccDef *cc, int f)
     }
     const vertex3dDef *corner[4] = {&points[vi[0]], &points[vi[1]], &points[vi[2]], &points[vi[3]]};
 #ifdef CC_QUAD_WORDS
-    // The record as six words: the template's, with the corner list, the
-    // texture positions and the plane in theirs, each word written once.
-    const __m128i *words = (const __m128i *)&made;
-    __m128i w[6] = {withPointer(_mm_loadu_si128(words), vi),
-                    _mm_loadu_si128(words + 1),
-                    tp ? withPointer(_mm_loadu_si128(words + 2), tp) : _mm_loadu_si128(words + 2),
-                    _mm_castps_si128(quadPlaneWord(corner, made.D)),
-                    _mm_loadu_si128(words + 4),
-                    _mm_loadu_si128(words + 5)};
-    __m128i *at = (__m128i *)to;
-    if (cc->streamQuads && ((uintptr_t)to & 15) == 0) {
-      for (int k = 0; k < 6; k++)
-        _mm_stream_si128(at + k, w[k]);
-    } else {
-      for (int k = 0; k < 6; k++)
-        _mm_storeu_si128(at + k, w[k]);
-    }
+    putWords(to, vi, tp, quadPlaneWord(corner, made.D));
 #else
     face3dDef quad;
     memcpy(&quad, &made, sizeof quad);
