@@ -341,6 +341,12 @@ void poolDelete(memPoolDef *pool)
 // live block or the block's guards are damaged.
 void poolFree(memPoolDef *pool, void *ptr, const char *file, int line);
 
+// memFree's common case, found with few loads: a live block of the pool
+// found last, whose next block starts in the same word of the bitmap, with
+// both guards intact, and not the pool's last block.  1 when it was freed; 0,
+// nothing done, for any other pointer (memFree then checks it in full).
+inline int poolFreeQuick(void *ptr);
+
 }  // namespace
 
 void memInit()
@@ -398,7 +404,10 @@ void *memAlloc(int64_t size, const char *file, int line)
   return raw + 4;
 }
 
-void memFree(void *ptr, const char *file, int line)
+namespace {
+
+// memFree past its common case.
+__attribute__((noinline)) void memFreeChecked(void *ptr, const char *file, int line)
 {
   if (!ptr) {
     dbgPrintf("#free NULL pointer. file: %s, line %d;\n", safeName(file), line);
@@ -436,6 +445,14 @@ void memFree(void *ptr, const char *file, int line)
   st.nbLive--;
   *link = n->next;
   free(n);  // the node is the start of the malloc block
+}
+
+}  // namespace
+
+void memFree(void *ptr, const char *file, int line)
+{
+  if (!poolFreeQuick(ptr))
+    memFreeChecked(ptr, file, line);
 }
 
 char *memStrdup(const char *s, const char *file, int line)
@@ -686,6 +703,25 @@ void memPoolDone(memPoolDef *pool)
 int64_t memLivePools() { return pools.count; }
 
 namespace {
+
+inline int poolFreeQuick(void *ptr)
+{
+  memPoolDef *pool = pools.last;
+  const unsigned char *p = (const unsigned char *)ptr;
+  if (!pool || !poolHolds(pool, p) || pool->live <= 1)
+    return 0;
+  uint64_t off = (uint64_t)(p - pool->data), at = off / 4;
+  uint64_t bit = (uint64_t)1 << (at & 63), *alive = &pool->alive[at >> 6];
+  if ((off & 3) || !(*alive & bit))
+    return 0;
+  // A live block starts at unit 1 or later and has a unit at least: at + 1 <= used.
+  uint64_t next = pool->starts[(at + 1) >> 6] >> ((at + 1) & 63);
+  if (!next || memcmp(p - 4, kGuard, 4) != 0 || memcmp(p + 4 * __builtin_ctzll(next), kGuard, 4) != 0)
+    return 0;
+  *alive &= ~bit;
+  pool->live--;
+  return 1;
+}
 
 void poolFree(memPoolDef *pool, void *ptr, const char *file, int line)
 {
