@@ -543,8 +543,7 @@ decimaDef *decimaNew(obj3dDef *mesh)
     return NULL;
   d->mesh = mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
-  d->verts = (decimaVertDef *)memCalloc(V + 1, sizeof(decimaVertDef));
-  // Each face record is written whole in the walk below.
+  d->verts = (decimaVertDef *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef));
   d->facesBlock = memAlloc(((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef));
   d->faces = (decimaFaceDef *)(((uintptr_t)d->facesBlock + 63) & ~(uintptr_t)63);
   // A slot's two children lie in one cache line, its four grandchildren
@@ -562,6 +561,14 @@ decimaDef *decimaNew(obj3dDef *mesh)
     decimaFree(d);
     return NULL;
   }
+  // Every byte of these is written below (a face record whole in the first
+  // walk, the heap in decimaSortAll): their pages are mapped in one call
+  // each rather than a fault per page.
+  memPopulate(d->verts, ((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef));
+  memset(d->verts, 0, ((size_t)V + 1) * sizeof(decimaVertDef));
+  memPopulate(d->facesBlock, ((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef));
+  memPopulate(d->edges, ((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
+  memPopulate(d->orderBlock, ((int64_t)V + 10) * (int64_t)sizeof(decimaSlotDef));
   memset(d->vertAlive, 1, V + 1);
   memset(d->faceAlive, 1, F + 1);
   memset(d->edgeAlive, 1, E + 1);
@@ -598,6 +605,7 @@ decimaDef *decimaNew(obj3dDef *mesh)
     return NULL;
   }
   d->poolSize = (int)pool;
+  memPopulate(d->pool, (corners + 2 * (int64_t)E) * (int64_t)sizeof(int));  // the runs' exact room
   for (int k = 0; k < 31; k++)
     d->freeRuns[k] = -1;
   for (int j = 0; j < E; j++) {
@@ -1193,6 +1201,10 @@ int decimaCompact(decimaDef *d)
     coreFree(edges);
     return 0;
   }
+  // Every byte of the new arrays is written below.
+  memPopulate(verts, (int64_t)nv * (int64_t)sizeof(vertex3dDef));
+  memPopulate(faces, (int64_t)nf * (int64_t)sizeof(face3dDef));
+  memPopulate(edges, (int64_t)ne * (int64_t)sizeof(segmentDef));
   for (int v = 0; v < V; v++)
     if (vmap[v] >= 0)
       verts[vmap[v]] = mesh->vertices[v];
