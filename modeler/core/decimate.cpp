@@ -322,7 +322,8 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
     holding += (uf[i] != A) & (uf[i] != B) & hasCorner(d, uf[i], w);
     uxz |= faceHasBoth(d, uf[i], x, z);
   }
-  for (int i = 0; i < vw->faces.count; i++)
+  // w's faces matter only when one of u's holds both x and z (rarely).
+  for (int i = 0; uxz && !holding && i < vw->faces.count; i++)
     wxz |= faceHasBoth(d, wf[i], x, z);
   if (holding || (uxz && wxz))
     return 0;
