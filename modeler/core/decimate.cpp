@@ -152,13 +152,12 @@ void heapSet(decimaDef *d, int slot, int v)
   d->heapPos[v] = slot;
 }
 
-// 1 when the vertex moved.
-int heapUp(decimaDef *d, int slot)
+// Sifts the vertex at slot up by cost c; 1 when it moved.
+int heapUp(decimaDef *d, int slot, float c)
 {
   decimaSlotDef *order = d->order;
   int *heapPos = d->heapPos;
   int v = order[slot].vertex, from = slot;
-  float c = d->verts[v].cost;
   while (slot > 0) {
     int parent = (slot - 1) / 2;
     if (!(order[parent].cost > c))
@@ -172,12 +171,12 @@ int heapUp(decimaDef *d, int slot)
   return slot != from;
 }
 
-void heapDown(decimaDef *d, int slot)
+// Sifts the vertex at slot down by cost c.
+void heapDown(decimaDef *d, int slot, float c)
 {
   decimaSlotDef *order = d->order;
   int *heapPos = d->heapPos;
   int n = d->nbOrder, v = order[slot].vertex;
-  float c = d->verts[v].cost;
   for (;;) {
     int child = 2 * slot + 1;
     if (child >= n)
@@ -205,26 +204,33 @@ void heapDown(decimaDef *d, int slot)
   heapPos[v] = slot;
 }
 
-void heapRemove(decimaDef *d, int v)
+// Takes the vertex out of the heap.  settled: every vertex in the heap holds
+// its cost as the heap holds it (no cost changed since its last placing), so
+// the last slot's vertex moves with its slot's copy.
+void heapRemove(decimaDef *d, int v, int settled)
 {
   int slot = d->heapPos[v];
   if (slot < 0)
     return;
   d->heapPos[v] = -1;
-  int last = d->order[--d->nbOrder].vertex;
+  decimaSlotDef last = d->order[--d->nbOrder];
   if (slot == d->nbOrder)
     return;
-  heapSet(d, slot, last);
-  if (!heapUp(d, slot))
-    heapDown(d, slot);
+  if (!settled)
+    last.cost = d->verts[last.vertex].cost;
+  d->order[slot] = last;
+  d->heapPos[last.vertex] = slot;
+  if (!heapUp(d, slot, last.cost))
+    heapDown(d, slot, last.cost);
 }
 
 // Puts the vertex where its stored cost belongs: in the heap when it can be
 // removed, out of it otherwise.
 void heapUpdate(decimaDef *d, int v)
 {
-  if (!d->vertAlive[v] || d->verts[v].cost < 0) {
-    heapRemove(d, v);
+  float c = d->verts[v].cost;
+  if (!d->vertAlive[v] || c < 0) {
+    heapRemove(d, v, 0);
     return;
   }
   int slot = d->heapPos[v];
@@ -233,8 +239,8 @@ void heapUpdate(decimaDef *d, int v)
     heapSet(d, slot, v);
   }
   // A vertex that rose has only larger costs below it.
-  if (!heapUp(d, slot))
-    heapDown(d, slot);
+  if (!heapUp(d, slot, c))
+    heapDown(d, slot, c);
 }
 
 // ---- Collapse helpers ------------------------------------------------------------------
@@ -347,7 +353,7 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
 void refuse(decimaDef *d, int u)
 {
   d->verts[u].cost = -1;
-  heapRemove(d, u);
+  heapRemove(d, u, 0);
 }
 
 // Re-links the neighbourhood of face f (collapsing away) as step 2 asks.
@@ -968,7 +974,7 @@ void decimaSortAll(decimaDef *d)
       heapSet(d, d->nbOrder++, v);
   }
   for (int slot = d->nbOrder / 2 - 1; slot >= 0; slot--)
-    heapDown(d, slot);
+    heapDown(d, slot, d->order[slot].cost);
 }
 
 namespace {
@@ -1033,7 +1039,10 @@ void decimaRemoveFace(decimaDef *d, int face)
   d->nbUnreleased++;
 }
 
-void decimaRemoveVertex(decimaDef *d, int vertex)
+namespace {
+
+// decimaRemoveVertex; settled as heapRemove takes it.
+void removeVertex(decimaDef *d, int vertex, int settled)
 {
   if (!d->vertAlive[vertex])
     return;
@@ -1043,7 +1052,14 @@ void decimaRemoveVertex(decimaDef *d, int vertex)
   runRelease(d, &v->faces);
   runRelease(d, &v->edges);
   v->cost = -1;
-  heapRemove(d, vertex);
+  heapRemove(d, vertex, settled);
+}
+
+}  // namespace
+
+void decimaRemoveVertex(decimaDef *d, int vertex)
+{
+  removeVertex(d, vertex, 0);
 }
 
 int decimaCollapse(decimaDef *d, int u)
@@ -1136,7 +1152,9 @@ int decimaCollapse(decimaDef *d, int u)
   dropEdge(d, e, w);
   decimaRemoveFace(d, A);
   decimaRemoveFace(d, B);
-  decimaRemoveVertex(d, u);
+  // No cost has changed since the heap last placed its vertices: the costs
+  // around w are worked out below.
+  removeVertex(d, u, 1);
   // The vertex now on top of the heap is likely the next to go.
   if (d->nbOrder > 0)
     __builtin_prefetch(&d->verts[d->order[0].vertex]);
