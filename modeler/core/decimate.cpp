@@ -29,31 +29,35 @@ int *runItems(decimaDef *d, const decimaRunDef *r)
   return d->pool + r->at;
 }
 
-// Free room in the pool: a run that moves or whose vertex goes leaves its
-// room on the list of its size class k (room of at least 2^k entries), for a
-// later run to take; a free block's first entry holds the next block's place
-// (-1 at the end), its second the block's room.  A run of fewer than two
-// entries is not kept.
-void runRelease(decimaDef *d, decimaRunDef *r)
+// A vertex's two runs share one block of the pool, faces first, so that
+// what a cost reads of the vertex lies together.  Free room: a block left
+// by a vertex whose runs move or which goes is kept on the list of its size
+// class k (room of at least 2^k entries) for a later vertex to take; a free
+// block's first entry holds the next block's place (-1 at the end), its
+// second the block's room.  A block of fewer than two entries is not kept.
+void vertRelease(decimaDef *d, decimaVertDef *v)
 {
-  if (r->size >= 2) {
-    int k = 31 - __builtin_clz((unsigned)r->size);
-    d->pool[r->at] = d->freeRuns[k];
-    d->pool[r->at + 1] = r->size;
-    d->freeRuns[k] = r->at;
+  int size = v->faces.size + v->edges.size;
+  if (size >= 2) {
+    int k = 31 - __builtin_clz((unsigned)size);
+    d->pool[v->faces.at] = d->freeRuns[k];
+    d->pool[v->faces.at + 1] = size;
+    d->freeRuns[k] = v->faces.at;
   }
-  r->size = r->count = 0;
+  v->faces.size = v->faces.count = v->edges.size = v->edges.count = 0;
 }
 
-// Room for extra more entries: a run too small moves with twice the room it
-// needs (rounded up to a power of two) to a free block of that class or to
-// the end of the pool.  Earlier run addresses are then stale.  0 when memory
-// runs out (nothing changed).
-int runReserve(decimaDef *d, decimaRunDef *r, int extra)
+// Room for extraFaces and extraEdges more entries: runs too small move to a
+// block of the room both need rounded up to a power of two, from the free
+// list of that class or the end of the pool, each run with half the room
+// left over.  Earlier run addresses are then stale.  0 when memory runs out
+// (nothing changed).
+int vertReserve(decimaDef *d, decimaVertDef *v, int extraFaces, int extraEdges)
 {
-  if ((int64_t)r->count + extra <= r->size)
+  int64_t needFaces = (int64_t)v->faces.count + extraFaces, needEdges = (int64_t)v->edges.count + extraEdges;
+  if (needFaces <= v->faces.size && needEdges <= v->edges.size)
     return 1;
-  int64_t want = (int64_t)r->count + extra;
+  int64_t want = needFaces + needEdges;
   int k = want <= 2 ? 1 : 64 - __builtin_clzll((uint64_t)want - 1);
   if (k > 30)
     return 0;
@@ -76,12 +80,12 @@ int runReserve(decimaDef *d, decimaRunDef *r, int extra)
     at = d->poolUsed;
     d->poolUsed += size;
   }
-  memcpy(d->pool + at, runItems(d, r), (size_t)r->count * sizeof(int));
-  int count = r->count;
-  runRelease(d, r);
-  r->at = at;
-  r->count = count;
-  r->size = size;
+  int roomFaces = (int)(needFaces + (size - want) / 2), faces = v->faces.count, edges = v->edges.count;
+  memcpy(d->pool + at, runItems(d, &v->faces), (size_t)faces * sizeof(int));
+  memcpy(d->pool + at + roomFaces, runItems(d, &v->edges), (size_t)edges * sizeof(int));
+  vertRelease(d, v);
+  v->faces = {at, faces, roomFaces};
+  v->edges = {at + roomFaces, edges, size - roomFaces};
   return 1;
 }
 
@@ -1049,8 +1053,7 @@ void removeVertex(decimaDef *d, int vertex, int settled)
   d->vertAlive[vertex] = 0;
   d->nbLive--;
   decimaVertDef *v = &d->verts[vertex];
-  runRelease(d, &v->faces);
-  runRelease(d, &v->edges);
+  vertRelease(d, v);
   v->cost = -1;
   heapRemove(d, vertex, settled);
 }
@@ -1094,7 +1097,7 @@ int decimaCollapse(decimaDef *d, int u)
     d->work = work;
     d->workSize = 2 * gatherSize;
   }
-  if (!runReserve(d, &vw->faces, vu->faces.count) || !runReserve(d, &vw->edges, vu->edges.count)) {
+  if (!vertReserve(d, vw, vu->faces.count, vu->edges.count)) {
     refuse(d, u);
     return 0;
   }
