@@ -640,8 +640,10 @@ memPoolDef *memPoolNew(int64_t blocks, int64_t bytes, const char *file, int line
   memPoolDef *pool = (memPoolDef *)memAlloc(head + (cap + 1) * 4, file, line);
   if (!pool)
     return NULL;
-  // Sized for its blocks: every page is written as they are taken.
-  memPopulate(pool, head + (cap + 1) * 4);
+  // Sized for its blocks: every page is written as they are taken, up to the
+  // room blocks of whole units take (the room left for rounding sizes up is
+  // mapped only if it is used).
+  memPopulate(pool, head + (blocks + bytes / 4 + 1) * 4);
   pool->cap = cap;
   pool->used = 0;
   pool->live = 1;
