@@ -34,7 +34,8 @@ std::set<posDef> positions(const obj3dDef *m)
 
 // A UV sphere of radius 1: rings - 1 bands of segments quads split into
 // triangles, closed by fans at the poles; 2 segments (rings - 1) triangles.
-obj3dDef *sphere(int rings, int segments)
+// edit, when given, changes the positions (x, y, z per vertex) first.
+obj3dDef *sphere(int rings, int segments, void (*edit)(std::vector<float> &xyz) = NULL)
 {
   std::vector<float> xyz = {0, 0, 1};
   std::vector<std::vector<int>> faces;
@@ -55,6 +56,8 @@ obj3dDef *sphere(int rings, int segments)
     }
   for (int s = 0; s < segments; s++)
     faces.push_back({south, at(rings - 1, s + 1), at(rings - 1, s)});
+  if (edit)
+    edit(xyz);
   return meshkitBuild(xyz, faces);
 }
 
@@ -313,6 +316,19 @@ obj3dDef *sphere71()
   return sphere(71, 71);
 }
 
+// A sphere with points at infinity, not a number, huge and tiny: costs that
+// are not numbers or infinite, and their ties, go as they always went.
+obj3dDef *oddSphere()
+{
+  return sphere(30, 30, [](std::vector<float> &xyz) {
+    xyz[3 * 17] = INFINITY;
+    xyz[3 * 40] = xyz[3 * 40 + 1] = NAN;
+    xyz[3 * 100 + 2] = 1e30f;
+    xyz[3 * 200] = -INFINITY;
+    xyz[3 * 300 + 1] = 1e-40f;
+  });
+}
+
 obj3dDef *flatGrid()
 {
   return meshkitGrid(12, 12);
@@ -334,6 +350,7 @@ TEST_F(DecimateTest, ResultsKeepTheirFingerprints)
       {"sphere to a hundredth", sphere71, 100, 2225529756590268620ull},
       {"flat grid to nothing", flatGrid, 0, 18319990073106873227ull},
       {"bumpy bands to a fifth", bumpyBands, 5, 3795025711243698361ull},
+      {"odd sphere to a tenth", oddSphere, 10, 6260940088908915913ull},
   };
   for (auto &c : cases) {
     obj3dDef *m = c.make();
