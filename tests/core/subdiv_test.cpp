@@ -226,6 +226,77 @@ TEST_F(SubdivTest, LoneVerticesStayAndLeaveTheRestAlone)
   obj3dFree(plain);
 }
 
+// Faces of many corners (the sides past a face's 32nd corner found one at a
+// time); the same edge list given twice (every side then has two edges, so
+// the list is stale and a fresh one gives the very same mesh); and a face
+// going back and forth along one edge, its corners more than the room in
+// front of the edge links (the corner table then goes at the end of the
+// quads).
+TEST_F(SubdivTest, ManyCornersAndRepeatedEdges)
+{
+  std::vector<float> xyz;
+  std::vector<int> ring, back;
+  vec3dDef centre = {0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 40; k++) {
+    vec3dDef p = {cosf(k * 0.157f), sinf(k * 0.157f), 0.1f * (k % 3)};
+    xyz.insert(xyz.end(), {p.x, p.y, p.z});
+    vec3dAdd(&centre, &centre, &p);
+    ring.push_back(k);
+    back.insert(back.begin(), k);
+  }
+  vec3dDivInt(&centre, 40);
+  obj3dDef *m = meshkitBuild(xyz, {ring, back});  // a pillow of two 40-gons
+  obj3dDef *want = subdivided(m, 40 + 40 + 2, 80, 160, 2);
+  for (int f = 0; f < 2; f++)
+    expectPoint(want->vertices[80 + f], centre.x, centre.y, centre.z, "face point");
+  for (int q = 0; q < want->nbFaces; q++) {
+    EXPECT_EQ(want->faces[q].vertexIndexes[0], q < 40 ? q : 79 - q) << q;
+    EXPECT_EQ(want->faces[q].vertexIndexes[2], 80 + q / 40) << q;
+  }
+
+  segmentDef *twice = (segmentDef *)memAlloc(2 * m->nbEdges * (int64_t)sizeof(segmentDef));
+  memcpy(twice, m->edges, m->nbEdges * sizeof(segmentDef));
+  memcpy(twice + m->nbEdges, m->edges, m->nbEdges * sizeof(segmentDef));
+  memFree(m->edges);
+  m->edges = twice;
+  m->nbEdges *= 2;
+  obj3dDef *s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->nbVertices, want->nbVertices);
+  EXPECT_EQ(memcmp(s->vertices, want->vertices, want->nbVertices * sizeof(vertex3dDef)), 0);
+  ASSERT_EQ(s->nbFaces, want->nbFaces);
+  for (int q = 0; q < s->nbFaces; q++) {
+    EXPECT_EQ(memcmp(s->faces[q].vertexIndexes, want->faces[q].vertexIndexes, 4 * sizeof(int)), 0) << q;
+    EXPECT_EQ(memcmp(&s->faces[q].norm, &want->faces[q].norm, sizeof(vec3dDef)), 0) << q;
+  }
+  ASSERT_EQ(s->nbEdges, want->nbEdges);
+  for (int j = 0; j < s->nbEdges; j++) {
+    EXPECT_EQ(s->edges[j].vertex0, want->edges[j].vertex0) << j;
+    EXPECT_EQ(s->edges[j].vertex1, want->edges[j].vertex1) << j;
+    EXPECT_EQ(s->edges[j].face0 - s->faces, want->edges[j].face0 - want->faces) << j;
+    EXPECT_EQ(s->edges[j].face1 - s->faces, want->edges[j].face1 - want->faces) << j;
+  }
+  obj3dFree(s);
+  obj3dFree(want);
+  obj3dFree(m);
+
+  std::vector<int> zigzag;
+  for (int k = 0; k < 40; k++)
+    zigzag.push_back(k % 2);
+  m = meshkitBuild({0, 0, 0, 1, 0, 0, 0, 1, 0}, {zigzag, {0, 1, 2}});
+  ASSERT_EQ(m->nbEdges, 3);
+  s = obj3dSubdivideCatmullClark(m);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->nbFaces, 43);
+  EXPECT_EQ(s->nbEdges, 10);
+  for (int q = 0; q < s->nbFaces; q++) {
+    EXPECT_EQ(s->faces[q].vertexIndexes[0], q < 40 ? q % 2 : q - 40) << q;
+    EXPECT_EQ(s->faces[q].vertexIndexes[2], 3 + 3 + q / 40) << q;
+  }
+  obj3dFree(s);
+  obj3dFree(m);
+}
+
 TEST_F(SubdivTest, TexturePositions)
 {
   obj3dDef *m = meshkitQuad();
