@@ -1,6 +1,7 @@
 // Replays every file of the given folders (or the given files) through
 // LLVMFuzzerTestOneInput, so a fuzz target's corpus runs as a regression test
-// without libFuzzer.
+// without libFuzzer.  An input during which the debug allocator reports a
+// fault (a bad free, an overwritten guard) fails the replay.
 #include <dirent.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -11,7 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "zvmem.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+static int faults;
+
+static void noteFault(const char *text)
+{
+  faults++;
+  fprintf(stderr, "allocator: %s", text);
+}
 
 static int replayFile(const std::string &path)
 {
@@ -26,13 +37,19 @@ static int replayFile(const std::string &path)
   while ((n = fread(buf, 1, sizeof buf, f)) > 0)
     bytes.insert(bytes.end(), buf, buf + n);
   fclose(f);
+  faults = 0;
   LLVMFuzzerTestOneInput(bytes.empty() ? NULL : bytes.data(), bytes.size());
+  if (faults > 0) {
+    fprintf(stderr, "%s: the allocator reported %d faults\n", path.c_str(), faults);
+    return 1;
+  }
   return 0;
 }
 
 int main(int argc, char **argv)
 {
   int files = 0, bad = 0;
+  memSetFaultHook(noteFault);
   for (int i = 1; i < argc; i++) {
     struct stat st;
     if (stat(argv[i], &st) != 0) {

@@ -301,6 +301,7 @@ TEST_F(MemDevMode, PoolBlocksKeepGuardsDoubleFreeAndLeakReports)
   setenv("ZVDEV", "TRUE", 1);
   memInit();
   testkitSuspendLeakCheck(1);
+  testkitSuspendFaultCheck(1);
   int64_t pools = memLivePools();
   memPoolDef *pool = memPoolNew(4, 32, "pool.cpp", 40);
   char *a = (char *)memPoolAlloc(pool, 8), *b = (char *)memPoolAlloc(pool, 8);
@@ -325,6 +326,8 @@ TEST_F(MemDevMode, PoolBlocksKeepGuardsDoubleFreeAndLeakReports)
   memFree(d + 4, "free.cpp", 53);  // inside a block
   d[-1] = 0;  // in front of d
   memFree(d, "free.cpp", 54);
+  // r1 and r2 damaged, r0 twice, r1 + 4; a damaged, c twice, d + 4, d damaged.
+  EXPECT_EQ(8, memFaultCount());
   std::string text = report();
   EXPECT_NE(std::string::npos, text.find("#block footer change. file: pool.cpp, line 40; size 8\n"));
   EXPECT_NE(std::string::npos, text.find("#block header change. file: pool.cpp, line 40; size 8\n"));
@@ -349,6 +352,7 @@ TEST_F(MemDevMode, PoolBlocksKeepGuardsDoubleFreeAndLeakReports)
   EXPECT_EQ(pools + 1, memLivePools());
   memFree(d);
   EXPECT_EQ(pools, memLivePools());
+  EXPECT_EQ(8, memFaultCount()) << "repaired blocks go without a report";
   testkitSuspendLeakCheck(0);
 }
 
@@ -375,6 +379,7 @@ TEST_F(MemDevMode, GuardDamageAndLeaksAreReportedWithTheirSite)
   setenv("ZVDEV", "TRUE", 1);
   memInit();
   testkitSuspendLeakCheck(1);
+  testkitSuspendFaultCheck(1);
   char *a = (char *)memAlloc(5, "alpha.cpp", 11);
   a[5] = 1;  // one byte past the end hits the back guard
   memFree(a, "free.cpp", 20);
@@ -385,6 +390,7 @@ TEST_F(MemDevMode, GuardDamageAndLeaksAreReportedWithTheirSite)
   memFree(c, "free.cpp", 30);
   memFree(c, "free.cpp", 31);  // second free of the same pointer
   memFree(NULL, "free.cpp", 32);
+  EXPECT_EQ(3, memFaultCount()) << "footer, header, second free; freeing NULL is no fault";
   std::string text = report();
   EXPECT_NE(std::string::npos, text.find("#block footer change. file: alpha.cpp, line 11; size 5\n"));
   EXPECT_NE(std::string::npos, text.find("#block header change. file: beta.cpp, line 22; size 8\n"));
@@ -419,6 +425,7 @@ TEST_F(MemDevMode, ReportListsLeaksAndCount)
 
 TEST_F(MemDevMode, NoFileOutsideDeveloperMode)
 {
+  testkitSuspendFaultCheck(1);
   for (const char *value : {(const char *)NULL, "true", "TRUE "}) {
     memReset();
     if (value)
@@ -431,7 +438,48 @@ TEST_F(MemDevMode, NoFileOutsideDeveloperMode)
     memFree(p);  // reported nowhere, still harmless
     memLog("nothing");
     EXPECT_NE(0, access((dir + "/mem.dbg").c_str(), F_OK)) << (value ? value : "unset");
+    EXPECT_EQ(1, memFaultCount()) << "counted all the same";
   }
+}
+
+// Every fault is counted and handed to the hook with its report in any mode,
+// blocks of a pool included; an allocation failure is none; memReset clears
+// the count and keeps the hook.
+TEST_F(MemDevMode, FaultsAreCountedAndHandedToTheHook)
+{
+  static std::string seen;
+  seen.clear();
+  memFaultHook mine = [](const char *t) { seen += t; };
+  memFaultHook old = memSetFaultHook(mine);
+  testkitSuspendFaultCheck(1);
+  unsetenv("ZVDEV");
+  memInit();
+  EXPECT_EQ(0, memFaultCount());
+  memFailNth(1);
+  EXPECT_EQ(nullptr, memAlloc(8, "fail.cpp", 1));
+  EXPECT_EQ(0, memFaultCount()) << "an allocation failure is no fault";
+  memFree(NULL, "free.cpp", 2);
+  EXPECT_EQ(0, memFaultCount()) << "freeing NULL is no fault";
+  memPoolDef *pool = memPoolNew(2, 16, "pool.cpp", 3);
+  char *a = (char *)memPoolAlloc(pool, 8), *b = (char *)memPoolAlloc(pool, 8);
+  memPoolDone(pool);
+  a[8] = 1;  // past a's end: b's front guard, inside the pool's one block
+  memFree(b, "free.cpp", 4);
+  EXPECT_EQ(1, memFaultCount());
+  EXPECT_EQ("#block header change. file: pool.cpp, line 3; size 8\n", seen);
+  a[8] = 0x35;
+  memFree(b, "free.cpp", 5);
+  memFree(b, "free.cpp", 6);
+  EXPECT_EQ(2, memFaultCount());
+  EXPECT_NE(std::string::npos, seen.find(", file: free.cpp, line 6\n")) << seen;
+  memFree(a);
+  memReset();
+  EXPECT_EQ(0, memFaultCount());
+  int x;
+  memFree(&x, "free.cpp", 7);
+  EXPECT_EQ(1, memFaultCount());
+  EXPECT_NE(std::string::npos, seen.find(", file: free.cpp, line 7\n")) << "the hook outlives memReset";
+  EXPECT_EQ(mine, memSetFaultHook(old));
 }
 
 TEST_F(MemDevMode, FirstProblemShowsOneBox)
@@ -445,9 +493,11 @@ TEST_F(MemDevMode, FirstProblemShowsOneBox)
   });
   setenv("ZVDEV", "TRUE", 1);
   memInit();
+  testkitSuspendFaultCheck(1);
   int x;
   memFree(&x);
   memFree(&x);
+  EXPECT_EQ(2, memFaultCount());
   EXPECT_EQ(1, boxes);
   EXPECT_EQ("MEMORY: Free unknow pointer", lastBox);
   memSetBoxHook(NULL);

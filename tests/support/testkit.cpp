@@ -16,6 +16,7 @@
 #include "zvmem.h"
 
 static int leakCheckOff;
+static int faultCheckOff;
 
 // Folders testTempDir made since the last testRemoveTempDirs.
 static std::vector<std::string> &tempDirs()
@@ -191,6 +192,8 @@ uint32_t testPixel(const rasterDef *r, int x, int y)
 
 void testkitSuspendLeakCheck(int on) { leakCheckOff = on; }
 int testkitLeakCheckSuspended() { return leakCheckOff; }
+void testkitSuspendFaultCheck(int on) { faultCheckOff = on; }
+int testkitFaultCheckSuspended() { return faultCheckOff; }
 
 // ---- PPM images and golden images ----
 

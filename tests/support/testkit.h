@@ -120,3 +120,8 @@ testing::AssertionResult testGoldenAt(const std::string &path, const std::string
 // per-test leak check while it runs.
 void testkitSuspendLeakCheck(int on);
 int testkitLeakCheckSuspended();
+// A test that provokes allocator faults on purpose (bad frees, overwritten
+// guards) suspends the per-test fault check and checks memFaultCount itself;
+// the check is back on at the next test.
+void testkitSuspendFaultCheck(int on);
+int testkitFaultCheckSuspended();

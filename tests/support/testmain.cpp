@@ -1,7 +1,10 @@
-// Test program entry: GoogleTest with a per-test leak check on the debug
-// allocator.  Blocks the allocator tracks stay reachable from its table, so
-// LeakSanitizer cannot see them; this listener fails any test that leaves a
-// block it made alive.
+// Test program entry: GoogleTest with a per-test leak and fault check on the
+// debug allocator.  Blocks the allocator tracks stay reachable from its table,
+// so LeakSanitizer cannot see them; this listener fails any test that leaves a
+// block it made alive.  The allocator's guards see overruns AddressSanitizer
+// cannot (inside a pool's one block), and a bad free it refuses is no crash:
+// the listener also fails any test during which the allocator reported a
+// fault, with the allocator's report.
 #include <gtest/gtest.h>
 #include <stdio.h>
 
@@ -31,13 +34,47 @@ void collect(const void *, int64_t size, const char *file, int line, int64_t ser
   }
 }
 
+// The allocator's fault reports since the current test started (memReset,
+// which tests call, clears memFaultCount but not this), and those made while
+// no test ran.
+struct faultLogDef {
+  int running;
+  int64_t count;
+  std::string text;
+  int64_t outside;
+  std::string outsideText;
+};
+
+faultLogDef faults;
+
+void noteFault(const char *text)
+{
+  int64_t &count = faults.running ? faults.count : faults.outside;
+  std::string &log = faults.running ? faults.text : faults.outsideText;
+  if (++count <= 10)
+    log += std::string("  ") + text;
+}
+
 class LeakListener : public testing::EmptyTestEventListener {
   int64_t startSerial = 0;
 
  public:
-  void OnTestStart(const testing::TestInfo &) override { startSerial = memAllocationCount(); }
+  void OnTestStart(const testing::TestInfo &) override
+  {
+    startSerial = memAllocationCount();
+    faults.running = 1;
+    faults.count = 0;
+    faults.text.clear();
+  }
   void OnTestEnd(const testing::TestInfo &info) override
   {
+    faults.running = 0;
+    if (faults.count > 0 && !testkitFaultCheckSuspended()) {
+      fprintf(stderr, "%s.%s: the allocator reported %lld faults:\n%s", info.test_suite_name(), info.name(),
+              (long long)faults.count, faults.text.c_str());
+      ADD_FAILURE() << "the allocator reported " << faults.count << " faults (bad free or overwritten guard)";
+    }
+    testkitSuspendFaultCheck(0);
     testRemoveTempDirs();
     if (testkitLeakCheckSuspended())
       return;
@@ -57,5 +94,12 @@ int main(int argc, char **argv)
 {
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new LeakListener);
-  return RUN_ALL_TESTS();
+  memSetFaultHook(noteFault);
+  int rc = RUN_ALL_TESTS();
+  if (faults.outside > 0) {
+    fprintf(stderr, "the allocator reported %lld faults outside any test:\n%s", (long long)faults.outside,
+            faults.outsideText.c_str());
+    rc = 1;
+  }
+  return rc;
 }

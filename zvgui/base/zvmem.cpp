@@ -60,6 +60,8 @@ struct memStateDef {
   int64_t failIn;  // test switch: the failIn-th allocation from now fails; 0 = off
   memBoxHook box;
   int atexitDone;
+  int64_t faults;  // faults found in blocks handed out since memReset
+  memFaultHook faultHook;
 };
 
 memStateDef st;
@@ -207,6 +209,22 @@ void dbgPrintf(const char *fmt, ...)
   vfprintf(st.dbg, fmt, ap);
   va_end(ap);
   fflush(st.dbg);
+}
+
+// A fault in a block handed out (not an allocation failure): counted, written
+// to "mem.dbg" and handed to the fault hook.
+void fault(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void fault(const char *fmt, ...)
+{
+  char text[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  st.faults++;
+  dbgPrintf("%s", text);
+  if (st.faultHook)
+    st.faultHook(text);
 }
 
 void showBox(const char *text)
@@ -427,17 +445,17 @@ __attribute__((noinline)) void memFreeChecked(void *ptr, const char *file, int l
   memNodeDef **link = NULL;
   memNodeDef *n = findNode(raw, &link);
   if (!n) {
-    dbgPrintf("#free unknow pointer %p, file: %s, line %d\n", ptr, safeName(file), line);
+    fault("#free unknow pointer %p, file: %s, line %d\n", ptr, safeName(file), line);
     showBox("MEMORY: Free unknow pointer");
     return;
   }
   if (memcmp(raw, kGuard, 4) != 0) {
-    dbgPrintf("#block header change. file: %s, line %d; size %lld\n", safeName(siteFile(n)), siteLine(n), (long long)n->size);
+    fault("#block header change. file: %s, line %d; size %lld\n", safeName(siteFile(n)), siteLine(n), (long long)n->size);
     showBox("MEMORY: Block header change");
     return;
   }
   if (memcmp(raw + 4 + n->size, kGuard, 4) != 0) {
-    dbgPrintf("#block footer change. file: %s, line %d; size %lld\n", safeName(siteFile(n)), siteLine(n), (long long)n->size);
+    fault("#block footer change. file: %s, line %d; size %lld\n", safeName(siteFile(n)), siteLine(n), (long long)n->size);
     showBox("MEMORY: Block footer change");
     return;
   }
@@ -589,6 +607,13 @@ int64_t memBytesAllocated() { return st.current; }
 int64_t memPeakAllocated() { return st.peak; }
 int64_t memLiveBlocks() { return st.nbLive; }
 int64_t memAllocationCount() { return st.counter; }
+int64_t memFaultCount() { return st.faults; }
+memFaultHook memSetFaultHook(memFaultHook hook)
+{
+  memFaultHook old = st.faultHook;
+  st.faultHook = hook;
+  return old;
+}
 
 void memSetNextSerialForTests(int64_t next) { st.counter = next; }
 
@@ -625,6 +650,7 @@ void memReset()
   st.initialised = 0;
   st.boxSwitch = 0;
   st.failIn = 0;
+  st.faults = 0;
 }
 
 // ---- Pools ----------------------------------------------------------------------
@@ -731,7 +757,7 @@ void poolFree(memPoolDef *pool, void *ptr, const char *file, int line)
   uint64_t off = (uint64_t)((unsigned char *)ptr - pool->data);
   int64_t at = (int64_t)(off / 4);
   if (off % 4 != 0 || !bitAt(pool->alive, at)) {
-    dbgPrintf("#free unknow pointer %p, file: %s, line %d\n", ptr, safeName(file), line);
+    fault("#free unknow pointer %p, file: %s, line %d\n", ptr, safeName(file), line);
     showBox("MEMORY: Free unknow pointer");
     return;
   }
@@ -743,7 +769,7 @@ void poolFree(memPoolDef *pool, void *ptr, const char *file, int line)
   int front = memcmp(pool->data + (at - 1) * 4, kGuard, 4) != 0;
   if (front || memcmp(pool->data + end * 4, kGuard, 4) != 0) {
     memNodeDef *n = findNode((unsigned char *)pool - 4, NULL);
-    dbgPrintf("#block %s change. file: %s, line %d; size %lld\n", front ? "header" : "footer", safeName(siteFile(n)),
+    fault("#block %s change. file: %s, line %d; size %lld\n", front ? "header" : "footer", safeName(siteFile(n)),
               siteLine(n), (long long)(end - at) * 4);
     showBox(front ? "MEMORY: Block header change" : "MEMORY: Block footer change");
     return;

@@ -101,6 +101,15 @@ int64_t memBytesAllocated();
 int64_t memPeakAllocated();
 int64_t memLiveBlocks();
 int64_t memAllocationCount();
+// Faults found in blocks handed out since memReset: frees of a pointer that is
+// no live block (freed already, or never made), and blocks whose front or
+// back guard was overwritten.  Allocation failures are not faults.
+int64_t memFaultCount();
+// Called with the report of every such fault as it is found (the line written
+// to "mem.dbg", in any mode); memReset keeps it.  NULL (the default) calls
+// nothing.  Returns the hook set before.
+typedef void (*memFaultHook)(const char *text);
+memFaultHook memSetFaultHook(memFaultHook hook);
 // 1 when ptr is a live tracked block or a live small block of a pool.
 int memIsLive(const void *ptr);
 // Calls fn for every live block, in bucket order.
@@ -126,5 +135,6 @@ void memFailNth(int64_t n);
 int64_t memFailPending();
 
 // Tests: closes "mem.dbg" and clears the initialised flag so memInit reads the
-// environment again, and turns memFailNth off.  Live blocks stay tracked.
+// environment again, turns memFailNth off and sets memFaultCount to 0.  Live
+// blocks stay tracked.
 void memReset();
