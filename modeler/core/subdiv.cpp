@@ -437,10 +437,32 @@ void ccVertexPoint(ccDef *cc, int v)
   addVec(out, &a, &edgeSum);
 }
 
+#ifdef __SSE2__
+// A point's coordinates with a zero fourth word.
+__m128 pointXYZ(const vertex3dDef *p)
+{
+  return _mm_and_ps(_mm_loadu_ps(&p->x), _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+}
+#endif
+
 void ccEdgePoint(ccDef *cc, int j)
 {
   const segmentDef *e = &cc->in->edges[j];
   vertex3dDef *out = &cc->out->vertices[cc->V + j];
+#ifdef __SSE2__
+  // The same sums and products per coordinate; the word stays zero (the face
+  // points' words are zero).
+  __m128 p = _mm_add_ps(pointXYZ(&cc->in->vertices[e->vertex0]), pointXYZ(&cc->in->vertices[e->vertex1]));
+  if (isBorder(e) || isSharp(e)) {
+    p = _mm_mul_ps(p, _mm_set1_ps(0.5f));
+  } else {
+    const vertex3dDef *fp = cc->out->vertices + cc->V + cc->E;
+    p = _mm_add_ps(p, _mm_loadu_ps(&fp[cc->links[j].face0].x));
+    p = _mm_add_ps(p, _mm_loadu_ps(&fp[cc->links[j].face1].x));
+    p = _mm_mul_ps(p, _mm_set1_ps(0.25f));
+  }
+  _mm_storeu_ps(&out->x, p);
+#else
   out->extra.word = 0;
   addVec(out, &cc->in->vertices[e->vertex0], &cc->in->vertices[e->vertex1]);
   if (isBorder(e) || isSharp(e)) {
@@ -451,6 +473,7 @@ void ccEdgePoint(ccDef *cc, int j)
   addVec(out, out, &fp[cc->links[j].face0]);
   addVec(out, out, &fp[cc->links[j].face1]);
   vec3dScale(out, 0.25f);
+#endif
 }
 
 void midTex(int out[2], const int a[2], const int b[2])
@@ -886,12 +909,22 @@ obj3dDef *ccRun(ccDef *cc)
         __builtin_prefetch(&cc->sums[corners[at].vertex]);
       }
     vertex3dDef *fp = &out->vertices[V + E + f];
+#ifdef __SSE2__
+    // The same sums and quotient per coordinate, the word zero.
+    __m128 sum = _mm_setzero_ps();
+    for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
+      sum = _mm_add_ps(sum, pointXYZ(&in->vertices[corners[at].vertex]));
+    if (cc->firstQuad[f + 1] > cc->firstQuad[f])
+      sum = _mm_div_ps(sum, _mm_set1_ps((float)(cc->firstQuad[f + 1] - cc->firstQuad[f])));
+    _mm_storeu_ps(&fp->x, sum);
+#else
     fp->extra.word = 0;
     vec3dClear(fp);
     for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++)
       addVec(fp, fp, &in->vertices[corners[at].vertex]);
     if (cc->firstQuad[f + 1] > cc->firstQuad[f])
       vec3dDivInt(fp, cc->firstQuad[f + 1] - cc->firstQuad[f]);
+#endif
     for (int at = cc->firstQuad[f]; at < cc->firstQuad[f + 1]; at++) {
       ccVertexSumsDef *sum = &cc->sums[corners[at].vertex];
       addVec(&sum->faceSum, &sum->faceSum, fp);
