@@ -227,20 +227,34 @@ int ccLinkEdge(ccDef *cc, int j)
   return 1;
 }
 
+#ifdef __SSE2__
+// Bit k set when lane k of p and lane k of pNext are a and b, either way.
+unsigned lanesJoining(__m128i p, __m128i pNext, int a, int b)
+{
+  __m128i va = _mm_set1_epi32(a), vb = _mm_set1_epi32(b);
+  __m128i ab = _mm_and_si128(_mm_cmpeq_epi32(p, va), _mm_cmpeq_epi32(pNext, vb));
+  __m128i ba = _mm_and_si128(_mm_cmpeq_epi32(p, vb), _mm_cmpeq_epi32(pNext, va));
+  return (unsigned)_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(ab, ba)));
+}
+#endif
+
 // Bit c set for each side c -> c+1 of the n corners at fc joining a and b.
 unsigned sidesJoining(const ccCornerDef *fc, int n, int a, int b)
 {
   unsigned bits = 0;
 #ifdef __SSE2__
+  // The vertices side by side, and the same turned by one: each side's two
+  // ends.
   if (n == 4) {
-    // The four vertices, and the same turned by one: each side's two ends.
     __m128 lo = _mm_loadu_ps((const float *)fc), hi = _mm_loadu_ps((const float *)(fc + 2));
     __m128i p = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
-    __m128i pNext = _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 3, 2, 1));
-    __m128i va = _mm_set1_epi32(a), vb = _mm_set1_epi32(b);
-    __m128i ab = _mm_and_si128(_mm_cmpeq_epi32(p, va), _mm_cmpeq_epi32(pNext, vb));
-    __m128i ba = _mm_and_si128(_mm_cmpeq_epi32(p, vb), _mm_cmpeq_epi32(pNext, va));
-    return (unsigned)_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(ab, ba)));
+    return lanesJoining(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 3, 2, 1)), a, b);
+  }
+  if (n == 3) {
+    // A zero fourth lane, left out.
+    __m128 lo = _mm_loadu_ps((const float *)fc), hi = _mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)(fc + 2)));
+    __m128i p = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+    return lanesJoining(p, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 0, 2, 1)), a, b) & 7u;
   }
 #endif
   for (int c = 0; c < n && c < 32; c++) {
