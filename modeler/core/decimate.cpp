@@ -1090,6 +1090,7 @@ int decimaCollapse(decimaDef *d, int u)
   if (gatherSize > d->workSize) {
     int *work = (int *)memAlloc(2 * (int64_t)gatherSize * (int64_t)sizeof(int));
     if (!work) {
+      d->outOfMemory = 1;
       refuse(d, u);
       return 0;
     }
@@ -1098,6 +1099,7 @@ int decimaCollapse(decimaDef *d, int u)
     d->workSize = 2 * gatherSize;
   }
   if (!vertReserve(d, vw, vu->faces.count, vu->edges.count)) {
+    d->outOfMemory = 1;
     refuse(d, u);
     return 0;
   }
@@ -1299,10 +1301,12 @@ obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int
   }
   decimaSortAll(d);
   int step = 0;
-  while (d->nbLive > targetVertices && d->nbOrder > 0)
+  // A collapse refused for want of memory would leave a mesh reduced
+  // otherwise than asked: no mesh then.
+  while (d->nbLive > targetVertices && d->nbOrder > 0 && !d->outOfMemory)
     if (decimaCollapse(d, d->order[0].vertex) && progress)
       progress(++step, n);
-  int ok = decimaCompact(d);
+  int ok = !d->outOfMemory && decimaCompact(d);
   decimaFree(d);
   if (!ok) {
     obj3dFree(copy);

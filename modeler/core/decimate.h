@@ -95,6 +95,7 @@ struct decimaDef {
   int stampNow;
   int *work;             // working list of a collapse
   int workSize;
+  int outOfMemory;       // 1 once a collapse was refused for want of memory
 };
 
 // A new mesh with at most targetVertices vertices where the cost rule allows
@@ -128,9 +129,10 @@ void decimaSortAll(decimaDef *d);
 // (a neighbour face or edge of the two triangles is missing, or the collapse
 // would fold the surface onto itself: u and w share a neighbour other than
 // the triangles' third corners, or more faces than the two hold the edge),
-// marks it not removable and returns 0.  The heap's copies of the costs
-// must be current, as decimaSortAll and decimaCollapse leave them (a cost
-// stored by decimaVertexCost alone is not placed in the heap).
+// marks it not removable and returns 0 (so too when memory runs out, which
+// also sets outOfMemory).  The heap's copies of the costs must be current,
+// as decimaSortAll and decimaCollapse leave them (a cost stored by
+// decimaVertexCost alone is not placed in the heap).
 int decimaCollapse(decimaDef *d, int vertex);
 // Mark one entry removed and drop it from the structure's runs: an edge from
 // its ends' and faces' runs; a face from its corners' and neighbours' runs

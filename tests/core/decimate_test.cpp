@@ -10,6 +10,7 @@
 
 #include "decimate.h"
 #include "meshkit.h"
+#include "testkit.h"
 #include "triangul.h"
 #include "zvmem.h"
 
@@ -360,6 +361,33 @@ TEST_F(DecimateTest, ResultsKeepTheirFingerprints)
     obj3dFree(r);
     obj3dFree(m);
   }
+}
+
+TEST_F(DecimateTest, OutOfMemoryGivesNoMeshOrTheSameOne)
+{
+  // Memory running out at any allocation, those of the collapses included,
+  // gives no mesh rather than one reduced otherwise; the input stays.
+  obj3dDef *m = sphere(12, 14);
+  int target = m->nbVertices / 5;
+  uint64_t input = fingerprint(m);
+  obj3dDef *want = obj3dDecimate(m, target, NULL);
+  ASSERT_NE(want, nullptr);
+  uint64_t print = fingerprint(want);
+  obj3dFree(want);
+  enum { NONE, SAME, OTHER };
+  int last = testEachAllocationFailing(
+      [&] {
+        obj3dDef *r = obj3dDecimate(m, target, NULL);
+        int got = !r ? NONE : fingerprint(r) == print ? SAME : OTHER;
+        obj3dFree(r);
+        return got;
+      },
+      [&](int n, int got) {
+        EXPECT_NE(got, OTHER) << "allocation " << n;
+        EXPECT_EQ(fingerprint(m), input) << "allocation " << n;
+      });
+  EXPECT_EQ(last, SAME);
+  obj3dFree(m);
 }
 
 // ---- Costs ---------------------------------------------------------------------------------
