@@ -703,8 +703,9 @@ void *memPoolAllocRun(memPoolDef *pool, int64_t count, int64_t size)
 {
   if (!pool || count <= 0 || size <= 0 || size > INT64_MAX / 8)
     return NULL;
-  // Each block is its units and the guard behind it, as memPoolAlloc lays them.
-  int64_t units = size / 4 + (size % 4 != 0), step = units + 1, need;
+  // Each block is its units and the guard behind it, as memPoolAlloc lays
+  // them: the stride callers step by.
+  int64_t step = memPoolStride(size) / 4, units = step - 1, need;
   if (__builtin_mul_overflow(count, step, &need) || need > pool->cap - pool->used)
     return NULL;
   int64_t first = pool->used + 1;
