@@ -186,10 +186,9 @@ void heapDown(decimaDef *d, int slot, float c)
     if (child >= n)
       break;
     // The next level's costs are asked for before this one's are compared
-    // (the root's place past the end).
-    int next = 2 * child + 1, after = next + 2;
+    // (the root's place past the end): the four grandchildren share a line.
+    int next = 2 * child + 1;
     __builtin_prefetch(&order[next < n ? next : 0]);
-    __builtin_prefetch(&order[after < n ? after : 0]);
     // The smaller child, the left one on a tie, without a branch.
     float least = order[child].cost;
     if (child + 1 < n) {
@@ -286,6 +285,9 @@ inline int hasCorner(const decimaDef *d, int f, int v)
 struct sideDef {
   int nw, nu;  // neighbour faces holding w / not holding w
   int ew, eu;  // edges ending at w / not ending at w
+  int plain;   // 1 when the face's neighbours are the other face, nw and nu,
+               // its edges the collapsing edge, ew and eu, and eu lies
+               // between the face and nu (the way of a closed surface)
 };
 
 // The neighbours and edges of face f (other than the collapsing edge e and
@@ -294,11 +296,12 @@ int sideOf(decimaDef *d, int f, int g, int e, int w, sideDef *s)
 {
   const decimaFaceDef *df = &d->faces[f];
   // Chosen with selects: which kind an entry is is anyone's guess.
-  int nw = -1, nu = -1, ew = -1, eu = -1;
+  int nw = -1, nu = -1, ew = -1, eu = -1, others = 0;
   for (int i = df->nbNeighbours - 1; i >= 0; i--) {
     int n = df->neighbours[i], other = n != g, has = hasCorner(d, n, w);
     nw = other & has ? n : nw;
     nu = other & !has ? n : nu;
+    others += other;
   }
   for (int i = df->nbEdges - 1; i >= 0; i--) {
     int j = df->edges[i], other = j != e;
@@ -306,9 +309,16 @@ int sideOf(decimaDef *d, int f, int g, int e, int w, sideDef *s)
     int at = (se->vertex0 == w) | (se->vertex1 == w);
     ew = other & at ? j : ew;
     eu = other & !at ? j : eu;
+    others += other << 2;
   }
   s->nw = nw, s->nu = nu, s->ew = ew, s->eu = eu;
-  return (nw >= 0) & (nu >= 0) & (ew >= 0) & (eu >= 0);
+  int found = (nw >= 0) & (nu >= 0) & (ew >= 0) & (eu >= 0);
+  if (found) {
+    const decimaEdgeDef *se = &d->edges[eu];
+    s->plain = (others == (2 | 2 << 2)) & ((se->face0 == f) | (se->face0 == nu)) &
+               ((se->face1 == f) | (se->face1 == nu));
+  }
+  return found;
 }
 
 int faceHasBoth(const decimaDef *d, int f, int a, int b)
@@ -983,18 +993,26 @@ void decimaSortAll(decimaDef *d)
 
 namespace {
 
-// decimaRemoveEdge, leaving alone the run of vertex spare (-1 for none),
-// known not to hold the edge.  A run or face array is gone through once.
-void dropEdge(decimaDef *d, int edge, int spare)
+// Marks the edge removed and drops it from its ends' runs, leaving alone
+// the run of vertex spare (-1 for none), known not to hold the edge.
+void unlinkEdge(decimaDef *d, int edge, int spare)
 {
-  if (!d->edgeAlive[edge])
-    return;
   d->edgeAlive[edge] = 0;
   const decimaEdgeDef *e = &d->edges[edge];
   if (e->vertex0 != spare)
     runDrop(d, &d->verts[e->vertex0].edges, edge);
   if (e->vertex1 != spare && e->vertex1 != e->vertex0)
     runDrop(d, &d->verts[e->vertex1].edges, edge);
+}
+
+// decimaRemoveEdge, leaving alone the run of vertex spare as unlinkEdge.
+// A run or face array is gone through once.
+void dropEdge(decimaDef *d, int edge, int spare)
+{
+  if (!d->edgeAlive[edge])
+    return;
+  unlinkEdge(d, edge, spare);
+  const decimaEdgeDef *e = &d->edges[edge];
   int f0 = e->face0, f1 = e->face1;
   decimaFaceDef *a = &d->faces[f0], *b = &d->faces[f1];
   a->nbEdges = (uint8_t)arrayDrop3(a->edges, a->nbEdges, edge);
@@ -1009,22 +1027,35 @@ void decimaRemoveEdge(decimaDef *d, int edge)
   dropEdge(d, edge, -1);
 }
 
-void decimaRemoveFace(decimaDef *d, int face)
+namespace {
+
+// Marks the face removed and drops it from its corners' runs, leaving alone
+// the run of vertex spare (-1 for none), known not to hold the face.
+void unlinkFace(decimaDef *d, int face, int spare)
 {
-  if (!d->faceAlive[face])
-    return;
   d->faceAlive[face] = 0;
-  face3dDef *f = &d->mesh->faces[face];
   decimaFaceDef *df = &d->faces[face];
-  const int *corners = df->nbCorners <= 3 ? df->corners : f->vertexIndexes;
+  const int *corners = df->nbCorners <= 3 ? df->corners : d->mesh->faces[face].vertexIndexes;
   for (int k = 0; k < df->nbCorners; k++) {
     // A corner met before has lost the face already.
-    int seen = 0;
+    int seen = corners[k] == spare;
     for (int i = 0; i < k && df->nbCorners <= 3; i++)
       seen |= corners[i] == corners[k];
     if (!seen)
       runDrop(d, &d->verts[corners[k]].faces, face);
   }
+  d->nbStale -= df->stale;
+  df->stale = 0;
+  d->nbUnreleased++;
+}
+
+// decimaRemoveFace, leaving alone the run of vertex spare as unlinkFace.
+void dropFace(decimaDef *d, int face, int spare)
+{
+  if (!d->faceAlive[face])
+    return;
+  unlinkFace(d, face, spare);
+  decimaFaceDef *df = &d->faces[face];
   for (int i = 0; i < df->nbNeighbours; i++) {
     decimaFaceDef *n = &d->faces[df->neighbours[i]];
     if (n != df)
@@ -1038,9 +1069,13 @@ void decimaRemoveFace(decimaDef *d, int face)
       de->face1 = de->face0;
   }
   df->nbNeighbours = df->nbEdges = df->nbCorners = 0;
-  d->nbStale -= df->stale;
-  df->stale = 0;
-  d->nbUnreleased++;
+}
+
+}  // namespace
+
+void decimaRemoveFace(decimaDef *d, int face)
+{
+  dropFace(d, face, -1);
 }
 
 namespace {
@@ -1086,7 +1121,7 @@ int decimaCollapse(decimaDef *d, int u)
   }
   // Room first, so that nothing below can fail halfway.
   decimaVertDef *vw = &d->verts[w];
-  int gatherSize = vu->edges.count + 3 + vu->faces.count;
+  int gatherSize = vu->edges.count + 3;
   if (gatherSize > d->workSize) {
     int *work = (int *)memAlloc(2 * (int64_t)gatherSize * (int64_t)sizeof(int));
     if (!work) {
@@ -1108,39 +1143,45 @@ int decimaCollapse(decimaDef *d, int u)
   relinkSide(d, A, &sa);
   relinkSide(d, B, &sb);
 
-  // 3. u moves onto w.
-  const int *uf = runItems(d, &vu->faces);
-  for (int i = 0; i < vu->faces.count; i++)
-    moveCorner(d, uf[i], u, w);
-  const int *ue = runItems(d, &vu->edges);
+  // 3. u moves onto w, and its runs pass to w, front first, all but A and
+  // B, e and the two edges closing over A and B; w's runs lose e, A and B
+  // first, so that those faces' removals leave w's run alone.
+  runDrop(d, &vw->edges, e);
+  runDrop3(d, &vw->faces, A, B, B);
+  int *uf = runItems(d, &vu->faces), nbMoved = 0;
+  for (int i = 0; i < vu->faces.count; i++) {
+    int f = uf[i];
+    moveCorner(d, f, u, w);
+    uf[nbMoved] = f;
+    nbMoved += (f != A) & (f != B);
+  }
+  vu->faces.count = nbMoved;
+  // The faces that moved, whose planes are worked out again below.
+  const int *moved = runItems(d, &vw->faces) + vw->faces.count;
+  for (int i = nbMoved - 1; i >= 0; i--)
+    runAdd(d, &vw->faces, uf[i]);
+  // What must be measured again: the far ends of u's edges and w.
+  int *ue = runItems(d, &vu->edges), *gather = d->work, nbKept = 0, nbGather = 0;
   for (int i = 0; i < vu->edges.count; i++) {
-    decimaEdgeDef *x = &d->edges[ue[i]];
+    int j = ue[i];
+    decimaEdgeDef *x = &d->edges[j];
     if (x->vertex0 == u)
       x->vertex0 = w;
     if (x->vertex1 == u)
       x->vertex1 = w;
-    measureEdge(d, ue[i]);
+    measureEdge(d, j);
+    int keep = (j != sa.eu) & (j != sb.eu) & (j != e);
+    ue[nbKept] = j;
+    nbKept += keep;
+    gather[nbGather] = otherEnd(x, w);
+    nbGather += keep;
   }
-
-  // 4. u's runs pass to w, front first.
-  runDrop3(d, &vu->faces, A, B, B);
-  runDrop3(d, &vu->edges, sa.eu, sb.eu, e);
-  runDrop(d, &vw->edges, e);
-  for (int i = vu->faces.count - 1; i >= 0; i--)
-    runAdd(d, &vw->faces, runItems(d, &vu->faces)[i]);
-  for (int i = vu->edges.count - 1; i >= 0; i--)
-    runAdd(d, &vw->edges, runItems(d, &vu->edges)[i]);
-
-  // 5. What must be measured again: the far ends of u's edges and w; the
-  // faces that moved.
-  int nbGather = 0, nbMoved = vu->faces.count;
-  int *gather = d->work, *moved = d->work + vu->edges.count + 3;
-  for (int i = 0; i < vu->edges.count; i++)
-    gather[nbGather++] = otherEnd(&d->edges[runItems(d, &vu->edges)[i]], w);
+  vu->edges.count = nbKept;
+  for (int i = nbKept - 1; i >= 0; i--)
+    runAdd(d, &vw->edges, ue[i]);
   gather[nbGather++] = otherEnd(&d->edges[sa.eu], w);
   gather[nbGather++] = otherEnd(&d->edges[sb.eu], w);
   gather[nbGather++] = w;
-  memcpy(moved, runItems(d, &vu->faces), (size_t)nbMoved * sizeof(int));
   // The neighbourhood lies scattered: its records are asked for a step
   // ahead of their use, all at once.
   for (int i = 0; i < nbGather; i++) {
@@ -1149,14 +1190,26 @@ int decimaCollapse(decimaDef *d, int u)
     __builtin_prefetch(d->pool + g->faces.at);
   }
 
-  // 6. Removals.
-  // w's edges hold none of the three: e left them in step 4, the others
-  // never ended at w.
-  dropEdge(d, sa.eu, w);
-  dropEdge(d, sb.eu, w);
-  dropEdge(d, e, w);
-  decimaRemoveFace(d, A);
-  decimaRemoveFace(d, B);
+  // 4. Removals.  The three edges' runs at w and the faces' run at w hold
+  // none of them any more.
+  if (sa.plain & sb.plain) {
+    // Re-linked, no live face lists A, B or the three edges any more, and
+    // no live edge names A or B: only the runs hold them.
+    unlinkEdge(d, sa.eu, w);
+    unlinkEdge(d, sb.eu, w);
+    unlinkEdge(d, e, w);
+    unlinkFace(d, A, w);
+    unlinkFace(d, B, w);
+    d->faces[A].nbNeighbours = d->faces[A].nbEdges = 0;
+    d->faces[B].nbNeighbours = d->faces[B].nbEdges = 0;
+    d->faces[A].nbCorners = d->faces[B].nbCorners = 0;
+  } else {
+    dropEdge(d, sa.eu, w);
+    dropEdge(d, sb.eu, w);
+    dropEdge(d, e, w);
+    dropFace(d, A, w);
+    dropFace(d, B, w);
+  }
   // No cost has changed since the heap last placed its vertices: the costs
   // around w are worked out below.
   removeVertex(d, u, 1);
@@ -1164,7 +1217,7 @@ int decimaCollapse(decimaDef *d, int u)
   if (d->nbOrder > 0)
     __builtin_prefetch(&d->verts[d->order[0].vertex]);
 
-  // 7. Planes and costs around w, then their places in the heap.
+  // 5. Planes and costs around w, then their places in the heap.
   for (int i = 0; i < nbMoved; i++)
     replane(d, moved[i]);
   const decimaVertDef *next = d->nbOrder > 0 ? &d->verts[d->order[0].vertex] : NULL;
