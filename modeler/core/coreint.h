@@ -8,6 +8,9 @@
 
 struct obj3dDef;
 struct face3dDef;
+struct segmentDef;
+struct decimaEdgeDef;
+struct memPoolDef;
 
 // Frees a block that may be absent (the allocator logs every NULL free).
 #define coreFree(p)    \
@@ -32,3 +35,20 @@ inline void corePrefetchAhead(const T *a, int64_t i, int64_t n)
 obj3dDef *obj3dCopyBare(const obj3dDef *obj);
 // What obj3dNormalizeFacePlanes does to one face of obj.
 void face3dNormalizePlane(const obj3dDef *obj, face3dDef *face);
+
+// The flag bytes the edge builder gives an edge (1, 215, 0, 0).
+void segmentBuiltAttr(segmentDef *edge);
+// The edges obj3dBuildEdges would build for mesh's faces (the same pairs in
+// the same order), as decimaEdgeDef records: ends, indices of the first and
+// last face, length 0; *count of them in a new array of *count + 1 records.
+// NULL when there are none or memory runs out.
+decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, int *count);
+
+// Room in a pool of corner lists for the fan triangles face s is cut into:
+// blocks and bytes added to *blocks and *bytes.
+void face3dFanRoom(const face3dDef *s, int64_t *blocks, int64_t *bytes);
+// d becomes fan triangle (0, l, l + 1) of face s as the triangulation makes
+// it: a copy of s's record with its own corner lists from pool (a texture
+// index without positions cleared), its plane as s's.  0 when memory runs out
+// (d then holds the lists made, for face3dRelease).
+int face3dFanPiece(const face3dDef *s, int l, memPoolDef *pool, face3dDef *d);

@@ -517,6 +517,15 @@ void measureEdge(decimaDef *d, int edge)
   d->edges[edge].length = lengthOf(d->mesh, &d->edges[edge]);
 }
 
+// The structure's plane of face df into face.
+void planeOut(const decimaFaceDef *df, face3dDef *face)
+{
+  face->norm.x = df->plane.norm.x;
+  face->norm.y = df->plane.norm.y;
+  face->norm.z = df->plane.norm.z;
+  face->D = df->planeD;
+}
+
 // Brings every lagging face record up to date (a removed face never lags:
 // only live faces are looked at).
 void syncFaces(decimaDef *d)
@@ -527,10 +536,7 @@ void syncFaces(decimaDef *d)
       continue;
     face3dDef *f = &d->mesh->faces[face];
     memcpy(f->vertexIndexes, df->corners, (size_t)df->nbCorners * sizeof(int));
-    f->norm.x = d->faces[face].plane.norm.x;
-    f->norm.y = d->faces[face].plane.norm.y;
-    f->norm.z = d->faces[face].plane.norm.z;
-    f->D = d->faces[face].planeD;
+    planeOut(df, f);
     df->stale = 0;
     d->nbStale--;
   }
@@ -557,13 +563,17 @@ void syncEdges(decimaDef *d)
 
 // ---- The structure ---------------------------------------------------------------------
 
-decimaDef *decimaNew(obj3dDef *mesh)
+namespace {
+
+// A structure over mesh with its vertex and face arrays (no edges yet).
+// NULL when memory runs out.
+decimaDef *structureNew(obj3dDef *mesh)
 {
   decimaDef *d = (decimaDef *)memCalloc(1, sizeof(decimaDef));
   if (!d)
     return NULL;
   d->mesh = mesh;
-  int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
+  int V = mesh->nbVertices, F = mesh->nbFaces;
   d->verts = (decimaVertDef *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef));
   d->facesBlock = memAlloc(((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef));
   d->faces = (decimaFaceDef *)(((uintptr_t)d->facesBlock + 63) & ~(uintptr_t)63);
@@ -575,72 +585,116 @@ decimaDef *decimaNew(obj3dDef *mesh)
   d->stamp = (int *)memCalloc(V + 1, sizeof(int));
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
-  d->edgeAlive = (uint8_t *)memAlloc(E + 1);
-  d->edges = (decimaEdgeDef *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
   if (!d->verts || !d->facesBlock || !d->orderBlock || !d->heapPos || !d->stamp || !d->vertAlive ||
-      !d->faceAlive || !d->edgeAlive || !d->edges) {
+      !d->faceAlive) {
     decimaFree(d);
     return NULL;
   }
-  // Every byte of these is written below (a face record whole in the first
+  // Every byte of these is written below (a face record whole in the face
   // walk, the heap in decimaSortAll): their pages are mapped in one call
   // each rather than a fault per page.
   memPopulate(d->verts, ((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef));
   memset(d->verts, 0, ((size_t)V + 1) * sizeof(decimaVertDef));
   memPopulate(d->facesBlock, ((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef));
-  memPopulate(d->edges, ((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
   memPopulate(d->orderBlock, ((int64_t)V + 10) * (int64_t)sizeof(decimaSlotDef));
   memset(d->vertAlive, 1, V + 1);
   memset(d->faceAlive, 1, F + 1);
-  memset(d->edgeAlive, 1, E + 1);
   d->nbLive = V;
+  return d;
+}
 
-  // One walk over the face records: planes, packed corners, join classes,
-  // and the room each vertex's face run needs.
+// 1 when face is a triangle with its corner list.
+int listedTriangle(const face3dDef *face)
+{
+  return face->nbPoints == 3 && face->vertexIndexes;
+}
+
+// One walk over the face records: planes, packed corners, join classes, and
+// the room each vertex's face run needs; *corners their sum.  With
+// fromInput, mesh is only read and the planes are made what the
+// triangulated copy's would be (normalised over the corners); the walk then
+// stops at a face that is not a triangle with its corner list or whose join
+// class is -1, and gives 0.
+int facesWalk(decimaDef *d, int fromInput, int64_t *corners)
+{
+  const obj3dDef *mesh = d->mesh;
+  int F = mesh->nbFaces;
   looksDef looks;
   looks.nbLooks = 0;
   looks.texture = draw3dFuncKind(draw3dFaceTexture);
-  int64_t corners = 0;
+  int64_t sum = 0;
   d->faces[F] = decimaFaceDef{};
   for (int f = 0; f < F; f++) {
     const face3dDef *face = &mesh->faces[f];
     decimaFaceDef *df = &d->faces[f];
     *df = decimaFaceDef{};
-    df->plane.norm = {face->norm.x, face->norm.y, face->norm.z};
-    df->planeD = face->D;
+    if (fromInput) {
+      if (!listedTriangle(face))
+        return 0;
+      face3dDef t;
+      t.nbPoints = 3;
+      t.vertexIndexes = face->vertexIndexes;
+      t.norm = face->norm;
+      t.D = face->D;
+      face3dNormalizePlane(mesh, &t);
+      df->plane.norm = {t.norm.x, t.norm.y, t.norm.z};
+      df->planeD = t.D;
+    } else {
+      df->plane.norm = {face->norm.x, face->norm.y, face->norm.z};
+      df->planeD = face->D;
+    }
     df->nbCorners = face->nbPoints;
     if (face->nbPoints <= 3)
       memcpy(df->corners, face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
     classifyFace(d, f, &looks);
+    if (fromInput && df->plane.joinClass < 0)
+      return 0;
     const int *vi = face->nbPoints <= 3 ? df->corners : face->vertexIndexes;
     for (int k = 0; k < face->nbPoints; k++)
       d->verts[vi[k]].faces.size++;
-    corners += face->nbPoints;
+    sum += face->nbPoints;
   }
+  *corners = sum;
+  return 1;
+}
+
+// The edge arrays for E edges, edges (taken over) or new records.  0 when
+// memory runs out (edges freed).
+int edgesAdopt(decimaDef *d, decimaEdgeDef *edges, int E)
+{
+  d->edges = edges ? edges : (decimaEdgeDef *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
+  d->edgeAlive = (uint8_t *)memAlloc(E + 1);
+  if (!d->edges || !d->edgeAlive)
+    return 0;
+  memPopulate(d->edges, ((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
+  memset(d->edgeAlive, 1, E + 1);
+  return 1;
+}
+
+// The runs of the vertices (faces per corner, edges) and of the faces
+// (edges, neighbours) in array order, and the edges' lengths, once the face
+// walk counted the corners and the E edge records hold their ends and faces.
+// 0 when memory runs out.
+int runsBuild(decimaDef *d, int E, int64_t corners)
+{
+  const obj3dDef *mesh = d->mesh;
+  int V = mesh->nbVertices, F = mesh->nbFaces;
   // The runs' exact room, then as much again for the runs that grow (only
   // the part used is ever touched).
   int64_t pool = 2 * (corners + 2 * (int64_t)E + 1);
   d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
-  if (!d->pool) {
-    decimaFree(d);
-    return NULL;
-  }
+  if (!d->pool)
+    return 0;
   d->poolSize = (int)pool;
   memPopulate(d->pool, (corners + 2 * (int64_t)E) * (int64_t)sizeof(int));  // the runs' exact room
   for (int k = 0; k < 31; k++)
     d->freeRuns[k] = -1;
   for (int j = 0; j < E; j++) {
-    const segmentDef *e = &mesh->edges[j];
-    decimaEdgeDef *de = &d->edges[j];
-    de->vertex0 = e->vertex0;
-    de->vertex1 = e->vertex1;
-    de->face0 = faceIndex(d, e->face0);
-    de->face1 = faceIndex(d, e->face1);
+    const decimaEdgeDef *e = &d->edges[j];
     d->verts[e->vertex0].edges.size++;
     d->verts[e->vertex1].edges.size++;
     measureEdge(d, j);
   }
-  d->edgesLag = E > 0;
 
   // Each run gets exactly its room, laid out vertex by vertex.
   for (int v = 0; v < V; v++) {
@@ -672,6 +726,85 @@ decimaDef *decimaNew(obj3dDef *mesh)
       b->neighbours[b->nbNeighbours++] = f0;
     }
   }
+  return 1;
+}
+
+// 1 when d reads a mesh it never writes (decimaOver's).
+int overInput(const decimaDef *d)
+{
+  return d->mesh == &d->view;
+}
+
+// The structure over mesh, a mesh of triangles with edges whose faces all
+// have join classes of their own, left as it is: what decimaNew makes over
+// obj3dCopyTriangles(mesh), without the copy.  The structure's mesh is a
+// view of mesh's vertices and faces with edges of its own, built as the
+// copy's would be; nothing writes mesh (the collapses keep every corner and
+// plane in the structure, and face3dCanJoin reads only what never changes);
+// decimaResult makes the reduced mesh.  NULL when memory runs out, or with
+// *unsuitable set when mesh is not such a mesh.
+decimaDef *decimaOver(const obj3dDef *mesh, int *unsuitable)
+{
+  *unsuitable = 1;
+  if (!mesh->faces || mesh->nbFaces <= 0 || !mesh->edges || mesh->nbEdges <= 0 || !listedTriangle(&mesh->faces[0]))
+    return NULL;
+  obj3dDef view;
+  memset(&view, 0, sizeof view);
+  view.nbVertices = mesh->nbVertices;
+  view.vertices = mesh->vertices;
+  view.nbFaces = mesh->nbFaces;
+  view.faces = mesh->faces;
+  *unsuitable = 0;
+  decimaDef *d = structureNew(&view);
+  if (!d)
+    return NULL;
+  d->view = view;
+  d->mesh = &d->view;
+  int64_t corners;
+  if (!facesWalk(d, 1, &corners)) {
+    *unsuitable = 1;
+    decimaFree(d);
+    return NULL;
+  }
+  int E;
+  decimaEdgeDef *edges = decimaEdgesOf(mesh, &E);
+  if (!edges || !edgesAdopt(d, edges, E)) {
+    decimaFree(d);
+    return NULL;
+  }
+  d->view.nbEdges = E;
+  if (!runsBuild(d, E, corners)) {
+    decimaFree(d);
+    return NULL;
+  }
+  return d;
+}
+
+}  // namespace
+
+decimaDef *decimaNew(obj3dDef *mesh)
+{
+  decimaDef *d = structureNew(mesh);
+  int E = mesh->edges ? mesh->nbEdges : 0;
+  if (!d || !edgesAdopt(d, NULL, E)) {
+    decimaFree(d);
+    return NULL;
+  }
+  for (int j = 0; j < E; j++) {
+    const segmentDef *e = &mesh->edges[j];
+    decimaEdgeDef *de = &d->edges[j];
+    de->vertex0 = e->vertex0;
+    de->vertex1 = e->vertex1;
+    de->face0 = faceIndex(d, e->face0);
+    de->face1 = faceIndex(d, e->face1);
+  }
+  d->edgesLag = E > 0;
+  int64_t corners;
+  facesWalk(d, 0, &corners);
+  if (!runsBuild(d, E, corners)) {
+    decimaFree(d);
+    return NULL;
+  }
   return d;
 }
 
@@ -679,9 +812,11 @@ void decimaFree(decimaDef *d)
 {
   if (!d)
     return;
-  syncFaces(d);
-  syncEdges(d);
-  releaseRemoved(d);
+  if (!overInput(d)) {
+    syncFaces(d);
+    syncEdges(d);
+    releaseRemoved(d);
+  }
   coreFree(d->verts);
   coreFree(d->facesBlock);
   coreFree(d->orderBlock);
@@ -1247,12 +1382,33 @@ int decimaCollapse(decimaDef *d, int u)
   return 1;
 }
 
-int decimaCompact(decimaDef *d)
+namespace {
+
+// The edge records of the structure's mesh: those of the mesh, or of the
+// structure alone over a mesh only read.
+int edgeCount(const decimaDef *d)
 {
-  obj3dDef *mesh = d->mesh;
-  int V = mesh->nbVertices, F = mesh->nbFaces, E = mesh->edges ? mesh->nbEdges : 0;
-  // The structure is spent once the mesh is compacted: its stamps take the
-  // vertices' new indices, its pool the faces' when it is large enough.
+  return d->mesh->edges || overInput(d) ? d->mesh->nbEdges : 0;
+}
+
+// What a compaction makes: the survivors' new indices and their arrays.
+struct compactDef {
+  int *vmap, *fmap;  // per vertex and face: its new index, -1 once removed
+  int nv, nf, ne;
+  vertex3dDef *verts;
+  face3dDef *faces;
+  segmentDef *edges;
+};
+
+// The survivors' new indices and arrays of their exact sizes, mapped (every
+// byte is written); an edge that would name a removed face is dropped.  The
+// structure is spent from here: its stamps take the vertices' new indices,
+// its pool the faces' when it is large enough.  0 when memory runs out
+// (nothing kept).
+int compactBegin(decimaDef *d, compactDef *c)
+{
+  const obj3dDef *mesh = d->mesh;
+  int V = mesh->nbVertices, F = mesh->nbFaces, E = edgeCount(d);
   int *vmap = d->stamp;
   int *fmap = d->poolSize > F ? d->pool : (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
   int nv = 0, nf = 0, ne = 0;
@@ -1270,6 +1426,7 @@ int decimaCompact(decimaDef *d)
   vertex3dDef *verts = nv ? (vertex3dDef *)memAlloc((int64_t)nv * (int64_t)sizeof(vertex3dDef)) : NULL;
   face3dDef *faces = nf ? (face3dDef *)memAlloc((int64_t)nf * (int64_t)sizeof(face3dDef)) : NULL;
   segmentDef *edges = ne ? (segmentDef *)memAlloc((int64_t)ne * (int64_t)sizeof(segmentDef)) : NULL;
+  *c = {vmap, fmap, nv, nf, ne, verts, faces, edges};
   if (!fmap || (nv && !verts) || (nf && !faces) || (ne && !edges)) {
     if (fmap != d->pool)
       coreFree(fmap);
@@ -1278,59 +1435,139 @@ int decimaCompact(decimaDef *d)
     coreFree(edges);
     return 0;
   }
-  // Every byte of the new arrays is written below.
   memPopulate(verts, (int64_t)nv * (int64_t)sizeof(vertex3dDef));
   memPopulate(faces, (int64_t)nf * (int64_t)sizeof(face3dDef));
   memPopulate(edges, (int64_t)ne * (int64_t)sizeof(segmentDef));
+  return 1;
+}
+
+// Gives up a compaction begun: its arrays are freed (the faces' own lists
+// are the caller's).
+void compactAbandon(decimaDef *d, compactDef *c)
+{
+  if (c->fmap != d->pool)
+    coreFree(c->fmap);
+  coreFree(c->verts);
+  coreFree(c->faces);
+  coreFree(c->edges);
+}
+
+// The survivors' vertices and edges once their faces are in place (each
+// edge with the flag bytes of the mesh's record, or the builder's over a
+// mesh only read); then into's vertex, face and edge arrays are freed and
+// the new ones take their place.
+void compactFinish(decimaDef *d, compactDef *c, obj3dDef *into)
+{
+  const obj3dDef *mesh = d->mesh;
+  int V = mesh->nbVertices, E = edgeCount(d);
+  const int *vmap = c->vmap, *fmap = c->fmap;
   for (int v = 0; v < V; v++)
     if (vmap[v] >= 0)
-      verts[vmap[v]] = mesh->vertices[v];
+      c->verts[vmap[v]] = mesh->vertices[v];
+  int ne = 0;
+  for (int j = 0; j < E; j++) {
+    if (!d->edgeAlive[j])
+      continue;
+    segmentDef *e = &c->edges[ne++];
+    const decimaEdgeDef *de = &d->edges[j];
+    if (mesh->edges)
+      *e = mesh->edges[j];
+    else
+      segmentBuiltAttr(e);
+    e->vertex0 = vmap[de->vertex0];
+    e->vertex1 = vmap[de->vertex1];
+    e->face0 = &c->faces[fmap[de->face0]];
+    e->face1 = &c->faces[fmap[de->face1]];
+  }
+  if (c->fmap != d->pool)
+    memFree(c->fmap);
+  coreFree(into->vertices);
+  coreFree(into->faces);
+  coreFree(into->edges);
+  into->vertices = c->verts;
+  into->nbVertices = c->nv;
+  into->faces = c->faces;
+  into->nbFaces = c->nf;
+  into->edges = c->edges;
+  into->nbEdges = c->ne;
+}
+
+// The reduced mesh from decimaOver's structure over mesh, as decimaCompact
+// leaves obj3dCopyTriangles(mesh) reduced alike: the surviving vertices;
+// each surviving face a fan piece of its input face (its own lists) with
+// the structure's corners and plane; the surviving edges.  The structure is
+// spent.  NULL when memory runs out.
+obj3dDef *decimaResult(decimaDef *d, const obj3dDef *mesh)
+{
+  // The bare copy of the input's header without its vertices takes its
+  // normals, saved positions, textures and bounding spheres.
+  obj3dDef head = *mesh;
+  head.nbVertices = 0;
+  head.vertices = NULL;
+  obj3dDef *r = obj3dCopyBare(&head);
+  compactDef c;
+  if (!r || !compactBegin(d, &c)) {
+    obj3dFree(r);
+    return NULL;
+  }
+  int F = mesh->nbFaces;
+  int64_t blocks = 0, bytes = 0;
+  for (int f = 0; f < F; f++)
+    if (c.fmap[f] >= 0)
+      face3dFanRoom(&mesh->faces[f], &blocks, &bytes);
+  memPoolDef *pool = blocks > 0 ? memPoolNew(blocks, bytes) : NULL;
+  int made = 0, ok = blocks == 0 || pool;
+  for (int f = 0; f < F && ok; f++) {
+    if (c.fmap[f] < 0)
+      continue;
+    face3dDef *face = &c.faces[made++];
+    ok = face3dFanPiece(&mesh->faces[f], 1, pool, face);
+    const decimaFaceDef *df = &d->faces[f];
+    for (int k = 0; ok && k < 3; k++)
+      face->vertexIndexes[k] = c.vmap[df->corners[k]];
+    planeOut(df, face);
+  }
+  memPoolDone(pool);
+  if (!ok) {
+    for (int k = 0; k < made; k++)
+      face3dRelease(&c.faces[k]);
+    compactAbandon(d, &c);
+    obj3dFree(r);
+    return NULL;
+  }
+  compactFinish(d, &c, r);
+  return r;
+}
+
+}  // namespace
+
+int decimaCompact(decimaDef *d)
+{
+  obj3dDef *mesh = d->mesh;
+  compactDef c;
+  if (!compactBegin(d, &c))
+    return 0;
   // One walk over the faces: a removed face's arrays are released, a live
   // one moves to its new place, brought up to date where it lags.
-  for (int f = 0; f < F; f++) {
-    if (fmap[f] < 0) {
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    if (c.fmap[f] < 0) {
       face3dRelease(&mesh->faces[f]);
       continue;
     }
-    face3dDef *face = &faces[fmap[f]];
+    face3dDef *face = &c.faces[c.fmap[f]];
     *face = mesh->faces[f];
     decimaFaceDef *df = &d->faces[f];
     const int *corners = df->stale ? df->corners : face->vertexIndexes;
     for (int k = 0; k < face->nbPoints; k++)
-      face->vertexIndexes[k] = vmap[corners[k]];
+      face->vertexIndexes[k] = c.vmap[corners[k]];
     if (df->stale) {
-      face->norm.x = df->plane.norm.x;
-      face->norm.y = df->plane.norm.y;
-      face->norm.z = df->plane.norm.z;
-      face->D = df->planeD;
+      planeOut(df, face);
       df->stale = 0;
     }
   }
   d->nbStale = 0;
   d->nbUnreleased = 0;
-  ne = 0;
-  for (int j = 0; j < E; j++) {
-    if (!d->edgeAlive[j])
-      continue;
-    segmentDef *e = &edges[ne++];
-    const decimaEdgeDef *de = &d->edges[j];
-    *e = mesh->edges[j];
-    e->vertex0 = vmap[de->vertex0];
-    e->vertex1 = vmap[de->vertex1];
-    e->face0 = &faces[fmap[de->face0]];
-    e->face1 = &faces[fmap[de->face1]];
-  }
-  if (fmap != d->pool)
-    memFree(fmap);
-  coreFree(mesh->vertices);
-  coreFree(mesh->faces);
-  coreFree(mesh->edges);
-  mesh->vertices = verts;
-  mesh->nbVertices = nv;
-  mesh->faces = faces;
-  mesh->nbFaces = nf;
-  mesh->edges = edges;
-  mesh->nbEdges = ne;
+  compactFinish(d, &c, mesh);
   d->edgesLag = 0;
   return 1;
 }
@@ -1344,10 +1581,15 @@ obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int
     return obj3dCopy(mesh);
   if (progress)
     progress(0, n);
-  obj3dDef *copy = obj3dCopyTriangles(mesh);
-  if (!copy)
-    return NULL;
-  decimaDef *d = decimaNew(copy);
+  // A mesh that needs no triangulating is read as it is; any other is
+  // reduced as a triangulated copy.
+  int unsuitable;
+  obj3dDef *copy = NULL;
+  decimaDef *d = decimaOver(mesh, &unsuitable);
+  if (!d && unsuitable) {
+    copy = obj3dCopyTriangles(mesh);
+    d = copy ? decimaNew(copy) : NULL;
+  }
   if (!d) {
     obj3dFree(copy);
     return NULL;
@@ -1359,11 +1601,11 @@ obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int
   while (d->nbLive > targetVertices && d->nbOrder > 0 && !d->outOfMemory)
     if (decimaCollapse(d, d->order[0].vertex) && progress)
       progress(++step, n);
-  int ok = !d->outOfMemory && decimaCompact(d);
+  obj3dDef *result = NULL;
+  if (!d->outOfMemory)
+    result = !copy ? decimaResult(d, mesh) : decimaCompact(d) ? copy : NULL;
   decimaFree(d);
-  if (!ok) {
+  if (result != copy)
     obj3dFree(copy);
-    return NULL;
-  }
-  return copy;
+  return result;
 }

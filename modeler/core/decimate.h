@@ -5,7 +5,8 @@
 // the vertex, so flat regions lose vertices first.  A vertex with an edge on
 // a border, or between faces that may not merge (face3dCanJoin: routine,
 // colour, shading, texture mapping), is never removed.  The work is done on
-// a triangulated copy; the input mesh is never changed.
+// a triangulated copy, or on the input itself, only read, when it is made of
+// triangles whose joins need no texture test; the input is never changed.
 //
 // The working structure keeps every index stable while it runs: removed
 // vertices, faces and edges are only marked, and one compaction at the end
@@ -74,7 +75,12 @@ struct decimaDef {
   decimaVertDef *verts;  // one per vertex of mesh
   decimaFaceDef *faces;  // one per face of mesh, on cache-line boundaries
   void *facesBlock;      // the block holding faces
-  obj3dDef *mesh;        // the triangulated copy being reduced (not owned)
+  obj3dDef *mesh;        // the triangulated copy being reduced (not owned),
+                         // or &view
+  obj3dDef view;         // over a mesh that is only read (obj3dDecimate's
+                         // input when it needs no triangulating): its
+                         // vertices and faces (not owned), nbEdges the count
+                         // of edges, no edge records; mesh then points here
   decimaSlotDef *order;  // order[0 .. nbOrder): binary min-heap on cost of the
                          // removable vertices; order[0].vertex goes next
   void *orderBlock;      // the block holding order

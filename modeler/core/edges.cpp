@@ -18,7 +18,16 @@
 #include <string.h>
 
 #include "coreint.h"
+#include "decimate.h"
 #include "obj3d.h"
+
+void segmentBuiltAttr(segmentDef *edge)
+{
+  edge->attr[0] = 1;
+  edge->attr[1] = 215;
+  edge->attr[2] = 0;
+  edge->attr[3] = 0;
+}
 
 namespace {
 
@@ -279,9 +288,14 @@ int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progre
 }
 
 // The scanned pairs as edges in the defined order: by bucket, each bucket
-// newest first.  NULL when memory runs out or there are none.
-segmentDef *edgesPlaced(edgeScanDef *scan, face3dDef *faces)
+// newest first, each written to its record of a new array of Out (extra more
+// records left unwritten after them) by put(record, pair).  NULL when memory
+// runs out or there are none.
+template <typename Out, typename Put>
+Out *edgesPlaced(edgeScanDef *scan, int extra, Put put)
 {
+  // A record streams through the part of the array it is placed in.
+  static_assert(sizeof(Out) >= sizeof(edgeRecDef), "an edge holds a pair record");
   int n = scan->nbRecs;
   if (!n)
     return NULL;
@@ -291,18 +305,18 @@ segmentDef *edgesPlaced(edgeScanDef *scan, face3dDef *faces)
   // Scattering the records straight to their places would miss the cache at
   // every edge.  They go first, in order, to streams of 2^shift buckets of
   // about PART_BYTES of edges each, written in the edge array where that part
-  // of it lies (a record is smaller than an edge), then part by part through a
-  // scratch copy to their places, which stay in cache while a part is placed.
+  // of it lies (a record is no larger than an edge), then part by part through
+  // a scratch copy to their places, which stay in cache while a part is placed.
   const int64_t PART_BYTES = 256 << 10;
   int shift = 0;
-  while ((1 << shift) < nbBuckets && ((int64_t)n * (int64_t)sizeof(segmentDef) << (shift + 1)) / nbBuckets <= PART_BYTES)
+  while ((1 << shift) < nbBuckets && ((int64_t)n * (int64_t)sizeof(Out) << (shift + 1)) / nbBuckets <= PART_BYTES)
     shift++;
   int nbParts = ((nbBuckets - 1) >> shift) + 1;
   int *filled = (int *)memCalloc(nbParts, sizeof(int));
-  segmentDef *edges = (segmentDef *)memAlloc((int64_t)n * sizeof(segmentDef));
+  Out *edges = (Out *)memAlloc(((int64_t)n + extra) * (int64_t)sizeof(Out));
   edgeRecDef *part = NULL;
   if (filled && edges) {
-    memPopulate(edges, (int64_t)n * (int64_t)sizeof(segmentDef));  // every byte is written
+    memPopulate(edges, ((int64_t)n + extra) * (int64_t)sizeof(Out));  // every edge is written
     for (int b = 0; b < nbBuckets; b++)
       start[b + 1] += start[b];
     int most = 0;
@@ -327,22 +341,30 @@ segmentDef *edgesPlaced(edgeScanDef *scan, face3dDef *faces)
   }
   for (int p = 0; p < nbParts; p++) {
     memcpy(part, &edges[start[p << shift]], (size_t)filled[p] * sizeof(edgeRecDef));
-    for (int k = 0; k < filled[p]; k++) {
-      const edgeRecDef *e = &part[k];
-      segmentDef *s = &edges[start[e->next]++];
-      s->vertex0 = e->low;
-      s->face0 = &faces[e->face0];
-      s->vertex1 = e->high;
-      s->face1 = &faces[e->face1];
-      s->attr[0] = 1;
-      s->attr[1] = 215;
-      s->attr[2] = 0;
-      s->attr[3] = 0;
-    }
+    for (int k = 0; k < filled[p]; k++)
+      put(&edges[start[part[k].next]++], part[k]);
   }
   memFree(filled);
   memFree(part);
   return edges;
+}
+
+// edgesPlaced as segment records on faces.
+segmentDef *segmentsPlaced(edgeScanDef *scan, face3dDef *faces)
+{
+  return edgesPlaced<segmentDef>(scan, 0, [faces](segmentDef *s, const edgeRecDef &e) {
+    s->vertex0 = e.low;
+    s->face0 = &faces[e.face0];
+    s->vertex1 = e.high;
+    s->face1 = &faces[e.face1];
+    segmentBuiltAttr(s);
+  });
+}
+
+// The scan of obj's faces the edges of obj3dBuildEdges come from.
+int meshScan(const obj3dDef *obj, int nbFaces, progressDef *pg, edgeScanDef *scan)
+{
+  return edgeScan(obj->faces, nbFaces, obj->nbVertices, nbFaces / 5 + 1, pg, scan);
 }
 
 }  // namespace
@@ -357,10 +379,10 @@ int obj3dBuildEdges(obj3dDef *obj, obj3dProgressFn progress)
   int total = (int)(((int64_t)4 * nbFaces - 4) / 3);
   progressDef pg = {progress, 0, total > 1 ? total : 1, 0};
   edgeScanDef scan;
-  if (!edgeScan(obj->faces, nbFaces, obj->nbVertices, nbFaces / 5 + 1, &pg, &scan))
+  if (!meshScan(obj, nbFaces, &pg, &scan))
     return 0;
   int n = scan.nbRecs;
-  segmentDef *edges = edgesPlaced(&scan, obj->faces);
+  segmentDef *edges = segmentsPlaced(&scan, obj->faces);
   scanFree(&scan);
   if (n && !edges)
     return 0;
@@ -373,6 +395,27 @@ int obj3dBuildEdges(obj3dDef *obj, obj3dProgressFn progress)
   obj->edges = edges;
   obj->nbEdges = n;
   return 1;
+}
+
+decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, int *count)
+{
+  *count = 0;
+  int nbFaces = mesh->faces ? mesh->nbFaces : 0;
+  progressDef pg = {NULL, 0, 1, 0};
+  edgeScanDef scan;
+  if (nbFaces <= 0 || !meshScan(mesh, nbFaces, &pg, &scan))
+    return NULL;
+  decimaEdgeDef *edges = edgesPlaced<decimaEdgeDef>(&scan, 1, [](decimaEdgeDef *de, const edgeRecDef &e) {
+    de->face0 = e.face0;
+    de->face1 = e.face1;
+    de->length = 0;
+    de->vertex0 = e.low;
+    de->vertex1 = e.high;
+  });
+  if (edges)
+    *count = scan.nbRecs;
+  scanFree(&scan);
+  return edges;
 }
 
 listDef *segmentListBuild(face3dDef *faces, int count, obj3dProgressFn progress)
@@ -392,7 +435,7 @@ listDef *segmentListBuild(face3dDef *faces, int count, obj3dProgressFn progress)
   if (!edgeScan(faces, count, range, count / 5 + 1, &pg, &scan))
     return NULL;
   int n = scan.nbRecs;
-  segmentDef *edges = edgesPlaced(&scan, faces);
+  segmentDef *edges = segmentsPlaced(&scan, faces);
   scanFree(&scan);
   listDef *list = NULL;
   for (int i = n - 1; edges && i >= 0; i--) {

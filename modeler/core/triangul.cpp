@@ -79,6 +79,37 @@ static void trianglePieceFix(face3dDef *f)
     f->texturePos = NULL;
 }
 
+void face3dFanRoom(const face3dDef *s, int64_t *blocks, int64_t *bytes)
+{
+  int64_t pieces = s->nbPoints - 2;
+  if (pieces <= 0)
+    return;
+  int lists = 1 + (s->normalIndexes != NULL), textured = s->textureIndex >= 0 && s->texturePos;
+  *blocks += pieces * (lists + textured);
+  *bytes += pieces * 3 * (int64_t)(lists + 2 * textured) * (int64_t)sizeof(int);
+}
+
+int face3dFanPiece(const face3dDef *s, int l, memPoolDef *pool, face3dDef *d)
+{
+  int textured = s->textureIndex >= 0 && s->texturePos;
+  memcpy(d, s, sizeof *d);
+  if (d->textureIndex >= 0 && !textured)
+    d->textureIndex = -1;
+  d->nbPoints = 0;
+  int *vi = (int *)memPoolAlloc(pool, 3 * sizeof(int));
+  int *ni = s->normalIndexes ? (int *)memPoolAlloc(pool, 3 * sizeof(int)) : NULL;
+  int(*tp)[2] = textured ? (int(*)[2])memPoolAlloc(pool, 3 * sizeof(int[2])) : NULL;
+  d->vertexIndexes = vi;
+  d->normalIndexes = ni;
+  d->texturePos = tp;
+  if (!vi || (s->normalIndexes && !ni) || (textured && !tp))
+    return 0;
+  d->nbPoints = 3;
+  const int pos[3] = {0, l, l + 1};
+  topoCornersCopy(s, pos, 3, vi, ni, tp);
+  return 1;
+}
+
 // The fan triangles (0, l, l + 1) of faces first to end - 1 of src into out
 // from position *at on, as the triangulation makes them: each a copy of its
 // face's record with its own corner lists, from one pool for the run, and
@@ -91,13 +122,8 @@ static int trianglesOfRun(const face3dDef *src, int first, int end, int keepTria
   int64_t blocks = 0, bytes = 0;
   for (int i = first; i < end; i++) {
     corePrefetchAhead(src, i, end);
-    const face3dDef *s = &src[i];
-    int64_t pieces = s->nbPoints - 2;
-    if (pieces <= 0 || (pieces == 1 && keepTriangles))
-      continue;
-    int lists = 1 + (s->normalIndexes != NULL), textured = s->textureIndex >= 0 && s->texturePos;
-    blocks += pieces * (lists + textured);
-    bytes += pieces * 3 * (int64_t)(lists + 2 * textured) * (int64_t)sizeof(int);
+    if (src[i].nbPoints != 3 || !keepTriangles)
+      face3dFanRoom(&src[i], &blocks, &bytes);
   }
   memPoolDef *pool = blocks > 0 ? memPoolNew(blocks, bytes) : NULL;
   if (blocks > 0 && !pool)
@@ -112,27 +138,11 @@ static int trianglesOfRun(const face3dDef *src, int first, int end, int keepTria
       face3dNormalizePlane(mesh, d);
       continue;
     }
-    int textured = s->textureIndex >= 0 && s->texturePos;
-    for (int l = 1; l + 1 < s->nbPoints; l++) {
+    for (int l = 1; l + 1 < s->nbPoints && ok; l++) {
       face3dDef *d = &out[(*at)++];
-      memcpy(d, s, sizeof *d);
-      if (d->textureIndex >= 0 && !textured)
-        d->textureIndex = -1;
-      d->nbPoints = 0;
-      int *vi = (int *)memPoolAlloc(pool, 3 * sizeof(int));
-      int *ni = s->normalIndexes ? (int *)memPoolAlloc(pool, 3 * sizeof(int)) : NULL;
-      int(*tp)[2] = textured ? (int(*)[2])memPoolAlloc(pool, 3 * sizeof(int[2])) : NULL;
-      d->vertexIndexes = vi;
-      d->normalIndexes = ni;
-      d->texturePos = tp;
-      if (!vi || (s->normalIndexes && !ni) || (textured && !tp)) {
-        ok = 0;
-        break;
-      }
-      d->nbPoints = 3;
-      const int pos[3] = {0, l, l + 1};
-      topoCornersCopy(s, pos, 3, vi, ni, tp);
-      face3dNormalizePlane(mesh, d);
+      ok = face3dFanPiece(s, l, pool, d);
+      if (ok)
+        face3dNormalizePlane(mesh, d);
     }
   }
   memPoolDone(pool);

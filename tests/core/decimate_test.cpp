@@ -390,6 +390,142 @@ TEST_F(DecimateTest, OutOfMemoryGivesNoMeshOrTheSameOne)
   obj3dFree(m);
 }
 
+// A triangulated copy of m reduced step by step through the structure, as
+// obj3dDecimate reduces any mesh.
+obj3dDef *decimatedCopy(const obj3dDef *m, int target)
+{
+  obj3dDef *c = obj3dCopyTriangles(m);
+  decimaDef *d = decimaNew(c);
+  decimaSortAll(d);
+  while (d->nbLive > target && d->nbOrder > 0)
+    decimaCollapse(d, d->order[0].vertex);
+  EXPECT_EQ(decimaCompact(d), 1);
+  decimaFree(d);
+  return c;
+}
+
+// Every field of a and b alike: records byte by byte, corner lists by
+// content, edges' faces by index.
+void expectSameMesh(const obj3dDef *a, const obj3dDef *b, const std::string &what)
+{
+  auto same = [](const void *p, const void *q, size_t n) { return n == 0 || memcmp(p, q, n) == 0; };
+  ASSERT_EQ(a->nbVertices, b->nbVertices) << what;
+  EXPECT_TRUE(same(a->vertices, b->vertices, (size_t)a->nbVertices * sizeof(vertex3dDef))) << what;
+  ASSERT_EQ(a->nbNormals, b->nbNormals) << what;
+  EXPECT_TRUE(same(a->normals, b->normals, (size_t)a->nbNormals * sizeof(vertex3dDef))) << what;
+  ASSERT_EQ(a->nbSaved, b->nbSaved) << what;
+  EXPECT_TRUE(same(a->saved, b->saved, (size_t)a->nbSaved * sizeof(vec3dDef))) << what;
+  ASSERT_EQ(a->nbTextures, b->nbTextures) << what;
+  EXPECT_TRUE(same(a->textures, b->textures, (size_t)a->nbTextures * sizeof(midmapDef *))) << what;
+  EXPECT_EQ(a->nbBoundSpheres, b->nbBoundSpheres) << what;
+  ASSERT_EQ(a->nbFaces, b->nbFaces) << what;
+  for (int f = 0; f < a->nbFaces; f++) {
+    face3dDef x = a->faces[f], y = b->faces[f];
+    int n = x.nbPoints;
+    std::string at = what + " face " + std::to_string(f);
+    EXPECT_TRUE(same(x.vertexIndexes, y.vertexIndexes, (size_t)n * sizeof(int))) << at;
+    ASSERT_EQ(!x.normalIndexes, !y.normalIndexes) << at;
+    EXPECT_TRUE(!x.normalIndexes || same(x.normalIndexes, y.normalIndexes, (size_t)n * sizeof(int))) << at;
+    ASSERT_EQ(!x.texturePos, !y.texturePos) << at;
+    EXPECT_TRUE(!x.texturePos || same(x.texturePos, y.texturePos, (size_t)n * sizeof(int[2]))) << at;
+    x.vertexIndexes = y.vertexIndexes = x.normalIndexes = y.normalIndexes = NULL;
+    x.texturePos = y.texturePos = NULL;
+    EXPECT_TRUE(same(&x, &y, sizeof x)) << at;
+  }
+  ASSERT_EQ(a->nbEdges, b->nbEdges) << what;
+  for (int j = 0; j < a->nbEdges; j++) {
+    const segmentDef *x = &a->edges[j], *y = &b->edges[j];
+    EXPECT_EQ(x->vertex0, y->vertex0) << what << " edge " << j;
+    EXPECT_EQ(x->vertex1, y->vertex1) << what << " edge " << j;
+    EXPECT_EQ(x->face0 - a->faces, y->face0 - b->faces) << what << " edge " << j;
+    EXPECT_EQ(x->face1 - a->faces, y->face1 - b->faces) << what << " edge " << j;
+    EXPECT_TRUE(same(x->attr, y->attr, sizeof x->attr)) << what << " edge " << j;
+  }
+}
+
+void bumpy(std::vector<float> &xyz)
+{
+  for (size_t i = 0; i < xyz.size(); i++)
+    xyz[i] *= 1 + 0.03f * (float)((i * 7919) % 13) / 13;
+}
+
+TEST_F(DecimateTest, MeshesOfTrianglesGiveWhatTheirTriangulatedCopiesGive)
+{
+  // A mesh of triangles is reduced without being copied first; every field
+  // of the result must be what reducing its triangulated copy gives, and
+  // the input must stay as it was, records and lists.
+  struct {
+    const char *name;
+    void (*edit)(obj3dDef *m);
+  } cases[] = {
+      {"normals per corner, varied records",
+       [](obj3dDef *m) {
+         m->nbNormals = m->nbVertices;
+         m->normals = (vertex3dDef *)memCalloc(m->nbNormals, sizeof(vertex3dDef));
+         for (int v = 0; v < m->nbNormals; v++)
+           m->normals[v].x = m->vertices[v].x, m->normals[v].z = 1;
+         ASSERT_TRUE(obj3dReserveSaved(m));
+         m->saved[3].y = 2;
+         for (int f = 0; f < m->nbFaces; f++) {
+           face3dDef *face = &m->faces[f];
+           face->normalIndexes = (int *)memAlloc(3 * sizeof(int));
+           memcpy(face->normalIndexes, face->vertexIndexes, 3 * sizeof(int));
+           face->spare = f;
+           face->mark = 3 * f;
+           face->drawFunc = f % 50 ? draw3dFacePhong : draw3dFaceFlat;
+           face->green = (uint8_t)(f / 60 % 2);
+         }
+       }},
+      {"texture positions on faces drawn flat",
+       [](obj3dDef *m) {
+         m->nbTextures = 1;
+         m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+         for (int f = 0; f < m->nbFaces; f += 2) {
+           face3dDef *face = &m->faces[f];
+           face->textureIndex = 0;  // every fourth without positions
+           if (f % 4)
+             continue;
+           face->texturePos = (int(*)[2])memAlloc(3 * sizeof(int[2]));
+           for (int k = 0; k < 3; k++)
+             face->texturePos[k][0] = f, face->texturePos[k][1] = face->vertexIndexes[k];
+         }
+       }},
+      {"more looks than are tracked",
+       [](obj3dDef *m) {
+         for (int f = 0; f < 9; f++)
+           m->faces[f].red = (uint8_t)f;
+       }},
+      {"an edge list from before an edit, twice over",
+       [](obj3dDef *m) {
+         segmentDef *edges = (segmentDef *)memAlloc(2 * (int64_t)m->nbEdges * (int64_t)sizeof(segmentDef));
+         for (int j = 0; j < 2 * m->nbEdges; j++) {
+           edges[j] = m->edges[(j + 5) % m->nbEdges];
+           edges[j].vertex0 = j % 3;
+         }
+         memFree(m->edges);
+         m->edges = edges;
+         m->nbEdges *= 2;
+       }},
+  };
+  for (auto &c : cases) {
+    obj3dDef *m = sphere(10, 12, bumpy);
+    c.edit(m);
+    obj3dDef *before = obj3dCopy(m);
+    for (int target : {m->nbVertices / 4, 0}) {
+      std::string what = std::string(c.name) + " to " + std::to_string(target);
+      obj3dDef *got = obj3dDecimate(m, target, NULL), *want = decimatedCopy(m, target);
+      ASSERT_NE(got, nullptr) << what;
+      EXPECT_LT(got->nbVertices, m->nbVertices) << what;
+      expectSameMesh(got, want, what);
+      expectSameMesh(m, before, what + ": the input");
+      obj3dFree(got);
+      obj3dFree(want);
+    }
+    obj3dFree(before);
+    obj3dFree(m);
+  }
+}
+
 // ---- Costs ---------------------------------------------------------------------------------
 
 TEST_F(DecimateTest, CostsOnAFlatGrid)

@@ -55,6 +55,7 @@ TEST_F(Oom, MeshCopyBuildAndDerivedMeshes)
 {
   obj3dDef *cube = meshkitCube(), *grid = meshkitGrid(5, 4), *hex = meshkitLHex(), *fan = meshkitFan(40);
   obj3dDef *big = meshkitGrid(100, 90);  // more faces than one run of the copy
+  obj3dDef *triangles = obj3dCopyTriangles(grid);  // decimated without a copy
   plane3dDef mid = {};
   mid.normal.x = 1;
   mid.D = -0.5f;
@@ -65,6 +66,7 @@ TEST_F(Oom, MeshCopyBuildAndDerivedMeshes)
       {"obj3dBuildEdges around a crowded vertex", [&] { return edgesBuiltAgain(fan); }},
       {"obj3dSubdivideCatmullClark", [&] { return madeValid(obj3dSubdivideCatmullClark(cube)); }},
       {"obj3dDecimate", [&] { return madeValid(obj3dDecimate(grid, 14, NULL)); }},
+      {"obj3dDecimate of triangles", [&] { return madeValid(obj3dDecimate(triangles, 14, NULL)); }},
       {"obj3dSymmetrize", [&] { return madeValid(obj3dSymmetrize(cube, &mid, 0.01f)); }},
       {"obj3dConvexCopy", [&] { return madeValid(obj3dConvexCopy(hex)); }},
   });
@@ -73,6 +75,7 @@ TEST_F(Oom, MeshCopyBuildAndDerivedMeshes)
   obj3dFree(hex);
   obj3dFree(fan);
   obj3dFree(big);
+  obj3dFree(triangles);
 }
 
 // Operations on a mesh in place: whatever they return, the mesh stays valid.
