@@ -22,6 +22,8 @@ int face3dHasVertex(const face3dDef *face, int vertex)
 
 namespace {
 
+void settleJoin(decimaDef *d, int edge);
+
 // ---- Runs in the pool ---------------------------------------------------------------
 
 int *runItems(decimaDef *d, const decimaRunDef *r)
@@ -385,6 +387,7 @@ void relinkSide(decimaDef *d, int f, const sideDef *s)
     de->face0 = s->nu;
   if (de->face1 == f)
     de->face1 = s->nu;
+  settleJoin(d, s->ew);
 }
 
 int sameLook(const face3dDef *a, const face3dDef *b)
@@ -694,6 +697,7 @@ int runsBuild(decimaDef *d, int E, int64_t corners)
     d->verts[e->vertex0].edges.size++;
     d->verts[e->vertex1].edges.size++;
     measureEdge(d, j);
+    settleJoin(d, j);
   }
 
   // Each run gets exactly its room, laid out vertex by vertex.
@@ -847,11 +851,16 @@ inline int facesJoin(const decimaDef *d, int a, int b)
          face3dCanJoin(&d->mesh->faces[a], &d->mesh->faces[b]);
 }
 
-// The length of edge e when it may collapse (it has two faces that may
-// merge), else -1.
+// Whether edge e may collapse: it has two faces, and they may merge.
+inline int mayCollapse(const decimaDef *d, const decimaEdgeDef *e)
+{
+  return e->join == 1 || (e->join == 2 && facesJoin(d, e->face0, e->face1));
+}
+
+// The length of edge e when it may collapse, else -1.
 float collapseLength(const decimaDef *d, const decimaEdgeDef *e)
 {
-  if (e->face0 == e->face1 || !facesJoin(d, e->face0, e->face1))
+  if (!mayCollapse(d, e))
     return -1;
   return lengthOf(d->mesh, e);
 }
@@ -873,6 +882,21 @@ float curvatureAlong(const decimaDef *d, const decimaEdgeDef *e, int u)
       curvature = c;
   }
   return curvature;
+}
+
+// Settles the edge's join as its faces stand; called wherever they change.
+// Faces of join classes are settled for good (their routine and look never
+// change); with texture mapping the answer reads the corners, which move.
+void settleJoin(decimaDef *d, int edge)
+{
+  decimaEdgeDef *e = &d->edges[edge];
+  int a = e->face0, b = e->face1;
+  if (a == b)
+    e->join = 0;
+  else if (d->faces[a].plane.joinClass < 0 || d->faces[b].plane.joinClass < 0)
+    e->join = 2;
+  else
+    e->join = facesJoin(d, a, b);
 }
 
 }  // namespace
@@ -1050,7 +1074,7 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
     for (int l = 0; l < n; l++) {
       int edge = edges[top - l], a = dEdges[edge].face0, b = dEdges[edge].face1;
       // collapseLength's test, the length kept since the edge's ends last moved.
-      if (a == b || !facesJoin(d, a, b)) {
+      if (!mayCollapse(d, &dEdges[edge])) {
         v->cost = -1;
         v->bestEdge = edge;
         return -1;
@@ -1202,6 +1226,7 @@ void dropFace(decimaDef *d, int face, int spare)
       de->face0 = de->face1;
     if (de->face1 == face)
       de->face1 = de->face0;
+    settleJoin(d, df->edges[i]);
   }
   df->nbNeighbours = df->nbEdges = df->nbCorners = 0;
 }

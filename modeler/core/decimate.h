@@ -63,6 +63,9 @@ struct decimaEdgeDef {
   int face0, face1;      // indices of the record's face0 and face1
   float length;          // the distance between its ends as they stand
   int vertex0, vertex1;  // the record's ends
+  int join;              // collapseLength's test as its faces stand: 1 it may
+                         // collapse, 0 not; 2 asks again each time (a face
+                         // with texture mapping, whose answer reads corners)
 };
 
 // A place in the heap: the vertex and the cost it was placed by.
