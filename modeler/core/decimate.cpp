@@ -23,6 +23,7 @@ int face3dHasVertex(const face3dDef *face, int vertex)
 namespace {
 
 void settleJoin(decimaDef *d, int edge);
+void hubsFree(decimaDef *d);
 
 // ---- Runs in the pool ---------------------------------------------------------------
 
@@ -832,6 +833,7 @@ void decimaFree(decimaDef *d)
   coreFree(d->edges);
   coreFree(d->pool);
   coreFree(d->work);
+  hubsFree(d);
   memFree(d);
 }
 
@@ -1048,6 +1050,354 @@ __attribute__((target("avx"))) inline void pickCheapest8(const float length[8], 
 #define DECIMA_AVX 0
 #endif
 
+// ---- Vertices of many edges ----------------------------------------------------------
+
+// A vertex of many edges (a pole of a sphere) is costed again each time a
+// neighbour goes, and its edges times its faces make most of that work.  What
+// its cost was worked out from is kept instead: per edge the smallest t over
+// the vertex's faces (as laneCurvatures takes it) and the face that gave it,
+// beside the face run with the faces' normals and each edge's faces.  The
+// next cost compares, by bits, so nothing else need report a change: an edge
+// that is new, whose faces are others or changed, or whose smallest t came
+// from a face that changed or went, is worked out again over every face; the
+// others fold in the faces that are new or changed.  A smallest value is the
+// same in any order (NaN t passed over, +0 and -0 give one curvature), so the
+// costs keep their bits; the cheapest edge is then picked as vertexCost does.
+const int kHubEdges = 32;    // vertices of fewer edges are costed the ordinary way
+const int kHubs = 8;         // vertices kept at once
+const int kHubChanges = 64;  // more faces changed or gone: every edge again
+
+// What a vertex's cost was worked out from, array by array: its face run
+// with the faces' normals coordinate by coordinate, and per edge of its run
+// the edge, its faces then, the smallest t over the vertex's faces
+// (INFINITY for none) and the face that gave it (-1 for none), and whether
+// both its faces were among the vertex's (a change of their normals then
+// shows among those).  Each array has room for whole lane groups; a last
+// short group repeats the first entry (a face met twice changes no smallest
+// value; an edge's extra lanes are never kept).
+struct hubViewDef {
+  void *block;  // holds every array below
+  int *faces;
+  float *x, *y, *z;
+  int *edge, *face0, *face1, *leastFace;
+  float *least;
+  float *length;     // working: the edges' lengths now
+  uint8_t *tracked;
+  uint8_t *redo;     // working: 1 when the edge is worked out again over every face
+  int nbFaces, nbEdges;
+  int faceRoom, edgeRoom;
+};
+
+}  // namespace
+
+struct decimaHubsDef {
+  int vertex[kHubs];  // -1 for a free record
+  int lastUse[kHubs];
+  int clock;
+  hubViewDef views[kHubs][2];  // [0] as last costed, [1] room for the next
+};
+
+namespace {
+
+void hubsFree(decimaDef *d)
+{
+  if (!d->hubs)
+    return;
+  for (int i = 0; i < kHubs; i++)
+    for (int k = 0; k < 2; k++)
+      coreFree(d->hubs->views[i][k].block);
+  memFree(d->hubs);
+  d->hubs = NULL;
+}
+
+// Room in view for nbFaces faces and nbEdges edges, each rounded up to whole
+// groups of eight lanes; the contents are lost when it grows.  0 when memory
+// runs out.
+int viewReserve(hubViewDef *view, int nbFaces, int nbEdges)
+{
+  int faces = (nbFaces + 7) & ~7, edges = (nbEdges + 7) & ~7;
+  if (faces <= view->faceRoom && edges <= view->edgeRoom)
+    return 1;
+  int faceRoom = 2 * faces, edgeRoom = 2 * edges;
+  void *block = memAlloc(((int64_t)faceRoom * 4 + (int64_t)edgeRoom * 7) * 4);
+  if (!block)
+    return 0;
+  coreFree(view->block);
+  view->block = block;
+  view->faces = (int *)block;
+  view->x = (float *)(view->faces + faceRoom);
+  view->y = view->x + faceRoom;
+  view->z = view->y + faceRoom;
+  view->edge = (int *)(view->z + faceRoom);
+  view->face0 = view->edge + edgeRoom;
+  view->face1 = view->face0 + edgeRoom;
+  view->leastFace = view->face1 + edgeRoom;
+  view->least = (float *)(view->leastFace + edgeRoom);
+  view->length = view->least + edgeRoom;
+  view->tracked = (uint8_t *)(view->length + edgeRoom);
+  view->redo = view->tracked + edgeRoom;
+  view->faceRoom = faceRoom;
+  view->edgeRoom = edgeRoom;
+  view->nbFaces = view->nbEdges = 0;
+  return 1;
+}
+
+// The two views of the vertex, a record taken for it when it has none (the
+// one longest unused); NULL when memory runs out.
+hubViewDef *hubOf(decimaDef *d, int vertex)
+{
+  decimaHubsDef *h = d->hubs;
+  if (!h) {
+    h = d->hubs = (decimaHubsDef *)memCalloc(1, sizeof(decimaHubsDef));
+    if (!h)
+      return NULL;
+    for (int i = 0; i < kHubs; i++)
+      h->vertex[i] = -1;
+  }
+  h->clock++;
+  int oldest = 0;
+  for (int i = 0; i < kHubs; i++) {
+    if (h->vertex[i] == vertex) {
+      h->lastUse[i] = h->clock;
+      return h->views[i];
+    }
+    if (h->lastUse[i] < h->lastUse[oldest])
+      oldest = i;
+  }
+  h->vertex[oldest] = vertex;
+  h->lastUse[oldest] = h->clock;
+  h->views[oldest][0].nbFaces = h->views[oldest][0].nbEdges = 0;
+  return h->views[oldest];
+}
+
+inline int sameBits(float a, float b)
+{
+  uint32_t x, y;
+  memcpy(&x, &a, sizeof x);
+  memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
+// The normals of the faces f[0 .. lanes) coordinate by coordinate.
+inline void gatherNormals(const decimaDef *d, const int *f, lanesDef *x, lanesDef *y, lanesDef *z)
+{
+  laneNormalsDef n;
+  laneNormals(d, f, &n);
+  *x = n.x, *y = n.y, *z = n.z;
+}
+
+#if DECIMA_AVX
+__attribute__((target("avx"))) inline void gatherNormals(const decimaDef *d, const int *f, lanes8Def *x, lanes8Def *y,
+                                                         lanes8Def *z)
+{
+  laneNormals8(d->faces, f, x, y, z);
+}
+#endif
+
+// 1 when face f is among gone[0 .. n): a mask of their id bits says no
+// quickly.
+inline int goneHas(const int *gone, int n, uint64_t bits, int f)
+{
+  if (!((bits >> (f & 63)) & 1))
+    return 0;
+  for (int i = 0; i < n; i++)
+    if (gone[i] == f)
+      return 1;
+  return 0;
+}
+
+// 1 when face f is among the m faces of view (lanes of four ints).
+inline int viewHas(const hubViewDef *view, int m, int f)
+{
+  laneIndexDef has = {};
+  for (int i = 0; i < m; i += 4) {
+    laneIndexDef id;
+    memcpy(&id, view->faces + i, sizeof id);
+    has |= id == f;
+  }
+  return (has[0] | has[1] | has[2] | has[3]) != 0;
+}
+
+// decimaVertexCost of a vertex of many edges, in lanes of L (LI the lanes'
+// ints), eight where the processor has AVX; 0 when memory runs out (nothing
+// stored then).
+template <typename L, typename LI>
+inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
+{
+  const int kLanes = (int)(sizeof(L) / sizeof(float));
+  const int *edges = runItems(d, &v->edges), *faces = runItems(d, &v->faces);
+  int k = v->edges.count, m = v->faces.count;
+  const decimaEdgeDef *dEdges = d->edges;
+  hubViewDef *views = hubOf(d, vertex);
+  if (!views || !viewReserve(&views[1], m, k))
+    return 0;
+  const hubViewDef *was = &views[0];
+  hubViewDef *now = &views[1];
+
+  // The edges, matched with those of the last cost in run order (entries
+  // only leave a run or join its end; one not found starts afresh), and
+  // collapseLength's test: the last edge that fails it settles the cost, as
+  // the ordinary way takes the edges from the end.
+  int failAt = -1, i = 0;
+  for (int j = 0; j < k; j++) {
+    int e = edges[j];
+    const decimaEdgeDef *de = &dEdges[e];
+    failAt = mayCollapse(d, de) ? failAt : j;
+    int a = de->face0, b = de->face1;
+    now->edge[j] = e, now->face0[j] = a, now->face1[j] = b, now->length[j] = de->length;
+    int at = i;
+    while (at < was->nbEdges && was->edge[at] != e)
+      at++;
+    if (at < was->nbEdges) {
+      i = at + 1;
+      now->least[j] = was->least[at], now->leastFace[j] = was->leastFace[at];
+      now->tracked[j] = was->tracked[at];
+      now->redo[j] = !was->tracked[at] | (was->face0[at] != a) | (was->face1[at] != b);
+    } else {
+      now->least[j] = INFINITY, now->leastFace[j] = -1, now->tracked[j] = 0, now->redo[j] = 1;
+    }
+  }
+  if (failAt >= 0) {
+    v->cost = -1;
+    v->bestEdge = edges[failAt];
+    return 1;
+  }
+  for (int j = k; k > 0 && j % kLanes; j++)
+    now->face0[j] = now->face0[0], now->face1[j] = now->face1[0], now->least[j] = 0, now->leastFace[j] = 0;
+  now->nbEdges = k;
+
+  // The faces, matched likewise: a face new or with another normal is folded
+  // in (fold: its place in now); one changed or gone sends the edges that
+  // read it to be worked out again (gone).
+  const decimaFaceDef *records = d->faces;
+  int fold[kHubChanges], gone[kHubChanges], nbFold = 0, nbGone = 0, redoAll = 0;
+  uint64_t goneBits = 0;
+  auto markGone = [&](int f) {
+    redoAll |= nbGone == kHubChanges;
+    gone[nbGone < kHubChanges ? nbGone++ : 0] = f;
+    goneBits |= 1ull << (f & 63);
+  };
+  i = 0;
+  for (int j = 0; j < m; j++) {
+    int f = faces[j];
+    const vec3dDef *n = &records[f].plane.norm;
+    now->faces[j] = f;
+    now->x[j] = n->x, now->y[j] = n->y, now->z[j] = n->z;
+    int at = i;
+    while (at < was->nbFaces && was->faces[at] != f)
+      at++;
+    if (at < was->nbFaces) {
+      while (i < at)
+        markGone(was->faces[i++]);
+      i++;
+      if (sameBits(was->x[at], n->x) & sameBits(was->y[at], n->y) & sameBits(was->z[at], n->z))
+        continue;
+      markGone(f);
+    }
+    redoAll |= nbFold == kHubChanges;
+    fold[nbFold < kHubChanges ? nbFold++ : 0] = j;
+  }
+  while (i < was->nbFaces)
+    markGone(was->faces[i++]);
+  for (int j = m; m > 0 && j % kLanes; j++) {
+    now->faces[j] = now->faces[0];
+    now->x[j] = now->x[0], now->y[j] = now->y[0], now->z[j] = now->z[0];
+  }
+  now->nbFaces = m;
+  int nbKept = 0;
+  for (int j = 0; j < k; j++) {
+    int a = now->face0[j], b = now->face1[j], c = now->leastFace[j];
+    if (((goneBits >> (a & 63)) | (goneBits >> (b & 63)) | (goneBits >> (c & 63))) & 1)
+      now->redo[j] |= goneHas(gone, nbGone, goneBits, a) | goneHas(gone, nbGone, goneBits, b) |
+                      goneHas(gone, nbGone, goneBits, c);
+    now->redo[j] |= redoAll;
+    nbKept += !now->redo[j];
+  }
+
+  // The new and changed faces folded into the edges, a lane an edge as
+  // laneCurvatures goes (those worked out again below too).
+  const L zero = {};
+  for (int g = 0; nbKept > 0 && nbFold > 0 && g < k; g += kLanes) {
+    L least, x0, y0, z0, x1, y1, z1;
+    LI who;
+    memcpy(&least, now->least + g, sizeof least);
+    memcpy(&who, now->leastFace + g, sizeof who);
+    gatherNormals(d, now->face0 + g, &x0, &y0, &z0);
+    gatherNormals(d, now->face1 + g, &x1, &y1, &z1);
+    for (int q = 0; q < nbFold; q++) {
+      int j = fold[q];
+      L x = now->x[j] - zero, y = now->y[j] - zero, z = now->z[j] - zero;
+      L a = x * x0 + y * y0 + z * z0, b = x * x1 + y * y1 + z * z1;
+      L t = a > b ? a : b;
+      LI take = t < least;
+      least = take ? t : least;
+      who = take ? now->faces[j] : who;
+    }
+    memcpy(now->least + g, &least, sizeof least);
+    memcpy(now->leastFace + g, &who, sizeof who);
+  }
+
+  // The others over every face, a lane a face.
+  for (int j = 0; j < k; j++) {
+    if (!now->redo[j])
+      continue;
+    int f0 = now->face0[j], f1 = now->face1[j];
+    const vec3dDef *p0 = &records[f0].plane.norm, *p1 = &records[f1].plane.norm;
+    L x0 = p0->x - zero, y0 = p0->y - zero, z0 = p0->z - zero;
+    L x1 = p1->x - zero, y1 = p1->y - zero, z1 = p1->z - zero;
+    L least = zero + INFINITY;
+    LI who = {};
+    for (int f = 0; f < m; f += kLanes) {
+      L x, y, z;
+      LI id;
+      memcpy(&x, now->x + f, sizeof x);
+      memcpy(&y, now->y + f, sizeof y);
+      memcpy(&z, now->z + f, sizeof z);
+      memcpy(&id, now->faces + f, sizeof id);
+      L a = x * x0 + y * y0 + z * z0, b = x * x1 + y * y1 + z * z1;
+      L t = a > b ? a : b;
+      LI take = t < least;
+      least = take ? t : least;
+      who = take ? id : who;
+    }
+    now->least[j] = INFINITY, now->leastFace[j] = -1;
+    for (int l = 0; l < kLanes; l++)
+      if (least[l] < now->least[j])
+        now->least[j] = least[l], now->leastFace[j] = who[l];
+    now->tracked[j] = viewHas(now, m, f0) & viewHas(now, m, f1);
+  }
+
+  // The cheapest edge as vertexCost picks it.
+  float best = -1;
+  int bestEdge = 0;
+  for (int j = k - 1; j >= 0; j--) {
+    float c = (1 - now->least[j]) / 2;
+    c = now->length[j] * (c > 0 ? c : 0);
+    if (best < 0 || best > c)
+      best = c, bestEdge = now->edge[j];
+  }
+  hubViewDef t = views[0];
+  views[0] = views[1];
+  views[1] = t;
+  v->cost = best;
+  v->bestEdge = bestEdge;
+  return 1;
+}
+
+__attribute__((noinline, flatten)) int hubCost4(decimaDef *d, decimaVertDef *v, int vertex)
+{
+  return hubCost<lanesDef, laneIndexDef>(d, v, vertex);
+}
+
+#if DECIMA_AVX
+typedef int laneIndex8Def __attribute__((vector_size(32)));
+
+__attribute__((target("avx"), noinline, flatten)) int hubCost8(decimaDef *d, decimaVertDef *v, int vertex)
+{
+  return hubCost<lanes8Def, laneIndex8Def>(d, v, vertex);
+}
+#endif
+
 }  // namespace
 
 namespace {
@@ -1123,9 +1473,14 @@ float decimaVertexCost(decimaDef *d, int vertex)
 {
   decimaVertDef *v = &d->verts[vertex];
 #if DECIMA_AVX
-  if (__builtin_cpu_supports("avx"))
+  if (__builtin_cpu_supports("avx")) {
+    if (v->edges.count >= kHubEdges && hubCost8(d, v, vertex))
+      return v->cost;
     return vertexCostAvx(d, v);
+  }
 #endif
+  if (v->edges.count >= kHubEdges && hubCost4(d, v, vertex))
+    return v->cost;
   return vertexCost<false>(d, v);
 }
 

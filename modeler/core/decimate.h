@@ -68,6 +68,9 @@ struct decimaEdgeDef {
                          // with texture mapping, whose answer reads corners)
 };
 
+// The kept costs of vertices of many edges (decimate.cpp).
+struct decimaHubsDef;
+
 // A place in the heap: the vertex and the cost it was placed by.
 struct decimaSlotDef {
   float cost;
@@ -105,6 +108,8 @@ struct decimaDef {
   int *work;             // working list of a collapse
   int workSize;
   int outOfMemory;       // 1 once a collapse was refused for want of memory
+  decimaHubsDef *hubs;   // what the costs of vertices of many edges were
+                         // worked out from, made when first needed
 };
 
 // A new mesh with at most targetVertices vertices where the cost rule allows

@@ -36,7 +36,8 @@ std::set<posDef> positions(const obj3dDef *m)
 // A UV sphere of radius 1: rings - 1 bands of segments quads split into
 // triangles, closed by fans at the poles; 2 segments (rings - 1) triangles.
 // edit, when given, changes the positions (x, y, z per vertex) first.
-obj3dDef *sphere(int rings, int segments, void (*edit)(std::vector<float> &xyz) = NULL)
+// copies > 1 gives that many such spheres side by side along x, apart.
+obj3dDef *sphere(int rings, int segments, void (*edit)(std::vector<float> &xyz) = NULL, int copies = 1)
 {
   std::vector<float> xyz = {0, 0, 1};
   std::vector<std::vector<int>> faces;
@@ -57,6 +58,17 @@ obj3dDef *sphere(int rings, int segments, void (*edit)(std::vector<float> &xyz) 
     }
   for (int s = 0; s < segments; s++)
     faces.push_back({south, at(rings - 1, s + 1), at(rings - 1, s)});
+  int nbPoints = (int)xyz.size() / 3, nbFaces = (int)faces.size();
+  for (int c = 1; c < copies; c++) {
+    for (int v = 0; v < nbPoints; v++)
+      xyz.insert(xyz.end(), {xyz[3 * v] + 3 * c, xyz[3 * v + 1], xyz[3 * v + 2]});
+    for (int f = 0; f < nbFaces; f++) {
+      std::vector<int> face = faces[f];
+      for (int &v : face)
+        v += c * nbPoints;
+      faces.push_back(face);
+    }
+  }
   if (edit)
     edit(xyz);
   return meshkitBuild(xyz, faces);
@@ -590,6 +602,81 @@ TEST_F(DecimateTest, CostsAtACrease)
   EXPECT_EQ(d->verts[c].cost, 0.0f);
   decimaFree(d);
   obj3dFree(m);
+}
+
+// decimaVertexCost of v as its edges' own costs give it: from the end of its
+// edge list, the first edge that may not collapse settles -1, else the
+// cheapest wins, the first met on a tie; bits compared.
+void expectCostOfEdges(decimaDef *d, int v, const std::string &what)
+{
+  const decimaVertDef *dv = &d->verts[v];
+  const int *edges = d->pool + dv->edges.at;
+  float want = -1;
+  int wantEdge = 0;
+  for (int i = dv->edges.count - 1; i >= 0; i--) {
+    int j = edges[i];
+    float c = decimaEdgeCost(d, j, d->edges[j].vertex0 == v);
+    if (c < 0) {
+      want = -1, wantEdge = j;
+      break;
+    }
+    if (want < 0 || want > c)
+      want = c, wantEdge = j;
+  }
+  float got = decimaVertexCost(d, v);
+  EXPECT_EQ(memcmp(&got, &want, sizeof got), 0) << what << ": vertex " << v << " costs " << got << ", not " << want;
+  EXPECT_EQ(dv->bestEdge, wantEdge) << what << ": vertex " << v;
+}
+
+TEST_F(DecimateTest, CostsOfVerticesOfManyEdgesFollowTheCollapses)
+{
+  // The cost of a vertex of many edges (a pole) is brought up to date from
+  // its last one as its neighbours go; after every collapse it must still be
+  // what its edges' own costs give, as every other vertex's is now and then.
+  struct {
+    const char *name;
+    obj3dDef *(*make)();
+  } cases[] = {
+      {"sphere", [] { return sphere(8, 40); }},
+      {"bumpy sphere", [] {
+         return sphere(8, 40, [](std::vector<float> &xyz) {
+           for (size_t i = 0; i < xyz.size(); i++)
+             xyz[i] += 0.1f * (float)sin(7.0 * (double)i);
+         });
+       }},
+      {"odd points by a pole", [] {
+         return sphere(8, 40, [](std::vector<float> &xyz) {
+           xyz[3 * 1] = NAN;                  // ring 1 of the north pole
+           xyz[3 * 6 + 2] = INFINITY;
+           xyz[3 * 11 + 1] = -INFINITY;
+           xyz[3 * 20] = 1e30f;
+           xyz[3 * 281 - 4] = NAN;           // ring 7 by the south pole
+         });
+       }},
+      {"a colour boundary through a pole", [] {
+         obj3dDef *m = sphere(8, 40);
+         for (int f = 0; f < 40; f++)  // the north fan, then the first band
+           m->faces[f].red = m->faces[f + 40].red = (uint8_t)(f < 20);
+         return m;
+       }},
+      {"more such vertices than are kept", [] { return sphere(5, 36, NULL, 10); }},
+  };
+  for (auto &c : cases) {
+    obj3dDef *m = c.make();
+    decimaDef *d = decimaNew(m);
+    ASSERT_NE(d, nullptr) << c.name;
+    decimaSortAll(d);
+    for (int step = 0; d->nbLive > m->nbVertices / 10 && d->nbOrder > 0; step++) {
+      decimaCollapse(d, d->order[0].vertex);
+      for (int v = 0; v < m->nbVertices; v++)
+        if (d->vertAlive[v] && (d->verts[v].edges.count >= 24 || step % 25 == 0))
+          expectCostOfEdges(d, v, std::string(c.name) + ", step " + std::to_string(step));
+      if (HasFailure())
+        break;
+    }
+    decimaFree(d);
+    obj3dFree(m);
+  }
 }
 
 TEST_F(DecimateTest, FaceRecordsFollowTheCollapses)
