@@ -41,8 +41,10 @@ void segmentBuiltAttr(segmentDef *edge);
 // The edges obj3dBuildEdges would build for mesh's faces (the same pairs in
 // the same order), as decimaEdgeDef records: ends, indices of the first and
 // last face, length 0; *count of them in a new array of *count + 1 records.
-// NULL when there are none or memory runs out.
-decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, int *count);
+// The working records (20 bytes per edge, in chunks of 64k) are kept in room
+// (roomBytes, contents lost) as far as they fit.  NULL when there are none
+// or memory runs out.
+decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes, int *count);
 
 // Room in a pool of corner lists for the fan triangles face s is cut into:
 // blocks and bytes added to *blocks and *bytes.

@@ -765,19 +765,21 @@ decimaDef *decimaOver(const obj3dDef *mesh, int *unsuitable)
     return NULL;
   d->view = view;
   d->mesh = &d->view;
+  // The edges first: the builder's working records take the room of the
+  // face records (mapped already, written next), not memory of their own.
+  int E;
+  decimaEdgeDef *edges = decimaEdgesOf(mesh, d->faces, ((int64_t)mesh->nbFaces + 1) * (int64_t)sizeof(decimaFaceDef), &E);
+  if (!edges || !edgesAdopt(d, edges, E)) {
+    decimaFree(d);
+    return NULL;
+  }
+  d->view.nbEdges = E;
   int64_t corners;
   if (!facesWalk(d, 1, &corners)) {
     *unsuitable = 1;
     decimaFree(d);
     return NULL;
   }
-  int E;
-  decimaEdgeDef *edges = decimaEdgesOf(mesh, &E);
-  if (!edges || !edgesAdopt(d, edges, E)) {
-    decimaFree(d);
-    return NULL;
-  }
-  d->view.nbEdges = E;
   if (!runsBuild(d, E, corners)) {
     decimaFree(d);
     return NULL;

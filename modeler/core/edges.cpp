@@ -84,6 +84,9 @@ struct edgeScanDef {
   int64_t used;
   bucketerDef bk;
   int *start;           // nbBuckets + 1: the pairs of bucket b counted at b + 1
+  edgeRecDef *room;     // the caller's room for records, or NULL: the first
+  int64_t roomRecs;     // roomChunks chunks lie there, as does the
+  int64_t roomChunks;   // placement's scratch when it fits
 };
 
 edgeRecDef *recAt(const edgeScanDef *scan, int r)
@@ -104,7 +107,7 @@ uint64_t mixKey(int low, int high)
 
 void scanFree(edgeScanDef *scan)
 {
-  for (int64_t c = 0; c < scan->nbChunks; c++)
+  for (int64_t c = scan->roomChunks; c < scan->nbChunks; c++)
     memFree(scan->chunks[c]);
   coreFree(scan->chunks);
   coreFree(scan->head);
@@ -171,19 +174,25 @@ int tableFind(const edgeScanDef *scan, int low, int high)
 }
 
 // Room for record at of the last chunk, a multiple of POPULATE_FROM: a new
-// chunk when at is 0 (0 when memory runs out); at a power of two the pages
-// for as many records more are mapped in one call (a small mesh leaves the
-// rest of its chunk untouched).
+// chunk when at is 0, in the caller's room while a whole chunk fits there
+// (0 when memory runs out); at a power of two the pages of a chunk of its
+// own for as many records more are mapped in one call (a small mesh leaves
+// the rest of its chunk untouched).
 __attribute__((noinline)) int chunkRoom(edgeScanDef *scan, int at)
 {
   if (!at) {
-    edgeRecDef *chunk = (edgeRecDef *)memAlloc((int64_t)sizeof(edgeRecDef) << CHUNK_BITS);
-    if (!chunk || !memGrow((void **)&scan->chunks, &scan->capChunks, scan->nbChunks + 1, sizeof(edgeRecDef *), 16)) {
-      coreFree(chunk);
+    int64_t c = scan->nbChunks;
+    int inRoom = c == scan->roomChunks && (c + 1) << CHUNK_BITS <= scan->roomRecs;
+    edgeRecDef *chunk = inRoom ? scan->room + (c << CHUNK_BITS)
+                               : (edgeRecDef *)memAlloc((int64_t)sizeof(edgeRecDef) << CHUNK_BITS);
+    if (!chunk || !memGrow((void **)&scan->chunks, &scan->capChunks, c + 1, sizeof(edgeRecDef *), 16)) {
+      if (!inRoom)
+        coreFree(chunk);
       return 0;
     }
     scan->chunks[scan->nbChunks++] = chunk;
-  } else if (!(at & (at - 1))) {
+    scan->roomChunks += inRoom;
+  } else if (!(at & (at - 1)) && scan->nbChunks > scan->roomChunks) {
     memPopulate(&scan->chunks[scan->nbChunks - 1][at], (int64_t)at * (int64_t)sizeof(edgeRecDef));
   }
   return 1;
@@ -243,11 +252,15 @@ int pairSeen(edgeScanDef *scan, int low, int high, int i)
 }
 
 // Scans the faces into scan, counting the pairs of each of nbBuckets
-// buckets; vertices from 0 to range - 1 get lists.  0 when memory runs out
+// buckets; vertices from 0 to range - 1 get lists; the records in room
+// (roomBytes) as far as they fit, when it is given.  0 when memory runs out
 // (scan empty).
-int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progressDef *pg, edgeScanDef *scan)
+int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progressDef *pg, edgeScanDef *scan,
+             void *room = NULL, int64_t roomBytes = 0)
 {
   memset(scan, 0, sizeof *scan);
+  scan->room = (edgeRecDef *)room;
+  scan->roomRecs = room ? roomBytes / (int64_t)sizeof(edgeRecDef) : 0;
   scan->bk = bucketerOf(nbBuckets);
   scan->start = (int *)memCalloc((int64_t)nbBuckets + 1, sizeof(int));
   scan->range = range > 0 ? range : 0;
@@ -325,7 +338,9 @@ Out *edgesPlaced(edgeScanDef *scan, int extra, Put put)
       if (end - start[p << shift] > most)
         most = end - start[p << shift];
     }
-    part = (edgeRecDef *)memAlloc((int64_t)most * (int64_t)sizeof(edgeRecDef));
+    // The records are all streamed before the scratch is used: it may take
+    // their place in the caller's room.
+    part = most <= scan->roomRecs ? scan->room : (edgeRecDef *)memAlloc((int64_t)most * (int64_t)sizeof(edgeRecDef));
   }
   if (!part) {
     coreFree(filled);
@@ -345,7 +360,8 @@ Out *edgesPlaced(edgeScanDef *scan, int extra, Put put)
       put(&edges[start[part[k].next]++], part[k]);
   }
   memFree(filled);
-  memFree(part);
+  if (part != scan->room)
+    memFree(part);
   return edges;
 }
 
@@ -362,9 +378,10 @@ segmentDef *segmentsPlaced(edgeScanDef *scan, face3dDef *faces)
 }
 
 // The scan of obj's faces the edges of obj3dBuildEdges come from.
-int meshScan(const obj3dDef *obj, int nbFaces, progressDef *pg, edgeScanDef *scan)
+int meshScan(const obj3dDef *obj, int nbFaces, progressDef *pg, edgeScanDef *scan, void *room = NULL,
+             int64_t roomBytes = 0)
 {
-  return edgeScan(obj->faces, nbFaces, obj->nbVertices, nbFaces / 5 + 1, pg, scan);
+  return edgeScan(obj->faces, nbFaces, obj->nbVertices, nbFaces / 5 + 1, pg, scan, room, roomBytes);
 }
 
 }  // namespace
@@ -397,13 +414,13 @@ int obj3dBuildEdges(obj3dDef *obj, obj3dProgressFn progress)
   return 1;
 }
 
-decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, int *count)
+decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes, int *count)
 {
   *count = 0;
   int nbFaces = mesh->faces ? mesh->nbFaces : 0;
   progressDef pg = {NULL, 0, 1, 0};
   edgeScanDef scan;
-  if (nbFaces <= 0 || !meshScan(mesh, nbFaces, &pg, &scan))
+  if (nbFaces <= 0 || !meshScan(mesh, nbFaces, &pg, &scan, room, roomBytes))
     return NULL;
   decimaEdgeDef *edges = edgesPlaced<decimaEdgeDef>(&scan, 1, [](decimaEdgeDef *de, const edgeRecDef &e) {
     de->face0 = e.face0;

@@ -507,6 +507,11 @@ TEST_F(DecimateTest, MeshesOfTrianglesGiveWhatTheirTriangulatedCopiesGive)
          for (int f = 0; f < 9; f++)
            m->faces[f].red = (uint8_t)f;
        }},
+      {"one face of the texture routine late among them",
+       [](obj3dDef *m) {
+         m->faces[m->nbFaces - 3].drawFunc = draw3dFaceTexture;
+         m->faces[m->nbFaces - 3].textureIndex = -1;
+       }},
       {"an edge list from before an edit, twice over",
        [](obj3dDef *m) {
          segmentDef *edges = (segmentDef *)memAlloc(2 * (int64_t)m->nbEdges * (int64_t)sizeof(segmentDef));

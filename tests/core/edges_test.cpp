@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "coreint.h"
+#include "decimate.h"
 #include "meshkit.h"
 #include "obj3d.h"
 #include "zvmem.h"
@@ -221,6 +223,34 @@ TEST_F(EdgesTest, SegmentListOfABareFaceArray)
 }  // namespace
 
 namespace {
+
+// The decimation's edge records come from the builder's own scan and
+// placement, its working records (20 bytes, 64k a chunk) in the caller's
+// room as far as whole chunks fit: the same edges in the same order whatever
+// the room.
+TEST_F(EdgesTest, DecimationRecordsAreTheBuildersEdges)
+{
+  obj3dDef *m = meshkitGrid(200, 200);  // 80,400 edges: two chunks
+  const int64_t chunk = (int64_t)20 << 16;
+  for (int64_t roomBytes : {(int64_t)0, chunk - 20, chunk + 100, 3 * chunk}) {
+    void *room = roomBytes ? memAlloc(roomBytes) : NULL;
+    int count;
+    decimaEdgeDef *edges = decimaEdgesOf(m, room, roomBytes, &count);
+    ASSERT_NE(edges, nullptr) << roomBytes;
+    ASSERT_EQ(count, m->nbEdges) << roomBytes;
+    int differ = 0;
+    for (int j = 0; j < count; j++) {
+      const segmentDef *e = &m->edges[j];
+      const decimaEdgeDef *de = &edges[j];
+      differ += de->vertex0 != e->vertex0 || de->vertex1 != e->vertex1 || de->face0 != e->face0 - m->faces ||
+                de->face1 != e->face1 - m->faces || de->length != 0;
+    }
+    EXPECT_EQ(differ, 0) << roomBytes;
+    memFree(edges);
+    coreFree(room);
+  }
+  obj3dFree(m);
+}
 
 // A million faces: edges in the defined order, copy, check and free in
 // seconds (the builder is linear in the corners).
