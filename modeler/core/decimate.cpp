@@ -1037,7 +1037,7 @@ __attribute__((target("avx"))) inline void pickCheapest8(const float length[8], 
   }
   __m256 valid = _mm256_cmp_ps(_mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_ps((float)n), _CMP_LT_OQ);
   valid = _mm256_and_ps(valid, _mm256_cmp_ps(c, c, _CMP_ORD_Q));
-  __m256 cc = _mm256_blendv_ps(_mm256_set1_ps(INFINITY), c, valid);
+  __m256 cc = _mm256_or_ps(_mm256_and_ps(valid, c), _mm256_andnot_ps(valid, _mm256_set1_ps(INFINITY)));
   __m256 m = _mm256_min_ps(cc, _mm256_permute2f128_ps(cc, cc, 1));
   m = _mm256_min_ps(m, _mm256_shuffle_ps(m, m, 0x4e));
   m = _mm256_min_ps(m, _mm256_shuffle_ps(m, m, 0xb1));
@@ -1415,26 +1415,28 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
   const decimaEdgeDef *dEdges = d->edges;
   const decimaFaceDef *records = d->faces;
   // Edges are taken from the list's end, up to eight at a time in two
-  // halves (a short group repeats its first edge's faces in the lanes it
-  // leaves): the cheapest wins, the first met winning a tie, unless an edge
-  // may not collapse (collapseLength -1): the first such settles the cost.
+  // halves (a short group fills the lanes it leaves with face 0's record,
+  // which is always there): the cheapest wins, the first met winning a tie,
+  // unless an edge may not collapse (collapseLength -1): the first such
+  // settles the cost.
   float best = -1;
   int bestEdge = 0;
   for (int top = k - 1; top >= 0; top -= 8) {
-    int n = top + 1 < 8 ? top + 1 : 8, j[8], f0[8], f1[8];
-    float length[8];
+    int n = top + 1 < 8 ? top + 1 : 8, j[8], f0[8] = {}, f1[8] = {}, settled = 1;
+    float length[8] = {};
     for (int l = 0; l < n; l++) {
-      int edge = edges[top - l], a = dEdges[edge].face0, b = dEdges[edge].face1;
-      // collapseLength's test, the length kept since the edge's ends last moved.
-      if (!mayCollapse(d, &dEdges[edge])) {
+      const decimaEdgeDef *e = &dEdges[edges[top - l]];
+      settled &= e->join == 1;
+      j[l] = edges[top - l], f0[l] = e->face0, f1[l] = e->face1, length[l] = e->length;
+    }
+    // collapseLength's test, the length kept since the edge's ends last
+    // moved; in order only when one edge is not settled as one that may.
+    for (int l = 0; !settled && l < n; l++)
+      if (!mayCollapse(d, &dEdges[j[l]])) {
         v->cost = -1;
-        v->bestEdge = edge;
+        v->bestEdge = j[l];
         return -1;
       }
-      j[l] = edge, f0[l] = a, f1[l] = b, length[l] = dEdges[edge].length;
-    }
-    for (int l = n; l < 8; l++)
-      f0[l] = f0[0], f1[l] = f1[0], length[l] = 0;
     float curvature[8];
 #if DECIMA_AVX
     if constexpr (kAvx) {
