@@ -22,7 +22,17 @@ int face3dHasVertex(const face3dDef *face, int vertex)
 
 namespace {
 
-void settleJoin(decimaDef *d, int edge);
+// Settles the edge's join (collapseLength's test) as its faces stand; called
+// wherever they change.  Faces of join classes are settled for good (their
+// routine and look never change); with texture mapping the answer reads the
+// corners, which move.
+inline void settleJoin(decimaDef *d, int edge)
+{
+  decimaEdgeDef *e = &d->edges[edge];
+  int a = e->face0, b = e->face1, ca = d->faces[a].plane.joinClass, cb = d->faces[b].plane.joinClass;
+  e->join = a == b ? 0 : (ca | cb) < 0 ? 2 : ca == cb ? 1 : face3dCanJoin(&d->mesh->faces[a], &d->mesh->faces[b]);
+}
+
 void hubsFree(decimaDef *d);
 
 // ---- Runs in the pool ---------------------------------------------------------------
@@ -886,21 +896,6 @@ float curvatureAlong(const decimaDef *d, const decimaEdgeDef *e, int u)
       curvature = c;
   }
   return curvature;
-}
-
-// Settles the edge's join as its faces stand; called wherever they change.
-// Faces of join classes are settled for good (their routine and look never
-// change); with texture mapping the answer reads the corners, which move.
-void settleJoin(decimaDef *d, int edge)
-{
-  decimaEdgeDef *e = &d->edges[edge];
-  int a = e->face0, b = e->face1;
-  if (a == b)
-    e->join = 0;
-  else if (d->faces[a].plane.joinClass < 0 || d->faces[b].plane.joinClass < 0)
-    e->join = 2;
-  else
-    e->join = facesJoin(d, a, b);
 }
 
 }  // namespace
