@@ -1459,28 +1459,50 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
   return best;
 }
 
-#if DECIMA_AVX
-__attribute__((target("avx"), flatten)) float vertexCostAvx(decimaDef *d, decimaVertDef *v)
+// decimaVertexCost of vertices[0 .. n), one kind of lanes for them all.
+template <bool kAvx>
+inline void costAllOf(decimaDef *d, const int *vertices, int n)
 {
-  return vertexCost<true>(d, v);
+  for (int i = 0; i < n; i++) {
+    decimaVertDef *v = &d->verts[vertices[i]];
+    if (v->edges.count >= kHubEdges) {
+#if DECIMA_AVX
+      if (kAvx ? hubCost8(d, v, vertices[i]) : hubCost4(d, v, vertices[i]))
+        continue;
+#else
+      if (hubCost4(d, v, vertices[i]))
+        continue;
+#endif
+    }
+    vertexCost<kAvx>(d, v);
+  }
+}
+
+#if DECIMA_AVX
+__attribute__((target("avx"), flatten)) void costAllAvx(decimaDef *d, const int *vertices, int n)
+{
+  costAllOf<true>(d, vertices, n);
 }
 #endif
+
+// decimaVertexCost of vertices[0 .. n), the processor asked once.
+void costAll(decimaDef *d, const int *vertices, int n)
+{
+#if DECIMA_AVX
+  if (__builtin_cpu_supports("avx")) {
+    costAllAvx(d, vertices, n);
+    return;
+  }
+#endif
+  costAllOf<false>(d, vertices, n);
+}
 
 }  // namespace
 
 float decimaVertexCost(decimaDef *d, int vertex)
 {
-  decimaVertDef *v = &d->verts[vertex];
-#if DECIMA_AVX
-  if (__builtin_cpu_supports("avx")) {
-    if (v->edges.count >= kHubEdges && hubCost8(d, v, vertex))
-      return v->cost;
-    return vertexCostAvx(d, v);
-  }
-#endif
-  if (v->edges.count >= kHubEdges && hubCost4(d, v, vertex))
-    return v->cost;
-  return vertexCost<false>(d, v);
+  costAll(d, &vertex, 1);
+  return d->verts[vertex].cost;
 }
 
 void decimaSortAll(decimaDef *d)
@@ -1750,8 +1772,7 @@ int decimaCollapse(decimaDef *d, int u)
     for (int k = 0; k < g->faces.count; k++)
       __builtin_prefetch(&d->faces[gf[k]].plane);
   }
-  for (int i = 0; i < nbGather; i++)
-    decimaVertexCost(d, gather[i]);
+  costAll(d, gather, nbGather);
   if (next && next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
     __builtin_prefetch(&d->faces[d->edges[next->bestEdge].face0]);
     __builtin_prefetch(&d->faces[d->edges[next->bestEdge].face1]);
