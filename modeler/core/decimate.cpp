@@ -159,6 +159,14 @@ void arrayReplace(int *v, int n, int from, int to)
     v[i] = v[i] == from ? to : v[i];
 }
 
+// arrayReplace of a face's list of at most three: all three places gone
+// through (those past the count hold nothing anyone reads).
+void arrayReplace3(int *v, int from, int to)
+{
+  for (int i = 0; i < 3; i++)
+    v[i] = v[i] == from ? to : v[i];
+}
+
 // ---- The heap ------------------------------------------------------------------------
 
 // Every vertex in the heap but the one being placed has its cost as the heap
@@ -310,14 +318,15 @@ int sideOf(decimaDef *d, int f, int g, int e, int w, sideDef *s)
   const decimaFaceDef *df = &d->faces[f];
   // Chosen with selects: which kind an entry is is anyone's guess.
   int nw = -1, nu = -1, ew = -1, eu = -1, others = 0;
-  for (int i = df->nbNeighbours - 1; i >= 0; i--) {
-    int n = df->neighbours[i], other = n != g, has = hasCorner(d, n, w);
+  // All three places gone through, one past the count standing for g or e.
+  for (int i = 2; i >= 0; i--) {
+    int n = i < df->nbNeighbours ? df->neighbours[i] : g, other = n != g, has = hasCorner(d, n, w);
     nw = other & has ? n : nw;
     nu = other & !has ? n : nu;
     others += other;
   }
-  for (int i = df->nbEdges - 1; i >= 0; i--) {
-    int j = df->edges[i], other = j != e;
+  for (int i = 2; i >= 0; i--) {
+    int j = i < df->nbEdges ? df->edges[i] : e, other = j != e;
     const decimaEdgeDef *se = &d->edges[j];
     int at = (se->vertex0 == w) | (se->vertex1 == w);
     ew = other & at ? j : ew;
@@ -390,9 +399,9 @@ void relinkSide(decimaDef *d, int f, const sideDef *s)
   // names itself there.
   int nwTarget = s->nw == f ? s->nu : s->nw;
   decimaFaceDef *nw = &d->faces[s->nw], *nu = &d->faces[s->nu];
-  arrayReplace(nw->neighbours, nw->nbNeighbours, f, s->nu);
-  arrayReplace(nu->neighbours, nu->nbNeighbours, f, nwTarget);
-  arrayReplace(nu->edges, nu->nbEdges, s->eu, s->ew);
+  arrayReplace3(nw->neighbours, f, s->nu);
+  arrayReplace3(nu->neighbours, f, nwTarget);
+  arrayReplace3(nu->edges, s->eu, s->ew);
   decimaEdgeDef *de = &d->edges[s->ew];
   if (de->face0 == f)
     de->face0 = s->nu;
@@ -446,7 +455,7 @@ void moveCorner(decimaDef *d, int face, int u, int w)
     arrayReplace(f->vertexIndexes, f->nbPoints, u, w);
     return;
   }
-  arrayReplace(df->corners, df->nbCorners, u, w);
+  arrayReplace3(df->corners, u, w);
   if (d->faces[face].plane.joinClass < 0) {
     arrayReplace(f->vertexIndexes, f->nbPoints, u, w);
   } else if (!df->stale) {
@@ -1570,14 +1579,24 @@ void unlinkFace(decimaDef *d, int face, int spare)
 {
   d->faceAlive[face] = 0;
   decimaFaceDef *df = &d->faces[face];
-  const int *corners = df->nbCorners <= 3 ? df->corners : d->mesh->faces[face].vertexIndexes;
-  for (int k = 0; k < df->nbCorners; k++) {
-    // A corner met before has lost the face already.
-    int seen = corners[k] == spare;
-    for (int i = 0; i < k && df->nbCorners <= 3; i++)
-      seen |= corners[i] == corners[k];
-    if (!seen)
-      runDrop(d, &d->verts[corners[k]].faces, face);
+  // A corner met before has lost the face already.
+  if (df->nbCorners == 3) {
+    int c0 = df->corners[0], c1 = df->corners[1], c2 = df->corners[2];
+    if (c0 != spare)
+      runDrop(d, &d->verts[c0].faces, face);
+    if (c1 != spare && c1 != c0)
+      runDrop(d, &d->verts[c1].faces, face);
+    if (c2 != spare && c2 != c0 && c2 != c1)
+      runDrop(d, &d->verts[c2].faces, face);
+  } else {
+    const int *corners = df->nbCorners < 3 ? df->corners : d->mesh->faces[face].vertexIndexes;
+    for (int k = 0; k < df->nbCorners; k++) {
+      int seen = corners[k] == spare;
+      for (int i = 0; i < k && df->nbCorners < 3; i++)
+        seen |= corners[i] == corners[k];
+      if (!seen)
+        runDrop(d, &d->verts[corners[k]].faces, face);
+    }
   }
   d->nbStale -= df->stale;
   df->stale = 0;
