@@ -1669,6 +1669,23 @@ int decimaCollapse(decimaDef *d, int u)
   int w = otherEnd(se, u);
   int A = se->face0, B = se->face1;
   sideDef sa, sb;
+  // What the tests below read lies one step from records already at hand:
+  // it is all asked for at once.
+  {
+    const decimaFaceDef *fa = &d->faces[A], *fb = &d->faces[B];
+    for (int k = 0; k < 3; k++) {
+      __builtin_prefetch(&d->faces[fa->neighbours[k]]);
+      __builtin_prefetch(&d->faces[fb->neighbours[k]]);
+      __builtin_prefetch(&d->edges[fa->edges[k]]);
+      __builtin_prefetch(&d->edges[fb->edges[k]]);
+    }
+    __builtin_prefetch(&d->verts[w]);
+    const int *uf = runItems(d, &vu->faces), *ue = runItems(d, &vu->edges);
+    for (int i = 0; i < vu->faces.count; i++)
+      __builtin_prefetch(&d->faces[uf[i]]);
+    for (int i = 0; i < vu->edges.count; i++)
+      __builtin_prefetch(&d->edges[ue[i]]);
+  }
   if (w == u || A == B || d->faces[A].nbCorners != 3 || d->faces[B].nbCorners != 3 ||
       !sideOf(d, A, B, e, w, &sa) || !sideOf(d, B, A, e, w, &sb) || !collapseKeepsSurface(d, u, w, A, B)) {
     refuse(d, u);
