@@ -359,6 +359,10 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
     return 0;
   const decimaVertDef *vu = &d->verts[u], *vw = &d->verts[w];
   const int *uf = runItems(d, &vu->faces), *wf = runItems(d, &vw->faces);
+  const int *ue = runItems(d, &vu->edges), *we = runItems(d, &vw->edges);
+  // w's edges are read last: they are asked for first.
+  for (int i = 0; i < vw->edges.count; i++)
+    __builtin_prefetch(&d->edges[we[i]]);
   int holding = 0, uxz = 0, wxz = 0;
   for (int i = 0; i < vu->faces.count; i++) {
     holding += (uf[i] != A) & (uf[i] != B) & hasCorner(d, uf[i], w);
@@ -370,13 +374,9 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
   if (holding || (uxz && wxz))
     return 0;
   int mark = ++d->stampNow;
-  const int *ue = runItems(d, &vu->edges), *we = runItems(d, &vw->edges);
   for (int i = 0; i < vu->edges.count; i++) {
     int o = otherEnd(&d->edges[ue[i]], u);
     d->stamp[o] = mark;
-    // u's neighbours are measured and costed again if the collapse goes on.
-    __builtin_prefetch(&d->verts[o]);
-    __builtin_prefetch(&d->mesh->vertices[o]);
   }
   for (int i = 0; i < vw->edges.count; i++) {
     int o = otherEnd(&d->edges[we[i]], w);
@@ -1679,12 +1679,15 @@ int decimaCollapse(decimaDef *d, int u)
       __builtin_prefetch(&d->edges[fa->edges[k]]);
       __builtin_prefetch(&d->edges[fb->edges[k]]);
     }
-    __builtin_prefetch(&d->verts[w]);
-    const int *uf = runItems(d, &vu->faces), *ue = runItems(d, &vu->edges);
-    for (int i = 0; i < vu->faces.count; i++)
-      __builtin_prefetch(&d->faces[uf[i]]);
-    for (int i = 0; i < vu->edges.count; i++)
-      __builtin_prefetch(&d->edges[ue[i]]);
+    const decimaVertDef *vw = &d->verts[w];
+    __builtin_prefetch(d->pool + vw->edges.at);
+    __builtin_prefetch(d->pool + vw->faces.at);
+    const int *ue = runItems(d, &vu->edges);
+    for (int i = 0; i < vu->edges.count; i++) {
+      int o = otherEnd(&d->edges[ue[i]], u);
+      __builtin_prefetch(&d->verts[o]);
+      __builtin_prefetch(&d->mesh->vertices[o]);
+    }
   }
   if (w == u || A == B || d->faces[A].nbCorners != 3 || d->faces[B].nbCorners != 3 ||
       !sideOf(d, A, B, e, w, &sa) || !sideOf(d, B, A, e, w, &sb) || !collapseKeepsSurface(d, u, w, A, B)) {
@@ -1810,8 +1813,16 @@ int decimaCollapse(decimaDef *d, int u)
   }
   costAll(d, gather, nbGather);
   if (next && next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
-    __builtin_prefetch(&d->faces[d->edges[next->bestEdge].face0]);
-    __builtin_prefetch(&d->faces[d->edges[next->bestEdge].face1]);
+    const decimaEdgeDef *ne = &d->edges[next->bestEdge];
+    __builtin_prefetch(&d->faces[ne->face0]);
+    __builtin_prefetch(&d->faces[ne->face1]);
+    __builtin_prefetch(&d->verts[ne->vertex0]);
+    __builtin_prefetch(&d->verts[ne->vertex1]);
+    const int *nf = runItems(d, &next->faces), *nj = runItems(d, &next->edges);
+    for (int i = 0; i < next->faces.count; i++)
+      __builtin_prefetch(&d->faces[nf[i]]);
+    for (int i = 0; i < next->edges.count; i++)
+      __builtin_prefetch(&d->edges[nj[i]]);
   }
   for (int i = 0; i < nbGather; i++)
     heapUpdate(d, gather[i]);
