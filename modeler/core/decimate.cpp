@@ -667,8 +667,14 @@ int facesWalk(decimaDef *d, int fromInput, int64_t *corners)
       df->planeD = face->D;
     }
     df->nbCorners = face->nbPoints;
-    if (face->nbPoints <= 3)
+    if (face->nbPoints == 3) {
+      const int *vi = face->vertexIndexes;
+      df->corners[0] = vi[0];
+      df->corners[1] = vi[1];
+      df->corners[2] = vi[2];
+    } else if (face->nbPoints < 3) {
       memcpy(df->corners, face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
+    }
     classifyFace(d, f, &looks);
     if (fromInput && df->plane.joinClass < 0)
       return 0;
@@ -1957,24 +1963,39 @@ obj3dDef *decimaResult(decimaDef *d, const obj3dDef *mesh)
     obj3dFree(r);
     return NULL;
   }
-  int F = mesh->nbFaces;
-  int64_t blocks = 0, bytes = 0;
-  for (int f = 0; f < F; f++)
+  // The survivors' input records lie scattered: they are listed first, so
+  // that each can be asked for a few survivors ahead of its turn.
+  int F = mesh->nbFaces, nf = c.nf;
+  int *kept = nf ? (int *)memAlloc((int64_t)nf * (int64_t)sizeof(int)) : NULL;
+  int made = 0, ok = !nf || kept;
+  for (int f = 0; f < F && ok; f++)
     if (c.fmap[f] >= 0)
-      face3dFanRoom(&mesh->faces[f], &blocks, &bytes);
-  memPoolDef *pool = blocks > 0 ? memPoolNew(blocks, bytes) : NULL;
-  int made = 0, ok = blocks == 0 || pool;
-  for (int f = 0; f < F && ok; f++) {
-    if (c.fmap[f] < 0)
-      continue;
+      kept[c.fmap[f]] = f;
+  const int AHEAD = 8;
+  int64_t blocks = 0, bytes = 0;
+  for (int k = 0; k < nf && ok; k++) {
+    if (k + AHEAD < nf)
+      __builtin_prefetch(&mesh->faces[kept[k + AHEAD]]);
+    face3dFanRoom(&mesh->faces[kept[k]], &blocks, &bytes);
+  }
+  memPoolDef *pool = ok && blocks > 0 ? memPoolNew(blocks, bytes) : NULL;
+  ok = ok && (blocks == 0 || pool);
+  for (int k = 0; k < nf && ok; k++) {
+    if (k + AHEAD < nf) {
+      const face3dDef *next = &mesh->faces[kept[k + AHEAD]];
+      __builtin_prefetch(next->vertexIndexes);
+      __builtin_prefetch(next->normalIndexes);
+      __builtin_prefetch(&d->faces[kept[k + AHEAD]]);
+    }
     face3dDef *face = &c.faces[made++];
-    ok = face3dFanPiece(&mesh->faces[f], 1, pool, face);
-    const decimaFaceDef *df = &d->faces[f];
-    for (int k = 0; ok && k < 3; k++)
-      face->vertexIndexes[k] = c.vmap[df->corners[k]];
+    ok = face3dFanPiece(&mesh->faces[kept[k]], 1, pool, face);
+    const decimaFaceDef *df = &d->faces[kept[k]];
+    for (int j = 0; ok && j < 3; j++)
+      face->vertexIndexes[j] = c.vmap[df->corners[j]];
     planeOut(df, face);
   }
   memPoolDone(pool);
+  coreFree(kept);
   if (!ok) {
     for (int k = 0; k < made; k++)
       face3dRelease(&c.faces[k]);
