@@ -1522,20 +1522,34 @@ float decimaVertexCost(decimaDef *d, int vertex)
 
 void decimaSortAll(decimaDef *d)
 {
-  int V = d->mesh->nbVertices;
+  int V = d->mesh->nbVertices, v = 0;
   d->nbOrder = 0;
-  for (int v = 0; v < V; v++) {
-    // The edge records lie scattered: those of a vertex a little ahead are
-    // asked for before they are needed.
-    if (v + 4 < V) {
-      const decimaVertDef *ahead = &d->verts[v + 4];
-      const int *edges = runItems(d, &ahead->edges);
-      for (int i = 0; i < ahead->edges.count; i++)
+  // The live vertices' costs in index order, a batch at a time.  The edge
+  // records lie scattered: the next batch's are asked for before this one
+  // is costed.
+  const int BATCH = 16;
+  auto collect = [d, V, &v](int *batch) {
+    int n = 0;
+    for (; v < V && n < BATCH; v++) {
+      d->heapPos[v] = -1;
+      if (!d->vertAlive[v])
+        continue;
+      const decimaVertDef *dv = &d->verts[v];
+      const int *edges = runItems(d, &dv->edges);
+      for (int i = 0; i < dv->edges.count; i++)
         __builtin_prefetch(&d->edges[edges[i]]);
+      batch[n++] = v;
     }
-    d->heapPos[v] = -1;
-    if (d->vertAlive[v] && decimaVertexCost(d, v) >= 0)
-      heapSet(d, d->nbOrder++, v);
+    return n;
+  };
+  int batches[2][BATCH], now = 0;
+  for (int n = collect(batches[0]), m; n > 0; n = m, now ^= 1) {
+    m = collect(batches[now ^ 1]);
+    const int *batch = batches[now];
+    costAll(d, batch, n);
+    for (int i = 0; i < n; i++)
+      if (d->verts[batch[i]].cost >= 0)
+        heapSet(d, d->nbOrder++, batch[i]);
   }
   for (int slot = d->nbOrder / 2 - 1; slot >= 0; slot--)
     heapDown(d, slot, d->order[slot].cost);
