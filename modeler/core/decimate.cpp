@@ -1218,13 +1218,13 @@ inline int goneHas(const int *gone, int n, uint64_t bits, int f)
   return 0;
 }
 
-// 1 when face f is among the m faces of view (lanes of four ints).
-inline int viewHas(const hubViewDef *view, int m, int f)
+// 1 when face f is among faces[0 .. m) (lanes of four ints; room for them).
+inline int viewHas(const int *faces, int m, int f)
 {
   laneIndexDef has = {};
   for (int i = 0; i < m; i += 4) {
     laneIndexDef id;
-    memcpy(&id, view->faces + i, sizeof id);
+    memcpy(&id, faces + i, sizeof id);
     has |= id == f;
   }
   return (has[0] | has[1] | has[2] | has[3]) != 0;
@@ -1243,8 +1243,9 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
   hubViewDef *views = hubOf(d, vertex);
   if (!views || !viewReserve(&views[1], m, k))
     return 0;
-  const hubViewDef *was = &views[0];
-  hubViewDef *now = &views[1];
+  // Copies, so that the stores below are not thought to change them.
+  const hubViewDef was = views[0];
+  hubViewDef now = views[1];
 
   // The edges, matched with those of the last cost in run order (entries
   // only leave a run or join its end; one not found starts afresh), and
@@ -1256,17 +1257,17 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
     const decimaEdgeDef *de = &dEdges[e];
     failAt = mayCollapse(d, de) ? failAt : j;
     int a = de->face0, b = de->face1;
-    now->edge[j] = e, now->face0[j] = a, now->face1[j] = b, now->length[j] = de->length;
+    now.edge[j] = e, now.face0[j] = a, now.face1[j] = b, now.length[j] = de->length;
     int at = i;
-    while (at < was->nbEdges && was->edge[at] != e)
+    while (at < was.nbEdges && was.edge[at] != e)
       at++;
-    if (at < was->nbEdges) {
+    if (at < was.nbEdges) {
       i = at + 1;
-      now->least[j] = was->least[at], now->leastFace[j] = was->leastFace[at];
-      now->tracked[j] = was->tracked[at];
-      now->redo[j] = !was->tracked[at] | (was->face0[at] != a) | (was->face1[at] != b);
+      now.least[j] = was.least[at], now.leastFace[j] = was.leastFace[at];
+      now.tracked[j] = was.tracked[at];
+      now.redo[j] = !was.tracked[at] | (was.face0[at] != a) | (was.face1[at] != b);
     } else {
-      now->least[j] = INFINITY, now->leastFace[j] = -1, now->tracked[j] = 0, now->redo[j] = 1;
+      now.least[j] = INFINITY, now.leastFace[j] = -1, now.tracked[j] = 0, now.redo[j] = 1;
     }
   }
   if (failAt >= 0) {
@@ -1275,8 +1276,8 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
     return 1;
   }
   for (int j = k; k > 0 && j % kLanes; j++)
-    now->face0[j] = now->face0[0], now->face1[j] = now->face1[0], now->least[j] = 0, now->leastFace[j] = 0;
-  now->nbEdges = k;
+    now.face0[j] = now.face0[0], now.face1[j] = now.face1[0], now.least[j] = 0, now.leastFace[j] = 0;
+  now.nbEdges = k;
 
   // The faces, matched likewise: a face new or with another normal is folded
   // in (fold: its place in now); one changed or gone sends the edges that
@@ -1293,37 +1294,37 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
   for (int j = 0; j < m; j++) {
     int f = faces[j];
     const vec3dDef *n = &records[f].plane.norm;
-    now->faces[j] = f;
-    now->x[j] = n->x, now->y[j] = n->y, now->z[j] = n->z;
+    now.faces[j] = f;
+    now.x[j] = n->x, now.y[j] = n->y, now.z[j] = n->z;
     int at = i;
-    while (at < was->nbFaces && was->faces[at] != f)
+    while (at < was.nbFaces && was.faces[at] != f)
       at++;
-    if (at < was->nbFaces) {
+    if (at < was.nbFaces) {
       while (i < at)
-        markGone(was->faces[i++]);
+        markGone(was.faces[i++]);
       i++;
-      if (sameBits(was->x[at], n->x) & sameBits(was->y[at], n->y) & sameBits(was->z[at], n->z))
+      if (sameBits(was.x[at], n->x) & sameBits(was.y[at], n->y) & sameBits(was.z[at], n->z))
         continue;
       markGone(f);
     }
     redoAll |= nbFold == kHubChanges;
     fold[nbFold < kHubChanges ? nbFold++ : 0] = j;
   }
-  while (i < was->nbFaces)
-    markGone(was->faces[i++]);
+  while (i < was.nbFaces)
+    markGone(was.faces[i++]);
   for (int j = m; m > 0 && j % kLanes; j++) {
-    now->faces[j] = now->faces[0];
-    now->x[j] = now->x[0], now->y[j] = now->y[0], now->z[j] = now->z[0];
+    now.faces[j] = now.faces[0];
+    now.x[j] = now.x[0], now.y[j] = now.y[0], now.z[j] = now.z[0];
   }
-  now->nbFaces = m;
+  now.nbFaces = m;
   int nbKept = 0;
   for (int j = 0; j < k; j++) {
-    int a = now->face0[j], b = now->face1[j], c = now->leastFace[j];
+    int a = now.face0[j], b = now.face1[j], c = now.leastFace[j];
     if (((goneBits >> (a & 63)) | (goneBits >> (b & 63)) | (goneBits >> (c & 63))) & 1)
-      now->redo[j] |= goneHas(gone, nbGone, goneBits, a) | goneHas(gone, nbGone, goneBits, b) |
+      now.redo[j] |= goneHas(gone, nbGone, goneBits, a) | goneHas(gone, nbGone, goneBits, b) |
                       goneHas(gone, nbGone, goneBits, c);
-    now->redo[j] |= redoAll;
-    nbKept += !now->redo[j];
+    now.redo[j] |= redoAll;
+    nbKept += !now.redo[j];
   }
 
   // The new and changed faces folded into the edges, a lane an edge as
@@ -1332,28 +1333,28 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
   for (int g = 0; nbKept > 0 && nbFold > 0 && g < k; g += kLanes) {
     L least, x0, y0, z0, x1, y1, z1;
     LI who;
-    memcpy(&least, now->least + g, sizeof least);
-    memcpy(&who, now->leastFace + g, sizeof who);
-    gatherNormals(d, now->face0 + g, &x0, &y0, &z0);
-    gatherNormals(d, now->face1 + g, &x1, &y1, &z1);
+    memcpy(&least, now.least + g, sizeof least);
+    memcpy(&who, now.leastFace + g, sizeof who);
+    gatherNormals(d, now.face0 + g, &x0, &y0, &z0);
+    gatherNormals(d, now.face1 + g, &x1, &y1, &z1);
     for (int q = 0; q < nbFold; q++) {
       int j = fold[q];
-      L x = now->x[j] - zero, y = now->y[j] - zero, z = now->z[j] - zero;
+      L x = now.x[j] - zero, y = now.y[j] - zero, z = now.z[j] - zero;
       L a = x * x0 + y * y0 + z * z0, b = x * x1 + y * y1 + z * z1;
       L t = a > b ? a : b;
       LI take = t < least;
       least = take ? t : least;
-      who = take ? now->faces[j] : who;
+      who = take ? now.faces[j] : who;
     }
-    memcpy(now->least + g, &least, sizeof least);
-    memcpy(now->leastFace + g, &who, sizeof who);
+    memcpy(now.least + g, &least, sizeof least);
+    memcpy(now.leastFace + g, &who, sizeof who);
   }
 
   // The others over every face, a lane a face.
   for (int j = 0; j < k; j++) {
-    if (!now->redo[j])
+    if (!now.redo[j])
       continue;
-    int f0 = now->face0[j], f1 = now->face1[j];
+    int f0 = now.face0[j], f1 = now.face1[j];
     const vec3dDef *p0 = &records[f0].plane.norm, *p1 = &records[f1].plane.norm;
     L x0 = p0->x - zero, y0 = p0->y - zero, z0 = p0->z - zero;
     L x1 = p1->x - zero, y1 = p1->y - zero, z1 = p1->z - zero;
@@ -1362,35 +1363,34 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
     for (int f = 0; f < m; f += kLanes) {
       L x, y, z;
       LI id;
-      memcpy(&x, now->x + f, sizeof x);
-      memcpy(&y, now->y + f, sizeof y);
-      memcpy(&z, now->z + f, sizeof z);
-      memcpy(&id, now->faces + f, sizeof id);
+      memcpy(&x, now.x + f, sizeof x);
+      memcpy(&y, now.y + f, sizeof y);
+      memcpy(&z, now.z + f, sizeof z);
+      memcpy(&id, now.faces + f, sizeof id);
       L a = x * x0 + y * y0 + z * z0, b = x * x1 + y * y1 + z * z1;
       L t = a > b ? a : b;
       LI take = t < least;
       least = take ? t : least;
       who = take ? id : who;
     }
-    now->least[j] = INFINITY, now->leastFace[j] = -1;
+    now.least[j] = INFINITY, now.leastFace[j] = -1;
     for (int l = 0; l < kLanes; l++)
-      if (least[l] < now->least[j])
-        now->least[j] = least[l], now->leastFace[j] = who[l];
-    now->tracked[j] = viewHas(now, m, f0) & viewHas(now, m, f1);
+      if (least[l] < now.least[j])
+        now.least[j] = least[l], now.leastFace[j] = who[l];
+    now.tracked[j] = viewHas(now.faces, m, f0) & viewHas(now.faces, m, f1);
   }
 
   // The cheapest edge as vertexCost picks it.
   float best = -1;
   int bestEdge = 0;
   for (int j = k - 1; j >= 0; j--) {
-    float c = (1 - now->least[j]) / 2;
-    c = now->length[j] * (c > 0 ? c : 0);
+    float c = (1 - now.least[j]) / 2;
+    c = now.length[j] * (c > 0 ? c : 0);
     if (best < 0 || best > c)
-      best = c, bestEdge = now->edge[j];
+      best = c, bestEdge = now.edge[j];
   }
-  hubViewDef t = views[0];
-  views[0] = views[1];
-  views[1] = t;
+  views[0] = now;
+  views[1] = was;
   v->cost = best;
   v->bestEdge = bestEdge;
   return 1;
