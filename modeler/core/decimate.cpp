@@ -1029,9 +1029,9 @@ __attribute__((target("avx"))) inline void laneCurvatures8(const decimaFaceDef *
 // an edge only when strictly cheaper, so a cost that is not a number, once
 // taken, is never replaced and is never taken after a number.  The cheapest
 // of the lanes that are numbers, the first of equals, is the one the list
-// order picks.
+// order picks.  Lane l's edge is j[-l].
 __attribute__((target("avx"))) inline void pickCheapest8(const float length[8], const float curvature[8],
-                                                         const int j[8], int n, float *best, int *bestEdge)
+                                                         const int *j, int n, float *best, int *bestEdge)
 {
   __m256 c = _mm256_mul_ps(_mm256_loadu_ps(length), _mm256_loadu_ps(curvature));
   float b = *best;
@@ -1054,7 +1054,7 @@ __attribute__((target("avx"))) inline void pickCheapest8(const float length[8], 
   float least = _mm256_cvtss_f32(m);
   if (least < b) {
     b = least;
-    *bestEdge = j[__builtin_ctz(_mm256_movemask_ps(_mm256_and_ps(valid, _mm256_cmp_ps(cc, m, _CMP_EQ_OQ))))];
+    *bestEdge = j[-__builtin_ctz(_mm256_movemask_ps(_mm256_and_ps(valid, _mm256_cmp_ps(cc, m, _CMP_EQ_OQ))))];
   }
   *best = b;
 }
@@ -1432,19 +1432,20 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
   float best = -1;
   int bestEdge = 0;
   for (int top = k - 1; top >= 0; top -= 8) {
-    int n = top + 1 < 8 ? top + 1 : 8, j[8], f0[8] = {}, f1[8] = {}, settled = 1;
+    int n = top + 1 < 8 ? top + 1 : 8, f0[8] = {}, f1[8] = {}, settled = 1;
+    const int *j = edges + top;  // lane l's edge: j[-l]
     float length[8] = {};
     for (int l = 0; l < n; l++) {
       const decimaEdgeDef *e = &dEdges[edges[top - l]];
       settled &= e->join == 1;
-      j[l] = edges[top - l], f0[l] = e->face0, f1[l] = e->face1, length[l] = e->length;
+      f0[l] = e->face0, f1[l] = e->face1, length[l] = e->length;
     }
     // collapseLength's test, the length kept since the edge's ends last
     // moved; in order only when one edge is not settled as one that may.
     for (int l = 0; !settled && l < n; l++)
-      if (!mayCollapse(d, &dEdges[j[l]])) {
+      if (!mayCollapse(d, &dEdges[j[-l]])) {
         v->cost = -1;
-        v->bestEdge = j[l];
+        v->bestEdge = j[-l];
         return -1;
       }
     float curvature[8];
@@ -1466,7 +1467,7 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
       memcpy(&cBits, &c, sizeof c);
       bestBits = (cBits & take) | (bestBits & ~take);
       memcpy(&best, &bestBits, sizeof best);
-      bestEdge = (int)(((uint32_t)j[l] & take) | ((uint32_t)bestEdge & ~take));
+      bestEdge = (int)(((uint32_t)j[-l] & take) | ((uint32_t)bestEdge & ~take));
     }
   }
   v->cost = best;
