@@ -973,6 +973,7 @@ __attribute__((always_inline)) inline void laneCurvatures(const decimaFaceDef *r
   L least, zero;
   for (size_t k = 0; k < sizeof(L) / sizeof(float); k++)
     least[k] = INFINITY, zero[k] = 0;
+#pragma GCC unroll 2
   for (int f = 0; f < m; f++) {
     const vec3dDef *n = &records[faces[f]].plane.norm;
     L x = n->x - zero, y = n->y - zero, z = n->z - zero;  // exact: v - 0 is v
