@@ -1080,23 +1080,27 @@ const int kHubEdges = 32;    // vertices of fewer edges are costed the ordinary 
 const int kHubs = 8;         // vertices kept at once
 const int kHubChanges = 64;  // more faces changed or gone: every edge again
 
-// What a vertex's cost was worked out from, array by array: its face run
-// with the faces' normals coordinate by coordinate, and per edge of its run
-// the edge, its faces then, the smallest t over the vertex's faces
-// (INFINITY for none) and the face that gave it (-1 for none), and whether
-// both its faces were among the vertex's (a change of their normals then
-// shows among those).  Each array has room for whole lane groups; a last
-// short group repeats the first entry (a face met twice changes no smallest
-// value; an edge's extra lanes are never kept).
+// An edge of a kept vertex as last costed.
+struct hubEdgeDef {
+  int edge;
+  int face0, face1;  // its faces then
+  int leastFace;     // the face that gave least, -1 for none
+  float least;       // the smallest t over the vertex's faces, INFINITY for none
+  float length;      // working: its length now
+  uint8_t tracked;   // 1 when face0 and face1 were among the vertex's faces
+                     // (a change of their normals then shows among those)
+  uint8_t redo;      // working: 1 when it is worked out again over every face
+};
+
+// What a vertex's cost was worked out from: its face run with the faces'
+// normals coordinate by coordinate (room for whole groups of eight lanes, a
+// last short group filled with the first face, which changes no smallest
+// value), and its edges.
 struct hubViewDef {
   void *block;  // holds every array below
   int *faces;
   float *x, *y, *z;
-  int *edge, *face0, *face1, *leastFace;
-  float *least;
-  float *length;     // working: the edges' lengths now
-  uint8_t *tracked;
-  uint8_t *redo;     // working: 1 when the edge is worked out again over every face
+  hubEdgeDef *edges;
   int nbFaces, nbEdges;
   int faceRoom, edgeRoom;
 };
@@ -1123,16 +1127,16 @@ void hubsFree(decimaDef *d)
   d->hubs = NULL;
 }
 
-// Room in view for nbFaces faces and nbEdges edges, each rounded up to whole
-// groups of eight lanes; the contents are lost when it grows.  0 when memory
-// runs out.
+// Room in view for nbFaces faces (whole groups of eight lanes) and nbEdges
+// edges; the contents are lost when it grows.  0 when memory runs out.
 int viewReserve(hubViewDef *view, int nbFaces, int nbEdges)
 {
-  int faces = (nbFaces + 7) & ~7, edges = (nbEdges + 7) & ~7;
-  if (faces <= view->faceRoom && edges <= view->edgeRoom)
+  int faces = (nbFaces + 7) & ~7;
+  if (faces <= view->faceRoom && nbEdges <= view->edgeRoom)
     return 1;
-  int faceRoom = 2 * faces, edgeRoom = 2 * edges;
-  void *block = memAlloc(((int64_t)faceRoom * 4 + (int64_t)edgeRoom * 7) * 4);
+  int faceRoom = 2 * faces, edgeRoom = 2 * nbEdges;
+  int64_t faceBytes = (int64_t)faceRoom * 4 * 4;
+  void *block = memAlloc(faceBytes + (int64_t)edgeRoom * (int64_t)sizeof(hubEdgeDef));
   if (!block)
     return 0;
   coreFree(view->block);
@@ -1141,14 +1145,7 @@ int viewReserve(hubViewDef *view, int nbFaces, int nbEdges)
   view->x = (float *)(view->faces + faceRoom);
   view->y = view->x + faceRoom;
   view->z = view->y + faceRoom;
-  view->edge = (int *)(view->z + faceRoom);
-  view->face0 = view->edge + edgeRoom;
-  view->face1 = view->face0 + edgeRoom;
-  view->leastFace = view->face1 + edgeRoom;
-  view->least = (float *)(view->leastFace + edgeRoom);
-  view->length = view->least + edgeRoom;
-  view->tracked = (uint8_t *)(view->length + edgeRoom);
-  view->redo = view->tracked + edgeRoom;
+  view->edges = (hubEdgeDef *)((char *)block + faceBytes);
   view->faceRoom = faceRoom;
   view->edgeRoom = edgeRoom;
   view->nbFaces = view->nbEdges = 0;
@@ -1207,18 +1204,6 @@ __attribute__((target("avx"))) inline void gatherNormals(const decimaDef *d, con
 }
 #endif
 
-// 1 when face f is among gone[0 .. n): a mask of their id bits says no
-// quickly.
-inline int goneHas(const int *gone, int n, uint64_t bits, int f)
-{
-  if (!((bits >> (f & 63)) & 1))
-    return 0;
-  for (int i = 0; i < n; i++)
-    if (gone[i] == f)
-      return 1;
-  return 0;
-}
-
 // 1 when face f is among faces[0 .. m) (lanes of four ints; room for them).
 inline int viewHas(const int *faces, int m, int f)
 {
@@ -1231,6 +1216,14 @@ inline int viewHas(const int *faces, int m, int f)
   return (has[0] | has[1] | has[2] | has[3]) != 0;
 }
 
+// The place of edge e in edges[from .. n), n when it is not there.
+int edgeAt(const hubEdgeDef *edges, int from, int n, int e)
+{
+  while (from < n && edges[from].edge != e)
+    from++;
+  return from;
+}
+
 // decimaVertexCost of a vertex of many edges, in lanes of L (LI the lanes'
 // ints), eight where the processor has AVX; 0 when memory runs out (nothing
 // stored then).
@@ -1241,6 +1234,17 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
   const int *edges = runItems(d, &v->edges), *faces = runItems(d, &v->faces);
   int k = v->edges.count, m = v->faces.count;
   const decimaEdgeDef *dEdges = d->edges;
+  // collapseLength's test first, in the ordinary way's order (from the end),
+  // when an edge is not settled as one that may collapse.
+  int settled = 1;
+  for (int j = 0; j < k; j++)
+    settled &= dEdges[edges[j]].join == 1;
+  for (int j = k - 1; !settled && j >= 0; j--)
+    if (!mayCollapse(d, &dEdges[edges[j]])) {
+      v->cost = -1;
+      v->bestEdge = edges[j];
+      return 1;
+    }
   hubViewDef *views = hubOf(d, vertex);
   if (!views || !viewReserve(&views[1], m, k))
     return 0;
@@ -1248,41 +1252,11 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
   const hubViewDef was = views[0];
   hubViewDef now = views[1];
 
-  // The edges, matched with those of the last cost in run order (entries
-  // only leave a run or join its end; one not found starts afresh), and
-  // collapseLength's test: the last edge that fails it settles the cost, as
-  // the ordinary way takes the edges from the end.
-  int failAt = -1, i = 0;
-  for (int j = 0; j < k; j++) {
-    int e = edges[j];
-    const decimaEdgeDef *de = &dEdges[e];
-    failAt = mayCollapse(d, de) ? failAt : j;
-    int a = de->face0, b = de->face1;
-    now.edge[j] = e, now.face0[j] = a, now.face1[j] = b, now.length[j] = de->length;
-    int at = i;
-    while (at < was.nbEdges && was.edge[at] != e)
-      at++;
-    if (at < was.nbEdges) {
-      i = at + 1;
-      now.least[j] = was.least[at], now.leastFace[j] = was.leastFace[at];
-      now.tracked[j] = was.tracked[at];
-      now.redo[j] = !was.tracked[at] | (was.face0[at] != a) | (was.face1[at] != b);
-    } else {
-      now.least[j] = INFINITY, now.leastFace[j] = -1, now.tracked[j] = 0, now.redo[j] = 1;
-    }
-  }
-  if (failAt >= 0) {
-    v->cost = -1;
-    v->bestEdge = edges[failAt];
-    return 1;
-  }
-  for (int j = k; k > 0 && j % kLanes; j++)
-    now.face0[j] = now.face0[0], now.face1[j] = now.face1[0], now.least[j] = 0, now.leastFace[j] = 0;
-  now.nbEdges = k;
-
-  // The faces, matched likewise: a face new or with another normal is folded
-  // in (fold: its place in now); one changed or gone sends the edges that
-  // read it to be worked out again (gone).
+  // The faces, matched with those of the last cost in run order (entries
+  // only leave a run or join its end; one not found starts afresh): a face
+  // new or with another normal is folded in (fold: its place in now); one
+  // changed or gone sends the edges that read it to be worked out again
+  // (gone, with a mask of id bits that says no quickly).
   const decimaFaceDef *records = d->faces;
   int fold[kHubChanges], gone[kHubChanges], nbFold = 0, nbGone = 0, redoAll = 0;
   uint64_t goneBits = 0;
@@ -1291,53 +1265,91 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
     gone[nbGone < kHubChanges ? nbGone++ : 0] = f;
     goneBits |= 1ull << (f & 63);
   };
-  i = 0;
-  for (int j = 0; j < m; j++) {
-    int f = faces[j];
-    const vec3dDef *n = &records[f].plane.norm;
-    now.faces[j] = f;
-    now.x[j] = n->x, now.y[j] = n->y, now.z[j] = n->z;
-    int at = i;
-    while (at < was.nbFaces && was.faces[at] != f)
-      at++;
-    if (at < was.nbFaces) {
-      while (i < at)
-        markGone(was.faces[i++]);
-      i++;
-      if (sameBits(was.x[at], n->x) & sameBits(was.y[at], n->y) & sameBits(was.z[at], n->z))
-        continue;
-      markGone(f);
+  {
+    int *nf = now.faces;
+    float *nx = now.x, *ny = now.y, *nz = now.z;
+    const int *wf = was.faces;
+    const float *wx = was.x, *wy = was.y, *wz = was.z;
+    int wm = was.nbFaces, i = 0;
+    for (int j = 0; j < m; j++) {
+      int f = faces[j];
+      const vec3dDef *n = &records[f].plane.norm;
+      float x = n->x, y = n->y, z = n->z;
+      nf[j] = f, nx[j] = x, ny[j] = y, nz[j] = z;
+      int at = i;
+      while (at < wm && wf[at] != f)
+        at++;
+      if (at < wm) {
+        while (i < at)
+          markGone(wf[i++]);
+        i++;
+        if (sameBits(wx[at], x) & sameBits(wy[at], y) & sameBits(wz[at], z))
+          continue;
+        markGone(f);
+      }
+      redoAll |= nbFold == kHubChanges;
+      fold[nbFold < kHubChanges ? nbFold++ : 0] = j;
     }
-    redoAll |= nbFold == kHubChanges;
-    fold[nbFold < kHubChanges ? nbFold++ : 0] = j;
-  }
-  while (i < was.nbFaces)
-    markGone(was.faces[i++]);
-  for (int j = m; m > 0 && j % kLanes; j++) {
-    now.faces[j] = now.faces[0];
-    now.x[j] = now.x[0], now.y[j] = now.y[0], now.z[j] = now.z[0];
+    while (i < wm)
+      markGone(wf[i++]);
+    for (int j = m; m > 0 && j % kLanes; j++)
+      nf[j] = nf[0], nx[j] = nx[0], ny[j] = ny[0], nz[j] = nz[0];
   }
   now.nbFaces = m;
-  int nbKept = 0;
-  for (int j = 0; j < k; j++) {
-    int a = now.face0[j], b = now.face1[j], c = now.leastFace[j];
-    if (((goneBits >> (a & 63)) | (goneBits >> (b & 63)) | (goneBits >> (c & 63))) & 1)
-      now.redo[j] |= goneHas(gone, nbGone, goneBits, a) | goneHas(gone, nbGone, goneBits, b) |
-                      goneHas(gone, nbGone, goneBits, c);
-    now.redo[j] |= redoAll;
-    nbKept += !now.redo[j];
-  }
+  auto isGone = [&](int f) {
+    for (int i = 0; i < nbGone; i++)
+      if (gone[i] == f)
+        return 1;
+    return 0;
+  };
 
-  // The new and changed faces folded into the edges, a lane an edge as
-  // laneCurvatures goes (those worked out again below too).
+  // The edges, matched likewise: one is worked out again when it is new, its
+  // faces are others, or a face it read changed or went.
+  int nbKept = 0;
+  {
+    const hubEdgeDef *we = was.edges;
+    hubEdgeDef *ne = now.edges;
+    int wn = was.nbEdges, i = 0;
+    for (int j = 0; j < k; j++) {
+      int e = edges[j];
+      const decimaEdgeDef *de = &dEdges[e];
+      hubEdgeDef *o = &ne[j];
+      int a = de->face0, b = de->face1;
+      o->edge = e, o->face0 = a, o->face1 = b, o->length = de->length;
+      int at = i < wn && we[i].edge == e ? i : edgeAt(we, i, wn, e);
+      if (at == wn) {
+        o->least = INFINITY, o->leastFace = -1, o->tracked = 0, o->redo = 1;
+        continue;
+      }
+      const hubEdgeDef *w = &we[at];
+      i = at + 1;
+      int c = w->leastFace, redo = redoAll | !w->tracked | (w->face0 != a) | (w->face1 != b);
+      if (((goneBits >> (a & 63)) | (goneBits >> (b & 63)) | (goneBits >> (c & 63))) & 1)
+        redo |= isGone(a) | isGone(b) | isGone(c);
+      o->least = w->least, o->leastFace = c, o->tracked = w->tracked, o->redo = (uint8_t)redo;
+      nbKept += !redo;
+    }
+  }
+  now.nbEdges = k;
+
+  // The new and changed faces folded into the edges kept, a lane an edge as
+  // laneCurvatures goes.
   const L zero = {};
   for (int g = 0; nbKept > 0 && nbFold > 0 && g < k; g += kLanes) {
-    L least, x0, y0, z0, x1, y1, z1;
+    const hubEdgeDef *ge = now.edges + g;
+    int n = k - g < kLanes ? k - g : kLanes, f0[kLanes], f1[kLanes], kept = 0;
+    L least;
     LI who;
-    memcpy(&least, now.least + g, sizeof least);
-    memcpy(&who, now.leastFace + g, sizeof who);
-    gatherNormals(d, now.face0 + g, &x0, &y0, &z0);
-    gatherNormals(d, now.face1 + g, &x1, &y1, &z1);
+    for (int l = 0; l < kLanes; l++) {
+      const hubEdgeDef *o = &ge[l < n ? l : 0];
+      f0[l] = o->face0, f1[l] = o->face1, least[l] = o->least, who[l] = o->leastFace;
+      kept |= !o->redo;
+    }
+    if (!kept)
+      continue;
+    L x0, y0, z0, x1, y1, z1;
+    gatherNormals(d, f0, &x0, &y0, &z0);
+    gatherNormals(d, f1, &x1, &y1, &z1);
     for (int q = 0; q < nbFold; q++) {
       int j = fold[q];
       L x = now.x[j] - zero, y = now.y[j] - zero, z = now.z[j] - zero;
@@ -1347,16 +1359,16 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
       least = take ? t : least;
       who = take ? now.faces[j] : who;
     }
-    memcpy(now.least + g, &least, sizeof least);
-    memcpy(now.leastFace + g, &who, sizeof who);
+    for (int l = 0; l < n; l++)
+      now.edges[g + l].least = least[l], now.edges[g + l].leastFace = who[l];
   }
 
   // The others over every face, a lane a face.
   for (int j = 0; j < k; j++) {
-    if (!now.redo[j])
+    hubEdgeDef *o = &now.edges[j];
+    if (!o->redo)
       continue;
-    int f0 = now.face0[j], f1 = now.face1[j];
-    const vec3dDef *p0 = &records[f0].plane.norm, *p1 = &records[f1].plane.norm;
+    const vec3dDef *p0 = &records[o->face0].plane.norm, *p1 = &records[o->face1].plane.norm;
     L x0 = p0->x - zero, y0 = p0->y - zero, z0 = p0->z - zero;
     L x1 = p1->x - zero, y1 = p1->y - zero, z1 = p1->z - zero;
     L least = zero + INFINITY;
@@ -1374,21 +1386,22 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
       least = take ? t : least;
       who = take ? id : who;
     }
-    now.least[j] = INFINITY, now.leastFace[j] = -1;
+    o->least = INFINITY, o->leastFace = -1;
     for (int l = 0; l < kLanes; l++)
-      if (least[l] < now.least[j])
-        now.least[j] = least[l], now.leastFace[j] = who[l];
-    now.tracked[j] = viewHas(now.faces, m, f0) & viewHas(now.faces, m, f1);
+      if (least[l] < o->least)
+        o->least = least[l], o->leastFace = who[l];
+    o->tracked = (uint8_t)(viewHas(now.faces, m, o->face0) & viewHas(now.faces, m, o->face1));
   }
 
   // The cheapest edge as vertexCost picks it.
   float best = -1;
   int bestEdge = 0;
   for (int j = k - 1; j >= 0; j--) {
-    float c = (1 - now.least[j]) / 2;
-    c = now.length[j] * (c > 0 ? c : 0);
+    const hubEdgeDef *o = &now.edges[j];
+    float c = (1 - o->least) / 2;
+    c = o->length * (c > 0 ? c : 0);
     if (best < 0 || best > c)
-      best = c, bestEdge = now.edge[j];
+      best = c, bestEdge = o->edge;
   }
   views[0] = now;
   views[1] = was;
