@@ -10,6 +10,7 @@ struct obj3dDef;
 struct face3dDef;
 struct segmentDef;
 struct decimaEdgeDef;
+struct decimaVertDef;
 struct memPoolDef;
 
 // Frees a block that may be absent (the allocator logs every NULL free).
@@ -42,9 +43,11 @@ void segmentBuiltAttr(segmentDef *edge);
 // the same order), as decimaEdgeDef records: ends, indices of the first and
 // last face, length 0; *count of them in a new array of *count + 1 records.
 // The working records (20 bytes per edge, in chunks of 64k) are kept in room
-// (roomBytes, contents lost) as far as they fit.  NULL when there are none
-// or memory runs out.
-decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes, int *count);
+// (roomBytes, contents lost) as far as they fit.  Each vertex's runs are
+// counted in verts (one per vertex of mesh): faces.size gains one per corner,
+// edges.size one per edge.  NULL when there are none or memory runs out.
+decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes, decimaVertDef *verts,
+                             int *count);
 
 // Room in a pool of corner lists for the fan triangles face s is cut into:
 // blocks and bytes added to *blocks and *bytes.

@@ -633,19 +633,19 @@ int listedTriangle(const face3dDef *face)
 }
 
 // One walk over the face records: planes, packed corners, join classes, and
-// the room each vertex's face run needs; *corners their sum.  With
-// fromInput, mesh is only read and the planes are made what the
-// triangulated copy's would be (normalised over the corners); the walk then
-// stops at a face that is not a triangle with its corner list or whose join
-// class is -1, and gives 0.
-int facesWalk(decimaDef *d, int fromInput, int64_t *corners)
+// each corner's entry in its vertex's face run: counted (the room the run
+// needs), or with fromInput put in place (the runs laid out from counts
+// made before).  With fromInput, mesh is only read and the planes are made
+// what the triangulated copy's would be (normalised over the corners); the
+// walk then stops at a face that is not a triangle with its corner list or
+// whose join class is -1, and gives 0.
+int facesWalk(decimaDef *d, int fromInput)
 {
   const obj3dDef *mesh = d->mesh;
   int F = mesh->nbFaces;
   looksDef looks;
   looks.nbLooks = 0;
   looks.texture = draw3dFuncKind(draw3dFaceTexture);
-  int64_t sum = 0;
   d->faces[F] = decimaFaceDef{};
   for (int f = 0; f < F; f++) {
     const face3dDef *face = &mesh->faces[f];
@@ -679,11 +679,14 @@ int facesWalk(decimaDef *d, int fromInput, int64_t *corners)
     if (fromInput && df->plane.joinClass < 0)
       return 0;
     const int *vi = face->nbPoints <= 3 ? df->corners : face->vertexIndexes;
-    for (int k = 0; k < face->nbPoints; k++)
-      d->verts[vi[k]].faces.size++;
-    sum += face->nbPoints;
+    for (int k = 0; k < face->nbPoints; k++) {
+      decimaVertDef *v = &d->verts[vi[k]];
+      if (fromInput)
+        runAdd(d, &v->faces, f);
+      else
+        v->faces.size++;
+    }
   }
-  *corners = sum;
   return 1;
 }
 
@@ -700,47 +703,51 @@ int edgesAdopt(decimaDef *d, decimaEdgeDef *edges, int E)
   return 1;
 }
 
-// The runs of the vertices (faces per corner, edges) and of the faces
-// (edges, neighbours) in array order, and the edges' lengths, once the face
-// walk counted the corners and the E edge records hold their ends and faces.
-// 0 when memory runs out.
-int runsBuild(decimaDef *d, int E, int64_t corners)
+// The pool, with each vertex's runs laid out in it vertex by vertex, each
+// with exactly the room counted in its size, then as much room again for
+// the runs that grow (only the part used is ever touched).  0 when memory
+// runs out.
+int runsLayout(decimaDef *d)
 {
-  const obj3dDef *mesh = d->mesh;
-  int V = mesh->nbVertices, F = mesh->nbFaces;
-  // The runs' exact room, then as much again for the runs that grow (only
-  // the part used is ever touched).
-  int64_t pool = 2 * (corners + 2 * (int64_t)E + 1);
+  int V = d->mesh->nbVertices;
+  int64_t used = 0;
+  for (int v = 0; v < V; v++) {
+    decimaVertDef *dv = &d->verts[v];
+    dv->faces.at = (int)used;
+    used += dv->faces.size;
+    dv->edges.at = (int)used;
+    used += dv->edges.size;
+    d->heapPos[v] = -1;
+  }
+  int64_t pool = 2 * (used + 1);
   d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
   if (!d->pool)
     return 0;
   d->poolSize = (int)pool;
-  memPopulate(d->pool, (corners + 2 * (int64_t)E) * (int64_t)sizeof(int));  // the runs' exact room
+  d->poolUsed = (int)used;
+  memPopulate(d->pool, used * (int64_t)sizeof(int));  // the runs' exact room
   for (int k = 0; k < 31; k++)
     d->freeRuns[k] = -1;
-  for (int j = 0; j < E; j++) {
-    const decimaEdgeDef *e = &d->edges[j];
-    d->verts[e->vertex0].edges.size++;
-    d->verts[e->vertex1].edges.size++;
-    measureEdge(d, j);
-    settleJoin(d, j);
-  }
+  return 1;
+}
 
-  // Each run gets exactly its room, laid out vertex by vertex.
-  for (int v = 0; v < V; v++) {
-    decimaVertDef *dv = &d->verts[v];
-    dv->faces.at = d->poolUsed;
-    d->poolUsed += dv->faces.size;
-    dv->edges.at = d->poolUsed;
-    d->poolUsed += dv->edges.size;
-    d->heapPos[v] = -1;
-  }
-  for (int f = 0; f < F; f++) {
+// The face runs filled from the packed corners (and the records of faces
+// of more).
+void faceRunsFill(decimaDef *d)
+{
+  const obj3dDef *mesh = d->mesh;
+  for (int f = 0; f < mesh->nbFaces; f++) {
     const decimaFaceDef *df = &d->faces[f];
     const int *vi = df->nbCorners <= 3 ? df->corners : mesh->faces[f].vertexIndexes;
     for (int k = 0; k < df->nbCorners; k++)
       runAdd(d, &d->verts[vi[k]].faces, f);
   }
+}
+
+// The edge runs of the vertices and the faces' edges and neighbours, in
+// edge order, and each edge's length and join, once the faces are walked.
+void edgeRunsFill(decimaDef *d, int E)
+{
   for (int j = 0; j < E; j++) {
     const decimaEdgeDef *e = &d->edges[j];
     runAdd(d, &d->verts[e->vertex0].edges, j);
@@ -755,8 +762,9 @@ int runsBuild(decimaDef *d, int E, int64_t corners)
       b->edges[b->nbEdges++] = j;
       b->neighbours[b->nbNeighbours++] = f0;
     }
+    measureEdge(d, j);
+    settleJoin(d, j);
   }
-  return 1;
 }
 
 // 1 when d reads a mesh it never writes (decimaOver's).
@@ -791,24 +799,23 @@ decimaDef *decimaOver(const obj3dDef *mesh, int *unsuitable)
   d->view = view;
   d->mesh = &d->view;
   // The edges first: the builder's working records take the room of the
-  // face records (mapped already, written next), not memory of their own.
+  // face records (mapped already, written next), not memory of their own,
+  // and its walk over the faces counts the vertices' runs, so that the face
+  // walk puts each corner in place.
   int E;
-  decimaEdgeDef *edges = decimaEdgesOf(mesh, d->faces, ((int64_t)mesh->nbFaces + 1) * (int64_t)sizeof(decimaFaceDef), &E);
-  if (!edges || !edgesAdopt(d, edges, E)) {
+  decimaEdgeDef *edges = decimaEdgesOf(mesh, d->faces, ((int64_t)mesh->nbFaces + 1) * (int64_t)sizeof(decimaFaceDef),
+                                       d->verts, &E);
+  if (!edges || !edgesAdopt(d, edges, E) || !runsLayout(d)) {
     decimaFree(d);
     return NULL;
   }
   d->view.nbEdges = E;
-  int64_t corners;
-  if (!facesWalk(d, 1, &corners)) {
+  if (!facesWalk(d, 1)) {
     *unsuitable = 1;
     decimaFree(d);
     return NULL;
   }
-  if (!runsBuild(d, E, corners)) {
-    decimaFree(d);
-    return NULL;
-  }
+  edgeRunsFill(d, E);
   return d;
 }
 
@@ -829,14 +836,17 @@ decimaDef *decimaNew(obj3dDef *mesh)
     de->vertex1 = e->vertex1;
     de->face0 = faceIndex(d, e->face0);
     de->face1 = faceIndex(d, e->face1);
+    d->verts[e->vertex0].edges.size++;
+    d->verts[e->vertex1].edges.size++;
   }
   d->edgesLag = E > 0;
-  int64_t corners;
-  facesWalk(d, 0, &corners);
-  if (!runsBuild(d, E, corners)) {
+  facesWalk(d, 0);
+  if (!runsLayout(d)) {
     decimaFree(d);
     return NULL;
   }
+  faceRunsFill(d);
+  edgeRunsFill(d, E);
   return d;
 }
 

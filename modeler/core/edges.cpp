@@ -251,12 +251,18 @@ int pairSeen(edgeScanDef *scan, int low, int high, int i)
   return recNew(scan, low, high, i) && tablePut(scan, scan->nbRecs - 1);
 }
 
+// A scan's look at each corner it meets: none.
+struct noCornerDef {
+  void operator()(int) const {}
+};
+
 // Scans the faces into scan, counting the pairs of each of nbBuckets
 // buckets; vertices from 0 to range - 1 get lists; the records in room
-// (roomBytes) as far as they fit, when it is given.  0 when memory runs out
-// (scan empty).
+// (roomBytes) as far as they fit, when it is given; corner(vertex) at each
+// corner of each face.  0 when memory runs out (scan empty).
+template <typename Corner = noCornerDef>
 int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progressDef *pg, edgeScanDef *scan,
-             void *room = NULL, int64_t roomBytes = 0)
+             void *room = NULL, int64_t roomBytes = 0, Corner corner = Corner())
 {
   memset(scan, 0, sizeof *scan);
   scan->room = (edgeRecDef *)room;
@@ -287,6 +293,7 @@ int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progre
     int n = v ? f->nbPoints : 0;
     for (int k = 0, b = n > 0 ? v[n - 1] : 0; k < n; b = v[k++]) {
       int a = v[k];
+      corner(a);
       if (!pairSeen(scan, a < b ? a : b, a < b ? b : a, i)) {
         scanFree(scan);
         return 0;
@@ -378,10 +385,11 @@ segmentDef *segmentsPlaced(edgeScanDef *scan, face3dDef *faces)
 }
 
 // The scan of obj's faces the edges of obj3dBuildEdges come from.
+template <typename Corner = noCornerDef>
 int meshScan(const obj3dDef *obj, int nbFaces, progressDef *pg, edgeScanDef *scan, void *room = NULL,
-             int64_t roomBytes = 0)
+             int64_t roomBytes = 0, Corner corner = Corner())
 {
-  return edgeScan(obj->faces, nbFaces, obj->nbVertices, nbFaces / 5 + 1, pg, scan, room, roomBytes);
+  return edgeScan(obj->faces, nbFaces, obj->nbVertices, nbFaces / 5 + 1, pg, scan, room, roomBytes, corner);
 }
 
 }  // namespace
@@ -414,20 +422,22 @@ int obj3dBuildEdges(obj3dDef *obj, obj3dProgressFn progress)
   return 1;
 }
 
-decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes, int *count)
+decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes, decimaVertDef *verts, int *count)
 {
   *count = 0;
   int nbFaces = mesh->faces ? mesh->nbFaces : 0;
   progressDef pg = {NULL, 0, 1, 0};
   edgeScanDef scan;
-  if (nbFaces <= 0 || !meshScan(mesh, nbFaces, &pg, &scan, room, roomBytes))
+  if (nbFaces <= 0 || !meshScan(mesh, nbFaces, &pg, &scan, room, roomBytes, [verts](int v) { verts[v].faces.size++; }))
     return NULL;
-  decimaEdgeDef *edges = edgesPlaced<decimaEdgeDef>(&scan, 1, [](decimaEdgeDef *de, const edgeRecDef &e) {
+  decimaEdgeDef *edges = edgesPlaced<decimaEdgeDef>(&scan, 1, [verts](decimaEdgeDef *de, const edgeRecDef &e) {
     de->face0 = e.face0;
     de->face1 = e.face1;
     de->length = 0;
     de->vertex0 = e.low;
     de->vertex1 = e.high;
+    verts[e.low].edges.size++;
+    verts[e.high].edges.size++;
   });
   if (edges)
     *count = scan.nbRecs;

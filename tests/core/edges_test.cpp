@@ -227,15 +227,22 @@ namespace {
 // The decimation's edge records come from the builder's own scan and
 // placement, its working records (20 bytes, 64k a chunk) in the caller's
 // room as far as whole chunks fit: the same edges in the same order whatever
-// the room.
+// the room, and each vertex's corners and edges counted.
 TEST_F(EdgesTest, DecimationRecordsAreTheBuildersEdges)
 {
   obj3dDef *m = meshkitGrid(200, 200);  // 80,400 edges: two chunks
+  std::vector<int> corners(m->nbVertices), ends(m->nbVertices);
+  for (int f = 0; f < m->nbFaces; f++)
+    for (int k = 0; k < m->faces[f].nbPoints; k++)
+      corners[m->faces[f].vertexIndexes[k]]++;
+  for (int j = 0; j < m->nbEdges; j++)
+    ends[m->edges[j].vertex0]++, ends[m->edges[j].vertex1]++;
   const int64_t chunk = (int64_t)20 << 16;
   for (int64_t roomBytes : {(int64_t)0, chunk - 20, chunk + 100, 3 * chunk}) {
     void *room = roomBytes ? memAlloc(roomBytes) : NULL;
+    std::vector<decimaVertDef> verts(m->nbVertices, decimaVertDef{});
     int count;
-    decimaEdgeDef *edges = decimaEdgesOf(m, room, roomBytes, &count);
+    decimaEdgeDef *edges = decimaEdgesOf(m, room, roomBytes, verts.data(), &count);
     ASSERT_NE(edges, nullptr) << roomBytes;
     ASSERT_EQ(count, m->nbEdges) << roomBytes;
     int differ = 0;
@@ -245,6 +252,8 @@ TEST_F(EdgesTest, DecimationRecordsAreTheBuildersEdges)
       differ += de->vertex0 != e->vertex0 || de->vertex1 != e->vertex1 || de->face0 != e->face0 - m->faces ||
                 de->face1 != e->face1 - m->faces || de->length != 0;
     }
+    for (int v = 0; v < m->nbVertices; v++)
+      differ += verts[v].faces.size != corners[v] || verts[v].edges.size != ends[v];
     EXPECT_EQ(differ, 0) << roomBytes;
     memFree(edges);
     coreFree(room);
