@@ -1837,6 +1837,17 @@ int decimaCollapse(decimaDef *d, int u)
   if (d->nbOrder > 0)
     __builtin_prefetch(&d->verts[d->order[0].vertex]);
 
+  // What the costs read, asked for while the planes are worked out.
+  for (int i = 0; i < nbGather; i++) {
+    const decimaVertDef *g = &d->verts[gather[i]];
+    const int *ge = runItems(d, &g->edges), *gf = runItems(d, &g->faces);
+    for (int k = 0; k < g->edges.count; k++) {
+      __builtin_prefetch(&d->edges[ge[k]]);
+    }
+    for (int k = 0; k < g->faces.count; k++)
+      __builtin_prefetch(&d->faces[gf[k]].plane);
+  }
+
   // 5. Planes and costs around w, then their places in the heap.
   for (int i = 0; i < nbMoved; i++)
     replane(d, moved[i]);
@@ -1846,15 +1857,6 @@ int decimaCollapse(decimaDef *d, int u)
     __builtin_prefetch(d->pool + next->edges.at);
     if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges)
       __builtin_prefetch(&d->edges[next->bestEdge]);
-  }
-  for (int i = 0; i < nbGather; i++) {
-    const decimaVertDef *g = &d->verts[gather[i]];
-    const int *ge = runItems(d, &g->edges), *gf = runItems(d, &g->faces);
-    for (int k = 0; k < g->edges.count; k++) {
-      __builtin_prefetch(&d->edges[ge[k]]);
-    }
-    for (int k = 0; k < g->faces.count; k++)
-      __builtin_prefetch(&d->faces[gf[k]].plane);
   }
   costAll(d, gather, nbGather);
   if (next && next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
