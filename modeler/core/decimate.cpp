@@ -348,6 +348,27 @@ int faceHasBoth(const decimaDef *d, int f, int a, int b)
   return hasCorner(d, f, a) & hasCorner(d, f, b);
 }
 
+typedef int cornerLanesDef __attribute__((vector_size(16)));
+
+// Which of a, b and c are corners of face f: bit 0 a, bit 1 b, bit 2 c.
+// A triangle's three corners are compared with the three at once.
+inline int cornersAmong(const decimaDef *d, int f, int a, int b, int c)
+{
+  const decimaFaceDef *df = &d->faces[f];
+  if (df->nbCorners != 3)
+    return hasCorner(d, f, a) | hasCorner(d, f, b) << 1 | hasCorner(d, f, c) << 2;
+  cornerLanesDef k, abc = {a, b, c, a};
+  memcpy(&k, df->corners, sizeof k);  // the three corners and the word after them
+  cornerLanesDef m = (abc == __builtin_shuffle(k, cornerLanesDef{0, 0, 0, 0})) |
+                     (abc == __builtin_shuffle(k, cornerLanesDef{1, 1, 1, 1})) |
+                     (abc == __builtin_shuffle(k, cornerLanesDef{2, 2, 2, 2}));
+#if defined(__x86_64__)
+  return _mm_movemask_ps((__m128)m) & 7;
+#else
+  return (m[0] & 1) | (m[1] & 2) | (m[2] & 4);
+#endif
+}
+
 // 1 when moving u onto w keeps the surface a surface: exactly the two faces
 // A and B hold both, the two share no neighbour but x and z (the third
 // corners of A and B, which differ), and no triangle x, z around u meets one
@@ -365,8 +386,9 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
     __builtin_prefetch(&d->edges[we[i]]);
   int holding = 0, uxz = 0, wxz = 0;
   for (int i = 0; i < vu->faces.count; i++) {
-    holding += (uf[i] != A) & (uf[i] != B) & hasCorner(d, uf[i], w);
-    uxz |= faceHasBoth(d, uf[i], x, z);
+    int has = cornersAmong(d, uf[i], w, x, z);
+    holding += (uf[i] != A) & (uf[i] != B) & has;
+    uxz |= (has & 6) == 6;
   }
   // w's faces matter only when one of u's holds both x and z (rarely).
   for (int i = 0; uxz && !holding && i < vw->faces.count; i++)
@@ -464,28 +486,39 @@ void moveCorner(decimaDef *d, int face, int u, int w)
   }
 }
 
+typedef float planeLanesDef __attribute__((vector_size(16)));
+
 // face3dComputePlane of a triangle with corners c, norm and D its plane
-// before: the same operations in the same order, so the same bits.
+// before: the same operations in the same order, so the same bits, the three
+// coordinates side by side (lanes x, y, z; the fourth repeats x).
 void trianglePlane(const vertex3dDef *vertices, const int c[3], vec3dDef *norm, float *D)
 {
-  const vertex3dDef *v[3] = {&vertices[c[0]], &vertices[c[1]], &vertices[c[2]]};
-  vec3dDef sum = {0.0f, 0.0f, 0.0f}, n = {0.0f, 0.0f, 0.0f};
+  planeLanesDef p[3], zero = {0.0f, 0.0f, 0.0f, 0.0f};
   for (int k = 0; k < 3; k++) {
-    const vertex3dDef *p = v[k], *q = v[k < 2 ? k + 1 : 0];
-    sum.x = sum.x + p->x, sum.y = sum.y + p->y, sum.z = sum.z + p->z;
-    n.x += (p->y - q->y) * (p->z + q->z);
-    n.y += (p->z - q->z) * (p->x + q->x);
-    n.z += (p->x - q->x) * (p->y + q->y);
+    planeLanesDef v;
+    memcpy(&v, &vertices[c[k]], sizeof v);
+    p[k] = __builtin_shuffle(v, cornerLanesDef{0, 1, 2, 0});
   }
-  if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) {
+  planeLanesDef sum = ((zero + p[0]) + p[1]) + p[2], n = zero;
+  for (int k = 0; k < 3; k++) {
+    const planeLanesDef &q = p[k < 2 ? k + 1 : 0];
+    // Per lane x, y, z: (p.y - q.y) * (p.z + q.z), (p.z - q.z) * (p.x + q.x),
+    // (p.x - q.x) * (p.y + q.y).
+    planeLanesDef a = __builtin_shuffle(p[k], cornerLanesDef{1, 2, 0, 1}) - __builtin_shuffle(q, cornerLanesDef{1, 2, 0, 1});
+    planeLanesDef b = __builtin_shuffle(p[k], cornerLanesDef{2, 0, 1, 2}) + __builtin_shuffle(q, cornerLanesDef{2, 0, 1, 2});
+    n = n + a * b;
+  }
+  if (n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f) {
     *norm = {0.0f, 0.0f, 0.0f};
     return;
   }
-  float len = sqrtf(n.x * n.x + n.y * n.y + n.z * n.z);
+  planeLanesDef squares = n * n;
+  float len = sqrtf(squares[0] + squares[1] + squares[2]);
   if (len != 0.0f)
-    n.x /= len, n.y /= len, n.z /= len;
-  *norm = n;
-  *D = (sum.x * n.x + sum.y * n.y + sum.z * n.z) / 3.0f;
+    n = n / len;
+  *norm = {n[0], n[1], n[2]};
+  planeLanesDef t = sum * n;
+  *D = (t[0] + t[1] + t[2]) / 3.0f;
 }
 
 // face3dComputePlane of the face as it stands.
