@@ -202,6 +202,9 @@ void heapDown(decimaDef *d, int slot, float c)
   decimaSlotDef *order = d->order;
   int *heapPos = d->heapPos;
   int n = d->nbOrder, v = order[slot].vertex;
+  // The place past the end (there is room for it) holds a cost never taken
+  // over a left child's, so a left child without a sibling needs no test.
+  order[n].cost = INFINITY;
   for (;;) {
     int child = 2 * slot + 1;
     if (child >= n)
@@ -211,13 +214,10 @@ void heapDown(decimaDef *d, int slot, float c)
     int next = 2 * child + 1;
     __builtin_prefetch(&order[next < n ? next : 0]);
     // The smaller child, the left one on a tie, without a branch.
-    float least = order[child].cost;
-    if (child + 1 < n) {
-      float right = order[child + 1].cost;
-      int take = right < least;
-      child += take;
-      least = take ? right : least;
-    }
+    float least = order[child].cost, right = order[child + 1].cost;
+    int take = right < least;
+    child += take;
+    least = take ? right : least;
     if (!(least < c))
       break;
     order[slot] = order[child];
