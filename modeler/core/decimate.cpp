@@ -1013,9 +1013,8 @@ __attribute__((always_inline)) inline void laneCurvatures(const decimaFaceDef *r
                                                           const L &x0, const L &y0, const L &z0, const L &x1,
                                                           const L &y1, const L &z1, float *curvature)
 {
-  L least, zero;
-  for (size_t k = 0; k < sizeof(L) / sizeof(float); k++)
-    least[k] = INFINITY, zero[k] = 0;
+  const L zero = {};
+  L least = zero + INFINITY;
 #pragma GCC unroll 2
   for (int f = 0; f < m; f++) {
     const vec3dDef *n = &records[faces[f]].plane.norm;
