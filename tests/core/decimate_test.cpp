@@ -684,6 +684,35 @@ TEST_F(DecimateTest, CostsOfVerticesOfManyEdgesFollowTheCollapses)
   }
 }
 
+TEST_F(DecimateTest, KeptCostsWithoutMemory)
+{
+  // Memory running out for what a vertex of many edges keeps costs it the
+  // ordinary way: the same result, or none when a collapse's own memory ran
+  // out.
+  obj3dDef *m = sphere(6, 40);
+  int target = m->nbVertices / 5;
+  obj3dDef *want = obj3dDecimate(m, target, NULL);
+  ASSERT_NE(want, nullptr);
+  uint64_t print = fingerprint(want);
+  obj3dFree(want);
+  enum { NONE, SAME, OTHER };
+  int same = 0;
+  int last = testEachAllocationFailing(
+      [&] {
+        obj3dDef *r = obj3dDecimate(m, target, NULL);
+        int got = !r ? NONE : fingerprint(r) == print ? SAME : OTHER;
+        obj3dFree(r);
+        return got;
+      },
+      [&](int n, int got) {
+        EXPECT_NE(got, OTHER) << "allocation " << n;
+        same += got == SAME;
+      });
+  EXPECT_EQ(last, SAME);
+  EXPECT_GT(same, 0);  // the kept costs' own allocations
+  obj3dFree(m);
+}
+
 TEST_F(DecimateTest, FaceRecordsFollowTheCollapses)
 {
   // Collapses may leave the face records behind the structure for a while;
