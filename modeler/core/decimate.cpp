@@ -1473,6 +1473,16 @@ namespace {
 // The body of decimaVertexCost, the curvatures worked out eight lanes at a
 // time where the processor has AVX (compiled for it as a whole, so nothing
 // passes through a call), four elsewhere.
+// What the lanes a short group leaves read: an edge that may collapse, of
+// no length, between face 0 and itself (face 0's record is always there).
+constexpr decimaEdgeDef padEdge()
+{
+  decimaEdgeDef e = {};
+  e.join = 1;
+  return e;
+}
+constexpr decimaEdgeDef kPadEdge = padEdge();
+
 template <bool kAvx>
 inline float vertexCost(decimaDef *d, decimaVertDef *v)
 {
@@ -1481,18 +1491,17 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
   const decimaEdgeDef *dEdges = d->edges;
   const decimaFaceDef *records = d->faces;
   // Edges are taken from the list's end, up to eight at a time in two
-  // halves (a short group fills the lanes it leaves with face 0's record,
-  // which is always there): the cheapest wins, the first met winning a tie,
-  // unless an edge may not collapse (collapseLength -1): the first such
-  // settles the cost.
+  // halves (a short group fills the lanes it leaves with kPadEdge): the
+  // cheapest wins, the first met winning a tie, unless an edge may not
+  // collapse (collapseLength -1): the first such settles the cost.
   float best = -1;
   int bestEdge = 0;
   for (int top = k - 1; top >= 0; top -= 8) {
-    int n = top + 1 < 8 ? top + 1 : 8, f0[8] = {}, f1[8] = {}, settled = 1;
+    int n = top + 1 < 8 ? top + 1 : 8, f0[8], f1[8], settled = 1;
     const int *j = edges + top;  // lane l's edge: j[-l]
-    float length[8] = {};
-    for (int l = 0; l < n; l++) {
-      const decimaEdgeDef *e = &dEdges[edges[top - l]];
+    float length[8];
+    for (int l = 0; l < 8; l++) {
+      const decimaEdgeDef *e = l < n ? &dEdges[j[-(l < n ? l : 0)]] : &kPadEdge;
       settled &= e->join == 1;
       f0[l] = e->face0, f1[l] = e->face1, length[l] = e->length;
     }
