@@ -723,15 +723,17 @@ int facesWalk(decimaDef *d, int fromInput)
   return 1;
 }
 
-// The edge arrays for E edges, edges (taken over) or new records.  0 when
-// memory runs out (edges freed).
+// The edge arrays for E edges: edges when given (written already; the
+// structure's from here, freed with it), else new records to be written.
+// 0 when memory runs out.
 int edgesAdopt(decimaDef *d, decimaEdgeDef *edges, int E)
 {
   d->edges = edges ? edges : (decimaEdgeDef *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
   d->edgeAlive = (uint8_t *)memAlloc(E + 1);
   if (!d->edges || !d->edgeAlive)
     return 0;
-  memPopulate(d->edges, ((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
+  if (!edges)
+    memPopulate(d->edges, ((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
   memset(d->edgeAlive, 1, E + 1);
   return 1;
 }
