@@ -665,6 +665,13 @@ int listedTriangle(const face3dDef *face)
   return face->nbPoints == 3 && face->vertexIndexes;
 }
 
+// 1 when face is a triangle with its corner list whose routine is not of
+// the texture kind (its join class is not -1).
+int plainTriangle(const face3dDef *face)
+{
+  return listedTriangle(face) && draw3dFuncKind(face->drawFunc) != draw3dFuncKind(draw3dFaceTexture);
+}
+
 // One walk over the face records: planes, packed corners, join classes, and
 // each corner's entry in its vertex's face run: counted (the room the run
 // needs), or with fromInput put in place (the runs laid out from counts
@@ -819,7 +826,8 @@ int overInput(const decimaDef *d)
 decimaDef *decimaOver(const obj3dDef *mesh, int *unsuitable)
 {
   *unsuitable = 1;
-  if (!mesh->faces || mesh->nbFaces <= 0 || !mesh->edges || mesh->nbEdges <= 0 || !listedTriangle(&mesh->faces[0]))
+  // A mesh whose first face does not fit is left at once.
+  if (!mesh->faces || mesh->nbFaces <= 0 || !mesh->edges || mesh->nbEdges <= 0 || !plainTriangle(&mesh->faces[0]))
     return NULL;
   obj3dDef view;
   memset(&view, 0, sizeof view);
