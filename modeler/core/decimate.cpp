@@ -395,6 +395,22 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
     wxz |= faceHasBoth(d, wf[i], x, z);
   if (holding || (uxz && wxz))
     return 0;
+  // u's neighbours are looked up among a few kept at hand (u itself filling
+  // the rest: it is never looked for), or by a mark on each when many.
+  if (vu->edges.count <= 16) {
+    int ends[16];
+    for (int i = 0; i < 16; i++)
+      ends[i] = i < vu->edges.count ? otherEnd(&d->edges[ue[i]], u) : u;
+    cornerLanesDef near[4];
+    memcpy(near, ends, sizeof near);
+    for (int i = 0; i < vw->edges.count; i++) {
+      int o = otherEnd(&d->edges[we[i]], w);
+      cornerLanesDef hit = (near[0] == o) | (near[1] == o) | (near[2] == o) | (near[3] == o);
+      if (o != u && o != x && o != z && (hit[0] | hit[1] | hit[2] | hit[3]))
+        return 0;
+    }
+    return 1;
+  }
   int mark = ++d->stampNow;
   for (int i = 0; i < vu->edges.count; i++) {
     int o = otherEnd(&d->edges[ue[i]], u);
