@@ -1856,7 +1856,6 @@ int decimaCollapse(decimaDef *d, int u)
       x->vertex0 = w;
     if (x->vertex1 == u)
       x->vertex1 = w;
-    measureEdge(d, j);
     int keep = (j != sa.eu) & (j != sb.eu) & (j != e);
     ue[nbKept] = j;
     nbKept += keep;
@@ -1864,8 +1863,11 @@ int decimaCollapse(decimaDef *d, int u)
     nbGather += keep;
   }
   vu->edges.count = nbKept;
-  for (int i = nbKept - 1; i >= 0; i--)
+  // The edges left behind go: only those kept are measured.
+  for (int i = nbKept - 1; i >= 0; i--) {
+    measureEdge(d, ue[i]);
     runAdd(d, &vw->edges, ue[i]);
+  }
   gather[nbGather++] = otherEnd(&d->edges[sa.eu], w);
   gather[nbGather++] = otherEnd(&d->edges[sb.eu], w);
   gather[nbGather++] = w;
