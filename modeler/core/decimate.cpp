@@ -1856,11 +1856,17 @@ int decimaCollapse(decimaDef *d, int u)
       x->vertex0 = w;
     if (x->vertex1 == u)
       x->vertex1 = w;
-    int keep = (j != sa.eu) & (j != sb.eu) & (j != e);
+    int keep = (j != sa.eu) & (j != sb.eu) & (j != e), o = otherEnd(x, w);
     ue[nbKept] = j;
     nbKept += keep;
-    gather[nbGather] = otherEnd(x, w);
+    gather[nbGather] = o;
     nbGather += keep;
+    // The neighbourhood lies scattered: its runs are asked for a step ahead
+    // of their use (those of x and z with the edges left behind, w's are at
+    // hand).
+    const decimaVertDef *g = &d->verts[o];
+    __builtin_prefetch(d->pool + g->edges.at);
+    __builtin_prefetch(d->pool + g->faces.at);
   }
   vu->edges.count = nbKept;
   // The edges left behind go: only those kept are measured.
@@ -1871,13 +1877,6 @@ int decimaCollapse(decimaDef *d, int u)
   gather[nbGather++] = otherEnd(&d->edges[sa.eu], w);
   gather[nbGather++] = otherEnd(&d->edges[sb.eu], w);
   gather[nbGather++] = w;
-  // The neighbourhood lies scattered: its records are asked for a step
-  // ahead of their use, all at once.
-  for (int i = 0; i < nbGather; i++) {
-    const decimaVertDef *g = &d->verts[gather[i]];
-    __builtin_prefetch(d->pool + g->edges.at);
-    __builtin_prefetch(d->pool + g->faces.at);
-  }
 
   // 4. Removals.  The three edges' runs at w and the faces' run at w hold
   // none of them any more.
