@@ -1909,6 +1909,7 @@ int decimaCollapse(decimaDef *d, int u)
   for (int i = 0; i < nbGather; i++) {
     const decimaVertDef *g = &d->verts[gather[i]];
     const int *ge = runItems(d, &g->edges), *gf = runItems(d, &g->faces);
+    __builtin_prefetch(&d->heapPos[gather[i]]);
     for (int k = 0; k < g->edges.count; k++) {
       __builtin_prefetch(&d->edges[ge[k]]);
     }
@@ -1938,6 +1939,11 @@ int decimaCollapse(decimaDef *d, int u)
       __builtin_prefetch(&d->faces[nf[i]]);
     for (int i = 0; i < next->edges.count; i++)
       __builtin_prefetch(&d->edges[nj[i]]);
+  }
+  // Their places in the heap, asked for before the first is moved.
+  for (int i = 0; i < nbGather; i++) {
+    int slot = d->heapPos[gather[i]];
+    __builtin_prefetch(&d->order[slot > 0 ? slot : 0]);
   }
   for (int i = 0; i < nbGather; i++)
     heapUpdate(d, gather[i]);
