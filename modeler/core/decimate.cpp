@@ -1515,7 +1515,6 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
   const int *edges = runItems(d, &v->edges), *faces = runItems(d, &v->faces);
   int k = v->edges.count;
   const decimaEdgeDef *dEdges = d->edges;
-  const decimaFaceDef *records = d->faces;
   // Edges are taken from the list's end, up to eight at a time in two
   // halves (a short group fills the lanes it leaves with kPadEdge): the
   // cheapest wins, the first met winning a tie, unless an edge may not
@@ -1542,7 +1541,7 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
     float curvature[8];
 #if DECIMA_AVX
     if constexpr (kAvx) {
-      laneCurvatures8(records, faces, v->faces.count, f0, f1, curvature);
+      laneCurvatures8(d->faces, faces, v->faces.count, f0, f1, curvature);
       pickCheapest8(length, curvature, j, n, &best, &bestEdge);
       continue;
     }

@@ -6,7 +6,8 @@
 // a border, or between faces that may not merge (face3dCanJoin: routine,
 // colour, shading, texture mapping), is never removed.  The work is done on
 // a triangulated copy, or on the input itself, only read, when it is made of
-// triangles whose joins need no texture test; the input is never changed.
+// triangles with an edge list whose joins need no texture test; the input is
+// never changed.
 //
 // The working structure keeps every index stable while it runs: removed
 // vertices, faces and edges are only marked, and one compaction at the end
