@@ -1099,10 +1099,10 @@ __attribute__((target("avx"))) inline void laneCurvatures8(const decimaFaceDef *
 // taken, is never replaced and is never taken after a number.  The cheapest
 // of the lanes that are numbers, the first of equals, is the one the list
 // order picks.  Lane l's edge is j[-l].
-__attribute__((target("avx"))) inline void pickCheapest8(const float length[8], const float curvature[8],
+__attribute__((target("avx"))) inline void pickCheapest8(const lanes8Def &length, const float curvature[8],
                                                          const int *j, int n, float *best, int *bestEdge)
 {
-  __m256 c = _mm256_mul_ps(_mm256_loadu_ps(length), _mm256_loadu_ps(curvature));
+  __m256 c = _mm256_mul_ps((__m256)length, _mm256_loadu_ps(curvature));
   float b = *best;
   if (b != b)
     return;
@@ -1542,7 +1542,10 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
 #if DECIMA_AVX
     if constexpr (kAvx) {
       laneCurvatures8(d->faces, faces, v->faces.count, f0, f1, curvature);
-      pickCheapest8(length, curvature, j, n, &best, &bestEdge);
+      // The lengths put together in a register: read back from length[]
+      // at once, they would wait for its eight stores to be written.
+      lanes8Def lengths = {length[0], length[1], length[2], length[3], length[4], length[5], length[6], length[7]};
+      pickCheapest8(lengths, curvature, j, n, &best, &bestEdge);
       continue;
     }
 #endif
