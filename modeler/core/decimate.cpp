@@ -1914,6 +1914,7 @@ int decimaCollapse(decimaDef *d, int u)
     __builtin_prefetch(&d->heapPos[gather[i]]);
     for (int k = 0; k < g->edges.count; k++) {
       __builtin_prefetch(&d->edges[ge[k]]);
+      __builtin_prefetch(&d->edges[ge[k]].join);
     }
     for (int k = 0; k < g->faces.count; k++)
       __builtin_prefetch(&d->faces[gf[k]].plane);
