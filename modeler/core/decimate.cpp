@@ -1791,7 +1791,9 @@ int decimaCollapse(decimaDef *d, int u)
       __builtin_prefetch(&d->faces[fa->neighbours[k]]);
       __builtin_prefetch(&d->faces[fb->neighbours[k]]);
       __builtin_prefetch(&d->edges[fa->edges[k]]);
+      __builtin_prefetch(&d->edges[fa->edges[k]].vertex1);
       __builtin_prefetch(&d->edges[fb->edges[k]]);
+      __builtin_prefetch(&d->edges[fb->edges[k]].vertex1);
     }
     const decimaVertDef *vw = &d->verts[w];
     __builtin_prefetch(d->pool + vw->edges.at);
@@ -1940,8 +1942,10 @@ int decimaCollapse(decimaDef *d, int u)
     const int *nf = runItems(d, &next->faces), *nj = runItems(d, &next->edges);
     for (int i = 0; i < next->faces.count; i++)
       __builtin_prefetch(&d->faces[nf[i]]);
-    for (int i = 0; i < next->edges.count; i++)
+    for (int i = 0; i < next->edges.count; i++) {
       __builtin_prefetch(&d->edges[nj[i]]);
+      __builtin_prefetch(&d->edges[nj[i]].vertex1);
+    }
   }
   // Their places in the heap, asked for before the first is moved.
   for (int i = 0; i < nbGather; i++) {
