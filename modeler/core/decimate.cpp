@@ -382,8 +382,10 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
   const int *uf = runItems(d, &vu->faces), *wf = runItems(d, &vw->faces);
   const int *ue = runItems(d, &vu->edges), *we = runItems(d, &vw->edges);
   // w's edges are read last: they are asked for first.
-  for (int i = 0; i < vw->edges.count; i++)
+  for (int i = 0; i < vw->edges.count; i++) {
     __builtin_prefetch(&d->edges[we[i]]);
+    __builtin_prefetch(&d->edges[we[i]].vertex1);
+  }
   int holding = 0, uxz = 0, wxz = 0;
   for (int i = 0; i < vu->faces.count; i++) {
     int has = cornersAmong(d, uf[i], w, x, z);
@@ -1929,8 +1931,10 @@ int decimaCollapse(decimaDef *d, int u)
   if (next) {
     __builtin_prefetch(d->pool + next->faces.at);
     __builtin_prefetch(d->pool + next->edges.at);
-    if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges)
+    if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
       __builtin_prefetch(&d->edges[next->bestEdge]);
+      __builtin_prefetch(&d->edges[next->bestEdge].vertex1);
+    }
   }
   costAll(d, gather, nbGather);
   if (next && next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
