@@ -1122,12 +1122,13 @@ __attribute__((target("avx"))) inline void pickCheapest8(const lanes8Def &length
   __m256 m = _mm256_min_ps(cc, _mm256_permute2f128_ps(cc, cc, 1));
   m = _mm256_min_ps(m, _mm256_shuffle_ps(m, m, 0x4e));
   m = _mm256_min_ps(m, _mm256_shuffle_ps(m, m, 0xb1));
+  // Whether the group wins is anyone's guess: taken with selects (lane 0
+  // read when no lane is the least, which then does not win).
   float least = _mm256_cvtss_f32(m);
-  if (least < b) {
-    b = least;
-    *bestEdge = j[-__builtin_ctz(_mm256_movemask_ps(_mm256_and_ps(valid, _mm256_cmp_ps(cc, m, _CMP_EQ_OQ))))];
-  }
-  *best = b;
+  int at = __builtin_ctz(_mm256_movemask_ps(_mm256_and_ps(valid, _mm256_cmp_ps(cc, m, _CMP_EQ_OQ))) | 1 << 8) & 7;
+  int take = least < b, edge = j[-at];
+  *bestEdge = take ? edge : *bestEdge;
+  *best = take ? least : b;
 }
 #else
 #define DECIMA_AVX 0
