@@ -507,8 +507,9 @@ void moveCorner(decimaDef *d, int face, int u, int w)
 typedef float planeLanesDef __attribute__((vector_size(16)));
 
 // face3dComputePlane of a triangle with corners c, norm and D its plane
-// before: the same operations in the same order, so the same bits, the three
-// coordinates side by side (lanes x, y, z; the fourth repeats x).
+// before: the same operations in the same order, so the same bits (save the
+// sign of a NaN, which the compiler's choice of operand order decides), the
+// three coordinates side by side (lanes x, y, z; the fourth repeats x).
 void trianglePlane(const vertex3dDef *vertices, const int c[3], vec3dDef *norm, float *D)
 {
   planeLanesDef p[3], zero = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -375,30 +376,42 @@ TEST_F(DecimateTest, ResultsKeepTheirFingerprints)
   }
 }
 
+// What obj3dDecimate gives with one allocation failing: no mesh, the
+// undisturbed result, or another mesh.
+enum decimateOutcomeDef { NO_MESH, SAME_MESH, OTHER_MESH };
+
+// obj3dDecimate of m to target with each allocation failing in turn; check
+// sees each run's outcome with the failing allocation's number.  Returns the
+// outcome of the last run, in which nothing failed.
+int decimateEachAllocationFailing(obj3dDef *m, int target, const std::function<void(int n, int got)> &check)
+{
+  obj3dDef *want = obj3dDecimate(m, target, NULL);
+  EXPECT_NE(want, nullptr);
+  uint64_t print = want ? fingerprint(want) : 0;
+  obj3dFree(want);
+  return testEachAllocationFailing(
+      [&] {
+        obj3dDef *r = obj3dDecimate(m, target, NULL);
+        int got = !r ? NO_MESH : fingerprint(r) == print ? SAME_MESH : OTHER_MESH;
+        obj3dFree(r);
+        return got;
+      },
+      [&](int n, int got) {
+        EXPECT_NE(got, OTHER_MESH) << "allocation " << n;
+        check(n, got);
+      });
+}
+
 TEST_F(DecimateTest, OutOfMemoryGivesNoMeshOrTheSameOne)
 {
   // Memory running out at any allocation, those of the collapses included,
   // gives no mesh rather than one reduced otherwise; the input stays.
   obj3dDef *m = sphere(12, 14);
-  int target = m->nbVertices / 5;
   uint64_t input = fingerprint(m);
-  obj3dDef *want = obj3dDecimate(m, target, NULL);
-  ASSERT_NE(want, nullptr);
-  uint64_t print = fingerprint(want);
-  obj3dFree(want);
-  enum { NONE, SAME, OTHER };
-  int last = testEachAllocationFailing(
-      [&] {
-        obj3dDef *r = obj3dDecimate(m, target, NULL);
-        int got = !r ? NONE : fingerprint(r) == print ? SAME : OTHER;
-        obj3dFree(r);
-        return got;
-      },
-      [&](int n, int got) {
-        EXPECT_NE(got, OTHER) << "allocation " << n;
-        EXPECT_EQ(fingerprint(m), input) << "allocation " << n;
-      });
-  EXPECT_EQ(last, SAME);
+  int last = decimateEachAllocationFailing(m, m->nbVertices / 5, [&](int n, int) {
+    EXPECT_EQ(fingerprint(m), input) << "allocation " << n;
+  });
+  EXPECT_EQ(last, SAME_MESH);
   obj3dFree(m);
 }
 
@@ -690,25 +703,9 @@ TEST_F(DecimateTest, KeptCostsWithoutMemory)
   // ordinary way: the same result, or none when a collapse's own memory ran
   // out.
   obj3dDef *m = sphere(6, 40);
-  int target = m->nbVertices / 5;
-  obj3dDef *want = obj3dDecimate(m, target, NULL);
-  ASSERT_NE(want, nullptr);
-  uint64_t print = fingerprint(want);
-  obj3dFree(want);
-  enum { NONE, SAME, OTHER };
   int same = 0;
-  int last = testEachAllocationFailing(
-      [&] {
-        obj3dDef *r = obj3dDecimate(m, target, NULL);
-        int got = !r ? NONE : fingerprint(r) == print ? SAME : OTHER;
-        obj3dFree(r);
-        return got;
-      },
-      [&](int n, int got) {
-        EXPECT_NE(got, OTHER) << "allocation " << n;
-        same += got == SAME;
-      });
-  EXPECT_EQ(last, SAME);
+  int last = decimateEachAllocationFailing(m, m->nbVertices / 5, [&](int, int got) { same += got == SAME_MESH; });
+  EXPECT_EQ(last, SAME_MESH);
   EXPECT_GT(same, 0);  // the kept costs' own allocations
   obj3dFree(m);
 }
