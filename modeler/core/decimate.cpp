@@ -280,6 +280,15 @@ int otherEnd(const decimaEdgeDef *e, int v)
   return (int)(((uint32_t)e->vertex1 & at0) | ((uint32_t)e->vertex0 & ~at0));
 }
 
+// Asks for edge record j: its line, and the next one, which a quarter of the
+// records reach into (inlined always: the compiler drops a call whose only
+// effect is a prefetch).
+__attribute__((always_inline)) inline void edgeAhead(const decimaDef *d, int j)
+{
+  __builtin_prefetch(&d->edges[j]);
+  __builtin_prefetch(&d->edges[j].join);
+}
+
 // The corner of triangle f that is neither a nor b; -1 when there is none.
 int thirdCorner(const decimaFaceDef *f, int a, int b)
 {
@@ -382,10 +391,8 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
   const int *uf = runItems(d, &vu->faces), *wf = runItems(d, &vw->faces);
   const int *ue = runItems(d, &vu->edges), *we = runItems(d, &vw->edges);
   // w's edges are read last: they are asked for first.
-  for (int i = 0; i < vw->edges.count; i++) {
-    __builtin_prefetch(&d->edges[we[i]]);
-    __builtin_prefetch(&d->edges[we[i]].vertex1);
-  }
+  for (int i = 0; i < vw->edges.count; i++)
+    edgeAhead(d, we[i]);
   int holding = 0, uxz = 0, wxz = 0;
   for (int i = 0; i < vu->faces.count; i++) {
     int has = cornersAmong(d, uf[i], w, x, z);
@@ -1037,6 +1044,18 @@ void laneNormals(const decimaDef *d, const int f[4], laneNormalsDef *n)
 // edge's two normals; the curvature, the largest (1 - t) / 2, is then
 // (1 - t) / 2 of that smallest t (rounding being monotone), or 0 when that
 // is not above 0.  A NaN t is passed over in both.
+// t of faces with normals (x, y, z) against edges whose faces have normals
+// (x0, y0, z0) and (x1, y1, z1), a lane each: the larger of the two dots.
+// Every lane loop takes t from here, so a kept t and a new one agree to the
+// bit.
+template <typename L>
+__attribute__((always_inline)) inline void laneT(const L &x, const L &y, const L &z, const L &x0, const L &y0,
+                                                 const L &z0, const L &x1, const L &y1, const L &z1, L *t)
+{
+  L a = x * x0 + y * y0 + z * z0, b = x * x1 + y * y1 + z * z1;
+  *t = a > b ? a : b;
+}
+
 template <typename L>
 __attribute__((always_inline)) inline void laneCurvatures(const decimaFaceDef *records, const int *faces, int m,
                                                           const L &x0, const L &y0, const L &z0, const L &x1,
@@ -1048,8 +1067,8 @@ __attribute__((always_inline)) inline void laneCurvatures(const decimaFaceDef *r
   for (int f = 0; f < m; f++) {
     const vec3dDef *n = &records[faces[f]].plane.norm;
     L x = n->x - zero, y = n->y - zero, z = n->z - zero;  // exact: v - 0 is v
-    L a = x * x0 + y * y0 + z * z0, b = x * x1 + y * y1 + z * z1;
-    L t = a > b ? a : b;
+    L t;
+    laneT(x, y, z, x0, y0, z0, x1, y1, z1, &t);
     least = t < least ? t : least;
   }
   L c = (1 - least) / 2;
@@ -1425,8 +1444,8 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
     for (int q = 0; q < nbFold; q++) {
       int j = fold[q];
       L x = now.x[j] - zero, y = now.y[j] - zero, z = now.z[j] - zero;
-      L a = x * x0 + y * y0 + z * z0, b = x * x1 + y * y1 + z * z1;
-      L t = a > b ? a : b;
+      L t;
+      laneT(x, y, z, x0, y0, z0, x1, y1, z1, &t);
       LI take = t < least;
       least = take ? t : least;
       who = take ? now.faces[j] : who;
@@ -1452,8 +1471,8 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
       memcpy(&y, now.y + f, sizeof y);
       memcpy(&z, now.z + f, sizeof z);
       memcpy(&id, now.faces + f, sizeof id);
-      L a = x * x0 + y * y0 + z * z0, b = x * x1 + y * y1 + z * z1;
-      L t = a > b ? a : b;
+      L t;
+      laneT(x, y, z, x0, y0, z0, x1, y1, z1, &t);
       LI take = t < least;
       least = take ? t : least;
       who = take ? id : who;
@@ -1500,9 +1519,6 @@ __attribute__((target("avx"), noinline, flatten)) int hubCost8(decimaDef *d, dec
 
 namespace {
 
-// The body of decimaVertexCost, the curvatures worked out eight lanes at a
-// time where the processor has AVX (compiled for it as a whole, so nothing
-// passes through a call), four elsewhere.
 // What the lanes a short group leaves read: an edge that may collapse, of
 // no length, between face 0 and itself (face 0's record is always there).
 constexpr decimaEdgeDef padEdge()
@@ -1513,6 +1529,9 @@ constexpr decimaEdgeDef padEdge()
 }
 constexpr decimaEdgeDef kPadEdge = padEdge();
 
+// The body of decimaVertexCost, the curvatures worked out eight lanes at a
+// time where the processor has AVX (compiled for it as a whole, so nothing
+// passes through a call), four elsewhere.
 template <bool kAvx>
 inline float vertexCost(decimaDef *d, decimaVertDef *v)
 {
@@ -1794,10 +1813,8 @@ int decimaCollapse(decimaDef *d, int u)
     for (int k = 0; k < 3; k++) {
       __builtin_prefetch(&d->faces[fa->neighbours[k]]);
       __builtin_prefetch(&d->faces[fb->neighbours[k]]);
-      __builtin_prefetch(&d->edges[fa->edges[k]]);
-      __builtin_prefetch(&d->edges[fa->edges[k]].vertex1);
-      __builtin_prefetch(&d->edges[fb->edges[k]]);
-      __builtin_prefetch(&d->edges[fb->edges[k]].vertex1);
+      edgeAhead(d, fa->edges[k]);
+      edgeAhead(d, fb->edges[k]);
     }
     const decimaVertDef *vw = &d->verts[w];
     __builtin_prefetch(d->pool + vw->edges.at);
@@ -1918,10 +1935,8 @@ int decimaCollapse(decimaDef *d, int u)
     const decimaVertDef *g = &d->verts[gather[i]];
     const int *ge = runItems(d, &g->edges), *gf = runItems(d, &g->faces);
     __builtin_prefetch(&d->heapPos[gather[i]]);
-    for (int k = 0; k < g->edges.count; k++) {
-      __builtin_prefetch(&d->edges[ge[k]]);
-      __builtin_prefetch(&d->edges[ge[k]].join);
-    }
+    for (int k = 0; k < g->edges.count; k++)
+      edgeAhead(d, ge[k]);
     for (int k = 0; k < g->faces.count; k++)
       __builtin_prefetch(&d->faces[gf[k]].plane);
   }
@@ -1933,10 +1948,8 @@ int decimaCollapse(decimaDef *d, int u)
   if (next) {
     __builtin_prefetch(d->pool + next->faces.at);
     __builtin_prefetch(d->pool + next->edges.at);
-    if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
-      __builtin_prefetch(&d->edges[next->bestEdge]);
-      __builtin_prefetch(&d->edges[next->bestEdge].vertex1);
-    }
+    if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges)
+      edgeAhead(d, next->bestEdge);
   }
   costAll(d, gather, nbGather);
   if (next && next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
@@ -1948,10 +1961,8 @@ int decimaCollapse(decimaDef *d, int u)
     const int *nf = runItems(d, &next->faces), *nj = runItems(d, &next->edges);
     for (int i = 0; i < next->faces.count; i++)
       __builtin_prefetch(&d->faces[nf[i]]);
-    for (int i = 0; i < next->edges.count; i++) {
-      __builtin_prefetch(&d->edges[nj[i]]);
-      __builtin_prefetch(&d->edges[nj[i]].vertex1);
-    }
+    for (int i = 0; i < next->edges.count; i++)
+      edgeAhead(d, nj[i]);
   }
   // Their places in the heap, asked for before the first is moved.
   for (int i = 0; i < nbGather; i++) {
