@@ -1,0 +1,643 @@
+// Decimation: the structure's building, compaction and result.
+#include <string.h>
+
+#include "decimaint.h"
+#include "facedraw.h"
+
+// ---- The structure ---------------------------------------------------------------------
+
+namespace {
+
+int faceIndex(const decimaDef *d, const face3dDef *f)
+{
+  return (int)(f - d->mesh->faces);
+}
+
+int sameLook(const face3dDef *a, const face3dDef *b)
+{
+  return a->drawFunc == b->drawFunc && a->red == b->red && a->green == b->green && a->blue == b->blue &&
+         a->ambient == b->ambient && a->diffuse == b->diffuse && a->specular == b->specular;
+}
+
+// The looks met so far while the faces are classified in index order.
+struct looksDef {
+  static const int kLooks = 8;
+  int first[kLooks];  // the first face of each look
+  int nbLooks;
+  int texture;        // draw3dFuncKind of the texture routine
+};
+
+// Join class of face f, the faces before it classified: faces of one
+// routine without texture mapping and of one look share a class (the first
+// such face's index); -1 for the others.  A few looks are tracked; a face
+// of a further look gets a class of its own, which only sends its edges to
+// the full test.
+void classifyFace(decimaDef *d, int f, looksDef *looks)
+{
+  const face3dDef *faces = d->mesh->faces;
+  int i = 0;
+  while (i < looks->nbLooks && !sameLook(&faces[looks->first[i]], &faces[f]))
+    i++;
+  if (i < looks->nbLooks) {
+    d->faces[f].plane.joinClass = d->faces[looks->first[i]].plane.joinClass;
+    return;
+  }
+  d->faces[f].plane.joinClass = draw3dFuncKind(faces[f].drawFunc) == looks->texture ? -1 : f;
+  if (looks->nbLooks < looksDef::kLooks)
+    looks->first[looks->nbLooks++] = f;
+}
+
+// Releases the arrays of the removed faces, in index order: their records
+// and the allocator's entries for their arrays are then read in sequence
+// rather than one cold record per removal.
+void releaseRemoved(decimaDef *d)
+{
+  for (int face = 0; d->nbUnreleased > 0 && face < d->mesh->nbFaces; face++)
+    if (!d->faceAlive[face]) {
+      face3dRelease(&d->mesh->faces[face]);
+      d->nbUnreleased--;
+    }
+}
+
+// The structure's plane of face df into face.
+void planeOut(const decimaFaceDef *df, face3dDef *face)
+{
+  face->norm.x = df->plane.norm.x;
+  face->norm.y = df->plane.norm.y;
+  face->norm.z = df->plane.norm.z;
+  face->D = df->planeD;
+}
+
+// Brings every lagging face record up to date (a removed face never lags:
+// only live faces are looked at).
+void syncFaces(decimaDef *d)
+{
+  for (int face = 0; d->nbStale > 0 && face < d->mesh->nbFaces; face++) {
+    decimaFaceDef *df = &d->faces[face];
+    if (!d->faceAlive[face] || !df->stale)
+      continue;
+    face3dDef *f = &d->mesh->faces[face];
+    memcpy(f->vertexIndexes, df->corners, (size_t)df->nbCorners * sizeof(int));
+    planeOut(df, f);
+    df->stale = 0;
+    d->nbStale--;
+  }
+}
+
+// Brings the mesh's edge records up to date.
+void syncEdges(decimaDef *d)
+{
+  if (!d->edgesLag)
+    return;
+  obj3dDef *mesh = d->mesh;
+  for (int j = 0; j < mesh->nbEdges; j++) {
+    segmentDef *e = &mesh->edges[j];
+    const decimaEdgeDef *de = &d->edges[j];
+    e->vertex0 = de->vertex0;
+    e->vertex1 = de->vertex1;
+    e->face0 = &mesh->faces[de->face0];
+    e->face1 = &mesh->faces[de->face1];
+  }
+  d->edgesLag = 0;
+}
+
+// A structure over mesh with its vertex and face arrays (no edges yet).
+// NULL when memory runs out.
+decimaDef *structureNew(obj3dDef *mesh)
+{
+  decimaDef *d = (decimaDef *)memCalloc(1, sizeof(decimaDef));
+  if (!d)
+    return NULL;
+  d->mesh = mesh;
+  int V = mesh->nbVertices, F = mesh->nbFaces;
+  d->verts = (decimaVertDef *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef));
+  d->facesBlock = memAlloc(((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef));
+  d->faces = (decimaFaceDef *)(((uintptr_t)d->facesBlock + 63) & ~(uintptr_t)63);
+  // A slot's two children lie in one cache line, its four grandchildren
+  // too: slot 0 one slot past a line boundary.
+  d->orderBlock = memAlloc(((int64_t)V + 10) * (int64_t)sizeof(decimaSlotDef));
+  d->order = d->orderBlock ? (decimaSlotDef *)(((uintptr_t)d->orderBlock + 63) & ~(uintptr_t)63) + 1 : NULL;
+  d->heapPos = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
+  d->stamp = (int *)memCalloc(V + 1, sizeof(int));
+  d->vertAlive = (uint8_t *)memAlloc(V + 1);
+  d->faceAlive = (uint8_t *)memAlloc(F + 1);
+  if (!d->verts || !d->facesBlock || !d->orderBlock || !d->heapPos || !d->stamp || !d->vertAlive ||
+      !d->faceAlive) {
+    decimaFree(d);
+    return NULL;
+  }
+  // Every byte of these is written below (a face record whole in the face
+  // walk, the heap in decimaSortAll): their pages are mapped in one call
+  // each rather than a fault per page.
+  memPopulate(d->verts, ((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef));
+  memset(d->verts, 0, ((size_t)V + 1) * sizeof(decimaVertDef));
+  memPopulate(d->facesBlock, ((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef));
+  memPopulate(d->orderBlock, ((int64_t)V + 10) * (int64_t)sizeof(decimaSlotDef));
+  memset(d->vertAlive, 1, V + 1);
+  memset(d->faceAlive, 1, F + 1);
+  d->nbLive = V;
+  return d;
+}
+
+// 1 when face is a triangle with its corner list.
+int listedTriangle(const face3dDef *face)
+{
+  return face->nbPoints == 3 && face->vertexIndexes;
+}
+
+// 1 when face is a triangle with its corner list whose routine is not of
+// the texture kind (its join class is not -1).
+int plainTriangle(const face3dDef *face)
+{
+  return listedTriangle(face) && draw3dFuncKind(face->drawFunc) != draw3dFuncKind(draw3dFaceTexture);
+}
+
+// One walk over the face records: planes, packed corners, join classes, and
+// each corner's entry in its vertex's face run: counted (the room the run
+// needs), or with fromInput put in place (the runs laid out from counts
+// made before).  With fromInput, mesh is only read and the planes are made
+// what the triangulated copy's would be (normalised over the corners); the
+// walk then stops at a face that is not a triangle with its corner list or
+// whose join class is -1, and gives 0.
+int facesWalk(decimaDef *d, int fromInput)
+{
+  const obj3dDef *mesh = d->mesh;
+  int F = mesh->nbFaces;
+  looksDef looks;
+  looks.nbLooks = 0;
+  looks.texture = draw3dFuncKind(draw3dFaceTexture);
+  d->faces[F] = decimaFaceDef{};
+  for (int f = 0; f < F; f++) {
+    const face3dDef *face = &mesh->faces[f];
+    decimaFaceDef *df = &d->faces[f];
+    *df = decimaFaceDef{};
+    if (fromInput) {
+      if (!listedTriangle(face))
+        return 0;
+      face3dDef t;
+      t.nbPoints = 3;
+      t.vertexIndexes = face->vertexIndexes;
+      t.norm = face->norm;
+      t.D = face->D;
+      face3dNormalizePlane(mesh, &t);
+      df->plane.norm = {t.norm.x, t.norm.y, t.norm.z};
+      df->planeD = t.D;
+    } else {
+      df->plane.norm = {face->norm.x, face->norm.y, face->norm.z};
+      df->planeD = face->D;
+    }
+    df->nbCorners = face->nbPoints;
+    if (face->nbPoints == 3) {
+      const int *vi = face->vertexIndexes;
+      df->corners[0] = vi[0];
+      df->corners[1] = vi[1];
+      df->corners[2] = vi[2];
+    } else if (face->nbPoints < 3) {
+      memcpy(df->corners, face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
+    }
+    classifyFace(d, f, &looks);
+    if (fromInput && df->plane.joinClass < 0)
+      return 0;
+    const int *vi = face->nbPoints <= 3 ? df->corners : face->vertexIndexes;
+    for (int k = 0; k < face->nbPoints; k++) {
+      decimaVertDef *v = &d->verts[vi[k]];
+      if (fromInput)
+        runAdd(d, &v->faces, f);
+      else
+        v->faces.size++;
+    }
+  }
+  return 1;
+}
+
+// The edge arrays for E edges: edges when given (written already; the
+// structure's from here, freed with it), else new records to be written.
+// 0 when memory runs out.
+int edgesAdopt(decimaDef *d, decimaEdgeDef *edges, int E)
+{
+  d->edges = edges ? edges : (decimaEdgeDef *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
+  d->edgeAlive = (uint8_t *)memAlloc(E + 1);
+  if (!d->edges || !d->edgeAlive)
+    return 0;
+  if (!edges)
+    memPopulate(d->edges, ((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
+  memset(d->edgeAlive, 1, E + 1);
+  return 1;
+}
+
+// The pool, with each vertex's runs laid out in it vertex by vertex, each
+// with exactly the room counted in its size, then as much room again for
+// the runs that grow (only the part used is ever touched).  0 when memory
+// runs out.
+int runsLayout(decimaDef *d)
+{
+  int V = d->mesh->nbVertices;
+  int64_t used = 0;
+  for (int v = 0; v < V; v++) {
+    decimaVertDef *dv = &d->verts[v];
+    dv->faces.at = (int)used;
+    used += dv->faces.size;
+    dv->edges.at = (int)used;
+    used += dv->edges.size;
+    d->heapPos[v] = -1;
+  }
+  int64_t pool = 2 * (used + 1);
+  d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
+  if (!d->pool)
+    return 0;
+  d->poolSize = (int)pool;
+  d->poolUsed = (int)used;
+  memPopulate(d->pool, used * (int64_t)sizeof(int));  // the runs' exact room
+  for (int k = 0; k < 31; k++)
+    d->freeRuns[k] = -1;
+  return 1;
+}
+
+// The face runs filled from the packed corners (and the records of faces
+// of more).
+void faceRunsFill(decimaDef *d)
+{
+  const obj3dDef *mesh = d->mesh;
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    const decimaFaceDef *df = &d->faces[f];
+    const int *vi = df->nbCorners <= 3 ? df->corners : mesh->faces[f].vertexIndexes;
+    for (int k = 0; k < df->nbCorners; k++)
+      runAdd(d, &d->verts[vi[k]].faces, f);
+  }
+}
+
+// The edge runs of the vertices and the faces' edges and neighbours, in
+// edge order, and each edge's length and join, once the faces are walked.
+void edgeRunsFill(decimaDef *d, int E)
+{
+  for (int j = 0; j < E; j++) {
+    const decimaEdgeDef *e = &d->edges[j];
+    runAdd(d, &d->verts[e->vertex0].edges, j);
+    runAdd(d, &d->verts[e->vertex1].edges, j);
+    int f0 = e->face0, f1 = e->face1;
+    decimaFaceDef *a = &d->faces[f0], *b = &d->faces[f1];
+    if (a->nbEdges < 3) {
+      a->edges[a->nbEdges++] = j;
+      a->neighbours[a->nbNeighbours++] = f1;
+    }
+    if (f1 != f0 && b->nbEdges < 3) {
+      b->edges[b->nbEdges++] = j;
+      b->neighbours[b->nbNeighbours++] = f0;
+    }
+    measureEdge(d, j);
+    settleJoin(d, j);
+  }
+}
+
+// 1 when d reads a mesh it never writes (decimaOver's).
+int overInput(const decimaDef *d)
+{
+  return d->mesh == &d->view;
+}
+
+// The structure over mesh, a mesh of triangles with edges whose faces all
+// have join classes of their own, left as it is: what decimaNew makes over
+// obj3dCopyTriangles(mesh), without the copy.  The structure's mesh is a
+// view of mesh's vertices and faces with edges of its own, built as the
+// copy's would be; nothing writes mesh (the collapses keep every corner and
+// plane in the structure, and face3dCanJoin reads only what never changes);
+// decimaResult makes the reduced mesh.  NULL when memory runs out, or with
+// *unsuitable set when mesh is not such a mesh.
+decimaDef *decimaOver(const obj3dDef *mesh, int *unsuitable)
+{
+  *unsuitable = 1;
+  // A mesh whose first face does not fit is left at once.
+  if (!mesh->faces || mesh->nbFaces <= 0 || !mesh->edges || mesh->nbEdges <= 0 || !plainTriangle(&mesh->faces[0]))
+    return NULL;
+  obj3dDef view;
+  memset(&view, 0, sizeof view);
+  view.nbVertices = mesh->nbVertices;
+  view.vertices = mesh->vertices;
+  view.nbFaces = mesh->nbFaces;
+  view.faces = mesh->faces;
+  *unsuitable = 0;
+  decimaDef *d = structureNew(&view);
+  if (!d)
+    return NULL;
+  d->view = view;
+  d->mesh = &d->view;
+  // The edges first: the builder's working records take the room of the
+  // face records (mapped already, written next), not memory of their own,
+  // and its walk over the faces counts the vertices' runs, so that the face
+  // walk puts each corner in place.
+  int E;
+  decimaEdgeDef *edges = decimaEdgesOf(mesh, d->faces, ((int64_t)mesh->nbFaces + 1) * (int64_t)sizeof(decimaFaceDef),
+                                       d->verts, &E);
+  if (!edges || !edgesAdopt(d, edges, E) || !runsLayout(d)) {
+    decimaFree(d);
+    return NULL;
+  }
+  d->view.nbEdges = E;
+  if (!facesWalk(d, 1)) {
+    *unsuitable = 1;
+    decimaFree(d);
+    return NULL;
+  }
+  edgeRunsFill(d, E);
+  return d;
+}
+
+}  // namespace
+
+decimaDef *decimaNew(obj3dDef *mesh)
+{
+  decimaDef *d = structureNew(mesh);
+  int E = mesh->edges ? mesh->nbEdges : 0;
+  if (!d || !edgesAdopt(d, NULL, E)) {
+    decimaFree(d);
+    return NULL;
+  }
+  for (int j = 0; j < E; j++) {
+    const segmentDef *e = &mesh->edges[j];
+    decimaEdgeDef *de = &d->edges[j];
+    de->vertex0 = e->vertex0;
+    de->vertex1 = e->vertex1;
+    de->face0 = faceIndex(d, e->face0);
+    de->face1 = faceIndex(d, e->face1);
+    d->verts[e->vertex0].edges.size++;
+    d->verts[e->vertex1].edges.size++;
+  }
+  d->edgesLag = E > 0;
+  facesWalk(d, 0);
+  if (!runsLayout(d)) {
+    decimaFree(d);
+    return NULL;
+  }
+  faceRunsFill(d);
+  edgeRunsFill(d, E);
+  return d;
+}
+
+void decimaFree(decimaDef *d)
+{
+  if (!d)
+    return;
+  if (!overInput(d)) {
+    syncFaces(d);
+    syncEdges(d);
+    releaseRemoved(d);
+  }
+  coreFree(d->verts);
+  coreFree(d->facesBlock);
+  coreFree(d->orderBlock);
+  coreFree(d->heapPos);
+  coreFree(d->stamp);
+  coreFree(d->vertAlive);
+  coreFree(d->faceAlive);
+  coreFree(d->edgeAlive);
+  coreFree(d->edges);
+  coreFree(d->pool);
+  coreFree(d->work);
+  decimaHubsFree(d);
+  memFree(d);
+}
+
+// ---- Compaction and result ---------------------------------------------------------------
+
+namespace {
+
+// The edge records of the structure's mesh: those of the mesh, or of the
+// structure alone over a mesh only read.
+int edgeCount(const decimaDef *d)
+{
+  return d->mesh->edges || overInput(d) ? d->mesh->nbEdges : 0;
+}
+
+// What a compaction makes: the survivors' new indices and their arrays.
+struct compactDef {
+  int *vmap, *fmap;  // per vertex and face: its new index, -1 once removed
+  int nv, nf, ne;
+  vertex3dDef *verts;
+  face3dDef *faces;
+  segmentDef *edges;
+};
+
+// The survivors' new indices and arrays of their exact sizes, mapped (every
+// byte is written); an edge that would name a removed face is dropped.  The
+// structure is spent from here: its stamps take the vertices' new indices,
+// its pool the faces' when it is large enough.  0 when memory runs out
+// (nothing kept).
+int compactBegin(decimaDef *d, compactDef *c)
+{
+  const obj3dDef *mesh = d->mesh;
+  int V = mesh->nbVertices, F = mesh->nbFaces, E = edgeCount(d);
+  int *vmap = d->stamp;
+  int *fmap = d->poolSize > F ? d->pool : (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
+  int nv = 0, nf = 0, ne = 0;
+  for (int v = 0; v < V; v++)
+    vmap[v] = d->vertAlive[v] ? nv++ : -1;
+  for (int f = 0; f < F && fmap; f++)
+    fmap[f] = d->faceAlive[f] ? nf++ : -1;
+  // An edge always names live faces; one that would not is dropped.
+  for (int j = 0; j < E && fmap; j++) {
+    const decimaEdgeDef *e = &d->edges[j];
+    if (d->edgeAlive[j] && (fmap[e->face0] < 0 || fmap[e->face1] < 0))
+      d->edgeAlive[j] = 0;
+    ne += d->edgeAlive[j];
+  }
+  vertex3dDef *verts = nv ? (vertex3dDef *)memAlloc((int64_t)nv * (int64_t)sizeof(vertex3dDef)) : NULL;
+  face3dDef *faces = nf ? (face3dDef *)memAlloc((int64_t)nf * (int64_t)sizeof(face3dDef)) : NULL;
+  segmentDef *edges = ne ? (segmentDef *)memAlloc((int64_t)ne * (int64_t)sizeof(segmentDef)) : NULL;
+  *c = {vmap, fmap, nv, nf, ne, verts, faces, edges};
+  if (!fmap || (nv && !verts) || (nf && !faces) || (ne && !edges)) {
+    if (fmap != d->pool)
+      coreFree(fmap);
+    coreFree(verts);
+    coreFree(faces);
+    coreFree(edges);
+    return 0;
+  }
+  memPopulate(verts, (int64_t)nv * (int64_t)sizeof(vertex3dDef));
+  memPopulate(faces, (int64_t)nf * (int64_t)sizeof(face3dDef));
+  memPopulate(edges, (int64_t)ne * (int64_t)sizeof(segmentDef));
+  return 1;
+}
+
+// Gives up a compaction begun: its arrays are freed (the faces' own lists
+// are the caller's).
+void compactAbandon(decimaDef *d, compactDef *c)
+{
+  if (c->fmap != d->pool)
+    coreFree(c->fmap);
+  coreFree(c->verts);
+  coreFree(c->faces);
+  coreFree(c->edges);
+}
+
+// The survivors' vertices and edges once their faces are in place (each
+// edge with the flag bytes of the mesh's record, or the builder's over a
+// mesh only read); then into's vertex, face and edge arrays are freed and
+// the new ones take their place.
+void compactFinish(decimaDef *d, compactDef *c, obj3dDef *into)
+{
+  const obj3dDef *mesh = d->mesh;
+  int V = mesh->nbVertices, E = edgeCount(d);
+  const int *vmap = c->vmap, *fmap = c->fmap;
+  for (int v = 0; v < V; v++)
+    if (vmap[v] >= 0)
+      c->verts[vmap[v]] = mesh->vertices[v];
+  int ne = 0;
+  for (int j = 0; j < E; j++) {
+    if (!d->edgeAlive[j])
+      continue;
+    segmentDef *e = &c->edges[ne++];
+    const decimaEdgeDef *de = &d->edges[j];
+    if (mesh->edges)
+      *e = mesh->edges[j];
+    else
+      segmentBuiltAttr(e);
+    e->vertex0 = vmap[de->vertex0];
+    e->vertex1 = vmap[de->vertex1];
+    e->face0 = &c->faces[fmap[de->face0]];
+    e->face1 = &c->faces[fmap[de->face1]];
+  }
+  if (c->fmap != d->pool)
+    memFree(c->fmap);
+  coreFree(into->vertices);
+  coreFree(into->faces);
+  coreFree(into->edges);
+  into->vertices = c->verts;
+  into->nbVertices = c->nv;
+  into->faces = c->faces;
+  into->nbFaces = c->nf;
+  into->edges = c->edges;
+  into->nbEdges = c->ne;
+}
+
+// The reduced mesh from decimaOver's structure over mesh, as decimaCompact
+// leaves obj3dCopyTriangles(mesh) reduced alike: the surviving vertices;
+// each surviving face a fan piece of its input face (its own lists) with
+// the structure's corners and plane; the surviving edges.  The structure is
+// spent.  NULL when memory runs out.
+obj3dDef *decimaResult(decimaDef *d, const obj3dDef *mesh)
+{
+  // The bare copy of the input's header without its vertices takes its
+  // normals, saved positions, textures and bounding spheres.
+  obj3dDef head = *mesh;
+  head.nbVertices = 0;
+  head.vertices = NULL;
+  obj3dDef *r = obj3dCopyBare(&head);
+  compactDef c;
+  if (!r || !compactBegin(d, &c)) {
+    obj3dFree(r);
+    return NULL;
+  }
+  // The survivors' input records lie scattered: they are listed first, so
+  // that each can be asked for a few survivors ahead of its turn.
+  int F = mesh->nbFaces, nf = c.nf;
+  int *kept = nf ? (int *)memAlloc((int64_t)nf * (int64_t)sizeof(int)) : NULL;
+  int made = 0, ok = !nf || kept;
+  for (int f = 0; f < F && ok; f++)
+    if (c.fmap[f] >= 0)
+      kept[c.fmap[f]] = f;
+  const int AHEAD = 8;
+  int64_t blocks = 0, bytes = 0;
+  for (int k = 0; k < nf && ok; k++) {
+    if (k + AHEAD < nf)
+      __builtin_prefetch(&mesh->faces[kept[k + AHEAD]]);
+    face3dFanRoom(&mesh->faces[kept[k]], &blocks, &bytes);
+  }
+  memPoolDef *pool = ok && blocks > 0 ? memPoolNew(blocks, bytes) : NULL;
+  ok = ok && (blocks == 0 || pool);
+  for (int k = 0; k < nf && ok; k++) {
+    if (k + AHEAD < nf) {
+      const face3dDef *next = &mesh->faces[kept[k + AHEAD]];
+      __builtin_prefetch(next->vertexIndexes);
+      __builtin_prefetch(next->normalIndexes);
+      __builtin_prefetch(&d->faces[kept[k + AHEAD]]);
+    }
+    face3dDef *face = &c.faces[made++];
+    ok = face3dFanPiece(&mesh->faces[kept[k]], 1, pool, face);
+    const decimaFaceDef *df = &d->faces[kept[k]];
+    for (int j = 0; ok && j < 3; j++)
+      face->vertexIndexes[j] = c.vmap[df->corners[j]];
+    planeOut(df, face);
+  }
+  memPoolDone(pool);
+  coreFree(kept);
+  if (!ok) {
+    for (int k = 0; k < made; k++)
+      face3dRelease(&c.faces[k]);
+    compactAbandon(d, &c);
+    obj3dFree(r);
+    return NULL;
+  }
+  compactFinish(d, &c, r);
+  return r;
+}
+
+}  // namespace
+
+int decimaCompact(decimaDef *d)
+{
+  obj3dDef *mesh = d->mesh;
+  compactDef c;
+  if (!compactBegin(d, &c))
+    return 0;
+  // One walk over the faces: a removed face's arrays are released, a live
+  // one moves to its new place, brought up to date where it lags.
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    if (c.fmap[f] < 0) {
+      face3dRelease(&mesh->faces[f]);
+      continue;
+    }
+    face3dDef *face = &c.faces[c.fmap[f]];
+    *face = mesh->faces[f];
+    decimaFaceDef *df = &d->faces[f];
+    const int *corners = df->stale ? df->corners : face->vertexIndexes;
+    for (int k = 0; k < face->nbPoints; k++)
+      face->vertexIndexes[k] = c.vmap[corners[k]];
+    if (df->stale) {
+      planeOut(df, face);
+      df->stale = 0;
+    }
+  }
+  d->nbStale = 0;
+  d->nbUnreleased = 0;
+  compactFinish(d, &c, mesh);
+  d->edgesLag = 0;
+  return 1;
+}
+
+obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int step, int total))
+{
+  if (!mesh)
+    return NULL;
+  int n = mesh->nbVertices - targetVertices;
+  if (n == 0)
+    return obj3dCopy(mesh);
+  if (progress)
+    progress(0, n);
+  // A mesh that needs no triangulating is read as it is; any other is
+  // reduced as a triangulated copy.
+  int unsuitable;
+  obj3dDef *copy = NULL;
+  decimaDef *d = decimaOver(mesh, &unsuitable);
+  if (!d && unsuitable) {
+    copy = obj3dCopyTriangles(mesh);
+    d = copy ? decimaNew(copy) : NULL;
+  }
+  if (!d) {
+    obj3dFree(copy);
+    return NULL;
+  }
+  decimaSortAll(d);
+  int step = 0;
+  // A collapse refused for want of memory would leave a mesh reduced
+  // otherwise than asked: no mesh then.
+  while (d->nbLive > targetVertices && d->nbOrder > 0 && !d->outOfMemory)
+    if (decimaCollapse(d, d->order[0].vertex) && progress)
+      progress(++step, n);
+  obj3dDef *result = NULL;
+  if (!d->outOfMemory)
+    result = !copy ? decimaResult(d, mesh) : decimaCompact(d) ? copy : NULL;
+  decimaFree(d);
+  if (result != copy)
+    obj3dFree(copy);
+  return result;
+}

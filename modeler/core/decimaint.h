@@ -1,0 +1,48 @@
+// Helpers shared by the decimation modules (decimate: the collapses;
+// decimabuild: the structure's building, compaction and result); not for
+// other modules.
+#pragma once
+
+#include <math.h>
+
+#include "coreint.h"
+#include "decimate.h"
+#include "triangul.h"
+
+// Settles the edge's join (collapseLength's test) as its faces stand; called
+// wherever they change.  Faces of join classes are settled for good (their
+// routine and look never change); with texture mapping the answer reads the
+// corners, which move.
+inline void settleJoin(decimaDef *d, int edge)
+{
+  decimaEdgeDef *e = &d->edges[edge];
+  int a = e->face0, b = e->face1, ca = d->faces[a].plane.joinClass, cb = d->faces[b].plane.joinClass;
+  e->join = a == b ? 0 : (ca | cb) < 0 ? 2 : ca == cb ? 1 : face3dCanJoin(&d->mesh->faces[a], &d->mesh->faces[b]);
+}
+
+inline int *runItems(decimaDef *d, const decimaRunDef *r)
+{
+  return d->pool + r->at;
+}
+
+// Adds item at the run's front (its end); the room must be reserved.
+inline void runAdd(decimaDef *d, decimaRunDef *r, int item)
+{
+  runItems(d, r)[r->count++] = item;
+}
+
+// The distance between the edge's ends.
+inline float lengthOf(const obj3dDef *mesh, const decimaEdgeDef *e)
+{
+  const vertex3dDef *p = &mesh->vertices[e->vertex0], *q = &mesh->vertices[e->vertex1];
+  float dx = p->x - q->x, dy = p->y - q->y, dz = p->z - q->z;
+  return sqrtf(dx * dx + dy * dy + dz * dz);
+}
+
+inline void measureEdge(decimaDef *d, int edge)
+{
+  d->edges[edge].length = lengthOf(d->mesh, &d->edges[edge]);
+}
+
+// Frees the kept costs of vertices of many edges.
+void decimaHubsFree(decimaDef *d);
