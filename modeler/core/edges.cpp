@@ -87,6 +87,7 @@ struct edgeScanDef {
   edgeRecDef *room;     // the caller's room for records, or NULL: the first
   int64_t roomRecs;     // roomChunks chunks lie there, as does the
   int64_t roomChunks;   // placement's scratch when it fits
+  decimaVertDef *verts;  // edgeScan's verts
 };
 
 edgeRecDef *recAt(const edgeScanDef *scan, int r)
@@ -211,6 +212,10 @@ inline edgeRecDef *recNew(edgeScanDef *scan, int low, int high, int i)
   e->high = high;
   e->face0 = e->face1 = i;
   e->next = 0;
+  if (scan->verts) {
+    scan->verts[low].edges.size++;
+    scan->verts[high].edges.size++;
+  }
   return e;
 }
 
@@ -251,20 +256,16 @@ int pairSeen(edgeScanDef *scan, int low, int high, int i)
   return recNew(scan, low, high, i) && tablePut(scan, scan->nbRecs - 1);
 }
 
-// A scan's look at each corner it meets: none.
-struct noCornerDef {
-  void operator()(int) const {}
-};
-
 // Scans the faces into scan, counting the pairs of each of nbBuckets
 // buckets; vertices from 0 to range - 1 get lists; the records in room
-// (roomBytes) as far as they fit, when it is given; corner(vertex) at each
-// corner of each face.  0 when memory runs out (scan empty).
-template <typename Corner = noCornerDef>
+// (roomBytes) as far as they fit, when it is given; with verts, each
+// vertex's runs counted there: faces.size per corner, edges.size per pair.
+// 0 when memory runs out (scan empty).
 int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progressDef *pg, edgeScanDef *scan,
-             void *room = NULL, int64_t roomBytes = 0, Corner corner = Corner())
+             void *room = NULL, int64_t roomBytes = 0, decimaVertDef *verts = NULL)
 {
   memset(scan, 0, sizeof *scan);
+  scan->verts = verts;
   scan->room = (edgeRecDef *)room;
   scan->roomRecs = room ? roomBytes / (int64_t)sizeof(edgeRecDef) : 0;
   scan->bk = bucketerOf(nbBuckets);
@@ -293,7 +294,8 @@ int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progre
     int n = v ? f->nbPoints : 0;
     for (int k = 0, b = n > 0 ? v[n - 1] : 0; k < n; b = v[k++]) {
       int a = v[k];
-      corner(a);
+      if (verts)
+        verts[a].faces.size++;
       if (!pairSeen(scan, a < b ? a : b, a < b ? b : a, i)) {
         scanFree(scan);
         return 0;
@@ -385,11 +387,10 @@ segmentDef *segmentsPlaced(edgeScanDef *scan, face3dDef *faces)
 }
 
 // The scan of obj's faces the edges of obj3dBuildEdges come from.
-template <typename Corner = noCornerDef>
 int meshScan(const obj3dDef *obj, int nbFaces, progressDef *pg, edgeScanDef *scan, void *room = NULL,
-             int64_t roomBytes = 0, Corner corner = Corner())
+             int64_t roomBytes = 0, decimaVertDef *verts = NULL)
 {
-  return edgeScan(obj->faces, nbFaces, obj->nbVertices, nbFaces / 5 + 1, pg, scan, room, roomBytes, corner);
+  return edgeScan(obj->faces, nbFaces, obj->nbVertices, nbFaces / 5 + 1, pg, scan, room, roomBytes, verts);
 }
 
 }  // namespace
@@ -428,16 +429,14 @@ decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes
   int nbFaces = mesh->faces ? mesh->nbFaces : 0;
   progressDef pg = {NULL, 0, 1, 0};
   edgeScanDef scan;
-  if (nbFaces <= 0 || !meshScan(mesh, nbFaces, &pg, &scan, room, roomBytes, [verts](int v) { verts[v].faces.size++; }))
+  if (nbFaces <= 0 || !meshScan(mesh, nbFaces, &pg, &scan, room, roomBytes, verts))
     return NULL;
-  decimaEdgeDef *edges = edgesPlaced<decimaEdgeDef>(&scan, 1, [verts](decimaEdgeDef *de, const edgeRecDef &e) {
+  decimaEdgeDef *edges = edgesPlaced<decimaEdgeDef>(&scan, 1, [](decimaEdgeDef *de, const edgeRecDef &e) {
     de->face0 = e.face0;
     de->face1 = e.face1;
     de->length = 0;
     de->vertex0 = e.low;
     de->vertex1 = e.high;
-    verts[e.low].edges.size++;
-    verts[e.high].edges.size++;
   });
   if (edges)
     *count = scan.nbRecs;
