@@ -1204,30 +1204,18 @@ float decimaVertexCost(decimaDef *d, int vertex)
 
 void decimaSortAll(decimaDef *d)
 {
-  int V = d->mesh->nbVertices, v = 0;
+  int V = d->mesh->nbVertices;
   d->nbOrder = 0;
-  // The live vertices' costs in index order, a batch at a time.  The edge
-  // records lie scattered: the next batch's are asked for before this one
-  // is costed.
+  // The live vertices' costs in index order, a batch at a time.
   const int BATCH = 16;
-  auto collect = [d, V, &v](int *batch) {
+  int batch[BATCH];
+  for (int v = 0; v < V;) {
     int n = 0;
     for (; v < V && n < BATCH; v++) {
       d->heapPos[v] = -1;
-      if (!d->vertAlive[v])
-        continue;
-      const decimaVertDef *dv = &d->verts[v];
-      const int *edges = runItems(d, &dv->edges);
-      for (int i = 0; i < dv->edges.count; i++)
-        __builtin_prefetch(&d->edges[edges[i]]);
-      batch[n++] = v;
+      if (d->vertAlive[v])
+        batch[n++] = v;
     }
-    return n;
-  };
-  int batches[2][BATCH], now = 0;
-  for (int n = collect(batches[0]), m; n > 0; n = m, now ^= 1) {
-    m = collect(batches[now ^ 1]);
-    const int *batch = batches[now];
     costAll(d, batch, n);
     for (int i = 0; i < n; i++)
       if (d->verts[batch[i]].cost >= 0)
