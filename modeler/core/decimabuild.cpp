@@ -522,6 +522,13 @@ obj3dDef *decimaResult(decimaDef *d, const obj3dDef *mesh)
   head.nbVertices = 0;
   head.vertices = NULL;
   obj3dDef *r = obj3dCopyBare(&head);
+  // The heap is not read from here: its room may take the new arrays.
+  coreFree(d->orderBlock);
+  coreFree(d->heapPos);
+  d->orderBlock = NULL;
+  d->order = NULL;
+  d->heapPos = NULL;
+  d->nbOrder = 0;
   compactDef c;
   if (!r || !compactBegin(d, &c)) {
     obj3dFree(r);
