@@ -429,10 +429,17 @@ int compactBegin(decimaDef *d, compactDef *c)
   int *vmap = d->stamp;
   int *fmap = d->poolSize > F ? d->pool : (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
   int nv = 0, nf = 0, ne = 0;
-  for (int v = 0; v < V; v++)
-    vmap[v] = d->vertAlive[v] ? nv++ : -1;
-  for (int f = 0; f < F && fmap; f++)
-    fmap[f] = d->faceAlive[f] ? nf++ : -1;
+  // Without a branch on each flag (a flag is 0 or 1): live ones lie scattered.
+  for (int v = 0; v < V; v++) {
+    int alive = d->vertAlive[v];
+    vmap[v] = (nv & -alive) | (alive - 1);
+    nv += alive;
+  }
+  for (int f = 0; f < F && fmap; f++) {
+    int alive = d->faceAlive[f];
+    fmap[f] = (nf & -alive) | (alive - 1);
+    nf += alive;
+  }
   // An edge always names live faces; one that would not is dropped.
   for (int j = 0; j < E && fmap; j++) {
     const decimaEdgeDef *e = &d->edges[j];
@@ -537,11 +544,14 @@ obj3dDef *decimaResult(decimaDef *d, const obj3dDef *mesh)
   // The survivors' input records lie scattered: they are listed first, so
   // that each can be asked for a few survivors ahead of its turn.
   int F = mesh->nbFaces, nf = c.nf;
-  int *kept = nf ? (int *)memAlloc((int64_t)nf * (int64_t)sizeof(int)) : NULL;
-  int made = 0, ok = !nf || kept;
-  for (int f = 0; f < F && ok; f++)
-    if (c.fmap[f] >= 0)
-      kept[c.fmap[f]] = f;
+  // Each face is written at the next place, which only a survivor takes:
+  // no branch on the survivors, which lie scattered.
+  int *kept = (int *)memAlloc(((int64_t)nf + 1) * (int64_t)sizeof(int));
+  int made = 0, ok = kept != NULL;
+  for (int f = 0, k = 0; f < F && ok; f++) {
+    kept[k] = f;
+    k += c.fmap[f] >= 0;
+  }
   const int AHEAD = 8;
   int64_t blocks = 0, bytes = 0;
   for (int k = 0; k < nf && ok; k++) {
