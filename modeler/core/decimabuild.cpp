@@ -168,6 +168,7 @@ int facesWalk(decimaDef *d, int fromInput)
   looks.texture = draw3dFuncKind(draw3dFaceTexture);
   d->faces[F] = decimaFaceDef{};
   for (int f = 0; f < F; f++) {
+    corePrefetchAhead(mesh->faces, f, F);
     const face3dDef *face = &mesh->faces[f];
     decimaFaceDef *df = &d->faces[f];
     *df = decimaFaceDef{};
