@@ -34,7 +34,7 @@ namespace {
 struct edgeRecDef {
   int low, high;
   int face0, face1;
-  int next;  // record index + 1 of the previous pair of the same low vertex; 0 none
+  int next;  // place + 1 of the previous pair of the same low vertex; 0 none
 };
 
 // Pairs a vertex's list holds before the vertex moves to the pair table.
@@ -72,21 +72,35 @@ const int CHUNK_BITS = 16;
 const int CHUNK_MASK = (1 << CHUNK_BITS) - 1;
 // Records in a chunk before its further pages are mapped ahead of them.
 const int POPULATE_FROM = 1 << 14;
+// The buckets are taken in parts of about PART_BYTES of edges, so that the
+// placement writes one part of the edge array at a time, which stays in
+// cache.  A part's records lie in runs of RUN_RECS places of the chunks, in
+// order of creation: the placement reads them part by part, in order.
+const int64_t PART_BYTES = 256 << 10;
+const int RUN_BITS = 10;
+const int RUN_RECS = 1 << RUN_BITS;
 
 struct edgeScanDef {
-  edgeRecDef **chunks;  // the records in order of creation, 2^CHUNK_BITS a chunk
+  edgeRecDef **chunks;  // the records' places, 2^CHUNK_BITS a chunk
   int64_t nbChunks, capChunks;
   int nbRecs;
-  int *head;            // per vertex below range: newest record index + 1, 0 none, or IN_TABLE
+  int nbPlaces;         // places given out, whole runs
+  int *head;            // per vertex below range: newest record's place + 1, 0 none, or IN_TABLE
   int range;
-  int *slots;           // pair table: record index + 1, 0 empty; cap a power of two
+  int *slots;           // pair table: record's place + 1, 0 empty; cap a power of two
   int64_t cap;
   int64_t used;
   bucketerDef bk;
   int *start;           // nbBuckets + 1: the pairs of bucket b counted at b + 1
+  int shift;            // a part holds 2^shift buckets
+  int nbParts;
+  int *partRun;         // per part: the place of its newest run, -1 none
+  int *partFill;        // per part: the records in its newest run
+  int *runPrev;         // per run (place >> RUN_BITS): its part's run before, -1 none
+  int64_t capRuns;
   edgeRecDef *room;     // the caller's room for records, or NULL: the first
-  int64_t roomRecs;     // roomChunks chunks lie there, as does the
-  int64_t roomChunks;   // placement's scratch when it fits
+  int64_t roomRecs;     // roomChunks chunks lie there
+  int64_t roomChunks;
   decimaVertDef *verts;  // edgeScan's verts
 };
 
@@ -114,6 +128,8 @@ void scanFree(edgeScanDef *scan)
   coreFree(scan->head);
   coreFree(scan->slots);
   coreFree(scan->start);
+  coreFree(scan->partRun);
+  coreFree(scan->runPrev);
   memset(scan, 0, sizeof *scan);
 }
 
@@ -199,14 +215,30 @@ __attribute__((noinline)) int chunkRoom(edgeScanDef *scan, int at)
   return 1;
 }
 
-// A new record for the pair, first seen on face i; NULL when memory runs out.
-inline edgeRecDef *recNew(edgeScanDef *scan, int low, int high, int i)
+// A new run of places for part p.  0 when memory runs out.
+__attribute__((noinline)) int runNew(edgeScanDef *scan, int p)
 {
-  int at = scan->nbRecs & CHUNK_MASK;
-  if (!(at & (POPULATE_FROM - 1)) && !chunkRoom(scan, at))
+  int at = scan->nbPlaces & CHUNK_MASK;
+  if (scan->nbPlaces > INT32_MAX - RUN_RECS || (!(at & (POPULATE_FROM - 1)) && !chunkRoom(scan, at)) ||
+      !memGrow((void **)&scan->runPrev, &scan->capRuns, (scan->nbPlaces >> RUN_BITS) + 1, sizeof(int), 64))
+    return 0;
+  scan->runPrev[scan->nbPlaces >> RUN_BITS] = scan->partRun[p];
+  scan->partRun[p] = scan->nbPlaces;
+  scan->partFill[p] = 0;
+  scan->nbPlaces += RUN_RECS;
+  return 1;
+}
+
+// A new record for the pair, first seen on face i, at *place; NULL when
+// memory runs out.
+inline edgeRecDef *recNew(edgeScanDef *scan, int low, int high, int i, int *place)
+{
+  int b = bucketOf(&scan->bk, low, high), p = b >> scan->shift;
+  if (scan->partFill[p] == RUN_RECS && !runNew(scan, p))
     return NULL;
-  scan->start[bucketOf(&scan->bk, low, high) + 1]++;
-  edgeRecDef *e = &scan->chunks[scan->nbChunks - 1][at];
+  scan->start[b + 1]++;
+  *place = scan->partRun[p] + scan->partFill[p]++;
+  edgeRecDef *e = recAt(scan, *place);
   scan->nbRecs++;
   e->low = low;
   e->high = high;
@@ -234,11 +266,12 @@ int pairSeen(edgeScanDef *scan, int low, int high, int i)
       r = e->next;
     }
     if (length < LIST_LIMIT) {
-      edgeRecDef *e = recNew(scan, low, high, i);
+      int place;
+      edgeRecDef *e = recNew(scan, low, high, i, &place);
       if (!e)
         return 0;
       e->next = *head;
-      *head = scan->nbRecs;
+      *head = place + 1;
       return 1;
     }
     // Too many pairs on this vertex: they all move to the table.
@@ -253,7 +286,8 @@ int pairSeen(edgeScanDef *scan, int low, int high, int i)
       return 1;
     }
   }
-  return recNew(scan, low, high, i) && tablePut(scan, scan->nbRecs - 1);
+  int place;
+  return recNew(scan, low, high, i, &place) && tablePut(scan, place);
 }
 
 // Scans the faces into scan, counting the pairs of each of nbBuckets
@@ -272,9 +306,21 @@ int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progre
   scan->start = (int *)memCalloc((int64_t)nbBuckets + 1, sizeof(int));
   scan->range = range > 0 ? range : 0;
   scan->head = range > 0 ? (int *)memCalloc(range, sizeof(int)) : NULL;
-  if (!scan->start || (range > 0 && !scan->head)) {
+  // The parts sized for about one and a half edges a face (a mesh of
+  // triangles) of the larger record placed.
+  int64_t bytes = (int64_t)count * 3 / 2 * (int64_t)sizeof(segmentDef);
+  while ((1 << scan->shift) < nbBuckets && (bytes << (scan->shift + 1)) / nbBuckets <= PART_BYTES)
+    scan->shift++;
+  scan->nbParts = ((nbBuckets - 1) >> scan->shift) + 1;
+  scan->partRun = (int *)memAlloc(2 * (int64_t)scan->nbParts * (int64_t)sizeof(int));
+  if (!scan->start || (range > 0 && !scan->head) || !scan->partRun) {
     scanFree(scan);
     return 0;
+  }
+  scan->partFill = scan->partRun + scan->nbParts;
+  for (int p = 0; p < scan->nbParts; p++) {
+    scan->partRun[p] = -1;
+    scan->partFill[p] = RUN_RECS;
   }
   for (int i = 0; i < count; i++) {
     if (pg->fn) {
@@ -316,61 +362,25 @@ int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progre
 template <typename Out, typename Put>
 Out *edgesPlaced(edgeScanDef *scan, int extra, Put put)
 {
-  // A record streams through the part of the array it is placed in.
-  static_assert(sizeof(Out) >= sizeof(edgeRecDef), "an edge holds a pair record");
   int n = scan->nbRecs;
   if (!n)
     return NULL;
-  const bucketerDef *bk = &scan->bk;
-  int nbBuckets = (int)bk->nbBuckets;
-  int *start = scan->start;
-  // Scattering the records straight to their places would miss the cache at
-  // every edge.  They go first, in order, to streams of 2^shift buckets of
-  // about PART_BYTES of edges each, written in the edge array where that part
-  // of it lies (a record is no larger than an edge), then part by part through
-  // a scratch copy to their places, which stay in cache while a part is placed.
-  const int64_t PART_BYTES = 256 << 10;
-  int shift = 0;
-  while ((1 << shift) < nbBuckets && ((int64_t)n * (int64_t)sizeof(Out) << (shift + 1)) / nbBuckets <= PART_BYTES)
-    shift++;
-  int nbParts = ((nbBuckets - 1) >> shift) + 1;
-  int *filled = (int *)memCalloc(nbParts, sizeof(int));
   Out *edges = (Out *)memAlloc(((int64_t)n + extra) * (int64_t)sizeof(Out));
-  edgeRecDef *part = NULL;
-  if (filled && edges) {
-    memPopulate(edges, ((int64_t)n + extra) * (int64_t)sizeof(Out));  // every edge is written
-    for (int b = 0; b < nbBuckets; b++)
-      start[b + 1] += start[b];
-    int most = 0;
-    for (int p = 0; p < nbParts; p++) {
-      int end = start[(int64_t)(p + 1) << shift < nbBuckets ? (p + 1) << shift : nbBuckets];
-      if (end - start[p << shift] > most)
-        most = end - start[p << shift];
-    }
-    // The records are all streamed before the scratch is used: it may take
-    // their place in the caller's room.
-    part = most <= scan->roomRecs ? scan->room : (edgeRecDef *)memAlloc((int64_t)most * (int64_t)sizeof(edgeRecDef));
-  }
-  if (!part) {
-    coreFree(filled);
-    coreFree(edges);
+  if (!edges)
     return NULL;
-  }
-  // Newest first into the streams; a streamed record keeps its bucket in next.
-  for (int r = n - 1; r >= 0; r--) {
-    edgeRecDef e = *recAt(scan, r);
-    e.next = bucketOf(bk, e.low, e.high);
-    int p = e.next >> shift;
-    memcpy((char *)&edges[start[p << shift]] + (int64_t)filled[p]++ * (int64_t)sizeof e, &e, sizeof e);
-  }
-  for (int p = 0; p < nbParts; p++) {
-    memcpy(part, &edges[start[p << shift]], (size_t)filled[p] * sizeof(edgeRecDef));
-    for (int k = 0; k < filled[p]; k++)
-      put(&edges[start[part[k].next]++], part[k]);
-  }
-  memFree(filled);
-  if (part != scan->room)
-    memFree(part);
+  memPopulate(edges, ((int64_t)n + extra) * (int64_t)sizeof(Out));  // every edge is written
+  int nbBuckets = (int)scan->bk.nbBuckets, *start = scan->start;
+  for (int b = 0; b < nbBuckets; b++)
+    start[b + 1] += start[b];
+  // Part by part, its runs and the records of each newest first: each
+  // bucket's pairs come newest first.
+  for (int p = 0; p < scan->nbParts; p++)
+    for (int run = scan->partRun[p], fill = scan->partFill[p]; run >= 0;
+         run = scan->runPrev[run >> RUN_BITS], fill = RUN_RECS)
+      for (int k = fill - 1; k >= 0; k--) {
+        const edgeRecDef *e = recAt(scan, run + k);
+        put(&edges[start[bucketOf(&scan->bk, e->low, e->high)]++], *e);
+      }
   return edges;
 }
 
