@@ -1483,12 +1483,13 @@ int decimaCollapse(decimaDef *d, int u)
   if (d->nbOrder > 0)
     __builtin_prefetch(&d->verts[d->order[0].vertex]);
 
-  // What the costs read, asked for while the planes are worked out.
+  // What the costs read, asked for while the planes are worked out (not
+  // w's edge records: the surface test read them, the moves wrote u's).
   for (int i = 0; i < nbGather; i++) {
     const decimaVertDef *g = &d->verts[gather[i]];
     const int *ge = runItems(d, &g->edges), *gf = runItems(d, &g->faces);
     __builtin_prefetch(&d->heapPos[gather[i]]);
-    for (int k = 0; k < g->edges.count; k++)
+    for (int k = 0, cold = gather[i] != w ? g->edges.count : 0; k < cold; k++)
       edgeAhead(d, ge[k]);
     for (int k = 0; k < g->faces.count; k++)
       __builtin_prefetch(&d->faces[gf[k]].plane);
@@ -1501,8 +1502,10 @@ int decimaCollapse(decimaDef *d, int u)
   if (next) {
     __builtin_prefetch(d->pool + next->faces.at);
     __builtin_prefetch(d->pool + next->edges.at);
-    if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges)
+    if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
       edgeAhead(d, next->bestEdge);
+      __builtin_prefetch(&d->edgeAlive[next->bestEdge]);  // its first test
+    }
   }
   costAll(d, gather, nbGather);
   if (next && next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
