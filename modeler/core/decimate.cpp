@@ -1398,7 +1398,23 @@ int decimaCollapse(decimaDef *d, int u)
     d->work = work;
     d->workSize = 2 * gatherSize;
   }
-  if (!vertReserve(d, vw, vu->faces.count, vu->edges.count)) {
+  // w's runs lose A, B and e and take u's other entries: room for what
+  // they grow by (their entries are copied whole when they move, so no
+  // less than they hold).
+  int grownFaces = 0, grownEdges = 0;
+  {
+    const int *uf = runItems(d, &vu->faces), *ue = runItems(d, &vu->edges);
+    const int *wf = runItems(d, &vw->faces), *we = runItems(d, &vw->edges);
+    for (int i = 0; i < vu->faces.count; i++)
+      grownFaces += (uf[i] != A) & (uf[i] != B);
+    for (int i = 0; i < vw->faces.count; i++)
+      grownFaces -= (wf[i] == A) | (wf[i] == B);
+    for (int i = 0; i < vu->edges.count; i++)
+      grownEdges += (ue[i] != e) & (ue[i] != sa.eu) & (ue[i] != sb.eu);
+    for (int i = 0; i < vw->edges.count; i++)
+      grownEdges -= we[i] == e;
+  }
+  if (!vertReserve(d, vw, grownFaces > 0 ? grownFaces : 0, grownEdges > 0 ? grownEdges : 0)) {
     d->outOfMemory = 1;
     refuse(d, u);
     return 0;
