@@ -248,7 +248,7 @@ int runsLayout(decimaDef *d)
     return 0;
   d->poolSize = (int)pool;
   d->poolUsed = (int)used;
-  memPopulate(d->pool, used * (int64_t)sizeof(int));  // the runs' exact room
+  poolMap(d, 0, used);
   for (int k = 0; k < 31; k++)
     d->freeRuns[k] = -1;
   return 1;

@@ -44,5 +44,19 @@ inline void measureEdge(decimaDef *d, int edge)
   d->edges[edge].length = lengthOf(d->mesh, &d->edges[edge]);
 }
 
+// The pool's pages are mapped a window of kPoolWindow entries at a time, in
+// one call each, rather than one fault per page as the runs move to its end.
+const int64_t kPoolWindow = (int64_t)1 << 16;
+
+// Maps the windows of the pool that entries [from, to) reach into and the
+// entries before from do not.
+inline void poolMap(decimaDef *d, int64_t from, int64_t to)
+{
+  int64_t a = (from + kPoolWindow - 1) & ~(kPoolWindow - 1), b = (to + kPoolWindow - 1) & ~(kPoolWindow - 1);
+  b = b < d->poolSize ? b : d->poolSize;
+  if (b > a)
+    memPopulate(d->pool + a, (b - a) * (int64_t)sizeof(int));
+}
+
 // Frees the kept costs of vertices of many edges.
 void decimaHubsFree(decimaDef *d);

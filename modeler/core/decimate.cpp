@@ -73,6 +73,7 @@ int vertReserve(decimaDef *d, decimaVertDef *v, int extraFaces, int extraEdges)
     }
     at = d->poolUsed;
     d->poolUsed += size;
+    poolMap(d, at, d->poolUsed);
   }
   int roomFaces = (int)(needFaces + (size - want) / 2), faces = v->faces.count, edges = v->edges.count;
   memcpy(d->pool + at, runItems(d, &v->faces), (size_t)faces * sizeof(int));
