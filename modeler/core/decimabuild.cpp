@@ -59,15 +59,6 @@ void releaseRemoved(decimaDef *d)
     }
 }
 
-// The structure's plane of face df into face.
-void planeOut(const decimaFaceDef *df, face3dDef *face)
-{
-  face->norm.x = df->plane.norm.x;
-  face->norm.y = df->plane.norm.y;
-  face->norm.z = df->plane.norm.z;
-  face->D = df->planeD;
-}
-
 // Brings every lagging face record up to date (a removed face never lags:
 // only live faces are looked at).
 void syncFaces(decimaDef *d)
@@ -181,11 +172,9 @@ int facesWalk(decimaDef *d, int fromInput)
       t.norm = face->norm;
       t.D = face->D;
       face3dNormalizePlane(mesh, &t);
-      df->plane.norm = {t.norm.x, t.norm.y, t.norm.z};
-      df->planeD = t.D;
+      planeIn(&t, df);
     } else {
-      df->plane.norm = {face->norm.x, face->norm.y, face->norm.z};
-      df->planeD = face->D;
+      planeIn(face, df);
     }
     df->nbCorners = face->nbPoints;
     if (face->nbPoints == 3) {

@@ -44,6 +44,20 @@ inline void measureEdge(decimaDef *d, int edge)
   d->edges[edge].length = lengthOf(d->mesh, &d->edges[edge]);
 }
 
+// The plane of face record face into the structure's record df.
+inline void planeIn(const face3dDef *face, decimaFaceDef *df)
+{
+  df->plane.norm = face->norm;
+  df->planeD = face->D;
+}
+
+// The structure's plane of face df into face record face.
+inline void planeOut(const decimaFaceDef *df, face3dDef *face)
+{
+  face->norm = df->plane.norm;
+  face->D = df->planeD;
+}
+
 // The pool's pages are mapped a window of kPoolWindow entries at a time, in
 // one call each, rather than one fault per page as the runs move to its end.
 const int64_t kPoolWindow = (int64_t)1 << 16;

@@ -488,27 +488,23 @@ void trianglePlane(const vertex3dDef *vertices, const int c[3], vec3dDef *norm, 
 void replane(decimaDef *d, int face)
 {
   decimaFaceDef *df = &d->faces[face];
-  decimaPlaneDef *p = &d->faces[face].plane;
   if (!df->stale) {
     face3dDef *f = &d->mesh->faces[face];
     face3dComputePlane(d->mesh, f);
-    p->norm = {f->norm.x, f->norm.y, f->norm.z};
-    d->faces[face].planeD = f->D;
+    planeIn(f, df);
     return;
   }
   if (df->nbCorners == 3) {
-    trianglePlane(d->mesh->vertices, df->corners, &p->norm, &d->faces[face].planeD);
+    trianglePlane(d->mesh->vertices, df->corners, &df->plane.norm, &df->planeD);
     return;
   }
   face3dDef t;
   memset(&t, 0, sizeof t);
   t.nbPoints = df->nbCorners;
   t.vertexIndexes = df->corners;
-  t.norm.x = p->norm.x, t.norm.y = p->norm.y, t.norm.z = p->norm.z;
-  t.D = d->faces[face].planeD;
+  planeOut(df, &t);
   face3dComputePlane(d->mesh, &t);
-  p->norm = {t.norm.x, t.norm.y, t.norm.z};
-  d->faces[face].planeD = t.D;
+  planeIn(&t, df);
 }
 
 inline float dot3(const vec3dDef *a, const vec3dDef *b)

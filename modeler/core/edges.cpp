@@ -101,7 +101,7 @@ struct edgeScanDef {
   edgeRecDef *room;     // the caller's room for records, or NULL: the first
   int64_t roomRecs;     // roomChunks chunks lie there
   int64_t roomChunks;
-  decimaVertDef *verts;  // edgeScan's verts
+  decimaVertDef *verts;  // for decimation: each vertex's runs counted here; or NULL
 };
 
 edgeRecDef *recAt(const edgeScanDef *scan, int r)
@@ -368,7 +368,7 @@ Out *edgesPlaced(edgeScanDef *scan, int extra, Put put)
   Out *edges = (Out *)memAlloc(((int64_t)n + extra) * (int64_t)sizeof(Out));
   if (!edges)
     return NULL;
-  memPopulate(edges, ((int64_t)n + extra) * (int64_t)sizeof(Out));  // every edge is written
+  memPopulate(edges, ((int64_t)n + extra) * (int64_t)sizeof(Out));  // every placed edge is written
   int nbBuckets = (int)scan->bk.nbBuckets, *start = scan->start;
   for (int b = 0; b < nbBuckets; b++)
     start[b + 1] += start[b];
