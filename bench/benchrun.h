@@ -15,7 +15,8 @@
 // and benchStop() right after it, and returns a count of what it built or
 // drew; the runner checks that ours and the peer's counts agree as closely as
 // the case says they must.  The last line printed is the time ratio ours / peer (lower
-// is better): the geometric mean over the cases of the ratio of medians.
+// is better): the geometric mean over the cases of the ratio of medians,
+// reference cases left out.
 #pragma once
 
 #include <fcntl.h>
@@ -48,6 +49,9 @@ struct benchCaseDef {
   // How far the two sides' counts may differ, as a fraction of ours: 0 for
   // exactly equal, negative when they need not agree (they are printed).
   double countTolerance;
+  // A reference case is measured and printed like the others but left out
+  // of the last line's mean (a peer set up differently, for comparison).
+  bool reference = false;
 };
 
 // ---- In the sample process ----------------------------------------------------
@@ -268,9 +272,12 @@ inline int benchMain(int argc, char **argv, const char *title, const char *peerN
         bad = 1;
       }
       double ratio = st[0].median / st[1].median;
-      printf("  time ours / %s %.3f   memory ours / peer %.2f\n", peerName, ratio,
-             (double)st[0].peakKb / (double)std::max(1L, st[1].peakKb));
+      printf("  time ours / %s %.3f   memory ours / peer %.2f%s\n", peerName, ratio,
+             (double)st[0].peakKb / (double)std::max(1L, st[1].peakKb),
+             cases[c].reference ? "   (reference, not in the last line)" : "");
       fflush(stdout);
+      if (cases[c].reference)
+        continue;
       logSum[keep] += log(ratio);
       if (keep == 0)
         nLogs++;

@@ -7,6 +7,13 @@
 // the edges of the mesh and of its copy, which must agree.  Run by
 // benchrun.h: each sample in its own process; the last line is the time ratio
 // ours / peer.
+//
+// OpenMesh's default mesh holds nothing per face but one halfedge; ours
+// holds the face record's plane, colour, maps, shading levels, material and
+// routine.  Two reference cases, left out of the last line, measure the peer
+// holding that same data (its face normal and colour attributes and a face
+// property of the remaining fields), to show what the memory ratio owes to
+// the layout and what to the data.
 #include <stdio.h>
 #include <string.h>
 
@@ -22,6 +29,27 @@
 namespace {
 
 typedef OpenMesh::PolyMesh_ArrayKernelT<> peerMesh;
+
+struct peerDataTraits : public OpenMesh::DefaultTraits {
+  FaceAttributes(OpenMesh::Attributes::Normal | OpenMesh::Attributes::Color);
+};
+typedef OpenMesh::PolyMesh_ArrayKernelT<peerDataTraits> peerDataMesh;
+
+// The fields of face3dDef that neither the peer's connectivity (corners),
+// nor its normal attribute (the plane normal) nor its colour attribute hold,
+// aligned like ours.
+struct peerFaceRest {
+  int *normalIndexes ZV_ALIGN4;
+  int textureIndex, glossIndex, bumpIndex, alphaIndex;
+  int (*texturePos)[2] ZV_ALIGN4;
+  int spare;
+  float D;
+  int ambient, diffuse, specular;
+  uint8_t colorIndex, hidden;
+  draw3dFunc drawFunc;
+  int mark;
+  rawMaterialDef *material ZV_ALIGN4;
+};
 
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
@@ -75,47 +103,68 @@ long ours(const benchMeshDef &g)
   return check;
 }
 
-long peer(const benchMeshDef &g)
+// withData: the peer's mesh also holds ours' per-face data.
+template <class M>
+long peer(const benchMeshDef &g, bool withData)
 {
   benchStart();
   long check;
   {
-    peerMesh m;
+    M m;
+    OpenMesh::FPropHandleT<peerFaceRest> rest;
+    if (withData)
+      m.add_property(rest);
     int nv = (int)g.xyz.size() / 3, nf = (int)g.counts.size();
     m.reserve(nv, g.corners.size() / 2 + nv, nf);
-    std::vector<peerMesh::VertexHandle> vh(nv);
+    std::vector<typename M::VertexHandle> vh(nv);
     for (int i = 0; i < nv; i++)
-      vh[i] = m.add_vertex(peerMesh::Point(g.xyz[3 * i], g.xyz[3 * i + 1], g.xyz[3 * i + 2]));
-    std::vector<peerMesh::VertexHandle> face;
+      vh[i] = m.add_vertex(typename M::Point(g.xyz[3 * i], g.xyz[3 * i + 1], g.xyz[3 * i + 2]));
+    std::vector<typename M::VertexHandle> face;
     for (int i = 0, at = 0; i < nf; at += g.counts[i++]) {
       face.resize(g.counts[i]);
       for (int k = 0; k < g.counts[i]; k++)
         face[k] = vh[g.corners[at + k]];
       m.add_face(face);
     }
-    peerMesh c = m;
+    M c = m;
     check = (long)m.n_edges() + (long)c.n_edges();
   }
   benchStop();
   return check;
 }
 
-long run(const benchMeshDef &g, int side, char *note, int noteSize)
+long run(const benchMeshDef &g, int side, bool peerData, char *note, int noteSize)
 {
   if (side == BENCH_PEER)
-    return peer(g);
+    return peerData ? peer<peerDataMesh>(g, true) : peer<peerMesh>(g, false);
   long n = ours(g);
   snprintf(note, noteSize, "fill %.3f, edges %.3f, copy %.3f, free %.3f s", phases[0], phases[1], phases[2],
            phases[3]);
   return n;
 }
 
-long runGrid(int side, long, char *note, int noteSize) { return run(benchGrid(1000), side, note, noteSize); }
-long runSphere(int side, long, char *note, int noteSize) { return run(benchSphere(501, 1000), side, note, noteSize); }
+long runGrid(int side, long, char *note, int noteSize)
+{
+  return run(benchGrid(1000), side, false, note, noteSize);
+}
+long runSphere(int side, long, char *note, int noteSize)
+{
+  return run(benchSphere(501, 1000), side, false, note, noteSize);
+}
+long runGridData(int side, long, char *note, int noteSize)
+{
+  return run(benchGrid(1000), side, true, note, noteSize);
+}
+long runSphereData(int side, long, char *note, int noteSize)
+{
+  return run(benchSphere(501, 1000), side, true, note, noteSize);
+}
 
 const benchCaseDef cases[] = {
     {"grid of 1000 x 1000 quads: build + edges + copy + free", runGrid, 0},
     {"sphere of 1000000 triangles: build + edges + copy + free", runSphere, 0},
+    {"reference: the grid, the peer holding our per-face data", runGridData, 0, true},
+    {"reference: the sphere, the peer holding our per-face data", runSphereData, 0, true},
 };
 
 }  // namespace
@@ -123,5 +172,5 @@ const benchCaseDef cases[] = {
 int main(int argc, char **argv)
 {
   return benchMain(argc, argv, "mesh: construction against OpenMesh PolyMesh (edges of mesh and copy counted)",
-                   "OpenMesh", cases, 2);
+                   "OpenMesh", cases, 4);
 }
