@@ -19,6 +19,7 @@
 
 #include <OpenMesh/Core/Mesh/PolyMesh_ArrayKernelT.hh>
 #include <chrono>
+#include <type_traits>
 #include <vector>
 
 #include "benchmesh.h"
@@ -103,16 +104,16 @@ long ours(const benchMeshDef &g)
   return check;
 }
 
-// withData: the peer's mesh also holds ours' per-face data.
+// M is peerMesh, or peerDataMesh: then the mesh also holds ours' per-face data.
 template <class M>
-long peer(const benchMeshDef &g, bool withData)
+long peer(const benchMeshDef &g)
 {
   benchStart();
   long check;
   {
     M m;
     OpenMesh::FPropHandleT<peerFaceRest> rest;
-    if (withData)
+    if (std::is_same<M, peerDataMesh>::value)
       m.add_property(rest);
     int nv = (int)g.xyz.size() / 3, nf = (int)g.counts.size();
     m.reserve(nv, g.corners.size() / 2 + nv, nf);
@@ -133,38 +134,33 @@ long peer(const benchMeshDef &g, bool withData)
   return check;
 }
 
-long run(const benchMeshDef &g, int side, bool peerData, char *note, int noteSize)
+template <class M>
+long run(const benchMeshDef &g, int side, char *note, int noteSize)
 {
   if (side == BENCH_PEER)
-    return peerData ? peer<peerDataMesh>(g, true) : peer<peerMesh>(g, false);
+    return peer<M>(g);
   long n = ours(g);
   snprintf(note, noteSize, "fill %.3f, edges %.3f, copy %.3f, free %.3f s", phases[0], phases[1], phases[2],
            phases[3]);
   return n;
 }
 
+template <class M>
 long runGrid(int side, long, char *note, int noteSize)
 {
-  return run(benchGrid(1000), side, false, note, noteSize);
+  return run<M>(benchGrid(1000), side, note, noteSize);
 }
+template <class M>
 long runSphere(int side, long, char *note, int noteSize)
 {
-  return run(benchSphere(501, 1000), side, false, note, noteSize);
-}
-long runGridData(int side, long, char *note, int noteSize)
-{
-  return run(benchGrid(1000), side, true, note, noteSize);
-}
-long runSphereData(int side, long, char *note, int noteSize)
-{
-  return run(benchSphere(501, 1000), side, true, note, noteSize);
+  return run<M>(benchSphere(501, 1000), side, note, noteSize);
 }
 
 const benchCaseDef cases[] = {
-    {"grid of 1000 x 1000 quads: build + edges + copy + free", runGrid, 0},
-    {"sphere of 1000000 triangles: build + edges + copy + free", runSphere, 0},
-    {"reference: the grid, the peer holding our per-face data", runGridData, 0, true},
-    {"reference: the sphere, the peer holding our per-face data", runSphereData, 0, true},
+    {"grid of 1000 x 1000 quads: build + edges + copy + free", runGrid<peerMesh>, 0},
+    {"sphere of 1000000 triangles: build + edges + copy + free", runSphere<peerMesh>, 0},
+    {"reference: the grid, the peer holding our per-face data", runGrid<peerDataMesh>, 0, true},
+    {"reference: the sphere, the peer holding our per-face data", runSphere<peerDataMesh>, 0, true},
 };
 
 }  // namespace
