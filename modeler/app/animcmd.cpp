@@ -20,6 +20,7 @@
 #include "morph.h"
 #include "msgdlg.h"
 #include "toolbox.h"
+#include "toolid.h"
 #include "wingraph.h"
 
 animCmdHooksDef animCmdHooks;
@@ -42,9 +43,9 @@ static int isKey(const void *itemData, const char *key)
 static int pasteHasContent()
 {
   int t = modDoc.toolId;
-  if (t >= 208 && t <= 223)
+  if (t >= TOOL_SHAPE2D_SELECT && t <= TOOL_SHAPE2D_LAST)
     return modDoc.clipShapes != NULL;
-  if (t >= 224 && t <= 239)
+  if (t >= TOOL_CURVE3D_SELECT && t <= TOOL_CURVE3D_BLOCK_LAST)
     return modDoc.clipCurve != NULL;
   return modDoc.clipObject != NULL;
 }
@@ -105,7 +106,7 @@ int mnuAnimationWindow(graphObjDef *)
 
 int mnuAnimationBone(graphObjDef *)
 {
-  modDoc.toolId = 512;
+  modDoc.toolId = TOOL_BONE_SELECT;
   rebuildToolboxes();
   return 1;
 }
@@ -126,7 +127,7 @@ int mnuAnimationNewMorph(graphObjDef *)
       }
     modDoc.morphTarget = obj->morphCount > 0 && obj->morphs ? obj->morphs[0] : NULL;
   }
-  modDoc.toolId = 576;
+  modDoc.toolId = TOOL_MORPH_LIST;
   rebuildToolboxes();
   refreshAll();
   return 1;

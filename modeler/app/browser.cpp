@@ -13,6 +13,7 @@
 #include "iconart.h"
 #include "inputdlg.h"
 #include "mainwin.h"
+#include "toolid.h"
 #include "zvmem.h"
 #include "menu.h"
 #include "menus.h"
@@ -52,15 +53,15 @@ static const int SCROLL_WIDTH = 15;
 int browserListKind(const modDocDef *doc)
 {
   int t = doc->toolId;
-  if (t == 529)
+  if (t == TOOL_ANIM_SEQUENCES)
     return BROWSER_SEQUENCES;
-  if (t == 528)
+  if (t == TOOL_ANIM_KEYFRAMES)
     return BROWSER_KEYFRAMES;
-  if (t >= 512 && t < 560)
+  if (t >= TOOL_BONE_SELECT && t <= TOOL_BONE_BLOCK_LAST)
     return BROWSER_BONES;
-  if (t >= 576 && t < 580)
+  if (t >= TOOL_MORPH_LIST && t <= TOOL_MORPH_PLAY)
     return BROWSER_MORPHS;
-  if (t >= 1024 && t <= 1031)
+  if (t >= TOOL_PROJECTOR && t <= TOOL_UV_LAST)
     return BROWSER_PROJECTORS;
   if (doc->selKind == SEL_BLOB)
     return BROWSER_BLOB;
@@ -365,7 +366,8 @@ static int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHI
 static int objectsEvent(int kind, int x, int y, int key, graphObjDef *w, modDocDef *doc)
 {
   int sk = doc->selKind;
-  if (!(sk == 0 || sk == 1 || sk == 2 || sk == 8 || sk == 9 || sk == 11))
+  if (!(sk == SEL_OBJECTS || sk == SEL_FACES || sk == SEL_VERTICES || sk == SEL_LIGHTS || sk == SEL_CAMERAS ||
+        sk == SEL_EDGES))
     return 1;
   if (kind == 3) {
     if (sk != SEL_OBJECTS)
@@ -530,13 +532,13 @@ static int bonesEvent(int kind, int y, graphObjDef *w, modDocDef *doc)
     return 1;
   }
   int t = doc->toolId;
-  if (t == 512 || t == 516 || t == 517) {
+  if (t == TOOL_BONE_SELECT || t == TOOL_BONE_ATTACH || t == TOOL_BONE_WEIGHT) {
     selectionDef *s = selectionNew(doc->animObject);
     if (s)
       s->bone = b;
     selectOnly(doc, s);
     refreshAll();
-  } else if (t == 518) {
+  } else if (t == TOOL_BONE_POSE) {
     deformBone(doc, b);
   }
   return 1;

@@ -26,6 +26,7 @@
 #include "statwin.h"
 #include "timer.h"
 #include "toolbox.h"
+#include "toolid.h"
 #include "undo.h"
 #include "view.h"
 #include "wingraph.h"
@@ -43,9 +44,9 @@ enum { DOMAIN_OBJECTS, DOMAIN_SHAPES, DOMAIN_CURVE };
 
 static int toolDomain(int toolId)
 {
-  if (toolId >= 208 && toolId <= 223)
+  if (toolId >= TOOL_SHAPE2D_SELECT && toolId <= TOOL_SHAPE2D_LAST)
     return DOMAIN_SHAPES;
-  if (toolId >= 224 && toolId <= 239)
+  if (toolId >= TOOL_CURVE3D_SELECT && toolId <= TOOL_CURVE3D_BLOCK_LAST)
     return DOMAIN_CURVE;
   return DOMAIN_OBJECTS;
 }
@@ -116,7 +117,7 @@ template <class Fn>
 static void transformSelection(const char *logLabel, float x, float y, float z, const char *undoText, Fn fn)
 {
   logVector(logLabel, x, y, z);
-  undoRecord(UNDO_CHANGED, undoText, 0);
+  undoRecord(UNDO_CHANGED, undoText, TOOL_OBJ_SELECT);
   selectionWalk(fn);
   refreshAll();
 }
@@ -187,7 +188,7 @@ int centerSelection(graphObjDef *)
 int invertFaces(graphObjDef *)
 {
   logPrint("invert faces");
-  undoRecord(UNDO_CHANGED, "Invert objects' faces", 0);
+  undoRecord(UNDO_CHANGED, "Invert objects' faces", TOOL_OBJ_SELECT);
   modObjReverseFaces(&modDoc);
   refreshAll();
   return 1;
@@ -196,7 +197,7 @@ int invertFaces(graphObjDef *)
 int fixNormals(graphObjDef *)
 {
   logPrint("fix faces' normals");
-  undoRecord(UNDO_CHANGED, "Fix faces normals", 0);
+  undoRecord(UNDO_CHANGED, "Fix faces normals", TOOL_OBJ_SELECT);
   selectionWalk([](modObjDef *obj) {
     // The orientation passes along the edges: a mesh without them gets them first.
     if (!obj->mesh.edges && obj->mesh.nbFaces > 0)
@@ -266,7 +267,7 @@ static int pasteObject()
   selectionDef *sel = selectionNew(copy);
   if (sel)
     listAdd(&modDoc.selection, sel);
-  undoRecord(UNDO_ADDED, "Duplicate", 0);
+  undoRecord(UNDO_ADDED, "Duplicate", TOOL_OBJ_SELECT);
   return 1;
 }
 
@@ -305,9 +306,9 @@ int editPaste(graphObjDef *)
 static int deleteSelectedObjects(graphObjDef *)
 {
   logPrintInt("object: delete %d objects", listCount(modDoc.selection));
-  undoRecord(UNDO_DELETED, "Delete object(s)", 0);
+  undoRecord(UNDO_DELETED, "Delete object(s)", TOOL_OBJ_SELECT);
   modObjDeleteSelected(&modDoc);
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   refreshAll();
   return 1;
@@ -324,7 +325,7 @@ int editDelete(graphObjDef *)
   switch (toolDomain(modDoc.toolId)) {
     case DOMAIN_SHAPES:
       logPrint("menu del of 2d shapes");
-      if (modDoc.toolId >= 209 && modDoc.toolId <= 212)
+      if (modDoc.toolId >= TOOL_SHAPE2D_PT_SELECT && modDoc.toolId <= TOOL_SHAPE2D_PT_LAST)
         runHook(editHooks.curve2dPtDel);
       else
         runHook(editHooks.curve2dDel);
@@ -461,7 +462,7 @@ int decimateCommand(graphObjDef *)
     return 1;
   // The step keeps a copy of the object as it is now, before anything of it
   // changes or is freed, so that undo brings it back.
-  undoRecord(UNDO_CHANGED, "Decimation", 0);
+  undoRecord(UNDO_CHANGED, "Decimation", TOOL_OBJ_SELECT);
   obj3dDef *result = editHooks.decimateMeshDialog ? editHooks.decimateMeshDialog(&obj->mesh) : &obj->mesh;
   csg3dPushMesh(CSG3D_MESH, CSG3D_OP_DECIMATION, obj);
   if (result && result != &obj->mesh) {
@@ -484,7 +485,7 @@ static graphObjDef *lastShownView()
 
 int verticesToGrid(graphObjDef *)
 {
-  undoRecord(UNDO_CHANGED, "Vertices to grid", 0);
+  undoRecord(UNDO_CHANGED, "Vertices to grid", TOOL_OBJ_SELECT);
   graphObjDef *view = lastShownView();
   for (listDef *n = modDoc.selection; n && view; n = n->next) {
     selectionDef *sel = (selectionDef *)n->item;

@@ -21,6 +21,7 @@
 #include "msgdlg.h"
 #include "sceneint.h"
 #include "toolbox.h"
+#include "toolid.h"
 #include "undo.h"
 #include "vertops.h"
 #include "zvmem.h"
@@ -68,7 +69,7 @@ static void dropDisplayMesh(modObjDef *obj)
 // Back to the object tools: tool id 0 and the toolbox column rebuilt.
 static void toObjectTool()
 {
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
 }
 
@@ -122,7 +123,7 @@ int mnuEffectCleanHistory(graphObjDef *)
 int mnuEffectMergeVertices(graphObjDef *)
 {
   if (modDoc.selection) {
-    undoRecord(UNDO_CHANGED, "merge near vertices", 48);
+    undoRecord(UNDO_CHANGED, "merge near vertices", TOOL_VTX_SELECT);
     char initial[64];
     snprintf(initial, sizeof initial, "%g", modDoc.gridStep[0]);
     const char *answer =
@@ -177,7 +178,7 @@ int mnuEffectInitSds(graphObjDef *w)
       return 1;
     if (isConvertedSds(t))
       return mnuEffectObjectSds(w);
-    undoRecord(UNDO_CHANGED, "Convert to Subdivsion Surface", 0);
+    undoRecord(UNDO_CHANGED, "Convert to Subdivsion Surface", TOOL_OBJ_SELECT);
     obj3dDef *m = &o->mesh;
     for (int i = 0; i < m->nbVertices; i++)
       m->vertices[i].extra.bytes[1] = 0;

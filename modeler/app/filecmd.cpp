@@ -23,6 +23,7 @@
 #include "scenemat.h"
 #include "texture.h"
 #include "toolbox.h"
+#include "toolid.h"
 #include "zvmem.h"
 
 static const appSceneFileDef sceneFileFunctions = {sceneLoad, sceneSave, sceneIconRead, sceneLoadMessage};
@@ -158,7 +159,7 @@ static int recentFileOpen(int n)
   }
   freeText(&modDoc.fileName);
   modDoc.fileName = memStrdup(path.c_str());
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   refreshAll();
   return 1;
@@ -239,7 +240,7 @@ int fileNew(graphObjDef *)
   fileDefaultScene();
   freeText(&modDoc.fileName);
   clearTopBarButton();
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   refreshAll();
   return 1;
@@ -260,7 +261,7 @@ int fileLoadPath(const char *path)
   modDoc.fileName = memStrdup(p.c_str());
   updateRecentFiles(p.c_str());
   clearTopBarButton();
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   refreshAll();
   return 1;

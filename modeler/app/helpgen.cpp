@@ -31,6 +31,7 @@
 #include "scriptmenu.h"
 #include "services.h"
 #include "toolbox.h"
+#include "toolid.h"
 #include "zvmem.h"
 
 helpGenHooksDef helpGenHooks;
@@ -335,14 +336,29 @@ struct toolboxSetDef {
 };
 
 static const toolboxSetDef toolboxSets[] = {
-    {0, "mesh", PREP_NONE},          {10, "meshtool", PREP_NONE},       {32, "face", PREP_NONE},
-    {192, "spltfc", PREP_SPLIT_FACE}, {43, "addfc", PREP_NONE},         {256, "edge", PREP_SELECT_CUBE},
-    {48, "vtx", PREP_NONE},          {84, "light", PREP_NONE},          {97, "cam", PREP_NONE},
-    {74, "plan", PREP_PLANE},        {12, "miror", PREP_NONE},          {208, "2dcurve", PREP_NONE},
-    {209, "2dpt", PREP_NONE},        {224, "3dcurve", PREP_CURVE},      {768, "blob", PREP_BLOB},
-    {512, "bone", PREP_SELECT_CUBE}, {518, "pos", PREP_POSE},           {528, "key", PREP_NONE},
-    {529, "seq", PREP_NONE},         {576, "morph", PREP_MORPH},        {1024, "txtproj", PREP_PROJECTOR},
-    {1025, "txtuv", PREP_NONE},      {560, "view", PREP_NONE},
+    {TOOL_OBJ_SELECT, "mesh", PREP_NONE},
+    {TOOL_TOOLS, "meshtool", PREP_NONE},
+    {TOOL_FACE_SELECT, "face", PREP_NONE},
+    {TOOL_FACE_POLY_FIRST, "spltfc", PREP_SPLIT_FACE},
+    {TOOL_FACE_NEW, "addfc", PREP_NONE},
+    {TOOL_EDGE_SELECT, "edge", PREP_SELECT_CUBE},
+    {TOOL_VTX_SELECT, "vtx", PREP_NONE},
+    {TOOL_LIGHT_SELECT, "light", PREP_NONE},
+    {TOOL_CAMERA_SELECT, "cam", PREP_NONE},
+    {TOOL_PLANE_PICK_FACE, "plan", PREP_PLANE},
+    {TOOL_MIROR, "miror", PREP_NONE},
+    {TOOL_SHAPE2D_SELECT, "2dcurve", PREP_NONE},
+    {TOOL_SHAPE2D_PT_SELECT, "2dpt", PREP_NONE},
+    {TOOL_CURVE3D_SELECT, "3dcurve", PREP_CURVE},
+    {TOOL_BLOB_SELECT, "blob", PREP_BLOB},
+    {TOOL_BONE_SELECT, "bone", PREP_SELECT_CUBE},
+    {TOOL_BONE_POSE, "pos", PREP_POSE},
+    {TOOL_ANIM_KEYFRAMES, "key", PREP_NONE},
+    {TOOL_ANIM_SEQUENCES, "seq", PREP_NONE},
+    {TOOL_MORPH_LIST, "morph", PREP_MORPH},
+    {TOOL_PROJECTOR, "txtproj", PREP_PROJECTOR},
+    {TOOL_UV_FIRST, "txtuv", PREP_NONE},
+    {TOOL_VIEW_ROTATE, "view", PREP_NONE},
 };
 
 static void selectOnly(modObjDef *o)
@@ -363,7 +379,7 @@ static void prepare(int prep, modObjDef *o)
       helpGenHooks.faceAddPoly(box);
     break;
   case PREP_SELECT_CUBE: selectOnly(o); break;
-  case PREP_PLANE: modDoc.savedToolId = 0; break;
+  case PREP_PLANE: modDoc.savedToolId = TOOL_OBJ_SELECT; break;
   case PREP_CURVE:
     if (curve3dDef *c = curve3dNewSegment(10.0f)) {
       curve3dFree(modDoc.curve3d);

@@ -25,6 +25,7 @@
 #include "readmd2.h"
 #include "readmdl.h"
 #include "toolbox.h"
+#include "toolid.h"
 #include "vrmlfile.h"
 #include "write3ds.h"
 #include "xchange.h"
@@ -193,7 +194,7 @@ void mergeMeshMaterials(modDocDef *doc, obj3dDef *mesh)
 // refresh and the status line showing its text again.
 static int importDone()
 {
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   refreshAll();
   resetStatusProgress();

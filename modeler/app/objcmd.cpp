@@ -24,6 +24,7 @@
 #include "scenehooks.h"
 #include "scenemat.h"
 #include "toolbox.h"
+#include "toolid.h"
 #include "undo.h"
 #include "zvmem.h"
 
@@ -40,10 +41,10 @@ static int addPrimitive(const char *logLine, modObjDef *(*make)(), const char *u
   modObjDef *made = make();
   modDoc.editExisting = 0;
   refreshAll();
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   if (made)
-    undoRecord(UNDO_ADDED, undoMessage, 0);
+    undoRecord(UNDO_ADDED, undoMessage, TOOL_OBJ_SELECT);
   return 1;
 }
 
@@ -134,7 +135,7 @@ int mnuObjectsBlob(graphObjDef *)
   modDoc.blobPreviewStep = 15.0f;
   modDoc.blobPreviewOn = 0;
   modDoc.editExisting = 0;
-  modDoc.toolId = 772;
+  modDoc.toolId = TOOL_BLOB_SPHERE;
   rebuildToolboxes();
   return 1;
 }
@@ -148,10 +149,10 @@ int mnuObjectsHeightField(graphObjDef *)
   // The object keeps its own copy of the field.
   modObjDef *made = modObjHeightField(&modDoc, field, 5.0f, NULL);
   heightFieldFree(field);
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   if (made)
-    undoRecord(UNDO_ADDED, "Add hieghfield", 0);
+    undoRecord(UNDO_ADDED, "Add hieghfield", TOOL_OBJ_SELECT);
   return 1;
 }
 
@@ -170,7 +171,7 @@ int mnuObjectsMathSurface(graphObjDef *)
   char name[64];
   snprintf(name, sizeof name, "%s%03d", "Surface ", modDoc.objectCounter++);
   modObjNew(&modDoc, CSG3D_MATH_SURFACE, name, mesh);
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   refreshAll();
   return 1;
@@ -182,7 +183,7 @@ int mnuObjectsBuildingPlan(graphObjDef *)
     memFree(modDoc.plan);
   modDoc.plan = (buildingPlanDef *)memCalloc(1, sizeof(buildingPlanDef));
   modDoc.editExisting = 0;
-  modDoc.toolId = 128;
+  modDoc.toolId = TOOL_DRAW_PLAN;
   rebuildToolboxes();
   return 1;
 }
@@ -265,7 +266,7 @@ int mnuMaterialProjectors(graphObjDef *)
   modDoc.projectorObject = obj;
   // The document owns the nodes of the UV selection (not their items).
   listFree(&modDoc.uvSelection);
-  modDoc.toolId = 1024;
+  modDoc.toolId = TOOL_PROJECTOR;
   rebuildToolboxes();
   refreshAll();
   return 1;

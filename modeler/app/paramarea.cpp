@@ -16,6 +16,7 @@
 #include "scenelight.h"
 #include "startup.h"
 #include "skeleton.h"
+#include "toolid.h"
 #include "zvmem.h"
 
 paramAreaHooksDef paramAreaHooks;
@@ -400,15 +401,15 @@ static bool addSelectionPanels()
         addTypePanel(first->object);
         addPanel(PP_MATERIAL);
       }
-      if (tool == 0) {
+      if (tool == TOOL_OBJ_SELECT) {
         if (n == 1)
           addPanel(PP_OBJ_RENDER);
         addPanel(PP_SCENE_RENDER);
-      } else if (tool == 1) {
+      } else if (tool == TOOL_OBJ_MOVE) {
         addPanel(PP_OBJ_MOVE);
-      } else if (tool == 2) {
+      } else if (tool == TOOL_OBJ_ROTATE) {
         addPanel(PP_OBJ_FREE_ROTATE);
-      } else if (tool == 3) {
+      } else if (tool == TOOL_OBJ_SCALE) {
         addPanel(PP_OBJ_RESIZE);
         addPanel(PP_OBJ_UNIF_SCALE);
       }
@@ -420,8 +421,8 @@ static bool addSelectionPanels()
       addPanel(PP_MESH);
       addPanel(PP_SEL_FACES);
       addPanel(PP_MATERIAL);
-      static const int pairs[][2] = {{38, PP_FACE_EXTRUDE}, {39, PP_FACE_SCALE}, {40, PP_FACE_ROTATE},
-                                     {42, PP_SMALL_FACE}};
+      static const int pairs[][2] = {{TOOL_FACE_EXTRUDE, PP_FACE_EXTRUDE}, {TOOL_FACE_SCALE, PP_FACE_SCALE},
+                                     {TOOL_FACE_ROTATE, PP_FACE_ROTATE}, {TOOL_FACE_SMALL, PP_SMALL_FACE}};
       addByTool(pairs, 4);
       return true;
     }
@@ -430,8 +431,9 @@ static bool addSelectionPanels()
         return false;
       addPanel(PP_MESH);
       addPanel(PP_SEL_VERTICES);
-      static const int pairs[][2] = {{49, PP_MOVE_VERTICES}, {50, PP_VERTEX_GRAB}, {59, PP_VTX_UNIF_SCALE},
-                                     {60, PP_ROTATE_VERTICES}, {61, PP_VTX_BEVEL}};
+      static const int pairs[][2] = {{TOOL_VTX_MOVE, PP_MOVE_VERTICES}, {TOOL_VTX_GRAB, PP_VERTEX_GRAB},
+                                     {TOOL_VTX_SCALE, PP_VTX_UNIF_SCALE}, {TOOL_VTX_ROTATE, PP_ROTATE_VERTICES},
+                                     {TOOL_VTX_BEVEL, PP_VTX_BEVEL}};
       addByTool(pairs, 5);
       return true;
     }
@@ -442,7 +444,7 @@ static bool addSelectionPanels()
       addPanel(PP_SEL_EDGES);
       if (first->object && (first->object->def.type == CSG3D_SDS || first->object->def.type == CSG3D_SYMMETRICAL_SDS))
         addPanel(PP_SDS_WEIGHT);
-      static const int pairs[][2] = {{257, PP_MOVE_EDGES}, {259, PP_EDGE_BEVEL}};
+      static const int pairs[][2] = {{TOOL_EDGE_MOVE, PP_MOVE_EDGES}, {TOOL_EDGE_BEVEL, PP_EDGE_BEVEL}};
       addByTool(pairs, 2);
       return true;
     }
@@ -456,9 +458,9 @@ static bool addSelectionPanels()
       }
       return true;
     case SEL_BONE_WEIGHT:
-      if (tool == 512 || tool == 513)
+      if (tool == TOOL_BONE_SELECT || tool == TOOL_BONE_MOVE)
         addPanel(PP_BONE_POSITION);
-      if (tool == 518 || tool == 520) {
+      if (tool == TOOL_BONE_POSE || tool == TOOL_IK_TARGET) {
         if (paramAreaHooks.attachKeyPosePanels)
           paramAreaHooks.attachKeyPosePanels();
         return true;
@@ -485,8 +487,8 @@ static bool addSelectionPanels()
       if (n < 1)
         return false;
       addPanel(PP_SEL_SHAPES);
-      static const int pairs[][2] = {{214, PP_SHAPE_MOVE}, {215, PP_SHAPE_FREE_SCALE},
-                                     {216, PP_SHAPE_UNIF_SCALE}, {217, PP_SHAPE_ROTATE}};
+      static const int pairs[][2] = {{TOOL_SHAPE2D_MOVE, PP_SHAPE_MOVE}, {TOOL_SHAPE2D_FREE_SCALE, PP_SHAPE_FREE_SCALE},
+                                     {TOOL_SHAPE2D_UNIF_SCALE, PP_SHAPE_UNIF_SCALE}, {TOOL_SHAPE2D_ROTATE, PP_SHAPE_ROTATE}};
       addByTool(pairs, 4);
       if (n == 1 && paramAreaHooks.shapeCurveKind) {
         int k = paramAreaHooks.shapeCurveKind();
@@ -580,30 +582,30 @@ int rebuildParamArea()
   int tool = modDoc.toolId;
   bool layout = true;
   switch (tool) {
-    case 12:
-    case 14:
+    case TOOL_MIROR:
+    case TOOL_MIROR_THICKNESS:
       addPanel(PP_MIROR);
       return refreshParamArea();
-    case 240: addPanel(PP_STRETCH); break;
-    case 241: addPanel(PP_BLEND); break;
-    case 242: addPanel(PP_TWIST); break;
-    case 243: addPanel(PP_SHEAR); break;
-    case 576:
+    case TOOL_STRETCH: addPanel(PP_STRETCH); break;
+    case TOOL_BLEND: addPanel(PP_BLEND); break;
+    case TOOL_TWIST: addPanel(PP_TWIST); break;
+    case TOOL_SHEAR: addPanel(PP_SHEAR); break;
+    case TOOL_MORPH_LIST:
       addPanel(PP_MORPH);
       return refreshParamArea();
-    case 577:
-    case 578: addPanel(PP_MORPH); break;
-    case 579:
+    case TOOL_MORPH_FACE:
+    case TOOL_MORPH_VERTEX: addPanel(PP_MORPH); break;
+    case TOOL_MORPH_PLAY:
       if (paramAreaHooks.attachMorphPercentPanels)
         paramAreaHooks.attachMorphPercentPanels();
       return refreshParamArea();
-    case 1280:
+    case TOOL_MODIFIER_SCRIPT:
       if (paramAreaHooks.attachScriptParamsPanel)
         paramAreaHooks.attachScriptParamsPanel();
       graphObjDraw(area);
       return 1;
     default:
-      if (tool >= 1024 && tool <= 1031) {
+      if (tool >= TOOL_PROJECTOR && tool <= TOOL_UV_LAST) {
         int kind = paramAreaHooks.projectorKind ? paramAreaHooks.projectorKind() : -1;
         if (kind >= 0) {
           addPanel(PP_PROJECTOR);

@@ -22,6 +22,7 @@
 #include "rscale.h"
 #include "scenelight.h"
 #include "scenemat.h"
+#include "toolid.h"
 #include "zvmem.h"
 
 void paramAreaSetFrame(int id, graphObjDef *frame);
@@ -299,7 +300,7 @@ static bool fillObjects(int n, selectionDef *first)
     setSpin(p, 2, obj->pivot.z, step(2));
     fillTypePanel(obj);
     materialPanelShow(firstMaterial(&obj->mesh));
-    if (modDoc.toolId == 0) {
+    if (modDoc.toolId == TOOL_OBJ_SELECT) {
       renderLabels(paramPanel(PP_OBJ_RENDER), obj->povText, obj->ribText);
       renderLabels(paramPanel(PP_SCENE_RENDER), modDoc.povText, modDoc.ribText);
     }
@@ -417,7 +418,7 @@ static void fillVertices(int n, selectionDef *first)
     color->button.icon = rasterNew(color->width > 6 ? color->width - 6 : 1, color->height > 4 ? color->height - 4 : 1,
                                    0xFFFFFF);
   }
-  if (modDoc.toolId == 50)
+  if (modDoc.toolId == TOOL_VTX_GRAB)
     setSpin(paramPanel(PP_VERTEX_GRAB), 0, modDoc.grabRadius, paramField(paramPanel(PP_VERTEX_GRAB), 0)
                                                                    ? paramField(paramPanel(PP_VERTEX_GRAB), 0)->floatSpin.step
                                                                    : 0.1f);
@@ -491,13 +492,13 @@ int refreshParamArea()
   if (isParamAreaHidden())
     return 1;
   int tool = modDoc.toolId;
-  if (tool == 12 || tool == 14) {
+  if (tool == TOOL_MIROR || tool == TOOL_MIROR_THICKNESS) {
     graphObjDef *p = paramPanel(PP_MIROR);
     setSpin(p, 0, modDoc.mirorThickness, modDoc.gridStep[0] / 2.0f);
     graphObjDraw(area);
     return 1;
   }
-  if (tool == 576 || tool == 577 || tool == 578) {
+  if (tool == TOOL_MORPH_LIST || tool == TOOL_MORPH_FACE || tool == TOOL_MORPH_VERTEX) {
     graphObjDef *p = paramPanel(PP_MORPH);
     modObjDef *obj = modDoc.morphObject;
     setText(p, 0, "%s", obj && obj->def.name ? obj->def.name : "");
@@ -510,11 +511,11 @@ int refreshParamArea()
       setEditable(p, 1, 0);
       setText(p, 2, "%s", "");
     }
-    if (tool == 576) {
+    if (tool == TOOL_MORPH_LIST) {
       graphObjDraw(area);
       return 1;
     }
-  } else if (tool == 1280 || tool == 579 || (tool >= 1024 && tool <= 1031)) {
+  } else if (tool == TOOL_MODIFIER_SCRIPT || tool == TOOL_MORPH_PLAY || (tool >= TOOL_PROJECTOR && tool <= TOOL_UV_LAST)) {
     // the script, morph and projector modes fill their own panels
     for (int id = 0; id < PP_COUNT; id++)
       if (paramAreaHooks.fill[id] && shown(area, paramPanel(id)))
@@ -557,7 +558,7 @@ int refreshParamArea()
         fillCamera(first->camera);
       break;
     case SEL_BONE_WEIGHT:
-      if (n != 1 && modDoc.toolId != 518 && modDoc.toolId != 520) {
+      if (n != 1 && modDoc.toolId != TOOL_BONE_POSE && modDoc.toolId != TOOL_IK_TARGET) {
         if (paramAreaHooks.fill[PP_SKELETON])
           paramAreaHooks.fill[PP_SKELETON](paramPanel(PP_SKELETON));
         return 1;

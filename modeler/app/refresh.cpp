@@ -18,6 +18,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "scenehooks.h"
+#include "toolid.h"
 #include "viewrec.h"
 
 // What a display mesh was built from.
@@ -95,7 +96,10 @@ static uint64_t displayHash(const modObjDef *obj, int level)
   return h;
 }
 
-static int hasDisplayMesh(int type) { return type == 19 || type == 64 || type == 65; }
+static int hasDisplayMesh(int type)
+{
+  return type == CSG3D_SDS || type == CSG3D_SYMMETRICAL || type == CSG3D_SYMMETRICAL_SDS;
+}
 
 // The faces of a kept display mesh take the colours of the faces they came
 // from again, as a rebuild would.
@@ -143,7 +147,7 @@ static void updateDisplayMeshes()
 
 int refreshViews()
 {
-  if (modDoc.toolId == 576 && modDoc.morphObject && appHooks.morphShowCurrent)
+  if (modDoc.toolId == TOOL_MORPH_LIST && modDoc.morphObject && appHooks.morphShowCurrent)
     appHooks.morphShowCurrent();
   updateDisplayMeshes();
   if (!mainDialog.isOpen)

@@ -8,6 +8,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "toolbox.h"
+#include "toolid.h"
 
 // Key codes of the platform layer.
 enum {
@@ -43,19 +44,20 @@ static int focusNextView()
   return 1;
 }
 
-static int kindIn(int kind, const char *kinds)
-{
-  for (const char *k = kinds; *k; k++)
-    if (*k - 'a' == kind)
-      return 1;
-  return 0;
-}
+// The bit of selection kind k in a set of kinds.
+static constexpr unsigned kindBit(int k) { return 1u << k; }
+
+// The kinds in which the mode keys change the mode: the mesh kinds, bone
+// weighting, lights and cameras.  A mode's own kind is taken out of its key.
+static constexpr unsigned modeKeyKinds = kindBit(SEL_OBJECTS) | kindBit(SEL_FACES) | kindBit(SEL_VERTICES) |
+                                         kindBit(SEL_BONE_WEIGHT) | kindBit(SEL_LIGHTS) | kindBit(SEL_CAMERAS) |
+                                         kindBit(SEL_EDGES);
 
 // A mode key: the tool id and a rebuilt column when the selection kind is
-// one of kinds (kind n written as the letter 'a' + n).
-static int modeKey(int toolId, const char *kinds)
+// in the set kinds.
+static int modeKey(int toolId, unsigned kinds)
 {
-  if (kindIn(modDoc.selKind, kinds)) {
+  if (modDoc.selKind >= 0 && modDoc.selKind < SEL_KIND_COUNT && (kinds & kindBit(modDoc.selKind))) {
     modDoc.toolId = toolId;
     rebuildToolboxes();
   }
@@ -75,9 +77,9 @@ static int subdivisionToggle()
   if (!acts || !sel || !sel->object)
     return 1;
   int type = sel->object->def.type;
-  if (type == 19 || type == 65)
+  if (type == CSG3D_SDS || type == CSG3D_SYMMETRICAL_SDS)
     appCommandRun(CMD_unSds, NULL);
-  else if (type != 20 && type != 66)
+  else if (type != CSG3D_CONVERTED_SDS && type != CSG3D_SYMMETRICAL_CONVERTED_SDS)
     appCommandRun(CMD_initSds, NULL);
   return 1;
 }
@@ -117,11 +119,11 @@ int onMainWindowKey(int key)
     case KEY_F1 + 1: return appCommandRun(CMD_fileSave, NULL), 1;
     case KEY_F1 + 2: return appCommandRun(CMD_fileLoad, NULL), 1;
     case KEY_F1 + 3: return appCommandRun(CMD_fileSaveIncr, NULL), 1;
-    case KEY_F1 + 4: return modeKey(48, "abeijl");
-    case KEY_F1 + 5: return modeKey(256, "abceij");
-    case KEY_F1 + 6: return modeKey(32, "aceijl");
-    case KEY_F1 + 7: return modeKey(0, "abceijl");
-    case KEY_F1 + 8: return modeKey(10, "abceijl");
+    case KEY_F1 + 4: return modeKey(TOOL_VTX_SELECT, modeKeyKinds & ~kindBit(SEL_VERTICES));
+    case KEY_F1 + 5: return modeKey(TOOL_EDGE_SELECT, modeKeyKinds & ~kindBit(SEL_EDGES));
+    case KEY_F1 + 6: return modeKey(TOOL_FACE_SELECT, modeKeyKinds & ~kindBit(SEL_FACES));
+    case KEY_F1 + 7: return modeKey(TOOL_OBJ_SELECT, modeKeyKinds);
+    case KEY_F1 + 8: return modeKey(TOOL_TOOLS, modeKeyKinds);
     case KEY_F1 + 11: return appCommandRun(CMD_calculator, NULL), 1;
     case KEY_CTRL_C: return appCommandRun(CMD_editCopy, NULL), 1;
     case KEY_CTRL_X: return appCommandRun(CMD_editCut, NULL), 1;

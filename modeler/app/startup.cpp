@@ -43,6 +43,7 @@
 #include "texture.h"
 #include "tipdlg.h"
 #include "toolbox.h"
+#include "toolid.h"
 #include "undo.h"
 #include "wingraph.h"
 #include "zvmem.h"
@@ -233,7 +234,7 @@ static void setStartDocument()
 
   modDoc.fileName = NULL;
   modDoc.renderer = 32;
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   modDoc.selKind = SEL_OBJECTS;
   modDoc.pendingTool = 0;
   modDoc.undoStart = modDoc.undoCount = 0;
@@ -336,7 +337,7 @@ int appStart(int argc, char **argv)
 
 void appShutdown()
 {
-  modDoc.toolId = -1;
+  modDoc.toolId = TOOL_NONE;
   commitPendingTool();
   freeCursors();
   if (startupHooks.freeParamPanels)

@@ -15,6 +15,7 @@
 #include "resource.h"
 #include "rscale.h"
 #include "scenelight.h"
+#include "toolid.h"
 
 // ---- tables -------------------------------------------------------------------------
 
@@ -87,87 +88,132 @@ struct toolRowDef {
   const char *hint;       // NULL leaves the status line as it was
 };
 
-static const int16_t facePairs[] = {32, 0, 33, 0, 34, 0, 35, 0, 36, 0, 41, 1, 42, 5, -1};
-static const int16_t faceSelPairs[] = {38, 9, 39, 10, 40, 11, -1};
-static const int16_t toolsPairs[] = {6, 1, 10, 0, -1};
-static const int16_t mirorPairs[] = {12, 0, 14, 1, -1};
-static const int16_t vertexPairs[] = {48, 0, 49, 2, 50, 3, 51, 6, 52, 7, 54, 9, 56, 10, 58, 1, 59, 5, 60, 4, 61, 12, -1};
-static const int16_t planePairs[] = {74, 0, 75, 1, -1};
-static const int16_t lightPairs[] = {80, 1, 81, 2, 82, 4, 85, 3, 83, 0, 84, 0, -1};
-static const int16_t cameraPairs[] = {96, 1, 98, 2, 97, 0, -1};
-static const int16_t freeDefPairs[] = {106, 0, 107, 1, -1};
-static const int16_t patchPairs[] = {176, 0, 177, 1, -1};
-static const int16_t shapePairs[] = {208, 0, 213, 7,  214, 4,  215, 5, 216, 5, 217, 6,
-                                     218, 8, 219, 8,  220, 8,  221, 10, 223, 0, -1};
-static const int16_t shapePtPairs[] = {209, 0, 210, 3, 211, 4, 212, 5, -1};
-static const int16_t curvePairs[] = {224, 0, 225, 3, 226, 4, 227, 5, -1};
-static const int16_t edgePairs[] = {256, 0, 257, 2, 258, 4, 259, 7, 260, 1, 261, 8, 262, 9, 263, 10, 264, 11, -1};
-static const int16_t bonePairs[] = {512, 0, 513, 1, 514, 2, 515, 3, 516, 6, 517, 7, -1};
-static const int16_t posePairs[] = {518, 0, 520, 1, -1};
-static const int16_t viewPairs[] = {560, 0, 561, 1, 562, 3, 563, 2, 564, 4, 565, 5, 566, 6, -1};
-static const int16_t blobPairs[] = {768, 0, 769, 1, 770, 2, 771, 3, 772, 4, 773, 5, 774, 6, 775, 7, 776, 9, 777, 10, -1};
-static const int16_t selFacesPairs[] = {800, 0, 801, 1, -1};
+static const int16_t facePairs[] = {TOOL_FACE_SELECT, 0,          TOOL_FACE_ALIAS_FIRST, 0,
+                                    TOOL_FACE_ALIAS_FIRST + 1, 0, TOOL_FACE_ALIAS_FIRST + 2, 0,
+                                    TOOL_FACE_ALIAS_LAST, 0,      TOOL_FACE_LASSO, 1,
+                                    TOOL_FACE_SMALL, 5,           -1};
+static const int16_t faceSelPairs[] = {TOOL_FACE_EXTRUDE, 9, TOOL_FACE_SCALE, 10, TOOL_FACE_ROTATE, 11, -1};
+static const int16_t toolsPairs[] = {TOOL_OBJ_PIVOT, 1, TOOL_TOOLS, 0, -1};
+static const int16_t mirorPairs[] = {TOOL_MIROR, 0, TOOL_MIROR_THICKNESS, 1, -1};
+static const int16_t vertexPairs[] = {TOOL_VTX_SELECT, 0,       TOOL_VTX_MOVE, 2,        TOOL_VTX_GRAB, 3,
+                                      TOOL_VTX_ADD, 6,          TOOL_VTX_ENTRY7, 7,      TOOL_VTX_PLANE_MOVE, 9,
+                                      TOOL_VTX_NORMAL_MOVE, 10, TOOL_VTX_LASSO, 1,       TOOL_VTX_SCALE, 5,
+                                      TOOL_VTX_ROTATE, 4,       TOOL_VTX_BEVEL, 12,      -1};
+static const int16_t planePairs[] = {TOOL_PLANE_PICK_FACE, 0, TOOL_PLANE_PICK_VERTEX, 1, -1};
+static const int16_t lightPairs[] = {TOOL_LIGHT_MOVE, 1,   TOOL_LIGHT_ADD, 2,    TOOL_LIGHT_ENTRY4, 4,
+                                     TOOL_LIGHT_SPOT, 3,   TOOL_LIGHT_ENTRY0, 0, TOOL_LIGHT_SELECT, 0, -1};
+static const int16_t cameraPairs[] = {TOOL_CAMERA_MOVE, 1, TOOL_CAMERA_ADD, 2, TOOL_CAMERA_SELECT, 0, -1};
+static const int16_t freeDefPairs[] = {TOOL_FREE_DEFORM, 0, TOOL_FREE_DEFORM_2, 1, -1};
+static const int16_t patchPairs[] = {TOOL_PATCH_FIRST, 0, TOOL_PATCH_2, 1, -1};
+static const int16_t shapePairs[] = {TOOL_SHAPE2D_SELECT, 0,     TOOL_SHAPE2D_DUP, 7,        TOOL_SHAPE2D_MOVE, 4,
+                                     TOOL_SHAPE2D_FREE_SCALE, 5, TOOL_SHAPE2D_UNIF_SCALE, 5, TOOL_SHAPE2D_ROTATE, 6,
+                                     TOOL_SHAPE2D_ENTRY8_FIRST, 8, TOOL_SHAPE2D_ENTRY8_FIRST + 1, 8, TOOL_SHAPE2D_ENTRY8_LAST, 8,
+                                     TOOL_SHAPE2D_PARALLEL, 10,  TOOL_SHAPE2D_LAST, 0,
+                                     -1};
+static const int16_t shapePtPairs[] = {TOOL_SHAPE2D_PT_SELECT, 0, TOOL_SHAPE2D_PT_MOVE, 3, TOOL_SHAPE2D_PT_ADD, 4,
+                                       TOOL_SHAPE2D_PT_LAST, 5, -1};
+static const int16_t curvePairs[] = {TOOL_CURVE3D_SELECT, 0, TOOL_CURVE3D_MOVE, 3, TOOL_CURVE3D_ADD, 4,
+                                     TOOL_CURVE3D_LAST, 5, -1};
+static const int16_t edgePairs[] = {TOOL_EDGE_SELECT, 0, TOOL_EDGE_MOVE, 2,  TOOL_EDGE_ADD, 4, TOOL_EDGE_BEVEL, 7,
+                                    TOOL_EDGE_LASSO, 1,  TOOL_EDGE_PATH_FIRST, 8, TOOL_EDGE_PATH_FIRST + 1, 9,
+                                    TOOL_EDGE_PATH_FIRST + 2, 10, TOOL_EDGE_PATH_LAST, 11, -1};
+static const int16_t bonePairs[] = {TOOL_BONE_SELECT, 0, TOOL_BONE_MOVE, 1,   TOOL_BONE_ADD, 2,
+                                    TOOL_BONE_ENTRY3, 3, TOOL_BONE_ATTACH, 6, TOOL_BONE_WEIGHT, 7, -1};
+static const int16_t posePairs[] = {TOOL_BONE_POSE, 0, TOOL_IK_TARGET, 1, -1};
+static const int16_t viewPairs[] = {TOOL_VIEW_ROTATE, 0,          TOOL_VIEW_TURN, 1, TOOL_VIEW_TURN_UP_DOWN, 3,
+                                    TOOL_VIEW_TURN_RIGHT_LEFT, 2, TOOL_VIEW_ZOOM, 4, TOOL_VIEW_PAN, 5,
+                                    TOOL_VIEW_MOVE, 6,            -1};
+static const int16_t blobPairs[] = {TOOL_BLOB_SELECT, 0,  TOOL_BLOB_MOVE, 1,    TOOL_BLOB_ROTATE, 2,
+                                    TOOL_BLOB_SCALE, 3,   TOOL_BLOB_SPHERE, 4,  TOOL_BLOB_ELLIPSE, 5,
+                                    TOOL_BLOB_ENTRY6, 6,  TOOL_BLOB_ENTRY7, 7,  TOOL_BLOB_SELECT_2, 9,
+                                    TOOL_BLOB_DUP, 10,    -1};
+static const int16_t selFacesPairs[] = {TOOL_SEL_FACES, 0, TOOL_SEL_FACES_2, 1, -1};
 
 #define MORPH_TIP "Morphing animation tool"
 
 static const toolRowDef toolRows[] = {
-    {0, 5, 3, NULL, 0, NULL, KIND_SET, 0, TBX_OBJECT, NULL, 0, NULL},
-    {6, 10, 4, NULL, 0, NULL, KIND_SET, 0, TBX_TOOLS, toolsPairs, 0, NULL},
-    {12, 14, -1, "Miror tool", 27, "tbxMirorBmp", KIND_SET, 2, TBX_MIROR, mirorPairs, 0, NULL},
-    {32, 42, 2, NULL, 0, NULL, KIND_SET, 1, TBX_FACE, facePairs, 0, NULL},
-    {38, 40, 2, NULL, 0, NULL, KIND_SET, 1, TBX_FACE, faceSelPairs, 0, NULL},
-    {43, 43, -1, "Create a new face", 32, "tbxNewFaceBmp", KIND_SET, 2, TBX_NEW_FACE, NULL, 43, NULL},
-    {48, 61, 0, NULL, 0, NULL, KIND_SET, 2, TBX_VERTEX, vertexPairs, 0, NULL},
-    {57, 57, -1, "Edit vertices normals tool", 24, "tbxNormalBmp", KIND_UNCHANGED, 0, TBX_VERTEX_NORMAL, NULL, 57,
-     NULL},
-    // The indicator of 74 and 75 follows savedToolId (see planeIndicator).
-    {74, 75, -1, "Select a plane", 37, "tbxSelPlaneBmp", KIND_SET, 1, TBX_PLANE_SEL, planePairs, 0, NULL},
-    {80, 85, 7, NULL, 0, NULL, KIND_SET, 8, TBX_LIGHT, lightPairs, 0, NULL},
-    {96, 98, 6, NULL, 0, NULL, KIND_SET, 9, TBX_CAMERA, cameraPairs, 0, NULL},
-    {106, 107, -1, "Free Deformer tool", 26, "tbxDeformBmp", KIND_FREE, 2, TBX_FREE_DEFORMER, freeDefPairs, 0, NULL},
-    {128, 128, -1, "Draw plan", 25, "tbxArchitectureBmp", KIND_UNCHANGED, 0, TBX_DRAW_PLAN, NULL, 128, NULL},
-    {144, 144, -1, "Place ghost ellipse", 18, "tbxEllipseBmp", KIND_UNCHANGED, 0, TBX_GHOST_ELLIPSE, NULL, 144, NULL},
-    {145, 145, -1, "Place ghost rectangle", 19, "tbxRectangleBmp", KIND_UNCHANGED, 0, TBX_GHOST_RECT, NULL, 145,
-     NULL},
-    {176, 177, -1, "Edit patch toolbox", 14, "tbxBezierPatchBmp", KIND_SET, 10, TBX_PATCH, patchPairs, 0, NULL},
-    {192, 197, -1, "Draw polygons on a face toolbox", 15, "tbxAddPolyFaceBmp", KIND_UNCHANGED, 0, TBX_POLY_ON_FACE,
-     NULL, 192, NULL},
-    {208, 223, -1, "2D curve toolbox", 38, "tbx2dCurveBmp", KIND_SET, 6, TBX_SHAPE2D, shapePairs, 0, NULL},
+    {TOOL_OBJ_SELECT, TOOL_OBJ_LAST, 3, NULL, 0, NULL, KIND_SET, SEL_OBJECTS, TBX_OBJECT, NULL, 0, NULL},
+    {TOOL_OBJ_PIVOT, TOOL_TOOLS, 4, NULL, 0, NULL, KIND_SET, SEL_OBJECTS, TBX_TOOLS, toolsPairs, 0, NULL},
+    {TOOL_MIROR, TOOL_MIROR_THICKNESS, -1, "Miror tool", 27, "tbxMirorBmp", KIND_SET, SEL_VERTICES, TBX_MIROR,
+     mirorPairs, 0, NULL},
+    {TOOL_FACE_SELECT, TOOL_FACE_SMALL, 2, NULL, 0, NULL, KIND_SET, SEL_FACES, TBX_FACE, facePairs, 0, NULL},
+    {TOOL_FACE_EXTRUDE, TOOL_FACE_ROTATE, 2, NULL, 0, NULL, KIND_SET, SEL_FACES, TBX_FACE, faceSelPairs, 0, NULL},
+    {TOOL_FACE_NEW, TOOL_FACE_NEW, -1, "Create a new face", 32, "tbxNewFaceBmp", KIND_SET, SEL_VERTICES,
+     TBX_NEW_FACE, NULL, TOOL_FACE_NEW, NULL},
+    {TOOL_VTX_SELECT, TOOL_VTX_BEVEL, 0, NULL, 0, NULL, KIND_SET, SEL_VERTICES, TBX_VERTEX, vertexPairs, 0, NULL},
+    {TOOL_VTX_EDIT_NORMAL, TOOL_VTX_EDIT_NORMAL, -1, "Edit vertices normals tool", 24, "tbxNormalBmp",
+     KIND_UNCHANGED, 0, TBX_VERTEX_NORMAL, NULL, TOOL_VTX_EDIT_NORMAL, NULL},
+    // The indicator of the plane picks follows savedToolId (see planeIndicator).
+    {TOOL_PLANE_PICK_FACE, TOOL_PLANE_PICK_VERTEX, -1, "Select a plane", 37, "tbxSelPlaneBmp", KIND_SET, SEL_FACES,
+     TBX_PLANE_SEL, planePairs, 0, NULL},
+    {TOOL_LIGHT_MOVE, TOOL_LIGHT_SPOT, 7, NULL, 0, NULL, KIND_SET, SEL_LIGHTS, TBX_LIGHT, lightPairs, 0, NULL},
+    {TOOL_CAMERA_MOVE, TOOL_CAMERA_ADD, 6, NULL, 0, NULL, KIND_SET, SEL_CAMERAS, TBX_CAMERA, cameraPairs, 0, NULL},
+    {TOOL_FREE_DEFORM, TOOL_FREE_DEFORM_2, -1, "Free Deformer tool", 26, "tbxDeformBmp", KIND_FREE, SEL_VERTICES,
+     TBX_FREE_DEFORMER, freeDefPairs, 0, NULL},
+    {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, -1, "Draw plan", 25, "tbxArchitectureBmp", KIND_UNCHANGED, 0, TBX_DRAW_PLAN,
+     NULL, TOOL_DRAW_PLAN, NULL},
+    {TOOL_GHOST_ELLIPSE, TOOL_GHOST_ELLIPSE, -1, "Place ghost ellipse", 18, "tbxEllipseBmp", KIND_UNCHANGED, 0,
+     TBX_GHOST_ELLIPSE, NULL, TOOL_GHOST_ELLIPSE, NULL},
+    {TOOL_GHOST_RECT, TOOL_GHOST_RECT, -1, "Place ghost rectangle", 19, "tbxRectangleBmp", KIND_UNCHANGED, 0,
+     TBX_GHOST_RECT, NULL, TOOL_GHOST_RECT, NULL},
+    {TOOL_PATCH_FIRST, TOOL_PATCH_2, -1, "Edit patch toolbox", 14, "tbxBezierPatchBmp", KIND_SET, SEL_PATCH,
+     TBX_PATCH, patchPairs, 0, NULL},
+    {TOOL_FACE_POLY_FIRST, TOOL_FACE_POLY_LAST, -1, "Draw polygons on a face toolbox", 15, "tbxAddPolyFaceBmp",
+     KIND_UNCHANGED, 0, TBX_POLY_ON_FACE, NULL, TOOL_FACE_POLY_FIRST, NULL},
+    {TOOL_SHAPE2D_SELECT, TOOL_SHAPE2D_LAST, -1, "2D curve toolbox", 38, "tbx2dCurveBmp", KIND_SET, SEL_SHAPES,
+     TBX_SHAPE2D, shapePairs, 0, NULL},
     // The short or the full point toolbox (see rowFor).
-    {209, 212, -1, "2D Curve Point Toolbox", 39, "tbx2dCurvePtBmp", KIND_SET, 7, TBX_SHAPE_POINT_FULL, shapePtPairs,
+    {TOOL_SHAPE2D_PT_SELECT, TOOL_SHAPE2D_PT_LAST, -1, "2D Curve Point Toolbox", 39, "tbx2dCurvePtBmp", KIND_SET,
+     SEL_SHAPE_POINTS, TBX_SHAPE_POINT_FULL, shapePtPairs, 0, NULL},
+    {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, -1, "3D Curve Toolbox", 40, "tbx3dCurveBmp", KIND_SET, SEL_CURVE3D,
+     TBX_CURVE3D, curvePairs, 0, NULL},
+    // The axis deformers highlight their toolbox's entry 1.
+    {TOOL_STRETCH, TOOL_STRETCH, -1, "Stretch Deformer tool", 26, "tbxDeformBmp", KIND_FREE, SEL_VERTICES,
+     TBX_STRETCH, NULL, TOOL_STRETCH - 1, NULL},
+    {TOOL_BLEND, TOOL_BLEND, -1, "Blend Deformer tool", 26, "tbxDeformBmp", KIND_FREE, SEL_VERTICES, TBX_BLEND,
+     NULL, TOOL_BLEND - 1, NULL},
+    {TOOL_TWIST, TOOL_TWIST, -1, "Twist Deformer tool", 26, "tbxDeformBmp", KIND_FREE, SEL_VERTICES, TBX_TWIST,
+     NULL, TOOL_TWIST - 1, NULL},
+    {TOOL_SHEAR, TOOL_SHEAR, -1, "Shear Deformer tool", 26, "tbxDeformBmp", KIND_FREE, SEL_VERTICES, TBX_SHEAR,
+     NULL, TOOL_SHEAR - 1, NULL},
+    {TOOL_TUBE, TOOL_TUBE, -1, "Tube Deformer tool", 26, "tbxDeformBmp", KIND_SET, SEL_CURVE3D, TBX_TUBE, NULL,
+     TOOL_TUBE, NULL},
+    {TOOL_EDGE_SELECT, TOOL_EDGE_PATH_LAST, 1, NULL, 0, NULL, KIND_SET, SEL_EDGES, TBX_EDGE, edgePairs, 0, NULL},
+    {TOOL_BONE_SELECT, TOOL_BONE_WEIGHT, 5, NULL, 0, NULL, KIND_UNCHANGED, SEL_BONE_WEIGHT, TBX_BONE, bonePairs, 0,
+     NULL},
+    {TOOL_BONE_POSE, TOOL_IK_TARGET, -1, "Edit a keyframe", 21, "tbxEditPosBmp", KIND_UNCHANGED, 0, TBX_POSE,
+     posePairs, 0, NULL},
+    {TOOL_BONE_VERTEX_RECT, TOOL_BONE_VERTEX_RECT, -1, "Bone animation tool", 30, "tbxAnimSelVtxBmp", KIND_SET,
+     SEL_VERTICES, TBX_BONE_WEIGHT, NULL, TOOL_BONE_VERTEX_RECT, "Select vertices"},
+    {TOOL_ANIM_KEYFRAMES, TOOL_ANIM_KEYFRAMES, -1, "Edit keyframes toolbox", 22, "tbxKeyframeBmp", KIND_UNCHANGED,
+     0, TBX_KEYFRAME, NULL, TOOL_ANIM_KEYFRAMES, NULL},
+    {TOOL_ANIM_SEQUENCES, TOOL_ANIM_SEQUENCES, -1, "Edit movement toolbox", 20, "tbxAnimBmp", KIND_UNCHANGED, 0,
+     TBX_SEQUENCE, NULL, TOOL_ANIM_SEQUENCES, NULL},
+    {TOOL_ANIM_PLAY, TOOL_ANIM_PLAY, -1, "Play a keyframes sequence", 23, "tbxPlayBmp", KIND_UNCHANGED, 0, TBX_PLAY,
+     NULL, TOOL_ANIM_PLAY, NULL},
+    {TOOL_VIEW_ROTATE, TOOL_VIEW_MOVE, -1, "view", 35, "tbxViewBmp", KIND_UNCHANGED, 0, TBX_VIEW, viewPairs, 0,
+     NULL},
+    {TOOL_MORPH_LIST, TOOL_MORPH_LIST, -1, MORPH_TIP, 34, "tbxMorphBmp", KIND_SET, SEL_OBJECTS, TBX_MORPH, NULL,
+     TOOL_MORPH_LIST, "Define morphing targets"},
+    {TOOL_MORPH_FACE, TOOL_MORPH_FACE, -1, MORPH_TIP, 34, "tbxMorphBmp", KIND_SET, SEL_FACES, TBX_MORPH_FACE, NULL,
+     TOOL_MORPH_FACE, "Select faces Defining a morphing targets"},
+    {TOOL_MORPH_VERTEX, TOOL_MORPH_VERTEX, -1, MORPH_TIP, 34, "tbxMorphBmp", KIND_SET, SEL_VERTICES,
+     TBX_MORPH_VERTEX, NULL, TOOL_MORPH_VERTEX, "Define a morphing targets"},
+    {TOOL_MORPH_PLAY, TOOL_MORPH_PLAY, -1, MORPH_TIP, 34, "tbxMorphBmp", KIND_UNCHANGED, 0, TBX_MORPH_PLAY, NULL,
+     TOOL_MORPH_PLAY, "Test the morphing targets"},
+    {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, -1, "Blob toolbox", 5, "tbxBlobBmp", KIND_SET, SEL_BLOB, TBX_BLOB, blobPairs,
      0, NULL},
-    {224, 227, -1, "3D Curve Toolbox", 40, "tbx3dCurveBmp", KIND_SET, 5, TBX_CURVE3D, curvePairs, 0, NULL},
-    {240, 240, -1, "Stretch Deformer tool", 26, "tbxDeformBmp", KIND_FREE, 2, TBX_STRETCH, NULL, 239, NULL},
-    {241, 241, -1, "Blend Deformer tool", 26, "tbxDeformBmp", KIND_FREE, 2, TBX_BLEND, NULL, 240, NULL},
-    {242, 242, -1, "Twist Deformer tool", 26, "tbxDeformBmp", KIND_FREE, 2, TBX_TWIST, NULL, 241, NULL},
-    {243, 243, -1, "Shear Deformer tool", 26, "tbxDeformBmp", KIND_FREE, 2, TBX_SHEAR, NULL, 242, NULL},
-    {244, 244, -1, "Tube Deformer tool", 26, "tbxDeformBmp", KIND_SET, 5, TBX_TUBE, NULL, 244, NULL},
-    {256, 264, 1, NULL, 0, NULL, KIND_SET, 11, TBX_EDGE, edgePairs, 0, NULL},
-    {512, 517, 5, NULL, 0, NULL, KIND_UNCHANGED, 4, TBX_BONE, bonePairs, 0, NULL},
-    {518, 520, -1, "Edit a keyframe", 21, "tbxEditPosBmp", KIND_UNCHANGED, 0, TBX_POSE, posePairs, 0, NULL},
-    {519, 519, -1, "Bone animation tool", 30, "tbxAnimSelVtxBmp", KIND_SET, 2, TBX_BONE_WEIGHT, NULL, 519,
-     "Select vertices"},
-    {528, 528, -1, "Edit keyframes toolbox", 22, "tbxKeyframeBmp", KIND_UNCHANGED, 0, TBX_KEYFRAME, NULL, 528, NULL},
-    {529, 529, -1, "Edit movement toolbox", 20, "tbxAnimBmp", KIND_UNCHANGED, 0, TBX_SEQUENCE, NULL, 529, NULL},
-    {544, 544, -1, "Play a keyframes sequence", 23, "tbxPlayBmp", KIND_UNCHANGED, 0, TBX_PLAY, NULL, 544, NULL},
-    {560, 566, -1, "view", 35, "tbxViewBmp", KIND_UNCHANGED, 0, TBX_VIEW, viewPairs, 0, NULL},
-    {576, 576, -1, MORPH_TIP, 34, "tbxMorphBmp", KIND_SET, 0, TBX_MORPH, NULL, 576, "Define morphing targets"},
-    {577, 577, -1, MORPH_TIP, 34, "tbxMorphBmp", KIND_SET, 1, TBX_MORPH_FACE, NULL, 577,
-     "Select faces Defining a morphing targets"},
-    {578, 578, -1, MORPH_TIP, 34, "tbxMorphBmp", KIND_SET, 2, TBX_MORPH_VERTEX, NULL, 578,
-     "Define a morphing targets"},
-    {579, 579, -1, MORPH_TIP, 34, "tbxMorphBmp", KIND_UNCHANGED, 0, TBX_MORPH_PLAY, NULL, 579,
-     "Test the morphing targets"},
-    {768, 777, -1, "Blob toolbox", 5, "tbxBlobBmp", KIND_SET, 3, TBX_BLOB, blobPairs, 0, NULL},
-    {800, 801, -1, "Select Faces", 41, "tbxFacesSelBmp", KIND_SET, 1, TBX_SELECT_FACES, selFacesPairs, 0, ""},
+    {TOOL_SEL_FACES, TOOL_SEL_FACES_2, -1, "Select Faces", 41, "tbxFacesSelBmp", KIND_SET, SEL_FACES,
+     TBX_SELECT_FACES, selFacesPairs, 0, ""},
     // Projector tools: four selector buttons (see projectorSelector).
-    {1024, 1031, -1, NULL, 36, "tbxProjectorBmp", KIND_UNCHANGED, 0, TBX_UV, NULL, 1025,
+    {TOOL_PROJECTOR, TOOL_UV_LAST, -1, NULL, 36, "tbxProjectorBmp", KIND_UNCHANGED, 0, TBX_UV, NULL, TOOL_UV_FIRST,
      "Project texture on an object/faces"},
-    {1280, 1280, -1, "Modifier script", 34, "tbxMorphBmp", KIND_UNCHANGED, 0, TBX_MODIFIER_SCRIPT, NULL, 1280, ""},
+    {TOOL_MODIFIER_SCRIPT, TOOL_MODIFIER_SCRIPT, -1, "Modifier script", 34, "tbxMorphBmp", KIND_UNCHANGED, 0,
+     TBX_MODIFIER_SCRIPT, NULL, TOOL_MODIFIER_SCRIPT, ""},
 };
 
 // Any other tool id.
-static const toolRowDef otherRow = {0, 0, 3, NULL, 0, NULL, KIND_DIRECT, 0, TBX_OBJECT, NULL, 0x7FFFFFFF, NULL};
+static const toolRowDef otherRow = {0, 0, 3, NULL, 0, NULL, KIND_DIRECT, SEL_OBJECTS, TBX_OBJECT, NULL, 0x7FFFFFFF, NULL};
 
 static int pairEntry(const int16_t *pairs, int toolId)
 {
@@ -189,12 +235,12 @@ static const toolRowDef *rowFor(int toolId)
 static void planeIndicator(const char **tip, int *slot, const char **key)
 {
   switch (modDoc.savedToolId) {
-    case 11: *tip = "Plane cut tool", *slot = 28, *key = "tbxPlaneCutBmp"; break;
-    case 53: *tip = "Select a face tool", *slot = 10, *key = "tbxSelFaceBmp"; break;
-    case 15: *tip = "Select a polygon plane", *slot = 29, *key = "tbxPolyCutBmp"; break;
-    case 55: *tip = "Select a plane", *slot = 11, *key = "tbxSelNormalBmp"; break;
-    case 64:
-    case 65: *tip = "Stick Mesh tool", *slot = 12, *key = "tbxStickFaceBmp"; break;
+    case TOOL_PLANE_CUT: *tip = "Plane cut tool", *slot = 28, *key = "tbxPlaneCutBmp"; break;
+    case TOOL_VTX_PARALLEL: *tip = "Select a face tool", *slot = 10, *key = "tbxSelFaceBmp"; break;
+    case TOOL_POLY_CUT: *tip = "Select a polygon plane", *slot = 29, *key = "tbxPolyCutBmp"; break;
+    case TOOL_VTX_ORTHO: *tip = "Select a plane", *slot = 11, *key = "tbxSelNormalBmp"; break;
+    case TOOL_STICK_MESH:
+    case TOOL_STICK_MESH_2: *tip = "Stick Mesh tool", *slot = 12, *key = "tbxStickFaceBmp"; break;
     default: *tip = "Select a plane", *slot = 37, *key = "tbxSelPlaneBmp"; break;
   }
 }
@@ -203,13 +249,15 @@ static void planeIndicator(const char **tip, int *slot, const char **key)
 // unknown kind is set to the toolbox's first.
 static int morphHighlight(int toolId, int apply)
 {
-  static const int16_t facePairs577[] = {32, 0, 41, 1, -1};
-  static const int16_t vertexPairs578[] = {48, 0, 58, 1, 49, 2, 50, 3, 54, 4, 56, 5, 59, 6, 60, 7, -1};
-  const int16_t *pairs = toolId == 577 ? facePairs577 : vertexPairs578;
+  static const int16_t facePairs[] = {TOOL_FACE_SELECT, 0, TOOL_FACE_LASSO, 1, -1};
+  static const int16_t vertexPairs[] = {TOOL_VTX_SELECT, 0,     TOOL_VTX_LASSO, 1,       TOOL_VTX_MOVE, 2,
+                                        TOOL_VTX_GRAB, 3,       TOOL_VTX_PLANE_MOVE, 4,  TOOL_VTX_NORMAL_MOVE, 5,
+                                        TOOL_VTX_SCALE, 6,      TOOL_VTX_ROTATE, 7,      -1};
+  const int16_t *pairs = toolId == TOOL_MORPH_FACE ? facePairs : vertexPairs;
   int entry = pairEntry(pairs, modDoc.morphSelectKind);
   if (entry < 0) {
     if (apply)
-      modDoc.morphSelectKind = toolId == 577 ? 32 : 48;
+      modDoc.morphSelectKind = toolId == TOOL_MORPH_FACE ? TOOL_FACE_SELECT : TOOL_VTX_SELECT;
     entry = 0;
   }
   return entry;
@@ -228,15 +276,15 @@ void toolViewOf(int toolId, toolViewDef *view)
     view->highlight = 0;
   else
     view->highlight = toolId - r->base;
-  if (toolId >= 74 && toolId <= 75) {
+  if (toolId == TOOL_PLANE_PICK_FACE || toolId == TOOL_PLANE_PICK_VERTEX) {
     int slot;
     const char *key;
     planeIndicator(&view->indicator, &slot, &key);
-  } else if (toolId >= 209 && toolId <= 212) {
+  } else if (toolId >= TOOL_SHAPE2D_PT_SELECT && toolId <= TOOL_SHAPE2D_PT_LAST) {
     view->table = modDoc.shapeFromObject ? TBX_SHAPE_POINT_SHORT : TBX_SHAPE_POINT_FULL;
-  } else if (toolId == 577 || toolId == 578) {
+  } else if (toolId == TOOL_MORPH_FACE || toolId == TOOL_MORPH_VERTEX) {
     view->highlight = morphHighlight(toolId, 0);
-  } else if (toolId == 1024) {
+  } else if (toolId == TOOL_PROJECTOR) {
     view->table = TBX_PROJECTOR;
     view->highlight = 0;
   }
@@ -252,10 +300,14 @@ struct modeButtonDef {
   int toolId;
 };
 static const modeButtonDef modeButtons[8] = {
-    {"tbxVerticesBmp", 0, "Vertex toolbox", 48},   {"tbxEdgesBmp", 33, "Edge toolbox", 256},
-    {"tbxFacesBmp", 1, "Face toolbox", 32},        {"tbxObjectsBmp", 2, "Object toolbox", 0},
-    {"tbxToolboxBmp", 9, "Tools toolbox", 10},     {"tbxAnimBmp", 20, "Animation toolbox", 512},
-    {"tbxCamerasBmp", 3, "Camera toolbox", 97},    {"tbxLightsBmp", 4, "Light toolbox", 84},
+    {"tbxVerticesBmp", 0, "Vertex toolbox", TOOL_VTX_SELECT},
+    {"tbxEdgesBmp", 33, "Edge toolbox", TOOL_EDGE_SELECT},
+    {"tbxFacesBmp", 1, "Face toolbox", TOOL_FACE_SELECT},
+    {"tbxObjectsBmp", 2, "Object toolbox", TOOL_OBJ_SELECT},
+    {"tbxToolboxBmp", 9, "Tools toolbox", TOOL_TOOLS},
+    {"tbxAnimBmp", 20, "Animation toolbox", TOOL_BONE_SELECT},
+    {"tbxCamerasBmp", 3, "Camera toolbox", TOOL_CAMERA_SELECT},
+    {"tbxLightsBmp", 4, "Light toolbox", TOOL_LIGHT_SELECT},
 };
 
 static const char *const projectorTips[4] = {
@@ -377,7 +429,7 @@ static void fillModeToolbox(const toolboxEntryDef *entries, int count, int size,
 // A warning whose title, text and button come from the rc table or defaults.
 static void selectObjectWarning(const char *titleKey, const char *title)
 {
-  modDoc.toolId = 0;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   refreshAll();
   warningDialog(rcString(titleKey, title), rcString("strSelectAnObject", "You must select an object"),
@@ -444,24 +496,24 @@ int rebuildToolboxes()
   freeToolboxIcons();
 
   int toolId = modDoc.toolId;
-  if (toolId >= 33 && toolId <= 36)
-    modDoc.toolId = toolId = 32;
+  if (toolId >= TOOL_FACE_ALIAS_FIRST && toolId <= TOOL_FACE_ALIAS_LAST)
+    modDoc.toolId = toolId = TOOL_FACE_SELECT;
   const toolRowDef *r = rowFor(toolId);
   toolViewDef view;
   toolViewOf(toolId, &view);
   int kind = r->kind;
-  if (toolId == 74 || toolId == 75)
-    kind = toolId == 74 ? 1 : 2;
+  if (toolId == TOOL_PLANE_PICK_FACE || toolId == TOOL_PLANE_PICK_VERTEX)
+    kind = toolId == TOOL_PLANE_PICK_FACE ? SEL_FACES : SEL_VERTICES;
 
-  if (toolId >= 512 && toolId <= 517) {
+  if (toolId >= TOOL_BONE_SELECT && toolId <= TOOL_BONE_WEIGHT) {
     if (!enterBoneMode())
       return 1;
-  } else if (toolId == 576 && !modDoc.selection) {
+  } else if (toolId == TOOL_MORPH_LIST && !modDoc.selection) {
     selectObjectWarning("morphingTitle", "Morphing Target");
     return 1;
-  } else if (toolId == 577 || toolId == 578) {
+  } else if (toolId == TOOL_MORPH_FACE || toolId == TOOL_MORPH_VERTEX) {
     view.highlight = morphHighlight(toolId, 1);
-  } else if (toolId >= 1024 && toolId <= 1031 && appHooks.projectorModeEnter) {
+  } else if (toolId >= TOOL_PROJECTOR && toolId <= TOOL_UV_LAST && appHooks.projectorModeEnter) {
     appHooks.projectorModeEnter();
     toolId = modDoc.toolId;
     toolViewOf(toolId, &view);
@@ -470,23 +522,23 @@ int rebuildToolboxes()
 
   if (r->selector >= 0) {
     mainWidgets.modeSelector.toolBar.current = r->selector;
-  } else if (toolId >= 1024 && toolId <= 1031) {
+  } else if (toolId >= TOOL_PROJECTOR && toolId <= TOOL_UV_LAST) {
     fillProjectorSelector(size, iconSize);
   } else {
     const char *tip = r->indicator;
     int slot = r->iconSlot;
     const char *key = r->rcKey;
-    if (toolId == 74 || toolId == 75)
+    if (toolId == TOOL_PLANE_PICK_FACE || toolId == TOOL_PLANE_PICK_VERTEX)
       planeIndicator(&tip, &slot, &key);
     fillIndicator(size, iconSize, tip, slot, key);
   }
 
   const toolboxTableDef &t = tables[view.table];
   if (view.table == TBX_UV && t.count > 18) {
-    // 18 shown; slot 7 holds "Split UV" for 1031 and "Merge UV" otherwise.
+    // 18 shown; slot 7 holds "Split UV" for the last UV tool and "Merge UV" otherwise.
     toolboxEntryDef shown[18];
     memcpy(shown, t.entries, sizeof shown);
-    shown[7] = t.entries[toolId == 1031 ? 19 : 18];
+    shown[7] = t.entries[toolId == TOOL_UV_LAST ? 19 : 18];
     fillModeToolbox(shown, 18, size, iconSize, view.highlight);
   } else {
     fillModeToolbox(t.entries, t.count, size, iconSize, view.highlight);
@@ -522,7 +574,7 @@ int onModeSelector(graphObjDef *w)
       appHooks.iconEditFor(modeButtons[pressed].rcKey);
     return 1;
   }
-  if (pressed == 6)
+  if (modeButtons[pressed].toolId == TOOL_CAMERA_SELECT)
     for (listDef *n = modDoc.cameras; n; n = n->next)
       updateCameraFrame((cameraDef *)n->item);
   modDoc.toolId = modeButtons[pressed].toolId;
@@ -549,7 +601,7 @@ void commitPendingTool()
     return;
   int (*cancel)() = modDoc.pendingCancel;
   modDoc.pendingTool = 0;
-  modDoc.pendingToolId = 0;
+  modDoc.pendingToolId = TOOL_OBJ_SELECT;
   modDoc.pendingCancel = NULL;
   if (cancel)
     cancel();

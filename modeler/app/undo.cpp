@@ -15,6 +15,7 @@
 #include "multisel.h"
 #include "shape2d.h"
 #include "toolbox.h"
+#include "toolid.h"
 #include "zvmem.h"
 
 static int ringIndex(int i) { return ((i % UNDO_RING_SIZE) + UNDO_RING_SIZE) % UNDO_RING_SIZE; }
@@ -288,14 +289,14 @@ static void undoBlob(undoEntryDef *e)
 static int kindToolId(int selKind)
 {
   switch (selKind) {
-    case SEL_FACES: return 32;
-    case SEL_VERTICES: return 48;
-    case SEL_BLOB: return 768;
-    case SEL_CURVE3D: return 224;
-    case SEL_SHAPES: return 208;
-    case SEL_SHAPE_POINTS: return 209;
-    case SEL_EDGES: return 256;
-    default: return 0;
+    case SEL_FACES: return TOOL_FACE_SELECT;
+    case SEL_VERTICES: return TOOL_VTX_SELECT;
+    case SEL_BLOB: return TOOL_BLOB_SELECT;
+    case SEL_CURVE3D: return TOOL_CURVE3D_SELECT;
+    case SEL_SHAPES: return TOOL_SHAPE2D_SELECT;
+    case SEL_SHAPE_POINTS: return TOOL_SHAPE2D_PT_SELECT;
+    case SEL_EDGES: return TOOL_EDGE_SELECT;
+    default: return TOOL_OBJ_SELECT;
   }
 }
 

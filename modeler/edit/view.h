@@ -13,6 +13,7 @@
 #include "light3d.h"
 #include "moddoc.h"
 #include "plane.h"
+#include "toolid.h"
 #include "vec3d.h"
 #include "viewrec.h"
 

@@ -36,7 +36,7 @@ static void overlay(int which, graphObjDef *w)
 
 static int inRange(int id, int lo, int hi) { return id >= lo && id <= hi; }
 
-static int uvCondition(modDocDef *doc) { return doc->currentProjector && inRange(doc->toolId, 1024, 1031); }
+static int uvCondition(modDocDef *doc) { return doc->currentProjector && inRange(doc->toolId, TOOL_PROJECTOR, TOOL_UV_LAST); }
 
 // The light record of the overlay projections: the document camera's direction.
 lightDef *viewLight(modDocDef *doc)
@@ -335,7 +335,7 @@ static void cameraMarkers(graphObjDef *w)
 static void objectMarkers(graphObjDef *w)
 {
   modDocDef *doc = viewOf(w)->doc;
-  if (inRange(doc->toolId, 768, 777) || inRange(doc->toolId, 176, 191))
+  if (inRange(doc->toolId, TOOL_BLOB_SELECT, TOOL_BLOB_DUP) || inRange(doc->toolId, TOOL_PATCH_FIRST, TOOL_PATCH_LAST))
     return;
   int x, y;
   setColor(viewColors.unselectedBoxColor);
@@ -347,7 +347,7 @@ static void objectMarkers(graphObjDef *w)
   if (!s)
     return;
   setColor(viewColors.selectedBoxColor);
-  if (doc->toolId == 6) {
+  if (doc->toolId == TOOL_OBJ_PIVOT) {
     if (s->object) {
       viewPixelOf(w, &s->object->pivot, &x, &y);
       drawSquareMarker(x, y, 2);
@@ -395,7 +395,7 @@ static void rasterMarker(graphObjDef *w, const vec3dDef &p, uint32_t rgb)
 static int hasDisplayMesh(const modObjDef *o)
 {
   int t = o->def.type;
-  return (t == 19 || t == 64 || t == 65) && o->displayMesh;
+  return (t == CSG3D_SDS || t == CSG3D_SYMMETRICAL || t == CSG3D_SYMMETRICAL_SDS) && o->displayMesh;
 }
 
 static void shadedMarkers(graphObjDef *w)
@@ -623,7 +623,7 @@ int viewDraw(graphObjDef *w)
     obj3dProjectOrtho(axesMesh, light);
   }
   int tool = doc->toolId;
-  if (inRange(tool, 128, 143)) {
+  if (inRange(tool, TOOL_DRAW_PLAN, TOOL_DRAW_PLAN_LAST)) {
     overlay(OVERLAY_HEIGHT_FIELD, w);
     setClipRect(0, 0, 0, 0);
     return 1;
@@ -634,20 +634,20 @@ int viewDraw(graphObjDef *w)
   else
     drawWire(w, light);
   int handles = v->showMarkers == 1;
-  if (inRange(tool, 208, 223))
+  if (inRange(tool, TOOL_SHAPE2D_SELECT, TOOL_SHAPE2D_LAST))
     overlay(OVERLAY_SHAPE2D, w);
-  else if (inRange(tool, 224, 239))
+  else if (inRange(tool, TOOL_CURVE3D_SELECT, TOOL_CURVE3D_BLOCK_LAST))
     overlay(OVERLAY_CURVE3D, w);
-  else if (tool == 43)
+  else if (tool == TOOL_FACE_NEW)
     overlay(OVERLAY_NEW_FACE, w);
-  if (handles && tool == 60)
+  if (handles && tool == TOOL_VTX_ROTATE)
     overlay(OVERLAY_VTX_ROTATE, w);
-  if (handles && tool == 59)
+  if (handles && tool == TOOL_VTX_SCALE)
     overlay(OVERLAY_VTX_SCALE, w);
-  if (tool == 578)
+  if (tool == TOOL_MORPH_VERTEX)
     overlay(OVERLAY_MORPH, w);
   selectionDef *s = selectionFirst(doc);
-  if (tool == 50 && s && s->object && handles && s->index >= 0 && s->index < s->object->mesh.nbVertices) {
+  if (tool == TOOL_VTX_GRAB && s && s->object && handles && s->index >= 0 && s->index < s->object->mesh.nbVertices) {
     point3dDef q = point3dOfVertex(s->object->mesh.vertices[s->index]);
     viewProjectPoint(w, &q, viewDrawFocal(w));
     int x, y;
@@ -657,15 +657,15 @@ int viewDraw(graphObjDef *w)
   }
   if (handles)
     lightMarkers(w);
-  if (tool == 1024)
+  if (tool == TOOL_PROJECTOR)
     overlay(OVERLAY_PROJECTOR, w);
   if (handles) {
     cameraMarkers(w);
     objectMarkers(w);
   }
-  if (inRange(tool, 512, 559))
+  if (inRange(tool, TOOL_BONE_SELECT, TOOL_BONE_BLOCK_LAST))
     overlay(OVERLAY_BONES, w);
-  if (inRange(tool, 176, 191))
+  if (inRange(tool, TOOL_PATCH_FIRST, TOOL_PATCH_LAST))
     overlay(OVERLAY_PATCH, w);
   if (handles) {
     setColor(w->focus ? viewColors.axes3dColor : viewColors.unselectedAxes3dColor);
@@ -674,13 +674,13 @@ int viewDraw(graphObjDef *w)
     viewPixelOf(w, &o, &x, &y);
     drawStarMarker(x, y, 4);
   }
-  if (tool == 144 || tool == 145)
+  if (tool == TOOL_GHOST_ELLIPSE || tool == TOOL_GHOST_RECT)
     overlay(OVERLAY_TOOL_GIZMO, w);
-  if (tool == 106 || tool == 107 || inRange(tool, 240, 244))
+  if (tool == TOOL_FREE_DEFORM || tool == TOOL_FREE_DEFORM_2 || inRange(tool, TOOL_STRETCH, TOOL_TUBE))
     overlay(OVERLAY_DEFORMER, w);
-  if (tool == 12 || tool == 14)
+  if (tool == TOOL_MIROR || tool == TOOL_MIROR_THICKNESS)
     overlay(OVERLAY_MIRROR, w);
-  if (inRange(tool, 768, 777))
+  if (inRange(tool, TOOL_BLOB_SELECT, TOOL_BLOB_DUP))
     overlay(OVERLAY_BLOB, w);
   axisGizmo(w);
   setClipRect(0, 0, 0, 0);

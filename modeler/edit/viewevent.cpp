@@ -13,8 +13,6 @@
 #include "wingraph.h"
 #include "actlog.h"
 
-enum { TOOL_ID_LIMIT = 1281 };
-
 static toolHandler handlers[TOOL_ID_LIMIT];
 static toolHandler uvEvent;
 static toolHandler measureTool;
@@ -24,11 +22,39 @@ extern void (*viewOverlays[OVERLAY_COUNT])(graphObjDef *view);
 
 // The tool ids that have a handler, as ranges.
 static const int toolRanges[][2] = {
-    {0, 4},     {6, 6},     {10, 10},   {12, 12},   {14, 14},   {32, 32},   {38, 43},   {48, 51},
-    {54, 54},   {56, 61},   {74, 75},   {80, 85},   {96, 98},   {106, 107}, {128, 128}, {144, 145},
-    {176, 177}, {191, 191}, {192, 197}, {208, 221}, {223, 223}, {224, 227}, {240, 244}, {256, 264},
-    {512, 518}, {519, 520}, {528, 529}, {560, 566}, {576, 579}, {768, 773}, {776, 777}, {800, 801},
-    {1024, 1031}, {1280, 1280},
+    {TOOL_OBJ_SELECT, TOOL_OBJ_DUP},
+    {TOOL_OBJ_PIVOT, TOOL_OBJ_PIVOT},
+    {TOOL_TOOLS, TOOL_TOOLS},
+    {TOOL_MIROR, TOOL_MIROR},
+    {TOOL_MIROR_THICKNESS, TOOL_MIROR_THICKNESS},
+    {TOOL_FACE_SELECT, TOOL_FACE_SELECT},
+    {TOOL_FACE_EXTRUDE, TOOL_FACE_NEW},
+    {TOOL_VTX_SELECT, TOOL_VTX_ADD},
+    {TOOL_VTX_PLANE_MOVE, TOOL_VTX_PLANE_MOVE},
+    {TOOL_VTX_NORMAL_MOVE, TOOL_VTX_BEVEL},
+    {TOOL_PLANE_PICK_FACE, TOOL_PLANE_PICK_VERTEX},
+    {TOOL_LIGHT_MOVE, TOOL_LIGHT_SPOT},
+    {TOOL_CAMERA_MOVE, TOOL_CAMERA_ADD},
+    {TOOL_FREE_DEFORM, TOOL_FREE_DEFORM_2},
+    {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN},
+    {TOOL_GHOST_ELLIPSE, TOOL_GHOST_RECT},
+    {TOOL_PATCH_FIRST, TOOL_PATCH_2},
+    {TOOL_PATCH_LAST, TOOL_PATCH_LAST},
+    {TOOL_FACE_POLY_FIRST, TOOL_FACE_POLY_LAST},
+    {TOOL_SHAPE2D_SELECT, TOOL_SHAPE2D_PARALLEL},
+    {TOOL_SHAPE2D_LAST, TOOL_SHAPE2D_LAST},
+    {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST},
+    {TOOL_STRETCH, TOOL_TUBE},
+    {TOOL_EDGE_SELECT, TOOL_EDGE_PATH_LAST},
+    {TOOL_BONE_SELECT, TOOL_IK_TARGET},
+    {TOOL_ANIM_KEYFRAMES, TOOL_ANIM_SEQUENCES},
+    {TOOL_VIEW_ROTATE, TOOL_VIEW_MOVE},
+    {TOOL_MORPH_LIST, TOOL_MORPH_PLAY},
+    {TOOL_BLOB_SELECT, TOOL_BLOB_ELLIPSE},
+    {TOOL_BLOB_SELECT_2, TOOL_BLOB_DUP},
+    {TOOL_SEL_FACES, TOOL_SEL_FACES_2},
+    {TOOL_PROJECTOR, TOOL_UV_LAST},
+    {TOOL_MODIFIER_SCRIPT, TOOL_MODIFIER_SCRIPT},
 };
 
 static int toolListed(int id)
@@ -103,7 +129,7 @@ static int refresh()
 
 static int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 
-static int uvCondition(modDocDef *doc) { return doc->currentProjector && doc->toolId >= 1024 && doc->toolId <= 1031; }
+static int uvCondition(modDocDef *doc) { return doc->currentProjector && doc->toolId >= TOOL_PROJECTOR && doc->toolId <= TOOL_UV_LAST; }
 
 static int elementKind(int kind) { return kind == SEL_FACES || kind == SEL_VERTICES || kind == SEL_EDGES; }
 
@@ -236,7 +262,7 @@ static int viewKey(graphObjDef *w, int key)
       v->matrix.m[3] = v->matrix.m[7] = 0.0f;
       break;
     case 'v': case 'V':
-      if (doc->selKind >= 3)
+      if (doc->selKind >= SEL_BLOB)
         return 1;
       viewFrameSelection(w);
       break;
@@ -313,7 +339,7 @@ static int viewKey(graphObjDef *w, int key)
       if (doc->selKind != SEL_OBJECTS && !elementKind(doc->selKind))
         return 0;
       modObjDef *o = selectionFirstObject(doc);
-      if (o && (o->def.type == 19 || o->def.type == 65)) {
+      if (o && (o->def.type == CSG3D_SDS || o->def.type == CSG3D_SYMMETRICAL_SDS)) {
         o->def.intParams[0] = key - '0';
         refresh();
       }
@@ -399,7 +425,7 @@ int viewEvent(int event, int x, int y, int key, graphObjDef *w)
     }
   }
   if (navState >= 0) {
-    toolHandler nav = handlers[navState == 0 ? 560 : 566];
+    toolHandler nav = handlers[navState == 0 ? TOOL_VIEW_ROTATE : TOOL_VIEW_MOVE];
     if (nav)
       nav(event, x, y, key, w);
     if (event == VIEW_EV_LEFT_UP) {

@@ -141,7 +141,7 @@ static int validVertex(const obj3dDef *mesh, int i) { return i >= 0 && i < mesh-
 static void drawNormals(graphObjDef *w, obj3dDef *mesh)
 {
   modDocDef *doc = viewOf(w)->doc;
-  if (doc->toolId != 57 || doc->selKind != SEL_VERTICES || !ownsMesh(selectionFirst(doc), mesh) || !mesh->nbNormals)
+  if (doc->toolId != TOOL_VTX_EDIT_NORMAL || doc->selKind != SEL_VERTICES || !ownsMesh(selectionFirst(doc), mesh) || !mesh->nbNormals)
     return;
   int *map = obj3dNormalVertexMap(mesh);
   if (!map)
@@ -242,7 +242,7 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
       outlineFace(mesh, s->face, v->showMarkers == 1);
     }
   } else if (doc->selKind == SEL_VERTICES && first && v->showMarkers == 1) {
-    if (doc->toolId == 578) {
+    if (doc->toolId == TOOL_MORPH_VERTEX) {
       if (!doc->morphObject || &doc->morphObject->mesh != mesh || !doc->morphTarget)
         return;
       setColor(viewColors.selectedColor);
