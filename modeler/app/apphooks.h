@@ -1,40 +1,18 @@
-// Entry points the shell calls in modules that are not built yet: the
-// parameter area (modeler/app, its own module), the view drawing and view
-// tools (modeler/edit) and the morph mode (modeler/edit).  Each owner installs
-// its functions here at start-up and the slot then leads to it; a NULL slot
-// does nothing (and answers 1 where a result is asked for).
+// Slots of the shell for work of libraries not built yet: the texture
+// projector editing and the POV-Ray and RIB export windows sit in libraries
+// below the shell, which calls them plainly once they exist; until then the
+// slot stays empty and does nothing.  objDropMissingTextures is the scene
+// model's texture repair for objects coming back from the undo ring.
 #pragma once
 
 #include "graphobj.h"
 
-struct viewDef;
 struct modObjDef;
 
 struct appHooksDef {
-  // Parameter area: rebuild its panels for the tool id and selection, or
-  // refresh the values of the panels shown.
-  int (*rebuildParamArea)();
-  int (*refreshParamArea)();
-  // Morph mode: reset the morph object's mesh to its rest positions and
-  // apply the current target with weight 1.0.
-  void (*morphShowCurrent)();
-  // View drawing and dispatch: paints a view widget and answers its events
-  // (without them a view paints its frame and background only).
-  int (*viewPaint)(graphObjDef *w);
-  int (*viewEvent)(int kind, int x, int y, int key, graphObjDef *w);
-  // Gives the view a standard orientation ('c': the document's view camera;
-  // 99: the perspective orientation).
-  void (*viewSetStdOrientation)(viewDef *view, int key);
-  // Drops the cached display bitmap of the view.
-  void (*viewDropBitmap)(viewDef *view);
   // Whole-object operations (scene model): drops the texture references of
   // the object's mesh that the scene no longer holds.
   void (*objDropMissingTextures)(modObjDef *obj);
-  // Toolbox icon editor (shell): opens the editor for a button's rc key.
-  void (*iconEditFor)(const char *rcKey);
-  // Skeletons (scene model): gives an object without skeleton a root bone
-  // made from its mesh, and the vertices without weight to that root.
-  void (*boneEnsureRoot)(modObjDef *obj);
   // Texture projectors (projector editing): prepares the projector mode's
   // object when its tools are entered (UV projectors without data back to
   // plane projectors, a current projector chosen, the UV selection derived);
@@ -46,9 +24,6 @@ struct appHooksDef {
   // doing its own export and rendering.
   void (*povExportWindow)();
   void (*ribExportWindow)();
-  // Scene browser: paints and answers its widget.
-  int (*browserPaint)(graphObjDef *w);
-  int (*browserEvent)(int kind, int x, int y, int key, graphObjDef *w);
 };
 
 // The one table; every slot NULL until its owner fills it.

@@ -724,12 +724,6 @@ void browserObjectMenu(graphObjDef *w, int x, int y, int objectIndex)
 
 graphObjDef *browserPopup() { return &popup; }
 
-void shellInstallBrowserHooks()
-{
-  appHooks.browserPaint = browserDraw;
-  appHooks.browserEvent = browserEvent;
-}
-
 void browserReset()
 {
   if (popup.menu.isOpen)

@@ -3,7 +3,7 @@
 // cameras; or the bone tree, sequences, keyframes, morph targets, texture
 // projectors or blob elements of the object being edited), with a scroll
 // bar and the popup menu of an object row.  Its widget is made by
-// buildMenus; shellInstallBrowserHooks joins its paint and event slots here.
+// buildMenus, which gives it browserDraw and browserEvent.
 //
 // The texture projector and blob records belong to the projector and blob
 // editing modules; until they are built those two lists show their header
@@ -46,7 +46,5 @@ int browserFirstRowTop(graphObjDef *w);
 // object is posed after.  0 when the keyframe has no joint for the bone.
 int browserSetJointValues(modDocDef *doc, struct boneDef *bone, const float *values);
 
-// Fills appHooks.browserPaint and appHooks.browserEvent.
-void shellInstallBrowserHooks();
 // Tests: popup closed and forgotten, row cache dropped.
 void browserReset();

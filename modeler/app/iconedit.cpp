@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "apphooks.h"
 #include "commands.h"
 #include "dialog.h"
 #include "filesel.h"
@@ -421,7 +420,6 @@ int iconEditor(rcEntryDef *entry)
 void iconEditCommandsInstall()
 {
   appSetCommand(CMD_iconEditor, mnuOptionIcon);
-  appHooks.iconEditFor = iconEditFor;
 }
 
 void iconEditReset()

@@ -7,15 +7,15 @@
 #include <string.h>
 
 #include "ascii.h"
-#include "apphooks.h"
 #include "contain.h"
 #include "draw.h"
 #include "label.h"
 #include "list.h"
 #include "moddoc.h"
+#include "paramarea.h"
 #include "raster.h"
 #include "resource.h"
-#include "viewrec.h"
+#include "view.h"
 #include "wingraph.h"
 
 dialogDef mainDialog;
@@ -308,8 +308,6 @@ int topBarToggleTools(graphObjDef *)
   return afterShowHide();
 }
 
-static viewDef *viewOf(graphObjDef *w) { return (viewDef *)w->app.userData; }
-
 int topBarToggleManipulators(graphObjDef *)
 {
   for (graphObjDef &w : mainWidgets.views) {
@@ -392,8 +390,7 @@ int viewsFourStandard(graphObjDef *)
   viewDef *v4 = viewOf(&mainWidgets.views[3]);
   if (v4) {
     viewCameraOnDiagonal();
-    if (appHooks.viewSetStdOrientation)
-      appHooks.viewSetStdOrientation(v4, 99);
+    viewSetStdOrientation(&mainWidgets.views[3], 'c');
     v4->drawMode = VIEW_FLAT;
     v4->lightFromView = 1;
     v4->orthographic = 0;
@@ -472,8 +469,7 @@ int onColumnSplitterMove(graphObjDef *)
 
 int onColumnSplitterRelease(graphObjDef *)
 {
-  if (appHooks.rebuildParamArea)
-    appHooks.rebuildParamArea();
+  rebuildParamArea();
   redrawMain();
   return 1;
 }
@@ -552,8 +548,7 @@ void showInfoText(int, const char *text)
     goFill(GO_FACE, w->left, w->top, w->left + w->width, w->top + w->height);
     graphObjDraw(w);
   }
-  if (appHooks.refreshParamArea)
-    appHooks.refreshParamArea();
+  refreshParamArea();
 }
 
 const char *getInfoText() { return infoText; }

@@ -175,8 +175,8 @@ int refreshViews();
 
 // Gives the scene model the shell's refreshAll and edge progress.
 void shellInstallSceneHooks();
-// Makes the view widgets draw and answer through the view module, which
-// reaches the shell's refresh, area toggle and layout.
+// The views' colours from the rc table, and the shell's services in the
+// views' hook table (refresh, area toggle, layout, cursors, info text).
 void shellInstallViewHooks();
 // The views' colours from the rc entries of the same names (0xRRGGBB texts,
 // each made the nearest colour-cube index); absent or unreadable entries keep

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "apphooks.h"
+#include "browser.h"
 #include "commands.h"
 #include "editcmd.h"
 #include "icons.h"
@@ -13,7 +13,7 @@
 #include "paths.h"
 #include "resource.h"
 #include "toolbox.h"
-#include "viewrec.h"
+#include "view.h"
 #include "zvmem.h"
 
 // One trampoline per command, so that each item holds a function of its own.
@@ -320,32 +320,6 @@ static void resetMenuState(graphObjDef *m)
   m->menu.saveImage = 0;
 }
 
-// A view widget without its drawing module paints its frame and a dark
-// background.
-static int plainViewPaint(graphObjDef *w)
-{
-  goFill(43, w->left, w->top, w->left + w->width, w->top + w->height);
-  drawDownBox(w->left, w->top, w->width, w->height);
-  return 1;
-}
-static int viewPaint(graphObjDef *w) { return appHooks.viewPaint ? appHooks.viewPaint(w) : plainViewPaint(w); }
-static int viewEvent(int kind, int x, int y, int key, graphObjDef *w)
-{
-  return appHooks.viewEvent ? appHooks.viewEvent(kind, x, y, key, w) : 1;
-}
-static int browserPaint(graphObjDef *w)
-{
-  if (appHooks.browserPaint)
-    return appHooks.browserPaint(w);
-  goFill(GO_WHITE, w->left, w->top, w->left + w->width, w->top + w->height);
-  drawDownBox(w->left, w->top, w->width, w->height);
-  return 1;
-}
-static int browserEvent(int kind, int x, int y, int key, graphObjDef *w)
-{
-  return appHooks.browserEvent ? appHooks.browserEvent(kind, x, y, key, w) : 1;
-}
-
 static void setupSplitter(graphObjDef *s, int vertical, int position, int min, int max, graphObjCallbackFn move,
                           graphObjCallbackFn release)
 {
@@ -418,14 +392,14 @@ static void setupWidgets()
     browserRecord->doc = &modDoc;
   mw->browser.type = GO_FREE;
   mw->browser.app.userData = browserRecord;
-  mw->browser.app.drawFn = browserPaint;
+  mw->browser.app.drawFn = browserDraw;
   mw->browser.app.eventFn = browserEvent;
   mw->browser.resize = GO_RESIZE_WIDTH | GO_RESIZE_HEIGHT | GO_RESIZE_TOP;
 
   for (graphObjDef &v : mw->views) {
     v.type = GO_FREE;
     v.app.userData = viewNew(&modDoc);
-    v.app.drawFn = viewPaint;
+    v.app.drawFn = viewDraw;
     v.app.eventFn = viewEvent;
     v.resize = GO_RESIZE_WIDTH | GO_RESIZE_HEIGHT | GO_RESIZE_TOP | GO_RESIZE_LEFT;
   }
@@ -450,8 +424,7 @@ static void startOrientation()
   viewCameraOnDiagonal();
   viewDef *v4 = (viewDef *)mainWidgets.views[3].app.userData;
   if (v4) {
-    if (appHooks.viewSetStdOrientation)
-      appHooks.viewSetStdOrientation(v4, 'c');
+    viewSetStdOrientation(&mainWidgets.views[3], 'c');
     v4->drawMode = VIEW_SOLID;
     v4->lightFromView = 1;
     v4->orthographic = 0;

@@ -652,13 +652,6 @@ void freeParamPanels()
     scrollPanelClear(area);
 }
 
-void paramAreaInstall()
-{
-  appHooks.rebuildParamArea = rebuildParamArea;
-  appHooks.refreshParamArea = refreshParamArea;
-  startupHooks.freeParamPanels = freeParamPanels;
-}
-
 extern void paramValuesReset();
 
 void paramAreaReset()

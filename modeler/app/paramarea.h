@@ -87,8 +87,6 @@ int rebuildParamArea();
 int refreshParamArea();
 // Frees every panel (cell arrays, rasters, item arrays) at exit.
 void freeParamPanels();
-// Puts rebuildParamArea and refreshParamArea in the shell's hook table.
-void paramAreaInstall();
 
 // The frame box of a panel, built when needed (NULL when it cannot be made).
 graphObjDef *paramPanel(int id);

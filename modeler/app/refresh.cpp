@@ -12,11 +12,12 @@
 
 #include <unordered_map>
 
-#include "apphooks.h"
 #include "draw.h"
 #include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "morph.h"
+#include "paramarea.h"
 #include "scenehooks.h"
 #include "toolid.h"
 #include "viewrec.h"
@@ -147,8 +148,12 @@ static void updateDisplayMeshes()
 
 int refreshViews()
 {
-  if (modDoc.toolId == TOOL_MORPH_LIST && modDoc.morphObject && appHooks.morphShowCurrent)
-    appHooks.morphShowCurrent();
+  if (modDoc.toolId == TOOL_MORPH_LIST && modDoc.morphObject) {
+    obj3dDef *mesh = &modDoc.morphObject->mesh;
+    morphReset(mesh);
+    if (modDoc.morphTarget)
+      morphApply(mesh, modDoc.morphTarget, 1.0f);
+  }
   updateDisplayMeshes();
   if (!mainDialog.isOpen)
     return 1;
@@ -164,8 +169,7 @@ int refreshAll()
 {
   showInfoText(1, NULL);
   refreshViews();
-  if (appHooks.rebuildParamArea)
-    appHooks.rebuildParamArea();
+  rebuildParamArea();
   return 1;
 }
 

@@ -230,8 +230,6 @@ void scriptCommandsInstall()
   appSetCommand(CMD_scriptRun, scriptMenuRun);
   appSetCommand(CMD_scriptDebug, scriptMenuDebug);
   appSetCommand(CMD_scriptEdit, scriptMenuEdit);
-  if (!startupHooks.loadScripts)
-    startupHooks.loadScripts = loadScriptFolder;
 }
 
 void scriptMenuReset()

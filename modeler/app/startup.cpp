@@ -279,10 +279,8 @@ int appStart(int argc, char **argv)
   objCommandsInstall();
   animCommandsInstall();
   renderCommandsInstall();
-  paramAreaInstall();
   shellInstallSceneHooks();
   shellInstallViewHooks();
-  shellInstallBrowserHooks();
   buildMenus();
   if (startSettings.nbViews == 1)
     setViewArrangement(1, VIEWS_ONE);
@@ -308,8 +306,8 @@ int appStart(int argc, char **argv)
 
   modDoc.textureGenerators.count = 0;
   modDoc.textureGenerators.generators = NULL;
-  if (reg && startupHooks.loadScripts)
-    startupHooks.loadScripts((installDir + "/scripts").c_str());
+  if (reg)
+    loadScriptFolder((installDir + "/scripts").c_str());
 
   if (startSettings.hasLastTip && startSettings.lastTipNum >= 0 && reg) {
     int next = tipDialog("Zevora Tip", (installDir + "/rc").c_str(), startSettings.lastTipNum);
@@ -340,8 +338,7 @@ void appShutdown()
   modDoc.toolId = TOOL_NONE;
   commitPendingTool();
   freeCursors();
-  if (startupHooks.freeParamPanels)
-    startupHooks.freeParamPanels();
+  freeParamPanels();
   textureGeneratorListDef *gens = &modDoc.textureGenerators;
   for (int i = 0; i < gens->count; i++)
     if (sceneHooks.textureGeneratorFree)

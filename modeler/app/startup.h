@@ -4,11 +4,10 @@
 // the scene named on the command line, then the main loop and the ordered
 // release of everything.
 //
-// Work of modules not built yet is reached through startupHooks: the
-// editing modes' toolbox initialisers (view and element editing, in
-// modeler/edit), the parameter panels (the parameter area), the animation
-// control window (animation editing) and the scripts (the model scripting
-// host).  An empty slot does nothing.
+// Work of libraries not built yet is reached through startupHooks: the
+// editing modes' toolbox initialisers, the animation control window
+// (animation editing) and the release of the loaded scripts (the model
+// scripting host).  An empty slot does nothing.
 #pragma once
 
 #include <stdint.h>
@@ -50,9 +49,7 @@ extern startSettingsDef startSettings;
 
 struct startupHooksDef {
   void (*modesInit)();                      // every mode's toolbox initialiser, in order
-  void (*loadScripts)(const char *folder);  // loads and registers the folder's scripts
   void (*freeScripts)();                    // releases every loaded script
-  void (*freeParamPanels)();
   void (*closeAnimationWindow)();
 };
 extern startupHooksDef startupHooks;

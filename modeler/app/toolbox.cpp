@@ -5,16 +5,19 @@
 #include <string.h>
 
 #include "apphooks.h"
+#include "iconedit.h"
 #include "icons.h"
 #include "list.h"
 #include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "msgdlg.h"
+#include "paramarea.h"
 #include "raster.h"
 #include "resource.h"
 #include "rscale.h"
 #include "scenelight.h"
+#include "skeleton.h"
 #include "toolid.h"
 
 // ---- tables -------------------------------------------------------------------------
@@ -451,8 +454,10 @@ static int enterBoneMode()
   modDoc.animObject = obj;
   selectionClear(&modDoc);
   modDoc.selKind = SEL_BONE_WEIGHT;
-  if (obj && appHooks.boneEnsureRoot)
-    appHooks.boneEnsureRoot(obj);
+  if (obj && obj->skeleton == NULL)
+    obj->skeleton = boneNewRoot(&obj->mesh);
+  if (obj && obj->skeleton)
+    boneAttachUnweighted(&obj->mesh, obj->skeleton);
   selectionDef *sel = selectionNew(obj);
   if (sel) {
     sel->bone = obj ? obj->skeleton : NULL;
@@ -559,8 +564,7 @@ int rebuildToolboxes()
     if (listContains(&mainDialog.objs, &v))
       graphObjDraw(&v);
   redrawToolboxColumn();
-  if (appHooks.rebuildParamArea)
-    appHooks.rebuildParamArea();
+  rebuildParamArea();
   return 1;
 }
 
@@ -570,8 +574,7 @@ int onModeSelector(graphObjDef *w)
   if (pressed < 0 || pressed >= 8)
     return 1;
   if (modDoc.iconEditMode == 1) {
-    if (appHooks.iconEditFor)
-      appHooks.iconEditFor(modeButtons[pressed].rcKey);
+    iconEditFor(modeButtons[pressed].rcKey);
     return 1;
   }
   if (modeButtons[pressed].toolId == TOOL_CAMERA_SELECT)

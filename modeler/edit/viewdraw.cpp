@@ -88,18 +88,6 @@ obj3dDef *axesMeshNew()
   return m;
 }
 
-void viewRecordFree(viewDef *v)
-{
-  if (!v)
-    return;
-  rasterFree(v->renderRaster);
-  rasterFree(v->background);
-  rasterFree(v->backgroundImage);
-  if (v->displayBitmap)
-    freeImage(v->displayBitmap);
-  memFree(v);
-}
-
 void viewFree(viewDef *v)
 {
   obj3dFree(axesMesh);

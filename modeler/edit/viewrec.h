@@ -43,7 +43,8 @@ struct viewDef {
 
 // A new record as the menus make it: zoom 1.0, fov 66, identity matrix with
 // translation (0, 0, -150), solid drawing, markers and manipulators on, the
-// document and showInfoText.  NULL when memory runs out.
+// document, and an info-text callback that leads to viewHooks.infoText.
+// NULL when memory runs out.
 viewDef *viewNew(modDocDef *doc);
 // Frees the record with its rasters and display image; NULL ignored.  The
 // view drawing's viewFree also drops the shared drawing state.

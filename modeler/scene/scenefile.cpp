@@ -290,7 +290,6 @@ static int addChild(csg3dDef *node, csg3dDef *child)
   return 1;
 }
 
-// An "object3d" read into a new mesh whose materials join the scene.
 // A new height field or blob from its chunk's payload; NULL for a bad one.
 static heightFieldDef *heightFieldRead(FILE *f, chunkHeaderDef *h)
 {
@@ -312,6 +311,7 @@ static blobDef *blobRead(FILE *f, chunkHeaderDef *h)
   return blob;
 }
 
+// An "object3d" read into a new mesh whose materials join the scene.
 static obj3dDef *meshRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, char ***names)
 {
   obj3dDef *m = obj3dNew();

@@ -12,8 +12,11 @@
 #include "resource.h"
 #include "toolbox.h"
 #include "moddoc.h"
+#include "paramarea.h"
+#include "render3d.h"
 #include "scenehooks.h"
 #include "uikit.h"
+#include "view.h"
 
 class appTest : public uiTest {
  protected:
@@ -30,6 +33,8 @@ class appTest : public uiTest {
   }
   void TearDown() override
   {
+    freeParamPanels();
+    paramAreaReset();
     dialogFreeObjs(&mainDialog);
     uiTest::TearDown();
     menusReset();
@@ -41,6 +46,8 @@ class appTest : public uiTest {
     modDocReset();
     sceneHooksReset();
     appHooksReset();
+    viewReset();
+    render3dReset();
   }
 };
 

@@ -29,7 +29,6 @@ class BrowserTest : public appTest {
   {
     appTest::SetUp();
     buildMenus();
-    shellInstallBrowserHooks();
     key = appkitOpenMain(780, 600);
     // A fixed place, whatever the column's layout gave it.
     w->left = 600;

@@ -548,7 +548,9 @@ class SpeedTest : public EditCmdTest {
   {
     EditCmdTest::SetUp();
     ASSERT_EQ(1, testEnterTempDir("speedtest", &dir, &oldCwd));
-    render3dInit(NULL);
+    // The shown views may have started the renderer already.
+    if (!render3dScratch)
+      render3dInit(NULL);
   }
   void TearDown() override
   {

@@ -269,16 +269,23 @@ TEST_F(MainWindowTest, ProgressRedrawsTheStatusLineOncePerPercent)
 
 namespace {
 
-int stdOrientations;
+// The view looks along the document camera's direction from its position.
+void expectCameraOrientation(const viewDef *v)
+{
+  const viewCameraDef &c = modDoc.viewCamera;
+  EXPECT_FLOAT_EQ(c.direction.x, v->matrix.m[8]);
+  EXPECT_FLOAT_EQ(c.direction.y, v->matrix.m[9]);
+  EXPECT_FLOAT_EQ(c.direction.z, v->matrix.m[10]);
+  EXPECT_NEAR(150.0f, v->matrix.m[11], 1e-3f);
+}
 
 TEST_F(MainWindowTest, StandardViewsAndTheManipulatorButton)
 {
-  stdOrientations = 0;
-  appHooks.viewSetStdOrientation = [](viewDef *, int key) { stdOrientations += key == 99; };
   buildMenus();
-  EXPECT_EQ(1, stdOrientations);  // 'c', the view camera's orientation, is 99
-  stdOrientations = 0;
+  expectCameraOrientation((viewDef *)mainWidgets.views[3].app.userData);
   appkitOpenMain(780, 600);
+  viewDef *v4 = (viewDef *)mainWidgets.views[3].app.userData;
+  v4->matrix.m[8] = 0;
   viewsOne(NULL);
   EXPECT_EQ(1, viewsFourStandard(NULL));
   EXPECT_EQ(4, layoutState.viewCount);
@@ -293,11 +300,10 @@ TEST_F(MainWindowTest, StandardViewsAndTheManipulatorButton)
         EXPECT_FLOAT_EQ(rows[i][r * 3 + c], v->matrix.m[r * 4 + c]) << "view " << i + 1;
     EXPECT_FLOAT_EQ(150.0f, v->matrix.m[11]);
   }
-  viewDef *v4 = (viewDef *)mainWidgets.views[3].app.userData;
   EXPECT_EQ(VIEW_FLAT, v4->drawMode);
   EXPECT_EQ(0, v4->orthographic);
   EXPECT_EQ(1, v4->lightFromView);
-  EXPECT_EQ(1, stdOrientations);
+  expectCameraOrientation(v4);
 
   // The manipulators of the focused view only.
   viewDef *v2 = (viewDef *)mainWidgets.views[1].app.userData;

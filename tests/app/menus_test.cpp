@@ -160,7 +160,7 @@ TEST_F(MenusTest, ViewRecordsStartOrientedAndTheTopBarHasItsEntries)
       {{0, 0, 1, 150}, VIEW_WIRE_ALL, 1},
       {{0, 1, 0, 150}, VIEW_WIRE_ALL, 1},
       {{0, 0, 1, 150}, VIEW_WIRE_ALL, 1},
-      {{0, 0, 1, -150}, VIEW_SOLID, 0},
+      {{0.5773503f, 0.5773503f, 0.5773503f, 150}, VIEW_SOLID, 0},  // along the view camera
   };
   for (int i = 0; i < 4; i++) {
     viewDef *v = (viewDef *)mainWidgets.views[i].app.userData;
@@ -173,7 +173,7 @@ TEST_F(MenusTest, ViewRecordsStartOrientedAndTheTopBarHasItsEntries)
     EXPECT_EQ(1, v->showMarkers);
     EXPECT_EQ(1, v->showManipulators);
     EXPECT_EQ(&modDoc, v->doc);
-    EXPECT_EQ((void *)showInfoText, (void *)v->infoText);
+    EXPECT_NE(nullptr, v->infoText);
     for (int k = 0; k < 4; k++)
       EXPECT_FLOAT_EQ(views[i].row2[k], v->matrix.m[8 + k]) << "view " << i + 1;
   }

@@ -1,11 +1,14 @@
 // Refreshing: display meshes of subdivision objects are rebuilt when their
 // object changed, kept otherwise, and always equal a fresh build; the info
-// text and the hooks of the parameter area.
+// text, the parameter area and the morph target shown.
 #include <string.h>
 
 #include "appkit.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "morph.h"
+#include "paramarea.h"
+#include "toolid.h"
 
 namespace {
 
@@ -74,29 +77,34 @@ TEST_F(RefreshTest, DisplayMeshesFollowTheirObjectsOnly)
   EXPECT_TRUE(other->displayMesh);
 }
 
-int paramRebuilds, paramRefreshes, morphShows;
-
 TEST_F(RefreshTest, RefreshAllShowsTheInfoAndRebuildsTheParameterArea)
 {
-  paramRebuilds = paramRefreshes = morphShows = 0;
-  appHooks.rebuildParamArea = [] { return ++paramRebuilds; };
-  appHooks.refreshParamArea = [] { return ++paramRefreshes; };
-  appHooks.morphShowCurrent = [] { morphShows++; };
   appkitPlainWidgets();
   appkitOpenMain(780, 600);
+  modObjDef *obj = modObjNew(&modDoc, CSG3D_GRID, "m", meshkitCube());
+  selectionDef *sel = selectionNew(obj);
+  listAdd(&modDoc.selection, sel);
   showInfoText(0, "x: 1.5");
   EXPECT_EQ(1, refreshAll());
   EXPECT_STREQ("x: 1.5", getInfoText());
   EXPECT_STREQ("x: 1.5", mainWidgets.infoText.textBlock.label);
-  EXPECT_EQ(1, paramRebuilds);
-  EXPECT_EQ(2, paramRefreshes);
-  EXPECT_EQ(0, morphShows);
-  // Morph mode with a morph object shows its target first.
-  modObjDef *obj = modObjNew(&modDoc, CSG3D_GRID, "m", meshkitCube());
-  modDoc.toolId = 576;
+  // The selected object's panels are shown.
+  EXPECT_TRUE(getParamArea()->scrollPanel.children);
+  // Morph mode with a morph object shows its current target on the rest
+  // positions.
+  morphTargetDef *target = morphTargetNew(NULL, "t");
+  vec3dDef delta = {0.5f, 0, 0};
+  morphTargetAddVertex(target, 0, &delta);
+  modDoc.toolId = TOOL_MORPH_LIST;
   modDoc.morphObject = obj;
+  modDoc.morphTarget = target;
+  obj->mesh.vertices[0].x = obj->mesh.vertices[1].x = 99.0f;
   refreshViews();
-  EXPECT_EQ(1, morphShows);
+  EXPECT_FLOAT_EQ(obj3dSavedPosition(&obj->mesh, 0).x + 0.5f, obj->mesh.vertices[0].x);
+  EXPECT_FLOAT_EQ(obj3dSavedPosition(&obj->mesh, 1).x, obj->mesh.vertices[1].x);
+  modDoc.morphTarget = NULL;
+  morphTargetFree(target);
+  modDoc.toolId = TOOL_OBJ_SELECT;
   // A hidden column takes no info text.
   toggleParams(NULL);
   showInfoText(0, "hidden");

@@ -11,6 +11,7 @@
 #include "meshkit.h"
 #include "modobj.h"
 #include "raster.h"
+#include "skeleton.h"
 
 namespace {
 
@@ -241,23 +242,19 @@ TEST_F(ToolboxTest, ModeButtonsAndTheAnimationButtonWithoutSelection)
 
 namespace {
 
-int rootsMade, projectorEntries;
-const char *iconEdited;
+int projectorEntries;
 
 TEST_F(ToolboxTest, BoneProjectorAndIconPickSteps)
 {
-  rootsMade = projectorEntries = 0;
-  iconEdited = NULL;
-  appHooks.boneEnsureRoot = [](modObjDef *) { rootsMade++; };
+  projectorEntries = 0;
   appHooks.projectorModeEnter = [] {
     projectorEntries++;
     modDoc.toolId = 1025;  // a UV projector: its first tool
   };
   appHooks.projectorKind = [] { return 3; };
-  appHooks.iconEditFor = [](const char *key) { iconEdited = key; };
 
-  // Bones: the first selected object becomes the animation object, selected
-  // again alone in the bone kind.
+  // Bones: the first selected object becomes the animation object with a
+  // root bone that holds every vertex, selected again alone in the bone kind.
   modObjDef *a = modObjNew(&modDoc, CSG3D_GRID, "a", meshkitCube());
   modDoc.toolId = 512;
   rebuildToolboxes();
@@ -265,12 +262,16 @@ TEST_F(ToolboxTest, BoneProjectorAndIconPickSteps)
   EXPECT_EQ(SEL_BONE_WEIGHT, modDoc.selKind);
   ASSERT_EQ(1, listCount(modDoc.selection));
   EXPECT_EQ(a, ((selectionDef *)modDoc.selection->item)->object);
-  EXPECT_EQ(1, rootsMade);
+  boneDef *root = a->skeleton;
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root, ((selectionDef *)modDoc.selection->item)->bone);
+  EXPECT_EQ(a->mesh.nbVertices, root->nbVertices);
   EXPECT_EQ(5, getModeSelectorToolbox()->toolBar.current);
   // Already in the bone kind: nothing more is made.
   modDoc.toolId = 513;
   rebuildToolboxes();
-  EXPECT_EQ(1, rootsMade);
+  EXPECT_EQ(root, a->skeleton);
+  EXPECT_EQ(a->mesh.nbVertices, root->nbVertices);
 
   // Projectors: the mode prepares its object, four buttons with the current
   // kind's highlighted, slot 7 of the UV toolbox takes "Merge UV".
@@ -297,12 +298,14 @@ TEST_F(ToolboxTest, BoneProjectorAndIconPickSteps)
   EXPECT_STREQ("Split UV", box->toolBar.buttons[7].tip);
   EXPECT_EQ(6, box->toolBar.current);
 
-  // A pending icon pick: the mode button names its key and changes nothing.
+  // A pending icon pick: the mode button ends the pick (without an rc table
+  // no editor opens) and changes nothing else.
+  ASSERT_EQ(nullptr, rcAppTable());
   modDoc.iconEditMode = 1;
   sel->toolBar.count = 8;
   sel->toolBar.current = 7;
   onModeSelector(sel);
-  EXPECT_STREQ("tbxLightsBmp", iconEdited);
+  EXPECT_EQ(0, modDoc.iconEditMode);
   EXPECT_EQ(1031, modDoc.toolId);
 }
 

@@ -1,5 +1,5 @@
-// The shell's side of the views: colours from the rc table, and the view
-// widgets drawing through the view module once the hooks are installed.
+// The shell's side of the views: colours from the rc table, and the shell's
+// services the views reach once the hooks are installed.
 #include <gtest/gtest.h>
 
 #include "appkit.h"
@@ -30,13 +30,17 @@ TEST_F(ViewHooksTest, ColoursFromTheRcTable)
   EXPECT_EQ(viewColors.unselectedColor, viewDefaultColors.unselectedColor);
 }
 
-TEST_F(ViewHooksTest, InstalledHooksLeadToTheViewModule)
+TEST_F(ViewHooksTest, InstalledHooksLeadToTheShell)
 {
   shellInstallViewHooks();
-  EXPECT_EQ(appHooks.viewPaint, viewDraw);
-  EXPECT_EQ(appHooks.viewEvent, viewEvent);
   EXPECT_NE(viewHooks.refreshAll, nullptr);
   EXPECT_NE(viewHooks.setCursor, nullptr);
+  // A view record's info text reaches the main window's info area.
+  buildMenus();
+  viewDef *v = viewOf(&mainWidgets.views[2]);
+  ASSERT_TRUE(v && v->infoText);
+  v->infoText(0, "x: 2.5");
+  EXPECT_STREQ("x: 2.5", getInfoText());
 }
 
 }  // namespace

@@ -19,22 +19,6 @@
 #include "view.h"
 #include "zvmem.h"
 
-// A view record with the shell's start values: zoom 1, fov 66, markers and
-// manipulators on, identity matrix at depth 150, the document.
-inline viewDef *viewkitRecord(modDocDef *doc)
-{
-  viewDef *v = (viewDef *)memCalloc(1, sizeof(viewDef));
-  v->zoom = 1.0f;
-  v->fov = 66;
-  mat3dIdentity(&v->matrix);
-  v->matrix.m[11] = 150.0f;
-  v->drawMode = VIEW_SOLID;
-  v->showMarkers = 1;
-  v->showManipulators = 1;
-  v->doc = doc;
-  return v;
-}
-
 // Fixture: an empty document, the view module reset, and a window holding
 // four views of w x h in a 2 x 2 arrangement: 0 front ('z'), 1 side ('x'),
 // 2 top ('y') orthographic wire views and 3 the perspective view of the
@@ -75,7 +59,7 @@ class viewTest : public uiTest {
     static const int keys[4] = {'z', 'x', 'y', 'c'};
     for (int i = 0; i < 4; i++) {
       views[i] = uikitWidget(GO_FREE, (i % 2) * w, (i / 2) * h, w, h);
-      views[i].app.userData = viewkitRecord(&modDoc);
+      views[i].app.userData = viewNew(&modDoc);
       views[i].app.drawFn = viewDraw;
       views[i].app.eventFn = viewEvent;
       dialogAddObj(&dlg, &views[i]);
