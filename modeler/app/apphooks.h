@@ -1,18 +1,12 @@
 // Slots of the shell for work of libraries not built yet: the texture
 // projector editing and the POV-Ray and RIB export windows sit in libraries
 // below the shell, which calls them plainly once they exist; until then the
-// slot stays empty and does nothing.  objDropMissingTextures is the scene
-// model's texture repair for objects coming back from the undo ring.
+// slot stays empty and does nothing.
 #pragma once
 
 #include "graphobj.h"
 
-struct modObjDef;
-
 struct appHooksDef {
-  // Whole-object operations (scene model): drops the texture references of
-  // the object's mesh that the scene no longer holds.
-  void (*objDropMissingTextures)(modObjDef *obj);
   // Texture projectors (projector editing): prepares the projector mode's
   // object when its tools are entered (UV projectors without data back to
   // plane projectors, a current projector chosen, the UV selection derived);

@@ -261,6 +261,9 @@ static int pasteObject()
   if (!copy)
     return 1;
   copy->visible = 1;
+  // The copy was taken from the scene as it was: New or Load may have freed
+  // the materials and textures it points at since.
+  modObjDropMissingRefs(copy);
   listAdd(&modDoc.objects, copy);
   modObjTranslate(copy, copy->max.x - copy->center.x, copy->max.y - copy->center.y, copy->max.z - copy->center.z);
   selectionClear(&modDoc);

@@ -4,13 +4,13 @@
 #include <string.h>
 
 #include "actlog.h"
-#include "apphooks.h"
 #include "blob.h"
 #include "curve3d.h"
 #include "list.h"
 #include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "modops.h"
 #include "msgdlg.h"
 #include "multisel.h"
 #include "shape2d.h"
@@ -200,12 +200,6 @@ static int unselectFirst(const modObjDef *obj)
   return 0;
 }
 
-static void dropMissingTextures(modObjDef *obj)
-{
-  if (appHooks.objDropMissingTextures)
-    appHooks.objDropMissingTextures(obj);
-}
-
 static void undoAdded(undoEntryDef *e)
 {
   for (int i = 0; i < e->nObjects; i++) {
@@ -232,7 +226,7 @@ static void undoChanged(undoEntryDef *e)
     selectionFollowObject(old, copy);
     docObjectReplaced(old, copy);
     modObjFree(old);
-    dropMissingTextures(copy);
+    modObjDropMissingRefs(copy);
     e->objects[i].copy = NULL;
   }
 }
@@ -244,7 +238,7 @@ static void undoDeleted(undoEntryDef *e)
     modObjDef *copy = e->objects[i].copy;
     if (!copy)
       continue;
-    dropMissingTextures(copy);
+    modObjDropMissingRefs(copy);
     listAdd(&modDoc.objects, copy);
     selectionDef *sel = selectionNew(copy);
     if (sel)

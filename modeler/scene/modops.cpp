@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <unordered_set>
+
 #include "facerepl.h"
 #include "polysplit.h"
 #include "rfilter.h"
@@ -222,14 +224,14 @@ int textureIsRegistered(const midmapDef *mip)
   return 0;
 }
 
-void modObjDropMissingTextures(obj3dDef *mesh)
+// Faces textured through a slot whose pyramid the document does not hold
+// lose their maps, and the slot is emptied: its pyramid went with its scene.
+static void dropMissingSlots(obj3dDef *mesh)
 {
-  if (!mesh)
-    return;
-  obj3dCleanUp(mesh);
   for (int slot = 0; slot < mesh->nbTextures; slot++) {
     if (textureIsRegistered(mesh->textures[slot]))
       continue;
+    mesh->textures[slot] = NULL;
     for (int f = 0; f < mesh->nbFaces; f++) {
       face3dDef *face = &mesh->faces[f];
       if (face->textureIndex != slot)
@@ -239,4 +241,45 @@ void modObjDropMissingTextures(obj3dDef *mesh)
       face->textureIndex = face->glossIndex = face->bumpIndex = face->alphaIndex = -1;
     }
   }
+}
+
+void modObjDropMissingTextures(obj3dDef *mesh)
+{
+  if (!mesh)
+    return;
+  obj3dCleanUp(mesh);
+  dropMissingSlots(mesh);
+}
+
+void modObjDropMissingMaterials(obj3dDef *mesh)
+{
+  if (!mesh)
+    return;
+  std::unordered_set<const rawMaterialDef *> held = {&defaultMat, &defaultSmoothMat};
+  for (listDef *n = modDoc.materials; n; n = n->next)
+    held.insert((const rawMaterialDef *)n->item);
+  for (int f = 0; f < mesh->nbFaces; f++)
+    if (!held.count(mesh->faces[f].material))
+      mesh->faces[f].material = &defaultMat;
+}
+
+// The meshes kept in the history below node.
+static void dropMissingInHistory(csg3dDef *node)
+{
+  if (node->mesh) {
+    dropMissingSlots(node->mesh);
+    modObjDropMissingMaterials(node->mesh);
+  }
+  for (int i = 0; i < node->childCount; i++)
+    if (node->children[i])
+      dropMissingInHistory(node->children[i]);
+}
+
+void modObjDropMissingRefs(modObjDef *obj)
+{
+  if (!obj)
+    return;
+  modObjDropMissingTextures(&obj->mesh);
+  modObjDropMissingMaterials(&obj->mesh);
+  dropMissingInHistory(&obj->def);
 }

@@ -57,5 +57,13 @@ const char *textureFindUser(const midmapDef *mip);
 int textureIsRegistered(const midmapDef *mip);
 // Cleans the mesh (obj3dCleanUp), then every face textured through a slot
 // whose pyramid is not in the document's texture list loses its texture,
-// gloss, bump and alpha indices and texture positions; the slot stays.
+// gloss, bump and alpha indices and texture positions; the slot stays, empty
+// (NULL): its pyramid was freed with the scene that held it.
 void modObjDropMissingTextures(obj3dDef *mesh);
+// Every face whose material is neither built in nor in the document's
+// material list takes the built-in defaultMat.
+void modObjDropMissingMaterials(obj3dDef *mesh);
+// For an object that comes back into the document from a copy (undo, paste)
+// made before New or Load freed the scene its mesh pointed into: the two
+// rules above on its mesh, and on every mesh its history keeps (not cleaned).
+void modObjDropMissingRefs(modObjDef *obj);

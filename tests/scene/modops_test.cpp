@@ -164,6 +164,9 @@ TEST_F(ModOpsTest, TextureSlots)
   }
   EXPECT_EQ(textureIsRegistered(loose), 0);
   EXPECT_EQ(textureFindUser(loose), nullptr);
+  // The slot no longer names a pyramid no texture holds.
+  EXPECT_EQ(mesh->textures[0], nullptr);
+  mesh->textures[0] = loose;
   modObjDef *o = scenekitObject(mesh, "user");  // registers slots it does not know
   EXPECT_STREQ(textureFindUser(o->mesh.textures[0]), "user");
   EXPECT_EQ(textureIsRegistered(o->mesh.textures[0]), 1);
