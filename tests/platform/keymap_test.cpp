@@ -52,8 +52,10 @@ const keyRowDef keyRows[] = {
     {"CtrlDigit", '1', 1, {0xFE31}, {}},
     {"CtrlOtherLetter", 'Q', 1, {0xFE51, 17}, {17}},
     {"CtrlNumpad1", ZVK_NUMPAD0 + 1, 1, {0xFE61}, {}},
-    {"CtrlF11", ZVK_F11, 1, {0xFE7A}, {}},
-    {"CtrlF12", ZVK_F12, 1, {}, {}},
+    {"F11", ZVK_F11, 0, {0xFF8A}, {0xFF8A}},
+    {"F12", ZVK_F12, 0, {0xFF8B}, {0xFF8B}},
+    {"CtrlF11", ZVK_F11, 1, {0xFF8A}, {0xFF8A}},
+    {"CtrlF12", ZVK_F12, 1, {0xFF8B}, {0xFF8B}},
     {"PlainA", 'A', 0, {}, {}},
     {"PlainC", 'C', 0, {}, {}},
     {"PlainE", 'E', 0, {}, {}},
@@ -64,8 +66,6 @@ const keyRowDef keyRows[] = {
     {"PlainX", 'X', 0, {}, {}},
     {"PlainSpace", ZVK_SPACE, 0, {}, {}},
     {"PlainDigit", '5', 0, {}, {}},
-    {"F11", ZVK_F11, 0, {}, {}},
-    {"F12", ZVK_F12, 0, {}, {}},
     {"GenericAlt", ZVK_MENU, 0, {}, {}},
     {"Return", ZVK_RETURN, 0, {13}, {13}},
     {"Backspace", ZVK_BACK, 0, {8}, {8}},
@@ -129,6 +129,7 @@ TEST_F(keyMap, keyPressedMapsLibraryCodesBackToKeys)
   harnessKeyDown(win, ZVK_RSHIFT);
   harnessKeyDown(win, ZVK_ESCAPE);
   harnessKeyDown(win, ZVK_F1 + 2);
+  harnessKeyDown(win, ZVK_F12);
   harnessDrain();
   EXPECT_EQ(keyPressed(ZVKEY_SHIFT), 1);  // either Shift
   EXPECT_EQ(keyPressed(ZVKEY_RSHIFT), 1);
@@ -136,6 +137,8 @@ TEST_F(keyMap, keyPressedMapsLibraryCodesBackToKeys)
   EXPECT_EQ(keyPressed(ZVKEY_ESCAPE), 0);  // always 0
   EXPECT_EQ(keyPressed(ZVKEY_F1 + 2), 1);
   EXPECT_EQ(keyPressed(ZVKEY_F1), 0);
+  EXPECT_EQ(keyPressed(ZVKEY_F12), 1);
+  EXPECT_EQ(keyPressed(ZVKEY_F12 - 1), 0);
   EXPECT_EQ(keyPressed(ZVKEY_CTRL), 0);
   EXPECT_EQ(keyPressed(ZVK_ESCAPE), 1);  // a plain virtual key
   harnessKeyUp(win, ZVK_ESCAPE);

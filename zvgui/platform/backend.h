@@ -13,8 +13,8 @@
 // Virtual-key values a backend reports in rawEventDef.vkey.  They are the
 // classic PC virtual-key numbers, because the key map of the window layer is
 // defined on them: letters and digits are their upper-case character values,
-// and the numeric pad and F1..F11 happen to lie in 'a'..'z' (which the
-// Ctrl+letter rule of the key map relies on).  Backends report the sided
+// and the numeric pad happens to lie in 'a'..'z' (which the Ctrl+letter
+// rule of the key map relies on).  Backends report the sided
 // variants of Shift, Ctrl and Alt when they know the side.
 enum {
   ZVK_BACK = 0x08,

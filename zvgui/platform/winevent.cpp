@@ -35,7 +35,7 @@ int keyCodeFromVirtual(int vkey, int ctrl, int blit)
   case ZVK_RMENU: return ZVKEY_RALT;
   default: break;
   }
-  if (vkey >= ZVK_F1 && vkey <= ZVK_F10)
+  if (vkey >= ZVK_F1 && vkey <= ZVK_F12)
     return ZVKEY_F1 + (vkey - ZVK_F1);
   if (!ctrl)
     return 0;
@@ -51,8 +51,8 @@ int keyCodeFromVirtual(int vkey, int ctrl, int blit)
   case 'E': return ZVKEY_END;
   default: break;
   }
-  // The numeric pad and F11 lie in 'a'..'z' as virtual keys and follow the
-  // same rule.
+  // The numeric pad lies in 'a'..'z' as virtual keys and follows the same
+  // rule.
   int digitOrLetter = (vkey >= '0' && vkey <= '9') || (vkey >= 'A' && vkey <= 'Z') || (vkey >= 'a' && vkey <= 'z');
   if (digitOrLetter && !blit)
     return ZVKEY_CTRL_BASE + vkey;
@@ -105,7 +105,7 @@ int keyPressed(int code)
   case ZVKEY_CTRL_L:
   case ZVKEY_ESCAPE: return 0;
   default:
-    if (code >= ZVKEY_F1 && code <= ZVKEY_F1 + 9)
+    if (code >= ZVKEY_F1 && code <= ZVKEY_F12)
       vkey = ZVK_F1 + (code - ZVKEY_F1);
     else
       vkey = code;

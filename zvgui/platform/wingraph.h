@@ -60,7 +60,8 @@ enum {
   ZVKEY_RCTRL = 0xFF46,
   ZVKEY_ALT = 0xFF4A,        // left
   ZVKEY_RALT = 0xFF50,
-  ZVKEY_F1 = 0xFF80,         // .. ZVKEY_F1 + 9 = F10
+  ZVKEY_F1 = 0xFF80,         // .. ZVKEY_F12
+  ZVKEY_F12 = 0xFF8B,
   ZVKEY_CTRL_BASE = 0xFE00   // + virtual-key value: other Ctrl+digit/letter keys
 };
 
