@@ -122,6 +122,13 @@ class menus : public menuTestBase {
     uikitClickObj(m);
     harnessDrain();
   }
+  // Opens the menu by its title and rests the pointer on item i, at (x, y).
+  void openOnItem(graphObjDef *m, int i, int *x, int *y)
+  {
+    clickTitle(m);
+    dropItem(m, i, x, y);
+    moveTo(*x, *y);
+  }
   void moveTo(int x, int y)
   {
     harnessMouseMove(key, x, y);
@@ -228,16 +235,12 @@ TEST_F(menus, greyedItemsAreHighlightedButNeverFire)
   std::vector<uint32_t> before = menusSnapshot(key);
   int x, y;
   // In a drop-down.
-  clickTitle(&file);
-  dropItem(&file, 3, &x, &y);
-  moveTo(x, y);
+  openOnItem(&file, 3, &x, &y);
   EXPECT_EQ(file.menu.current, 3);
   clickAt(x, y);
   EXPECT_EQ(file.menu.isOpen, 0);
   // In a submenu of the drop-down.
-  clickTitle(&file);
-  dropItem(&file, 1, &x, &y);
-  moveTo(x, y);
+  openOnItem(&file, 1, &x, &y);
   ASSERT_EQ(recent.menu.isOpen, 1);
   popupItem(&recent, 1, &x, &y);
   moveTo(x, y);
@@ -338,12 +341,38 @@ TEST_F(menus, submenusOpenBesideTheirItemAndFlipLeftAtTheEdge)
   expectRestored(before);  // every level put its pixels back
 }
 
+// Escape closes a drop-down with its open submenu, and a popup, firing
+// nothing and putting the pixels back; the bar lets go of the capture, so
+// the next click reaches the widgets.
+TEST_F(menus, escapeClosesAnOpenMenu)
+{
+  std::vector<uint32_t> before = menusSnapshot(key);
+  int x, y;
+  openOnItem(&file, 1, &x, &y);
+  ASSERT_EQ(recent.menu.isOpen, 1);
+  harnessKey(key, ZVK_ESCAPE);
+  harnessDrain();
+  EXPECT_EQ(file.menu.isOpen + recent.menu.isOpen, 0);
+  EXPECT_EQ(bar.menuBar.openMenu, nullptr);
+  EXPECT_EQ(dialogPressedObj(), nullptr);
+  EXPECT_EQ(fired.count, 0);
+  expectRestored(before);
+
+  rightClick(60, 60);
+  ASSERT_EQ(pop.menu.isOpen, 1);
+  harnessKey(key, ZVK_ESCAPE);
+  harnessDrain();
+  EXPECT_EQ(pop.menu.isOpen, 0);
+  EXPECT_EQ(fired.count, 0);
+  expectRestored(before);
+  clickTitle(&edit);
+  EXPECT_EQ(edit.menu.isOpen, 1);
+}
+
 TEST_F(menus, movingOffASubmenuRowClosesItOnly)
 {
   int x, y;
-  clickTitle(&file);
-  dropItem(&file, 1, &x, &y);
-  moveTo(x, y);
+  openOnItem(&file, 1, &x, &y);
   ASSERT_EQ(recent.menu.isOpen, 1);
   dropItem(&file, 0, &x, &y);
   moveTo(x, y);
@@ -368,9 +397,7 @@ TEST_F(menus, openFnRunsBeforeEveryOpening)
 TEST_F(menus, goldenDropDownWithSubmenu)
 {
   int x, y;
-  clickTitle(&file);
-  dropItem(&file, 1, &x, &y);
-  moveTo(x, y);
+  openOnItem(&file, 1, &x, &y);
   menusGolden(key, "dropdown.ppm", 0, 0, 150, 140);
 }
 

@@ -396,6 +396,13 @@ void menuClose(graphObjDef *menu)
 
 // ---- shared event logic of drop-downs and popups ----
 
+// Escape closes an open menu.  The key arrives as its library code and then
+// as the character 27; the character comes last, so it is the one that
+// closes, and neither reaches the widget behind the menu.
+#define MENU_ESCAPE_CHAR 27
+
+static bool escapeKey(int kind, int key) { return kind == ZVEV_KEY && key == MENU_ESCAPE_CHAR; }
+
 // The deepest open level of m's submenu chain, NULL when none is open.
 static graphObjDef *deepestSub(graphObjDef *m)
 {
@@ -501,6 +508,12 @@ int menuEvent(int kind, int x, int y, int key, graphObjDef *w)
     }
     return 1;
   }
+  if (escapeKey(kind, key)) {
+    menuClose(w);
+    if (dialogPressedObj() == w)
+      dialogSetPressedObj(NULL);
+    return 1;
+  }
   menuRectDef drop = dropRect(w);
   if (kind == ZVEV_DRAG || kind == ZVEV_MOVE)
     return levelMove(w, drop, kind, x, y, key, repaintDrop);
@@ -529,6 +542,11 @@ int popupMenuEvent(int kind, int x, int y, int key, popupMenuDef *p)
 {
   if (!p || p->menu.isOpen != 1 || !selectOwnWindow(p))
     return 1;
+  if (escapeKey(kind, key)) {
+    popupMenuClose(p);
+    popupSwallow = 1;
+    return 1;
+  }
   menuRectDef r = popupRect(p);
   if (kind == ZVEV_DRAG || kind == ZVEV_MOVE)
     return levelMove(p, r, kind, x, y, key, repaintPopup);
@@ -711,6 +729,11 @@ int menuBarEvent(int kind, int x, int y, int key, graphObjDef *b)
     open = b->menuBar.openMenu = NULL;
   if (!open)
     return barEventClosed(kind, x, y, key, b);
+  if (escapeKey(kind, key)) {
+    menuClose(open);
+    releaseBar(b);
+    return 1;
+  }
   graphObjDef *other = titleAt(b, x, y);
   if (other && other != open && itemCount(other) > 0) {
     menuClose(open);

@@ -10,6 +10,8 @@
 // may carry a submenu, itself a popup, opened beside the item when the
 // pointer rests on it.  Every open drop-down, popup and submenu saves the
 // window pixels under it when it opens and puts them back when it closes.
+// Escape closes an open drop-down or popup with its submenus; menus take no
+// other key.
 //
 // Module state: two swallow flags (menu bars, popups), each set when a menu
 // opens so that the release ending the opening click leaves it open.
