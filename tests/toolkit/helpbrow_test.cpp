@@ -252,6 +252,7 @@ TEST_F(helpBrowser, openingEdges)
   uikitIdleSteps({
       [&] {
         EXPECT_EQ("", str(b->title));
+        EXPECT_EQ(nullptr, b->pagePath);  // no contents, no first page
         ASSERT_EQ(1u, messages.size());
         EXPECT_EQ("HTML Viewer|File " + help + "bad.html is not a valid XML file.", messages[0]);
         uikitClickObj(&b->indexButton);  // disabled: nothing
@@ -260,9 +261,14 @@ TEST_F(helpBrowser, openingEdges)
   });
   helpShow(NULL, (help + "bad.html").c_str(), NULL);
   EXPECT_EQ(0, uikitIdleStepsLeft());
+  // Without a page the contents' first link opens beside them, outside the
+  // history.
   uikitIdleSteps({
       [&] {
         EXPECT_EQ("Help contents", str(b->title));
+        EXPECT_EQ(help + "page1.html", str(b->pagePath));
+        EXPECT_STREQ("One", titleOf(b->page));
+        EXPECT_EQ("---S", enabled(b));
         harnessUserClose(b->dlg.windowKey);  // the close box ends the loop too
       },
   });

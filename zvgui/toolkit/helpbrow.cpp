@@ -277,6 +277,25 @@ static void freeState()
   memset(b, 0, sizeof *b);
 }
 
+// The page the contents' first link to a file inside the help folder names
+// (a new string), or NULL when there is none.
+static char *firstContentsPage()
+{
+  helpBrowserDef *b = &browser;
+  htmlPageDef *page = b->contents ? b->contents->page : NULL;
+  if (!page || !b->helpDir)
+    return NULL;
+  for (int i = 0; i < page->nbLinks; i++) {
+    const char *href = page->links[i] ? page->links[i]->href : NULL;
+    if (!href || !href[0] || href[0] == '#')
+      continue;
+    char target[HELP_PATH_MAX];
+    if (htmlJoinPath(target, sizeof target, b->helpDir, href))
+      return memStrdup(target);
+  }
+  return NULL;
+}
+
 void helpShow(const char *title, const char *tocPath, const char *pagePath)
 {
   helpBrowserDef *b = &browser;
@@ -311,10 +330,12 @@ void helpShow(const char *title, const char *tocPath, const char *pagePath)
   b->tocPath = tocPath ? memStrdup(tocPath) : NULL;
   b->helpDir = memStrdup(fileDirectory(tocPath ? tocPath : pagePath));
   openContents();
-  if (pagePath) {
+  if (pagePath)
     b->pagePath = memStrdup(pagePath);
+  else
+    b->pagePath = firstContentsPage();
+  if (b->pagePath)
     b->page = viewerOpen(&b->pageView, NULL, NULL, b->pagePath);
-  }
   const char *shown = title;
   if (!shown)
     shown = b->contents && b->contents->page && b->contents->page->title ? b->contents->page->title : "";

@@ -32,8 +32,10 @@ struct helpBrowserDef {
 
 // Runs the browser as a modal dialog (800 x 550, centred) with the title,
 // or the contents page's title when it is NULL, and returns when it is
-// closed.  Either path may be NULL; both NULL does nothing.  Everything it
-// opened is freed when it returns.
+// closed.  Either path may be NULL; both NULL does nothing.  Without a page
+// the right viewer opens on the page of the contents' first link to a file
+// (none when it has no such link), so it never starts blank beside a
+// contents page.  Everything it opened is freed when it returns.
 void helpShow(const char *title, const char *tocPath, const char *pagePath);
 
 // The viewers' link callback: shows the page the href names in the help
