@@ -628,8 +628,11 @@ int rebuildParamArea()
       }
   }
   layout = addSelectionPanels();
-  if (!layout)
+  if (!layout) {
+    // The area lost its old panels: what they showed must not stay on screen.
+    graphObjDraw(area);
     return 1;
+  }
   for (listDef *n = area->scrollPanel.children; n; n = n->next)
     layoutPanel((graphObjDef *)n->item);
   return refreshParamArea();

@@ -307,6 +307,28 @@ TEST_F(ParamAreaTest, EditPutsASceneMaterialOnTheSelectedFaces)
   EXPECT_EQ(1, applied);
 }
 
+// A rebuild that empties the area (the selection deleted, a new or loaded
+// scene) clears what the old panels showed on screen at once.
+TEST_F(ParamAreaTest, EmptiedAreaLeavesNothingOnScreen)
+{
+  graphObjDef *a = getParamArea();
+  auto grab = [&] { return uikitGrab(key, a->left, a->top, a->width, a->height); };
+  rebuildParamArea();
+  std::vector<uint32_t> empty = grab();
+  for (int kind : {SEL_OBJECTS, SEL_FACES, SEL_VERTICES, SEL_EDGES}) {
+    SCOPED_TRACE(kind);
+    modObjDef *box = addBox(0);
+    selectAlso(box);
+    modDoc.selKind = kind;
+    rebuildParamArea();
+    ASSERT_NE(empty, grab());
+    selectionClear(&modDoc);
+    rebuildParamArea();
+    EXPECT_EQ(0, scrollPanelCount(a));
+    EXPECT_EQ(empty, grab());
+  }
+}
+
 TEST_F(ParamAreaTest, GoldenImages)
 {
   modObjDef *box = addBox(0);
