@@ -101,14 +101,15 @@ int editUndoDialog(graphObjDef *)
 // ---- transform dialogs ----------------------------------------------------------------
 
 // The multi-input dialog with three fields of the labels, each starting as
-// initial; the fields as the dialog leaves them.
-static void askThree(const char *title, const char *const labels[3], const char *initial, inputFieldDef fields[3])
+// initial, and "Ok" and "Cancel"; 1 with the fields as "Ok" left them, 0
+// when cancelled.
+static int askThree(const char *title, const char *const labels[3], const char *initial, inputFieldDef fields[3])
 {
   for (int i = 0; i < 3; i++) {
     fields[i].label = labels[i];
     snprintf(fields[i].text, sizeof fields[i].text, "%s", initial);
   }
-  multiInputDialog(title, 3, fields);
+  return multiInputCancelDialog(title, 3, fields);
 }
 
 // Logs the vector, records the undo step, applies fn by the selection walk
@@ -126,7 +127,8 @@ int moveSelectionDialog(graphObjDef *)
 {
   static const char *const labels[3] = {"dx :", "dy :", "dz :"};
   inputFieldDef f[3];
-  askThree("Translate parameters", labels, "0", f);
+  if (!askThree("Translate parameters", labels, "0", f))
+    return 1;
   float dx = (float)atof(f[0].text), dy = (float)atof(f[1].text), dz = (float)atof(f[2].text);
   transformSelection("menu translate :", dx, dy, dz, "Translate",
                      [&](modObjDef *obj) { modObjTranslate(obj, dx, dy, dz); });
@@ -139,10 +141,13 @@ int rotateSelectionDialog(graphObjDef *)
   selectionCenter(&centre);
   static const char *const labels[3] = {"around x :", "around y :", "around z :"};
   inputFieldDef f[3];
-  askThree("Rotate parameters", labels, "0", f);
+  if (!askThree("Rotate parameters", labels, "0", f))
+    return 1;
   int ax = atoi(f[0].text), ay = atoi(f[1].text), az = atoi(f[2].text);
+  // modObjRotate's angles turn about z (by the negated angle), x and y: each
+  // field goes to its own axis, every turn right-handed.
   transformSelection("menu rotate :", (float)ax, (float)ay, (float)az, "Rotate",
-                     [&](modObjDef *obj) { modObjRotate(obj, ax, ay, az, &centre); });
+                     [&](modObjDef *obj) { modObjRotate(obj, -az, ax, ay, &centre); });
   return 1;
 }
 
@@ -158,7 +163,8 @@ int scaleSelectionDialog(graphObjDef *)
   selectionCenter(&centre);
   static const char *const labels[3] = {"x :", "y :", "z :"};
   inputFieldDef f[3];
-  askThree("Scale parameters", labels, "1", f);
+  if (!askThree("Scale parameters", labels, "1", f))
+    return 1;
   scaleSelection((float)atof(f[0].text), (float)atof(f[1].text), (float)atof(f[2].text), &centre);
   return 1;
 }

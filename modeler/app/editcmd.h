@@ -56,10 +56,12 @@ int editUndoDialog(graphObjDef *w);
 
 // Edit > "Move ...": dialog "Translate parameters" (dx, dy, dz, each "0");
 // logs "menu translate :", records "Translate" and moves every object of the
-// selection walk.  The dialog cannot be cancelled: closing it unchanged
-// moves by 0 and still records the step.
+// selection walk.  "Ok" with the fields unchanged moves by 0 and still
+// records the step.  The three transform dialogs have a "Cancel" button that
+// leaves everything as it was (no log line, no undo step).
 int moveSelectionDialog(graphObjDef *w);
-// Edit > "Rotate ...": whole-degree angles about the selection centre.
+// Edit > "Rotate ...": whole-degree angles about the selection centre, each
+// a right-handed turn about the axis its field names.
 int rotateSelectionDialog(graphObjDef *w);
 // Edit > "Scale x, y, z...": three factors about the selection centre.
 int scaleSelectionDialog(graphObjDef *w);

@@ -126,9 +126,14 @@ TEST_F(EditCmdTest, TransformsActOnTheSelectionWalkAndUndoBringsItBack)
        [](vec3dDef c, vec3dDef) { return vec3dDef{c.x + 10, c.y, c.z - 2}; }, 1},
       {"move, faces", CMD_moveSelectionDialog, "Translate parameters", {"10", "0", "0"}, SEL_FACES,
        [](vec3dDef c, vec3dDef) { return vec3dDef{c.x + 10, c.y, c.z}; }, 1},
-      // About z (the first angle) by 180 degrees around the selection centre.
-      {"rotate", CMD_rotateSelectionDialog, "Rotate parameters", {"180", "0", "0"}, SEL_OBJECTS,
-       [](vec3dDef c, vec3dDef s) { return vec3dDef{2 * s.x - c.x, 2 * s.y - c.y, c.z}; }, 1},
+      // Each field turns right-handed about the axis it names, around the
+      // selection centre: the coordinate along that axis stays.
+      {"rotate about x", CMD_rotateSelectionDialog, "Rotate parameters", {"90", "0", "0"}, SEL_OBJECTS,
+       [](vec3dDef c, vec3dDef s) { return vec3dDef{c.x, s.y - (c.z - s.z), s.z + (c.y - s.y)}; }, 1},
+      {"rotate about y", CMD_rotateSelectionDialog, "Rotate parameters", {"0", "90", "0"}, SEL_OBJECTS,
+       [](vec3dDef c, vec3dDef s) { return vec3dDef{s.x + (c.z - s.z), c.y, s.z - (c.x - s.x)}; }, 1},
+      {"rotate about z", CMD_rotateSelectionDialog, "Rotate parameters", {"0", "0", "90"}, SEL_OBJECTS,
+       [](vec3dDef c, vec3dDef s) { return vec3dDef{s.x - (c.y - s.y), s.y + (c.x - s.x), c.z}; }, 1},
       {"scale", CMD_scaleSelectionDialog, "Scale parameters", {"2", "1", "0.5"}, SEL_OBJECTS,
        [](vec3dDef c, vec3dDef s) {
          return vec3dDef{s.x + 2 * (c.x - s.x), c.y, s.z + 0.5f * (c.z - s.z)};
@@ -179,6 +184,31 @@ TEST_F(EditCmdTest, TransformsActOnTheSelectionWalkAndUndoBringsItBack)
     for (listDef *n = modDoc.objects; n; n = n->next, i++)
       EXPECT_TRUE(vecNear(before[2 - i], centreOf((modObjDef *)n->item))) << "after undo, object " << i;
     undoClear();
+  }
+}
+
+// "Cancel" in each transform dialog leaves the objects as they were and
+// records no undo step, whatever the fields held.
+TEST_F(EditCmdTest, TransformDialogsCancelLeavesEverythingAsItWas)
+{
+  modObjDef *a = cubeAt("a", 0, 0, 0), *b = cubeAt("b", 4, 0, 1);
+  selectObjects({a, b}, SEL_OBJECTS);
+  for (int command : {CMD_moveSelectionDialog, CMD_rotateSelectionDialog, CMD_scaleSelectionDialog}) {
+    SCOPED_TRACE(appCommandName(command));
+    uikitIdleSteps({[] {
+      dialogDef *top = stddlgTop();
+      for (int i = 0; i < 3; i++) {
+        graphObjDef *in = top ? stddlgNth(top, GO_INPUT, i) : NULL;
+        ASSERT_NE(nullptr, in);
+        snprintf(in->input.text, sizeof in->input.text, "%s", "30");
+      }
+      stddlgClickButton("Cancel");
+    }});
+    EXPECT_EQ(1, appCommandRun(command, NULL));
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(0, modDoc.undoCount);
+    EXPECT_TRUE(vecNear({0.5f, 0.5f, 0.5f}, centreOf(a)));
+    EXPECT_TRUE(vecNear({4.5f, 0.5f, 1.5f}, centreOf(b)));
   }
 }
 

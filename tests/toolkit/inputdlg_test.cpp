@@ -157,14 +157,15 @@ TEST_F(inputDialogs, multiInputTabsThroughTheFieldsAndWritesThemBack)
         windowDef *win = windowDefOf(top->windowKey);
         width = win->width;
         height = win->height;
-        // Labels 21 pixels wide: inputs from 41, 30 pixels apart.
+        // Labels 21 pixels wide: inputs from 41, 30 pixels apart, 10 short
+        // of the window's right edge.
         for (int i = 0; i < 3; i++) {
           graphObjDef *p = stddlgNth(top, GO_PROMPT, i), *in = stddlgNth(top, GO_INPUT, i);
           EXPECT_EQ(p->left, 10);
           EXPECT_EQ(p->top, 10 + 30 * i);
           EXPECT_EQ(in->left, 41);
           EXPECT_EQ(in->top, 7 + 30 * i);
-          EXPECT_EQ(in->width, 259);
+          EXPECT_EQ(in->width, 249);
           EXPECT_EQ(in->height, textLineHeight());
         }
         graphObjDef *ok = stddlgFind(top, GO_BUTTON, "Ok");
@@ -218,7 +219,7 @@ TEST_F(inputDialogs, multiInputKeepsWideLabelsClearOfTheirInputs)
     stddlgClickButton("Ok");
   }});
   multiInputDialog("Wide", 2, fields);
-  EXPECT_EQ(width, 280 + 20 + 70);
+  EXPECT_EQ(width, 280 + 20 + 70 + 10);
   EXPECT_EQ(first.left, 300);
   EXPECT_EQ(first.width, 70);
 

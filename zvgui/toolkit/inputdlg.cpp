@@ -15,6 +15,7 @@
 #define INPUT_MIN_WIDTH 300
 #define MULTI_WIDTH 300
 #define MULTI_MIN_FIELD 70  // an input keeps this width beside wide labels
+#define MULTI_MARGIN 10     // between an input and the window's right edge
 #define MULTI_ROW 30
 #define OK_LEFT 125
 #define OK_WIDTH 50
@@ -102,11 +103,18 @@ void inputDialogReset()
 // ---- several values ----
 
 static dialogDef multiDlg;
-static graphObjDef multiOk;
+static graphObjDef multiOk, multiCancel;
 static graphObjDef *multiPrompts, *multiInputs;  // count each, made for the call
 static int multiCount;
+static int multiAccepted;  // 1 once "Ok" ended the dialog
 
-static int multiClose(graphObjDef *) { return closeDialogOf(&multiDlg); }
+static int multiClose(graphObjDef *)
+{
+  multiAccepted = 1;
+  return closeDialogOf(&multiDlg);
+}
+
+static int multiDismiss(graphObjDef *) { return closeDialogOf(&multiDlg); }
 
 // Tab: the focus to the next input, from the last (or from none) to the first.
 static int multiKey(int key)
@@ -135,17 +143,20 @@ static void multiFreeFields()
   multiCount = 0;
 }
 
-void multiInputDialog(const char *title, int count, inputFieldDef *fields)
+// The dialog with "Ok" alone, or "Ok" and "Cancel" side by side; 1 when "Ok"
+// ended it (or the program ended while it waited, without "Cancel").
+static int multiInputRun(const char *title, int count, inputFieldDef *fields, int cancellable)
 {
   if (count < 1 || !fields || multiDlg.isOpen)
-    return;
+    return 0;
   multiPrompts = (graphObjDef *)memCalloc(count, sizeof *multiPrompts);
   multiInputs = (graphObjDef *)memCalloc(count, sizeof *multiInputs);
   if (!multiPrompts || !multiInputs) {
     multiFreeFields();
-    return;
+    return 0;
   }
   multiCount = count;
+  multiAccepted = !cancellable;
   memset(&multiDlg, 0, sizeof multiDlg);
   int widest = 0;
   for (int i = 0; i < count; i++) {
@@ -154,31 +165,60 @@ void multiInputDialog(const char *title, int count, inputFieldDef *fields)
     widest = tw > widest ? tw : widest;
   }
   // Labels wider than the window leaves room for widen it, so every input
-  // keeps a usable width.
-  int width = widest + 20 + MULTI_MIN_FIELD > MULTI_WIDTH ? widest + 20 + MULTI_MIN_FIELD : MULTI_WIDTH;
+  // keeps a usable width and a margin to the window's edge.
+  int inputLeft = widest + 20;
+  int width = inputLeft + MULTI_MIN_FIELD + MULTI_MARGIN;
+  width = width > MULTI_WIDTH ? width : MULTI_WIDTH;
   for (int i = 0; i < count; i++) {
     int tw, th;
     stringExtent(fields[i].label, &tw, &th);
     stdDialogWidget(&multiPrompts[i], GO_PROMPT, 10, 10 + MULTI_ROW * i, tw, th);
     multiPrompts[i].prompt.label = fields[i].label;
-    inputField(&multiInputs[i], widest + 20, 7 + MULTI_ROW * i, width - (widest + 20));
+    inputField(&multiInputs[i], inputLeft, 7 + MULTI_ROW * i, width - inputLeft - MULTI_MARGIN);
     inputSetText(&multiInputs[i], fields[i].text);
     dialogAddObj(&multiDlg, &multiPrompts[i]);
     dialogAddObj(&multiDlg, &multiInputs[i]);
   }
   int okTop = 17 + MULTI_ROW * count;
-  stdDialogButton(&multiOk, "Ok", multiClose, OK_LEFT, okTop, OK_WIDTH, OK_HEIGHT);
+  if (cancellable) {
+    // Both buttons as wide as the wider label needs, centred together.
+    int okW, cancelW;
+    stringExtent("Ok", &okW, NULL);
+    stringExtent("Cancel", &cancelW, NULL);
+    int bw = (okW > cancelW ? okW : cancelW) + 20;
+    bw = bw > OK_WIDTH ? bw : OK_WIDTH;
+    int left = (width - 2 * bw - 10) / 2;
+    stdDialogButton(&multiOk, "Ok", multiClose, left, okTop, bw, OK_HEIGHT);
+    stdDialogButton(&multiCancel, "Cancel", multiDismiss, left + bw + 10, okTop, bw, OK_HEIGHT);
+  } else {
+    stdDialogButton(&multiOk, "Ok", multiClose, OK_LEFT, okTop, OK_WIDTH, OK_HEIGHT);
+  }
   dialogAddObj(&multiDlg, &multiOk);
+  if (cancellable)
+    dialogAddObj(&multiDlg, &multiCancel);
   multiDlg.modal = 1;
   multiDlg.keyHook = multiKey;
   if (dialogOpen(&multiDlg, 1, 0, title, width, okTop + 40)) {
     dialogSetFocus(&multiDlg, &multiInputs[0]);
     stdDialogModalLoop(&multiDlg);
   }
-  for (int i = 0; i < count; i++)
-    memcpy(fields[i].text, multiInputs[i].input.text, sizeof fields[i].text);
+  int accepted = multiAccepted;
+  if (accepted)
+    for (int i = 0; i < count; i++)
+      memcpy(fields[i].text, multiInputs[i].input.text, sizeof fields[i].text);
   multiFreeFields();
   dialogFreeObjs(&multiDlg);
+  return accepted;
+}
+
+void multiInputDialog(const char *title, int count, inputFieldDef *fields)
+{
+  multiInputRun(title, count, fields, 0);
+}
+
+int multiInputCancelDialog(const char *title, int count, inputFieldDef *fields)
+{
+  return multiInputRun(title, count, fields, 1);
 }
 
 void multiInputDialogReset()

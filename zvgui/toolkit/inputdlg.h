@@ -1,6 +1,7 @@
 // The input dialogs: inputDialog asks for one line of text under a prompt;
 // multiInputDialog asks for several labelled values at once.  Neither can
-// be cancelled: what the fields hold when the dialog ends is the answer.
+// be cancelled: what the fields hold when the dialog ends is the answer
+// (multiInputCancelDialog is the variant with a "Cancel" button).
 // Each keeps its dialog and widgets in static storage and is not entered
 // again while it is open.  Modal, without a close box; centred on the
 // screen.
@@ -31,6 +32,10 @@ char *inputDialog(const char *title, const char *prompt, const char *initial);
 // contents.  Nothing happens for a count below 1, NULL fields, or when the
 // dialog is already open.
 void multiInputDialog(const char *title, int count, inputFieldDef *fields);
+// multiInputDialog with a "Cancel" button beside "Ok": 1 when "Ok" ended the
+// dialog and the fields hold the inputs' final contents; 0 when "Cancel"
+// ended it or nothing was shown, and the fields are untouched.
+int multiInputCancelDialog(const char *title, int count, inputFieldDef *fields);
 
 // Tests: free what a failed test left and forget the dialogs.
 void inputDialogReset();
