@@ -10,7 +10,9 @@
 #include "commands.h"
 #include "dialog.h"
 #include "helpbrow.h"
+#include "draw.h"
 #include "iconart.h"
+#include "label.h"
 #include "moddoc.h"
 #include "msgdlg.h"
 #include "raster.h"
@@ -18,6 +20,7 @@
 #include "services.h"
 #include "stddlg.h"
 #include "tipdlg.h"
+#include "wingraph.h"
 #include "zvmem.h"
 
 static const char *rcText(const char *key)
@@ -81,6 +84,13 @@ int mnuHelpTip(graphObjDef *)
 
 // ---- About ----
 
+// The box's least size, its text's left edge and right margin, and the
+// button's top under a short text.
+#define ABOUT_WIDTH 540
+#define ABOUT_TEXT_LEFT 170
+#define ABOUT_TEXT_RIGHT 10
+#define ABOUT_CLOSE_TOP 125
+
 static dialogDef aboutDlg;
 static graphObjDef aboutPicture, aboutTextBlock, aboutClose;
 
@@ -103,6 +113,21 @@ static int aboutCloseClick(graphObjDef *)
   return 0;
 }
 
+// The widest line of text in the current font, in pixels.
+static int widestLine(const char *text)
+{
+  int widest = 0;
+  while (text) {
+    const char *end = strchr(text, '\n');
+    std::string line = end ? std::string(text, end) : std::string(text);
+    int w;
+    stringExtent(line.c_str(), &w, NULL);
+    widest = w > widest ? w : widest;
+    text = end ? end + 1 : NULL;
+  }
+  return widest;
+}
+
 int mnuHelpAbout(graphObjDef *)
 {
   if (aboutDlg.isOpen)
@@ -111,17 +136,27 @@ int mnuHelpAbout(graphObjDef *)
   // The built-in picture, the same as the installation's about.tga.
   rasterDef *image = iconArtBuiltin("about.tga");
   char *text = aboutText();
+  // The box widens to the text's longest line as far as the screen lets it
+  // (a long rc file path), and grows down to the lines it still wraps
+  // into, the button below them.
+  int width = ABOUT_TEXT_LEFT + widestLine(text) + ABOUT_TEXT_RIGHT;
+  int widest = screenWidth() - 8;
+  width = width > widest ? widest : width;
+  width = width < ABOUT_WIDTH ? ABOUT_WIDTH : width;
   stdDialogWidget(&aboutPicture, GO_PICTURE, 5, 2, 150, 150);
   aboutPicture.picture.raster = image;
-  stdDialogWidget(&aboutTextBlock, GO_TEXT_BLOCK, 170, 10, 540 - 180, 100);
+  stdDialogWidget(&aboutTextBlock, GO_TEXT_BLOCK, ABOUT_TEXT_LEFT, 10, width - ABOUT_TEXT_LEFT - ABOUT_TEXT_RIGHT, 0);
   aboutTextBlock.textBlock.label = text;
   aboutTextBlock.textBlock.color = GO_BLACK;
-  stdDialogButton(&aboutClose, "Close", aboutCloseClick, 180, 125, 70, 20);
+  aboutTextBlock.height = textBlockLineCount(&aboutTextBlock) * lineHeight + 4;
+  int closeTop = 10 + aboutTextBlock.height + 10;
+  closeTop = closeTop < ABOUT_CLOSE_TOP ? ABOUT_CLOSE_TOP : closeTop;
+  stdDialogButton(&aboutClose, "Close", aboutCloseClick, 180, closeTop, 70, 20);
   dialogAddObj(&aboutDlg, &aboutPicture);
   dialogAddObj(&aboutDlg, &aboutTextBlock);
   dialogAddObj(&aboutDlg, &aboutClose);
   aboutDlg.modal = 1;
-  if (dialogOpen(&aboutDlg, 4, 4, "Zevora About", 540, 155))
+  if (dialogOpen(&aboutDlg, 4, 4, "Zevora About", width, closeTop + 30))
     stdDialogModalLoop(&aboutDlg);
   dialogFreeObjs(&aboutDlg);
   aboutTextBlock.textBlock.label = NULL;

@@ -8,6 +8,7 @@
 #include "apphooks.h"
 #include "contain.h"
 #include "csg3d.h"
+#include "draw.h"
 #include "list.h"
 #include "mainwin.h"
 #include "moddoc.h"
@@ -126,7 +127,11 @@ int paramPanelMake(paramPanelDef *p, const char *title, int columns, int rows, c
     graphObjDef *c = &cells[made++];
     c->type = (uint8_t)type;
     const char *label = text ? internText(text, len) : NULL;
-    int lw = label ? 8 * len + 4 : 0;
+    int lw = 0;
+    if (label) {
+      stringExtent(label, &lw, NULL);
+      lw += 4;
+    }
     c->width = 60;
     c->height = 16;
     switch (type) {
@@ -534,7 +539,8 @@ static bool stretchable(const graphObjDef *c)
 
 // Widths of one panel to the area's width: one-column grids stretch their
 // fields across, two-column grids give each column's fields what the other
-// column's widest fixed cell leaves.
+// column's widest fixed cell leaves, and a field alone in its row the whole
+// width.
 static void layoutPanel(graphObjDef *panel)
 {
   panel->width = area->width - 25;
@@ -555,16 +561,19 @@ static void layoutPanel(graphObjDef *panel)
       }
     }
   } else if (g->columns == 2) {
+    // A cell alone in its row (a heading, a field under its label) spans
+    // both columns: it neither narrows the other column's fields nor is
+    // narrowed by them.
     int fixed[2] = {0, 0};
     for (int i = 0; i < 2 * g->rows; i++) {
       graphObjDef *c = g->cells[i];
-      if (c && !stretchable(c) && c->width > fixed[i % 2])
+      if (c && !stretchable(c) && !gridCellSpans(grid, i % 2, i / 2) && c->width > fixed[i % 2])
         fixed[i % 2] = c->width;
     }
     for (int i = 0; i < 2 * g->rows; i++) {
       graphObjDef *c = g->cells[i];
       if (c && stretchable(c)) {
-        c->width = grid->width - fixed[1 - i % 2] - g->colGap;
+        c->width = gridCellSpans(grid, i % 2, i / 2) ? grid->width : grid->width - fixed[1 - i % 2] - g->colGap;
         c->height = 16;
       }
     }

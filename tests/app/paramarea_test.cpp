@@ -150,12 +150,20 @@ TEST_F(ParamAreaTest, TwoColumnFieldsTakeWhatTheLabelsLeave)
   rebuildParamArea();
   graphObjDef *pivot = paramPanel(PP_PIVOT);
   graphObjDef *grid = (graphObjDef *)pivot->box.children->item;
+  // The heading "Position :" spans the row: the labels beside the fields
+  // alone bound them.
+  EXPECT_TRUE(gridCellSpans(grid, 0, 0));
   int widest = 0;
-  for (int i = 0; i < 8; i += 2)
-    if (grid->grid.cells[i])
-      widest = std::max(widest, grid->grid.cells[i]->width);
+  for (int r = 1; r < 4; r++) {
+    EXPECT_FALSE(gridCellSpans(grid, 0, r));
+    widest = std::max(widest, grid->grid.cells[2 * r]->width);
+  }
+  EXPECT_LT(widest, grid->grid.cells[0]->width);
   EXPECT_EQ(getParamArea()->width - 25, pivot->width);
   EXPECT_EQ(pivot->width - 10 - widest - 3, paramField(pivot, 0)->width);
+  // A field alone in its row takes the whole grid width.
+  graphObjDef *mat = paramPanel(PP_MATERIAL);
+  EXPECT_EQ(mat->width - 10, paramField(mat, 0)->width);
   // one column: every field across the grid
   graphObjDef *mesh = paramPanel(PP_MESH);
   EXPECT_EQ(mesh->width - 10, paramField(mesh, 0)->width);

@@ -15,6 +15,7 @@
 #include "appkit.h"
 #include "filecmd.h"
 #include "helpcmd.h"
+#include "label.h"
 #include "material.h"
 #include "meshkit.h"
 #include "modobj.h"
@@ -425,6 +426,47 @@ TEST_F(StartupTest, AboutSaysWhenThereIsNoRcFile)
   EXPECT_NE(nullptr, strstr(about, "compiled : "));
   EXPECT_NE(nullptr, strstr(about, "\nNo rc file"));
   memFree(about);
+}
+
+// The About box grows to its text: a long rc file path widens it up to the
+// screen and wraps below that, and the "Close" button stays below the last
+// line; a short text keeps the box 155 high.
+TEST_F(StartupTest, AboutBoxKeepsItsTextClearOfTheButton)
+{
+  appkitPlainWidgets();
+  appkitOpenMain(780, 600);
+  struct {
+    int pathChars;
+    bool least;
+  } cases[] = {{10, true}, {120, false}, {400, false}};
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.pathChars);
+    if (modDoc.rcPath)
+      memFree(modDoc.rcPath);
+    modDoc.rcPath = memStrdup(("/" + std::string(c.pathChars - 1, 'd')).c_str());
+    int width = 0, height = 0, lines = 0;
+    graphObjDef text = {}, close = {};
+    uikitIdleSteps({[&] {
+      dialogDef *top = stddlgTop();
+      ASSERT_NE(nullptr, top);
+      width = windowDefOf(top->windowKey)->width;
+      height = windowDefOf(top->windowKey)->height;
+      text = *stddlgNth(top, GO_TEXT_BLOCK, 0);
+      close = *stddlgNth(top, GO_BUTTON, 0);
+      lines = textBlockLineCount(stddlgNth(top, GO_TEXT_BLOCK, 0));
+      stddlgClickButton("Close");
+    }});
+    EXPECT_EQ(1, mnuHelpAbout(NULL));
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    if (c.least) {
+      EXPECT_EQ(155, height);
+    }
+    EXPECT_LE(width, screenWidth());
+    EXPECT_LE(text.left + text.width, width - 10);
+    EXPECT_GE(text.height, lines * lineHeight);
+    EXPECT_GE(close.top, text.top + text.height);
+    EXPECT_LE(close.top + close.height, height);
+  }
 }
 
 // Runs a program with arguments; its exit status, -1 when it could not run.

@@ -327,6 +327,10 @@ TEST_F(fileSelector, layoutFollowsTheWindowSize)
   };
   auto rectOf = [](const graphObjDef *w) { return rectDef{w->left, w->top, w->width, w->height}; };
   std::vector<rectDef> plain, resized, image;
+  // A folder path longer than any of the fields.
+  std::string deep(60, 'd');
+  ASSERT_EQ(0, mkdir(deep.c_str(), 0755));
+  ASSERT_EQ(0, chdir(deep.c_str()));
   auto grab = [&](std::vector<rectDef> *into) {
     dialogDef *top = stddlgTop();
     into->push_back(rectOf(stddlgFind(top, GO_BUTTON, "Ok")));
@@ -341,6 +345,11 @@ TEST_F(fileSelector, layoutFollowsTheWindowSize)
     into->push_back({filter->left, filter->top, 0, 0});
     if (graphObjDef *picture = stddlgNth(top, GO_PICTURE, 0))
       into->push_back(rectOf(picture));
+    // The current folder's field shows the end of the path.
+    graphObjDef *cur = currentField();
+    int len = (int)strlen(cur->input.text), fits = (cur->width - 6) / charWidth;
+    EXPECT_GT(len, fits);
+    EXPECT_EQ(len - fits, cur->input.scroll) << cur->input.text;
   };
   uikitIdleSteps({
       [&] {
@@ -359,14 +368,15 @@ TEST_F(fileSelector, layoutFollowsTheWindowSize)
   }});
   imageFileSelectDialog("*", 0, imagePreview);
   int line = textLineHeight();
-  // 350 x 340: a = 167.
+  // 350 x 340: a = 167; the filter field 6 pixels after its label, the
+  // preview below its frame's title.
   EXPECT_EQ(plain, (std::vector<rectDef>{{295, 25, 50, 20},
                                          {295, 55, 50, 20},
                                          {5, 25, 275, line},
                                          {5, 70, 275, line},
                                          {5, 125, 167, 183},
                                          {177, 125, 167, 183},
-                                         {55, 313, 200, line},
+                                         {60, 313, 200, line},
                                          {177, 105, 0, 0},
                                          {5, 315, 0, 0}}));
   // 450 x 400: a = 217.
@@ -376,7 +386,7 @@ TEST_F(fileSelector, layoutFollowsTheWindowSize)
                                            {5, 70, 375, line},
                                            {5, 125, 217, 243},
                                            {227, 125, 217, 243},
-                                           {55, 373, 200, line},
+                                           {60, 373, 200, line},
                                            {227, 105, 0, 0},
                                            {5, 375, 0, 0}}));
   // 500 x 340 with the preview: a = 242, c = 325.
@@ -386,10 +396,10 @@ TEST_F(fileSelector, layoutFollowsTheWindowSize)
                                          {5, 70, 305, line},
                                          {5, 125, 242, 183},
                                          {252, 125, 242, 183},
-                                         {55, 313, 200, line},
+                                         {60, 313, 200, line},
                                          {252, 105, 0, 0},
                                          {5, 315, 0, 0},
-                                         {330, 15, 100, 100}}));
+                                         {330, 18, 100, 100}}));
 }
 
 TEST_F(fileSelector, notEnteredAgainWhileOpen)

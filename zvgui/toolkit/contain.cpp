@@ -325,6 +325,17 @@ static bool gridUsable(const graphObjDef *g)
 
 static graphObjDef *gridCell(const graphObjDef *g, int c, int r) { return g->grid.cells[r * g->grid.columns + c]; }
 
+int gridCellSpans(const graphObjDef *grid, int column, int row)
+{
+  if (!grid || !gridUsable(grid) || column < 0 || row < 0 || column >= grid->grid.columns ||
+      row >= grid->grid.rows || !gridCell(grid, column, row) || column == grid->grid.columns - 1)
+    return 0;
+  for (int c = column + 1; c < grid->grid.columns; c++)
+    if (gridCell(grid, c, row))
+      return 0;
+  return 1;
+}
+
 void gridLayout(graphObjDef *grid)
 {
   if (!grid)
@@ -341,10 +352,22 @@ void gridLayout(graphObjDef *grid)
       if (!cell)
         continue;
       int64_t w = (int64_t)cell->width + grid->grid.colGap, h = (int64_t)cell->height + grid->grid.rowGap;
-      if (w > cw[c])
+      if (w > cw[c] && !gridCellSpans(grid, c, r))
         cw[c] = w;
       if (h > rh[r])
         rh[r] = h;
+    }
+  // A spanning cell wider than the columns it covers widens the last one.
+  for (int r = 0; r < rows; r++)
+    for (int c = 0; c < columns; c++) {
+      if (!gridCellSpans(grid, c, r))
+        continue;
+      int64_t covered = 0;
+      for (int k = c; k < columns; k++)
+        covered += cw[k];
+      int64_t w = (int64_t)gridCell(grid, c, r)->width + grid->grid.colGap;
+      if (w > covered)
+        cw[columns - 1] += w - covered;
     }
   int64_t y = grid->top;
   for (int r = 0; r < rows; r++) {

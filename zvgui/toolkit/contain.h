@@ -69,9 +69,16 @@ void boxFitHeight(graphObjDef *box);
 
 // Column widths are the widest cell plus colGap, row heights the tallest
 // plus rowGap; each cell gets the grid as parent and its position; the grid
-// takes the sum of both as its size.  A grid without cells or with columns
-// or rows outside 1..128 lays out nothing and is 0 x 0.
+// takes the sum of both as its size.  A cell that spans (gridCellSpans) does
+// not widen its column: it covers the columns after it, and only when it is
+// wider than all of them together does the last column grow.  A grid
+// without cells or with columns or rows outside 1..128 lays out nothing and
+// is 0 x 0.
 void gridLayout(graphObjDef *grid);
+// 1 when the cell at (column, row) holds a widget and every cell after it in
+// its row is empty, short of the last column: a heading over a label and a
+// field, or a field alone in its row, runs across the rest of the row.
+int gridCellSpans(const graphObjDef *grid, int column, int row);
 // Puts child in cell (column, row); 0 when the grid has no cell array or
 // the cell lies outside it (or outside 128 x 128), else 1.
 int gridSetCell(graphObjDef *grid, int column, int row, graphObjDef *child);

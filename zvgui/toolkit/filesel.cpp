@@ -132,8 +132,10 @@ static void fsFreeListing()
   fsFiles.selectList.items = NULL;
 }
 
-// The current folder in its field; a path longer than the field shows its
-// end behind "...".
+static void fsScrollCurrentToEnd();
+
+// The current folder in its field; a path longer than the buffer shows its
+// end behind "...", and one longer than the field is scrolled to its end.
 static void fsShowCurrent()
 {
   char *cwd = getCurrentDir();
@@ -148,6 +150,7 @@ static void fsShowCurrent()
     fsCurrent.input.scroll = 0;
   }
   fsCurrent.input.cursor = -1;
+  fsScrollCurrentToEnd();
   freeIf(cwd);
   fsRedraw(&fsCurrent);
 }
@@ -276,25 +279,43 @@ static void fsPlaceSized(graphObjDef *w, int left, int top, int width, int heigh
   w->height = height;
 }
 
-// Places every widget for a client area of w x h; the resize hook.
+// A folder path longer than its field shows its end, the folder's own name,
+// rather than its start.
+static void fsScrollCurrentToEnd()
+{
+  int len = (int)strnlen(fsCurrent.input.text, GO_INPUT_CHARS);
+  int cw = charWidth > 0 ? charWidth : 1;
+  int fits = (fsCurrent.width - 6) / cw;
+  fsCurrent.input.scroll = fits > 0 && len > fits ? len - fits : 0;
+}
+
+// Places every widget for a client area of w x h; the resize hook.  The
+// preview frame's title rides on its top edge, so the frame starts half a
+// text line down and the picture below the title; the filter field starts
+// after its measured label.
 static void fsLayout(int w, int h)
 {
   int a = (w - 15) / 2, c = w - 175, line = textLineHeight();
   int fieldWidth = fsWithPreview ? c - 20 : w - 75, buttonsTop = fsWithPreview ? 5 : 25;
+  int th, filterW;
+  stringExtent(fsFrame.frame.title, NULL, &th);
+  stringExtent(fsFilterLabel.prompt.label, &filterW, NULL);
+  int frameTop = th / 2 + 1, pictureTop = frameTop + th / 2 + 3;
   fsPlaceSized(&fsOk, w - 55, buttonsTop, 50, 20);
   fsPlaceSized(&fsCancel, w - 55, buttonsTop + 30, 50, 20);
   fsPlace(&fsFileLabel, 5, 5);
   fsPlaceSized(&fsName, 5, 25, fieldWidth, line);
   fsPlace(&fsCurrentLabel, 5, 50);
   fsPlaceSized(&fsCurrent, 5, 70, fieldWidth, line);
-  fsPlaceSized(&fsFrame, c, 5, 110, 115);
-  fsPlaceSized(&fsPicture, c + 5, 15, FS_PREVIEW, FS_PREVIEW);
+  fsScrollCurrentToEnd();
+  fsPlaceSized(&fsFrame, c, frameTop, 110, pictureTop + FS_PREVIEW + 3 - frameTop);
+  fsPlaceSized(&fsPicture, c + 5, pictureTop, FS_PREVIEW, FS_PREVIEW);
   fsPlace(&fsDirsLabel, 5, 105);
   fsPlaceSized(&fsDirs, 5, 125, a, h - 157);
   fsPlace(&fsFilesLabel, a + 10, 105);
   fsPlaceSized(&fsFiles, a + 10, 125, a, h - 157);
   fsPlace(&fsFilterLabel, 5, h - 25);
-  fsPlaceSized(&fsFilter, 55, h - 27, 200, line);
+  fsPlaceSized(&fsFilter, 5 + filterW + 6, h - 27, 200, line);
 }
 
 static void fsBuild(const char *filter, int width)
