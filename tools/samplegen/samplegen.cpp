@@ -1,17 +1,23 @@
 // The sample scenes of the installation folder (data/models): each is built
-// from the primitive creators on the scene that File > New makes and written
-// by the program's own scene saver.  The committed files are this program's
+// from the primitive creators on the scene that File > New makes, given an
+// icon rendered from its objects (the load dialog's preview), and written by
+// the program's own scene saver.  The committed files are this program's
 // output; a test runs it again and compares them byte for byte.
 //
 //   samplegen data/models
+#include <math.h>
 #include <stdio.h>
 
 #include <string>
 
+#include "canvas.h"
 #include "filecmd.h"
+#include "light3d.h"
 #include "moddoc.h"
 #include "modops.h"
 #include "modprim.h"
+#include "raster.h"
+#include "render3d.h"
 #include "scenefile.h"
 #include "tables.h"
 #include "zvmem.h"
@@ -118,6 +124,68 @@ int helmet()
   return dome && brim && box(2, 12, 2, 0, -6.0f, 14.0f);
 }
 
+// The scene's icon, the picture the load dialog previews: its objects
+// rendered shaded as the front view sees them, turned a little to show
+// their depth, lit from the eye and framed to fill the square.  NULL when
+// the renderer cannot start.
+rasterDef *sceneIcon()
+{
+  enum { SIZE = 100 };
+  vec3dDef lo = v3(1e30f, 1e30f, 1e30f), hi = v3(-1e30f, -1e30f, -1e30f);
+  for (listDef *n = modDoc.objects; n; n = n->next) {
+    const obj3dDef *m = &((modObjDef *)n->item)->mesh;
+    for (int i = 0; i < m->nbVertices; i++) {
+      const vec3dDef &p = m->vertices[i];
+      lo = v3(p.x < lo.x ? p.x : lo.x, p.y < lo.y ? p.y : lo.y, p.z < lo.z ? p.z : lo.z);
+      hi = v3(p.x > hi.x ? p.x : hi.x, p.y > hi.y ? p.y : hi.y, p.z > hi.z ? p.z : hi.z);
+    }
+  }
+  if (lo.x > hi.x)
+    return NULL;
+  vec3dDef centre = v3((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
+  float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+  float radius = sqrtf(dx * dx + dy * dy + dz * dz) / 2;
+  canvasDef *canvas = canvasNew(SIZE, SIZE);
+  rasterDef *icon = rasterNew(SIZE, SIZE, 0x00506878);
+  if (!canvas || !icon || !render3dInit(canvas) || !render3dSetRaster(icon)) {
+    render3dClose();
+    canvasFree(canvas);
+    rasterFree(icon);
+    return NULL;
+  }
+  // Eye = R (p - centre) + (0, 0, distance), the sphere round the objects
+  // filling 90 of the 100 pixels.
+  float focal = render3dGetFocal(), distance = radius * (1 + focal / (0.45f * SIZE));
+  mat3dDef camera, turn;
+  mat3dIdentity(&turn);
+  mat3dFromEuler(&turn, 0, 20, 330);
+  turn.m[3] = turn.m[7] = turn.m[11] = 0;
+  vec3dDef shifted;
+  vec3dTransform(&shifted, &centre, &turn);
+  camera = turn;
+  camera.m[3] = -shifted.x;
+  camera.m[7] = -shifted.y;
+  camera.m[11] = distance - shifted.z;
+  render3dSetCamera(&camera);
+  mat3dDef identity;
+  mat3dIdentity(&identity);
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    render3dAddObject(&((modObjDef *)n->item)->mesh, &identity);
+  // A light where the eye is: centre - distance x the turn's third row.
+  lightDef light;
+  lightInit(&light, centre.x - distance * turn.m[8], centre.y - distance * turn.m[9],
+            centre.z - distance * turn.m[10]);
+  render3dAddLight(&light);
+  render3dDrawShadedRaster();
+  render3dClearObjects();
+  render3dClearLights();
+  render3dSetRaster(NULL);
+  render3dSetCanvas(NULL);
+  render3dClose();
+  canvasFree(canvas);
+  return icon;
+}
+
 const struct {
   const char *file;
   int (*build)();
@@ -142,7 +210,10 @@ int main(int argc, char **argv)
     modDoc.renderer = 32;
     fileDefaultScene();
     std::string path = std::string(argv[1]) + "/" + s.file;
-    if (!s.build() || !sceneSave(&modDoc, path.c_str())) {
+    int built = s.build();
+    if (built)
+      modDoc.icon = sceneIcon();
+    if (!built || !modDoc.icon || !sceneSave(&modDoc, path.c_str())) {
       fprintf(stderr, "samplegen: cannot make %s\n", path.c_str());
       failed = 1;
     }
