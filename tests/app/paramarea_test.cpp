@@ -11,6 +11,7 @@
 #include "material.h"
 #include "meshkit.h"
 #include "contain.h"
+#include "draw.h"
 #include "modobj.h"
 #include "modprim.h"
 #include "paramarea.h"
@@ -167,6 +168,37 @@ TEST_F(ParamAreaTest, TwoColumnFieldsTakeWhatTheLabelsLeave)
   // one column: every field across the grid
   graphObjDef *mesh = paramPanel(PP_MESH);
   EXPECT_EQ(mesh->width - 10, paramField(mesh, 0)->width);
+}
+
+// Every cell of every panel a single box shows lies inside its panel's
+// frame, and the material's name "default.smooth" fits its field whole.
+TEST_F(ParamAreaTest, CellsStayInsideTheirPanels)
+{
+  modObjDef *box = addBox(0);
+  box->mesh.faces[0].material = &defaultSmoothMat;
+  selectAlso(box);
+  rebuildParamArea();
+  ASSERT_GT(scrollPanelCount(getParamArea()), 4);
+  for (listDef *n = getParamArea()->scrollPanel.children; n; n = n->next) {
+    graphObjDef *panel = (graphObjDef *)n->item;
+    SCOPED_TRACE(panel->box.title);
+    graphObjDef *grid = (graphObjDef *)panel->box.children->item;
+    // Drawing leaves the cells at window positions: place them in the frame
+    // again (the same layout).
+    gridLayout(grid);
+    for (int i = 0; i < grid->grid.columns * grid->grid.rows; i++) {
+      graphObjDef *c = grid->grid.cells[i];
+      if (!c)
+        continue;
+      EXPECT_GE(c->left, grid->left) << "cell " << i;
+      EXPECT_LE(c->left + c->width, panel->width - 2) << "cell " << i;
+    }
+  }
+  graphObjDef *name = paramField(paramPanel(PP_MATERIAL), 0);
+  int tw;
+  stringExtent(name->input.text, &tw, NULL);
+  EXPECT_STREQ("default.smooth", name->input.text);
+  EXPECT_GE(name->width - 6, tw);
 }
 
 TEST_F(ParamAreaTest, ObjectValues)
