@@ -664,6 +664,12 @@ void freeParamPanels()
     scrollPanelClear(area);
 }
 
+int paramPanelOwner(int id) { return id >= 0 && id < PP_COUNT ? panelSpecs[id].owner : -1; }
+int paramPanelPlain(int id)
+{
+  return id == PP_MATERIAL || id == PP_3DE_FILE || (id >= 0 && id < PP_COUNT && panelSpecs[id].table);
+}
+
 extern void paramValuesReset();
 
 void paramAreaReset()

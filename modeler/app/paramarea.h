@@ -42,7 +42,7 @@ enum paramPanelId {
   PP_COUNT
 };
 
-// Panel owners, in the order their free functions run at exit.
+// Panel owners, in the order their free functions run at exit.  ORDER PO
 enum paramOwnerId {
   PO_DEFORMER, PO_OBJECT, PO_LIGHT, PO_VERTEX, PO_EDGE, PO_FACE, PO_CURVE, PO_CAMERA, PO_BLOB,
   PO_MATERIAL, PO_BONE, PO_MORPH, PO_PROJECTOR, PO_MIROR, PO_3DE_FILE, PO_COUNT
@@ -87,6 +87,11 @@ int rebuildParamArea();
 int refreshParamArea();
 // Frees every panel (cell arrays, rasters, item arrays) at exit.
 void freeParamPanels();
+// The mode that owns the panel (PO_...); -1 outside the ids.
+int paramPanelOwner(int id);
+// 1 when the shell builds the panel itself (from its cell table, or the
+// material and scene-file panels); 0 when only its mode's builder makes it.
+int paramPanelPlain(int id);
 
 // The frame box of a panel, built when needed (NULL when it cannot be made).
 graphObjDef *paramPanel(int id);

@@ -241,6 +241,24 @@ static void setStartDocument()
   modDoc.raytrace = raytraceNew(&modDoc.viewCamera);
 }
 
+void shellInstall()
+{
+  fileCommandsInstall();
+  importExportCommandsInstall();
+  helpCommandsInstall();
+  configCommandsInstall();
+  effectCommandsInstall();
+  scriptCommandsInstall();
+  editCommandsInstall();
+  helpGenCommandsInstall();
+  iconEditCommandsInstall();
+  objCommandsInstall();
+  animCommandsInstall();
+  renderCommandsInstall();
+  shellInstallSceneHooks();
+  shellInstallViewHooks();
+}
+
 // The argument's path as seen from the folder the program started in.
 static std::string argumentPath(const char *arg, const char *startDir)
 {
@@ -267,20 +285,9 @@ int appStart(int argc, char **argv)
   setStartDocument();
 
   render3dInit(NULL);
-  fileCommandsInstall();
-  importExportCommandsInstall();
-  helpCommandsInstall();
-  configCommandsInstall();
-  effectCommandsInstall();
-  scriptCommandsInstall();
-  editCommandsInstall();
-  helpGenCommandsInstall();
-  iconEditCommandsInstall();
-  objCommandsInstall();
-  animCommandsInstall();
-  renderCommandsInstall();
-  shellInstallSceneHooks();
-  shellInstallViewHooks();
+  // The composition root: each library that fills slots installs them here,
+  // through its one install function.
+  shellInstall();
   buildMenus();
   if (startSettings.nbViews == 1)
     setViewArrangement(1, VIEWS_ONE);

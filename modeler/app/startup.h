@@ -54,6 +54,12 @@ struct startupHooksDef {
 };
 extern startupHooksDef startupHooks;
 
+// The shell's install function: its menu commands and the slots it fills in
+// the hook tables of the libraries below (the scene model's refresh and
+// progress, the views' services).  Called once by appStart, after the
+// resource file was read.
+void shellInstall();
+
 // Start-up in full, up to and without the main loop.  argv[1], when given,
 // names a scene to load (relative to the folder the program started in).
 // 1 when the main window is open; 0 when it could not be opened (everything

@@ -36,6 +36,14 @@ void toolboxSetTable(int table, toolboxEntryDef *entries, int count)
   tables[table].count = entries && count > 0 ? count : 0;
 }
 
+const toolboxEntryDef *toolboxTableOf(int table, int *count)
+{
+  int ok = table >= 0 && table < TBX_COUNT;
+  if (count)
+    *count = ok ? tables[table].count : 0;
+  return ok ? tables[table].entries : NULL;
+}
+
 // The rc value of "<key>Tip", or NULL.
 static const char *rcTipOf(const char *key)
 {

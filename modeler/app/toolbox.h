@@ -25,7 +25,7 @@ struct toolboxEntryDef {
   const char *rcKey;            // key of the "%sBmp", "%sBmpTransp", "%sTip" overrides, or NULL
 };
 
-// The toolbox tables.
+// The toolbox tables.  ORDER TBX
 enum {
   TBX_OBJECT, TBX_TOOLS, TBX_MIROR, TBX_PLANE_SEL, TBX_VIEW,
   TBX_VERTEX, TBX_VERTEX_NORMAL, TBX_EDGE, TBX_FACE, TBX_POLY_ON_FACE, TBX_NEW_FACE, TBX_SELECT_FACES,
@@ -40,6 +40,8 @@ enum {
 
 // Hands a mode's table over (kept, not copied); count entries.
 void toolboxSetTable(int table, toolboxEntryDef *entries, int count);
+// The table handed over for table (NULL when none) and its entry count.
+const toolboxEntryDef *toolboxTableOf(int table, int *count);
 // Patches the table from the rc table: "%sBmp" images replace icons (their
 // "%sBmpTransp" colour made transparent), "%sTip" values replace tips.
 // Returns count.

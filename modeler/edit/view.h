@@ -96,11 +96,16 @@ enum {
   OVERLAY_UV_VIEW,      // draw mode 7 with a projector tool
   OVERLAY_COUNT
 };
-void viewSetOverlay(int which, void (*fn)(graphObjDef *view));
+typedef void (*viewOverlayFn)(graphObjDef *view);
+void viewSetOverlay(int which, viewOverlayFn fn);
 // The UV view's event handling (draw mode 7 with a projector tool).
 void viewSetUvEvent(toolHandler fn);
 // The measure tool, which takes every event while L was held at a press.
 void viewSetMeasureTool(toolHandler fn);
+// What is set (NULL: nothing), for the check of the program's wiring.
+viewOverlayFn viewOverlayOf(int which);
+toolHandler viewUvEventOf();
+toolHandler viewMeasureToolOf();
 
 // ---- projection and grid ------------------------------------------------------------------------
 

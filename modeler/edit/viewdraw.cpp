@@ -28,6 +28,8 @@ void viewSetOverlay(int which, void (*fn)(graphObjDef *))
     viewOverlays[which] = fn;
 }
 
+viewOverlayFn viewOverlayOf(int which) { return which >= 0 && which < OVERLAY_COUNT ? viewOverlays[which] : NULL; }
+
 static void overlay(int which, graphObjDef *w)
 {
   if (viewOverlays[which])

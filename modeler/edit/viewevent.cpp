@@ -80,6 +80,8 @@ toolHandler viewToolHandlerOf(int id) { return id >= 0 && id < TOOL_ID_LIMIT ? h
 
 void viewSetUvEvent(toolHandler fn) { uvEvent = fn; }
 void viewSetMeasureTool(toolHandler fn) { measureTool = fn; }
+toolHandler viewUvEventOf() { return uvEvent; }
+toolHandler viewMeasureToolOf() { return measureTool; }
 
 int viewNavigationState() { return navState; }
 

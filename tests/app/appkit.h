@@ -4,12 +4,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "apphooks.h"
 #include "commands.h"
+#include "filecmd.h"
 #include "mainwin.h"
+#include "material.h"
 #include "menus.h"
 #include "resource.h"
+#include "startup.h"
 #include "toolbox.h"
 #include "moddoc.h"
 #include "paramarea.h"
@@ -64,3 +68,24 @@ inline int appkitOpenMain(int width, int height)
 }
 
 inline bool appkitShown(graphObjDef *w) { return listContains(&mainDialog.objs, w); }
+
+// A fixture for tests that start the shell as the program does: start-up's
+// and the file commands' state back at their start around each test, and
+// the registry variable the test may set unset.
+class shellStartTest : public appTest {
+ protected:
+  void SetUp() override
+  {
+    appTest::SetUp();
+    startupReset();
+    fileCommandsReset();
+  }
+  void TearDown() override
+  {
+    unsetenv("ZV_REGISTRY");
+    startupReset();
+    fileCommandsReset();
+    appTest::TearDown();
+    rawMaterialResetDefaults();
+  }
+};

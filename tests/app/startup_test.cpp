@@ -39,22 +39,8 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-class StartupTest : public appTest {
+class StartupTest : public shellStartTest {
  protected:
-  void SetUp() override
-  {
-    appTest::SetUp();
-    startupReset();
-    fileCommandsReset();
-  }
-  void TearDown() override
-  {
-    unsetenv("ZV_REGISTRY");
-    startupReset();
-    fileCommandsReset();
-    appTest::TearDown();
-    rawMaterialResetDefaults();
-  }
   rcDef *rc()
   {
     if (!rcAppTable())

@@ -1,0 +1,687 @@
+// The program's wiring: the shell started as `modeler` starts it, every slot
+// of every hook table, the views' tool handlers and overlays and the
+// toolbox tables is walked.  A slot the program leaves empty must be on the
+// list of slots waiting for a feature not built yet, and a slot on that list
+// must be empty: the list only shrinks.
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../toolkit/stddlgkit.h"
+#include "animcmd.h"
+#include "appkit.h"
+#include "editcmd.h"
+#include "effectcmd.h"
+#include "filecmd.h"
+#include "helpgen.h"
+#include "objcmd.h"
+#include "paramarea.h"
+#include "paths.h"
+#include "rendercmd.h"
+#include "scriptmenu.h"
+#include "startup.h"
+#include "testkit.h"
+#include "toolid.h"
+#include "view.h"
+#include "zvmem.h"
+
+namespace {
+
+// One slot or a row of slots of a hook table: its name, its place in the
+// table and, for a row, its length and the names of its places.
+struct slotRowDef {
+  const char *name;
+  size_t offset;
+  int count;
+  const char *const *names;  // count names, or NULL for a single slot
+};
+
+#define SLOT(type, field) {#field, offsetof(type, field), 1, NULL}
+#define ROW(type, field, n, names) {#field, offsetof(type, field), n, names}
+
+const char *const panelNames[] = {
+    "PP_MIROR", "PP_STRETCH", "PP_BLEND", "PP_TWIST",
+    "PP_SHEAR", "PP_MORPH", "PP_PROJECTOR", "PP_LUMINOSITY",
+    "PP_PROJ_POSITION", "PP_PLANE_PROJ", "PP_CYLINDER_PROJ", "PP_UV_PROJ",
+    "PP_UV_COORD", "PP_AXIS_PROJ", "PP_SEL_OBJECTS", "PP_PIVOT",
+    "PP_MESH", "PP_BOX", "PP_THICK_BOX", "PP_CYLINDER",
+    "PP_THICK_CYLINDER", "PP_SPHERE", "PP_THICK_SPHERE", "PP_PLANE",
+    "PP_CONE", "PP_THICK_CONE", "PP_TORUS", "PP_THICK_TORUS",
+    "PP_SDS", "PP_SDS_MESH", "PP_SUBDIV2", "PP_SUBDIV",
+    "PP_MATERIAL", "PP_OBJ_RENDER", "PP_SCENE_RENDER", "PP_OBJ_MOVE",
+    "PP_OBJ_FREE_ROTATE", "PP_OBJ_RESIZE", "PP_OBJ_UNIF_SCALE", "PP_3DE_FILE",
+    "PP_SEL_FACES", "PP_FACE_EXTRUDE", "PP_FACE_SCALE", "PP_FACE_ROTATE",
+    "PP_SMALL_FACE", "PP_SEL_VERTICES", "PP_MOVE_VERTICES", "PP_VERTEX_GRAB",
+    "PP_VTX_UNIF_SCALE", "PP_ROTATE_VERTICES", "PP_VTX_BEVEL", "PP_SEL_EDGES",
+    "PP_SDS_WEIGHT", "PP_MOVE_EDGES", "PP_EDGE_BEVEL", "PP_BLOB",
+    "PP_BLOB_SPHERE", "PP_BLOB_ELLIPSE", "PP_BLOB_OBJ", "PP_BLOB_SPLINE",
+    "PP_BONE_POSITION", "PP_SKELETON", "PP_BONE", "PP_TRANS_JOINT",
+    "PP_ROT_JOINT", "PP_CURVE3D", "PP_CURVE3D_POINT", "PP_SHAPE",
+    "PP_SEL_SHAPES", "PP_SHAPE_MOVE", "PP_SHAPE_FREE_SCALE", "PP_SHAPE_UNIF_SCALE",
+    "PP_SHAPE_ROTATE", "PP_CIRCLE", "PP_RECTANGLE", "PP_POLYGON",
+    "PP_SHAPE_POINT", "PP_LIGHT", "PP_LIGHT_FADEOUT", "PP_SPOT_LIGHT",
+    "PP_LIGHT_AIM", "PP_LIGHT_RENDER", "PP_CAMERA", "PP_CAMERA_AIM",
+    "PP_CAM_RENDER",
+};
+const char *const ownerNames[] = {
+    "PO_DEFORMER", "PO_OBJECT", "PO_LIGHT", "PO_VERTEX",
+    "PO_EDGE", "PO_FACE", "PO_CURVE", "PO_CAMERA",
+    "PO_BLOB", "PO_MATERIAL", "PO_BONE", "PO_MORPH",
+    "PO_PROJECTOR", "PO_MIROR", "PO_3DE_FILE",
+};
+const char *const toolboxNames[] = {
+    "TBX_OBJECT", "TBX_TOOLS", "TBX_MIROR", "TBX_PLANE_SEL",
+    "TBX_VIEW", "TBX_VERTEX", "TBX_VERTEX_NORMAL", "TBX_EDGE",
+    "TBX_FACE", "TBX_POLY_ON_FACE", "TBX_NEW_FACE", "TBX_SELECT_FACES",
+    "TBX_MORPH", "TBX_MORPH_FACE", "TBX_MORPH_VERTEX", "TBX_MORPH_PLAY",
+    "TBX_BLOB", "TBX_SHAPE2D", "TBX_SHAPE_POINT_SHORT", "TBX_SHAPE_POINT_FULL",
+    "TBX_CURVE3D", "TBX_FREE_DEFORMER", "TBX_STRETCH", "TBX_BLEND",
+    "TBX_TWIST", "TBX_SHEAR", "TBX_TUBE", "TBX_GHOST_ELLIPSE",
+    "TBX_GHOST_RECT", "TBX_DRAW_PLAN", "TBX_PATCH", "TBX_CAMERA",
+    "TBX_LIGHT", "TBX_BONE", "TBX_BONE_WEIGHT", "TBX_SEQUENCE",
+    "TBX_KEYFRAME", "TBX_POSE", "TBX_PLAY", "TBX_PROJECTOR",
+    "TBX_UV", "TBX_MODIFIER_SCRIPT",
+};
+const char *const overlayNames[] = {
+    "OVERLAY_SHAPE2D", "OVERLAY_CURVE3D", "OVERLAY_NEW_FACE", "OVERLAY_VTX_ROTATE",
+    "OVERLAY_VTX_SCALE", "OVERLAY_MORPH", "OVERLAY_PROJECTOR", "OVERLAY_BONES",
+    "OVERLAY_PATCH", "OVERLAY_TOOL_GIZMO", "OVERLAY_DEFORMER", "OVERLAY_MIRROR",
+    "OVERLAY_BLOB", "OVERLAY_HEIGHT_FIELD", "OVERLAY_UV_VIEW",
+};
+const struct {
+  int id;
+  const char *name;
+} toolNames[] = {
+    {TOOL_OBJ_SELECT, "TOOL_OBJ_SELECT"},
+    {TOOL_OBJ_MOVE, "TOOL_OBJ_MOVE"},
+    {TOOL_OBJ_ROTATE, "TOOL_OBJ_ROTATE"},
+    {TOOL_OBJ_SCALE, "TOOL_OBJ_SCALE"},
+    {TOOL_OBJ_DUP, "TOOL_OBJ_DUP"},
+    {TOOL_OBJ_LAST, "TOOL_OBJ_LAST"},
+    {TOOL_OBJ_PIVOT, "TOOL_OBJ_PIVOT"},
+    {TOOL_TOOLS, "TOOL_TOOLS"},
+    {TOOL_PLANE_CUT, "TOOL_PLANE_CUT"},
+    {TOOL_MIROR, "TOOL_MIROR"},
+    {TOOL_MIROR_THICKNESS, "TOOL_MIROR_THICKNESS"},
+    {TOOL_POLY_CUT, "TOOL_POLY_CUT"},
+    {TOOL_FACE_SELECT, "TOOL_FACE_SELECT"},
+    {TOOL_FACE_ALIAS_FIRST, "TOOL_FACE_ALIAS_FIRST"},
+    {TOOL_FACE_ALIAS_LAST, "TOOL_FACE_ALIAS_LAST"},
+    {TOOL_FACE_EXTRUDE, "TOOL_FACE_EXTRUDE"},
+    {TOOL_FACE_SCALE, "TOOL_FACE_SCALE"},
+    {TOOL_FACE_ROTATE, "TOOL_FACE_ROTATE"},
+    {TOOL_FACE_LASSO, "TOOL_FACE_LASSO"},
+    {TOOL_FACE_SMALL, "TOOL_FACE_SMALL"},
+    {TOOL_FACE_NEW, "TOOL_FACE_NEW"},
+    {TOOL_VTX_SELECT, "TOOL_VTX_SELECT"},
+    {TOOL_VTX_MOVE, "TOOL_VTX_MOVE"},
+    {TOOL_VTX_GRAB, "TOOL_VTX_GRAB"},
+    {TOOL_VTX_ADD, "TOOL_VTX_ADD"},
+    {TOOL_VTX_ENTRY7, "TOOL_VTX_ENTRY7"},
+    {TOOL_VTX_PARALLEL, "TOOL_VTX_PARALLEL"},
+    {TOOL_VTX_PLANE_MOVE, "TOOL_VTX_PLANE_MOVE"},
+    {TOOL_VTX_ORTHO, "TOOL_VTX_ORTHO"},
+    {TOOL_VTX_NORMAL_MOVE, "TOOL_VTX_NORMAL_MOVE"},
+    {TOOL_VTX_EDIT_NORMAL, "TOOL_VTX_EDIT_NORMAL"},
+    {TOOL_VTX_LASSO, "TOOL_VTX_LASSO"},
+    {TOOL_VTX_SCALE, "TOOL_VTX_SCALE"},
+    {TOOL_VTX_ROTATE, "TOOL_VTX_ROTATE"},
+    {TOOL_VTX_BEVEL, "TOOL_VTX_BEVEL"},
+    {TOOL_STICK_MESH, "TOOL_STICK_MESH"},
+    {TOOL_STICK_MESH_2, "TOOL_STICK_MESH_2"},
+    {TOOL_PLANE_PICK_FACE, "TOOL_PLANE_PICK_FACE"},
+    {TOOL_PLANE_PICK_VERTEX, "TOOL_PLANE_PICK_VERTEX"},
+    {TOOL_LIGHT_MOVE, "TOOL_LIGHT_MOVE"},
+    {TOOL_LIGHT_ADD, "TOOL_LIGHT_ADD"},
+    {TOOL_LIGHT_ENTRY4, "TOOL_LIGHT_ENTRY4"},
+    {TOOL_LIGHT_ENTRY0, "TOOL_LIGHT_ENTRY0"},
+    {TOOL_LIGHT_SELECT, "TOOL_LIGHT_SELECT"},
+    {TOOL_LIGHT_SPOT, "TOOL_LIGHT_SPOT"},
+    {TOOL_CAMERA_MOVE, "TOOL_CAMERA_MOVE"},
+    {TOOL_CAMERA_SELECT, "TOOL_CAMERA_SELECT"},
+    {TOOL_CAMERA_ADD, "TOOL_CAMERA_ADD"},
+    {TOOL_FREE_DEFORM, "TOOL_FREE_DEFORM"},
+    {TOOL_FREE_DEFORM_2, "TOOL_FREE_DEFORM_2"},
+    {TOOL_DRAW_PLAN, "TOOL_DRAW_PLAN"},
+    {TOOL_DRAW_PLAN_LAST, "TOOL_DRAW_PLAN_LAST"},
+    {TOOL_GHOST_ELLIPSE, "TOOL_GHOST_ELLIPSE"},
+    {TOOL_GHOST_RECT, "TOOL_GHOST_RECT"},
+    {TOOL_PATCH_FIRST, "TOOL_PATCH_FIRST"},
+    {TOOL_PATCH_2, "TOOL_PATCH_2"},
+    {TOOL_PATCH_LAST, "TOOL_PATCH_LAST"},
+    {TOOL_FACE_POLY_FIRST, "TOOL_FACE_POLY_FIRST"},
+    {TOOL_FACE_POLY_LAST, "TOOL_FACE_POLY_LAST"},
+    {TOOL_SHAPE2D_SELECT, "TOOL_SHAPE2D_SELECT"},
+    {TOOL_SHAPE2D_PT_SELECT, "TOOL_SHAPE2D_PT_SELECT"},
+    {TOOL_SHAPE2D_PT_MOVE, "TOOL_SHAPE2D_PT_MOVE"},
+    {TOOL_SHAPE2D_PT_ADD, "TOOL_SHAPE2D_PT_ADD"},
+    {TOOL_SHAPE2D_PT_LAST, "TOOL_SHAPE2D_PT_LAST"},
+    {TOOL_SHAPE2D_DUP, "TOOL_SHAPE2D_DUP"},
+    {TOOL_SHAPE2D_MOVE, "TOOL_SHAPE2D_MOVE"},
+    {TOOL_SHAPE2D_FREE_SCALE, "TOOL_SHAPE2D_FREE_SCALE"},
+    {TOOL_SHAPE2D_UNIF_SCALE, "TOOL_SHAPE2D_UNIF_SCALE"},
+    {TOOL_SHAPE2D_ROTATE, "TOOL_SHAPE2D_ROTATE"},
+    {TOOL_SHAPE2D_ENTRY8_FIRST, "TOOL_SHAPE2D_ENTRY8_FIRST"},
+    {TOOL_SHAPE2D_ENTRY8_LAST, "TOOL_SHAPE2D_ENTRY8_LAST"},
+    {TOOL_SHAPE2D_PARALLEL, "TOOL_SHAPE2D_PARALLEL"},
+    {TOOL_SHAPE2D_LAST, "TOOL_SHAPE2D_LAST"},
+    {TOOL_CURVE3D_SELECT, "TOOL_CURVE3D_SELECT"},
+    {TOOL_CURVE3D_MOVE, "TOOL_CURVE3D_MOVE"},
+    {TOOL_CURVE3D_ADD, "TOOL_CURVE3D_ADD"},
+    {TOOL_CURVE3D_LAST, "TOOL_CURVE3D_LAST"},
+    {TOOL_CURVE3D_BLOCK_LAST, "TOOL_CURVE3D_BLOCK_LAST"},
+    {TOOL_STRETCH, "TOOL_STRETCH"},
+    {TOOL_BLEND, "TOOL_BLEND"},
+    {TOOL_TWIST, "TOOL_TWIST"},
+    {TOOL_SHEAR, "TOOL_SHEAR"},
+    {TOOL_TUBE, "TOOL_TUBE"},
+    {TOOL_EDGE_SELECT, "TOOL_EDGE_SELECT"},
+    {TOOL_EDGE_MOVE, "TOOL_EDGE_MOVE"},
+    {TOOL_EDGE_ADD, "TOOL_EDGE_ADD"},
+    {TOOL_EDGE_BEVEL, "TOOL_EDGE_BEVEL"},
+    {TOOL_EDGE_LASSO, "TOOL_EDGE_LASSO"},
+    {TOOL_EDGE_PATH_FIRST, "TOOL_EDGE_PATH_FIRST"},
+    {TOOL_EDGE_PATH_LAST, "TOOL_EDGE_PATH_LAST"},
+    {TOOL_BONE_SELECT, "TOOL_BONE_SELECT"},
+    {TOOL_BONE_MOVE, "TOOL_BONE_MOVE"},
+    {TOOL_BONE_ADD, "TOOL_BONE_ADD"},
+    {TOOL_BONE_ENTRY3, "TOOL_BONE_ENTRY3"},
+    {TOOL_BONE_ATTACH, "TOOL_BONE_ATTACH"},
+    {TOOL_BONE_WEIGHT, "TOOL_BONE_WEIGHT"},
+    {TOOL_BONE_POSE, "TOOL_BONE_POSE"},
+    {TOOL_BONE_VERTEX_RECT, "TOOL_BONE_VERTEX_RECT"},
+    {TOOL_IK_TARGET, "TOOL_IK_TARGET"},
+    {TOOL_ANIM_KEYFRAMES, "TOOL_ANIM_KEYFRAMES"},
+    {TOOL_ANIM_SEQUENCES, "TOOL_ANIM_SEQUENCES"},
+    {TOOL_ANIM_PLAY, "TOOL_ANIM_PLAY"},
+    {TOOL_BONE_BLOCK_LAST, "TOOL_BONE_BLOCK_LAST"},
+    {TOOL_VIEW_ROTATE, "TOOL_VIEW_ROTATE"},
+    {TOOL_VIEW_TURN, "TOOL_VIEW_TURN"},
+    {TOOL_VIEW_TURN_UP_DOWN, "TOOL_VIEW_TURN_UP_DOWN"},
+    {TOOL_VIEW_TURN_RIGHT_LEFT, "TOOL_VIEW_TURN_RIGHT_LEFT"},
+    {TOOL_VIEW_ZOOM, "TOOL_VIEW_ZOOM"},
+    {TOOL_VIEW_PAN, "TOOL_VIEW_PAN"},
+    {TOOL_VIEW_MOVE, "TOOL_VIEW_MOVE"},
+    {TOOL_MORPH_LIST, "TOOL_MORPH_LIST"},
+    {TOOL_MORPH_FACE, "TOOL_MORPH_FACE"},
+    {TOOL_MORPH_VERTEX, "TOOL_MORPH_VERTEX"},
+    {TOOL_MORPH_PLAY, "TOOL_MORPH_PLAY"},
+    {TOOL_BLOB_SELECT, "TOOL_BLOB_SELECT"},
+    {TOOL_BLOB_MOVE, "TOOL_BLOB_MOVE"},
+    {TOOL_BLOB_ROTATE, "TOOL_BLOB_ROTATE"},
+    {TOOL_BLOB_SCALE, "TOOL_BLOB_SCALE"},
+    {TOOL_BLOB_SPHERE, "TOOL_BLOB_SPHERE"},
+    {TOOL_BLOB_ELLIPSE, "TOOL_BLOB_ELLIPSE"},
+    {TOOL_BLOB_ENTRY6, "TOOL_BLOB_ENTRY6"},
+    {TOOL_BLOB_ENTRY7, "TOOL_BLOB_ENTRY7"},
+    {TOOL_BLOB_SELECT_2, "TOOL_BLOB_SELECT_2"},
+    {TOOL_BLOB_DUP, "TOOL_BLOB_DUP"},
+    {TOOL_SEL_FACES, "TOOL_SEL_FACES"},
+    {TOOL_SEL_FACES_2, "TOOL_SEL_FACES_2"},
+    {TOOL_PROJECTOR, "TOOL_PROJECTOR"},
+    {TOOL_UV_FIRST, "TOOL_UV_FIRST"},
+    {TOOL_UV_LAST, "TOOL_UV_LAST"},
+    {TOOL_MODIFIER_SCRIPT, "TOOL_MODIFIER_SCRIPT"},
+};
+
+static_assert(sizeof panelNames / sizeof *panelNames == PP_COUNT, "a name for every panel");
+static_assert(sizeof ownerNames / sizeof *ownerNames == PO_COUNT, "a name for every panel owner");
+static_assert(sizeof toolboxNames / sizeof *toolboxNames == TBX_COUNT, "a name for every toolbox table");
+static_assert(sizeof overlayNames / sizeof *overlayNames == OVERLAY_COUNT, "a name for every overlay");
+
+const char *const buttonNames[] = {"0", "1", "2", "3"};
+
+constexpr slotRowDef appSlots[] = {
+    SLOT(appHooksDef, projectorModeEnter), SLOT(appHooksDef, projectorKind),
+    ROW(appHooksDef, projectorButtons, 4, buttonNames), SLOT(appHooksDef, povExportWindow),
+    SLOT(appHooksDef, ribExportWindow),
+};
+constexpr slotRowDef startupSlots[] = {
+    SLOT(startupHooksDef, modesInit), SLOT(startupHooksDef, freeScripts),
+    SLOT(startupHooksDef, closeAnimationWindow),
+};
+constexpr slotRowDef sceneSlots[] = {
+    SLOT(sceneHooksDef, surfaceCopy),
+    SLOT(sceneHooksDef, surfaceFree),
+    SLOT(sceneHooksDef, scriptParamsDup),
+    SLOT(sceneHooksDef, scriptParamsFree),
+    SLOT(sceneHooksDef, animNodeCopy),
+    SLOT(sceneHooksDef, animNodeFree),
+    SLOT(sceneHooksDef, txtProjDup),
+    SLOT(sceneHooksDef, txtProjFree),
+    SLOT(sceneHooksDef, surfaceChunkSize),
+    SLOT(sceneHooksDef, surfaceChunkWrite),
+    SLOT(sceneHooksDef, surfaceChunkRead),
+    SLOT(sceneHooksDef, scriptParamsChunkSize),
+    SLOT(sceneHooksDef, scriptParamsChunkWrite),
+    SLOT(sceneHooksDef, scriptParamsChunkRead),
+    SLOT(sceneHooksDef, txtProjChunkSize),
+    SLOT(sceneHooksDef, txtProjChunkWrite),
+    SLOT(sceneHooksDef, txtProjChunkRead),
+    SLOT(sceneHooksDef, txtProjRelink),
+    SLOT(sceneHooksDef, textureGeneratorDup),
+    SLOT(sceneHooksDef, textureGeneratorFree),
+    SLOT(sceneHooksDef, textureGeneratorChunkSize),
+    SLOT(sceneHooksDef, textureGeneratorChunkWrite),
+    SLOT(sceneHooksDef, textureGeneratorChunkRead),
+    SLOT(sceneHooksDef, textureGeneratorIsSaved),
+    SLOT(sceneHooksDef, txtProjShiftFaces),
+    SLOT(sceneHooksDef, progressUpdateEdges),
+    SLOT(sceneHooksDef, refreshAll),
+    SLOT(sceneHooksDef, unselectedColor),
+    SLOT(sceneHooksDef, selectedPartColor),
+};
+constexpr slotRowDef viewSlots[] = {
+    SLOT(viewHooksDef, refreshAll),      SLOT(viewHooksDef, hideAll),   SLOT(viewHooksDef, relayout),
+    SLOT(viewHooksDef, configDialog),    SLOT(viewHooksDef, openViewToolbox), SLOT(viewHooksDef, setCursor),
+    SLOT(viewHooksDef, infoText),        SLOT(viewHooksDef, saveName),
+};
+constexpr slotRowDef animCmdSlots[] = {SLOT(animCmdHooksDef, openAnimControlWindow)};
+constexpr slotRowDef objCmdSlots[] = {
+    SLOT(objCmdHooksDef, heightFieldEdit),          SLOT(objCmdHooksDef, equaSurfaceDialog),
+    SLOT(objCmdHooksDef, equaSurfaceToObj3d),       SLOT(objCmdHooksDef, materialGenerateTextures),
+    SLOT(objCmdHooksDef, generatedTexturesPurge),   SLOT(objCmdHooksDef, txtProjKind),
+    SLOT(objCmdHooksDef, txtProjUvCounts),          SLOT(objCmdHooksDef, txtProjUvRecompute),
+};
+constexpr slotRowDef helpGenSlots[] = {
+    SLOT(helpGenHooksDef, faceAddPoly), SLOT(helpGenHooksDef, boneDeform),
+    SLOT(helpGenHooksDef, addTextureProjector),
+};
+constexpr slotRowDef scriptHostSlots[] = {
+    SLOT(scriptHostHooksDef, kind),       SLOT(scriptHostHooksDef, path),   SLOT(scriptHostHooksDef, getRc),
+    SLOT(scriptHostHooksDef, materialGenerator), SLOT(scriptHostHooksDef, generatorScript),
+    SLOT(scriptHostHooksDef, run),        SLOT(scriptHostHooksDef, choose), SLOT(scriptHostHooksDef, reload),
+    SLOT(scriptHostHooksDef, load),       SLOT(scriptHostHooksDef, runMain), SLOT(scriptHostHooksDef, debug),
+    SLOT(scriptHostHooksDef, edit),       SLOT(scriptHostHooksDef, loadFolder), SLOT(scriptHostHooksDef, count),
+    SLOT(scriptHostHooksDef, nth),
+};
+constexpr slotRowDef renderCmdSlots[] = {
+    SLOT(renderCmdHooksDef, raytraceParamsDialog),  SLOT(renderCmdHooksDef, raytraceProgressOpen),
+    SLOT(renderCmdHooksDef, raytraceRender),        SLOT(renderCmdHooksDef, raytraceProgressClose),
+    SLOT(renderCmdHooksDef, raytraceProgressPixel), SLOT(renderCmdHooksDef, rasterWindow),
+};
+constexpr slotRowDef editSlots[] = {
+    SLOT(editHooksDef, objDel),       SLOT(editHooksDef, toolSimplify),       SLOT(editHooksDef, curve2dPtDel),
+    SLOT(editHooksDef, curve2dDel),   SLOT(editHooksDef, curve3dPtDel),       SLOT(editHooksDef, decimateMeshDialog),
+    SLOT(editHooksDef, textureListWindow),
+};
+constexpr slotRowDef effectSlots[] = {
+    SLOT(effectHooksDef, openBlendDeformer), SLOT(effectHooksDef, openTwistDeformer),
+    SLOT(effectHooksDef, openStretchDeformer), SLOT(effectHooksDef, openShearDeformer),
+    SLOT(effectHooksDef, openTubeDeformer),  SLOT(effectHooksDef, openFreeDeformer),
+    SLOT(effectHooksDef, objToPatch),
+};
+constexpr slotRowDef paramAreaSlots[] = {
+    ROW(paramAreaHooksDef, build, PP_COUNT, panelNames),
+    ROW(paramAreaHooksDef, fill, PP_COUNT, panelNames),
+    ROW(paramAreaHooksDef, freeOwner, PO_COUNT, ownerNames),
+    SLOT(paramAreaHooksDef, attachKeyPosePanels),
+    SLOT(paramAreaHooksDef, attachMorphPercentPanels),
+    SLOT(paramAreaHooksDef, attachScriptParamsPanel),
+    SLOT(paramAreaHooksDef, projectorKind),
+    SLOT(paramAreaHooksDef, projectorHasTexture),
+    SLOT(paramAreaHooksDef, blobComponentKind),
+    SLOT(paramAreaHooksDef, shapeCurveKind),
+    SLOT(paramAreaHooksDef, materialEdit),
+    SLOT(paramAreaHooksDef, materialApplyToSelection),
+};
+
+// Every slot of a table is listed: the rows' places fill the whole record.
+template <size_t n>
+constexpr size_t listedSize(const slotRowDef (&rows)[n])
+{
+  size_t places = 0;
+  for (size_t i = 0; i < n; i++)
+    places += (size_t)rows[i].count;
+  return places * sizeof(void *);
+}
+#define EVERY_SLOT_LISTED(type, rows) \
+  static_assert(sizeof(type) == listedSize(rows), #type " has a slot the wiring check does not list")
+EVERY_SLOT_LISTED(appHooksDef, appSlots);
+EVERY_SLOT_LISTED(startupHooksDef, startupSlots);
+EVERY_SLOT_LISTED(sceneHooksDef, sceneSlots);
+EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
+EVERY_SLOT_LISTED(animCmdHooksDef, animCmdSlots);
+EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
+EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
+EVERY_SLOT_LISTED(scriptHostHooksDef, scriptHostSlots);
+EVERY_SLOT_LISTED(renderCmdHooksDef, renderCmdSlots);
+EVERY_SLOT_LISTED(editHooksDef, editSlots);
+EVERY_SLOT_LISTED(effectHooksDef, effectSlots);
+EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
+
+// The slots after start-up: name -> filled.
+typedef std::map<std::string, bool> slotMapDef;
+
+template <size_t n>
+void addTable(slotMapDef *out, const char *table, const void *record, const slotRowDef (&rows)[n])
+{
+  for (const slotRowDef &r : rows)
+    for (int i = 0; i < r.count; i++) {
+      const void *value;
+      memcpy(&value, (const char *)record + r.offset + i * sizeof(void *), sizeof value);
+      std::string name = std::string(table) + "." + r.name;
+      if (r.names)
+        name += std::string("[") + r.names[i] + "]";
+      (*out)[name] = value != NULL;
+    }
+}
+
+// A tool id's name: its own, else the nearest named id below plus the step.
+std::string toolName(int id)
+{
+  const char *below = NULL;
+  int base = 0;
+  for (const auto &t : toolNames)
+    if (t.id <= id && (!below || t.id >= base)) {
+      below = t.name;
+      base = t.id;
+    }
+  if (!below)
+    return "tool id " + std::to_string(id);
+  return id == base ? below : std::string(below) + "+" + std::to_string(id - base);
+}
+
+// The ids the views dispatch: those viewSetToolHandler accepts (set to a
+// marker, then each put back).
+std::vector<int> dispatchedIds()
+{
+  std::vector<int> ids;
+  for (int id = 0; id < TOOL_ID_LIMIT; id++) {
+    toolHandler was = viewToolHandlerOf(id);
+    if (viewSetToolHandler(id, id, [](int, int, int, int, graphObjDef *) { return 1; }) == 1)
+      ids.push_back(id);
+    viewSetToolHandler(id, id, was);
+  }
+  return ids;
+}
+
+slotMapDef programSlots()
+{
+  slotMapDef slots;
+  addTable(&slots, "appHooks", &appHooks, appSlots);
+  addTable(&slots, "startupHooks", &startupHooks, startupSlots);
+  addTable(&slots, "sceneHooks", &sceneHooks, sceneSlots);
+  addTable(&slots, "viewHooks", &viewHooks, viewSlots);
+  addTable(&slots, "animCmdHooks", &animCmdHooks, animCmdSlots);
+  addTable(&slots, "objCmdHooks", &objCmdHooks, objCmdSlots);
+  addTable(&slots, "helpGenHooks", &helpGenHooks, helpGenSlots);
+  addTable(&slots, "scriptHostHooks", &scriptHostHooks, scriptHostSlots);
+  addTable(&slots, "renderCmdHooks", &renderCmdHooks, renderCmdSlots);
+  addTable(&slots, "editHooks", &editHooks, editSlots);
+  addTable(&slots, "effectHooks", &effectHooks, effectSlots);
+  addTable(&slots, "paramAreaHooks", &paramAreaHooks, paramAreaSlots);
+  for (int id : dispatchedIds())
+    slots["tool " + toolName(id)] = viewToolHandlerOf(id) != NULL;
+  slots["view uvEvent"] = viewUvEventOf() != NULL;
+  slots["view measureTool"] = viewMeasureToolOf() != NULL;
+  for (int i = 0; i < OVERLAY_COUNT; i++)
+    slots[std::string("overlay ") + overlayNames[i]] = viewOverlayOf(i) != NULL;
+  for (int t = 0; t < TBX_COUNT; t++) {
+    int count = 0;
+    slots[std::string("toolboxTable ") + toolboxNames[t]] = toolboxTableOf(t, &count) && count > 0;
+  }
+  return slots;
+}
+
+// ---- the slots that wait, by the feature they wait for -----------------------------------------
+
+// Tool ids (first, last) and the feature whose tools they are.
+const struct {
+  int first, last;
+  const char *feature;
+} toolFeatures[] = {
+    {TOOL_OBJ_SELECT, TOOL_TOOLS, "object tools"},
+    {TOOL_MIROR, TOOL_MIROR_THICKNESS, "mirror tool"},
+    {TOOL_FACE_SELECT, TOOL_FACE_NEW, "face tools"},
+    {TOOL_VTX_SELECT, TOOL_VTX_BEVEL, "vertex tools"},
+    {TOOL_PLANE_PICK_FACE, TOOL_PLANE_PICK_VERTEX, "plane selection"},
+    {TOOL_LIGHT_MOVE, TOOL_LIGHT_SPOT, "light tools"},
+    {TOOL_CAMERA_MOVE, TOOL_CAMERA_ADD, "camera tools"},
+    {TOOL_FREE_DEFORM, TOOL_FREE_DEFORM_2, "deformers"},
+    {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, "plan drawing"},
+    {TOOL_GHOST_ELLIPSE, TOOL_GHOST_RECT, "ghost duplicates"},
+    {TOOL_PATCH_FIRST, TOOL_PATCH_LAST, "Bezier patches"},
+    {TOOL_FACE_POLY_FIRST, TOOL_FACE_POLY_LAST, "polygons on a face"},
+    {TOOL_SHAPE2D_SELECT, TOOL_SHAPE2D_LAST, "2D shapes"},
+    {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, "3D curve"},
+    {TOOL_STRETCH, TOOL_TUBE, "deformers"},
+    {TOOL_EDGE_SELECT, TOOL_EDGE_PATH_LAST, "edge tools"},
+    {TOOL_BONE_SELECT, TOOL_ANIM_PLAY, "bones and animation"},
+    {TOOL_VIEW_ROTATE, TOOL_VIEW_MOVE, "view tools"},
+    {TOOL_MORPH_LIST, TOOL_MORPH_PLAY, "morph editing"},
+    {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
+    {TOOL_SEL_FACES, TOOL_SEL_FACES_2, "face selection for commands"},
+    {TOOL_PROJECTOR, TOOL_UV_LAST, "texture projectors"},
+    {TOOL_MODIFIER_SCRIPT, TOOL_MODIFIER_SCRIPT, "model scripting host"},
+};
+
+// The feature of each toolbox table; ORDER TBX.
+const char *const toolboxFeatures[TBX_COUNT] = {
+    "object tools", "object tools", "mirror tool", "plane selection", "view tools",
+    "vertex tools", "vertex tools", "edge tools", "face tools", "polygons on a face", "face tools",
+    "face selection for commands",
+    "morph editing", "morph editing", "morph editing", "morph editing",
+    "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
+    "deformers", "deformers", "deformers", "deformers", "deformers", "deformers",
+    "ghost duplicates", "ghost duplicates", "plan drawing", "Bezier patches",
+    "camera tools", "light tools", "bones and animation", "bones and animation", "bones and animation",
+    "bones and animation", "bones and animation", "bones and animation",
+    "texture projectors", "texture projectors", "model scripting host",
+};
+
+// The feature of each overlay; ORDER OVERLAY.
+const char *const overlayFeatures[OVERLAY_COUNT] = {
+    "2D shapes", "3D curve", "face tools", "vertex tools", "vertex tools", "morph editing",
+    "texture projectors", "bones and animation", "Bezier patches", "ghost duplicates", "deformers",
+    "mirror tool", "blobs", "plan drawing", "texture projectors",
+};
+
+// The mode owning each group of panels; ORDER PO.
+const char *const ownerFeatures[PO_COUNT] = {
+    "deformers", "object tools", "light tools", "vertex tools", "edge tools", "face tools",
+    "2D shapes and 3D curve", "camera tools", "blobs", "material editor", "bones and animation",
+    "morph editing", "texture projectors", "mirror tool", "scene-file panel",
+};
+
+// Single hook slots that wait, with their feature.
+const std::map<std::string, std::string> waitingHooks = {
+    {"appHooks.projectorModeEnter", "texture projectors"},
+    {"appHooks.projectorKind", "texture projectors"},
+    {"appHooks.projectorButtons[0]", "texture projectors"},
+    {"appHooks.projectorButtons[1]", "texture projectors"},
+    {"appHooks.projectorButtons[2]", "texture projectors"},
+    {"appHooks.projectorButtons[3]", "texture projectors"},
+    {"appHooks.povExportWindow", "POV-Ray and RIB export"},
+    {"appHooks.ribExportWindow", "POV-Ray and RIB export"},
+    {"startupHooks.modesInit", "the editing modes' toolboxes"},
+    {"startupHooks.freeScripts", "model scripting host"},
+    {"startupHooks.closeAnimationWindow", "animation control window"},
+    {"sceneHooks.surfaceCopy", "math surfaces"},
+    {"sceneHooks.surfaceFree", "math surfaces"},
+    {"sceneHooks.surfaceChunkSize", "math surfaces"},
+    {"sceneHooks.surfaceChunkWrite", "math surfaces"},
+    {"sceneHooks.surfaceChunkRead", "math surfaces"},
+    {"sceneHooks.scriptParamsDup", "model scripting host"},
+    {"sceneHooks.scriptParamsFree", "model scripting host"},
+    {"sceneHooks.scriptParamsChunkSize", "model scripting host"},
+    {"sceneHooks.scriptParamsChunkWrite", "model scripting host"},
+    {"sceneHooks.scriptParamsChunkRead", "model scripting host"},
+    {"sceneHooks.animNodeCopy", "bones and animation"},
+    {"sceneHooks.animNodeFree", "bones and animation"},
+    {"sceneHooks.txtProjDup", "texture projectors"},
+    {"sceneHooks.txtProjFree", "texture projectors"},
+    {"sceneHooks.txtProjChunkSize", "texture projectors"},
+    {"sceneHooks.txtProjChunkWrite", "texture projectors"},
+    {"sceneHooks.txtProjChunkRead", "texture projectors"},
+    {"sceneHooks.txtProjRelink", "texture projectors"},
+    {"sceneHooks.txtProjShiftFaces", "texture projectors"},
+    {"sceneHooks.textureGeneratorDup", "procedural textures"},
+    {"sceneHooks.textureGeneratorFree", "procedural textures"},
+    {"sceneHooks.textureGeneratorChunkSize", "procedural textures"},
+    {"sceneHooks.textureGeneratorChunkWrite", "procedural textures"},
+    {"sceneHooks.textureGeneratorChunkRead", "procedural textures"},
+    {"sceneHooks.textureGeneratorIsSaved", "procedural textures"},
+    {"viewHooks.openViewToolbox", "view tools"},
+    {"animCmdHooks.openAnimControlWindow", "animation control window"},
+    {"objCmdHooks.heightFieldEdit", "height-field editor"},
+    {"objCmdHooks.equaSurfaceDialog", "math surfaces"},
+    {"objCmdHooks.equaSurfaceToObj3d", "math surfaces"},
+    {"objCmdHooks.materialGenerateTextures", "procedural textures"},
+    {"objCmdHooks.generatedTexturesPurge", "procedural textures"},
+    {"objCmdHooks.txtProjKind", "texture projectors"},
+    {"objCmdHooks.txtProjUvCounts", "texture projectors"},
+    {"objCmdHooks.txtProjUvRecompute", "texture projectors"},
+    {"helpGenHooks.faceAddPoly", "polygons on a face"},
+    {"helpGenHooks.boneDeform", "bones and animation"},
+    {"helpGenHooks.addTextureProjector", "texture projectors"},
+    {"scriptHostHooks.kind", "model scripting host"},
+    {"scriptHostHooks.path", "model scripting host"},
+    {"scriptHostHooks.getRc", "model scripting host"},
+    {"scriptHostHooks.materialGenerator", "model scripting host"},
+    {"scriptHostHooks.generatorScript", "model scripting host"},
+    {"scriptHostHooks.run", "model scripting host"},
+    {"scriptHostHooks.choose", "model scripting host"},
+    {"scriptHostHooks.reload", "model scripting host"},
+    {"scriptHostHooks.load", "model scripting host"},
+    {"scriptHostHooks.runMain", "model scripting host"},
+    {"scriptHostHooks.debug", "model scripting host"},
+    {"scriptHostHooks.edit", "model scripting host"},
+    {"scriptHostHooks.loadFolder", "model scripting host"},
+    {"scriptHostHooks.count", "model scripting host"},
+    {"scriptHostHooks.nth", "model scripting host"},
+    {"renderCmdHooks.raytraceParamsDialog", "ray tracer windows"},
+    {"renderCmdHooks.raytraceProgressOpen", "ray tracer windows"},
+    {"renderCmdHooks.raytraceRender", "ray tracer windows"},
+    {"renderCmdHooks.raytraceProgressClose", "ray tracer windows"},
+    {"renderCmdHooks.raytraceProgressPixel", "ray tracer windows"},
+    {"renderCmdHooks.rasterWindow", "ray tracer windows"},
+    {"editHooks.objDel", "object tools"},
+    {"editHooks.toolSimplify", "object tools"},
+    {"editHooks.curve2dPtDel", "2D shapes"},
+    {"editHooks.curve2dDel", "2D shapes"},
+    {"editHooks.curve3dPtDel", "3D curve"},
+    {"editHooks.decimateMeshDialog", "decimation window"},
+    {"editHooks.textureListWindow", "texture list window"},
+    {"effectHooks.openBlendDeformer", "deformers"},
+    {"effectHooks.openTwistDeformer", "deformers"},
+    {"effectHooks.openStretchDeformer", "deformers"},
+    {"effectHooks.openShearDeformer", "deformers"},
+    {"effectHooks.openTubeDeformer", "deformers"},
+    {"effectHooks.openFreeDeformer", "deformers"},
+    {"effectHooks.objToPatch", "Bezier patches"},
+    {"paramAreaHooks.attachKeyPosePanels", "bones and animation"},
+    {"paramAreaHooks.attachMorphPercentPanels", "morph editing"},
+    {"paramAreaHooks.attachScriptParamsPanel", "model scripting host"},
+    {"paramAreaHooks.projectorKind", "texture projectors"},
+    {"paramAreaHooks.projectorHasTexture", "texture projectors"},
+    {"paramAreaHooks.blobComponentKind", "blobs"},
+    {"paramAreaHooks.shapeCurveKind", "2D shapes"},
+    {"paramAreaHooks.materialEdit", "material editor"},
+    {"paramAreaHooks.materialApplyToSelection", "material editor"},
+    {"view uvEvent", "texture projectors"},
+    {"view measureTool", "measure tool"},
+};
+
+// Slots whose empty state is the program's own: a mode may fill them, the
+// shell serves without.
+bool optionalSlot(const std::string &name)
+{
+  // Tests name the file the view's 'p' key saves to; the program asks.
+  if (name == "viewHooks.saveName")
+    return true;
+  // A panel the shell builds from its own table, values only its mode
+  // computes, what a mode's panels hold at exit: overrides of the shell's.
+  for (int id = 0; id < PP_COUNT; id++) {
+    if (paramPanelPlain(id) && name == std::string("paramAreaHooks.build[") + panelNames[id] + "]")
+      return true;
+    if (name == std::string("paramAreaHooks.fill[") + panelNames[id] + "]")
+      return true;
+  }
+  for (int o = 0; o < PO_COUNT; o++)
+    if (name == std::string("paramAreaHooks.freeOwner[") + ownerNames[o] + "]")
+      return true;
+  return false;
+}
+
+// Every slot waiting for a feature not built yet: name -> feature.
+std::map<std::string, std::string> waitingSlots()
+{
+  std::map<std::string, std::string> w = waitingHooks;
+  for (int id : dispatchedIds())
+    for (const auto &f : toolFeatures)
+      if (id >= f.first && id <= f.last)
+        w["tool " + toolName(id)] = f.feature;
+  for (int t = 0; t < TBX_COUNT; t++)
+    w[std::string("toolboxTable ") + toolboxNames[t]] = toolboxFeatures[t];
+  for (int i = 0; i < OVERLAY_COUNT; i++)
+    w[std::string("overlay ") + overlayNames[i]] = overlayFeatures[i];
+  for (int id = 0; id < PP_COUNT; id++)
+    if (!paramPanelPlain(id))
+      w[std::string("paramAreaHooks.build[") + panelNames[id] + "]"] = ownerFeatures[paramPanelOwner(id)];
+  return w;
+}
+
+class WiringTest : public shellStartTest {};
+
+TEST_F(WiringTest, TheProgramFillsEverySlotButThoseWaitingForAFeature)
+{
+  // The staged installation as `modeler` finds it: its resource folder
+  // (copied: start-up writes the tip number back), the other folders as
+  // they are, and the registry naming the folder.
+  namespace fs = std::filesystem;
+  fs::path stage = fs::path(ZV_MODELER_EXE).parent_path().parent_path();
+  ASSERT_TRUE(fs::exists(stage / "rc" / "modeler.rc")) << stage;
+  std::string dir = testTempDir("wiring");
+  fs::copy(stage / "rc", fs::path(dir) / "rc", fs::copy_options::recursive);
+  for (const char *sub : {"helps", "models", "scripts"})
+    if (fs::exists(stage / sub))
+      fs::create_directory_symlink(stage / sub, fs::path(dir) / sub);
+  mkdir((dir + "/log").c_str(), 0755);
+  std::string registry = dir + "/registry.ini";
+  testWriteFile(registry, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zevora]\ndir=" + dir + "\n");
+  setenv("ZV_REGISTRY", registry.c_str(), 1);
+  char *cwd = getCurrentDir();
+  char *argv[] = {(char *)"zvguiProg", NULL};
+  // The tip of the day, when the installation shows one.
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+  ASSERT_EQ(1, appStart(1, argv));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+
+  for (const char *f : toolboxFeatures)
+    ASSERT_TRUE(f) << "a toolbox table without its feature";
+  for (const char *f : overlayFeatures)
+    ASSERT_TRUE(f) << "an overlay without its feature";
+  for (const char *f : ownerFeatures)
+    ASSERT_TRUE(f) << "a panel owner without its feature";
+  slotMapDef slots = programSlots();
+  std::map<std::string, std::string> waiting = waitingSlots();
+  int filled = 0;
+  for (const auto &s : slots) {
+    auto w = waiting.find(s.first);
+    if (s.second && w != waiting.end())
+      ADD_FAILURE() << s.first << " is filled: take it off the list of slots waiting for " << w->second;
+    else if (!s.second && w == waiting.end() && !optionalSlot(s.first))
+      ADD_FAILURE() << s.first << " is empty and waits for no named feature";
+    filled += s.second;
+  }
+  for (const auto &w : waiting)
+    EXPECT_TRUE(slots.count(w.first)) << "the waiting list names " << w.first << ", which is no slot";
+  // What the shell itself fills.
+  EXPECT_GE(filled, 8);
+  EXPECT_TRUE(slots["viewHooks.refreshAll"]);
+  EXPECT_TRUE(slots["sceneHooks.refreshAll"]);
+
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+}  // namespace
