@@ -361,6 +361,34 @@ TEST_F(htmlLay, wrappingRunsAndLongWords)
   }
 }
 
+TEST_F(htmlLay, lineBreaksInTheSourceReadAsOneBlank)
+{
+  // Pages break their lines inside sentences and between tags; each break
+  // reads as one blank, and a row never starts with one, so the broken page
+  // draws exactly as the page written on one line.
+  const char *broken =
+      "<html>\n<body>\n<h2>Shapes</h2>\n<p>\n  Use the\ntool on <a href=\"x\">2D\r\nshapes</a>\nnow.\n</p>\n"
+      "<ul>\n<li>\none</li>\n</ul>\n</body>\n</html>\n";
+  const char *flat = "<html><body><h2>Shapes</h2><p>Use the tool on <a href=\"x\">2D shapes</a> now.</p>"
+                     "<ul><li>one</li></ul></body></html>";
+  htmlPageDef *pb = layout(broken);
+  htmlPageDef *pf = layout(flat);
+  ASSERT_TRUE(pb && pf);
+  int usedB = 0, usedF = 0;
+  int kb = drawPage(pb, 300, 120, &usedB);
+  int kf = drawPage(pf, 300, 120, &usedF);
+  EXPECT_EQ(usedF, usedB);
+  std::vector<htmlRectDef> r = rectsOf(pb->links[0]);
+  ASSERT_EQ(1u, r.size());
+  EXPECT_EQ(textWidth("Use the tool on ", 0, 1, 0), r[0].x);
+  EXPECT_EQ(textWidth("2D shapes", 0, 1, 0), r[0].width);
+  int differ = 0;
+  for (int y = 0; y < 120; y++)
+    for (int x = 0; x < 300; x++)
+      differ += uikitPixel(kb, x, y) != uikitPixel(kf, x, y);
+  EXPECT_EQ(0, differ) << "pixels where the broken page differs from the flat one";
+}
+
 TEST_F(htmlLay, linkRectanglesCoverEachDrawnSegmentAndImage)
 {
   std::string dir = testTempDir("img");

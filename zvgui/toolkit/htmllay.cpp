@@ -785,7 +785,9 @@ static void drawSegment(drawCtxDef *d, const htmlItemDef *it, const fontDef *f, 
 // Words (blank-separated) gather into a segment while it fits the width;
 // the word that does not fit starts a new row.  A word wider than a whole
 // row goes one character per row until the rest fits.  The last segment
-// keeps its trailing blanks, so the next item follows without a gap.
+// keeps its trailing blanks, so the next item follows without a gap.  A row
+// starts with a word: blanks before it (a line break or indentation in the
+// page's source) take no room, and an item of blanks alone adds no height.
 static void drawTextItem(drawCtxDef *d, const htmlItemDef *it)
 {
   const htmlStyleDef *st = &it->style;
@@ -796,7 +798,10 @@ static void drawTextItem(drawCtxDef *d, const htmlItemDef *it)
   const char *s = it->text;
   int n = (int)strlen(s);
   int segStart = 0;  // first character of the segment being gathered
-  int segEnd = 0;    // end of its last accepted word; segStart when it has none
+  if (d->x == d->indent)
+    while (segStart < n && s[segStart] == ' ')
+      segStart++;
+  int segEnd = segStart;  // end of its last accepted word; segStart when it has none
   int segWidth = 0;  // width of segStart..segEnd, kept as words join
   for (;;) {
     int ws = segEnd;

@@ -1,12 +1,13 @@
 // XML and XHTML-style HTML reader and writer.
 //
-// Reading works on one prepared copy of the stream: line ends deleted, tabs
-// inside tags made blanks, blank runs outside tags reduced to their last
-// character.  Content is parsed with an explicit stack of spans, one per open
-// element, so neither long runs of siblings nor deep nesting use the C stack.
-// Each element finds its closing tag by counting same-named tags, which costs
-// one pass over its span; with nesting bounded by XML_MAX_DEPTH a read costs
-// at most that many passes over the text.
+// Reading works on one prepared copy of the stream: tabs and line ends
+// inside tags made blanks, runs of blanks and line ends outside tags reduced
+// to their last character, a line end reading as a blank.  Content is parsed
+// with an explicit stack of spans, one per open element, so neither long
+// runs of siblings nor deep nesting use the C stack.  Each element finds its
+// closing tag by counting same-named tags, which costs one pass over its
+// span; with nesting bounded by XML_MAX_DEPTH a read costs at most that many
+// passes over the text.
 #include "xml.h"
 
 #include <stdint.h>
@@ -645,31 +646,46 @@ int parseContent(const readerDef *rd, xmlElementDef *wrapper, int from, int end)
   return 1;
 }
 
-// Line ends deleted; inside tags tabs become blanks; outside tags each run of
-// blanks and tabs is reduced to its last character.  Stops at a NUL byte.
+// Inside tags tabs and line ends become blanks.  Outside tags each run of
+// blanks, tabs and line ends is reduced to its last character, a line end
+// reading as a blank, so words on either side of a line break stay apart.
+// Line ends that stand outside the document's content (before it, after it,
+// after a "<?...?>" declaration) are deleted instead, so the document's
+// shape does not depend on how its file ends.  Stops at a NUL byte.
 std::string prepareText(const std::string &raw)
 {
-  std::string flat;
-  flat.reserve(raw.size());
-  for (char c : raw) {
-    if (c == 0)
-      break;
-    if (c != '\n' && c != '\r')
-      flat += c;
-  }
+  size_t size = raw.find('\0');
+  if (size == std::string::npos)
+    size = raw.size();
   std::string out;
-  out.reserve(flat.size());
+  out.reserve(size);
   int inTag = 0;
-  for (size_t i = 0; i < flat.size(); i++) {
-    char c = flat[i];
+  for (size_t i = 0; i < size; i++) {
+    char c = raw[i];
+    int lineEnd = c == '\n' || c == '\r';
     if (inTag) {
-      out += c == '\t' ? ' ' : c;
+      out += c == '\t' || lineEnd ? ' ' : c;
       if (c == '>')
         inTag = 0;
-    } else if (c == ' ' || c == '\t') {
-      char next = i + 1 < flat.size() ? flat[i + 1] : 0;
-      if (next != ' ' && next != '\t')
-        out += c;
+    } else if (c == ' ' || c == '\t' || lineEnd) {
+      size_t j = i;
+      char last = 0;      // the run's last character, a line end as a blank
+      char lastKept = 0;  // its last blank or tab
+      int broken = 0;     // a line end occurs in the run
+      for (; j < size && (raw[j] == ' ' || raw[j] == '\t' || raw[j] == '\n' || raw[j] == '\r'); j++) {
+        if (raw[j] == '\n' || raw[j] == '\r') {
+          broken = 1;
+          last = ' ';
+        } else {
+          last = lastKept = raw[j];
+        }
+      }
+      size_t o = out.size();
+      int outside = o == 0 || j == size || (o >= 2 && out[o - 2] == '?' && out[o - 1] == '>');
+      char keep = broken && outside ? lastKept : last;
+      if (keep)
+        out += keep;
+      i = j - 1;
     } else {
       out += c;
       if (c == '<')
@@ -774,7 +790,7 @@ void writeIndent(FILE *f, int n)
 }
 
 // Character data: the entities the reader decodes, and line ends (which the
-// reader would delete) as character references.
+// reader would read as blanks) as character references.
 void writeText(FILE *f, const char *s)
 {
   for (; *s; s++) {

@@ -3,8 +3,9 @@
 // The reader is lenient about case, spacing, unquoted and valueless
 // attributes and unknown character sets, but strict about structure: every
 // element is closed, by a closing tag or by a "/" before the ">" of its tag.
-// Line ends are dropped and blank runs reduced before parsing, so words on
-// two lines with no blank between them run together.
+// Before parsing, a line end reads as a blank (as in HTML, so words on two
+// lines stay apart) and runs of blanks are reduced to one character; line
+// ends before the document, after it and after a declaration are dropped.
 //
 // Trees are plain records from the debug allocator.  The reader never builds
 // a tree deeper than XML_MAX_DEPTH; the tree operations below use explicit
