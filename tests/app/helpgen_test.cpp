@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "modobj.h"
 #include "paths.h"
 #include "raster.h"
+#include "resource.h"
 #include "scriptmenu.h"
+#include "startup.h"
 #include "testkit.h"
 #include "zvmem.h"
 
@@ -303,6 +306,87 @@ void copyHandPages(const std::string &helps)
       ASSERT_TRUE(testWriteFile(helps + page, testReadFile(shippedHelps() + page))) << page;
     }
   }
+}
+
+// The rc keys of the built menu items (submenus included) that the
+// documentation lists with a help text.
+void builtMenuKeys(const graphObjDef *menu, std::vector<std::string> *keys)
+{
+  for (int i = 0; i < menu->menu.count; i++) {
+    const menuItemDef *it = &menu->menu.items[i];
+    if (it->label && it->label[0] && it->itemData && it->itemData != MENU_NOT_IN_HELP && !menuItemScript(it))
+      keys->push_back((const char *)it->itemData);
+    if (it->submenu)
+      builtMenuKeys(it->submenu, keys);
+  }
+}
+
+TEST_F(HelpGenTest, shippedHelpTextsCoverEveryBuiltMenuItemAndToolboxButton)
+{
+  // The program as it starts, developer items included.
+  mkdir((dir + "/log").c_str(), 0755);
+  testWriteFile(dir + "/rc/modeler.rc", "logFile s= log\nlastTipNum s= -1\n");
+  setenv("ZVDEV", "TRUE", 1);
+  char *argv[] = {(char *)"modeler", NULL};
+  ASSERT_EQ(1, appStart(1, argv));
+  unsetenv("ZVDEV");
+
+  rcDef *help = rcNew(256);
+  FILE *f = fopen((std::string(ZV_TEST_DATA) + "/../../data/rc/help.rc").c_str(), "rt");
+  ASSERT_TRUE(f);
+  rcLoadInto(f, help);
+  fclose(f);
+  auto expectHelp = [&](const std::string &key, const char *what) {
+    rcEntryDef *e = rcFindEntry(help, (key + "Help").c_str());
+    EXPECT_TRUE(e && e->kind == RC_STRING && e->value && strlen(e->value) > 20) << what << " " << key;
+  };
+
+  std::vector<std::string> keys;
+  for (int m = 0; m < MENU_COUNT; m++) {
+    ASSERT_TRUE(mainMenu(m)->menu.rcKey);
+    keys.push_back(mainMenu(m)->menu.rcKey);
+    builtMenuKeys(mainMenu(m), &keys);
+  }
+  EXPECT_GT(keys.size(), 100u);
+  for (const std::string &k : keys)
+    expectHelp(k, "menu");
+
+  // Every toolbox set a tool id shows: the buttons of a mode toolbox that is
+  // not empty, and the mode button or indicator above it.  The eight mode
+  // buttons always count.
+  // A selected object, which the bone and morph modes need (some tools
+  // clear the selection).
+  modObjDef *cube = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
+  int seen = 0;
+  std::set<std::string> shown;
+  for (int id = 0; id < 2048; id++) {
+    toolViewDef view;
+    toolViewOf(id, &view);
+    char set[64];
+    snprintf(set, sizeof set, "%d %d %s", view.selector, view.table, view.indicator ? view.indicator : "");
+    if (!shown.insert(set).second)
+      continue;
+    if (!modDoc.selection)
+      listAdd(&modDoc.selection, selectionNew(cube));
+    modDoc.toolId = id;
+    rebuildToolboxes();
+    const goToolBarDef *sel = &getModeSelectorToolbox()->toolBar;
+    const goToolBarDef *box = &getModeToolbox()->toolBar;
+    int filled = 0;
+    for (int i = 0; i < box->count; i++)
+      if (box->buttons[i].rcKey) {
+        expectHelp(box->buttons[i].rcKey, "toolbox button");
+        filled = 1;
+      }
+    for (int i = 0; i < sel->count; i++)
+      if (sel->buttons[i].rcKey && (filled || view.selector >= 0)) {
+        expectHelp(sel->buttons[i].rcKey, "mode button");
+        seen++;
+      }
+  }
+  EXPECT_GT(seen, 0);
+  rcFree(help);
+  appShutdown();
 }
 
 TEST_F(HelpGenTest, htmldocBuildsThePdfFromTheBook)
