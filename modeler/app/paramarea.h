@@ -95,6 +95,9 @@ int paramPanelPlain(int id);
 
 // The frame box of a panel, built when needed (NULL when it cannot be made).
 graphObjDef *paramPanel(int id);
+// The rc key of a panel, whose "<key>Help" entry of help.rc describes it;
+// NULL outside the panels.
+const char *paramPanelRcKey(int id);
 // The n-th field (every cell but labels, row order) or n-th label of a
 // panel's grid; NULL when there is none.
 graphObjDef *paramField(graphObjDef *frame, int n);

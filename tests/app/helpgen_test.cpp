@@ -20,6 +20,7 @@
 #include "imgfile.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "paramarea.h"
 #include "paths.h"
 #include "raster.h"
 #include "resource.h"
@@ -321,7 +322,7 @@ void builtMenuKeys(const graphObjDef *menu, std::vector<std::string> *keys)
   }
 }
 
-TEST_F(HelpGenTest, shippedHelpTextsCoverEveryBuiltMenuItemAndToolboxButton)
+TEST_F(HelpGenTest, shippedHelpTextsCoverEveryBuiltMenuItemToolboxButtonAndPanel)
 {
   // The program as it starts, developer items included.
   mkdir((dir + "/log").c_str(), 0755);
@@ -385,6 +386,11 @@ TEST_F(HelpGenTest, shippedHelpTextsCoverEveryBuiltMenuItemAndToolboxButton)
       }
   }
   EXPECT_GT(seen, 0);
+
+  // Every panel the parameter area can show.
+  for (int id = 0; id < PP_COUNT; id++)
+    if (paramPanel(id))
+      expectHelp(paramPanelRcKey(id), "panel");
   rcFree(help);
   appShutdown();
 }
