@@ -302,7 +302,7 @@ int sideOf(decimaDef *d, int f, int g, int e, int w, sideDef *s)
   for (int i = 2; i >= 0; i--) {
     int n = i < df->nbNeighbours ? df->neighbours[i] : g, other = n != g, has = hasCorner(d, n, w);
     nw = other & has ? n : nw;
-    nu = other & !has ? n : nu;
+    nu = (other & !has) ? n : nu;
     others += other;
   }
   for (int i = 2; i >= 0; i--) {
@@ -310,7 +310,7 @@ int sideOf(decimaDef *d, int f, int g, int e, int w, sideDef *s)
     const decimaEdgeDef *se = &d->edges[j];
     int at = (se->vertex0 == w) | (se->vertex1 == w);
     ew = other & at ? j : ew;
-    eu = other & !at ? j : eu;
+    eu = (other & !at) ? j : eu;
     others += other << 2;
   }
   s->nw = nw, s->nu = nu, s->ew = ew, s->eu = eu;
@@ -339,9 +339,9 @@ inline int cornersAmong(const decimaDef *d, int f, int a, int b, int c)
     return hasCorner(d, f, a) | hasCorner(d, f, b) << 1 | hasCorner(d, f, c) << 2;
   cornerLanesDef k, abc = {a, b, c, a};
   memcpy(&k, df->corners, sizeof k);  // the three corners and the word after them
-  cornerLanesDef m = (abc == __builtin_shuffle(k, cornerLanesDef{0, 0, 0, 0})) |
-                     (abc == __builtin_shuffle(k, cornerLanesDef{1, 1, 1, 1})) |
-                     (abc == __builtin_shuffle(k, cornerLanesDef{2, 2, 2, 2}));
+  cornerLanesDef m = (abc == __builtin_shufflevector(k, k, 0, 0, 0, 0)) |
+                     (abc == __builtin_shufflevector(k, k, 1, 1, 1, 1)) |
+                     (abc == __builtin_shufflevector(k, k, 2, 2, 2, 2));
 #if defined(__x86_64__)
   return _mm_movemask_ps((__m128)m) & 7;
 #else
@@ -460,15 +460,15 @@ void trianglePlane(const vertex3dDef *vertices, const int c[3], vec3dDef *norm, 
   for (int k = 0; k < 3; k++) {
     planeLanesDef v;
     memcpy(&v, &vertices[c[k]], sizeof v);
-    p[k] = __builtin_shuffle(v, cornerLanesDef{0, 1, 2, 0});
+    p[k] = __builtin_shufflevector(v, v, 0, 1, 2, 0);
   }
   planeLanesDef sum = ((zero + p[0]) + p[1]) + p[2], n = zero;
   for (int k = 0; k < 3; k++) {
     const planeLanesDef &q = p[k < 2 ? k + 1 : 0];
     // Per lane x, y, z: (p.y - q.y) * (p.z + q.z), (p.z - q.z) * (p.x + q.x),
     // (p.x - q.x) * (p.y + q.y).
-    planeLanesDef a = __builtin_shuffle(p[k], cornerLanesDef{1, 2, 0, 1}) - __builtin_shuffle(q, cornerLanesDef{1, 2, 0, 1});
-    planeLanesDef b = __builtin_shuffle(p[k], cornerLanesDef{2, 0, 1, 2}) + __builtin_shuffle(q, cornerLanesDef{2, 0, 1, 2});
+    planeLanesDef a = __builtin_shufflevector(p[k], p[k], 1, 2, 0, 1) - __builtin_shufflevector(q, q, 1, 2, 0, 1);
+    planeLanesDef b = __builtin_shufflevector(p[k], p[k], 2, 0, 1, 2) + __builtin_shufflevector(q, q, 2, 0, 1, 2);
     n = n + a * b;
   }
   if (n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f) {
@@ -591,13 +591,13 @@ void laneNormals(const decimaDef *d, const int f[4], laneNormalsDef *n)
 {
   lanesDef p0 = planeLanes(&d->faces[f[0]].plane), p1 = planeLanes(&d->faces[f[1]].plane);
   lanesDef p2 = planeLanes(&d->faces[f[2]].plane), p3 = planeLanes(&d->faces[f[3]].plane);
-  lanesDef xy01 = __builtin_shuffle(p0, p1, laneIndexDef{0, 4, 1, 5});
-  lanesDef xy23 = __builtin_shuffle(p2, p3, laneIndexDef{0, 4, 1, 5});
-  lanesDef zw01 = __builtin_shuffle(p0, p1, laneIndexDef{2, 6, 3, 7});
-  lanesDef zw23 = __builtin_shuffle(p2, p3, laneIndexDef{2, 6, 3, 7});
-  n->x = __builtin_shuffle(xy01, xy23, laneIndexDef{0, 1, 4, 5});
-  n->y = __builtin_shuffle(xy01, xy23, laneIndexDef{2, 3, 6, 7});
-  n->z = __builtin_shuffle(zw01, zw23, laneIndexDef{0, 1, 4, 5});
+  lanesDef xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
+  lanesDef xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+  lanesDef zw01 = __builtin_shufflevector(p0, p1, 2, 6, 3, 7);
+  lanesDef zw23 = __builtin_shufflevector(p2, p3, 2, 6, 3, 7);
+  n->x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+  n->y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+  n->z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
 }
 
 // curvatureAlong of edges one a lane, x0 .. z1 the normals of their two
