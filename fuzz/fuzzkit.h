@@ -102,9 +102,8 @@ inline int fuzzTempFile(const uint8_t *data, size_t size, const char *prefix, ch
     unlink(path);
     return 0;
   }
-  size_t n = fwrite(data, 1, size, f);
-  fclose(f);
-  if (n != size) {
+  size_t n = size ? fwrite(data, 1, size, f) : 0;  // an empty input may come as a null pointer
+  if (fclose(f) != 0 || n != size) {
     unlink(path);
     return 0;
   }

@@ -1,7 +1,8 @@
-// Replays every file of the given folders (or the given files) through
-// LLVMFuzzerTestOneInput, so a fuzz target's corpus runs as a regression test
-// without libFuzzer.  An input during which the debug allocator reports a
-// fault (a bad free, an overwritten guard) fails the replay.
+// Replays every file of the given folders and the folders inside them (or
+// the given files) through LLVMFuzzerTestOneInput, so a fuzz target's corpus
+// runs as a regression test without libFuzzer.  An input during which the
+// debug allocator reports a fault (a bad free, an overwritten guard) fails the
+// replay.
 #include <dirent.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -9,6 +10,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,9 @@ static int replayFile(const std::string &path)
     bytes.insert(bytes.end(), buf, buf + n);
   fclose(f);
   faults = 0;
-  LLVMFuzzerTestOneInput(bytes.empty() ? NULL : bytes.data(), bytes.size());
+  // As under libFuzzer, an empty input is a valid pointer with size 0.
+  static const uint8_t none = 0;
+  LLVMFuzzerTestOneInput(bytes.empty() ? &none : bytes.data(), bytes.size());
   if (faults > 0) {
     fprintf(stderr, "%s: the allocator reported %d faults\n", path.c_str(), faults);
     return 1;
@@ -46,34 +50,44 @@ static int replayFile(const std::string &path)
   return 0;
 }
 
+// Replays path, a file or a folder walked in name order; adds the inputs
+// replayed to *files and those that failed to *bad.  0 when path cannot be read.
+static int replayPath(const std::string &path, int *files, int *bad)
+{
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    fprintf(stderr, "missing %s\n", path.c_str());
+    return 0;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *bad += replayFile(path);
+    (*files)++;
+    return 1;
+  }
+  DIR *d = opendir(path.c_str());
+  if (!d) {
+    fprintf(stderr, "cannot open %s\n", path.c_str());
+    return 0;
+  }
+  std::vector<std::string> names;
+  while (struct dirent *e = readdir(d))
+    if (e->d_name[0] != '.')
+      names.push_back(path + "/" + e->d_name);
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  for (const std::string &p : names)
+    if (!replayPath(p, files, bad))
+      return 0;
+  return 1;
+}
+
 int main(int argc, char **argv)
 {
   int files = 0, bad = 0;
   memSetFaultHook(noteFault);
-  for (int i = 1; i < argc; i++) {
-    struct stat st;
-    if (stat(argv[i], &st) != 0) {
-      fprintf(stderr, "missing %s\n", argv[i]);
+  for (int i = 1; i < argc; i++)
+    if (!replayPath(argv[i], &files, &bad))
       return 1;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-      bad += replayFile(argv[i]);
-      files++;
-      continue;
-    }
-    DIR *d = opendir(argv[i]);
-    if (!d)
-      return 1;
-    std::vector<std::string> names;
-    while (struct dirent *e = readdir(d))
-      if (e->d_name[0] != '.')
-        names.push_back(std::string(argv[i]) + "/" + e->d_name);
-    closedir(d);
-    for (const std::string &p : names) {
-      bad += replayFile(p);
-      files++;
-    }
-  }
   printf("replayed %d inputs\n", files);
   if (files == 0) {
     // An empty or misplaced corpus would otherwise pass without testing anything.
