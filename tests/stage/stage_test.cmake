@@ -1,0 +1,75 @@
+# Staging twice keeps what the user changed in between and refreshes only
+# files still exactly as staged:
+#   cmake -DSTAGE=tools/stage.cmake -DWORK=<scratch folder> -P stage_test.cmake
+cmake_minimum_required(VERSION 3.21)
+set(src "${WORK}/data")
+set(dst "${WORK}/stage")
+set(manifest "${WORK}/stage.manifest")
+file(REMOVE_RECURSE "${WORK}")
+
+function(put path text)
+  get_filename_component(dir "${path}" DIRECTORY)
+  file(MAKE_DIRECTORY "${dir}")
+  file(WRITE "${path}" "${text}")
+endfunction()
+
+function(stage)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${src} -DDST=${dst} -DMANIFEST=${manifest} -P ${STAGE}
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "staging failed: ${rc}")
+  endif()
+endfunction()
+
+function(expect path text why)
+  set(got "<missing>")
+  if(EXISTS "${path}")
+    file(READ "${path}" got)
+  endif()
+  if(NOT got STREQUAL text)
+    message(SEND_ERROR "${why}: ${path} holds \"${got}\", expected \"${text}\"")
+  endif()
+endfunction()
+
+put("${src}/rc/modeler.rc" "rc 1")
+put("${src}/models/sample.3de" "sample 1")
+put("${src}/models/axe.3de" "axe 1")
+put("${src}/helps/intro.html" "intro 1")
+stage()
+expect("${dst}/models/sample.3de" "sample 1" "first staging copies")
+expect("${dst}/rc/modeler.rc" "rc 1" "first staging copies")
+if(NOT IS_DIRECTORY "${dst}/log")
+  message(SEND_ERROR "no log folder staged")
+endif()
+
+# The user saves the scene and the program rewrites its rc file; meanwhile the
+# sources move on, a page is new and a staged page is deleted.
+put("${dst}/models/sample.3de" "saved by the user")
+put("${dst}/rc/modeler.rc" "recent files")
+put("${dst}/models/mine.3de" "the user's own")
+put("${src}/models/sample.3de" "sample 2")
+put("${src}/rc/modeler.rc" "rc 2")
+put("${src}/models/axe.3de" "axe 2")
+put("${src}/helps/new.html" "new 1")
+file(REMOVE "${dst}/helps/intro.html")
+stage()
+expect("${dst}/models/sample.3de" "saved by the user" "a saved scene is kept")
+expect("${dst}/rc/modeler.rc" "recent files" "the rewritten rc file is kept")
+expect("${dst}/models/mine.3de" "the user's own" "a file of the user's is left alone")
+expect("${dst}/models/axe.3de" "axe 2" "an untouched staged file follows its source")
+expect("${dst}/helps/new.html" "new 1" "a new file is staged")
+expect("${dst}/helps/intro.html" "intro 1" "a deleted staged file comes back")
+
+# Still the user's after another change of the source; and once the user's
+# file equals the source again, it follows the source from then on.
+put("${src}/models/sample.3de" "sample 3")
+put("${dst}/models/axe.3de" "axe 2 edited")
+stage()
+expect("${dst}/models/sample.3de" "saved by the user" "a saved scene stays kept")
+expect("${dst}/models/axe.3de" "axe 2 edited" "a file edited after a refresh is kept")
+put("${dst}/rc/modeler.rc" "rc 2")
+stage()
+put("${src}/rc/modeler.rc" "rc 3")
+stage()
+expect("${dst}/rc/modeler.rc" "rc 3" "a file equal to its source again is refreshed")
+file(REMOVE_RECURSE "${WORK}")
