@@ -376,18 +376,23 @@ TEST_F(EditCmdTest, ShapeAndCurveDomains)
   EXPECT_EQ(1, modDoc.clipShapes->count);
 
   // The 3D curve: copying empties the shapes from the clipboard; paste
-  // replaces the edited curve by a copy.
+  // replaces the edited curve, changed since the copy, by a copy of the
+  // clipboard's (contents compared: the allocator may hand the old curve's
+  // block to the new one).
   modDoc.toolId = 224;
   modDoc.selKind = SEL_CURVE3D;
   modDoc.curve3d = curve3dNew(3);
+  modDoc.curve3d->points[1].x = 5.0f;
   editCopy(NULL);
   EXPECT_EQ(nullptr, modDoc.clipShapes);
   ASSERT_NE(nullptr, modDoc.clipCurve);
-  curve3dDef *old = modDoc.curve3d;
+  modDoc.curve3d->points[1].x = 7.0f;
   editPaste(NULL);
-  EXPECT_NE(old, modDoc.curve3d);
-  EXPECT_NE(modDoc.clipCurve, modDoc.curve3d);
-  EXPECT_EQ(3, modDoc.curve3d->count);
+  ASSERT_NE(modDoc.clipCurve, modDoc.curve3d);
+  ASSERT_EQ(3, modDoc.curve3d->count);
+  EXPECT_EQ(5.0f, modDoc.curve3d->points[1].x);
+  modDoc.curve3d->points[1].x = 9.0f;  // the copy is its own
+  EXPECT_EQ(5.0f, modDoc.clipCurve->points[1].x);
 }
 
 // Invert reverses each selected object once, even when several selected
