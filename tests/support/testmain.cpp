@@ -7,6 +7,8 @@
 // fault, with the allocator's report.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -88,6 +90,22 @@ class LeakListener : public testing::EmptyTestEventListener {
   }
 };
 
+// A program that ends in the middle of a test (the platform calls exit(0)
+// when the last dialog closes and no exit hook is installed) would otherwise
+// count as passed with the rest of its tests never run.
+int testsDone;
+
+void exitedEarly()
+{
+  const testing::TestInfo *t = testing::UnitTest::GetInstance()->current_test_info();
+  if (testsDone || testing::internal::InDeathTestChild())
+    return;
+  fflush(stdout);
+  fprintf(stderr, "the test program ended in the middle of %s%s%s (exit called before its tests finished): failed\n",
+          t ? t->test_suite_name() : "its run", t ? "." : "", t ? t->name() : "");
+  _exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -95,7 +113,9 @@ int main(int argc, char **argv)
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new LeakListener);
   memSetFaultHook(noteFault);
+  atexit(exitedEarly);
   int rc = RUN_ALL_TESTS();
+  testsDone = 1;
   if (faults.outside > 0) {
     fprintf(stderr, "the allocator reported %lld faults outside any test:\n%s", (long long)faults.outside,
             faults.outsideText.c_str());

@@ -2,13 +2,18 @@
 // widget, disabled widgets, the modal filter, resizing with the resize
 // flags, focus and key hooks, modal loops, and the end of the program when
 // the last dialog closes.
+#include <fcntl.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "button.h"
 #include "dialog.h"
+#include "testkit.h"
 #include "uikit.h"
 
 namespace {
@@ -290,6 +295,32 @@ TEST_F(dialogs, closeBoxEndsTheModalLoopAndTheLastDialogEndsTheProgram)
   EXPECT_EQ(harnessExitCount(), 1);  // CloseGraph through the exit hook
   EXPECT_EQ(dialogOpenList(), nullptr);
   EXPECT_EQ(windowCount(), 0);
+}
+
+// Without the harness's exit hook the last dialog's close ends the process
+// with status 0; the test kit turns such an end in the middle of a test into
+// a failure (status 1 and a message), so no later assertion is skipped unseen.
+TEST_F(dialogs, theLastDialogEndingTheProcessMidTestFailsTheProgram)
+{
+  std::string errPath = testTempDir("midexit") + "/err";
+  fflush(NULL);
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    platformSetExitHook(NULL);
+    int key = uikitOpen(&main, "main", 100, 80);
+    dialogClose(key);
+    _exit(3);  // the close did not end the process
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(testReadFile(errPath).find("ended in the middle of dialogs.theLastDialogEndingTheProcessMidTestFailsTheProgram"),
+            std::string::npos)
+      << testReadFile(errPath);
 }
 
 TEST_F(dialogs, paintFillsWithFaceGreyAndOlderWidgetsCoverNewerOnes)
