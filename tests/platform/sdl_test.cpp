@@ -514,14 +514,16 @@ int runStartProgram(const std::vector<std::string> &drop, const std::vector<std:
   return rc;
 }
 
-// A program started with no display and no ZV_PLATFORM says so and ends with
-// status 1 instead of running unseen; ZV_PLATFORM=headless runs it headless.
+// A program started with no display and no ZV_PLATFORM says so, and only
+// that (no line of SDL's or its libraries' before it), and ends with status 1
+// instead of running unseen; ZV_PLATFORM=headless runs it headless.
 TEST(startProgram, withoutADisplayEndsWithStatusOne)
 {
   std::string out, err;
-  const std::vector<std::string> noDisplay = {"ZV_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  const std::vector<std::string> noDisplay = {"ZV_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                              "XDG_RUNTIME_DIR"};
   EXPECT_EQ(1, runStartProgram(noDisplay, {}, &out, &err)) << err;
-  EXPECT_NE(std::string::npos, err.find("cannot open a display")) << err;
+  EXPECT_EQ("cannot open a display\n", err);
   EXPECT_EQ("", out) << "the program itself never ran";
   EXPECT_EQ(0, runStartProgram(noDisplay, {"ZV_PLATFORM=headless"}, &out, &err)) << err;
   EXPECT_EQ("started\n", out);

@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "zvmem.h"
@@ -509,6 +510,28 @@ void SDLCALL audioFill(void *, Uint8 *stream, int len)
 
 // ---- backend functions ----
 
+// With neither XDG_RUNTIME_DIR nor an absolute WAYLAND_DISPLAY there is no
+// Wayland socket to reach, yet SDL's Wayland driver would still try, and
+// libwayland then prints an error line of its own before the program can say
+// it found no display.  Leave that driver out of SDL's list then (unless
+// SDL_VIDEODRIVER chooses the drivers).
+static void sdlSkipUnreachableWayland()
+{
+  const char *runtime = getenv("XDG_RUNTIME_DIR"), *wayland = getenv("WAYLAND_DISPLAY");
+  const char *asked = getenv("SDL_VIDEODRIVER");
+  if ((runtime && *runtime) || (wayland && wayland[0] == '/') || (asked && *asked)) {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return;
+  }
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+    const char *name = SDL_GetVideoDriver(i);
+    if (name && strcmp(name, "wayland") != 0)
+      drivers += (drivers.empty() ? "" : ",") + std::string(name);
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 int sdlInit()
 {
   delete sd;
@@ -517,8 +540,9 @@ int sdlInit()
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // shown pixels are the framebuffer's
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");         // the window layer decides
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");   // a click that activates also clicks
+  sdlSkipUnreachableWayland();
+  // A failure here is told by the caller's "cannot open a display" alone.
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    fprintf(stderr, "zvgui: SDL: %s\n", SDL_GetError());
     delete sd;
     sd = NULL;
     return 0;
@@ -527,7 +551,6 @@ int sdlInit()
   // would then sit invisible for ever.  Such a driver is taken only when
   // SDL_VIDEODRIVER names it.
   if (!sdlVideoDriverUsable(SDL_GetCurrentVideoDriver(), getenv("SDL_VIDEODRIVER"))) {
-    fprintf(stderr, "zvgui: SDL found no display, only its \"%s\" driver\n", SDL_GetCurrentVideoDriver());
     SDL_Quit();
     delete sd;
     sd = NULL;
