@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of a list (default tools/apt-packages.txt) that
-# are missing.  Runs apt-get update only when something has to be installed.
+# Installs the Debian packages of the given lists (default tools/apt-packages.txt)
+# that are missing.  Runs apt-get update only when something has to be installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-list="${1:-$here/apt-packages.txt}"
+[ $# -gt 0 ] || set -- "$here/apt-packages.txt"
 missing=()
-while read -r pkg; do
-  case "$pkg" in ''|'#'*) continue ;; esac
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$pkg")
-  fi
-done < "$list"
+for list in "$@"; do
+  while read -r pkg; do
+    case "$pkg" in ''|'#'*) continue ;; esac
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done < "$list"
+done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo=""

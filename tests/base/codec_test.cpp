@@ -93,7 +93,7 @@ int runTool(std::vector<std::string> args, const std::string &outPath)
 #define REQUIRE_TOOL(name)                                                      \
   if (!!testFindTool(name).empty())                                                          \
   GTEST_SKIP() << "reference tool " name " is not installed; install the "    \
-                  "packages of tools/apt-packages.txt to run this check"
+                  "packages of tools/apt-test-packages.txt to run this check"
 
 // A 7 x 5 picture with runs, 35 pixels of 21 colours, bits 24-31 clear.
 rasterDef *testPicture()
