@@ -176,41 +176,13 @@ static int entryFit(const undoEntryDef *e, int selKind)
   return e->kind <= UNDO_DELETED ? ENTRY_APPLIES : ENTRY_DROPPED;
 }
 
-// Document fields that point at scene objects follow an object replaced by
-// its copy (NULL: removed), so none is left pointing at a freed object.
-static void docObjectReplaced(modObjDef *old, modObjDef *now)
-{
-  modObjDef **refs[] = {&modDoc.animObject, &modDoc.morphObject, &modDoc.projectorObject};
-  for (modObjDef **r : refs)
-    if (*r == old)
-      *r = now;
-}
-
-// Removes and frees the first selection record naming obj; 1 when one was there.
-static int unselectFirst(const modObjDef *obj)
-{
-  for (listDef *n = modDoc.selection; n; n = n->next) {
-    selectionDef *sel = (selectionDef *)n->item;
-    if (sel && sel->object == obj) {
-      listRemove(&modDoc.selection, sel);
-      selectionFree(sel);
-      return 1;
-    }
-  }
-  return 0;
-}
-
 static void undoAdded(undoEntryDef *e)
 {
   for (int i = 0; i < e->nObjects; i++) {
     listDef *node = sceneNodeWithId(e->objects[i].listId);
     if (!node)
       continue;
-    modObjDef *obj = (modObjDef *)node->item;
-    unselectFirst(obj);
-    listRemoveId(&modDoc.objects, node->id);
-    docObjectReplaced(obj, NULL);
-    modObjFree(obj);
+    modDocRemoveObject(&modDoc, (modObjDef *)node->item);
   }
 }
 
@@ -224,7 +196,7 @@ static void undoChanged(undoEntryDef *e)
     modObjDef *old = (modObjDef *)node->item;
     node->item = copy;
     selectionFollowObject(old, copy);
-    docObjectReplaced(old, copy);
+    modDocObjectReplaced(&modDoc, old, copy);
     modObjFree(old);
     modObjDropMissingRefs(copy);
     e->objects[i].copy = NULL;

@@ -3,10 +3,13 @@
 
 #include <string.h>
 
+#include "blob.h"
+#include "curve3d.h"
 #include "modobj.h"
 #include "scenefile.h"
 #include "scenemat.h"
 #include "sceneint.h"
+#include "shape2d.h"
 #include "texture.h"
 
 modDocDef modDoc;
@@ -18,10 +21,48 @@ void modDocReset()
   sceneFree(d->fileName);
   sceneFree(d->rcPath);
   clipboardFree();
+  shapeSetFree(d->shapeSet);
+  curve3dFree(d->curve3d);
+  blobFree(d->blob);
   obj3dFree(d->blobPreviewMesh);
   sceneFree(d->plan);
   listFree(&d->uvSelection);
   memset(d, 0, sizeof *d);
+}
+
+void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now)
+{
+  for (listDef *n = doc->lights; n; n = n->next) {
+    sceneLightDef *l = (sceneLightDef *)n->item;
+    if (l->pointedObject == old)
+      l->pointedObject = now;
+  }
+  for (listDef *n = doc->cameras; n; n = n->next) {
+    cameraDef *c = (cameraDef *)n->item;
+    if (c->pointedObject == old)
+      c->pointedObject = now;
+  }
+  modObjDef **refs[] = {&doc->animObject, &doc->morphObject, &doc->projectorObject};
+  for (modObjDef **r : refs)
+    if (*r == old)
+      *r = now;
+}
+
+int modDocRemoveObject(modDocDef *doc, modObjDef *obj)
+{
+  if (!obj || !listRemove(&doc->objects, obj))
+    return 0;
+  for (listDef *n = doc->selection; n;) {
+    selectionDef *s = (selectionDef *)n->item;
+    n = n->next;
+    if (s->object == obj) {
+      listRemove(&doc->selection, s);
+      selectionFree(s);
+    }
+  }
+  modDocObjectReplaced(doc, obj, NULL);
+  modObjFree(obj);
+  return 1;
 }
 
 selectionDef *selectionNew(modObjDef *object)

@@ -176,9 +176,20 @@ struct modDocDef {
 // The one document.
 extern modDocDef modDoc;
 // Tests: frees the scene part of modDoc (objects, lights, cameras, materials
-// but the built-in two, textures, icon, texts, selection, file name, clip
-// object) and zeroes the whole record.
+// but the built-in two, textures, icon, texts, selection, file name, the
+// clipboard, the 2D shapes, 3D curve and blob being edited) and zeroes the
+// whole record.
 void modDocReset();
+
+// Every reference of doc to old (the pointed object of its lights and
+// cameras, the animation, morph and projector objects) names now instead;
+// now NULL when old leaves the scene.
+void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now);
+// Takes obj out of doc's objects and frees it, with every selection record
+// naming it and every reference to it (modDocObjectReplaced with NULL).  The
+// way every command removes a single object.  0, nothing done, when obj is
+// not in doc's objects.
+int modDocRemoveObject(modDocDef *doc, modObjDef *obj);
 
 // A zeroed record with object set and, for an object with faces, face set to
 // its first face.  NULL when memory runs out.

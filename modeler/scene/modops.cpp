@@ -194,12 +194,14 @@ void modObjDeleteSelected(modDocDef *doc)
 {
   if (!doc || doc->selKind != SEL_OBJECTS)
     return;
-  for (listDef *n = doc->selection; n; n = n->next) {
-    modObjDef *obj = ((selectionDef *)n->item)->object;
-    if (obj && listRemove(&doc->objects, obj))
-      modObjFree(obj);
+  // Each removal frees the records naming its object.
+  while (doc->selection) {
+    selectionDef *s = (selectionDef *)doc->selection->item;
+    if (!modDocRemoveObject(doc, s->object)) {
+      listRemove(&doc->selection, s);
+      selectionFree(s);
+    }
   }
-  selectionClear(doc);
 }
 
 const char *textureFindUser(const midmapDef *mip)

@@ -108,18 +108,7 @@ void refresh()
 
 void deleteObject(modObjDef *target)
 {
-  if (listRemove(&modDoc.objects, target)) {
-    // The selection must not keep pointing at the freed object.
-    for (listDef *n = modDoc.selection; n;) {
-      selectionDef *s = (selectionDef *)n->item;
-      n = n->next;
-      if (s->object == target) {
-        listRemove(&modDoc.selection, s);
-        selectionFree(s);
-      }
-    }
-    modObjFree(target);
-  }
+  modDocRemoveObject(&modDoc, target);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The File commands as the user meets them: what New and Load do to the
 // undo ring and the clipboard that still hold copies of the old scene's
-// objects.
+// objects, and to the lights and cameras that follow an object when it
+// leaves the scene by any command.
 #include <string.h>
 
+#include <functional>
 #include <string>
 
 #include "../toolkit/stddlgkit.h"
@@ -15,10 +17,13 @@
 #include "midmap.h"
 #include "modobj.h"
 #include "modops.h"
+#include "objcmd.h"
 #include "raster.h"
 #include "scenefile.h"
+#include "scenelight.h"
 #include "scenemat.h"
 #include "texture.h"
+#include "toolbox.h"
 
 namespace {
 
@@ -132,6 +137,61 @@ TEST_F(FileCmdTest, ObjectsThatComeBackAfterNewOrLoadHoldNothingOfTheOldScene)
     EXPECT_EQ(1, sceneSave(&modDoc, (dir + "/after.3de").c_str()));
     fileNew(NULL);
   }
+}
+
+// The default light and camera follow obj.
+void pointAt(modObjDef *obj)
+{
+  for (listDef *n = modDoc.lights; n; n = n->next)
+    ((sceneLightDef *)n->item)->pointedObject = obj;
+  for (listDef *n = modDoc.cameras; n; n = n->next)
+    ((cameraDef *)n->item)->pointedObject = obj;
+}
+
+// Each way an object leaves the scene leaves no light or camera following
+// it: the camera mode button then aims every camera at what it follows.
+TEST_F(FileCmdTest, LightsAndCamerasForgetAnObjectThatLeavesTheScene)
+{
+  std::string other = dir + "/other.3de";
+  fileNew(NULL);
+  pointAt(modObjNew(&modDoc, CSG3D_GRID, "kept", meshkitCube()));
+  ASSERT_EQ(1, sceneSave(&modDoc, other.c_str()));
+  graphObjDef *modes = getModeSelectorToolbox();
+
+  struct {
+    const char *name;
+    std::function<void()> leave;
+  } ways[] = {
+      {"delete", [] { editDelete(NULL); }},
+      {"cut", [] { editCut(NULL); }},
+      {"undo of its creation", [] { undoLastStep(NULL); }},
+      {"new", [] { fileNew(NULL); }},
+      {"load", [&] { ASSERT_EQ(1, fileLoadPath(other.c_str())); }},
+  };
+  for (const auto &w : ways) {
+    SCOPED_TRACE(w.name);
+    fileNew(NULL);
+    mnuObjectsGrid(NULL);  // made, selected and recorded
+    ASSERT_NE(nullptr, modDoc.objects);
+    pointAt((modObjDef *)modDoc.objects->item);
+    w.leave();
+    for (listDef *n = modDoc.lights; n; n = n->next) {
+      sceneLightDef *l = (sceneLightDef *)n->item;
+      EXPECT_TRUE(!l->pointedObject || listContains(&modDoc.objects, l->pointedObject));
+      updateLightAim(l);
+    }
+    for (listDef *n = modDoc.cameras; n; n = n->next) {
+      cameraDef *c = (cameraDef *)n->item;
+      EXPECT_TRUE(!c->pointedObject || listContains(&modDoc.objects, c->pointedObject));
+    }
+    modes->toolBar.current = 6;  // the camera mode
+    onModeSelector(modes);
+    modDoc.toolId = 0;
+    setSelectionKind(SEL_OBJECTS);
+  }
+  // Loading the saved scene gives its light and camera their object again.
+  ASSERT_EQ(1, fileLoadPath(other.c_str()));
+  EXPECT_EQ(modDoc.objects->item, ((cameraDef *)modDoc.cameras->item)->pointedObject);
 }
 
 }  // namespace

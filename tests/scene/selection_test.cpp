@@ -3,8 +3,11 @@
 #include <math.h>
 #include <string.h>
 
+#include "blob.h"
+#include "curve3d.h"
 #include "meshkit.h"
 #include "scenekit.h"
+#include "shape2d.h"
 
 namespace {
 
@@ -75,6 +78,22 @@ TEST_F(SelectionTest, KindTransitions)
   setSelectionKind(SEL_SHAPES);  // empty selection: only the kind
   EXPECT_EQ(modDoc.selKind, SEL_SHAPES);
   EXPECT_EQ(refreshes, 0);
+}
+
+// Resetting the document frees the records the editing modes left in it
+// (the test's leak check sees any block left).
+TEST_F(SelectionTest, ResetFreesTheEditedShapesCurveAndBlob)
+{
+  modDoc.shapeSet = shapeSetNew();
+  shapeSetAdd(modDoc.shapeSet, shape2dNew());
+  modDoc.selectedShape = modDoc.shapeSet->shapes[0];
+  modDoc.curve3d = curve3dNew(3);
+  modDoc.blob = blobNew(0.5f);
+  modDoc.clipCurve = curve3dNew(2);
+  modDocReset();
+  EXPECT_EQ(nullptr, modDoc.shapeSet);
+  EXPECT_EQ(nullptr, modDoc.curve3d);
+  EXPECT_EQ(nullptr, modDoc.blob);
 }
 
 TEST_F(SelectionTest, CentreBoxAndSize)
