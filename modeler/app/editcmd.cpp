@@ -314,6 +314,9 @@ int editPaste(graphObjDef *)
 // What the object toolbox's delete does, for as long as no toolbox is installed.
 static int deleteSelectedObjects(graphObjDef *)
 {
+  // Faces, vertices and edges are not objects: nothing to delete or record.
+  if (modDoc.selKind != SEL_OBJECTS)
+    return 1;
   logPrintInt("object: delete %d objects", listCount(modDoc.selection));
   undoRecord(UNDO_DELETED, "Delete object(s)", TOOL_OBJ_SELECT);
   modObjDeleteSelected(&modDoc);
@@ -467,18 +470,22 @@ int decimateCommand(graphObjDef *)
   if (!modDoc.selection)
     return 1;
   modObjDef *obj = ((selectionDef *)modDoc.selection->item)->object;
-  if (!obj)
+  if (!obj || !editHooks.decimateMeshDialog)
     return 1;
   // The step keeps a copy of the object as it is now, before anything of it
   // changes or is freed, so that undo brings it back.
-  undoRecord(UNDO_CHANGED, "Decimation", TOOL_OBJ_SELECT);
-  obj3dDef *result = editHooks.decimateMeshDialog ? editHooks.decimateMeshDialog(&obj->mesh) : &obj->mesh;
-  csg3dPushMesh(CSG3D_MESH, CSG3D_OP_DECIMATION, obj);
-  if (result && result != &obj->mesh) {
-    modObjReplaceMesh(&modDoc, obj, result);
-    // Selected faces and vertices of the old mesh are gone.
-    selectionFollowObject(obj, obj);
+  int recorded = undoRecord(UNDO_CHANGED, "Decimation", TOOL_OBJ_SELECT);
+  obj3dDef *result = editHooks.decimateMeshDialog(&obj->mesh);
+  if (!result || result == &obj->mesh) {
+    // Cancelled: nothing changed, so nothing is recorded.
+    if (recorded)
+      undoDropLast();
+    return 1;
   }
+  csg3dPushMesh(CSG3D_MESH, CSG3D_OP_DECIMATION, obj);
+  modObjReplaceMesh(&modDoc, obj, result);
+  // Selected faces and vertices of the old mesh are gone.
+  selectionFollowObject(obj, obj);
   return 1;
 }
 

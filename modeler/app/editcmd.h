@@ -26,8 +26,8 @@ struct midmapDef;
 struct editHooksDef {
   // Object toolbox (view and object editing): deletes the selected objects.
   // NULL: logs "object: delete %d objects", records the undo step of kind
-  // deleted "Delete object(s)", deletes the selected objects (objects kind
-  // only), tool id 0, toolbox column and full refresh.
+  // deleted "Delete object(s)", deletes the selected objects, tool id 0,
+  // toolbox column and full refresh; in any kind but objects it does nothing.
   graphObjCallbackFn objDel;
   // Tools toolbox (view and object editing): merges the coplanar faces of
   // the selected objects; its result is the command's.  NULL: nothing, 1.
@@ -39,7 +39,7 @@ struct editHooksDef {
   graphObjCallbackFn curve3dPtDel;
   // Mesh element editing: the modal "Decimation" window on mesh (never
   // changed); a new mesh, owned by the caller, when the user accepted, else
-  // mesh itself.  NULL: mesh itself.
+  // mesh itself.  NULL: no window, and Decimation does nothing.
   obj3dDef *(*decimateMeshDialog)(obj3dDef *mesh);
   // Materials and textures: the modal "Texture List" window, current
   // preselected (NULL: none); the chosen pyramid or NULL.  NULL: nothing.
@@ -112,11 +112,12 @@ int reinitObjects(graphObjDef *w);
 // Effects > "Simplify": the tools toolbox's coplanar face merge; its result.
 int simplifyCommand(graphObjDef *w);
 // Effects > "Decimation ...": the decimation window on the first selected
-// object's mesh.  The undo step "Decimation" is recorded first; then a
-// history step is pushed on the object and, when the window gave a new mesh,
-// that mesh replaces the object's own in place (same object, same list
-// node, its history kept).  A cancelled window leaves the mesh as it was;
-// the history and undo steps stay.  The views are not refreshed.
+// object's mesh.  When the window gives a new mesh, the undo step
+// "Decimation" (a copy taken before the window opened) stays, a history
+// step is pushed on the object and the new mesh replaces the object's own in
+// place (same object, same list node, its history kept).  A cancelled window,
+// or no window at all, changes and records nothing.  The views are not
+// refreshed.
 int decimateCommand(graphObjDef *w);
 // Effects > "Vertex to Grid": records "Vertices to grid", snaps every vertex
 // of the object of every selection entry to the document's grid (through the

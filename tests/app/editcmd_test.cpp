@@ -349,6 +349,20 @@ TEST_F(EditCmdTest, ShapeAndCurveDomains)
   }
   EXPECT_EQ(&mainWidgets.toolbox, objDelWidget);
 
+  // Without the object toolbox, Delete in the face, vertex and edge kinds
+  // deletes and records nothing; in the object kind it deletes.
+  editHooks.objDel = NULL;
+  modDoc.toolId = 0;
+  for (int kind : {SEL_FACES, SEL_VERTICES, SEL_EDGES, SEL_OBJECTS}) {
+    SCOPED_TRACE(kind);
+    selectObjects({a}, kind);
+    editDelete(NULL);
+    bool objects = kind == SEL_OBJECTS;
+    EXPECT_EQ(objects ? 0 : 1, listCount(modDoc.objects));
+    EXPECT_EQ(objects ? 1 : 0, modDoc.undoCount);
+  }
+  undoClear();
+
   // 2D shapes: copies of the shapes the selection names, appended by paste.
   modDoc.toolId = 208;
   modDoc.shapeSet = shapeSetNew();
@@ -453,7 +467,7 @@ obj3dDef *decimateCancelled(obj3dDef *mesh) { return mesh; }
 
 // The object keeps its record, list node, name and history when its mesh is
 // decimated; the undo step recorded before the change brings the old mesh
-// back.  A cancelled window leaves the mesh and still records both steps.
+// back.  A cancelled window, or none, changes and records nothing.
 TEST_F(EditCmdTest, DecimationReplacesTheMeshInPlaceAndUndoBringsItBack)
 {
   struct {
@@ -472,6 +486,13 @@ TEST_F(EditCmdTest, DecimationReplacesTheMeshInPlaceAndUndoBringsItBack)
     listAppend(&modDoc.selection, selectionNew(other));
     int nodeId = modDoc.objects->id;
     decimateCommand(NULL);
+    if (!t.reduced) {
+      EXPECT_EQ(vertices, obj->mesh.nbVertices);
+      EXPECT_EQ(CSG3D_GRID, obj->def.type);
+      EXPECT_EQ(0, obj->def.childCount);
+      EXPECT_EQ(0, modDoc.undoCount);
+      continue;
+    }
 
     ASSERT_EQ(2, listCount(modDoc.objects));
     EXPECT_EQ(obj, modDoc.objects->item);
@@ -482,11 +503,7 @@ TEST_F(EditCmdTest, DecimationReplacesTheMeshInPlaceAndUndoBringsItBack)
     EXPECT_EQ(CSG3D_OP_DECIMATION, obj->def.opId);
     ASSERT_NE(nullptr, obj->def.children[0]->mesh);
     EXPECT_EQ(vertices, obj->def.children[0]->mesh->nbVertices);
-    if (t.reduced) {
-      EXPECT_LT(obj->mesh.nbVertices, vertices);
-    } else {
-      EXPECT_EQ(vertices, obj->mesh.nbVertices);
-    }
+    EXPECT_LT(obj->mesh.nbVertices, vertices);
     EXPECT_TRUE(meshkitValidate(&obj->mesh));
     // The selection now points into the new mesh.
     selectionDef *sel = (selectionDef *)modDoc.selection->item;
