@@ -74,9 +74,15 @@ int firstcfgRewrite(const char *installDir)
 int firstcfgMain(int, char **)
 {
   const char *dir = readRegistry(FIRSTCFG_PRODUCT, "dir");
-  if (!dir)
+  if (!dir) {
+    fprintf(stderr, "firstcfg: no installation folder is recorded (the value \"dir\" of %s)\n", FIRSTCFG_PRODUCT);
     return 0;
+  }
   // readRegistry's buffer is overwritten by its next call.
   std::string installDir = dir;
-  return firstcfgRewrite(installDir.c_str());
+  if (!firstcfgRewrite(installDir.c_str())) {
+    fprintf(stderr, "firstcfg: cannot rewrite %s/rc/modeler.rc\n", installDir.c_str());
+    return 0;
+  }
+  return 1;
 }

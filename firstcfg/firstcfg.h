@@ -18,5 +18,6 @@ int firstcfgRewrite(const char *installDir);
 
 // The program: reads the installation folder from the registry and rewrites
 // its resource file.  The arguments are not used.  1 when the file was
-// written, 0 otherwise (no folder recorded, no file, or a failed save).
+// written, 0 otherwise (no folder recorded, no file, or a failed save), after
+// a line on stderr that says which.  The program exits with 0 or 1 for them.
 int firstcfgMain(int argc, char **argv);

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <string.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "firstcfg.h"
 #include "services.h"
@@ -140,16 +143,28 @@ TEST_F(Firstcfg, TheProgramFindsTheFolderInTheRegistry)
 }
 
 #ifdef ZV_FIRSTCFG_EXE
-// Runs the staged program with the test's registry file; its exit status.
-int runProgram()
+// Runs the staged program with the test's registry file and neither a
+// display nor a platform choice in its environment; its exit status, and
+// what it wrote to stderr in *err.
+int runProgram(const std::string &errFile, std::string *err)
 {
+  std::vector<char *> env;
+  for (char **e = environ; *e; e++)
+    if (strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "ZV_PLATFORM=", 12) != 0 &&
+        strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0)
+      env.push_back(*e);
+  env.push_back(NULL);
   char *argv[] = {(char *)ZV_FIRSTCFG_EXE, NULL};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
-  if (posix_spawn(&pid, ZV_FIRSTCFG_EXE, NULL, NULL, argv, environ) != 0)
-    return -1;
+  int spawned = posix_spawn(&pid, ZV_FIRSTCFG_EXE, &actions, NULL, argv, env.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+  if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
     return -1;
+  *err = testReadFile(errFile);
   return WEXITSTATUS(status);
 }
 
@@ -157,19 +172,28 @@ TEST_F(Firstcfg, TheStagedProgramRewritesTheFileOnceAndForAll)
 {
   std::string before = kOther + sixKeys("old", "1", "2", "3", "4", "9");
   ASSERT_TRUE(testWriteFile(rcPath, before));
-  // A recorded folder that does not exist: exit 0, nothing touched.
+  std::string errFile = install + "/err.txt", err;
+  // A recorded folder that does not exist: exit 1 with a word why, nothing touched.
   recordFolder(install + "/gone");
-  EXPECT_EQ(0, runProgram());
+  EXPECT_EQ(1, runProgram(errFile, &err));
+  EXPECT_EQ("firstcfg: cannot rewrite " + install + "/gone/rc/modeler.rc\n", err);
   EXPECT_EQ(before, entries());
 
   recordFolder(install);
   const std::string &d = install;
   std::string after = kOther + sixKeys(d + "/log", d + "/models/sword_2.3de", d + "/models/hand.3de",
                                        d + "/models/axe.3de", d + "/models/helmet.3de", "0");
-  EXPECT_EQ(0, runProgram());
+  EXPECT_EQ(0, runProgram(errFile, &err));
+  EXPECT_EQ("", err);
   EXPECT_EQ(after, entries());
-  EXPECT_EQ(0, runProgram());
+  EXPECT_EQ(0, runProgram(errFile, &err));
   EXPECT_EQ(after, entries());
+
+  // A save that fails part-way (the file size limit passes to the program)
+  // exits 1 and leaves the old file.
+  ASSERT_TRUE(testWriteFile(rcPath, before));
+  EXPECT_EQ(1, testWithFileSizeLimit(4, [&] { return runProgram(errFile, &err); }));
+  EXPECT_EQ(before, entries());
 }
 #endif
 
