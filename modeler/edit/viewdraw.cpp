@@ -437,6 +437,14 @@ static void ensureRenderer()
     render3dInit(NULL);
 }
 
+// Silhouettes are black, but on a dark background (the default is black)
+// they are white, so that they show.
+static uint32_t silhouetteFill(uint32_t back)
+{
+  int luma = (int)(((back >> 16) & 255) * 299 + ((back >> 8) & 255) * 587 + (back & 255) * 114) / 1000;
+  return luma < 128 ? 0xFFFFFF : 0;
+}
+
 static void drawShaded(graphObjDef *w, float *F)
 {
   viewDef *v = viewOf(w);
@@ -501,7 +509,7 @@ static void drawShaded(graphObjDef *w, float *F)
     case VIEW_FLAT: render3dDrawFlatRaster(); break;
     case VIEW_PHONG: render3dDrawShadedRaster(); break;
     case VIEW_CARTOON: render3dDrawCartoon(0, v->orthographic); break;
-    default: render3dDrawSilhouette(0, 0); break;
+    default: render3dDrawSilhouette(silhouetteFill(back), 0); break;
   }
   if (markers)
     shadedMarkers(w);

@@ -267,9 +267,8 @@ TEST_F(ViewDrawTest, MeshGrownInPlaceOrCopiedDrawsAsAFreshObject)
     std::vector<uint32_t> grown = uikitGrab(win, 0, 0, 320, 240);
     o->visible = 0;
     drawAll();
-    if (mode != VIEW_SILHOUETTE) {  // (a still silhouette view shows no mesh)
-      EXPECT_NE(uikitGrab(win, 0, 0, 320, 240), grown) << "mode " << mode;
-    }
+    // Every mode shows the mesh, the silhouette on the default black too.
+    EXPECT_NE(uikitGrab(win, 0, 0, 320, 240), grown) << "mode " << mode;
     fresh->visible = 1;
     drawAll();
     o->visible = 1;
