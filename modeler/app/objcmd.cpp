@@ -169,7 +169,7 @@ int mnuObjectsMathSurface(graphObjDef *)
   if (!mesh)
     return 1;
   char name[64];
-  snprintf(name, sizeof name, "%s%03d", "Surface ", modDoc.objectCounter++);
+  modDocNewObjectName(&modDoc, "Surface ", name, sizeof name);
   modObjNew(&modDoc, CSG3D_MATH_SURFACE, name, mesh);
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();

@@ -1,6 +1,7 @@
 // The document record and the selection records.
 #include "moddoc.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "blob.h"
@@ -63,6 +64,18 @@ int modDocRemoveObject(modDocDef *doc, modObjDef *obj)
   modDocObjectReplaced(doc, obj, NULL);
   modObjFree(obj);
   return 1;
+}
+
+void modDocNewObjectName(modDocDef *doc, const char *prefix, char *out, size_t size)
+{
+  for (;;) {
+    snprintf(out, size, "%s%03d", prefix, doc->objectCounter++);
+    listDef *n = doc->objects;
+    while (n && strcmp(((modObjDef *)n->item)->def.name ? ((modObjDef *)n->item)->def.name : "", out) != 0)
+      n = n->next;
+    if (!n)
+      return;
+  }
 }
 
 selectionDef *selectionNew(modObjDef *object)

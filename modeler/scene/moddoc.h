@@ -7,6 +7,7 @@
 // that mode's module keeps them; modes add their fields in their group.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "list.h"
@@ -190,6 +191,11 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now);
 // way every command removes a single object.  0, nothing done, when obj is
 // not in doc's objects.
 int modDocRemoveObject(modDocDef *doc, modObjDef *obj);
+
+// A new object's name into out (size bytes): prefix and the next number of
+// doc's counter ("%s%03d"), the counter moving past every name an object of
+// doc already has.
+void modDocNewObjectName(modDocDef *doc, const char *prefix, char *out, size_t size);
 
 // A zeroed record with object set and, for an object with faces, face set to
 // its first face.  NULL when memory runs out.

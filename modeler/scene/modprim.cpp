@@ -34,7 +34,7 @@ modObjDef *place(modDocDef *doc, modObjDef *object, int type, const char *prefix
   }
   if (!object) {
     char name[64];
-    snprintf(name, sizeof name, "%s%03d", prefix, doc->objectCounter++);
+    modDocNewObjectName(doc, prefix, name, sizeof name);
     object = modObjNew(doc, type, name, mesh);
     if (!object) {
       shape2dFree(shape);

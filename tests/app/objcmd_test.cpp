@@ -258,6 +258,20 @@ TEST_F(ObjCmdTest, SurfacesAreNamedWithConsecutiveNumbers)
   EXPECT_TRUE(logHas("open math surface"));
 }
 
+// A loaded scene may hold the names the counter gives next (a sample with
+// "Box 001" loaded at start): a new object skips every name in use.
+TEST_F(ObjCmdTest, NewNamesSkipTheNamesInUse)
+{
+  modObjNew(&modDoc, CSG3D_BOX, "Box 001", meshkitCube());
+  modObjNew(&modDoc, CSG3D_BOX, "Box 002", meshkitCube());
+  modDoc.objectCounter = 1;
+  objCube(NULL);
+  EXPECT_STREQ("Box 003", firstObject()->def.name);
+  EXPECT_EQ(4, modDoc.objectCounter);
+  objCube(NULL);
+  EXPECT_STREQ("Box 004", firstObject()->def.name);
+}
+
 TEST_F(ObjCmdTest, ArchitecturalPlanStartsAnEmptyPlan)
 {
   modDoc.editExisting = 1;
