@@ -16,6 +16,7 @@
 #include "menu.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "msgdlg.h"
 #include "multisel.h"
 #include "paths.h"
 #include "resource.h"
@@ -23,6 +24,7 @@
 #include "scenemat.h"
 #include "texture.h"
 #include "toolbox.h"
+#include "wingraph.h"
 #include "toolid.h"
 #include "zvmem.h"
 
@@ -144,24 +146,15 @@ int updateRecentFiles(const char *path)
   return modDoc.rcPath ? rcSave(modDoc.rcPath, rcAppTable()) : 1;
 }
 
+// The recent-file entries are not reordered: the loaded path is listed already.
 static int recentFileOpen(int n)
 {
   const char *v = rcValue(recentKeys[n]);
   if (!v || !*v)
     return 1;
   std::string path(v);
-  logPrintStr("load file : %s", path.c_str());
-  if (!appSceneFile.load || !appSceneFile.load(&modDoc, path.c_str())) {
-    std::string msg = "cannot load : " + path;
-    setStatusText(msg.c_str());
-    redrawStatusLine();
-    return 1;
-  }
-  freeText(&modDoc.fileName);
-  modDoc.fileName = memStrdup(path.c_str());
-  modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
-  refreshAll();
+  if (fileAskSaveChanges())
+    fileLoadPath(path.c_str());
   return 1;
 }
 
@@ -202,6 +195,27 @@ int fileMenuOpen(graphObjDef *w)
 
 // ---- scene commands ----
 
+// The digest of the document as last saved, loaded or made new; 0 before
+// the first, when there is nothing the user could lose.
+static uint64_t savedDigest;
+
+// The main window's title names the current file: "Zevora - name.3de".
+static void showFileNameInTitle()
+{
+  if (!mainDialog.isOpen)
+    return;
+  std::string title = "Zevora";
+  if (modDoc.fileName && *modDoc.fileName)
+    title = title + " - " + fileBaseName(modDoc.fileName);
+  setWindowTitle(mainDialog.windowKey, title.c_str());
+}
+
+void fileMarkSaved()
+{
+  savedDigest = sceneFingerprint(&modDoc);
+  showFileNameInTitle();
+}
+
 static void clearTopBarButton() { mainWidgets.topBar.toolBar.current = -1; }
 
 static void setXyz(point3dDef *p, float x, float y, float z)
@@ -235,10 +249,13 @@ void fileDefaultScene()
 
 int fileNew(graphObjDef *)
 {
+  if (!fileAskSaveChanges())
+    return 1;
   logPrint("new");
   sceneListsFree(&modDoc);
   fileDefaultScene();
   freeText(&modDoc.fileName);
+  fileMarkSaved();
   clearTopBarButton();
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
@@ -246,9 +263,19 @@ int fileNew(graphObjDef *)
   return 1;
 }
 
+// path as seen from the current folder, made absolute: the file dialogs
+// change the current folder, so a relative name would not last.
+static std::string absolutePath(const char *path)
+{
+  char *cwd = getCurrentDir();
+  std::string abs = pathAbsolute(cwd, path);
+  freeText(&cwd);
+  return abs;
+}
+
 int fileLoadPath(const char *path)
 {
-  std::string p(path);
+  std::string p = absolutePath(path);
   logPrintStr("load file : %s", p.c_str());
   if (!appSceneFile.load || !appSceneFile.load(&modDoc, p.c_str())) {
     const char *why = appSceneFile.loadMessage ? appSceneFile.loadMessage() : "no scene reader";
@@ -259,7 +286,11 @@ int fileLoadPath(const char *path)
   }
   freeText(&modDoc.fileName);
   modDoc.fileName = memStrdup(p.c_str());
+  fileMarkSaved();
   updateRecentFiles(p.c_str());
+  // A message of an earlier failed load no longer holds.
+  setStatusText("");
+  redrawStatusLine();
   clearTopBarButton();
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
@@ -269,6 +300,8 @@ int fileLoadPath(const char *path)
 
 int fileLoad(graphObjDef *)
 {
+  if (!fileAskSaveChanges())
+    return 1;
   const char *path = imageFileSelectDialog("*.3de", 0, appSceneFile.iconRead);
   if (!path || !*path)
     return 1;
@@ -295,6 +328,7 @@ static int saveTo(const char *path, const char *logFormat, int recent)
     freeText(&modDoc.fileName);
     modDoc.fileName = memStrdup(p.c_str());
   }
+  fileMarkSaved();
   if (recent)
     updateRecentFiles(p.c_str());
   std::string msg = "saved to : " + p;
@@ -304,23 +338,36 @@ static int saveTo(const char *path, const char *logFormat, int recent)
   return 1;
 }
 
-int fileSaveAs(graphObjDef *)
+// Save as: asks for a name; 1 when the document was written.
+static int saveAsAsked()
 {
   const char *answer = fileSelectDialog("*.3de", 1);
   if (!answer || !*answer)
-    return 1;
-  char *path = fileWithSceneExtension(answer);
-  saveTo(path, "save to file : %s", 1);
+    return 0;
+  char *path = fileWithSceneExtension(absolutePath(answer).c_str());
+  int saved = saveTo(path, "save to file : %s", 1);
   memFree(path);
+  return saved;
+}
+
+// Save: to the current file, or as a new one without it; 1 when written.
+static int saveDocument()
+{
+  if (!modDoc.fileName || !*modDoc.fileName)
+    return saveAsAsked();
+  std::string path(modDoc.fileName);
+  return saveTo(path.c_str(), "save to file : %s", 0);
+}
+
+int fileSaveAs(graphObjDef *)
+{
+  saveAsAsked();
   return 1;
 }
 
-int fileSave(graphObjDef *w)
+int fileSave(graphObjDef *)
 {
-  if (!modDoc.fileName || !*modDoc.fileName)
-    return fileSaveAs(w);
-  std::string path(modDoc.fileName);
-  saveTo(path.c_str(), "save to file : %s", 0);
+  saveDocument();
   return 1;
 }
 
@@ -334,7 +381,33 @@ int fileSaveIncremental(graphObjDef *w)
   return 1;
 }
 
-int fileQuit(graphObjDef *) { return 0; }
+int fileQuit(graphObjDef *) { return fileAskSaveChanges() ? 0 : 1; }
+
+// ---- unsaved changes ----
+
+int fileDocumentChanged() { return savedDigest != 0 && sceneFingerprint(&modDoc) != savedDigest; }
+
+int fileMainWindowClose(dialogDef *)
+{
+  // A modal dialog over the window is answered first.
+  if (modalNestingCount() > 0)
+    return 0;
+  // The window stays: the program ends as after Quit, shutting down first.
+  if (fileAskSaveChanges())
+    stopMainLoop();
+  return 0;
+}
+
+int fileAskSaveChanges()
+{
+  if (!fileDocumentChanged())
+    return 1;
+  switch (warningDialog("Zevora", "Save changes?", "Yes", "No", "Cancel")) {
+    case 1: return saveDocument();
+    case 2: return 1;
+    default: return 0;
+  }
+}
 
 // ---- adding objects from a scene file ----
 
@@ -478,5 +551,6 @@ void fileCommandsInstall()
 void fileCommandsReset()
 {
   memset(recentLabels, 0, sizeof recentLabels);
+  savedDigest = 0;
   appSceneFile = sceneFileFunctions;
 }

@@ -12,6 +12,7 @@
 struct modDocDef;
 struct rasterDef;
 struct listDef;
+struct dialogDef;
 
 struct appSceneFileDef {
   // 1 when the file was read into the scene; 0 leaves the scene as it was.
@@ -26,7 +27,9 @@ struct appSceneFileDef {
 extern appSceneFileDef appSceneFile;
 
 // Menu callbacks.  Each returns 1, but fileQuit, which returns 0 and so ends
-// the main loop: it asks nothing about unsaved changes.
+// the main loop.  Quit, New, Load and the recent files first ask "Save
+// changes?" (fileAskSaveChanges); Cancel leaves everything as it was (Quit
+// then returns 1).
 int fileNew(graphObjDef *w);
 int fileLoad(graphObjDef *w);
 int fileSave(graphObjDef *w);
@@ -39,11 +42,28 @@ int mnuFileAdd(graphObjDef *w);
 // missing or empty one.  1.
 int fileMenuOpen(graphObjDef *w);
 
-// Reads path into the document as the current scene: logs "load file : %s";
-// only when a scene was really read does it become the document's file
-// name and the newest recent file.  Then tool id 0, the toolbox column and
-// a full refresh.  1 when the scene was read; otherwise the reason is shown
-// in the status line and 0 returned.
+// Unsaved changes.  The document counts as changed when the file it would
+// save differs from the one it was last saved to, loaded from or made new as
+// (fileMarkSaved, which also puts the file name in the main window's title:
+// "Zevora - name.3de"); before the first mark nothing counts as changed.
+void fileMarkSaved();
+int fileDocumentChanged();
+// With a changed document, the question "Save changes?" (Yes, No, Cancel):
+// Yes saves (Save as without a file name).  1 to go on (unchanged, No, or
+// saved); 0 to keep everything (Cancel, or a save that failed or was
+// cancelled).
+int fileAskSaveChanges();
+// The main window's close box: like Quit, the question first, then the
+// main loop ends; Cancel keeps everything.  Ignored while a modal dialog is
+// open.  Always 0: the window stays until the program has shut down.
+int fileMainWindowClose(dialogDef *dlg);
+
+// Reads path (made absolute from the current folder) into the document as
+// the current scene: logs "load file : %s"; only when a scene was really
+// read does it become the document's file name and the newest recent file
+// (an entry already listed keeps its place), and the status line is emptied.
+// Then tool id 0, the toolbox column and a full refresh.  1 when the scene
+// was read; otherwise the reason is shown in the status line and 0 returned.
 int fileLoadPath(const char *path);
 
 // Records path as the newest of lastLoadedFile1..4 (an entry already in the

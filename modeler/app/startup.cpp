@@ -300,6 +300,7 @@ int appStart(int argc, char **argv)
   int height = startSettings.height < MAIN_MIN_HEIGHT ? MAIN_MIN_HEIGHT : startSettings.height;
   layoutMainWindow(width, height);
   mainDialog.keyHook = onMainWindowKey;
+  mainDialog.closeHook = fileMainWindowClose;
   mainDialog.resizeHook = [](int w, int h) { layoutMainWindow(w, h); };
   if (!dialogOpen(&mainDialog, 4, 4, "Zevora", width, height)) {
     fprintf(stderr, "cannot open the main window\n");
@@ -328,6 +329,8 @@ int appStart(int argc, char **argv)
   rebuildToolboxes();
   logOpen();
 
+  // The default scene holds nothing to lose.
+  fileMarkSaved();
   if (argc > 1 && argv[1] && argv[1][0]) {
     std::string path = argumentPath(argv[1], startDir);
     FILE *f = fopen(path.c_str(), "rb");

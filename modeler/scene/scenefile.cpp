@@ -2,6 +2,7 @@
 // objects and their history nodes.
 #include "scenefile.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -889,6 +890,30 @@ int sceneSave(modDocDef *scene, const char *path)
     return 0;
   int ok = edit3dWrite(f, scene);
   return fileReplaceWith(f, tmp.c_str(), path, ok, 1);
+}
+
+// A write-only stream that keeps an FNV-1a digest of what passes through.
+static ssize_t digestWrite(void *cookie, const char *buf, size_t size)
+{
+  uint64_t *h = (uint64_t *)cookie;
+  for (size_t i = 0; i < size; i++)
+    *h = (*h ^ (uint8_t)buf[i]) * 0x100000001b3ULL;
+  return (ssize_t)size;
+}
+
+uint64_t sceneFingerprint(modDocDef *scene)
+{
+  uint64_t h = 0xcbf29ce484222325ULL;
+  cookie_io_functions_t io = {NULL, digestWrite, NULL, NULL};
+  FILE *f = scene ? fopencookie(&h, "w", io) : NULL;
+  if (!f)
+    return 1;
+  setvbuf(f, NULL, _IOFBF, 1 << 16);
+  int ok = edit3dWrite(f, scene);
+  fclose(f);
+  // A scene that cannot be written digests like no file.
+  h = ok ? h : 0;
+  return h ? h : 1;
 }
 
 static void freeNamesList(listDef **names)

@@ -27,6 +27,8 @@
 // point at.
 #pragma once
 
+#include <stdint.h>
+
 #include <stdio.h>
 
 #include "chunk.h"
@@ -48,6 +50,9 @@ int sceneSave(modDocDef *scene, const char *path);
 // and gives 0 (sceneLoadMessage says why).  On success 1: a lone object is
 // selected, and a scene without camera gets "Camera00".
 int sceneLoad(modDocDef *scene, const char *path);
+// A 64-bit digest of the bytes sceneSave would write for the scene (never
+// 0): two states of a document with the same digest save the same file.
+uint64_t sceneFingerprint(modDocDef *scene);
 // Why the last sceneLoad failed: "Cannot open file.", "Not a scene file.",
 // "Error in read chunks' sizes." or "Bad chunk in scene file."; "" after a
 // success.

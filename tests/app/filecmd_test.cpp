@@ -1,8 +1,12 @@
-// The File commands as the user meets them: what New and Load do to the
-// undo ring and the clipboard that still hold copies of the old scene's
-// objects, and to the lights and cameras that follow an object when it
-// leaves the scene by any command.
+// The File commands as the user meets them: the question about unsaved
+// changes before Quit, New, Load and closing the main window; the file name
+// kept absolute and shown in the title; what New and Load do to the undo
+// ring and the clipboard that still hold copies of the old scene's objects;
+// and the lights and cameras that follow an object when it leaves the
+// scene by any command.
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -17,6 +21,8 @@
 #include "midmap.h"
 #include "modobj.h"
 #include "modops.h"
+#include "headless.h"
+#include "resource.h"
 #include "objcmd.h"
 #include "raster.h"
 #include "scenefile.h"
@@ -44,6 +50,15 @@ class FileCmdTest : public cmdTest {
     rawMaterialResetDefaults();
   }
 };
+
+// File > New, answering "No" when asked about changes.
+void newWithoutSaving()
+{
+  if (fileDocumentChanged())
+    uikitIdleSteps({[] { stddlgClickButton("No"); }});
+  fileNew(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+}
 
 // A scene material of its own, in the document's list.
 rawMaterialDef *sceneMaterial(const char *name)
@@ -97,7 +112,7 @@ TEST_F(FileCmdTest, ObjectsThatComeBackAfterNewOrLoadHoldNothingOfTheOldScene)
   std::string other = dir + "/other.3de";
   texturedObject("other");
   ASSERT_EQ(1, sceneSave(&modDoc, other.c_str()));
-  fileNew(NULL);
+  newWithoutSaving();
 
   struct {
     const char *name;
@@ -117,7 +132,7 @@ TEST_F(FileCmdTest, ObjectsThatComeBackAfterNewOrLoadHoldNothingOfTheOldScene)
     if (c.load)
       ASSERT_EQ(1, fileLoadPath(other.c_str()));
     else
-      fileNew(NULL);
+      newWithoutSaving();
     if (c.paste)
       editPaste(NULL);
     else
@@ -135,7 +150,7 @@ TEST_F(FileCmdTest, ObjectsThatComeBackAfterNewOrLoadHoldNothingOfTheOldScene)
       EXPECT_EQ(-1, back->mesh.faces[f].textureIndex) << f;
     }
     EXPECT_EQ(1, sceneSave(&modDoc, (dir + "/after.3de").c_str()));
-    fileNew(NULL);
+    newWithoutSaving();
   }
 }
 
@@ -153,7 +168,7 @@ void pointAt(modObjDef *obj)
 TEST_F(FileCmdTest, LightsAndCamerasForgetAnObjectThatLeavesTheScene)
 {
   std::string other = dir + "/other.3de";
-  fileNew(NULL);
+  newWithoutSaving();
   pointAt(modObjNew(&modDoc, CSG3D_GRID, "kept", meshkitCube()));
   ASSERT_EQ(1, sceneSave(&modDoc, other.c_str()));
   graphObjDef *modes = getModeSelectorToolbox();
@@ -165,12 +180,12 @@ TEST_F(FileCmdTest, LightsAndCamerasForgetAnObjectThatLeavesTheScene)
       {"delete", [] { editDelete(NULL); }},
       {"cut", [] { editCut(NULL); }},
       {"undo of its creation", [] { undoLastStep(NULL); }},
-      {"new", [] { fileNew(NULL); }},
+      {"new", [] { newWithoutSaving(); }},
       {"load", [&] { ASSERT_EQ(1, fileLoadPath(other.c_str())); }},
   };
   for (const auto &w : ways) {
     SCOPED_TRACE(w.name);
-    fileNew(NULL);
+    newWithoutSaving();
     mnuObjectsGrid(NULL);  // made, selected and recorded
     ASSERT_NE(nullptr, modDoc.objects);
     pointAt((modObjDef *)modDoc.objects->item);
@@ -192,6 +207,142 @@ TEST_F(FileCmdTest, LightsAndCamerasForgetAnObjectThatLeavesTheScene)
   // Loading the saved scene gives its light and camera their object again.
   ASSERT_EQ(1, fileLoadPath(other.c_str()));
   EXPECT_EQ(modDoc.objects->item, ((cameraDef *)modDoc.cameras->item)->pointedObject);
+}
+
+bool exists(const std::string &path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The question's text and the answer clicked.
+std::function<void()> answerSaveChanges(const char *button, std::string *asked)
+{
+  return [button, asked] {
+    dialogDef *top = stddlgTop();
+    graphObjDef *text = top ? stddlgNth(top, GO_TEXT_BLOCK, 0) : NULL;
+    *asked = text && text->textBlock.label ? text->textBlock.label : "";
+    stddlgClickButton(button);
+  };
+}
+
+// Quit, New, Load and a recent file ask "Save changes?" only about a
+// changed document.  Cancel keeps everything, and so does a save that fails
+// or is cancelled; No goes on; Yes saves first.
+TEST_F(FileCmdTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost)
+{
+  rcSetAppTable(rcNew(16));
+  std::string scene = dir + "/scene.3de";
+  fileNew(NULL);
+  ASSERT_EQ(1, sceneSave(&modDoc, (dir + "/empty.3de").c_str()));
+  updateRecentFiles((dir + "/empty.3de").c_str());
+
+  // Unchanged: nothing is asked (an open question would wait for ever).
+  EXPECT_EQ(0, fileQuit(NULL));
+  fileNew(NULL);
+  EXPECT_EQ(0, fileDocumentChanged());
+
+  struct {
+    const char *name;
+    std::function<int()> command;
+    const char *answer;
+    const char *fileName;  // the document's file when asked, in the test's folder
+    bool kept;             // the changed document is still there
+    bool written;          // the file was saved
+  } cases[] = {
+      {"quit cancel", [] { return fileQuit(NULL); }, "Cancel", NULL, true, false},
+      {"new cancel", [] { return fileNew(NULL); }, "Cancel", NULL, true, false},
+      {"load cancel", [] { return fileLoad(NULL); }, "Cancel", NULL, true, false},
+      {"new no", [] { return fileNew(NULL); }, "No", "scene.3de", false, false},
+      {"new yes", [] { return fileNew(NULL); }, "Yes", "scene.3de", false, true},
+      {"quit yes, save fails", [] { return fileQuit(NULL); }, "Yes", "no/such/folder/x.3de", true, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    fileNew(NULL);
+    unlink(scene.c_str());
+    if (c.fileName)
+      modDoc.fileName = memStrdup((dir + "/" + c.fileName).c_str());
+    mnuObjectsGrid(NULL);
+    EXPECT_EQ(1, fileDocumentChanged());
+    std::string asked;
+    uikitIdleSteps({answerSaveChanges(c.answer, &asked)});
+    c.command();
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ("Save changes?", asked);
+    EXPECT_EQ(c.kept ? 1 : 0, listCount(modDoc.objects));
+    EXPECT_EQ(c.written, exists(scene));
+    if (c.kept) {
+      selectionClear(&modDoc);
+      uikitIdleSteps({answerSaveChanges("No", &asked)});
+      fileNew(NULL);
+    }
+  }
+
+  // Yes without a file name asks for one; cancelling that keeps everything.
+  fileNew(NULL);
+  mnuObjectsGrid(NULL);
+  std::string asked;
+  uikitIdleSteps({answerSaveChanges("Yes", &asked), [] { stddlgClickButton("Cancel"); }});
+  EXPECT_EQ(1, fileQuit(NULL));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(1, listCount(modDoc.objects));
+
+  // A recent file asks too: No loads it.
+  graphObjDef *file = mainMenu(MENU_FILE);
+  fileMenuOpen(file);
+  uikitIdleSteps({answerSaveChanges("No", &asked)});
+  file->menu.items[file->menu.count - 1].callback(file);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(0, listCount(modDoc.objects));
+  EXPECT_EQ(dir + "/empty.3de", std::string(modDoc.fileName));
+  EXPECT_EQ(0, fileDocumentChanged());
+}
+
+// The close box of the main window asks like Quit: Cancel keeps the window
+// and the document, No ends the main loop (the program then shuts down).
+TEST_F(FileCmdTest, ClosingTheMainWindowAsksLikeQuit)
+{
+  int key = appkitOpenMain(780, 600);
+  mainDialog.closeHook = fileMainWindowClose;
+  fileNew(NULL);
+  mnuObjectsGrid(NULL);
+  std::string first, second;
+  uikitIdleSteps({answerSaveChanges("Cancel", &first), [&] {
+                    EXPECT_TRUE(mainDialog.isOpen);
+                    EXPECT_EQ(1, listCount(modDoc.objects));
+                    harnessUserClose(key);
+                  },
+                  answerSaveChanges("No", &second)});
+  harnessUserClose(key);
+  mainLoop();
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("Save changes?", first);
+  EXPECT_EQ("Save changes?", second);
+  // The window stays until the program has shut down.
+  EXPECT_TRUE(mainDialog.isOpen);
+  EXPECT_EQ(1, listCount(modDoc.objects));
+}
+
+// Load and Save as keep absolute names (the file dialogs change the current
+// folder); the title shows the file's name; a good load clears the message
+// of a failed one.
+TEST_F(FileCmdTest, TheFileNameIsAbsoluteAndShownInTheTitle)
+{
+  rcSetAppTable(rcNew(16));
+  int key = appkitOpenMain(780, 600);
+  fileNew(NULL);
+  EXPECT_STREQ("Zevora", headlessWindowTitle(key));
+  ASSERT_EQ(1, sceneSave(&modDoc, (dir + "/sample.3de").c_str()));
+  EXPECT_EQ(0, fileLoadPath("missing.3de"));
+  EXPECT_NE(nullptr, strstr(getStatusText(), ("cannot load : " + dir + "/missing.3de").c_str()));
+  ASSERT_EQ(1, fileLoadPath("sample.3de"));
+  EXPECT_EQ(dir + "/sample.3de", std::string(modDoc.fileName));
+  EXPECT_EQ(dir + "/sample.3de", std::string(rcString("lastLoadedFile1", "")));
+  EXPECT_EQ(nullptr, strstr(getStatusText(), "cannot load"));
+  EXPECT_STREQ("Zevora - sample.3de", headlessWindowTitle(key));
+  fileNew(NULL);
+  EXPECT_STREQ("Zevora", headlessWindowTitle(key));
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ enum {
   RAW_RESIZE,       // window, x = new client width, y = new client height (user or window manager)
   RAW_EXPOSE,       // window, x, y, w, h: area to repaint; w or h <= 0 means the whole client area
   RAW_ACTIVATE,     // window, state, programmatic
-  RAW_CLOSE,        // window: the user closed it (close box); the backend window is gone
+  RAW_CLOSE,        // window: the user asks to close it (close box); the window layer
+                    // destroys it unless the window's close query keeps it
   RAW_QUIT,         // the session ends (all windows closed by the desktop, signal)
   RAW_AUDIO_DONE,   // state = index of the audio buffer that finished playing
   RAW_PAINT,        // window layer only: window, x, y, w, h = update rectangle

@@ -143,7 +143,6 @@ int prepare(rawEventDef *ev)
   case RAW_CLOSE: {
     if (!findWindow(ev->window))
       return 0;
-    backendHeadless.destroyWindow(ev->window);
     return 1;
   }
   case RAW_EXPOSE:

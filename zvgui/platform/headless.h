@@ -18,7 +18,8 @@
 //   key, character and wheel events: the focus window, 0 meaning the active
 //     window; the router fills in the pointer of keys and characters (wheel
 //     x, y are screen coordinates and are kept as given);
-//   RAW_RESIZE, RAW_CLOSE, RAW_ACTIVATE also update the virtual desktop.
+//   RAW_RESIZE and RAW_ACTIVATE also update the virtual desktop; a RAW_CLOSE
+//   window goes when the window layer takes it (its close query may keep it).
 // Events for windows that no longer exist are dropped when their turn comes.
 void headlessPush(const rawEventDef *ev);
 int headlessQueueLength();

@@ -454,7 +454,6 @@ int prepare(rawEventDef *ev)
   case RAW_CLOSE:
     if (!findKey(ev->window))
       return 0;
-    backendSdl.destroyWindow(ev->window);
     return 1;
   case RAW_RESIZE:
     return findKey(ev->window) != NULL;

@@ -206,7 +206,14 @@ static int libraryWindowProc(int key, const rawEventDef *ev)
       return callEvent(key, ZVEV_ACTIVATE, 0, 0, 0);
     return 1;
   case RAW_CLOSE:
+    // Asked before anything goes: the answer may open dialogs of its own.
+    if (w->onCloseQuery && !w->onCloseQuery(key))
+      return 1;
+    w = windowDefOf(key);
+    if (!w || !w->backendOpen)
+      return 1;
     w->backendOpen = 0;
+    b->destroyWindow(key);
     if (wg.capture && wg.captureKey == key)
       wg.capture = wg.captureKey = 0;
     if (!w->destroyed) {

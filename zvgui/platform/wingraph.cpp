@@ -415,6 +415,20 @@ void activateWindow(int key)
   wg.programmatic = 0;
 }
 
+void windowSetCloseQuery(int key, winCloseQueryFn fn)
+{
+  windowDef *w = windowDefOf(key);
+  if (w)
+    w->onCloseQuery = fn;
+}
+
+void setWindowTitle(int key, const char *title)
+{
+  windowDef *w = windowDefOf(key);
+  if (w && w->backendOpen)
+    backendCurrent()->setTitle(key, title ? title : "");
+}
+
 void closeWindow(int key)
 {
   int i = windowIndexOf(key);

@@ -18,6 +18,7 @@
 typedef void (*winPaintFn)(int key, int whole);
 typedef int (*winEventFn)(int key, int kind, int x, int y, int code);
 typedef void (*winDestroyFn)(int key);
+typedef int (*winCloseQueryFn)(int key);
 
 // Event kinds handed to onEvent.
 enum {
@@ -104,6 +105,8 @@ struct windowDef {
   winPaintFn onPaint;         // onPaint(key, whole)
   winEventFn onEvent;         // onEvent(key, kind, x, y, code)
   winDestroyFn onDestroy;     // onDestroy(key)
+  winCloseQueryFn onCloseQuery;  // the user's close box: 0 keeps the window open;
+                              // NULL closes it
   // Drawing state kept between calls (what a device context would keep).
   // Set at open to black and the default font; the drawing module owns them.
   uint32_t color;             // pen, brush and text colour, 0x00RRGGBB
@@ -179,6 +182,10 @@ void activateWindow(int key);
 // from the table; unknown keys are ignored.  The current index stays unless
 // it now points past the end.
 void closeWindow(int key);
+// The window's answer to its close box (see onCloseQuery); unknown keys are ignored.
+void windowSetCloseQuery(int key, winCloseQueryFn fn);
+// The title of its frame; unknown keys are ignored.
+void setWindowTitle(int key, const char *title);
 // New client size, at once: the framebuffer follows and onEvent gets kind 6.
 void resizeWindow(int key, int width, int height);
 // Client size of the current window.

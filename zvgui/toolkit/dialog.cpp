@@ -172,6 +172,13 @@ void dialogRescaleObj(dialogDef *dlg, graphObjDef *w)
 
 // ---- open and close ----
 
+// The close box asks the dialog's close hook, when it has one.
+static int dialogCloseQuery(int windowKey)
+{
+  dialogDef *dlg = dialogFind(windowKey);
+  return !dlg || !dlg->closeHook || dlg->closeHook(dlg);
+}
+
 int dialogOpen(dialogDef *dlg, int hPos, int vPos, const char *title, int width, int height)
 {
   if (!dlg)
@@ -195,6 +202,7 @@ int dialogOpen(dialogDef *dlg, int hPos, int vPos, const char *title, int width,
   dlg->windowKey = key;
   dlg->isOpen = 1;
   dlg->focusObj = NULL;
+  windowSetCloseQuery(key, dialogCloseQuery);
   return key;
 }
 

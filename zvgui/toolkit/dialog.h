@@ -41,6 +41,8 @@ struct dialogDef {
   int (*keyHook)(int key);   // sees keys first: < 0 ends the loop, > 0 consumes, 0 passes
   void (*resizeHook)(int width, int height);  // replaces the automatic rescaling
   void (*destroyHook)(dialogDef *dlg);        // when the window goes
+  int (*closeHook)(dialogDef *dlg);          // the user's close box: 0 keeps the dialog
+                                             // open; NULL closes it
   int32_t addFailed;         // a dialogAddObj ran out of memory: dialogOpen refuses
                              // (a dialog missing widgets, its buttons perhaps, could
                              // not be closed) until dialogFreeObjs
