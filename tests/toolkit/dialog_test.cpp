@@ -297,6 +297,32 @@ TEST_F(dialogs, closeBoxEndsTheModalLoopAndTheLastDialogEndsTheProgram)
   EXPECT_EQ(windowCount(), 0);
 }
 
+// A close hook that answers 0 keeps the dialog and its window open; one that
+// answers 1 lets the close box close it as usual.
+TEST_F(dialogs, aCloseHookMayKeepTheDialogOpen)
+{
+  static int asked, answer;
+  asked = 0;
+  answer = 0;
+  uikitOpen(&main, "main", 100, 80);
+  other.closeHook = [](dialogDef *) { return asked++, answer; };
+  int key = uikitOpen(&other, "second", 100, 80);
+  harnessUserClose(key);
+  harnessDrain();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(other.isOpen, 1);
+  EXPECT_EQ(dialogFind(key), &other);
+  EXPECT_TRUE(windowDefOf(key)->backendOpen);
+  answer = 1;
+  harnessUserClose(key);
+  harnessDrain();
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(other.isOpen, 0);
+  EXPECT_EQ(dialogFind(key), nullptr);
+  other.closeHook = NULL;
+  closeWindow(key);
+}
+
 // Without the harness's exit hook the last dialog's close ends the process
 // with status 0; the test kit turns such an end in the middle of a test into
 // a failure (status 1 and a message), so no later assertion is skipped unseen.
