@@ -99,6 +99,16 @@ char *fileIncrementalName(const char *path)
   return memStrdup((stem + num + ".3de").c_str());
 }
 
+// path as seen from the current folder, made absolute: the file dialogs
+// change the current folder, so a relative name would not last.
+static std::string absolutePath(const char *path)
+{
+  char *cwd = getCurrentDir();
+  std::string abs = pathAbsolute(cwd, path);
+  freeText(&cwd);
+  return abs;
+}
+
 // ---- recent files ----
 
 static const char *rcValue(const char *key)
@@ -144,6 +154,18 @@ int updateRecentFiles(const char *path)
   }
   rcSetValue(recentKeys[0], path);
   return modDoc.rcPath ? rcSave(modDoc.rcPath, rcAppTable()) : 1;
+}
+
+void recentFilesMakeAbsolute()
+{
+  for (const char *key : recentKeys) {
+    const char *v = rcValue(key);
+    if (!v || !*v)
+      continue;
+    std::string abs = absolutePath(v);
+    if (abs != v)
+      rcSetValue(key, abs.c_str());
+  }
 }
 
 // The recent-file entries are not reordered: the loaded path is listed already.
@@ -261,16 +283,6 @@ int fileNew(graphObjDef *)
   rebuildToolboxes();
   refreshAll();
   return 1;
-}
-
-// path as seen from the current folder, made absolute: the file dialogs
-// change the current folder, so a relative name would not last.
-static std::string absolutePath(const char *path)
-{
-  char *cwd = getCurrentDir();
-  std::string abs = pathAbsolute(cwd, path);
-  freeText(&cwd);
-  return abs;
 }
 
 int fileLoadPath(const char *path)

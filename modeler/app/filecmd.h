@@ -70,6 +70,11 @@ int fileLoadPath(const char *path);
 // list leaves the list as it is) and rewrites the resource file when its
 // path is known.  The result of that rewrite; 1 when nothing needed writing.
 int updateRecentFiles(const char *path);
+// Makes every relative recent-file entry absolute, as seen from the current
+// folder (at start-up, the installation folder the shipped entries name
+// their scenes in); the file dialogs move the current folder later.  The
+// resource file is rewritten with the next recent file.
+void recentFilesMakeAbsolute();
 
 // The name Save Incremental gives path: the two last characters of the
 // name without extension read as a number n; "scene07.3de" gives

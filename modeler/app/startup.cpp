@@ -277,6 +277,9 @@ int appStart(int argc, char **argv)
   std::string installDir = reg ? reg : "";
   rcDef *rc = openResourceFile(reg ? installDir.c_str() : NULL);
   rcSetAppTable(rc);
+  // The shipped entries name their scenes inside the installation folder,
+  // which is the current folder only until a file dialog moves it.
+  recentFilesMakeAbsolute();
   startupReadSettings(rc, &startSettings);
 
   if (startupHooks.modesInit)

@@ -322,13 +322,18 @@ installDef makeInstall(const char *name, const std::string &rcText)
 
 TEST_F(StartupTest, StartUpMakesTheDefaultDocumentAndOneViewWhenAsked)
 {
-  installDef in = makeInstall("startdoc", "startNbViews s= 1\nstartIconSize s= 20\nlogFile s= log\n");
+  installDef in = makeInstall("startdoc", "startNbViews s= 1\nstartIconSize s= 20\nlogFile s= log\n"
+                                          "lastLoadedFile1 s= models/a.3de\nlastLoadedFile2 s= /b/c.3de\n");
   setenv("ZV_REGISTRY", in.registry.c_str(), 1);
   char *cwd = getCurrentDir();
   char *argv[] = {(char *)"zvguiProg", (char *)"missing.3de", NULL};
   ASSERT_EQ(1, appStart(2, argv));
 
   EXPECT_EQ(in.dir + "/rc/modeler.rc", std::string(modDoc.rcPath));
+  // Shipped recent files name scenes of the installation: made absolute
+  // there, before any file dialog moves the current folder.
+  EXPECT_EQ(in.dir + "/models/a.3de", value("lastLoadedFile1"));
+  EXPECT_EQ("/b/c.3de", value("lastLoadedFile2"));
   EXPECT_EQ(20, modDoc.iconSize);
   EXPECT_EQ(1, layoutState.viewCount);
   // 560 high, the default, is raised to the layout's minimum and laid out.
