@@ -5,12 +5,12 @@
 # that passes only through the sanitizers' allocator cannot hide), and the fuzz
 # targets in their own clang/libFuzzer build, replaying their corpora.
 # Builds: $ZV_TEST_BUILD (default build/test), and beside it <that>-release and
-# <that>-fuzz.
+# <that>-fuzz. $ZV_JOBS limits parallel jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/deps.sh" "$root/tools/apt-packages.txt" "$root/tools/apt-test-packages.txt"
 build="${ZV_TEST_BUILD:-$root/build/test}"
-jobs=$(nproc)
+jobs="${ZV_JOBS:-$(nproc)}"
 launcher=()
 if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR="$root"
@@ -23,18 +23,18 @@ export ZV_PLATFORM=headless
 
 echo "== Debug build with AddressSanitizer and UndefinedBehaviorSanitizer: every test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON "${launcher[@]}"
-cmake --build "$build"
+cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 
 # Each test once in its own process (the shuffled repeats are the sanitized
 # run's).
 echo "== Release build without sanitizers: the tests again"
 cmake -S "$root" -B "$build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_SANITIZE=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build-release"
+cmake --build "$build-release" -j "$jobs"
 (cd "$build-release" && ctest --output-on-failure -j "$jobs" -E '_shuffled$')
 
 echo "== clang libFuzzer build: the fuzz targets replay their corpora"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON \
   -DZV_TESTS=ON "${launcher[@]}" >/dev/null
-cmake --build "$build-fuzz" --target fuzz_targets
+cmake --build "$build-fuzz" --target fuzz_targets -j "$jobs"
 (cd "$build-fuzz" && ctest --output-on-failure -j "$jobs" -R '^fuzz_.*_corpus$')
