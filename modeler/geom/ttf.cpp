@@ -1,0 +1,702 @@
+// TrueType reader, glyph outlines and text layout.
+#include "ttf.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "geomint.h"
+#include "paths.h"
+
+namespace {
+
+// Files longer than this are not read: sfnt offsets are 32-bit, and no font
+// a user picks for lettering comes near it.
+const int64_t TTF_MAX_FILE_BYTES = (int64_t)1 << 30;
+const uint32_t TTF_HEAD_MAGIC = 0x5F0F3CF5;
+
+// Glyph flags of simple glyphs.
+enum {
+  TTF_ON_CURVE = 0x01,
+  TTF_X_SHORT = 0x02,
+  TTF_Y_SHORT = 0x04,
+  TTF_REPEAT = 0x08,
+  TTF_X_SAME = 0x10,   // with X_SHORT: the byte is positive
+  TTF_Y_SAME = 0x20,
+};
+
+// Component flags of composite glyphs.
+enum {
+  TTF_ARGS_ARE_WORDS = 0x0001,
+  TTF_HAVE_SCALE = 0x0008,
+  TTF_MORE_COMPONENTS = 0x0020,
+  TTF_HAVE_XY_SCALE = 0x0040,
+  TTF_HAVE_2X2 = 0x0080,
+  TTF_HAVE_INSTRUCTIONS = 0x0100,
+};
+
+// "kern" subtable coverage bits.
+enum {
+  TTF_KERN_HORIZONTAL = 0x0001,
+  TTF_KERN_MINIMUM = 0x0002,
+};
+
+// The tables read, in the order the loader reads them ("kern" optional).
+enum { TB_HEAD, TB_MAXP, TB_NAME, TB_LOCA, TB_HHEA, TB_HMTX, TB_KERN, TB_GLYF, TB_CMAP, TB_COUNT };
+const char *const ttfTableTags[] = {"head", "maxp", "name", "loca", "hhea", "hmtx", "kern", "glyf", "cmap"};
+static_assert(sizeof(ttfTableTags) / sizeof(ttfTableTags[0]) == TB_COUNT, "one tag per table");
+
+// A bounded big-endian cursor over one table (or one glyph) of the file: a
+// read past its end yields zeros and clears ok.
+struct ttfCursorDef {
+  const uint8_t *data;
+  int64_t size;
+  int64_t pos;
+  int ok;
+};
+
+ttfCursorDef ttfCursor(const uint8_t *data, int64_t size)
+{
+  return ttfCursorDef{data, size, 0, 1};
+}
+
+const uint8_t *ttfTake(ttfCursorDef *c, int64_t n)
+{
+  if (n < 0 || n > c->size - c->pos) {
+    c->ok = 0;
+    c->pos = c->size;
+    return NULL;
+  }
+  const uint8_t *p = c->data + c->pos;
+  c->pos += n;
+  return p;
+}
+
+void ttfSkip(ttfCursorDef *c, int64_t n)
+{
+  ttfTake(c, n);
+}
+
+int ttfGet8(ttfCursorDef *c)
+{
+  const uint8_t *p = ttfTake(c, 1);
+  return p ? p[0] : 0;
+}
+
+int ttfGetU16(ttfCursorDef *c)
+{
+  const uint8_t *p = ttfTake(c, 2);
+  return p ? (p[0] << 8 | p[1]) : 0;
+}
+
+int ttfGetI16(ttfCursorDef *c)
+{
+  return (int16_t)(uint16_t)ttfGetU16(c);
+}
+
+uint32_t ttfGetU32(ttfCursorDef *c)
+{
+  const uint8_t *p = ttfTake(c, 4);
+  return p ? ((uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]) : 0;
+}
+
+// What one load keeps while it reads; none of it goes into the font.
+struct ttfReaderDef {
+  const uint8_t *data;
+  int64_t size;
+  int64_t tableOffset[TB_COUNT];
+  int64_t tableLength[TB_COUNT];
+  int found[TB_COUNT];
+  int longLoca;             // "head" indexToLocFormat != 0
+  int maxPoints;            // "maxp": no glyph may have more
+  int maxContours;
+  int hMetrics;             // "hhea" numberOfHMetrics
+  std::vector<uint32_t> loca;  // glyphCount + 1 offsets into "glyf"
+  // Work arrays of the glyph reader, sized once from "maxp".
+  std::vector<int> ends;
+  std::vector<uint8_t> flags;
+  std::vector<int> xs, ys;
+};
+
+ttfCursorDef ttfTable(const ttfReaderDef *rd, int table)
+{
+  return ttfCursor(rd->data + rd->tableOffset[table], rd->tableLength[table]);
+}
+
+// The offset table and directory: each wanted table's first entry, which
+// must lie inside the file.  0 when they do not fit or a required table is
+// missing.
+int ttfReadDirectory(ttfReaderDef *rd)
+{
+  ttfCursorDef c = ttfCursor(rd->data, rd->size);
+  ttfSkip(&c, 4);
+  int numTables = ttfGetU16(&c);
+  ttfSkip(&c, 6);
+  for (int i = 0; i < numTables && c.ok; i++) {
+    const uint8_t *tag = ttfTake(&c, 4);
+    ttfGetU32(&c);  // checksum, not verified
+    int64_t offset = ttfGetU32(&c);
+    int64_t length = ttfGetU32(&c);
+    if (!c.ok)
+      return 0;
+    for (int t = 0; t < TB_COUNT; t++) {
+      if (rd->found[t] || memcmp(tag, ttfTableTags[t], 4) != 0)
+        continue;
+      if (offset > rd->size || length > rd->size - offset)
+        return 0;
+      rd->found[t] = 1;
+      rd->tableOffset[t] = offset;
+      rd->tableLength[t] = length;
+    }
+  }
+  if (!c.ok)
+    return 0;
+  for (int t = 0; t < TB_COUNT; t++)
+    if (t != TB_KERN && !rd->found[t])
+      return 0;
+  return 1;
+}
+
+int ttfReadHead(ttfReaderDef *rd, ttfFontDef *font)
+{
+  ttfCursorDef c = ttfTable(rd, TB_HEAD);
+  ttfSkip(&c, 12);  // version, fontRevision, checkSumAdjustment
+  if (ttfGetU32(&c) != TTF_HEAD_MAGIC)
+    return 0;
+  ttfSkip(&c, 4 + 16 + 8);  // flags, unitsPerEm; created, modified; the box
+  int macStyle = ttfGetU16(&c);
+  font->bold = macStyle & 1;
+  font->italic = (macStyle >> 1) & 1;
+  ttfSkip(&c, 4);  // lowestRecPPEM, fontDirectionHint
+  rd->longLoca = ttfGetI16(&c) != 0;
+  return c.ok;
+}
+
+int ttfReadMaxp(ttfReaderDef *rd, ttfFontDef *font)
+{
+  ttfCursorDef c = ttfTable(rd, TB_MAXP);
+  ttfSkip(&c, 4);
+  font->glyphCount = (uint16_t)ttfGetU16(&c);
+  rd->maxPoints = ttfGetU16(&c);
+  rd->maxContours = ttfGetU16(&c);
+  if (!c.ok)
+    return 0;
+  if (font->glyphCount > 0) {
+    font->glyphs = (ttfGlyphDef *)memCalloc(font->glyphCount, sizeof(ttfGlyphDef));
+    if (!font->glyphs)
+      return 0;
+  }
+  return 1;
+}
+
+// Read only so that a "name" table too short for its records is refused.
+int ttfReadName(ttfReaderDef *rd)
+{
+  ttfCursorDef c = ttfTable(rd, TB_NAME);
+  ttfSkip(&c, 2);
+  int count = ttfGetU16(&c);
+  ttfSkip(&c, 2);
+  ttfSkip(&c, (int64_t)count * 12);
+  return c.ok;
+}
+
+// glyphCount + 1 ascending offsets, the last inside "glyf".
+int ttfReadLoca(ttfReaderDef *rd, const ttfFontDef *font)
+{
+  ttfCursorDef c = ttfTable(rd, TB_LOCA);
+  int n = font->glyphCount + 1;
+  if ((int64_t)n * (rd->longLoca ? 4 : 2) > c.size)
+    return 0;
+  rd->loca.resize(n);
+  for (int i = 0; i < n; i++) {
+    rd->loca[i] = rd->longLoca ? ttfGetU32(&c) : (uint32_t)ttfGetU16(&c) * 2;
+    if (i > 0 && rd->loca[i] < rd->loca[i - 1])
+      return 0;
+  }
+  return c.ok && rd->loca[n - 1] <= rd->tableLength[TB_GLYF];
+}
+
+int ttfReadHhea(ttfReaderDef *rd)
+{
+  ttfCursorDef c = ttfTable(rd, TB_HHEA);
+  ttfSkip(&c, 4 + 6 + 24);  // version; ascender, descender, lineGap; twelve fields
+  rd->hMetrics = ttfGetU16(&c);
+  return c.ok && rd->hMetrics >= 1;
+}
+
+int ttfReadHmtx(ttfReaderDef *rd, ttfFontDef *font)
+{
+  ttfCursorDef c = ttfTable(rd, TB_HMTX);
+  if ((int64_t)rd->hMetrics * 4 > c.size)
+    return 0;
+  uint16_t last = 0;
+  for (int i = 0; i < rd->hMetrics; i++) {
+    last = (uint16_t)ttfGetU16(&c);
+    ttfSkip(&c, 2);  // left side bearing
+    if (i < font->glyphCount)
+      font->glyphs[i].advance = last;
+  }
+  for (int i = rd->hMetrics; i < font->glyphCount; i++)
+    font->glyphs[i].advance = last;
+  return c.ok;
+}
+
+// The first horizontal, non-minimum format-0 subtable.  A pair count larger
+// than its subtable holds is cut to what it holds (subtables of many pairs
+// overflow their 16-bit length field); a broken chain of subtables ends the
+// search.  Always 1: a font without usable kerning loads without it.
+int ttfReadKern(ttfReaderDef *rd, ttfFontDef *font)
+{
+  if (!rd->found[TB_KERN])
+    return 1;
+  ttfCursorDef c = ttfTable(rd, TB_KERN);
+  ttfSkip(&c, 2);
+  int nTables = ttfGetU16(&c);
+  for (int t = 0; t < nTables && c.ok; t++) {
+    int64_t start = c.pos;
+    ttfSkip(&c, 2);
+    int64_t length = ttfGetU16(&c);
+    int coverage = ttfGetU16(&c);
+    if (!c.ok || length < 6)
+      return 1;
+    int64_t end = start + length < c.size ? start + length : c.size;
+    if ((coverage & TTF_KERN_HORIZONTAL) && !(coverage & TTF_KERN_MINIMUM) && (coverage >> 8) == 0) {
+      int nPairs = ttfGetU16(&c);
+      ttfSkip(&c, 6);
+      if (!c.ok || c.pos > end)
+        return 1;
+      if (nPairs > (end - c.pos) / 6)
+        nPairs = (int)((end - c.pos) / 6);
+      if (nPairs == 0)
+        return 1;
+      ttfKernTableDef *k = (ttfKernTableDef *)memCalloc(1, sizeof(ttfKernTableDef));
+      ttfKernPairDef *pairs = (ttfKernPairDef *)memCalloc(nPairs, sizeof(ttfKernPairDef));
+      if (!k || !pairs) {
+        geomFree(k);
+        geomFree(pairs);
+        return 0;
+      }
+      for (int i = 0; i < nPairs; i++) {
+        pairs[i].left = (uint16_t)ttfGetU16(&c);
+        pairs[i].right = (uint16_t)ttfGetU16(&c);
+        pairs[i].value = (int16_t)ttfGetI16(&c);
+      }
+      k->count = (uint16_t)nPairs;
+      k->pairs = pairs;
+      font->kerning = k;
+      return 1;
+    }
+    c.pos = end;
+  }
+  return 1;
+}
+
+// Steps over a composite glyph's component records and instructions; 0
+// when they run past the glyph.
+int ttfSkipComposite(ttfCursorDef *c)
+{
+  int flags;
+  do {
+    flags = ttfGetU16(c);
+    ttfSkip(c, 2);  // glyphIndex
+    ttfSkip(c, (flags & TTF_ARGS_ARE_WORDS) ? 4 : 2);
+    if (flags & TTF_HAVE_SCALE)
+      ttfSkip(c, 2);
+    else if (flags & TTF_HAVE_XY_SCALE)
+      ttfSkip(c, 4);
+    else if (flags & TTF_HAVE_2X2)
+      ttfSkip(c, 8);
+  } while (c->ok && (flags & TTF_MORE_COMPONENTS));
+  if (flags & TTF_HAVE_INSTRUCTIONS)
+    ttfSkip(c, ttfGetU16(c));
+  return c->ok;
+}
+
+// One coordinate axis of every point: deltas summed across contours.
+void ttfReadDeltas(ttfCursorDef *c, const uint8_t *flags, int total, int shortBit, int sameBit, int *out)
+{
+  int v = 0;
+  for (int i = 0; i < total; i++) {
+    if (flags[i] & shortBit) {
+      int d = ttfGet8(c);
+      v += (flags[i] & sameBit) ? d : -d;
+    } else if (!(flags[i] & sameBit)) {
+      v += ttfGetI16(c);
+    }
+    out[i] = v;
+  }
+}
+
+void ttfFreeContours(ttfGlyphDef *g)
+{
+  for (int i = 0; g->contours && i < g->count; i++)
+    geomFree(g->contours[i].points);
+  geomFree(g->contours);
+  g->contours = NULL;
+  g->count = 0;
+}
+
+// Contour points from first to last with an on-curve point at the midpoint
+// of every two control points in a row, the last and first included.
+int ttfMakeContour(ttfContourDef *out, const std::vector<uint8_t> &flags, const std::vector<int> &xs,
+                   const std::vector<int> &ys, int first, int last)
+{
+  int n = last - first + 1;
+  ttfPointDef *pts = (ttfPointDef *)memCalloc((int64_t)n * 2, sizeof(ttfPointDef));
+  if (!pts)
+    return 0;
+  int m = 0;
+  for (int k = 0; k < n; k++) {
+    int a = first + k, b = first + (k + 1) % n;
+    int aOn = flags[a] & TTF_ON_CURVE, bOn = flags[b] & TTF_ON_CURVE;
+    pts[m++] = ttfPointDef{(int16_t)xs[a], (int16_t)ys[a], (uint16_t)(aOn ? 1 : 0)};
+    if (!aOn && !bOn) {
+      int16_t ax = (int16_t)xs[a], ay = (int16_t)ys[a], bx = (int16_t)xs[b], by = (int16_t)ys[b];
+      pts[m++] = ttfPointDef{(int16_t)((ax + bx) / 2), (int16_t)((ay + by) / 2), 1};
+    }
+  }
+  out->count = m;
+  out->points = pts;
+  return 1;
+}
+
+// One simple glyph after its contour count; 0 when anything runs past the
+// glyph or breaks the "maxp" limits or the end-point order.
+int ttfReadSimple(ttfReaderDef *rd, ttfCursorDef *c, int nContours, ttfGlyphDef *g)
+{
+  if (nContours > rd->maxContours)
+    return 0;
+  std::vector<int> &ends = rd->ends;
+  for (int i = 0; i < nContours; i++) {
+    ends[i] = ttfGetU16(c);
+    if (i > 0 && ends[i] <= ends[i - 1])
+      return 0;
+  }
+  if (!c->ok)
+    return 0;
+  int total = ends[nContours - 1] + 1;
+  if (total > rd->maxPoints)
+    return 0;
+  ttfSkip(c, ttfGetU16(c));  // instructions
+  std::vector<uint8_t> &flags = rd->flags;
+  for (int i = 0; i < total && c->ok;) {
+    uint8_t f = (uint8_t)ttfGet8(c);
+    flags[i++] = f;
+    if (f & TTF_REPEAT) {
+      int r = ttfGet8(c);
+      if (r > total - i)
+        return 0;
+      for (; r > 0; r--)
+        flags[i++] = f;
+    }
+  }
+  std::vector<int> &xs = rd->xs, &ys = rd->ys;
+  ttfReadDeltas(c, flags.data(), total, TTF_X_SHORT, TTF_X_SAME, xs.data());
+  ttfReadDeltas(c, flags.data(), total, TTF_Y_SHORT, TTF_Y_SAME, ys.data());
+  if (!c->ok)
+    return 0;
+  g->contours = (ttfContourDef *)memCalloc(nContours, sizeof(ttfContourDef));
+  if (!g->contours)
+    return 0;
+  g->count = (int16_t)nContours;
+  int first = 0;
+  for (int i = 0; i < nContours; i++) {
+    if (!ttfMakeContour(&g->contours[i], flags, xs, ys, first, ends[i]))
+      return 0;
+    first = ends[i] + 1;
+  }
+  return 1;
+}
+
+int ttfReadGlyf(ttfReaderDef *rd, ttfFontDef *font)
+{
+  rd->ends.resize(rd->maxContours);
+  rd->flags.resize(rd->maxPoints);
+  rd->xs.resize(rd->maxPoints);
+  rd->ys.resize(rd->maxPoints);
+  const uint8_t *glyf = rd->data + rd->tableOffset[TB_GLYF];
+  for (int i = 0; i < font->glyphCount; i++) {
+    uint32_t start = rd->loca[i], end = rd->loca[i + 1];
+    if (start == end)
+      continue;
+    ttfCursorDef c = ttfCursor(glyf + start, end - start);
+    int nContours = ttfGetI16(&c);
+    ttfSkip(&c, 8);  // the box
+    if (!c.ok)
+      return 0;
+    if (nContours < 0) {
+      if (!ttfSkipComposite(&c))
+        return 0;
+    } else if (nContours > 0 && !ttfReadSimple(rd, &c, nContours, &font->glyphs[i])) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// The first Macintosh Roman map; only format 0 gives the font a map.
+int ttfReadCmap(ttfReaderDef *rd, ttfFontDef *font)
+{
+  ttfCursorDef c = ttfTable(rd, TB_CMAP);
+  ttfSkip(&c, 2);
+  int numTables = ttfGetU16(&c);
+  if (4 + (int64_t)numTables * 8 > c.size)
+    return 0;
+  for (int i = 0; i < numTables; i++) {
+    int platform = ttfGetU16(&c);
+    int encoding = ttfGetU16(&c);
+    int64_t offset = ttfGetU32(&c);
+    if (!c.ok)
+      return 0;
+    if (platform != 1 || encoding != 0)
+      continue;
+    if (offset > c.size)
+      return 0;
+    c.pos = offset;
+    if (ttfGetU16(&c) != 0)
+      return c.ok;
+    int length = ttfGetU16(&c);
+    ttfSkip(&c, 2);  // language
+    int n = length < 255 ? length : 255;
+    const uint8_t *ids = ttfTake(&c, n);
+    if (!c.ok)
+      return 0;
+    ttfCharMapDef *map = (ttfCharMapDef *)memCalloc(1, sizeof(ttfCharMapDef));
+    ttfCharMapSegmentDef *seg = (ttfCharMapSegmentDef *)memCalloc(1, sizeof(ttfCharMapSegmentDef));
+    uint16_t *glyphs = n > 0 ? (uint16_t *)memCalloc(n, sizeof(uint16_t)) : NULL;
+    if (!map || !seg || (n > 0 && !glyphs)) {
+      geomFree(map);
+      geomFree(seg);
+      geomFree(glyphs);
+      return 0;
+    }
+    for (int k = 0; k < n; k++)
+      glyphs[k] = ids[k];
+    seg->first = 0;
+    seg->last = (uint16_t)n;
+    seg->glyphs = glyphs;
+    map->count = 1;
+    map->segments = seg;
+    font->charMap = map;
+    return 1;
+  }
+  return c.ok;
+}
+
+void ttfCharMapFree(ttfCharMapDef *map)
+{
+  if (!map)
+    return;
+  for (int i = 0; map->segments && i < map->count; i++)
+    geomFree(map->segments[i].glyphs);
+  geomFree(map->segments);
+  geomFree(map);
+}
+
+// The glyph's contours, or NULL for a NULL font, an id outside the glyphs or
+// a glyph without contours.
+const ttfGlyphDef *ttfOutline(const ttfFontDef *font, int glyph)
+{
+  if (!font || glyph < 0 || glyph >= font->glyphCount || font->glyphs[glyph].count <= 0)
+    return NULL;
+  return &font->glyphs[glyph];
+}
+
+poly2dPointDef ttfQuadratic(const ttfPointDef &p0, const ttfPointDef &p1, const ttfPointDef &p2, float t)
+{
+  float u = 1.0f - t;
+  float a = u * u, b = 2.0f * u * t, d = t * t;
+  return poly2dPointDef{a * p0.x + b * p1.x + d * p2.x, a * p0.y + b * p1.y + d * p2.y};
+}
+
+}  // namespace
+
+ttfFontDef *ttfFontFromBytes(const uint8_t *data, int64_t size)
+{
+  if (!data || size < 12)
+    return NULL;
+  ttfReaderDef rd = {};
+  rd.data = data;
+  rd.size = size;
+  if (!ttfReadDirectory(&rd))
+    return NULL;
+  ttfFontDef *font = (ttfFontDef *)memCalloc(1, sizeof(ttfFontDef));
+  if (!font)
+    return NULL;
+  int ok = ttfReadHead(&rd, font) && ttfReadMaxp(&rd, font) && ttfReadName(&rd) && ttfReadLoca(&rd, font) &&
+           ttfReadHhea(&rd) && ttfReadHmtx(&rd, font) && ttfReadKern(&rd, font) && ttfReadGlyf(&rd, font) &&
+           ttfReadCmap(&rd, font);
+  if (!ok) {
+    ttfFontFree(font);
+    return NULL;
+  }
+  return font;
+}
+
+ttfFontDef *ttfFontLoad(const char *path)
+{
+  FILE *f = path ? fileOpen(path, "rb") : NULL;
+  if (!f)
+    return NULL;
+  long size = fileSize(f);
+  uint8_t *data = size > 0 && size <= TTF_MAX_FILE_BYTES ? (uint8_t *)memAlloc(size) : NULL;
+  int ok = data && fread(data, 1, (size_t)size, f) == (size_t)size;
+  fclose(f);
+  ttfFontDef *font = ok ? ttfFontFromBytes(data, size) : NULL;
+  geomFree(data);
+  return font;
+}
+
+void ttfFontFree(ttfFontDef *font)
+{
+  if (!font)
+    return;
+  for (int i = 0; font->glyphs && i < font->glyphCount; i++)
+    ttfFreeContours(&font->glyphs[i]);
+  geomFree(font->glyphs);
+  ttfCharMapFree(font->charMap);
+  if (font->kerning)
+    geomFree(font->kerning->pairs);
+  geomFree(font->kerning);
+  geomFree(font);
+}
+
+uint16_t ttfCharToGlyph(const ttfFontDef *font, char c)
+{
+  if (!font || !font->charMap || font->charMap->count < 1)
+    return 0;
+  const ttfCharMapSegmentDef *seg = &font->charMap->segments[0];
+  unsigned code = (unsigned char)c;
+  return code < seg->last ? seg->glyphs[code] : 0;
+}
+
+float ttfGlyphAdvance(const ttfFontDef *font, int glyph)
+{
+  if (!font || glyph < 0 || glyph >= font->glyphCount)
+    return 0.0f;
+  return (float)font->glyphs[glyph].advance;
+}
+
+poly2dSetDef *ttfGlyphToPolys(const ttfFontDef *font, int glyph, int steps)
+{
+  const ttfGlyphDef *g = ttfOutline(font, glyph);
+  if (!g || steps < 1)
+    return NULL;
+  poly2dSetDef *set = (poly2dSetDef *)memCalloc(1, sizeof(poly2dSetDef));
+  if (!set)
+    return NULL;
+  set->polygons = (poly2dDef *)memCalloc(g->count, sizeof(poly2dDef));
+  if (!set->polygons) {
+    geomFree(set);
+    return NULL;
+  }
+  set->count = g->count;
+  for (int c = 0; c < g->count; c++) {
+    const ttfContourDef *ct = &g->contours[c];
+    int n = ct->count;
+    const ttfPointDef *p = ct->points;
+    auto at = [&](int k) -> const ttfPointDef & { return p[((k % n) + n) % n]; };
+    int64_t total = 0;
+    for (int k = 0; k < n; k++)
+      total += (!at(k).onCurve || !at(k + 1).onCurve) ? steps : 1;
+    poly2dPointDef *out = (poly2dPointDef *)memCalloc(total, sizeof(poly2dPointDef));
+    if (!out) {
+      poly2dSetFree(set);
+      return NULL;
+    }
+    int m = 0;
+    for (int k = 0; k < n; k++) {
+      if (!at(k).onCurve) {
+        for (int s = 0; s < steps; s++)
+          out[m++] = ttfQuadratic(at(k - 1), at(k), at(k + 1), 0.5f + (float)s / (float)(2 * steps));
+      } else if (!at(k + 1).onCurve) {
+        for (int s = 0; s < steps; s++)
+          out[m++] = ttfQuadratic(at(k), at(k + 1), at(k + 2), (float)s / (float)(2 * steps));
+      } else {
+        out[m++] = poly2dPointDef{(float)at(k).x, (float)at(k).y};
+      }
+    }
+    set->polygons[c].count = m;
+    set->polygons[c].points = out;
+  }
+  return set;
+}
+
+shape2dDef *ttfGlyphToShape(const ttfFontDef *font, int glyph)
+{
+  const ttfGlyphDef *g = ttfOutline(font, glyph);
+  if (!g)
+    return NULL;
+  shape2dDef *shape = shape2dNew();
+  if (!shape)
+    return NULL;
+  for (int c = 0; c < g->count; c++) {
+    const ttfContourDef *ct = &g->contours[c];
+    curve2dDef *curve = curve2dNew(ct->count);
+    if (!curve) {
+      shape2dFree(shape);
+      return NULL;
+    }
+    curve->closed = 1;
+    curve->clockwise = 0;
+    for (int k = 0; k < ct->count; k++) {
+      curve2dPointDef *q = &curve->points[k];
+      q->x = (float)ct->points[k].x;
+      q->y = (float)ct->points[k].y;
+      q->onCurve = ct->points[k].onCurve ? 1 : 0;
+      q->selected = 1;
+    }
+    curve2dUpdateBounds(curve);
+    if (shape2dAddCurve(shape, curve) != 0) {
+      curve2dFree(curve);
+      shape2dFree(shape);
+      return NULL;
+    }
+  }
+  return shape2dBoundsFromCurves(shape);
+}
+
+shapeSetDef *ttfTextToShapes(const ttfFontDef *font, const char *text, float scale)
+{
+  if (!font || !text || !*text)
+    return NULL;
+  shapeSetDef *set = shapeSetNew();
+  if (!set)
+    return NULL;
+  const char *p = text;
+  float pen = 0.0f;
+  uint16_t previous = 0;
+  // Characters before the first outline neither add a shape nor move the pen.
+  for (; *p; p++) {
+    uint16_t g = ttfCharToGlyph(font, *p);
+    shape2dDef *s = ttfGlyphToShape(font, g);
+    if (s) {
+      shapeSetAdd(set, s);
+      pen = ttfGlyphAdvance(font, g);
+      previous = g;
+      p++;
+      break;
+    }
+  }
+  for (; *p; p++) {
+    uint16_t g = ttfCharToGlyph(font, *p);
+    if (previous != 0 && font->kerning) {
+      for (int i = 0; i < font->kerning->count; i++) {
+        const ttfKernPairDef *k = &font->kerning->pairs[i];
+        if (k->left == previous && k->right == g) {
+          pen += k->value;
+          break;
+        }
+      }
+    }
+    shape2dDef *s = ttfGlyphToShape(font, g);
+    if (s)
+      shapeSetAdd(set, shape2dMove(s, pen, 0.0f));
+    pen += ttfGlyphAdvance(font, g);
+    previous = g;
+  }
+  for (int i = 0; i < set->count; i++)
+    shape2dScale(set->shapes[i], scale, scale);
+  return set;
+}
