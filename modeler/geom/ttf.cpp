@@ -600,7 +600,8 @@ poly2dSetDef *ttfGlyphToPolys(const ttfFontDef *font, int glyph, int steps)
     int64_t total = 0;
     for (int k = 0; k < n; k++)
       total += (!at(k).onCurve || !at(k + 1).onCurve) ? steps : 1;
-    poly2dPointDef *out = (poly2dPointDef *)memCalloc(total, sizeof(poly2dPointDef));
+    // A polygon counts its points in an int.
+    poly2dPointDef *out = total <= INT32_MAX ? (poly2dPointDef *)memCalloc(total, sizeof(poly2dPointDef)) : NULL;
     if (!out) {
       poly2dSetFree(set);
       return NULL;

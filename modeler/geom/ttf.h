@@ -98,8 +98,9 @@ uint16_t ttfCharToGlyph(const ttfFontDef *font, char c);
 float ttfGlyphAdvance(const ttfFontDef *font, int glyph);
 // The glyph flattened, one polygon per contour: every quadratic arc gives
 // 2 x steps points from its start up to, not including, its end.  NULL for a
-// NULL font, an id outside the glyphs, a glyph without contours or steps < 1.
-// Free with poly2dSetFree.
+// NULL font, an id outside the glyphs, a glyph without contours or steps < 1,
+// and when a contour's points would not fit an int or memory.  Free with
+// poly2dSetFree.
 poly2dSetDef *ttfGlyphToPolys(const ttfFontDef *font, int glyph, int steps);
 // The glyph as a shape: one closed curve per contour whose points are the
 // contour's (control points the single handles of quadratic spans), every
