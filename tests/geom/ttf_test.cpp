@@ -234,6 +234,7 @@ TEST_F(TtfTest, FlatteningStepsAndShapes)
   EXPECT_FLOAT_EQ(p->polygons[0].points[2].y, 50.0f);
   poly2dSetFree(p);
   EXPECT_EQ(ttfGlyphToPolys(font, 1, 0), nullptr);
+  EXPECT_EQ(ttfGlyphToPolys(font, 1, INT32_MAX), nullptr);  // more points than an int counts
   EXPECT_EQ(ttfGlyphToPolys(font, 0, 4), nullptr);   // empty glyph
   EXPECT_EQ(ttfGlyphToPolys(font, 3, 4), nullptr);   // no such glyph
   EXPECT_EQ(ttfGlyphToPolys(nullptr, 1, 4), nullptr);
