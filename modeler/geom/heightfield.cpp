@@ -121,8 +121,17 @@ int heightFieldColorIndex(float f, float min, float max)
   return i < 0 ? 0 : i > 255 ? 255 : i;
 }
 
+int (*heightFieldSeedHook)(void) = NULL;
+
+int heightFieldSeed(void)
+{
+  int seed = heightFieldSeedHook ? heightFieldSeedHook() : (int)time(NULL);
+  return seed ? seed : 1;
+}
+
 // Two fields of w x h smooth noise in -range .. range, the first seeded with
-// the time and the second continuing the generator; NULL when memory runs out.
+// heightFieldSeed() and the second continuing the generator; NULL when memory
+// runs out.
 static bool noisePair(int w, int h, float range, heightFieldDef **first, heightFieldDef **second)
 {
   *first = heightFieldNew(w, h);
@@ -132,8 +141,7 @@ static bool noisePair(int w, int h, float range, heightFieldDef **first, heightF
     heightFieldFree(*second);
     return false;
   }
-  int seed = (int)time(NULL);
-  heightFieldNoise(*first, -range, range, 10, seed ? seed : 1);
+  heightFieldNoise(*first, -range, range, 10, heightFieldSeed());
   heightFieldNoise(*second, -range, range, 10, 0);
   return true;
 }

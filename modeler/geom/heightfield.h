@@ -54,12 +54,17 @@ void heightFieldRange(const heightFieldDef *field, float *min, float *max);
 // The table index of a height: 0 at or below min, 255 at or above max,
 // otherwise trunc((f - min) / (max - min) 255).
 int heightFieldColorIndex(float f, float min, float max);
+// The seed of the time-seeded noise (the colour warp, heightFieldWarp and the
+// terrain editor's default seed): the hook's value when one is set, so runs
+// can be repeated, the clock otherwise.  Never 0 (0 means "do not reseed").
+extern int (*heightFieldSeedHook)(void);
+int heightFieldSeed(void);
 // Rebuilds the colour raster: scale (1 or less stored as 1) pixels per cell,
 // each cell's square blended in integer arithmetic between the table colours
 // of its four corners (neighbours clamped), then brightened by noise and
 // blurred (1 3 1 / 3 9 3 / 1 3 1, divisor 25); with warp not 0, the pixels
 // are then displaced by two smooth noise fields of +-2 warp scale, the first
-// seeded with the time.
+// seeded with heightFieldSeed().
 void heightFieldColorize(heightFieldDef *field, float min, float max, const uint32_t table[256], int scale,
                          int warp);
 // Paints the raster where the surface (interpolated within each cell) is not
@@ -85,7 +90,8 @@ void heightFieldAddAbove(heightFieldDef *a, const heightFieldDef *b, float level
 // clamped into the field, all new heights from the old ones.
 void heightFieldFilter5x5(heightFieldDef *field, const int kernel[26]);
 // Heights resampled at positions displaced by two smooth noise fields of
-// -amount .. amount (the first seeded with the time), clamped into the field.
+// -amount .. amount (the first seeded with heightFieldSeed()), clamped into
+// the field.
 void heightFieldWarp(heightFieldDef *field, int amount);
 // Adds the radial profile (x = distance, y = height to add, read from its
 // smallest x to its largest) around cell (column, row); cells farther than

@@ -5,53 +5,26 @@
 #include <string.h>
 
 #include "geomint.h"
+#include "palettekeys.h"
 
 void (*paletteEditHook)(paletteDef *palette) = NULL;
 
 paletteDef *paletteNew(const char *file, int line)
 {
-  paletteDef *p = (paletteDef *)memCalloc(1, sizeof(paletteDef), file, line);
-  if (!p)
-    return NULL;
-  p->keys = (paletteColorDef *)memCalloc(2, sizeof(paletteColorDef), file, line);
-  if (!p->keys) {
-    memFree(p);
-    return NULL;
-  }
-  p->count = 2;
-  p->keys[1].colour = 0xFFFFFF;
-  p->keys[1].position = 255;
+  paletteDef *p = paletteRecordNew<paletteDef>(file, line);
+  if (p)
+    p->keys[1].colour = 0xFFFFFF;
   return p;
 }
 
 paletteDef *paletteDup(const paletteDef *palette)
 {
-  if (!palette)
-    return NULL;
-  paletteDef *p = (paletteDef *)memCalloc(1, sizeof(paletteDef));
-  if (!p)
-    return NULL;
-  *p = *palette;
-  p->keys = NULL;
-  if (palette->count > 0 && palette->keys) {
-    p->keys = (paletteColorDef *)memAlloc((int64_t)palette->count * sizeof(paletteColorDef));
-    if (!p->keys) {
-      memFree(p);
-      return NULL;
-    }
-    memcpy(p->keys, palette->keys, (size_t)palette->count * sizeof(paletteColorDef));
-  } else {
-    p->count = 0;
-  }
-  return p;
+  return paletteRecordDup(palette);
 }
 
 void paletteFree(paletteDef *palette)
 {
-  if (!palette)
-    return;
-  geomFree(palette->keys);
-  memFree(palette);
+  paletteRecordFree(palette);
 }
 
 int *paletteToTable(const paletteDef *palette)
@@ -92,8 +65,22 @@ int paletteGetColor(const paletteDef *palette, float position)
 {
   if (!palette || !palette->keys || palette->count <= 0)
     return 0;
-  // Whole turns of 256 taken off at once (exact for floats), so a huge
-  // position costs no long walk.
+  float t = 0;
+  int k = paletteFindSpan(palette->keys, palette->count, paletteWrapPosition(position), &t);
+  if (k < 0)
+    return palette->keys[palette->count - 1].colour;
+  const paletteColorDef &a = palette->keys[k], &b = palette->keys[k + 1];
+  int out = 0;
+  for (int s = 16; s >= 0; s -= 8) {
+    int from = (a.colour >> s) & 0xFF, to = (b.colour >> s) & 0xFF;
+    out |= ((from + (int)((to - from) * t)) & 0xFF) << s;
+  }
+  return out;
+}
+
+float paletteWrapPosition(float position)
+{
+  // Whole turns of 256 taken off at once (exact for floats).
   if (position < 0 || position > 255) {
     position = fmodf(position, 256.0f);
     if (position < 0)
@@ -101,22 +88,7 @@ int paletteGetColor(const paletteDef *palette, float position)
     if (position > 255)
       position -= 256;
   }
-  if (!(position >= 0))
-    position = 0;  // between -1 and 0, or not a number at all
-  int c = (int)position;
-  for (int k = 0; k + 1 < palette->count; k++) {
-    const paletteColorDef &a = palette->keys[k], &b = palette->keys[k + 1];
-    if (a.position <= c && c < b.position) {
-      float t = (position - a.position) / (float)(b.position - a.position);
-      int out = 0;
-      for (int s = 16; s >= 0; s -= 8) {
-        int from = (a.colour >> s) & 0xFF, to = (b.colour >> s) & 0xFF;
-        out |= ((from + (int)((to - from) * t)) & 0xFF) << s;
-      }
-      return out;
-    }
-  }
-  return palette->keys[palette->count - 1].colour;
+  return position >= 0 ? position : 0;  // between -1 and 0, or not a number at all
 }
 
 void paletteEdit(paletteDef *palette)
@@ -132,34 +104,18 @@ int paletteChunkSize(const paletteDef *palette)
 
 int paletteChunkWrite(FILE *f, const paletteDef *palette)
 {
-  if (!palette || palette->count < 0 || (palette->count > 0 && !palette->keys))
-    return 0;
-  int ok = chunkWriteHeader(f, "palobj  ", paletteChunkSize(palette)) && chunkWriteInt(f, palette->count);
-  for (int k = 0; ok && k < palette->count; k++)
-    ok = chunkWriteInt(f, palette->keys[k].colour) && chunkWriteInt(f, palette->keys[k].position);
-  return ok;
+  return paletteChunkWriteKeys(f, "palobj  ", 8, palette, [](FILE *out, const paletteColorDef &key) {
+    return chunkWriteInt(out, key.colour) && chunkWriteInt(out, key.position);
+  });
 }
 
 int paletteChunkRead(FILE *f, const chunkHeaderDef *h, paletteDef *palette)
 {
-  int32_t count = 0;
-  if (!h || !palette || h->length < 4 || !chunkReadInt(f, &count) || count < 2 ||
-      (int64_t)count * 8 + 4 != h->length)
-    return 0;
-  paletteColorDef *keys = (paletteColorDef *)memCalloc(count, sizeof(paletteColorDef));
-  int ok = keys != NULL;
-  for (int k = 0; ok && k < count; k++) {
+  return paletteChunkReadKeys(f, h, 8, palette, [](FILE *in, paletteColorDef *key) {
     int32_t colour = 0, position = 0;
-    ok = chunkReadInt(f, &colour) && chunkReadInt(f, &position);
-    keys[k].colour = colour;
-    keys[k].position = (uint8_t)(position & 0xFF);
-  }
-  if (!ok) {
-    geomFree(keys);
-    return 0;
-  }
-  palette->count = count;
-  palette->keys = keys;
-  palette->selected = 0;
-  return 1;
+    int ok = chunkReadInt(in, &colour) && chunkReadInt(in, &position);
+    key->colour = colour;
+    key->position = (uint8_t)(position & 0xFF);
+    return ok;
+  });
 }

@@ -6,7 +6,7 @@
 // Invariants kept by every editing path: at least 2 keys, positions strictly
 // increasing, the first key at 0 and the last at 255.  Only a damaged file or
 // a script can break the order; the table expansion then skips the spans that
-// do not go forward.
+// do not go forward, and the chunk readers refuse such palettes.
 #pragma once
 
 #include <stdint.h>
@@ -44,6 +44,24 @@ int *paletteToTable(const paletteDef *palette);
 // 0 for a NULL palette or one without keys.
 int paletteGetColor(const paletteDef *palette, float position);
 
+// A lookup position wrapped into 0 .. 255 by whole turns of 256, a result
+// between -1 and 0, and a position that is not a number, giving 0.  Huge
+// positions cost no long walk.
+float paletteWrapPosition(float position);
+
+// 1 when count >= 2 keys sit at strictly increasing positions from 0 to 255,
+// as every palette window and table expects.
+template <typename Key>
+int paletteKeysInOrder(const Key *keys, int count)
+{
+  if (!keys || count < 2 || keys[0].position != 0 || keys[count - 1].position != 255)
+    return 0;
+  for (int k = 0; k + 1 < count; k++)
+    if (keys[k].position >= keys[k + 1].position)
+      return 0;
+  return 1;
+}
+
 // The modal palette window edits a palette in place (changes kept on Ok).
 // It belongs to the palette window of the materials library, which installs
 // it here; until then paletteEdit does nothing.
@@ -64,6 +82,6 @@ int paletteChunkWrite(FILE *f, const paletteDef *palette);
 // Reads a payload whose header h was read into palette: a new key array (the
 // caller frees the old keys first), each position the low byte of its int,
 // selected 0.  1 on success; 0 with palette unchanged and nothing allocated
-// for fewer than 2 keys, a count that does not match the payload length, or
-// a short file.
+// for fewer than 2 keys, a count that does not match the payload length, keys
+// out of order or not spanning 0 .. 255, or a short file.
 int paletteChunkRead(FILE *f, const chunkHeaderDef *h, paletteDef *palette);

@@ -10,6 +10,7 @@
 #include "meshkit.h"
 #include "midmap.h"
 #include "rfilter.h"
+#include "testkit.h"
 #include "zvmem.h"
 
 namespace {
@@ -72,6 +73,43 @@ TEST_F(HeightFieldTest, ColorizeRasterSizeAndBlend)
   // A warped colouring keeps the raster's size.
   heightFieldColorize(f, 0, 10, table, 2, 3);
   EXPECT_EQ(f->colorRaster->width, 4);
+  heightFieldFree(f);
+}
+
+// The warp's noise is seeded through the seed hook and the brightening
+// noise by the effects' generator: with both fixed the colouring repeats
+// exactly, and another seed moves the warp.
+TEST_F(HeightFieldTest, ColorizeWithWarpRepeatsUnderAFixedSeed)
+{
+  static int seed;
+  struct HookGuard {
+    HookGuard()
+    {
+      heightFieldSeedHook = [] { return seed; };
+      rasterRandomFixSeed(1234);
+    }
+    ~HookGuard()
+    {
+      heightFieldSeedHook = NULL;
+      rasterRandomReset();
+    }
+  } guard;
+  uint32_t table[256];
+  rampTable(table);
+  heightFieldDef *f = heightFieldNew(64, 64);
+  heightFieldNoise(f, 0, 100, 8, 77);
+  auto colourise = [&](int warpSeed) {
+    seed = warpSeed;
+    heightFieldColorize(f, 0, 100, table, 1, 3);
+    const rasterDef *r = f->colorRaster;
+    return std::vector<uint32_t>(r->pixels, r->pixels + (size_t)r->width * r->height);
+  };
+  std::vector<uint32_t> first = colourise(4242);
+  EXPECT_EQ(colourise(4242), first);
+  EXPECT_TRUE(testGolden("geom/heightfield-warp.ppm", f->colorRaster));
+  EXPECT_NE(colourise(99), first);
+  seed = 0;
+  EXPECT_EQ(heightFieldSeed(), 1);  // 0 would mean "do not reseed"
   heightFieldFree(f);
 }
 
