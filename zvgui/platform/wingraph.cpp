@@ -544,6 +544,7 @@ windowDef *blitWindowDef() { return wg.blit.windowKey ? &wg.blit : NULL; }
 // ---- shutdown ----
 
 void platformSetExitHook(platformExitFn fn) { wg.exitHook = fn; }
+platformExitFn platformExitHook() { return wg.exitHook; }
 void platformSetCloseHook(void (*fn)(void)) { wg.closeHook = fn; }
 void platformSetAudioDoneHook(void (*fn)(int index)) { wg.audioDoneHook = fn; }
 

@@ -158,6 +158,9 @@ void CloseGraph();
 
 typedef void (*platformExitFn)(int code);
 void platformSetExitHook(platformExitFn fn);
+// The hook set now (NULL: CloseGraph ends the process), so that a caller
+// can put it back after a phase of its own.
+platformExitFn platformExitHook();
 // Called by CloseGraph after the windows are closed (the image module lists
 // the images never freed).
 void platformSetCloseHook(void (*fn)(void));
