@@ -12,6 +12,7 @@
 namespace {
 
 scriptDebugRunFn debugRun = NULL;
+scriptReleaseHookFn releaseHook = NULL;
 scriptContextDef *printContext = NULL;
 
 void freeVarEntries(scriptVarEntryDef *vars, int count)
@@ -66,6 +67,8 @@ int scriptContextFree(scriptContextDef *ctx)
 {
   if (!ctx)
     return 0;
+  if (releaseHook)
+    releaseHook(ctx);
   if (printContext == ctx)
     printContext = NULL;
   listFreeWith(&ctx->types, freeType);
@@ -301,11 +304,14 @@ void scriptDocFree(scriptContextDef *ctx)
 
 void scriptSetDebugRun(scriptDebugRunFn fn) { debugRun = fn; }
 
+void scriptSetReleaseHook(scriptReleaseHookFn fn) { releaseHook = fn; }
+
 void scriptSetPrintContext(scriptContextDef *ctx) { printContext = ctx; }
 scriptContextDef *scriptPrintContext() { return printContext; }
 
 void scriptContextReset()
 {
   debugRun = NULL;
+  releaseHook = NULL;
   printContext = NULL;
 }

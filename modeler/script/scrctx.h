@@ -151,6 +151,12 @@ void scriptDocFree(scriptContextDef *ctx);
 typedef void (*scriptDebugRunFn)(scriptContextDef *ctx);
 void scriptSetDebugRun(scriptDebugRunFn fn);
 
+// Called first by scriptContextFree, while everything of the context is
+// intact: the user-interface library closes the context's windows there, so
+// that no window, menu or callback outlives the heap its records live in.
+typedef void (*scriptReleaseHookFn)(scriptContextDef *ctx);
+void scriptSetReleaseHook(scriptReleaseHookFn fn);
+
 // The context whose values the debugger is printing: value printers receive
 // bare words and resolve handles through it.  NULL when none.
 void scriptSetPrintContext(scriptContextDef *ctx);

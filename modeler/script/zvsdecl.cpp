@@ -107,6 +107,12 @@ int scriptDeclareFunction(scriptContextDef *ctx, vmSyscallFn host, const char *d
   return 1;
 }
 
+void scriptDeclareFunctions(scriptContextDef *ctx, const scriptFuncRowDef *rows, int n)
+{
+  for (int i = 0; i < n; i++)
+    scriptDeclareFunction(ctx, rows[i].host, rows[i].declText, rows[i].doc);
+}
+
 int scriptDeclareVar(scriptContextDef *ctx, const char *declText, const char *doc)
 {
   sbufAppendLine(declText);

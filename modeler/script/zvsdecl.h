@@ -19,6 +19,14 @@ int scriptDeclareType(scriptContextDef *ctx, const char *declText, const char *d
 // appends it; with doc and the flag on, the entry shown from the return
 // type on.  0 (nothing appended) for a text of another shape.
 int scriptDeclareFunction(scriptContextDef *ctx, vmSyscallFn host, const char *declText, const char *doc);
+// One builtin function of a library's table.
+struct scriptFuncRowDef {
+  vmSyscallFn host;
+  const char *declText;
+  const char *doc;
+};
+// scriptDeclareFunction for each of the n rows, in order.
+void scriptDeclareFunctions(scriptContextDef *ctx, const scriptFuncRowDef *rows, int n);
 // Appends a "vardef" text; with doc and the flag on, the entry shown from
 // the type on.  1.
 int scriptDeclareVar(scriptContextDef *ctx, const char *declText, const char *doc);

@@ -16,6 +16,9 @@
 #include "zvsiter.h"
 #include "zvssym.h"
 #include "zvstring.h"
+#include "zvgobj.h"
+#include "tables.h"
+#include "wingraph.h"
 #include <time.h>
 
 namespace {
@@ -25,6 +28,7 @@ FILE *runOut = NULL;
 FILE *runErr = NULL;
 int runErrors = 0;
 int64_t hostCalls = 0;
+int withZvg = 0;  // --zvg: the user-interface library is declared
 
 int32_t hPrint(scriptContextDef *ctx, const int32_t *a)
 {
@@ -115,6 +119,8 @@ int32_t hIteratorOverList(scriptContextDef *ctx, const int32_t *a)
 
 void declareHost(scriptContextDef *ctx)
 {
+  if (withZvg)
+    zvgDeclareBuiltins(ctx);
   scriptDeclareFunction(ctx, hIteratorOverArray, "extern funcdef intIterator intIteratorOverArray(intDArray a, int kind);",
                         "An iterator of the given kind over the words of a");
   scriptDeclareFunction(ctx, hIteratorOverList, "extern funcdef intIterator intIteratorOverList(intList l, bool owned);",
@@ -126,6 +132,11 @@ void declareHost(scriptContextDef *ctx)
   scriptDeclareFunction(ctx, hClockMs, "extern funcdef int clockMs(void);", "Milliseconds of a monotonic clock");
 }
 
+// Closing the last window ends a program; zvsrun's script still has its
+// result to print and its exit code to give, so CloseGraph only stops the
+// loops while zvsrun runs.
+void keepRunning(int) {}
+
 void onError(const char *text)
 {
   runErrors++;
@@ -135,7 +146,7 @@ void onError(const char *text)
 int usage(FILE *err)
 {
   fprintf(err,
-          "usage: zvsrun [--entry NAME] [--trace DIR|--no-trace] [--asm] [--doc FILE] [--max-steps N] [--stats] "
+          "usage: zvsrun [--entry NAME] [--trace DIR|--no-trace] [--asm] [--doc FILE] [--max-steps N] [--stats] [--zvg] "
           "file.zvs [args...]\n");
   return 1;
 }
@@ -165,6 +176,7 @@ int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
   hostCalls = 0;
   const char *entryName = "main", *docFile = NULL, *path = NULL;
   int asmOut = 0, stats = 0;
+  withZvg = 0;
   int64_t maxSteps = 0;
   compileTraceEnable(1);
   int i = 1;
@@ -185,15 +197,30 @@ int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
       maxSteps = strtoll(argv[++i], NULL, 10);
     else if (!strcmp(a, "--stats"))
       stats = 1;
+    else if (!strcmp(a, "--zvg"))
+      withZvg = 1;
     else
       return usage(err);
   }
   if (i >= argc)
     return usage(err);
   path = argv[i++];
+  // The user-interface library draws and opens windows: the platform (the
+  // backend ZV_PLATFORM names) is opened first, as a program's entry does.
+  platformExitFn outerExit = platformExitHook();
+  if (withZvg) {
+    if (!platformInit())
+      return 1;
+    trigInit();
+    colorTablesInit();
+    platformSetExitHook(keepRunning);
+  }
   scriptContextDef *ctx = scriptContextNew(0);
-  if (!ctx)
+  if (!ctx) {
+    if (withZvg)
+      platformSetExitHook(outerExit);
     return 1;
+  }
   scriptDocOn(docFile ? 1 : 0);
   int ok = scriptCompile(path, ctx, declareHost);
   scriptDocOn(0);
@@ -261,6 +288,8 @@ int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
     }
   }
   scriptContextFree(ctx);
+  if (withZvg)
+    platformSetExitHook(outerExit);
   compileTraceSetFolder(NULL);
   compileTraceEnable(1);
   return code;

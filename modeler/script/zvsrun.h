@@ -5,7 +5,11 @@
 // prints the result.
 //
 //   zvsrun [--entry NAME] [--trace DIR|--no-trace] [--asm] [--doc FILE]
-//          [--max-steps N] [--stats] file.zvs [args...]
+//          [--max-steps N] [--stats] [--zvg] file.zvs [args...]
+//
+// --zvg declares the user-interface library (colours, rasters, drawing,
+// images, windows and widgets) and opens the platform first, so a script can
+// draw, open windows and wait for their callbacks.
 //
 // Exit codes: 0 success, 1 compile error (or bad usage), 2 no entry,
 // 3 run-time errors, 4 step budget spent.

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include "scrctx.h"
+#include "zvsrun.h"
 
 // Every run-time error text of the collecting contexts, oldest first.
 inline std::vector<std::string> &scriptErrors()
@@ -38,3 +42,31 @@ struct scriptKitContext {
     return fn(ctx, args);
   }
 };
+
+// What the zvsrun command's work printed and returned.
+struct scriptRunResultDef {
+  int code;
+  std::string out, err;
+};
+
+// zvsRunMain with these words after the program name, its streams captured.
+inline scriptRunResultDef scriptRun(std::vector<std::string> args)
+{
+  std::vector<char *> argv;
+  static char prog[] = "zvsrun";
+  argv.push_back(prog);
+  for (std::string &a : args)
+    argv.push_back(&a[0]);
+  char *ob = NULL, *eb = NULL;
+  size_t ol = 0, el = 0;
+  FILE *out = open_memstream(&ob, &ol), *err = open_memstream(&eb, &el);
+  scriptRunResultDef r;
+  r.code = zvsRunMain((int)argv.size(), argv.data(), out, err);
+  fclose(out);
+  fclose(err);
+  r.out.assign(ob, ol);
+  r.err.assign(eb, el);
+  free(ob);
+  free(eb);
+  return r;
+}

@@ -9,37 +9,11 @@
 #include <vector>
 
 #include "frontkit.h"
+#include "scriptkit.h"
 #include "testkit.h"
 #include "vm.h"
-#include "zvsrun.h"
 
 namespace {
-
-struct runResultDef {
-  int code;
-  std::string out, err;
-};
-
-runResultDef run(std::vector<std::string> args)
-{
-  std::vector<char *> argv;
-  static char prog[] = "zvsrun";
-  argv.push_back(prog);
-  for (std::string &a : args)
-    argv.push_back(&a[0]);
-  char *ob = NULL, *eb = NULL;
-  size_t ol = 0, el = 0;
-  FILE *out = open_memstream(&ob, &ol), *err = open_memstream(&eb, &el);
-  runResultDef r;
-  r.code = zvsRunMain((int)argv.size(), argv.data(), out, err);
-  fclose(out);
-  fclose(err);
-  r.out.assign(ob, ol);
-  r.err.assign(eb, el);
-  free(ob);
-  free(eb);
-  return r;
-}
 
 std::string program(const char *name) { return testDataPath(std::string("../script/programs/") + name); }
 
@@ -132,7 +106,7 @@ TEST_F(runTest, ProgramTable)
     // Each program runs in a fresh folder of its own, removed with the test.
     std::string dir, old;
     ASSERT_TRUE(testEnterTempDir(std::string("zvsrun_") + c.file, &dir, &old));
-    runResultDef r = run(args);
+    scriptRunResultDef r = scriptRun(args);
     for (const auto &f : c.files)
       EXPECT_EQ(testReadFile(dir + "/" + f.first), f.second) << c.file << ": " << f.first;
     EXPECT_EQ(chdir(old.c_str()), 0);
@@ -154,7 +128,7 @@ TEST_F(runTest, TraceSizesAndOffsets)
 {
   std::string dir, old;
   ASSERT_TRUE(testEnterTempDir("zvsrun_trace", &dir, &old));
-  runResultDef r = run({"--trace", dir, program("layout.zvs")});
+  scriptRunResultDef r = scriptRun({"--trace", dir, program("layout.zvs")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "3\n");
   std::string trace = testReadFile(dir + "/compile.dbg");
