@@ -7,6 +7,8 @@
 #include "draw.h"
 #include "raster.h"
 #include "zvgcolor.h"
+#include "zvgraster.h"
+#include "zvstring.h"
 #include "zvgkit.h"
 #include "zvsiter.h"
 
@@ -98,6 +100,31 @@ TEST_F(zvgRasterTest, RasterBuiltinsAndFiles)
   for (uint32_t p : px)
     for (int s = 0; s <= 16; s += 8)
       EXPECT_NEAR((int)((p >> s) & 0xFF), (int)((0x336699u >> s) & 0xFF), 4) << std::hex << p;
+}
+
+// The reference files ImageMagick made (tests/data/images) read through
+// zvgRasterLoad, pixel for pixel as their netpbm decodings.
+TEST_F(zvgRasterTest, LoadReadsReferenceFiles)
+{
+  scriptKitContext k;
+  colorDrawDeclare(k.ctx);
+  vmSyscallFn load = builtinFind("zvgRasterLoad")->host, freeR = builtinFind("zvgRasterFree")->host;
+  for (const char *name : {"bmp24", "tga24rle", "pcx24"}) {
+    SCOPED_TRACE(name);
+    std::string base = testDataPath(std::string("images/") + name);
+    std::string ext = name[0] == 'b' ? ".bmp" : name[0] == 't' ? ".tga" : ".pcx";
+    int32_t path = scriptStringValue(k.ctx, scriptStringNew(k.ctx, (base + ext).c_str()));
+    int32_t word = k(load, {path});
+    rasterDef *got = zvgRasterOf(k.ctx, word);
+    rasterDef *want = testPpmRead(base + ".expect.ppm");
+    ASSERT_TRUE(got && want);
+    ASSERT_EQ(got->width, want->width);
+    ASSERT_EQ(got->height, want->height);
+    EXPECT_EQ(memcmp(got->pixels, want->pixels, (size_t)got->width * got->height * 4), 0);
+    rasterFree(want);
+    k(freeR, {word});
+  }
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 // Builtins called with words a script cannot write: a forged handle, a
