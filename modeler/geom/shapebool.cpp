@@ -1,0 +1,1029 @@
+// Booleans of 2D shapes by a planar-graph trace (see shapebool.h).
+#include "shapebool.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "geomint.h"
+#include "mat23.h"
+
+// ---- Segment crossing ----------------------------------------------------------------
+
+// Distance within which a crossing of the segments' lines snaps to an end.
+static const float SNAP_DISTANCE = 0.001f;
+
+static float dist2(const float p[2], const float q[2])
+{
+  float dx = p[0] - q[0], dy = p[1] - q[1];
+  return dx * dx + dy * dy;
+}
+
+static int near(const float p[2], const float q[2]) { return dist2(p, q) <= SNAP_DISTANCE * SNAP_DISTANCE; }
+
+// 1 when p lies on the segment s0-s1, its ends included.  A segment of zero
+// length holds no point.
+static int segment2dHasPoint(const float p[2], const float s0[2], const float s1[2])
+{
+  if (s0[0] == s1[0] && s0[1] == s1[1])
+    return 0;
+  if ((p[0] == s0[0] && p[1] == s0[1]) || (p[0] == s1[0] && p[1] == s1[1]))
+    return 1;
+  return point2dOnSegment(p, s0, s1);
+}
+
+// Parameter of p along s0-s1 from their distances.
+static float alongParam(const float p[2], const float s0[2], const float s1[2])
+{
+  float len2 = dist2(s1, s0);
+  return len2 > 0.0f ? sqrtf(dist2(p, s0) / len2) : 0.0f;
+}
+
+static void addPoint(segmentCrossingDef *out, const float p[2], float t, float u)
+{
+  if (out->count == 0) {
+    out->p1[0] = p[0];
+    out->p1[1] = p[1];
+    out->t1 = t;
+    out->u1 = u;
+  } else {
+    out->p2[0] = p[0];
+    out->p2[1] = p[1];
+    out->t2 = t;
+    out->u2 = u;
+  }
+  out->count++;
+}
+
+int segment2dIntersect(const float a0[2], const float a1[2], const float b0[2], const float b1[2],
+                       segmentCrossingDef *out)
+{
+  memset(out, 0, sizeof *out);
+  float da[2] = {a1[0] - a0[0], a1[1] - a0[1]}, db[2] = {b1[0] - b0[0], b1[1] - b0[1]};
+  float den = db[1] * da[0] - db[0] * da[1];
+  float num = (a0[0] - b0[0]) * db[1] - (a0[1] - b0[1]) * db[0];
+  if (den != 0.0f) {
+    float t = -num / den;
+    float u = ((b0[0] - a0[0]) * da[1] - (b0[1] - a0[1]) * da[0]) / den;
+    float p[2] = {a0[0] + t * da[0], a0[1] + t * da[1]};
+    int tIn = t >= 0.0f && t <= 1.0f, uIn = u >= 0.0f && u <= 1.0f;
+    if (tIn && uIn) {
+      addPoint(out, p, t, u);
+      return 1;
+    }
+    int nearB0 = near(p, b0), nearB = nearB0 || near(p, b1);
+    int nearA0 = near(p, a0), nearA = nearA0 || near(p, a1);
+    if (nearB && tIn)
+      addPoint(out, p, t, nearB0 ? 0.0f : 1.0f);
+    else if (nearA && uIn)
+      addPoint(out, p, nearA0 ? 0.0f : 1.0f, u);
+    else if (nearA && nearB)
+      addPoint(out, p, nearA0 ? 0.0f : 1.0f, nearB0 ? 0.0f : 1.0f);
+    return out->count > 0;
+  }
+  if (num != 0.0f)
+    return 0;
+  if (segment2dHasPoint(b0, a0, a1))
+    addPoint(out, b0, alongParam(b0, a0, a1), 0.0f);
+  if (segment2dHasPoint(b1, a0, a1))
+    addPoint(out, b1, alongParam(b1, a0, a1), 1.0f);
+  if (segment2dHasPoint(a0, b0, b1))
+    addPoint(out, a0, 0.0f, alongParam(a0, b0, b1));
+  if (segment2dHasPoint(a1, b0, b1))
+    addPoint(out, a1, 1.0f, alongParam(a1, b0, b1));
+  return out->count > 0;
+}
+
+// ---- Crossing insertion ----------------------------------------------------------------
+
+// One crossing of two flattened curves, as one curve sees it.
+struct crossingDef {
+  float x, y;
+  float param;  // polygon parameter: segment index + fraction
+};
+
+static int boxesMeet(float aMinX, float aMinY, float aMaxX, float aMaxY, float bMinX, float bMinY,
+                     float bMaxX, float bMaxY)
+{
+  return !(aMinX > bMaxX || bMinX > aMaxX || aMinY > bMaxY || bMinY > aMaxY);
+}
+
+static int curvesMeet(const curve2dDef *a, const curve2dDef *b)
+{
+  return boxesMeet(a->minX, a->minY, a->maxX, a->maxY, b->minX, b->minY, b->maxX, b->maxY);
+}
+
+static int nearAnchor(const curve2dDef *c, const float p[2])
+{
+  for (int i = 0; i < c->count; i++) {
+    const float q[2] = {c->points[i].x, c->points[i].y};
+    if (c->points[i].onCurve && dist2(p, q) <= BOOL_SNAP2)
+      return 1;
+  }
+  return 0;
+}
+
+// Adds a crossing to the list of a curve unless an anchor is already there.
+static void listCrossing(std::vector<crossingDef> &list, const curve2dDef *c, const float p[2], int seg,
+                         float t)
+{
+  if (!nearAnchor(c, p))
+    list.push_back({p[0], p[1], (float)seg + t});
+}
+
+static int segmentCount(const curve2dDef *c, const poly2dDef *poly)
+{
+  return c->closed ? poly->count : poly->count - 1;
+}
+
+// Every crossing of the two flattenings, into the lists of a and b.
+static int findCrossings(const curve2dDef *a, const poly2dDef *pa, const curve2dDef *b, const poly2dDef *pb,
+                         std::vector<crossingDef> &listA, std::vector<crossingDef> &listB)
+{
+  int na = segmentCount(a, pa), nb = segmentCount(b, pb), found = 0;
+  for (int i = 0; i < na; i++) {
+    const float *a0 = &pa->points[i].x, *a1 = &pa->points[(i + 1) % pa->count].x;
+    float aMinX = fminf(a0[0], a1[0]), aMaxX = fmaxf(a0[0], a1[0]);
+    float aMinY = fminf(a0[1], a1[1]), aMaxY = fmaxf(a0[1], a1[1]);
+    for (int j = 0; j < nb; j++) {
+      const float *b0 = &pb->points[j].x, *b1 = &pb->points[(j + 1) % pb->count].x;
+      if (!boxesMeet(aMinX, aMinY, aMaxX, aMaxY, fminf(b0[0], b1[0]), fminf(b0[1], b1[1]), fmaxf(b0[0], b1[0]),
+                     fmaxf(b0[1], b1[1])))
+        continue;
+      segmentCrossingDef s;
+      if (!segment2dIntersect(a0, a1, b0, b1, &s))
+        continue;
+      listCrossing(listA, a, s.p1, i, s.t1);
+      listCrossing(listB, b, s.p1, j, s.u1);
+      found++;
+      if (s.count == 2) {
+        listCrossing(listA, a, s.p2, i, s.t2);
+        listCrossing(listB, b, s.p2, j, s.u2);
+        found++;
+      }
+    }
+  }
+  return found;
+}
+
+// Inserts the listed crossings from the largest parameter down, one per span;
+// counts the crossings that must wait for another pass and those inserted.
+static void insertListed(curve2dDef *c, std::vector<crossingDef> &list, int *waiting, int *inserted)
+{
+  std::stable_sort(list.begin(), list.end(),
+                   [](const crossingDef &p, const crossingDef &q) { return p.param > q.param; });
+  std::vector<int> used;
+  for (const crossingDef &x : list) {
+    float param = curve2dParamFromPoly(c, BOOL_STEPS, x.param);
+    int span = (int)param;
+    if (std::find(used.begin(), used.end(), span) != used.end()) {
+      (*waiting)++;
+      continue;
+    }
+    used.push_back(span);
+    // An index of 0 means the span could not be split (a cubic whose last
+    // point is a handle): point 0 is no new point and must not move.
+    int at = curve2dInsertPoint(c, span, param - (float)span);
+    if (at > 0) {
+      c->points[at].x = x.x;
+      c->points[at].y = x.y;
+      (*inserted)++;
+    }
+  }
+}
+
+void curve2dInsertIntersections(curve2dDef *a, curve2dDef *b)
+{
+  if (!a || !b || a == b || a->count <= 0 || b->count <= 0)
+    return;
+  // A span crossed k times needs k passes; a pass that inserts nothing, or
+  // more passes than the first pass found crossings, would never end.
+  int passLimit = 1;
+  for (int pass = 0; pass < passLimit; pass++) {
+    poly2dDef *pa = curve2dToPoly2d(a, BOOL_STEPS), *pb = curve2dToPoly2d(b, BOOL_STEPS);
+    std::vector<crossingDef> listA, listB;
+    int found = pa && pb ? findCrossings(a, pa, b, pb, listA, listB) : 0;
+    poly2dFree(pa);
+    poly2dFree(pb);
+    if (pass == 0)
+      passLimit = found + 1;
+    int waiting = 0, inserted = 0;
+    insertListed(a, listA, &waiting, &inserted);
+    insertListed(b, listB, &waiting, &inserted);
+    if (!waiting || !inserted)
+      break;
+  }
+  curve2dUpdateBounds(a);
+  curve2dUpdateBounds(b);
+}
+
+void shape2dInsertIntersections(shape2dDef *a, shape2dDef *b)
+{
+  if (!a || !b || a == b)
+    return;
+  for (int i = 0; i < a->count; i++)
+    for (int j = 0; j < b->count; j++)
+      if (curvesMeet(a->curves[i], b->curves[j]))
+        curve2dInsertIntersections(a->curves[i], b->curves[j]);
+}
+
+// ---- Inside tests ------------------------------------------------------------------------
+
+static int polysContain(poly2dDef *const *polys, int count, const float point[2])
+{
+  int inside = 0;
+  for (int i = 0; i < count; i++)
+    inside ^= poly2dContainsPoint(point, polys[i]);
+  return inside;
+}
+
+int shape2dContainsPoint(const shape2dDef *shape, const float point[2])
+{
+  if (!shape)
+    return 0;
+  int inside = 0;
+  for (int i = 0; i < shape->count; i++) {
+    poly2dDef *poly = curve2dToPoly2d(shape->curves[i], BOOL_STEPS);
+    inside ^= poly2dContainsPoint(point, poly);
+    poly2dFree(poly);
+  }
+  return inside;
+}
+
+// ---- Graph records ---------------------------------------------------------------------
+
+static boolCurveDef *boolCurveNew(shape2dDef *shape, int tag, int index)
+{
+  boolCurveDef *bc = (boolCurveDef *)memCalloc(1, sizeof(boolCurveDef));
+  if (!bc)
+    return NULL;
+  curve2dDef *c = shape->curves[index];
+  bc->shape = shape;
+  bc->tag = tag;
+  bc->curve = c;
+  bc->index = index;
+  bc->curveClass = BOOL_CURVE_UNDECIDED;
+  if (c->count > 0)
+    bc->vertices = (boolVertexDef **)memCalloc(c->count, sizeof(boolVertexDef *));
+  if (c->count > 0 && !bc->vertices)
+    return bc;
+  for (int i = 0; i < c->count; i++) {
+    boolVertexDef *v = (boolVertexDef *)memCalloc(1, sizeof(boolVertexDef));
+    if (!v)
+      return bc;
+    v->shape = shape;
+    v->tag = tag;
+    v->curve = c;
+    v->curveIndex = index;
+    v->point = &c->points[i];
+    v->index = i;
+    v->node = -1;
+    bc->vertices[bc->count++] = v;
+  }
+  return bc;
+}
+
+static void boolCurveFree(boolCurveDef *bc)
+{
+  if (!bc)
+    return;
+  for (int i = 0; i < bc->count; i++)
+    memFree(bc->vertices[i]);
+  geomFree(bc->vertices);
+  memFree(bc);
+}
+
+static void boolOperandFree(boolOperandDef *op)
+{
+  if (!op)
+    return;
+  for (int i = 0; i < op->count; i++) {
+    boolCurveFree(op->curves[i]);
+    if (op->flat)
+      poly2dFree(op->flat[i]);
+  }
+  geomFree(op->curves);
+  geomFree(op->flat);
+  memFree(op);
+}
+
+// The operand's records; NULL when memory runs out (nothing left behind).
+static boolOperandDef *boolOperandNew(shape2dDef *shape, int tag)
+{
+  boolOperandDef *op = (boolOperandDef *)memCalloc(1, sizeof(boolOperandDef));
+  if (!op)
+    return NULL;
+  op->shape = shape;
+  op->tag = tag;
+  int n = shape->count;
+  if (n > 0) {
+    op->curves = (boolCurveDef **)memCalloc(n, sizeof(boolCurveDef *));
+    op->flat = (poly2dDef **)memCalloc(n, sizeof(poly2dDef *));
+    if (!op->curves || !op->flat) {
+      boolOperandFree(op);
+      return NULL;
+    }
+  }
+  for (int i = 0; i < n; i++) {
+    boolCurveDef *bc = boolCurveNew(shape, tag, i);
+    if (bc)
+      op->curves[op->count++] = bc;
+    if (!bc || bc->count != shape->curves[i]->count) {
+      boolOperandFree(op);
+      return NULL;
+    }
+    op->flat[i] = curve2dToPoly2d(shape->curves[i], BOOL_STEPS);
+  }
+  return op;
+}
+
+boolGraphDef *boolGraphNew(shape2dDef *a, shape2dDef *b, int op)
+{
+  if (!a || !b)
+    return NULL;
+  boolGraphDef *g = (boolGraphDef *)memCalloc(1, sizeof(boolGraphDef));
+  if (!g)
+    return NULL;
+  g->op = op;
+  g->operand1 = boolOperandNew(a, 1);
+  g->operand2 = boolOperandNew(b, 2);
+  g->result = shape2dNew();
+  int64_t edges = (int64_t)shape2dPointCount(a) + shape2dPointCount(b);
+  g->traceLimit = (int)edges + 1;
+  g->trace = (boolVertexDef **)memCalloc(g->traceLimit, sizeof(boolVertexDef *));
+  if (!g->operand1 || !g->operand2 || !g->result || !g->trace) {
+    boolGraphFree(g);
+    return NULL;
+  }
+  return g;
+}
+
+void boolGraphFree(boolGraphDef *g)
+{
+  if (!g)
+    return;
+  boolOperandFree(g->operand1);
+  boolOperandFree(g->operand2);
+  for (int i = 0; i < g->ringCount; i++)
+    geomFree(g->rings[i]);
+  geomFree(g->rings);
+  shape2dFree(g->result);
+  geomFree(g->resultWay);
+  geomFree(g->trace);
+  memFree(g);
+}
+
+static boolOperandDef *operandOf(const boolGraphDef *g, int tag)
+{
+  return g->operand1->tag == tag ? g->operand1 : g->operand2;
+}
+
+static boolCurveDef *curveOf(const boolGraphDef *g, const boolVertexDef *v)
+{
+  return operandOf(g, v->tag)->curves[v->curveIndex];
+}
+
+static boolVertexDef *stepVertex(const boolGraphDef *g, const boolVertexDef *v, int delta)
+{
+  const boolCurveDef *bc = curveOf(g, v);
+  return bc->vertices[((v->index + delta) % bc->count + bc->count) % bc->count];
+}
+
+// ---- Crossing nodes --------------------------------------------------------------------
+
+void boolNodeListFree(boolNodeListDef *list)
+{
+  if (!list)
+    return;
+  for (int i = 0; i < list->nextId; i++)
+    if (list->nodes[i]) {
+      geomFree(list->nodes[i]->entries);
+      memFree(list->nodes[i]);
+    }
+  geomFree(list->nodes);
+  memFree(list);
+}
+
+// Copies count elements of size bytes into a new block of count + extra
+// (the rest zero) and frees the old one; 0 with nothing changed when memory
+// runs out.
+static int growArray(void **array, int count, int extra, size_t size)
+{
+  void *grown = memCalloc((int64_t)count + extra, (int64_t)size);
+  if (!grown)
+    return 0;
+  if (count > 0)
+    memcpy(grown, *array, (size_t)count * size);
+  geomFree(*array);
+  *array = grown;
+  return 1;
+}
+
+static int nodeAdd(boolNodeDef *node, const boolVertexDef *v, int id)
+{
+  if (!growArray((void **)&node->entries, node->count, 1, sizeof(boolNodeEntryDef)))
+    return 0;
+  node->entries[node->count++] = {v->tag, v->curveIndex, v->index, id};
+  return 1;
+}
+
+static boolVertexDef *entryVertex(const boolGraphDef *g, const boolNodeEntryDef *e)
+{
+  return operandOf(g, e->tag)->curves[e->curveIndex]->vertices[e->pointIndex];
+}
+
+// A new node of u and v; 0 when memory runs out.
+static int boolNodeNew(boolNodeListDef *list, boolVertexDef *u, boolVertexDef *v)
+{
+  if (list->nextId == list->count) {
+    int extra = list->count ? list->count : 16;
+    if (!growArray((void **)&list->nodes, list->count, extra, sizeof(boolNodeDef *)))
+      return 0;
+    list->count += extra;
+  }
+  boolNodeDef *node = (boolNodeDef *)memCalloc(1, sizeof(boolNodeDef));
+  if (!node)
+    return 0;
+  int id = list->nextId;
+  if (!nodeAdd(node, u, id) || !nodeAdd(node, v, id)) {
+    geomFree(node->entries);
+    memFree(node);
+    return 0;
+  }
+  list->nodes[list->nextId++] = node;
+  u->node = v->node = id;
+  return 1;
+}
+
+// Moves the entries of v's node into u's node; v's node leaves the list.
+static int boolNodeMerge(const boolGraphDef *g, boolNodeListDef *list, int into, int from)
+{
+  boolNodeDef *dst = list->nodes[into], *src = list->nodes[from];
+  for (int i = 0; i < src->count; i++) {
+    boolVertexDef *w = entryVertex(g, &src->entries[i]);
+    if (!nodeAdd(dst, w, into))
+      return 0;
+    w->node = into;
+  }
+  geomFree(src->entries);
+  memFree(src);
+  list->nodes[from] = NULL;
+  return 1;
+}
+
+// One coincident pair.  Each vertex stays in one node, and a pair joins the
+// node either already has (the three-curve and same-operand cases).
+static int joinPair(const boolGraphDef *g, boolNodeListDef *list, boolVertexDef *u, boolVertexDef *v)
+{
+  if (u->node < 0 && v->node < 0)
+    return boolNodeNew(list, u, v);
+  if (u->node == v->node)
+    return 1;
+  if (v->node < 0) {
+    v->node = u->node;
+    return nodeAdd(list->nodes[u->node], v, u->node);
+  }
+  if (u->node < 0) {
+    u->node = v->node;
+    return nodeAdd(list->nodes[v->node], u, v->node);
+  }
+  return boolNodeMerge(g, list, u->node, v->node);
+}
+
+static int pairCurves(const boolGraphDef *g, boolNodeListDef *list, const boolCurveDef *p, const boolCurveDef *q)
+{
+  if (!curvesMeet(p->curve, q->curve))
+    return 1;
+  for (int i = 0; i < p->count; i++) {
+    boolVertexDef *u = p->vertices[i];
+    if (!u->point->onCurve)
+      continue;
+    const float pu[2] = {u->point->x, u->point->y};
+    for (int j = p == q ? i + 1 : 0; j < q->count; j++) {
+      boolVertexDef *v = q->vertices[j];
+      const float pv[2] = {v->point->x, v->point->y};
+      if (v->point->onCurve && dist2(pu, pv) < BOOL_SNAP2 && !joinPair(g, list, u, v))
+        return 0;
+    }
+  }
+  return 1;
+}
+
+boolNodeListDef *boolFindNodes(boolGraphDef *g)
+{
+  boolNodeListDef *list = (boolNodeListDef *)memCalloc(1, sizeof(boolNodeListDef));
+  if (!list)
+    return NULL;
+  const boolOperandDef *passes[3][2] = {
+      {g->operand1, g->operand1}, {g->operand2, g->operand2}, {g->operand1, g->operand2}};
+  for (auto &pass : passes) {
+    const boolOperandDef *p = pass[0], *q = pass[1];
+    for (int i = 0; i < p->count; i++)
+      for (int j = p == q ? i : 0; j < q->count; j++)
+        if (!pairCurves(g, list, p->curves[i], q->curves[j])) {
+          boolNodeListFree(list);
+          return NULL;
+        }
+  }
+  return list;
+}
+
+// ---- Rings -------------------------------------------------------------------------------
+
+// Angle of (this point - neighbour) for the neighbour on one side; neighbours
+// at the very same place are stepped over (a zero-length edge has no
+// direction).  0 when every point of the curve lies there.
+static int entryAngle(const boolGraphDef *g, const boolVertexDef *v, int delta, float *angle)
+{
+  const boolCurveDef *bc = curveOf(g, v);
+  const float here[2] = {v->point->x, v->point->y};
+  const boolVertexDef *w = v;
+  for (int k = 1; k < bc->count; k++) {
+    w = stepVertex(g, w, delta);
+    float d[2] = {here[0] - w->point->x, here[1] - w->point->y};
+    if (d[0] != 0.0f || d[1] != 0.0f) {
+      const float axis[2] = {1.0f, 0.0f};
+      *angle = vec2dAngle(axis, d);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+static void fillEntry(boolRingEntryDef *e, boolVertexDef *v, int side, float angle)
+{
+  e->shape = v->shape;
+  e->tag = v->tag;
+  e->curve = v->curve;
+  e->curveIndex = v->curveIndex;
+  e->pointIndex = v->index;
+  e->side = side;
+  e->angle = angle;
+  e->vertex = v;
+}
+
+// The ring of one node joining both operands, or NULL for none.
+static boolRingEntryDef *buildRing(const boolGraphDef *g, const boolNodeDef *node, int *size, int *ok)
+{
+  *size = 0;
+  int tags = 0;
+  for (int i = 0; i < node->count; i++)
+    tags |= node->entries[i].tag;
+  if (tags != 3)
+    return NULL;
+  boolRingEntryDef *ring = (boolRingEntryDef *)memCalloc(2 * (int64_t)node->count, sizeof(boolRingEntryDef));
+  if (!ring) {
+    *ok = 0;
+    return NULL;
+  }
+  int n = 0;
+  for (int i = 0; i < node->count; i++) {
+    boolVertexDef *v = entryVertex(g, &node->entries[i]);
+    float before, after;
+    if (!entryAngle(g, v, -1, &before) || !entryAngle(g, v, 1, &after))
+      continue;
+    fillEntry(&ring[n++], v, 1, before);
+    fillEntry(&ring[n++], v, 0, after);
+  }
+  if (n == 0) {
+    memFree(ring);
+    return NULL;
+  }
+  // Selection sort over the contents; the links stay with the slots.
+  for (int i = 0; i < n; i++) {
+    int m = i;
+    for (int j = i + 1; j < n; j++)
+      if (ring[j].angle < ring[m].angle)
+        m = j;
+    std::swap(ring[i], ring[m]);
+  }
+  for (int i = 0; i < n; i++) {
+    ring[i].prev = &ring[(i + n - 1) % n];
+    ring[i].next = &ring[(i + 1) % n];
+    if (ring[i].side == 1)
+      ring[i].vertex->prevEntry = &ring[i];
+    else
+      ring[i].vertex->nextEntry = &ring[i];
+  }
+  *size = n;
+  return ring;
+}
+
+int boolBuildRings(boolGraphDef *g, const boolNodeListDef *nodes)
+{
+  if (!nodes || nodes->nextId == 0)
+    return 1;
+  g->rings = (boolRingEntryDef **)memCalloc(nodes->nextId, sizeof(boolRingEntryDef *));
+  if (!g->rings)
+    return 0;
+  g->ringCount = nodes->nextId;
+  int ok = 1;
+  for (int i = 0; i < nodes->nextId && ok; i++) {
+    if (!nodes->nodes[i])
+      continue;
+    int size;
+    g->rings[i] = buildRing(g, nodes->nodes[i], &size, &ok);
+    if (size > g->largestRing)
+      g->largestRing = size;
+  }
+  return ok;
+}
+
+// ---- Classification -------------------------------------------------------------------
+
+static int insideOf(const boolOperandDef *other, float x, float y)
+{
+  const float p[2] = {x, y};
+  return polysContain(other->flat, other->count, p);
+}
+
+// The other operand's vertex whose edge joins the same two nodes as v's
+// edge (v's next point in node `to`), and whether it runs the other way.
+static boolVertexDef *sharedPartner(const boolGraphDef *g, const boolVertexDef *v, int to, int *opposed)
+{
+  boolRingEntryDef *first = v->nextEntry, *e = first;
+  do {
+    if (e->tag != v->tag) {
+      boolVertexDef *w = e->vertex, *n = stepVertex(g, w, e->side == 0 ? 1 : -1);
+      if (n->node == to && n->prevEntry) {
+        *opposed = e->side == 1;
+        return e->side == 0 ? w : n;
+      }
+    }
+    e = e->next;
+  } while (e != first);
+  return NULL;
+}
+
+void boolMarkSharedEdges(boolGraphDef *g)
+{
+  const boolOperandDef *op = g->operand1;
+  for (int c = 0; c < op->count; c++) {
+    const boolCurveDef *bc = op->curves[c];
+    for (int j = 0; j < bc->count; j++) {
+      boolVertexDef *v = bc->vertices[j], *n = bc->vertices[(j + 1) % bc->count];
+      if (!v->nextEntry || !n->prevEntry || n->node == v->node)
+        continue;
+      int opposed;
+      if (boolVertexDef *w = sharedPartner(g, v, n->node, &opposed))
+        v->edgeClass = w->edgeClass = opposed ? BOOL_EDGE_OPPOSED : BOOL_EDGE_SHARED;
+    }
+  }
+}
+
+static void classifyOperand(boolOperandDef *op, const boolOperandDef *other)
+{
+  for (int c = 0; c < op->count; c++) {
+    boolCurveDef *bc = op->curves[c];
+    int crossed = 0;
+    for (int j = 0; j < bc->count; j++)
+      crossed |= bc->vertices[j]->prevEntry != NULL;
+    if (!crossed) {
+      bc->curveClass = bc->count > 0 && insideOf(other, bc->vertices[0]->point->x, bc->vertices[0]->point->y)
+                           ? BOOL_CURVE_INSIDE
+                           : BOOL_CURVE_OUTSIDE;
+      continue;
+    }
+    bc->curveClass = BOOL_CURVE_CROSSED;
+    for (int j = 0; j < bc->count; j++) {
+      boolVertexDef *v = bc->vertices[j], *w = bc->vertices[(j + 1) % bc->count];
+      if (v->edgeClass >= BOOL_EDGE_SHARED)
+        continue;
+      if (!v->prevEntry && !w->prevEntry)
+        v->edgeClass = j == 0 ? (uint8_t)insideOf(other, v->point->x, v->point->y) : bc->vertices[j - 1]->edgeClass;
+      else
+        v->edgeClass = (uint8_t)insideOf(other, (v->point->x + w->point->x) * 0.5f, (v->point->y + w->point->y) * 0.5f);
+    }
+  }
+}
+
+void boolClassify(boolGraphDef *g)
+{
+  classifyOperand(g->operand1, g->operand2);
+  classifyOperand(g->operand2, g->operand1);
+}
+
+boolGraphDef *boolGraphBuild(shape2dDef *a, shape2dDef *b, int op)
+{
+  boolGraphDef *g = boolGraphNew(a, b, op);
+  if (!g)
+    return NULL;
+  boolNodeListDef *nodes = boolFindNodes(g);
+  int ok = nodes && boolBuildRings(g, nodes);
+  boolNodeListFree(nodes);
+  if (!ok) {
+    boolGraphFree(g);
+    return NULL;
+  }
+  boolMarkSharedEdges(g);
+  boolClassify(g);
+  return g;
+}
+
+// ---- Tracing ---------------------------------------------------------------------------
+
+int boolEdgeSelect(const boolGraphDef *g, const boolVertexDef *v, int *direction)
+{
+  int inside = v->edgeClass == BOOL_EDGE_INSIDE;
+  *direction = 0;
+  if (v->edgeClass == BOOL_EDGE_SHARED)
+    return v->tag == 1 && (g->op == BOOL_UNION || g->op == BOOL_INTERSECTION);
+  if (v->edgeClass == BOOL_EDGE_OPPOSED)
+    return v->tag == 1 && g->op == BOOL_DIFFERENCE;
+  switch (g->op) {
+  case BOOL_UNION:
+    return !inside;
+  case BOOL_INTERSECTION:
+    return inside;
+  case BOOL_DIFFERENCE:
+    if (v->tag == 1)
+      return !inside;
+    *direction = 1;
+    return inside;
+  case BOOL_PIECES:
+    *direction = inside;
+    return 1;
+  }
+  return 0;
+}
+
+static int keepsWhole(int op, int tag, int curveClass)
+{
+  switch (op) {
+  case BOOL_UNION:
+    return curveClass == BOOL_CURVE_OUTSIDE;
+  case BOOL_INTERSECTION:
+    return curveClass == BOOL_CURVE_INSIDE;
+  case BOOL_DIFFERENCE:
+    return curveClass == (tag == 1 ? BOOL_CURVE_OUTSIDE : BOOL_CURVE_INSIDE);
+  case BOOL_PIECES:
+    return 1;
+  }
+  return 0;
+}
+
+// Adds a curve to the result by the nesting rule, remembering for a traced
+// one which way it ran (0 for a whole curve).
+static void addResult(boolGraphDef *g, curve2dDef *c, int way)
+{
+  if (!c || !g->result)
+    return curve2dFree(c);
+  int at = g->result->count;
+  if (!memGrow((void **)&g->resultWay, &g->resultWayCap, at + 1, 1, 16) || shape2dAddCurve(g->result, c))
+    return curve2dFree(c);
+  g->resultWay[at] = (uint8_t)way;
+}
+
+// A traced contour runs as its region needs: outlines counter-clockwise,
+// holes clockwise.  The nesting rule decides by each curve's point 0, which
+// for a contour that touches others at every anchor lies on their outlines;
+// so traced curves get their traced direction back.
+static void restoreTracedWays(boolGraphDef *g)
+{
+  for (int i = 0; g->result && i < g->result->count; i++) {
+    curve2dDef *c = g->result->curves[i];
+    int way = g->resultWay[i];
+    float area = curve2dSignedArea(c);
+    if ((way == 1 && area < 0.0f) || (way == 2 && area > 0.0f))
+      curve2dReverse(c);
+  }
+}
+
+void boolKeepWholeCurve(boolGraphDef *g, const boolCurveDef *bc)
+{
+  if (bc->count > 0 && keepsWhole(g->op, bc->tag, bc->curveClass))
+    addResult(g, curve2dCopy(bc->curve), 0);
+}
+
+boolVertexDef *boolChooseAtNode(boolGraphDef *g, boolVertexDef *v, int *direction)
+{
+  boolRingEntryDef *e = *direction == 0 ? v->prevEntry : v->nextEntry;
+  for (int k = 0; e && k < g->largestRing; k++) {
+    e = e->prev;
+    boolVertexDef *owner = e->side == 1 ? stepVertex(g, e->vertex, -1) : e->vertex;
+    int d;
+    if (!owner->visited && boolEdgeSelect(g, owner, &d) && d == e->side) {
+      *direction = d;
+      return e->vertex;
+    }
+  }
+  *direction = 2;
+  return v;
+}
+
+void boolTraceContour(boolGraphDef *g, boolVertexDef *start, int direction)
+{
+  g->traceCount = 0;
+  boolVertexDef *cur = start;
+  int bounded = 1;
+  for (;;) {
+    if (g->traceCount >= g->traceLimit) {
+      bounded = 0;
+      break;
+    }
+    g->trace[g->traceCount++] = cur;
+    (direction == 0 ? cur : stepVertex(g, cur, -1))->visited = 1;
+    cur = stepVertex(g, cur, direction == 0 ? 1 : -1);
+    // Back at the node it started from, the contour is closed; going on
+    // through the node would join the next contour that touches there.
+    if (cur->prevEntry && start->node >= 0 && cur->node == start->node)
+      break;
+    if (cur->prevEntry)
+      cur = boolChooseAtNode(g, cur, &direction);
+    if (direction == 2 || (direction == 0 ? cur : stepVertex(g, cur, -1))->visited)
+      break;
+  }
+  // A contour that stopped away from its start did not close: it is no outline.
+  const float s[2] = {start->point->x, start->point->y}, e[2] = {cur->point->x, cur->point->y};
+  int n = g->traceCount;
+  g->traceCount = 0;
+  if (!bounded || n <= 2 || dist2(s, e) >= BOOL_SNAP2)
+    return;
+  curve2dDef *c = curve2dNew(n);
+  if (!c)
+    return;
+  int first = 0;
+  while (first < n && (g->trace[first]->node >= 0 || !g->trace[first]->point->onCurve))
+    first++;
+  if (first == n)
+    first = 0;
+  for (int i = 0; i < n; i++)
+    c->points[i] = *g->trace[(first + i) % n]->point;
+  c->closed = 1;
+  curve2dUpdateBounds(c);
+  float area = curve2dSignedArea(c);
+  addResult(g, c, area > 0.0f ? 1 : area < 0.0f ? 2 : 0);
+}
+
+void boolTraceCurve(boolGraphDef *g, int tag, int curveIndex)
+{
+  boolCurveDef *bc = operandOf(g, tag)->curves[curveIndex];
+  if (bc->curveClass != BOOL_CURVE_CROSSED) {
+    boolKeepWholeCurve(g, bc);
+    return;
+  }
+  for (int j = 0; j < bc->count; j++) {
+    boolVertexDef *v = bc->vertices[j];
+    int direction;
+    if (!v->visited && boolEdgeSelect(g, v, &direction))
+      boolTraceContour(g, direction == 0 ? v : bc->vertices[(j + 1) % bc->count], direction);
+  }
+}
+
+void boolClearVisited(boolGraphDef *g)
+{
+  for (const boolOperandDef *op : {g->operand1, g->operand2})
+    for (int c = 0; c < op->count; c++)
+      for (int j = 0; j < op->curves[c]->count; j++)
+        op->curves[c]->vertices[j]->visited = 0;
+}
+
+void boolSwapOperands(boolGraphDef *g)
+{
+  std::swap(g->operand1, g->operand2);
+  int tag = 1;
+  for (boolOperandDef *op : {g->operand1, g->operand2}) {
+    op->tag = tag;
+    for (int c = 0; c < op->count; c++) {
+      boolCurveDef *bc = op->curves[c];
+      bc->tag = tag;
+      for (int j = 0; j < bc->count; j++) {
+        boolVertexDef *v = bc->vertices[j];
+        v->tag = tag;
+        if (v->prevEntry)
+          v->prevEntry->tag = tag;
+        if (v->nextEntry)
+          v->nextEntry->tag = tag;
+      }
+    }
+    tag++;
+  }
+}
+
+// Traces every curve of operand 1, then of operand 2, into the result.
+static void traceAll(boolGraphDef *g)
+{
+  for (const boolOperandDef *op : {g->operand1, g->operand2})
+    for (int c = 0; c < op->count; c++)
+      boolTraceCurve(g, op->tag, c);
+}
+
+// Hands the result over and gives the graph a fresh empty one.
+static shape2dDef *takeResult(boolGraphDef *g)
+{
+  restoreTracedWays(g);
+  shape2dDef *r = g->result;
+  g->result = shape2dNew();
+  shape2dBoundsFromCurves(r);
+  return r;
+}
+
+// ---- Entry points ----------------------------------------------------------------------
+
+static int hasCurves(const shape2dDef *s) { return s && s->count > 0; }
+
+// Equal neighbouring anchors make an edge of no length and no direction:
+// such points go before the graph is built.
+static void dropZeroEdges(shape2dDef *s)
+{
+  for (int i = 0; i < s->count; i++) {
+    curve2dDef *c = s->curves[i];
+    int n = 0;
+    for (int j = 0; j < c->count; j++) {
+      const curve2dPointDef &p = c->points[j];
+      if (n > 0 && p.onCurve && c->points[n - 1].onCurve && p.x == c->points[n - 1].x && p.y == c->points[n - 1].y)
+        continue;
+      c->points[n++] = p;
+    }
+    while (n > 1 && c->points[n - 1].onCurve && c->points[0].onCurve && c->points[n - 1].x == c->points[0].x &&
+           c->points[n - 1].y == c->points[0].y)
+      n--;
+    if (n < c->count) {
+      c->count = n;
+      curve2dUpdateBounds(c);
+    }
+  }
+}
+
+// Copies of both shapes with their crossings inserted, or 0 (nothing left)
+// when memory runs out.
+static int preparedCopies(const shape2dDef *a, const shape2dDef *b, shape2dDef **ca, shape2dDef **cb)
+{
+  *ca = shape2dCopy(a);
+  *cb = shape2dCopy(b);
+  if (!*ca || !*cb) {
+    shape2dFree(*ca);
+    shape2dFree(*cb);
+    return 0;
+  }
+  dropZeroEdges(*ca);
+  dropZeroEdges(*cb);
+  shape2dInsertIntersections(*ca, *cb);
+  return 1;
+}
+
+shape2dDef *shape2dBoolean(shape2dDef *a, shape2dDef *b, int op)
+{
+  if (!hasCurves(a) || !hasCurves(b) || op < BOOL_UNION || op > BOOL_INSERT)
+    return NULL;
+  if (op == BOOL_INSERT) {
+    shape2dInsertIntersections(a, b);
+    shape2dBoundsFromCurves(a);
+    shape2dBoundsFromCurves(b);
+    return NULL;
+  }
+  shape2dDef *ca, *cb;
+  if (!preparedCopies(a, b, &ca, &cb))
+    return NULL;
+  shape2dDef *result = NULL;
+  if (boolGraphDef *g = boolGraphBuild(ca, cb, op)) {
+    traceAll(g);
+    result = takeResult(g);
+    boolGraphFree(g);
+  }
+  shape2dFree(ca);
+  shape2dFree(cb);
+  if (result && result->count == 0) {
+    shape2dFree(result);
+    result = NULL;
+  }
+  return result;
+}
+
+shapeSetDef *shape2dBooleanAll(const shape2dDef *a, const shape2dDef *b)
+{
+  if (!hasCurves(a) || !hasCurves(b))
+    return NULL;
+  shape2dDef *ca, *cb;
+  if (!preparedCopies(a, b, &ca, &cb))
+    return NULL;
+  shapeSetDef *set = NULL;
+  boolGraphDef *g = boolGraphBuild(ca, cb, BOOL_UNION);
+  if (g)
+    set = shapeSetNew();
+  // Union, intersection, a - b; then b - a on swapped operands; then pieces.
+  static const int ops[BOOL_RESULT_COUNT] = {BOOL_UNION, BOOL_INTERSECTION, BOOL_DIFFERENCE, BOOL_DIFFERENCE,
+                                             BOOL_PIECES};
+  for (int i = 0; set && i < BOOL_RESULT_COUNT; i++) {
+    if (i == 3)
+      boolSwapOperands(g);
+    g->op = ops[i];
+    traceAll(g);
+    shape2dDef *r = takeResult(g);
+    boolClearVisited(g);
+    int before = set->count;
+    shapeSetAdd(set, r);
+    if (set->count == before || !g->result) {
+      if (set->count == before)
+        shape2dFree(r);
+      shapeSetFree(set);
+      set = NULL;
+    }
+  }
+  boolGraphFree(g);
+  shape2dFree(ca);
+  shape2dFree(cb);
+  return set;
+}
