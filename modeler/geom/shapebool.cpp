@@ -138,46 +138,105 @@ static int segmentCount(const curve2dDef *c, const poly2dDef *poly)
   return c->closed ? poly->count : poly->count - 1;
 }
 
-// Every crossing of the two flattenings, into the lists of a and b.
-static int findCrossings(const curve2dDef *a, const poly2dDef *pa, const curve2dDef *b, const poly2dDef *pb,
-                         std::vector<crossingDef> &listA, std::vector<crossingDef> &listB)
+// The plain twin of the segment pair search (tests switch it on).
+static int plainSearch;
+
+void boolSetPlainSearch(int plain) { plainSearch = plain; }
+void boolReset() { plainSearch = 0; }
+
+struct segBoxDef {
+  float minX, minY, maxX, maxY;
+  int index;
+};
+
+static segBoxDef segBox(const poly2dDef *p, int i)
 {
-  int na = segmentCount(a, pa), nb = segmentCount(b, pb), found = 0;
-  for (int i = 0; i < na; i++) {
-    const float *a0 = &pa->points[i].x, *a1 = &pa->points[(i + 1) % pa->count].x;
-    float aMinX = fminf(a0[0], a1[0]), aMaxX = fmaxf(a0[0], a1[0]);
-    float aMinY = fminf(a0[1], a1[1]), aMaxY = fmaxf(a0[1], a1[1]);
-    for (int j = 0; j < nb; j++) {
-      const float *b0 = &pb->points[j].x, *b1 = &pb->points[(j + 1) % pb->count].x;
-      if (!boxesMeet(aMinX, aMinY, aMaxX, aMaxY, fminf(b0[0], b1[0]), fminf(b0[1], b1[1]), fmaxf(b0[0], b1[0]),
-                     fmaxf(b0[1], b1[1])))
-        continue;
-      segmentCrossingDef s;
-      if (!segment2dIntersect(a0, a1, b0, b1, &s))
-        continue;
-      listCrossing(listA, a, s.p1, i, s.t1);
-      listCrossing(listB, b, s.p1, j, s.u1);
-      found++;
-      if (s.count == 2) {
-        listCrossing(listA, a, s.p2, i, s.t2);
-        listCrossing(listB, b, s.p2, j, s.u2);
-        found++;
+  const poly2dPointDef &u = p->points[i], &v = p->points[(i + 1) % p->count];
+  return {fminf(u.x, v.x), fminf(u.y, v.y), fmaxf(u.x, v.x), fmaxf(u.y, v.y), i};
+}
+
+static int allFinite(const poly2dDef *p)
+{
+  for (int i = 0; i < p->count; i++)
+    if (!isfinite(p->points[i].x) || !isfinite(p->points[i].y))
+      return 0;
+  return 1;
+}
+
+// Every pair (i, j) of segments of a and b whose boxes overlap or touch, in
+// the order of a loop over i and then j.  Flattened segments are short: b's
+// boxes sorted by their left side, only those starting within the widest
+// box's width before a segment's left side can reach it.
+static void meetingPairs(const poly2dDef *pa, int na, const poly2dDef *pb, int nb,
+                         std::vector<std::pair<int, int>> &pairs)
+{
+  if (plainSearch || !allFinite(pa) || !allFinite(pb)) {
+    for (int i = 0; i < na; i++) {
+      segBoxDef x = segBox(pa, i);
+      for (int j = 0; j < nb; j++) {
+        segBoxDef y = segBox(pb, j);
+        if (boxesMeet(x.minX, x.minY, x.maxX, x.maxY, y.minX, y.minY, y.maxX, y.maxY))
+          pairs.push_back({i, j});
       }
     }
+    return;
   }
-  return found;
+  std::vector<segBoxDef> boxes;
+  float widest = 0.0f;
+  for (int j = 0; j < nb; j++) {
+    boxes.push_back(segBox(pb, j));
+    widest = fmaxf(widest, boxes.back().maxX - boxes.back().minX);
+  }
+  std::sort(boxes.begin(), boxes.end(), [](const segBoxDef &p, const segBoxDef &q) { return p.minX < q.minX; });
+  for (int i = 0; i < na; i++) {
+    segBoxDef x = segBox(pa, i);
+    float from = x.minX - widest;
+    auto k = std::lower_bound(boxes.begin(), boxes.end(), from,
+                              [](const segBoxDef &p, float v) { return p.minX < v; });
+    for (; k != boxes.end() && k->minX <= x.maxX; ++k)
+      if (boxesMeet(x.minX, x.minY, x.maxX, x.maxY, k->minX, k->minY, k->maxX, k->maxY))
+        pairs.push_back({i, k->index});
+  }
+  std::sort(pairs.begin(), pairs.end());
+}
+
+// Every crossing of the two flattenings, into the lists of a and b.
+static void findCrossings(const curve2dDef *a, const poly2dDef *pa, const curve2dDef *b, const poly2dDef *pb,
+                         std::vector<crossingDef> &listA, std::vector<crossingDef> &listB)
+{
+  std::vector<std::pair<int, int>> pairs;
+  meetingPairs(pa, segmentCount(a, pa), pb, segmentCount(b, pb), pairs);
+  for (const auto &ij : pairs) {
+    int i = ij.first, j = ij.second;
+    const float *a0 = &pa->points[i].x, *a1 = &pa->points[(i + 1) % pa->count].x;
+    const float *b0 = &pb->points[j].x, *b1 = &pb->points[(j + 1) % pb->count].x;
+    segmentCrossingDef s;
+    if (!segment2dIntersect(a0, a1, b0, b1, &s))
+      continue;
+    listCrossing(listA, a, s.p1, i, s.t1);
+    listCrossing(listB, b, s.p1, j, s.u1);
+    if (s.count == 2) {
+      listCrossing(listA, a, s.p2, i, s.t2);
+      listCrossing(listB, b, s.p2, j, s.u2);
+    }
+  }
 }
 
 // Inserts the listed crossings from the largest parameter down, one per span;
 // counts the crossings that must wait for another pass and those inserted.
-static void insertListed(curve2dDef *c, std::vector<crossingDef> &list, int *waiting, int *inserted)
+// Returns the most crossings one span had.
+static int insertListed(curve2dDef *c, std::vector<crossingDef> &list, int *waiting, int *inserted)
 {
+  int most = list.empty() ? 0 : 1, run = 0, lastSpan = -1;
   std::stable_sort(list.begin(), list.end(),
                    [](const crossingDef &p, const crossingDef &q) { return p.param > q.param; });
   std::vector<int> used;
   for (const crossingDef &x : list) {
     float param = curve2dParamFromPoly(c, BOOL_STEPS, x.param);
     int span = (int)param;
+    run = span == lastSpan ? run + 1 : 1;
+    lastSpan = span;
+    most = std::max(most, run);
     if (std::find(used.begin(), used.end(), span) != used.end()) {
       (*waiting)++;
       continue;
@@ -192,26 +251,30 @@ static void insertListed(curve2dDef *c, std::vector<crossingDef> &list, int *wai
       (*inserted)++;
     }
   }
+  return most;
 }
 
 void curve2dInsertIntersections(curve2dDef *a, curve2dDef *b)
 {
   if (!a || !b || a == b || a->count <= 0 || b->count <= 0)
     return;
-  // A span crossed k times needs k passes; a pass that inserts nothing, or
-  // more passes than the first pass found crossings, would never end.
+  // A span crossed k times needs k passes.  Every pass splits spans and
+  // finds the crossings again on the finer flattening, so passes beyond the
+  // most crossings one span had at first, or after a pass that inserted
+  // nothing, would only chase copies of inserted points (curves that run
+  // along each other) and need not end.
   int passLimit = 1;
   for (int pass = 0; pass < passLimit; pass++) {
     poly2dDef *pa = curve2dToPoly2d(a, BOOL_STEPS), *pb = curve2dToPoly2d(b, BOOL_STEPS);
     std::vector<crossingDef> listA, listB;
-    int found = pa && pb ? findCrossings(a, pa, b, pb, listA, listB) : 0;
+    if (pa && pb)
+      findCrossings(a, pa, b, pb, listA, listB);
     poly2dFree(pa);
     poly2dFree(pb);
-    if (pass == 0)
-      passLimit = found + 1;
     int waiting = 0, inserted = 0;
-    insertListed(a, listA, &waiting, &inserted);
-    insertListed(b, listB, &waiting, &inserted);
+    int most = std::max(insertListed(a, listA, &waiting, &inserted), insertListed(b, listB, &waiting, &inserted));
+    if (pass == 0)
+      passLimit = most;
     if (!waiting || !inserted)
       break;
   }

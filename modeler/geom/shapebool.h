@@ -171,8 +171,9 @@ void shape2dInsertIntersections(shape2dDef *a, shape2dDef *b);
 // (flattened with BOOL_STEPS), except into a curve that already has an anchor
 // within squared distance BOOL_SNAP2 of it.  One crossing per span is
 // inserted per pass, the one nearest the span's end first; passes repeat
-// while some crossing waited and the last pass inserted something.  Nothing
-// for NULL or empty curves.
+// while some crossing waited and the last pass inserted something, at most
+// as many as the most crossings one span had in the first.  Nothing for NULL
+// or empty curves, or a curve with itself.
 void curve2dInsertIntersections(curve2dDef *a, curve2dDef *b);
 // 1 when a0-a1 and b0-b1 meet (out filled), else 0.  Ends within 0.001 of
 // the other segment's line crossing snap to it; collinear segments report the
@@ -182,6 +183,11 @@ int segment2dIntersect(const float a0[2], const float a1[2], const float b0[2], 
 // 1 when the point lies inside an odd number of the shape's curves, each
 // flattened with BOOL_STEPS; 0 for NULL.
 int shape2dContainsPoint(const shape2dDef *shape, const float point[2]);
+
+// Tests: 1 makes the crossing search try every segment pair (the plain twin
+// of the sorted search, which finds the same pairs); boolReset sets it back.
+void boolSetPlainSearch(int plain);
+void boolReset();
 
 // ---- The steps (in calling order; exposed for the tests) -------------------------
 

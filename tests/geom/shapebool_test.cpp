@@ -17,7 +17,10 @@
 
 namespace {
 
-class ShapeBoolTest : public GeomTest {};
+class ShapeBoolTest : public GeomTest {
+ protected:
+  void TearDown() override { boolReset(); }
+};
 
 // ---- Building shapes --------------------------------------------------------------
 
@@ -706,6 +709,32 @@ TEST_F(ShapeBoolTest, AgreesWithClipperOnRandomPairs)
     shape2dFree(b);
   }
 #endif
+}
+
+// The sorted segment pair search inserts exactly what trying every pair does.
+TEST_F(ShapeBoolTest, SortedCrossingSearchAgreesWithThePlainOne)
+{
+  std::mt19937 rng(99);
+  shapeMakerDef maker{rng};
+  for (int pair = 0; pair < 60; pair++) {
+    shape2dDef *a = maker.make(maker.integer(0, 5)), *b = maker.make(pair % 3 ? maker.integer(0, 5) : 1);
+    shape2dDef *pa = shape2dCopy(a), *pb = shape2dCopy(b);
+    boolSetPlainSearch(1);
+    shape2dInsertIntersections(pa, pb);
+    boolSetPlainSearch(0);
+    shape2dInsertIntersections(a, b);
+    for (const shape2dDef *s : {a, b}) {
+      const shape2dDef *p = s == a ? pa : pb;
+      for (int k = 0; k < s->count; k++) {
+        ASSERT_EQ(s->curves[k]->count, p->curves[k]->count) << pair;
+        EXPECT_EQ(memcmp(s->curves[k]->points, p->curves[k]->points, 12 * (size_t)s->curves[k]->count), 0) << pair;
+      }
+    }
+    shape2dFree(a);
+    shape2dFree(b);
+    shape2dFree(pa);
+    shape2dFree(pb);
+  }
 }
 
 }  // namespace
