@@ -78,13 +78,7 @@ static void place(graphObjDef *w, int type, int top, int left, int width, int he
   stdDialogWidget(w, type, left, top, width, height);
 }
 
-static void label(graphObjDef *w, const char *text, int top, int left)
-{
-  int tw = 0, th = 0;
-  stringExtent(text, &tw, &th);
-  place(w, GO_PROMPT, top, left, tw, th);
-  w->prompt.label = text;
-}
+static void label(graphObjDef *w, const char *text, int top, int left) { stdDialogLabel(w, text, left, top); }
 
 static void field(graphObjDef *w, int top, int left, int width)
 {
@@ -427,7 +421,6 @@ static int configCommand(graphObjDef *)
 void configCommandsInstall()
 {
   appSetCommand(CMD_configDialog, configCommand);
-  viewHooks.configDialog = [](graphObjDef *) { configCommand(NULL); };
 }
 
 void configDialogReset()

@@ -1,5 +1,4 @@
-// The configuration dialog "Config." (Options > Cfg ..., and the views' 'o'
-// key): five pages, "Current" (settings in use now), "Start" (what the next
+// The configuration dialog "Config." (Options > Cfg ...): five pages, "Current" (settings in use now), "Start" (what the next
 // start uses), "Colors" (the views' drawing colours), "General" and
 // "Command" (the external renderers' command lines).  It edits the rc table
 // in memory and, on "Ok", writes it back to modDoc.rcPath with rcSave.  A
@@ -68,7 +67,7 @@ int configSaveWindowSize(graphObjDef *w);
 int configOk(graphObjDef *w);
 int configCancel(graphObjDef *w);
 
-// Installs Options > Cfg ... and the views' configuration hook.
+// Installs Options > Cfg ....
 void configCommandsInstall();
 // Tests: closes and forgets the dialog and its colour icons.
 void configDialogReset();

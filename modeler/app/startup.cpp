@@ -13,6 +13,7 @@
 #include "configdlg.h"
 #include "dialog.h"
 #include "editcmd.h"
+#include "edittools.h"
 #include "effectcmd.h"
 #include "filecmd.h"
 #include "helpcmd.h"
@@ -45,6 +46,7 @@
 #include "toolbox.h"
 #include "toolid.h"
 #include "undo.h"
+#include "viewtbx.h"
 #include "wingraph.h"
 #include "zvmem.h"
 
@@ -241,6 +243,11 @@ static void setStartDocument()
   modDoc.raytrace = raytraceNew(&modDoc.viewCamera);
 }
 
+void shellModesInit()
+{
+  initViewToolbox();
+}
+
 void shellInstall()
 {
   fileCommandsInstall();
@@ -282,14 +289,16 @@ int appStart(int argc, char **argv)
   recentFilesMakeAbsolute();
   startupReadSettings(rc, &startSettings);
 
-  if (startupHooks.modesInit)
-    startupHooks.modesInit();
+  if (!startupHooks.modesInit)
+    startupHooks.modesInit = shellModesInit;
+  startupHooks.modesInit();
   loadCursors(rc);
   setStartDocument();
 
   render3dInit(NULL);
   // The composition root: each library that fills slots installs them here,
   // through its one install function.
+  editToolsInstall();
   shellInstall();
   buildMenus();
   if (startSettings.nbViews == 1)

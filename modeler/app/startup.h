@@ -48,11 +48,18 @@ const char *viewColorKey(int i);
 extern startSettingsDef startSettings;
 
 struct startupHooksDef {
-  void (*modesInit)();                      // every mode's toolbox initialiser, in order
+  void (*modesInit)();                      // every mode's toolbox initialiser, in order:
+                                            // shellModesInit unless a test set its own
   void (*freeScripts)();                    // releases every loaded script
   void (*closeAnimationWindow)();
 };
 extern startupHooksDef startupHooks;
+
+// The program's list of mode initialisers, run once at start-up before the
+// installs (through startupHooks.modesInit, which appStart sets to it when
+// empty): each editing mode hands its toolbox tables over (toolboxSetTable)
+// with their rc overrides, in order.  Every mode adds its initialiser here.
+void shellModesInit();
 
 // The shell's install function: its menu commands and the slots it fills in
 // the hook tables of the libraries below (the scene model's refresh and

@@ -6,15 +6,7 @@
 // other kind recording and undoing do nothing.
 #pragma once
 
-// Undo entry kinds.
-enum {
-  UNDO_ADDED = 0,     // objects were added (recorded right after)
-  UNDO_CHANGED = 1,   // objects are about to change
-  UNDO_DELETED = 2,   // objects are about to be deleted
-  UNDO_SHAPES = 3,    // the 2D shape set
-  UNDO_CURVE = 4,     // the 3D curve
-  UNDO_BLOB = 5       // the blob
-};
+#include "moddoc.h"  // the entry kinds UNDO_...
 
 // 1 when undo works in the selection kind.
 int undoKindUndoable(int selKind);

@@ -1,12 +1,17 @@
 // Joins the views (modeler/edit) to the shell: the views' colours from the
-// rc table, and the shell's services the views reach through their hook
-// table (refresh, area toggle, layout, cursors, the info text).
+// rc table, and the shell's services the views and the editing tools reach
+// through their hook table (refresh, area toggle, layout, cursors, the info
+// text, the toolbox column, the undo ring, the parameter area, the pick box).
 #include <stdlib.h>
 #include <string.h>
 
 #include "mainwin.h"
+#include "paramarea.h"
 #include "startup.h"
 #include "tables.h"
+#include "toolbox.h"
+#include "undo.h"
+#include "viewcfg.h"
 #include "view.h"
 
 // ORDER VIEWCOLORS
@@ -53,12 +58,34 @@ int *viewColorOfKey(const char *key)
   return NULL;
 }
 
+// The shell's cursor (startup.h: 0 view, 1 move, 2 rotate, 3 scale, 4
+// default) of a view cursor.
+static int shellCursorOf(int which)
+{
+  switch (which) {
+    case VIEW_CURSOR_VIEW: return 0;
+    case VIEW_CURSOR_MOVE: return 1;
+    case VIEW_CURSOR_TURN: return 2;
+    case VIEW_CURSOR_SCALE: return 3;
+    default: return 4;
+  }
+}
+
 void shellInstallViewHooks()
 {
   shellReadViewColors();
   viewHooks.refreshAll = refreshAll;
   viewHooks.hideAll = [] { toggleAllAreas(NULL); };
   viewHooks.relayout = relayoutWindow;
-  viewHooks.setCursor = [](int which) { shellSetCursor(which == VIEW_CURSOR_VIEW ? 0 : 4); };
+  viewHooks.setCursor = [](int which) { shellSetCursor(shellCursorOf(which)); };
   viewHooks.infoText = showInfoText;
+  viewHooks.rebuildToolboxes = rebuildToolboxes;
+  viewHooks.undoRecord = undoRecord;
+  viewHooks.refreshViews = refreshViews;
+  viewHooks.rebuildParamArea = rebuildParamArea;
+  viewHooks.refreshParamArea = refreshParamArea;
+  viewHooks.selBoxSize = [] { return startSettings.selBoxSize > 0 ? startSettings.selBoxSize : 1; };
+  viewHooks.oneView = [] { return viewsOne(NULL); };
+  viewHooks.fourStdViews = [] { return viewsFourStandard(NULL); };
+  viewHooks.configDialog = viewConfigHook;
 }

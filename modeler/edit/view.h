@@ -54,9 +54,28 @@ extern const viewColorsDef viewDefaultColors;
 
 // ---- services of the shell ------------------------------------------------------------------
 
-enum { VIEW_CURSOR_DEFAULT, VIEW_CURSOR_VIEW, VIEW_CURSOR_ROTATE };
+// Cursors: the view (idle), move (a press would grab something), the
+// shell's rotate and scale cursors (over rotate and scale handles), the
+// default; VIEW_CURSOR_ROTATE is the views' own cursor of the Ctrl drag.
+enum {
+  VIEW_CURSOR_DEFAULT,
+  VIEW_CURSOR_VIEW,
+  VIEW_CURSOR_ROTATE,
+  VIEW_CURSOR_MOVE,
+  VIEW_CURSOR_TURN,
+  VIEW_CURSOR_SCALE
+};
 
-// What the views call in the shell; each NULL slot does nothing.
+// What the views and the editing tools call in the shell; the shell fills
+// every slot at start-up (viewhooks.cpp) and each NULL slot does nothing.
+//
+// The tools of the mode libraries (object, vertex, face, edge, bone, camera,
+// light tools) reach the shell only through this table: a toolbox callback
+// stores the tool id and calls rebuildToolboxes; a press that changes the
+// scene calls undoRecord first; a drag redraws with refreshViews and a
+// release ends with refreshAll; a tool shows what a press would grab with
+// setCursor and picks within selBoxSize pixels.  A tool that needs another
+// service of the shell adds its slot here and fills it in viewhooks.cpp.
 struct viewHooksDef {
   int (*refreshAll)();
   void (*hideAll)();                       // the 'h' key
@@ -67,6 +86,18 @@ struct viewHooksDef {
   void (*infoText)(int ignored, const char *text);  // shows a text in the info area
   // Tests: the file name the 'p' key saves to (NULL: ask with the file selector).
   const char *(*saveName)();
+  // -- services of the editing tools
+  int (*rebuildToolboxes)();               // the toolbox column of the document's tool id
+  // Pushes an undo step (UNDO_... of moddoc.h) with the tool undo returns
+  // to; 0 when the selection kind records nothing.
+  int (*undoRecord)(int kind, const char *message, int returnToolId);
+  int (*refreshViews)();                   // redraws the browser and every shown view
+  int (*rebuildParamArea)();               // the panels of the tool id and selection
+  int (*refreshParamArea)();               // the shown panels' values
+  int (*selBoxSize)();                     // pick box half-size in pixels, at least 1
+  // The one-view and four-standard-views layouts (the View popup's "From ...").
+  int (*oneView)();
+  int (*fourStdViews)();
 };
 extern viewHooksDef viewHooks;
 
@@ -130,6 +161,10 @@ void viewSnapToGrid(graphObjDef *view, vec3dDef *p);
 // 'x', 'y', 'z' (either case) look along that axis at the origin; 'c' takes
 // the document camera; 'f' turns 180 degrees about the view's y axis.
 void viewSetStdOrientation(graphObjDef *view, int key);
+// Rows from a position and a direction (used as given): up is the world y
+// axis made orthogonal to the direction, or world z for a direction along y;
+// right = up x direction; each translation is -(position . row).
+void viewLookAlong(viewDef *view, const vec3dDef *position, const vec3dDef *direction);
 // Looks at the selection (key v).
 void viewFrameSelection(graphObjDef *view);
 // Turns the view by whole degrees (reduced to 0..359) about row `row` of its

@@ -10,12 +10,14 @@
 #include "raster.h"
 #include "services.h"
 #include "view.h"
+#include "viewnav.h"
+#include "viewpopup.h"
 #include "wingraph.h"
 #include "actlog.h"
 
 static toolHandler handlers[TOOL_ID_LIMIT];
 static toolHandler uvEvent;
-static toolHandler measureTool;
+static toolHandler measureHandler;
 static int navState = -1;
 
 extern void (*viewOverlays[OVERLAY_COUNT])(graphObjDef *view);
@@ -79,9 +81,9 @@ int viewSetToolHandler(int first, int last, toolHandler fn)
 toolHandler viewToolHandlerOf(int id) { return id >= 0 && id < TOOL_ID_LIMIT ? handlers[id] : NULL; }
 
 void viewSetUvEvent(toolHandler fn) { uvEvent = fn; }
-void viewSetMeasureTool(toolHandler fn) { measureTool = fn; }
+void viewSetMeasureTool(toolHandler fn) { measureHandler = fn; }
 toolHandler viewUvEventOf() { return uvEvent; }
-toolHandler viewMeasureToolOf() { return measureTool; }
+toolHandler viewMeasureToolOf() { return measureHandler; }
 
 int viewNavigationState() { return navState; }
 
@@ -92,8 +94,10 @@ void viewReset()
   memset(handlers, 0, sizeof handlers);
   memset(viewOverlays, 0, sizeof(void *) * OVERLAY_COUNT);
   uvEvent = NULL;
-  measureTool = NULL;
+  measureHandler = NULL;
   navState = -1;
+  viewNavReset();
+  viewPopupReset();
   viewFree(NULL);
 }
 
@@ -394,7 +398,7 @@ int viewEvent(int event, int x, int y, int key, graphObjDef *w)
   if (event == VIEW_EV_LEFT_DOWN && keyPressed('L'))
     v->measuring = 1;
   if (v->measuring) {
-    int r = measureTool ? measureTool(event, x, y, key, w) : 1;
+    int r = measureHandler ? measureHandler(event, x, y, key, w) : 1;
     if (event == VIEW_EV_LEFT_UP)
       v->measuring = 0;
     return r;

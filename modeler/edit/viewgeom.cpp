@@ -154,6 +154,23 @@ static void setRows(mat3dDef *m, const vec3dDef &r, const vec3dDef &u, const vec
   }
 }
 
+void viewLookAlong(viewDef *v, const vec3dDef *P, const vec3dDef *D)
+{
+  vec3dDef U = {0, 1, 0}, R;
+  if (D->x != 0.0f || D->z != 0.0f) {
+    vec3dDef up = {0, 1, 0}, t;
+    vec3dCross(&t, &up, D);
+    vec3dCross(&U, D, &t);
+    vec3dNormalize(&U);
+  } else {
+    // Looking straight along y: take the world z axis as up so that the
+    // rows stay a frame.
+    U = {0, 0, 1};
+  }
+  vec3dCross(&R, &U, D);
+  setRows(&v->matrix, R, U, *D, *P);
+}
+
 static float minSide(graphObjDef *w) { return (float)(w->width < w->height ? w->width : w->height); }
 
 void viewSetStdOrientation(graphObjDef *w, int key)
@@ -172,24 +189,9 @@ void viewSetStdOrientation(graphObjDef *w, int key)
     case 'y': case 'Y': axis = 1; break;
     case 'z': case 'Z': axis = 2; break;
     case 'f': case 'F': viewTurn(v, 1, 180, vec3dDef{0, 0, 0}); return;
-    case 'c': case 'C': {
-      const vec3dDef &D = doc->viewCamera.direction;
-      const vec3dDef &P = doc->viewCamera.position;
-      vec3dDef U = {0, 1, 0}, R;
-      if (D.x != 0.0f || D.z != 0.0f) {
-        vec3dDef up = {0, 1, 0}, t;
-        vec3dCross(&t, &up, &D);
-        vec3dCross(&U, &D, &t);
-        vec3dNormalize(&U);
-      } else {
-        // Looking straight along y: take the world z axis as up so that the
-        // rows stay a frame.
-        U = {0, 0, 1};
-      }
-      vec3dCross(&R, &U, &D);
-      setRows(&v->matrix, R, U, D, P);
+    case 'c': case 'C':
+      viewLookAlong(v, &doc->viewCamera.position, &doc->viewCamera.direction);
       return;
-    }
     default:
       return;
   }

@@ -35,7 +35,9 @@ struct viewDef {
   int showBoundSpheres;     // 1: orthographic views draw bounding spheres
   int measuring;            // 1 while a measure drag (L held at the press) runs
   rasterDef *background;    // transformed background image; owned; NULL none
-  int backgroundDx, backgroundDy, backgroundSx, backgroundSy, backgroundAngle;
+  int backgroundDx, backgroundDy;      // pixels right of and below the view centre
+  float backgroundSx, backgroundSy;    // scales, 1.0 at loading, at least 0.001
+  int backgroundAngle;                 // whole degrees, 0..360
   rasterDef *backgroundImage;  // background as loaded; owned; NULL none
   modDocDef *doc;
   void (*infoText)(int ignored, const char *text);  // shows a text in the info area

@@ -58,6 +58,17 @@ struct selectionDef {
   cameraDef *camera;
 };
 
+// Undo entry kinds (the shell's undo module records them; the editing tools
+// name them through viewHooks.undoRecord).
+enum {
+  UNDO_ADDED = 0,     // objects were added (recorded right after)
+  UNDO_CHANGED = 1,   // objects are about to change
+  UNDO_DELETED = 2,   // objects are about to be deleted
+  UNDO_SHAPES = 3,    // the 2D shape set
+  UNDO_CURVE = 4,     // the 3D curve
+  UNDO_BLOB = 5       // the blob
+};
+
 // One step of the undo ring (the shell's undo module fills and frees it).
 struct undoObjectDef {
   modObjDef *copy;            // owned deep copy
@@ -155,6 +166,7 @@ struct modDocDef {
   int toolId;                 // current tool; -1 during shutdown
   int morphSelectKind;
   int savedToolId;
+  int viewReturnToolId;       // the tool the view toolbox's "Quit view mode" returns to
   int iconEditMode;
   int pendingTool;
   int pendingToolId;

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <string>
+
+#include "../toolkit/stddlgkit.h"
 #include "apphooks.h"
 #include "commands.h"
 #include "filecmd.h"
@@ -19,6 +24,7 @@
 #include "paramarea.h"
 #include "render3d.h"
 #include "scenehooks.h"
+#include "testkit.h"
 #include "uikit.h"
 #include "view.h"
 
@@ -80,6 +86,32 @@ class shellStartTest : public appTest {
     startupReset();
     fileCommandsReset();
   }
+  // Starts the shell as `modeler` starts on its staged installation folder:
+  // the resource folder copied (start-up writes the tip number back), the
+  // other folders linked, the registry naming the folder; the tip of the day
+  // answered.  1 when appStart succeeded; the caller ends with appShutdown.
+#ifdef ZV_MODELER_EXE
+  int startStaged(const char *tag)
+  {
+    namespace fs = std::filesystem;
+    fs::path stage = fs::path(ZV_MODELER_EXE).parent_path().parent_path();
+    EXPECT_TRUE(fs::exists(stage / "rc" / "modeler.rc")) << stage;
+    std::string dir = testTempDir(tag);
+    fs::copy(stage / "rc", fs::path(dir) / "rc", fs::copy_options::recursive);
+    for (const char *sub : {"helps", "models", "scripts"})
+      if (fs::exists(stage / sub))
+        fs::create_directory_symlink(stage / sub, fs::path(dir) / sub);
+    mkdir((dir + "/log").c_str(), 0755);
+    std::string registry = dir + "/registry.ini";
+    testWriteFile(registry, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zevora]\ndir=" + dir + "\n");
+    setenv("ZV_REGISTRY", registry.c_str(), 1);
+    char *argv[] = {(char *)"zvguiProg", NULL};
+    uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+    int started = appStart(1, argv);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    return started;
+  }
+#endif
   void TearDown() override
   {
     unsetenv("ZV_REGISTRY");

@@ -297,22 +297,19 @@ TEST_F(ConfigTest, SaveWindowSizeWritesTheClientSizeOfThePresentKeys)
   EXPECT_FALSE(rcFindEntry(rcAppTable(), "startWindowHeight"));
 }
 
-TEST_F(ConfigTest, TheMenuCommandAndTheViewKeyOpenTheDialog)
+TEST_F(ConfigTest, TheMenuCommandOpensTheDialog)
 {
   useRc("");
   configCommandsInstall();
   int opened = 0;
   uikitIdleSteps({[&] {
-                    opened++;
-                    uikitClickObj(&configWidgets.cancel);
-                  },
-                  [&] {
-                    opened++;
-                    uikitClickObj(&configWidgets.cancel);
-                  }});
+    opened++;
+    uikitClickObj(&configWidgets.cancel);
+  }});
   EXPECT_EQ(1, appCommandRun(CMD_configDialog, NULL));
-  viewHooks.configDialog(&mainWidgets.views[0]);
-  EXPECT_EQ(2, opened);
+  EXPECT_EQ(1, opened);
+  // The views' 'o' key opens their own dialog, not this one.
+  EXPECT_EQ(nullptr, viewHooks.configDialog);
 }
 
 }  // namespace

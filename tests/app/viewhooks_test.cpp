@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "appkit.h"
+#include "meshkit.h"
+#include "modobj.h"
 #include "tables.h"
+#include "undo.h"
 #include "view.h"
 
 namespace {
@@ -41,6 +44,23 @@ TEST_F(ViewHooksTest, InstalledHooksLeadToTheShell)
   ASSERT_TRUE(v && v->infoText);
   v->infoText(0, "x: 2.5");
   EXPECT_STREQ("x: 2.5", getInfoText());
+
+  // The editing tools' services: the pick box at least 1, an undo step of
+  // the selected object, the toolbox column of the tool id.
+  startSettings.selBoxSize = 0;
+  EXPECT_EQ(1, viewHooks.selBoxSize());
+  startSettings.selBoxSize = 5;
+  EXPECT_EQ(5, viewHooks.selBoxSize());
+  ASSERT_TRUE(modObjNew(&modDoc, CSG3D_MESH, "Cube", meshkitCube()));
+  EXPECT_EQ(1, viewHooks.undoRecord(UNDO_CHANGED, "Move objects", TOOL_OBJ_MOVE));
+  ASSERT_EQ(1, modDoc.undoCount);
+  EXPECT_STREQ("Move objects", modDoc.undoRing[modDoc.undoStart].message);
+  modDoc.toolId = TOOL_VIEW_ZOOM;
+  viewHooks.rebuildToolboxes();
+  EXPECT_EQ(1, mainWidgets.modeSelector.toolBar.count);  // the view indicator
+  EXPECT_NE(nullptr, viewHooks.refreshViews);
+  EXPECT_NE(nullptr, viewHooks.oneView);
+  undoClear();
 }
 
 }  // namespace

@@ -282,6 +282,9 @@ constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, refreshAll),      SLOT(viewHooksDef, hideAll),   SLOT(viewHooksDef, relayout),
     SLOT(viewHooksDef, configDialog),    SLOT(viewHooksDef, openViewToolbox), SLOT(viewHooksDef, setCursor),
     SLOT(viewHooksDef, infoText),        SLOT(viewHooksDef, saveName),
+    SLOT(viewHooksDef, rebuildToolboxes), SLOT(viewHooksDef, undoRecord), SLOT(viewHooksDef, refreshViews),
+    SLOT(viewHooksDef, rebuildParamArea), SLOT(viewHooksDef, refreshParamArea), SLOT(viewHooksDef, selBoxSize),
+    SLOT(viewHooksDef, oneView),         SLOT(viewHooksDef, fourStdViews),
 };
 constexpr slotRowDef animCmdSlots[] = {SLOT(animCmdHooksDef, openAnimControlWindow)};
 constexpr slotRowDef objCmdSlots[] = {
@@ -455,7 +458,6 @@ const struct {
     {TOOL_STRETCH, TOOL_TUBE, "deformers"},
     {TOOL_EDGE_SELECT, TOOL_EDGE_PATH_LAST, "edge tools"},
     {TOOL_BONE_SELECT, TOOL_ANIM_PLAY, "bones and animation"},
-    {TOOL_VIEW_ROTATE, TOOL_VIEW_MOVE, "view tools"},
     {TOOL_MORPH_LIST, TOOL_MORPH_PLAY, "morph editing"},
     {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
     {TOOL_SEL_FACES, TOOL_SEL_FACES_2, "face selection for commands"},
@@ -463,9 +465,10 @@ const struct {
     {TOOL_MODIFIER_SCRIPT, TOOL_MODIFIER_SCRIPT, "model scripting host"},
 };
 
-// The feature of each toolbox table; ORDER TBX.
+// The feature of each toolbox table, NULL for a table the program fills;
+// ORDER TBX.
 const char *const toolboxFeatures[TBX_COUNT] = {
-    "object tools", "object tools", "mirror tool", "plane selection", "view tools",
+    "object tools", "object tools", "mirror tool", "plane selection", NULL,
     "vertex tools", "vertex tools", "edge tools", "face tools", "polygons on a face", "face tools",
     "face selection for commands",
     "morph editing", "morph editing", "morph editing", "morph editing",
@@ -501,7 +504,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"appHooks.projectorButtons[3]", "texture projectors"},
     {"appHooks.povExportWindow", "POV-Ray and RIB export"},
     {"appHooks.ribExportWindow", "POV-Ray and RIB export"},
-    {"startupHooks.modesInit", "the editing modes' toolboxes"},
     {"startupHooks.freeScripts", "model scripting host"},
     {"startupHooks.closeAnimationWindow", "animation control window"},
     {"sceneHooks.surfaceCopy", "math surfaces"},
@@ -529,7 +531,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"sceneHooks.textureGeneratorChunkWrite", "procedural textures"},
     {"sceneHooks.textureGeneratorChunkRead", "procedural textures"},
     {"sceneHooks.textureGeneratorIsSaved", "procedural textures"},
-    {"viewHooks.openViewToolbox", "view tools"},
     {"animCmdHooks.openAnimControlWindow", "animation control window"},
     {"objCmdHooks.heightFieldEdit", "height-field editor"},
     {"objCmdHooks.equaSurfaceDialog", "math surfaces"},
@@ -587,7 +588,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"paramAreaHooks.materialEdit", "material editor"},
     {"paramAreaHooks.materialApplyToSelection", "material editor"},
     {"view uvEvent", "texture projectors"},
-    {"view measureTool", "measure tool"},
 };
 
 // Slots whose empty state is the program's own: a mode may fill them, the
@@ -620,7 +620,8 @@ std::map<std::string, std::string> waitingSlots()
       if (id >= f.first && id <= f.last)
         w["tool " + toolName(id)] = f.feature;
   for (int t = 0; t < TBX_COUNT; t++)
-    w[std::string("toolboxTable ") + toolboxNames[t]] = toolboxFeatures[t];
+    if (toolboxFeatures[t])
+      w[std::string("toolboxTable ") + toolboxNames[t]] = toolboxFeatures[t];
   for (int i = 0; i < OVERLAY_COUNT; i++)
     w[std::string("overlay ") + overlayNames[i]] = overlayFeatures[i];
   for (int id = 0; id < PP_COUNT; id++)
@@ -633,30 +634,9 @@ class WiringTest : public shellStartTest {};
 
 TEST_F(WiringTest, TheProgramFillsEverySlotButThoseWaitingForAFeature)
 {
-  // The staged installation as `modeler` finds it: its resource folder
-  // (copied: start-up writes the tip number back), the other folders as
-  // they are, and the registry naming the folder.
-  namespace fs = std::filesystem;
-  fs::path stage = fs::path(ZV_MODELER_EXE).parent_path().parent_path();
-  ASSERT_TRUE(fs::exists(stage / "rc" / "modeler.rc")) << stage;
-  std::string dir = testTempDir("wiring");
-  fs::copy(stage / "rc", fs::path(dir) / "rc", fs::copy_options::recursive);
-  for (const char *sub : {"helps", "models", "scripts"})
-    if (fs::exists(stage / sub))
-      fs::create_directory_symlink(stage / sub, fs::path(dir) / sub);
-  mkdir((dir + "/log").c_str(), 0755);
-  std::string registry = dir + "/registry.ini";
-  testWriteFile(registry, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zevora]\ndir=" + dir + "\n");
-  setenv("ZV_REGISTRY", registry.c_str(), 1);
   char *cwd = getCurrentDir();
-  char *argv[] = {(char *)"zvguiProg", NULL};
-  // The tip of the day, when the installation shows one.
-  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
-  ASSERT_EQ(1, appStart(1, argv));
-  EXPECT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_EQ(1, startStaged("wiring"));
 
-  for (const char *f : toolboxFeatures)
-    ASSERT_TRUE(f) << "a toolbox table without its feature";
   for (const char *f : overlayFeatures)
     ASSERT_TRUE(f) << "an overlay without its feature";
   for (const char *f : ownerFeatures)

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "draw.h"
 #include "wingraph.h"
 
 void stdDialogWidget(graphObjDef *w, int type, int left, int top, int width, int height)
@@ -13,6 +14,14 @@ void stdDialogWidget(graphObjDef *w, int type, int left, int top, int width, int
   w->top = top;
   w->width = width;
   w->height = height;
+}
+
+void stdDialogLabel(graphObjDef *w, const char *text, int left, int top)
+{
+  int tw = 0, th = 0;
+  stringExtent(text, &tw, &th);
+  stdDialogWidget(w, GO_PROMPT, left, top, tw, th);
+  w->prompt.label = text;
 }
 
 void stdDialogButton(graphObjDef *w, const char *label, graphObjCallbackFn callback, int left, int top, int width,

@@ -9,6 +9,9 @@ void stdDialogWidget(graphObjDef *w, int type, int left, int top, int width, int
 // stdDialogWidget for a push button with its label and callback.
 void stdDialogButton(graphObjDef *w, const char *label, graphObjCallbackFn callback, int left, int top, int width,
                      int height);
+// stdDialogWidget for a one-line label (GO_PROMPT) as wide and high as its
+// text in the current font.
+void stdDialogLabel(graphObjDef *w, const char *text, int left, int top);
 // Runs the dialog's modal loop and returns its result.  When the user ended
 // it by the window's close box, the window record that the platform keeps
 // after such a close is closed for good.
