@@ -9,6 +9,7 @@
 #include "actlog.h"
 #include "blob.h"
 #include "commands.h"
+#include "equa.h"
 #include "heightfield.h"
 #include "inputdlg.h"
 #include "label.h"
@@ -372,11 +373,21 @@ void objCommandsInstall()
   appSetCommand(CMD_proceduralDensity, mnuMaterialDensity);
   appSetCommand(CMD_updateUvProjectors, mnuMaterialUpdateUv);
   appSetCommand(CMD_materialsMenuOpen, materialsMenuOpen);
+  // The equation surfaces of the geometry builders: the command's window and
+  // mesh, and the scene file's copies and chunks of their records.
+  objCmdHooks.equaSurfaceDialog = equaSurfaceDialog;
+  objCmdHooks.equaSurfaceToObj3d = equaSurfaceToObj3d;
+  sceneHooks.surfaceCopy = equaSurfaceCopy;
+  sceneHooks.surfaceFree = equaSurfaceFree;
+  sceneHooks.surfaceChunkSize = equaSurfaceChunkSize;
+  sceneHooks.surfaceChunkWrite = equaSurfaceChunkWrite;
+  sceneHooks.surfaceChunkRead = equaSurfaceChunkRead;
 }
 
 void objCommandsReset()
 {
   memset(&objCmdHooks, 0, sizeof objCmdHooks);
+  equaSurfaceDialogReset();
   progressBar = NULL;
   generating = NULL;
   progressText[0] = 0;

@@ -18,7 +18,8 @@
 // through objCmdHooks; each owner fills its slots at start-up:
 //
 //   slot group                       owner
-//   equaSurface*                     equation surfaces (geometry builders, modeler/geom)
+//   equaSurface*                     equation surfaces (geometry builders, modeler/geom;
+//                                    installed by objCommandsInstall)
 //   heightFieldEdit                  height-field editor (terrain editing, modeler/edit)
 //   material*, generated*, txtProj*  materials, textures and projectors (modeler/render)
 //
@@ -44,8 +45,8 @@ struct objCmdHooksDef {
   // the caller), NULL when cancelled.
   equaSurfaceDef *(*equaSurfaceDialog)(equaSurfaceDef *start);
   // The mesh sampling the surface, or NULL (with its own error box) for a bad
-  // expression.
-  obj3dDef *(*equaSurfaceToObj3d)(const equaSurfaceDef *surface);
+  // expression; the record's steps may be corrected in place.
+  obj3dDef *(*equaSurfaceToObj3d)(equaSurfaceDef *surface);
   // Renders the material's procedural texture for the faces using it, with
   // progress (done, total).
   void (*materialGenerateTextures)(rawMaterialDef *mat, void (*progress)(int done, int total));
@@ -135,7 +136,9 @@ int materialsMenuOpen(graphObjDef *menu);
 // of the material being generated.
 void proceduralProgress(int done, int total);
 
-// Installs the commands of this module in the command table.
+// Installs the commands of this module in the command table, and the
+// equation surfaces' window, mesh, copy, free and chunk functions in
+// objCmdHooks and sceneHooks.
 void objCommandsInstall();
 // Tests: the hooks back to NULL, the kept progress bar forgotten.
 void objCommandsReset();

@@ -226,32 +226,34 @@ TEST_F(ObjCmdTest, HeightFieldBecomesAnObjectWithAnUndoStep)
   EXPECT_EQ(0, listCount(modDoc.objects));
 }
 
-int surfacesFreed;
-int surfaceBad;
-equaSurfaceDef *fakeSurfaceDialog(equaSurfaceDef *) { return (equaSurfaceDef *)memAlloc(8); }
-obj3dDef *fakeSurfaceMesh(const equaSurfaceDef *) { return surfaceBad ? NULL : meshkitGrid(3, 3); }
-void fakeSurfaceFree(equaSurfaceDef *s)
+// Idle step: the "Surface Equation" window gets the expression, then "Ok".
+std::function<void()> answerSurface(const char *expression)
 {
-  surfacesFreed++;
-  memFree(s);
+  return [expression] {
+    graphObjDef *in = stddlgNth(stddlgTop(), GO_INPUT, 0);
+    ASSERT_NE(nullptr, in);
+    snprintf(in->input.text, sizeof in->input.text, "%s", expression);
+    stddlgClickButton("Ok");
+  };
 }
 
 TEST_F(ObjCmdTest, SurfacesAreNamedWithConsecutiveNumbers)
 {
-  objCmdHooks.equaSurfaceDialog = fakeSurfaceDialog;
-  objCmdHooks.equaSurfaceToObj3d = fakeSurfaceMesh;
-  sceneHooks.surfaceFree = fakeSurfaceFree;
-  surfacesFreed = 0;
-  surfaceBad = 0;
+  cmdkitMessageDef error;
+  uikitIdleSteps({answerSurface("x * x + y * y"), answerSurface("x"), answerSurface("x +"),
+                  cmdkitAnswerWarning(&error), [] { stddlgClickButton("Cancel"); }});
   mnuObjectsMathSurface(NULL);
   mnuObjectsMathSurface(NULL);
-  // A bad expression makes nothing and uses no number.
-  surfaceBad = 1;
+  // A bad expression, or Cancel, makes nothing and uses no number.
   mnuObjectsMathSurface(NULL);
-  EXPECT_EQ(3, surfacesFreed);
+  mnuObjectsMathSurface(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("Error !", error.text);
   ASSERT_EQ(2, listCount(modDoc.objects));
   EXPECT_STREQ("Surface 001", firstObject()->def.name);
-  EXPECT_STREQ("Surface 000", ((modObjDef *)modDoc.objects->next->item)->def.name);
+  modObjDef *first = (modObjDef *)modDoc.objects->next->item;
+  EXPECT_STREQ("Surface 000", first->def.name);
+  EXPECT_EQ(722, first->mesh.nbFaces);
   EXPECT_EQ(CSG3D_MATH_SURFACE, firstObject()->def.type);
   EXPECT_EQ(2, modDoc.objectCounter);
   EXPECT_EQ(0, modDoc.undoCount);
