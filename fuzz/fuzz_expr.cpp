@@ -1,7 +1,7 @@
 // Evaluates the input as one expression, without and with a variable
 // callback.  Besides the sanitizers: an error gives 0.0, the same text gives
-// the same answer twice (rand aside), and the callback only sees lower-case
-// names of letters and '_'.
+// the same answer twice (rand aside) and read once (exprCompile, exprRun),
+// and the callback only sees lower-case names of letters and '_'.
 #include <ctype.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -35,6 +35,13 @@ void check(const std::string &text, double (*var)(const char *))
   int again = -1;
   double w = exprEvaluate(text.c_str(), &again, var);
   if (again != error || (!error && !(v == w || (v != v && w != w))))
+    abort();
+  // Read once, the text gives the same.
+  exprProgramDef *prog = exprCompile(text.c_str());
+  int once = -1;
+  double u = exprRun(prog, &once, var);
+  exprProgramFree(prog);
+  if (once != error || memcmp(&u, &v, sizeof u) != 0)
     abort();
 }
 

@@ -101,17 +101,21 @@ rasterDef *equaSurfaceRaster(equaSurfaceDef *s, int *error)
   int nx, ny;
   if (!s || !equaSurfaceSamples(s, &nx, &ny))
     return NULL;
-  rasterDef *r = rasterNew(nx, ny, 0);
-  if (!r)
+  // The text is read once; every point evaluates its tokens.
+  exprProgramDef *prog = exprCompile(s->expression ? s->expression : "");
+  rasterDef *r = prog ? rasterNew(nx, ny, 0) : NULL;
+  if (!r) {
+    exprProgramFree(prog);
     return NULL;
-  const char *text = s->expression ? s->expression : "";
+  }
   currentY = s->yMin;
   for (int j = 0; j < ny; j++) {
     currentX = s->xMin;
     uint32_t *row = r->pixels + (int64_t)j * nx;
     for (int i = 0; i < nx; i++) {
-      double v = exprEvaluate(text, error, equaSurfaceVariable);
+      double v = exprRun(prog, error, equaSurfaceVariable);
       if (*error) {
+        exprProgramFree(prog);
         rasterFree(r);
         return NULL;
       }
@@ -120,6 +124,7 @@ rasterDef *equaSurfaceRaster(equaSurfaceDef *s, int *error)
     }
     currentY += s->yStep;
   }
+  exprProgramFree(prog);
   return r;
 }
 

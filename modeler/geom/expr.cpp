@@ -7,7 +7,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "tables.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -111,8 +115,8 @@ int hexDigit(char c)
   return -1;
 }
 
-// Reads the number at *p; an error for one longer than EXPR_TOKEN_MAX.
-double readNumber(const char **p)
+// Reads the number at *p; *tooLong 1 for one longer than EXPR_TOKEN_MAX.
+double readNumber(const char **p, int *tooLong)
 {
   const char *s = *p;
   if (s[0] == '0' && s[1] == 'x') {
@@ -122,7 +126,7 @@ double readNumber(const char **p)
     for (int d; (d = hexDigit(*s)) >= 0; s++, n++)
       v = v * 16u + (uint32_t)d;
     if (n > EXPR_TOKEN_MAX)
-      state.error = 1;
+      *tooLong = 1;
     *p = s;
     return (double)(int32_t)v;
   }
@@ -132,7 +136,7 @@ double readNumber(const char **p)
     if (n < EXPR_TOKEN_MAX)
       token[n++] = *s;
     else
-      state.error = 1;
+      *tooLong = 1;
   token[n] = 0;
   *p = s;
   // The conversion stops at a second '.'.
@@ -159,37 +163,101 @@ char readOperator(const char **p)
 
 int isOperatorStart(char c) { return c && strchr("+-*/%^&|()=!<>", c) != NULL; }
 
-// Reads the name at *p (lower-cased) and pushes what it stands for.
-void readName(const char **p, double (*variable)(const char *name))
+// What one token of the text stands for.
+enum { TOKEN_NUMBER, TOKEN_OPERATOR, TOKEN_RAND, TOKEN_NAME, TOKEN_ERROR };
+
+struct tokenDef {
+  int kind;
+  char op;                         // TOKEN_OPERATOR
+  double value;                    // TOKEN_NUMBER (numbers, pi and e)
+  char name[EXPR_TOKEN_MAX + 1];   // TOKEN_NAME, lower-cased
+};
+
+// Reads the next token at *p into t; 0 at the end of the text.  A number or
+// name too long, a lone '=' or a character that starts no token is
+// TOKEN_ERROR.
+int scanToken(const char **p, tokenDef *t)
 {
   const char *s = *p;
-  char name[EXPR_TOKEN_MAX + 1];
-  int n = 0;
+  while (isBlank(*s))
+    s++;
+  *p = s;
+  if (!*s)
+    return 0;
+  if (isdigit((unsigned char)*s)) {
+    int tooLong = 0;
+    t->value = readNumber(p, &tooLong);
+    t->kind = tooLong ? TOKEN_ERROR : TOKEN_NUMBER;
+    return 1;
+  }
+  if (isOperatorStart(*s)) {
+    t->op = readOperator(p);
+    t->kind = t->op ? TOKEN_OPERATOR : TOKEN_ERROR;
+    return 1;
+  }
+  int n = 0, tooLong = 0;
   for (; isalpha((unsigned char)*s) || *s == '_'; s++)
     if (n < EXPR_TOKEN_MAX)
-      name[n++] = (char)tolower((unsigned char)*s);
+      t->name[n++] = (char)tolower((unsigned char)*s);
+    else
+      tooLong = 1;
+  t->name[n] = 0;
+  *p = s;
+  t->kind = TOKEN_NAME;
+  if (n == 0 || tooLong) {
+    t->kind = TOKEN_ERROR;
+  } else if (strcmp(t->name, "pi") == 0) {
+    t->kind = TOKEN_NUMBER;
+    t->value = PI;
+  } else if (strcmp(t->name, "e") == 0) {
+    t->kind = TOKEN_NUMBER;
+    t->value = 2.718281828;
+  } else if (strcmp(t->name, "rand") == 0) {
+    t->kind = TOKEN_RAND;
+  } else {
+    for (const nameDef &f : functions)
+      if (strcmp(t->name, f.name) == 0) {
+        t->kind = TOKEN_OPERATOR;
+        t->op = f.op;
+      }
+  }
+  return 1;
+}
+
+// Pushes what a token stands for; name is a TOKEN_NAME's lower-cased text.
+void doToken(int kind, char op, double value, const char *name, double (*variable)(const char *name))
+{
+  switch (kind) {
+  case TOKEN_NUMBER: exprPushOperand(value); break;
+  case TOKEN_OPERATOR: exprPushOperator(op); break;
+  case TOKEN_RAND: exprPushOperand((double)(randomInt() & 0xFFFF) / 65535.0); break;
+  case TOKEN_NAME:
+    if (variable)
+      exprPushOperand(variable(name));
     else
       state.error = 1;
-  name[n] = 0;
-  *p = s;
-  if (n == 0 || state.error) {
-    state.error = 1;
-    return;
+    break;
+  default: state.error = 1; break;
   }
-  if (strcmp(name, "pi") == 0)
-    return exprPushOperand(PI);
-  if (strcmp(name, "e") == 0)
-    return exprPushOperand(2.718281828);
-  if (strcmp(name, "rand") == 0)
-    return exprPushOperand((double)(randomInt() & 0xFFFF) / 65535.0);
-  for (const nameDef &f : functions)
-    if (strcmp(name, f.name) == 0)
-      return exprPushOperator(f.op);
-  if (!variable) {
-    state.error = 1;
-    return;
-  }
-  exprPushOperand(variable(name));
+}
+
+void resetState()
+{
+  state.pending = 0;
+  state.value = 0.0;
+  state.error = 0;
+  state.depth = 0;
+}
+
+// Ends the evaluation: the end marker pushed, the result read.
+double finish(int *error)
+{
+  if (!state.error && state.pending)
+    exprPushOperator(EXPR_END);
+  int ok = !state.error && state.depth == 1 && state.stack[0].op == EXPR_END;
+  if (error)
+    *error = !ok;
+  return ok ? state.stack[0].value : 0.0;
 }
 
 }  // namespace
@@ -268,33 +336,80 @@ void exprPushOperator(char op)
 
 double exprEvaluate(const char *text, int *error, double (*variable)(const char *name))
 {
-  memset(&state, 0, sizeof state);
+  resetState();
   const char *p = text ? text : "";
   if (!text)
     state.error = 1;
-  while (!state.error) {
-    while (isBlank(*p))
-      p++;
-    if (!*p)
-      break;
-    if (isdigit((unsigned char)*p)) {
-      double v = readNumber(&p);
-      if (!state.error)
-        exprPushOperand(v);
-    } else if (isOperatorStart(*p)) {
-      char op = readOperator(&p);
-      if (op)
-        exprPushOperator(op);
-      else
-        state.error = 1;
-    } else {
-      readName(&p, variable);
-    }
+  tokenDef t;
+  while (!state.error && scanToken(&p, &t))
+    doToken(t.kind, t.op, t.value, t.name, variable);
+  return finish(error);
+}
+
+// ---- Read once, evaluated many times -----------------------------------------------
+
+struct exprStepDef {
+  int kind;
+  char op;
+  double value;
+  int nameAt;  // a TOKEN_NAME's offset in the program's names
+};
+
+struct exprProgramDef {
+  int count;
+  exprStepDef *steps;  // owned
+  char *names;         // owned: the names, each NUL-terminated
+};
+
+exprProgramDef *exprCompile(const char *text)
+{
+  std::vector<exprStepDef> steps;
+  std::string names;
+  const char *p = text ? text : "";
+  tokenDef t;
+  if (!text)
+    steps.push_back({TOKEN_ERROR, 0, 0.0, 0});
+  // Scanning stops where the evaluation would: at the first bad token.
+  while ((steps.empty() || steps.back().kind != TOKEN_ERROR) && scanToken(&p, &t)) {
+    steps.push_back({t.kind, t.op, t.value, (int)names.size()});
+    if (t.kind == TOKEN_NAME)
+      names.append(t.name, strlen(t.name) + 1);
   }
-  if (!state.error && state.pending)
-    exprPushOperator(EXPR_END);
-  int ok = !state.error && state.depth == 1 && state.stack[0].op == EXPR_END;
-  if (error)
-    *error = !ok;
-  return ok ? state.stack[0].value : 0.0;
+  exprProgramDef *prog = (exprProgramDef *)memCalloc(1, sizeof(exprProgramDef));
+  if (!prog)
+    return NULL;
+  prog->count = (int)steps.size();
+  prog->steps = steps.empty() ? NULL : (exprStepDef *)memAlloc((int64_t)steps.size() * sizeof(exprStepDef));
+  prog->names = (char *)memAlloc((int64_t)names.size() + 1);
+  if ((!steps.empty() && !prog->steps) || !prog->names) {
+    exprProgramFree(prog);
+    return NULL;
+  }
+  if (!steps.empty())
+    memcpy(prog->steps, steps.data(), steps.size() * sizeof(exprStepDef));
+  memcpy(prog->names, names.c_str(), names.size() + 1);
+  return prog;
+}
+
+double exprRun(const exprProgramDef *prog, int *error, double (*variable)(const char *name))
+{
+  resetState();
+  if (!prog)
+    state.error = 1;
+  for (int i = 0; prog && i < prog->count && !state.error; i++) {
+    const exprStepDef &s = prog->steps[i];
+    doToken(s.kind, s.op, s.value, prog->names + s.nameAt, variable);
+  }
+  return finish(error);
+}
+
+void exprProgramFree(exprProgramDef *prog)
+{
+  if (!prog)
+    return;
+  if (prog->steps)
+    memFree(prog->steps);
+  if (prog->names)
+    memFree(prog->names);
+  memFree(prog);
 }

@@ -87,3 +87,15 @@ void exprPushOperator(char op);
 int exprPrecedence(char op);
 // 1 for the prefix operators, else 0.
 int exprIsPrefix(char op);
+
+// ---- Read once, evaluated many times ----
+// The text's tokens, read once: numbers converted, names looked up, so that
+// exprRun gives exactly what exprEvaluate gives on the text (the same value,
+// the same error, the same variable calls and random numbers in the same
+// order), without reading the text again.
+struct exprProgramDef;
+// NULL when memory runs out; a NULL text gives a program that fails.
+exprProgramDef *exprCompile(const char *text);
+double exprRun(const exprProgramDef *program, int *error, double (*variable)(const char *name));
+// NULL is ignored.
+void exprProgramFree(exprProgramDef *program);

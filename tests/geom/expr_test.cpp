@@ -4,10 +4,13 @@
 #include <math.h>
 #include <string.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "expr.h"
 #include "geomkit.h"
+#include "tables.h"
 
 namespace {
 
@@ -18,9 +21,7 @@ struct caseDef {
   double value;
 };
 
-TEST_F(ExprTest, ValuesOfWellFormedExpressions)
-{
-  const caseDef rows[] = {
+const caseDef wellFormed[] = {
       {"1 + 2 * 3", 7},        {"(1 + 2) * 3", 9},    {"10 - 4 - 3", 3},     {"2 ^ 3 ^ 2", 64},
       {"-2 ^ 2", 4},           {"2 ^ -1", 0.5},       {"- -3", 3},           {"2*(3+4)", 14},
       {"sin 30 + 1", 1.5},     {"sin(30)", 0.5},      {"acos 0", 90},        {"atan 1", 45},
@@ -36,8 +37,16 @@ TEST_F(ExprTest, ValuesOfWellFormedExpressions)
       {"\t3\n", 3},            {"1 == 1", 1},         {"1 != 1", 0},         {"2 < 3", 1},
       {"2 > 3", 0},            {"3 <= 3", 1},         {"2 >= 3", 0},         {"1 + 1 == 2", 1},
       {"((((1))))", 1},        {"1 < 2 & 3 > 2", 1},  {"SqRt(9)", 3},
-  };
-  for (const caseDef &r : rows) {
+};
+
+const char *const badTexts[] = {
+    "2 3", "(1, 1)", "1 +", "= 1", "1 = 1", "", "   ", "rand()", "x", "x1", "1e3", ".5", "(1", "1)",
+    "()", "(1 +)", "* 2", "1 + * 2", "sin", "1 $ 2", "a#b", "\xc3\xa9",
+};
+
+TEST_F(ExprTest, ValuesOfWellFormedExpressions)
+{
+  for (const caseDef &r : wellFormed) {
     int error = -1;
     double v = exprEvaluate(r.text, &error, NULL);
     EXPECT_EQ(0, error) << r.text;
@@ -47,11 +56,7 @@ TEST_F(ExprTest, ValuesOfWellFormedExpressions)
 
 TEST_F(ExprTest, BadExpressionsAreErrorsWithValueZero)
 {
-  const char *const rows[] = {
-      "2 3", "(1, 1)", "1 +", "= 1", "1 = 1", "", "   ", "rand()", "x", "x1", "1e3", ".5", "(1", "1)",
-      "()", "(1 +)", "* 2", "1 + * 2", "sin", "1 $ 2", "a#b", "\xc3\xa9",
-  };
-  for (const char *text : rows) {
+  for (const char *text : badTexts) {
     int error = 0;
     EXPECT_EQ(0.0, exprEvaluate(text, &error, NULL)) << text;
     EXPECT_EQ(1, error) << text;
@@ -107,6 +112,56 @@ TEST_F(ExprTest, NamesGoToTheVariableCallbackLowerCased)
     EXPECT_EQ(0, error);
     EXPECT_TRUE(r >= 0.0 && r <= 1.0) << r;
   }
+}
+
+// One evaluation of text, read every time or read once: value bits, error
+// and the callback's questions.
+std::string outcome(const char *text, double (*var)(const char *), bool once)
+{
+  int error = -1;
+  asked.clear();
+  double v;
+  if (once) {
+    exprProgramDef *prog = exprCompile(text);
+    v = exprRun(prog, &error, var);
+    exprProgramFree(prog);
+  } else {
+    v = exprEvaluate(text, &error, var);
+  }
+  char bits[64];
+  snprintf(bits, sizeof bits, "%a %d ", v, error);
+  return bits + asked;
+}
+
+TEST_F(ExprTest, ReadOnceGivesWhatEachReadingGives)
+{
+  std::vector<std::string> texts(std::begin(badTexts), std::end(badTexts));
+  for (const caseDef &r : wellFormed)
+    texts.push_back(r.text);
+  texts.insert(texts.end(), {"X * x + y_z", "x y", "x + (y", "q ^ 2 ^ 0.5 - x", "x , y", "1 + x +",
+                             std::string(300, '(') + "x" + std::string(300, ')'), std::string(300, 'z'),
+                             "x + " + std::string(300, '7')});
+  for (const std::string &t : texts)
+    for (auto var : {variable, (double (*)(const char *))NULL}) {
+      EXPECT_EQ(outcome(t.c_str(), var, false), outcome(t.c_str(), var, true)) << t;
+    }
+  EXPECT_EQ(outcome(NULL, variable, false), outcome(NULL, variable, true));
+  // The same random numbers in the same order; a program runs again alike.
+  int seed = randomGetSeed();
+  randomSetSeed(7);
+  std::string every = outcome("rand + x * rand - rand", variable, false);
+  randomSetSeed(7);
+  EXPECT_EQ(every, outcome("rand + x * rand - rand", variable, true));
+  randomSetSeed(seed);
+  exprProgramDef *prog = exprCompile("x * x + 2");
+  int error = 1;
+  for (seenX = -3; seenX <= 3; seenX += 1.5)
+    EXPECT_EQ(seenX * seenX + 2, exprRun(prog, &error, variable));
+  seenX = 2.0;
+  exprProgramFree(prog);
+  exprProgramFree(NULL);
+  EXPECT_EQ(0.0, exprRun(NULL, &error, variable));
+  EXPECT_EQ(1, error);
 }
 
 TEST_F(ExprTest, PrecedenceTableAndPrefixKinds)
