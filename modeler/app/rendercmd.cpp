@@ -22,8 +22,6 @@
 
 extern char **environ;
 
-renderCmdHooksDef renderCmdHooks;
-
 // ---- Ray Tracing ------------------------------------------------------------------------
 
 // Copies of the visible objects' meshes and of the lights, in list order.

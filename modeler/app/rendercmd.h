@@ -2,8 +2,8 @@
 // external renderers (POV-Ray, RenderMan) on an exported file.
 //
 // The ray tracer and its windows live in the rendering library
-// (modeler/render), which fills renderCmdHooks at start-up; without them
-// the command renders nothing.
+// (modeler/render), whose install fills renderCmdHooks at start-up; without
+// them the command renders nothing.
 //
 // The renderers' command lines come from the resource keys povCommand and
 // ribCommand: printf-style formats whose one "%s" receives the exported
@@ -14,26 +14,7 @@
 #pragma once
 
 #include "graphobj.h"
-
-struct raytraceDef;
-struct modDocDef;
-struct rasterDef;
-
-struct renderCmdHooksDef {
-  // The "Ray Tracing" parameter window: 1 on OK (the job then holds the
-  // chosen size, camera, depth, background and a result raster), 0 cancelled.
-  int (*raytraceParamsDialog)(raytraceDef *job, modDocDef *doc);
-  // The progress window, the render of every pixel into the job's result
-  // (calling the job's progress after each, 0 stops) and the window's close.
-  void (*raytraceProgressOpen)(raytraceDef *job);
-  void (*raytraceRender)(raytraceDef *job);
-  void (*raytraceProgressClose)(raytraceDef *job);
-  // The progress window's per-pixel callback: 0 when the user stopped.
-  int (*raytraceProgressPixel)(raytraceDef *job);
-  // The modal "Raster" window showing an image.
-  void (*rasterWindow)(rasterDef *raster);
-};
-extern renderCmdHooksDef renderCmdHooks;
+#include "renderlib.h"
 
 // "Ray Tracing ...": the job gets copies of the visible objects' meshes and
 // of the lights, the parameter window, then progress window, render and the

@@ -33,6 +33,7 @@
 #include "raytrace.h"
 #include "render3d.h"
 #include "rendercmd.h"
+#include "renderlib.h"
 #include "resource.h"
 #include "scenehooks.h"
 #include "scenelight.h"
@@ -300,6 +301,7 @@ int appStart(int argc, char **argv)
   // through its one install function.
   editToolsInstall();
   shellInstall();
+  renderInstall();
   buildMenus();
   if (startSettings.nbViews == 1)
     setViewArrangement(1, VIEWS_ONE);

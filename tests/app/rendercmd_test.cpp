@@ -4,14 +4,19 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cmdkit.h"
+#include "menu.h"
+#include "menus.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "paths.h"
 #include "raytrace.h"
 #include "rendercmd.h"
+#include "rtwin.h"
 #include "scenelight.h"
 #include "zvmem.h"
 
@@ -205,6 +210,79 @@ TEST_F(RenderCmdTest, RayTracingTracesTheVisibleMeshesAndEmptiesTheJob)
     EXPECT_EQ(nullptr, job->lights);
   }
   EXPECT_TRUE(logHas("open ray tracing"));
+}
+
+// ---- the program's own ray tracer ----
+
+class RayTracingStartTest : public shellStartTest {
+ protected:
+  void TearDown() override
+  {
+    renderCommandsReset();
+    renderReset();
+    shellStartTest::TearDown();
+  }
+};
+
+// Replaces the text of the focused field of the top dialog as typed.
+void retypeFocused(const char *text)
+{
+  dialogDef *top = stddlgTop();
+  ASSERT_TRUE(top && top->focusObj && top->focusObj->type == GO_INPUT);
+  harnessKey(top->windowKey, ZVK_END);
+  for (size_t i = 0; i < strlen(top->focusObj->input.text) + 2; i++)
+    harnessKey(top->windowKey, ZVK_BACK);
+  harnessType(top->windowKey, text);
+}
+
+// Started as `modeler` starts, with the sample scene loaded, the program renders it
+// through Rendering > "Ray Tracing ..." with its own windows and tracer.
+TEST_F(RayTracingStartTest, TheRenderingMenuTracesTheSampleSceneIntoTheRasterWindow)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("raytrace"));
+  std::string sample = std::string(ZV_TEST_DATA) + "/../../data/models/sample.3de";
+  ASSERT_EQ(1, fileLoadPath(sample.c_str()));
+  ASSERT_GT(listCount(modDoc.objects), 0);
+
+  std::string paramsTitle, rasterTitle;
+  std::vector<uint32_t> shown;
+  uikitIdleSteps({[&] {
+                    paramsTitle = headlessWindowTitle(stddlgTop()->windowKey);
+                    retypeFocused("64");
+                    harnessKey(stddlgTop()->windowKey, ZVK_TAB);
+                    retypeFocused("40");
+                    stddlgClickButton("Ok");
+                  },
+                  [&] {
+                    int key = stddlgTop()->windowKey;
+                    rasterTitle = headlessWindowTitle(key);
+                    shown = uikitGrab(key, 130, 10, 64, 40);
+                    stddlgClickButton("Ok");
+                  }});
+  graphObjDef *menu = mainMenu(MENU_RENDERING);
+  uikitClickObj(menu);
+  harnessDrain();
+  int x, y, w, h;
+  menuDropRect(menu, &x, &y, &w, &h);
+  harnessClick(mainDialog.windowKey, x + 20, y + 3 + lineHeight / 2);
+  harnessDrain();
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("Ray Tracing", paramsTitle);
+  EXPECT_EQ("Raster", rasterTitle);
+
+  rasterDef *result = modDoc.raytrace->result;
+  ASSERT_EQ(64, result->width);
+  ASSERT_EQ(40, result->height);
+  EXPECT_EQ(std::vector<uint32_t>(result->pixels, result->pixels + 64 * 40), shown);
+  // The objects are in the picture: not one colour throughout.
+  std::set<uint32_t> colours(shown.begin(), shown.end());
+  EXPECT_GT(colours.size(), 10u);
+  EXPECT_EQ(0, modDoc.raytrace->nbMeshes);
+
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
 }
 
 }  // namespace

@@ -68,15 +68,9 @@ void progressDialogClose()
 {
   if (!progressBuilt)
     return;
-  // Work started from a modal dialog puts this window on top of it, and the
-  // dialog layer ends the running modal loop when the top window goes.  That
-  // loop is the dialog's, not ours: close with the modal counter down.
-  int nesting = modalNestingCount();
-  for (int i = 0; i < nesting; i++)
-    modalNestingDown();
-  closeWindow(progressDlg.windowKey);
-  for (int i = 0; i < nesting; i++)
-    modalNestingUp();
+  // Work started from a modal dialog puts this window on top of it; that
+  // dialog's loop goes on.
+  stdDialogCloseAboveModal(progressDlg.windowKey);
   dialogFreeObjs(&progressDlg);
   percentGaugeFree(progressGauge);
   progressGauge = NULL;

@@ -41,6 +41,16 @@ int stdDialogModalLoop(dialogDef *dlg)
   return result;
 }
 
+void stdDialogCloseAboveModal(int windowKey)
+{
+  int nesting = modalNestingCount();
+  for (int i = 0; i < nesting; i++)
+    modalNestingDown();
+  closeWindow(windowKey);
+  for (int i = 0; i < nesting; i++)
+    modalNestingUp();
+}
+
 void stdDialogForget(dialogDef *dlg)
 {
   dialogFreeObjs(dlg);

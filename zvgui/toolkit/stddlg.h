@@ -16,6 +16,11 @@ void stdDialogLabel(graphObjDef *w, const char *text, int left, int top);
 // it by the window's close box, the window record that the platform keeps
 // after such a close is closed for good.
 int stdDialogModalLoop(dialogDef *dlg);
+// Closes a window opened on top of a running modal loop (a progress window
+// over the dialog that started the work) without ending that loop: the
+// dialog layer ends the running modal loop when its top window goes, so the
+// window is closed with the modal counter down.
+void stdDialogCloseAboveModal(int windowKey);
 // Tests: frees the widget lists of a dialog a failed test left open and
 // zero-fills the record.
 void stdDialogForget(dialogDef *dlg);

@@ -1,0 +1,19 @@
+// The rendering library's hooks and install function.
+#include "renderlib.h"
+
+#include "rtrace.h"
+#include "rtwin.h"
+
+renderCmdHooksDef renderCmdHooks;
+
+void renderInstall()
+{
+  renderCmdHooks.raytraceParamsDialog = raytraceParamsDialog;
+  renderCmdHooks.raytraceProgressOpen = raytraceProgressOpen;
+  renderCmdHooks.raytraceRender = raytraceRender;
+  renderCmdHooks.raytraceProgressClose = raytraceProgressClose;
+  renderCmdHooks.raytraceProgressPixel = raytraceProgress;
+  renderCmdHooks.rasterWindow = rasterWindow;
+}
+
+void renderReset() { raytraceWindowsReset(); }
