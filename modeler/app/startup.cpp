@@ -34,6 +34,7 @@
 #include "render3d.h"
 #include "rendercmd.h"
 #include "renderlib.h"
+#include "renderhooks.h"
 #include "resource.h"
 #include "scenehooks.h"
 #include "scenelight.h"
@@ -42,6 +43,7 @@
 #include "services.h"
 #include "shortcuts.h"
 #include "tables.h"
+#include "texlist.h"
 #include "texture.h"
 #include "tipdlg.h"
 #include "toolbox.h"
@@ -249,6 +251,14 @@ void shellModesInit()
   initViewToolbox();
 }
 
+// The materials, textures and rendering library: its windows in the shell's
+// slots, and the shell's services it calls.
+static void renderLibraryInstall()
+{
+  editHooks.textureListWindow = textureListWindow;
+  renderHooks.showHelpPage = showHelpPage;
+}
+
 void shellInstall()
 {
   fileCommandsInstall();
@@ -265,6 +275,7 @@ void shellInstall()
   renderCommandsInstall();
   shellInstallSceneHooks();
   shellInstallViewHooks();
+  renderLibraryInstall();
 }
 
 // The argument's path as seen from the folder the program started in.

@@ -25,6 +25,7 @@
 #include "paramarea.h"
 #include "paths.h"
 #include "rendercmd.h"
+#include "renderhooks.h"
 #include "scriptmenu.h"
 #include "startup.h"
 #include "testkit.h"
@@ -315,6 +316,7 @@ constexpr slotRowDef editSlots[] = {
     SLOT(editHooksDef, curve2dDel),   SLOT(editHooksDef, curve3dPtDel),       SLOT(editHooksDef, decimateMeshDialog),
     SLOT(editHooksDef, textureListWindow),
 };
+constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage)};
 constexpr slotRowDef effectSlots[] = {
     SLOT(effectHooksDef, openBlendDeformer), SLOT(effectHooksDef, openTwistDeformer),
     SLOT(effectHooksDef, openStretchDeformer), SLOT(effectHooksDef, openShearDeformer),
@@ -420,6 +422,7 @@ slotMapDef programSlots()
   addTable(&slots, "renderCmdHooks", &renderCmdHooks, renderCmdSlots);
   addTable(&slots, "editHooks", &editHooks, editSlots);
   addTable(&slots, "effectHooks", &effectHooks, effectSlots);
+  addTable(&slots, "renderHooks", &renderHooks, renderSlots);
   addTable(&slots, "paramAreaHooks", &paramAreaHooks, paramAreaSlots);
   for (int id : dispatchedIds())
     slots["tool " + toolName(id)] = viewToolHandlerOf(id) != NULL;
@@ -557,7 +560,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"editHooks.curve2dDel", "2D shapes"},
     {"editHooks.curve3dPtDel", "3D curve"},
     {"editHooks.decimateMeshDialog", "decimation window"},
-    {"editHooks.textureListWindow", "texture list window"},
     {"effectHooks.openBlendDeformer", "deformers"},
     {"effectHooks.openTwistDeformer", "deformers"},
     {"effectHooks.openStretchDeformer", "deformers"},

@@ -1,0 +1,8 @@
+#include "renderhooks.h"
+
+renderHooksDef renderHooks;
+
+void renderHooksReset()
+{
+  renderHooks = renderHooksDef();
+}

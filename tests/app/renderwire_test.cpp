@@ -1,0 +1,75 @@
+// The render library's windows in the running shell: started as `modeler`
+// starts, with no stand-in hooks, the windows open from the menus and the
+// top bar that the program builds.
+#include <string.h>
+
+#include "appkit.h"
+#include "button.h"
+#include "editcmd.h"
+#include "menus.h"
+#include "paths.h"
+#include "texlist.h"
+#include "toolbox.h"
+#include "zvmem.h"
+
+namespace {
+
+class RenderWireTest : public shellStartTest {
+ protected:
+  void TearDown() override
+  {
+    textureListReset();
+    shellStartTest::TearDown();
+  }
+};
+
+// Runs the callback of the menu item labelled `label` as a pick would.
+void pickMenuItem(int menu, const char *label)
+{
+  graphObjDef *m = mainMenu(menu);
+  for (int i = 0; i < m->menu.count; i++)
+    if (m->menu.items[i].label && strcmp(m->menu.items[i].label, label) == 0) {
+      m->menu.current = i;
+      m->menu.items[i].callback(m);
+      return;
+    }
+  ADD_FAILURE() << "no menu item " << label;
+}
+
+// A click on the top-bar button whose tip is `tip`.
+void clickTopBar(const char *tip)
+{
+  graphObjDef *bar = &mainWidgets.topBar;
+  for (int i = 0; i < bar->toolBar.count; i++) {
+    const char *t = bar->toolBar.buttons[i].tip;
+    int x, y, w, h;
+    if (t && strcmp(t, tip) == 0 && toolBarButtonRect(bar, i, &x, &y, &w, &h)) {
+      harnessClick(mainDialog.windowKey, x + w / 2, y + h / 2);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no top-bar button " << tip;
+}
+
+TEST_F(RenderWireTest, TheTextureListOpensFromTheMenuAndTheTopBar)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("renderwire"));
+  int opened = 0;
+  auto seen = [&] {
+    EXPECT_TRUE(textureList.dlg.isOpen);
+    opened++;
+    uikitClickObj(&textureList.cancel);
+  };
+  uikitIdleSteps({seen});
+  pickMenuItem(MENU_MATERIALS, "Textures ...");
+  uikitIdleSteps({seen});
+  clickTopBar("Textures");
+  harnessDrain();
+  EXPECT_EQ(2, opened);
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+}  // namespace
