@@ -11,6 +11,7 @@
 #include "animcmd.h"
 #include "browser.h"
 #include "configdlg.h"
+#include "decimwin.h"
 #include "dialog.h"
 #include "editcmd.h"
 #include "edittools.h"
@@ -256,6 +257,7 @@ void shellModesInit()
 static void renderLibraryInstall()
 {
   editHooks.textureListWindow = textureListWindow;
+  editHooks.decimateMeshDialog = decimateMeshDialog;
   renderHooks.showHelpPage = showHelpPage;
 }
 

@@ -5,6 +5,10 @@
 
 #include "appkit.h"
 #include "button.h"
+#include "csg3d.h"
+#include "decimwin.h"
+#include "meshkit.h"
+#include "modobj.h"
 #include "editcmd.h"
 #include "menus.h"
 #include "paths.h"
@@ -19,6 +23,7 @@ class RenderWireTest : public shellStartTest {
   void TearDown() override
   {
     textureListReset();
+    decimationWindowReset();
     shellStartTest::TearDown();
   }
 };
@@ -67,6 +72,35 @@ TEST_F(RenderWireTest, TheTextureListOpensFromTheMenuAndTheTopBar)
   clickTopBar("Textures");
   harnessDrain();
   EXPECT_EQ(2, opened);
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+TEST_F(RenderWireTest, DecimationReducesTheSelectedObjectAndUndoRestoresIt)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("renderwire"));
+  modObjDef *obj = modObjNew(&modDoc, CSG3D_GRID, "plate", meshkitGrid(6, 6));
+  ASSERT_TRUE(obj);
+  ASSERT_EQ(49, obj->mesh.nbVertices);
+  uikitIdleSteps({[] {
+                    graphObjDef *t = &decimationWindow.target;
+                    uikitClickObj(t);
+                    harnessDrain();
+                    strcpy(t->input.text, "3");
+                    t->input.cursor = 1;
+                    harnessType(decimationWindow.dlg.windowKey, "0");
+                    harnessDrain();
+                    EXPECT_EQ(30, decimationWindow.result->nbVertices);
+                    uikitClickObj(&decimationWindow.ok);
+                  }});
+  pickMenuItem(MENU_EFFECTS, "Decimation ...");
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_EQ(obj, modDoc.objects->item);
+  EXPECT_EQ(30, obj->mesh.nbVertices);
+  undoLastStep(NULL);
+  EXPECT_EQ(49, ((modObjDef *)modDoc.objects->item)->mesh.nbVertices);
   appShutdown();
   setCurrentDir(cwd);
   memFree(cwd);

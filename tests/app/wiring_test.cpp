@@ -559,7 +559,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"editHooks.curve2dPtDel", "2D shapes"},
     {"editHooks.curve2dDel", "2D shapes"},
     {"editHooks.curve3dPtDel", "3D curve"},
-    {"editHooks.decimateMeshDialog", "decimation window"},
     {"effectHooks.openBlendDeformer", "deformers"},
     {"effectHooks.openTwistDeformer", "deformers"},
     {"effectHooks.openStretchDeformer", "deformers"},

@@ -1,0 +1,212 @@
+// The "Decimation" window driven through injected events: targets typed
+// into its field, its two buttons, its progress bar and what it returns.
+#include <string.h>
+
+#include "../toolkit/stddlgkit.h"
+#include "decimate.h"
+#include "decimwin.h"
+#include "meshkit.h"
+#include "moddoc.h"
+#include "obj3d.h"
+#include "preview.h"
+#include "render3d.h"
+#include "testkit.h"
+#include "uikit.h"
+
+namespace {
+
+class DecimationWindowTest : public uiTest {
+ protected:
+  dialogDef mainDlg;
+  obj3dDef *mesh = NULL;
+  void SetUp() override
+  {
+    uiTest::SetUp();
+    modDocReset();
+    decimationWindowReset();
+    previewReset();
+    // A 6 x 6 grid of quads (49 vertices, 24 of them on the border, which
+    // stay) seen from the front.
+    mesh = meshkitGrid(6, 6);
+    obj3dComputeBoundSphere(mesh);
+    modDoc.viewCamera.position = point3dDef();
+    modDoc.viewCamera.position.x = 3.0f;
+    modDoc.viewCamera.position.y = 3.0f;
+    modDoc.viewCamera.position.z = 40.0f;
+    modDoc.viewCamera.direction = point3dDef();
+    modDoc.viewCamera.direction.z = -1.0f;
+    memset(&mainDlg, 0, sizeof mainDlg);
+    uikitOpen(&mainDlg, "main", 100, 100);
+  }
+  void TearDown() override
+  {
+    decimationWindowReset();
+    obj3dFree(mesh);
+    modDocReset();
+    render3dReset();
+    uiTest::TearDown();
+  }
+  int key() { return decimationWindow.dlg.windowKey; }
+  // Types a target: all but its last digit put in the field, the last typed
+  // as a key, which runs the change callback once.
+  void typeTarget(const char *digits)
+  {
+    graphObjDef *t = &decimationWindow.target;
+    uikitClickObj(t);
+    harnessDrain();
+    size_t n = strlen(digits);
+    memcpy(t->input.text, digits, n - 1);
+    t->input.text[n - 1] = 0;
+    t->input.cursor = (int32_t)(n - 1);
+    char last[2] = {digits[n - 1], 0};
+    harnessType(key(), last);
+    harnessDrain();
+  }
+  int resultVertices() { return decimationWindow.result->nbVertices; }
+};
+
+bool allTriangles(const obj3dDef *m)
+{
+  for (int i = 0; i < m->nbFaces; i++)
+    if (m->faces[i].nbPoints != 3)
+      return false;
+  return true;
+}
+
+TEST_F(DecimationWindowTest, OkWithoutATargetGivesAnEqualCopy)
+{
+  uikitIdleSteps({[&] {
+    EXPECT_STREQ("49", decimationWindow.target.input.text);
+    EXPECT_STREQ("36", decimationWindow.outFaces.input.text);
+    EXPECT_STREQ("49", decimationWindow.inVertices.input.text);
+    EXPECT_STREQ("36", decimationWindow.inFaces.input.text);
+    uikitClickObj(&decimationWindow.ok);
+  }});
+  obj3dDef *got = decimateMeshDialog(mesh);
+  ASSERT_NE(mesh, got);
+  EXPECT_EQ(49, got->nbVertices);
+  EXPECT_EQ(36, got->nbFaces);
+  EXPECT_EQ(4, got->faces[0].nbPoints);
+  obj3dFree(got);
+}
+
+TEST_F(DecimationWindowTest, TargetsContinueOrRestart)
+{
+  struct {
+    const char *typed;
+    int vertices;    // the result's count afterwards
+    bool triangles;  // every face a triangle
+  } steps[] = {
+      {"40", 40, true},  // below the input: decimated
+      {"30", 30, true},  // below the result: continues from it
+      {"35", 35, true},  // above the result, below the input: from the input
+      {"49", 49, false}, // the input's own count: an untriangulated copy
+      {"60", 49, true},  // above it: a triangulated copy
+  };
+  std::vector<std::function<void()>> idle;
+  for (auto &s : steps)
+    idle.push_back([&] {
+      SCOPED_TRACE(s.typed);
+      typeTarget(s.typed);
+      EXPECT_EQ(s.vertices, resultVertices());
+      EXPECT_EQ(s.triangles, allTriangles(decimationWindow.result));
+      EXPECT_EQ(std::to_string(s.vertices), decimationWindow.target.input.text);
+      EXPECT_EQ(std::to_string(decimationWindow.result->nbFaces), decimationWindow.outFaces.input.text);
+      EXPECT_EQ(0, decimationWindow.progress.progress.total);
+    });
+  idle.push_back([&] { uikitClickObj(&decimationWindow.ok); });
+  uikitIdleSteps(idle);
+  obj3dDef *got = decimateMeshDialog(mesh);
+  ASSERT_NE(mesh, got);
+  EXPECT_EQ(49, got->nbVertices);
+  obj3dFree(got);
+  EXPECT_EQ(49, mesh->nbVertices);
+}
+
+TEST_F(DecimationWindowTest, CancelAfterSeveralRunsReturnsTheInput)
+{
+  obj3dDef *before = obj3dCopy(mesh);
+  uikitIdleSteps({[&] { typeTarget("40"); },
+                  [&] { typeTarget("30"); },
+                  [&] { typeTarget("45"); },
+                  [&] { uikitClickObj(&decimationWindow.cancel); }});
+  EXPECT_EQ(mesh, decimateMeshDialog(mesh));
+  EXPECT_EQ(NULL, decimationWindow.result);
+  EXPECT_EQ(before->nbVertices, mesh->nbVertices);
+  EXPECT_EQ(before->nbFaces, mesh->nbFaces);
+  EXPECT_EQ(0, memcmp(before->vertices, mesh->vertices, sizeof(vertex3dDef) * mesh->nbVertices));
+  obj3dFree(before);
+  // The close box cancels too.
+  uikitIdleSteps({[&] { typeTarget("25"); }, [&] { harnessUserClose(key()); }});
+  EXPECT_EQ(mesh, decimateMeshDialog(mesh));
+}
+
+TEST_F(DecimationWindowTest, ProgressLabelAndRedrawCount)
+{
+  decimationProgress(3, 10);
+  EXPECT_STREQ("Decimation running  (3 / 10) :", decimationWindow.progress.progress.label);
+  EXPECT_EQ(3, decimationWindow.progress.progress.done);
+  decimationProgress(12, 10);
+  EXPECT_EQ(10, decimationWindow.progress.progress.done);
+  // A total of 0: no percentage, an empty bar.
+  decimationProgress(0, 0);
+  EXPECT_EQ(0, decimationWindow.progress.progress.total);
+  decimationWindowReset();
+
+  // A run of many collapses redraws the bar about a hundred times at most.
+  obj3dFree(mesh);
+  mesh = meshkitGrid(30, 30);
+  obj3dComputeBoundSphere(mesh);
+  int redraws = -1;
+  uikitIdleSteps({[&] {
+                    typeTarget("0");
+                    redraws = decimationWindow.redraws;
+                  },
+                  [&] { uikitClickObj(&decimationWindow.cancel); }});
+  decimateMeshDialog(mesh);
+  EXPECT_GT(redraws, 10);
+  EXPECT_LE(redraws, 102);
+}
+
+TEST_F(DecimationWindowTest, EventsDuringARunWaitForItsEnd)
+{
+  // Keys typed and Cancel pressed while a run lasts reach the window through
+  // the progress callback: they change nothing until it ends.
+  int open = -1, vertices = -1;
+  uikitIdleSteps({[&] {
+                    graphObjDef *t = &decimationWindow.target;
+                    uikitClickObj(t);
+                    harnessDrain();
+                    strcpy(t->input.text, "3");
+                    t->input.cursor = 1;
+                    harnessType(key(), "0");
+                    harnessType(key(), "5");
+                    uikitClickObj(&decimationWindow.cancel);
+                    harnessDrain();
+                    open = decimationWindow.dlg.isOpen;
+                    vertices = resultVertices();
+                  },
+                  [&] { uikitClickObj(&decimationWindow.ok); }});
+  obj3dDef *got = decimateMeshDialog(mesh);
+  EXPECT_EQ(1, open);
+  EXPECT_EQ(30, vertices);
+  ASSERT_NE(mesh, got);
+  EXPECT_EQ(vertices, got->nbVertices);
+  obj3dFree(got);
+}
+
+TEST_F(DecimationWindowTest, WindowGolden)
+{
+  // Both previews draw edges, so the triangulated result shows.
+  uikitIdleSteps({[&] {
+                    decimationWindow.inputPreview->drawType = PREVIEW_EDGES;
+                    decimationWindow.resultPreview->drawType = PREVIEW_EDGES;
+                    graphObjDraw(&decimationWindow.inputView);
+                    typeTarget("30");
+                    EXPECT_TRUE(uikitExpectGolden(key(), "decimation.ppm", 0, 0, 0, 0, "preview"));
+                  },
+                  [&] { uikitClickObj(&decimationWindow.cancel); }});
+  decimateMeshDialog(mesh);
+}
+
+}  // namespace
