@@ -95,7 +95,10 @@ class shellStartTest : public appTest {
   {
     namespace fs = std::filesystem;
     fs::path stage = fs::path(ZV_MODELER_EXE).parent_path().parent_path();
-    EXPECT_TRUE(fs::exists(stage / "rc" / "modeler.rc")) << stage;
+    if (!fs::exists(stage / "rc" / "modeler.rc")) {
+      ADD_FAILURE() << "no staged installation in " << stage;
+      return 0;
+    }
     std::string dir = testTempDir(tag);
     fs::copy(stage / "rc", fs::path(dir) / "rc", fs::copy_options::recursive);
     for (const char *sub : {"helps", "models", "scripts"})
