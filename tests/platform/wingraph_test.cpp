@@ -251,6 +251,35 @@ TEST_F(windows, dragOutsideKeepsDeliveringToTheCapturingWindow)
   EXPECT_EQ(kinds, (std::vector<int>{ZVEV_RIGHT_DOWN, ZVEV_DRAG, ZVEV_RIGHT_UP}));
 }
 
+// A press whose handler runs a loop of its own (a modal dialog opened by a
+// button) may see its release inside that loop: the capture ends there and
+// the next press goes where it is made.
+TEST_F(windows, releaseTakenByANestedLoopEndsTheCapture)
+{
+  int a = harnessOpenWindow("a", 100, 100, 2, 1);
+  int b = harnessOpenWindow("b", 100, 100, 0, 1);
+  harnessDrain();
+  int nested = 0;
+  harnessSetHandler([&](int key, int kind, int, int, int) {
+    if (key == a && kind == ZVEV_LEFT_DOWN && !nested) {
+      nested = 1;
+      eventLoop(0);  // takes the queued release
+    }
+    return 1;
+  });
+  harnessClick(a, 10, 10);
+  harnessDrain();
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(headlessCaptureWindow(), 0);
+  harnessClearRecords();
+  harnessClick(b, 5, 6);
+  harnessDrain();
+  std::vector<harnessEventDef> downs = harnessEventsOfKind(ZVEV_LEFT_DOWN);
+  ASSERT_EQ(downs.size(), 1u);
+  EXPECT_EQ(downs[0].key, b);
+  EXPECT_EQ(headlessCaptureWindow(), 0);
+}
+
 // Key events go to the window the system names, or to the active one when it
 // names none, with the pointer in that window's coordinates; events of a
 // closed window (a queued key, the capture of a drag) go nowhere else.

@@ -226,13 +226,19 @@ static int libraryWindowProc(int key, const rawEventDef *ev)
   case RAW_MOUSE_DOWN: {
     if (ev->button != RAW_BUTTON_LEFT && ev->button != RAW_BUTTON_RIGHT)
       return 1;
+    // Captured before the callback: a modal loop the callback runs may take
+    // the release, which then ends this capture (set afterwards, it would
+    // outlive that release and steer every later press to this window).
+    routerCapture(key);
+    wg.capture = 1;
+    wg.captureKey = key;
     int r = callEvent(key, ev->button == RAW_BUTTON_LEFT ? ZVEV_LEFT_DOWN : ZVEV_RIGHT_DOWN, ev->x, ev->y, 0);
     // The callback may have closed the window.
     windowDef *still = windowDefOf(key);
-    if (still && still->backendOpen) {
-      routerCapture(key);
-      wg.capture = 1;
-      wg.captureKey = key;
+    if ((!still || !still->backendOpen) && wg.capture && wg.captureKey == key) {
+      routerCapture(0);
+      wg.capture = 0;
+      wg.captureKey = 0;
     }
     return r;
   }
