@@ -719,6 +719,11 @@ void browserObjectMenu(graphObjDef *w, int x, int y, int objectIndex)
   menuAddItem(&popup, NULL, MENU_PLAIN, noAction);
   menuAddItem(&popup, "Hide all", MENU_PLAIN, popupHideAll);
   menuAddItem(&popup, "Unhide all", MENU_PLAIN, popupUnhideAll);
+  // The dialog hands an open popup every event: without this the list is
+  // painted but no click reaches its items.
+  dialogDef *dlg = w->window ? dialogFind(*w->window) : NULL;
+  if (dlg)
+    dlg->popup = &popup;
   menuPopup(x, y, &popup);
 }
 

@@ -300,6 +300,22 @@ TEST_F(BrowserTest, PopupItemsFollowTheObjectAndAct)
   popupMenuClose(p);
 }
 
+// The popup takes the pointer: a move onto an item and a click fire it.
+TEST_F(BrowserTest, PopupItemsFireByTheMouse)
+{
+  modObjDef *o = add("obj");
+  o->visible = 1;
+  clickRow(0, RAW_BUTTON_RIGHT);
+  graphObjDef *p = browserPopup();
+  ASSERT_TRUE(p->menu.isOpen);
+  int x = p->left + 20, y = p->top + 3 + lineHeight / 2;  // "Hide"
+  harnessMouseMove(key, x, y);
+  harnessClick(key, x, y);
+  harnessDrain();
+  EXPECT_EQ(0, o->visible);
+  EXPECT_FALSE(p->menu.isOpen);
+}
+
 TEST_F(BrowserTest, DrawnRowsShowVisibilityDiscs)
 {
   modObjDef *hidden = add("hid");
