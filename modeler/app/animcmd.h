@@ -2,9 +2,9 @@
 // Animation menu: the animation control window, the bone and morph-target
 // modes, the choice of a morph target and the BVH motion import.
 //
-// The animation control window belongs to animation editing (modeler/edit),
-// not built yet: it is reached through animCmdHooks, which that module
-// fills at start-up; until then its command does nothing.
+// The animation control window belongs to the animation library
+// (modeler/anim): it is reached through animCmdHooks, which that library's
+// install function fills at start-up; an empty slot does nothing.
 #pragma once
 
 #include "graphobj.h"

@@ -12,6 +12,7 @@
 
 #include <unordered_map>
 
+#include "animwin.h"
 #include "draw.h"
 #include "mainwin.h"
 #include "moddoc.h"
@@ -170,6 +171,7 @@ int refreshAll()
   showInfoText(1, NULL);
   refreshViews();
   rebuildParamArea();
+  animControlSceneChanged();
   return 1;
 }
 

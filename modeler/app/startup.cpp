@@ -9,6 +9,7 @@
 
 #include "actlog.h"
 #include "animcmd.h"
+#include "animinstall.h"
 #include "browser.h"
 #include "configdlg.h"
 #include "decimwin.h"
@@ -315,6 +316,7 @@ int appStart(int argc, char **argv)
   editToolsInstall();
   shellInstall();
   renderInstall();
+  animInstall({&animCmdHooks.openAnimControlWindow, &startupHooks.closeAnimationWindow});
   buildMenus();
   if (startSettings.nbViews == 1)
     setViewArrangement(1, VIEWS_ONE);

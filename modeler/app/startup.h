@@ -4,10 +4,10 @@
 // the scene named on the command line, then the main loop and the ordered
 // release of everything.
 //
-// Work of libraries not built yet is reached through startupHooks: the
-// editing modes' toolbox initialisers, the animation control window
-// (animation editing) and the release of the loaded scripts (the model
-// scripting host).  An empty slot does nothing.
+// Work of other libraries is reached through startupHooks: the editing
+// modes' toolbox initialisers, the animation control window (filled by the
+// animation library's install) and the release of the loaded scripts (the
+// model scripting host).  An empty slot does nothing.
 #pragma once
 
 #include <stdint.h>

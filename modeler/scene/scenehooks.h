@@ -10,7 +10,7 @@
 //   slot group        owner
 //   surface           equation surfaces
 //   scriptParams      model scripting host (modeler/script/host)
-//   animNode          animation editing (modeler/edit)
+//   animNode          animation tracks (modeler/anim)
 //   txtProj           texture projectors (modeler/render)
 //   textureGenerator  procedural textures (modeler/render)
 //   progress, refresh shell status line and refresh (modeler/app)

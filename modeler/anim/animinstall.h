@@ -1,0 +1,17 @@
+// The animation library's one install function, called by the program's
+// composition root at start-up.
+#pragma once
+
+// Slots of the shell (which sits above this library) that the library fills:
+// the composition root hands their addresses over.
+struct animShellSlotsDef {
+  void (**openAnimControlWindow)(int width);  // the Animation menu's window command
+  void (**closeAnimationWindow)();            // run by the shell at exit
+};
+
+// Fills the scene model's node copy and free (sceneHooks.animNodeCopy,
+// animNodeFree) and the shell's slots given.
+void animInstall(const animShellSlotsDef &shell);
+
+// Tests: the window, the tree and the time settings back to their start.
+void animReset();
