@@ -489,6 +489,7 @@ void closeAnimControlWindow()
 {
   if (animTime.frameCount == 0)
     return;
+  dropClosedWindow();
   dialogFreeObjs(&animDlg);
   animTreeClear();
   rasterFree(preview);

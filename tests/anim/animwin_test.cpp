@@ -292,6 +292,25 @@ TEST_F(AnimWinTest, FrameInputAndTimeSettings)
     EXPECT_TRUE(listContains(&animControlDialog()->objs, widget(i))) << i;
 }
 
+TEST_F(AnimWinTest, ClosedByItsCloseBoxItOpensAgainInOneWindow)
+{
+  int key = openWindow();
+  int windows = windowCount();
+  harnessUserClose(key);
+  harnessDrain();
+  EXPECT_FALSE(animControlDialog()->isOpen);
+  EXPECT_EQ(harnessExitCount(), 0);
+  key = openWindow();
+  EXPECT_TRUE(animControlDialog()->isOpen);
+  EXPECT_EQ(windowCount(), windows);
+  EXPECT_EQ(listCount(animControlDialog()->objs), ANIM_W_COUNT);
+  harnessUserClose(key);
+  harnessDrain();
+  closeAnimControlWindow();
+  EXPECT_EQ(windowCount(), windows - 1);
+  EXPECT_EQ(animControlDialog()->objs, nullptr);
+}
+
 TEST_F(AnimWinTest, OutsideChoicesRepaintOnlyTheirThirdOfThePreview)
 {
   openWindow();
