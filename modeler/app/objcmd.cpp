@@ -26,6 +26,7 @@
 #include "scenemat.h"
 #include "toolbox.h"
 #include "toolid.h"
+#include "txtproj.h"
 #include "undo.h"
 #include "zvmem.h"
 
@@ -325,6 +326,8 @@ int mnuMaterialDensity(graphObjDef *)
   return 1;
 }
 
+static void updateUvProjector(txtProjDef *p, obj3dDef *mesh) { txtProjUvRecompute(p, mesh); }
+
 int mnuMaterialUpdateUv(graphObjDef *)
 {
   modObjDef *obj = selectionFirstObject(&modDoc);
@@ -349,6 +352,9 @@ int mnuMaterialUpdateUv(graphObjDef *)
 
 void objCommandsInstall()
 {
+  objCmdHooks.txtProjKind = txtProjKind;
+  objCmdHooks.txtProjUvCounts = txtProjUvCounts;
+  objCmdHooks.txtProjUvRecompute = updateUvProjector;
   appSetCommand(CMD_objCube, objCube);
   appSetCommand(CMD_objCylinder, objCylinder);
   appSetCommand(CMD_objSphere, objSphere);

@@ -50,6 +50,7 @@
 #include "tipdlg.h"
 #include "toolbox.h"
 #include "toolid.h"
+#include "txtproj.h"
 #include "undo.h"
 #include "viewtbx.h"
 #include "wingraph.h"
@@ -317,6 +318,8 @@ int appStart(int argc, char **argv)
   shellInstall();
   renderInstall();
   animInstall({&animCmdHooks.openAnimControlWindow, &startupHooks.closeAnimationWindow});
+  // Splits and rebuilds of UV maps trace their work in the log folder.
+  txtProjUvSetTraceFolder(reg ? (installDir + "/log").c_str() : NULL);
   buildMenus();
   if (startSettings.nbViews == 1)
     setViewArrangement(1, VIEWS_ONE);

@@ -3,6 +3,7 @@
 
 #include "rtrace.h"
 #include "rtwin.h"
+#include "txtproj.h"
 
 renderCmdHooksDef renderCmdHooks;
 
@@ -14,6 +15,11 @@ void renderInstall()
   renderCmdHooks.raytraceProgressClose = raytraceProgressClose;
   renderCmdHooks.raytraceProgressPixel = raytraceProgress;
   renderCmdHooks.rasterWindow = rasterWindow;
+  txtProjInstall();
 }
 
-void renderReset() { raytraceWindowsReset(); }
+void renderReset()
+{
+  raytraceWindowsReset();
+  txtProjReset();
+}

@@ -26,7 +26,8 @@ struct renderCmdHooksDef {
 };
 extern renderCmdHooksDef renderCmdHooks;
 
-// Fills renderCmdHooks with the ray tracer and its windows.
+// Fills renderCmdHooks with the ray tracer and its windows, and the scene's
+// texture-projector slots.
 void renderInstall();
-// Tests: the windows closed and forgotten.
+// Tests: the windows closed and forgotten, no UV trace folder.
 void renderReset();

@@ -8,6 +8,7 @@
 
 #include "facerepl.h"
 #include "polysplit.h"
+#include "projrec.h"
 #include "rfilter.h"
 #include "sceneint.h"
 #include "skeleton.h"
@@ -209,11 +210,22 @@ const char *textureFindUser(const midmapDef *mip)
   static char found[1024];
   for (listDef *n = modDoc.objects; n; n = n->next) {
     const modObjDef *obj = (const modObjDef *)n->item;
-    for (int i = 0; i < obj->mesh.nbTextures; i++)
-      if (obj->mesh.textures[i] == mip) {
-        snprintf(found, sizeof found, "%s", obj->def.name ? obj->def.name : "");
-        return found;
-      }
+    int used = 0;
+    for (int i = 0; i < obj->mesh.nbTextures && !used; i++)
+      used = obj->mesh.textures[i] == mip;
+    // Projectors point at scene textures too: a texture one of them maps is
+    // in use even when no face shows it.
+    for (int i = 0; i < obj->projectorCount && obj->projectors && !used; i++) {
+      const txtProjDef *p = obj->projectors[i];
+      const textureDef *maps[4] = {p ? p->texture : NULL, p ? p->glossTexture : NULL, p ? p->bumpTexture : NULL,
+                                   p ? p->alphaTexture : NULL};
+      for (const textureDef *t : maps)
+        used = used || (t && t->mipmap == mip);
+    }
+    if (used) {
+      snprintf(found, sizeof found, "%s", obj->def.name ? obj->def.name : "");
+      return found;
+    }
   }
   return NULL;
 }

@@ -49,7 +49,7 @@ void modObjAlign(modObjDef *obj, const vec3dDef *srcPoint, const vec3dDef *srcDi
 // nothing in any other selection kind.
 void modObjDeleteSelected(modDocDef *doc);
 // Name of the first object of the document (modDoc) whose mesh holds the
-// pyramid in a texture slot, in a buffer of its own (names past 1023
+// pyramid in a texture slot or one of whose projectors maps its texture, in a buffer of its own (names past 1023
 // characters cut) that the next call overwrites; NULL when
 // none does.
 const char *textureFindUser(const midmapDef *mip);

@@ -17,19 +17,25 @@
 #include "../toolkit/stddlgkit.h"
 #include "animcmd.h"
 #include "appkit.h"
+#include "cmdkit.h"
+#include "commands.h"
 #include "editcmd.h"
 #include "effectcmd.h"
 #include "filecmd.h"
 #include "helpgen.h"
+#include "modops.h"
 #include "objcmd.h"
 #include "paramarea.h"
 #include "paths.h"
 #include "rendercmd.h"
 #include "renderhooks.h"
+#include "scenefile.h"
 #include "scriptmenu.h"
 #include "startup.h"
 #include "testkit.h"
+#include "texture.h"
 #include "toolid.h"
+#include "txtproj.h"
 #include "view.h"
 #include "zvmem.h"
 
@@ -513,13 +519,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"sceneHooks.scriptParamsChunkSize", "model scripting host"},
     {"sceneHooks.scriptParamsChunkWrite", "model scripting host"},
     {"sceneHooks.scriptParamsChunkRead", "model scripting host"},
-    {"sceneHooks.txtProjDup", "texture projectors"},
-    {"sceneHooks.txtProjFree", "texture projectors"},
-    {"sceneHooks.txtProjChunkSize", "texture projectors"},
-    {"sceneHooks.txtProjChunkWrite", "texture projectors"},
-    {"sceneHooks.txtProjChunkRead", "texture projectors"},
-    {"sceneHooks.txtProjRelink", "texture projectors"},
-    {"sceneHooks.txtProjShiftFaces", "texture projectors"},
     {"sceneHooks.textureGeneratorDup", "procedural textures"},
     {"sceneHooks.textureGeneratorFree", "procedural textures"},
     {"sceneHooks.textureGeneratorChunkSize", "procedural textures"},
@@ -529,9 +528,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"objCmdHooks.heightFieldEdit", "height-field editor"},
     {"objCmdHooks.materialGenerateTextures", "procedural textures"},
     {"objCmdHooks.generatedTexturesPurge", "procedural textures"},
-    {"objCmdHooks.txtProjKind", "texture projectors"},
-    {"objCmdHooks.txtProjUvCounts", "texture projectors"},
-    {"objCmdHooks.txtProjUvRecompute", "texture projectors"},
     {"helpGenHooks.faceAddPoly", "polygons on a face"},
     {"helpGenHooks.boneDeform", "bones and animation"},
     {"helpGenHooks.addTextureProjector", "texture projectors"},
@@ -642,6 +638,106 @@ TEST_F(WiringTest, TheProgramFillsEverySlotButThoseWaitingForAFeature)
   EXPECT_GE(filled, 8);
   EXPECT_TRUE(slots["viewHooks.refreshAll"]);
   EXPECT_TRUE(slots["sceneHooks.refreshAll"]);
+
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+// The chunk bytes of every projector of the document's objects.
+std::vector<std::vector<uint8_t>> projectorChunks()
+{
+  std::vector<std::vector<uint8_t>> all;
+  for (listDef *n = modDoc.objects; n; n = n->next) {
+    const modObjDef *obj = (const modObjDef *)n->item;
+    for (int i = 0; i < obj->projectorCount; i++) {
+      FILE *f = tmpfile();
+      EXPECT_EQ(1, sceneHooks.txtProjChunkWrite(f, obj->projectors[i]));
+      std::vector<uint8_t> bytes(ftell(f));
+      rewind(f);
+      EXPECT_EQ(bytes.size(), fread(bytes.data(), 1, bytes.size(), f));
+      fclose(f);
+      all.push_back(bytes);
+    }
+  }
+  return all;
+}
+
+// A scene of a textured plane with a UV projector and a plane projector on
+// one face, saved and loaded by the program keeps its projectors byte for
+// byte, the UV projector's map rebuilt from the faces; Materials > Update uv
+// projectors then shows its counts.
+TEST_F(WiringTest, TheProgramKeepsProjectorsThroughASceneFile)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("projectors"));
+  textureDef *wood = textureNew("wood", rasterNew(8, 8, 0x804020));
+  listAdd(&modDoc.textures, wood);
+  obj3dDef *mesh = obj3dNew();
+  mesh->nbVertices = 6;
+  mesh->vertices = (vertex3dDef *)memCalloc(6, sizeof(vertex3dDef));
+  for (int v = 0; v < 6; v++)
+    mesh->vertices[v].x = (float)(v % 3), mesh->vertices[v].y = (float)(v / 3);
+  mesh->nbTextures = 1;
+  mesh->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+  mesh->textures[0] = wood->mipmap;
+  mesh->nbFaces = 2;
+  mesh->faces = face3dArrayNew(2);
+  const int corners[2][4] = {{0, 1, 4, 3}, {1, 2, 5, 4}};
+  for (int f = 0; f < 2; f++) {
+    face3dDef *face = &mesh->faces[f];
+    face->nbPoints = 4;
+    face->vertexIndexes = (int *)memAlloc(4 * sizeof(int));
+    face->textureIndex = 0;
+    face->texturePos = (int(*)[2])memCalloc(4, sizeof(int[2]));
+    for (int c = 0; c < 4; c++) {
+      int v = face->vertexIndexes[c] = corners[f][c];
+      // The right face's texture is cut off the left one's.
+      face->texturePos[c][0] = (v % 3) * 4 + f * 2;
+      face->texturePos[c][1] = (v / 3) * 7;
+    }
+  }
+  obj3dUpdateGeometry(mesh);
+  modObjDef *obj = modObjNew(&modDoc, 128, "plane", mesh);
+  ASSERT_NE(nullptr, obj);
+  txtProjDef *uv = txtProjNew(wood, "uv");
+  uv->glossTexture = wood;
+  uv->kind = TXTPROJ_UV;
+  uv->oldKind = TXTPROJ_CYLINDER;
+  ASSERT_EQ(1, txtProjUvRecompute(uv, &obj->mesh));
+  txtProjDef *plane = txtProjNew(wood, "plane");
+  plane->faceCount = 1;
+  plane->faces = (int *)memAlloc(sizeof(int));
+  plane->faces[0] = 1;
+  obj->projectors = (txtProjDef **)memCalloc(2, sizeof(txtProjDef *));
+  obj->projectors[0] = uv;
+  obj->projectors[1] = plane;
+  obj->projectorCount = 2;
+  int points = uv->uvCount, seams = uv->seamCount;
+  EXPECT_EQ(8, points);
+  EXPECT_EQ(8, seams);
+  std::vector<std::vector<uint8_t>> before = projectorChunks();
+
+  std::string path = testTempDir("projectors-scene") + "/projectors.3de";
+  ASSERT_EQ(1, sceneSave(&modDoc, path.c_str()));
+  ASSERT_EQ(1, sceneLoad(&modDoc, path.c_str()));
+  EXPECT_EQ(before, projectorChunks());
+  obj = (modObjDef *)modDoc.objects->item;
+  ASSERT_EQ(2, obj->projectorCount);
+  txtProjDef *loaded = obj->projectors[0];
+  EXPECT_EQ(points, loaded->uvCount);
+  EXPECT_EQ(seams, loaded->seamCount);
+  EXPECT_STREQ("wood", loaded->texture->name);
+  EXPECT_NE(nullptr, textureFindUser(loaded->glossTexture->mipmap));
+
+  if (!selectionFirstObject(&modDoc))
+    listAdd(&modDoc.selection, selectionNew(obj));
+  cmdkitMessageDef seen;
+  uikitIdleSteps({cmdkitAnswerWarning(&seen)});
+  appCommandRun(CMD_updateUvProjectors, NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft()) << "one box: the plane projector is no UV projector";
+  EXPECT_EQ("Uv projector", seen.title);
+  EXPECT_EQ("Pt  : 0008 -> 0008\nEdge:  0008 -> 0008", seen.text);
 
   appShutdown();
   setCurrentDir(cwd);

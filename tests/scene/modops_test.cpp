@@ -7,11 +7,13 @@
 #include "massprop.h"
 #include "meshkit.h"
 #include "modops.h"
+#include "projrec.h"
 #include "rfilter.h"
 #include "scenekit.h"
 #include "skeleton.h"
 #include "tables.h"
 #include "texture.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -170,6 +172,37 @@ TEST_F(ModOpsTest, TextureSlots)
   modObjDef *o = scenekitObject(mesh, "user");  // registers slots it does not know
   EXPECT_STREQ(textureFindUser(o->mesh.textures[0]), "user");
   EXPECT_EQ(textureIsRegistered(o->mesh.textures[0]), 1);
+}
+
+// A texture that only a projector maps is still in use: the texture list's
+// Delete and "Remove unused" must not free it under the projector.
+TEST_F(ModOpsTest, ProjectorMapsAreTextureUsers)
+{
+  obj3dDef *mesh = meshkitTagged();
+  mesh->textures[0] = scenekitPyramid(4, 4, 0);
+  modObjDef *user = scenekitObject(mesh, "user");
+  midmapDef *mip = user->mesh.textures[0];
+  textureDef *tex = NULL;
+  for (listDef *n = modDoc.textures; n; n = n->next)
+    if (((textureDef *)n->item)->mipmap == mip)
+      tex = (textureDef *)n->item;
+  ASSERT_NE(tex, nullptr);
+  modObjDef *holder = scenekitObject(meshkitCube(), "holder");  // first in the object list
+  txtProjDef *p = (txtProjDef *)memCalloc(1, sizeof(txtProjDef));
+  holder->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+  holder->projectors[0] = p;
+  holder->projectorCount = 1;
+  textureDef **maps[4] = {&p->texture, &p->glossTexture, &p->bumpTexture, &p->alphaTexture};
+  for (int i = 0; i < 4; i++) {
+    *maps[i] = tex;
+    EXPECT_STREQ(textureFindUser(mip), "holder") << i;
+    *maps[i] = NULL;
+  }
+  EXPECT_STREQ(textureFindUser(mip), "user");
+  memFree(p);
+  memFree(holder->projectors);
+  holder->projectors = NULL;
+  holder->projectorCount = 0;
 }
 
 }  // namespace
