@@ -281,6 +281,18 @@ struct corner3Def {
   int hasT, hasN;
 };
 
+// A corner's 1-based index as a 0-based one bounded to 0..count-1; 0 when
+// the number does not fit an int (the face is refused).
+int cornerIndex(const char *text, int count, int *index)
+{
+  long long v = strtoll(text, NULL, 10);
+  if (v < INT32_MIN || v > INT32_MAX)
+    return 0;
+  v -= 1;
+  *index = (int)(v < 0 ? 0 : v > count - 1 ? count - 1 : v);
+  return 1;
+}
+
 // One "f" line after its first two characters.
 int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> &uv, face3dDef *fc)
 {
@@ -308,7 +320,8 @@ int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> 
     const char *p1 = np > 1 ? (const char *)parts->next->item : "";
     const char *p2 = np > 2 ? (const char *)parts->next->next->item : "";
     listFree(&parts);
-    fc->vertexIndexes[k] = clampInt(atoi(p0) - 1, 0, m->nbVertices - 1);
+    if (!cornerIndex(p0, m->nbVertices, &fc->vertexIndexes[k]))
+      return 0;
     if (k == 0) {
       fc->drawFunc = draw3dFaceFlat;
       if (np >= 2 && mat->diffuse.map && *p1) {
@@ -333,15 +346,17 @@ int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> 
     if (fc->textureIndex >= 0) {
       float u = 0, v = 0;
       if (nvt > 0) {
-        int t = clampInt(atoi(p1) - 1, 0, nvt - 1);
+        int t = 0;
+        if (!cornerIndex(p1, nvt, &t))
+          return 0;
         u = uv[2 * t];
         v = uv[2 * t + 1];
       }
       fc->texturePos[k][0] = truncInt(u * (float)mat->diffuse.map->width);
       fc->texturePos[k][1] = truncInt(v * (float)mat->diffuse.map->height);
     }
-    if (fc->normalIndexes)
-      fc->normalIndexes[k] = clampInt(atoi(p2) - 1, 0, m->nbNormals - 1);
+    if (fc->normalIndexes && !cornerIndex(p2, m->nbNormals, &fc->normalIndexes[k]))
+      return 0;
   }
   rawMaterialDef *rm = mat->material ? mat->material : &defaultMat;
   fc->material = rm;

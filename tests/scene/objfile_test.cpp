@@ -78,6 +78,17 @@ TEST_F(ObjTest, CornersAreBoundedAndTheLastUnendedLineIsNotRead)
   EXPECT_EQ(m->nbVertices, 3);
   EXPECT_EQ(m->nbFaces, 1);
   freeRead(m);
+  // The int range's ends are bounded like any other index; one beyond it
+  // refuses its face, at any part of a corner.
+  m = readText(std::string(kTri) + "vn 0 0 1\nf 1 -2147483648 3\nf 1 2 9999999999\n"
+               "f 1//-2147483648 2//1 3//1\nf 1//1 2//2147483648 3//1\nf 2147483647 -2147483647 1\n");
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(m->nbFaces, 3);
+  EXPECT_EQ(corners(m, 0), (std::vector<int>{0, 0, 2}));
+  EXPECT_EQ(m->faces[1].normalIndexes[0], 0);
+  EXPECT_EQ(corners(m, 2), (std::vector<int>{2, 0, 0}));
+  EXPECT_TRUE(meshkitValidate(m));
+  freeRead(m);
   // Faces with no vertices at all, normals named without any: safe values.
   m = readText("f 1 2 3\nv 0 0 0\nf 1/1/1 1/1/1 1/1/1\n");
   ASSERT_NE(m, nullptr);
