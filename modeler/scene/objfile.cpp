@@ -27,8 +27,8 @@ void warn(const std::string &text)
     xchUi.warn("Read obj file", text.c_str());
 }
 
-// One line of at most 511 characters.  0 at the end of the file or when the
-// line ran into it without a line end (such a last line is not used).
+// One line of at most 511 characters; a last line without a line end counts.
+// 0 at the end of the file.
 int objReadLine(FILE *f, char *line)
 {
   int n = 0, c = EOF;
@@ -41,7 +41,7 @@ int objReadLine(FILE *f, char *line)
     if (next != '\n' && next != EOF)
       ungetc(next, f);
   }
-  return c != EOF;
+  return c != EOF || n > 0;
 }
 
 int starts(const char *line, const char *word)

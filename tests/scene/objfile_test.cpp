@@ -56,7 +56,7 @@ std::vector<int> corners(const obj3dDef *m, int face)
 
 const char *kTri = "v 0 0 0\nv 1 0 0\nv 0 1 -3\n";
 
-TEST_F(ObjTest, CornersAreBoundedAndTheLastUnendedLineIsNotRead)
+TEST_F(ObjTest, CornersAreBoundedAndTheLastUnendedLineIsRead)
 {
   obj3dDef *m = readText(std::string(kTri) + "f 1 2 3\nf 0 -4 9\nf 1 2\nf\nf 3  2   1 \n");
   ASSERT_NE(m, nullptr);
@@ -72,11 +72,12 @@ TEST_F(ObjTest, CornersAreBoundedAndTheLastUnendedLineIsNotRead)
   EXPECT_TRUE(meshkitValidate(m));
   freeRead(m);
 
-  // CR LF the same; a last line without line end is not used.
+  // CR LF the same; a last line without line end is read too.
   m = readText("v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\nf 3 2 1");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->nbVertices, 3);
-  EXPECT_EQ(m->nbFaces, 1);
+  ASSERT_EQ(m->nbFaces, 2);
+  EXPECT_EQ(corners(m, 1), (std::vector<int>{2, 1, 0}));
   freeRead(m);
   // The int range's ends are bounded like any other index; one beyond it
   // refuses its face, at any part of a corner.
@@ -171,13 +172,24 @@ TEST_F(ObjTest, Samples)
   obj3dDef *m = importObjFile(spider.c_str(), NULL);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->nbFaces, 1368);
-  // spider.mtl's last line (the fifth map) has no line end and is not read.
-  EXPECT_EQ(m->nbTextures, 4);
+  // spider.mtl's last line (the fifth map) has no line end and is read.
+  EXPECT_EQ(m->nbTextures, 5);
   for (int i = 0; i < m->nbTextures; i++)
     EXPECT_NE(m->textures[i], nullptr) << i;
+  int untextured = 0;
+  for (int i = 0; i < m->nbFaces; i++)
+    untextured += m->faces[i].textureIndex < 0;
+  EXPECT_EQ(untextured, 0);
   EXPECT_TRUE(warnings.empty());
   EXPECT_TRUE(meshkitValidate(m));
   freeRead(m);
+  std::string unended = filekitSample("OBJ/box_without_lineending.obj");
+  if (!unended.empty()) {
+    m = importObjFile(unended.c_str(), NULL);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->nbFaces, 6);
+    freeRead(m);
+  }
   // The CR LF sample names a material file that is not there (".mat");
   // its CR LF ".mtl" read on its own.
   std::string crlf = filekitSample("OBJ/cube_mtllib_after_g.obj");
