@@ -284,19 +284,16 @@ int importDxf(graphObjDef *) { return listImport("*.dxf", "import dxf from file 
 enum { READ_3DO, READ_RAW, READ_LWO, READ_MD2, READ_OBJ };
 
 // Reads one mesh; NULL when the reader refused the file (nothing kept).
-// *materials receives the materials a .3do file carries.
-static obj3dDef *readOneMesh(const std::string &path, int reader, listDef **materials)
+// *materials receives the materials a .3do file carries; *name the name a
+// reader gives the object (the caller frees it), else NULL.
+static obj3dDef *readOneMesh(const std::string &path, int reader, listDef **materials, char **name)
 {
   const char *p = path.c_str();
+  *name = NULL;
   if (reader == READ_MD2)
     return md2Load(p, progressLoad);
-  if (reader == READ_OBJ) {
-    char *name = NULL;
-    obj3dDef *m = importObjFile(p, &name);
-    if (name)
-      memFree(name);
-    return m;
-  }
+  if (reader == READ_OBJ)
+    return importObjFile(p, name);
   obj3dDef *m = obj3dNew();
   if (!m)
     return NULL;
@@ -321,8 +318,11 @@ static int meshImport(const char *filter, const char *logFormat, int reader)
     return 1;
   logPrintStr(logFormat, path.c_str());
   listDef *materials = NULL;
-  obj3dDef *m = readOneMesh(path, reader, &materials);
+  char *name = NULL;
+  obj3dDef *m = readOneMesh(path, reader, &materials, &name);
   if (!m) {
+    if (name)
+      memFree(name);
     resetStatusProgress();
     redrawStatusLine();
     return 1;
@@ -333,7 +333,9 @@ static int meshImport(const char *filter, const char *logFormat, int reader)
   } else if (reader != READ_RAW) {
     mergeMeshMaterials(&modDoc, m);
   }
-  modObjNew(&modDoc, CSG3D_MESH, path.c_str(), m);
+  modObjNew(&modDoc, CSG3D_MESH, name ? name : path.c_str(), m);
+  if (name)
+    memFree(name);
   return importDone();
 }
 

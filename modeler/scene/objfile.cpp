@@ -503,6 +503,9 @@ obj3dDef *importObjFile(const char *path, char **name)
     return NULL;
   obj3dDef *m = importObjStream(f, path);
   fclose(f);
+  // The object is named after the file alone, not the folders it lies in.
+  if (m && name)
+    *name = memStrdup(xchBaseName(path).c_str());
   return m;
 }
 

@@ -41,9 +41,11 @@ void objMaterialFree(objMaterialDef *m);
 
 // Reads an OBJ file into a new mesh (free with obj3dFree, its materials with
 // xchFreeMeshMaterials and its pyramids with meshFreePyramids unless a scene
-// takes them); NULL when it cannot be opened.  *name is always set to NULL.
+// takes them); NULL when it cannot be opened.  *name receives the file's base
+// name for the object (the caller frees it), NULL when nothing was read.
 // Faces of fewer than three corners are dropped; a face corner beyond the
-// vertex table takes the last vertex, a missing texture vertex (0, 0).
+// vertex table takes the last vertex, a missing texture vertex (0, 0); an index
+// beyond the int range refuses its face.
 obj3dDef *importObjFile(const char *path, char **name);
 // The same from an open stream; modelPath names the file for the mtllib
 // lookup (NULL: no material file is read).

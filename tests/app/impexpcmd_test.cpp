@@ -107,7 +107,7 @@ TEST_F(ImpExpTest, EveryImportItemMakesObjectsFromItsSample)
       {CMD_importLwo, "LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", "*.lwo", 1, 288, true},
       {CMD_importMd2, "MD2/sydney.md2", "*.md2", 1, 679, true},
       {CMD_importDxf, "DXF/PinkEggFromLW.dxf", "*.dxf", 1, 288, false},
-      {CMD_importObj, "OBJ/spider.obj", "*.obj", 1, 1368, true},
+      {CMD_importObj, "OBJ/spider.obj", "*.obj", 1, 1368, false},
       {CMD_importHlMdl, "MDL/MDL (HL1)/man.mdl", "*.mdl", 4, 190, false},
   };
   for (const caseDef &c : cases) {
@@ -122,6 +122,8 @@ TEST_F(ImpExpTest, EveryImportItemMakesObjectsFromItsSample)
     EXPECT_EQ(c.faces, facesOfNewest(before));
     if (c.namedByPath)
       EXPECT_STREQ(path.c_str(), newest()->def.name);
+    else if (c.cmd == CMD_importObj)
+      EXPECT_STREQ("spider.obj", newest()->def.name);  // the file's name alone
     else
       EXPECT_STRNE("", newest()->def.name);
     expectImported();
