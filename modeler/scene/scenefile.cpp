@@ -743,11 +743,12 @@ static int edit3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, listDef
     int key = 0;
     if (!obj)
       return 0;
-    // The object joins the scene first, so a failed read frees it with it.
-    listAdd(&scene->objects, obj);
+    // The object joins the scene first, so a failed read frees it with it;
+    // at the end, so the objects keep the order they were written in.
+    listAppend(&scene->objects, obj);
     int ok = edtObj3dRead(f, sub, scene, obj, &objNames, &key);
-    listAdd(names, objNames);
-    listAdd(keys, (void *)(intptr_t)key);
+    listAppend(names, objNames);
+    listAppend(keys, (void *)(intptr_t)key);
     return ok;
   }
   if (chunkIs(sub, "texture ")) {
@@ -825,8 +826,8 @@ static int edit3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, listDef
   return chunkSkip(f, sub);
 }
 
-// The object whose key (read in file order, listed newest first like the
-// objects) is key, or NULL.
+// The object whose key (read in file order, listed like the objects) is
+// key, or NULL.
 static modObjDef *objectWithKey(const modDocDef *scene, listDef *keys, int key)
 {
   listDef *o = scene->objects;

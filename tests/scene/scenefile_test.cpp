@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "meshchunk.h"
 #include "meshkit.h"
 #include "midmap.h"
@@ -171,7 +174,8 @@ TEST_F(SceneFileTest, RichSceneSurvivesTwoSavesAndLoads)
     diff++;
   EXPECT_TRUE(one == three) << "files 1 and 3 differ from byte " << diff << " ("
                             << one.substr(diff > 24 ? diff - 24 : 0, 48) << ")";
-  EXPECT_NE(testReadFile(at("b.3de")), one);  // lists come back reversed after one load
+  // The lights and other lists come back reversed after one load, not the objects.
+  EXPECT_NE(testReadFile(at("b.3de")), one);
   // ZV_SCENE_SEED names a file to keep the saver's output in (the fuzz
   // target's seed corpus is made this way).
   if (getenv("ZV_SCENE_SEED"))
@@ -226,7 +230,7 @@ TEST_F(SceneFileTest, RichSceneSurvivesTwoSavesAndLoads)
   EXPECT_EQ(last->next->item, &defaultMat);
 }
 
-TEST_F(SceneFileTest, ListsComeBackReversedAndKeysPointAtTheReloadedObjects)
+TEST_F(SceneFileTest, ObjectsKeepTheirOrderListsComeBackReversedAndKeysPointAtTheReloadedObjects)
 {
   modDocDef *d = &modDoc;
   for (const char *n : {"A", "B", "C"})
@@ -237,14 +241,24 @@ TEST_F(SceneFileTest, ListsComeBackReversedAndKeysPointAtTheReloadedObjects)
   listAdd(&d->lights, l);
   listAdd(&d->lights, lightNew());  // key 0: no object
   ASSERT_TRUE(sceneSave(d, at("x.3de").c_str()));
+  // Twice: the order survives every load, and the objects' bytes stay put.
   ASSERT_TRUE(sceneLoad(d, at("x.3de").c_str()));
-  EXPECT_STREQ(((modObjDef *)listNth(&d->objects, 0))->def.name, "A");
-  EXPECT_STREQ(((modObjDef *)listNth(&d->objects, 2))->def.name, "C");
+  ASSERT_TRUE(sceneSave(d, at("y.3de").c_str()));
+  ASSERT_TRUE(sceneLoad(d, at("y.3de").c_str()));
+  std::vector<std::string> order;
+  for (listDef *o = d->objects; o; o = o->next)
+    order.push_back(((modObjDef *)o->item)->def.name);
+  EXPECT_EQ(order, (std::vector<std::string>{"C", "B", "A"}));
+  std::string x = testReadFile(at("x.3de")), y = testReadFile(at("y.3de"));
+  size_t objects = x.find("edtobj3d"), lights = x.find("modlrli ");
+  ASSERT_NE(objects, std::string::npos);
+  EXPECT_EQ(x.substr(objects, lights - objects), y.substr(objects, lights - objects));
   EXPECT_EQ(listCount(d->selection), 0);  // three objects: nothing selected
+  // The lights, reversed on each load, are back in their first order.
   sceneLightDef *first = (sceneLightDef *)listNth(&d->lights, 0), *second = (sceneLightDef *)listNth(&d->lights, 1);
-  EXPECT_EQ(first->pointedObject, objectNamed("B"));
-  EXPECT_FLOAT_EQ(first->aim.y, 1);  // the tetra's vertex 2 is (0, 1, 0)
-  EXPECT_EQ(second->pointedObject, nullptr);
+  EXPECT_EQ(second->pointedObject, objectNamed("B"));
+  EXPECT_FLOAT_EQ(second->aim.y, 1);  // the tetra's vertex 2 is (0, 1, 0)
+  EXPECT_EQ(first->pointedObject, nullptr);
   // No camera in the file: "Camera00" at (0, 0, 150) looking at the origin.
   ASSERT_EQ(listCount(d->cameras), 1);
   cameraDef *c = (cameraDef *)d->cameras->item;
