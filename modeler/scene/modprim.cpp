@@ -129,8 +129,9 @@ modObjDef *modObjCylinder(modDocDef *doc, float radius, float height, int rings,
                           int topCap, modObjDef *object)
 {
   paramsDef p = {{rings, sides, bottomCap, topCap}, 4, {radius, height}, 2};
+  // The generator takes the top cap's flag first.
   return make(doc, object, CSG3D_CYLINDER, "Cylinder ",
-              obj3dNewCylinder(radius, height, rings, sides, bottomCap, topCap), p);
+              obj3dNewCylinder(radius, height, rings, sides, topCap, bottomCap), p);
 }
 
 modObjDef *modObjThickCylinder(modDocDef *doc, float radius, float height, float radialThickness,
@@ -138,9 +139,9 @@ modObjDef *modObjThickCylinder(modDocDef *doc, float radius, float height, float
                                modObjDef *object)
 {
   paramsDef p = {{rings, sides, bottomCap, topCap}, 4, {radius, height, radialThickness, heightThickness}, 4};
-  obj3dDef *m = thick(obj3dNewCylinder(radius, height, rings, sides, bottomCap, topCap),
-                      obj3dNewCylinder(radius - radialThickness, height - heightThickness, rings, sides, bottomCap,
-                                       topCap));
+  obj3dDef *m = thick(obj3dNewCylinder(radius, height, rings, sides, topCap, bottomCap),
+                      obj3dNewCylinder(radius - radialThickness, height - heightThickness, rings, sides, topCap,
+                                       bottomCap));
   return make(doc, object, CSG3D_THICK_CYLINDER, "Cylinder ", m, p);
 }
 

@@ -49,6 +49,42 @@ TEST_F(ModPrimTest, NamesShareOneCounter)
   EXPECT_EQ(((selectionDef *)modDoc.selection->item)->object, modDoc.objects->item);
 }
 
+// The faces lying wholly at the mesh's lowest and highest z: its caps.
+void capsOf(const obj3dDef *m, int *bottom, int *top)
+{
+  float lo = m->vertices[0].z, hi = lo;
+  for (int i = 0; i < m->nbVertices; i++) {
+    lo = fminf(lo, m->vertices[i].z);
+    hi = fmaxf(hi, m->vertices[i].z);
+  }
+  *bottom = *top = 0;
+  for (int i = 0; i < m->nbFaces; i++) {
+    int atLo = 1, atHi = 1;
+    for (int k = 0; k < m->faces[i].nbPoints; k++) {
+      float z = m->vertices[m->faces[i].vertexIndexes[k]].z;
+      atLo &= z == lo;
+      atHi &= z == hi;
+    }
+    *bottom += atLo;
+    *top += atHi;
+  }
+}
+
+TEST_F(ModPrimTest, CylinderCapsSitWhereTheirFlagsSay)
+{
+  for (int bottomCap = 0; bottomCap < 2; bottomCap++)
+    for (int topCap = 0; topCap < 2; topCap++) {
+      SCOPED_TRACE(std::to_string(bottomCap) + " " + std::to_string(topCap));
+      for (modObjDef *o : {modObjCylinder(&modDoc, 2, 3, 2, 9, bottomCap, topCap, NULL),
+                           modObjThickCylinder(&modDoc, 2, 3, 0.5f, 1, 2, 9, bottomCap, topCap, NULL)}) {
+        int bottom, top;
+        capsOf(&o->mesh, &bottom, &top);
+        EXPECT_EQ(bottom > 0, bottomCap == 1) << o->def.type;
+        EXPECT_EQ(top > 0, topCap == 1) << o->def.type;
+      }
+    }
+}
+
 TEST_F(ModPrimTest, EveryCreatorGivesAValidMesh)
 {
   vec3dDef size = {4, 3, 2}, thin = {1, 1, 1};
