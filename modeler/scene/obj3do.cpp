@@ -129,7 +129,7 @@ int readLegacyFace(scnReaderDef *r, int version, const obj3dDef *mesh, face3dDef
   fc->red = scnGet8(r);
   fc->green = scnGet8(r);
   fc->blue = scnGet8(r);
-  fc->colorIndex = colorIndexFromComponents(fc->red, fc->green, fc->blue);
+  fc->colorIndex = colorIndexNearest((uint32_t)(fc->red << 16 | fc->green << 8 | fc->blue));
   scnGetBe32(r);
   fc->drawFunc = draw3dFaceFlat;
   if (version >= 11) {

@@ -213,7 +213,7 @@ int buildMesh(lwoReaderDef *r, obj3dDef *mesh)
       fc->red = s.red;
       fc->green = s.green;
       fc->blue = s.blue;
-      fc->colorIndex = colorIndexFromComponents(s.red, s.green, s.blue);
+      fc->colorIndex = colorIndexNearest((uint32_t)(fc->red << 16 | fc->green << 8 | fc->blue));
       fc->material = s.material;
     }
   }

@@ -170,7 +170,7 @@ obj3dDef *vrmlMesh(vrmlReaderDef *r, const std::vector<std::vector<int>> &faces)
     fc->diffuse = 204;
     fc->specular = 0;
     fc->red = fc->green = fc->blue = 255;
-    fc->colorIndex = colorIndexFromComponents(255, 255, 255);
+    fc->colorIndex = colorIndexNearest(0xFFFFFF);
   }
   obj3dComputeFacePlanes(m);
   obj3dNormalizeFacePlanes(m);

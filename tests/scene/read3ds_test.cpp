@@ -141,6 +141,7 @@ TEST_F(Read3dsTest, ObjectsMaterialsMapsAndPlacement)
   EXPECT_EQ(f->drawFunc, draw3dFaceTexture);
   EXPECT_STREQ(f->material->name, "wall");
   EXPECT_EQ(f->red, 100);
+  EXPECT_EQ(f->colorIndex, 86);  // the nearest grey (102), as the scene file's reader takes it
   EXPECT_EQ(f->material->shininess, 40);
   EXPECT_EQ(f->material->specular[1], 127);
   // (0, 0) -> (0, 127) at corner 0; (1, 1) -> (255, 0) at corner 2.

@@ -17,6 +17,7 @@
 #include "raster.h"
 #include "readlwo.h"
 #include "readmd2.h"
+#include "tables.h"
 #include "testkit.h"
 #include "xchange.h"
 
@@ -238,6 +239,9 @@ TEST_F(ReadMd2LwoTest, LwobPolygonsSurfacesAndRefusals)
   EXPECT_EQ(tri->material->smoothGroup, 1);
   EXPECT_EQ(tri->material->ambient[0], 16);
   EXPECT_EQ(tri->red, 200);
+  // The nearest colour of the table (204 for 200), as the scene file's reader takes it.
+  EXPECT_EQ(tri->colorIndex, colorIndexNearest((uint32_t)(tri->red << 16 | tri->green << 8 | tri->blue)));
+  EXPECT_EQ(tri->colorIndex / 36, 4);
   EXPECT_EQ(quad->nbPoints, 4);
   EXPECT_STREQ(quad->material->name, "Red");  // no SURF: white, black diffuse
   EXPECT_EQ(quad->red, 255);
