@@ -635,7 +635,8 @@ static int edtObj3dRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, modObjDef 
       return 0;
     left -= (int64_t)sub.length + 12;
   }
-  return 1;
+  // Bones may only name vertices of the object's own mesh.
+  return boneTreeIndicesValid(obj->skeleton, obj->mesh.nbVertices);
 }
 
 // ---- The document ------------------------------------------------------------

@@ -290,6 +290,17 @@ TEST_F(SceneFileTest, BadFilesLeaveTheSceneAsItWas)
   size_t mat = inner.find("extmat  ");
   ASSERT_NE(mat, std::string::npos);
   inner.replace(mat + 8, 4, testBe32(0x7ffffff0));  // the first material's length
+  // Bones naming vertices outside their mesh, as the writer stores them.
+  modObjDef *boned = objectNamed("cube");
+  ASSERT_TRUE(boned && boned->skeleton && boned->skeleton->nbVertices > 0);
+  std::string boneBeyond[2];
+  for (int i = 0; i < 2; i++) {
+    int keep = boned->skeleton->vertexIndexes[0];
+    boned->skeleton->vertexIndexes[0] = i == 0 ? boned->mesh.nbVertices : -4;
+    ASSERT_TRUE(sceneSave(&modDoc, at("bone.3de").c_str()));
+    boned->skeleton->vertexIndexes[0] = keep;
+    boneBeyond[i] = testReadFile(at("bone.3de"));
+  }
   struct {
     const char *name;
     std::string bytes;
@@ -303,6 +314,8 @@ TEST_F(SceneFileTest, BadFilesLeaveTheSceneAsItWas)
     {"a chunk length past its container", inner, "Error in read chunks' sizes."},
     {"a damaged chunk inside", good.substr(0, 12) + testChunk("texture ", testChunk("string  ", "abc")) +
                                   std::string(good.size() - 12 - 12 - 15, '\0'), "Bad chunk in scene file."},
+    {"a bone vertex past the mesh", boneBeyond[0], "Bad chunk in scene file."},
+    {"a negative bone vertex", boneBeyond[1], "Bad chunk in scene file."},
   };
   for (auto &c : cases) {
     testWriteFile(at("x.3de"), c.bytes);
