@@ -219,6 +219,18 @@ static void rootMatrix(const bvhChannelsDef *c, char **values, int *next, mat3dD
   mat3dMul(out, &b, &t);
 }
 
+// frames x frameTime in milliseconds; 0 when that is no number or does not
+// fit an int.
+static int bvhMilliseconds(int frames, float frameTime, int *ms)
+{
+  // In float, as the times have always been figured.
+  float v = frames * frameTime * 1000;
+  if (!(v >= -2147483648.0f && v < 2147483648.0f))
+    return 0;
+  *ms = (int)v;
+  return 1;
+}
+
 sequenceDef *importBvhFile(const char *path, const obj3dDef *mesh)
 {
   FILE *f = path ? fileOpen(path, "rt") : NULL;
@@ -257,8 +269,7 @@ sequenceDef *importBvhFile(const char *path, const obj3dDef *mesh)
     snprintf(name, sizeof name, "%s", fileNameNoExt(fileBaseName(path)));
     seq = sequenceNew(name);
     ok = seq != NULL;
-    if (ok)
-      seq->duration = (int)(frames * frameTime * 1000);
+    ok = ok && bvhMilliseconds(frames, frameTime, &seq->duration);
   }
   for (int k = 0; ok && readLine(f, line);) {
     char **values = NULL;
@@ -266,9 +277,10 @@ sequenceDef *importBvhFile(const char *path, const obj3dDef *mesh)
     if (n == 0)
       continue;
     keyframeDef *key = n == total ? keyframeNew(root) : NULL;
-    ok = key != NULL;
+    ok = key != NULL && bvhMilliseconds(k, frameTime, &key->time);
+    if (key && !ok)
+      keyframeFree(key);
     if (ok) {
-      key->time = (int)(k * frameTime * 1000);
       int next = 0;
       for (listDef *l = channels; l; l = l->next) {
         const bvhChannelsDef *c = (const bvhChannelsDef *)l->item;

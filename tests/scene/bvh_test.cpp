@@ -143,6 +143,11 @@ TEST_F(BvhTest, MalformedFilesFail)
     {"no frame lines", hierarchy() + motion},
     {"frame line past 1023 characters", longLine},
     {"truncated hierarchy", "HIERARCHY\nROOT R\n{\nOFFSET 0 0 0\nCHANNELS 0\nJOINT J\n{\n"},
+    // Durations in milliseconds that do not fit an int.
+    {"duration past the int range", hierarchy() + "MOTION\nFrames: 2\nFrame Time: 02033333\n" + zeros12},
+    {"frame time of no number", hierarchy() + "MOTION\nFrames: 1\nFrame Time: nan\n" + zeros12},
+    {"a later key past the int range",
+     hierarchy() + "MOTION\nFrames: 1\nFrame Time: 2000000\n" + zeros12 + zeros12 + zeros12},
   };
   for (auto &c : cases)
     EXPECT_EQ(import(c.text), nullptr) << c.name;
