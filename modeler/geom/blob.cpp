@@ -983,7 +983,8 @@ obj3dDef *polygonize(blobDef *blob, float step, int preview)
   int64_t total = 1;
   for (int i = 0; i < 3; i++) {
     float want = (max[i] - min[i]) / step + 1;
-    if (!(want < 16777216.0f))
+    // Infinite or reversed bounds give no int count.
+    if (!(want > -16777216.0f && want < 16777216.0f))
       return NULL;
     n[i] = (int)want < 5 ? 5 : (int)want;
     if (preview && n[i] > 25)

@@ -2,6 +2,7 @@
 // text import.
 #include "blobfile.h"
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -21,11 +22,12 @@ int writeFloats(FILE *f, const float *v, int n)
   return ok;
 }
 
+// Refuses values that are not finite: bounds and cell counts grow from them.
 int readFloats(FILE *f, float *v, int n)
 {
   int ok = 1;
   for (int i = 0; ok && i < n; i++)
-    ok = chunkReadFloat(f, &v[i]);
+    ok = chunkReadFloat(f, &v[i]) && isfinite(v[i]);
   return ok;
 }
 
@@ -198,7 +200,7 @@ int blobSplineChunkWrite(FILE *f, const blobSplineDef *s)
 int blobSplineChunkRead(FILE *f, const chunkHeaderDef *h, blobSplineDef *s)
 {
   int32_t mode;
-  if (h->length < 8 || !chunkReadInt(f, &mode) || !chunkReadFloat(f, &s->strength))
+  if (h->length < 8 || !chunkReadInt(f, &mode) || !readFloats(f, &s->strength, 1))
     return 0;
   s->radiusMode = mode;
   int gotCurve = 0, gotRadii = 0;
@@ -328,7 +330,7 @@ int blobChunkRead(FILE *f, const chunkHeaderDef *h, blobDef *blob)
   while (blob->count > 0)
     blobRemoveComponent(blob, blob->count - 1);
   int32_t count = 0;
-  if (h->length < 8 || !chunkReadFloat(f, &blob->threshold) || !chunkReadInt(f, &count) || count < 0)
+  if (h->length < 8 || !readFloats(f, &blob->threshold, 1) || !chunkReadInt(f, &count) || count < 0)
     return 0;
   for (int64_t left = h->length - 8; left > 0;) {
     chunkHeaderDef sub;

@@ -299,6 +299,14 @@ TEST_F(BlobTest, SpherePolygonized)
   EXPECT_EQ(blobPolygonize(b, 0), nullptr);
   EXPECT_EQ(blobPolygonize(b, NAN), nullptr);
   blobFree(b);
+  // Bounds that are infinite or reversed past every count give nothing.
+  point3dDef at = {};
+  for (float radius : {-3e38f, INFINITY}) {
+    blobDef *wild = blobNew(0.5f);
+    blobAddComponent(wild, blobSphereNew(&at, radius, 1));
+    EXPECT_EQ(blobPolygonize(wild, 1), nullptr) << radius;
+    blobFree(wild);
+  }
   // An empty blob: a mesh without vertices and faces.
   blobDef *empty = blobNew(0.5f);
   m = blobPolygonize(empty, 1);

@@ -169,6 +169,12 @@ TEST_F(BlobFileTest, UnknownTagsAndRefusedPayloads)
       {"radii past their chunk", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) +
                                                          chunkOf("blobspli", mode + chunkOf("ffvalarr", be32(9)))), -1},
       {"negative count", chunkOf("blob3d  ", std::string(4, '\0') + be32(-1)), -1},
+      // Values that are not finite: infinite threshold, NaN sphere radius, infinite strength.
+      {"infinite threshold", chunkOf("blob3d  ", be32(0x7f800000) + be32(1) + sphere), -1},
+      {"NaN in a sphere", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) +
+                                                  chunkOf("blobsphr", std::string(16, '\0') + be32(0x7fc00000))), -1},
+      {"infinite strength", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) +
+                                                    chunkOf("blobspli", be32(1) + be32((int32_t)0xff800000))), -1},
       {"bad mesh", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) +
                                            chunkOf("blobface", face + chunkOf("object3d", "xx"))), -1},
   };
