@@ -11,6 +11,7 @@
 #include "menus.h"
 #include "moddoc.h"
 #include "resource.h"
+#include "scriptrun.h"
 #include "scenehooks.h"
 #include "startup.h"
 #include "zvmem.h"
@@ -230,6 +231,7 @@ void scriptCommandsInstall()
   appSetCommand(CMD_scriptRun, scriptMenuRun);
   appSetCommand(CMD_scriptDebug, scriptMenuDebug);
   appSetCommand(CMD_scriptEdit, scriptMenuEdit);
+  scriptHostInstall();
 }
 
 void scriptMenuReset()

@@ -7,31 +7,18 @@
 // installation's scripts.
 //
 // The script records themselves, their loading, running, debugging and
-// editing belong to the model scripting host (modeler/script/host), not
-// built yet: the shell reaches it through scriptHostHooks, which the host
-// fills when it is built.  A script record is opaque here.  An empty slot
-// does nothing (a script whose kind cannot be read has no destination).
+// editing belong to the model scripting host (modeler/script/host) and to
+// scriptrun.cpp: the menus reach them through scriptHostHooks, which
+// scriptCommandsInstall fills (debugging, editing and material generators
+// wait for their own libraries).  An empty slot does nothing (a script whose
+// kind cannot be read has no destination).
 #pragma once
 
 #include "graphobj.h"
+#include "modscript.h"
 
-struct modelScriptDef;
 struct rcEntryDef;
 struct textureGeneratorDef;
-
-// The script kinds a script declares (the host's zvmScriptType).
-enum zvmScriptType {
-  zvmExportScript = 0,
-  zvmImportScript = 1,
-  zvmCreateObjScript = 2,
-  zvmModifierScript = 3,
-  zvmObjectScript = 4,
-  zvmFaceScript = 5,
-  zvmEdgeScript = 6,
-  zvmVertexScript = 7,
-  zvmMaterialScript = 8,
-  zvmCommandScript = 9
-};
 
 struct scriptHostHooksDef {
   // The script's kind (zvmScriptType) and its file path as the record keeps it.
@@ -99,8 +86,8 @@ int scriptMenuRun(graphObjDef *w);
 int scriptMenuDebug(graphObjDef *w);
 int scriptMenuEdit(graphObjDef *w);
 
-// Installs the Script menu's commands in the command table and the
-// start-up loading of scripts.
+// Installs the Script menu's commands in the command table, the host's
+// slots of scriptHostHooks and the release of the scripts at shutdown.
 void scriptCommandsInstall();
 // Tests: every hook slot back to NULL, the item labels forgotten.
 void scriptMenuReset();

@@ -70,8 +70,9 @@ class ScriptMenuTest : public appTest {
   {
     appTest::SetUp();
     appkitPlainWidgets();
-    installHost();
+    // The menu layer alone: stand-in scripts over the installed host.
     scriptCommandsInstall();
+    installHost();
     generatorsFreed = 0;
   }
   void TearDown() override

@@ -1,0 +1,35 @@
+// Running model scripts from the shell: by kind from their menu items, the
+// main entry through Script > Scripts > Run, the "Select a Script" chooser,
+// reloading and loading, and the loading of the installation's scripts with
+// the progress bar.
+#pragma once
+
+#include "modscript.h"
+
+// Export (0): the main entry.  Command (9): the main entry, then refreshAll.
+// Create object (2) and modifier (3, with a selection only): the action log
+// line "script Create Object %s" / "script modifier %s" with the script's
+// name, that undo step, zvmInit, then the script becomes the parameter
+// script of the script tool (1280).  Other kinds: nothing.
+void modelScriptRun(modelScriptDef *s);
+// "Run ...": the main entry whatever the kind; a material script's entry
+// needs a point and a normal, so it is refused with a message instead.
+void modelScriptRunChosen(modelScriptDef *s);
+// One line "name (kind)" per loaded script in "Select a Script"; NULL when
+// cancelled or nothing is loaded.
+modelScriptDef *modelScriptChoose();
+// Loads old's file again, registers the new record in old's menu item or
+// generator, frees old and takes its place: the new record, or NULL (old
+// kept) when the file no longer loads or old is not loaded.  A script that
+// is the current parameter script ends its tool first.
+modelScriptDef *modelScriptReload(modelScriptDef *old);
+// "Load ...": loads the file and adds it at the front of the list.
+modelScriptDef *modelScriptLoadAndAdd(const char *path);
+// Start-up: the folder's scripts, with their progress in the progress bar;
+// none when the environment variable ZV_NO_SCRIPTS is set (so that a faulty
+// script can be taken out).
+void modelScriptsLoadInstalled(const char *folder);
+// Fills the host's slots of scriptHostHooks and startupHooks.freeScripts.
+void scriptHostInstall();
+// The name buffer: the last script started as a tool.
+const char *modelScriptToolName();

@@ -1,0 +1,152 @@
+// Model scripts in the running program: start-up on an installation whose
+// scripts folder holds a script of several kinds, the Script menu's command
+// script run from its item, Script > Scripts > Run and Reload through the
+// chooser, Load, and a create-object script becoming the script tool.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../toolkit/stddlgkit.h"
+#include "appkit.h"
+#include "menus.h"
+#include "moddoc.h"
+#include "paths.h"
+#include "scriptmenu.h"
+#include "scriptrun.h"
+#include "startup.h"
+#include "testkit.h"
+#include "toolid.h"
+#include "zvmem.h"
+
+namespace {
+
+class ScriptRunTest : public shellStartTest {
+ protected:
+  std::string dir, oldCwd;
+  void TearDown() override
+  {
+    // Start-up works in the installation folder.
+    EXPECT_EQ(0, chdir(oldCwd.c_str()));
+    unsetenv("ZV_NO_SCRIPTS");
+    modelScriptReset();
+    shellStartTest::TearDown();
+  }
+  // A script of kind whose main entry writes the file out (in dir).
+  std::string script(const char *kind, const char *out, const std::string &more = "")
+  {
+    return std::string("funcdef zvmScriptType zvmGetScriptType(void)\n{\n  return ") + kind +
+           ";\n}\nfuncdef void zvmMain(void)\n{\n  vardef writeFile w;\n  w = writeFileTextNew(\"" + dir + "/" +
+           out + "\");\n  writeFileClose(w);\n}\n" + more;
+  }
+  bool ran(const char *out) { return access((dir + "/" + out).c_str(), F_OK) == 0; }
+  void start()
+  {
+    namespace fs = std::filesystem;
+    fs::path stage = fs::path(ZV_MODELER_EXE).parent_path().parent_path();
+    fs::copy(stage / "rc", fs::path(dir) / "rc", fs::copy_options::recursive);
+    mkdir((dir + "/log").c_str(), 0755);
+    std::string registry = dir + "/registry.ini";
+    testWriteFile(registry, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zevora]\ndir=" + dir + "\n");
+    setenv("ZV_REGISTRY", registry.c_str(), 1);
+    char *argv[] = {(char *)"zvguiProg", NULL};
+    uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+    ASSERT_EQ(1, appStart(1, argv));
+  }
+  void SetUp() override
+  {
+    shellStartTest::SetUp();
+    dir = testTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    char *cwd = getCurrentDir();
+    oldCwd = cwd;
+    memFree(cwd);
+    mkdir((dir + "/scripts").c_str(), 0755);
+  }
+};
+
+graphObjDef *lastItemMenu(int menuIndex, modelScriptDef **script)
+{
+  graphObjDef *menu = mainMenu(menuIndex);
+  *script = menu && menu->menu.count > 0 ? menuItemScript(&menu->menu.items[menu->menu.count - 1]) : NULL;
+  return menu;
+}
+
+TEST_F(ScriptRunTest, StartUpLoadsTheFolderAndTheMenusRunTheScripts)
+{
+  testWriteFile(dir + "/scripts/calc.zvs",
+                script("zvmCommandScript", "cmd.txt",
+                       "funcdef string zvmGetScriptStringRc(void)\n{\n  return \"calcLabel\";\n}\n"));
+  testWriteFile(dir + "/scripts/calc.rc", "calcLabel = Calculator\n");
+  testWriteFile(dir + "/scripts/gear.zvs", script("zvmCreateObjScript", "gear.txt"));
+  testWriteFile(dir + "/scripts/zimport.zvs", script("zvmImportScript", "import.txt"));
+  testWriteFile(dir + "/extra.zvs", script("zvmCommandScript", "extra.txt"));
+  start();
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_EQ(3, modelScriptCount());
+  EXPECT_STREQ("zimport.zvs", modelScriptFileName(modelScriptNth(0)->path));
+
+  // The command script's item in the Script menu, labelled from its .rc.
+  modelScriptDef *calc = NULL;
+  graphObjDef *menu = lastItemMenu(MENU_SCRIPT, &calc);
+  ASSERT_TRUE(calc);
+  EXPECT_STREQ("Calculator", menu->menu.items[menu->menu.count - 1].label);
+  menu->menu.current = menu->menu.count - 1;
+  runCommandScriptItem(menu);
+  EXPECT_TRUE(ran("cmd.txt"));
+
+  // An import script does nothing from its kind; "Run ..." runs its main
+  // entry (the chooser's first row is the newest script).
+  modelScriptRun(modelScriptNth(0));
+  EXPECT_FALSE(ran("import.txt"));
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+  scriptMenuRun(NULL);
+  EXPECT_TRUE(ran("import.txt"));
+
+  // Reload keeps the place in the list and in the menu.
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+  modelScriptDef *old = modelScriptNth(0);
+  scriptMenuReload(NULL);
+  EXPECT_NE(old, modelScriptNth(0));
+  EXPECT_STREQ("zimport.zvs", modelScriptFileName(modelScriptNth(0)->path));
+  EXPECT_EQ(3, modelScriptCount());
+
+  // A loaded script is at the front of the list but in no menu.
+  int items = menu->menu.count;
+  ASSERT_TRUE(scriptHostHooks.load((dir + "/extra.zvs").c_str()));
+  EXPECT_EQ(4, modelScriptCount());
+  EXPECT_STREQ("extra.zvs", modelScriptFileName(modelScriptNth(0)->path));
+  EXPECT_EQ(items, menu->menu.count);
+
+  // The create-object script becomes the script tool, named in the log's
+  // line and the undo step.
+  modelScriptDef *gear = modelScriptNth(2);
+  ASSERT_STREQ("gear.zvs", modelScriptFileName(gear->path));
+  int undos = modDoc.undoCount;
+  modelScriptRun(gear);
+  EXPECT_EQ(gear, modDoc.paramScript);
+  EXPECT_EQ(TOOL_MODIFIER_SCRIPT, modDoc.toolId);
+  EXPECT_STREQ("gear", modelScriptToolName());
+  ASSERT_EQ(undos + 1, modDoc.undoCount);
+  bool named = false;
+  for (const undoEntryDef &e : modDoc.undoRing)
+    named |= e.message && std::string(e.message) == "script Create Object gear";
+  EXPECT_TRUE(named);
+  // Reloading the tool's script ends the tool first.
+  EXPECT_TRUE(modelScriptReload(gear));
+  EXPECT_EQ(NULL, modDoc.paramScript);
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+  appShutdown();
+  EXPECT_EQ(0, modelScriptCount());
+}
+
+TEST_F(ScriptRunTest, TheScriptsCanBeLeftOutAtStartUp)
+{
+  testWriteFile(dir + "/scripts/calc.zvs", script("zvmCommandScript", "cmd.txt"));
+  setenv("ZV_NO_SCRIPTS", "1", 1);
+  start();
+  EXPECT_EQ(0, modelScriptCount());
+  appShutdown();
+}
+
+}  // namespace
