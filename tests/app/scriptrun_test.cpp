@@ -58,9 +58,11 @@ class ScriptRunTest : public shellStartTest {
   {
     shellStartTest::SetUp();
     dir = testTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A test before may have left the working folder removed.
     char *cwd = getCurrentDir();
-    oldCwd = cwd;
-    memFree(cwd);
+    oldCwd = cwd ? cwd : ZV_TEST_OUT;
+    if (cwd)
+      memFree(cwd);
     mkdir((dir + "/scripts").c_str(), 0755);
   }
 };
