@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -21,6 +22,8 @@
 #include "startup.h"
 #include "toolbox.h"
 #include "moddoc.h"
+#include "paths.h"
+#include "zvmem.h"
 #include "paramarea.h"
 #include "render3d.h"
 #include "scenehooks.h"
@@ -85,7 +88,14 @@ class shellStartTest : public appTest {
     appTest::SetUp();
     startupReset();
     fileCommandsReset();
+    // Start-up makes the installation folder current; a test's one is
+    // removed later, so the working folder is put back at the end.
+    char *cwd = getCurrentDir();
+    startCwd = cwd ? cwd : ZV_TEST_OUT;
+    if (cwd)
+      memFree(cwd);
   }
+  std::string startCwd;
   // Starts the shell as `modeler` starts on its staged installation folder:
   // the resource folder copied (start-up writes the tip number back), the
   // other folders linked, the registry naming the folder; the tip of the day
@@ -117,6 +127,7 @@ class shellStartTest : public appTest {
 #endif
   void TearDown() override
   {
+    EXPECT_EQ(0, chdir(startCwd.c_str()));
     unsetenv("ZV_REGISTRY");
     startupReset();
     fileCommandsReset();

@@ -24,11 +24,9 @@ namespace {
 
 class ScriptRunTest : public shellStartTest {
  protected:
-  std::string dir, oldCwd;
+  std::string dir;
   void TearDown() override
   {
-    // Start-up works in the installation folder.
-    EXPECT_EQ(0, chdir(oldCwd.c_str()));
     unsetenv("ZV_NO_SCRIPTS");
     modelScriptReset();
     shellStartTest::TearDown();
@@ -58,11 +56,6 @@ class ScriptRunTest : public shellStartTest {
   {
     shellStartTest::SetUp();
     dir = testTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    // A test before may have left the working folder removed.
-    char *cwd = getCurrentDir();
-    oldCwd = cwd ? cwd : ZV_TEST_OUT;
-    if (cwd)
-      memFree(cwd);
     mkdir((dir + "/scripts").c_str(), 0755);
   }
 };
