@@ -113,7 +113,8 @@ int paletteChunkRead(FILE *f, const chunkHeaderDef *h, paletteDef *palette)
 {
   return paletteChunkReadKeys(f, h, 8, palette, [](FILE *in, paletteColorDef *key) {
     int32_t colour = 0, position = 0;
-    int ok = chunkReadInt(in, &colour) && chunkReadInt(in, &position);
+    // A position is a byte: a wider one would not be written back as read.
+    int ok = chunkReadInt(in, &colour) && chunkReadInt(in, &position) && position >= 0 && position <= 255;
     key->colour = colour;
     key->position = (uint8_t)(position & 0xFF);
     return ok;

@@ -93,14 +93,18 @@ TEST_F(PaletteTest, ChunkRoundTripAndRefused)
   EXPECT_EQ(written(&back), bytes);
   memFree(back.keys);
 
-  // Counts are checked against the payload; positions keep their low byte.
+  // Counts are checked against the payload; a position past a byte is
+  // refused (it would not be written back as read).
   auto be = [](int v) { return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v}; };
   struct {
     const char *name;
     std::string payload;
     int ok;
   } rows[] = {
-      {"two keys", be(2) + be(0) + be(0) + be(0xffffff) + be(0x1ff), 1},
+      {"two keys", be(2) + be(0) + be(0) + be(0xffffff) + be(0xff), 1},
+      {"position past a byte", be(2) + be(0) + be(0) + be(0xffffff) + be(0x1ff), 0},
+      {"position wrapping to 0", be(2) + be(0) + be(0x10000) + be(0xffffff) + be(0xff), 0},
+      {"negative position", be(2) + be(0) + be(-1) + be(0xffffff) + be(0xff), 0},
       {"one key", be(1) + be(0) + be(0), 0},
       {"count past the payload", be(3) + be(0) + be(0) + be(0xffffff) + be(255), 0},
       {"count short of the payload", be(2) + std::string(24, '\0'), 0},
