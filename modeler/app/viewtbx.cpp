@@ -1,6 +1,8 @@
 // The view toolbox and the "View" panel.
 #include "viewtbx.h"
 
+#include <string.h>
+
 #include "iconart.h"
 #include "mainwin.h"
 #include "moddoc.h"
@@ -87,4 +89,7 @@ void freeViewZoomPanel()
 {
   if (zoomPanel.built)
     paramPanelFree(&zoomPanel);
+  // Forget it too, so that a later start in the same process builds it
+  // again instead of finding an emptied panel marked as built.
+  memset(&zoomPanel, 0, sizeof zoomPanel);
 }
