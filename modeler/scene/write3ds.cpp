@@ -526,12 +526,13 @@ int exportXFile(const char *path, listDef *meshes, listDef *names)
     fprintf(f, "Mesh %s {\n%d;\n", unique[i].c_str(), nv);
     for (int v = 0; v < nv; v++)
       fprintf(f, v + 1 < nv ? "%f;%f;%f;,\n" : "%f;%f;%f;;\n", m->vertices[v].x, m->vertices[v].y, m->vertices[v].z);
-    fprintf(f, nv ? "\n%d;\n" : ";\n\n%d;\n", nf);
+    // An empty list is its count alone: readers refuse a lone ";" after it.
+    fprintf(f, "\n%d;\n", nf);
     for (int k = 0; k < nf; k++) {
       const int *ix = m->faces[k].vertexIndexes;
       fprintf(f, k + 1 < nf ? "3;%d,%d,%d;,\n" : "3;%d,%d,%d;;\n", ix[0], ix[1], ix[2]);
     }
-    fprintf(f, nf ? "\n\n" : ";\n\n\n");
+    fprintf(f, "\n\n");
     fprintf(f, "MeshMaterialList {\n%d;\n%d;\n", (int)x.entries.size(), nf);
     for (int k = 0; k < nf; k++)
       fprintf(f, k + 1 < nf ? "%d,\n" : "%d;;\n", x.faceEntry[i][k]);

@@ -227,6 +227,20 @@ TEST_F(Write3dsTest, XTextAndSixteenBitLimit)
   EXPECT_EQ(text.find("inf"), std::string::npos);
   EXPECT_TRUE(exportXFile(dir.file("none.x").c_str(), NULL, NULL));
 
+  // An empty mesh writes its counts of 0 and nothing more: other readers
+  // refuse a lone ";" where a list would be.
+  obj3dDef *empty = obj3dNew();
+  listDef *emptyList = NULL;
+  listAdd(&emptyList, empty);
+  ASSERT_TRUE(exportXFile(dir.file("empty.x").c_str(), emptyList, NULL));
+  text = testReadFile(dir.file("empty.x"));
+  size_t mesh = text.find("Mesh ");
+  ASSERT_NE(mesh, std::string::npos) << text;
+  EXPECT_NE(text.find(" {\n0;\n\n0;\n\n\nMeshMaterialList {\n", mesh), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n;\n"), std::string::npos) << text;
+  listFree(&emptyList);
+  obj3dFree(empty);
+
   obj3dDef *big = meshkitGrid(200, 170);  // 34,000 quads: 68,000 triangles
   listDef *meshes = NULL;
   listAdd(&meshes, big);
