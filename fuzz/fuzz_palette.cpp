@@ -1,15 +1,14 @@
 // Reads the input as a run of "palobj  " (RGB) and "mpalobj " (grey-level)
 // palette chunks; anything else is skipped.  Besides the sanitizers: a refused
 // read leaves the record untouched, a palette read back keeps the order every
-// palette window relies on (so its table and lookups are run), a grey palette
-// is written back byte for byte, and an RGB one (whose positions keep only
-// their low byte) writes the same bytes again once re-read.
+// palette window relies on (so its table and lookups are run), and either
+// kind is written back byte for byte.
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <string>
+#include <initializer_list>
 
 #include "fuzzkit.h"
 #include "monopalette.h"
@@ -18,19 +17,6 @@
 namespace {
 
 const uint8_t *input;
-
-std::string written(int (*write)(FILE *, const paletteDef *), const paletteDef *p)
-{
-  char *buf = NULL;
-  size_t len = 0;
-  FILE *out = open_memstream(&buf, &len);
-  if (!out || !write(out, p))
-    abort();
-  fclose(out);
-  std::string s(buf, len);
-  free(buf);
-  return s;
-}
 
 int readChunk(FILE *f, chunkHeaderDef *h, int64_t at)
 {
@@ -65,15 +51,7 @@ int readChunk(FILE *f, chunkHeaderDef *h, int64_t at)
     for (float x : {-1e10f, -0.5f, 0.0f, 127.5f, 255.0f, 300.0f, NAN})
       paletteGetColor(&p, x);
     memFree(table);
-    std::string once = written(paletteChunkWrite, &p);
-    FILE *again = fmemopen((void *)once.data(), once.size(), "rb");
-    chunkHeaderDef h2;
-    paletteDef q = {};
-    if (!again || !chunkHeaderRead(again, &h2, (int64_t)once.size()) || !paletteChunkRead(again, &h2, &q) ||
-        written(paletteChunkWrite, &q) != once)
-      abort();
-    fclose(again);
-    memFree(q.keys);
+    fuzzCheckRewrite([&](FILE *out) { return paletteChunkWrite(out, &p); }, h, input + at);
     memFree(p.keys);
     return 1;
   }

@@ -116,7 +116,7 @@ int paletteChunkRead(FILE *f, const chunkHeaderDef *h, paletteDef *palette)
     // A position is a byte: a wider one would not be written back as read.
     int ok = chunkReadInt(in, &colour) && chunkReadInt(in, &position) && position >= 0 && position <= 255;
     key->colour = colour;
-    key->position = (uint8_t)(position & 0xFF);
+    key->position = (uint8_t)position;
     return ok;
   });
 }

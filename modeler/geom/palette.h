@@ -80,8 +80,8 @@ int paletteChunkSize(const paletteDef *palette);
 // Writes the whole chunk; 1 when every byte was written.
 int paletteChunkWrite(FILE *f, const paletteDef *palette);
 // Reads a payload whose header h was read into palette: a new key array (the
-// caller frees the old keys first), each position the low byte of its int,
-// selected 0.  1 on success; 0 with palette unchanged and nothing allocated
-// for fewer than 2 keys, a count that does not match the payload length, keys
-// out of order or not spanning 0 .. 255, or a short file.
+// caller frees the old keys first), selected 0.  1 on success; 0 with
+// palette unchanged and nothing allocated for fewer than 2 keys, a count that
+// does not match the payload length, a position outside 0 .. 255, keys out
+// of order or not spanning 0 .. 255, or a short file.
 int paletteChunkRead(FILE *f, const chunkHeaderDef *h, paletteDef *palette);
