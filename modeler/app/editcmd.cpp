@@ -326,6 +326,8 @@ static int deleteSelectedObjects(graphObjDef *)
   return 1;
 }
 
+int editObjDel(graphObjDef *w) { return (editHooks.objDel ? editHooks.objDel : deleteSelectedObjects)(w); }
+
 static void runHook(graphObjCallbackFn fn)
 {
   if (fn)
@@ -350,7 +352,7 @@ int editDelete(graphObjDef *)
       if (!objectClipKind(modDoc.selKind) || !modDoc.selection)
         break;
       logPrintInt("menu del of %d 3d objects", listCount(modDoc.selection));
-      (editHooks.objDel ? editHooks.objDel : deleteSelectedObjects)(&mainWidgets.toolbox);
+      editObjDel(&mainWidgets.toolbox);
       break;
   }
   releaseTopBarButton();

@@ -91,6 +91,8 @@ int editCopy(graphObjDef *w);
 // of its box, as the only selection, recording "Duplicate" (kind added)
 // after.  The clipboard stays, so one copy pastes many times.
 int editPaste(graphObjDef *w);
+// The object toolbox's objDel, or the fallback its hook names when NULL.
+int editObjDel(graphObjDef *w);
 // Delete: the selected 2D curve points (tools 209..212) or curves, the
 // selected 3D curve points, or the selected objects (objDel; kinds 0, 1, 2
 // and 11 with a non-empty selection).

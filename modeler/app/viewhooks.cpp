@@ -1,11 +1,14 @@
 // Joins the views (modeler/edit) to the shell: the views' colours from the
 // rc table, and the shell's services the views and the editing tools reach
 // through their hook table (refresh, area toggle, layout, cursors, the info
-// text, the toolbox column, the undo ring, the parameter area, the pick box).
+// text, the toolbox column, the undo ring, the parameter area, the pick box),
+// and the shell's commands the object tools run (transform dialogs, delete).
 #include <stdlib.h>
 #include <string.h>
 
+#include "editcmd.h"
 #include "mainwin.h"
+#include "objtools.h"
 #include "paramarea.h"
 #include "startup.h"
 #include "tables.h"
@@ -88,4 +91,8 @@ void shellInstallViewHooks()
   viewHooks.oneView = [] { return viewsOne(NULL); };
   viewHooks.fourStdViews = [] { return viewsFourStandard(NULL); };
   viewHooks.configDialog = viewConfigHook;
+  objToolHooks.moveDialog = moveSelectionDialog;
+  objToolHooks.rotateDialog = rotateSelectionDialog;
+  objToolHooks.scaleDialog = scaleSelectionDialog;
+  objToolHooks.objDel = editObjDel;
 }

@@ -1,12 +1,21 @@
 // The view and object editing library's one install function.
 #include "edittools.h"
 
+#include "objtools.h"
 #include "view.h"
 #include "viewnav.h"
 #include "viewpopup.h"
 
 void editToolsInstall()
 {
+  // The object tools; tool 10 (the tools toolbox) selects like tool 0.
+  viewSetToolHandler(TOOL_OBJ_SELECT, TOOL_OBJ_SELECT, objSelectTool);
+  viewSetToolHandler(TOOL_TOOLS, TOOL_TOOLS, objSelectTool);
+  viewSetToolHandler(TOOL_OBJ_MOVE, TOOL_OBJ_MOVE, objMoveTool);
+  viewSetToolHandler(TOOL_OBJ_ROTATE, TOOL_OBJ_ROTATE, objRotateTool);
+  viewSetToolHandler(TOOL_OBJ_SCALE, TOOL_OBJ_SCALE, objScaleTool);
+  viewSetToolHandler(TOOL_OBJ_DUP, TOOL_OBJ_DUP, objDupTool);
+  viewSetToolHandler(TOOL_OBJ_PIVOT, TOOL_OBJ_PIVOT, objPivotTool);
   // View navigation (the view toolbox) and the measure tool.
   viewSetToolHandler(TOOL_VIEW_ROTATE, TOOL_VIEW_ROTATE, viewRotateTool);
   viewSetToolHandler(TOOL_VIEW_TURN, TOOL_VIEW_TURN_RIGHT_LEFT, viewTurnTool);

@@ -7,6 +7,7 @@
 #include "imgfile.h"
 #include "modobj.h"
 #include "msgdlg.h"
+#include "objtools.h"
 #include "raster.h"
 #include "services.h"
 #include "view.h"
@@ -97,6 +98,7 @@ void viewReset()
   measureHandler = NULL;
   navState = -1;
   viewNavReset();
+  objToolsReset();
   viewPopupReset();
   viewFree(NULL);
 }

@@ -24,6 +24,7 @@
 #include "filecmd.h"
 #include "helpgen.h"
 #include "modops.h"
+#include "objtools.h"
 #include "objcmd.h"
 #include "paramarea.h"
 #include "paths.h"
@@ -322,6 +323,12 @@ constexpr slotRowDef editSlots[] = {
     SLOT(editHooksDef, curve2dDel),   SLOT(editHooksDef, curve3dPtDel),       SLOT(editHooksDef, decimateMeshDialog),
     SLOT(editHooksDef, textureListWindow),
 };
+constexpr slotRowDef objToolSlots[] = {
+    SLOT(objToolHooksDef, moveDialog), SLOT(objToolHooksDef, rotateDialog), SLOT(objToolHooksDef, scaleDialog),
+    SLOT(objToolHooksDef, objDel),     SLOT(objToolHooksDef, toolPivot),    SLOT(objToolHooksDef, toolXYSym),
+    SLOT(objToolHooksDef, toolXZSym),  SLOT(objToolHooksDef, toolYZSym),    SLOT(objToolHooksDef, toolXRot),
+    SLOT(objToolHooksDef, toolYRot),   SLOT(objToolHooksDef, toolZRot),
+};
 constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage)};
 constexpr slotRowDef effectSlots[] = {
     SLOT(effectHooksDef, openBlendDeformer), SLOT(effectHooksDef, openTwistDeformer),
@@ -365,6 +372,7 @@ EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
 EVERY_SLOT_LISTED(scriptHostHooksDef, scriptHostSlots);
 EVERY_SLOT_LISTED(renderCmdHooksDef, renderCmdSlots);
 EVERY_SLOT_LISTED(editHooksDef, editSlots);
+EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
 EVERY_SLOT_LISTED(effectHooksDef, effectSlots);
 EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
 
@@ -427,6 +435,7 @@ slotMapDef programSlots()
   addTable(&slots, "scriptHostHooks", &scriptHostHooks, scriptHostSlots);
   addTable(&slots, "renderCmdHooks", &renderCmdHooks, renderCmdSlots);
   addTable(&slots, "editHooks", &editHooks, editSlots);
+  addTable(&slots, "objToolHooks", &objToolHooks, objToolSlots);
   addTable(&slots, "effectHooks", &effectHooks, effectSlots);
   addTable(&slots, "renderHooks", &renderHooks, renderSlots);
   addTable(&slots, "paramAreaHooks", &paramAreaHooks, paramAreaSlots);
@@ -450,7 +459,6 @@ const struct {
   int first, last;
   const char *feature;
 } toolFeatures[] = {
-    {TOOL_OBJ_SELECT, TOOL_TOOLS, "object tools"},
     {TOOL_MIROR, TOOL_MIROR_THICKNESS, "mirror tool"},
     {TOOL_FACE_SELECT, TOOL_FACE_NEW, "face tools"},
     {TOOL_VTX_SELECT, TOOL_VTX_BEVEL, "vertex tools"},
@@ -536,6 +544,13 @@ const std::map<std::string, std::string> waitingHooks = {
     {"scriptHostHooks.edit", "script source editor"},
     {"editHooks.objDel", "object tools"},
     {"editHooks.toolSimplify", "object tools"},
+    {"objToolHooks.toolPivot", "tools toolbox"},
+    {"objToolHooks.toolXYSym", "tools toolbox"},
+    {"objToolHooks.toolXZSym", "tools toolbox"},
+    {"objToolHooks.toolYZSym", "tools toolbox"},
+    {"objToolHooks.toolXRot", "tools toolbox"},
+    {"objToolHooks.toolYRot", "tools toolbox"},
+    {"objToolHooks.toolZRot", "tools toolbox"},
     {"editHooks.curve2dPtDel", "2D shapes"},
     {"editHooks.curve2dDel", "2D shapes"},
     {"editHooks.curve3dPtDel", "3D curve"},

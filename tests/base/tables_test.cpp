@@ -130,6 +130,9 @@ TEST_F(Tables, FixedPointArithmetic)
   EXPECT_EQ(0.25f, fixedToFloat(1024));
   EXPECT_EQ(6.25f, squareFloat(2.5f));
   EXPECT_FLOAT_EQ(60.0f, acosDeg(0.5f));
+  // A dot product of unit vectors just past 1 or -1 by rounding.
+  EXPECT_EQ(0.0f, acosDeg(1.0000001f));
+  EXPECT_FLOAT_EQ(180.0f, acosDeg(-1.0000001f));
 }
 
 TEST_F(Tables, FixedAcos)

@@ -226,7 +226,13 @@ int fixedAcos(int c)
   return i * 4096 + (span ? fixedDiv(c - fixedCosTable[i], span) : 0);
 }
 
-float acosDeg(float x) { return (float)(acos((double)x) * 180.0 / 3.14159265358979323846); }
+// The cosine of two unit vectors can leave -1..1 by a rounding step; it is
+// held there, so the angle is always a number.
+float acosDeg(float x)
+{
+  double c = x > 1.0f ? 1.0 : x < -1.0f ? -1.0 : (double)x;
+  return (float)(acos(c) * 180.0 / 3.14159265358979323846);
+}
 
 float squareFloat(float x) { return x * x; }
 
