@@ -10,8 +10,10 @@ struct animShellSlotsDef {
 };
 
 // Fills the scene model's node copy and free (sceneHooks.animNodeCopy,
-// animNodeFree) and the shell's slots given.
+// animNodeFree), the views' handlers of the light (80..85) and camera
+// (96..98) tools and the shell's slots given.
 void animInstall(const animShellSlotsDef &shell);
 
-// Tests: the window, the tree and the time settings back to their start.
+// Tests: the window, the tree, the time settings and the camera and light
+// tools back to their start.
 void animReset();

@@ -11,6 +11,7 @@
 #include "animcmd.h"
 #include "animinstall.h"
 #include "browser.h"
+#include "camlightpnl.h"
 #include "configdlg.h"
 #include "decimwin.h"
 #include "dialog.h"
@@ -252,6 +253,9 @@ static void setStartDocument()
 void shellModesInit()
 {
   initViewToolbox();
+  initCameraToolbox();
+  initLightToolbox();
+  cameraLightPanelsInstall();
 }
 
 // The materials, textures and rendering library: its windows in the shell's

@@ -463,8 +463,6 @@ const struct {
     {TOOL_FACE_SELECT, TOOL_FACE_NEW, "face tools"},
     {TOOL_VTX_SELECT, TOOL_VTX_BEVEL, "vertex tools"},
     {TOOL_PLANE_PICK_FACE, TOOL_PLANE_PICK_VERTEX, "plane selection"},
-    {TOOL_LIGHT_MOVE, TOOL_LIGHT_SPOT, "light tools"},
-    {TOOL_CAMERA_MOVE, TOOL_CAMERA_ADD, "camera tools"},
     {TOOL_FREE_DEFORM, TOOL_FREE_DEFORM_2, "deformers"},
     {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, "plan drawing"},
     {TOOL_GHOST_ELLIPSE, TOOL_GHOST_RECT, "ghost duplicates"},
@@ -492,7 +490,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
     "deformers", "deformers", "deformers", "deformers", "deformers", "deformers",
     "ghost duplicates", "ghost duplicates", "plan drawing", "Bezier patches",
-    "camera tools", "light tools", "bones and animation", "bones and animation", "bones and animation",
+    NULL, NULL, "bones and animation", "bones and animation", "bones and animation",
     "bones and animation", "bones and animation", "bones and animation",
     "texture projectors", "texture projectors", "model scripting host",
 };
@@ -504,10 +502,11 @@ const char *const overlayFeatures[OVERLAY_COUNT] = {
     "mirror tool", "blobs", "plan drawing", "texture projectors",
 };
 
-// The mode owning each group of panels; ORDER PO.
+// The mode owning each group of panels, NULL for an owner whose panels the
+// program builds; ORDER PO.
 const char *const ownerFeatures[PO_COUNT] = {
-    "deformers", "object tools", "light tools", "vertex tools", "edge tools", "face tools",
-    "2D shapes and 3D curve", "camera tools", "blobs", "material editor", "bones and animation",
+    "deformers", "object tools", NULL, "vertex tools", "edge tools", "face tools",
+    "2D shapes and 3D curve", NULL, "blobs", "material editor", "bones and animation",
     "morph editing", "texture projectors", "mirror tool", "scene-file panel",
 };
 
@@ -608,7 +607,7 @@ std::map<std::string, std::string> waitingSlots()
   for (int i = 0; i < OVERLAY_COUNT; i++)
     w[std::string("overlay ") + overlayNames[i]] = overlayFeatures[i];
   for (int id = 0; id < PP_COUNT; id++)
-    if (!paramPanelPlain(id))
+    if (!paramPanelPlain(id) && ownerFeatures[paramPanelOwner(id)])
       w[std::string("paramAreaHooks.build[") + panelNames[id] + "]"] = ownerFeatures[paramPanelOwner(id)];
   return w;
 }
@@ -622,8 +621,6 @@ TEST_F(WiringTest, TheProgramFillsEverySlotButThoseWaitingForAFeature)
 
   for (const char *f : overlayFeatures)
     ASSERT_TRUE(f) << "an overlay without its feature";
-  for (const char *f : ownerFeatures)
-    ASSERT_TRUE(f) << "a panel owner without its feature";
   slotMapDef slots = programSlots();
   std::map<std::string, std::string> waiting = waitingSlots();
   int filled = 0;
