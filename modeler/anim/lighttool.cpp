@@ -46,13 +46,16 @@ static void lightInfo(graphObjDef *view, const char *what, const vec3dDef &v)
 }
 
 // The handle of a selected light under the pointer, in selection order: its
-// light and grab mode, or NULL.  The search ends at a record without a light.
-static sceneLightDef *selectedHandleAt(graphObjDef *view, int x, int y, int *mode)
+// light and grab mode, or NULL.  The Move tool's search ends at a record
+// without a light, the Select tool's passes over it.
+static sceneLightDef *selectedHandleAt(graphObjDef *view, int x, int y, int *mode, int stopAtOther)
 {
   for (listDef *l = modDoc.selection; l; l = l->next) {
     sceneLightDef *light = ((selectionDef *)l->item)->light;
-    if (!light)
+    if (!light && stopAtOther)
       break;
+    if (!light)
+      continue;
     int px, py;
     viewPixelOf(view, &light->pos, &px, &py);
     if (camlightOnHandle(x, y, px, py, 1)) {
@@ -84,13 +87,13 @@ static void lightSelectEvent(int event, int x, int y, int key, graphObjDef *view
       return;
     case VIEW_EV_HOVER: {
       int mode;
-      camlightCursor(selectedHandleAt(view, x, y, &mode) ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
+      camlightCursor(selectedHandleAt(view, x, y, &mode, 0) ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
       lightDrag.grabbed = NULL;
       return;
     }
     case VIEW_EV_LEFT_DOWN: {
       int mode = LIGHT_GRAB_POSITION;
-      lightDrag.grabbed = selectedHandleAt(view, x, y, &mode);
+      lightDrag.grabbed = selectedHandleAt(view, x, y, &mode, 0);
       lightDrag.mode = mode;
       lightDrag.pressX = x, lightDrag.pressY = y;
       if (lightDrag.grabbed)
@@ -147,7 +150,7 @@ static void lightMoveEvent(int event, int x, int y, graphObjDef *view)
   switch (event) {
     case VIEW_EV_LEFT_DOWN: {
       int mode = LIGHT_GRAB_POSITION;
-      lightDrag.grabbed = selectedHandleAt(view, x, y, &mode);
+      lightDrag.grabbed = selectedHandleAt(view, x, y, &mode, 1);
       lightDrag.mode = mode;
       lightDrag.starShown = 0;
       if (lightDrag.grabbed)
