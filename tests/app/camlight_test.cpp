@@ -1,0 +1,472 @@
+// The camera and light modes as the program wires them: the shell started on
+// the staged installation drives the mode buttons, toolbox entries, menus and
+// views with injected events and the panels through their own callbacks, with
+// no stand-in hooks; then the panels' rules and golden images of both panel
+// sets.
+#include <math.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "appkit.h"
+#include "button.h"
+#include "camlight.h"
+#include "camlightpnl.h"
+#include "colordlg.h"
+#include "dialog.h"
+#include "menu.h"
+#include "meshkit.h"
+#include "modobj.h"
+#include "scenelight.h"
+#include "tables.h"
+
+namespace {
+
+enum { MODE_CAMERAS = 6, MODE_LIGHTS = 7 };
+
+class CamLightWireTest : public shellStartTest {
+ protected:
+  int key() { return mainDialog.windowKey; }
+  graphObjDef *view(int i) { return &mainWidgets.views[i]; }
+  void clickBar(graphObjDef *bar, int i)
+  {
+    int x, y, w, h;
+    ASSERT_TRUE(toolBarButtonRect(bar, i, &x, &y, &w, &h));
+    harnessClick(key(), x + w / 2, y + h / 2);
+    harnessDrain();
+  }
+  void drag(int x0, int y0, int x1, int y1)
+  {
+    harnessMouseDown(key(), x0, y0);
+    harnessMouseMove(key(), (x0 + x1) / 2, (y0 + y1) / 2);
+    harnessMouseMove(key(), x1, y1);
+    harnessMouseUp(key(), x1, y1);
+    harnessDrain();
+  }
+  void click(int x, int y)
+  {
+    harnessClick(key(), x, y);
+    harnessDrain();
+  }
+  // Chooses item `item` of the open popup with the pointer.
+  void pick(int item)
+  {
+    graphObjDef *m = mainDialog.popup;
+    ASSERT_TRUE(m && m->menu.isOpen);
+    int x = m->left + 20, y = m->top + 3 + item * lineHeight + lineHeight / 2;
+    harnessMouseMove(key(), x, y);
+    harnessClick(key(), x, y);
+    harnessDrain();
+  }
+  void rightPress(int x, int y)
+  {
+    harnessMouseDown(key(), x, y, RAW_BUTTON_RIGHT);
+    harnessDrain();
+  }
+  void pixelOf(const vec3dDef &p, int *x, int *y) { viewPixelOf(view(0), &p, x, y); }
+  std::vector<std::string> shownTitles()
+  {
+    std::vector<std::string> titles;
+    for (listDef *n = getParamArea()->scrollPanel.children; n; n = n->next)
+      titles.push_back(((graphObjDef *)n->item)->box.title);
+    return titles;
+  }
+};
+
+// A panel field given a value and its own callback run, as a commit does.
+graphObjDef *panelField(int panel, int n) { return paramField(cameraLightPanel(panel), n); }
+void setFloat(int panel, int n, float v)
+{
+  graphObjDef *f = panelField(panel, n);
+  f->floatSpin.value = v;
+  f->floatSpin.callback(f);
+}
+void setInt(int panel, int n, int v)
+{
+  graphObjDef *f = panelField(panel, n);
+  f->intSpin.value = v;
+  f->intSpin.callback(f);
+}
+void choose(int panel, int n, int item)
+{
+  graphObjDef *f = panelField(panel, n);
+  f->combo.selected = item;
+  f->combo.callback(f);
+}
+void setText(int panel, int n, const char *text)
+{
+  graphObjDef *f = panelField(panel, n);
+  snprintf(f->input.text, sizeof f->input.text, "%s", text);
+  f->input.changeFn(f);
+}
+void press(int panel, int n)
+{
+  graphObjDef *f = panelField(panel, n);
+  f->type == GO_RADIO ? (f->radio.checked = !f->radio.checked, f->radio.callback(f)) : f->button.callback(f);
+}
+
+// The note dialog's answer: its text replaced by `text`, then "Ok".
+std::function<void()> noteAnswer(const char *text)
+{
+  return [text] {
+    graphObjDef *e = stddlgNth(stddlgTop(), GO_TEXT_EDIT, 0);
+    ASSERT_TRUE(e);
+    harnessClick(*e->window, e->left + 8, e->top + 12);
+    harnessKey(*e->window, ZVK_END);
+    for (int i = 0; i < 40; i++)
+      harnessKey(*e->window, ZVK_BACK);
+    harnessType(*e->window, text);
+    stddlgClickButton("Ok");
+  };
+}
+
+TEST_F(CamLightWireTest, TheProgramWiresTheCameraMode)
+{
+  ASSERT_EQ(1, startStaged("cameras"));
+  modObjDef *cube = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
+  ASSERT_TRUE(cube);
+  clickBar(getModeSelectorToolbox(), MODE_CAMERAS);
+  ASSERT_EQ(TOOL_CAMERA_SELECT, modDoc.toolId);
+  ASSERT_EQ(SEL_CAMERAS, modDoc.selKind);
+  ASSERT_EQ(5, getModeToolbox()->toolBar.count);
+  const int tools[3] = {TOOL_CAMERA_SELECT, TOOL_CAMERA_MOVE, TOOL_CAMERA_ADD};
+  for (int i = 0; i < 3; i++) {
+    clickBar(getModeToolbox(), i);
+    EXPECT_EQ(tools[i], modDoc.toolId) << i;
+  }
+  // Add a camera in the front view.
+  graphObjDef *v = view(0);
+  int cx = v->left + v->width / 2, cy = v->top + v->height / 2;
+  click(cx - 40, cy - 30);
+  ASSERT_EQ(2, listCount(modDoc.cameras));
+  cameraDef *c = camlightSelectedCamera();
+  ASSERT_TRUE(c);
+  EXPECT_STREQ("Camera01", c->name);
+  EXPECT_EQ((std::vector<std::string>{"Camera", "Cam. Render"}), shownTitles());
+  // Drag it in the Select tool, its point-to in the Move tool.
+  clickBar(getModeToolbox(), 0);
+  int x, y;
+  pixelOf(c->position, &x, &y);
+  drag(x, y, x - 10, y);
+  int nx, ny;
+  pixelOf(c->position, &nx, &ny);
+  EXPECT_EQ(x - 10, nx);
+  clickBar(getModeToolbox(), 1);
+  pixelOf(c->aim, &x, &y);
+  drag(x, y, x + 20, y + 10);
+  EXPECT_NE(0.0f, c->aim.x);
+
+  // The "Camera" panel's fields.
+  setText(CLPANEL_CAMERA, 0, "front");
+  EXPECT_STREQ("front", c->name);
+  setFloat(CLPANEL_CAMERA, 3, 25.0f);  // position z
+  EXPECT_EQ(25.0f, c->position.z);
+  setFloat(CLPANEL_CAMERA, 7, 500.0f);  // field of view, held within 1..179
+  EXPECT_EQ(179.0f, c->fov);
+  choose(CLPANEL_CAMERA, 8, 0);  // "Obj."
+  EXPECT_EQ(cube, c->pointedObject);
+  EXPECT_EQ((std::vector<std::string>{"Camera", "Camera Aim", "Cam. Render"}), shownTitles());
+  EXPECT_EQ(0, panelField(CLPANEL_CAMERA, 4)->floatSpin.editable);
+  // The "Camera Aim" panel: a vertex anchor, then the delta.
+  choose(CLPANEL_CAMERA_AIM, 1, 1);
+  EXPECT_EQ(0, c->pointedVertex);
+  setText(CLPANEL_CAMERA_AIM, 2, "3");
+  EXPECT_EQ(3, c->pointedVertex);
+  setFloat(CLPANEL_CAMERA_AIM, 5, 2.0f);
+  EXPECT_EQ(2.0f, c->pointedDelta.z);
+  const vertex3dDef &corner = cube->mesh.vertices[3];
+  EXPECT_FLOAT_EQ(corner.z + 2.0f, c->aim.z);
+  choose(CLPANEL_CAMERA_AIM, 0, 0);
+  // "Cam. Render": the POV and the RIB buttons.
+  uikitIdleSteps({noteAnswer("camera_pov"), noteAnswer("camera_rib")});
+  press(CLPANEL_CAM_RENDER, 0);
+  press(CLPANEL_CAM_RENDER, 1);
+  EXPECT_STREQ("camera_pov", c->povText);
+  EXPECT_STREQ("camera_rib", c->ribText);
+  EXPECT_STREQ("Edit RIB Cmd.", panelField(CLPANEL_CAM_RENDER, 1)->button.label);
+
+  // The menu: "Point Camera" greyed without a selection, then acting.
+  choose(CLPANEL_CAMERA, 8, 1);  // "Fixe"
+  EXPECT_FALSE(c->pointedObject);
+  rightPress(cx + 50, cy + 40);
+  pick(6);  // "Point Camera"
+  EXPECT_EQ(TOOL_CAMERA_MOVE, modDoc.toolId);
+  EXPECT_EQ(0.0f, c->aim.x + c->aim.y + c->aim.z);
+  // The toolbox's point and delete entries.
+  c->aim.x = 30;
+  clickBar(getModeToolbox(), 4);
+  EXPECT_EQ(0.0f, c->aim.x);
+  clickBar(getModeToolbox(), 3);
+  EXPECT_EQ(1, listCount(modDoc.cameras));
+  EXPECT_EQ(TOOL_CAMERA_SELECT, modDoc.toolId);
+  rightPress(cx + 50, cy + 40);
+  EXPECT_EQ(MENU_GREYED, mainDialog.popup->menu.items[6].kind);
+  pick(2);  // "Select Camera"
+  EXPECT_EQ(TOOL_CAMERA_SELECT, modDoc.toolId);
+  appShutdown();
+}
+
+TEST_F(CamLightWireTest, TheProgramWiresTheLightMode)
+{
+  ASSERT_EQ(1, startStaged("lights"));
+  modObjDef *cube = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
+  clickBar(getModeSelectorToolbox(), MODE_LIGHTS);
+  ASSERT_EQ(TOOL_LIGHT_SELECT, modDoc.toolId);
+  ASSERT_EQ(5, getModeToolbox()->toolBar.count);
+  graphObjDef *v = view(0);
+  int cx = v->left + v->width / 2, cy = v->top + v->height / 2;
+  // The Add and Spot entries, then a click in the view with each.
+  clickBar(getModeToolbox(), 2);
+  EXPECT_EQ(TOOL_LIGHT_ADD, modDoc.toolId);
+  click(cx - 40, cy);
+  clickBar(getModeToolbox(), 3);
+  EXPECT_EQ(TOOL_LIGHT_SPOT, modDoc.toolId);
+  click(cx + 40, cy - 30);
+  ASSERT_EQ(3, listCount(modDoc.lights));
+  sceneLightDef *spot = camlightSelectedLight();
+  ASSERT_TRUE(spot);
+  EXPECT_STREQ("light02", spot->name);
+  EXPECT_EQ((std::vector<std::string>{"Light", "Light Fadeout", "Spot Light", "Light Render"}), shownTitles());
+  // Move its aim with the Move entry, its position with the Select entry.
+  clickBar(getModeToolbox(), 1);
+  EXPECT_EQ(TOOL_LIGHT_MOVE, modDoc.toolId);
+  int x, y;
+  viewPixelOf(v, &spot->aim, &x, &y);
+  drag(x, y, x, y + 20);
+  EXPECT_NE(0.0f, spot->aim.y);
+  clickBar(getModeToolbox(), 0);
+  viewPixelOf(v, &spot->pos, &x, &y);
+  drag(x, y, x + 10, y);
+
+  // The panels' fields.
+  setText(CLPANEL_LIGHT, 0, "key light");
+  EXPECT_STREQ("key light", spot->name);
+  setFloat(CLPANEL_LIGHT, 1, -5.0f);
+  EXPECT_EQ(-5.0f, spot->pos.x);
+  setFloat(CLPANEL_LIGHT, 4, 0.5f);
+  EXPECT_EQ(0.5f, spot->intensity);
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+  press(CLPANEL_LIGHT, 5);  // the colour, kept by "Ok" unchanged
+  EXPECT_EQ(255, spot->red);
+  press(CLPANEL_LIGHT_FADEOUT, 0);
+  EXPECT_EQ(10.0f, spot->fallEnd);
+  setFloat(CLPANEL_LIGHT_FADEOUT, 2, 20.0f);
+  EXPECT_EQ(400.0f, spot->fallEnd2);
+  setInt(CLPANEL_SPOT_LIGHT, 1, 400);
+  EXPECT_EQ(40, spot->spotOuter);
+  setFloat(CLPANEL_SPOT_LIGHT, 4, 3.0f);
+  EXPECT_EQ(3.0f, spot->aim.z);
+  choose(CLPANEL_SPOT_LIGHT, 5, 0);  // "Obj."
+  EXPECT_EQ(cube, spot->pointedObject);
+  EXPECT_EQ((std::vector<std::string>{"Light", "Light Fadeout", "Spot Light", "Light Aim", "Light Render"}),
+            shownTitles());
+  setFloat(CLPANEL_LIGHT_AIM, 4, 1.0f);  // delta y
+  EXPECT_EQ(1.0f, spot->pointedDelta.y);
+  uikitIdleSteps({noteAnswer("light_pov"), noteAnswer("light_rib")});
+  press(CLPANEL_LIGHT_RENDER, 0);
+  press(CLPANEL_LIGHT_RENDER, 1);
+  EXPECT_STREQ("light_pov", spot->povText);
+  EXPECT_STREQ("light_rib", spot->ribText);
+
+  // The menu's remove entry, then the toolbox's.
+  rightPress(cx + 60, cy + 50);
+  pick(6);  // "Remove selected Light"
+  EXPECT_EQ(2, listCount(modDoc.lights));
+  EXPECT_EQ(TOOL_LIGHT_SELECT, modDoc.toolId);
+  sceneLightDef *first = (sceneLightDef *)modDoc.lights->item;
+  viewPixelOf(v, &first->pos, &x, &y);
+  click(x, y);
+  EXPECT_EQ(first, camlightSelectedLight());
+  clickBar(getModeToolbox(), 4);
+  EXPECT_EQ(1, listCount(modDoc.lights));
+  rightPress(cx + 60, cy + 50);
+  pick(4);  // "Add light tool"
+  EXPECT_EQ(TOOL_LIGHT_ADD, modDoc.toolId);
+  appShutdown();
+}
+
+class CamLightPanelTest : public CamLightWireTest {
+ protected:
+  void SetUp() override
+  {
+    CamLightWireTest::SetUp();
+    ASSERT_EQ(1, startStaged("panels"));
+  }
+  void TearDown() override
+  {
+    appShutdown();
+    CamLightWireTest::TearDown();
+  }
+  void selectOnly(cameraDef *c, sceneLightDef *l)
+  {
+    selectionClear(&modDoc);
+    selectionDef *s = selectionNew(NULL);
+    s->camera = c;
+    s->light = l;
+    listAppend(&modDoc.selection, s);
+    rebuildParamArea();
+  }
+  cameraDef *camera() { return (cameraDef *)modDoc.cameras->item; }
+  sceneLightDef *light() { return (sceneLightDef *)modDoc.lights->item; }
+};
+
+TEST_F(CamLightPanelTest, AimChoicesFallBackToFixedWithoutObjects)
+{
+  modDoc.toolId = TOOL_CAMERA_SELECT;
+  modDoc.selKind = SEL_CAMERAS;
+  selectOnly(camera(), NULL);
+  choose(CLPANEL_CAMERA, 8, 0);
+  EXPECT_FALSE(camera()->pointedObject);
+  EXPECT_EQ(1, panelField(CLPANEL_CAMERA, 8)->combo.selected);
+  modDoc.toolId = TOOL_LIGHT_SELECT;
+  modDoc.selKind = SEL_LIGHTS;
+  light()->spot = 1;
+  selectOnly(NULL, light());
+  choose(CLPANEL_SPOT_LIGHT, 5, 0);
+  EXPECT_FALSE(light()->pointedObject);
+  EXPECT_EQ(1, panelField(CLPANEL_SPOT_LIGHT, 5)->combo.selected);
+}
+
+TEST_F(CamLightPanelTest, AVertexBeyondTheObjectRestoresThePreviousIndex)
+{
+  modObjDef *cube = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
+  modDoc.toolId = TOOL_CAMERA_SELECT;
+  modDoc.selKind = SEL_CAMERAS;
+  camera()->pointedObject = cube;
+  camera()->pointedVertex = 2;
+  selectOnly(camera(), NULL);
+  graphObjDef *vertex = panelField(CLPANEL_CAMERA_AIM, 2);
+  EXPECT_STREQ("2", vertex->input.text);
+  for (const char *typed : {"8", "-1", "7"}) {
+    setText(CLPANEL_CAMERA_AIM, 2, typed);
+    EXPECT_EQ(typed[0] == '7' ? 7 : 2, camera()->pointedVertex) << typed;
+    EXPECT_STREQ(typed[0] == '7' ? "7" : "2", vertex->input.text) << typed;
+  }
+  choose(CLPANEL_CAMERA_AIM, 1, 0);  // "Center"
+  EXPECT_EQ(-1, camera()->pointedVertex);
+  EXPECT_STREQ("Obj. Center", vertex->input.text);
+  EXPECT_EQ(0, vertex->input.editable);
+}
+
+TEST_F(CamLightPanelTest, ClearingTheNoteRemovesTheCommand)
+{
+  modDoc.toolId = TOOL_CAMERA_SELECT;
+  modDoc.selKind = SEL_CAMERAS;
+  camera()->povText = memStrdup("camera { }");
+  selectOnly(camera(), NULL);
+  EXPECT_STREQ("Edit POV Cmd.", panelField(CLPANEL_CAM_RENDER, 0)->button.label);
+  uikitIdleSteps({noteAnswer("")});
+  press(CLPANEL_CAM_RENDER, 0);
+  EXPECT_FALSE(camera()->povText);
+  EXPECT_STREQ("Add POV Cmd.", panelField(CLPANEL_CAM_RENDER, 0)->button.label);
+}
+
+TEST_F(CamLightPanelTest, FadeConesColourAndAimDelta)
+{
+  modObjDef *cube = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
+  modDoc.toolId = TOOL_LIGHT_SELECT;
+  modDoc.selKind = SEL_LIGHTS;
+  sceneLightDef *l = light();
+  l->spot = 1;
+  l->red = 10, l->green = 20, l->blue = 30;
+  selectOnly(NULL, l);
+  // "use Fade" with both distances 0.
+  EXPECT_EQ(0, panelField(CLPANEL_LIGHT_FADEOUT, 0)->radio.checked);
+  press(CLPANEL_LIGHT_FADEOUT, 0);
+  EXPECT_EQ(0.1f, l->fallBegin);
+  EXPECT_EQ(10.0f, l->fallEnd);
+  EXPECT_EQ(0.1f * 0.1f, l->fallBegin2);
+  press(CLPANEL_LIGHT_FADEOUT, 0);
+  EXPECT_EQ(0.0f, l->fallEnd + l->fallEnd2);
+  // Cone angles typed outside 0..359.
+  setInt(CLPANEL_SPOT_LIGHT, 0, -30);
+  EXPECT_EQ(330, l->spotInner);
+  EXPECT_EQ(cosDeg(330), l->spotCosInner);
+  EXPECT_EQ(330, panelField(CLPANEL_SPOT_LIGHT, 0)->intSpin.value);
+  // A cancelled colour dialog keeps the colour.
+  uikitIdleSteps({[] { stddlgClickButton("Cancel"); }});
+  press(CLPANEL_LIGHT, 5);
+  EXPECT_EQ(10, l->red);
+  EXPECT_EQ(30, l->blue);
+  // Each delta component of "Light Aim" moves the aim.
+  l->pointedObject = cube;
+  rebuildParamArea();
+  updateLightAim(l);
+  point3dDef centre = l->aim;
+  for (int axis = 0; axis < 3; axis++) {
+    setFloat(CLPANEL_LIGHT_AIM, 3 + axis, 4.0f);
+    EXPECT_EQ((&centre.x)[axis] + 4.0f, (&l->aim.x)[axis]) << axis;
+  }
+}
+
+// Both panel sets in a tall area, filled as the area shows them.
+class CamLightGoldenTest : public appTest {
+ protected:
+  void SetUp() override
+  {
+    appTest::SetUp();
+    paramAreaReset();
+    appkitPlainWidgets();
+    key = appkitOpenMain(800, 1000);
+    cameraLightPanelsInstall();
+  }
+  void TearDown() override
+  {
+    freeParamPanels();
+    paramAreaReset();
+    appTest::TearDown();
+  }
+  int key = 0;
+};
+
+TEST_F(CamLightGoldenTest, CameraAndLightPanelSets)
+{
+  modObjDef *cube = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
+  cameraDef *c = cameraNew();
+  c->name = memStrdup("Camera01");
+  c->position.z = 150;
+  c->fov = 66;
+  c->pointedObject = cube;
+  c->pointedVertex = -1;
+  c->povText = memStrdup("pov");
+  updateCameraFrame(c);
+  listAppend(&modDoc.cameras, c);
+  sceneLightDef *l = lightNew();
+  l->name = memStrdup("light01");
+  l->pos.y = 80;
+  l->spot = 1;
+  l->spotInner = 30, l->spotOuter = 60;
+  l->red = 255, l->green = 128, l->blue = 0;
+  l->fallBegin = 5, l->fallEnd = 50;
+  l->pointedObject = cube;
+  l->pointedVertex = 1;
+  updateLightAim(l);
+  listAppend(&modDoc.lights, l);
+
+  graphObjDef *a = getParamArea();
+  const struct {
+    int tool, kind;
+    cameraDef *camera;
+    sceneLightDef *light;
+    const char *golden;
+  } sets[] = {
+      {TOOL_CAMERA_SELECT, SEL_CAMERAS, c, NULL, "params_camera.ppm"},
+      {TOOL_LIGHT_SELECT, SEL_LIGHTS, NULL, l, "params_light.ppm"},
+  };
+  for (const auto &k : sets) {
+    modDoc.toolId = k.tool;
+    modDoc.selKind = k.kind;
+    selectionClear(&modDoc);
+    selectionDef *s = selectionNew(NULL);
+    s->camera = k.camera;
+    s->light = k.light;
+    listAppend(&modDoc.selection, s);
+    rebuildParamArea();
+    uikitExpectGolden(key, k.golden, a->left, a->top, a->width, a->height, "app");
+  }
+}
+
+}  // namespace
