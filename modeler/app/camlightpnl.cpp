@@ -115,7 +115,8 @@ static void setChoices(graphObjDef *combo, const char *const *items, int count)
     return;
   for (int i = 0; i < count; i++)
     copy[i] = items[i];
-  memFree(combo->combo.items);
+  if (combo->combo.items)
+    memFree(combo->combo.items);
   combo->combo.items = copy;
 }
 
@@ -169,6 +170,8 @@ static void buildAimPanel(int which, graphObjCallbackFn fn)
   if (!makePanel(which, fn))
     return;
   setChoices(field(which, AIM_ANCHOR), anchorChoices, 2);
+  // The objects are listed at each fill; until then the list is empty.
+  setChoices(field(which, AIM_OBJECT), NULL, 0);
   relayout(which);
 }
 
@@ -297,7 +300,8 @@ static void takeName(char **name, const char *text)
   char *copy = memStrdup(text);
   if (!copy)
     return;
-  memFree(*name);
+  if (*name)
+    memFree(*name);
   *name = copy;
 }
 
@@ -378,7 +382,8 @@ static void showAim(int which, const modObjDef *pointed, int vertex, const vec3d
       at = i;
   }
   if (names) {
-    memFree(object->combo.items);
+    if (object->combo.items)
+      memFree(object->combo.items);
     object->combo.items = names;
     object->combo.selected = at;
   }
@@ -398,11 +403,12 @@ static void showAim(int which, const modObjDef *pointed, int vertex, const vec3d
 static void editCommandText(char **text, const char *editTitle, const char *addTitle)
 {
   char *answer = noteDialog(*text ? editTitle : addTitle, *text ? *text : "");
-  memFree(*text);
+  if (*text)
+    memFree(*text);
   *text = NULL;
   if (answer && *answer)
     *text = answer;
-  else
+  else if (answer)
     memFree(answer);
   rebuildParamArea();
 }
