@@ -18,6 +18,7 @@
 #include "editcmd.h"
 #include "edittools.h"
 #include "effectcmd.h"
+#include "facetbx.h"
 #include "filecmd.h"
 #include "helpcmd.h"
 #include "helpgen.h"
@@ -256,6 +257,7 @@ void shellModesInit()
   initCameraToolbox();
   initLightToolbox();
   cameraLightPanelsInstall();
+  initFaceToolboxes();
 }
 
 // The materials, textures and rendering library: its windows in the shell's
@@ -283,6 +285,7 @@ void shellInstall()
   renderCommandsInstall();
   shellInstallSceneHooks();
   shellInstallViewHooks();
+  faceShellHooksInstall();
   renderLibraryInstall();
 }
 

@@ -1,6 +1,7 @@
 // The view and object editing library's one install function.
 #include "edittools.h"
 
+#include "facetool.h"
 #include "objtools.h"
 #include "view.h"
 #include "viewnav.h"
@@ -24,4 +25,6 @@ void editToolsInstall()
   viewSetToolHandler(TOOL_VIEW_MOVE, TOOL_VIEW_MOVE, viewMoveTool);
   viewSetMeasureTool(measureTool);
   viewHooks.openViewToolbox = openViewToolbox;
+  // Face mode: tools 32 and 38-43 and the new face's overlay.
+  faceToolsInstall();
 }

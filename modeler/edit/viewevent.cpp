@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "draw.h"
+#include "facetool.h"
 #include "filesel.h"
 #include "imgfile.h"
 #include "modobj.h"
@@ -100,6 +101,7 @@ void viewReset()
   viewNavReset();
   objToolsReset();
   viewPopupReset();
+  faceToolsReset();
   viewFree(NULL);
 }
 

@@ -20,6 +20,7 @@
 #include "cmdkit.h"
 #include "commands.h"
 #include "editcmd.h"
+#include "facetool.h"
 #include "effectcmd.h"
 #include "filecmd.h"
 #include "helpgen.h"
@@ -294,6 +295,11 @@ constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, rebuildParamArea), SLOT(viewHooksDef, refreshParamArea), SLOT(viewHooksDef, selBoxSize),
     SLOT(viewHooksDef, oneView),         SLOT(viewHooksDef, fourStdViews),
 };
+constexpr slotRowDef faceToolSlots[] = {
+    SLOT(faceToolHooksDef, switchToolWithCancel), SLOT(faceToolHooksDef, openFacePopup),
+    SLOT(faceToolHooksDef, faceDel),              SLOT(faceToolHooksDef, smallFaceValue),
+    SLOT(faceToolHooksDef, setSmallFaceValue),
+};
 constexpr slotRowDef animCmdSlots[] = {SLOT(animCmdHooksDef, openAnimControlWindow)};
 constexpr slotRowDef objCmdSlots[] = {
     SLOT(objCmdHooksDef, heightFieldEdit),          SLOT(objCmdHooksDef, equaSurfaceDialog),
@@ -366,6 +372,7 @@ EVERY_SLOT_LISTED(appHooksDef, appSlots);
 EVERY_SLOT_LISTED(startupHooksDef, startupSlots);
 EVERY_SLOT_LISTED(sceneHooksDef, sceneSlots);
 EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
+EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
 EVERY_SLOT_LISTED(animCmdHooksDef, animCmdSlots);
 EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
@@ -429,6 +436,7 @@ slotMapDef programSlots()
   addTable(&slots, "startupHooks", &startupHooks, startupSlots);
   addTable(&slots, "sceneHooks", &sceneHooks, sceneSlots);
   addTable(&slots, "viewHooks", &viewHooks, viewSlots);
+  addTable(&slots, "faceToolHooks", &faceToolHooks, faceToolSlots);
   addTable(&slots, "animCmdHooks", &animCmdHooks, animCmdSlots);
   addTable(&slots, "objCmdHooks", &objCmdHooks, objCmdSlots);
   addTable(&slots, "helpGenHooks", &helpGenHooks, helpGenSlots);
@@ -460,7 +468,6 @@ const struct {
   const char *feature;
 } toolFeatures[] = {
     {TOOL_MIROR, TOOL_MIROR_THICKNESS, "mirror tool"},
-    {TOOL_FACE_SELECT, TOOL_FACE_NEW, "face tools"},
     {TOOL_VTX_SELECT, TOOL_VTX_BEVEL, "vertex tools"},
     {TOOL_PLANE_PICK_FACE, TOOL_PLANE_PICK_VERTEX, "plane selection"},
     {TOOL_FREE_DEFORM, TOOL_FREE_DEFORM_2, "deformers"},
@@ -484,7 +491,7 @@ const struct {
 // ORDER TBX.
 const char *const toolboxFeatures[TBX_COUNT] = {
     "object tools", "object tools", "mirror tool", "plane selection", NULL,
-    "vertex tools", "vertex tools", "edge tools", "face tools", "polygons on a face", "face tools",
+    "vertex tools", "vertex tools", "edge tools", "face toolbox and popup", "polygons on a face", NULL,
     "face selection for commands",
     "morph editing", "morph editing", "morph editing", "morph editing",
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
@@ -495,9 +502,10 @@ const char *const toolboxFeatures[TBX_COUNT] = {
     "texture projectors", "texture projectors", "model scripting host",
 };
 
-// The feature of each overlay; ORDER OVERLAY.
+// The feature of each overlay, NULL for an overlay the program sets; ORDER
+// OVERLAY.
 const char *const overlayFeatures[OVERLAY_COUNT] = {
-    "2D shapes", "3D curve", "face tools", "vertex tools", "vertex tools", "morph editing",
+    "2D shapes", "3D curve", NULL, "vertex tools", "vertex tools", "morph editing",
     "texture projectors", "bones and animation", "Bezier patches", "ghost duplicates", "deformers",
     "mirror tool", "blobs", "plan drawing", "texture projectors",
 };
@@ -541,6 +549,8 @@ const std::map<std::string, std::string> waitingHooks = {
     {"scriptHostHooks.generatorScript", "procedural textures"},
     {"scriptHostHooks.debug", "script debugger"},
     {"scriptHostHooks.edit", "script source editor"},
+    {"faceToolHooks.openFacePopup", "face toolbox and popup"},
+    {"faceToolHooks.faceDel", "face toolbox and popup"},
     {"editHooks.objDel", "object tools"},
     {"editHooks.toolSimplify", "object tools"},
     {"objToolHooks.toolPivot", "tools toolbox"},
@@ -605,7 +615,8 @@ std::map<std::string, std::string> waitingSlots()
     if (toolboxFeatures[t])
       w[std::string("toolboxTable ") + toolboxNames[t]] = toolboxFeatures[t];
   for (int i = 0; i < OVERLAY_COUNT; i++)
-    w[std::string("overlay ") + overlayNames[i]] = overlayFeatures[i];
+    if (overlayFeatures[i])
+      w[std::string("overlay ") + overlayNames[i]] = overlayFeatures[i];
   for (int id = 0; id < PP_COUNT; id++)
     if (!paramPanelPlain(id) && ownerFeatures[paramPanelOwner(id)])
       w[std::string("paramAreaHooks.build[") + panelNames[id] + "]"] = ownerFeatures[paramPanelOwner(id)];
@@ -619,8 +630,6 @@ TEST_F(WiringTest, TheProgramFillsEverySlotButThoseWaitingForAFeature)
   char *cwd = getCurrentDir();
   ASSERT_EQ(1, startStaged("wiring"));
 
-  for (const char *f : overlayFeatures)
-    ASSERT_TRUE(f) << "an overlay without its feature";
   slotMapDef slots = programSlots();
   std::map<std::string, std::string> waiting = waitingSlots();
   int filled = 0;

@@ -1,0 +1,91 @@
+// Face mode: the view tools that pick, lasso, extrude, scale, rotate and
+// inset the faces of one mesh object and click the corners of a new face
+// (tool ids 32 and 38-43), the face pick, the scale and rotate operations
+// they share with the face panels, the new-face popup and overlay, and the
+// commands that start these tools.
+//
+// The selection names faces of one object, the first record's (the edited
+// object).  Tools 32 and 38-42 ignore every event while the selection is
+// empty; a right press opens the face popup.  The commands that hand over to
+// a tool with work pending (extrude, scale, rotate, small faces) register the
+// finishing step with the shell, which runs it when the tool is left.
+#pragma once
+
+#include "graphobj.h"
+
+// What the face tools call outside this library; the program fills the
+// slots at start-up and each NULL slot does nothing.
+struct faceToolHooksDef {
+  // The shell's pending tool: makes toolId pending with its finishing step
+  // (nothing when toolId is already current).
+  int (*switchToolWithCancel)(int toolId, int (*cancel)());
+  // The face popup at the pointer (right press in tools 32 and 38-42).
+  void (*openFacePopup)(graphObjDef *view, int x, int y);
+  // Deletes the selected faces (Delete in tool 32).
+  int (*faceDel)();
+  // The "Small Face" panel's field: its value, and a new value shown.
+  float (*smallFaceValue)();
+  void (*setSmallFaceValue)(float value);
+};
+extern faceToolHooksDef faceToolHooks;
+
+// ---- tools (the views' toolHandler form) ----
+
+int faceSelectTool(int event, int x, int y, int key, graphObjDef *view);
+int faceExtrudeTool(int event, int x, int y, int key, graphObjDef *view);
+int faceScaleTool(int event, int x, int y, int key, graphObjDef *view);
+int faceRotateTool(int event, int x, int y, int key, graphObjDef *view);
+int faceLassoTool(int event, int x, int y, int key, graphObjDef *view);
+int faceSmallTool(int event, int x, int y, int key, graphObjDef *view);
+int faceNewTool(int event, int x, int y, int key, graphObjDef *view);
+
+// The face of the first record's object under pixel (x, y): the nearest
+// (lowest index on a tie) of the shown faces that the pointer's ray meets
+// inside; back faces only in draw mode 0.  -1 for none.
+int facePick(graphObjDef *view, int x, int y);
+
+// The new-face popup ("View", "Ok", "Cancel") at (x, y).
+void openNewFacePopup(graphObjDef *view, int x, int y);
+graphObjDef *newFacePopupMenu();
+// The new face's corner numbers (overlay of tool 43).
+void drawNewFace(graphObjDef *view);
+
+// ---- scale and rotate ----
+
+// Undo step "Scale Faces", the selected faces' corners saved, factor 1.
+void faceScaleBegin();
+// Every selected face scaled by s about the centre of its saved corners.
+void faceScaleSet(float s);
+// The edited object's bounds after scaling (the tool's finishing step).  1.
+int faceScaleFinish();
+float getFaceScaleFactor();
+// Keeps the first record only, undo step "Rotate Face", sets up its frame.
+void faceRotateBegin();
+// The face turned from its saved corners by first (about the axis towards
+// its first corner), then second, then third (about its normal) degrees.
+void faceRotateSet(int first, int second, int third);
+int faceRotateFinish();
+void getFaceRotateAngles(int *first, int *second, int *third);
+
+// ---- commands (toolbox entries and popup items; each returns 1) ----
+
+int faceSelect();
+int faceLasso();
+int faceExtrude();
+int faceScale();
+int faceRotate();
+// Insets every selected face (50 %), then tool 42 moves the inner corners.
+int faceSmall();
+// Every inner corner v percent of the way from its outer corner to the
+// centre.
+void faceSmallSet(float percent);
+// Frees the inset records (the small-faces tool's finishing step).  1.
+int faceSmallFinish();
+int faceNew();
+int faceNewOk();
+int faceNewCancel();
+
+// The library's face-mode slots: the seven handlers and the overlay.
+void faceToolsInstall();
+// Tests: every tool's state, the inset records and the hooks back to start.
+void faceToolsReset();
