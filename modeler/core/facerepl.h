@@ -43,6 +43,23 @@ void texPosRotateRight(int (*pairs)[2], int n);
 // changes nothing (and the records are not taken).
 void obj3dReplaceFace(obj3dDef *mesh, int index, face3dDef *newFaces, int count, const vertex3dDef *newVertices,
                       int nbVertices, const vertex3dDef *newNormals, int nbNormals);
+// A run of obj3dReplaceFace calls in one pass, for operations that replace
+// many faces: the faces present at faceEditBegin keep their indices as ids
+// during the run (new faces get the following ids), and the face and edge
+// arrays are rebuilt once by faceEditEnd.  The result is that of the same
+// replacements made one by one; new vertices and normals are appended at
+// once.  faceEditBegin gives NULL when memory runs out.
+struct faceEditDef;
+faceEditDef *faceEditBegin(obj3dDef *obj);
+// obj3dReplaceFace on the face of id (not replaced yet); the first new id,
+// or -1 (the records not taken).
+int faceEditReplace(faceEditDef *ed, int face, face3dDef *newFaces, int count, const vertex3dDef *newVertices,
+                    int nbVertices, const vertex3dDef *newNormals, int nbNormals);
+// The face of a live id (valid until the next replacement).
+face3dDef *faceEditFace(faceEditDef *ed, int face);
+// Installs the new face and edge arrays and frees the run.
+void faceEditEnd(faceEditDef *ed);
+
 // Deletes one face; its sides shared with another face become border edges
 // of that face, its own border edges go.  Vertices stay.  An index outside
 // the faces changes nothing.

@@ -5,6 +5,7 @@
 #include <assert.h>
 #include <stdint.h>
 
+#include "facerepl.h"
 #include "obj3d.h"
 
 // A point lies on a face's plane when |norm . p - D| is at most this.
@@ -99,23 +100,4 @@ struct topoCheckDef {
   topoCheckDef &operator=(const topoCheckDef &) = delete;
 };
 
-// ---- Face replacement sessions -------------------------------------------------
-//
-// A run of obj3dReplaceFace calls done in one pass: faces keep stable ids
-// during the session (the faces present at the start are ids 0 .. nbFaces-1,
-// new faces get the following ids), edge references are kept by id, and the
-// face and edge arrays are rebuilt once at the end.  The result is that of
-// the same replacements made one by one.
-struct faceEditDef;
-// NULL when memory runs out.
-faceEditDef *faceEditBegin(obj3dDef *obj);
-// Replaces the face of stable id face (not yet replaced) as obj3dReplaceFace
-// does; the ids of the new faces follow in order and the first is returned
-// (-1 when face is not a live id; the records are then not taken).  Appended
-// vertices and normals go to the mesh at once.
-int faceEditReplace(faceEditDef *ed, int face, face3dDef *newFaces, int count, const vertex3dDef *newVertices,
-                    int nbVertices, const vertex3dDef *newNormals, int nbNormals);
-// The face of a live stable id (valid until the next replacement).
-face3dDef *faceEditFace(faceEditDef *ed, int face);
-// Installs the new face and edge arrays and frees the session.
-void faceEditEnd(faceEditDef *ed);
+// Face replacement sessions (faceEditBegin ... faceEditEnd): facerepl.h.

@@ -240,51 +240,64 @@ static int copyFace(face3dDef *dst, const face3dDef *src, int n, int textured)
   return dst->vertexIndexes && (!src->normalIndexes || dst->normalIndexes) && (!textured || dst->texturePos);
 }
 
-// Replaces face i (group member, corners all with items) by its cap and the
-// sides of its outline; s + 1, or 0 when f stays (a corner without an item,
-// or memory ran out).
-static int extrudeOne(groupBuildDef *b, obj3dDef *mesh, int i)
+// The items of face f's corners, or an empty list when a corner has none
+// (the face then stays as it is).
+static std::vector<faceExtrudeVertexDef *> cornerItems(groupBuildDef *b, const face3dDef *f)
 {
-  face3dDef *f = &mesh->faces[i];
-  int n = f->nbPoints;
-  std::vector<faceExtrudeVertexDef *> items((size_t)n);
-  for (int k = 0; k < n; k++) {
+  std::vector<faceExtrudeVertexDef *> items((size_t)f->nbPoints);
+  for (int k = 0; k < f->nbPoints; k++) {
     auto it = b->itemOf.find(f->vertexIndexes[k]);
     if (it == b->itemOf.end())
-      return 0;
+      return {};
     items[k] = &b->ext->vertices[it->second];
   }
+  return items;
+}
+
+// Appends the records to a point array in one step.  0 when memory runs
+// out (the array unchanged).
+static int appendPoints(vertex3dDef **array, int *nb, const std::vector<vertex3dDef> &add)
+{
+  if (add.empty())
+    return 1;
+  vertex3dDef *grown = (vertex3dDef *)memAlloc(((int64_t)*nb + (int64_t)add.size()) * (int64_t)sizeof(vertex3dDef));
+  if (!grown)
+    return 0;
+  if (*nb > 0)
+    memcpy((void *)grown, (const void *)*array, (size_t)*nb * sizeof(vertex3dDef));
+  memcpy((void *)(grown + *nb), (const void *)add.data(), add.size() * sizeof(vertex3dDef));
+  if (*array)
+    memFree(*array);
+  *array = grown;
+  *nb += (int)add.size();
+  return 1;
+}
+
+// Replaces face i (an id of the replacement run; a group member whose
+// corners all have items with their new vertices) by its cap and the sides
+// of its outline; the cap's normals start at normalBase.  s + 1, or 0 when
+// f stays (a corner without an item, or memory ran out).
+static int extrudeOne(groupBuildDef *b, faceEditDef *ed, int i, int normalBase)
+{
+  face3dDef *f = faceEditFace(ed, i);
+  int n = f->nbPoints;
+  std::vector<faceExtrudeVertexDef *> items = cornerItems(b, f);
+  if (items.empty())
+    return 0;
   std::vector<int> outline;
   for (int k = 0; k < n; k++)
     if (!b->interior.count(pairKey(f->vertexIndexes[k], f->vertexIndexes[(k + 1) % n])))
       outline.push_back(k);
   int s = (int)outline.size();
-  std::vector<vertex3dDef> newVertices;
-  std::vector<int> h((size_t)n);
-  for (int k = 0; k < n; k++) {
-    if (items[k]->newIndex < 0) {
-      items[k]->newIndex = mesh->nbVertices + (int)newVertices.size();
-      newVertices.push_back(mesh->vertices[f->vertexIndexes[k]]);
-    }
-    h[k] = items[k]->newIndex;
-  }
-  std::vector<vertex3dDef> newNormals;
-  if (f->normalIndexes)
-    for (int k = 0; k < n; k++) {
-      int ni = f->normalIndexes[k];
-      vertex3dDef zero;
-      memset(&zero, 0, sizeof zero);
-      newNormals.push_back(ni >= 0 && ni < mesh->nbNormals ? mesh->normals[ni] : zero);
-    }
   int textured = f->textureIndex >= 0 && f->texturePos;
   face3dDef *faces = (face3dDef *)memCalloc(s + 1, sizeof(face3dDef));
   if (!faces)
     return 0;
   int ok = copyFace(&faces[0], f, n, textured);
   for (int k = 0; ok && k < n; k++) {
-    faces[0].vertexIndexes[k] = h[k];
+    faces[0].vertexIndexes[k] = items[k]->newIndex;
     if (faces[0].normalIndexes)
-      faces[0].normalIndexes[k] = mesh->nbNormals + k;
+      faces[0].normalIndexes[k] = normalBase + k;
     if (textured)
       faces[0].texturePos[k][0] = f->texturePos[k][0], faces[0].texturePos[k][1] = f->texturePos[k][1];
   }
@@ -295,26 +308,21 @@ static int extrudeOne(groupBuildDef *b, obj3dDef *mesh, int i)
       break;
     int k = outline[j], k1 = (k + 1) % n;
     const int corner[4] = {k, k1, k1, k};
-    const int vi[4] = {f->vertexIndexes[k], f->vertexIndexes[k1], h[k1], h[k]};
+    const int vi[4] = {f->vertexIndexes[k], f->vertexIndexes[k1], items[k1]->newIndex, items[k]->newIndex};
     for (int c = 0; c < 4; c++) {
       side->vertexIndexes[c] = vi[c];
       if (side->normalIndexes)
-        side->normalIndexes[c] = c < 2 ? f->normalIndexes[corner[c]] : mesh->nbNormals + corner[c];
+        side->normalIndexes[c] = c < 2 ? f->normalIndexes[corner[c]] : normalBase + corner[c];
       if (textured)
         side->texturePos[c][0] = f->texturePos[corner[c]][0], side->texturePos[c][1] = f->texturePos[corner[c]][1];
     }
   }
-  if (!ok) {
+  if (!ok || faceEditReplace(ed, i, faces, s + 1, NULL, 0, NULL, 0) < 0) {
     for (int j = 0; j <= s; j++)
       face3dRelease(&faces[j]);
     memFree(faces);
-    for (int k = 0; k < n; k++)
-      if (items[k]->newIndex >= mesh->nbVertices)
-        items[k]->newIndex = -1;
     return 0;
   }
-  obj3dReplaceFace(mesh, i, faces, s + 1, newVertices.data(), (int)newVertices.size(), newNormals.data(),
-                   (int)newNormals.size());
   memFree(faces);
   return s + 1;
 }
@@ -368,12 +376,44 @@ listDef *faceExtrusionBuild(obj3dDef *mesh, listDef *faces)
     }
     ext->mesh = mesh;
   }
-  for (size_t gi = 0; gi < made; gi++) {
+  // The new vertices and normals, numbered in the order the faces are
+  // replaced (from the last one joined back to the seed) and appended in one
+  // step: a copy of the old vertex for each item, of its normal for each
+  // corner of a face with normals.
+  std::vector<vertex3dDef> newVertices, newNormals;
+  std::unordered_map<int, int> normalBase;  // face -> its first new normal
+  for (size_t gi = 0; gi < made; gi++)
+    for (int p = (int)groups[gi].size() - 1; p >= 0; p--) {
+      const face3dDef *f = &mesh->faces[groups[gi][p]];
+      std::vector<faceExtrudeVertexDef *> items = cornerItems(&builds[gi], f);
+      if (items.empty())
+        continue;
+      for (int k = 0; k < f->nbPoints; k++)
+        if (items[k]->newIndex < 0) {
+          items[k]->newIndex = mesh->nbVertices + (int)newVertices.size();
+          newVertices.push_back(mesh->vertices[f->vertexIndexes[k]]);
+        }
+      if (!f->normalIndexes)
+        continue;
+      normalBase[groups[gi][p]] = mesh->nbNormals + (int)newNormals.size();
+      for (int k = 0; k < f->nbPoints; k++) {
+        int ni = f->normalIndexes[k];
+        vertex3dDef zero;
+        memset(&zero, 0, sizeof zero);
+        newNormals.push_back(ni >= 0 && ni < mesh->nbNormals ? mesh->normals[ni] : zero);
+      }
+    }
+  // One replacement run: the faces keep their indices as ids until the end.
+  faceEditDef *ed = NULL;
+  if (appendPoints(&mesh->vertices, &mesh->nbVertices, newVertices) &&
+      appendPoints(&mesh->normals, &mesh->nbNormals, newNormals))
+    ed = faceEditBegin(mesh);
+  for (size_t gi = 0; ed && gi < made; gi++) {
     const std::vector<int> &g = groups[gi];
-    // The faces are replaced from the last one joined back to the seed.
     recordFaces.emplace_back();
     for (int p = (int)g.size() - 1; p >= 0; p--) {
-      int w = extrudeOne(&builds[gi], mesh, shifts.current(g[p]));
+      auto nb = normalBase.find(g[p]);
+      int w = extrudeOne(&builds[gi], ed, g[p], nb == normalBase.end() ? 0 : nb->second);
       if (w > 1)
         shifts.add(g[p], w - 1);
       for (int k = 0; k < w; k++)
@@ -381,6 +421,10 @@ listDef *faceExtrusionBuild(obj3dDef *mesh, listDef *faces)
     }
     listAppend(&result, builds[gi].ext);
   }
+  if (ed)
+    faceEditEnd(ed);
+  for (size_t gi = recordFaces.size(); gi < made; gi++)
+    faceExtrusionFree(builds[gi].ext);
   // Every index now names its face's cap; the records name their faces.
   for (listDef *l = faces; l; l = l->next)
     l->item = (void *)(intptr_t)shifts.current((int)(intptr_t)l->item);

@@ -404,6 +404,9 @@ void faceScaleBegin()
     return;
   undo("Scale Faces");
   logPrint("face: scale faces");
+  // The finishing step updates this object's bounds: one named now, never
+  // one left from an earlier tool (which may have gone since).
+  faceEditedObject = selectionFirstObject(&modDoc);
   for (listDef *l = modDoc.selection; l; l = l->next)
     if (recordUsable((selectionDef *)l->item))
       saveCorners((selectionDef *)l->item);

@@ -8,49 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "csg3d.h"
 #include "faceextr.h"
 #include "meshkit.h"
-#include "viewkit.h"
+#include "facekit.h"
 
 namespace {
 
-std::vector<std::string> undone;
+std::vector<std::string> &undone = facekitUndone;
 
-class FaceExtrudeTest : public viewTest {
+class FaceExtrudeTest : public faceEditTest {
  protected:
-  modObjDef *obj = NULL;
-  void SetUp() override
-  {
-    viewTest::SetUp();
-    openViews();
-    undone.clear();
-    viewHooks.undoRecord = [](int, const char *msg, int) {
-      undone.push_back(msg);
-      return 1;
-    };
-  }
-  // The mesh as an object with the faces selected (the last listed is the
-  // first record).
-  void start(obj3dDef *mesh, std::initializer_list<int> faces)
-  {
-    obj = modObjNew(&modDoc, CSG3D_MESH, "m", mesh);
-    ASSERT_TRUE(obj);
-    selectionClear(&modDoc);
-    modDoc.selKind = SEL_FACES;
-    for (int f : faces) {
-      selectionDef *s = selectionNew(obj);
-      s->face = &obj->mesh.faces[f];
-      listAdd(&modDoc.selection, s);
-    }
-  }
-  std::vector<int> selected()
-  {
-    std::vector<int> out;
-    for (listDef *l = modDoc.selection; l; l = l->next)
-      out.push_back(obj3dFaceIndex(&obj->mesh, ((selectionDef *)l->item)->face));
-    return out;
-  }
   const vertex3dDef &vtx(int i) { return obj->mesh.vertices[i]; }
 };
 
@@ -79,14 +46,18 @@ TEST_F(FaceExtrudeTest, CapsSidesGroupsAndSelection)
     std::vector<float> planes;
     for (int f : c.faces)
       normals.push_back(mesh->faces[f].norm), planes.push_back(mesh->faces[f].D);
-    start(mesh, {});
+    use(mesh, {});
     for (int f : c.faces) {
       selectionDef *s = selectionNew(obj);
       s->face = &obj->mesh.faces[f];
       listAdd(&modDoc.selection, s);
     }
+    std::vector<vertex3dDef> old(obj->mesh.vertices, obj->mesh.vertices + obj->mesh.nbVertices);
     faceExtrudeBegin();
     ASSERT_TRUE(faceExtrudeInProgress());
+    // The old vertices stay; each new one starts on its old vertex.
+    for (size_t i = 0; i < old.size(); i++)
+      EXPECT_TRUE(old[i].x == vtx((int)i).x && old[i].y == vtx((int)i).y && old[i].z == vtx((int)i).z) << i << " " << vtx((int)i).x << " " << vtx((int)i).y << " " << vtx((int)i).z << " was " << old[i].x << " " << old[i].y << " " << old[i].z;
     EXPECT_EQ(c.facesAfter, obj->mesh.nbFaces);
     EXPECT_EQ(c.verticesAfter, obj->mesh.nbVertices);
     EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
@@ -170,7 +141,7 @@ TEST_F(FaceExtrudeTest, BuildGroupsAndDirections)
 
 TEST_F(FaceExtrudeTest, TexturedSidesRepeatTheCornerPositions)
 {
-  start(meshkitTagged(), {1});
+  use(meshkitTagged(), {1});
   face3dDef old = obj->mesh.faces[1];
   int n = old.nbPoints;
   std::vector<std::array<int, 2>> pos;
@@ -205,7 +176,7 @@ TEST_F(FaceExtrudeTest, DistanceZeroRestoresMeshAndSelection)
 {
   for (int dragBack = 0; dragBack < 2; dragBack++) {
     SCOPED_TRACE(dragBack);
-    start(meshkitGrid(3, 1), {2, 0});
+    use(meshkitGrid(3, 1), {2, 0});
     obj3dDef *before = obj3dCopy(&obj->mesh);
     undone.clear();
     faceExtrudeBegin();
@@ -227,7 +198,7 @@ TEST_F(FaceExtrudeTest, DistanceZeroRestoresMeshAndSelection)
 
 TEST_F(FaceExtrudeTest, ExtrudingAgainKeepsTheEarlierExtrusion)
 {
-  start(meshkitQuad(), {0});
+  use(meshkitQuad(), {0});
   faceExtrudeBegin();
   faceExtrudeSet(2.0f);
   // Again on the caps: the first extrusion's records and backup go.
