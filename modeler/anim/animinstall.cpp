@@ -3,7 +3,11 @@
 
 #include "animtrack.h"
 #include "animwin.h"
+#include "bonedraw.h"
+#include "bonetool.h"
+#include "boneweight.h"
 #include "camlight.h"
+#include "ik.h"
 #include "scenehooks.h"
 #include "view.h"
 
@@ -13,6 +17,11 @@ void animInstall(const animShellSlotsDef &shell)
   sceneHooks.animNodeFree = animNodeFree;
   viewSetToolHandler(TOOL_LIGHT_MOVE, TOOL_LIGHT_SPOT, lightTool);
   viewSetToolHandler(TOOL_CAMERA_MOVE, TOOL_CAMERA_ADD, cameraTool);
+  viewSetToolHandler(TOOL_BONE_SELECT, TOOL_BONE_POSE, boneTool);
+  viewSetToolHandler(TOOL_BONE_VERTEX_RECT, TOOL_BONE_VERTEX_RECT, boneVertexRectTool);
+  viewSetToolHandler(TOOL_IK_TARGET, TOOL_IK_TARGET, ikTargetTool);
+  viewSetToolHandler(TOOL_ANIM_KEYFRAMES, TOOL_ANIM_SEQUENCES, boneTool);
+  viewSetOverlay(OVERLAY_BONES, drawBonesOverlay);
   if (shell.openAnimControlWindow)
     *shell.openAnimControlWindow = openAnimControlWindow;
   if (shell.closeAnimationWindow)
@@ -23,4 +32,7 @@ void animReset()
 {
   animControlReset();
   camlightReset();
+  boneToolReset();
+  boneWeightReset();
+  ikReset();
 }

@@ -11,9 +11,10 @@ struct animShellSlotsDef {
 
 // Fills the scene model's node copy and free (sceneHooks.animNodeCopy,
 // animNodeFree), the views' handlers of the light (80..85) and camera
-// (96..98) tools and the shell's slots given.
+// (96..98) tools, the bone, weighting and inverse-kinematics tools with the
+// bone overlay, and the shell's slots given.
 void animInstall(const animShellSlotsDef &shell);
 
-// Tests: the window, the tree, the time settings and the camera and light
-// tools back to their start.
+// Tests: the window, the tree, the time settings, the camera and light
+// tools and the bone tools' drag states back to their start.
 void animReset();

@@ -425,15 +425,6 @@ static jointDef *jointOf(keyframeDef *kf, boneDef *b)
   return NULL;
 }
 
-static float limited(float v, float lo, float hi)
-{
-  if (v > hi)
-    v = hi;
-  if (v < lo)
-    v = lo;
-  return v;
-}
-
 int browserSetJointValues(modDocDef *doc, boneDef *b, const float *v)
 {
   keyframeDef *kf = doc->animKeyframe;
@@ -441,10 +432,10 @@ int browserSetJointValues(modDocDef *doc, boneDef *b, const float *v)
   if (!j)
     return 0;
   if (b->father) {
-    j->xRot = limited(v[0], b->minXRot, b->maxXRot);
-    j->yRot = limited(v[1], b->minYRot, b->maxYRot);
-    j->zRot = limited(v[2], b->minZRot, b->maxZRot);
-    j->trans = limited(v[3], b->minTrans, b->maxTrans);
+    j->xRot = boneLimit(v[0], b->minXRot, b->maxXRot);
+    j->yRot = boneLimit(v[1], b->minYRot, b->maxYRot);
+    j->zRot = boneLimit(v[2], b->minZRot, b->maxZRot);
+    j->trans = boneLimit(v[3], b->minTrans, b->maxTrans);
   } else {
     kf->matrix.m[3] = v[0];
     kf->matrix.m[7] = v[1];

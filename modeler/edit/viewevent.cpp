@@ -253,6 +253,20 @@ static int previousMode(int m, int uv)
   return m == 0 && uv ? 7 : prev[m];
 }
 
+// Keys of the view table that a tool takes for itself: the bone move
+// tool turns the bone with r and R, the keyframe tool steps back with P.
+static int toolTakesKey(int toolId, int key)
+{
+  static const struct {
+    int toolId;
+    const char *keys;
+  } taken[] = {{TOOL_BONE_MOVE, "rR"}, {TOOL_ANIM_KEYFRAMES, "P"}};
+  for (const auto &t : taken)
+    if (t.toolId == toolId && key > 0 && key < 256 && strchr(t.keys, key))
+      return 1;
+  return 0;
+}
+
 // The key table; 1 when the key is consumed, 0 when it goes on.
 static int viewKey(graphObjDef *w, int key)
 {
@@ -411,7 +425,7 @@ int viewEvent(int event, int x, int y, int key, graphObjDef *w)
     return viewEvent(VIEW_EV_KEY, x, y, '+', w);
   if (event == VIEW_EV_WHEEL_TOWARD)
     return viewEvent(VIEW_EV_KEY, x, y, '-', w);
-  if (event == VIEW_EV_KEY && viewKey(w, key))
+  if (event == VIEW_EV_KEY && !toolTakesKey(doc->toolId, key) && viewKey(w, key))
     return 1;
   if (event == VIEW_EV_LEFT_DOWN) {
     int L = w->left, T = w->top;
@@ -445,7 +459,9 @@ int viewEvent(int event, int x, int y, int key, graphObjDef *w)
     }
     return 1;
   }
-  if (event == VIEW_EV_LEFT_UP && !doc->selection && elementKind(doc->selKind))
+  // The bone weighting rectangle starts from an empty vertex selection.
+  if (event == VIEW_EV_LEFT_UP && !doc->selection && elementKind(doc->selKind) &&
+      doc->toolId != TOOL_BONE_VERTEX_RECT)
     warningDialog("Zevora", "Select a mesh first...", "Ok", NULL, NULL);
   toolHandler h = viewToolHandlerOf(doc->toolId);
   return h ? h(event, x, y, key, w) : 1;

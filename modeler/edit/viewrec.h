@@ -34,6 +34,7 @@ struct viewDef {
   int showManipulators;     // 1: the current tool's manipulators
   int showBoundSpheres;     // 1: orthographic views draw bounding spheres
   int measuring;            // 1 while a measure drag (L held at the press) runs
+  int showBones;            // 1: the pose and play modes draw the posed skeleton here
   rasterDef *background;    // transformed background image; owned; NULL none
   int backgroundDx, backgroundDy;      // pixels right of and below the view centre
   float backgroundSx, backgroundSy;    // scales, 1.0 at loading, at least 0.001

@@ -313,11 +313,8 @@ void boneComputeMatrix(boneDef *bone, const mat3dDef *parent)
       boneComputeMatrix(bone->sons[i], &bone->matrix);
 }
 
-void keyframePose(keyframeDef *key, obj3dDef *mesh, const mat3dDef *m)
+void keyframePoseMatrices(keyframeDef *key, const mat3dDef *m)
 {
-  int nv = mesh->nbVertices;
-  for (int i = 0; i < nv; i++)
-    mesh->vertices[i].x = mesh->vertices[i].y = mesh->vertices[i].z = 0;
   for (int j = 0; j < key->nbJoints && key->joints; j++) {
     jointDef *joint = key->joints[j];
     if (!joint || !joint->bone)
@@ -334,6 +331,14 @@ void keyframePose(keyframeDef *key, obj3dDef *mesh, const mat3dDef *m)
       if (root->sons[i])
         boneComputeMatrix(root->sons[i], &root->matrix);
   }
+}
+
+void keyframePose(keyframeDef *key, obj3dDef *mesh, const mat3dDef *m)
+{
+  int nv = mesh->nbVertices;
+  for (int i = 0; i < nv; i++)
+    mesh->vertices[i].x = mesh->vertices[i].y = mesh->vertices[i].z = 0;
+  keyframePoseMatrices(key, m);
   for (int j = 0; j < key->nbJoints && key->joints; j++) {
     jointDef *joint = key->joints[j];
     if (!joint || !joint->bone)

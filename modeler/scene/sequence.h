@@ -53,6 +53,9 @@ void sequenceListSyncBones(sequenceListDef *list, boneDef *root);
 // Bone matrix from the bone's joint values after the parent matrix, then the
 // same down its sons.
 void boneComputeMatrix(boneDef *bone, const mat3dDef *parent);
+// The keyframe's joint values into its bones and every bone matrix of the
+// pose, the root's being m after the keyframe's matrix; the mesh is left.
+void keyframePoseMatrices(keyframeDef *key, const mat3dDef *m);
 // Rebuilds every vertex from its rest position (the mesh's saved positions,
 // the origin without one), the bone matrices of the keyframe's pose and the
 // weights; the root moves by the keyframe's matrix after m.  Empty joint slots, joints without bone and

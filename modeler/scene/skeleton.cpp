@@ -277,6 +277,38 @@ void boneRemove(boneDef *bone)
   boneFreeOne(bone);
 }
 
+float boneLimit(float v, float lo, float hi)
+{
+  if (v > hi)
+    v = hi;
+  if (v < lo)
+    v = lo;
+  return v;
+}
+
+void boneReframe(boneDef *bone, const vec3dDef *start, const vec3dDef *end)
+{
+  vec3dDef z;
+  vec3dSub(&z, end, start);
+  float length = vec3dLength(&z);
+  bone->center.x = start->x;
+  bone->center.y = start->y;
+  bone->center.z = start->z;
+  bone->length = length;
+  if (length == 0.0f)
+    return;
+  vec3dNormalize(&z);
+  vec3dDef x = bone->xAxis, along = z;
+  vec3dScale(&along, vec3dDot(&x, &z));
+  vec3dSub(&x, &x, &along);
+  vec3dNormalize(&x);
+  vec3dDef y;
+  vec3dCross(&y, &z, &x);
+  bone->zAxis.x = z.x, bone->zAxis.y = z.y, bone->zAxis.z = z.z;
+  bone->xAxis.x = x.x, bone->xAxis.y = x.y, bone->xAxis.z = x.z;
+  bone->yAxis.x = y.x, bone->yAxis.y = y.y, bone->yAxis.z = y.z;
+}
+
 boneDef *boneAddVertex(boneDef *bone, int vertexIndex)
 {
   int n = bone->nbVertices + 1;

@@ -45,6 +45,13 @@ boneDef *boneNewRoot(const obj3dDef *mesh);
 // from the father's x axis (its y axis when their dot product is 0.9 or
 // more).  NULL when memory runs out.
 boneDef *boneNewChild(boneDef *father, const point3dDef *start, const point3dDef *end, const char *name);
+// Re-frames the bone from start to end: zAxis towards the end, the old
+// xAxis made perpendicular to it, yAxis = zAxis x xAxis, the length and the
+// start.  An end equal to the start keeps the axes and makes the length 0
+// (there is no direction to turn them to).  The sons keep their starts.
+void boneReframe(boneDef *bone, const vec3dDef *start, const vec3dDef *end);
+// A joint value held at most hi, then at least lo (lo wins when they cross).
+float boneLimit(float v, float lo, float hi);
 // Removes one bone: its sons move to the end of its father's sons, its
 // weights are dropped.  Nothing for the root.  Keyframes that name the bone
 // must drop their joints first (sequenceListDropBone; modObjRemoveBone does

@@ -479,7 +479,6 @@ const struct {
     {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, "3D curve"},
     {TOOL_STRETCH, TOOL_TUBE, "deformers"},
     {TOOL_EDGE_SELECT, TOOL_EDGE_PATH_LAST, "edge tools"},
-    {TOOL_BONE_SELECT, TOOL_ANIM_PLAY, "bones and animation"},
     {TOOL_MORPH_LIST, TOOL_MORPH_PLAY, "morph editing"},
     {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
     {TOOL_SEL_FACES, TOOL_SEL_FACES_2, "face selection for commands"},
@@ -506,7 +505,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
 // OVERLAY.
 const char *const overlayFeatures[OVERLAY_COUNT] = {
     "2D shapes", "3D curve", NULL, "vertex tools", "vertex tools", "morph editing",
-    "texture projectors", "bones and animation", "Bezier patches", "ghost duplicates", "deformers",
+    "texture projectors", NULL, "Bezier patches", "ghost duplicates", "deformers",
     "mirror tool", "blobs", "plan drawing", "texture projectors",
 };
 

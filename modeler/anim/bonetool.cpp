@@ -1,0 +1,633 @@
+// The bone tools, the bone popup and its commands.
+#include "bonetool.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "boneint.h"
+#include "dialog.h"
+#include "draw.h"
+#include "inputdlg.h"
+#include "menu.h"
+#include "modobj.h"
+#include "sequence.h"
+#include "viewpopup.h"
+#include "wingraph.h"
+
+enum { DRAG_NONE, DRAG_BONE, DRAG_START, DRAG_END };
+
+// What a press started, kept until its release.
+static struct {
+  int dragMode;             // DRAG_...
+  int adding;               // 1 between the press and the release of TOOL_BONE_ADD
+  point3dDef newStart;      // the new son's start, with its eye depth
+  int bandX, bandY;         // the rubber band's screen end
+  int pickedJoint;          // joint of the pose keyframe being posed, -1 none
+  int pressX, pressY;
+  float xRot, yRot, trans;  // the joint's values at the press
+} drag = {DRAG_NONE, 0, {}, 0, 0, -1, 0, 0, 0, 0, 0};
+
+static graphObjDef bonePopup;
+
+void boneToolReset()
+{
+  drag = {};
+  drag.pickedJoint = -1;
+  if (bonePopup.menu.isOpen && bonePopup.window)
+    popupMenuClose(&bonePopup);
+  memset(&bonePopup, 0, sizeof bonePopup);
+}
+
+graphObjDef *bonePopupMenu() { return &bonePopup; }
+
+// ---- shared helpers ------------------------------------------------------------------------
+
+static vec3dDef along(const boneDef *b, float k)
+{
+  vec3dDef p = b->zAxis;
+  vec3dScale(&p, k);
+  vec3dAdd(&p, &p, &b->center);
+  return p;
+}
+
+vec3dDef boneStart(const boneDef *b) { return b->center; }
+vec3dDef boneEnd(const boneDef *b) { return along(b, b->length); }
+vec3dDef boneGrab(const boneDef *b) { return along(b, b->length / 5); }
+
+vec3dDef bonePosedEnd(const boneDef *b)
+{
+  vec3dDef e = boneEnd(b), out;
+  vec3dTransform(&out, &e, &b->matrix);
+  return out;
+}
+
+void boneProject(graphObjDef *view, const vec3dDef *p, point3dDef *out, int *x, int *y)
+{
+  *out = {};
+  out->x = p->x;
+  out->y = p->y;
+  out->z = p->z;
+  viewProjectPoint(view, out, viewDrawFocal(view));
+  viewPointPixel(view, out, x, y);
+}
+
+int bonePickSize() { return viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3; }
+
+int boneHit(int px, int py, int x, int y)
+{
+  int s = bonePickSize();
+  return abs(x - px) <= s && abs(y - py) <= s;
+}
+
+int boneHitPoint(graphObjDef *view, const vec3dDef *p, int x, int y, float *depth)
+{
+  point3dDef q;
+  int px, py;
+  boneProject(view, p, &q, &px, &py);
+  if (depth)
+    *depth = q.eye.z;
+  return boneHit(px, py, x, y);
+}
+
+vec3dDef boneUnder(graphObjDef *view, int x, int y, const vec3dDef *p, int snap)
+{
+  point3dDef q;
+  int px, py;
+  boneProject(view, p, &q, &px, &py);
+  viewUnprojectAtDepth(view, x, y, &q);
+  vec3dDef r = {q.x, q.y, q.z};
+  if (snap)
+    viewSnapToGrid(view, &r);
+  return r;
+}
+
+boneDef *boneRoot() { return modDoc.animObject ? modDoc.animObject->skeleton : NULL; }
+
+boneDef *boneCurrent()
+{
+  selectionDef *s = selectionFirst(&modDoc);
+  return s && s->bone ? s->bone : boneRoot();
+}
+
+void boneInfo(graphObjDef *view, const char *fmt, ...)
+{
+  char text[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  viewDef *v = viewOf(view);
+  if (v && v->infoText)
+    v->infoText(0, text);
+  else if (viewHooks.infoText)
+    viewHooks.infoText(0, text);
+}
+
+void boneRefreshViews()
+{
+  if (viewHooks.refreshViews)
+    viewHooks.refreshViews();
+}
+
+void boneRefreshAll()
+{
+  if (viewHooks.refreshAll)
+    viewHooks.refreshAll();
+}
+
+void boneCursor(int which)
+{
+  if (viewHooks.setCursor)
+    viewHooks.setCursor(which);
+}
+
+int boneShiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
+
+int boneWeightIndex(const boneDef *bone, int vertex)
+{
+  for (int k = 0; k < bone->nbVertices; k++)
+    if (bone->vertexIndexes[k] == vertex)
+      return k;
+  return -1;
+}
+
+int boneVertexUnder(graphObjDef *view, const obj3dDef *mesh, const boneDef *bone, int x, int y)
+{
+  int n = bone ? bone->nbVertices : mesh->nbVertices, best = -1;
+  float bestDepth = 0;
+  for (int k = 0; k < n; k++) {
+    int i = bone ? bone->vertexIndexes[k] : k;
+    if (i < 0 || i >= mesh->nbVertices)
+      continue;
+    const vertex3dDef &v = mesh->vertices[i];
+    vec3dDef p = {v.x, v.y, v.z};
+    float depth;
+    if (boneHitPoint(view, &p, x, y, &depth) && (best < 0 || depth < bestDepth)) {
+      best = i;
+      bestDepth = depth;
+    }
+  }
+  return best;
+}
+
+int boneJointUnder(graphObjDef *view, keyframeDef *key, int x, int y, float *depth)
+{
+  for (int i = 0; key && i < key->nbJoints; i++) {
+    jointDef *j = key->joints[i];
+    if (!j || !j->bone)
+      continue;
+    vec3dDef e = bonePosedEnd(j->bone);
+    if (boneHitPoint(view, &e, x, y, depth))
+      return i;
+  }
+  return -1;
+}
+
+static void infoPoint(graphObjDef *view, const char *title, const vec3dDef &p)
+{
+  boneInfo(view, "%s\nx=%g\ny=%g\nz=%g", title, p.x, p.y, p.z);
+}
+
+// ---- commands -----------------------------------------------------------------------------
+
+static int setTool(int id)
+{
+  modDoc.toolId = id;
+  if (viewHooks.rebuildToolboxes)
+    viewHooks.rebuildToolboxes();
+  return 1;
+}
+
+int boneSelect() { return setTool(TOOL_BONE_SELECT); }
+int boneMove() { return setTool(TOOL_BONE_MOVE); }
+int boneAdd() { return setTool(TOOL_BONE_ADD); }
+
+int boneDel()
+{
+  selectionDef *s = selectionFirst(&modDoc);
+  modObjDef *obj = modDoc.animObject;
+  if (s && s->bone && obj) {
+    boneDef *b = s->bone;
+    if (b->father) {
+      s->bone = b->father;
+      // The pose keyframe is no keyframe of a sequence: its joint on the
+      // bone is let go here.
+      keyframeDef *key = modDoc.animKeyframe;
+      for (int j = 0; key && j < key->nbJoints; j++)
+        if (key->joints[j] && key->joints[j]->bone == b)
+          key->joints[j]->bone = NULL;
+      modObjRemoveBone(obj, b);
+    }
+    boneRefreshAll();
+  }
+  return setTool(TOOL_BONE_SELECT);
+}
+
+// ---- popup -------------------------------------------------------------------------------
+
+void openBonePopup(graphObjDef *view, int x, int y)
+{
+  dialogDef *dlg = view && view->window ? dialogFind(*view->window) : NULL;
+  if (!dlg)
+    return;
+  graphObjDef *m = &bonePopup;
+  if (m->menu.isOpen)
+    popupMenuClose(m);
+  menuClearItems(m);
+  m->type = GO_MENU;
+  m->window = view->window;
+  m->menu.current = -1;
+  m->menu.openSub = -1;
+  int onSelection = modDoc.selection ? MENU_PLAIN : MENU_GREYED;
+  menuAddItem(m, "View", MENU_PLAIN, noAction, buildViewPopup(view));
+  menuAddItem(m, NULL, MENU_PLAIN, noAction);
+  menuAddItem(m, "Select Bone", MENU_PLAIN, [](graphObjDef *) { return boneSelect(); });
+  menuAddItem(m, "Edit selected bone", onSelection, [](graphObjDef *) { return boneMove(); });
+  menuAddItem(m, "Add Bone tool", MENU_PLAIN, [](graphObjDef *) { return boneAdd(); });
+  menuAddItem(m, "Remove selected Bones", onSelection, [](graphObjDef *) { return boneDel(); });
+  dlg->popup = m;
+  menuPopup(x, y, m);
+}
+
+// ---- picking -----------------------------------------------------------------------------
+
+int pickBone(int x, int y, graphObjDef *view, boneDef *bone)
+{
+  if (!bone)
+    return 0;
+  vec3dDef g = boneGrab(bone);
+  if (!boneHitPoint(view, &g, x, y)) {
+    for (int i = 0; i < bone->nbSons; i++)
+      if (pickBone(x, y, view, bone->sons[i]))
+        return 1;
+    return 0;
+  }
+  selectionDef *named = NULL;
+  for (listDef *l = modDoc.selection; l && !named; l = l->next)
+    if (((selectionDef *)l->item)->bone == bone)
+      named = (selectionDef *)l->item;
+  if (boneShiftHeld() && named) {
+    listRemove(&modDoc.selection, named);
+    selectionFree(named);
+  } else {
+    selectionDef *s = selectionNew(modDoc.animObject);
+    if (s) {
+      s->bone = bone;
+      if (!boneShiftHeld())
+        selectionClear(&modDoc);
+      listAppend(&modDoc.selection, s);
+    }
+  }
+  infoPoint(view, "bone :", bone->center);
+  boneRefreshViews();
+  boneRefreshAll();
+  return 1;
+}
+
+// ---- the tools ---------------------------------------------------------------------------
+
+// Drags of the start or end handle: the other end stays, the bone is
+// re-framed.  1 when the drag mode was one of them.
+static int dragHandle(graphObjDef *view, boneDef *b, int x, int y)
+{
+  if (drag.dragMode != DRAG_START && drag.dragMode != DRAG_END)
+    return 0;
+  vec3dDef s = boneStart(b), e = boneEnd(b);
+  vec3dDef *moved = drag.dragMode == DRAG_START ? &s : &e;
+  *moved = boneUnder(view, x, y, moved, 1);
+  boneReframe(b, &s, &e);
+  boneRefreshViews();
+  infoPoint(view, "bone :", *moved);
+  return 1;
+}
+
+static int selectTool(int event, int x, int y, graphObjDef *view)
+{
+  boneDef *b = boneCurrent();
+  if (event == VIEW_EV_RIGHT_UP) {
+    openBonePopup(view, x, y);
+    return 1;
+  }
+  if (!b)
+    return 1;
+  vec3dDef s = boneStart(b), e = boneEnd(b);
+  switch (event) {
+    case VIEW_EV_HOVER:
+      boneCursor(boneHitPoint(view, &s, x, y) || boneHitPoint(view, &e, x, y) ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
+      break;
+    case VIEW_EV_LEFT_DOWN:
+      if (boneHitPoint(view, &s, x, y))
+        drag.dragMode = DRAG_START;
+      else if (boneHitPoint(view, &e, x, y))
+        drag.dragMode = DRAG_END;
+      else
+        pickBone(x, y, view, boneRoot());
+      break;
+    case VIEW_EV_DRAG: dragHandle(view, b, x, y); break;
+    case VIEW_EV_LEFT_UP: drag.dragMode = DRAG_NONE; break;
+    default: break;
+  }
+  return 1;
+}
+
+// The x axis turned by one degree about the bone's axis.
+static void turnBone(boneDef *b)
+{
+  mat3dDef r;
+  mat3dFromAxisAngle(&b->zAxis, 1, &r);
+  vec3dDef x;
+  vec3dRotate(&x, &b->xAxis, &r);
+  vec3dNormalize(&x);
+  vec3dDef y;
+  vec3dCross(&y, &b->zAxis, &x);
+  b->xAxis.x = x.x, b->xAxis.y = x.y, b->xAxis.z = x.z;
+  b->yAxis.x = y.x, b->yAxis.y = y.y, b->yAxis.z = y.z;
+}
+
+static int moveTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  if (event == VIEW_EV_RIGHT_UP) {
+    openBonePopup(view, x, y);
+    return 1;
+  }
+  boneDef *b = boneCurrent();
+  if (!modDoc.selection || !b)
+    return 1;
+  vec3dDef g = boneGrab(b), s = boneStart(b), e = boneEnd(b);
+  switch (event) {
+    case VIEW_EV_KEY:
+      if (key == 'r' || key == 'R') {
+        turnBone(b);
+        boneRefreshViews();
+        infoPoint(view, "bone x:", b->xAxis);
+      }
+      break;
+    case VIEW_EV_HOVER:
+      boneCursor(boneHitPoint(view, &g, x, y) || boneHitPoint(view, &s, x, y) || boneHitPoint(view, &e, x, y)
+                     ? VIEW_CURSOR_MOVE
+                     : VIEW_CURSOR_VIEW);
+      break;
+    case VIEW_EV_LEFT_DOWN:
+      drag.dragMode = boneHitPoint(view, &g, x, y)   ? DRAG_BONE
+                      : boneHitPoint(view, &s, x, y) ? DRAG_START
+                      : boneHitPoint(view, &e, x, y) ? DRAG_END
+                                                     : DRAG_NONE;
+      boneCursor(drag.dragMode != DRAG_NONE ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
+      break;
+    case VIEW_EV_DRAG:
+      if (drag.dragMode == DRAG_BONE) {
+        vec3dDef p = boneUnder(view, x, y, &g, 1), d;
+        vec3dSub(&d, &p, &g);
+        b->center.x += d.x, b->center.y += d.y, b->center.z += d.z;
+        boneRefreshViews();
+        infoPoint(view, "bone :", b->center);
+      } else {
+        dragHandle(view, b, x, y);
+      }
+      break;
+    case VIEW_EV_LEFT_UP:
+      if (drag.dragMode != DRAG_NONE) {
+        boneCursor(VIEW_CURSOR_VIEW);
+        drag.dragMode = DRAG_NONE;
+      }
+      break;
+    default: break;
+  }
+  return 1;
+}
+
+static void bandLine(graphObjDef *view)
+{
+  point3dDef q;
+  int sx, sy;
+  vec3dDef s = {drag.newStart.x, drag.newStart.y, drag.newStart.z};
+  boneProject(view, &s, &q, &sx, &sy);
+  drawXorLine(sx, sy, drag.bandX, drag.bandY);
+}
+
+static int addTool(int event, int x, int y, graphObjDef *view)
+{
+  if (event == VIEW_EV_RIGHT_UP) {
+    openBonePopup(view, x, y);
+    return 1;
+  }
+  setColor(viewColors.selectedPartColor);
+  boneDef *b = boneCurrent();
+  if (!b)
+    return 1;
+  vec3dDef start = {drag.newStart.x, drag.newStart.y, drag.newStart.z};
+  switch (event) {
+    case VIEW_EV_LEFT_DOWN: {
+      vec3dDef s = boneStart(b);
+      vec3dDef p = boneUnder(view, x, y, &s, 1);
+      boneProject(view, &p, &drag.newStart, &drag.bandX, &drag.bandY);
+      drag.adding = 1;
+      break;
+    }
+    case VIEW_EV_DRAG: {
+      if (!drag.adding)
+        break;
+      vec3dDef p = boneUnder(view, x, y, &start, 1);
+      point3dDef q;
+      int px, py;
+      boneProject(view, &p, &q, &px, &py);
+      bandLine(view);
+      drag.bandX = px;
+      drag.bandY = py;
+      bandLine(view);
+      infoPoint(view, "bone :", p);
+      break;
+    }
+    case VIEW_EV_LEFT_UP: {
+      if (!drag.adding)
+        break;
+      drag.adding = 0;
+      vec3dDef e = boneUnder(view, drag.bandX, drag.bandY, &start, 1);
+      const char *name = inputDialog("New Bone", "Bone name :", "bone");
+      point3dDef ps = {}, pe = {};
+      ps.x = start.x, ps.y = start.y, ps.z = start.z;
+      pe.x = e.x, pe.y = e.y, pe.z = e.z;
+      boneDef *son = boneNewChild(b, &ps, &pe, name);
+      if (son) {
+        selectionClear(&modDoc);
+        selectionDef *s = selectionNew(modDoc.animObject);
+        if (s) {
+          s->bone = son;
+          listAppend(&modDoc.selection, s);
+        }
+      }
+      boneRefreshViews();
+      infoPoint(view, "bone :", e);
+      break;
+    }
+    default: break;
+  }
+  return 1;
+}
+
+// Tools 516 and 517: a press on a vertex attaches, detaches or weights it,
+// then every weight is renormalised.
+static int vertexTool(int event, int x, int y, graphObjDef *view)
+{
+  if (event == VIEW_EV_RIGHT_UP) {
+    openBonePopup(view, x, y);
+    return 1;
+  }
+  boneDef *b = boneCurrent();
+  if (event != VIEW_EV_LEFT_DOWN || !b)
+    return 1;
+  obj3dDef *mesh = &modDoc.animObject->mesh;
+  int v = boneVertexUnder(view, mesh, b, x, y);
+  if (modDoc.toolId == TOOL_BONE_ATTACH) {
+    if (v < 0)
+      v = boneVertexUnder(view, mesh, NULL, x, y);
+    if (v < 0)
+      return 1;
+    int k = boneWeightIndex(b, v);
+    if (k < 0)
+      boneAddVertex(b, v);
+    else
+      b->weights[k] = 0.0f;
+  } else {
+    if (v < 0)
+      return 1;
+    int k = boneWeightIndex(b, v);
+    char w[32];
+    snprintf(w, sizeof w, "%g", b->weights[k]);
+    const char *answer = inputDialog("Bone", "weight of the link bone-vertex :", w);
+    b->weights[k] = strtof(answer, NULL);
+  }
+  boneAttachUnweighted(mesh, boneRoot());
+  boneRefreshViews();
+  boneInfo(view, "bone :\nnb pts=%d", b->nbVertices);
+  return 1;
+}
+
+static void poseMesh(keyframeDef *key)
+{
+  mat3dDef id;
+  mat3dIdentity(&id);
+  keyframePose(key, &modDoc.animObject->mesh, &id);
+}
+
+static void poseDrag(graphObjDef *view, keyframeDef *key, jointDef *j, int x, int y)
+{
+  boneDef *b = j->bone;
+  if (!b->father) {
+    vec3dDef p = bonePosedEnd(b);
+    vec3dDef q = boneUnder(view, x, y, &p, 1);
+    key->matrix.m[3] += q.x - p.x;
+    key->matrix.m[7] += q.y - p.y;
+    key->matrix.m[11] += q.z - p.z;
+    poseMesh(key);
+    boneRefreshViews();
+    boneInfo(view, "pos :\nx=%g\ny=%g\nz=%g", key->matrix.m[3], key->matrix.m[7], key->matrix.m[11]);
+    return;
+  }
+  const char *name = b->name ? b->name : "";
+  if (b->jointKind == BONE_JOINT_ROTATION) {
+    j->xRot = boneLimit((float)((x - drag.pressX) / 2) + drag.xRot, b->minXRot, b->maxXRot);
+    j->yRot = boneLimit((float)((drag.pressY - y) / 2) + drag.yRot, b->minYRot, b->maxYRot);
+    poseMesh(key);
+    boneRefreshViews();
+    boneInfo(view, "bone : %s\n nb pts=%d\nxRot=%g\nyRot=%g", name, b->nbVertices, j->xRot, j->yRot);
+  } else if (b->jointKind == BONE_JOINT_TRANSLATION) {
+    j->trans = boneLimit((float)((x - drag.pressX) / 2) + drag.trans, b->minTrans, b->maxTrans);
+    poseMesh(key);
+    boneRefreshViews();
+    boneInfo(view, "bone : %s\n nb pts=%d\ntrans=%g", name, b->nbVertices, j->trans);
+  } else {
+    boneInfo(view, "bone : %s\n nb pts=%d\no joint", name, b->nbVertices);
+  }
+}
+
+static int poseTool(int event, int x, int y, graphObjDef *view)
+{
+  keyframeDef *key = modDoc.animKeyframe;
+  switch (event) {
+    case VIEW_EV_RIGHT_UP: openViewPopup(view, x, y); break;
+    case VIEW_EV_LEFT_DOWN:
+      drag.pickedJoint = boneJointUnder(view, key, x, y, NULL);
+      if (drag.pickedJoint >= 0) {
+        jointDef *j = key->joints[drag.pickedJoint];
+        drag.pressX = x;
+        drag.pressY = y;
+        drag.xRot = j->xRot;
+        drag.yRot = j->yRot;
+        drag.trans = j->trans;
+        boneInfo(view, "bone : %s\n nb pts=%d", j->bone->name ? j->bone->name : "", j->bone->nbVertices);
+      }
+      break;
+    case VIEW_EV_DRAG:
+      if (key && drag.pickedJoint >= 0 && drag.pickedJoint < key->nbJoints && key->joints[drag.pickedJoint] &&
+          key->joints[drag.pickedJoint]->bone)
+        poseDrag(view, key, key->joints[drag.pickedJoint], x, y);
+      break;
+    case VIEW_EV_LEFT_UP: drag.pickedJoint = -1; break;
+    default: break;
+  }
+  return 1;
+}
+
+// The current sequence of the animation object, or NULL.
+static sequenceDef *currentSequence()
+{
+  modObjDef *obj = modDoc.animObject;
+  int i = modDoc.animSequenceIndex;
+  if (!obj || i < 0 || i >= obj->sequences.nbSequences)
+    return NULL;
+  return obj->sequences.sequences[i];
+}
+
+static int keyframeTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  if (event == VIEW_EV_RIGHT_UP) {
+    openViewPopup(view, x, y);
+    return 1;
+  }
+  sequenceDef *seq = currentSequence();
+  if (event != VIEW_EV_KEY || !seq || seq->nbKeyframes <= 0)
+    return 1;
+  int n = seq->nbKeyframes, k = modDoc.animKeyframeIndex;
+  switch (key) {
+    case 'n': k = k + 1 < n ? k + 1 : 0; break;
+    case 'N': k = k < n - 10 ? k + 10 : 0; break;
+    case 'P': k = k >= 10 ? k - 10 : n - 1; break;
+    default: return 1;
+  }
+  // An index a removed keyframe left past the end starts again at 0.
+  if (k < 0 || k >= n)
+    k = 0;
+  modDoc.animKeyframeIndex = k;
+  if (seq->keyframes[k])
+    poseMesh(seq->keyframes[k]);
+  boneRefreshViews();
+  return 1;
+}
+
+int boneTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  if (view->window)
+    selectWindow(*view->window);
+  if (!modDoc.animObject)
+    return event == VIEW_EV_RIGHT_UP ? (openViewPopup(view, x, y), 1) : 1;
+  switch (modDoc.toolId) {
+    case TOOL_BONE_SELECT: return selectTool(event, x, y, view);
+    case TOOL_BONE_MOVE: return moveTool(event, x, y, key, view);
+    case TOOL_BONE_ADD: return addTool(event, x, y, view);
+    case TOOL_BONE_ATTACH:
+    case TOOL_BONE_WEIGHT: return vertexTool(event, x, y, view);
+    case TOOL_BONE_POSE: return poseTool(event, x, y, view);
+    case TOOL_ANIM_KEYFRAMES: return keyframeTool(event, x, y, key, view);
+    case TOOL_BONE_ENTRY3:
+      if (event == VIEW_EV_RIGHT_UP)
+        openBonePopup(view, x, y);
+      return 1;
+    default:
+      if (event == VIEW_EV_RIGHT_UP)
+        openViewPopup(view, x, y);
+      return 1;
+  }
+}
