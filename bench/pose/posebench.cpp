@@ -11,7 +11,7 @@
 #include <chrono>
 #include <functional>
 
-#include "benchmesh.h"
+#include "benchskin.h"
 #include "sequence.h"
 #include "skeleton.h"
 #include "tables.h"
@@ -20,33 +20,10 @@ int main()
 {
   trigInit();
   const int n = 223, bones = 50;
-  obj3dDef *mesh = benchObj(benchGrid(n), false);
-  int nv = mesh->nbVertices;
-  obj3dReserveSaved(mesh);
-  for (int i = 0; i < nv; i++)
-    mesh->saved[i] = mesh->vertices[i];
-  boneDef *root = boneNewRoot(mesh);
-  root->nbVertices = 0;
-  boneDef *father = root;
+  obj3dDef *mesh;
   boneDef *chain[bones];
-  for (int b = 0; b < bones; b++) {
-    point3dDef s, e;
-    memset(&s, 0, sizeof s);
-    s.y = (float)b * (n + 1) / bones;
-    e = s;
-    e.y += (float)(n + 1) / bones;
-    chain[b] = boneNewChild(father, &s, &e, "b");
-    chain[b]->jointKind = BONE_JOINT_ROTATION;
-    father = chain[b];
-  }
-  int rows = n + 1;
-  for (int i = 0; i < nv; i++) {
-    int b = (i / rows) * bones / rows;
-    boneAddVertex(chain[b], i)->weights[chain[b]->nbVertices - 1] = 0.5f;
-    int b2 = b + 1 < bones ? b + 1 : b;
-    boneAddVertex(chain[b2], i)->weights[chain[b2]->nbVertices - 1] = 0.5f;
-  }
-  boneTreeNumber(root);
+  boneDef *root = benchSkinnedGrid(n, bones, &mesh, chain);
+  int nv = mesh->nbVertices;
   keyframeDef *key = keyframeNew(root);
   for (int j = 1; j < key->nbJoints; j++) {
     key->joints[j]->zRot = 3;

@@ -476,7 +476,7 @@ static int vertexTool(int event, int x, int y, graphObjDef *view)
     return 1;
   }
   boneDef *b = boneCurrent();
-  if (event != VIEW_EV_LEFT_DOWN || !b)
+  if (event != VIEW_EV_LEFT_DOWN || !b || !modDoc.animObject)
     return 1;
   obj3dDef *mesh = &modDoc.animObject->mesh;
   int v = boneVertexUnder(view, mesh, b, x, y);
@@ -507,6 +507,8 @@ static int vertexTool(int event, int x, int y, graphObjDef *view)
 
 static void poseMesh(keyframeDef *key)
 {
+  if (!modDoc.animObject)
+    return;
   mat3dDef id;
   mat3dIdentity(&id);
   keyframePose(key, &modDoc.animObject->mesh, &id);
@@ -611,8 +613,6 @@ int boneTool(int event, int x, int y, int key, graphObjDef *view)
 {
   if (view->window)
     selectWindow(*view->window);
-  if (!modDoc.animObject)
-    return event == VIEW_EV_RIGHT_UP ? (openViewPopup(view, x, y), 1) : 1;
   switch (modDoc.toolId) {
     case TOOL_BONE_SELECT: return selectTool(event, x, y, view);
     case TOOL_BONE_MOVE: return moveTool(event, x, y, key, view);

@@ -28,6 +28,7 @@ int refreshes;
 
 class BoneTest : public viewTest {
  public:
+  using viewTest::drawAll;
   modObjDef *obj = NULL;
   boneDef *root = NULL, *A = NULL, *B = NULL, *C = NULL;
 
@@ -226,6 +227,15 @@ TEST_F(BoneTest, ToolsEditPoseAndStepAsTheUserAsks)
          t->clickAt({10, 30, 10});
          EXPECT_EQ(0, t->B->nbVertices);
          EXPECT_EQ(1.0f, weightOf(t->root, v));
+       }},
+      {"weights naming vertices outside the mesh are passed over", TOOL_BONE_ATTACH,
+       [](BoneTest *t) {
+         t->select({t->B});
+         boneAddVertex(t->B, t->obj->mesh.nbVertices + 3);
+         boneAddVertex(t->B, -1);
+         t->drawAll();
+         t->clickAt({10, 30, 10});
+         EXPECT_EQ(0.5f, weightOf(t->root, t->B->vertexIndexes[t->B->nbVertices - 1]));
        }},
       {"a weight of 0 gives the vertex back to the root", TOOL_BONE_WEIGHT,
        [](BoneTest *t) {
