@@ -133,7 +133,12 @@ static void setCallbacks(int which, graphObjCallbackFn fn)
   for (int i = 0; i < p->cellCount; i++) {
     graphObjDef *c = &p->cells[i];
     switch (c->type) {
-      case GO_INPUT: c->input.changeFn = fn; sized(c, 80, 20); break;
+      case GO_INPUT:
+        // The kit's text fields only show; these take typing.
+        c->input.editable = 1;
+        c->input.changeFn = fn;
+        sized(c, 80, 20);
+        break;
       case GO_FLOAT_SPIN: c->floatSpin.callback = fn; sized(c, 80, 20); break;
       case GO_INT_SPIN: c->intSpin.callback = fn; sized(c, 80, 20); break;
       case GO_COMBO: c->combo.callback = fn; sized(c, 100, 20); break;
@@ -398,6 +403,18 @@ static void showAim(int which, const modObjDef *pointed, int vertex, const vec3d
   showPoint(which, AIM_DELTA, delta);
 }
 
+// The area shows a callback's changes: refilled, or rebuilt when the panels
+// shown change.  A callback runs inside an event that its containers shift,
+// so the area also asks to be painted again once the event is done.
+static void showChanges(int rebuild)
+{
+  if (rebuild)
+    rebuildParamArea();
+  else
+    refreshParamArea();
+  getParamArea()->scrollPanel.needsRedraw = 1;
+}
+
 // The note dialog on a command text: "Edit" over a text, "Add" over an
 // empty one; an empty answer removes the text.  The area shows the new label.
 static void editCommandText(char **text, const char *editTitle, const char *addTitle)
@@ -410,7 +427,7 @@ static void editCommandText(char **text, const char *editTitle, const char *addT
     *text = answer;
   else if (answer)
     memFree(answer);
-  rebuildParamArea();
+  showChanges(1);
 }
 
 // ---- cameras ----
@@ -430,7 +447,7 @@ int cameraPanelChanged(graphObjDef *)
   int rebuild = applyAimMode(CLPANEL_CAMERA, CAM_AIM_MODE, &c->pointedObject);
   updateCameraFrame(c);
   if (rebuild)
-    rebuildParamArea();
+    showChanges(1);
   refreshViews();
   return 1;
 }
@@ -444,7 +461,7 @@ int cameraAimPanelChanged(graphObjDef *)
   int rebuild = applyAim(CLPANEL_CAMERA_AIM, &c->pointedObject, &c->pointedVertex, &c->pointedDelta);
   updateCameraFrame(c);
   if (rebuild)
-    rebuildParamArea();
+    showChanges(1);
   refreshViews();
   return 1;
 }
@@ -503,10 +520,9 @@ int lightPanelChanged(graphObjDef *)
   takeName(&l->name, field(CLPANEL_LIGHT, LIGHT_NAME)->input.text);
   l->intensity = spinValue(CLPANEL_LIGHT, LIGHT_INTENSITY);
   updateLightAim(l);
+  // The fields already show what the light holds; painting the area from
+  // inside a key of a field being typed in would paint it out of place.
   refreshViews();
-  // The panels shown stay the same: refilled, not rebuilt, so the field
-  // being typed in keeps the focus.
-  refreshParamArea();
   return 1;
 }
 
@@ -544,7 +560,7 @@ int lightFadePanelChanged(graphObjDef *)
   l->fallBegin2 = l->fallBegin * l->fallBegin;
   l->fallEnd2 = l->fallEnd * l->fallEnd;
   refreshViews();
-  refreshParamArea();
+  showChanges(0);
   return 1;
 }
 
@@ -565,10 +581,7 @@ int spotLightPanelChanged(graphObjDef *)
   setAngle(&l->spotInner, &l->spotCosInner, field(CLPANEL_SPOT_LIGHT, SPOT_FIRST)->intSpin.value);
   int rebuild = applyAimMode(CLPANEL_SPOT_LIGHT, SPOT_AIM_MODE, &l->pointedObject);
   updateLightAim(l);
-  if (rebuild)
-    rebuildParamArea();
-  else
-    refreshParamArea();  // the angles shown brought into range
+  showChanges(rebuild);  // at least the angles shown brought into range
   refreshViews();
   return 1;
 }
@@ -582,7 +595,7 @@ int lightAimPanelChanged(graphObjDef *)
   int rebuild = applyAim(CLPANEL_LIGHT_AIM, &l->pointedObject, &l->pointedVertex, &l->pointedDelta);
   updateLightAim(l);
   if (rebuild)
-    rebuildParamArea();
+    showChanges(1);
   refreshViews();
   return 1;
 }

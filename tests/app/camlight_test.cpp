@@ -159,7 +159,8 @@ TEST_F(CamLightWireTest, TheProgramWiresTheCameraMode)
   drag(x, y, x + 20, y + 10);
   EXPECT_NE(0.0f, c->aim.x);
 
-  // The "Camera" panel's fields.
+  // The "Camera" panel's fields; the name takes typing.
+  EXPECT_EQ(1, panelField(CLPANEL_CAMERA, 0)->input.editable);
   setText(CLPANEL_CAMERA, 0, "front");
   EXPECT_STREQ("front", c->name);
   setFloat(CLPANEL_CAMERA, 3, 25.0f);  // position z
@@ -242,6 +243,7 @@ TEST_F(CamLightWireTest, TheProgramWiresTheLightMode)
   drag(x, y, x + 10, y);
 
   // The panels' fields.
+  EXPECT_EQ(1, panelField(CLPANEL_LIGHT, 0)->input.editable);
   setText(CLPANEL_LIGHT, 0, "key light");
   EXPECT_STREQ("key light", spot->name);
   setFloat(CLPANEL_LIGHT, 1, -5.0f);
