@@ -559,9 +559,20 @@ int lightFadePanelChanged(graphObjDef *)
   }
   l->fallBegin2 = l->fallBegin * l->fallBegin;
   l->fallEnd2 = l->fallEnd * l->fallEnd;
+  // The spinners set above show their new values when they next paint; the
+  // area is not painted from inside a spinner's key (see lightPanelChanged).
   refreshViews();
-  showChanges(0);
   return 1;
+}
+
+// The cone angles into their spinners, which show them when they next paint.
+static void showAngles(const sceneLightDef *l)
+{
+  for (int n : {SPOT_FIRST, SPOT_SECOND}) {
+    graphObjDef *s = field(CLPANEL_SPOT_LIGHT, n);
+    s->intSpin.value = n == SPOT_FIRST ? l->spotInner : l->spotOuter;
+    s->intSpin.reformat = 1;
+  }
 }
 
 static void setAngle(int *angle, float *cosine, int value)
@@ -579,9 +590,11 @@ int spotLightPanelChanged(graphObjDef *)
   readPoint(CLPANEL_SPOT_LIGHT, SPOT_AIM, &l->aim);
   setAngle(&l->spotOuter, &l->spotCosOuter, field(CLPANEL_SPOT_LIGHT, SPOT_SECOND)->intSpin.value);
   setAngle(&l->spotInner, &l->spotCosInner, field(CLPANEL_SPOT_LIGHT, SPOT_FIRST)->intSpin.value);
+  showAngles(l);
   int rebuild = applyAimMode(CLPANEL_SPOT_LIGHT, SPOT_AIM_MODE, &l->pointedObject);
   updateLightAim(l);
-  showChanges(rebuild);  // at least the angles shown brought into range
+  if (rebuild)
+    showChanges(1);
   refreshViews();
   return 1;
 }
@@ -642,11 +655,7 @@ static void fillSpot(graphObjDef *)
   sceneLightDef *l = camlightSelectedLight();
   if (!l || !panels[CLPANEL_SPOT_LIGHT].built)
     return;
-  for (int n : {SPOT_FIRST, SPOT_SECOND}) {
-    graphObjDef *s = field(CLPANEL_SPOT_LIGHT, n);
-    s->intSpin.value = n == SPOT_FIRST ? l->spotInner : l->spotOuter;
-    s->intSpin.reformat = 1;
-  }
+  showAngles(l);
   showPoint(CLPANEL_SPOT_LIGHT, SPOT_AIM, l->aim, !l->pointedObject);
   field(CLPANEL_SPOT_LIGHT, SPOT_AIM_MODE)->combo.selected = l->pointedObject ? AIM_TO_OBJECT : AIM_TO_FIXED;
 }
