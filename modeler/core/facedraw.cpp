@@ -107,9 +107,19 @@ void obj3dSwitchDrawRow(obj3dDef *mesh, int mode)
   }
 }
 
+void obj3dSetDrawRow(obj3dDef *mesh, int mode)
+{
+  int target = rowOf(mode);
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    face3dDef *face = &mesh->faces[i];
+    int k = draw3dFuncKind(face->drawFunc);
+    face->drawFunc = draw3dFaceFuncs[target][k < 0 ? 1 : k];
+  }
+}
+
 int draw3dFuncToIndex(draw3dFunc f)
 {
-  int k = indexInRow(0, f);
+  int k = draw3dFuncKind(f);
   return k < 0 ? 0 : k;
 }
 

@@ -72,7 +72,13 @@ void obj3dAssignDrawFuncs(obj3dDef *mesh, int mode);
 // Moves every face's routine to the row of mode by its first kind index in
 // the other row; a routine not found there becomes the target row's flat one.
 void obj3dSwitchDrawRow(obj3dDef *mesh, int mode);
-// Scene files: the kind index of f in row 1, 0 when f is not in row 1.
+// Every face's routine becomes the one of its kind in the row of mode (a
+// routine in neither row: that row's flat one).  Faces read from a scene file
+// hold row 1's routines; this puts them in the renderer's row.
+void obj3dSetDrawRow(obj3dDef *mesh, int mode);
+// Scene files: the kind index of f (draw3dFuncKind), 0 for a routine in
+// neither row.  A raster routine is written as its kind, so it reads back as
+// the same kind.
 int draw3dFuncToIndex(draw3dFunc f);
 // Scene files: row 1's routine of index 0..9, draw3dFaceFlat for any other.
 draw3dFunc draw3dFuncFromIndex(int index);

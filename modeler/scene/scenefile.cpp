@@ -1034,6 +1034,9 @@ int sceneLoad(modDocDef *scene, const char *path)
   }
   sceneMoveInto(scene, fresh);
   memFree(fresh);
+  // The file holds each face's kind; the renderer in use draws it from its row.
+  for (listDef *l = scene->objects; l; l = l->next)
+    obj3dSetDrawRow(&((modObjDef *)l->item)->mesh, scene->renderer / 8);
   if (listCount(scene->objects) == 1) {
     selectionDef *s = selectionNew((modObjDef *)scene->objects->item);
     if (s)

@@ -96,7 +96,9 @@ TEST_F(FaceDrawTest, SwitchRows)
 TEST_F(FaceDrawTest, FileIndexAndExportName)
 {
   EXPECT_EQ(draw3dFuncToIndex(draw3dFaceEdge), 9);
-  EXPECT_EQ(draw3dFuncToIndex(draw3dFaceFlatRaster), 0);  // not in row 1
+  EXPECT_EQ(draw3dFuncToIndex(draw3dFaceFlatRaster), 1);  // its kind, as row 1's flat
+  EXPECT_EQ(draw3dFuncToIndex(draw3dFaceTexturePhongRaster), 5);
+  EXPECT_EQ(draw3dFuncToIndex(draw3dFaceCartoonRaster), 0);  // in neither row
   EXPECT_EQ(draw3dFuncFromIndex(0), draw3dFaceNoShading);
   EXPECT_EQ(draw3dFuncFromIndex(7), draw3dFaceBump);
   EXPECT_EQ(draw3dFuncFromIndex(10), draw3dFaceFlat);

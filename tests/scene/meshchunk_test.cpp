@@ -183,14 +183,14 @@ TEST_F(MeshChunkTest, OptionalFaceChunksAndDrawRows)
   obj3dDef *m = meshkitQuad();
   face3dDef *fc = &m->faces[0];
   fc->glossIndex = 2;                  // without texture: not written
-  fc->drawFunc = draw3dFaceFlatRaster;  // in no row-1 column: row 0
+  fc->drawFunc = draw3dFaceFlatRaster;  // written as its kind, read as row 1's
   fc->red = 300 & 255;
   obj3dDef *back;
   char **names = NULL;
   listDef *mats = NULL;
   ASSERT_TRUE(readChunk(writeChunk(m, NULL), &back, &names, &mats));
   EXPECT_EQ(back->faces[0].glossIndex, -1);
-  EXPECT_EQ(back->faces[0].drawFunc, draw3dFaceNoShading);
+  EXPECT_EQ(back->faces[0].drawFunc, draw3dFaceFlat);
   EXPECT_EQ(back->faces[0].normalIndexes, nullptr);
   EXPECT_EQ(back->faces[0].texturePos, nullptr);
   EXPECT_EQ(back->nbNormals, 0);

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "facedraw.h"
 #include "meshchunk.h"
 #include "meshkit.h"
 #include "midmap.h"
 #include "morph.h"
 #include "scenefile.h"
 #include "scenekit.h"
+#include "scenelight.h"
 #include "scenemat.h"
 #include "sequence.h"
 #include "shape2d.h"
@@ -266,6 +268,46 @@ TEST_F(SceneFileTest, ObjectsKeepTheirOrderListsComeBackReversedAndKeysPointAtTh
   EXPECT_EQ(c->fov, 80);
   EXPECT_FLOAT_EQ(c->direction.z, -1);
   EXPECT_FLOAT_EQ(c->up.y, 1);
+}
+
+// Each face's drawing kind and colour index survive a save and load under
+// either renderer (a raster routine used to be written as kind 0), and the
+// second save writes the same bytes.
+TEST_F(SceneFileTest, FacesKeepTheirDrawingKindAndColourIndex)
+{
+  const draw3dFunc given[6] = {draw3dFaceFlatRaster, draw3dFacePhongRaster, draw3dFaceTextureFlatRaster,
+                               draw3dFaceNoShading, draw3dFaceBump, draw3dFaceTexturePhong};
+  for (int renderer : {0, 32}) {
+    SCOPED_TRACE(renderer);
+    modDocReset();
+    modDoc.renderer = renderer;
+    modObjDef *obj = scenekitObject(meshkitCube(), "cube");
+    ASSERT_EQ(obj->mesh.nbFaces, 6);
+    listAdd(&modDoc.cameras, cameraNew());  // else the load adds one
+    for (int i = 0; i < 6; i++)
+      obj->mesh.faces[i].drawFunc = given[i];
+    obj3dSetDrawRow(&obj->mesh, renderer / 8);  // what the renderer's faces hold
+    int kinds[6], index[6];
+    for (int i = 0; i < 6; i++) {
+      face3dDef *fc = &obj->mesh.faces[i];
+      fc->red = fc->green = fc->blue = (uint8_t)(150 + 17 * i);  // grey 150 once drifted from 86 to 129
+      fc->colorIndex = (uint8_t)colorIndexNearest((uint32_t)(fc->red << 16 | fc->green << 8 | fc->blue));
+      index[i] = fc->colorIndex;
+      kinds[i] = draw3dFuncKind(obj->mesh.faces[i].drawFunc);
+    }
+    ASSERT_TRUE(sceneSave(&modDoc, at("a.3de").c_str()));
+    ASSERT_TRUE(sceneLoad(&modDoc, at("a.3de").c_str()));
+    modObjDef *back = objectNamed("cube");
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < 6; i++) {
+      draw3dFunc f = back->mesh.faces[i].drawFunc;
+      EXPECT_EQ(draw3dFuncKind(f), kinds[i]) << i;
+      EXPECT_EQ(f, draw3dFaceFuncs[renderer / 8 == 4][kinds[i]]) << i;  // the renderer's row
+      EXPECT_EQ(back->mesh.faces[i].colorIndex, index[i]) << i;
+    }
+    ASSERT_TRUE(sceneSave(&modDoc, at("b.3de").c_str()));
+    EXPECT_TRUE(testReadFile(at("a.3de")) == testReadFile(at("b.3de")));
+  }
 }
 
 TEST_F(SceneFileTest, LoneObjectIsSelectedOnce)
