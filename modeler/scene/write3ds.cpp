@@ -219,6 +219,14 @@ void mesh3dsWrite(out3dsDef *o, const exportDef *x, size_t index)
   for (int i = 0; i < m->nbVertices; i++)
     floats(o, {m->vertices[i].x, m->vertices[i].y, m->vertices[i].z});
   end(o);
+  // The local frame: axes of the world, origin where the keyframer's position
+  // track puts the object (the centre of its bounds).  A reader placing the
+  // vertices by track and pivot undoes this frame first, so every object
+  // stays where its world vertices are.
+  const point3dDef &c = m->boundCentres[0];
+  begin(o, 0x4160);
+  floats(o, {1, 0, 0, 0, 1, 0, 0, 0, 1, c.x, c.y, c.z});
+  end(o);
   begin(o, 0x4120);
   scnPutLe16(&o->w, m->nbFaces);
   for (int i = 0; i < m->nbFaces; i++) {
@@ -310,6 +318,13 @@ void export3dsUniqueNames(std::vector<std::string> *names)
       [](const std::string &b) { return b.substr(0, 10); });
 }
 
+// The camera's lens in millimetres: 3DS readers take the field of view as
+// 2400 / lens degrees.
+static float lensOf(float fov)
+{
+  return fov > 0 ? 2400.0f / fov : 2400.0f / 45.0f;
+}
+
 int export3dsFile(const char *path, listDef *meshes, listDef *names, listDef *lights, listDef *cameras)
 {
   if (!meshes && !lights && !cameras)
@@ -367,7 +382,7 @@ int export3dsFile(const char *path, listDef *meshes, listDef *names, listDef *li
     begin(&o, 0x4000);
     str(&o, c->name ? c->name : "");
     begin(&o, 0x4700);
-    floats(&o, {c->position.x, c->position.y, c->position.z, c->aim.x, c->aim.y, c->aim.z, 0.0f, c->fov / 2.0f});
+    floats(&o, {c->position.x, c->position.y, c->position.z, c->aim.x, c->aim.y, c->aim.z, 0.0f, lensOf(c->fov)});
     end(&o);
     end(&o);
   }
@@ -442,7 +457,7 @@ int export3dsFile(const char *path, listDef *meshes, listDef *names, listDef *li
     begin(&o, 0xB003);
     nodeHeader(&o, node++, c->name ? c->name : "");
     track(&o, 0xB020, {c->position.x, c->position.y, c->position.z});
-    track(&o, 0xB023, {c->fov / 2.0f});
+    track(&o, 0xB023, {c->fov});  // the field of view in degrees
     track(&o, 0xB024, {0});
     end(&o);
     begin(&o, 0xB004);

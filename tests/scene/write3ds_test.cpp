@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "imgfile.h"
 #include "meshchunk.h"
 #include "meshkit.h"
+#include "objgen.h"
 #include "midmap.h"
 #include "raster.h"
 #include "read3ds.h"
@@ -21,6 +23,15 @@
 #include "write3ds.h"
 #include "xchange.h"
 #include "zvmem.h"
+
+#ifdef ZV_HAVE_LIB3DS
+#include <lib3ds/camera.h>
+#include <lib3ds/file.h>
+#include <lib3ds/matrix.h>
+#include <lib3ds/mesh.h>
+#include <lib3ds/node.h>
+#include <lib3ds/vector.h>
+#endif
 
 namespace {
 
@@ -211,6 +222,102 @@ TEST_F(Write3dsTest, OutsideReadersTakeOurFiles)
       floats++;
     EXPECT_EQ(unknown, floats) << out;
   }
+}
+
+// lib3ds places each object by its keyframer node and the mesh's own
+// frame: a box at x 42..58 and a sphere must land exactly on their written
+// vertices (the track's centre used to be added a second time), and a
+// camera of 30 degrees reads back as 30 from its lens and from its track.
+TEST_F(Write3dsTest, Lib3dsPlacesObjectsWhereTheyAreAndReadsTheLens)
+{
+#ifndef ZV_HAVE_LIB3DS
+  GTEST_SKIP() << "lib3ds (lib3ds-dev) is not installed: the 3DS placement check against it is skipped";
+#else
+  filekitTempDir dir("write3dslib3ds");
+  obj3dDef *box = meshkitBox(42, -3, 5, 58, 13, 9), *ball = obj3dNewSphere(10, 12, 8);
+  for (int i = 0; i < ball->nbVertices; i++)
+    ball->vertices[i].x -= 30, ball->vertices[i].z += 7;
+  obj3dComputeBoundSphere(box);
+  obj3dComputeBoundSphere(ball);
+  listDef *meshes = NULL, *names = NULL;
+  listAdd(&meshes, box);
+  listAdd(&meshes, ball);
+  listAdd(&names, (void *)"Box");
+  listAdd(&names, (void *)"Ball");
+  cameraDef *cam = cameraNew();
+  cam->name = memStrdup("Cam");
+  cam->position.x = 10, cam->position.y = 20, cam->position.z = 150;
+  cam->aim.x = 10, cam->aim.y = 20;
+  cam->fov = 30;
+  listDef *cams = NULL;
+  listAdd(&cams, cam);
+  std::string path = dir.file("placed.3ds");
+  ASSERT_TRUE(export3dsFile(path.c_str(), meshes, names, NULL, cams));
+
+  Lib3dsFile *file = lib3ds_file_load(path.c_str());
+  ASSERT_NE(file, nullptr);
+  lib3ds_file_eval(file, 0);
+  int checked = 0;
+  for (Lib3dsMesh *m = file->meshes; m; m = m->next) {
+    const obj3dDef *ours = !strcmp(m->name, "Box") ? box : !strcmp(m->name, "Ball") ? ball : NULL;
+    ASSERT_NE(ours, nullptr) << m->name;
+    Lib3dsNode *node = lib3ds_file_node_by_name(file, m->name, LIB3DS_OBJECT_NODE);
+    ASSERT_NE(node, nullptr) << m->name;
+    // world = node matrix * translate(-pivot) * inverse(mesh frame) * point
+    Lib3dsMatrix inv, world;
+    memcpy(inv, m->matrix, sizeof inv);
+    ASSERT_TRUE(lib3ds_matrix_inv(inv));
+    memcpy(world, node->matrix, sizeof world);
+    Lib3dsVector pivot = {-node->data.object.pivot[0], -node->data.object.pivot[1], -node->data.object.pivot[2]};
+    lib3ds_matrix_translate(world, pivot);
+    lib3ds_matrix_mult(world, inv);
+    ASSERT_EQ((int)m->points, ours->nbVertices);
+    for (int i = 0; i < ours->nbVertices; i++) {
+      Lib3dsVector at;
+      lib3ds_vector_transform(at, world, m->pointL[i].pos);
+      EXPECT_NEAR(at[0], ours->vertices[i].x, 1e-3) << m->name << " " << i;
+      EXPECT_NEAR(at[1], ours->vertices[i].y, 1e-3) << m->name << " " << i;
+      EXPECT_NEAR(at[2], ours->vertices[i].z, 1e-3) << m->name << " " << i;
+    }
+    checked++;
+  }
+  EXPECT_EQ(checked, 2);
+  ASSERT_NE(file->cameras, nullptr);
+  EXPECT_NEAR(file->cameras->fov, 30, 1e-3);
+  Lib3dsNode *camNode = lib3ds_file_node_by_name(file, "Cam", LIB3DS_CAMERA_NODE);
+  ASSERT_NE(camNode, nullptr);
+  EXPECT_NEAR(camNode->data.camera.fov, 30, 1e-3);
+  EXPECT_NEAR(camNode->data.camera.pos[2], 150, 1e-3);
+  lib3ds_file_free(file);
+
+  // assimp (3DS to OBJ, its y up: x, z, -y) puts the two at the same extents.
+  if (!testFindTool("assimp").empty()) {
+    std::string obj = dir.file("placed.obj"), out, err;
+    ASSERT_EQ(filekitRun({testFindTool("assimp"), "export", path, obj}, &out, &err), 0) << err;
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (obj3dDef *m : {box, ball})
+      for (int i = 0; i < m->nbVertices; i++) {
+        float v[3] = {m->vertices[i].x, m->vertices[i].z, -m->vertices[i].y};
+        for (int k = 0; k < 3; k++)
+          lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
+      }
+    float alo[3] = {1e9f, 1e9f, 1e9f}, ahi[3] = {-1e9f, -1e9f, -1e9f};
+    std::string text = testReadFile(obj);
+    for (size_t at = text.find("\nv "); at != std::string::npos; at = text.find("\nv ", at + 1)) {
+      float v[3];
+      ASSERT_EQ(sscanf(text.c_str() + at + 3, "%f %f %f", &v[0], &v[1], &v[2]), 3);
+      for (int k = 0; k < 3; k++)
+        alo[k] = std::min(alo[k], v[k]), ahi[k] = std::max(ahi[k], v[k]);
+    }
+    for (int k = 0; k < 3; k++) {
+      EXPECT_NEAR(alo[k], lo[k], 1e-3) << k;
+      EXPECT_NEAR(ahi[k], hi[k], 1e-3) << k;
+    }
+  }
+  listFreeWith(&cams, [](void *c) { cameraFree((cameraDef *)c); });
+  listFreeWith(&meshes, [](void *m) { obj3dFree((obj3dDef *)m); });
+  listFree(&names);
+#endif
 }
 
 TEST_F(Write3dsTest, XTextAndSixteenBitLimit)
