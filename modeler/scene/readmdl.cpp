@@ -1,6 +1,7 @@
 // Half-Life MDL import.
 #include "readmdl.h"
 
+#include <math.h>
 #include <string.h>
 
 #include <string>
@@ -60,16 +61,23 @@ std::string fixedName(const mdlFileDef *f, int64_t at, int64_t n)
   return std::string((const char *)f->data + at, strnlen((const char *)f->data + at, (size_t)n));
 }
 
-// Whole degrees of an angle in radians, truncated toward zero.
-int truncDegrees(float radians)
+// The bone's turn from its three angles in radians: about x, then y, then z
+// (R = Rz Ry Rx), fractions kept.  Whole degrees tilted every model by up to
+// a degree, and the turns taken in another order misplaced bones turned
+// about two axes.
+void boneRotation(mat3dDef *m, float x, float y, float z)
 {
-  return truncInt(radians * 360.0f / 6.283185307179586f) % 360;
-}
-
-// Into 0 .. 359.
-int wrapDegrees(int d)
-{
-  return d < 0 ? d + 360 : d;
+  float cx = cosf(x), sx = sinf(x), cy = cosf(y), sy = sinf(y), cz = cosf(z), sz = sinf(z);
+  float *e = m->m;
+  e[0] = cz * cy;
+  e[1] = cz * sy * sx - sz * cx;
+  e[2] = cz * sy * cx + sz * sx;
+  e[4] = sz * cy;
+  e[5] = sz * sy * sx + cz * cx;
+  e[6] = sz * sy * cx - cz * sx;
+  e[8] = -sy;
+  e[9] = cy * sx;
+  e[10] = cy * cx;
 }
 
 void boneFree(boneDef *b)
@@ -107,10 +115,11 @@ boneDef *readBones(const mdlFileDef *f, std::vector<boneDef *> *table)
     b->yAxis.z = 1;
     b->zAxis.x = 1;
     b->length = 10;
-    int ax = wrapDegrees(truncDegrees(f32(f, rec + 76))), ay = wrapDegrees(truncDegrees(f32(f, rec + 80)));
-    int az = wrapDegrees(-truncDegrees(f32(f, rec + 84)));
+    float ax = f32(f, rec + 76), ay = f32(f, rec + 80), az = f32(f, rec + 84);
+    if (!isfinite(ax) || !isfinite(ay) || !isfinite(az))
+      ok = 0;
     mat3dIdentity(&b->matrix);
-    mat3dFromEuler(&b->matrix, az, ax, ay);
+    boneRotation(&b->matrix, ax, ay, az);
     b->matrix.m[3] = f32(f, rec + 64);
     b->matrix.m[7] = f32(f, rec + 68);
     b->matrix.m[11] = f32(f, rec + 72);

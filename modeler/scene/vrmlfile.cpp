@@ -35,13 +35,26 @@ struct vrmlReaderDef {
   int ok;  // 0 once memory ran out
 };
 
+// Commas count as blanks, as in VRML; braces and brackets are tokens of
+// their own wherever they stand ("0,1,2,-1" is four numbers, "point[" two
+// tokens).
+int vrmlBlank(int c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',';
+}
+
+int vrmlPunctuation(int c)
+{
+  return c == '{' || c == '}' || c == '[' || c == ']';
+}
+
 // The next token into r->token; 0 at the end of the file.
 int vrmlReadToken(vrmlReaderDef *r)
 {
   int c;
   for (;;) {
     c = getc(r->f);
-    while (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+    while (vrmlBlank(c))
       c = getc(r->f);
     if (c == EOF)
       return 0;
@@ -53,11 +66,21 @@ int vrmlReadToken(vrmlReaderDef *r)
       return 0;
   }
   int n = 0;
-  while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+  if (vrmlPunctuation(c)) {
     r->token[n++] = (char)c;
-    if (n == 511)
-      break;  // a longer word continues as the next token
-    c = getc(r->f);
+  } else {
+    while (c != EOF && !vrmlBlank(c) && c != '#') {
+      if (vrmlPunctuation(c)) {
+        ungetc(c, r->f);
+        break;
+      }
+      r->token[n++] = (char)c;
+      if (n == 511)
+        break;  // a longer word continues as the next token
+      c = getc(r->f);
+    }
+    if (c == '#')
+      ungetc(c, r->f);  // a comment right after a word
   }
   r->token[n] = 0;
   return 1;
@@ -261,6 +284,13 @@ int importVrmlStream(FILE *f, listDef **meshes, listDef **names)
   char line[512];
   if (!fileReadLine(line, 510, f) || strncmp(line, "#VRML V", 7) != 0)
     return 0;
+  // VRML 2.0 (our own export among them) names its nodes differently: read as
+  // 1.0 it would give no objects and no word why.
+  if (strncmp(line, "#VRML V1.", 9) != 0) {
+    if (xchUi.warn)
+      xchUi.warn("vrml import", "Only VRML 1.0 files can be imported.");
+    return 0;
+  }
   vrmlReaderDef r;
   r.f = f;
   r.token[0] = 0;

@@ -3,8 +3,10 @@
 // the samples into the document and against assimp.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -239,7 +241,7 @@ TEST_F(ReadMdlTest, RestPoseCommandsTexturesAndOwnSkeletons)
   EXPECT_TRUE(boneTreeIndicesValid(a, body->nbVertices));
 }
 
-TEST_F(ReadMdlTest, BoneAnglesInWholeDegrees)
+TEST_F(ReadMdlTest, BoneAnglesKeepTheirFractions)
 {
   std::vector<boneSpecDef> bones = {{"r", -1, {1, 2, 3}, {3.1416f, -0.5f, 0.5f}}};
   modelSpecDef m = fiveVertices("m", 0);
@@ -247,12 +249,12 @@ TEST_F(ReadMdlTest, BoneAnglesInWholeDegrees)
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.mesh(0)->nbTextures, 0);
   EXPECT_EQ(r.mesh(0)->faces[0].textureIndex, -1);
-  mat3dDef want;
-  mat3dIdentity(&want);
-  mat3dFromEuler(&want, 332, 180, 332);
+  // Rz(0.5) Ry(-0.5) Rx(3.1416), row by row, then the translation.
+  const float want[12] = {0.77015115f, 0.47942863f, 0.42073197f, 1, 0.42073549f, -0.87758087f, 0.22985529f, 2,
+                          0.47942554f, -0.0000064f,  -0.87758256f, 3};
   const mat3dDef &got = r.skeleton(0)->matrix;
   for (int k = 0; k < 12; k++)
-    EXPECT_FLOAT_EQ(got.m[k], k == 3 ? 1 : k == 7 ? 2 : k == 11 ? 3 : want.m[k]) << k;
+    EXPECT_NEAR(got.m[k], want[k], 2e-5) << k;
 }
 
 TEST_F(ReadMdlTest, RefusedFiles)
@@ -286,6 +288,7 @@ TEST_F(ReadMdlTest, RefusedFiles)
       {"vertex index past the model", mdlFile(kTwoBones, {badVertex})},
       {"bone byte past the bones", mdlFile(kTwoBones, {badBone})},
       {"truncated", good.substr(0, good.size() - 10)},
+      {"angle not a number", mdlFile({{"r", -1, {0, 0, 0}, {0, NAN, 0}}}, {fiveVertices("m", 0)})},
   };
   for (const auto &b : bad) {
     SCOPED_TRACE(b.name);
@@ -346,6 +349,34 @@ TEST_F(ReadMdlTest, SamplesIntoTheDocument)
     // (vertex, normal, texture position) of the commands, where the mesh
     // keeps the model's own vertex table and puts the rest on the faces.
     EXPECT_EQ(total, info.faces);
+    // The posed model's sides (sorted: the two take different up axes)
+    // against assimp's, through its OBJ export.
+    std::string obj = testTempDir("mdlextent") + "/out.obj", out;
+    ASSERT_EQ(filekitRun({testFindTool("assimp"), "export", folder + "/" + name, obj}, &out, &err), 0) << err;
+    std::string text = testReadFile(obj);
+    float alo[3] = {1e9f, 1e9f, 1e9f}, ahi[3] = {-1e9f, -1e9f, -1e9f};
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (size_t at = text.find("\nv "); at != std::string::npos; at = text.find("\nv ", at + 1)) {
+      float v[3];
+      ASSERT_EQ(sscanf(text.c_str() + at + 3, "%f %f %f", &v[0], &v[1], &v[2]), 3);
+      for (int k = 0; k < 3; k++)
+        alo[k] = std::min(alo[k], v[k]), ahi[k] = std::max(ahi[k], v[k]);
+    }
+    for (listDef *l = r.meshes; l; l = l->next) {
+      const obj3dDef *m = (const obj3dDef *)l->item;
+      for (int i = 0; i < m->nbVertices; i++) {
+        float v[3] = {m->vertices[i].x, m->vertices[i].y, m->vertices[i].z};
+        for (int k = 0; k < 3; k++)
+          lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
+      }
+    }
+    std::vector<float> sides, theirs;
+    for (int k = 0; k < 3; k++)
+      sides.push_back(hi[k] - lo[k]), theirs.push_back(ahi[k] - alo[k]);
+    std::sort(sides.begin(), sides.end());
+    std::sort(theirs.begin(), theirs.end());
+    for (int k = 0; k < 3; k++)
+      EXPECT_NEAR(sides[k], theirs[k], 1e-3) << k;
   }
   closedir(d);
 }

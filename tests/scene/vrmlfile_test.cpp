@@ -76,6 +76,23 @@ TEST_F(VrmlTest, NodesOfTheReader)
   }
 }
 
+// Commas are blanks and braces and brackets stand alone wherever they are,
+// as outside writers put them ("0,1,2,-1" once read as the one index 0).
+TEST_F(VrmlTest, TokensEndAtCommasBracketsAndBraces)
+{
+  readDef r;
+  readText("#VRML V1.0 ascii\nSeparator{Coordinate3{point[0 0 0,1 0 0,\n1 1 0,0 1 0]}\n"
+           "DEF Q IndexedFaceSet{coordIndex[0,1,2,-1,2,3,0,-1]}#done\n}\n",
+           &r);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(listCount(r.meshes), 1);
+  EXPECT_STREQ(r.name(0), "Q");
+  EXPECT_EQ(r.mesh(0)->nbVertices, 4);
+  ASSERT_EQ(r.mesh(0)->nbFaces, 2);
+  EXPECT_EQ(corners(r.mesh(0), 0), (std::vector<int>{0, 3, 2}));
+  EXPECT_EQ(corners(r.mesh(0), 1), (std::vector<int>{2, 1, 0}));
+}
+
 TEST_F(VrmlTest, BadInputEndsCleanly)
 {
   const struct {
@@ -129,12 +146,16 @@ TEST_F(VrmlTest, FileMadeFromTheDxfSampleByOutsideTools)
   ASSERT_EQ(filekitRun({dxf2vrml, dxf, "-o", dir.file("egg1.wrl")}, &out, &err), 0) << err;
   ASSERT_EQ(filekitRun({tovrml, dir.file("egg1.wrl")}, &out, &err), 0) << err;
   testWriteFile(dir.file("egg.wrl"), out);
-  readDef r;
-  ASSERT_TRUE(importVrmlFile(dir.file("egg.wrl").c_str(), &r.meshes, &r.names));
-  int faces = 0;
-  for (listDef *l = r.meshes; l; l = l->next)
-    faces += ((obj3dDef *)l->item)->nbFaces;
-  EXPECT_EQ(faces, 288);
+  // dxf2vrml's own text (indices joined by commas) and tovrmlx3d's give the same.
+  for (const char *name : {"egg1.wrl", "egg.wrl"}) {
+    SCOPED_TRACE(name);
+    readDef r;
+    ASSERT_TRUE(importVrmlFile(dir.file(name).c_str(), &r.meshes, &r.names));
+    int faces = 0;
+    for (listDef *l = r.meshes; l; l = l->next)
+      faces += ((obj3dDef *)l->item)->nbFaces;
+    EXPECT_EQ(faces, 288);
+  }
 }
 
 // A quad with two materials, one of them on a textured face with normals.
@@ -210,6 +231,31 @@ TEST_F(VrmlTest, OutsideReaderTakesOurFileWithoutComplaint)
   EXPECT_EQ(filekitRun({tovrml, path}, &out, &err), 0);
   EXPECT_EQ(err, "");
   EXPECT_NE(out.find("IndexedFaceSet"), std::string::npos);
+  listFree(&meshes);
+  listFree(&names);
+  obj3dFree(e.mesh);
+  rawMaterialFree(e.red);
+}
+
+// VRML 2.0, our own export among it, is refused with a word why instead of
+// giving nothing in silence.
+TEST_F(VrmlTest, VersionTwoIsRefusedWithAMessage)
+{
+  filekitUiRecorder ui;
+  ui.install();
+  filekitTempDir dir("vrml2");
+  exportMeshDef e = exportMesh();
+  listDef *meshes = NULL, *names = NULL;
+  listAdd(&meshes, e.mesh);
+  listAdd(&names, (void *)"Box");
+  std::string path = dir.file("ours.wrl");
+  ASSERT_TRUE(exportVrmlFile(path.c_str(), meshes, names));
+  readDef r;
+  EXPECT_EQ(importVrmlFile(path.c_str(), &r.meshes, &r.names), 0);
+  EXPECT_EQ(r.meshes, nullptr);
+  ASSERT_EQ(filekitUiRecorder::warnings.size(), 1u);
+  EXPECT_EQ(filekitUiRecorder::warnings[0], "Only VRML 1.0 files can be imported.");
+  ui.remove();
   listFree(&meshes);
   listFree(&names);
   obj3dFree(e.mesh);
