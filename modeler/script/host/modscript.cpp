@@ -15,6 +15,7 @@
 #include "scrctx.h"
 #include "zvgobj.h"
 #include "zvmem.h"
+#include "zvmvec.h"
 #include "zvscomp.h"
 #include "zvsdecl.h"
 #include "zvstring.h"
@@ -92,11 +93,7 @@ void modelApiDeclare(scriptContextDef *ctx)
   scriptDocAppend(ctx, apiIntro);
   scriptDeclareType(ctx, scriptTypeDecl, "Defines the possible script types.", NULL);
   scriptDocAppend(ctx, "</BLOCKQUOTE><H2><A NAME=\"Zevora_general\">     Zevora Global Objects</A></H2>\n");
-  // The vector family's types; its builtins are declared with it.
-  scriptDeclareType(ctx, "extern typedef vector3d;", "Defines a 3D vector", NULL);
-  scriptDeclareType(ctx, "extern typedef point3d;", "Defines a 3D points", NULL);
-  scriptDeclareType(ctx, "extern typedef matrix3d;", "Defines a 3D Matrix", NULL);
-  scriptDeclareType(ctx, "extern typedef uvVector;", "Defines a texture coordinate", NULL);
+  zvmVectorsDeclare(ctx);
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_material\">     Zevora Scripted Materials</A></H2>\n");
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_obj\">     Zevora </A></H2>\n");
   scriptDeclareVar(ctx, "vardef string zvmScriptIdentifier;", identityDoc);
