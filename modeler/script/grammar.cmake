@@ -29,4 +29,4 @@ endif()
 
 # zvsrun: the developer and test command that compiles and runs one script.
 add_executable(zvsrun ${CMAKE_CURRENT_SOURCE_DIR}/tools/zvsrun/zvsrun_main.cpp)
-target_link_libraries(zvsrun PRIVATE zv_script)
+target_link_libraries(zvsrun PRIVATE zv_scripthost)

@@ -29,6 +29,10 @@ FILE *runErr = NULL;
 int runErrors = 0;
 int64_t hostCalls = 0;
 int withZvg = 0;  // --zvg: the user-interface library is declared
+// --model-decls: the whole user-interface and model interface is declared
+// through the function the program's entry gave.
+int withModel = 0;
+void (*modelDecls)(scriptContextDef *ctx) = NULL;
 
 int32_t hPrint(scriptContextDef *ctx, const int32_t *a)
 {
@@ -119,7 +123,9 @@ int32_t hIteratorOverList(scriptContextDef *ctx, const int32_t *a)
 
 void declareHost(scriptContextDef *ctx)
 {
-  if (withZvg)
+  if (withModel)
+    modelDecls(ctx);
+  else if (withZvg)
     zvgDeclareBuiltins(ctx);
   scriptDeclareFunction(ctx, hIteratorOverArray, "extern funcdef intIterator intIteratorOverArray(intDArray a, int kind);",
                         "An iterator of the given kind over the words of a");
@@ -147,7 +153,7 @@ int usage(FILE *err)
 {
   fprintf(err,
           "usage: zvsrun [--entry NAME] [--trace DIR|--no-trace] [--asm] [--doc FILE] [--max-steps N] [--stats] [--zvg] "
-          "file.zvs [args...]\n");
+          "[--model-decls] file.zvs [args...]\n");
   return 1;
 }
 
@@ -168,6 +174,8 @@ void pushArg(scriptContextDef *ctx, const char *type, const char *text)
 
 }  // namespace
 
+void zvsRunSetModelDecls(void (*declare)(scriptContextDef *ctx)) { modelDecls = declare; }
+
 int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
 {
   runOut = out;
@@ -177,14 +185,18 @@ int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
   const char *entryName = "main", *docFile = NULL, *path = NULL;
   int asmOut = 0, stats = 0;
   withZvg = 0;
+  withModel = 0;
+  int entryGiven = 0;
   int64_t maxSteps = 0;
   compileTraceEnable(1);
   int i = 1;
   for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; i++) {
     const char *a = argv[i];
     int more = i + 1 < argc;
-    if (!strcmp(a, "--entry") && more)
+    if (!strcmp(a, "--entry") && more) {
       entryName = argv[++i];
+      entryGiven = 1;
+    }
     else if (!strcmp(a, "--trace") && more)
       compileTraceSetFolder(argv[++i]);
     else if (!strcmp(a, "--no-trace"))
@@ -199,12 +211,19 @@ int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
       stats = 1;
     else if (!strcmp(a, "--zvg"))
       withZvg = 1;
+    else if (!strcmp(a, "--model-decls") && modelDecls)
+      withModel = 1;
     else
       return usage(err);
   }
   if (i >= argc)
     return usage(err);
   path = argv[i++];
+  // A model script's entries are the modeler's to call: without --entry the
+  // script is only compiled.  Run, it may use the user-interface library.
+  int compileOnly = withModel && !entryGiven;
+  if (withModel && entryGiven)
+    withZvg = 1;
   // The user-interface library draws and opens windows: the platform (the
   // backend ZV_PLATFORM names) is opened first, as a program's entry does.
   platformExitFn outerExit = platformExitHook();
@@ -235,7 +254,9 @@ int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
     if (asmOut)
       vmListing(&ctx->vm, out);
     int entry = scriptFunctionEntry(ctx, entryName);
-    if (!entry) {
+    if (compileOnly) {
+      // compiled: that was the check
+    } else if (!entry) {
       fprintf(err, "no function %s\n", entryName);
       code = 2;
     } else {

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "../toolkit/stddlgkit.h"
 #include "appkit.h"
@@ -142,6 +144,91 @@ TEST_F(ScriptRunTest, TheScriptsCanBeLeftOutAtStartUp)
   start();
   EXPECT_EQ(0, modelScriptCount());
   appShutdown();
+}
+
+// Types text into the input of the dialog on top and answers Ok.
+void answer(const char *text)
+{
+  dialogDef *top = stddlgTop();
+  graphObjDef *input = top ? stddlgNth(top, GO_INPUT, 0) : NULL;
+  if (!input) {
+    ADD_FAILURE() << "no input dialog on top";
+    return;
+  }
+  snprintf(input->input.text, GO_INPUT_CHARS, "%s", text);
+  stddlgClickButton("Ok");
+}
+
+std::vector<std::string> loadWarnings;
+
+// The installation's own scripts: every one loads without a message, and
+// the vector calculator runs from its Script menu item, through "Run ..."
+// and after "Reload ..." and "Load ...", with the answers typed in.
+TEST_F(ScriptRunTest, TheShippedScriptsLoadAndTheCalculatorRuns)
+{
+  namespace fs = std::filesystem;
+  fs::path scripts = fs::path(ZV_MODELER_EXE).parent_path().parent_path() / "scripts";
+  int shipped = 0;
+  for (const auto &e : fs::directory_iterator(scripts))
+    shipped += e.path().extension() == ".zvs";
+  loadWarnings.clear();
+  modelScriptSetWarn([](const char *title, const char *text) { loadWarnings.push_back(std::string(title) + ": " + text); });
+  ASSERT_EQ(1, startStaged("shipped"));
+  EXPECT_EQ(shipped, modelScriptCount());
+  for (const std::string &w : loadWarnings)
+    ADD_FAILURE() << w;
+
+  graphObjDef *menu = mainMenu(MENU_SCRIPT);
+  ASSERT_TRUE(menu);
+  int item = -1;
+  for (int i = 0; i < menu->menu.count; i++) {
+    modelScriptDef *s = menuItemScript(&menu->menu.items[i]);
+    if (s && std::string(modelScriptFileName(s->path)) == "veccalc.zvs")
+      item = i;
+  }
+  ASSERT_GE(item, 0);
+  EXPECT_STREQ("Vector Calculator ...", menu->menu.items[item].label);
+
+  static std::string shown;
+  auto calculate = [](const char *a, const char *b) -> std::vector<std::function<void()>> {
+    return {[a] { answer(a); }, [b] { answer(b); }, [] {
+              shown = stddlgText();
+              stddlgClickButton("Ok");
+            }};
+  };
+  shown.clear();
+  uikitIdleSteps(calculate("1 2 3", "4, 5, 6"));
+  menu->menu.current = item;
+  runCommandScriptItem(menu);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  for (const char *line : {"a + b = (5, 7, 9)\n", "a - b = (-3, -3, -3)\n", "a x b = (-3, 6, -3)\n", "a . b = 32\n"})
+    EXPECT_NE(std::string::npos, shown.find(line)) << line << " in " << shown;
+
+  // An empty answer ends it: nothing more is asked.
+  uikitIdleSteps({[] { answer(" "); }});
+  runCommandScriptItem(menu);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+
+  // Reload, then "Run ..." through the chooser (the newest script first).
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+  scriptMenuReload(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(shipped, modelScriptCount());
+  std::string loaded = (scripts / "veccalc.zvs").string();
+  uikitIdleSteps({[loaded] { stddlgChooseFile(loaded); }});
+  scriptMenuLoad(NULL);
+  ASSERT_EQ(shipped + 1, modelScriptCount());
+  EXPECT_STREQ("veccalc.zvs", modelScriptFileName(modelScriptNth(0)->path));
+  std::vector<std::function<void()>> steps = {[] { stddlgClickButton("Ok"); }};
+  for (auto &step : calculate("0 0 2", "0 3 0"))
+    steps.push_back(step);
+  shown.clear();
+  uikitIdleSteps(steps);
+  scriptMenuRun(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_NE(std::string::npos, shown.find("angle (degrees) = 90\n")) << shown;
+  appShutdown();
+  modelScriptSetWarn(NULL);
 }
 
 }  // namespace

@@ -167,7 +167,11 @@ funcdef float hostRecords(point3d vertex, vector3d normal)
   point3dFree(vertex);
   return r;
 }
-funcdef int families(vector3dList l, point3dIterator i, matrix3dDArray d, uvVectorList u) { return 0; }
+funcdef int families(vector3dList l, point3dIterator i, matrix3dDArray d, uvVectorList u)
+{
+  if (l == NULL && i == NULL && d == NULL && u == NULL) return 0;
+  return 1;
+}
 )";
 
 class zvmVectorTest : public ::testing::Test {
