@@ -210,6 +210,14 @@ const iconArtDef icons[] = {
     {"lightadd.tga", 32, MAGENTA, PLATE "c F0D020;d 12 12 6;c 808080;f 10 19 14 23;c 20A040;f 24 20 26 29;f 21 23 29 25"},
     {"lightspot.tga", 32, MAGENTA, PLATE "c F0D020;d 12 12 6;c 808080;f 10 19 14 23;c F0E060;p 15 15 28 22 22 28"},
     {"lightdel.tga", 32, MAGENTA, PLATE "c F0D020;d 12 12 6;c 808080;f 10 19 14 23;c C02020;l 20 20 28 28;l 21 20 28 27;l 28 20 20 28;l 27 20 20 27"},
+    // The script tool: the default icons of scripted objects and of script
+    // modifiers (a page of script beside a box, beside a bent bar) and its
+    // Ok row.
+    {"scriptobj.tga", 32, MAGENTA, PLATE "c 3070D0;f 5 12 17 24;c 2050A0;p 5 12 9 8 21 8 17 12;p 17 12 21 8 21 20 17 24;"
+     "c FFFFFF;f 19 16 28 28;c 404040;r 19 16 28 28;l 21 19 26 19;l 21 22 26 22;l 21 25 24 25"},
+    {"scriptmod.tga", 32, MAGENTA, PLATE "c 30A060;p 4 22 10 8 14 8 8 22;p 10 8 18 14 16 17 12 11;"
+     "c FFFFFF;f 19 16 28 28;c 404040;r 19 16 28 28;l 21 19 26 19;l 21 22 26 22;l 21 25 24 25"},
+    {"scriptok.tga", 32, MAGENTA, PLATE "c 20A040;l 7 16 13 22;l 7 17 13 23;l 8 16 14 22;l 13 22 25 9;l 13 23 25 10;l 14 22 26 9"},
     {"projector.tga", 32, MAGENTA, PLATE "c 404040;f 4 12 12 20;c F0D020;p 12 14 27 6 27 26 12 18"},
     {"selplane.tga", 32, MAGENTA, PLATE "c 90B8E0;p 4 22 12 10 28 10 20 22;c 2060C0;q 4 22 12 10 28 10 20 22;c 000000;p 18 14 18 28 21 25 24 30 26 29 23 24 27 24"},
     {"curvept.tga", 32, MAGENTA, PLATE "c 000000;l 4 22 8 12;l 8 12 14 8;l 14 8 19 12;l 19 12 23 22;l 23 22 28 26;c C02020;f 12 6 16 10;f 21 20 25 24"},

@@ -63,6 +63,10 @@ struct paramAreaHooksDef {
   void (*attachKeyPosePanels)();
   void (*attachMorphPercentPanels)();
   void (*attachScriptParamsPanel)();
+  // Each refresh of the area while the script tool is current: the panel's
+  // values go into the parameters of modDoc.paramScript and its main entry
+  // runs.  The result of the run; NULL: nothing runs.
+  int (*applyScriptParams)();
   // Selection details the area reads from modes not in the shell: the kind of
   // the current projector (-1 none), of the one selected blob component, of
   // the one curve of a selected shape (-1 when it has not exactly one).

@@ -517,6 +517,8 @@ int refreshParamArea()
     }
   } else if (tool == TOOL_MODIFIER_SCRIPT || tool == TOOL_MORPH_PLAY || (tool >= TOOL_PROJECTOR && tool <= TOOL_UV_LAST)) {
     // the script, morph and projector modes fill their own panels
+    if (tool == TOOL_MODIFIER_SCRIPT && paramAreaHooks.applyScriptParams)
+      paramAreaHooks.applyScriptParams();
     for (int id = 0; id < PP_COUNT; id++)
       if (paramAreaHooks.fill[id] && shown(area, paramPanel(id)))
         paramAreaHooks.fill[id](paramPanel(id));

@@ -6,11 +6,17 @@
 #include <string.h>
 
 #include "actlog.h"
+#include "csg3d.h"
+#include "iconart.h"
 #include "list.h"
 #include "mainwin.h"
 #include "moddoc.h"
+#include "modobj.h"
 #include "msgdlg.h"
 #include "multisel.h"
+#include "paramarea.h"
+#include "raster.h"
+#include "resource.h"
 #include "scriptmenu.h"
 #include "startup.h"
 #include "toolbox.h"
@@ -24,19 +30,80 @@ static char toolName[SCRIPT_NAME_SIZE];
 
 const char *modelScriptToolName() { return toolName; }
 
-// The log line and undo step of a tool run, then zvmInit and the script tool.
-static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind)
+// ---- the script tool ----
+
+// The script's own icon on the mode selector, a copy (a reload frees the
+// script's resources while the button may still show it), and its tip.
+static rasterDef *indicatorIcon;
+static char indicatorTip[512];
+
+// Its toolbox: the kind's icon, a gap, Ok and Cancel.
+static toolboxEntryDef scriptToolbox[4];
+enum { SCRIPT_TOOLBOX_ENTRIES = 4 };
+
+// The mode selector's button shows the script: the icon of its resources,
+// else defaultArt; its help text as tip, else its name.
+static void showScriptIndicator(modelScriptDef *s, const char *defaultArt)
+{
+  graphObjDef *selector = getModeSelectorToolbox();
+  if (!selector || selector->toolBar.count < 1)
+    return;
+  rcEntryDef *icon = modelScriptGetRc(s, 1), *help = modelScriptGetRc(s, 2);
+  toolButtonDef *b = &selector->toolBar.buttons[0];
+  b->icon = NULL;
+  rasterFree(indicatorIcon);
+  indicatorIcon = icon && icon->kind == RC_IMAGE && icon->image ? rasterDup(icon->image) : NULL;
+  snprintf(indicatorTip, sizeof indicatorTip, "%s", help && help->kind == RC_STRING ? help->value : toolName);
+  b->icon = indicatorIcon ? indicatorIcon : iconArtBuiltin(defaultArt);
+  b->tip = indicatorTip;
+  redrawToolboxColumn();
+}
+
+// The log line and undo step of a tool run, a modifier's history step on the
+// first selected object, then zvmInit and the script tool.
+static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, const char *defaultArt)
 {
   modelScriptBaseName(s->path, toolName, sizeof toolName);
   char text[SCRIPT_NAME_SIZE + 32];
   snprintf(text, sizeof text, fmt, toolName);
   logPrint(text);
   undoRecord(undoKind, text, 0);
+  if (s->type == zvmModifierScript) {
+    if (modObjDef *obj = selectionFirstObject(&modDoc))
+      csg3dPush(CSG3D_MESH, CSG3D_OP_DEFORM, &obj->def);
+  }
   modelScriptRunEntry(s, ZVM_ENTRY_INIT);
   modDoc.paramScript = s;
   modDoc.toolId = TOOL_MODIFIER_SCRIPT;
+  scriptToolbox[0].icon = iconArtBuiltin(defaultArt);
+  rebuildToolboxes();
+  showScriptIndicator(s, defaultArt);
+}
+
+// Ends the script tool: its zvmClose runs, the object tools come back.
+static void endScriptTool()
+{
+  modelScriptRunEntry(modDoc.paramScript, ZVM_ENTRY_CLOSE);
+  modDoc.paramScript = NULL;
+  modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
 }
+
+int modifierScriptOk(graphObjDef *)
+{
+  endScriptTool();
+  refreshAll();
+  return 1;
+}
+
+int modifierScriptCancel(graphObjDef *)
+{
+  endScriptTool();
+  return 1;
+}
+
+// Each refresh of the parameter area while the tool is current.
+static int runParamScript() { return modelScriptRunMain(modelScriptIsLoaded(modDoc.paramScript)); }
 
 void modelScriptRun(modelScriptDef *s)
 {
@@ -48,10 +115,10 @@ void modelScriptRun(modelScriptDef *s)
     modelScriptRunMain(s);
     refreshAll();
     break;
-  case zvmCreateObjScript: startScriptTool(s, "script Create Object %s", UNDO_ADDED); break;
+  case zvmCreateObjScript: startScriptTool(s, "script Create Object %s", UNDO_ADDED, "scriptobj.tga"); break;
   case zvmModifierScript:
     if (modDoc.selection)
-      startScriptTool(s, "script modifier %s", UNDO_CHANGED);
+      startScriptTool(s, "script modifier %s", UNDO_CHANGED, "scriptmod.tga");
     break;
   default: break;
   }
@@ -92,12 +159,8 @@ modelScriptDef *modelScriptChoose()
 // The script tool of s ends (its zvmClose runs) before its record goes.
 static void endScriptToolOf(modelScriptDef *s)
 {
-  if (modDoc.paramScript != s)
-    return;
-  modelScriptRunEntry(s, ZVM_ENTRY_CLOSE);
-  modDoc.paramScript = NULL;
-  modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
+  if (modDoc.paramScript == s)
+    endScriptTool();
 }
 
 modelScriptDef *modelScriptReload(modelScriptDef *old)
@@ -136,6 +199,17 @@ void modelScriptsLoadInstalled(const char *folder)
   modelScriptsLoadFolder(folder, showLoadProgress, modDoc.developer);
 }
 
+// At exit: the scripts, and the script icon the mode selector may still show.
+static void freeScriptsAtExit()
+{
+  graphObjDef *selector = getModeSelectorToolbox();
+  if (indicatorIcon && selector && selector->toolBar.buttons[0].icon == indicatorIcon)
+    selector->toolBar.buttons[0].icon = NULL;
+  rasterFree(indicatorIcon);
+  indicatorIcon = NULL;
+  modelScriptsFreeAll();
+}
+
 void scriptHostInstall()
 {
   scriptHostHooks.kind = [](const modelScriptDef *s) { return s ? s->type : -1; };
@@ -149,5 +223,11 @@ void scriptHostInstall()
   scriptHostHooks.loadFolder = modelScriptsLoadInstalled;
   scriptHostHooks.count = modelScriptCount;
   scriptHostHooks.nth = modelScriptNth;
-  startupHooks.freeScripts = modelScriptsFreeAll;
+  startupHooks.freeScripts = freeScriptsAtExit;
+  paramAreaHooks.applyScriptParams = runParamScript;
+  scriptToolbox[2].icon = iconArtBuiltin("scriptok.tga");
+  scriptToolbox[2].callback = modifierScriptOk;
+  scriptToolbox[3].icon = iconArtBuiltin("viewquit.tga");
+  scriptToolbox[3].callback = modifierScriptCancel;
+  toolboxSetTable(TBX_MODIFIER_SCRIPT, scriptToolbox, SCRIPT_TOOLBOX_ENTRIES);
 }

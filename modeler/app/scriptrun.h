@@ -6,11 +6,15 @@
 
 #include "modscript.h"
 
+struct graphObjDef;
+
 // Export (0): the main entry.  Command (9): the main entry, then refreshAll.
 // Create object (2) and modifier (3, with a selection only): the action log
 // line "script Create Object %s" / "script modifier %s" with the script's
-// name, that undo step, zvmInit, then the script becomes the parameter
-// script of the script tool (1280).  Other kinds: nothing.
+// name, that undo step, for a modifier a history step on the first selected
+// object, zvmInit, then the script becomes the parameter script of the
+// script tool (1280), whose mode button shows the script's icon and help
+// (else a default icon and its name).  Other kinds: nothing.
 void modelScriptRun(modelScriptDef *s);
 // "Run ...": the main entry whatever the kind; a material script's entry
 // needs a point and a normal, so it is refused with a message instead.
@@ -29,7 +33,15 @@ modelScriptDef *modelScriptLoadAndAdd(const char *path);
 // none when the environment variable ZV_NO_SCRIPTS is set (so that a faulty
 // script can be taken out).
 void modelScriptsLoadInstalled(const char *folder);
-// Fills the host's slots of scriptHostHooks and startupHooks.freeScripts.
+// The end rows of the script tool's toolbox: each ends the tool (the
+// script's zvmClose runs, the object tools come back); Ok also refreshes
+// everything.  1.
+int modifierScriptOk(graphObjDef *w);
+int modifierScriptCancel(graphObjDef *w);
+// Fills the host's slots of scriptHostHooks, startupHooks.freeScripts and
+// paramAreaHooks.applyScriptParams (each refresh of the parameter area
+// while the script tool is current runs the script's main entry), and
+// hands the script tool's toolbox over.
 void scriptHostInstall();
 // The name buffer: the last script started as a tool.
 const char *modelScriptToolName();

@@ -12,13 +12,19 @@
 
 #include "../toolkit/stddlgkit.h"
 #include "appkit.h"
+#include "csg3d.h"
+#include "iconart.h"
 #include "menus.h"
+#include "meshkit.h"
 #include "moddoc.h"
+#include "modobj.h"
+#include "paramarea.h"
 #include "paths.h"
 #include "scriptmenu.h"
 #include "scriptrun.h"
 #include "startup.h"
 #include "testkit.h"
+#include "toolbox.h"
 #include "toolid.h"
 #include "zvmem.h"
 
@@ -143,6 +149,66 @@ TEST_F(ScriptRunTest, TheScriptsCanBeLeftOutAtStartUp)
   setenv("ZV_NO_SCRIPTS", "1", 1);
   start();
   EXPECT_EQ(0, modelScriptCount());
+  appShutdown();
+}
+
+// The script tool.  A create-object script shows the default icon and its
+// name on the mode button and the four-row toolbox; each refresh of the
+// parameter area runs its main entry; Ok ends it (zvmClose runs).  A
+// modifier script needs a selection, pushes a history step on the first
+// selected object and shows its help text as tip; Cancel ends it.
+TEST_F(ScriptRunTest, TheScriptToolRunsAtEachRefreshUntilItsEndRows)
+{
+  testWriteFile(dir + "/scripts/gear.zvs",
+                script("zvmCreateObjScript", "gear.txt",
+                       "funcdef void zvmClose(void)\n{\n  vardef writeFile w;\n  w = writeFileTextNew(\"" + dir +
+                           "/closed.txt\");\n  writeFileClose(w);\n}\n"));
+  testWriteFile(dir + "/scripts/twist.zvs",
+                script("zvmModifierScript", "twist.txt",
+                       "funcdef string zvmGetScriptHelpRc(void)\n{\n  return \"twistHelp\";\n}\n"));
+  testWriteFile(dir + "/scripts/twist.rc", "twistHelp = Twists the object\n");
+  start();
+  ASSERT_EQ(2, modelScriptCount());
+  modelScriptDef *twist = modelScriptNth(0), *gear = modelScriptNth(1);
+  const toolButtonDef &mode = getModeSelectorToolbox()->toolBar.buttons[0];
+  const goToolBarDef &box = getModeToolbox()->toolBar;
+
+  modelScriptRun(gear);
+  EXPECT_STREQ("gear", mode.tip);
+  EXPECT_EQ(iconArtBuiltin("scriptobj.tga"), mode.icon);
+  ASSERT_EQ(4, box.count);
+  EXPECT_TRUE(box.buttons[0].icon && !box.buttons[1].icon && box.buttons[2].icon && box.buttons[3].icon);
+  EXPECT_FALSE(ran("gear.txt"));
+  refreshParamArea();
+  EXPECT_TRUE(ran("gear.txt"));
+  box.buttons[2].callback(getModeToolbox());
+  EXPECT_TRUE(ran("closed.txt"));
+  EXPECT_EQ(NULL, modDoc.paramScript);
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+  unlink((dir + "/gear.txt").c_str());
+  refreshParamArea();
+  EXPECT_FALSE(ran("gear.txt"));
+
+  int undos = modDoc.undoCount;
+  modelScriptRun(twist);  // nothing selected: nothing happens
+  EXPECT_EQ(NULL, modDoc.paramScript);
+  EXPECT_EQ(undos, modDoc.undoCount);
+  modObjDef *o = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitBox(-1, -1, -1, 1, 1, 1));
+  ASSERT_TRUE(o);
+  listAppend(&modDoc.selection, selectionNew(o));
+  modelScriptRun(twist);
+  EXPECT_EQ(twist, modDoc.paramScript);
+  EXPECT_EQ(undos + 1, modDoc.undoCount);
+  EXPECT_EQ(CSG3D_MESH, o->def.type);
+  EXPECT_EQ(CSG3D_OP_DEFORM, o->def.opId);
+  EXPECT_EQ(1, o->def.childCount);
+  EXPECT_STREQ("Twists the object", mode.tip);
+  EXPECT_EQ(iconArtBuiltin("scriptmod.tga"), mode.icon);
+  refreshParamArea();
+  EXPECT_TRUE(ran("twist.txt"));
+  box.buttons[3].callback(getModeToolbox());
+  EXPECT_EQ(NULL, modDoc.paramScript);
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
   appShutdown();
 }
 

@@ -349,6 +349,7 @@ constexpr slotRowDef paramAreaSlots[] = {
     SLOT(paramAreaHooksDef, attachKeyPosePanels),
     SLOT(paramAreaHooksDef, attachMorphPercentPanels),
     SLOT(paramAreaHooksDef, attachScriptParamsPanel),
+    SLOT(paramAreaHooksDef, applyScriptParams),
     SLOT(paramAreaHooksDef, projectorKind),
     SLOT(paramAreaHooksDef, projectorHasTexture),
     SLOT(paramAreaHooksDef, blobComponentKind),
@@ -498,7 +499,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
     "ghost duplicates", "ghost duplicates", "plan drawing", "Bezier patches",
     NULL, NULL, "bones and animation", "bones and animation", "bones and animation",
     "bones and animation", "bones and animation", "bones and animation",
-    "texture projectors", "texture projectors", "model scripting host",
+    "texture projectors", "texture projectors", NULL,
 };
 
 // The feature of each overlay, NULL for an overlay the program sets; ORDER
