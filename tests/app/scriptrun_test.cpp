@@ -152,9 +152,10 @@ TEST_F(ScriptRunTest, TheScriptsCanBeLeftOutAtStartUp)
   appShutdown();
 }
 
-// The script tool.  A create-object script shows the default icon and its
-// name on the mode button and the four-row toolbox; each refresh of the
-// parameter area runs its main entry; Ok ends it (zvmClose runs).  A
+// The script tool.  A create-object script runs its zvmInit (its identity is
+// read again after it), shows the default icon and its name on the mode
+// button and the four-row toolbox; each refresh of the parameter area runs
+// its main entry; Ok ends it (zvmClose runs).  A
 // modifier script needs a selection, pushes a history step on the first
 // selected object and shows its help text as tip; Cancel ends it.
 TEST_F(ScriptRunTest, TheScriptToolRunsAtEachRefreshUntilItsEndRows)
@@ -162,7 +163,8 @@ TEST_F(ScriptRunTest, TheScriptToolRunsAtEachRefreshUntilItsEndRows)
   testWriteFile(dir + "/scripts/gear.zvs",
                 script("zvmCreateObjScript", "gear.txt",
                        "funcdef void zvmClose(void)\n{\n  vardef writeFile w;\n  w = writeFileTextNew(\"" + dir +
-                           "/closed.txt\");\n  writeFileClose(w);\n}\n"));
+                           "/closed.txt\");\n  writeFileClose(w);\n}\n"
+                           "funcdef void zvmInit(void)\n{\n  zvmScriptIdentifier = \"gearId\";\n}\n"));
   testWriteFile(dir + "/scripts/twist.zvs",
                 script("zvmModifierScript", "twist.txt",
                        "funcdef string zvmGetScriptHelpRc(void)\n{\n  return \"twistHelp\";\n}\n"));
@@ -173,7 +175,9 @@ TEST_F(ScriptRunTest, TheScriptToolRunsAtEachRefreshUntilItsEndRows)
   const toolButtonDef &mode = getModeSelectorToolbox()->toolBar.buttons[0];
   const goToolBarDef &box = getModeToolbox()->toolBar;
 
+  EXPECT_EQ(NULL, gear->identifier);
   modelScriptRun(gear);
+  EXPECT_STREQ("gearId", gear->identifier);  // read again after its zvmInit
   EXPECT_STREQ("gear", mode.tip);
   EXPECT_EQ(iconArtBuiltin("scriptobj.tga"), mode.icon);
   ASSERT_EQ(4, box.count);

@@ -309,10 +309,8 @@ modelScriptDef *modelScriptLoad(const char *path)
     failLoad(s, "The script %s declares the unknown script type %s.\nThe script won't be loaded.", kind);
     return NULL;
   }
-  if (s->type == zvmExportScript || s->type == zvmImportScript || s->type == zvmMaterialScript) {
-    if (modelScriptRunEntry(s, ZVM_ENTRY_INIT))
-      readIdentity(s);
-  }
+  if (s->type == zvmExportScript || s->type == zvmImportScript || s->type == zvmMaterialScript)
+    modelScriptRunEntry(s, ZVM_ENTRY_INIT);
   return s;
 }
 
@@ -357,7 +355,10 @@ int modelScriptRunEntry(modelScriptDef *s, int entry)
 {
   if (!s || entry < 0 || entry >= ZVM_ENTRIES || !s->entries[entry] || !s->context)
     return 0;
-  return scriptCall(s->context, s->entries[entry]);
+  int ran = scriptCall(s->context, s->entries[entry]);
+  if (entry == ZVM_ENTRY_INIT)
+    readIdentity(s);  // where scripts are told to set it
+  return ran;
 }
 
 int modelScriptRunMain(modelScriptDef *s) { return modelScriptRunEntry(s, ZVM_ENTRY_MAIN); }

@@ -81,6 +81,7 @@ modelScriptDef *modelScriptNth(int i);
 // Runs the main entry: 0 for NULL or no main entry, else 1.
 int modelScriptRunMain(modelScriptDef *s);
 // Runs one entry (ZVM_ENTRY_...) without arguments when defined: 1 when run.
+// After zvmInit the identity globals are read again.
 int modelScriptRunEntry(modelScriptDef *s, int entry);
 // The file name of the path (after the last '/'), and the name without
 // folder and extension.
