@@ -225,6 +225,8 @@ void scriptHostInstall()
   scriptHostHooks.nth = modelScriptNth;
   startupHooks.freeScripts = freeScriptsAtExit;
   paramAreaHooks.applyScriptParams = runParamScript;
+  // The built-in pictures live from here to shutdown: every start sets them.
+  scriptToolbox[0].icon = iconArtBuiltin("scriptobj.tga");
   scriptToolbox[2].icon = iconArtBuiltin("scriptok.tga");
   scriptToolbox[2].callback = modifierScriptOk;
   scriptToolbox[3].icon = iconArtBuiltin("viewquit.tga");
