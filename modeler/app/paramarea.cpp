@@ -277,6 +277,14 @@ static const panelSpecDef panelSpecs[PP_COUNT] = {
     {"Cam. Render", "prmCamRender", PO_CAMERA, 1, 2, "B:Add POV Cmd.|B:Add RIB Cmd.", 1},
 };
 
+int paramPanelMakeFor(paramPanelDef *p, int id)
+{
+  if (id < 0 || id >= PP_COUNT || !panelSpecs[id].table)
+    return 0;
+  const panelSpecDef *s = &panelSpecs[id];
+  return paramPanelMake(p, s->title, s->columns, s->rows, s->table, s->closed);
+}
+
 static paramPanelDef plainPanels[PP_COUNT];
 static graphObjDef *builtFrames[PP_COUNT];
 
@@ -295,10 +303,8 @@ graphObjDef *paramPanel(int id)
   } else if (id == PP_3DE_FILE) {
     build3deFilePanel();
     return builtFrames[id];
-  } else if (panelSpecs[id].table) {
-    const panelSpecDef *s = &panelSpecs[id];
-    if (paramPanelMake(&plainPanels[id], s->title, s->columns, s->rows, s->table, s->closed))
-      frame = &plainPanels[id].box;
+  } else if (paramPanelMakeFor(&plainPanels[id], id)) {
+    frame = &plainPanels[id].box;
   }
   builtFrames[id] = frame;
   return frame;
@@ -342,6 +348,13 @@ static graphObjDef *takeArea()
   if (!area)
     area = getParamArea();
   return area;
+}
+
+void paramAreaScrollTop()
+{
+  // The area's scroll runs 0..1000; its top is kept at 1.
+  if (takeArea())
+    area->scrollPanel.scroll = 1;
 }
 
 // The type panel of one selected object, its title set for the shared ones.

@@ -124,9 +124,15 @@ struct paramPanelDef {
 // area's width - 25 wide, open unless closed is set.  0 when memory runs out.
 int paramPanelMake(paramPanelDef *p, const char *title, int columns, int rows, const char *table,
                    int closed = 0);
+// Builds p once as the plain panel of id (its title and cell table), for a
+// mode's builder that then gives the fields their limits and callbacks.  0
+// when memory runs out or id has no cell table.
+int paramPanelMakeFor(paramPanelDef *p, int id);
 // Frees the cell array and widgets and empties the frame; the built flag
 // stays set so the panel is not made again.
 void paramPanelFree(paramPanelDef *p);
+// Scrolls the parameter area back to its top.
+void paramAreaScrollTop();
 
 // ---- the shell's own panels ----
 

@@ -157,7 +157,7 @@ static void fillTypePanel(modObjDef *obj)
       p = paramPanel(PP_BOX);
       setSpin(p, 0, f[0], step(0));
       setSpin(p, 1, f[1], step(1));
-      setSpin(p, 2, f[2], step(0));
+      setSpin(p, 2, f[2], step(2));
       for (int k = 0; k < 3; k++)
         setIntSpin(p, 3 + k, i[k]);
       break;
@@ -202,9 +202,11 @@ static void fillTypePanel(modObjDef *obj)
     case CSG3D_GRID:
       p = paramPanel(PP_PLANE);
       setSpin(p, 0, f[0], step(0));
-      setSpin(p, 1, f[1], step(0));
-      setIntSpin(p, 2, i[0]);
-      setIntSpin(p, 3, i[1]);
+      setSpin(p, 1, f[1], step(1));
+      // A grid stores its points per side (one made by "Add grid" 1 for
+      // one cell); the fields show cells, and an edit gives cells + 1.
+      setIntSpin(p, 2, i[0] > 1 ? i[0] - 1 : 1);
+      setIntSpin(p, 3, i[1] > 1 ? i[1] - 1 : 1);
       setCheck(p, 4, i[2] & 0xFF);
       break;
     case CSG3D_CONE:
@@ -300,11 +302,12 @@ static bool fillObjects(int n, selectionDef *first)
     setSpin(p, 2, obj->pivot.z, step(2));
     fillTypePanel(obj);
     materialPanelShow(firstMaterial(&obj->mesh));
-    if (modDoc.toolId == TOOL_OBJ_SELECT) {
+    if (modDoc.toolId == TOOL_OBJ_SELECT)
       renderLabels(paramPanel(PP_OBJ_RENDER), obj->povText, obj->ribText);
-      renderLabels(paramPanel(PP_SCENE_RENDER), modDoc.povText, modDoc.ribText);
-    }
   }
+  // Shown at tool 0 for any selection.
+  if (modDoc.toolId == TOOL_OBJ_SELECT)
+    renderLabels(paramPanel(PP_SCENE_RENDER), modDoc.povText, modDoc.ribText);
   p = paramPanel(PP_3DE_FILE);
   if (modDoc.fileName) {
     setText(p, 0, "%s", fileDirectory(modDoc.fileName));

@@ -32,6 +32,7 @@
 #include "modprim.h"
 #include "msgdlg.h"
 #include "objcmd.h"
+#include "objpanels.h"
 #include "paramarea.h"
 #include "paths.h"
 #include "raytrace.h"
@@ -258,6 +259,7 @@ void shellModesInit()
   initLightToolbox();
   cameraLightPanelsInstall();
   initFaceToolboxes();
+  objPanelsInstall();
 }
 
 // The materials, textures and rendering library: its windows in the shell's

@@ -438,6 +438,11 @@ obj3dDef *obj3dNewLathe(const shape2dDef *shape, int sections, int steps)
 
 obj3dDef *obj3dNewTorus(float radius, float sectionRadius, int sections, int steps)
 {
+  // A section of no size, or one that reaches the axis, lathes points onto
+  // the axis or onto one circle: faces without area whose edges do not
+  // pair up.
+  if (!(sectionRadius > 0.0f) || !(radius > sectionRadius))
+    return NULL;
   shape2dDef *shape = shape2dNew();
   curve2dDef *circle = curve2dNewCircle(sectionRadius);
   if (shape2dAddCurve(shape, circle))

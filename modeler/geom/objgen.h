@@ -41,7 +41,8 @@ obj3dDef *obj3dNewCone(float radius, float height, int steps, int closed);
 // neighbouring faces whose union is convex are joined, then smoothed.  NULL
 // when the curve gives fewer than three points.
 obj3dDef *obj3dNewLathe(const shape2dDef *shape, int sections, int steps);
-// Lathe of a circle of the section radius centred at (radius, 0).
+// Lathe of a circle of the section radius centred at (radius, 0); NULL
+// unless 0 < section radius < radius (a ring with a hole).
 obj3dDef *obj3dNewTorus(float radius, float sectionRadius, int sections, int steps);
 // One face over the polygon's points in z = 0, centred on their mean, facing
 // +z; no edges and no bounding sphere (callers transform it).  NULL for a

@@ -17,6 +17,7 @@
 #include "mainwin.h"
 #include "menus.h"
 #include "meshkit.h"
+#include "modprim.h"
 #include "objtools.h"
 #include "paramarea.h"
 #include "undo.h"
@@ -419,6 +420,19 @@ class ObjToolsWiredTest : public shellStartTest {
     harnessMouseUp(key(), x1, y1);
     harnessDrain();
   }
+  // Types a number into a field of the parameter area as the user does:
+  // a click into it, the old text erased, the number and Enter.
+  void typeInto(graphObjDef *f, const char *text)
+  {
+    ASSERT_TRUE(f);
+    uikitClickObj(f);
+    harnessKey(key(), ZVK_END);
+    for (int i = 0; i < 12; i++)
+      harnessKey(key(), ZVK_BACK);
+    harnessType(key(), text);
+    harnessKey(key(), ZVK_RETURN);
+    harnessDrain();
+  }
   // Chooses entry `item` of the object popup opened by a right click at p.
   void popupEntry(const vec3dDef &p, int item)
   {
@@ -484,6 +498,35 @@ TEST_F(ObjToolsWiredTest, TheProgramSelectsAndDragsObjectsWithToolsFromThePopup)
   vec3dDef c;
   EXPECT_FLOAT_EQ(-40.0f, selectionCenter(&c)->y);
   EXPECT_EQ(4, modDoc.undoCount);
+
+  // The panels: a typed centre moves the selection, a typed size rebuilds a
+  // box, the Move panel moves by what was typed (in a window tall enough
+  // to show the box's panel).
+  harnessUserResize(key(), 780, 1000);
+  harnessDrain();
+  popupEntry({-100, 60, 0}, 2);
+  ASSERT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+  EXPECT_TRUE(listContains(&getParamArea()->scrollPanel.children, paramPanel(PP_SEL_OBJECTS)));
+  typeInto(paramField(paramPanel(PP_SEL_OBJECTS), 0), "-25");
+  EXPECT_FLOAT_EQ(-25.0f, selectionCenter(&c)->x);
+  EXPECT_EQ(5, modDoc.undoCount);
+  vec3dDef size = {4, 4, 4};
+  modObjDef *cube = modObjBox(&modDoc, &size, 1, 1, 1, NULL);
+  ASSERT_TRUE(cube);
+  refreshAll();
+  ASSERT_TRUE(listContains(&getParamArea()->scrollPanel.children, paramPanel(PP_BOX)));
+  typeInto(paramField(paramPanel(PP_BOX), 0), "8");
+  EXPECT_FLOAT_EQ(8.0f, cube->def.floatParams[0]);
+  EXPECT_FLOAT_EQ(8.0f, cube->max.x - cube->center.x + cube->max.x - cube->center.x);
+  // Two objects: no pivot, type and material panels above "Move".
+  listAppend(&modDoc.selection, selectionNew(a));
+  popupEntry({-100, 60, 0}, 3);
+  ASSERT_TRUE(listContains(&getParamArea()->scrollPanel.children, paramPanel(PP_OBJ_MOVE)));
+  float x = cube->center.x;
+  typeInto(paramField(paramPanel(PP_OBJ_MOVE), 0), "3");
+  uikitClickObj(paramField(paramPanel(PP_OBJ_MOVE), 3));
+  harnessDrain();
+  EXPECT_FLOAT_EQ(x + 3, cube->center.x);
   appShutdown();
 }
 

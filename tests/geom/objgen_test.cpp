@@ -93,6 +93,10 @@ TEST_F(ObjGenTest, ClosedPrimitivesAreSolids)
     expectSolid(obj3dNewPyramid(hept, 4, n), ("pyramid on a heptagon " + tag).c_str(), 2, 1);
     shape2dFree(hept);
   }
+  // A torus whose section has no size or reaches the axis is none.
+  for (float r : {0.0f, -1.0f, NAN, 5.0f, 6.0f})
+    EXPECT_EQ(nullptr, obj3dNewTorus(5, r, 4, 3)) << r;
+  EXPECT_EQ(nullptr, obj3dNewTorus(0, 2, 4, 3));
   // A box is the right size.
   vec3dDef size = {3, 2, 1};
   obj3dDef *box = obj3dNewBox(&size, 2, 2, 2);

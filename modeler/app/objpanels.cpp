@@ -1,0 +1,639 @@
+// The object mode's parameter panels: builders over the plain panels' cells,
+// the field callbacks and the release at exit.
+#include "objpanels.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <initializer_list>
+
+#include "actlog.h"
+#include "csg3d.h"
+#include "curve3d.h"
+#include "mainwin.h"
+#include "moddoc.h"
+#include "modops.h"
+#include "modprim.h"
+#include "note.h"
+#include "paramarea.h"
+#include "shape2d.h"
+#include "undo.h"
+#include "zvmem.h"
+
+// The panels this module builds, by parameter-panel id.
+static paramPanelDef panels[PP_COUNT];
+
+void freeObjPanels()
+{
+  // Forgotten too: a second start in one process builds them again.
+  for (paramPanelDef &p : panels) {
+    paramPanelFree(&p);
+    p.built = 0;
+  }
+}
+
+// ---- fields ----
+
+static graphObjDef *field(int id, int n) { return paramField(&panels[id].box, n); }
+
+static float floatOf(int id, int n)
+{
+  graphObjDef *f = field(id, n);
+  return f && f->type == GO_FLOAT_SPIN ? f->floatSpin.value : 0.0f;
+}
+
+// An integer field's value, or a text field's decimal integer, held at
+// least at min (text fields are read while a number is still being typed).
+static int intOf(int id, int n, int min)
+{
+  graphObjDef *f = field(id, n);
+  long v = 0;
+  if (f && f->type == GO_INT_SPIN)
+    v = f->intSpin.value;
+  else if (f && f->type == GO_INPUT)
+    v = strtol(f->input.text, NULL, 10);
+  if (v > 100000)
+    v = 100000;
+  return v < min ? min : (int)v;
+}
+
+// A text field's decimal float (0 for no number), not below min.
+static float textFloatOf(int id, int n, float min)
+{
+  graphObjDef *f = field(id, n);
+  float v = f && f->type == GO_INPUT ? strtof(f->input.text, NULL) : 0.0f;
+  return v >= min ? v : min;  // a NaN is taken as min
+}
+
+static int checkOf(int id, int n)
+{
+  graphObjDef *f = field(id, n);
+  return f && f->type == GO_RADIO ? f->radio.checked : 0;
+}
+
+// Gives field n of a panel its callback and, with min set, its lower limit.
+static void wire(int id, int n, graphObjCallbackFn fn, const float *min = NULL)
+{
+  graphObjDef *f = field(id, n);
+  if (!f)
+    return;
+  switch (f->type) {
+    case GO_FLOAT_SPIN:
+      f->floatSpin.callback = fn;
+      if (min) {
+        f->floatSpin.bounds = 2;
+        f->floatSpin.min = *min;
+      }
+      break;
+    case GO_INT_SPIN:
+      f->intSpin.callback = fn;
+      if (min) {
+        f->intSpin.bounds = 2;
+        f->intSpin.min = (int)*min;
+      }
+      break;
+    case GO_INPUT:
+      f->input.editable = 1;
+      f->input.enterFn = noAction;
+      f->input.changeFn = fn;
+      break;
+    case GO_RADIO: f->radio.callback = fn; break;
+    case GO_BUTTON: f->button.callback = fn; break;
+  }
+}
+
+// ---- the selection walk ----
+
+// The selected objects the panels act on: all in object selection, the
+// first otherwise.
+template <typename F>
+static void eachSelected(F f)
+{
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    modObjDef *o = ((selectionDef *)l->item)->object;
+    if (o)
+      f(o);
+    if (modDoc.selKind != SEL_OBJECTS)
+      break;
+  }
+}
+
+static void afterNumericCommand()
+{
+  refreshViews();
+  refreshParamArea();
+  paramAreaScrollTop();
+}
+
+// ---- "Sel. Objects" and "Pivot" ----
+
+static int moveCentre(graphObjDef *w, int axis)
+{
+  vec3dDef c;
+  selectionCenter(&c);
+  float d[3] = {0, 0, 0};
+  d[axis] = w->floatSpin.value - vec3dGet(&c, axis);
+  logPrintVector("params translate :", d);
+  undoRecord(UNDO_CHANGED, "Translate", 0);
+  eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
+  refreshViews();
+  graphObjDraw(w);
+  return 1;
+}
+
+int onSelObjectsCenterX(graphObjDef *w) { return moveCentre(w, 0); }
+int onSelObjectsCenterY(graphObjDef *w) { return moveCentre(w, 1); }
+int onSelObjectsCenterZ(graphObjDef *w) { return moveCentre(w, 2); }
+
+int onPivotPosition(graphObjDef *)
+{
+  if (listCount(modDoc.selection) != 1)
+    return 1;
+  modObjDef *o = selectionFirstObject(&modDoc);
+  if (!o)
+    return 1;
+  logPrint("tools: move pivot");
+  o->pivot.x = floatOf(PP_PIVOT, 0);
+  o->pivot.y = floatOf(PP_PIVOT, 1);
+  o->pivot.z = floatOf(PP_PIVOT, 2);
+  paramAreaScrollTop();
+  refreshViews();
+  return 1;
+}
+
+int onSdsLevel(graphObjDef *w)
+{
+  int level = w->intSpin.value;
+  if (level < 0 || level > 5)
+    return 1;
+  eachSelected([&](modObjDef *o) { o->def.intParams[0] = level; });
+  refreshViews();
+  refreshParamArea();
+  paramAreaScrollTop();
+  return 1;
+}
+
+// ---- primitives ----
+
+// A rebuild from a panel: nothing without a selection, else the log line
+// (when given), the builder on the first selected object and the views
+// redrawn.  No undo step.
+template <typename F>
+static int rebuild(const char *logLine, F build)
+{
+  modObjDef *o = selectionFirstObject(&modDoc);
+  if (!o)
+    return 1;
+  if (logLine)
+    logPrint(logLine);
+  build(o);
+  refreshViews();
+  return 1;
+}
+
+static void logCounts(const char *label, int nx, int ny, int nz)
+{
+  float v[3] = {(float)nx, (float)ny, (float)nz};
+  logPrintVector(label, v);
+}
+
+int onBoxPanel(graphObjDef *)
+{
+  return rebuild(NULL, [](modObjDef *o) {
+    const int p = PP_BOX;
+    int nx = intOf(p, 3, 1), ny = intOf(p, 4, 1), nz = intOf(p, 5, 1);
+    logCounts("tools: edit cude : nb=", nx, ny, nz);
+    vec3dDef size = {floatOf(p, 0), floatOf(p, 1), floatOf(p, 2)};
+    modObjBox(&modDoc, &size, nx, ny, nz, o);
+  });
+}
+
+int onCylinderPanel(graphObjDef *)
+{
+  return rebuild("tools: edit cylinder", [](modObjDef *o) {
+    const int p = PP_CYLINDER;
+    modObjCylinder(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 1), intOf(p, 3, 3), checkOf(p, 4),
+                   checkOf(p, 5), o);
+  });
+}
+
+int onSpherePanel(graphObjDef *)
+{
+  return rebuild("tools: edit sphere", [](modObjDef *o) {
+    modObjSphere(&modDoc, floatOf(PP_SPHERE, 0), intOf(PP_SPHERE, 1, 3), intOf(PP_SPHERE, 2, 3), o);
+  });
+}
+
+int onPlanePanel(graphObjDef *)
+{
+  return rebuild("tools: edit grid", [](modObjDef *o) {
+    const int p = PP_PLANE;
+    // The fields show cells; the grid is given (and stores) points.
+    modObjGrid(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 1) + 1, intOf(p, 3, 1) + 1, checkOf(p, 4), o);
+  });
+}
+
+int onConePanel(graphObjDef *)
+{
+  return rebuild("tools: edit cone", [](modObjDef *o) {
+    modObjCone(&modDoc, floatOf(PP_CONE, 0), floatOf(PP_CONE, 1), intOf(PP_CONE, 2, 1), checkOf(PP_CONE, 3), o);
+  });
+}
+
+int onTorusPanel(graphObjDef *)
+{
+  return rebuild("tools: edit torus", [](modObjDef *o) {
+    const int p = PP_TORUS;
+    modObjTorus(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 3), intOf(p, 3, 1), o);
+  });
+}
+
+// Thick panels: text fields, read as they are being typed.
+
+int onThickBoxPanel(graphObjDef *)
+{
+  return rebuild(NULL, [](modObjDef *o) {
+    const int p = PP_THICK_BOX;
+    int nx = intOf(p, 6, 1), ny = intOf(p, 7, 1), nz = intOf(p, 8, 1);
+    logCounts("tools: edit thick cude : nb=", nx, ny, nz);
+    vec3dDef size = {textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0)};
+    vec3dDef thickness = {textFloatOf(p, 3, 0), textFloatOf(p, 4, 0), textFloatOf(p, 5, 0)};
+    modObjThickBox(&modDoc, &size, &thickness, nx, ny, nz, o);
+  });
+}
+
+int onThickCylinderPanel(graphObjDef *)
+{
+  return rebuild("tools: edit thick cylinder", [](modObjDef *o) {
+    const int p = PP_THICK_CYLINDER;
+    modObjThickCylinder(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0),
+                        textFloatOf(p, 3, 0), intOf(p, 4, 1), intOf(p, 5, 3), checkOf(p, 6), checkOf(p, 7), o);
+  });
+}
+
+int onThickSpherePanel(graphObjDef *)
+{
+  return rebuild("tools: edit thick sphere", [](modObjDef *o) {
+    const int p = PP_THICK_SPHERE;
+    modObjThickSphere(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), intOf(p, 2, 3), intOf(p, 3, 3), o);
+  });
+}
+
+int onThickConePanel(graphObjDef *)
+{
+  return rebuild("tools: edit cone", [](modObjDef *o) {
+    const int p = PP_THICK_CONE;
+    modObjThickCone(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0),
+                    textFloatOf(p, 3, 0), intOf(p, 4, 1), checkOf(p, 5), o);
+  });
+}
+
+int onThickTorusPanel(graphObjDef *)
+{
+  return rebuild("tools: edit torus", [](modObjDef *o) {
+    const int p = PP_THICK_TORUS;
+    modObjThickTorus(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0), intOf(p, 3, 3),
+                     intOf(p, 4, 1), o);
+  });
+}
+
+// ---- swept objects ----
+
+static void afterSubDiv()
+{
+  paramAreaScrollTop();
+  refreshViews();
+  refreshParamArea();
+}
+
+int onSubDivPanel(graphObjDef *)
+{
+  modObjDef *o = selectionFirstObject(&modDoc);
+  if (!o)
+    return 1;
+  int n = intOf(PP_SUBDIV, 0, 1);
+  shape2dDef *shape = o->def.shape ? shape2dCopy(o->def.shape) : NULL;
+  if (o->def.type == CSG3D_PYRAMID)
+    modObjPyramid(&modDoc, o, shape, n);
+  else if (o->def.type == CSG3D_PLANE_POLYGON && o->def.intParams[1])
+    modObjFaceOneSided(&modDoc, o, shape, n);
+  else if (o->def.type == CSG3D_PLANE_POLYGON)
+    modObjFaceTwoSided(&modDoc, o, shape, n);
+  else
+    shape2dFree(shape);
+  afterSubDiv();
+  return 1;
+}
+
+int onSubDiv2Panel(graphObjDef *)
+{
+  modObjDef *o = selectionFirstObject(&modDoc);
+  if (!o)
+    return 1;
+  int first = intOf(PP_SUBDIV2, 0, 1), second = intOf(PP_SUBDIV2, 1, 1);
+  const csg3dDef &d = o->def;
+  shape2dDef *shape = d.shape ? shape2dCopy(d.shape) : NULL;
+  curve3dDef *path = d.curve ? curve3dCopy(d.curve) : NULL;
+  switch (d.type) {
+    case CSG3D_LATHE_AXIS: {
+      float ax = d.floatParams[0], ay = d.floatParams[1];
+      const curve2dDef *c = shape && shape->count > 0 ? shape->curves[0] : NULL;
+      if (ax == 0.0f && ay == 0.0f && c && c->count > 0) {
+        ax = c->points[0].x - c->points[c->count - 1].x;
+        ay = c->points[0].y - c->points[c->count - 1].y;
+      }
+      modObjLatheAxis(&modDoc, o, ax, ay, shape, first, second);
+      shape = NULL;
+      break;
+    }
+    case CSG3D_LATHE: modObjLathe(&modDoc, o, shape, first, second); shape = NULL; break;
+    case CSG3D_EXTRUDE:
+      modObjExtrude(&modDoc, d.intParams[2], o, shape, first, path, second);
+      shape = NULL, path = NULL;
+      break;
+    case CSG3D_SKIN:
+      modObjSkin(&modDoc, d.intParams[2], d.intParams[3], o, shape, first, path, second);
+      shape = NULL, path = NULL;
+      break;
+  }
+  shape2dFree(shape);
+  curve3dFree(path);
+  afterSubDiv();
+  return 1;
+}
+
+// ---- the numeric tool panels ----
+
+int onObjMoveProceed(graphObjDef *)
+{
+  float d[3] = {floatOf(PP_OBJ_MOVE, 0), floatOf(PP_OBJ_MOVE, 1), floatOf(PP_OBJ_MOVE, 2)};
+  logPrintVector("drop translate :", d);
+  undoRecord(UNDO_CHANGED, "Translate", 0);
+  eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
+  afterNumericCommand();
+  return 1;
+}
+
+int onObjFreeRotateProceed(graphObjDef *)
+{
+  vec3dDef c;
+  selectionCenter(&c);
+  int dx = intOf(PP_OBJ_FREE_ROTATE, 0, -100000), dy = intOf(PP_OBJ_FREE_ROTATE, 1, -100000),
+      dz = intOf(PP_OBJ_FREE_ROTATE, 2, -100000);
+  float v[3] = {(float)dx, (float)dy, (float)dz};
+  logPrintVector("drop translate :", v);
+  undoRecord(UNDO_CHANGED, "Rotate", 0);
+  // modObjRotate turns about z, x and y, in that order.
+  eachSelected([&](modObjDef *o) { modObjRotate(o, dz, dx, dy, &c); });
+  afterNumericCommand();
+  return 1;
+}
+
+int onObjResizeProceed(graphObjDef *)
+{
+  vec3dDef c, size;
+  selectionCenter(&c);
+  selectionSize(&size);
+  float f[3];
+  for (int k = 0; k < 3; k++) {
+    float s = vec3dGet(&size, k);
+    f[k] = s != 0.0f ? floatOf(PP_OBJ_RESIZE, k) / s : 1.0f;
+  }
+  logPrintVector("drop size :", f);
+  undoRecord(UNDO_CHANGED, "Scale", 0);
+  eachSelected([&](modObjDef *o) { modObjScale(o, f[0], f[1], f[2], &c); });
+  afterNumericCommand();
+  return 1;
+}
+
+int onObjUnifScaleProceed(graphObjDef *)
+{
+  vec3dDef c;
+  selectionCenter(&c);
+  float s = floatOf(PP_OBJ_UNIF_SCALE, 0);
+  float v[3] = {s, s, s};
+  logPrintVector("drop uniform scale :", v);
+  undoRecord(UNDO_CHANGED, "Uniform Scale", 0);
+  eachSelected([&](modObjDef *o) { modObjScale(o, s, s, s, &c); });
+  afterNumericCommand();
+  return 1;
+}
+
+// The Resize fields show the selection's size.
+static void fillResize(graphObjDef *)
+{
+  vec3dDef size;
+  selectionSize(&size);
+  for (int k = 0; k < 3; k++) {
+    graphObjDef *f = field(PP_OBJ_RESIZE, k);
+    if (f && f->type == GO_FLOAT_SPIN) {
+      f->floatSpin.value = vec3dGet(&size, k);
+      f->floatSpin.reformat = 1;
+    }
+  }
+}
+
+// ---- render command texts ----
+
+// Edits *text in the note dialog under "Edit <what> command" or "Add <what>
+// command"; an empty result leaves NULL.
+static void editText(char **text, const char *what)
+{
+  char title[64];
+  snprintf(title, sizeof title, "%s %s command", *text ? "Edit" : "Add", what);
+  char *result = noteDialog(title, *text ? *text : "");
+  memFree(*text);
+  *text = NULL;
+  if (result && result[0])
+    *text = result;
+  else
+    memFree(result);
+  paramAreaScrollTop();
+  refreshParamArea();
+}
+
+int onObjPovCommand(graphObjDef *)
+{
+  modObjDef *o = selectionFirstObject(&modDoc);
+  if (o)
+    editText(&o->povText, "Obj POV");
+  return 1;
+}
+
+int onObjRibCommand(graphObjDef *)
+{
+  modObjDef *o = selectionFirstObject(&modDoc);
+  if (o)
+    editText(&o->ribText, "Obj RIB");
+  return 1;
+}
+
+int onScenePovCommand(graphObjDef *)
+{
+  editText(&modDoc.povText, "Scene POV");
+  return 1;
+}
+
+int onSceneRibCommand(graphObjDef *)
+{
+  editText(&modDoc.ribText, "Scene RIB");
+  return 1;
+}
+
+// ---- builders ----
+
+// One field's wiring: field index, callback, lower limit (NO_MIN: none).
+struct wiringDef {
+  int field;
+  graphObjCallbackFn fn;
+  float min;
+};
+
+static const float NO_MIN = -1e30f;
+
+static graphObjDef *build(int id, std::initializer_list<wiringDef> fields)
+{
+  paramPanelDef *p = &panels[id];
+  if (p->built)
+    return &p->box;
+  if (!paramPanelMakeFor(p, id))
+    return NULL;
+  for (const wiringDef &f : fields)
+    wire(id, f.field, f.fn, f.min == NO_MIN ? NULL : &f.min);
+  return &p->box;
+}
+
+// Every field of a panel to one callback with one lower limit.
+static graphObjDef *buildAll(int id, int count, graphObjCallbackFn fn, float min)
+{
+  paramPanelDef *p = &panels[id];
+  if (p->built)
+    return &p->box;
+  if (!paramPanelMakeFor(p, id))
+    return NULL;
+  for (int n = 0; n < count; n++)
+    wire(id, n, fn, min == NO_MIN ? NULL : &min);
+  return &p->box;
+}
+
+static graphObjDef *buildSelObjects()
+{
+  return build(PP_SEL_OBJECTS,
+               {{0, onSelObjectsCenterX, NO_MIN}, {1, onSelObjectsCenterY, NO_MIN}, {2, onSelObjectsCenterZ, NO_MIN}});
+}
+static graphObjDef *buildPivot() { return buildAll(PP_PIVOT, 3, onPivotPosition, NO_MIN); }
+static graphObjDef *buildMesh() { return build(PP_MESH, {}); }
+static graphObjDef *buildSdsMesh() { return build(PP_SDS_MESH, {}); }
+static graphObjDef *buildLevel()
+{
+  graphObjDef *frame = build(PP_SDS, {{0, onSdsLevel, 0}});
+  graphObjDef *f = field(PP_SDS, 0);
+  if (f) {
+    f->intSpin.bounds = 3;
+    f->intSpin.max = 5;
+  }
+  return frame;
+}
+static graphObjDef *buildCube()
+{
+  return build(PP_BOX, {{0, onBoxPanel, 0}, {1, onBoxPanel, 0}, {2, onBoxPanel, 0},
+                        {3, onBoxPanel, 1}, {4, onBoxPanel, 1}, {5, onBoxPanel, 1}});
+}
+static graphObjDef *buildCylinder()
+{
+  return build(PP_CYLINDER, {{0, onCylinderPanel, 0}, {1, onCylinderPanel, 0}, {2, onCylinderPanel, 1},
+                             {3, onCylinderPanel, 3}, {4, onCylinderPanel, NO_MIN}, {5, onCylinderPanel, NO_MIN}});
+}
+static graphObjDef *buildSphere()
+{
+  return build(PP_SPHERE, {{0, onSpherePanel, 0}, {1, onSpherePanel, 3}, {2, onSpherePanel, 3}});
+}
+static graphObjDef *buildPlane()
+{
+  return build(PP_PLANE, {{0, onPlanePanel, 0}, {1, onPlanePanel, 0}, {2, onPlanePanel, 1}, {3, onPlanePanel, 1},
+                          {4, onPlanePanel, NO_MIN}});
+}
+static graphObjDef *buildCone()
+{
+  return build(PP_CONE, {{0, onConePanel, 0}, {1, onConePanel, 0}, {2, onConePanel, 1}, {3, onConePanel, NO_MIN}});
+}
+static graphObjDef *buildTorus()
+{
+  return build(PP_TORUS, {{0, onTorusPanel, 0}, {1, onTorusPanel, 0}, {2, onTorusPanel, 3}, {3, onTorusPanel, 1}});
+}
+static graphObjDef *buildThickBox()
+{
+  graphObjDef *frame = buildAll(PP_THICK_BOX, 6, onThickBoxPanel, NO_MIN);
+  for (int n = 6; n < 9; n++) {
+    float one = 1;
+    wire(PP_THICK_BOX, n, onThickBoxPanel, &one);
+  }
+  return frame;
+}
+static graphObjDef *buildThickCylinder() { return buildAll(PP_THICK_CYLINDER, 8, onThickCylinderPanel, NO_MIN); }
+static graphObjDef *buildThickSphere() { return buildAll(PP_THICK_SPHERE, 4, onThickSpherePanel, NO_MIN); }
+static graphObjDef *buildThickCone() { return buildAll(PP_THICK_CONE, 6, onThickConePanel, NO_MIN); }
+static graphObjDef *buildThickTorus() { return buildAll(PP_THICK_TORUS, 5, onThickTorusPanel, NO_MIN); }
+static graphObjDef *buildSubDiv() { return build(PP_SUBDIV, {{0, onSubDivPanel, 1}}); }
+static graphObjDef *buildSubDiv2() { return build(PP_SUBDIV2, {{0, onSubDiv2Panel, 1}, {1, onSubDiv2Panel, 1}}); }
+static graphObjDef *buildObjRender() { return build(PP_OBJ_RENDER, {{0, onObjPovCommand, NO_MIN}, {1, onObjRibCommand, NO_MIN}}); }
+static graphObjDef *buildSceneRender()
+{
+  return build(PP_SCENE_RENDER, {{0, onScenePovCommand, NO_MIN}, {1, onSceneRibCommand, NO_MIN}});
+}
+static graphObjDef *buildObjMove()
+{
+  return build(PP_OBJ_MOVE, {{0, noAction, NO_MIN}, {1, noAction, NO_MIN}, {2, noAction, NO_MIN},
+                             {3, onObjMoveProceed, NO_MIN}});
+}
+static graphObjDef *buildObjFreeRotate()
+{
+  return build(PP_OBJ_FREE_ROTATE, {{0, noAction, NO_MIN}, {1, noAction, NO_MIN}, {2, noAction, NO_MIN},
+                                    {3, onObjFreeRotateProceed, NO_MIN}});
+}
+static graphObjDef *buildObjResize()
+{
+  return build(PP_OBJ_RESIZE, {{0, noAction, 0}, {1, noAction, 0}, {2, noAction, 0}, {3, onObjResizeProceed, NO_MIN}});
+}
+static graphObjDef *buildObjUnifScale()
+{
+  return build(PP_OBJ_UNIF_SCALE, {{0, noAction, 0}, {1, onObjUnifScaleProceed, NO_MIN}});
+}
+
+void objPanelsInstall()
+{
+  static const struct {
+    int id;
+    graphObjDef *(*fn)();
+  } builders[] = {
+      {PP_SEL_OBJECTS, buildSelObjects},
+      {PP_PIVOT, buildPivot},
+      {PP_MESH, buildMesh},
+      {PP_BOX, buildCube},
+      {PP_THICK_BOX, buildThickBox},
+      {PP_CYLINDER, buildCylinder},
+      {PP_THICK_CYLINDER, buildThickCylinder},
+      {PP_SPHERE, buildSphere},
+      {PP_THICK_SPHERE, buildThickSphere},
+      {PP_PLANE, buildPlane},
+      {PP_CONE, buildCone},
+      {PP_THICK_CONE, buildThickCone},
+      {PP_TORUS, buildTorus},
+      {PP_THICK_TORUS, buildThickTorus},
+      {PP_SDS, buildLevel},
+      {PP_SDS_MESH, buildSdsMesh},
+      {PP_SUBDIV2, buildSubDiv2},
+      {PP_SUBDIV, buildSubDiv},
+      {PP_OBJ_RENDER, buildObjRender},
+      {PP_SCENE_RENDER, buildSceneRender},
+      {PP_OBJ_MOVE, buildObjMove},
+      {PP_OBJ_FREE_ROTATE, buildObjFreeRotate},
+      {PP_OBJ_RESIZE, buildObjResize},
+      {PP_OBJ_UNIF_SCALE, buildObjUnifScale},
+  };
+  static_assert(sizeof builders / sizeof *builders == PP_OBJ_UNIF_SCALE - PP_SEL_OBJECTS, "every object panel but Material");
+  for (const auto &b : builders)
+    paramAreaHooks.build[b.id] = b.fn;
+  paramAreaHooks.fill[PP_OBJ_RESIZE] = fillResize;
+  paramAreaHooks.freeOwner[PO_OBJECT] = freeObjPanels;
+}

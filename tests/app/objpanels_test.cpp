@@ -1,0 +1,283 @@
+// The object panels' actions: rebuilding a primitive from its panel, typed
+// centres, the numeric move, resize and free rotate, the render command
+// texts, through the parameter area of an open main window.
+#include <math.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../toolkit/stddlgkit.h"
+#include "actlog.h"
+#include "appkit.h"
+#include "cmdkit.h"
+#include "headless.h"
+#include "meshkit.h"
+#include "modops.h"
+#include "modprim.h"
+#include "objpanels.h"
+#include "undo.h"
+#include "viewkit.h"
+
+namespace {
+
+class ObjPanelsTest : public cmdTest {
+ protected:
+  void SetUp() override
+  {
+    cmdTest::SetUp();
+    paramAreaReset();
+    appkitPlainWidgets();
+    appkitOpenMain(800, 1000);
+    objPanelsInstall();
+    for (float &s : modDoc.gridStep)
+      s = 0.5f;
+  }
+  modObjDef *box(float x0, float y0, float z0, float x1, float y1, float z1)
+  {
+    return modObjNew(&modDoc, CSG3D_GRID, "box", meshkitBox(x0, y0, z0, x1, y1, z1));
+  }
+  void select(std::initializer_list<modObjDef *> objs)
+  {
+    selectionClear(&modDoc);
+    for (modObjDef *o : objs)
+      listAppend(&modDoc.selection, selectionNew(o));
+    rebuildParamArea();
+  }
+  graphObjDef *cell(int panel, int n) { return paramField(paramPanel(panel), n); }
+  // A typed number: the value, then the field's callback as Enter runs it.
+  void typeValue(int panel, int n, float v)
+  {
+    graphObjDef *f = cell(panel, n);
+    ASSERT_TRUE(f);
+    if (f->type == GO_INT_SPIN)
+      f->intSpin.value = (int)v;
+    else
+      f->floatSpin.value = v;
+    graphObjCall(f->type == GO_INT_SPIN ? f->intSpin.callback : f->floatSpin.callback, f);
+  }
+  void press(int panel, int n)
+  {
+    graphObjDef *b = cell(panel, n);
+    ASSERT_TRUE(b && b->type == GO_BUTTON);
+    graphObjCall(b->button.callback, b);
+  }
+};
+
+vec3dDef sizeOf(const obj3dDef *m)
+{
+  vec3dDef lo = {1e30f, 1e30f, 1e30f}, hi = {-1e30f, -1e30f, -1e30f};
+  for (int i = 0; i < m->nbVertices; i++) {
+    vec3dMin(&lo, &lo, &m->vertices[i]);
+    vec3dMax(&hi, &hi, &m->vertices[i]);
+  }
+  return {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+}
+
+TEST_F(ObjPanelsTest, TickingTopRebuildsTheCylinderWithACapThatStaysTicked)
+{
+  modObjDef *c = modObjCylinder(&modDoc, 5, 10, 1, 8, 0, 0, NULL);
+  ASSERT_TRUE(c);
+  int faces = c->mesh.nbFaces;
+  rebuildParamArea();
+  graphObjDef *top = cell(PP_CYLINDER, 5);
+  ASSERT_TRUE(top && top->type == GO_RADIO);
+  EXPECT_STREQ("Top", top->radio.label);
+  uikitClickObj(top);
+  harnessDrain();
+  EXPECT_EQ(1, top->radio.checked);
+  EXPECT_EQ(1, c->def.intParams[3]);
+  EXPECT_EQ(faces + 1, c->mesh.nbFaces);
+  EXPECT_TRUE(logHas("tools: edit cylinder"));
+  refreshParamArea();
+  EXPECT_EQ(1, cell(PP_CYLINDER, 5)->radio.checked);
+  EXPECT_EQ(0, cell(PP_CYLINDER, 4)->radio.checked);
+  EXPECT_EQ(0, modDoc.undoCount) << "a rebuild records no undo step";
+
+  // A plane's fields show cells: an edit keeps the count it shows.
+  modObjDef *g = modObjGrid(&modDoc, 10, 10, 1, 1, 0, NULL);  // as "Add grid" makes it: one cell
+  rebuildParamArea();
+  EXPECT_EQ(1, cell(PP_PLANE, 2)->intSpin.value);
+  typeValue(PP_PLANE, 0, 20);
+  refreshParamArea();
+  EXPECT_EQ(1, cell(PP_PLANE, 2)->intSpin.value);
+  EXPECT_EQ(4, g->mesh.nbVertices);
+  EXPECT_FLOAT_EQ(20.0f, sizeOf(&g->mesh).x);
+}
+
+TEST_F(ObjPanelsTest, TypedCentreMovesEverySelectedObjectByOneStepPerChange)
+{
+  modObjDef *a = box(0, 0, 0, 2, 2, 2), *b = box(10, 0, 0, 12, 2, 2);
+  select({a, b});
+  EXPECT_FLOAT_EQ(6.0f, cell(PP_SEL_OBJECTS, 0)->floatSpin.value);
+  typeValue(PP_SEL_OBJECTS, 0, 9);
+  EXPECT_FLOAT_EQ(4.0f, a->center.x);
+  EXPECT_FLOAT_EQ(14.0f, b->center.x);
+  EXPECT_FLOAT_EQ(1.0f, b->center.y);
+  typeValue(PP_SEL_OBJECTS, 1, 3);
+  EXPECT_FLOAT_EQ(3.0f, a->center.y);
+  EXPECT_EQ((std::vector<std::string>{"Translate", "Translate"}), viewkitUndoMessages(&modDoc));
+  EXPECT_TRUE(logHas("params translate : (3, 0, 0)"));
+}
+
+TEST_F(ObjPanelsTest, MoveResizeAndUnifScaleProceed)
+{
+  modObjDef *a = box(0, 0, 0, 4, 2, 1);
+  select({a});
+  obj3dDef *before = obj3dCopy(&a->mesh);
+  // Resize to the size shown: nothing changes, the step is recorded.
+  modDoc.toolId = TOOL_OBJ_SCALE;
+  rebuildParamArea();
+  EXPECT_FLOAT_EQ(4.0f, cell(PP_OBJ_RESIZE, 0)->floatSpin.value);
+  press(PP_OBJ_RESIZE, 3);
+  EXPECT_TRUE(viewkitMeshEqual(before, &a->mesh));
+  EXPECT_EQ(std::vector<std::string>{"Scale"}, viewkitUndoMessages(&modDoc));
+  EXPECT_TRUE(logHas("drop size : (1, 1, 1)"));
+  // Resize to 8 x 2 x 1 about the centre; uniform scale by 2.
+  cell(PP_OBJ_RESIZE, 0)->floatSpin.value = 8;
+  press(PP_OBJ_RESIZE, 3);
+  EXPECT_FLOAT_EQ(8.0f, sizeOf(&a->mesh).x);
+  EXPECT_FLOAT_EQ(2.0f, a->center.x);
+  EXPECT_FLOAT_EQ(8.0f, cell(PP_OBJ_RESIZE, 0)->floatSpin.value) << "the fields follow the size";
+  cell(PP_OBJ_UNIF_SCALE, 0)->floatSpin.value = 2;
+  press(PP_OBJ_UNIF_SCALE, 1);
+  EXPECT_FLOAT_EQ(16.0f, sizeOf(&a->mesh).x);
+  EXPECT_FLOAT_EQ(2.0f, sizeOf(&a->mesh).z);
+  EXPECT_TRUE(logHas("drop uniform scale : (2, 2, 2)"));
+  // Move by (1, -2, 0.5); the typed values stay.
+  modDoc.toolId = TOOL_OBJ_MOVE;
+  rebuildParamArea();
+  cell(PP_OBJ_MOVE, 0)->floatSpin.value = 1;
+  cell(PP_OBJ_MOVE, 1)->floatSpin.value = -2;
+  cell(PP_OBJ_MOVE, 2)->floatSpin.value = 0.5f;
+  press(PP_OBJ_MOVE, 3);
+  EXPECT_FLOAT_EQ(3.0f, a->center.x);
+  EXPECT_FLOAT_EQ(-1.0f, a->center.y);
+  EXPECT_FLOAT_EQ(1.0f, a->center.z);
+  EXPECT_FLOAT_EQ(-2.0f, cell(PP_OBJ_MOVE, 1)->floatSpin.value);
+  EXPECT_TRUE(logHas("drop translate : (1, -2, 0.5)"));
+  EXPECT_EQ((std::vector<std::string>{"Scale", "Scale", "Uniform Scale", "Translate"}),
+            viewkitUndoMessages(&modDoc));
+  obj3dFree(before);
+}
+
+// A box 4 x 2 x 1 turned a quarter about one axis swaps its extents on the
+// other two.
+TEST_F(ObjPanelsTest, FreeRotateTurnsAboutTheAxisOfItsField)
+{
+  const struct {
+    int field;
+    vec3dDef size;
+  } cases[] = {{0, {4, 1, 2}}, {1, {1, 2, 4}}, {2, {2, 4, 1}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.field);
+    modObjDef *a = box(0, 0, 0, 4, 2, 1);
+    select({a});
+    modDoc.toolId = TOOL_OBJ_ROTATE;
+    rebuildParamArea();
+    for (int k = 0; k < 3; k++)
+      cell(PP_OBJ_FREE_ROTATE, k)->intSpin.value = k == c.field ? 90 : 0;
+    press(PP_OBJ_FREE_ROTATE, 3);
+    vec3dDef s = sizeOf(&a->mesh);
+    EXPECT_NEAR(c.size.x, s.x, 1e-4f);
+    EXPECT_NEAR(c.size.y, s.y, 1e-4f);
+    EXPECT_NEAR(c.size.z, s.z, 1e-4f);
+    EXPECT_NEAR(2.0f, a->center.x, 1e-4f) << "about the selection centre";
+    undoClear();
+  }
+}
+
+// Every edit of a thick panel's text rebuilds the object at once, also
+// while a number is half typed ("-" reads 0): the object keeps a sound
+// mesh (a torus section of no size is refused) and a whole number is taken.
+TEST_F(ObjPanelsTest, ThickPanelsRebuildAsTheNumbersAreTyped)
+{
+  const struct {
+    int panel, texts;
+    std::function<modObjDef *()> make;
+  } cases[] = {
+      {PP_THICK_CYLINDER, 6, [] { return modObjThickCylinder(&modDoc, 10, 10, 1, 1, 1, 4, 1, 1, NULL); }},
+      {PP_THICK_TORUS, 5, [] { return modObjThickTorus(&modDoc, 10, 2, 1, 4, 3, NULL); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.panel);
+    modObjDef *o = c.make();
+    ASSERT_TRUE(o);
+    rebuildParamArea();
+    for (int n = 0; n < c.texts; n++) {
+      graphObjDef *f = cell(c.panel, n);
+      ASSERT_TRUE(f && f->type == GO_INPUT && f->input.editable);
+      std::string was = f->input.text;
+      for (const char *text : {"-", was.c_str()}) {
+        snprintf(f->input.text, sizeof f->input.text, "%s", text);
+        graphObjCall(f->input.changeFn, f);
+        ASSERT_TRUE(modDoc.objects && modDoc.objects->item == o);
+      }
+    }
+    EXPECT_GT(o->mesh.nbFaces, 0);
+  }
+  graphObjDef *r = cell(PP_THICK_TORUS, 0);
+  snprintf(r->input.text, sizeof r->input.text, "12");
+  graphObjCall(r->input.changeFn, r);
+  EXPECT_FLOAT_EQ(12.0f, ((modObjDef *)modDoc.objects->item)->def.floatParams[0]);
+  EXPECT_TRUE(logHas("tools: edit thick cylinder"));
+}
+
+TEST_F(ObjPanelsTest, PivotFieldsPlaceTheLoneObjectsPivotWithoutUndo)
+{
+  modObjDef *a = box(0, 0, 0, 2, 2, 2), *b = box(4, 0, 0, 6, 2, 2);
+  select({a});
+  typeValue(PP_PIVOT, 1, 7);
+  EXPECT_FLOAT_EQ(7.0f, a->pivot.y);
+  EXPECT_FLOAT_EQ(1.0f, a->pivot.x);
+  EXPECT_TRUE(logHas("tools: move pivot"));
+  EXPECT_EQ(0, modDoc.undoCount);
+  // With two objects the panel is not shown and its callback does nothing.
+  select({a, b});
+  typeValue(PP_PIVOT, 1, 9);
+  EXPECT_FLOAT_EQ(7.0f, a->pivot.y);
+}
+
+TEST_F(ObjPanelsTest, RenderButtonsEditThePovAndTheRibTexts)
+{
+  modObjDef *a = box(0, 0, 0, 1, 1, 1), *b = box(3, 0, 0, 4, 1, 1);
+  select({a});
+  auto answer = [](const char *text, std::string *title) {
+    return [text, title] {
+      dialogDef *top = stddlgTop();
+      ASSERT_TRUE(top);
+      *title = headlessWindowTitle(top->windowKey);
+      graphObjDef *editor = stddlgNth(top, GO_TEXT_EDIT, 0);
+      ASSERT_TRUE(editor);
+      uikitClickObj(editor);
+      harnessType(0, text);
+      harnessDrain();
+      stddlgClickButton("Ok");
+    };
+  };
+  std::string title;
+  uikitIdleSteps({answer("rib", &title)});
+  press(PP_OBJ_RENDER, 1);
+  EXPECT_EQ("Add Obj RIB command", title);
+  EXPECT_STREQ("rib", a->ribText);
+  EXPECT_EQ(nullptr, a->povText);
+  EXPECT_STREQ("Edit RIB Cmd.", cell(PP_OBJ_RENDER, 1)->button.label);
+  EXPECT_STREQ("Add POV Cmd.", cell(PP_OBJ_RENDER, 0)->button.label);
+  uikitIdleSteps({answer("pov", &title)});
+  press(PP_OBJ_RENDER, 0);
+  EXPECT_EQ("Add Obj POV command", title);
+  EXPECT_STREQ("pov", a->povText);
+
+  // The scene's panel shows for two objects too, and is labelled then.
+  select({a, b});
+  uikitIdleSteps({answer("s", &title)});
+  press(PP_SCENE_RENDER, 1);
+  EXPECT_EQ("Add Scene RIB command", title);
+  EXPECT_STREQ("s", modDoc.ribText);
+  rebuildParamArea();
+  EXPECT_STREQ("Edit RIB Cmd.", cell(PP_SCENE_RENDER, 1)->button.label);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+}
+
+}  // namespace
