@@ -3,12 +3,47 @@
 
 #include <stddef.h>
 
+#include "facepopup.h"
 #include "facetool.h"
 #include "iconart.h"
 #include "paramarea.h"
 #include "toolbox.h"
 
-enum { NEW_FACE_ENTRIES = 4 };
+enum { FACE_ENTRIES = 18, NEW_FACE_ENTRIES = 4 };
+
+// A toolbox callback running a face command.
+#define FACE_CMD(fn) [](graphObjDef *) { return fn(); }
+
+// Icons come from the built-in pictures at initialisation.  The material,
+// polygon and separate entries wait for their commands.  ORDER FACETBX
+static toolboxEntryDef faceToolbox[] = {
+    {NULL, NULL, FACE_CMD(faceSelect), "Select faces", "faceSelect"},
+    {NULL, NULL, FACE_CMD(faceLasso), "Select faces by area", "faceLasso"},
+    {NULL, NULL, noAction, "Material edit of selected faces", "faceMaterial"},
+    {NULL, NULL, FACE_CMD(faceDel), "Remove the selected faces", "faceDel"},
+    {NULL, NULL, FACE_CMD(faceMid), "Add a vertex in the center and split the selected faces", "faceMid"},
+    {NULL, NULL, FACE_CMD(faceSmall), "Add small faces inside the selected faces", "faceSmall"},
+    {NULL, NULL, FACE_CMD(faceSplit), "Divide selected faces", "faceSplit"},
+    {NULL, NULL, noAction, "Split the last selected face by drawing poygons on it", "faceAddPoly"},
+    {NULL, NULL, FACE_CMD(faceFlip), "Flip the normal of the selected faces", "faceFlip"},
+    {NULL, NULL, FACE_CMD(faceExtrude), "Extrude the selected faces", "faceExtrude"},
+    {NULL, NULL, FACE_CMD(faceScale), "Scale the selected faces", "faceScale"},
+    {NULL, NULL, FACE_CMD(faceRotate), "Rotate the selected faces", "faceRotate"},
+    {NULL, NULL, FACE_CMD(faceConvex), "Convert the selected faces to planar convex faces", "faceConvex"},
+    {NULL, NULL, noAction, "Create a new object with the selected faces", "faceToObj"},
+    {NULL, NULL, FACE_CMD(faceVertices),
+     "Select the vertices of the selected faces and activate the vertex Toolbox", "faceVertices"},
+    {NULL, NULL, FACE_CMD(faceNew), "Create a new face", "faceNew"},
+    {NULL, NULL, FACE_CMD(faceHide), "Hide selected face", "faceHide"},
+    {NULL, NULL, FACE_CMD(faceUnhide), "Unhide all faces", "faceUnhide"},
+};
+static_assert(sizeof faceToolbox / sizeof *faceToolbox == FACE_ENTRIES, "eighteen face entries");
+
+// The built-in picture of each entry.  ORDER FACETBX
+static const char *const faceIconFiles[FACE_ENTRIES] = {
+    "selface.tga", "facessel.tga", "projector.tga", "viewquit.tga", "pyramid.tga", "addpolyface.tga",
+    "architecture.tga", "addpoly.tga", "selnormal.tga", "extrude.tga", "deform.tga", "rotate.tga",
+    "polycut.tga", "objects.tga", "vertices.tga", "newface.tga", "view.tga", "faces.tga"};
 
 // Icons come from the built-in pictures at initialisation.  ORDER NEWFACETBX
 static toolboxEntryDef newFaceToolbox[] = {
@@ -24,6 +59,10 @@ static const char *const newFaceIconFiles[NEW_FACE_ENTRIES] = {"selface.tga", NU
 
 void initFaceToolboxes()
 {
+  for (int i = 0; i < FACE_ENTRIES; i++)
+    faceToolbox[i].icon = iconArtBuiltin(faceIconFiles[i]);
+  toolboxSetTable(TBX_FACE, faceToolbox, FACE_ENTRIES);
+  loadToolboxOverrides(FACE_ENTRIES, faceToolbox);
   for (int i = 0; i < NEW_FACE_ENTRIES; i++)
     newFaceToolbox[i].icon = newFaceIconFiles[i] ? iconArtBuiltin(newFaceIconFiles[i]) : NULL;
   toolboxSetTable(TBX_NEW_FACE, newFaceToolbox, NEW_FACE_ENTRIES);
@@ -49,6 +88,8 @@ static graphObjDef *smallFaceField()
 void faceShellHooksInstall()
 {
   faceToolHooks.switchToolWithCancel = switchToolWithCancel;
+  faceToolHooks.faceDel = faceDel;
+  faceToolHooks.openFacePopup = openFacePopup;
   faceToolHooks.smallFaceValue = [] {
     graphObjDef *f = smallFaceField();
     return f ? f->floatSpin.value : 50.0f;

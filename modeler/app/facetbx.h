@@ -4,7 +4,7 @@
 // tool, the "Small Face" panel's field).
 #pragma once
 
-// Hands the new-face toolbox over (TBX_NEW_FACE) with its built-in icons,
+// Hands the face toolbox (TBX_FACE) and the new-face toolbox over (TBX_NEW_FACE) with its built-in icons,
 // then the rc overrides.  A mode initialiser (shellModesInit).
 void initFaceToolboxes();
 // Fills the face tools' hooks that lead into the shell.

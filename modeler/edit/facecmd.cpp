@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "actlog.h"
@@ -10,9 +11,11 @@
 #include "dbledge.h"
 #include "facediv.h"
 #include "faceextr.h"
+#include "facerepl.h"
 #include "facetool.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "polysplit.h"
 #include "view.h"
 #include "zvmem.h"
 
@@ -191,4 +194,235 @@ int faceNewOk()
   mesh->nbEdges = 0;
   obj3dBuildEdges(mesh, NULL);
   return leaveNewFace(mesh->nbFaces - 1);
+}
+
+// ---- commands on the selected faces ----
+
+static int refreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : refreshViews(); }
+
+static void undoStep(const char *message)
+{
+  if (viewHooks.undoRecord)
+    viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_FACE_SELECT);
+}
+
+// The record's face index in its object's mesh, -1 when it names none.
+static int recordFace(const selectionDef *s)
+{
+  return s && s->object ? obj3dFaceIndex(&s->object->mesh, s->face) : -1;
+}
+
+// The selection becomes one record on obj naming face i (its first face when
+// i is outside the mesh).
+static void selectOnly(modObjDef *obj, int i)
+{
+  selectionClear(&modDoc);
+  if (!obj)
+    return;
+  selectionDef *s = selectionNew(obj);
+  if (!s)
+    return;
+  if (i >= 0 && i < obj->mesh.nbFaces)
+    s->face = &obj->mesh.faces[i];
+  listAdd(&modDoc.selection, s);
+}
+
+int faceDel()
+{
+  if (!modDoc.selection)
+    return 1;
+  logPrintInt("face : delete %d selected faces", listCount(modDoc.selection));
+  undoStep("Remove faces");
+  modObjDef *obj = NULL;
+  int last = -1;
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    if (!s->object)
+      continue;
+    csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &s->object->def);
+    obj3dDef *mesh = &s->object->mesh;
+    int i = recordFace(s);
+    if (i < 0)
+      continue;
+    face3dDef *old = mesh->faces;
+    obj3dRemoveFace(mesh, i);
+    // Later records move down past the removed face.
+    selectionRebaseFaces(old, -1, i);
+    obj = s->object;
+    last = i;
+  }
+  if (obj)
+    selectOnly(obj, last > 0 ? last - 1 : 0);
+  refreshAll();
+  return chooseTool(TOOL_FACE_SELECT);
+}
+
+int faceMid()
+{
+  if (!modDoc.selection)
+    return 1;
+  logPrintInt("face : split middle %d selected faces", listCount(modDoc.selection));
+  undoStep("Faces split middle");
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    int i = recordFace(s);
+    if (i < 0)
+      continue;
+    obj3dDef *mesh = &s->object->mesh;
+    int n = s->face->nbPoints;
+    if (n < 3)
+      continue;
+    face3dDef *old = mesh->faces;
+    obj3dFaceSplitMiddle(mesh, i);
+    selectionRebaseFaces(old, n - 1, i);
+    csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &s->object->def);
+  }
+  chooseTool(TOOL_FACE_SELECT);
+  return refreshViews();
+}
+
+int faceSplit()
+{
+  if (!modDoc.selection)
+    return chooseTool(TOOL_FACE_SELECT);
+  logPrintInt("face : divide %d selected faces", listCount(modDoc.selection));
+  undoStep("Faces divide");
+  modObjDef *obj = NULL;
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    if (s->object)
+      obj = s->object;
+  }
+  // One mesh is divided: the faces of other objects cannot be named in it.
+  listDef *indices = NULL;
+  for (listDef *l = modDoc.selection; l && obj; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    if (s->object != obj)
+      continue;
+    csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def);
+    int i = recordFace(s);
+    if (i >= 0)
+      listAdd(&indices, (void *)(intptr_t)i);
+  }
+  listDef *made = obj && indices ? obj3dFacesDivide(&obj->mesh, indices) : NULL;
+  listFree(&indices);
+  selectionClear(&modDoc);
+  for (listDef *l = made; l; l = l->next) {
+    int i = (int)(intptr_t)l->item;
+    selectionDef *s = i >= 0 && i < obj->mesh.nbFaces ? selectionNew(obj) : NULL;
+    if (!s)
+      continue;
+    s->face = &obj->mesh.faces[i];
+    listAdd(&modDoc.selection, s);
+  }
+  listFree(&made);
+  chooseTool(TOOL_FACE_SELECT);
+  return refreshViews();
+}
+
+int faceFlip()
+{
+  if (!modDoc.selection)
+    return 1;
+  logPrintInt("face : invert %d selected faces", listCount(modDoc.selection));
+  undoStep("Faces invert");
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    if (recordFace(s) < 0)
+      continue;
+    // Without the history step a primitive's next rebuild would undo the flip.
+    csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &s->object->def);
+    face3dReverse(s->face);
+  }
+  chooseTool(TOOL_FACE_SELECT);
+  return refreshViews();
+}
+
+int faceConvex()
+{
+  logPrintInt("face : to convex %d selected faces", listCount(modDoc.selection));
+  undoStep("Faces to convex faces");
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    int i = recordFace(s);
+    if (i < 0)
+      continue;
+    csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &s->object->def);
+    obj3dDef *mesh = &s->object->mesh;
+    face3dDef *old = mesh->faces;
+    int k = obj3dFaceToConvex(mesh, i);
+    if (k > 0)
+      selectionRebaseFaces(old, k, i);
+    old = mesh->faces;
+    k = obj3dSplitNonPlanarFace(mesh, i);
+    if (k > 0)
+      selectionRebaseFaces(old, k, i);
+  }
+  chooseTool(TOOL_FACE_SELECT);
+  return refreshViews();
+}
+
+int faceHide()
+{
+  if (!modDoc.selection)
+    return 1;
+  logPrintInt("face : hide %d selected faces", listCount(modDoc.selection));
+  for (listDef *l = modDoc.selection; l; l = l->next)
+    if (recordFace((selectionDef *)l->item) >= 0)
+      ((selectionDef *)l->item)->face->hidden = 1;
+  selectionDef *first = selectionFirst(&modDoc);
+  listFreeWith(&modDoc.selection->next, selectionFreeItem);
+  if (first && first->object) {
+    obj3dDef *mesh = &first->object->mesh;
+    for (int i = 0; i < mesh->nbFaces; i++)
+      if (!mesh->faces[i].hidden) {
+        first->face = &mesh->faces[i];
+        break;
+      }
+  }
+  chooseTool(TOOL_FACE_SELECT);
+  return refreshViews();
+}
+
+int faceUnhide()
+{
+  if (!modDoc.selection)
+    return 1;
+  logPrintInt("face : unhide %d selected faces", listCount(modDoc.selection));
+  modObjDef *obj = selectionFirstObject(&modDoc);
+  for (int i = 0; obj && i < obj->mesh.nbFaces; i++)
+    obj->mesh.faces[i].hidden = 0;
+  chooseTool(TOOL_FACE_SELECT);
+  return refreshViews();
+}
+
+int faceVertices()
+{
+  if (!modDoc.selection)
+    return chooseTool(TOOL_FACE_SELECT);
+  logPrintInt("face : select vertex of %d selected faces", listCount(modDoc.selection));
+  // Each vertex once, in the order the faces and their corners name it.
+  std::unordered_set<long long> seen;
+  listDef *vertices = NULL;
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    const selectionDef *s = (const selectionDef *)l->item;
+    if (recordFace(s) < 0)
+      continue;
+    for (int k = 0; k < s->face->nbPoints; k++) {
+      int v = s->face->vertexIndexes[k];
+      if (!seen.insert(v).second)
+        continue;
+      selectionDef *r = selectionNew(s->object);
+      if (!r)
+        continue;
+      r->face = NULL;
+      r->index = v;
+      listAdd(&vertices, r);
+    }
+  }
+  selectionClear(&modDoc);
+  modDoc.selection = vertices;
+  modDoc.selKind = SEL_VERTICES;
+  chooseTool(TOOL_VTX_MOVE);
+  return refreshViews();
 }

@@ -674,11 +674,8 @@ static graphObjDef newFacePopup;
 
 graphObjDef *newFacePopupMenu() { return &newFacePopup; }
 
-void openNewFacePopup(graphObjDef *view, int x, int y)
+graphObjDef *facePopupStart(graphObjDef *view, const char *viewLabel)
 {
-  dialogDef *dlg = view && view->window ? dialogFind(*view->window) : NULL;
-  if (!dlg)
-    return;
   graphObjDef *sub = buildViewPopup(view);
   if (newFacePopup.menu.isOpen)
     popupMenuClose(&newFacePopup);
@@ -687,8 +684,17 @@ void openNewFacePopup(graphObjDef *view, int x, int y)
   newFacePopup.window = view->window;
   newFacePopup.menu.current = -1;
   newFacePopup.menu.openSub = -1;
-  menuAddItem(&newFacePopup, "View", MENU_PLAIN, noAction, sub);
+  menuAddItem(&newFacePopup, viewLabel, MENU_PLAIN, noAction, sub);
   menuAddItem(&newFacePopup, NULL, MENU_PLAIN, noAction);
+  return &newFacePopup;
+}
+
+void openNewFacePopup(graphObjDef *view, int x, int y)
+{
+  dialogDef *dlg = view && view->window ? dialogFind(*view->window) : NULL;
+  if (!dlg)
+    return;
+  facePopupStart(view, "View");
   menuAddItem(&newFacePopup, "Ok", MENU_PLAIN, [](graphObjDef *) { return faceNewOk(); });
   menuAddItem(&newFacePopup, "Cancel", MENU_PLAIN, [](graphObjDef *) { return faceNewCancel(); });
   dlg->popup = &newFacePopup;

@@ -47,6 +47,9 @@ int facePick(graphObjDef *view, int x, int y);
 // The new-face popup ("View", "Ok", "Cancel") at (x, y).
 void openNewFacePopup(graphObjDef *view, int x, int y);
 graphObjDef *newFacePopupMenu();
+// Empties the popup record the face popups share and starts it with the
+// "View" submenu (labelled viewLabel) and a separator.  Returns the record.
+graphObjDef *facePopupStart(graphObjDef *view, const char *viewLabel);
 // The new face's corner numbers (overlay of tool 43).
 void drawNewFace(graphObjDef *view);
 
@@ -84,6 +87,24 @@ int faceSmallFinish();
 int faceNew();
 int faceNewOk();
 int faceNewCancel();
+// Removes the selected faces; the face before the last removed one (the
+// first face after removing face 0) stays selected.
+int faceDel();
+// Each selected face becomes a fan of triangles around its centre.
+int faceMid();
+// Divides the selected faces into quads at their side midpoints; the new
+// faces are selected.
+int faceSplit();
+// Reverses the selected faces.
+int faceFlip();
+// Splits the selected faces that are concave or not planar.
+int faceConvex();
+// Hides the selected faces; one record on the first shown face remains.
+int faceHide();
+// Shows every face of the selected object again.
+int faceUnhide();
+// Vertex mode with the selected faces' vertices selected, each once.
+int faceVertices();
 
 // The library's face-mode slots: the seven handlers and the overlay.
 void faceToolsInstall();

@@ -4,14 +4,22 @@
 // commands and ends the new face with the new-face toolbox's "Proceed".
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <functional>
+#include <vector>
+
 #include "appkit.h"
 #include "button.h"
 #include "csg3d.h"
+#include "facepopup.h"
 #include "faceextr.h"
 #include "facetool.h"
 #include "meshkit.h"
 #include "modobj.h"
 #include "paramarea.h"
+#include "toolbox.h"
+#include "undo.h"
 
 namespace {
 
@@ -140,6 +148,165 @@ TEST_F(FaceToolsWiredTest, TheProgramWiresTheFaceTools)
   EXPECT_EQ(0, made->vertexIndexes[0]);
   EXPECT_EQ(faces, selectedFace(o));
   EXPECT_TRUE(meshkitValidate(&o->mesh, MESHKIT_EDGES));
+  appShutdown();
+}
+
+// The corners of every face, in order.
+static std::vector<std::vector<int>> cornersOf(const obj3dDef *m)
+{
+  std::vector<std::vector<int>> out;
+  for (int i = 0; i < m->nbFaces; i++) {
+    const int *v = m->faces[i].vertexIndexes;
+    out.emplace_back(v, v + m->faces[i].nbPoints);
+  }
+  return out;
+}
+
+// The face toolbox's commands, each run by clicking its entry with faces of
+// a fresh object selected in the listed order, then undone.
+TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
+{
+  ASSERT_EQ(1, startStaged("facecmds"));
+  int count = 0;
+  const toolboxEntryDef *table = toolboxTableOf(TBX_FACE, &count);
+  ASSERT_EQ(18, count);
+  EXPECT_STREQ("Remove the selected faces", table[3].tip);
+
+  struct caseDef {
+    const char *name;
+    int entry;
+    bool tagged;  // the cube with per-corner normals and texture positions
+    std::vector<int> faces;
+    std::function<void(const obj3dDef *before, modObjDef *o)> check;
+    bool undone;
+  };
+  auto selected = [] {
+    std::vector<int> out;
+    for (listDef *l = modDoc.selection; l; l = l->next) {
+      selectionDef *s = (selectionDef *)l->item;
+      out.push_back(obj3dFaceIndex(&s->object->mesh, s->face));
+    }
+    return out;
+  };
+  auto removed = [&](std::vector<int> gone, int kept) {
+    return [=](const obj3dDef *before, modObjDef *o) {
+      auto want = cornersOf(before);
+      for (int i = (int)gone.size() - 1; i >= 0; i--)
+        want.erase(want.begin() + gone[i]);
+      EXPECT_EQ(want, cornersOf(&o->mesh));
+      EXPECT_EQ(std::vector<int>{kept}, selected());
+    };
+  };
+  const caseDef cases[] = {
+      {"delete 3 then 5", 3, false, {3, 5}, removed({3, 5}, 3), true},
+      {"delete 5 then 3", 3, false, {5, 3}, removed({3, 5}, 2), true},
+      {"delete 0", 3, false, {0}, removed({0}, 0), true},
+      {"split middle", 4, false, {1, 4},
+       [&](const obj3dDef *, modObjDef *o) {
+         EXPECT_EQ(12, o->mesh.nbFaces);
+         for (int i = 1; i < 5; i++)
+           EXPECT_EQ(3, o->mesh.faces[i].nbPoints) << i;
+         EXPECT_EQ((std::vector<int>{1, 7}), selected());
+       },
+       true},
+      {"divide", 6, false, {0},
+       [&](const obj3dDef *, modObjDef *o) {
+         EXPECT_EQ(9, o->mesh.nbFaces);
+         EXPECT_EQ(4u, selected().size());
+       },
+       true},
+      {"flip a textured face of a primitive", 8, true, {2},
+       [&](const obj3dDef *before, modObjDef *o) {
+         EXPECT_TRUE(meshkitTagOk(&o->mesh, 8));
+         std::vector<int> c = cornersOf(before)[2];
+         EXPECT_EQ(std::vector<int>(c.rbegin(), c.rend()), cornersOf(&o->mesh)[2]);
+         // The flip is part of the mesh history, not lost to a rebuild.
+         EXPECT_EQ(CSG3D_MESH, o->def.type);
+       },
+       true},
+      {"vertices of two faces", 14, false, {0, 1},
+       [&](const obj3dDef *, modObjDef *) {
+         EXPECT_EQ(SEL_VERTICES, modDoc.selKind);
+         EXPECT_EQ(TOOL_VTX_MOVE, modDoc.toolId);
+         EXPECT_EQ(6, listCount(modDoc.selection));
+       },
+       false},
+      {"hide", 16, false, {0, 2},
+       [&](const obj3dDef *, modObjDef *o) {
+         EXPECT_EQ(1, o->mesh.faces[0].hidden);
+         EXPECT_EQ(1, o->mesh.faces[2].hidden);
+         EXPECT_EQ(std::vector<int>{1}, selected());
+       },
+       false},
+  };
+  modObjDef *last = NULL;
+  for (const caseDef &t : cases) {
+    SCOPED_TRACE(t.name);
+    obj3dDef *mesh = t.tagged ? meshkitTagged() : meshkitGrid(3, 2);
+    obj3dDef *before = obj3dCopy(mesh);
+    modObjDef *o = modObjNew(&modDoc, t.tagged ? CSG3D_BOX : CSG3D_MESH, t.name, mesh);
+    ASSERT_TRUE(o && before);
+    selectionClear(&modDoc);
+    modDoc.selKind = SEL_FACES;
+    modDoc.toolId = TOOL_FACE_SELECT;
+    rebuildToolboxes();
+    for (int f : t.faces) {
+      selectionDef *s = selectionNew(o);
+      s->face = &o->mesh.faces[f];
+      listAppend(&modDoc.selection, s);
+    }
+    undoClear();
+    clickToolbar(getModeToolbox(), t.entry);
+    t.check(before, o);
+    EXPECT_TRUE(meshkitValidate(&o->mesh, MESHKIT_EDGES));
+    if (t.undone) {
+      EXPECT_EQ(1, modDoc.undoCount);
+      undoBack(1);
+      modObjDef *back = NULL;
+      for (listDef *l = modDoc.objects; l; l = l->next)
+        if (!strcmp(((modObjDef *)l->item)->def.name, t.name))
+          back = (modObjDef *)l->item;
+      ASSERT_TRUE(back);
+      EXPECT_EQ(cornersOf(before), cornersOf(&back->mesh));
+    }
+    obj3dFree(before);
+    last = o;
+  }
+
+  // Unhide shows the hidden faces though none of them is selected.
+  ASSERT_TRUE(last);
+  clickToolbar(getModeToolbox(), 17);
+  for (int i = 0; i < last->mesh.nbFaces; i++)
+    EXPECT_EQ(0, last->mesh.faces[i].hidden) << i;
+
+  // The face popup from a right press in tool 32: connected faces grow over
+  // shared edges and never reach the separate cube.
+  modObjDef *two = modObjNew(&modDoc, CSG3D_MESH, "two cubes", meshkitTwoCubes());
+  ASSERT_TRUE(two);
+  selectionClear(&modDoc);
+  selectionDef *s = selectionNew(two);
+  ASSERT_TRUE(s);
+  listAdd(&modDoc.selection, s);
+  modDoc.toolId = TOOL_FACE_SELECT;
+  rebuildToolboxes();
+  harnessClick(key(), view()->left + view()->width / 2, view()->top + view()->height / 2, RAW_BUTTON_RIGHT);
+  harnessDrain();
+  graphObjDef *popup = newFacePopupMenu();
+  ASSERT_EQ(popup, mainDialog.popup);
+  ASSERT_EQ(view(), facePopupView);
+  auto item = [&](const char *label) {
+    for (int i = 0; i < popup->menu.count; i++)
+      if (popup->menu.items[i].label && !strcmp(popup->menu.items[i].label, label))
+        return popup->menu.items[i].callback(popup);
+    ADD_FAILURE() << label;
+    return 0;
+  };
+  EXPECT_EQ(1, item("Select connected faces"));
+  EXPECT_EQ(5, listCount(modDoc.selection));
+  EXPECT_EQ(1, item("Select all connected faces"));
+  EXPECT_EQ(6, listCount(modDoc.selection));
+  for (listDef *l = modDoc.selection; l; l = l->next)
+    EXPECT_LT(obj3dFaceIndex(&two->mesh, ((selectionDef *)l->item)->face), 6);
   appShutdown();
 }
 

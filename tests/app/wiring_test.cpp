@@ -491,7 +491,7 @@ const struct {
 // ORDER TBX.
 const char *const toolboxFeatures[TBX_COUNT] = {
     "object tools", "object tools", "mirror tool", "plane selection", NULL,
-    "vertex tools", "vertex tools", "edge tools", "face toolbox and popup", "polygons on a face", NULL,
+    "vertex tools", "vertex tools", "edge tools", NULL, "polygons on a face", NULL,
     "face selection for commands",
     "morph editing", "morph editing", "morph editing", "morph editing",
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
@@ -549,8 +549,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"scriptHostHooks.generatorScript", "procedural textures"},
     {"scriptHostHooks.debug", "script debugger"},
     {"scriptHostHooks.edit", "script source editor"},
-    {"faceToolHooks.openFacePopup", "face toolbox and popup"},
-    {"faceToolHooks.faceDel", "face toolbox and popup"},
     {"editHooks.objDel", "object tools"},
     {"editHooks.toolSimplify", "object tools"},
     {"objToolHooks.toolPivot", "tools toolbox"},
