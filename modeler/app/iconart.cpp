@@ -263,6 +263,19 @@ const iconArtDef icons[] = {
      "c C0C0C0;f 1 1 14 14;c B03020;f 1 1 6 3;f 8 1 14 3;f 1 5 2 7;f 4 5 10 7;f 12 5 14 7;f 1 9 6 11;f 8 9 14 11;"
      "f 1 13 2 14;f 4 13 10 14;f 12 13 14 14;c D05030;f 2 2 4 2;f 9 2 12 2;f 5 6 8 6;f 2 10 4 10;f 9 10 12 10"},
     {"procnone.tga", 16, MAGENTA, "c 808080;r 1 1 14 14;c C02020;l 2 2 13 13;l 2 13 13 2"},
+    // The gizmos of the vertex scale and rotate tools, 17 x 17, black outline,
+    // red body, white centre: the centre (a four-way arrow cross), the scale
+    // handle (a square with an arrow toward each corner) and the rotate
+    // handle (two curved arrows).
+    {"vtxcentre.tga", 17, MAGENTA, "c FF0000;p 8 0 11 3 9 3 9 7 13 7 13 5 16 8 13 11 13 9 9 9 9 13 11 13 8 16 5 13 7 13 7 9 3 9 3 11 0 8 3 5 3 7 7 7 7 3 5 3;c 000000;q 8 0 11 3 9 3 9 7 13 7 13 5 16 8 13 11 13 9 9 9 9 13 11 13 8 16 5 13 7 13 7 9 3 9 3 11 0 8 3 5 3 7 7 7 7 3 5 3;c FFFFFF;f 8 8 8 8"},
+    {"vtxscale.tga", 17, MAGENTA,
+     "c FF0000;f 5 5 11 11;c 000000;r 5 5 11 11;c FFFFFF;f 7 7 9 9;"
+     "c FF0000;p 0 0 4 0 0 4;p 16 0 16 4 12 0;p 16 16 12 16 16 12;p 0 16 0 12 4 16;"
+     "c 000000;q 0 0 4 0 0 4;q 16 0 16 4 12 0;q 16 16 12 16 16 12;q 0 16 0 12 4 16;"
+     "l 2 2 5 5;l 14 2 11 5;l 14 14 11 11;l 2 14 5 11"},
+    {"vtxrotate.tga", 17, MAGENTA,
+     "c 000000;d 8 8 7;c FF0000;d 8 8 6;c 000000;d 8 8 4;c FF00FF;d 8 8 3;f 9 0 16 6;f 0 10 7 16;"
+     "c FF0000;p 8 0 12 3 8 6;p 8 16 4 13 8 10;c 000000;l 8 0 12 3;l 12 3 8 6;l 8 16 4 13;l 4 13 8 10;c FFFFFF;f 7 7 9 9"},
 };
 
 }  // namespace

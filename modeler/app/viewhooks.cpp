@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "editcmd.h"
+#include "iconart.h"
 #include "mainwin.h"
 #include "objtools.h"
 #include "paramarea.h"
@@ -84,6 +85,7 @@ void shellInstallViewHooks()
   viewHooks.infoText = showInfoText;
   viewHooks.rebuildToolboxes = rebuildToolboxes;
   viewHooks.undoRecord = undoRecord;
+  viewHooks.undoDropLast = undoDropLast;
   viewHooks.refreshViews = refreshViews;
   viewHooks.rebuildParamArea = rebuildParamArea;
   viewHooks.refreshParamArea = refreshParamArea;
@@ -95,4 +97,5 @@ void shellInstallViewHooks()
   objToolHooks.rotateDialog = rotateSelectionDialog;
   objToolHooks.scaleDialog = scaleSelectionDialog;
   objToolHooks.objDel = editObjDel;
+  viewHooks.builtinIcon = iconArtBuiltin;
 }

@@ -6,6 +6,7 @@
 #include "view.h"
 #include "viewnav.h"
 #include "viewpopup.h"
+#include "vtxtools.h"
 
 void editToolsInstall()
 {
@@ -27,4 +28,5 @@ void editToolsInstall()
   viewHooks.openViewToolbox = openViewToolbox;
   // Face mode: tools 32 and 38-43 and the new face's overlay.
   faceToolsInstall();
+  vtxToolsInstall();
 }

@@ -91,6 +91,8 @@ struct viewHooksDef {
   // Pushes an undo step (UNDO_... of moddoc.h) with the tool undo returns
   // to; 0 when the selection kind records nothing.
   int (*undoRecord)(int kind, const char *message, int returnToolId);
+  // Drops the step undoRecord pushed last (a press that changed nothing).
+  void (*undoDropLast)();
   int (*refreshViews)();                   // redraws the browser and every shown view
   int (*rebuildParamArea)();               // the panels of the tool id and selection
   int (*refreshParamArea)();               // the shown panels' values
@@ -98,6 +100,9 @@ struct viewHooksDef {
   // The one-view and four-standard-views layouts (the View popup's "From ...").
   int (*oneView)();
   int (*fourStdViews)();
+  // A built-in picture of the installation by its file name (shared, not to
+  // be freed; NULL when unknown).
+  rasterDef *(*builtinIcon)(const char *file);
 };
 extern viewHooksDef viewHooks;
 
@@ -170,6 +175,9 @@ void viewFrameSelection(graphObjDef *view);
 // Turns the view by whole degrees (reduced to 0..359) about row `row` of its
 // matrix through centre.
 void viewTurn(viewDef *view, int row, int degrees, vec3dDef centre);
+// The turn by whole degrees about the axis through centre:
+// translate(centre) x turn x translate(-centre).
+void viewTurnMatrix(const vec3dDef *axis, int degrees, const vec3dDef *centre, mat3dDef *out);
 // Rounds toward zero into a pixel coordinate, far values held at +-1000000
 // (NaN gives 0).
 int viewTrunc(float v);

@@ -14,6 +14,7 @@
 #include "view.h"
 #include "viewnav.h"
 #include "viewpopup.h"
+#include "vtxtools.h"
 #include "wingraph.h"
 #include "actlog.h"
 
@@ -102,6 +103,7 @@ void viewReset()
   objToolsReset();
   viewPopupReset();
   faceToolsReset();
+  vtxToolsReset();
   viewFree(NULL);
 }
 

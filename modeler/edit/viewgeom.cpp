@@ -274,23 +274,29 @@ void viewFrameSelection(graphObjDef *w)
   setRows(&v->matrix, R, U, D, E);
 }
 
+void viewTurnMatrix(const vec3dDef *axis, int degrees, const vec3dDef *centre, mat3dDef *out)
+{
+  mat3dDef rot, toOrigin, back, tmp;
+  mat3dFromAxisAngle(axis, degrees, &rot);
+  mat3dIdentity(&toOrigin);
+  toOrigin.m[3] = -centre->x;
+  toOrigin.m[7] = -centre->y;
+  toOrigin.m[11] = -centre->z;
+  mat3dIdentity(&back);
+  back.m[3] = centre->x;
+  back.m[7] = centre->y;
+  back.m[11] = centre->z;
+  mat3dMul(&tmp, &toOrigin, &rot);  // move to the origin, then turn
+  mat3dMul(out, &tmp, &back);       // then move back
+}
+
 void viewTurn(viewDef *v, int row, int degrees, vec3dDef c)
 {
   if (row < 0 || row > 2)
     return;
   vec3dDef a = {v->matrix.m[row * 4], v->matrix.m[row * 4 + 1], v->matrix.m[row * 4 + 2]};
-  mat3dDef rot, toOrigin, back, tmp, M, out;
-  mat3dFromAxisAngle(&a, degIndex(degrees), &rot);
-  mat3dIdentity(&toOrigin);
-  toOrigin.m[3] = -c.x;
-  toOrigin.m[7] = -c.y;
-  toOrigin.m[11] = -c.z;
-  mat3dIdentity(&back);
-  back.m[3] = c.x;
-  back.m[7] = c.y;
-  back.m[11] = c.z;
-  mat3dMul(&tmp, &toOrigin, &rot);  // move to the origin, then turn
-  mat3dMul(&M, &tmp, &back);        // then move back
+  mat3dDef M, out;
+  viewTurnMatrix(&a, degIndex(degrees), &c, &M);
   mat3dMul(&out, &M, &v->matrix);   // M first, then the old view
   mat3dOrthonormalize(&out);
   v->matrix = out;

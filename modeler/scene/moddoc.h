@@ -12,6 +12,7 @@
 
 #include "list.h"
 #include "obj3d.h"
+#include "plane.h"
 #include "raster.h"
 #include "scenelight.h"
 
@@ -138,6 +139,11 @@ struct modDocDef {
   // -- plane-selection and deformer tools
 
   float mirorThickness;
+  // The current plane (normal . p = D), set by plane selection and read by
+  // the plane cut, the stick and the vertex moves along or across a plane;
+  // its centroid is a reference point of it.
+  plane3dDef plane;
+  point3dDef planeCentroid;
 
   // -- polygon-on-face tool
 

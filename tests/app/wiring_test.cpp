@@ -39,6 +39,7 @@
 #include "toolid.h"
 #include "txtproj.h"
 #include "view.h"
+#include "vtxtools.h"
 #include "zvmem.h"
 
 namespace {
@@ -291,9 +292,10 @@ constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, refreshAll),      SLOT(viewHooksDef, hideAll),   SLOT(viewHooksDef, relayout),
     SLOT(viewHooksDef, configDialog),    SLOT(viewHooksDef, openViewToolbox), SLOT(viewHooksDef, setCursor),
     SLOT(viewHooksDef, infoText),        SLOT(viewHooksDef, saveName),
-    SLOT(viewHooksDef, rebuildToolboxes), SLOT(viewHooksDef, undoRecord), SLOT(viewHooksDef, refreshViews),
+    SLOT(viewHooksDef, rebuildToolboxes), SLOT(viewHooksDef, undoRecord), SLOT(viewHooksDef, undoDropLast),
+    SLOT(viewHooksDef, refreshViews),
     SLOT(viewHooksDef, rebuildParamArea), SLOT(viewHooksDef, refreshParamArea), SLOT(viewHooksDef, selBoxSize),
-    SLOT(viewHooksDef, oneView),         SLOT(viewHooksDef, fourStdViews),
+    SLOT(viewHooksDef, oneView),         SLOT(viewHooksDef, fourStdViews),   SLOT(viewHooksDef, builtinIcon),
 };
 constexpr slotRowDef faceToolSlots[] = {
     SLOT(faceToolHooksDef, switchToolWithCancel), SLOT(faceToolHooksDef, openFacePopup),
@@ -334,6 +336,10 @@ constexpr slotRowDef objToolSlots[] = {
     SLOT(objToolHooksDef, objDel),     SLOT(objToolHooksDef, toolPivot),    SLOT(objToolHooksDef, toolXYSym),
     SLOT(objToolHooksDef, toolXZSym),  SLOT(objToolHooksDef, toolYZSym),    SLOT(objToolHooksDef, toolXRot),
     SLOT(objToolHooksDef, toolYRot),   SLOT(objToolHooksDef, toolZRot),
+};
+constexpr slotRowDef vtxSlots[] = {
+    SLOT(vtxHooksDef, vtxDel), SLOT(vtxHooksDef, vtxParallel), SLOT(vtxHooksDef, vtxOrtho),
+    SLOT(vtxHooksDef, vtxBevel), SLOT(vtxHooksDef, vtxBevelSetPercent),
 };
 constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage)};
 constexpr slotRowDef effectSlots[] = {
@@ -381,6 +387,7 @@ EVERY_SLOT_LISTED(scriptHostHooksDef, scriptHostSlots);
 EVERY_SLOT_LISTED(renderCmdHooksDef, renderCmdSlots);
 EVERY_SLOT_LISTED(editHooksDef, editSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
+EVERY_SLOT_LISTED(vtxHooksDef, vtxSlots);
 EVERY_SLOT_LISTED(effectHooksDef, effectSlots);
 EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
 
@@ -445,6 +452,7 @@ slotMapDef programSlots()
   addTable(&slots, "renderCmdHooks", &renderCmdHooks, renderCmdSlots);
   addTable(&slots, "editHooks", &editHooks, editSlots);
   addTable(&slots, "objToolHooks", &objToolHooks, objToolSlots);
+  addTable(&slots, "vtxHooks", &vtxHooks, vtxSlots);
   addTable(&slots, "effectHooks", &effectHooks, effectSlots);
   addTable(&slots, "renderHooks", &renderHooks, renderSlots);
   addTable(&slots, "paramAreaHooks", &paramAreaHooks, paramAreaSlots);
@@ -469,7 +477,6 @@ const struct {
   const char *feature;
 } toolFeatures[] = {
     {TOOL_MIROR, TOOL_MIROR_THICKNESS, "mirror tool"},
-    {TOOL_VTX_SELECT, TOOL_VTX_BEVEL, "vertex tools"},
     {TOOL_PLANE_PICK_FACE, TOOL_PLANE_PICK_VERTEX, "plane selection"},
     {TOOL_FREE_DEFORM, TOOL_FREE_DEFORM_2, "deformers"},
     {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, "plan drawing"},
@@ -491,7 +498,7 @@ const struct {
 // ORDER TBX.
 const char *const toolboxFeatures[TBX_COUNT] = {
     "object tools", "object tools", "mirror tool", "plane selection", NULL,
-    "vertex tools", "vertex tools", "edge tools", NULL, "polygons on a face", NULL,
+    "vertex panels and toolbox", "vertex panels and toolbox", "edge tools", NULL, "polygons on a face", NULL,
     "face selection for commands",
     "morph editing", "morph editing", "morph editing", "morph editing",
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
@@ -505,7 +512,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
 // The feature of each overlay, NULL for an overlay the program sets; ORDER
 // OVERLAY.
 const char *const overlayFeatures[OVERLAY_COUNT] = {
-    "2D shapes", "3D curve", NULL, "vertex tools", "vertex tools", "morph editing",
+    "2D shapes", "3D curve", NULL, NULL, NULL, "morph editing",
     "texture projectors", NULL, "Bezier patches", "ghost duplicates", "deformers",
     "mirror tool", "blobs", "plan drawing", "texture projectors",
 };
@@ -513,7 +520,7 @@ const char *const overlayFeatures[OVERLAY_COUNT] = {
 // The mode owning each group of panels, NULL for an owner whose panels the
 // program builds; ORDER PO.
 const char *const ownerFeatures[PO_COUNT] = {
-    "deformers", "object tools", NULL, "vertex tools", "edge tools", "face tools",
+    "deformers", "object tools", NULL, "vertex panels and toolbox", "edge tools", "face tools",
     "2D shapes and 3D curve", NULL, "blobs", "material editor", "bones and animation",
     "morph editing", "texture projectors", "mirror tool", "scene-file panel",
 };
@@ -578,6 +585,11 @@ const std::map<std::string, std::string> waitingHooks = {
     {"paramAreaHooks.materialEdit", "material editor"},
     {"paramAreaHooks.materialApplyToSelection", "material editor"},
     {"view uvEvent", "texture projectors"},
+    {"vtxHooks.vtxDel", "vertex panels and toolbox"},
+    {"vtxHooks.vtxParallel", "vertex panels and toolbox"},
+    {"vtxHooks.vtxOrtho", "vertex panels and toolbox"},
+    {"vtxHooks.vtxBevel", "vertex panels and toolbox"},
+    {"vtxHooks.vtxBevelSetPercent", "vertex panels and toolbox"},
 };
 
 // Slots whose empty state is the program's own: a mode may fill them, the

@@ -1,0 +1,54 @@
+// What the vertex tools' modules share: the handlers' common prologue, the
+// projection and pick of points, the edit frame of a mesh and the shell's
+// services called through viewHooks.
+#pragma once
+
+#include "view.h"
+#include "vtxtools.h"
+
+// The handlers' prologue: the view's window becomes the drawing target; 0
+// (the handler ends) on an empty selection unless anySelection, and on a
+// right press, which opens the vertex popup.
+int vtxPrologue(int event, int x, int y, graphObjDef *view, int anySelection);
+
+// The object of the selection's first record and its mesh, NULL without.
+modObjDef *vtxObject();
+// The vertex index of a record when it names a vertex of mesh, else -1.
+int vtxIndexOf(const selectionDef *s, const obj3dDef *mesh);
+
+// p projected in the view with the drawing's focal length: eye triple and
+// pixel.
+void vtxProject(graphObjDef *view, const vec3dDef *p, point3dDef *out, int *px, int *py);
+// 1 when p's pixel lies within the pick box of (x, y); its projection in out.
+int vtxUnder(graphObjDef *view, const vec3dDef *p, int x, int y, point3dDef *out = nullptr);
+// The world point under (x, y) at the eye depth of p (projected first).
+vec3dDef vtxUnprojectAt(graphObjDef *view, const vec3dDef *p, int x, int y);
+// The view's depth axis (the third row of its matrix).
+vec3dDef vtxDepthAxis(graphObjDef *view);
+
+// An element edit of the object: its history node becomes a plain mesh.
+void vtxMakeMesh(modObjDef *obj);
+// After vertex moves: the planes of the faces using a marked vertex
+// (marks: one byte per vertex), then the bounding sphere and bounds.
+void vtxFacesMoved(modObjDef *obj, const unsigned char *marks);
+// The same for one vertex.
+void vtxVertexMoved(modObjDef *obj, int vertex);
+// Planes, bounding sphere and the object's bounds from scratch.
+void vtxGeometryChanged(modObjDef *obj);
+
+// The shell's services (each does nothing when its slot is empty).
+void vtxUndo(const char *message);
+void vtxRefreshAll();
+void vtxRefreshViews();
+void vtxCursor(int which);
+// The info area: the text with the point's coordinates after the label
+// ("label\nx=%g\ny=%g\nz=%g"); a label NULL only redraws the area.
+void vtxInfoPoint(const char *label, const vec3dDef *p);
+void vtxInfo(const char *text);
+// Sets the tool and rebuilds the toolbox column; 1.
+int vtxSetTool(int toolId);
+// 1 while either Shift key is down.
+int vtxShiftHeld();
+
+// Tests: the scale, rotate and bevel tools back to their start.
+void vtxXformReset();

@@ -1,0 +1,1116 @@
+// The vertex tools of vertex mode: select, the move family (move, grab,
+// plane moves), edit normal, add on an edge, lasso; the vertex popup and its
+// selection commands; the callbacks that choose a tool.
+#include "vtxtools.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "actlog.h"
+#include "csg3d.h"
+#include "dialog.h"
+#include "draw.h"
+#include "facerepl.h"
+#include "inputdlg.h"
+#include "menu.h"
+#include "poly2d.h"
+#include "polysplit.h"
+#include "render3d.h"
+#include "vertops.h"
+#include "viewpopup.h"
+#include "vtxint.h"
+#include "wingraph.h"
+#include "zvmem.h"
+
+vtxHooksDef vtxHooks;
+
+// ---- shared frame ----------------------------------------------------------------------------
+
+int vtxShiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
+
+int vtxPrologue(int event, int x, int y, graphObjDef *view, int anySelection)
+{
+  if (view->window)
+    selectWindow(*view->window);
+  if (!anySelection && !modDoc.selection)
+    return 0;
+  if (event == VIEW_EV_RIGHT_DOWN) {
+    openVertexPopup(view, x, y);
+    return 0;
+  }
+  return 1;
+}
+
+modObjDef *vtxObject()
+{
+  selectionDef *s = selectionFirst(&modDoc);
+  return s ? s->object : NULL;
+}
+
+int vtxIndexOf(const selectionDef *s, const obj3dDef *mesh)
+{
+  return s && mesh && s->index >= 0 && s->index < mesh->nbVertices ? s->index : -1;
+}
+
+void vtxProject(graphObjDef *view, const vec3dDef *p, point3dDef *out, int *px, int *py)
+{
+  point3dDef q = {};
+  q.x = p->x;
+  q.y = p->y;
+  q.z = p->z;
+  viewProjectPoint(view, &q, viewDrawFocal(view));
+  viewPointPixel(view, &q, px, py);
+  *out = q;
+}
+
+static int pickBox() { return viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3; }
+
+int vtxUnder(graphObjDef *view, const vec3dDef *p, int x, int y, point3dDef *out)
+{
+  point3dDef q;
+  int px, py;
+  vtxProject(view, p, &q, &px, &py);
+  if (out)
+    *out = q;
+  int box = pickBox();
+  return abs(px - x) <= box && abs(py - y) <= box;
+}
+
+vec3dDef vtxUnprojectAt(graphObjDef *view, const vec3dDef *p, int x, int y)
+{
+  point3dDef q;
+  int px, py;
+  vtxProject(view, p, &q, &px, &py);
+  viewUnprojectAtDepth(view, x, y, &q);
+  return vec3dDef{q.x, q.y, q.z};
+}
+
+vec3dDef vtxDepthAxis(graphObjDef *view)
+{
+  const float *m = viewOf(view)->matrix.m;
+  return vec3dDef{m[8], m[9], m[10]};
+}
+
+void vtxMakeMesh(modObjDef *obj)
+{
+  if (obj)
+    csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def);
+}
+
+void vtxFacesMoved(modObjDef *obj, const unsigned char *marks)
+{
+  obj3dDef *mesh = &obj->mesh;
+  for (int f = 0; f < mesh->nbFaces; f++) {
+    face3dDef *face = &mesh->faces[f];
+    for (int k = 0; k < face->nbPoints; k++) {
+      int v = face->vertexIndexes[k];
+      if (v >= 0 && v < mesh->nbVertices && marks[v]) {
+        face3dComputePlane(mesh, face);
+        break;
+      }
+    }
+  }
+  obj3dComputeBoundSphere(mesh);
+  modObjUpdateBounds(obj);
+}
+
+void vtxVertexMoved(modObjDef *obj, int vertex)
+{
+  std::vector<unsigned char> marks(obj->mesh.nbVertices);
+  if (vertex >= 0 && vertex < obj->mesh.nbVertices)
+    marks[vertex] = 1;
+  vtxFacesMoved(obj, marks.data());
+}
+
+void vtxGeometryChanged(modObjDef *obj)
+{
+  obj3dComputeFacePlanes(&obj->mesh);
+  obj3dComputeBoundSphere(&obj->mesh);
+  modObjUpdateBounds(obj);
+}
+
+void vtxUndo(const char *message)
+{
+  if (viewHooks.undoRecord)
+    viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
+}
+
+void vtxRefreshAll()
+{
+  if (viewHooks.refreshAll)
+    viewHooks.refreshAll();
+}
+
+void vtxRefreshViews()
+{
+  if (viewHooks.refreshViews)
+    viewHooks.refreshViews();
+}
+
+void vtxCursor(int which)
+{
+  if (viewHooks.setCursor)
+    viewHooks.setCursor(which);
+}
+
+void vtxInfo(const char *text)
+{
+  if (viewHooks.infoText)
+    viewHooks.infoText(0, text);
+}
+
+void vtxInfoPoint(const char *label, const vec3dDef *p)
+{
+  if (!label) {
+    vtxInfo(NULL);
+    return;
+  }
+  char text[256];
+  snprintf(text, sizeof text, "%s\nx=%g\ny=%g\nz=%g", label, p->x, p->y, p->z);
+  vtxInfo(text);
+}
+
+int vtxSetTool(int toolId)
+{
+  modDoc.toolId = toolId;
+  if (viewHooks.rebuildToolboxes)
+    viewHooks.rebuildToolboxes();
+  return 1;
+}
+
+static void logVector(const char *label, const vec3dDef *p)
+{
+  float v[3] = {p->x, p->y, p->z};
+  logPrintVector(label, v);
+}
+
+// The selection becomes its first record alone, naming vertex index.
+static void keepFirstRecord(int index)
+{
+  listDef *first = modDoc.selection;
+  if (!first)
+    return;
+  listDef *rest = first->next;
+  first->next = NULL;
+  listFreeWith(&rest, selectionFreeItem);
+  ((selectionDef *)first->item)->index = index;
+}
+
+// 1 when a record of the list names the vertex of the object.
+static int listNames(listDef *list, const modObjDef *obj, int index)
+{
+  for (listDef *n = list; n; n = n->next) {
+    const selectionDef *s = (const selectionDef *)n->item;
+    if (s->object == obj && s->index == index)
+      return 1;
+  }
+  return 0;
+}
+
+static void addRecord(listDef **list, modObjDef *obj, int index)
+{
+  selectionDef *s = selectionNew(obj);
+  if (!s)
+    return;
+  s->index = index;
+  listAdd(list, s);
+}
+
+// The selection becomes list (the old records freed).
+static void installSelection(listDef *list)
+{
+  selectionClear(&modDoc);
+  modDoc.selection = list;
+}
+
+// ---- select tool (48) ---------------------------------------------------------------------------
+
+static struct {
+  int picked;          // vertex index, -1 none
+  modObjDef *object;   // its object
+  int downX, downY;
+} sel = {-1, NULL, 0, 0};
+
+// The pick: the vertex under the pointer (nearest in front on ties) selected
+// alone, or with Shift added to or taken from the selection.
+static void pickVertex(graphObjDef *view, int x, int y)
+{
+  modObjDef *obj = vtxObject();
+  if (!obj)
+    return;
+  obj3dDef *mesh = &obj->mesh;
+  int candidate = -1;
+  float depth = 0.0f;
+  for (int i = 0; i < mesh->nbVertices; i++) {
+    point3dDef q;
+    if (!vtxUnder(view, &mesh->vertices[i], x, y, &q))
+      continue;
+    if (candidate < 0 || (q.eye.z > 0.0f && q.eye.z < depth)) {
+      candidate = i;
+      depth = q.eye.z;
+    }
+  }
+  if (candidate < 0)
+    return;
+  if (vtxShiftHeld()) {
+    listDef *named = NULL;
+    for (listDef *n = modDoc.selection; n && !named; n = n->next) {
+      const selectionDef *s = (const selectionDef *)n->item;
+      if (s->object == obj && s->index == candidate)
+        named = n;
+    }
+    if (!named) {
+      addRecord(&modDoc.selection, obj, candidate);
+      logPrintInt("vertex: add vertex nu %d to seleted list", candidate);
+    } else if (modDoc.selection->next) {
+      logPrintInt("vertex: remove vertex nu %d from selected list", candidate);
+      selectionDef *s = (selectionDef *)named->item;
+      listRemoveId(&modDoc.selection, named->id);
+      selectionFree(s);
+    }
+  } else {
+    logPrintInt("vertex: select vertex nu %d", candidate);
+    selectionClear(&modDoc);
+    addRecord(&modDoc.selection, obj, candidate);
+  }
+  vtxRefreshAll();
+  vtxInfoPoint("vertex :", &mesh->vertices[candidate]);
+}
+
+// The first record's vertex after a key chose it.
+static void selectByKey(modObjDef *obj, int index)
+{
+  keepFirstRecord(index);
+  logPrintInt("vertex: select vertex nu %d", index);
+  vtxRefreshAll();
+  vtxInfoPoint("vertex :", &obj->mesh.vertices[index]);
+}
+
+// Moves the first record's vertex by dir x step ('m', 'M', 't', 'T').
+static void keyMove(graphObjDef *view, int key)
+{
+  selectionDef *s = selectionFirst(&modDoc);
+  modObjDef *obj = s->object;
+  int v = vtxIndexOf(s, obj ? &obj->mesh : NULL);
+  if (v < 0)
+    return;
+  obj3dDef *mesh = &obj->mesh;
+  float step = modDoc.gridStep[0];
+  vec3dDef dir = {0, 0, 0};
+  if (key == 'm' || key == 'M') {
+    vtxUndo("Move vertex along view normal");
+    dir = vtxDepthAxis(view);
+    vec3dNeg(&dir);
+  } else {
+    vtxUndo("Move vertex along its normal");
+    listDef *faces = obj3dFacesOfVertex(mesh, v);
+    for (listDef *n = faces; n; n = n->next)
+      vec3dAdd(&dir, &dir, &mesh->faces[(intptr_t)n->item].norm);
+    listFree(&faces);
+    vec3dNormalize(&dir);
+  }
+  vec3dScale(&dir, key == 'm' || key == 't' ? step : -step);
+  vtxMakeMesh(obj);
+  vec3dAdd(&mesh->vertices[v], &mesh->vertices[v], &dir);
+  vtxVertexMoved(obj, v);
+  vtxRefreshAll();
+  vtxInfoPoint("vertex :", &mesh->vertices[v]);
+}
+
+static void selectKey(graphObjDef *view, int key)
+{
+  selectionDef *s = selectionFirst(&modDoc);
+  modObjDef *obj = s->object;
+  int count = obj ? obj->mesh.nbVertices : 0;
+  switch (key) {
+    case 'n':
+      if (count > 0)
+        selectByKey(obj, ((s->index + 1) % count + count) % count);
+      break;
+    case 13: {
+      if (count <= 0)
+        break;
+      char initial[32];
+      snprintf(initial, sizeof initial, "%d", s->index);
+      const char *answer = inputDialog("Vertex Selection", "Vertex number :", initial);
+      long n = strtol(answer ? answer : "", NULL, 10);
+      selectByKey(obj, n >= count ? count - 1 : n < 0 ? 0 : (int)n);
+      break;
+    }
+    case ZVKEY_DELETE:
+      if (vtxHooks.vtxDel)
+        vtxHooks.vtxDel();
+      break;
+    case 'm': case 'M': case 't': case 'T':
+      keyMove(view, key);
+      break;
+    default:
+      break;
+  }
+}
+
+int vtxSelectTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  if (!vtxPrologue(event, x, y, view, 0))
+    return 1;
+  switch (event) {
+    case VIEW_EV_HOVER:
+    case VIEW_EV_LEFT_DOWN:
+      for (listDef *n = modDoc.selection; n; n = n->next) {
+        selectionDef *s = (selectionDef *)n->item;
+        int v = vtxIndexOf(s, s->object ? &s->object->mesh : NULL);
+        if (v < 0 || !vtxUnder(view, &s->object->mesh.vertices[v], x, y))
+          continue;
+        if (event == VIEW_EV_HOVER) {
+          vtxCursor(VIEW_CURSOR_MOVE);
+        } else {
+          vtxUndo("Move vertex");
+          sel.picked = v;
+          sel.object = s->object;
+          sel.downX = x;
+          sel.downY = y;
+        }
+        return 1;
+      }
+      sel.picked = -1;
+      vtxCursor(VIEW_CURSOR_VIEW);
+      if (event == VIEW_EV_LEFT_DOWN)
+        pickVertex(view, x, y);
+      return 1;
+    case VIEW_EV_DRAG: {
+      modObjDef *obj = sel.object;
+      if (sel.picked < 0 || !obj || sel.picked >= obj->mesh.nbVertices)
+        return 1;
+      vtxMakeMesh(obj);
+      vertex3dDef *p = &obj->mesh.vertices[sel.picked];
+      vec3dDef at = vtxUnprojectAt(view, p, x, y);
+      viewSnapToGrid(view, &at);
+      vec3dCopy(p, &at);
+      vtxVertexMoved(obj, sel.picked);
+      vtxRefreshAll();
+      vtxInfoPoint("vertex :", p);
+      return 1;
+    }
+    case VIEW_EV_LEFT_UP:
+      if (sel.picked < 0)
+        return 1;
+      sel.picked = -1;
+      vtxCursor(VIEW_CURSOR_VIEW);
+      if (x != sel.downX || y != sel.downY)
+        return 1;
+      if (viewHooks.undoDropLast)
+        viewHooks.undoDropLast();
+      pickVertex(view, x, y);
+      return 1;
+    case VIEW_EV_KEY:
+      selectKey(view, key);
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+// ---- move family (49, 50, 54, 56) ----------------------------------------------------------------
+
+struct dragEntryDef {
+  int vertex;
+  vec3dDef saved;   // position at the press
+  float weight;
+};
+
+static struct {
+  int dragging;
+  modObjDef *object;
+  std::vector<dragEntryDef> *table;
+} mv = {0, NULL, NULL};
+
+static void dropTable()
+{
+  delete mv.table;
+  mv.table = NULL;
+  mv.dragging = 0;
+  mv.object = NULL;
+}
+
+// d changed by the tool: parallel to the current plane (54) or along its
+// normal (56).
+static void constrain(int tool, vec3dDef *d)
+{
+  if (tool != TOOL_VTX_PLANE_MOVE && tool != TOOL_VTX_NORMAL_MOVE)
+    return;
+  vec3dDef n = {modDoc.plane.normal.x, modDoc.plane.normal.y, modDoc.plane.normal.z};
+  float k = vec3dDot(d, &n);
+  vec3dScale(&n, k);
+  if (tool == TOOL_VTX_PLANE_MOVE)
+    vec3dSub(d, d, &n);
+  else
+    *d = n;
+}
+
+static void readFloats(const inputFieldDef *fields, vec3dDef *out)
+{
+  out->x = strtof(fields[0].text, NULL);
+  out->y = strtof(fields[1].text, NULL);
+  out->z = strtof(fields[2].text, NULL);
+}
+
+// Enter: the position of a lone vertex, or a translation of every record's
+// vertex, typed in a dialog.
+static void moveByDialog(int tool)
+{
+  modObjDef *obj = vtxObject();
+  if (!obj)
+    return;
+  obj3dDef *mesh = &obj->mesh;
+  vtxUndo("Move vertices");
+  vtxMakeMesh(obj);
+  inputFieldDef fields[3] = {};
+  if (!modDoc.selection->next) {
+    int v = vtxIndexOf(selectionFirst(&modDoc), mesh);
+    if (v < 0)
+      return;
+    const char *labels[3] = {"x :", "y :", "z :"};
+    const float *at = &mesh->vertices[v].x;
+    for (int i = 0; i < 3; i++) {
+      fields[i].label = labels[i];
+      snprintf(fields[i].text, sizeof fields[i].text, "%g", at[i]);
+    }
+    multiInputDialog("Vertex Position", 3, fields);
+    vec3dDef p;
+    readFloats(fields, &p);
+    vec3dCopy(&mesh->vertices[v], &p);
+    logVector("vertex: move to ", &p);
+  } else {
+    const char *labels[3] = {"dx :", "dy :", "dz :"};
+    for (int i = 0; i < 3; i++) {
+      fields[i].label = labels[i];
+      snprintf(fields[i].text, sizeof fields[i].text, "%g", 0.0);
+    }
+    multiInputDialog("Vertices Translation", 3, fields);
+    vec3dDef t;
+    readFloats(fields, &t);
+    logVector("vertex: move of ", &t);
+    constrain(tool, &t);
+    for (listDef *n = modDoc.selection; n; n = n->next) {
+      int v = vtxIndexOf((selectionDef *)n->item, mesh);
+      if (v >= 0)
+        vec3dAdd(&mesh->vertices[v], &mesh->vertices[v], &t);
+    }
+  }
+  for (int f = 0; f < mesh->nbFaces; f++)
+    obj3dSplitNonPlanarFace(mesh, f);
+  vtxGeometryChanged(obj);
+  vtxRefreshAll();
+  vtxInfo(NULL);
+}
+
+// The drag table of a press on the selected vertex v.
+static int buildTable(int tool, modObjDef *obj, int v)
+{
+  obj3dDef *mesh = &obj->mesh;
+  std::vector<dragEntryDef> t;
+  t.push_back({v, mesh->vertices[v], 1.0f});
+  if (tool == TOOL_VTX_GRAB) {
+    float r2 = modDoc.grabRadius * modDoc.grabRadius;
+    int near = 0;
+    for (int i = 0; i < mesh->nbVertices; i++) {
+      vec3dDef d;
+      vec3dSub(&d, &mesh->vertices[i], &mesh->vertices[v]);
+      float d2 = vec3dDot(&d, &d);
+      if (d2 >= r2)
+        continue;
+      near++;
+      if (i != v)
+        t.push_back({i, mesh->vertices[i], 1.0f - d2 / r2});
+    }
+    if (!near)
+      return 0;
+  } else {
+    for (listDef *n = modDoc.selection; n; n = n->next) {
+      int i = vtxIndexOf((selectionDef *)n->item, mesh);
+      if (i >= 0 && i != v)
+        t.push_back({i, mesh->vertices[i], 1.0f});
+    }
+  }
+  mv.table = new std::vector<dragEntryDef>(std::move(t));
+  mv.dragging = 1;
+  mv.object = obj;
+  return 1;
+}
+
+// Every entry at its saved position plus its weight times the motion.
+static void dragStep(int tool, graphObjDef *view, int x, int y)
+{
+  obj3dDef *mesh = &mv.object->mesh;
+  const dragEntryDef &e0 = (*mv.table)[0];
+  vec3dDef at = vtxUnprojectAt(view, &e0.saved, x, y), d;
+  viewSnapToGrid(view, &at);
+  vec3dSub(&d, &at, &e0.saved);
+  constrain(tool, &d);
+  for (const dragEntryDef &e : *mv.table) {
+    if (e.vertex >= mesh->nbVertices)
+      continue;
+    vec3dDef m = d;
+    vec3dScale(&m, e.weight);
+    vec3dAdd(&mesh->vertices[e.vertex], &e.saved, &m);
+  }
+}
+
+static void dragEnd(int tool)
+{
+  modObjDef *obj = mv.object;
+  obj3dDef *mesh = &obj->mesh;
+  vtxMakeMesh(obj);
+  int first = vtxIndexOf(selectionFirst(&modDoc), mesh);
+  if (first >= 0)
+    logVector("vertex: move to ", &mesh->vertices[first]);
+  std::vector<unsigned char> marks(mesh->nbVertices);
+  for (const dragEntryDef &e : *mv.table)
+    if (e.vertex < mesh->nbVertices)
+      marks[e.vertex] = 1;
+  dropTable();
+  vtxFacesMoved(obj, marks.data());
+  if (tool == TOOL_VTX_MOVE)
+    vtxCursor(VIEW_CURSOR_VIEW);
+  vtxRefreshAll();
+  if (first >= 0)
+    vtxInfoPoint("vertex :", &mesh->vertices[first]);
+}
+
+static int moveFamily(int tool, int event, int x, int y, int key, graphObjDef *view)
+{
+  if (!vtxPrologue(event, x, y, view, 0))
+    return 1;
+  switch (event) {
+    case VIEW_EV_KEY:
+      if (key == 13)
+        moveByDialog(tool);
+      return 1;
+    case VIEW_EV_HOVER:
+    case VIEW_EV_LEFT_DOWN:
+      if (event == VIEW_EV_HOVER && tool != TOOL_VTX_MOVE)
+        return 1;
+      for (listDef *n = modDoc.selection; n; n = n->next) {
+        selectionDef *s = (selectionDef *)n->item;
+        int v = vtxIndexOf(s, s->object ? &s->object->mesh : NULL);
+        if (v < 0 || !vtxUnder(view, &s->object->mesh.vertices[v], x, y))
+          continue;
+        if (event == VIEW_EV_HOVER) {
+          vtxCursor(VIEW_CURSOR_MOVE);
+          return 1;
+        }
+        vtxUndo("Move vertices");
+        dropTable();
+        buildTable(tool, s->object, v);
+        return 1;
+      }
+      if (event == VIEW_EV_HOVER)
+        vtxCursor(VIEW_CURSOR_VIEW);
+      return 1;
+    case VIEW_EV_DRAG:
+    case VIEW_EV_LEFT_UP:
+      if (!mv.dragging)
+        return 1;
+      dragStep(tool, view, x, y);
+      if (event == VIEW_EV_LEFT_UP) {
+        dragEnd(tool);
+      } else {
+        vtxRefreshViews();
+        vtxInfoPoint("vertex :", &mv.object->mesh.vertices[(*mv.table)[0].vertex]);
+      }
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+int vtxMoveTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  return moveFamily(TOOL_VTX_MOVE, event, x, y, key, view);
+}
+
+int vtxGrabTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  return moveFamily(TOOL_VTX_GRAB, event, x, y, key, view);
+}
+
+int vtxPlaneMoveTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  return moveFamily(TOOL_VTX_PLANE_MOVE, event, x, y, key, view);
+}
+
+int vtxNormalMoveTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  return moveFamily(TOOL_VTX_NORMAL_MOVE, event, x, y, key, view);
+}
+
+// ---- edit normal (57) ------------------------------------------------------------------------------
+
+static struct {
+  int vertex;   // -1 none
+  int normal;
+} nrm = {-1, 0};
+
+// The handle of a normal: its vertex + 5 x the normal.
+static vec3dDef normalHandle(const obj3dDef *mesh, int vertex, int normal)
+{
+  vec3dDef h = mesh->normals[normal];
+  vec3dScale(&h, 5.0f);
+  vec3dAdd(&h, &h, &mesh->vertices[vertex]);
+  return h;
+}
+
+static void xorNormalLine(graphObjDef *view, const obj3dDef *mesh)
+{
+  vec3dDef h = normalHandle(mesh, nrm.vertex, nrm.normal);
+  point3dDef q;
+  int x0, y0, x1, y1;
+  vtxProject(view, &mesh->vertices[nrm.vertex], &q, &x0, &y0);
+  vtxProject(view, &h, &q, &x1, &y1);
+  drawXorLine(x0, y0, x1, y1);
+}
+
+int vtxEditNormalTool(int event, int x, int y, int, graphObjDef *view)
+{
+  if (!vtxPrologue(event, x, y, view, 0))
+    return 1;
+  modObjDef *obj = vtxObject();
+  if (!obj)
+    return 1;
+  obj3dDef *mesh = &obj->mesh;
+  int live = nrm.vertex >= 0 && nrm.vertex < mesh->nbVertices && nrm.normal < mesh->nbNormals;
+  char text[256];
+  switch (event) {
+    case VIEW_EV_LEFT_DOWN: {
+      logPrint("vertex: edit normal ");
+      nrm.vertex = -1;
+      int *map = obj3dNormalVertexMap(mesh);
+      for (int i = 0; map && i < mesh->nbNormals; i++) {
+        if (map[i] < 0 || map[i] >= mesh->nbVertices)
+          continue;
+        vec3dDef h = normalHandle(mesh, map[i], i);
+        if (!vtxUnder(view, &h, x, y))
+          continue;
+        nrm.vertex = map[i];
+        nrm.normal = i;
+        vtxInfoPoint("normal :", &mesh->normals[i]);
+        break;
+      }
+      memFree(map);
+      return 1;
+    }
+    case VIEW_EV_DRAG: {
+      if (!live)
+        return 1;
+      // A normal edit makes the object a plain mesh like every element edit.
+      vtxMakeMesh(obj);
+      setColor(viewColors.selectedPartColor);
+      xorNormalLine(view, mesh);
+      vec3dDef h = normalHandle(mesh, nrm.vertex, nrm.normal);
+      vec3dDef at = vtxUnprojectAt(view, &h, x, y), n;
+      vec3dSub(&n, &at, &mesh->vertices[nrm.vertex]);
+      vec3dNormalize(&n);
+      vec3dCopy(&mesh->normals[nrm.normal], &n);
+      xorNormalLine(view, mesh);
+      snprintf(text, sizeof text, "normal :\nx=%g\ny=%g\nz=%g", n.x, n.y, n.z);
+      vtxInfo(text);
+      return 1;
+    }
+    case VIEW_EV_LEFT_UP:
+      if (nrm.vertex < 0)
+        return 1;
+      vtxRefreshAll();
+      nrm.vertex = -1;
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+// ---- add a vertex on an edge (51) ----------------------------------------------------------------------
+
+int compareInts(int a, int b) { return a - b; }
+
+// The mesh transformed for this view, so that the faces' visible flags are
+// this view's.
+static void meshToView(graphObjDef *view, obj3dDef *mesh)
+{
+  viewDef *v = viewOf(view);
+  obj3dToEye(mesh, &v->matrix);
+  if (v->orthographic)
+    obj3dProjectOrtho(mesh, viewLight(&modDoc));
+  else
+    obj3dProjectPerspective(mesh, viewLight(&modDoc));
+}
+
+int vtxAddOnNearestEdge(graphObjDef *view, int x, int y, modObjDef *obj)
+{
+  obj3dDef *mesh = &obj->mesh;
+  meshToView(view, mesh);
+  float best = -1.0f, bestT = 0.0f;
+  int bestEdge = -1;
+  for (int e = 0; e < mesh->nbEdges; e++) {
+    const segmentDef &edge = mesh->edges[e];
+    if (edge.vertex0 < 0 || edge.vertex0 >= mesh->nbVertices || edge.vertex1 < 0 ||
+        edge.vertex1 >= mesh->nbVertices)
+      continue;
+    const face3dDef *sides[2] = {edge.face0, edge.face1};
+    for (const face3dDef *f : sides) {
+      if (!f || !face3dVisible(mesh, f))
+        continue;
+      plane3dDef plane = {};
+      plane.normal.x = f->norm.x;
+      plane.normal.y = f->norm.y;
+      plane.normal.z = f->norm.z;
+      plane.D = f->D;
+      point3dDef P;
+      if (!viewUnprojectOnPlane(view, x, y, &plane, &P))
+        continue;
+      vec3dDef Q;
+      float t = segment3dClosestPoint(&Q, &P, &mesh->vertices[edge.vertex0], &mesh->vertices[edge.vertex1]);
+      point3dDef q;
+      int px, py;
+      vtxProject(view, &Q, &q, &px, &py);
+      int d2 = (px - x) * (px - x) + (py - y) * (py - y);
+      if (d2 <= 10 && (best < 0.0f || q.eye.z < best)) {
+        best = q.eye.z;
+        bestEdge = e;
+        bestT = t;
+      }
+    }
+  }
+  if (!(best > 0.0f))
+    return 0;
+  vtxUndo("Add Vertex");
+  logPrint("vertex: add vertex");
+  obj3dInsertVertexOnEdge(mesh, mesh->edges[bestEdge].vertex0, mesh->edges[bestEdge].vertex1, bestT);
+  return 1;
+}
+
+int vtxAddTool(int event, int x, int y, int, graphObjDef *view)
+{
+  if (!vtxPrologue(event, x, y, view, 0) || event != VIEW_EV_LEFT_DOWN)
+    return 1;
+  modObjDef *obj = vtxObject();
+  if (!obj)
+    return 1;
+  vtxMakeMesh(obj);
+  if (!vtxAddOnNearestEdge(view, x, y, obj))
+    return 1;
+  keepFirstRecord(obj->mesh.nbVertices - 1);
+  vtxRefreshAll();
+  vtxInfoPoint("new vertex :", &obj->mesh.vertices[obj->mesh.nbVertices - 1]);
+  return 1;
+}
+
+// ---- lasso (58) --------------------------------------------------------------------------------------
+
+static struct {
+  std::vector<poly2dPointDef> *points;  // relative to the view centre, y up
+  int lastX, lastY;                     // the previous pointer position
+} lasso = {NULL, 0, 0};
+
+static void dropLasso()
+{
+  delete lasso.points;
+  lasso.points = NULL;
+}
+
+// Marks the candidates inside the outline; the number marked.
+static int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, std::vector<unsigned char> *marks)
+{
+  viewDef *v = viewOf(view);
+  std::vector<unsigned char> candidate(mesh->nbVertices, v->drawMode == VIEW_WIRE_ALL);
+  if (v->drawMode != VIEW_WIRE_ALL) {
+    meshToView(view, mesh);
+    for (int f = 0; f < mesh->nbFaces; f++) {
+      const face3dDef *face = &mesh->faces[f];
+      if (!face3dVisible(mesh, face))
+        continue;
+      for (int k = 0; k < face->nbPoints; k++)
+        if (face->vertexIndexes[k] >= 0 && face->vertexIndexes[k] < mesh->nbVertices)
+          candidate[face->vertexIndexes[k]] = 1;
+    }
+  }
+  // Points outside the outline's bounds are outside it.
+  float x0 = poly->points[0].x, x1 = x0, y0 = poly->points[0].y, y1 = y0;
+  for (int i = 1; i < poly->count; i++) {
+    x0 = std::min(x0, poly->points[i].x);
+    x1 = std::max(x1, poly->points[i].x);
+    y0 = std::min(y0, poly->points[i].y);
+    y1 = std::max(y1, poly->points[i].y);
+  }
+  int found = 0;
+  float focal = viewDrawFocal(view), zoom = v->zoom;
+  for (int i = 0; i < mesh->nbVertices; i++) {
+    if (!candidate[i])
+      continue;
+    point3dDef q = {};
+    vec3dCopy(&q, &mesh->vertices[i]);
+    viewProjectPoint(view, &q, focal);
+    float p[2] = {q.eye.x * zoom, q.eye.y * zoom};
+    if (p[0] < x0 || p[0] > x1 || p[1] < y0 || p[1] > y1 || !poly2dContainsPoint(p, poly))
+      continue;
+    (*marks)[i] = 1;
+    found++;
+  }
+  return found;
+}
+
+static void lassoEnd(graphObjDef *view)
+{
+  modObjDef *obj = vtxObject();
+  std::vector<poly2dPointDef> pts = *lasso.points;
+  dropLasso();
+  if (!obj)
+    return;
+  obj3dDef *mesh = &obj->mesh;
+  poly2dDef *poly = poly2dNew((int)pts.size());
+  if (!poly)
+    return;
+  for (int i = 0; i < poly->count; i++)
+    poly->points[i] = pts[pts.size() - 1 - i];
+  std::vector<unsigned char> marks(mesh->nbVertices);
+  int found = markInside(view, mesh, poly, &marks);
+  if (found && vtxShiftHeld())
+    for (listDef *n = modDoc.selection; n; n = n->next) {
+      int v = vtxIndexOf((selectionDef *)n->item, mesh);
+      if (v >= 0)
+        marks[v] = 1;
+    }
+  if (found) {
+    listDef *list = NULL;
+    for (int i = 0; i < mesh->nbVertices; i++)
+      if (marks[i])
+        addRecord(&list, obj, i);
+    installSelection(list);
+  }
+  poly2dFree(poly);
+  vtxRefreshAll();
+  char text[64];
+  snprintf(text, sizeof text, "nb vertices :\n%d", listCount(modDoc.selection));
+  vtxInfo(text);
+}
+
+int vtxLassoTool(int event, int x, int y, int, graphObjDef *view)
+{
+  if (!vtxPrologue(event, x, y, view, 0))
+    return 1;
+  int cx = view->left + view->width / 2, cy = view->top + view->height / 2;
+  switch (event) {
+    case VIEW_EV_LEFT_DOWN:
+      dropLasso();
+      lasso.points = new std::vector<poly2dPointDef>;
+      lasso.points->push_back({(float)(x - cx), (float)(cy - y)});
+      lasso.lastX = x;
+      lasso.lastY = y;
+      return 1;
+    case VIEW_EV_DRAG:
+      if (!lasso.points)
+        return 1;
+      setColor(215);
+      drawLine(lasso.lastX, lasso.lastY, x, y);
+      lasso.points->push_back({(float)(x - cx), (float)(cy - y)});
+      lasso.lastX = x;
+      lasso.lastY = y;
+      return 1;
+    case VIEW_EV_LEFT_UP:
+      if (lasso.points)
+        lassoEnd(view);
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+// ---- the vertex popup -----------------------------------------------------------------------------
+
+static graphObjDef vtxPopup;
+
+graphObjDef *vertexPopupMenu() { return &vtxPopup; }
+
+static int connected(int include)
+{
+  listDef *out = NULL;
+  for (listDef *n = modDoc.selection; n; n = n->next) {
+    selectionDef *s = (selectionDef *)n->item;
+    if (!s->object)
+      continue;
+    const obj3dDef *mesh = &s->object->mesh;
+    if (include && !listNames(out, s->object, s->index))
+      addRecord(&out, s->object, s->index);
+    for (int e = 0; e < mesh->nbEdges; e++) {
+      const segmentDef &edge = mesh->edges[e];
+      int other = edge.vertex0 == s->index ? edge.vertex1 : edge.vertex1 == s->index ? edge.vertex0 : -1;
+      if (other >= 0 && !listNames(out, s->object, other) && (include || !listNames(modDoc.selection, s->object, other)))
+        addRecord(&out, s->object, other);
+    }
+  }
+  installSelection(out);
+  return vtxSetTool(TOOL_VTX_SELECT);
+}
+
+int selectConnectedVertices(graphObjDef *) { return connected(0); }
+
+int selectConnectedVerticesInclude(graphObjDef *) { return connected(1); }
+
+int selectBorderVertices(graphObjDef *)
+{
+  modObjDef *obj = vtxObject();
+  listDef *out = NULL;
+  if (obj) {
+    const obj3dDef *mesh = &obj->mesh;
+    std::vector<unsigned char> named(mesh->nbVertices);
+    for (int e = 0; e < mesh->nbEdges; e++) {
+      const segmentDef &edge = mesh->edges[e];
+      if (edge.face0 != edge.face1)
+        continue;
+      for (int v : {edge.vertex0, edge.vertex1})
+        if (v >= 0 && v < mesh->nbVertices && !named[v]) {
+          named[v] = 1;
+          addRecord(&out, obj, v);
+        }
+    }
+  }
+  installSelection(out);
+  return vtxSetTool(TOOL_VTX_SELECT);
+}
+
+int vtxPopupSelectFaces(graphObjDef *)
+{
+  listDef *out = NULL;
+  for (listDef *n = modDoc.selection; n; n = n->next) {
+    selectionDef *s = (selectionDef *)n->item;
+    if (!s->object)
+      continue;
+    obj3dDef *mesh = &s->object->mesh;
+    for (int f = 0; f < mesh->nbFaces; f++) {
+      face3dDef *face = &mesh->faces[f];
+      int uses = 0;
+      for (int k = 0; k < face->nbPoints && !uses; k++)
+        uses = face->vertexIndexes[k] == s->index;
+      int named = 0;
+      for (listDef *m = out; m && !named; m = m->next)
+        named = ((selectionDef *)m->item)->face == face;
+      if (!uses || named)
+        continue;
+      selectionDef *r = selectionNew(s->object);
+      if (!r)
+        continue;
+      r->face = face;
+      listAdd(&out, r);
+    }
+  }
+  installSelection(out);
+  modDoc.selKind = SEL_FACES;
+  return vtxSetTool(TOOL_FACE_SELECT);
+}
+
+static int hooked(int (*fn)()) { return fn ? fn() : 1; }
+
+void openVertexPopup(graphObjDef *view, int x, int y)
+{
+  dialogDef *dlg = view && view->window ? dialogFind(*view->window) : NULL;
+  if (!dlg)
+    return;
+  graphObjDef *viewMenu = buildViewPopup(view);
+  graphObjDef *m = &vtxPopup;
+  if (m->menu.isOpen)
+    popupMenuClose(m);
+  menuClearItems(m);
+  m->type = GO_MENU;
+  m->window = view->window;
+  m->menu.current = -1;
+  m->menu.openSub = -1;
+  auto separator = [m] { menuAddItem(m, NULL, MENU_PLAIN, noAction); };
+  menuAddItem(m, "View", MENU_PLAIN, noAction, viewMenu);
+  separator();
+  menuAddItem(m, "Select vertices tool", MENU_PLAIN, [](graphObjDef *) { return vtxSelect(); });
+  menuAddItem(m, "Select vertices by area tool", MENU_PLAIN, [](graphObjDef *) { return vtxLasso(); });
+  menuAddItem(m, "Select Connected vertices (Exclude currents)", MENU_PLAIN, selectConnectedVertices);
+  menuAddItem(m, "Select Connected vertices (Include currents)", MENU_PLAIN, selectConnectedVerticesInclude);
+  menuAddItem(m, "Select Border vertices", MENU_PLAIN, selectBorderVertices);
+  separator();
+  menuAddItem(m, "Move vertices tool", MENU_PLAIN, [](graphObjDef *) { return vtxMove(); });
+  menuAddItem(m, "Grab vertices tool", MENU_PLAIN, [](graphObjDef *) { return vtxGrab(); });
+  menuAddItem(m, "Move plane vertices tool", MENU_PLAIN, [](graphObjDef *) { return hooked(vtxHooks.vtxParallel); });
+  menuAddItem(m, "Move normal vertices tool", MENU_PLAIN, [](graphObjDef *) { return hooked(vtxHooks.vtxOrtho); });
+  menuAddItem(m, "Scale vertices tool", listCount(modDoc.selection) < 2 ? MENU_GREYED : MENU_PLAIN,
+              [](graphObjDef *) { return vtxScale(); });
+  separator();
+  menuAddItem(m, "Add vertex tool", MENU_PLAIN, [](graphObjDef *) { return vtxAdd(); });
+  menuAddItem(m, "Del vertices tool", MENU_PLAIN, [](graphObjDef *) { return hooked(vtxHooks.vtxDel); });
+  menuAddItem(m, "Bevel vertices tool", MENU_PLAIN, [](graphObjDef *) { return hooked(vtxHooks.vtxBevel); });
+  separator();
+  menuAddItem(m, "Select faces", MENU_PLAIN, vtxPopupSelectFaces);
+  dlg->popup = m;
+  menuPopup(x, y, m);
+}
+
+// ---- tool-choosing callbacks -------------------------------------------------------------------------
+
+int vtxSelect() { return vtxSetTool(TOOL_VTX_SELECT); }
+int vtxLasso() { return vtxSetTool(TOOL_VTX_LASSO); }
+int vtxMove() { return vtxSetTool(TOOL_VTX_MOVE); }
+int vtxAdd() { return vtxSetTool(TOOL_VTX_ADD); }
+int vtxNormal() { return vtxSetTool(TOOL_VTX_EDIT_NORMAL); }
+int vtxBackToSelect() { return vtxSetTool(TOOL_VTX_SELECT); }
+
+int vtxGrab()
+{
+  if (!(modDoc.grabRadius > 0.0f))
+    modDoc.grabRadius = 10.0f;
+  logPrintFloat("vertex: grab radius=%g", modDoc.grabRadius);
+  return vtxSetTool(TOOL_VTX_GRAB);
+}
+
+// A tool that transforms the whole selection: only with two records or more.
+static int startGizmoTool(const char *undoMessage, void (*begin)(modDocDef *), int tool)
+{
+  if (listCount(modDoc.selection) < 2)
+    return vtxSetTool(TOOL_VTX_SELECT);
+  vtxUndo(undoMessage);
+  begin(&modDoc);
+  return vtxSetTool(tool);
+}
+
+int vtxScale() { return startGizmoTool("Scale vertices", vtxScaleBegin, TOOL_VTX_SCALE); }
+
+int vtxRotate() { return startGizmoTool("rotate vertices", vtxRotateBegin, TOOL_VTX_ROTATE); }
+
+// ---- installation -----------------------------------------------------------------------------------
+
+void vtxToolsInstall()
+{
+  viewSetToolHandler(TOOL_VTX_SELECT, TOOL_VTX_SELECT, vtxSelectTool);
+  viewSetToolHandler(TOOL_VTX_MOVE, TOOL_VTX_MOVE, vtxMoveTool);
+  viewSetToolHandler(TOOL_VTX_GRAB, TOOL_VTX_GRAB, vtxGrabTool);
+  viewSetToolHandler(TOOL_VTX_ADD, TOOL_VTX_ADD, vtxAddTool);
+  viewSetToolHandler(TOOL_VTX_PLANE_MOVE, TOOL_VTX_PLANE_MOVE, vtxPlaneMoveTool);
+  viewSetToolHandler(TOOL_VTX_NORMAL_MOVE, TOOL_VTX_NORMAL_MOVE, vtxNormalMoveTool);
+  viewSetToolHandler(TOOL_VTX_EDIT_NORMAL, TOOL_VTX_EDIT_NORMAL, vtxEditNormalTool);
+  viewSetToolHandler(TOOL_VTX_LASSO, TOOL_VTX_LASSO, vtxLassoTool);
+  viewSetToolHandler(TOOL_VTX_SCALE, TOOL_VTX_SCALE, vtxScaleTool);
+  viewSetToolHandler(TOOL_VTX_ROTATE, TOOL_VTX_ROTATE, vtxRotateTool);
+  viewSetToolHandler(TOOL_VTX_BEVEL, TOOL_VTX_BEVEL, vtxBevelTool);
+  viewSetOverlay(OVERLAY_VTX_SCALE, drawVtxScaleGizmo);
+  viewSetOverlay(OVERLAY_VTX_ROTATE, drawVtxRotateGizmo);
+}
+
+void vtxToolsReset()
+{
+  sel = {-1, NULL, 0, 0};
+  dropTable();
+  nrm = {-1, 0};
+  dropLasso();
+  if (vtxPopup.menu.isOpen && vtxPopup.window)
+    popupMenuClose(&vtxPopup);
+  menuClearItems(&vtxPopup);
+  memset(&vtxPopup, 0, sizeof vtxPopup);
+  vtxHooks = {};
+  vtxXformReset();
+}

@@ -1,0 +1,207 @@
+// The vertex tools as the program wires them: the shell started on the
+// staged installation enters vertex mode with the mode selector and, with
+// no stand-in hooks, selects, moves, grabs, lassos, scales and rotates
+// vertices with tools chosen from the vertex popup; then the scale and
+// rotate gizmos as the views draw them.
+#include <math.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "appkit.h"
+#include "button.h"
+#include "csg3d.h"
+#include "meshkit.h"
+#include "modobj.h"
+#include "vtxtools.h"
+
+namespace {
+
+class VtxWiredTest : public shellStartTest {
+ protected:
+  modObjDef *obj = nullptr;
+
+  int key() { return mainDialog.windowKey; }
+  graphObjDef *view() { return &mainWidgets.views[0]; }
+  // Starts the program, puts the box -10..10 in the scene as a primitive and
+  // enters vertex mode with the mode selector.
+  void startInVertexMode()
+  {
+    ASSERT_EQ(1, startStaged("vtxtools"));
+    obj = modObjNew(&modDoc, CSG3D_BOX, "Box", meshkitBox(-10, -10, -10, 10, 10, 10));
+    ASSERT_TRUE(obj);
+    viewDef *v = viewOf(view());
+    viewSetStdOrientation(view(), 'z');
+    v->orthographic = 1;
+    v->zoom = 4.0f;
+    v->drawMode = VIEW_WIRE_ALL;
+    int x, y, w, h;
+    ASSERT_TRUE(toolBarButtonRect(getModeSelectorToolbox(), 0, &x, &y, &w, &h));
+    harnessClick(key(), x + w / 2, y + h / 2);
+    harnessDrain();
+    ASSERT_EQ(TOOL_VTX_SELECT, modDoc.toolId);
+    ASSERT_EQ(SEL_VERTICES, modDoc.selKind);
+  }
+  void pixel(const vec3dDef &p, int *x, int *y) { viewPixelOf(view(), &p, x, y); }
+  void drag(int x0, int y0, int x1, int y1)
+  {
+    harnessMouseDown(key(), x0, y0);
+    harnessMouseMove(key(), (x0 + x1) / 2, (y0 + y1) / 2);
+    harnessMouseMove(key(), x1, y1);
+    harnessMouseUp(key(), x1, y1);
+    harnessDrain();
+  }
+  // Opens the vertex popup with a right click and chooses item i.
+  void popup(int item)
+  {
+    int cx, cy;
+    uikitObjCentre(view(), &cx, &cy);
+    harnessClick(key(), cx + 60, cy + 50, RAW_BUTTON_RIGHT);
+    harnessDrain();
+    graphObjDef *m = vertexPopupMenu();
+    ASSERT_TRUE(m->menu.isOpen);
+    int x = m->left + 20, y = m->top + 3 + item * lineHeight + lineHeight / 2;
+    harnessMouseMove(key(), x, y);
+    harnessClick(key(), x, y);
+    harnessDrain();
+  }
+  int selectedCount() { return listCount(modDoc.selection); }
+  std::string lastUndo()
+  {
+    if (!modDoc.undoCount)
+      return "";
+    const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
+    return m ? m : "";
+  }
+};
+
+// Items of the vertex popup.
+enum { ITEM_SELECT = 2, ITEM_LASSO = 3, ITEM_MOVE = 8, ITEM_GRAB = 9, ITEM_SCALE = 12 };
+
+TEST_F(VtxWiredTest, SelectMoveGrabLassoScaleAndRotateFromThePopup)
+{
+  startInVertexMode();
+  obj3dDef *mesh = &obj->mesh;
+  // Select the corner (10, 10, z) nearest the view.
+  int x, y;
+  pixel({10, 10, 10}, &x, &y);
+  harnessClick(key(), x, y);
+  harnessDrain();
+  ASSERT_EQ(1, selectedCount());
+  int v = selectionFirst(&modDoc)->index;
+  EXPECT_EQ(10.0f, mesh->vertices[v].x);
+  EXPECT_EQ(10.0f, mesh->vertices[v].y);
+
+  // Move it 8 pixels (2 units) to the right.
+  popup(ITEM_MOVE);
+  ASSERT_EQ(TOOL_VTX_MOVE, modDoc.toolId);
+  drag(x, y, x + 8, y);
+  EXPECT_EQ(12.0f, mesh->vertices[v].x);
+  EXPECT_EQ("Move vertices", lastUndo());
+  EXPECT_EQ(CSG3D_MESH, obj->def.type) << "an edited primitive becomes a mesh";
+
+  // Grab it back: its neighbours within the grab radius follow.
+  popup(ITEM_GRAB);
+  ASSERT_EQ(TOOL_VTX_GRAB, modDoc.toolId);
+  ASSERT_GT(modDoc.grabRadius, 0.0f);
+  modDoc.grabRadius = 40.0f;
+  vec3dDef before[8];
+  for (int i = 0; i < 8; i++)
+    before[i] = mesh->vertices[i];
+  pixel(mesh->vertices[v], &x, &y);
+  drag(x, y, x - 8, y);
+  EXPECT_EQ(10.0f, mesh->vertices[v].x);
+  int followed = 0;
+  for (int i = 0; i < 8; i++)
+    followed += i != v && mesh->vertices[i].x < before[i].x;
+  EXPECT_EQ(7, followed) << "every corner lies within 40 of it";
+
+  // Lasso the whole box.
+  popup(ITEM_LASSO);
+  ASSERT_EQ(TOOL_VTX_LASSO, modDoc.toolId);
+  int x0, y0, x1, y1;
+  pixel({-15, -15, 0}, &x0, &y0);
+  pixel({15, 15, 0}, &x1, &y1);
+  harnessMouseDown(key(), x0, y0);
+  harnessMouseMove(key(), x1, y0);
+  harnessMouseMove(key(), x1, y1);
+  harnessMouseMove(key(), x0, y1);
+  harnessMouseUp(key(), x0, y1);
+  harnessDrain();
+  EXPECT_EQ(8, selectedCount());
+
+  // Scale: the handle dragged halfway to the centre halves the box.
+  popup(ITEM_SCALE);
+  ASSERT_EQ(TOOL_VTX_SCALE, modDoc.toolId);
+  EXPECT_EQ("Scale vertices", lastUndo());
+  vec3dDef lo, hi;
+  obj3dBoundingBox(mesh, &lo, &hi);
+  vec3dDef centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+  pixel(hi, &x, &y);
+  int cx, cy;
+  pixel(centre, &cx, &cy);
+  drag(x, y, (x + cx) / 2, (y + cy) / 2);
+  float f = getVtxScaleFactor();
+  EXPECT_TRUE(f > 0.3f && f < 0.9f) << f;
+  vec3dDef lo2, hi2;
+  obj3dBoundingBox(mesh, &lo2, &hi2);
+  EXPECT_NEAR((hi.x - lo.x) * f, hi2.x - lo2.x, 1e-3);
+
+  // Rotate (the toolbox's entry; the popup has none): a quarter turn.
+  vtxRotate();
+  ASSERT_EQ(TOOL_VTX_ROTATE, modDoc.toolId);
+  EXPECT_EQ("rotate vertices", lastUndo());
+  obj3dBoundingBox(mesh, &lo, &hi);
+  vec3dDef c = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0};
+  pixel(hi, &x, &y);
+  pixel(c, &cx, &cy);
+  drag(x, y, cx - (y - cy), cy + (x - cx));
+  int a = getVtxRotateAngle();
+  EXPECT_TRUE(abs(a - 90) <= 3 || abs(a - 270) <= 3) << a;
+
+  // Back to the select tool from the popup.
+  popup(ITEM_SELECT);
+  EXPECT_EQ(TOOL_VTX_SELECT, modDoc.toolId);
+  appShutdown();
+}
+
+TEST_F(VtxWiredTest, GizmosInDrawModes0And3)
+{
+  startInVertexMode();
+  // The front face's four corners.
+  selectionClear(&modDoc);
+  obj3dDef *mesh = &obj->mesh;
+  for (int i = 0; i < mesh->nbVertices; i++)
+    if (mesh->vertices[i].z < 0) {
+      selectionDef *s = selectionNew(obj);
+      s->index = i;
+      listAdd(&modDoc.selection, s);
+    }
+  ASSERT_EQ(4, selectedCount());
+  viewDef *v = viewOf(view());
+  v->showMarkers = 1;
+  const struct {
+    int (*start)();
+    int mode;
+    const char *golden;
+  } cases[] = {{vtxScale, VIEW_WIRE_ALL, "vtxscale0.ppm"},
+               {vtxScale, VIEW_FLAT, "vtxscale3.ppm"},
+               {vtxRotate, VIEW_WIRE_ALL, "vtxrotate0.ppm"},
+               {vtxRotate, VIEW_FLAT, "vtxrotate3.ppm"}};
+  for (const auto &c : cases) {
+    c.start();
+    v->drawMode = c.mode;
+    v->orthographic = c.mode == VIEW_WIRE_ALL;
+    v->zoom = 4.0f;
+    viewDraw(view());
+    // Around the handle (10, 10, -10) and the centre (0, 0, -10).
+    int hx, hy, cx, cy;
+    pixel({10, 10, -10}, &hx, &hy);
+    pixel({0, 0, -10}, &cx, &cy);
+    uikitExpectGolden(key(), c.golden, cx - 20, hy - 20, hx - cx + 40, cy - hy + 40, "app");
+  }
+  appShutdown();
+}
+
+}  // namespace

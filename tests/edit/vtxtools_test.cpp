@@ -1,0 +1,459 @@
+// The vertex tools driven by injected events in the front view (view 0:
+// orthographic, zoom 1, looking along z, a world unit one pixel), with the
+// library's own installation and the shell's undo ring stood in by a list of
+// messages.
+#include <math.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "actlog.h"
+#include "csg3d.h"
+#include "edittools.h"
+#include "meshkit.h"
+#include "../toolkit/stddlgkit.h"
+#include "viewkit.h"
+#include "vtxtools.h"
+
+namespace {
+
+std::vector<std::string> undos;
+std::string infoSeen;
+
+class VtxToolsTest : public viewTest {
+ protected:
+  modObjDef *obj = nullptr;
+
+  void SetUp() override
+  {
+    viewTest::SetUp();
+    editToolsInstall();
+    undos.clear();
+    infoSeen.clear();
+    viewHooks.undoRecord = [](int, const char *m, int) {
+      undos.push_back(m);
+      return 1;
+    };
+    viewHooks.undoDropLast = [] {
+      if (!undos.empty())
+        undos.pop_back();
+    };
+    viewHooks.infoText = [](int, const char *t) {
+      if (t)
+        infoSeen = t;
+    };
+    viewHooks.selBoxSize = [] { return 3; };
+    logOpen();
+    openViews();
+    modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 1.0f;
+  }
+  void TearDown() override
+  {
+    logClose();
+    viewTest::TearDown();
+  }
+  // An object of the given history type made from mesh, in vertex mode with
+  // the records (the last one first).
+  void make(obj3dDef *mesh, std::vector<int> records, int type = CSG3D_MESH)
+  {
+    obj = modObjNew(&modDoc, type, "Obj", mesh);
+    select(records);
+  }
+  void select(std::vector<int> records)
+  {
+    selectionClear(&modDoc);
+    modDoc.selKind = SEL_VERTICES;
+    for (int i : records) {
+      selectionDef *s = selectionNew(obj);
+      s->index = i;
+      listAdd(&modDoc.selection, s);
+    }
+  }
+  std::vector<int> selected()
+  {
+    std::vector<int> out;
+    for (listDef *n = modDoc.selection; n; n = n->next)
+      out.push_back(((selectionDef *)n->item)->index);
+    return out;
+  }
+  std::vector<int> selectedSorted()
+  {
+    std::vector<int> out = selected();
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  vec3dDef at(int v) { return obj->mesh.vertices[v]; }
+  void pixel(const vec3dDef &p, int *x, int *y) { viewkitPixel(&views[0], p.x, p.y, p.z, x, y); }
+  void pixelOf(int v, int *x, int *y) { pixel(at(v), x, y); }
+  void press(int x, int y) { harnessMouseDown(win, x, y); }
+  void move(int x, int y) { harnessMouseMove(win, x, y); }
+  void release(int x, int y)
+  {
+    harnessMouseUp(win, x, y);
+    harnessDrain();
+  }
+  void drag(int x0, int y0, int x1, int y1)
+  {
+    press(x0, y0);
+    move((x0 + x1) / 2, (y0 + y1) / 2);
+    move(x1, y1);
+    release(x1, y1);
+  }
+  void dragVertex(int v, int dx, int dy)
+  {
+    int x, y;
+    pixelOf(v, &x, &y);
+    drag(x, y, x + dx, y + dy);
+  }
+  void clickVertex(int v, int shift = 0)
+  {
+    int x, y;
+    pixelOf(v, &x, &y);
+    if (shift)
+      harnessKeyDown(win, ZVK_SHIFT);
+    harnessClick(win, x, y);
+    harnessDrain();
+    if (shift)
+      harnessKeyUp(win, ZVK_SHIFT);
+  }
+  int key(int k) { return viewToolHandlerOf(modDoc.toolId)(VIEW_EV_KEY, 0, 0, k, &views[0]); }
+  // Every face plane as recomputed from scratch.
+  testing::AssertionResult planesCurrent()
+  {
+    obj3dDef *copy = obj3dCopy(&obj->mesh);
+    obj3dComputeFacePlanes(copy);
+    testing::AssertionResult r = testing::AssertionSuccess();
+    for (int f = 0; f < copy->nbFaces; f++) {
+      const face3dDef &a = obj->mesh.faces[f], &b = copy->faces[f];
+      if (a.norm.x != b.norm.x || a.norm.y != b.norm.y || a.norm.z != b.norm.z || a.D != b.D)
+        r = testing::AssertionFailure() << "face " << f << " keeps a stale plane";
+    }
+    obj3dFree(copy);
+    return r;
+  }
+};
+
+// A square of side 40 about the origin in z = 0 and a lone vertex 4.
+obj3dDef *square()
+{
+  return meshkitBuild({-20, -20, 0, 20, -20, 0, 20, 20, 0, -20, 20, 0, 60, 0, 0}, {{0, 1, 2, 3}});
+}
+
+void expectNear(const vec3dDef &want, const vec3dDef &got, const char *what)
+{
+  EXPECT_NEAR(want.x, got.x, 1e-4) << what;
+  EXPECT_NEAR(want.y, got.y, 1e-4) << what;
+  EXPECT_NEAR(want.z, got.z, 1e-4) << what;
+}
+
+TEST_F(VtxToolsTest, SelectPressAndReleaseOnASelectedVertex)
+{
+  const struct {
+    std::vector<int> before;
+    int shift;
+    std::vector<int> after;
+  } cases[] = {
+      {{0, 1}, 0, {1}},     // alone
+      {{0, 1}, 1, {0}},     // with Shift taken from two
+      {{1}, 1, {1}},        // the only one stays
+      {{0}, 1, {1, 0}},     // an unselected one is added
+  };
+  make(square(), {});
+  modDoc.toolId = TOOL_VTX_SELECT;
+  for (const auto &c : cases) {
+    select(c.before);
+    undos.clear();
+    clickVertex(1, c.shift);
+    EXPECT_EQ(c.after, selected()) << c.shift;
+    EXPECT_TRUE(undos.empty()) << "a press that moved nothing leaves no undo step";
+  }
+  // A drag moves the picked vertex onto the grid and keeps its step.
+  select({1});
+  dragVertex(1, 5, -7);
+  expectNear({25, -13, 0}, at(1), "dragged");
+  EXPECT_EQ(std::vector<std::string>{"Move vertex"}, undos);
+  EXPECT_EQ(CSG3D_MESH, obj->def.type);
+  EXPECT_TRUE(planesCurrent());
+}
+
+TEST_F(VtxToolsTest, SelectKeys)
+{
+  make(square(), {2, 4});
+  modDoc.toolId = TOOL_VTX_SELECT;
+  key('n');  // last vertex wraps to 0, one record
+  EXPECT_EQ(std::vector<int>{0}, selected());
+  select({1, 3});
+  uikitIdleSteps({[] {
+    strcpy(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, "99");
+    uikitPress(stddlgTop()->windowKey, ZVK_RETURN);
+  }});
+  key(13);
+  EXPECT_EQ(std::vector<int>{4}, selected()) << "clamped to the last vertex";
+
+  // The moving keys make the object a plain mesh and leave its planes current.
+  obj->def.type = CSG3D_BOX;
+  select({1});
+  key('t');  // along the face normal (0, 0, 1) by the grid step
+  expectNear({20, -20, 1}, at(1), "t");
+  EXPECT_EQ(CSG3D_MESH, obj->def.type);
+  EXPECT_TRUE(planesCurrent());
+  const float *row = view(0)->matrix.m + 8;  // 'M' moves by + the depth axis
+  key('M');
+  expectNear({20 + row[0], -20 + row[1], 1 + row[2]}, at(1), "M");
+  EXPECT_EQ((std::vector<std::string>{"Move vertex along its normal", "Move vertex along view normal"}), undos);
+
+  // A mesh without vertices ignores 'n' and Enter.
+  obj3dDef *empty = obj3dNew();
+  modObjReplaceMesh(&modDoc, obj, empty);
+  select({0});
+  key('n');
+  key(13);
+  EXPECT_EQ(std::vector<int>{0}, selected());
+}
+
+TEST_F(VtxToolsTest, MoveByDialogAndByDrag)
+{
+  make(square(), {1, 1}, CSG3D_BOX);
+  modDoc.toolId = TOOL_VTX_MOVE;
+  uikitIdleSteps({[] {
+    strcpy(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, "3");
+    stddlgClickButton("Ok");
+  }});
+  key(13);
+  expectNear({26, -20, 0}, at(1), "named twice: moved twice");
+  EXPECT_EQ(CSG3D_MESH, obj->def.type);
+  dragVertex(1, 4, 0);
+  expectNear({30, -20, 0}, at(1), "a drag moves it once");
+  EXPECT_TRUE(planesCurrent());
+  EXPECT_EQ((std::vector<std::string>{"Move vertices", "Move vertices"}), undos);
+}
+
+TEST_F(VtxToolsTest, GrabFallsOffAndPlaneMovesFollowThePlane)
+{
+  // Vertex 0 at the origin, 1 at 10, 2 at exactly the radius 20, 3 beyond.
+  make(meshkitBuild({0, 0, 0, 10, 0, 0, 20, 0, 0, 30, 0, 0, 0, 40, 0}, {{0, 1, 2, 3, 4}}), {0}, CSG3D_BOX);
+  modDoc.grabRadius = 20.0f;
+  modDoc.toolId = TOOL_VTX_GRAB;
+  dragVertex(0, 0, -8);  // 8 up
+  expectNear({0, 8, 0}, at(0), "picked");
+  expectNear({10, 6, 0}, at(1), "1 - 100 / 400 of the motion");
+  expectNear({20, 0, 0}, at(2), "at the radius");
+  expectNear({30, 0, 0}, at(3), "beyond");
+  EXPECT_EQ(CSG3D_MESH, obj->def.type);
+  EXPECT_TRUE(planesCurrent());
+
+  // Moves parallel to the plane with normal (0.6, 0.8, 0) and along it.
+  modDoc.plane.normal.x = 0.6f;
+  modDoc.plane.normal.y = 0.8f;
+  const struct {
+    int tool;
+    vec3dDef moved;
+  } cases[] = {{TOOL_VTX_PLANE_MOVE, {6.4f, -4.8f, 0}}, {TOOL_VTX_NORMAL_MOVE, {3.6f, 4.8f, 0}}};
+  for (const auto &c : cases) {
+    obj3dDef *fresh = meshkitBuild({0, 0, 0, 10, 0, 0, 0, 10, 0}, {{0, 1, 2}});
+    modObjReplaceMesh(&modDoc, obj, fresh);
+    select({1, 0});
+    modDoc.toolId = c.tool;
+    dragVertex(0, 10, 0);
+    expectNear(c.moved, at(0), "picked");
+    expectNear({10 + c.moved.x, c.moved.y, 0}, at(1), "the other record");
+    EXPECT_TRUE(planesCurrent());
+  }
+}
+
+TEST_F(VtxToolsTest, LassoTakesHiddenVerticesOnlyInDrawMode0)
+{
+  // Left: a quad turned to the front view (clockwise seen from +z, the
+  // view's back); right: one turned away.
+  make(meshkitBuild({-40, -10, 0, -40, 10, 0, -20, 10, 0, -20, -10, 0,  //
+                     20, -10, 0, 40, -10, 0, 40, 10, 0, 20, 10, 0},
+                    {{0, 1, 2, 3}, {4, 5, 6, 7}}),
+       {7});
+  modDoc.toolId = TOOL_VTX_LASSO;
+  auto lassoAll = [&] {
+    press(100 - 50, 75 - 20);
+    move(100 + 50, 75 - 20);
+    move(100 + 50, 75 + 20);
+    move(100 - 50, 75 + 20);
+    release(100 - 50, 75 + 20);
+  };
+  lassoAll();
+  EXPECT_EQ((std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0}), selected());
+  EXPECT_EQ("nb vertices :\n8", infoSeen);
+  view(0)->drawMode = VIEW_WIRE_VISIBLE;
+  select({7});
+  lassoAll();
+  std::vector<int> front = selected();
+  EXPECT_EQ((std::vector<int>{3, 2, 1, 0}), front);
+  // Around nothing: the selection stays.
+  press(5, 5);
+  move(20, 5);
+  move(20, 20);
+  release(5, 20);
+  EXPECT_EQ(front, selected());
+}
+
+TEST_F(VtxToolsTest, PopupSelectionCommands)
+{
+  // A 2 x 2 grid: vertex 4 in the middle, its neighbours 1, 3, 5, 7.
+  make(meshkitGrid(2, 2), {4});
+  selectConnectedVertices(NULL);
+  EXPECT_EQ((std::vector<int>{1, 3, 5, 7}), selectedSorted());
+  select({4});
+  selectConnectedVerticesInclude(NULL);
+  EXPECT_EQ((std::vector<int>{1, 3, 4, 5, 7}), selectedSorted());
+  EXPECT_EQ(4, selected().back()) << "its own record first";
+  EXPECT_EQ(TOOL_VTX_SELECT, modDoc.toolId);
+  select({4});
+  selectBorderVertices(NULL);
+  EXPECT_EQ(8u, selected().size());
+  select({4});
+  vtxPopupSelectFaces(NULL);
+  EXPECT_EQ(SEL_FACES, modDoc.selKind);
+  EXPECT_EQ(4, listCount(modDoc.selection));
+  EXPECT_EQ(TOOL_FACE_SELECT, modDoc.toolId);
+
+  // A vertex without edges has no neighbours; a closed mesh no border.
+  make(square(), {4});
+  selectConnectedVertices(NULL);
+  EXPECT_TRUE(selected().empty());
+  make(meshkitCube(), {0});
+  selectBorderVertices(NULL);
+  EXPECT_TRUE(selected().empty());
+  // The tools then do nothing.
+  for (int tool : {TOOL_VTX_SELECT, TOOL_VTX_MOVE, TOOL_VTX_LASSO, TOOL_VTX_SCALE})
+    for (int ev : {VIEW_EV_LEFT_DOWN, VIEW_EV_DRAG, VIEW_EV_LEFT_UP, VIEW_EV_KEY})
+      EXPECT_EQ(1, viewToolHandlerOf(tool)(ev, 100, 75, 'n', &views[0]));
+  EXPECT_TRUE(selected().empty());
+  EXPECT_TRUE(undos.empty());
+
+  // The grab radius gets 10 when it is not above 0.
+  modDoc.grabRadius = 0.0f;
+  vtxGrab();
+  EXPECT_EQ(10.0f, modDoc.grabRadius);
+  EXPECT_EQ(TOOL_VTX_GRAB, modDoc.toolId);
+  logClose();
+  std::vector<std::string> lines = viewkitLogLines();
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "vertex: grab radius=10"));
+  // Scale and rotate need two records.
+  select({1});
+  for (int (*fn)() : {vtxScale, vtxRotate}) {
+    modDoc.toolId = TOOL_VTX_MOVE;
+    fn();
+    EXPECT_EQ(TOOL_VTX_SELECT, modDoc.toolId);
+  }
+  EXPECT_TRUE(undos.empty());
+}
+
+TEST_F(VtxToolsTest, AddOnTheNearestEdge)
+{
+  // The square turned to the front view.
+  make(meshkitBuild({-20, -20, 0, 20, -20, 0, 20, 20, 0, -20, 20, 0, 60, 0, 0}, {{0, 3, 2, 1}}), {0, 2});
+  modDoc.toolId = TOOL_VTX_ADD;
+  int x, y;
+  pixel({0, -20, 0}, &x, &y);  // the middle of edge 0-1
+  harnessClick(win, x, y + 1);
+  harnessDrain();
+  ASSERT_EQ(6, obj->mesh.nbVertices);
+  expectNear({0, -20, 0}, at(5), "on the edge");
+  EXPECT_EQ(std::vector<int>{5}, selected());
+  EXPECT_EQ(5, obj->mesh.faces[0].nbPoints);
+  EXPECT_EQ(std::vector<std::string>{"Add Vertex"}, undos);
+  harnessClick(win, 100, 75);  // inside the face, far from its edges
+  harnessDrain();
+  EXPECT_EQ(6, obj->mesh.nbVertices);
+}
+
+TEST_F(VtxToolsTest, ScaleCollapsesOntoItsCentreAndFollowsAMovedCentre)
+{
+  make(square(), {0, 1, 2, 3}, CSG3D_BOX);
+  vtxScale();
+  ASSERT_EQ(TOOL_VTX_SCALE, modDoc.toolId);
+  EXPECT_EQ(std::vector<std::string>{"Scale vertices"}, undos);
+  // The handle (20, 20) dragged onto the centre (0, 0).
+  int hx, hy, cx, cy;
+  pixel({20, 20, 0}, &hx, &hy);
+  pixel({0, 0, 0}, &cx, &cy);
+  drag(hx, hy, cx, cy);
+  for (int v = 0; v < 4; v++)
+    expectNear({0, 0, 0}, at(v), "collapsed");
+  EXPECT_EQ(0.0f, getVtxScaleFactor());
+  EXPECT_EQ(CSG3D_MESH, obj->def.type);
+  // The handle now lies on the centre: a drag there takes the centre, to
+  // (-20, -20); the handle's saved (20, 20) is then 40 sqrt 2 away, and
+  // dragging the handle to (-20, 20) halves the square about (-20, -20).
+  drag(cx, cy, cx - 20, cy + 20);
+  pixel({0, 0, 0}, &hx, &hy);
+  pixel({-20, 20, 0}, &cx, &cy);
+  drag(hx, hy, cx, cy);
+  EXPECT_NEAR(sqrtf(0.5f), getVtxScaleFactor(), 1e-5);
+  expectNear({-20 + 40 * sqrtf(0.5f), -20, 0}, at(1), "from the saved positions about the new centre");
+  EXPECT_TRUE(planesCurrent());
+
+  // The centre dragged onto the handle's saved position leaves no reference
+  // distance: a handle drag is then ignored.
+  make(square(), {0, 1, 2, 3});
+  vtxScale();
+  vtxScaleApply(&modDoc, 2.0f);  // the handle to (40, 40)
+  pixel({0, 0, 0}, &cx, &cy);
+  drag(cx, cy, cx + 20, cy - 20);
+  pixel({40, 40, 0}, &hx, &hy);
+  drag(hx, hy, hx + 10, hy);
+  expectNear({40, 40, 0}, at(2), "unchanged");
+  EXPECT_EQ(2.0f, getVtxScaleFactor());
+}
+
+TEST_F(VtxToolsTest, RotateShowsTheAngleOfItsSenseAndReplacesItsTurn)
+{
+  make(square(), {0, 1, 2, 3});
+  vtxRotate();
+  ASSERT_EQ(TOOL_VTX_ROTATE, modDoc.toolId);
+  int hx, hy;
+  pixel({20, 20, 0}, &hx, &hy);
+  vec3dDef z = {0, 0, 1};
+  // The handle at (20, 20) turned to (-20, 20), to (20, -20) and near it.
+  const int turns[3][2] = {{-40, 0}, {0, 40}, {-1, 40}};
+  int shown[3];
+  for (int i = 0; i < 3; i++) {
+    drag(hx, hy, hx + turns[i][0], hy + turns[i][1]);
+    shown[i] = getVtxRotateAngle();
+    EXPECT_TRUE(shown[i] >= 0 && shown[i] <= 359) << shown[i];
+    vtxRotateApply(&modDoc, &z, 0);  // back to the start
+  }
+  EXPECT_TRUE(shown[0] == 90 || shown[0] == 270) << shown[0];
+  EXPECT_EQ(360, shown[0] + shown[1]) << "the two senses of a quarter turn";
+  EXPECT_EQ(1, abs(shown[2] - shown[1]));
+
+  // A turn, a moved centre and a second turn: the second replaces the first.
+  vtxRotateApply(&modDoc, &z, 90);
+  int cx, cy;
+  pixel({0, 0, 0}, &cx, &cy);
+  drag(cx, cy, cx + 20, cy);  // the centre to (20, 0)
+  vtxRotateApply(&modDoc, &z, 450);
+  EXPECT_EQ(90, getVtxRotateAngle());
+  expectNear({40, -40, 0}, at(0), "(-20, -20) turned about (20, 0)");
+  expectNear({0, 0, 0}, at(2), "(20, 20) turned about (20, 0)");
+}
+
+TEST_F(VtxToolsTest, BevelDragStopsAt100And0)
+{
+  make(square(), {0});
+  modDoc.toolId = TOOL_VTX_BEVEL;
+  static std::vector<float> placed;
+  placed.clear();
+  vtxHooks.vtxBevelSetPercent = [](float p) { placed.push_back(p); };
+  drag(150, 75, 20, 75);   // 130 to the left: 50 + 43.3
+  EXPECT_NEAR(50.0f + 130.0f / 3.0f, getVtxBevelPercent(), 1e-4);
+  drag(199, 75, 1, 75);    // far left
+  EXPECT_EQ(100.0f, getVtxBevelPercent());
+  drag(1, 75, 199, 75);
+  drag(1, 75, 199, 75);    // far right
+  EXPECT_EQ(0.0f, getVtxBevelPercent());
+  EXPECT_EQ(0.0f, placed.back());
+}
+
+}  // namespace
