@@ -241,25 +241,24 @@ void poly2dNormal(const poly2dDef *poly, vec3dDef *out)
   out->z = z / 2.0f;
 }
 
+int poly2dEdgeCrossesRay(const float point[2], const poly2dPointDef *a, const poly2dPointDef *b)
+{
+  if ((a->y >= point[1]) == (b->y >= point[1]))
+    return 0;
+  int ar = a->x >= point[0], br = b->x >= point[0];
+  if (ar == br)
+    return ar;
+  float x = b->x + (a->x - b->x) * (point[1] - b->y) / (a->y - b->y);
+  return point[0] <= x;
+}
+
 int poly2dContainsPoint(const float point[2], const poly2dDef *poly)
 {
   if (!poly || poly->count <= 0)
     return 0;
   int inside = 0;
-  for (int i = 0; i < poly->count; i++) {
-    const poly2dPointDef &a = poly->points[i], &b = poly->points[(i + 1) % poly->count];
-    if ((a.y >= point[1]) == (b.y >= point[1]))
-      continue;
-    int ar = a.x >= point[0], br = b.x >= point[0];
-    if (ar == br) {
-      if (ar)
-        inside ^= 1;
-      continue;
-    }
-    float x = b.x + (a.x - b.x) * (point[1] - b.y) / (a.y - b.y);
-    if (point[0] <= x)
-      inside ^= 1;
-  }
+  for (int i = 0; i < poly->count; i++)
+    inside ^= poly2dEdgeCrossesRay(point, &poly->points[i], &poly->points[(i + 1) % poly->count]);
   return inside;
 }
 

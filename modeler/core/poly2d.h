@@ -86,6 +86,9 @@ int obj3dFaceContainsPoint(const vec3dDef *point, const obj3dDef *mesh, int face
 void poly2dNormal(const poly2dDef *poly, vec3dDef *out);
 // 1 inside, 0 outside, by crossing parity; NULL or no points gives 0.
 int poly2dContainsPoint(const float point[2], const poly2dDef *poly);
+// 1 when the edge a-b counts as crossing the ray from point to the right in
+// that parity (an edge whose y range misses the point's y never does).
+int poly2dEdgeCrossesRay(const float point[2], const poly2dPointDef *a, const poly2dPointDef *b);
 
 // ---- Chunk "poly2d  " ----------------------------------------------------------
 //

@@ -836,13 +836,27 @@ static int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, 
           candidate[face->vertexIndexes[k]] = 1;
     }
   }
-  // Points outside the outline's bounds are outside it.
+  // The outline's edges by horizontal bands of its height: a point is
+  // tested against the edges of its band only (the others miss its y), and
+  // points outside the outline's bounds are outside it.
   float x0 = poly->points[0].x, x1 = x0, y0 = poly->points[0].y, y1 = y0;
   for (int i = 1; i < poly->count; i++) {
     x0 = std::min(x0, poly->points[i].x);
     x1 = std::max(x1, poly->points[i].x);
     y0 = std::min(y0, poly->points[i].y);
     y1 = std::max(y1, poly->points[i].y);
+  }
+  const int nbBands = 64;
+  float bandHeight = (y1 - y0) / nbBands;
+  auto bandOf = [&](float y) {
+    int k = bandHeight > 0.0f ? (int)((y - y0) / bandHeight) : 0;
+    return k < 0 ? 0 : k >= nbBands ? nbBands - 1 : k;
+  };
+  std::vector<std::vector<int>> bands(nbBands);
+  for (int i = 0; i < poly->count; i++) {
+    float ya = poly->points[i].y, yb = poly->points[(i + 1) % poly->count].y;
+    for (int k = bandOf(std::min(ya, yb)), last = bandOf(std::max(ya, yb)); k <= last; k++)
+      bands[k].push_back(i);
   }
   int found = 0;
   float focal = viewDrawFocal(view), zoom = v->zoom;
@@ -853,7 +867,12 @@ static int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, 
     vec3dCopy(&q, &mesh->vertices[i]);
     viewProjectPoint(view, &q, focal);
     float p[2] = {q.eye.x * zoom, q.eye.y * zoom};
-    if (p[0] < x0 || p[0] > x1 || p[1] < y0 || p[1] > y1 || !poly2dContainsPoint(p, poly))
+    if (!(p[0] >= x0 && p[0] <= x1 && p[1] >= y0 && p[1] <= y1))
+      continue;
+    int inside = 0;
+    for (int e : bands[bandOf(p[1])])
+      inside ^= poly2dEdgeCrossesRay(p, &poly->points[e], &poly->points[(e + 1) % poly->count]);
+    if (!inside)
       continue;
     (*marks)[i] = 1;
     found++;

@@ -15,6 +15,7 @@
 #include "csg3d.h"
 #include "edittools.h"
 #include "meshkit.h"
+#include "poly2d.h"
 #include "../toolkit/stddlgkit.h"
 #include "viewkit.h"
 #include "vtxtools.h"
@@ -295,6 +296,36 @@ TEST_F(VtxToolsTest, LassoTakesHiddenVerticesOnlyInDrawMode0)
   move(20, 20);
   release(5, 20);
   EXPECT_EQ(front, selected());
+}
+
+TEST_F(VtxToolsTest, LassoTakesWhatTheOutlineHolds)
+{
+  // A 40 x 40 grid of 4-unit steps about the origin and a concave outline.
+  obj3dDef *grid = meshkitGrid(40, 40);
+  for (int i = 0; i < grid->nbVertices; i++) {
+    grid->vertices[i].x = grid->vertices[i].x * 4 - 80;
+    grid->vertices[i].y = grid->vertices[i].y * 4 - 80;
+  }
+  make(grid, {0});
+  modDoc.toolId = TOOL_VTX_LASSO;
+  const int outline[][2] = {{30, 20}, {170, 25}, {90, 60}, {160, 130}, {40, 110}, {75, 70}, {20, 70}};
+  const int n = sizeof outline / sizeof *outline;
+  press(outline[0][0], outline[0][1]);
+  for (int i = 1; i < n; i++)
+    move(outline[i][0], outline[i][1]);
+  release(outline[n - 1][0], outline[n - 1][1]);
+  poly2dDef *poly = poly2dNew(n);
+  for (int i = 0; i < n; i++)
+    poly->points[i] = {(float)(outline[i][0] - 100), (float)(75 - outline[i][1])};
+  std::vector<int> want;
+  for (int i = obj->mesh.nbVertices - 1; i >= 0; i--) {
+    float p[2] = {at(i).x, at(i).y};  // zoom 1, the view centre at the origin
+    if (poly2dContainsPoint(p, poly))
+      want.push_back(i);
+  }
+  poly2dFree(poly);
+  EXPECT_GT(want.size(), 50u);
+  EXPECT_EQ(want, selected());
 }
 
 TEST_F(VtxToolsTest, PopupSelectionCommands)
