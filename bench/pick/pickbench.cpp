@@ -84,7 +84,8 @@ long press(int side, long, char *note, int noteSize)
   return count;
 }
 
-long lasso(int side, long, char *note, int noteSize)
+// A 200-point outline of radius r pixels about the view centre.
+long lassoOf(int side, char *note, int noteSize, double r)
 {
   setUp();
   int n = selectionFirst(&modDoc)->object->mesh.nbVertices;
@@ -93,8 +94,8 @@ long lasso(int side, long, char *note, int noteSize)
   if (side == BENCH_OURS) {
     for (int i = 0; i < 200; i++) {
       double a = i * 2.0 * M_PI / 200.0;
-      int x = W / 2 + (int)(250.0 * cos(a) * (1.0 + 0.2 * sin(5.0 * a)));
-      int y = H / 2 + (int)(200.0 * sin(a));
+      int x = W / 2 + (int)(r * cos(a) * (1.0 + 0.2 * sin(5.0 * a)));
+      int y = H / 2 + (int)(0.8 * r * sin(a));
       vtxLassoTool(i == 0 ? VIEW_EV_LEFT_DOWN : i == 199 ? VIEW_EV_LEFT_UP : VIEW_EV_DRAG, x, y, 0, &view);
     }
     picked = listCount(modDoc.selection);
@@ -102,11 +103,16 @@ long lasso(int side, long, char *note, int noteSize)
     projectAll();
   }
   benchStop();
-  snprintf(note, noteSize, "%.1f ms%s", benchSample.seconds * 1000.0, side == BENCH_OURS && picked < 2 ? ", nothing taken" : "");
+  snprintf(note, noteSize, "%.1f ms, %d vertices taken", benchSample.seconds * 1000.0, picked);
   return n;
 }
 
-const benchCaseDef cases[] = {{"select press", press, 0}, {"lasso of 200 points", lasso, 0}};
+// About 60% of the grid taken (a selection record each), and about 0.6%.
+long lasso(int side, long, char *note, int noteSize) { return lassoOf(side, note, noteSize, 250.0); }
+long smallLasso(int side, long, char *note, int noteSize) { return lassoOf(side, note, noteSize, 25.0); }
+
+const benchCaseDef cases[] = {
+    {"select press", press, 0}, {"lasso of 200 points", lasso, 0}, {"small lasso of 200 points", smallLasso, 0}};
 
 }  // namespace
 
@@ -115,5 +121,5 @@ int main(int argc, char **argv)
   return benchMain(argc, argv,
                    "a select press and a 200-point lasso on a 1M-vertex grid in an 800 x 600 view, against a plain "
                    "loop projecting the same vertices; vertices counted",
-                   "projection loop", cases, 2);
+                   "projection loop", cases, 3);
 }
