@@ -229,26 +229,15 @@ int boneDel()
 
 void openBonePopup(graphObjDef *view, int x, int y)
 {
-  dialogDef *dlg = view && view->window ? dialogFind(*view->window) : NULL;
-  if (!dlg)
+  graphObjDef *m = view ? modePopupStart(&bonePopup, view) : NULL;
+  if (!m)
     return;
-  graphObjDef *m = &bonePopup;
-  if (m->menu.isOpen)
-    popupMenuClose(m);
-  menuClearItems(m);
-  m->type = GO_MENU;
-  m->window = view->window;
-  m->menu.current = -1;
-  m->menu.openSub = -1;
   int onSelection = modDoc.selection ? MENU_PLAIN : MENU_GREYED;
-  menuAddItem(m, "View", MENU_PLAIN, noAction, buildViewPopup(view));
-  menuAddItem(m, NULL, MENU_PLAIN, noAction);
   menuAddItem(m, "Select Bone", MENU_PLAIN, [](graphObjDef *) { return boneSelect(); });
   menuAddItem(m, "Edit selected bone", onSelection, [](graphObjDef *) { return boneMove(); });
   menuAddItem(m, "Add Bone tool", MENU_PLAIN, [](graphObjDef *) { return boneAdd(); });
   menuAddItem(m, "Remove selected Bones", onSelection, [](graphObjDef *) { return boneDel(); });
-  dlg->popup = m;
-  menuPopup(x, y, m);
+  modePopupOpen(m, view, x, y);
 }
 
 // ---- picking -----------------------------------------------------------------------------

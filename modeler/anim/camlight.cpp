@@ -81,23 +81,11 @@ int camlightSetTool(int toolId)
 void camlightOpenPopup(graphObjDef *popup, graphObjDef *view, int x, int y, const camlightMenuItemDef *items,
                        int count)
 {
-  dialogDef *dlg = view->window ? dialogFind(*view->window) : NULL;
-  graphObjDef *viewMenu = dlg ? buildViewPopup(view) : NULL;
-  if (!viewMenu)
+  if (!modePopupStart(popup, view))
     return;
-  if (popup->menu.isOpen)
-    popupMenuClose(popup);
-  menuClearItems(popup);
-  popup->type = GO_MENU;
-  popup->window = view->window;
-  popup->menu.current = -1;
-  popup->menu.openSub = -1;
-  menuAddItem(popup, "View", MENU_PLAIN, noAction, viewMenu);
-  menuAddItem(popup, NULL, MENU_PLAIN, noAction);
   for (int i = 0; i < count; i++)
     menuAddItem(popup, items[i].label, items[i].kind, items[i].callback);
-  dlg->popup = popup;
-  menuPopup(x, y, popup);
+  modePopupOpen(popup, view, x, y);
 }
 
 void camlightPopupReset(graphObjDef *popup)

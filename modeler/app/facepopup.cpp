@@ -11,6 +11,7 @@
 #include "menu.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "viewpopup.h"
 
 graphObjDef *facePopupView;
 
@@ -106,11 +107,10 @@ int selectAllConnectedFaces()
 
 void openFacePopup(graphObjDef *view, int x, int y)
 {
-  dialogDef *dlg = view && view->window ? dialogFind(*view->window) : NULL;
-  if (!dlg)
+  graphObjDef *popup = view ? facePopupStart(view, rcString("popupView", "View")) : NULL;
+  if (!popup)
     return;
   facePopupView = view;
-  graphObjDef *popup = facePopupStart(view, rcString("popupView", "View"));
   menuAddItem(popup, rcString("popupFaceSelect", "Select faces tool"), MENU_PLAIN, FACE_ITEM(faceSelect));
   menuAddItem(popup, "Select faces by area tool", MENU_PLAIN, FACE_ITEM(faceLasso));
   menuAddItem(popup, "Select connected faces", MENU_PLAIN, FACE_ITEM(selectConnectedFaces));
@@ -125,6 +125,5 @@ void openFacePopup(graphObjDef *view, int x, int y)
   menuAddItem(popup, "Flip", MENU_PLAIN, FACE_ITEM(faceFlip));
   menuAddItem(popup, NULL, MENU_PLAIN, noAction);
   menuAddItem(popup, "Select vertices", MENU_PLAIN, FACE_ITEM(faceVertices));
-  dlg->popup = popup;
-  menuPopup(x, y, popup);
+  modePopupOpen(popup, view, x, y);
 }

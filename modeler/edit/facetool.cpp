@@ -676,29 +676,16 @@ graphObjDef *newFacePopupMenu() { return &newFacePopup; }
 
 graphObjDef *facePopupStart(graphObjDef *view, const char *viewLabel)
 {
-  graphObjDef *sub = buildViewPopup(view);
-  if (newFacePopup.menu.isOpen)
-    popupMenuClose(&newFacePopup);
-  menuClearItems(&newFacePopup);
-  newFacePopup.type = GO_MENU;
-  newFacePopup.window = view->window;
-  newFacePopup.menu.current = -1;
-  newFacePopup.menu.openSub = -1;
-  menuAddItem(&newFacePopup, viewLabel, MENU_PLAIN, noAction, sub);
-  menuAddItem(&newFacePopup, NULL, MENU_PLAIN, noAction);
-  return &newFacePopup;
+  return modePopupStart(&newFacePopup, view, viewLabel);
 }
 
 void openNewFacePopup(graphObjDef *view, int x, int y)
 {
-  dialogDef *dlg = view && view->window ? dialogFind(*view->window) : NULL;
-  if (!dlg)
+  if (!view || !facePopupStart(view, "View"))
     return;
-  facePopupStart(view, "View");
   menuAddItem(&newFacePopup, "Ok", MENU_PLAIN, [](graphObjDef *) { return faceNewOk(); });
   menuAddItem(&newFacePopup, "Cancel", MENU_PLAIN, [](graphObjDef *) { return faceNewCancel(); });
-  dlg->popup = &newFacePopup;
-  menuPopup(x, y, &newFacePopup);
+  modePopupOpen(&newFacePopup, view, x, y);
 }
 
 // The object the new face is built on.

@@ -48,7 +48,8 @@ int facePick(graphObjDef *view, int x, int y);
 void openNewFacePopup(graphObjDef *view, int x, int y);
 graphObjDef *newFacePopupMenu();
 // Empties the popup record the face popups share and starts it with the
-// "View" submenu (labelled viewLabel) and a separator.  Returns the record.
+// "View" submenu (labelled viewLabel) and a separator.  Returns the record,
+// NULL when the view's window has no dialog.
 graphObjDef *facePopupStart(graphObjDef *view, const char *viewLabel);
 // The new face's corner numbers (overlay of tool 43).
 void drawNewFace(graphObjDef *view);

@@ -715,24 +715,14 @@ int objPopupDup(graphObjDef *) { return chooseTool(TOOL_OBJ_DUP); }
 
 void openObjectPopup(graphObjDef *view, int x, int y)
 {
-  dialogDef *dlg = view && view->window ? dialogFind(*view->window) : NULL;
-  if (!dlg)
+  graphObjDef *m = view ? modePopupStart(&objPopup, view) : NULL;
+  if (!m)
     return;
-  graphObjDef *viewMenu = buildViewPopup(view);
-  graphObjDef *m = &objPopup;
-  if (m->menu.isOpen)
-    popupMenuClose(m);
-  menuClearItems(m);
-  m->type = GO_MENU;
-  m->window = view->window;
-  m->menu.current = -1;
-  m->menu.openSub = -1;
+  // After "View" and its separator:
   static const struct {
     const char *label;
     graphObjCallbackFn fn;
   } entries[] = {
-      {"View", noAction},
-      {NULL, noAction},
       {"Select objects tool", objPopupSelect},
       {"Move objects tool", objPopupMove},
       {"Rotate objects tool", objPopupRotate},
@@ -748,9 +738,8 @@ void openObjectPopup(graphObjDef *view, int x, int y)
       {"Rotate 45 y", HOOK_ENTRY(toolYRot)},
       {"Rotate 45 z", HOOK_ENTRY(toolZRot)},
   };
-  static_assert(sizeof entries / sizeof *entries == 16, "the object popup has 16 entries");
+  static_assert(sizeof entries / sizeof *entries == 14, "the object popup has 16 entries: View, a separator and these");
   for (const auto &e : entries)
-    menuAddItem(m, e.label, MENU_PLAIN, e.fn, e.label && !strcmp(e.label, "View") ? viewMenu : NULL);
-  dlg->popup = m;
-  menuPopup(x, y, m);
+    menuAddItem(m, e.label, MENU_PLAIN, e.fn);
+  modePopupOpen(m, view, x, y);
 }

@@ -150,6 +150,26 @@ graphObjDef *buildViewPopup(graphObjDef *view)
   return &viewPopup;
 }
 
+graphObjDef *modePopupStart(graphObjDef *popup, graphObjDef *view, const char *viewLabel)
+{
+  graphObjDef *viewMenu = buildViewPopup(view);
+  if (!viewMenu)
+    return NULL;
+  startMenu(popup, view);
+  menuAddItem(popup, viewLabel, MENU_PLAIN, noAction, viewMenu);
+  separator(popup);
+  return popup;
+}
+
+void modePopupOpen(graphObjDef *popup, graphObjDef *view, int x, int y)
+{
+  dialogDef *dlg = dialogOfView(view);
+  if (!dlg)
+    return;
+  dlg->popup = popup;
+  menuPopup(x, y, popup);
+}
+
 void openViewPopup(graphObjDef *view, int x, int y)
 {
   dialogDef *dlg = dialogOfView(view);

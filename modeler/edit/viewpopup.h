@@ -10,8 +10,8 @@
 //
 // Tool handlers without a popup of their own call openViewPopup on a right
 // release (or press); the editing modes' popups (objects, faces, edges,
-// vertices, morph targets, ...) hang buildViewPopup under their "View" entry:
-//   menuAddItem(&myPopup, "View", MENU_PLAIN, noAction, buildViewPopup(view));
+// vertices, morph targets, ...) start with modePopupStart, which hangs the
+// View popup under their first entry, and open with modePopupOpen.
 #pragma once
 
 #include "graphobj.h"
@@ -30,6 +30,12 @@ graphObjDef *buildViewPopup(graphObjDef *view);
 // Sets viewPopupTarget and rebuilds the "From ..." submenu; NULL when the
 // widget's window has no dialog.
 graphObjDef *buildFromSubmenu(graphObjDef *view);
+// Empties popup for a new build in the view widget's window and gives it its
+// first two entries: viewLabel over the View popup, then a separator.  NULL
+// (popup untouched) when the widget's window has no dialog.
+graphObjDef *modePopupStart(graphObjDef *popup, graphObjDef *view, const char *viewLabel = "View");
+// Opens popup at (x, y) as the open popup of the view widget's dialog.
+void modePopupOpen(graphObjDef *popup, graphObjDef *view, int x, int y);
 // The view widget the popups were last built for (NULL before the first).
 extern graphObjDef *viewPopupTarget;
 

@@ -1033,21 +1033,10 @@ static int hooked(int (*fn)()) { return fn ? fn() : 1; }
 
 void openVertexPopup(graphObjDef *view, int x, int y)
 {
-  dialogDef *dlg = view && view->window ? dialogFind(*view->window) : NULL;
-  if (!dlg)
+  graphObjDef *m = view ? modePopupStart(&vtxPopup, view) : NULL;
+  if (!m)
     return;
-  graphObjDef *viewMenu = buildViewPopup(view);
-  graphObjDef *m = &vtxPopup;
-  if (m->menu.isOpen)
-    popupMenuClose(m);
-  menuClearItems(m);
-  m->type = GO_MENU;
-  m->window = view->window;
-  m->menu.current = -1;
-  m->menu.openSub = -1;
   auto separator = [m] { menuAddItem(m, NULL, MENU_PLAIN, noAction); };
-  menuAddItem(m, "View", MENU_PLAIN, noAction, viewMenu);
-  separator();
   menuAddItem(m, "Select vertices tool", MENU_PLAIN, [](graphObjDef *) { return vtxSelect(); });
   menuAddItem(m, "Select vertices by area tool", MENU_PLAIN, [](graphObjDef *) { return vtxLasso(); });
   menuAddItem(m, "Select Connected vertices (Exclude currents)", MENU_PLAIN, selectConnectedVertices);
@@ -1066,8 +1055,7 @@ void openVertexPopup(graphObjDef *view, int x, int y)
   menuAddItem(m, "Bevel vertices tool", MENU_PLAIN, [](graphObjDef *) { return hooked(vtxHooks.vtxBevel); });
   separator();
   menuAddItem(m, "Select faces", MENU_PLAIN, vtxPopupSelectFaces);
-  dlg->popup = m;
-  menuPopup(x, y, m);
+  modePopupOpen(m, view, x, y);
 }
 
 // ---- tool-choosing callbacks -------------------------------------------------------------------------
