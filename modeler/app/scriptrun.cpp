@@ -17,13 +17,17 @@
 #include "paramarea.h"
 #include "raster.h"
 #include "resource.h"
+#include "scenehooks.h"
 #include "scriptmenu.h"
+#include "scrparam.h"
 #include "startup.h"
 #include "toolbox.h"
 #include "toolid.h"
 #include "undo.h"
+#include "valchunk.h"
 #include "wingraph.h"
 #include "zvmem.h"
+#include "zvmparam.h"
 
 enum { SCRIPT_NAME_SIZE = 256 };
 static char toolName[SCRIPT_NAME_SIZE];
@@ -80,10 +84,11 @@ static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, co
   showScriptIndicator(s, defaultArt);
 }
 
-// Ends the script tool: its zvmClose runs, the object tools come back.
+// Ends the script tool: its panel closes (zvmClose runs), the object tools
+// come back.
 static void endScriptTool()
 {
-  modelScriptRunEntry(modDoc.paramScript, ZVM_ENTRY_CLOSE);
+  scriptParamsClose();
   modDoc.paramScript = NULL;
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
@@ -101,9 +106,6 @@ int modifierScriptCancel(graphObjDef *)
   endScriptTool();
   return 1;
 }
-
-// Each refresh of the parameter area while the tool is current.
-static int runParamScript() { return modelScriptRunMain(modelScriptIsLoaded(modDoc.paramScript)); }
 
 void modelScriptRun(modelScriptDef *s)
 {
@@ -207,6 +209,7 @@ static void freeScriptsAtExit()
     selector->toolBar.buttons[0].icon = NULL;
   rasterFree(indicatorIcon);
   indicatorIcon = NULL;
+  scriptParamsPanelFree();
   modelScriptsFreeAll();
 }
 
@@ -224,7 +227,13 @@ void scriptHostInstall()
   scriptHostHooks.count = modelScriptCount;
   scriptHostHooks.nth = modelScriptNth;
   startupHooks.freeScripts = freeScriptsAtExit;
-  paramAreaHooks.applyScriptParams = runParamScript;
+  paramAreaHooks.applyScriptParams = scriptParamsApply;
+  paramAreaHooks.attachScriptParamsPanel = [] { scriptParamsPanel(modDoc.paramScript, getParamArea()); };
+  sceneHooks.scriptParamsDup = scriptParamsDup;
+  sceneHooks.scriptParamsFree = scriptParamsFree;
+  sceneHooks.scriptParamsChunkSize = scriptParamsChunkSize;
+  sceneHooks.scriptParamsChunkWrite = scriptParamsChunkWrite;
+  sceneHooks.scriptParamsChunkRead = scriptParamsChunkReadNew;
   // The built-in pictures live from here to shutdown: every start sets them.
   scriptToolbox[0].icon = iconArtBuiltin("scriptobj.tga");
   scriptToolbox[2].icon = iconArtBuiltin("scriptok.tga");

@@ -34,14 +34,15 @@ modelScriptDef *modelScriptLoadAndAdd(const char *path);
 // script can be taken out).
 void modelScriptsLoadInstalled(const char *folder);
 // The end rows of the script tool's toolbox: each ends the tool (the
-// script's zvmClose runs, the object tools come back); Ok also refreshes
-// everything.  1.
+// parameter panel closes and the script's zvmClose runs, the object tools
+// come back); Ok also refreshes everything.  1.
 int modifierScriptOk(graphObjDef *w);
 int modifierScriptCancel(graphObjDef *w);
-// Fills the host's slots of scriptHostHooks, startupHooks.freeScripts and
-// paramAreaHooks.applyScriptParams (each refresh of the parameter area
-// while the script tool is current runs the script's main entry), and
-// hands the script tool's toolbox over.
+// Fills the host's slots of scriptHostHooks, startupHooks.freeScripts, the
+// script parameter panel's paramAreaHooks (its panel, and each refresh of the
+// parameter area while the script tool is current applying its values and
+// running the script's main entry) and the sceneHooks of the script
+// parameter records, and hands the script tool's toolbox over.
 void scriptHostInstall();
 // The name buffer: the last script started as a tool.
 const char *modelScriptToolName();

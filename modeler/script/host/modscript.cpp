@@ -13,8 +13,10 @@
 #include "msgdlg.h"
 #include "resource.h"
 #include "scrctx.h"
+#include "valstruct.h"
 #include "zvgobj.h"
 #include "zvmem.h"
+#include "zvmparam.h"
 #include "zvmvec.h"
 #include "zvscomp.h"
 #include "zvsdecl.h"
@@ -95,7 +97,9 @@ void modelApiDeclare(scriptContextDef *ctx)
   scriptDocAppend(ctx, "</BLOCKQUOTE><H2><A NAME=\"Zevora_general\">     Zevora Global Objects</A></H2>\n");
   zvmVectorsDeclare(ctx);
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_material\">     Zevora Scripted Materials</A></H2>\n");
+  zvmPaletteTypesDeclare(ctx);
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_obj\">     Zevora </A></H2>\n");
+  zvmParamsDeclare(ctx);
   scriptDeclareVar(ctx, "vardef string zvmScriptIdentifier;", identityDoc);
   scriptDeclareVar(ctx, "vardef string zvmScriptAuthor;", identityDoc);
   scriptDeclareVar(ctx, "vardef float zvmScriptVersion;", identityDoc);
@@ -369,6 +373,8 @@ void modelScriptFree(modelScriptDef *s)
     return;
   if (s->type == zvmExportScript || s->type == zvmImportScript || s->type == zvmMaterialScript)
     modelScriptRunEntry(s, ZVM_ENTRY_CLOSE);
+  // No structure keeps a freed owner.
+  valueStructsReplaceOwner(s, NULL);
   freeOwned(&s->path);
   scriptContextFree(s->context);
   rcFree(s->rc);
@@ -388,6 +394,7 @@ int modelScriptReplace(modelScriptDef *old, modelScriptDef *fresh)
   for (listDef *n = modelScriptList; n; n = n->next) {
     if (n->item == old) {
       n->item = fresh;
+      valueStructsReplaceOwner(old, fresh);
       return 1;
     }
   }

@@ -63,13 +63,15 @@ modelScriptDef *modelScriptLoad(const char *path);
 void modelScriptDeclare(scriptContextDef *ctx);
 // The zvm interface with its documentation.
 void modelApiDeclare(scriptContextDef *ctx);
-// Runs zvmClose for kinds 0, 1 and 8, then frees everything; NULL ignored.
+// Runs zvmClose for kinds 0, 1 and 8, then frees everything; value
+// structures it owned are left without owner.  NULL ignored.
 void modelScriptFree(modelScriptDef *s);
 void modelScriptsFreeAll();
 // Adds a loaded script at the front of the list.
 void modelScriptAdd(modelScriptDef *s);
-// Puts fresh in old's place in the list: 1, or 0 (nothing done) when old is
-// not in the list.  old is not freed.
+// Puts fresh in old's place in the list, and makes it the owner of old's
+// value structures: 1, or 0 (nothing done) when old is not in the list.  old
+// is not freed.
 int modelScriptReplace(modelScriptDef *old, modelScriptDef *fresh);
 // The rc entry the script names for kind 0 (label), 1 (icon) or 2 (help).
 rcEntryDef *modelScriptGetRc(modelScriptDef *s, int kind);
