@@ -322,15 +322,13 @@ void scriptParamsFree(scriptParamsDef *p)
 
 // ---- zvmOpenParamsWindow ----
 
-// The first of n records a by-reference argument names: the argument is the
-// data word holding the records' own index.  NULL, after a run-time error,
-// when the index or any of the records lies outside the data memory.
-static int32_t *recordsOf(scriptContextDef *ctx, int32_t ref, int n)
+// The first of n records a by-reference argument names: the compiler passes
+// the data word index of the record itself, for an element of an array, a
+// plain variable and a by-reference parameter passed on alike.  NULL, after
+// a run-time error, when the index or any of the records lies outside the
+// data memory.
+static int32_t *recordsOf(scriptContextDef *ctx, int32_t first, int n)
 {
-  int32_t *slot = scriptDataRef(ctx, ref);
-  if (!slot)
-    return NULL;
-  int32_t first = *slot;
   if (!scriptDataRef(ctx, first))
     return NULL;
   int64_t last = (int64_t)first + (int64_t)n * ZVM_PARAM_WORDS - 1;

@@ -78,6 +78,9 @@ void scriptParamsFree(scriptParamsDef *p);
 const char *zvmParamText(scriptContextDef *ctx, int32_t word);
 
 // The builtin: (title, label, params by reference, numParams) -> 1 on Ok.
+// The reference is the data word index of the first record; records that
+// do not lie wholly inside the data memory are a run-time error (0).  A
+// cancelled dialog leaves the records as they were.
 int32_t zvmOpenParamsWindow(scriptContextDef *ctx, const int32_t *args);
 
 // The params global of a script: its element count (0 when absent or for
