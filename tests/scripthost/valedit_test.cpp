@@ -14,6 +14,7 @@
 #include "palette.h"
 #include "scrctx.h"
 #include "testkit.h"
+#include "valkit.h"
 #include "uikit.h"
 #include "valedit.h"
 #include "valstruct.h"
@@ -24,28 +25,6 @@
 #include "zvstring.h"
 
 namespace {
-
-valueItemDef *addItem(valueStructDef *vs, int type, const char *name)
-{
-  valueItemDef *items = (valueItemDef *)memCalloc(vs->count + 1, sizeof(valueItemDef));
-  if (vs->items) {
-    memcpy(items, vs->items, vs->count * sizeof(valueItemDef));
-    memFree(vs->items);
-  }
-  vs->items = items;
-  valueItemDef *it = &items[vs->count++];
-  it->type = type;
-  it->name = memStrdup(name);
-  return it;
-}
-
-char **choices(std::vector<const char *> texts)
-{
-  char **c = (char **)memCalloc(texts.size() + 1, sizeof(char *));
-  for (size_t i = 0; i < texts.size(); i++)
-    c[i] = memStrdup(texts[i]);
-  return c;
-}
 
 int textWidth(const char *s)
 {
@@ -95,7 +74,7 @@ class valueEditTest : public uiTest {
 TEST_F(valueEditTest, OneIntItem)
 {
   vs = valueStructNew("s");
-  addItem(vs, VALUE_INT, "sides")->intValue = 12;
+  valkitAddItem(vs, VALUE_INT, "sides")->intValue = 12;
   int r = edit([] { uikitExpectGolden(stddlgTop()->windowKey, "int_item.ppm", 0, 0, 0, 0, "valedit"); }, "Ok");
   EXPECT_EQ(1, r);
   EXPECT_EQ(textWidth("sides") + 20 + 125, width);
@@ -105,19 +84,19 @@ TEST_F(valueEditTest, OneIntItem)
 TEST_F(valueEditTest, RowsByTypeAndTheirGeometry)
 {
   vs = valueStructNew("every");
-  addItem(vs, VALUE_BOOL, "on")->intValue = 1;
-  valueItemDef *c = addItem(vs, VALUE_CHOICE, "profile");
-  c->choices = choices({"flat", "round", "pointed"});
+  valkitAddItem(vs, VALUE_BOOL, "on")->intValue = 1;
+  valueItemDef *c = valkitAddItem(vs, VALUE_CHOICE, "profile");
+  c->choices = valkitChoices({"flat", "round", "pointed"});
   c->intValue = 1;
-  addItem(vs, VALUE_FLOAT, "radius")->floatValue = 2.5f;
-  valueItemDef *p = addItem(vs, VALUE_PALETTE, "colours");
+  valkitAddItem(vs, VALUE_FLOAT, "radius")->floatValue = 2.5f;
+  valueItemDef *p = valkitAddItem(vs, VALUE_PALETTE, "colours");
   p->palette = paletteNew();
   p->paletteTable = paletteToTable(p->palette);
-  addItem(vs, VALUE_STRING, "label")->stringValue = memStrdup("cog");
-  valueItemDef *cb = addItem(vs, VALUE_COMBO, "style");
-  cb->choices = choices({"a", "b"});
-  addItem(vs, VALUE_COLOR, "tint")->color = 0xFF8000;
-  valueItemDef *v = addItem(vs, VALUE_VECTOR, "axis");
+  valkitAddItem(vs, VALUE_STRING, "label")->stringValue = memStrdup("cog");
+  valueItemDef *cb = valkitAddItem(vs, VALUE_COMBO, "style");
+  cb->choices = valkitChoices({"a", "b"});
+  valkitAddItem(vs, VALUE_COLOR, "tint")->color = 0xFF8000;
+  valueItemDef *v = valkitAddItem(vs, VALUE_VECTOR, "axis");
   v->vector.z = 1;
   int c0 = textWidth("profile") + 20;
   edit(
@@ -153,7 +132,7 @@ int changes;
 TEST_F(valueEditTest, CancelKeepsTheChangesAndTheCallbackRunsFirst)
 {
   vs = valueStructNew("s");
-  addItem(vs, VALUE_INT, "sides")->intValue = 12;
+  valkitAddItem(vs, VALUE_INT, "sides")->intValue = 12;
   changes = 0;
   int before = -1;
   graphObjDef own = uikitWidget(GO_PROMPT, 5, 5, 300, 40);
@@ -187,7 +166,7 @@ TEST_F(valueEditTest, ALongStringIsShownCutAndKeptWhole)
 {
   vs = valueStructNew("s");
   std::string text(3000, 'q');
-  addItem(vs, VALUE_STRING, "label")->stringValue = memStrdup(text.c_str());
+  valkitAddItem(vs, VALUE_STRING, "label")->stringValue = memStrdup(text.c_str());
   edit(
       [] {
         graphObjDef *input = nth(GO_INPUT, 0);

@@ -13,6 +13,7 @@
 #include "palette.h"
 #include "scrctx.h"
 #include "testkit.h"
+#include "valkit.h"
 #include "valchunk.h"
 #include "valstruct.h"
 #include "zvmem.h"
@@ -23,28 +24,6 @@
 namespace {
 
 // ---- building structures ----
-
-valueItemDef *addItem(valueStructDef *vs, int type, const char *name)
-{
-  valueItemDef *items = (valueItemDef *)memCalloc(vs->count + 1, sizeof(valueItemDef));
-  if (vs->items) {
-    memcpy(items, vs->items, vs->count * sizeof(valueItemDef));
-    memFree(vs->items);
-  }
-  vs->items = items;
-  valueItemDef *it = &items[vs->count++];
-  it->type = type;
-  it->name = memStrdup(name);
-  return it;
-}
-
-char **choices(std::vector<const char *> texts)
-{
-  char **c = (char **)memCalloc(texts.size() + 1, sizeof(char *));
-  for (size_t i = 0; i < texts.size(); i++)
-    c[i] = memStrdup(texts[i]);
-  return c;
-}
 
 paletteDef *threeKeyPalette()
 {
@@ -62,13 +41,13 @@ paletteDef *threeKeyPalette()
 valueStructDef *sample()
 {
   valueStructDef *vs = valueStructNew("gear");
-  addItem(vs, VALUE_INT, "sides")->intValue = 12;
-  addItem(vs, VALUE_STRING, "label")->stringValue = memStrdup("cog wheel");
-  valueItemDef *p = addItem(vs, VALUE_PALETTE, "colours");
+  valkitAddItem(vs, VALUE_INT, "sides")->intValue = 12;
+  valkitAddItem(vs, VALUE_STRING, "label")->stringValue = memStrdup("cog wheel");
+  valueItemDef *p = valkitAddItem(vs, VALUE_PALETTE, "colours");
   p->palette = threeKeyPalette();
   p->paletteTable = paletteToTable(p->palette);
-  valueItemDef *c = addItem(vs, VALUE_CHOICE, "profile");
-  c->choices = choices({"flat", "round", "pointed"});
+  valueItemDef *c = valkitAddItem(vs, VALUE_CHOICE, "profile");
+  c->choices = valkitChoices({"flat", "round", "pointed"});
   c->intValue = 2;
   return vs;
 }
@@ -117,7 +96,7 @@ TEST(valueStruct, EqualityFollowsTheOwnerRule)
   EXPECT_EQ(0, valueStructEqual(a, b));
   b->items[0].intValue = 12;
   EXPECT_EQ(1, valueStructEqual(a, b));
-  valueItemDef *va = addItem(a, VALUE_VECTOR, "axis"), *vb = addItem(b, VALUE_VECTOR, "axis");
+  valueItemDef *va = valkitAddItem(a, VALUE_VECTOR, "axis"), *vb = valkitAddItem(b, VALUE_VECTOR, "axis");
   va->vector.x = 1;
   vb->vector.x = 2;
   EXPECT_EQ(1, valueStructEqual(a, b));
