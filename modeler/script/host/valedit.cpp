@@ -341,7 +341,7 @@ static void freeOwnWidgets()
 
 int valueStructEdit(const char *title, valueStructDef *vs, listDef *extraWidgets, valueChangedFn changedFn)
 {
-  if (!vs)
+  if (!vs || editDialog.isOpen)  // one editor at a time
     return 0;
   memset(&editDialog, 0, sizeof editDialog);
   freeOwnWidgets();

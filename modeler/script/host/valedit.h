@@ -21,7 +21,7 @@ struct graphObjDef;
 typedef void (*valueChangedFn)(valueStructDef *vs);
 
 // 1 after "Ok", 0 after "Cancel" (the structure keeps what was changed) and
-// at once for NULL.  extraWidgets (graphObjDef records, may be NULL) are
+// at once for NULL or while an editor is open.  extraWidgets (graphObjDef records, may be NULL) are
 // shown above the rows and stay the caller's; changed may be NULL.
 int valueStructEdit(const char *title, valueStructDef *vs, listDef *extraWidgets, valueChangedFn changed);
 
