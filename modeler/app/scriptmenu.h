@@ -9,8 +9,8 @@
 // The script records themselves, their loading, running, debugging and
 // editing belong to the model scripting host (modeler/script/host) and to
 // scriptrun.cpp: the menus reach them through scriptHostHooks, which
-// scriptCommandsInstall fills (debugging, editing and material generators
-// wait for their own libraries).  An empty slot does nothing (a script whose
+// scriptCommandsInstall fills (debugging and editing open the script tools
+// of modeler/script; material generators wait for their own library).  An empty slot does nothing (a script whose
 // kind cannot be read has no destination).
 #pragma once
 

@@ -7,6 +7,7 @@
 
 #include "actlog.h"
 #include "csg3d.h"
+#include "dbgwin.h"
 #include "iconart.h"
 #include "list.h"
 #include "mainwin.h"
@@ -18,6 +19,7 @@
 #include "raster.h"
 #include "resource.h"
 #include "scenehooks.h"
+#include "scredit.h"
 #include "scriptmenu.h"
 #include "scrparam.h"
 #include "startup.h"
@@ -223,6 +225,8 @@ void scriptHostInstall()
   scriptHostHooks.reload = modelScriptReload;
   scriptHostHooks.load = modelScriptLoadAndAdd;
   scriptHostHooks.runMain = modelScriptRunChosen;
+  scriptHostHooks.debug = [](modelScriptDef *s) { openScriptDebugger(s->context, s->path); };
+  scriptHostHooks.edit = [](modelScriptDef *s) { openScriptEditor(s, s->path, modelScriptReload); };
   scriptHostHooks.loadFolder = modelScriptsLoadInstalled;
   scriptHostHooks.count = modelScriptCount;
   scriptHostHooks.nth = modelScriptNth;

@@ -549,8 +549,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"helpGenHooks.addTextureProjector", "texture projectors"},
     {"scriptHostHooks.materialGenerator", "procedural textures"},
     {"scriptHostHooks.generatorScript", "procedural textures"},
-    {"scriptHostHooks.debug", "script debugger"},
-    {"scriptHostHooks.edit", "script source editor"},
     {"editHooks.objDel", "object tools"},
     {"editHooks.toolSimplify", "object tools"},
     {"objToolHooks.toolPivot", "tools toolbox"},
