@@ -55,6 +55,7 @@ struct compiledScript {
     compileTraceEnable(0);
     EXPECT_TRUE(scriptCompile(path.c_str(), ctx, NULL));
     compileTraceEnable(1);
+    scriptSetErrorCallback(ctx, scriptCollectError);
     for (listDef *n = ctx->messages; n; n = n->next)
       if (!strncmp((const char *)n->item, "Error", 5))
         ADD_FAILURE() << (const char *)n->item;
@@ -104,7 +105,9 @@ const char *debugged = "typedef S struct { int a; int b; };\n"          // 1
                        "  c = 'A';\n"                                   // 13
                        "}\n"                                            // 14
                        "funcdef void flags(bool x, char k) { f = x; c = k; }\n"  // 15
-                       "funcdef void none(void) { n = 5; }\n";          // 16
+                       "funcdef void none(void) { n = 5; }\n"           // 16
+                       "funcdef void named(int aParameterWhoseNameIsLongerThanSixtyFourCharactersAndThenSome) { }\n"
+                       "funcdef int boom(int d) { return 10 / d; }\n";
 
 int topKey() { return stddlgTop() ? stddlgTop()->windowKey : 0; }
 
@@ -189,7 +192,7 @@ bool holds(const std::vector<std::string> &v, const std::string &s)
 void warningsShown()
 {
   EXPECT_EQ("Error", std::string(headlessWindowTitle(topKey())));
-  EXPECT_EQ("Warning(0) : b is not used in the function add\n", stddlgText());
+  EXPECT_EQ(0u, stddlgText().find("Warning(0) : b is not used in the function add\n"));
   stddlgClickButton("Ok");
 }
 
@@ -258,6 +261,17 @@ TEST_F(ScriptToolsTest, TheDebuggerSetsABreakpointStopsThereAndSteps)
           EXPECT_EQ(i == 6, src->lines[i].breakpoint) << i;
         // The dot sits left of the seventh row (text area from (13, 43)).
         EXPECT_EQ(0x00CC00u, uikitPixel(dbgWindowKey(), 18, 43 + 6 * lineHeight + lineHeight / 2));
+        // A right click left of line 8 adds its breakpoint; "Del" removes
+        // the selected entry again.
+        graphObjDef *source = stddlgNth(dbgDialog(), GO_FREE, 0);
+        harnessClick(dbgWindowKey(), source->left + 5, 43 + 7 * lineHeight + 4, RAW_BUTTON_RIGHT);
+        harnessDrain();
+        EXPECT_EQ((std::vector<std::string>{"Line 0007", "Line 0008"}), items(dbgList(0)));
+        selectListAdd(dbgList(0), 1);
+        uikitClickObj(stddlgFind(dbgDialog(), GO_BUTTON, "Del"));
+        harnessDrain();
+        EXPECT_EQ(std::vector<std::string>{"Line 0007"}, items(dbgList(0)));
+        EXPECT_EQ(0, dbgSource()->lines[7].breakpoint);
         // A call of the debugged script runs through the debugger.
         soon([&] {
           s.call("main");
@@ -325,6 +339,10 @@ TEST_F(ScriptToolsTest, TheCallDialogPushesTheArgumentsLastFirstAndStepsEndTheCa
           EXPECT_EQ(0, input(i)->input.editable);
           EXPECT_STREQ("-", stddlgNth(functionCallDialog(), GO_PROMPT, i + 1)->prompt.label);
         }
+        // A label past its 63 characters is cut.
+        chooseFunction("named");
+        EXPECT_EQ(std::string("aParameterWhoseNameIsLongerThanSixtyFourCharactersAndThenSome (int) :").substr(0, 63),
+                  stddlgNth(functionCallDialog(), GO_PROMPT, 1)->prompt.label);
         chooseFunction("add");
         EXPECT_STREQ("a (int) :", stddlgNth(functionCallDialog(), GO_PROMPT, 1)->prompt.label);
         uikitExpectGolden(topKey(), "call.ppm", 0, 0, 0, 0, "scrtools");
@@ -395,6 +413,40 @@ TEST_F(ScriptToolsTest, TheCallDialogPushesTheArgumentsLastFirstAndStepsEndTheCa
   uikitIdleSteps(steps);
   openScriptDebugger(s.ctx, s.path.c_str());
   EXPECT_EQ(0, uikitIdleStepsLeft());
+}
+
+TEST_F(ScriptToolsTest, TheDebuggerReportsRunTimeErrorsAndOffersTheDocumentationToDevelopers)
+{
+  compiledScript s(debugged);
+  memFree(s.ctx->doc);
+  s.ctx->doc = memStrdup("<B>doc</B>");
+  setenv("ZVDEV", "TRUE", 1);
+  std::string error;
+  bool offered = false;
+  uikitIdleSteps({warningsShown,
+                  [&] {
+                    graphObjDef *file = menuTitled(dbgDialog(), "File");
+                    for (int i = 0; i < file->menu.count; i++)
+                      offered |= file->menu.items[i].label &&
+                                 !strcmp(file->menu.items[i].label, "Generate Documentation ...");
+                    soon([&] {
+                      scriptPushInt(s.ctx, 0);
+                      s.call("boom");
+                      scriptDropArgs(s.ctx, 1);
+                      pickMenu(menuTitled(dbgDialog(), "File"), "Close");
+                    });
+                  },
+                  [&] {
+                    error = std::string(headlessWindowTitle(topKey())) + ": " + stddlgText();
+                    stddlgClickButton("Ok");
+                  }});
+  openScriptDebugger(s.ctx, s.path.c_str());
+  unsetenv("ZVDEV");
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_TRUE(offered);
+  EXPECT_EQ("Execution Error: Division by 0", error);
+  // The context's own error callback is back.
+  EXPECT_EQ(scriptCollectError, s.ctx->vm.errorCallback);
 }
 
 TEST_F(ScriptToolsTest, ACallDialogWithoutFunctionsCannotCall)
@@ -472,6 +524,15 @@ TEST_F(ScriptToolsTest, TheAssemblyWindowListsStepsAndShowsMemory)
   openAsmWindow(ctx);
   EXPECT_EQ(0, uikitIdleStepsLeft());
   EXPECT_EQ(NULL, asmDialog());
+
+  // A step from past the last line entry (this code has none) runs to the
+  // end of the call and shows no line.
+  scriptPushInt(ctx, 0);
+  ctx->vm.pc = 1;
+  dbgStepLine(ctx, 0);
+  EXPECT_EQ(0, ctx->vm.pc);
+  EXPECT_EQ(7, ctx->vm.reg[1]);
+  EXPECT_EQ(-1, dbgLineOfPc(ctx, ctx->vm.pc));
   scriptContextFree(ctx);
 }
 
@@ -568,6 +629,14 @@ void selectRange(int line0, int col0, int line1, int col1)
   te->cursorCol = col0;
 }
 
+// The kind the Edit menu's item i gets when the menu opens.
+int editItemKind(int i)
+{
+  graphObjDef *m = editMenu("Edit");
+  m->menu.openFn(m);
+  return m->menu.items[i].kind;
+}
+
 // A step answering the "Goto" question with n; a step checking the cursor
 // and asking it again (F8).
 std::function<void()> gotoAnswer(const char *n)
@@ -597,6 +666,8 @@ TEST_F(ScriptToolsTest, TheEditorEditsSearchesReplacesAndAsksBeforeClosing)
         ASSERT_TRUE(scriptEditDialog());
         EXPECT_EQ("Cursor : (Line=0001, Row=00)  #lines=5  Len=23  Not edited", status());
         uikitExpectGolden(editKey(), "editor.ppm", 0, 0, 0, 0, "scrtools");
+        // Without a selection the Edit menu greys what needs one.
+        EXPECT_EQ(MENU_GREYED, editItemKind(3));
         harnessType(editKey(), "x");
         harnessDrain();
         EXPECT_EQ("Cursor : (Line=0001, Row=01)  #lines=5  Len=24  Modified  ", status());
@@ -615,6 +686,7 @@ TEST_F(ScriptToolsTest, TheEditorEditsSearchesReplacesAndAsksBeforeClosing)
       [&] {
         EXPECT_EQ(1, ed()->textEdit.cursorLine);
         EXPECT_EQ(2, ed()->textEdit.cursorCol);
+        EXPECT_EQ(MENU_PLAIN, editItemKind(3));
         harnessKey(editKey(), ZVK_F1 + 5);
         harnessDrain();
         EXPECT_EQ(2, ed()->textEdit.cursorLine);
@@ -690,7 +762,8 @@ TEST_F(ScriptToolsTest, TheEditorEditsSearchesReplacesAndAsksBeforeClosing)
         EXPECT_EQ((modelScriptDef *)(script + 1), scriptEditScript());
         EXPECT_EQ("ab XY\nXY cd\nXY XY\nend\n", withoutCr(testReadFile(path)));
         EXPECT_EQ(std::string::npos, status().find("Modified"));
-        pickMenu(editMenu("File"), "Close");
+        // Escape closes a saved text at once.
+        harnessKey(editKey(), ZVK_ESCAPE);
       },
   };
   uikitIdleSteps(steps);
