@@ -12,6 +12,7 @@
 #include "monopalette.h"
 #include "palette.h"
 #include "scrctx.h"
+#include "scrparam.h"
 #include "testkit.h"
 #include "valkit.h"
 #include "valchunk.h"
@@ -417,6 +418,16 @@ TEST_F(paramBridgeTest, ChoiceLines)
   EXPECT_STREQ("", c[1]);
   valueChoicesFree(c);
   EXPECT_EQ(nullptr, choiceListFromText(NULL));
+  // The panel's form: pointers into the text, cut in place.
+  char text[] = "a\nb\n";
+  char **lines = splitLines(text);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(text, lines[0]);
+  EXPECT_STREQ("b", lines[1]);
+  EXPECT_STREQ("", lines[2]);
+  EXPECT_EQ(nullptr, lines[3]);
+  memFree(lines);
+  EXPECT_EQ(nullptr, splitLines(NULL));
 }
 
 TEST_F(paramBridgeTest, StructureFromTheScriptAndBack)
