@@ -16,6 +16,7 @@
 #include "decimwin.h"
 #include "dialog.h"
 #include "editcmd.h"
+#include "edgepnl.h"
 #include "edittools.h"
 #include "effectcmd.h"
 #include "facetbx.h"
@@ -260,6 +261,8 @@ void shellModesInit()
   cameraLightPanelsInstall();
   initFaceToolboxes();
   objPanelsInstall();
+  initEdgeToolbox();
+  edgePanelsInstall();
 }
 
 // The materials, textures and rendering library: its windows in the shell's
@@ -288,6 +291,7 @@ void shellInstall()
   shellInstallSceneHooks();
   shellInstallViewHooks();
   faceShellHooksInstall();
+  edgeShellHooksInstall();
   renderLibraryInstall();
 }
 

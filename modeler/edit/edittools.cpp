@@ -1,6 +1,7 @@
 // The view and object editing library's one install function.
 #include "edittools.h"
 
+#include "edgetool.h"
 #include "facetool.h"
 #include "objtools.h"
 #include "view.h"
@@ -29,4 +30,6 @@ void editToolsInstall()
   // Face mode: tools 32 and 38-43 and the new face's overlay.
   faceToolsInstall();
   vtxToolsInstall();
+  // Edge mode: tools 256-264.
+  edgeToolsInstall();
 }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "draw.h"
+#include "edgetool.h"
 #include "facetool.h"
 #include "filesel.h"
 #include "imgfile.h"
@@ -104,6 +105,7 @@ void viewReset()
   viewPopupReset();
   faceToolsReset();
   vtxToolsReset();
+  edgeToolsReset();
   viewFree(NULL);
 }
 

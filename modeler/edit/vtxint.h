@@ -36,6 +36,24 @@ void vtxVertexMoved(modObjDef *obj, int vertex);
 // Planes, bounding sphere and the object's bounds from scratch.
 void vtxGeometryChanged(modObjDef *obj);
 
+// Pushes a record of the object naming index on the list.
+void vtxAddRecord(listDef **list, modObjDef *obj, int index);
+// A click's pick of index in the object: with Shift held added to the
+// selection (addLog) or, when a record names it and others remain, taken
+// from it; without Shift the only record (selectLog).  Each logs the index.
+void vtxPickRecord(modObjDef *obj, int index, const char *addLog, const char *selectLog);
+// The selection becomes list (the old records freed).
+void vtxInstallSelection(listDef *list);
+// The mesh transformed for this view, so that the faces' visible flags are
+// this view's.
+void vtxMeshToView(graphObjDef *view, obj3dDef *mesh);
+// The lasso outline of the lasso tools, one for the program: a press starts
+// it, a drag extends it with a white line, and the release returns it as a
+// polygon of the points about the view centre, y up, the newest first (NULL
+// for every other event, without a press, or when memory runs out).
+struct poly2dDef;
+poly2dDef *vtxLassoTrack(int event, int x, int y, graphObjDef *view);
+
 // The shell's services (each does nothing when its slot is empty).
 void vtxUndo(const char *message);
 void vtxRefreshAll();

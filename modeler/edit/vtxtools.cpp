@@ -211,7 +211,7 @@ static int listNames(listDef *list, const modObjDef *obj, int index)
   return 0;
 }
 
-static void addRecord(listDef **list, modObjDef *obj, int index)
+void vtxAddRecord(listDef **list, modObjDef *obj, int index)
 {
   selectionDef *s = selectionNew(obj);
   if (!s)
@@ -220,11 +220,35 @@ static void addRecord(listDef **list, modObjDef *obj, int index)
   listAdd(list, s);
 }
 
-// The selection becomes list (the old records freed).
-static void installSelection(listDef *list)
+void vtxInstallSelection(listDef *list)
 {
   selectionClear(&modDoc);
   modDoc.selection = list;
+}
+
+void vtxPickRecord(modObjDef *obj, int index, const char *addLog, const char *selectLog)
+{
+  if (vtxShiftHeld()) {
+    listDef *named = NULL;
+    for (listDef *n = modDoc.selection; n && !named; n = n->next) {
+      const selectionDef *s = (const selectionDef *)n->item;
+      if (s->object == obj && s->index == index)
+        named = n;
+    }
+    if (!named) {
+      vtxAddRecord(&modDoc.selection, obj, index);
+      logPrintInt(addLog, index);
+    } else if (modDoc.selection->next) {
+      logPrintInt("vertex: remove vertex nu %d from selected list", index);
+      selectionDef *s = (selectionDef *)named->item;
+      listRemoveId(&modDoc.selection, named->id);
+      selectionFree(s);
+    }
+  } else {
+    logPrintInt(selectLog, index);
+    selectionClear(&modDoc);
+    vtxAddRecord(&modDoc.selection, obj, index);
+  }
 }
 
 // ---- select tool (48) ---------------------------------------------------------------------------
@@ -256,27 +280,7 @@ static void pickVertex(graphObjDef *view, int x, int y)
   }
   if (candidate < 0)
     return;
-  if (vtxShiftHeld()) {
-    listDef *named = NULL;
-    for (listDef *n = modDoc.selection; n && !named; n = n->next) {
-      const selectionDef *s = (const selectionDef *)n->item;
-      if (s->object == obj && s->index == candidate)
-        named = n;
-    }
-    if (!named) {
-      addRecord(&modDoc.selection, obj, candidate);
-      logPrintInt("vertex: add vertex nu %d to seleted list", candidate);
-    } else if (modDoc.selection->next) {
-      logPrintInt("vertex: remove vertex nu %d from selected list", candidate);
-      selectionDef *s = (selectionDef *)named->item;
-      listRemoveId(&modDoc.selection, named->id);
-      selectionFree(s);
-    }
-  } else {
-    logPrintInt("vertex: select vertex nu %d", candidate);
-    selectionClear(&modDoc);
-    addRecord(&modDoc.selection, obj, candidate);
-  }
+  vtxPickRecord(obj, candidate, "vertex: add vertex nu %d to seleted list", "vertex: select vertex nu %d");
   vtxRefreshAll();
   vtxInfoPoint("vertex :", &mesh->vertices[candidate]);
 }
@@ -735,9 +739,7 @@ int vtxEditNormalTool(int event, int x, int y, int, graphObjDef *view)
 
 int compareInts(int a, int b) { return a - b; }
 
-// The mesh transformed for this view, so that the faces' visible flags are
-// this view's.
-static void meshToView(graphObjDef *view, obj3dDef *mesh)
+void vtxMeshToView(graphObjDef *view, obj3dDef *mesh)
 {
   viewDef *v = viewOf(view);
   obj3dToEye(mesh, &v->matrix);
@@ -750,7 +752,7 @@ static void meshToView(graphObjDef *view, obj3dDef *mesh)
 int vtxAddOnNearestEdge(graphObjDef *view, int x, int y, modObjDef *obj)
 {
   obj3dDef *mesh = &obj->mesh;
-  meshToView(view, mesh);
+  vtxMeshToView(view, mesh);
   float best = -1.0f, bestT = 0.0f;
   int bestEdge = -1;
   for (int e = 0; e < mesh->nbEdges; e++) {
@@ -820,13 +822,48 @@ static void dropLasso()
   lasso.points = NULL;
 }
 
+poly2dDef *vtxLassoTrack(int event, int x, int y, graphObjDef *view)
+{
+  int cx = view->left + view->width / 2, cy = view->top + view->height / 2;
+  switch (event) {
+    case VIEW_EV_LEFT_DOWN:
+      dropLasso();
+      lasso.points = new std::vector<poly2dPointDef>;
+      lasso.points->push_back({(float)(x - cx), (float)(cy - y)});
+      lasso.lastX = x;
+      lasso.lastY = y;
+      return NULL;
+    case VIEW_EV_DRAG:
+      if (!lasso.points)
+        return NULL;
+      setColor(215);
+      drawLine(lasso.lastX, lasso.lastY, x, y);
+      lasso.points->push_back({(float)(x - cx), (float)(cy - y)});
+      lasso.lastX = x;
+      lasso.lastY = y;
+      return NULL;
+    case VIEW_EV_LEFT_UP: {
+      if (!lasso.points)
+        return NULL;
+      const std::vector<poly2dPointDef> &pts = *lasso.points;
+      poly2dDef *poly = poly2dNew((int)pts.size());
+      for (int i = 0; poly && i < poly->count; i++)
+        poly->points[i] = pts[pts.size() - 1 - i];
+      dropLasso();
+      return poly;
+    }
+    default:
+      return NULL;
+  }
+}
+
 // Marks the candidates inside the outline; the number marked.
 static int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, std::vector<unsigned char> *marks)
 {
   viewDef *v = viewOf(view);
   std::vector<unsigned char> candidate(mesh->nbVertices, v->drawMode == VIEW_WIRE_ALL);
   if (v->drawMode != VIEW_WIRE_ALL) {
-    meshToView(view, mesh);
+    vtxMeshToView(view, mesh);
     for (int f = 0; f < mesh->nbFaces; f++) {
       const face3dDef *face = &mesh->faces[f];
       if (!face3dVisible(mesh, face))
@@ -880,19 +917,14 @@ static int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, 
   return found;
 }
 
-static void lassoEnd(graphObjDef *view)
+static void lassoEnd(graphObjDef *view, poly2dDef *poly)
 {
   modObjDef *obj = vtxObject();
-  std::vector<poly2dPointDef> pts = *lasso.points;
-  dropLasso();
-  if (!obj)
+  if (!obj) {
+    poly2dFree(poly);
     return;
+  }
   obj3dDef *mesh = &obj->mesh;
-  poly2dDef *poly = poly2dNew((int)pts.size());
-  if (!poly)
-    return;
-  for (int i = 0; i < poly->count; i++)
-    poly->points[i] = pts[pts.size() - 1 - i];
   std::vector<unsigned char> marks(mesh->nbVertices);
   int found = markInside(view, mesh, poly, &marks);
   if (found && vtxShiftHeld())
@@ -905,8 +937,8 @@ static void lassoEnd(graphObjDef *view)
     listDef *list = NULL;
     for (int i = 0; i < mesh->nbVertices; i++)
       if (marks[i])
-        addRecord(&list, obj, i);
-    installSelection(list);
+        vtxAddRecord(&list, obj, i);
+    vtxInstallSelection(list);
   }
   poly2dFree(poly);
   vtxRefreshAll();
@@ -919,31 +951,10 @@ int vtxLassoTool(int event, int x, int y, int, graphObjDef *view)
 {
   if (!vtxPrologue(event, x, y, view, 0))
     return 1;
-  int cx = view->left + view->width / 2, cy = view->top + view->height / 2;
-  switch (event) {
-    case VIEW_EV_LEFT_DOWN:
-      dropLasso();
-      lasso.points = new std::vector<poly2dPointDef>;
-      lasso.points->push_back({(float)(x - cx), (float)(cy - y)});
-      lasso.lastX = x;
-      lasso.lastY = y;
-      return 1;
-    case VIEW_EV_DRAG:
-      if (!lasso.points)
-        return 1;
-      setColor(215);
-      drawLine(lasso.lastX, lasso.lastY, x, y);
-      lasso.points->push_back({(float)(x - cx), (float)(cy - y)});
-      lasso.lastX = x;
-      lasso.lastY = y;
-      return 1;
-    case VIEW_EV_LEFT_UP:
-      if (lasso.points)
-        lassoEnd(view);
-      return 1;
-    default:
-      return 1;
-  }
+  poly2dDef *poly = vtxLassoTrack(event, x, y, view);
+  if (poly)
+    lassoEnd(view, poly);
+  return 1;
 }
 
 // ---- the vertex popup -----------------------------------------------------------------------------
@@ -961,15 +972,15 @@ static int connected(int include)
       continue;
     const obj3dDef *mesh = &s->object->mesh;
     if (include && !listNames(out, s->object, s->index))
-      addRecord(&out, s->object, s->index);
+      vtxAddRecord(&out, s->object, s->index);
     for (int e = 0; e < mesh->nbEdges; e++) {
       const segmentDef &edge = mesh->edges[e];
       int other = edge.vertex0 == s->index ? edge.vertex1 : edge.vertex1 == s->index ? edge.vertex0 : -1;
       if (other >= 0 && !listNames(out, s->object, other) && (include || !listNames(modDoc.selection, s->object, other)))
-        addRecord(&out, s->object, other);
+        vtxAddRecord(&out, s->object, other);
     }
   }
-  installSelection(out);
+  vtxInstallSelection(out);
   return vtxSetTool(TOOL_VTX_SELECT);
 }
 
@@ -991,11 +1002,11 @@ int selectBorderVertices(graphObjDef *)
       for (int v : {edge.vertex0, edge.vertex1})
         if (v >= 0 && v < mesh->nbVertices && !named[v]) {
           named[v] = 1;
-          addRecord(&out, obj, v);
+          vtxAddRecord(&out, obj, v);
         }
     }
   }
-  installSelection(out);
+  vtxInstallSelection(out);
   return vtxSetTool(TOOL_VTX_SELECT);
 }
 
@@ -1024,7 +1035,7 @@ int vtxPopupSelectFaces(graphObjDef *)
       listAdd(&out, r);
     }
   }
-  installSelection(out);
+  vtxInstallSelection(out);
   modDoc.selKind = SEL_FACES;
   return vtxSetTool(TOOL_FACE_SELECT);
 }

@@ -20,6 +20,7 @@
 #include "cmdkit.h"
 #include "commands.h"
 #include "editcmd.h"
+#include "edgetool.h"
 #include "facetool.h"
 #include "effectcmd.h"
 #include "filecmd.h"
@@ -302,6 +303,10 @@ constexpr slotRowDef faceToolSlots[] = {
     SLOT(faceToolHooksDef, faceDel),              SLOT(faceToolHooksDef, smallFaceValue),
     SLOT(faceToolHooksDef, setSmallFaceValue),
 };
+constexpr slotRowDef edgeToolSlots[] = {
+    SLOT(edgeToolHooksDef, switchToolWithCancel), SLOT(edgeToolHooksDef, bevelPercent),
+    SLOT(edgeToolHooksDef, setBevelPercent),
+};
 constexpr slotRowDef animCmdSlots[] = {SLOT(animCmdHooksDef, openAnimControlWindow)};
 constexpr slotRowDef objCmdSlots[] = {
     SLOT(objCmdHooksDef, heightFieldEdit),          SLOT(objCmdHooksDef, equaSurfaceDialog),
@@ -380,6 +385,7 @@ EVERY_SLOT_LISTED(startupHooksDef, startupSlots);
 EVERY_SLOT_LISTED(sceneHooksDef, sceneSlots);
 EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
 EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
+EVERY_SLOT_LISTED(edgeToolHooksDef, edgeToolSlots);
 EVERY_SLOT_LISTED(animCmdHooksDef, animCmdSlots);
 EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
@@ -445,6 +451,7 @@ slotMapDef programSlots()
   addTable(&slots, "sceneHooks", &sceneHooks, sceneSlots);
   addTable(&slots, "viewHooks", &viewHooks, viewSlots);
   addTable(&slots, "faceToolHooks", &faceToolHooks, faceToolSlots);
+  addTable(&slots, "edgeToolHooks", &edgeToolHooks, edgeToolSlots);
   addTable(&slots, "animCmdHooks", &animCmdHooks, animCmdSlots);
   addTable(&slots, "objCmdHooks", &objCmdHooks, objCmdSlots);
   addTable(&slots, "helpGenHooks", &helpGenHooks, helpGenSlots);
@@ -486,7 +493,6 @@ const struct {
     {TOOL_SHAPE2D_SELECT, TOOL_SHAPE2D_LAST, "2D shapes"},
     {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, "3D curve"},
     {TOOL_STRETCH, TOOL_TUBE, "deformers"},
-    {TOOL_EDGE_SELECT, TOOL_EDGE_PATH_LAST, "edge tools"},
     {TOOL_MORPH_LIST, TOOL_MORPH_PLAY, "morph editing"},
     {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
     {TOOL_SEL_FACES, TOOL_SEL_FACES_2, "face selection for commands"},
@@ -498,7 +504,7 @@ const struct {
 // ORDER TBX.
 const char *const toolboxFeatures[TBX_COUNT] = {
     "object tools", "object tools", "mirror tool", "plane selection", NULL,
-    "vertex panels and toolbox", "vertex panels and toolbox", "edge tools", NULL, "polygons on a face", NULL,
+    "vertex panels and toolbox", "vertex panels and toolbox", NULL, NULL, "polygons on a face", NULL,
     "face selection for commands",
     "morph editing", "morph editing", "morph editing", "morph editing",
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
@@ -520,7 +526,7 @@ const char *const overlayFeatures[OVERLAY_COUNT] = {
 // The mode owning each group of panels, NULL for an owner whose panels the
 // program builds; ORDER PO.
 const char *const ownerFeatures[PO_COUNT] = {
-    "deformers", "object tools", NULL, "vertex panels and toolbox", "edge tools", "face tools",
+    "deformers", "object tools", NULL, "vertex panels and toolbox", NULL, "face tools",
     "2D shapes and 3D curve", NULL, "blobs", "material editor", "bones and animation",
     "morph editing", "texture projectors", "mirror tool", "scene-file panel",
 };

@@ -1,0 +1,354 @@
+// The edge toolbox's commands: choosing the view tools, cut, add, edge to
+// face, remove, bevel, and the doubling, tripling, holing and extruding of
+// edge paths, with the working records the drag tools move.
+#include <stdint.h>
+#include <math.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "actlog.h"
+#include "bevel.h"
+#include "dbledge.h"
+#include "edgeint.h"
+#include "edgextrudw.h"
+#include "facediv.h"
+#include "inputdlg.h"
+#include "msgdlg.h"
+#include "triangul.h"
+
+// The working records: the bevels of tool 259, the doubled, tripled, holed
+// or extruded path of tools 261-264 with its object, and the edge selection
+// kept aside while tool 258 runs (keeping set).
+static struct {
+  listDef *bevels;             // doubleEdgesDef
+  doubleEdgesDef *doubling;
+  modObjDef *doublingObject;
+  listDef *keptEdges;          // selectionDef, owned
+  int keeping;
+} work;
+
+static void freeBevelRecord(void *r) { doubleEdgesFree((doubleEdgesDef *)r); }
+
+// The records only: their meshes may be gone already.
+void edgeCommandsReset()
+{
+  listFreeWith(&work.bevels, freeBevelRecord);
+  doubleEdgesFree(work.doubling);
+  listFreeWith(&work.keptEdges, selectionFreeItem);
+  work = {};
+}
+
+int edgeDoublingInProgress() { return work.doubling != NULL; }
+int edgeBevelCount() { return listCount(work.bevels); }
+
+// A command of a tool with pending work: run again while its tool is
+// current, it first finishes the earlier work itself (the shell would not,
+// the tool staying the same); otherwise the shell finishes the pending
+// tool's work as toolId becomes the pending tool.  Done before the command
+// reads the selection, which the add tool's finish gives back.
+static void takeOver(int toolId, int (*finish)())
+{
+  if (modDoc.toolId == toolId)
+    finish();
+  else if (edgeToolHooks.switchToolWithCancel)
+    edgeToolHooks.switchToolWithCancel(toolId, finish);
+}
+
+// The first record's object and edge; NULL when the edge is not in its mesh.
+static const segmentDef *firstEdge(modObjDef **obj)
+{
+  selectionDef *s = selectionFirst(&modDoc);
+  *obj = s ? s->object : NULL;
+  return *obj ? edgeOf(&(*obj)->mesh, s->index) : NULL;
+}
+
+// ---- choosing a view tool ----
+
+int edgeSelect()
+{
+  edgeSetTool(TOOL_EDGE_SELECT);
+  vtxRefreshAll();
+  return 1;
+}
+
+int edgeLasso() { return edgeSetTool(TOOL_EDGE_LASSO); }
+int edgeMove() { return edgeSetTool(TOOL_EDGE_MOVE); }
+
+// ---- cut, edge to face, remove ----
+
+int edgeCut()
+{
+  if (!modDoc.selection)
+    return 1;
+  edgeUndo("Cut edge");
+  const char *answer = inputDialog("Cut edge", "How many part the edge will be cut ?", "2");
+  long n = strtol(answer ? answer : "", NULL, 10);
+  // Parts beyond the limit would ask for more vertices than a face holds.
+  if (n > 1 && n <= EDGE_CUT_MAX_PARTS) {
+    logPrintInt("edge : cut egde, nbParts = %d", (int)n);
+    modObjDef *last = NULL;
+    for (listDef *l = modDoc.selection; l; l = l->next) {
+      selectionDef *s = (selectionDef *)l->item;
+      if (!s->object)
+        continue;
+      obj3dCutEdge(&s->object->mesh, s->index, (int)n);
+      last = s->object;
+    }
+    edgeMakeMesh(last);
+  }
+  edgeSetTool(TOOL_EDGE_SELECT);
+  vtxRefreshAll();
+  return 1;
+}
+
+int edgeToFace()
+{
+  if (!modDoc.selection)
+    return 1;
+  edgeUndo("Cut edge");
+  logPrint("edge : egde to face");
+  modObjDef *obj;
+  const segmentDef *e = firstEdge(&obj);
+  int side = 1;
+  if (e && e->face0 != e->face1) {
+    side = warningDialog("Add Face on Edge", "Do you want to add a face on face:", "1", "2", "Cancel");
+    // "Cancel", or a question that could not be shown.
+    if (side != 1 && side != 2)
+      return edgeSetTool(TOOL_EDGE_SELECT);
+  }
+  if (e) {
+    obj3dEdgeToFace(&obj->mesh, selectionFirst(&modDoc)->index, side);
+    edgeMakeMesh(obj);
+  }
+  vtxRefreshAll();
+  return edgeSetTool(TOOL_EDGE_SELECT);
+}
+
+int edgeRm()
+{
+  if (!modDoc.selection)
+    return 1;
+  edgeUndo("Remove edge");
+  modObjDef *obj;
+  const segmentDef *e = firstEdge(&obj);
+  if (e) {
+    int a = e->vertex0, b = e->vertex1;
+    edgeLogVector("edge: remove edge, nu vertices=", (float)a, (float)b, 0.0f);
+    obj3dRemoveEdge(&obj->mesh, a, b);
+    obj3dSmoothByGroup(&obj->mesh);
+    edgeMakeMesh(obj);
+  }
+  vtxRefreshAll();
+  return edgeSetTool(TOOL_EDGE_SELECT);
+}
+
+// ---- add ----
+
+void edgeAddBegin()
+{
+  modObjDef *obj = vtxObject();
+  listFreeWith(&work.keptEdges, selectionFreeItem);
+  work.keptEdges = modDoc.selection;
+  work.keeping = 1;
+  modDoc.selection = NULL;
+  selectionDef *s = selectionNew(obj);
+  if (s) {
+    s->index = 0;
+    listAdd(&modDoc.selection, s);
+  }
+  modDoc.selKind = SEL_VERTICES;
+}
+
+int edgeAddEnd()
+{
+  if (!work.keeping)
+    return 1;
+  selectionClear(&modDoc);
+  modDoc.selection = work.keptEdges;
+  work.keptEdges = NULL;
+  work.keeping = 0;
+  modDoc.selKind = SEL_EDGES;
+  return 1;
+}
+
+int edgeAdd()
+{
+  if (!modDoc.selection)
+    return 1;
+  // A second run keeps the edge selection set aside by the first.
+  takeOver(TOOL_EDGE_ADD, edgeAddEnd);
+  edgeAddBegin();
+  edgeSetTool(TOOL_EDGE_ADD);
+  modDoc.selKind = SEL_VERTICES;
+  vtxRefreshAll();
+  return 1;
+}
+
+// ---- bevel ----
+
+int edgeBevelEnd()
+{
+  for (listDef *l = work.bevels; l; l = l->next)
+    obj3dComputeFacePlanes(((doubleEdgesDef *)l->item)->mesh);
+  listFreeWith(&work.bevels, freeBevelRecord);
+  return 1;
+}
+
+void edgeBevelSetPercent(float p)
+{
+  for (listDef *l = work.bevels; l; l = l->next)
+    doubleEdgesSetDistance((doubleEdgesDef *)l->item, p / 100.0f);
+}
+
+int edgeBevel()
+{
+  if (!modDoc.selection)
+    return edgeSetTool(TOOL_EDGE_SELECT);
+  // A bevel renumbers the vertices: an earlier record would move the wrong
+  // ones, so it is finished first.
+  takeOver(TOOL_EDGE_BEVEL, edgeBevelEnd);
+  logPrint("bevel edge");
+  edgeUndo("Bevel edge");
+  modObjDef *obj;
+  const segmentDef *e = firstEdge(&obj);
+  doubleEdgesDef *r = NULL;
+  if (e) {
+    edgeMakeMesh(obj);
+    r = obj3dBevelEdge(&obj->mesh, e->vertex0, e->vertex1);
+    if (r)
+      listAdd(&work.bevels, r);
+    obj3dComputeFacePlanes(&obj->mesh);
+  }
+  if (!r)
+    return edgeSetTool(TOOL_EDGE_SELECT);
+  edgeShowBevelPercent(50.0f);
+  return edgeSetTool(TOOL_EDGE_BEVEL);
+}
+
+// ---- double, triple, hole, extrude ----
+
+int edgeDoublingEnd()
+{
+  doubleEdgesDef *d = work.doubling;
+  if (!d)
+    return 1;
+  if (work.doublingObject && &work.doublingObject->mesh == d->mesh)
+    vtxGeometryChanged(work.doublingObject);
+  else
+    obj3dComputeFacePlanes(d->mesh);
+  doubleEdgesFree(d);
+  work.doubling = NULL;
+  work.doublingObject = NULL;
+  return 1;
+}
+
+void edgeDoublingSetDistance(float d)
+{
+  if (work.doubling)
+    doubleEdgesSetDistance(work.doubling, d);
+}
+
+// The records' edge indices, pushed in list order.
+static listDef *selectedEdges()
+{
+  listDef *edges = NULL;
+  for (listDef *l = modDoc.selection; l; l = l->next)
+    listAdd(&edges, (void *)(intptr_t)((selectionDef *)l->item)->index);
+  return edges;
+}
+
+// Makes the working record with make (NULL: none) and hands over to toolId.
+static int startPath(int toolId, const char *undoMessage, const char *logLine,
+                     doubleEdgesDef *(*make)(obj3dDef *mesh, listDef *edges, int mode), int mode)
+{
+  if (!modDoc.selection)
+    return 1;
+  takeOver(toolId, edgeDoublingEnd);
+  edgeUndo(undoMessage);
+  logPrint(logLine);
+  modObjDef *obj = vtxObject();
+  listDef *edges = selectedEdges();
+  if (obj) {
+    edgeMakeMesh(obj);
+    work.doubling = make(&obj->mesh, edges, mode);
+    work.doublingObject = work.doubling ? obj : NULL;
+  }
+  listFree(&edges);
+  if (!work.doubling)
+    return edgeSetTool(TOOL_EDGE_SELECT);
+  edgeDoublingSetDistance(1.0f);
+  edgeSetTool(toolId);
+  vtxRefreshAll();
+  return 1;
+}
+
+int edgeDouble() { return startPath(TOOL_EDGE_PATH_FIRST, "Double edges", "edge : egde to face", obj3dDoubleEdges, DOUBLE_EDGES_BAND); }
+int edgeTriple() { return startPath(TOOL_EDGE_PATH_FIRST + 1, "Double edges", "edge : egde to face", obj3dDoubleEdges, DOUBLE_EDGES_TRIPLE); }
+int edgeHole() { return startPath(TOOL_EDGE_PATH_FIRST + 2, "Double edges", "edge : egde to face", obj3dDoubleEdges, DOUBLE_EDGES_HOLE); }
+
+// The strip's settings come from the "Extrude Edges" dialog, asked once
+// the undo step is recorded.
+static doubleEdgesDef *extrudeWithDialog(obj3dDef *mesh, listDef *edges, int)
+{
+  int subdivisions = 1, duplicate = 0;
+  extrudeEdgesDialog(&subdivisions, &duplicate);
+  return obj3dExtrudeEdges(mesh, edges, 1.0f, subdivisions, duplicate);
+}
+
+int edgeBorder() { return startPath(TOOL_EDGE_PATH_LAST, "Extrude edge", "edge : extrude egdes", extrudeWithDialog, 0); }
+
+// ---- crease and translation ----
+
+static int setCrease(uint8_t crease)
+{
+  if (!modDoc.selection)
+    return 1;
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    if (s->object && edgeOf(&s->object->mesh, s->index))
+      s->object->mesh.edges[s->index].attr[2] = crease;
+  }
+  if (viewHooks.refreshParamArea)
+    viewHooks.refreshParamArea();
+  vtxRefreshViews();
+  return 1;
+}
+
+int edgeSetSharp() { return setCrease(255); }
+int edgeSetSmooth() { return setCrease(0); }
+
+int edgeTranslateSelection(const vec3dDef *d)
+{
+  if (!(isfinite(d->x) && isfinite(d->y) && isfinite(d->z)) || (d->x == 0.0f && d->y == 0.0f && d->z == 0.0f))
+    return 0;
+  int moved = 0;
+  std::vector<modObjDef *> done;
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    modObjDef *obj = ((selectionDef *)l->item)->object;
+    if (!obj || std::find(done.begin(), done.end(), obj) != done.end())
+      continue;
+    done.push_back(obj);
+    obj3dDef *mesh = &obj->mesh;
+    std::vector<unsigned char> named(mesh->nbVertices);
+    std::vector<int> ends;
+    for (listDef *m = l; m; m = m->next) {
+      const selectionDef *s = (const selectionDef *)m->item;
+      const segmentDef *e = s->object == obj ? edgeOf(mesh, s->index) : NULL;
+      for (int v : {e ? e->vertex0 : -1, e ? e->vertex1 : -1})
+        if (v >= 0 && !named[v]) {
+          named[v] = 1;
+          ends.push_back(v);
+        }
+    }
+    if (ends.empty())
+      continue;
+    edgeMakeMesh(obj);
+    for (int v : ends)
+      vec3dAdd(&mesh->vertices[v], &mesh->vertices[v], d);
+    edgeVerticesMoved(obj, ends);
+    moved += (int)ends.size();
+  }
+  return moved;
+}
