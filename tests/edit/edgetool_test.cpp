@@ -115,21 +115,9 @@ class EdgeToolsTest : public viewTest {
     return out;
   }
   // The edge joining vertices a and b, -1 for none.
-  int edge(int a, int b)
-  {
-    for (int i = 0; i < obj->mesh.nbEdges; i++) {
-      const segmentDef &e = obj->mesh.edges[i];
-      if ((e.vertex0 == a && e.vertex1 == b) || (e.vertex0 == b && e.vertex1 == a))
-        return i;
-    }
-    return -1;
-  }
-  void handlePixel(int e, int *x, int *y)
-  {
-    const segmentDef &s = obj->mesh.edges[e];
-    const vertex3dDef &a = obj->mesh.vertices[s.vertex0], &b = obj->mesh.vertices[s.vertex1];
-    viewkitPixel(&views[0], (a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, x, y);
-  }
+  int edge(int a, int b) { return viewkitEdge(&obj->mesh, a, b); }
+  void handlePixel(int e, int *x, int *y) { viewkitEdgePixel(&views[0], &obj->mesh, e, x, y); }
+
   void vertexPixel(int v, int *x, int *y)
   {
     const vertex3dDef &p = obj->mesh.vertices[v];

@@ -92,6 +92,25 @@ inline void viewkitPixel(graphObjDef *w, float x, float y, float z, int *px, int
   viewPixelOf(w, &p, px, py);
 }
 
+// The edge of the mesh joining vertices a and b, -1 for none.
+inline int viewkitEdge(const obj3dDef *m, int a, int b)
+{
+  for (int i = 0; i < m->nbEdges; i++) {
+    const segmentDef &e = m->edges[i];
+    if ((e.vertex0 == a && e.vertex1 == b) || (e.vertex0 == b && e.vertex1 == a))
+      return i;
+  }
+  return -1;
+}
+
+// The pixel of edge e's midpoint (its handle) in a view.
+inline void viewkitEdgePixel(graphObjDef *w, const obj3dDef *m, int e, int *px, int *py)
+{
+  const segmentDef &s = m->edges[e];
+  const vertex3dDef &a = m->vertices[s.vertex0], &b = m->vertices[s.vertex1];
+  viewkitPixel(w, (a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2, px, py);
+}
+
 // Same vertices (positions), faces (corners) and edges.
 inline testing::AssertionResult viewkitMeshEqual(const obj3dDef *a, const obj3dDef *b)
 {
