@@ -363,6 +363,24 @@ TEST_F(EdgeToolsWiredTest, EdgePanelsTypeSelectMoveBevelAndCrease)
   clickToolbar(getModeToolbox(), 0);
   EXPECT_EQ(0, edgeBevelCount());
   EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
+
+  // On a primitive the typed position and "Proceed" make it a plain mesh,
+  // so that a rebuild of the primitive cannot drop the edit.
+  obj = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitGrid(1, 1));
+  ASSERT_TRUE(obj);
+  select({edge(0, 1)});
+  refreshParamArea();
+  px->floatSpin.value = 0.75f;
+  graphObjCall(px->floatSpin.callback, px);
+  EXPECT_FLOAT_EQ(0.25f, obj->mesh.vertices[0].x);
+  EXPECT_EQ(CSG3D_MESH, obj->def.type);
+  obj = modObjNew(&modDoc, CSG3D_BOX, "box2", meshkitGrid(1, 1));
+  ASSERT_TRUE(obj);
+  select({edge(0, 1)});
+  clickToolbar(getModeToolbox(), 2);
+  graphObjCall(cell(PP_MOVE_EDGES, 3)->button.callback, cell(PP_MOVE_EDGES, 3));
+  EXPECT_EQ(CSG3D_MESH, obj->def.type);
+  EXPECT_TRUE(planesCurrent());
   appShutdown();
 }
 
