@@ -203,20 +203,21 @@ TEST_F(ScriptParamsTest, OneFieldPerParameterAndEachChangeRunsTheScript)
   appShutdown();
 }
 
-// A scripted mesh selected while the tool runs keeps the script's identity
-// and values, and the scene file keeps them.
+// A scripted mesh selected while the tool runs (the one the script made)
+// keeps the script's identity and values, and the scene file keeps them.
 TEST_F(ScriptParamsTest, AScriptedObjectKeepsItsParametersThroughASceneFile)
 {
   std::string source = paramsScript;
   source.replace(source.find("{\n  params[0]"), 2, "{\n  zvmScriptIdentifier = \"gearId\";\n  zvmScriptAuthor = \"zv\";\n");
   testWriteFile(dir + "/scripts/gear.zvs", source);
   start();
+  modelScriptDef *gear = pick("gear.zvs");
+  ASSERT_TRUE(gear && panelShown());
+  // The object the script would make, selected as its making selects it.
   modObjDef *obj = modObjNew(&modDoc, CSG3D_SCRIPTED, "gear", meshkitCube());
   ASSERT_TRUE(obj);
   selectionClear(&modDoc);
   listAppend(&modDoc.selection, selectionNew(obj));
-  modelScriptDef *gear = pick("gear.zvs");
-  ASSERT_TRUE(gear && panelShown());
   typeInto(cell(1), "8");
   getModeToolbox()->toolBar.buttons[2].callback(getModeToolbox());
   ASSERT_TRUE(obj->def.scriptParams);
