@@ -9,28 +9,30 @@
 #include "paramarea.h"
 #include "toolbox.h"
 
-enum { FACE_ENTRIES = 18, NEW_FACE_ENTRIES = 4 };
+enum { FACE_ENTRIES = 18, NEW_FACE_ENTRIES = 4, SEL_FACE_ENTRIES = 4 };
 
 // A toolbox callback running a face command.
 #define FACE_CMD(fn) [](graphObjDef *) { return fn(); }
 
-// Icons come from the built-in pictures at initialisation.  The material,
-// polygon and separate entries wait for their commands.  ORDER FACETBX
+// The polygon-on-face tools, through their hook (nothing without it).
+static int faceAddPoly() { return faceToolHooks.faceAddPoly ? faceToolHooks.faceAddPoly() : 1; }
+
+// Icons come from the built-in pictures at initialisation.  ORDER FACETBX
 static toolboxEntryDef faceToolbox[] = {
     {NULL, NULL, FACE_CMD(faceSelect), "Select faces", "faceSelect"},
     {NULL, NULL, FACE_CMD(faceLasso), "Select faces by area", "faceLasso"},
-    {NULL, NULL, noAction, "Material edit of selected faces", "faceMaterial"},
+    {NULL, NULL, FACE_CMD(faceMaterial), "Material edit of selected faces", "faceMaterial"},
     {NULL, NULL, FACE_CMD(faceDel), "Remove the selected faces", "faceDel"},
     {NULL, NULL, FACE_CMD(faceMid), "Add a vertex in the center and split the selected faces", "faceMid"},
     {NULL, NULL, FACE_CMD(faceSmall), "Add small faces inside the selected faces", "faceSmall"},
     {NULL, NULL, FACE_CMD(faceSplit), "Divide selected faces", "faceSplit"},
-    {NULL, NULL, noAction, "Split the last selected face by drawing poygons on it", "faceAddPoly"},
+    {NULL, NULL, FACE_CMD(faceAddPoly), "Split the last selected face by drawing poygons on it", "faceAddPoly"},
     {NULL, NULL, FACE_CMD(faceFlip), "Flip the normal of the selected faces", "faceFlip"},
     {NULL, NULL, FACE_CMD(faceExtrude), "Extrude the selected faces", "faceExtrude"},
     {NULL, NULL, FACE_CMD(faceScale), "Scale the selected faces", "faceScale"},
     {NULL, NULL, FACE_CMD(faceRotate), "Rotate the selected faces", "faceRotate"},
     {NULL, NULL, FACE_CMD(faceConvex), "Convert the selected faces to planar convex faces", "faceConvex"},
-    {NULL, NULL, noAction, "Create a new object with the selected faces", "faceToObj"},
+    {NULL, NULL, FACE_CMD(faceToObj), "Create a new object with the selected faces", "faceToObj"},
     {NULL, NULL, FACE_CMD(faceVertices),
      "Select the vertices of the selected faces and activate the vertex Toolbox", "faceVertices"},
     {NULL, NULL, FACE_CMD(faceNew), "Create a new face", "faceNew"},
@@ -57,8 +59,28 @@ static_assert(sizeof newFaceToolbox / sizeof *newFaceToolbox == NEW_FACE_ENTRIES
 // The built-in picture of each entry (NULL: the gap).  ORDER NEWFACETBX
 static const char *const newFaceIconFiles[NEW_FACE_ENTRIES] = {"selface.tga", NULL, "play.tga", "viewquit.tga"};
 
+// Icons come from the built-in pictures at initialisation.  ORDER SELFACETBX
+static toolboxEntryDef selFaceToolbox[] = {
+    {NULL, NULL, FACE_CMD(selFaceSelect), "Select faces", "selFaceSelect"},
+    {NULL, NULL, FACE_CMD(selFaceRectSel), "Select faces by rectangle", "selFaceRectSel"},
+    {NULL, NULL, FACE_CMD(selFaceOk), "Ok", "selFaceOk"},
+    {NULL, NULL, FACE_CMD(selFaceCancel), "Cancel", "selFaceCancel"},
+};
+static_assert(sizeof selFaceToolbox / sizeof *selFaceToolbox == SEL_FACE_ENTRIES, "four select-faces entries");
+
+// ORDER SELFACETBX
+static const char *const selFaceIconFiles[SEL_FACE_ENTRIES] = {"selface.tga", "facessel.tga", "play.tga",
+                                                               "viewquit.tga"};
+
+void initSelFaceToolbox() { loadToolboxOverrides(SEL_FACE_ENTRIES, selFaceToolbox); }
+
 void initFaceToolboxes()
 {
+  // The select-faces entries keep their built-in icons and tips: their rc
+  // overrides are initSelFaceToolbox's alone.
+  for (int i = 0; i < SEL_FACE_ENTRIES; i++)
+    selFaceToolbox[i].icon = iconArtBuiltin(selFaceIconFiles[i]);
+  toolboxSetTable(TBX_SELECT_FACES, selFaceToolbox, SEL_FACE_ENTRIES);
   for (int i = 0; i < FACE_ENTRIES; i++)
     faceToolbox[i].icon = iconArtBuiltin(faceIconFiles[i]);
   toolboxSetTable(TBX_FACE, faceToolbox, FACE_ENTRIES);
@@ -69,20 +91,11 @@ void initFaceToolboxes()
   loadToolboxOverrides(NEW_FACE_ENTRIES, newFaceToolbox);
 }
 
-// The "Small Face" panel's float field, which starts at 50 when the panel
-// is first made.
+// The "Small Face" panel's float field (50 when the panel is made).
 static graphObjDef *smallFaceField()
 {
-  static graphObjDef *seeded;
   graphObjDef *f = paramField(paramPanel(PP_SMALL_FACE), 0);
-  if (!f || f->type != GO_FLOAT_SPIN)
-    return NULL;
-  if (f != seeded) {
-    seeded = f;
-    f->floatSpin.value = 50.0f;
-    f->floatSpin.reformat = 1;
-  }
-  return f;
+  return f && f->type == GO_FLOAT_SPIN ? f : NULL;
 }
 
 void faceShellHooksInstall()
@@ -90,6 +103,7 @@ void faceShellHooksInstall()
   faceToolHooks.switchToolWithCancel = switchToolWithCancel;
   faceToolHooks.faceDel = faceDel;
   faceToolHooks.openFacePopup = openFacePopup;
+  faceToolHooks.openSelFacePopup = openSelFacePopup;
   faceToolHooks.smallFaceValue = [] {
     graphObjDef *f = smallFaceField();
     return f ? f->floatSpin.value : 50.0f;

@@ -19,6 +19,7 @@
 #include "edgepnl.h"
 #include "edittools.h"
 #include "effectcmd.h"
+#include "facepanels.h"
 #include "facetbx.h"
 #include "filecmd.h"
 #include "helpcmd.h"
@@ -260,6 +261,7 @@ void shellModesInit()
   initLightToolbox();
   cameraLightPanelsInstall();
   initFaceToolboxes();
+  facePanelsInstall();
   objPanelsInstall();
   initEdgeToolbox();
   edgePanelsInstall();

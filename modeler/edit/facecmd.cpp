@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -11,10 +12,12 @@
 #include "dbledge.h"
 #include "facediv.h"
 #include "faceextr.h"
+#include "faceorient.h"
 #include "facerepl.h"
 #include "facetool.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "msgdlg.h"
 #include "polysplit.h"
 #include "view.h"
 #include "zvmem.h"
@@ -425,4 +428,91 @@ int faceVertices()
   modDoc.selKind = SEL_VERTICES;
   chooseTool(TOOL_VTX_MOVE);
   return refreshViews();
+}
+
+int faceToObj()
+{
+  modObjDef *obj = selectionFirstObject(&modDoc);
+  if (!modDoc.selection || !obj)
+    return 1;
+  logPrintInt("face : separate %d selected faces", listCount(modDoc.selection));
+  undoStep("Separate faces");
+  std::vector<int> picked;
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    const selectionDef *s = (const selectionDef *)l->item;
+    int i = s->object == obj ? recordFace(s) : -1;
+    if (i >= 0)
+      picked.push_back(i);
+  }
+  listDef *indices = NULL;
+  for (auto i = picked.rbegin(); i != picked.rend(); ++i)
+    listAdd(&indices, (void *)(intptr_t)*i);
+  csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def);
+  std::string name = std::string(obj->def.name ? obj->def.name : "") + "'";
+  int answer = warningDialog("Zevora", "Do you want to remove the selected faces from the object", "Yes", "No", NULL);
+  obj3dDef *mesh = obj3dSeparateFaces(&obj->mesh, indices, answer == 1);
+  listFree(&indices);
+  modObjDef *made = mesh ? modObjNew(&modDoc, CSG3D_MESH, name.c_str(), mesh) : NULL;
+  if (made) {
+    // modObjNew left one record on the new object in object kind.
+    modDoc.selKind = SEL_FACES;
+    selectionDef *first = selectionFirst(&modDoc);
+    if (first)
+      first->face = made->mesh.nbFaces > 0 ? made->mesh.faces : NULL;
+  }
+  chooseTool(TOOL_FACE_SELECT);
+  return refreshViews();
+}
+
+int faceMaterial()
+{
+  modObjDef *obj = selectionFirstObject(&modDoc);
+  if (!modDoc.selection || !obj) {
+    chooseTool(TOOL_FACE_SELECT);
+    return refreshAll();
+  }
+  logPrint("face : add texture projector");
+  if (viewHooks.undoRecord)
+    viewHooks.undoRecord(UNDO_CHANGED, "Faces material properties", TOOL_OBJ_SELECT);
+  modDoc.projectorObject = obj;
+  // The document owns the nodes of the UV selection, not their items.
+  listFree(&modDoc.uvSelection);
+  return faceToolHooks.addTextureProjector ? faceToolHooks.addTextureProjector() : 1;
+}
+
+// ---- the face-selection sub-mode's commands ----
+
+int selFaceSelect() { return chooseTool(TOOL_SEL_FACES); }
+int selFaceRectSel() { return chooseTool(TOOL_SEL_FACES_2); }
+
+int selFaceOk()
+{
+  if (faceToolHooks.selFaceAccept)
+    faceToolHooks.selFaceAccept();
+  return chooseTool(modDoc.savedToolId);
+}
+
+int selFaceCancel()
+{
+  if (faceToolHooks.selFaceCancel)
+    faceToolHooks.selFaceCancel();
+  return chooseTool(modDoc.savedToolId);
+}
+
+void selectFaceList(modObjDef *obj, const int *faces, int count)
+{
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_FACES;
+  if (!obj)
+    return;
+  for (int k = 0; k < count; k++) {
+    int i = faces ? faces[k] : -1;
+    if (i < 0 || i >= obj->mesh.nbFaces)
+      continue;
+    selectionDef *s = selectionNew(obj);
+    if (!s)
+      continue;
+    s->face = &obj->mesh.faces[i];
+    listAdd(&modDoc.selection, s);
+  }
 }

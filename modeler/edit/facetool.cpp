@@ -781,6 +781,64 @@ void drawNewFace(graphObjDef *view)
   (void)view;
 }
 
+// ---- the face-selection sub-mode (800, 801) and tool 1280 ----
+
+// The view's window current; 1 when the event was the right press that
+// opens the sub-mode popup.
+static int selFacePrologue(int event, int x, int y, graphObjDef *view)
+{
+  if (view->window)
+    selectWindow(*view->window);
+  if (event != VIEW_EV_RIGHT_DOWN)
+    return 0;
+  if (faceToolHooks.openSelFacePopup)
+    faceToolHooks.openSelFacePopup(view, x, y);
+  return 1;
+}
+
+int selFaceTool(int event, int x, int y, int, graphObjDef *view)
+{
+  if (selFacePrologue(event, x, y, view) || !modDoc.selection || event != VIEW_EV_LEFT_DOWN)
+    return 1;
+  modObjDef *obj = selectionFirstObject(&modDoc);
+  int i = facePick(view, x, y);
+  if (!obj || i < 0)
+    return 1;
+  face3dDef *face = &obj->mesh.faces[i];
+  for (listDef **l = &modDoc.selection; *l; l = &(*l)->next) {
+    selectionDef *s = (selectionDef *)(*l)->item;
+    if (s->object == obj && s->face == face) {
+      logPrintInt("face: remocve face nu %d to selection list", i);
+      listDef *gone = *l;
+      *l = gone->next;
+      gone->next = NULL;
+      listFreeWith(&gone, selectionFreeItem);
+      return refreshAll();
+    }
+  }
+  logPrintInt("face: add face nu %d to selection list", i);
+  selectionDef *s = selectionNew(obj);
+  if (s) {
+    s->face = face;
+    listAdd(&modDoc.selection, s);
+  }
+  return refreshAll();
+}
+
+int selFaceRectTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  if (selFacePrologue(event, x, y, view))
+    return 1;
+  return faceLassoTool(event, x, y, key, view);
+}
+
+int selFacePopupTool(int event, int x, int y, int, graphObjDef *view)
+{
+  if (event == VIEW_EV_RIGHT_UP)
+    openViewPopup(view, x, y);
+  return 1;
+}
+
 // ---- installation ----
 
 void faceToolsInstall()
@@ -792,6 +850,9 @@ void faceToolsInstall()
   viewSetToolHandler(TOOL_FACE_LASSO, TOOL_FACE_LASSO, faceLassoTool);
   viewSetToolHandler(TOOL_FACE_SMALL, TOOL_FACE_SMALL, faceSmallTool);
   viewSetToolHandler(TOOL_FACE_NEW, TOOL_FACE_NEW, faceNewTool);
+  viewSetToolHandler(TOOL_SEL_FACES, TOOL_SEL_FACES, selFaceTool);
+  viewSetToolHandler(TOOL_SEL_FACES_2, TOOL_SEL_FACES_2, selFaceRectTool);
+  viewSetToolHandler(TOOL_MODIFIER_SCRIPT, TOOL_MODIFIER_SCRIPT, selFacePopupTool);
   viewSetOverlay(OVERLAY_NEW_FACE, drawNewFace);
 }
 

@@ -13,6 +13,8 @@
 
 #include "graphobj.h"
 
+struct modObjDef;
+
 // What the face tools call outside this library; the program fills the
 // slots at start-up and each NULL slot does nothing.
 struct faceToolHooksDef {
@@ -26,6 +28,19 @@ struct faceToolHooksDef {
   // The "Small Face" panel's field: its value, and a new value shown.
   float (*smallFaceValue)();
   void (*setSmallFaceValue)(float value);
+  // The projector editor's command that asks a name, puts a texture
+  // projector on the selected faces and chooses the projector tool (the end
+  // of faceMaterial).
+  int (*addTextureProjector)();
+  // The polygon-on-face tools on the last selected face ("faceAddPoly").
+  int (*faceAddPoly)();
+  // The face-selection sub-mode's popup at the pointer (right press in tools
+  // 800 and 801).
+  void (*openSelFacePopup)(graphObjDef *view, int x, int y);
+  // The editor that entered the sub-mode: what its Ok and its Cancel do to
+  // the selection before its tool (modDoc.savedToolId) comes back.
+  void (*selFaceAccept)();
+  void (*selFaceCancel)();
 };
 extern faceToolHooksDef faceToolHooks;
 
@@ -106,8 +121,37 @@ int faceHide();
 int faceUnhide();
 // Vertex mode with the selected faces' vertices selected, each once.
 int faceVertices();
+// Copies the selected faces into a new mesh object named after the first
+// record's object with an apostrophe, asking whether they leave the source;
+// the new object's first face is selected.
+int faceToObj();
+// Hands the selected faces to the projector editor (a new projector on them).
+int faceMaterial();
 
-// The library's face-mode slots: the seven handlers and the overlay.
+// ---- face-selection sub-mode (tools 800 and 801) and tool 1280 ----
+
+// 800: a left press toggles the face under the pointer (no modifier), a
+// right press opens the sub-mode popup; nothing else, nothing on an empty
+// selection but the popup.
+int selFaceTool(int event, int x, int y, int key, graphObjDef *view);
+// 801: the face lasso; a right press opens the sub-mode popup.
+int selFaceRectTool(int event, int x, int y, int key, graphObjDef *view);
+// 1280: only the View popup, on a right release.
+int selFacePopupTool(int event, int x, int y, int key, graphObjDef *view);
+// The sub-mode's toolbox entries: tool 800, tool 801, and Ok and Cancel,
+// which run the entering editor's step and return to modDoc.savedToolId.
+int selFaceSelect();
+int selFaceRectSel();
+int selFaceOk();
+int selFaceCancel();
+// The selection becomes one face record on obj per listed face index,
+// pushed in list order (the head names the last), kind faces; indices
+// outside obj's faces (lists read from files) are passed over.  For the
+// editors that enter and cancel the sub-mode.
+void selectFaceList(modObjDef *obj, const int *faces, int count);
+
+// The library's face-mode slots: the handlers of tools 32 and 38-43, of the
+// sub-mode (800, 801) and of tool 1280, and the new face's overlay.
 void faceToolsInstall();
 // Tests: every tool's state, the inset records and the hooks back to start.
 void faceToolsReset();

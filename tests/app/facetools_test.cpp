@@ -18,6 +18,7 @@
 #include "meshkit.h"
 #include "modobj.h"
 #include "paramarea.h"
+#include "../toolkit/stddlgkit.h"
 #include "toolbox.h"
 #include "undo.h"
 
@@ -179,6 +180,7 @@ TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
     std::vector<int> faces;
     std::function<void(const obj3dDef *before, modObjDef *o)> check;
     bool undone;
+    const char *answer;  // the button pressed in the question the command asks
   };
   auto selected = [] {
     std::vector<int> out;
@@ -197,10 +199,23 @@ TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
       EXPECT_EQ(std::vector<int>{kept}, selected());
     };
   };
+  // The faces moved or copied into a new object, whose first face is the
+  // one selection.
+  auto separated = [&](modObjDef *source, const char *name, int faces) {
+    modObjDef *made = selectionFirstObject(&modDoc);
+    ASSERT_TRUE(made && made != source);
+    EXPECT_STREQ(name, made->def.name);
+    EXPECT_EQ(CSG3D_MESH, made->def.type);
+    EXPECT_EQ(faces, made->mesh.nbFaces);
+    EXPECT_EQ(SEL_FACES, modDoc.selKind);
+    EXPECT_EQ(1, listCount(modDoc.selection));
+    EXPECT_EQ(made->mesh.faces, selectionFirst(&modDoc)->face);
+    EXPECT_TRUE(meshkitValidate(&made->mesh, MESHKIT_EDGES));
+  };
   const caseDef cases[] = {
-      {"delete 3 then 5", 3, false, {3, 5}, removed({3, 5}, 3), true},
-      {"delete 5 then 3", 3, false, {5, 3}, removed({3, 5}, 2), true},
-      {"delete 0", 3, false, {0}, removed({0}, 0), true},
+      {"delete 3 then 5", 3, false, {3, 5}, removed({3, 5}, 3), true, NULL},
+      {"delete 5 then 3", 3, false, {5, 3}, removed({3, 5}, 2), true, NULL},
+      {"delete 0", 3, false, {0}, removed({0}, 0), true, NULL},
       {"split middle", 4, false, {1, 4},
        [&](const obj3dDef *, modObjDef *o) {
          EXPECT_EQ(12, o->mesh.nbFaces);
@@ -208,13 +223,13 @@ TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
            EXPECT_EQ(3, o->mesh.faces[i].nbPoints) << i;
          EXPECT_EQ((std::vector<int>{1, 7}), selected());
        },
-       true},
+       true, NULL},
       {"divide", 6, false, {0},
        [&](const obj3dDef *, modObjDef *o) {
          EXPECT_EQ(9, o->mesh.nbFaces);
          EXPECT_EQ(4u, selected().size());
        },
-       true},
+       true, NULL},
       {"flip a textured face of a primitive", 8, true, {2},
        [&](const obj3dDef *before, modObjDef *o) {
          EXPECT_TRUE(meshkitTagOk(&o->mesh, 8));
@@ -223,21 +238,33 @@ TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
          // The flip is part of the mesh history, not lost to a rebuild.
          EXPECT_EQ(CSG3D_MESH, o->def.type);
        },
-       true},
+       true, NULL},
+      {"separate and keep", 13, false, {1, 4},
+       [&](const obj3dDef *before, modObjDef *o) {
+         EXPECT_EQ(cornersOf(before), cornersOf(&o->mesh));
+         separated(o, "separate and keep'", 2);
+       },
+       true, "No"},
+      {"separate and remove", 13, false, {1, 4},
+       [&](const obj3dDef *, modObjDef *o) {
+         EXPECT_EQ(4, o->mesh.nbFaces);
+         separated(o, "separate and remove'", 2);
+       },
+       true, "Yes"},
       {"vertices of two faces", 14, false, {0, 1},
        [&](const obj3dDef *, modObjDef *) {
          EXPECT_EQ(SEL_VERTICES, modDoc.selKind);
          EXPECT_EQ(TOOL_VTX_MOVE, modDoc.toolId);
          EXPECT_EQ(6, listCount(modDoc.selection));
        },
-       false},
+       false, NULL},
       {"hide", 16, false, {0, 2},
        [&](const obj3dDef *, modObjDef *o) {
          EXPECT_EQ(1, o->mesh.faces[0].hidden);
          EXPECT_EQ(1, o->mesh.faces[2].hidden);
          EXPECT_EQ(std::vector<int>{1}, selected());
        },
-       false},
+       false, NULL},
   };
   modObjDef *last = NULL;
   for (const caseDef &t : cases) {
@@ -256,7 +283,13 @@ TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
       listAppend(&modDoc.selection, s);
     }
     undoClear();
+    const char *answer = t.answer;
+    if (answer)
+      uikitIdleSteps({[answer] { stddlgClickButton(answer); }});
     clickToolbar(getModeToolbox(), t.entry);
+    if (answer) {
+      EXPECT_EQ(0, uikitIdleStepsLeft());
+    }
     t.check(before, o);
     EXPECT_TRUE(meshkitValidate(&o->mesh, MESHKIT_EDGES));
     if (t.undone) {
@@ -278,6 +311,20 @@ TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
   clickToolbar(getModeToolbox(), 17);
   for (int i = 0; i < last->mesh.nbFaces; i++)
     EXPECT_EQ(0, last->mesh.faces[i].hidden) << i;
+
+  // "Material edit" hands the faces to the projector editor, whose command
+  // is a stand-in until that editor is built.
+  static int projectorsAsked;
+  projectorsAsked = 0;
+  faceToolHooks.addTextureProjector = [] { return ++projectorsAsked; };
+  listAdd(&modDoc.uvSelection, last);
+  undoClear();
+  clickToolbar(getModeToolbox(), 2);
+  EXPECT_EQ(1, projectorsAsked);
+  EXPECT_EQ(last, modDoc.projectorObject);
+  EXPECT_FALSE(modDoc.uvSelection);
+  EXPECT_EQ(1, modDoc.undoCount);
+  faceToolHooks.addTextureProjector = NULL;
 
   // The face popup from a right press in tool 32: connected faces grow over
   // shared edges and never reach the separate cube.

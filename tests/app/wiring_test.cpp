@@ -301,7 +301,9 @@ constexpr slotRowDef viewSlots[] = {
 constexpr slotRowDef faceToolSlots[] = {
     SLOT(faceToolHooksDef, switchToolWithCancel), SLOT(faceToolHooksDef, openFacePopup),
     SLOT(faceToolHooksDef, faceDel),              SLOT(faceToolHooksDef, smallFaceValue),
-    SLOT(faceToolHooksDef, setSmallFaceValue),
+    SLOT(faceToolHooksDef, setSmallFaceValue),    SLOT(faceToolHooksDef, addTextureProjector),
+    SLOT(faceToolHooksDef, faceAddPoly),          SLOT(faceToolHooksDef, openSelFacePopup),
+    SLOT(faceToolHooksDef, selFaceAccept),        SLOT(faceToolHooksDef, selFaceCancel),
 };
 constexpr slotRowDef edgeToolSlots[] = {
     SLOT(edgeToolHooksDef, switchToolWithCancel), SLOT(edgeToolHooksDef, bevelPercent),
@@ -495,17 +497,14 @@ const struct {
     {TOOL_STRETCH, TOOL_TUBE, "deformers"},
     {TOOL_MORPH_LIST, TOOL_MORPH_PLAY, "morph editing"},
     {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
-    {TOOL_SEL_FACES, TOOL_SEL_FACES_2, "face selection for commands"},
     {TOOL_PROJECTOR, TOOL_UV_LAST, "texture projectors"},
-    {TOOL_MODIFIER_SCRIPT, TOOL_MODIFIER_SCRIPT, "model scripting host"},
 };
 
 // The feature of each toolbox table, NULL for a table the program fills;
 // ORDER TBX.
 const char *const toolboxFeatures[TBX_COUNT] = {
     "object tools", "object tools", "mirror tool", "plane selection", NULL,
-    "vertex panels and toolbox", "vertex panels and toolbox", NULL, NULL, "polygons on a face", NULL,
-    "face selection for commands",
+    "vertex panels and toolbox", "vertex panels and toolbox", NULL, NULL, "polygons on a face", NULL, NULL,
     "morph editing", "morph editing", "morph editing", "morph editing",
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
     "deformers", "deformers", "deformers", "deformers", "deformers", "deformers",
@@ -553,6 +552,10 @@ const std::map<std::string, std::string> waitingHooks = {
     {"helpGenHooks.faceAddPoly", "polygons on a face"},
     {"helpGenHooks.boneDeform", "bones and animation"},
     {"helpGenHooks.addTextureProjector", "texture projectors"},
+    {"faceToolHooks.addTextureProjector", "texture projectors"},
+    {"faceToolHooks.selFaceAccept", "texture projectors"},
+    {"faceToolHooks.selFaceCancel", "texture projectors"},
+    {"faceToolHooks.faceAddPoly", "polygons on a face"},
     {"scriptHostHooks.materialGenerator", "procedural textures"},
     {"scriptHostHooks.generatorScript", "procedural textures"},
     {"editHooks.objDel", "object tools"},
