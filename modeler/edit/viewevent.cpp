@@ -2,6 +2,8 @@
 // then the handler of the document's current tool id.
 #include <string.h>
 
+#include <vector>
+
 #include "draw.h"
 #include "edgetool.h"
 #include "facetool.h"
@@ -165,18 +167,6 @@ static selectionDef *elementRecord(modObjDef *o, int kind, int i)
   return s;
 }
 
-static int recordNames(listDef *sel, modObjDef *o, int kind, int i)
-{
-  for (listDef *l = sel; l; l = l->next) {
-    selectionDef *s = (selectionDef *)l->item;
-    if (s->object != o)
-      continue;
-    if (kind == SEL_FACES ? s->face == &o->mesh.faces[i] : s->index == i)
-      return 1;
-  }
-  return 0;
-}
-
 static void push(listDef **l, selectionDef *s)
 {
   if (s)
@@ -201,8 +191,19 @@ static void invertSelection(modDocDef *doc)
   } else {
     modObjDef *o = selectionFirstObject(doc);
     int n = o ? elementCount(&o->mesh, doc->selKind) : 0;
+    // What the records name, marked in one pass: a scan of the records per
+    // element would be quadratic.
+    std::vector<char> named(n, 0);
+    for (listDef *l = doc->selection; l && n > 0; l = l->next) {
+      const selectionDef *s = (const selectionDef *)l->item;
+      if (s->object != o)
+        continue;
+      int i = doc->selKind == SEL_FACES ? obj3dFaceIndex(&o->mesh, s->face) : s->index;
+      if (i >= 0 && i < n)
+        named[i] = 1;
+    }
     for (int i = 0; i < n; i++)
-      if (!recordNames(doc->selection, o, doc->selKind, i))
+      if (!named[i])
         push(&fresh, elementRecord(o, doc->selKind, i));
   }
   replaceSelection(doc, fresh);

@@ -188,24 +188,38 @@ TEST_F(ViewEventTest, InvertAndSelectAllPerKind)
     EXPECT_NE(((selectionDef *)l->item)->index, 3);
   type("a");
   EXPECT_EQ(listCount(modDoc.selection), 8);
-  // Faces and edges.
+  // Faces: a's records name faces 1 and 4, b's record its face 0, which is
+  // not a's; invert gives a's other faces, the last first.
+  selectionClear(&modDoc);
+  const std::pair<modObjDef *, int> named[] = {{b, 0}, {a, 4}, {a, 1}};
+  for (const auto &n : named) {
+    selectionDef *r = selectionNew(n.first);
+    r->face = &n.first->mesh.faces[n.second];
+    listAdd(&modDoc.selection, r);
+  }
   modDoc.selKind = SEL_FACES;
+  type("i");
+  std::vector<int> faces;
+  for (listDef *l = modDoc.selection; l; l = l->next)
+    faces.push_back(obj3dFaceIndex(&a->mesh, ((selectionDef *)l->item)->face));
+  EXPECT_EQ((std::vector<int>{5, 3, 2, 0}), faces);
+  // Faces and edges.
   type("a");
   EXPECT_EQ(listCount(modDoc.selection), a->mesh.nbFaces);
   modDoc.selKind = SEL_EDGES;
   type("a");
   EXPECT_EQ(listCount(modDoc.selection), a->mesh.nbEdges);
-  EXPECT_EQ(refreshes, 6);
+  EXPECT_EQ(refreshes, 7);
   // An empty element selection: no change, no refresh.
   selectionClear(&modDoc);
   type("ia");
   EXPECT_EQ(modDoc.selection, nullptr);
-  EXPECT_EQ(refreshes, 6);
+  EXPECT_EQ(refreshes, 7);
   // Objects with an empty scene: empty, still refreshed.
   modDocReset();
   modDoc.selKind = SEL_OBJECTS;
   type("a");
-  EXPECT_EQ(refreshes, 7);
+  EXPECT_EQ(refreshes, 8);
 }
 
 TEST_F(ViewEventTest, ToolTableAndSpaceGoesOn)
