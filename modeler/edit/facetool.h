@@ -1,8 +1,10 @@
 // Face mode: the view tools that pick, lasso, extrude, scale, rotate and
 // inset the faces of one mesh object and click the corners of a new face
 // (tool ids 32 and 38-43), the face pick, the scale and rotate operations
-// they share with the face panels, the new-face popup and overlay, and the
-// commands that start these tools.
+// they share with the face panels, the new-face popup and overlay, the
+// commands that start these tools and those on the selected faces; and the
+// face-selection sub-mode another editor lends its tool to (800, 801) with
+// tool 1280, which only offers the View popup.
 //
 // The selection names faces of one object, the first record's (the edited
 // object).  Tools 32 and 38-42 ignore every event while the selection is
