@@ -372,7 +372,7 @@ TEST_F(FacePanelsWiredTest, FacesStatisticsCountAndSelectTheTickedKinds)
 
 // ---- the popup's selection commands ----
 
-TEST_F(FacePanelsWiredTest, PopupSelectionsByAngleSmoothGroupAndProjector)
+TEST_F(FacePanelsWiredTest, PopupSelectionsByAngleSmoothGroupMaterialAndProjector)
 {
   ASSERT_EQ(1, startStaged("faceselect"));
   modObjDef *cube = place("cube", meshkitCube());
@@ -413,6 +413,21 @@ TEST_F(FacePanelsWiredTest, PopupSelectionsByAngleSmoothGroupAndProjector)
   EXPECT_EQ(1, selectFacesBySmoothGroup());
   EXPECT_EQ((std::vector<std::string>{"", "0 (6 faces)"}), lines);
   EXPECT_EQ((std::vector<int>{5, 4, 3, 2, 1, 0}), selected());
+
+  // The material chosen (the chooser starts on its first): the faces that
+  // have it, in index order.
+  selectFaces(cube, {0});
+  uikitIdleSteps({[&] {
+    rawMaterialDef *first = (rawMaterialDef *)modDoc.materials->item;
+    for (int f = 0; f < cube->mesh.nbFaces; f++)
+      cube->mesh.faces[f].material = (rawMaterialDef *)modDoc.materials->next->item;
+    cube->mesh.faces[1].material = first;
+    cube->mesh.faces[3].material = first;
+    stddlgClickButton("Ok");
+  }});
+  EXPECT_EQ(1, selectFacesByMaterial());
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ((std::vector<int>{3, 1}), selected());
 
   // Without a projector the selection stays with the warning; a projector's
   // list read from a file may name faces the mesh does not have.
