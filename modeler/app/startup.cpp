@@ -9,6 +9,7 @@
 
 #include "actlog.h"
 #include "animcmd.h"
+#include "apphooks.h"
 #include "animinstall.h"
 #include "browser.h"
 #include "camlightpnl.h"
@@ -19,11 +20,13 @@
 #include "edgepnl.h"
 #include "edittools.h"
 #include "effectcmd.h"
+#include "exportwin.h"
 #include "facepanels.h"
 #include "facetbx.h"
 #include "filecmd.h"
 #include "helpcmd.h"
 #include "helpgen.h"
+#include "iconart.h"
 #include "iconedit.h"
 #include "impexpcmd.h"
 #include "intutil.h"
@@ -274,6 +277,10 @@ static void renderLibraryInstall()
   editHooks.textureListWindow = textureListWindow;
   editHooks.decimateMeshDialog = decimateMeshDialog;
   renderHooks.showHelpPage = showHelpPage;
+  appHooks.povExportWindow = povExportWindow;
+  appHooks.ribExportWindow = ribExportWindow;
+  renderHooks.renderCommandRun = renderCommandRun;
+  renderHooks.builtinIcon = iconArtBuiltin;
 }
 
 void shellInstall()

@@ -3,9 +3,19 @@
 // default named beside it.
 #pragma once
 
+struct rasterDef;
+
 struct renderHooksDef {
   // The help browser on a page of the help folder.  NULL: no help shown.
   void (*showHelpPage)(const char *page);
+  // Starts a renderer: a command-line format of the rc keys povCommand or
+  // ribCommand with the exported file for its "%s", without a shell and
+  // without waiting; the process id or -1 (with showErrors, the failure
+  // shown).  NULL: the export windows' "Render" only exports.
+  int (*renderCommandRun)(const char *format, const char *path, int showErrors);
+  // A built-in picture of the installation by its file name (shared, not to
+  // be freed).  NULL: the export windows' browse buttons show "...".
+  rasterDef *(*builtinIcon)(const char *file);
 };
 extern renderHooksDef renderHooks;
 

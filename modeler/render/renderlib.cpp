@@ -1,6 +1,7 @@
 // The rendering library's hooks and install function.
 #include "renderlib.h"
 
+#include "exportwin.h"
 #include "rtrace.h"
 #include "rtwin.h"
 #include "txtproj.h"
@@ -21,5 +22,6 @@ void renderInstall()
 void renderReset()
 {
   raytraceWindowsReset();
+  exportWindowsReset();
   txtProjReset();
 }

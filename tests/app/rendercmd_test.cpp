@@ -1,9 +1,13 @@
 // The ray-tracing command and the start of the external renderers: the
 // command-line formats accepted, the word splitting, and programs started
 // without a shell with the exported path as one argument.
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -286,3 +290,46 @@ TEST_F(RayTracingStartTest, TheRenderingMenuTracesTheSampleSceneIntoTheRasterWin
 }
 
 }  // namespace
+
+// The program part of a quoted path with blanks becomes the first argument.
+TEST_F(RenderCmdTest, AQuotedProgramPathGivesItsFilePartAsFirstArgument)
+{
+  std::string sleepTool = testFindTool("sleep");
+  if (sleepTool.empty())
+    GTEST_SKIP() << "no sleep program";
+  std::string tools = dir + "/my tools";
+  ASSERT_EQ(0, mkdir(tools.c_str(), 0755));
+  ASSERT_EQ(0, symlink(sleepTool.c_str(), (tools + "/long nap").c_str()));
+  int pid = runCmd(("\"" + tools + "/long nap\" 30").c_str(), 0);
+  ASSERT_GT(pid, 0);
+  // /proc files tell no size: read to the end.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::string("long nap\0" "30\0", 12), cmdline);
+  kill(pid, SIGTERM);
+  runCmdWait(pid);
+}
+
+// A program never waited for is collected at the next start.
+TEST_F(RenderCmdTest, AnEndedProgramLeavesNoZombieAfterTheNextStart)
+{
+  if (testFindTool("true").empty())
+    GTEST_SKIP() << "no true program";
+  int first = runCmd("true", 0);
+  ASSERT_GT(first, 0);
+  std::string stat = "/proc/" + std::to_string(first) + "/stat";
+  auto state = [&]() {
+    std::ifstream in(stat);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+  // Ended but not collected: a zombie.
+  for (int i = 0; i < 500 && state().find(") Z ") == std::string::npos; i++)
+    usleep(10000);
+  ASSERT_NE(std::string::npos, state().find(") Z "));
+  int second = runCmd("true", 0);
+  ASSERT_GT(second, 0);
+  EXPECT_FALSE(exists("/proc/" + std::to_string(first)));
+  runCmdWait(second);
+}

@@ -348,7 +348,8 @@ constexpr slotRowDef vtxSlots[] = {
     SLOT(vtxHooksDef, vtxDel), SLOT(vtxHooksDef, vtxParallel), SLOT(vtxHooksDef, vtxOrtho),
     SLOT(vtxHooksDef, vtxBevel), SLOT(vtxHooksDef, vtxBevelSetPercent),
 };
-constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage)};
+constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage), SLOT(renderHooksDef, renderCommandRun),
+                                      SLOT(renderHooksDef, builtinIcon)};
 constexpr slotRowDef effectSlots[] = {
     SLOT(effectHooksDef, openBlendDeformer), SLOT(effectHooksDef, openTwistDeformer),
     SLOT(effectHooksDef, openStretchDeformer), SLOT(effectHooksDef, openShearDeformer),
@@ -538,8 +539,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"appHooks.projectorButtons[1]", "texture projectors"},
     {"appHooks.projectorButtons[2]", "texture projectors"},
     {"appHooks.projectorButtons[3]", "texture projectors"},
-    {"appHooks.povExportWindow", "POV-Ray and RIB export"},
-    {"appHooks.ribExportWindow", "POV-Ray and RIB export"},
     {"sceneHooks.textureGeneratorDup", "procedural textures"},
     {"sceneHooks.textureGeneratorFree", "procedural textures"},
     {"sceneHooks.textureGeneratorChunkSize", "procedural textures"},

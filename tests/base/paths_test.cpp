@@ -95,6 +95,10 @@ TEST(Paths, CasesInEverySpelling)
   EXPECT_EQ("/", str(fileBaseName("/")));
   EXPECT_EQ("/b.txt", str(fileBaseName("/b.txt"))) << "a separator only at 0 is kept";
   EXPECT_EQ("", str(fileDirectory("/b.txt")));
+  // The empty path: nothing is read past its end.
+  std::string empty;
+  EXPECT_EQ("", str(fileBaseName(empty.c_str())));
+  EXPECT_EQ("", str(fileDirectory(empty.c_str())));
   EXPECT_EQ("C:\\x.txt", str(pathAbsolute("/home/a", "C:\\x.txt"))) << "a drive letter makes rel absolute";
   EXPECT_EQ("c:x", str(pathAbsolute("/home/a", "c:x")));
   EXPECT_EQ("/c.txt", str(pathAbsolute("/a", "../../c.txt"))) << "never above the root";

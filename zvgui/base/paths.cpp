@@ -83,7 +83,8 @@ const char *resultSet(resultDef *r, const char *s, size_t n)
 long lastSep(const char *path)
 {
   long at = -1;
-  for (long i = 1; path[i]; i++)
+  // An empty path has no position 1 to look at.
+  for (long i = 1; path[0] && path[i]; i++)
     if (isSep(path[i]))
       at = i;
   return at;
