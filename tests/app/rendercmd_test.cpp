@@ -289,8 +289,6 @@ TEST_F(RayTracingStartTest, TheRenderingMenuTracesTheSampleSceneIntoTheRasterWin
   memFree(cwd);
 }
 
-}  // namespace
-
 // The program part of a quoted path with blanks becomes the first argument.
 TEST_F(RenderCmdTest, AQuotedProgramPathGivesItsFilePartAsFirstArgument)
 {
@@ -333,3 +331,5 @@ TEST_F(RenderCmdTest, AnEndedProgramLeavesNoZombieAfterTheNextStart)
   EXPECT_FALSE(exists("/proc/" + std::to_string(first)));
   runCmdWait(second);
 }
+
+}  // namespace
