@@ -119,6 +119,30 @@ inline int benchChild(const benchCaseDef *c, int side, int keep, long hint)
   return 0;
 }
 
+// Runs a program found on PATH with its output thrown away, in folder dir
+// (NULL: the current one), and waits for it: its exit status, -1 when it
+// could not be started or did not exit.
+inline int benchRunQuiet(std::vector<std::string> args, const char *dir = NULL)
+{
+  std::vector<char *> argv;
+  for (auto &a : args)
+    argv.push_back(&a[0]);
+  argv.push_back(NULL);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  if (dir)
+    posix_spawn_file_actions_addchdir_np(&fa, dir);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &fa, NULL, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  int status = 0;
+  if (rc != 0 || waitpid(pid, &status, 0) != pid)
+    return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // ---- In the parent ------------------------------------------------------------
 
 struct benchResultDef {

@@ -144,24 +144,7 @@ std::vector<uint32_t> giflibDecode(const std::string &data)
 
 // ---- ImageMagick ---------------------------------------------------------------
 
-int runQuiet(std::vector<std::string> args)
-{
-  std::vector<char *> argv;
-  for (auto &a : args)
-    argv.push_back(&a[0]);
-  argv.push_back(NULL);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &fa, NULL, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  int status = 0;
-  if (rc != 0 || waitpid(pid, &status, 0) != pid)
-    return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int runQuiet(std::vector<std::string> args) { return benchRunQuiet(std::move(args)); }
 
 void writePpm(const rasterDef *r, const std::string &path)
 {

@@ -88,6 +88,7 @@ cameraDef *expsceneBuild(int ambientOnly)
 {
   trigInit();
   modDocReset();
+  rawMaterialResetDefaults();
   listAdd(&modDoc.materials, &defaultMat);
   listAdd(&modDoc.materials, &defaultSmoothMat);
   // Ambient only: white diffuse colours, so POV-Ray's pigment times

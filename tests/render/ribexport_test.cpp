@@ -291,6 +291,7 @@ class RibExportTest : public testing::Test {
   void TearDown() override
   {
     modDocReset();
+    rawMaterialResetDefaults();
     ribExportReset();
     exportFailuresClear();
     EXPECT_EQ(0, chdir(oldCwd.c_str()));
@@ -420,9 +421,12 @@ TEST_F(RibExportTest, OutsideNamesStaySound)
   EXPECT_TRUE(fs::exists("sub/______x__q_000.tif"));
   EXPECT_EQ(1, countOf(text, "Attribute \"identifier\" \"name\" [ \"../..\\\\x_\\\"q\\\"\" ]\n"));
   EXPECT_FALSE(fs::exists("../x \"q\"000.tif"));
-  // An all-black material of shininess 0: finite values only.
+  // An all-black material of shininess 0: finite values only.  (The
+  // built-in materials are shared by every test: they stay.)
   for (listDef *n = modDoc.materials; n; n = n->next) {
     rawMaterialDef *m = (rawMaterialDef *)n->item;
+    if (m == &defaultMat || m == &defaultSmoothMat)
+      continue;
     memset(m->ambient, 0, 3);
     memset(m->diffuse, 0, 3);
     memset(m->specular, 0, 3);
