@@ -190,8 +190,10 @@ static int mapId(const midmapDef *p)
 static const std::string &comboIdent(const rawMaterialDef *mat, const midmapDef *texture, const midmapDef *alpha,
                                      const midmapDef *gloss, const midmapDef *bump)
 {
+  // Numbered in this order (arguments would be evaluated in any order).
+  int t = mapId(texture), a = mapId(alpha), g = mapId(gloss), b = mapId(bump);
   char nums[64];
-  snprintf(nums, sizeof nums, "_%d_%d_%d_%d", mapId(texture), mapId(alpha), mapId(gloss), mapId(bump));
+  snprintf(nums, sizeof nums, "_%d_%d_%d_%d", t, a, g, b);
   char key[64];
   snprintf(key, sizeof key, "%p", (const void *)mat);
   std::string k = std::string(key) + nums;

@@ -176,6 +176,47 @@ TEST_F(PovExportTest, TexturedMeshesWriteTheirImagesPlainOnesNone)
   EXPECT_EQ(1, std::distance(fs::directory_iterator("plain"), fs::directory_iterator()));
 }
 
+// A texture with an alpha map: one 32-bit image, its colour from the
+// texture and its alpha the grey levels of the alpha texture.
+TEST_F(PovExportTest, AnAlphaMapGoesIntoTheImagesAlphaChannel)
+{
+  exportScene("first.pov", POV_PLAIN);
+  rasterDef *grey = rasterNew(4, 4, 0);
+  for (int i = 0; i < 16; i++)
+    grey->pixels[i] = (uint32_t)(i * 16) * 0x010101u;
+  textureDef *alpha = textureNew("alpha map.tga", grey);
+  listAppend(&modDoc.textures, alpha);
+  obj3dDef *m = &expsceneObject("Grid.tex")->mesh;
+  midmapDef **slots = (midmapDef **)memCalloc(2, sizeof(midmapDef *));
+  slots[0] = m->textures[0];
+  slots[1] = alpha->mipmap;
+  memFree(m->textures);
+  m->textures = slots;
+  m->nbTextures = 2;
+  for (int i = 0; i < m->nbFaces; i++)
+    m->faces[i].alphaIndex = 1;
+  std::string text = exportScene("alpha.pov", POV_TEXTURED);
+  EXPECT_EQ(1, countOf(text, "#declare zv_grey_1_2_0_0 = texture {"));
+  EXPECT_FALSE(fs::exists("alpha_map.tga"));
+  std::string ppm, pgm;
+  int status = filekitRun({"tgatoppm", "-alphaout=-", "wood_grain.tga"}, &pgm, NULL);
+  if (status < 0)
+    GTEST_SKIP() << "tgatoppm is not installed (Debian package netpbm)";
+  ASSERT_EQ(0, status);
+  ASSERT_EQ(0, filekitRun({"tgatoppm", "wood_grain.tga"}, &ppm, NULL));
+  rasterDef *colour = expsceneReadPpm(ppm);
+  ASSERT_TRUE(colour);
+  const textureDef *tex = (const textureDef *)modDoc.textures->item;
+  EXPECT_EQ(0, memcmp(colour->pixels, tex->raster->pixels, 16 * sizeof(uint32_t)));
+  rasterFree(colour);
+  // The alpha as a binary PGM: the alpha texture's grey levels (weights
+  // summing to 4095/4096) in order.
+  ASSERT_GE(pgm.size(), 16u);
+  std::string levels = pgm.substr(pgm.size() - 16);
+  for (int i = 0; i < 16; i++)
+    EXPECT_EQ((i * 16 * 4095) >> 12, (uint8_t)levels[i]) << i;
+}
+
 TEST_F(PovExportTest, SubdivisionLevelOfMinusOne)
 {
   modDocReset();
