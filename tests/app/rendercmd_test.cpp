@@ -300,9 +300,15 @@ TEST_F(RenderCmdTest, AQuotedProgramPathGivesItsFilePartAsFirstArgument)
   ASSERT_EQ(0, symlink(sleepTool.c_str(), (tools + "/long nap").c_str()));
   int pid = runCmd(("\"" + tools + "/long nap\" 30").c_str(), 0);
   ASSERT_GT(pid, 0);
-  // /proc files tell no size: read to the end.
-  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
-  std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // /proc files tell no size: read to the end (again while the new
+  // program has not shown its arguments yet).
+  std::string cmdline;
+  for (int i = 0; i < 200 && cmdline.empty(); i++) {
+    if (i)
+      usleep(10000);
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    cmdline.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   EXPECT_EQ(std::string("long nap\0" "30\0", 12), cmdline);
   kill(pid, SIGTERM);
   runCmdWait(pid);
