@@ -425,6 +425,14 @@ TEST_F(ScriptToolsTest, TheDebuggerReportsRunTimeErrorsAndOffersTheDocumentation
   bool offered = false;
   uikitIdleSteps({warningsShown,
                   [&] {
+                    // A resize lays the window out again.
+                    harnessUserResize(dbgWindowKey(), 930, 490);
+                    harnessDrain();
+                    graphObjDef *source = stddlgNth(dbgDialog(), GO_FREE, 0);
+                    EXPECT_EQ(600, source->width);
+                    EXPECT_EQ(390, source->height);
+                    EXPECT_EQ(620, dbgList(2)->left);
+                    EXPECT_EQ(300, dbgList(2)->width);
                     graphObjDef *file = menuTitled(dbgDialog(), "File");
                     for (int i = 0; i < file->menu.count; i++)
                       offered |= file->menu.items[i].label &&
@@ -517,6 +525,16 @@ TEST_F(ScriptToolsTest, TheAssemblyWindowListsStepsAndShowsMemory)
       [&] {
         EXPECT_EQ(0, ctx->vm.pc);
         EXPECT_EQ(0, asmListing()->current);
+        // A resize: the listing grows in height, the buttons follow the
+        // bottom, the memory view takes the rest.
+        harnessUserResize(topKey(), 905, 660);
+        harnessDrain();
+        EXPECT_EQ(580, stddlgNth(asmDialog(), GO_FREE, 0)->height);
+        EXPECT_EQ(630, stddlgFind(asmDialog(), GO_BUTTON, "Run (F5)")->top);
+        graphObjDef *memory = stddlgNth(asmDialog(), GO_FREE, 1);
+        EXPECT_EQ(605, memory->left);
+        EXPECT_EQ(290, memory->width);
+        EXPECT_EQ(620, memory->height);
         pickMenu(menuTitled(asmDialog(), "File"), "Close");
       },
   };
