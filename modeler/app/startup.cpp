@@ -50,6 +50,7 @@
 #include "scenelight.h"
 #include "scenemat.h"
 #include "scriptmenu.h"
+#include "zvmhost.h"
 #include "services.h"
 #include "shortcuts.h"
 #include "tables.h"
@@ -339,6 +340,7 @@ int appStart(int argc, char **argv)
   editToolsInstall();
   shellInstall();
   renderInstall();
+  modelHostInstall();
   animInstall({&animCmdHooks.openAnimControlWindow, &startupHooks.closeAnimationWindow});
   // Splits and rebuilds of UV maps trace their work in the log folder.
   txtProjUvSetTraceFolder(reg ? (installDir + "/log").c_str() : NULL);

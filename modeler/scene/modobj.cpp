@@ -174,6 +174,7 @@ int modObjFree(modObjDef *obj)
 {
   if (!obj)
     return 0;
+  sceneForget(obj, sizeof *obj);
   sceneMeshRelease(&obj->mesh);
   csg3dFree(&obj->def);
   boneTreeFree(obj->skeleton);

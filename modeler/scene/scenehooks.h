@@ -10,6 +10,7 @@
 //   slot group        owner
 //   surface           equation surfaces
 //   scriptParams      model scripting host (modeler/script/host)
+//   recordFreed, meshFreed  model scripting host
 //   animNode          animation tracks (modeler/anim)
 //   txtProj           texture projectors (modeler/render)
 //   textureGenerator  procedural textures (modeler/render)
@@ -17,6 +18,7 @@
 //   view colours      view drawing colours (view module)
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -78,6 +80,12 @@ struct sceneHooksDef {
   // NULL: 5 and 30.
   const uint8_t *unselectedColor;
   const uint8_t *selectedPartColor;
+  // The scene frees a record (an object, material, texture, texture image,
+  // bone, joint, keyframe or sequence) of bytes bytes at record, or a mesh's
+  // arrays (meshFreed, before they go): the script host revokes every handle
+  // its loaded scripts hold on them, so none reaches freed memory.
+  void (*recordFreed)(const void *record, size_t bytes);
+  void (*meshFreed)(const obj3dDef *mesh);
 };
 
 // The one table; every slot NULL until its owner fills it.

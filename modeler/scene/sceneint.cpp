@@ -3,8 +3,18 @@
 
 #include <string.h>
 
+#include "scenehooks.h"
+
+void sceneForget(const void *record, size_t bytes)
+{
+  if (record && sceneHooks.recordFreed)
+    sceneHooks.recordFreed(record, bytes);
+}
+
 void sceneMeshRelease(obj3dDef *mesh)
 {
+  if (sceneHooks.meshFreed)
+    sceneHooks.meshFreed(mesh);
   obj3dDef *tmp = obj3dNew();
   if (!tmp) {
     // Without a record to hand over, free the arrays one by one.

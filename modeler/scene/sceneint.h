@@ -13,6 +13,9 @@ void sceneMeshRelease(obj3dDef *mesh);
 // Moves a heap mesh's contents into an embedded record and releases the
 // heap record.  NULL leaves dst empty.
 void sceneMeshMoveIn(obj3dDef *dst, obj3dDef *src);
+// Tells the script host (sceneHooks.recordFreed) that the record of bytes
+// bytes at record is about to be freed; NULL ignored.
+void sceneForget(const void *record, size_t bytes);
 // memFree that passes over NULL quietly.
 inline void sceneFree(void *p, const char *file = __builtin_FILE(), int line = __builtin_LINE())
 {

@@ -65,6 +65,7 @@ void sceneMaterialFree(rawMaterialDef *mat)
 {
   if (!mat || mat == &defaultMat || mat == &defaultSmoothMat)
     return;
+  sceneForget(mat, sizeof *mat);
   modMatFree(mat->ext);
   mat->ext = NULL;
   rawMaterialFree(mat);

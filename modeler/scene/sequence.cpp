@@ -12,8 +12,11 @@ void keyframeFree(keyframeDef *key)
 {
   if (!key)
     return;
-  for (int i = 0; i < key->nbJoints && key->joints; i++)
+  sceneForget(key, sizeof *key);
+  for (int i = 0; i < key->nbJoints && key->joints; i++) {
+    sceneForget(key->joints[i], sizeof(jointDef));
     sceneFree(key->joints[i]);
+  }
   sceneFree(key->joints);
   memFree(key);
 }
@@ -61,6 +64,7 @@ void sequenceFree(sequenceDef *seq)
 {
   if (!seq)
     return;
+  sceneForget(seq, sizeof *seq);
   for (int i = 0; i < seq->nbKeyframes && seq->keyframes; i++)
     keyframeFree(seq->keyframes[i]);
   sceneFree(seq->keyframes);

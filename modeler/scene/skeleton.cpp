@@ -8,6 +8,7 @@
 // A bone's own arrays and name, not its sons.
 static void boneFreeOne(boneDef *b)
 {
+  sceneForget(b, sizeof *b);
   sceneFree(b->name);
   sceneFree(b->vertexIndexes);
   sceneFree(b->weights);

@@ -43,6 +43,7 @@ textureDef *textureNewMono(const char *name, morasterDef *grey)
 
 void textureClear(textureDef *tex)
 {
+  sceneForget(tex->raster, sizeof(rasterDef));
   rasterFree(tex->raster);
   midmapFree(tex->mipmap);
   sceneFree(tex->name);
@@ -53,6 +54,7 @@ int textureFree(textureDef *tex)
 {
   if (!tex)
     return 0;
+  sceneForget(tex, sizeof *tex);
   textureClear(tex);
   memFree(tex);
   return 1;

@@ -118,6 +118,7 @@ struct handleSlotDef {
   int32_t kind;      // VM_KIND_NONE while free
   int32_t gen;       // 1..GEN_MAX; a retired slot stays at GEN_MAX + 1
   int32_t nextFree;  // free list link, 0 at the end
+  int32_t lent;      // 1: the host owns the record, the script may not free it
 };
 
 }  // namespace
@@ -295,8 +296,12 @@ int vmHeapBlockSize(vmStateDef *vm, const void *p)
 
 int vmHeapCount(vmStateDef *vm) { return vm->heapBlocks ? vm->heapBlocks->blocks.count : 0; }
 
-int32_t vmHandleFor(vmStateDef *vm, void *ptr, int kind)
+namespace {
+
+// The handle of (ptr, kind); *made tells whether its slot is new.
+int32_t handleFor(vmStateDef *vm, void *ptr, int kind, int *made)
 {
+  *made = 0;
   if (!ptr || kind < 1)
     return 0;
   vmHandleTableDef *t = handlesOf(vm);
@@ -318,8 +323,43 @@ int32_t vmHandleFor(vmStateDef *vm, void *ptr, int kind)
   }
   t->slots[i].ptr = ptr;
   t->slots[i].kind = kind;
+  t->slots[i].lent = 0;
   t->live++;
+  *made = 1;
   return (t->slots[i].gen << SLOT_BITS) | i;
+}
+
+}  // namespace
+
+int32_t vmHandleFor(vmStateDef *vm, void *ptr, int kind)
+{
+  int made;
+  return handleFor(vm, ptr, kind, &made);
+}
+
+int32_t vmHandleLend(vmStateDef *vm, void *ptr, int kind)
+{
+  int made;
+  int32_t h = handleFor(vm, ptr, kind, &made);
+  if (made)
+    vm->handles->slots[h & SLOT_MASK].lent = 1;
+  return h;
+}
+
+int vmHandleIsLent(vmStateDef *vm, int32_t h)
+{
+  void *p;
+  if (checkHandle(vm, h, VM_KIND_ANY, &p))
+    return 0;
+  return vm->handles->slots[h & SLOT_MASK].lent;
+}
+
+int vmHandleRefuseLent(vmStateDef *vm, int32_t h)
+{
+  if (!vmHandleIsLent(vm, h))
+    return 0;
+  vmError(vm, "Not owned by the script (0x%08x)", (unsigned)h);
+  return 1;
 }
 
 void *vmHandleGet(vmStateDef *vm, int32_t h, int kind)
@@ -360,6 +400,34 @@ int vmHandleRevoke(vmStateDef *vm, const void *ptr)
     n++;
   }
   return n;
+}
+
+int vmHandleRevokeWhere(vmStateDef *vm, vmHandleTest test, void *data)
+{
+  vmHandleTableDef *t = vm->handles;
+  if (!t || !t->live)
+    return 0;
+  int n = 0;
+  for (int32_t i = 1; i < t->top; i++)
+    if (t->slots[i].ptr && test(t->slots[i].ptr, t->slots[i].kind, data))
+      n += vmHandleRevoke(vm, t->slots[i].ptr);  // every kind of that address
+  return n;
+}
+
+int vmHandleRevokeRange(vmStateDef *vm, const void *begin, size_t bytes)
+{
+  struct rangeDef {
+    uintptr_t lo, hi;
+  } range = {(uintptr_t)begin, (uintptr_t)begin + bytes};
+  if (!begin || !bytes)
+    return 0;
+  return vmHandleRevokeWhere(
+      vm,
+      [](const void *p, int, void *data) {
+        const rangeDef *r = (const rangeDef *)data;
+        return (int)((uintptr_t)p >= r->lo && (uintptr_t)p < r->hi);
+      },
+      &range);
 }
 
 int vmHandleCount(vmStateDef *vm) { return vm->handles ? vm->handles->live : 0; }

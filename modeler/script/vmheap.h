@@ -17,6 +17,7 @@
 // dereferenced.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "vm.h"
@@ -80,6 +81,16 @@ int vmHeapCount(vmStateDef *vm);
 // one.  0 for NULL ptr, a kind below 1, or a full table (2^24 - 1 slots).
 int32_t vmHandleFor(vmStateDef *vm, void *ptr, int kind);
 
+// The same handle, marked as lent when this call makes it: the record stays
+// the host's, and the builtins that free records refuse it (vmHandleIsLent).
+// A handle already given keeps its mark.
+int32_t vmHandleLend(vmStateDef *vm, void *ptr, int kind);
+// 1 when h is a live handle marked as lent.
+int vmHandleIsLent(vmStateDef *vm, int32_t h);
+// For the builtins that free a record: 1, after reporting "Not owned by the
+// script (0x%08x)", when h is lent; else 0.
+int vmHandleRefuseLent(vmStateDef *vm, int32_t h);
+
 // The pointer of handle h when it names a live slot of that kind (any kind
 // for VM_KIND_ANY).  0 gives NULL silently (the null value); any other word
 // that fails reports "Illegal Handle (0x%08x)" (names no slot),
@@ -96,6 +107,15 @@ int vmHandleKind(vmStateDef *vm, int32_t h);
 // Revokes every handle of ptr (whatever the kind): the host calls it when the
 // object dies while scripts may still hold it.  Returns how many.
 int vmHandleRevoke(vmStateDef *vm, const void *ptr);
+
+// Revokes every handle of each address for which test(address, kind, data)
+// gives non-zero: one walk over the table.  Returns how many.
+typedef int (*vmHandleTest)(const void *ptr, int kind, void *data);
+int vmHandleRevokeWhere(vmStateDef *vm, vmHandleTest test, void *data);
+// Revokes every handle naming an address in [begin, begin + bytes): the host
+// calls it when an array of records, or a record with records inside it,
+// dies.  Returns how many.
+int vmHandleRevokeRange(vmStateDef *vm, const void *begin, size_t bytes);
 
 // Number of live handles.
 int vmHandleCount(vmStateDef *vm);

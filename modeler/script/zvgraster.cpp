@@ -33,7 +33,7 @@ int32_t rNew(scriptContextDef *ctx, const int32_t *a)
 int32_t rFree(scriptContextDef *ctx, const int32_t *a)
 {
   rasterDef *r = zvgRasterOf(ctx, a[0]);
-  if (!r)
+  if (!r || vmHandleRefuseLent(&ctx->vm, a[0]))
     return 0;
   // Every handle of it goes stale first, so no word can reach the memory.
   vmHandleRevoke(&ctx->vm, r);

@@ -40,12 +40,21 @@ iteratorDef *iteratorMake(scriptContextDef *ctx, int kind, int *countPtr, int co
   return it;
 }
 
+// The host's pointer to its array, which a packed record may hold at a
+// 4-byte boundary only.
+void *refRead(void **ref)
+{
+  void *p;
+  memcpy(&p, ref, sizeof p);
+  return p;
+}
+
 int isListKind(const iteratorDef *it) { return it->kind == ITER_LIST || it->kind == ITER_OWNED_LIST; }
 
 // 0 once the block holding the host's count and pointers is freed.
 int ownerAlive(scriptContextDef *ctx, const iteratorDef *it)
 {
-  return !it->owner || vmHandlePeek(vmOf(ctx), it->ownerWord, VM_KIND_BLOCK) == it->owner;
+  return !it->owner || vmHandlePeek(vmOf(ctx), it->ownerWord, it->ownerKind) == it->owner;
 }
 
 // First node of a list kind: NULL once the list is gone.
@@ -96,7 +105,7 @@ int iterCount(scriptContextDef *ctx, const iteratorDef *it)
 int32_t itemWord(scriptContextDef *ctx, void *item, int elemKind)
 {
   if (elemKind > 0)
-    return vmHandleFor(vmOf(ctx), item, elemKind);
+    return vmHandleLend(vmOf(ctx), item, elemKind);
   return (int32_t)(intptr_t)item;
 }
 
@@ -105,7 +114,7 @@ int32_t iterArrayElem(scriptContextDef *ctx, const iteratorDef *it, int i)
 {
   if (i < 0 || i >= iterCount(ctx, it))
     return 0;
-  void *base = it->baseRef ? *it->baseRef : it->kind == ITER_POINTERS ? (void *)it->ptrArray : it->base;
+  void *base = it->baseRef ? refRead(it->baseRef) : it->kind == ITER_POINTERS ? (void *)it->ptrArray : it->base;
   if (!base)
     return 0;
   int64_t stride = it->kind == ITER_POINTERS ? (int64_t)sizeof(void *) : it->stride;
@@ -122,9 +131,9 @@ int32_t iterArrayElem(scriptContextDef *ctx, const iteratorDef *it, int i)
   switch (it->kind) {
     case ITER_RECORDS:
       // Addresses only ever cross as handles: without a kind there is none.
-      return it->elemKind > 0 ? vmHandleFor(vmOf(ctx), at, it->elemKind) : 0;
+      return it->elemKind > 0 ? vmHandleLend(vmOf(ctx), at, it->elemKind) : 0;
     case ITER_POINTERS:
-      return it->elemKind > 0 ? vmHandleFor(vmOf(ctx), *(void **)at, it->elemKind) : 0;
+      return it->elemKind > 0 ? vmHandleLend(vmOf(ctx), *(void **)at, it->elemKind) : 0;
     case ITER_BYTES:
       return *(unsigned char *)at;
     case ITER_SHORTS: {
@@ -261,14 +270,15 @@ iteratorDef *iteratorNewIntArray(scriptContextDef *ctx, int *countPtr, int count
   return iteratorMake(ctx, ITER_INTS, countPtr, count, 4, base);
 }
 
-iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseRef, void *owner)
+iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseRef, void *owner, int ownerKind)
 {
   if (!it)
     return NULL;
   it->baseRef = baseRef;
   it->owner = owner;
-  it->ownerWord = vmHandleFor(vmOf(ctx), owner, VM_KIND_BLOCK);
-  it->heapBacked = baseRef && *baseRef && vmHeapIsBlock(vmOf(ctx), *baseRef);
+  it->ownerKind = ownerKind;
+  it->ownerWord = vmHandleFor(vmOf(ctx), owner, ownerKind);
+  it->heapBacked = baseRef && refRead(baseRef) && vmHeapIsBlock(vmOf(ctx), refRead(baseRef));
   return it;
 }
 
@@ -281,6 +291,7 @@ iteratorDef *iteratorFollowList(scriptContextDef *ctx, iteratorDef *it, listDef 
   it->changesRef = changesRef;
   it->changesSeen = changesRef ? *changesRef : 0;
   it->owner = owner;
+  it->ownerKind = VM_KIND_BLOCK;
   it->ownerWord = vmHandleFor(vmOf(ctx), owner, VM_KIND_BLOCK);
   it->head = it->current = iterHead(ctx, it);
   return it;

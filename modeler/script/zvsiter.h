@@ -8,6 +8,8 @@
 
 #include <stdint.h>
 
+#include "vmheap.h"
+
 struct listDef;
 struct scriptContextDef;
 struct vmStateDef;
@@ -40,6 +42,8 @@ struct iteratorDef {
                         // once it is freed the iterator is empty; NULL: none
   int32_t ownerWord;    // a handle of owner: it dies with the block, so a new block at the
                         // same address is never taken for it
+  int ownerKind;        // the handle kind of owner (VM_KIND_BLOCK for a heap block; a host
+                        // record whose handles the host revokes when it dies)
   listDef **headRef;    // list kinds: the host's pointer to its first node, read at every use;
                         // NULL: head
   int *changesRef;      // with headRef: the host's count of changes to its list; NULL: none
@@ -62,7 +66,8 @@ struct typedListDef {
 };
 
 // Host constructors of iterators (in the context's heap, position 0).  The
-// element kind is the handle kind the script receives for records, pointers
+// element kind is the handle kind the script receives, as lent handles (the
+// host's records: the script may not free them), for records, pointers
 // and list items (records and pointers without one read as 0; list items
 // without one are words themselves).  NULL when the heap refuses; the owned
 // list's nodes are then freed.
@@ -76,10 +81,13 @@ iteratorDef *iteratorNewShortArray(scriptContextDef *ctx, int *countPtr, int cou
 iteratorDef *iteratorNewIntArray(scriptContextDef *ctx, int *countPtr, int count, int *base);
 
 // Makes an array iterator read the array through the host's own pointer to
-// it (baseRef), so it follows reallocation; owner, when not NULL, is the heap
-// block that holds countPtr and baseRef (the iterator reads nothing once it
-// is freed).  Returns it.
-iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseRef, void *owner);
+// it (baseRef, which may lie at a 4-byte boundary only), so it follows
+// reallocation; owner, when not NULL, is the
+// record that holds countPtr and baseRef, a heap block or a host record of
+// ownerKind whose handles the host revokes when it dies: the iterator reads
+// nothing once that handle is gone.  Returns it.
+iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseRef, void *owner,
+                            int ownerKind = VM_KIND_BLOCK);
 
 // Makes a list iterator read the list through the host's own pointer to its
 // first node (headRef), held in the heap block owner, so the script may

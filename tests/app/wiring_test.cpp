@@ -288,6 +288,8 @@ constexpr slotRowDef sceneSlots[] = {
     SLOT(sceneHooksDef, refreshAll),
     SLOT(sceneHooksDef, unselectedColor),
     SLOT(sceneHooksDef, selectedPartColor),
+    SLOT(sceneHooksDef, recordFreed),
+    SLOT(sceneHooksDef, meshFreed),
 };
 constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, refreshAll),      SLOT(viewHooksDef, hideAll),   SLOT(viewHooksDef, relayout),

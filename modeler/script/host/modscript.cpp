@@ -16,6 +16,11 @@
 #include "valstruct.h"
 #include "zvgobj.h"
 #include "zvmem.h"
+#include "zvmbone.h"
+#include "zvmface.h"
+#include "zvmmat.h"
+#include "zvmobj.h"
+#include "zvmscene.h"
 #include "zvmparam.h"
 #include "zvmvec.h"
 #include "zvscomp.h"
@@ -96,9 +101,14 @@ void modelApiDeclare(scriptContextDef *ctx)
   scriptDeclareType(ctx, scriptTypeDecl, "Defines the possible script types.", NULL);
   scriptDocAppend(ctx, "</BLOCKQUOTE><H2><A NAME=\"Zevora_general\">     Zevora Global Objects</A></H2>\n");
   zvmVectorsDeclare(ctx);
+  zvmMaterialsDeclare(ctx);
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_material\">     Zevora Scripted Materials</A></H2>\n");
   zvmPaletteTypesDeclare(ctx);
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_obj\">     Zevora </A></H2>\n");
+  zvmBonesDeclare(ctx);
+  zvmFacesDeclare(ctx);
+  zvmObjectsDeclare(ctx);
+  zvmSceneDeclare(ctx);
   zvmParamsDeclare(ctx);
   scriptDeclareVar(ctx, "vardef string zvmScriptIdentifier;", identityDoc);
   scriptDeclareVar(ctx, "vardef string zvmScriptAuthor;", identityDoc);

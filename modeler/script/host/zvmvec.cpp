@@ -7,6 +7,7 @@
 #include "scrctx.h"
 #include "tables.h"
 #include "vec3d.h"
+#include "zvmhost.h"
 #include "zvsdecl.h"
 #include "zvsiter.h"
 
@@ -76,8 +77,9 @@ point3dExtraDef *extraOf(vec3dDef *v, int kind)
   return NULL;
 }
 
-// Copies the fields both records have.
-void copyRecord(vec3dDef *dst, int dstKind, vec3dDef *src, int srcKind)
+}  // namespace
+
+void zvmVectorCopy(vec3dDef *dst, int dstKind, vec3dDef *src, int srcKind)
 {
   vec3dCopy(dst, src);
   if (dstKind == VM_KIND_VECTOR && srcKind == VM_KIND_VECTOR) {
@@ -88,6 +90,8 @@ void copyRecord(vec3dDef *dst, int dstKind, vec3dDef *src, int srcKind)
   if (de && se)
     *de = *se;
 }
+
+namespace {
 
 // ---- vectors and points ----
 
@@ -101,7 +105,7 @@ int32_t vDup(scriptContextDef *ctx, const int32_t *a)
     return 0;
   int32_t h = newRecord(ctx, sizeof(point3dDef), VM_KIND_VECTOR);
   if (h)
-    copyRecord((vec3dDef *)vmHandlePeek(&ctx->vm, h, VM_KIND_VECTOR), VM_KIND_VECTOR, src, kind);
+    zvmVectorCopy((vec3dDef *)vmHandlePeek(&ctx->vm, h, VM_KIND_VECTOR), VM_KIND_VECTOR, src, kind);
   return h;
 }
 
@@ -118,7 +122,7 @@ int32_t vCopy(scriptContextDef *ctx, const int32_t *a)
   int dk = 0, sk = 0;
   vec3dDef *dst = need(ctx, a[0], &dk), *src = need(ctx, a[1], &sk);
   if (dst && src)
-    copyRecord(dst, dk, src, sk);
+    zvmVectorCopy(dst, dk, src, sk);
   return 0;
 }
 
@@ -485,32 +489,17 @@ const scriptFuncRowDef uvRows[] = {
     {uvSetV, "extern funcdef void uvVectorSetV(uvVector txtCoord, int v);", "Sets the v component of a texture coordinate"},
 };
 
-// The type with its list, dynamic-array and iterator families, then its builtins.
-void declareFamily(scriptContextDef *ctx, const char *type, const char *doc, scriptPrintFn print,
-                   const scriptFuncRowDef *rows, int n)
-{
-  char text[64];
-  snprintf(text, sizeof text, "extern typedef %s;", type);
-  scriptDeclareType(ctx, text, doc, print);
-  scriptDeclareList(ctx, type);
-  scriptDeclareDArray(ctx, type);
-  scriptDeclareIterator(ctx, type);
-  scriptDeclareFunctions(ctx, rows, n);
-}
-
-#define ROWS(r) r, (int)(sizeof r / sizeof r[0])
-
 }  // namespace
 
 void zvmVectorsDeclare(scriptContextDef *ctx)
 {
   scriptDocAppend(ctx, "<H3><A NAME=\"zvmVector\">   3D Vectors</A></H3><BLOCKQUOTE>\n");
-  declareFamily(ctx, "vector3d", "Defines a 3D vector", printVector, ROWS(vectorRows));
+  zvmDeclareFamily(ctx, "vector3d", "Defines a 3D vector", printVector, ZVM_ROWS(vectorRows));
   scriptDocAppend(ctx, "</BLOCKQUOTE><H3><A NAME=\"zvmPoints\">   3D Points</A></H3><BLOCKQUOTE>\n");
-  declareFamily(ctx, "point3d", "Defines a 3D points", printVector, ROWS(pointRows));
+  zvmDeclareFamily(ctx, "point3d", "Defines a 3D points", printVector, ZVM_ROWS(pointRows));
   scriptDocAppend(ctx, "</BLOCKQUOTE><H3><A NAME=\"zvmMatrix\">   3D Matrixes</A></H3><BLOCKQUOTE>\n");
-  declareFamily(ctx, "matrix3d", "Defines a 3D Matrix", NULL, ROWS(matrixRows));
+  zvmDeclareFamily(ctx, "matrix3d", "Defines a 3D Matrix", NULL, ZVM_ROWS(matrixRows));
   scriptDocAppend(ctx, "<H3><A NAME=\"zvmTextureCoord\">   Texture Coordinates</A></H3><BLOCKQUOTE>\n");
-  declareFamily(ctx, "uvVector", "Defines a texture coordinate", printUv, ROWS(uvRows));
+  zvmDeclareFamily(ctx, "uvVector", "Defines a texture coordinate", printUv, ZVM_ROWS(uvRows));
   scriptDocAppend(ctx, "</BLOCKQUOTE>\n");
 }

@@ -36,5 +36,8 @@ int32_t zvmVectorWord(scriptContextDef *ctx, void *record, int kind);
 // word, NULL with a run-time error for a word naming no live vector record.
 vec3dDef *zvmVectorOf(scriptContextDef *ctx, int32_t word, int *kind);
 
+// Copies the fields both records have (dst and src of those kinds).
+void zvmVectorCopy(vec3dDef *dst, int dstKind, vec3dDef *src, int srcKind);
+
 // Declares the four types with their families, builtins and documentation.
 void zvmVectorsDeclare(scriptContextDef *ctx);
