@@ -65,6 +65,11 @@ static void showScriptIndicator(modelScriptDef *s, const char *defaultArt)
   redrawToolboxColumn();
 }
 
+// A create-object run's undo step, taken again once its main entry has made
+// (and selected) its object: a step of kind "added" deletes the selection it
+// recorded, which at the start is not yet the script's object.
+static char pendingAddedStep[SCRIPT_NAME_SIZE + 32];
+
 // The log line and undo step of a tool run, a modifier's history step on the
 // first selected object, then zvmInit and the script tool.
 static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, const char *defaultArt)
@@ -73,6 +78,12 @@ static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, co
   char text[SCRIPT_NAME_SIZE + 32];
   snprintf(text, sizeof text, fmt, toolName);
   logPrint(text);
+  pendingAddedStep[0] = 0;
+  if (undoKind == UNDO_ADDED) {
+    // Recorded empty: undoing a run that made nothing deletes nothing.
+    selectionClear(&modDoc);
+    snprintf(pendingAddedStep, sizeof pendingAddedStep, "%s", text);
+  }
   undoRecord(undoKind, text, 0);
   if (s->type == zvmModifierScript) {
     if (modObjDef *obj = selectionFirstObject(&modDoc))
@@ -90,6 +101,7 @@ static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, co
 // come back.
 static void endScriptTool()
 {
+  pendingAddedStep[0] = 0;
   scriptParamsClose();
   modDoc.paramScript = NULL;
   modDoc.toolId = TOOL_OBJ_SELECT;
@@ -107,6 +119,21 @@ int modifierScriptCancel(graphObjDef *)
 {
   endScriptTool();
   return 1;
+}
+
+// Each refresh of the parameter area while the tool is current runs the
+// script through its parameters.  The first run that leaves a selection
+// (the object a create-object script made) takes the run's undo step again,
+// now naming that object.
+static int runParamScript()
+{
+  int ran = scriptParamsApply();
+  if (pendingAddedStep[0] && modDoc.selection) {
+    undoDropLast();
+    undoRecord(UNDO_ADDED, pendingAddedStep, 0);
+    pendingAddedStep[0] = 0;
+  }
+  return ran;
 }
 
 void modelScriptRun(modelScriptDef *s)
@@ -231,7 +258,7 @@ void scriptHostInstall()
   scriptHostHooks.count = modelScriptCount;
   scriptHostHooks.nth = modelScriptNth;
   startupHooks.freeScripts = freeScriptsAtExit;
-  paramAreaHooks.applyScriptParams = scriptParamsApply;
+  paramAreaHooks.applyScriptParams = runParamScript;
   paramAreaHooks.attachScriptParamsPanel = [] { scriptParamsPanel(modDoc.paramScript, getParamArea()); };
   sceneHooks.scriptParamsDup = scriptParamsDup;
   sceneHooks.scriptParamsFree = scriptParamsFree;

@@ -108,12 +108,12 @@ static int countAfter(const std::string &text, const char *label)
   return at == std::string::npos ? -1 : atoi(text.c_str() + at + strlen(label));
 }
 
-int filekitAssimpInfo(const std::string &path, filekitAssimpDef *out, std::string *err)
+int filekitAssimpInfo(const std::string &path, filekitAssimpDef *out, std::string *err, const char *flags)
 {
   std::string tool = testFindTool("assimp"), text, e;
   if (tool.empty())
     return 0;
-  int status = filekitRun({tool, "info", path, "-r"}, &text, &e);
+  int status = filekitRun({tool, "info", path, flags}, &text, &e);
   if (err)
     *err = e + text.substr(0, 2000);
   if (status != 0 || text.find("Importing file ...                   OK") == std::string::npos)

@@ -39,12 +39,13 @@ std::string filekitInts(std::initializer_list<int32_t> v);
 // reader handed over (either may be NULL).
 void filekitFreeRead(obj3dDef *mesh, listDef **materials);
 
-// What `assimp info <path> -r` counts: 1 with the counts when assimp ran and
-// imported the file, 0 otherwise (err gets its messages).
+// What `assimp info <path> <flags>` counts (raw by default; "-jiv" joins
+// identical vertices): 1 with the counts when assimp ran and imported the
+// file, 0 otherwise (err gets its messages).
 struct filekitAssimpDef {
   int meshes, faces, vertices, materials;
 };
-int filekitAssimpInfo(const std::string &path, filekitAssimpDef *out, std::string *err);
+int filekitAssimpInfo(const std::string &path, filekitAssimpDef *out, std::string *err, const char *flags = "-r");
 
 // Test base part: installs an xchUi that records every warning text in
 // warnings and chooses no file; the default dialogs come back afterwards.
