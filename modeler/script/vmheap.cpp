@@ -409,7 +409,7 @@ int vmHandleRevokeWhere(vmStateDef *vm, vmHandleTest test, void *data)
     return 0;
   int n = 0;
   for (int32_t i = 1; i < t->top; i++)
-    if (t->slots[i].ptr && test(t->slots[i].ptr, t->slots[i].kind, data))
+    if (t->slots[i].ptr && test(t->slots[i].ptr, t->slots[i].kind, t->slots[i].lent, data))
       n += vmHandleRevoke(vm, t->slots[i].ptr);  // every kind of that address
   return n;
 }
@@ -423,7 +423,7 @@ int vmHandleRevokeRange(vmStateDef *vm, const void *begin, size_t bytes)
     return 0;
   return vmHandleRevokeWhere(
       vm,
-      [](const void *p, int, void *data) {
+      [](const void *p, int, int, void *data) {
         const rangeDef *r = (const rangeDef *)data;
         return (int)((uintptr_t)p >= r->lo && (uintptr_t)p < r->hi);
       },

@@ -108,9 +108,9 @@ int vmHandleKind(vmStateDef *vm, int32_t h);
 // object dies while scripts may still hold it.  Returns how many.
 int vmHandleRevoke(vmStateDef *vm, const void *ptr);
 
-// Revokes every handle of each address for which test(address, kind, data)
-// gives non-zero: one walk over the table.  Returns how many.
-typedef int (*vmHandleTest)(const void *ptr, int kind, void *data);
+// Revokes every handle of each address for which test(address, kind, lent,
+// data) gives non-zero: one walk over the table.  Returns how many.
+typedef int (*vmHandleTest)(const void *ptr, int kind, int lent, void *data);
 int vmHandleRevokeWhere(vmStateDef *vm, vmHandleTest test, void *data);
 // Revokes every handle naming an address in [begin, begin + bytes): the host
 // calls it when an array of records, or a record with records inside it,

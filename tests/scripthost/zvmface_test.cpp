@@ -65,6 +65,9 @@ funcdef void freeFace(zvmFace f) { zvmFaceFree(f); }
 funcdef uvVectorIterator coords(zvmFace f) { return zvmFaceGetTextureCoordinates(f); }
 funcdef int coordCount(uvVectorIterator i) { return uvVectorIteratorGetNumElems(i); }
 funcdef int coordU(uvVectorIterator i, int n) { return uvVectorGetU(uvVectorIteratorNthElem(i, n)); }
+vardef zvmFace kept;
+vardef zvmFaceIterator keptFaces;
+funcdef int keptCorners(void) { return zvmFaceIteratorGetNumElems(keptFaces) * 10 + zvmFaceGetNumVertices(kept); }
 funcdef int firstOf(zvmEdge e)
 {
   return zvmFaceGetNumVertices(zvmEdgeGetFace1(e)) * 100 + zvmEdgeGetVertex1(e) * 10 + zvmEdgeGetVertex2(e);
@@ -79,7 +82,8 @@ class zvmFaceTest : public zvmSceneTest {
     zvmSceneTest::SetUp();
     cube = modObjNew(&modDoc, CSG3D_BOX, "cube", meshkitCube());
     ASSERT_TRUE(cube);
-    load(source);
+    load(source, "  keptFaces = zvmObjectGetFaces(zvmObjectIteratorNthElem(zvmGetObjects(), 0));\n"
+                 "  kept = zvmFaceIteratorNthElem(keptFaces, 0);\n");
   }
 };
 
@@ -147,6 +151,21 @@ TEST_F(zvmFaceTest, MeshFacesStaySound)
   cube = NULL;
   EXPECT_EQ(0, call("coordCount", {it}));
   call("setVertex", {fw0, 0, 0});
+  EXPECT_EQ(0u, takeError().find("Stale Handle"));
+}
+
+}  // namespace
+
+namespace {
+
+// A mesh's face kept in a global past the run: the user's edits between
+// runs may move the face array, so the handle goes at the end of the run;
+// the iterator, reading through the object, stays.
+TEST_F(zvmFaceTest, MeshFacesAreLentForOneRun)
+{
+  modelScriptRunMain(script);
+  EXPECT_EQ("", takeError());
+  EXPECT_EQ(60, call("keptCorners"));
   EXPECT_EQ(0u, takeError().find("Stale Handle"));
 }
 

@@ -48,13 +48,14 @@ class zvmSceneTest : public ::testing::Test {
     scriptCompileReset();
     EXPECT_EQ(0, chdir(oldCwd.c_str()));
   }
-  // Loads a command script made of body and adds it to the loaded scripts.
-  void load(const std::string &body)
+  // Loads a command script made of body (and the main entry's body) and
+  // adds it to the loaded scripts.
+  void load(const std::string &body, const std::string &main = "")
   {
     std::string path = dir + "/scene.zvs";
     ASSERT_TRUE(testWriteFile(path, "funcdef zvmScriptType zvmGetScriptType(void)\n{\n  return zvmCommandScript;\n}\n"
-                                    "funcdef void zvmMain(void)\n{\n}\n" +
-                                        body));
+                                    "funcdef void zvmMain(void)\n{\n" +
+                                        main + "}\n" + body));
     script = modelScriptLoad(path.c_str());
     ASSERT_TRUE(script);
     modelScriptAdd(script);

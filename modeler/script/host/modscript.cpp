@@ -18,6 +18,7 @@
 #include "zvmem.h"
 #include "zvmbone.h"
 #include "zvmface.h"
+#include "zvmhost.h"
 #include "zvmmat.h"
 #include "zvmobj.h"
 #include "zvmscene.h"
@@ -370,6 +371,7 @@ int modelScriptRunEntry(modelScriptDef *s, int entry)
   if (!s || entry < 0 || entry >= ZVM_ENTRIES || !s->entries[entry] || !s->context)
     return 0;
   int ran = scriptCall(s->context, s->entries[entry]);
+  zvmRunEnded(s->context);
   if (entry == ZVM_ENTRY_INIT)
     readIdentity(s);  // where scripts are told to set it
   return ran;

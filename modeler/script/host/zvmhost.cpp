@@ -120,7 +120,7 @@ bool inside(const void *p, const void *base, int64_t count, size_t size)
   return base && count > 0 && (uintptr_t)p >= (uintptr_t)base && (uintptr_t)p < (uintptr_t)base + count * size;
 }
 
-int meshHolds(const void *p, int kind, void *data)
+int meshHolds(const void *p, int kind, int, void *data)
 {
   const obj3dDef *m = (const obj3dDef *)data;
   if (inside(p, m->vertices, m->nbVertices, sizeof(vertex3dDef)) ||
@@ -137,6 +137,15 @@ int meshHolds(const void *p, int kind, void *data)
       return 1;
   }
   return 0;
+}
+
+// The records of meshes' arrays: vertices, normals, plane normals, edges,
+// texture positions and the meshes' own faces (a free face is the
+// script's).
+int meshElement(const void *, int kind, int lent, void *)
+{
+  return kind == ZVM_KIND_VERTEX || kind == ZVM_KIND_PLAIN_VEC || kind == ZVM_KIND_EDGE || kind == ZVM_KIND_UV ||
+         (kind == ZVM_KIND_FACE && lent);
 }
 
 void recordFreed(const void *record, size_t bytes) { zvmForget(NULL, record, bytes); }
@@ -157,6 +166,12 @@ void zvmForgetMesh(scriptContextDef *ctx, const obj3dDef *mesh)
 {
   if (mesh)
     eachContext(ctx, [&](scriptContextDef *c) { vmHandleRevokeWhere(&c->vm, meshHolds, (void *)mesh); });
+}
+
+void zvmRunEnded(scriptContextDef *ctx)
+{
+  if (ctx && ctx->callDepth == 0)
+    vmHandleRevokeWhere(&ctx->vm, meshElement, NULL);
 }
 
 void modelHostInstall()

@@ -136,6 +136,13 @@ void *zvmPrintRecord(int value, int kind);
 void zvmForget(scriptContextDef *ctx, const void *record, size_t bytes);
 void zvmForgetMesh(scriptContextDef *ctx, const obj3dDef *mesh);
 
+// After a run of one of the script's entries (not a nested one): the
+// handles on records inside meshes' arrays (vertices, normals, faces, edges,
+// texture positions) go, since the user's edits between runs reallocate
+// those arrays without telling anyone; objects and the iterators over their
+// arrays stay good.
+void zvmRunEnded(scriptContextDef *ctx);
+
 // While a builtin changes the scene, its own context joins the loaded
 // scripts' for the scene hooks' revocations (it may be outside the list).
 class zvmSceneChange {
