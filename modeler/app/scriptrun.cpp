@@ -69,6 +69,7 @@ static void showScriptIndicator(modelScriptDef *s, const char *defaultArt)
 // (and selected) its object: a step of kind "added" deletes the selection it
 // recorded, which at the start is not yet the script's object.
 static char pendingAddedStep[SCRIPT_NAME_SIZE + 32];
+static int objectsAtStart;  // the scene's objects when that run started
 
 // The log line and undo step of a tool run, a modifier's history step on the
 // first selected object, then zvmInit and the script tool.
@@ -80,11 +81,17 @@ static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, co
   logPrint(text);
   pendingAddedStep[0] = 0;
   if (undoKind == UNDO_ADDED) {
-    // Recorded empty: undoing a run that made nothing deletes nothing.
-    selectionClear(&modDoc);
+    // Recorded empty, the selection kept: undoing a run that made nothing
+    // deletes nothing.
+    listDef *selection = modDoc.selection;
+    modDoc.selection = NULL;
+    undoRecord(undoKind, text, 0);
+    modDoc.selection = selection;
     snprintf(pendingAddedStep, sizeof pendingAddedStep, "%s", text);
+    objectsAtStart = listCount(modDoc.objects);
+  } else {
+    undoRecord(undoKind, text, 0);
   }
-  undoRecord(undoKind, text, 0);
   if (s->type == zvmModifierScript) {
     if (modObjDef *obj = selectionFirstObject(&modDoc))
       csg3dPush(CSG3D_MESH, CSG3D_OP_DEFORM, &obj->def);
@@ -122,13 +129,13 @@ int modifierScriptCancel(graphObjDef *)
 }
 
 // Each refresh of the parameter area while the tool is current runs the
-// script through its parameters.  The first run that leaves a selection
-// (the object a create-object script made) takes the run's undo step again,
-// now naming that object.
+// script through its parameters.  The first run after which the scene has
+// more objects (the new one selected, as zvmObjectNew leaves it) takes the
+// run's undo step again, now naming that object.
 static int runParamScript()
 {
   int ran = scriptParamsApply();
-  if (pendingAddedStep[0] && modDoc.selection) {
+  if (pendingAddedStep[0] && modDoc.selection && listCount(modDoc.objects) > objectsAtStart) {
     undoDropLast();
     undoRecord(UNDO_ADDED, pendingAddedStep, 0);
     pendingAddedStep[0] = 0;
