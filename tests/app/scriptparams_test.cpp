@@ -241,4 +241,43 @@ TEST_F(ScriptParamsTest, AScriptedObjectKeepsItsParametersThroughASceneFile)
   appShutdown();
 }
 
+// The shipped gear, started as the modeler starts: picked in Objects >
+// Scripted Objects, rebuilt at each change of "sides" typed into its panel,
+// ended with Ok; the scene file keeps its parameters.
+TEST_F(ScriptParamsTest, TheShippedGearIsRebuiltAtEachChangeAndKeepsItsParameters)
+{
+  ASSERT_EQ(1, startStaged("gear"));
+  int before = listCount(modDoc.objects);
+  modelScriptDef *gear = pick("gear.zvs");
+  ASSERT_TRUE(gear && panelShown());
+  refreshParamArea();  // the tool's first run builds the gear
+  ASSERT_EQ(before + 1, listCount(modDoc.objects));
+  modObjDef *obj = selectionFirstObject(&modDoc);
+  ASSERT_TRUE(obj);
+  EXPECT_EQ(CSG3D_SCRIPTED, obj->def.type);
+  EXPECT_EQ(12 * 8 + 2, obj->mesh.nbVertices);
+  ASSERT_EQ(GO_PROMPT, cell(0)->type);
+  EXPECT_STREQ("sides", cell(0)->prompt.label);
+  for (int sides : {8, 20}) {
+    typeInto(cell(1), std::to_string(sides).c_str());
+    EXPECT_EQ(before + 1, listCount(modDoc.objects));
+    EXPECT_EQ(sides * 8 + 2, obj->mesh.nbVertices);
+  }
+  getModeToolbox()->toolBar.buttons[2].callback(getModeToolbox());
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+
+  std::string path = dir + "/gear.3de";
+  ASSERT_EQ(1, sceneSave(&modDoc, path.c_str()));
+  ASSERT_EQ(1, sceneLoad(&modDoc, path.c_str()));
+  const scriptParamsDef *p = NULL;
+  for (listDef *n = modDoc.objects; n && !p; n = n->next)
+    p = ((modObjDef *)n->item)->def.scriptParams;
+  ASSERT_TRUE(p);
+  EXPECT_STREQ("zevora.gear", p->scriptId);
+  ASSERT_TRUE(p->values && p->values->count > 0);
+  EXPECT_STREQ("sides", p->values->items[0].name);
+  EXPECT_EQ(20, p->values->items[0].intValue);
+  appShutdown();
+}
+
 }  // namespace
