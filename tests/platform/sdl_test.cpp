@@ -625,6 +625,7 @@ struct xlibDef {
   decltype(&XFree) free;
   decltype(&XSendEvent) sendEvent;
   decltype(&XKeysymToKeycode) keysymToKeycode;
+  decltype(&XGetInputFocus) getInputFocus;
   int load()
   {
     lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -640,7 +641,8 @@ struct xlibDef {
     free = (decltype(free))dlsym(lib, "XFree");
     sendEvent = (decltype(sendEvent))dlsym(lib, "XSendEvent");
     keysymToKeycode = (decltype(keysymToKeycode))dlsym(lib, "XKeysymToKeycode");
-    return openDisplay && closeDisplay && rootWindow && getImage && sync && queryTree && getWMName && free &&
+    getInputFocus = (decltype(getInputFocus))dlsym(lib, "XGetInputFocus");
+    return getInputFocus && openDisplay && closeDisplay && rootWindow && getImage && sync && queryTree && getWMName && free &&
            sendEvent && keysymToKeycode;
   }
   ~xlibDef()
@@ -780,6 +782,34 @@ TEST_F(sdlXvfbServer, warningBoxOnADesktopIsARealBoxThatOkCloses)
     GTEST_SKIP() << "SDL could not make its box on this X server (no core fonts: xfonts-base)";
   EXPECT_TRUE(shown);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// With no window manager on the server, closing the window that has the
+// keyboard must hand it back to the one opened before it: else the keys go
+// nowhere and typing after any dialog is lost.
+TEST_F(sdlXvfb, closingTheFocusedWindowGivesTheKeyboardBack)
+{
+  xlibDef x;
+  if (!x.load())
+    GTEST_SKIP() << "libX11 cannot be loaded";
+  int owner = harnessOpenWindow("owner", 60, 40);
+  ASSERT_NE(owner, 0);
+  eventLoop(200);
+  int dialog = harnessOpenWindow("dialog", 40, 30);
+  ASSERT_NE(dialog, 0);
+  eventLoop(200);
+  Display *d = x.openDisplay(xvfb.name().c_str());
+  ASSERT_NE(d, nullptr);
+  Window ownerWin = findTopLevel(x, d, "owner");
+  ASSERT_NE(ownerWin, (Window)None);
+  closeWindow(dialog);
+  eventLoop(200);
+  Window focus = None;
+  int revert = 0;
+  x.sync(d, False);
+  x.getInputFocus(d, &focus, &revert);
+  EXPECT_EQ(focus, ownerWin);
+  x.closeDisplay(d);
 }
 
 TEST_F(sdlXvfb, clipboardRoundTripsLinesAndCp1252Text)

@@ -630,8 +630,19 @@ void sdlDestroyWindow(int key)
     sd->capture = 0;
     SDL_CaptureMouse(SDL_FALSE);
   }
-  if (sd->active == key)
+  if (sd->active == key) {
     sd->active = 0;
+    // The focus goes back to the window opened last, as a desktop gives it
+    // to a closed dialog's owner.  Without a window manager nobody else
+    // would, and the keyboard's typing would go nowhere.
+    if (!sd->windows.empty()) {
+      sdlWin &w = sd->windows.back();
+      w.activateUntil = SDL_GetTicks64() + activateGraceMs;
+      SDL_RaiseWindow(w.win);
+      SDL_SetWindowInputFocus(w.win);
+      sd->active = w.key;
+    }
+  }
 }
 
 void sdlRaiseWindow(int key)
