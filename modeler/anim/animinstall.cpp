@@ -3,11 +3,13 @@
 
 #include "animtrack.h"
 #include "animwin.h"
+#include "bonecmd.h"
 #include "bonedraw.h"
 #include "bonetool.h"
 #include "boneweight.h"
 #include "camlight.h"
 #include "ik.h"
+#include "jointdlg.h"
 #include "scenehooks.h"
 #include "view.h"
 
@@ -33,6 +35,9 @@ void animReset()
   animControlReset();
   camlightReset();
   boneToolReset();
+  boneCmdReset();
+  jointDialogReset();
+  boneShellHooks = {};
   boneWeightReset();
   ikReset();
 }

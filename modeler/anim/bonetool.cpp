@@ -192,7 +192,7 @@ static void infoPoint(graphObjDef *view, const char *title, const vec3dDef &p)
 
 // ---- commands -----------------------------------------------------------------------------
 
-static int setTool(int id)
+int boneSetTool(int id)
 {
   modDoc.toolId = id;
   if (viewHooks.rebuildToolboxes)
@@ -200,9 +200,11 @@ static int setTool(int id)
   return 1;
 }
 
-int boneSelect() { return setTool(TOOL_BONE_SELECT); }
-int boneMove() { return setTool(TOOL_BONE_MOVE); }
-int boneAdd() { return setTool(TOOL_BONE_ADD); }
+int boneSelect() { return boneSetTool(TOOL_BONE_SELECT); }
+int boneMove() { return boneSetTool(TOOL_BONE_MOVE); }
+int boneAdd() { return boneSetTool(TOOL_BONE_ADD); }
+int boneAttach() { return boneSetTool(TOOL_BONE_ATTACH); }
+int boneWeight() { return boneSetTool(TOOL_BONE_WEIGHT); }
 
 int boneDel()
 {
@@ -219,10 +221,12 @@ int boneDel()
         if (key->joints[j] && key->joints[j]->bone == b)
           key->joints[j]->bone = NULL;
       modObjRemoveBone(obj, b);
+      // The removed bone's vertices go back to the bones left.
+      boneAttachUnweighted(&obj->mesh, obj->skeleton);
     }
     boneRefreshAll();
   }
-  return setTool(TOOL_BONE_SELECT);
+  return boneSetTool(TOOL_BONE_SELECT);
 }
 
 // ---- popup -------------------------------------------------------------------------------
@@ -494,7 +498,7 @@ static int vertexTool(int event, int x, int y, graphObjDef *view)
   return 1;
 }
 
-static void poseMesh(keyframeDef *key)
+void bonePoseMesh(keyframeDef *key)
 {
   if (!modDoc.animObject)
     return;
@@ -512,7 +516,7 @@ static void poseDrag(graphObjDef *view, keyframeDef *key, jointDef *j, int x, in
     key->matrix.m[3] += q.x - p.x;
     key->matrix.m[7] += q.y - p.y;
     key->matrix.m[11] += q.z - p.z;
-    poseMesh(key);
+    bonePoseMesh(key);
     boneRefreshViews();
     boneInfo(view, "pos :\nx=%g\ny=%g\nz=%g", key->matrix.m[3], key->matrix.m[7], key->matrix.m[11]);
     return;
@@ -521,12 +525,12 @@ static void poseDrag(graphObjDef *view, keyframeDef *key, jointDef *j, int x, in
   if (b->jointKind == BONE_JOINT_ROTATION) {
     j->xRot = boneLimit((float)((x - drag.pressX) / 2) + drag.xRot, b->minXRot, b->maxXRot);
     j->yRot = boneLimit((float)((drag.pressY - y) / 2) + drag.yRot, b->minYRot, b->maxYRot);
-    poseMesh(key);
+    bonePoseMesh(key);
     boneRefreshViews();
     boneInfo(view, "bone : %s\n nb pts=%d\nxRot=%g\nyRot=%g", name, b->nbVertices, j->xRot, j->yRot);
   } else if (b->jointKind == BONE_JOINT_TRANSLATION) {
     j->trans = boneLimit((float)((x - drag.pressX) / 2) + drag.trans, b->minTrans, b->maxTrans);
-    poseMesh(key);
+    bonePoseMesh(key);
     boneRefreshViews();
     boneInfo(view, "bone : %s\n nb pts=%d\ntrans=%g", name, b->nbVertices, j->trans);
   } else {
@@ -562,8 +566,7 @@ static int poseTool(int event, int x, int y, graphObjDef *view)
   return 1;
 }
 
-// The current sequence of the animation object, or NULL.
-static sequenceDef *currentSequence()
+sequenceDef *boneCurrentSequence()
 {
   modObjDef *obj = modDoc.animObject;
   int i = modDoc.animSequenceIndex;
@@ -578,7 +581,7 @@ static int keyframeTool(int event, int x, int y, int key, graphObjDef *view)
     openViewPopup(view, x, y);
     return 1;
   }
-  sequenceDef *seq = currentSequence();
+  sequenceDef *seq = boneCurrentSequence();
   if (event != VIEW_EV_KEY || !seq || seq->nbKeyframes <= 0)
     return 1;
   int n = seq->nbKeyframes, k = modDoc.animKeyframeIndex;
@@ -593,7 +596,7 @@ static int keyframeTool(int event, int x, int y, int key, graphObjDef *view)
     k = 0;
   modDoc.animKeyframeIndex = k;
   if (seq->keyframes[k])
-    poseMesh(seq->keyframes[k]);
+    bonePoseMesh(seq->keyframes[k]);
   boneRefreshViews();
   return 1;
 }

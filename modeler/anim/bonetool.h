@@ -38,6 +38,10 @@ int boneSelect();
 int boneMove();
 int boneAdd();
 int boneDel();
+// The bone toolbox's attach (TOOL_BONE_ATTACH) and weight (TOOL_BONE_WEIGHT)
+// tools; each 1.
+int boneAttach();
+int boneWeight();
 
 // The popup record (tests).
 graphObjDef *bonePopupMenu();

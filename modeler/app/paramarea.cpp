@@ -92,7 +92,9 @@ int paramPanelMake(paramPanelDef *p, const char *title, int columns, int rows, c
     s = cellNext(s, &kind, &text, &len);
     count += cellType(kind) >= 0;
   }
-  graphObjDef **slots = (graphObjDef **)memCalloc((int64_t)columns * rows, sizeof *slots);
+  // A grid of no rows (a panel with nothing to show) still gets its array.
+  int64_t places = (int64_t)columns * rows;
+  graphObjDef **slots = (graphObjDef **)memCalloc(places > 0 ? places : 1, sizeof *slots);
   graphObjDef *cells = (graphObjDef *)memCalloc(count ? count : 1, sizeof *cells);
   if (!slots || !cells) {
     memFree(slots);
@@ -607,6 +609,8 @@ int rebuildParamArea()
     return 1;
   scrollPanelClear(area);
   int tool = modDoc.toolId;
+  if (tool != TOOL_BONE_POSE && tool != TOOL_IK_TARGET && paramAreaHooks.freeKeyPosePanels)
+    paramAreaHooks.freeKeyPosePanels();
   bool layout = true;
   switch (tool) {
     case TOOL_MIROR:

@@ -61,6 +61,12 @@ struct paramAreaHooksDef {
   // area itself (key poses of tool ids 518 and 520, morph percentages of tool
   // id 579, the parameter panel of modDoc.paramScript).  NULL adds nothing.
   void (*attachKeyPosePanels)();
+  // Each refresh of the area in tool ids 518 and 520: the key pose panels
+  // made when missing and given the pose's values.  Each rebuild for another
+  // tool id: the key pose panels let go (their joints belong to the pose
+  // being left).
+  void (*refreshKeyPosePanels)();
+  void (*freeKeyPosePanels)();
   void (*attachMorphPercentPanels)();
   void (*attachScriptParamsPanel)();
   // Each refresh of the area while the script tool is current: the panel's

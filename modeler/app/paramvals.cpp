@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "actlog.h"
 #include "contain.h"
 #include "list.h"
@@ -563,9 +565,16 @@ int refreshParamArea()
         fillCamera(first->camera);
       break;
     case SEL_BONE_WEIGHT:
-      if (n != 1 && modDoc.toolId != TOOL_BONE_POSE && modDoc.toolId != TOOL_IK_TARGET) {
-        if (paramAreaHooks.fill[PP_SKELETON])
-          paramAreaHooks.fill[PP_SKELETON](paramPanel(PP_SKELETON));
+      if (modDoc.toolId == TOOL_BONE_POSE || modDoc.toolId == TOOL_IK_TARGET) {
+        if (paramAreaHooks.refreshKeyPosePanels)
+          paramAreaHooks.refreshKeyPosePanels();
+        graphObjDraw(area);
+        return 1;
+      }
+      if (n != 1) {
+        for (int id : {PP_BONE_POSITION, PP_SKELETON})
+          if (paramAreaHooks.fill[id] && (id != PP_BONE_POSITION || n > 0) && shown(area, paramPanel(id)))
+            paramAreaHooks.fill[id](paramPanel(id));
         return 1;
       }
       break;

@@ -11,6 +11,8 @@
 #include "animcmd.h"
 #include "apphooks.h"
 #include "animinstall.h"
+#include "bonepnl.h"
+#include "bonetbx.h"
 #include "browser.h"
 #include "camlightpnl.h"
 #include "configdlg.h"
@@ -269,6 +271,8 @@ void shellModesInit()
   objPanelsInstall();
   initEdgeToolbox();
   edgePanelsInstall();
+  initAnimToolboxes();
+  bonePanelsInstall();
 }
 
 // The materials, textures and rendering library: its windows in the shell's
@@ -417,6 +421,7 @@ void appShutdown()
   sceneListsFree(&modDoc);
   undoClear();
   clipboardFree();
+  modDocFreeAnimKeyframes(&modDoc);
   freeText(&modDoc.fileName);
   freeText(&modDoc.rcPath);
   raytraceFree(modDoc.raytrace);

@@ -10,6 +10,7 @@
 #include "scenefile.h"
 #include "scenemat.h"
 #include "sceneint.h"
+#include "sequence.h"
 #include "shape2d.h"
 #include "texture.h"
 
@@ -28,7 +29,15 @@ void modDocReset()
   obj3dFree(d->blobPreviewMesh);
   sceneFree(d->plan);
   listFree(&d->uvSelection);
+  modDocFreeAnimKeyframes(d);
   memset(d, 0, sizeof *d);
+}
+
+void modDocFreeAnimKeyframes(modDocDef *doc)
+{
+  keyframeFree(doc->animKeyframe);
+  keyframeFree(doc->animKeyClipboard);
+  doc->animKeyframe = doc->animKeyClipboard = NULL;
 }
 
 void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now)

@@ -200,6 +200,9 @@ extern modDocDef modDoc;
 // whole record.
 void modDocReset();
 
+// Frees the bone mode's pose keyframe and keyframe clipboard.
+void modDocFreeAnimKeyframes(modDocDef *doc);
+
 // Every reference of doc to old (the pointed object of its lights and
 // cameras, the animation, morph and projector objects) names now instead;
 // now NULL when old leaves the scene.

@@ -1,6 +1,8 @@
 // The bone tools, the bone drawing, the weighting rectangle and table and
-// the inverse-kinematics tool, on four views of a 20 x 60 x 20 box whose
-// skeleton is the root and a chain of three bones A, B, C along y.
+// the inverse-kinematics tool, the joint dialog, the bone, sequence,
+// keyframe and pose commands and playback on the virtual clock, on four
+// views of a 20 x 60 x 20 box whose skeleton is the root and a chain of
+// three bones A, B, C along y.
 #include <math.h>
 
 #include <algorithm>
@@ -10,12 +12,14 @@
 
 #include "../toolkit/stddlgkit.h"
 #include "animinstall.h"
+#include "bonecmd.h"
 #include "boneint.h"
 #include "bonedraw.h"
 #include "bonetool.h"
 #include "boneweight.h"
 #include "celltab.h"
 #include "ik.h"
+#include "jointdlg.h"
 #include "meshkit.h"
 #include "sequence.h"
 #include "tables.h"
@@ -62,8 +66,7 @@ class BoneTest : public viewTest {
   }
   void TearDown() override
   {
-    keyframeFree(modDoc.animKeyframe);
-    modDoc.animKeyframe = NULL;
+    modDocFreeAnimKeyframes(&modDoc);
     animReset();
     viewTest::TearDown();
   }
@@ -114,17 +117,7 @@ class BoneTest : public viewTest {
     harnessDrain();
   }
   // The next input dialog answers text.
-  static void answer(const char *text)
-  {
-    static std::string t;
-    t = text;
-    uikitIdleSteps({[] {
-      graphObjDef *in = stddlgNth(stddlgTop(), GO_INPUT, 0);
-      ASSERT_TRUE(in);
-      snprintf(in->input.text, GO_INPUT_CHARS, "%s", t.c_str());
-      stddlgClickButton("Ok");
-    }});
-  }
+  static void answer(const char *text) { stddlgAnswerNext(text); }
   static float weightOf(const boneDef *b, int v)
   {
     for (int k = 0; k < b->nbVertices; k++)
@@ -647,6 +640,346 @@ TEST_F(IkTest, SkinningOnceAfterTheStepsEqualsSkinningEveryStep)
   listFree(&chain);
   listFree(&chain2);
   keyframeFree(every);
+}
+
+// ---- joint dialog and commands ----
+
+void clickWidget(graphObjDef *w)
+{
+  int x, y;
+  uikitObjCentre(w, &x, &y);
+  harnessClick(jointDialogKey(), x, y);
+}
+
+TEST_F(BoneTest, JointDialogShowsTheJointAndStoresWhatItHolds)
+{
+  A->minXRot = -45, A->maxXRot = 45;
+  select({A});
+  modDoc.toolId = TOOL_BONE_MOVE;
+  uikitIdleSteps({[] {
+                    EXPECT_EQ(0, jointDialogWidget(JOINT_W_NONE)->radio.checked);
+                    EXPECT_EQ(1, jointDialogWidget(JOINT_W_ROTATION)->radio.checked);
+                    EXPECT_EQ(0, jointDialogWidget(JOINT_W_TRANSLATION)->radio.checked);
+                    EXPECT_STREQ("-45", jointDialogWidget(JOINT_W_X_MIN)->input.text);
+                    EXPECT_STREQ("45", jointDialogWidget(JOINT_W_X_MAX)->input.text);
+                    // An emptied field, typed limits, then Translation.
+                    jointDialogWidget(JOINT_W_Y_MAX)->input.text[0] = 0;
+                    snprintf(jointDialogWidget(JOINT_W_TRANS_MIN)->input.text, GO_INPUT_CHARS, "-5");
+                    snprintf(jointDialogWidget(JOINT_W_TRANS_MAX)->input.text, GO_INPUT_CHARS, "abc");
+                    clickWidget(jointDialogWidget(JOINT_W_TRANSLATION));
+                  },
+                  [] {
+                    EXPECT_EQ(0, jointDialogWidget(JOINT_W_ROTATION)->radio.checked);
+                    EXPECT_EQ(1, jointDialogWidget(JOINT_W_TRANSLATION)->radio.checked);
+                    stddlgClickButton("Ok");
+                  }});
+  EXPECT_EQ(1, boneJoint());
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(TOOL_BONE_SELECT, modDoc.toolId);
+  EXPECT_EQ(BONE_JOINT_TRANSLATION, A->jointKind);
+  EXPECT_EQ(-45.0f, A->minXRot);
+  EXPECT_EQ(45.0f, A->maxXRot);
+  EXPECT_EQ(-45.0f, A->minYRot);
+  EXPECT_EQ(0.0f, A->maxYRot);
+  EXPECT_EQ(-5.0f, A->minTrans);
+  EXPECT_EQ(0.0f, A->maxTrans);
+
+  // Without a selected bone only the tool changes.
+  selectionClear(&modDoc);
+  modDoc.toolId = TOOL_BONE_MOVE;
+  EXPECT_EQ(1, boneJoint());
+  EXPECT_EQ(TOOL_BONE_SELECT, modDoc.toolId);
+}
+
+// The total weight of vertex v over the tree under b.
+float totalWeight(const boneDef *b, int v)
+{
+  float w = 0;
+  for (int k = 0; k < b->nbVertices; k++)
+    if (b->vertexIndexes[k] == v)
+      w += b->weights[k];
+  for (int i = 0; i < b->nbSons; i++)
+    w += totalWeight(b->sons[i], v);
+  return w;
+}
+
+TEST_F(BoneTest, BoneDelKeepsTheSonsAndLeavesNoJointOrVertexOfTheBone)
+{
+  // Vertex 0 belongs to B alone.
+  boneAddVertex(B, 0);
+  root->weights[0] = 0;
+  boneAttachUnweighted(&obj->mesh, root);
+  ASSERT_EQ(-1, weightOf(root, 0));
+  sequenceDef *seq = sequenceNew("walk");
+  for (int k = 0; k < 2; k++) {
+    keyframeDef *key = keyframeNew(root);
+    key->time = 1000 * k;
+    sequenceAddKeyframe(seq, key);
+  }
+  sequenceListAdd(&obj->sequences, seq);
+  int bones = boneTreeCount(root);
+
+  // The root stays.
+  select({root});
+  modDoc.toolId = TOOL_BONE_MOVE;
+  boneDel();
+  EXPECT_EQ(TOOL_BONE_SELECT, modDoc.toolId);
+  EXPECT_EQ(bones, boneTreeCount(root));
+  EXPECT_EQ(std::vector<boneDef *>{root}, selected());
+
+  select({B});
+  boneDel();
+  EXPECT_EQ(bones - 1, boneTreeCount(root));
+  ASSERT_EQ(1, A->nbSons);
+  EXPECT_EQ(C, A->sons[0]);
+  EXPECT_EQ(A, C->father);
+  EXPECT_EQ(std::vector<boneDef *>{A}, selected());
+  for (int k = 0; k < seq->nbKeyframes; k++) {
+    EXPECT_EQ(bones - 1, seq->keyframes[k]->nbJoints);
+    for (int j = 0; j < seq->keyframes[k]->nbJoints; j++)
+      EXPECT_NE(nullptr, seq->keyframes[k]->joints[j]->bone);
+    mat3dDef id;
+    mat3dIdentity(&id);
+    keyframePose(seq->keyframes[k], &obj->mesh, &id);
+  }
+  for (int v = 0; v < obj->mesh.nbVertices; v++)
+    EXPECT_NEAR(1.0f, totalWeight(root, v), 1e-5f) << v;
+}
+
+TEST_F(BoneTest, TestDeformationWithZeroJointsLeavesTheMeshAndLoadSaveNothing)
+{
+  std::vector<vec3dDef> before;
+  for (int v = 0; v < obj->mesh.nbVertices; v++)
+    before.push_back({obj->mesh.vertices[v].x, obj->mesh.vertices[v].y, obj->mesh.vertices[v].z});
+  boneDeform();
+  EXPECT_EQ(TOOL_BONE_POSE, modDoc.toolId);
+  EXPECT_EQ(TOOL_BONE_SELECT, modDoc.savedToolId);
+  ASSERT_TRUE(modDoc.animKeyframe);
+  EXPECT_EQ(boneTreeCount(root), modDoc.animKeyframe->nbJoints);
+  for (int v = 0; v < obj->mesh.nbVertices; v++) {
+    const vertex3dDef &p = obj->mesh.vertices[v];
+    EXPECT_TRUE(near({p.x, p.y, p.z}, before[v])) << v;
+  }
+  // A posed joint moves the mesh; End puts the rest shape back.
+  jointOf(modDoc.animKeyframe, A)->xRot = 30;
+  bonePoseMesh(modDoc.animKeyframe);
+  animPosOk();
+  EXPECT_EQ(TOOL_BONE_SELECT, modDoc.toolId);
+  for (int v = 0; v < obj->mesh.nbVertices; v++) {
+    const vertex3dDef &p = obj->mesh.vertices[v];
+    EXPECT_TRUE(near({p.x, p.y, p.z}, before[v])) << v;
+  }
+}
+
+TEST_F(BoneTest, KeyframesGetTheirTimesAndPlacesThroughAddPasteEditAndCut)
+{
+  modDoc.toolId = TOOL_ANIM_SEQUENCES;
+  stddlgAnswerNext("walk", "seq");
+  animSeqNew();
+  ASSERT_EQ(1, obj->sequences.nbSequences);
+  sequenceDef *seq = obj->sequences.sequences[0];
+  EXPECT_STREQ("walk", seq->name);
+  EXPECT_EQ(0, modDoc.animSequenceIndex);
+  EXPECT_EQ(TOOL_ANIM_KEYFRAMES, modDoc.toolId);
+
+  // The first keyframe: time 0, no dialog (a dialog would wait for ever).
+  animKeyAdd();
+  EXPECT_EQ(TOOL_BONE_POSE, modDoc.toolId);
+  EXPECT_EQ(TOOL_ANIM_KEYFRAMES, modDoc.savedToolId);
+  EXPECT_EQ(-1, modDoc.animKeyframeIndex);
+  animPosOk();
+  ASSERT_EQ(1, seq->nbKeyframes);
+  EXPECT_EQ(0, seq->keyframes[0]->time);
+  EXPECT_EQ(TOOL_ANIM_KEYFRAMES, modDoc.toolId);
+
+  // The next ones ask, offering the last time in seconds.
+  auto add = [&](const char *offered, const char *answer, float xRot) {
+    animKeyAdd();
+    jointOf(modDoc.animKeyframe, A)->xRot = xRot;
+    stddlgAnswerNext(answer, offered);
+    animPosOk();
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+  };
+  add("0", "1", 10);
+  add("1", "2.5", 20);
+  ASSERT_EQ(3, seq->nbKeyframes);
+  EXPECT_EQ(1000, seq->keyframes[1]->time);
+  EXPECT_EQ(2500, seq->keyframes[2]->time);
+  EXPECT_EQ(2500, seq->duration);
+
+  // Keyframe 0 pasted at 1 s goes after the keyframe already there.
+  modDoc.animKeyframeIndex = 0;
+  animKeyCopy();
+  stddlgAnswerNext("1", "2.5");
+  animKeyPaste();
+  ASSERT_EQ(4, seq->nbKeyframes);
+  EXPECT_EQ(1000, seq->keyframes[2]->time);
+  EXPECT_EQ(0.0f, jointOf(seq->keyframes[2], A)->xRot);
+  EXPECT_EQ(10.0f, jointOf(seq->keyframes[1], A)->xRot);
+
+  // Editing keyframe 2 keeps its time and place.
+  modDoc.animKeyframeIndex = 2;
+  animKeyEdit();
+  EXPECT_EQ(TOOL_BONE_POSE, modDoc.toolId);
+  jointOf(modDoc.animKeyframe, A)->xRot = -7;
+  animPosOk();
+  ASSERT_EQ(4, seq->nbKeyframes);
+  EXPECT_EQ(1000, seq->keyframes[2]->time);
+  EXPECT_EQ(-7.0f, jointOf(seq->keyframes[2], A)->xRot);
+  EXPECT_EQ(10.0f, jointOf(seq->keyframes[1], A)->xRot);
+
+  // Cut keeps what it cut: keyframe 1 leaves and comes back by Paste.
+  modDoc.animKeyframeIndex = 1;
+  animKeyCut();
+  ASSERT_EQ(3, seq->nbKeyframes);
+  ASSERT_TRUE(modDoc.animKeyClipboard);
+  EXPECT_EQ(10.0f, jointOf(modDoc.animKeyClipboard, A)->xRot);
+  stddlgAnswerNext("3", "2.5");
+  animKeyPaste();
+  ASSERT_EQ(4, seq->nbKeyframes);
+  EXPECT_EQ(3000, seq->keyframes[3]->time);
+  EXPECT_EQ(10.0f, jointOf(seq->keyframes[3], A)->xRot);
+
+  // Delete empties the clipboard; an index past the end deletes nothing.
+  modDoc.animKeyframeIndex = 9;
+  animKeyDel();
+  EXPECT_EQ(4, seq->nbKeyframes);
+  EXPECT_FALSE(modDoc.animKeyClipboard);
+  animKeyOk();
+  EXPECT_EQ(TOOL_ANIM_SEQUENCES, modDoc.toolId);
+  animSeqOk();
+  EXPECT_EQ(TOOL_BONE_SELECT, modDoc.toolId);
+}
+
+// ---- playback ----
+
+class PlayTest : public BoneTest {
+ public:
+  sequenceDef *seq = NULL;
+  void SetUp() override
+  {
+    BoneTest::SetUp();
+    seq = sequenceNew("walk");
+    sequenceListAdd(&obj->sequences, seq);
+    modDoc.animSequenceIndex = 0;
+    modDoc.toolId = TOOL_ANIM_KEYFRAMES;
+  }
+  void TearDown() override
+  {
+    harnessSetIdle({});
+    BoneTest::TearDown();
+  }
+  int window() { return win; }
+  void key(int time, float xRot)
+  {
+    keyframeDef *k = keyframeNew(root);
+    k->time = time;
+    jointOf(k, A)->xRot = xRot;
+    sequenceAddKeyframe(seq, k);
+  }
+};
+
+TEST_F(PlayTest, PlaybackShowsTheKeyframesAndTheirBlendOnTheVirtualClock)
+{
+  key(0, 0);
+  key(1000, 20);
+  struct frameCase {
+    int at;                // ms since the start
+    const char *info;
+    float xRot;            // of A after the frame
+  };
+  static const frameCase frames[] = {
+      {0, "t=0\n  key = 0", 0},
+      {9, "t=0.009\n  key = 0", 0},
+      {250, "t=0.25\n  key 1 = 1\n  key 2 = 0\n p = 0.75", 5},
+      {500, "t=0.5\n  key 1 = 1\n  key 2 = 0\n p = 0.5", 10},
+      {990, "t=0.99\n  key 1 = 1\n  key 2 = 0\n p = 0.01", 19.8f},
+      {991, "t=0.991\n  key = 1", 20},
+      {999, "t=0.999\n  key = 1", 20},
+      {1004, "t=0.004\n  key = 0", 0},
+      {1750, "t=0.75\n  key 1 = 1\n  key 2 = 0\n p = 0.25", 15},
+  };
+  static size_t next;
+  static int t0;
+  static PlayTest *self;
+  next = 0;
+  self = this;
+  // Each turn of the loop waits once: the frame it showed is checked, then
+  // the clock moves to the next case; Escape after the last.
+  harnessSetIdle([] {
+    if (stddlgAsking()) {
+      t0 = harnessNow();
+      stddlgClickButton("Ok");
+      return 1;
+    }
+    if (next < sizeof frames / sizeof *frames) {
+      EXPECT_EQ(frames[next].info, info) << frames[next].at;
+      EXPECT_NEAR(frames[next].xRot, self->A->xRot, 1e-4f) << frames[next].at;
+      if (++next < sizeof frames / sizeof *frames)
+        harnessAdvance(frames[next].at - (harnessNow() - t0));
+      else
+        harnessKeyDown(self->window(), ZVK_ESCAPE);
+      return 1;
+    }
+    return 0;
+  });
+  animKeyPlay();
+  harnessKeyUp(win, ZVK_ESCAPE);
+  harnessDrain();
+  EXPECT_EQ(sizeof frames / sizeof *frames, next);
+  EXPECT_EQ(TOOL_ANIM_KEYFRAMES, modDoc.toolId);
+  EXPECT_EQ(1000, seq->duration);
+}
+
+TEST_F(PlayTest, PlaybackEndsOnStopOrWhenItsObjectGoesAndNeverDividesByZero)
+{
+  // No keyframes, then one at 0: nothing to play over, back at once.
+  animKeyPlay();
+  EXPECT_EQ(TOOL_ANIM_KEYFRAMES, modDoc.toolId);
+  key(0, 12);
+  animKeyPlay();
+  EXPECT_EQ(TOOL_ANIM_KEYFRAMES, modDoc.toolId);
+  EXPECT_EQ(12.0f, A->xRot);
+  // Without a current sequence as well.
+  modDoc.animSequenceIndex = 3;
+  animKeyPlay();
+  EXPECT_EQ(TOOL_ANIM_KEYFRAMES, modDoc.toolId);
+  modDoc.animSequenceIndex = 0;
+
+  // "Stop playing" at the first wait, then the played object removed at
+  // the third: each ends the playback.
+  key(1000, 20);
+  struct stopCase {
+    int turn;
+    void (*act)();
+  };
+  static const stopCase stops[] = {
+      {0, [] { animPlayOk(); }},
+      {2, [] { modDocRemoveObject(&modDoc, modDoc.animObject); }},
+  };
+  static int turns;
+  static const stopCase *now;
+  for (const stopCase &c : stops) {
+    turns = 0;
+    now = &c;
+    harnessSetIdle([] {
+      if (stddlgAsking()) {
+        stddlgClickButton("Ok");
+        return 1;
+      }
+      // Counted from the first frame shown; each wait is a millisecond.
+      harnessAdvance(1);
+      if (!info.empty() && turns++ == now->turn)
+        now->act();
+      return 1;
+    });
+    info.clear();
+    animKeyPlay();
+    EXPECT_EQ(c.turn + 1, turns);
+    EXPECT_EQ(TOOL_ANIM_KEYFRAMES, modDoc.toolId);
+  }
+  EXPECT_FALSE(modDoc.animObject);
+  obj = NULL;
 }
 
 }  // namespace

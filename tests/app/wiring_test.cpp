@@ -363,6 +363,8 @@ constexpr slotRowDef paramAreaSlots[] = {
     ROW(paramAreaHooksDef, fill, PP_COUNT, panelNames),
     ROW(paramAreaHooksDef, freeOwner, PO_COUNT, ownerNames),
     SLOT(paramAreaHooksDef, attachKeyPosePanels),
+    SLOT(paramAreaHooksDef, refreshKeyPosePanels),
+    SLOT(paramAreaHooksDef, freeKeyPosePanels),
     SLOT(paramAreaHooksDef, attachMorphPercentPanels),
     SLOT(paramAreaHooksDef, attachScriptParamsPanel),
     SLOT(paramAreaHooksDef, applyScriptParams),
@@ -512,8 +514,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
     "deformers", "deformers", "deformers", "deformers", "deformers", "deformers",
     "ghost duplicates", "ghost duplicates", "plan drawing", "Bezier patches",
-    NULL, NULL, "bones and animation", "bones and animation", "bones and animation",
-    "bones and animation", "bones and animation", "bones and animation",
+    NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
     "texture projectors", "texture projectors", NULL,
 };
 
@@ -529,7 +530,7 @@ const char *const overlayFeatures[OVERLAY_COUNT] = {
 // program builds; ORDER PO.
 const char *const ownerFeatures[PO_COUNT] = {
     "deformers", "object tools", NULL, "vertex panels and toolbox", NULL, "face tools",
-    "2D shapes and 3D curve", NULL, "blobs", "material editor", "bones and animation",
+    "2D shapes and 3D curve", NULL, "blobs", "material editor", NULL,
     "morph editing", "texture projectors", "mirror tool", "scene-file panel",
 };
 
@@ -551,7 +552,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"objCmdHooks.materialGenerateTextures", "procedural textures"},
     {"objCmdHooks.generatedTexturesPurge", "procedural textures"},
     {"helpGenHooks.faceAddPoly", "polygons on a face"},
-    {"helpGenHooks.boneDeform", "bones and animation"},
     {"helpGenHooks.addTextureProjector", "texture projectors"},
     {"faceToolHooks.addTextureProjector", "texture projectors"},
     {"faceToolHooks.selFaceAccept", "texture projectors"},
@@ -578,7 +578,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"effectHooks.openTubeDeformer", "deformers"},
     {"effectHooks.openFreeDeformer", "deformers"},
     {"effectHooks.objToPatch", "Bezier patches"},
-    {"paramAreaHooks.attachKeyPosePanels", "bones and animation"},
     {"paramAreaHooks.attachMorphPercentPanels", "morph editing"},
     {"paramAreaHooks.projectorKind", "texture projectors"},
     {"paramAreaHooks.projectorHasTexture", "texture projectors"},

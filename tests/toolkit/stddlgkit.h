@@ -83,6 +83,31 @@ inline std::string stddlgText()
   return t && t->textBlock.label ? t->textBlock.label : "";
 }
 
+// 1 while a dialog with an "Ok" button is on top (an input dialog asking).
+inline bool stddlgAsking()
+{
+  dialogDef *top = stddlgTop();
+  return top && stddlgFind(top, GO_BUTTON, "Ok");
+}
+
+// The next input dialog answers text (after checking that it offers
+// `offered`, when given).
+inline void stddlgAnswerNext(const char *text, const char *offered = NULL)
+{
+  static std::string t, o;
+  t = text;
+  o = offered ? offered : "";
+  uikitIdleSteps({[] {
+    graphObjDef *in = stddlgNth(stddlgTop(), GO_INPUT, 0);
+    ASSERT_TRUE(in);
+    if (!o.empty()) {
+      EXPECT_STREQ(o.c_str(), in->input.text);
+    }
+    snprintf(in->input.text, GO_INPUT_CHARS, "%s", t.c_str());
+    stddlgClickButton("Ok");
+  }});
+}
+
 // Types path into the name field of the file selector on top and chooses it.
 inline void stddlgChooseFile(const std::string &path)
 {
