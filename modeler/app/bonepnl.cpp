@@ -528,9 +528,13 @@ void freeKeyPosePanels()
   graphObjDef *area = getParamArea();
   for (listDef *n = entries; n; n = n->next) {
     keyPoseEntryDef *e = (keyPoseEntryDef *)n->item;
-    for (graphObjDef *frame : {e->rotPanel, e->transPanel})
-      if (frame && area)
-        listRemove(&area->scrollPanel.children, frame);
+    for (graphObjDef *frame : {e->rotPanel, e->transPanel}) {
+      int at = 0;
+      for (listDef *c = area ? area->scrollPanel.children : NULL; c && c->item != frame; c = c->next)
+        at++;
+      if (frame && area && at < listCount(area->scrollPanel.children))
+        scrollPanelRemoveNth(area, at);
+    }
     freePosePanel(e->rotPanel);
     freePosePanel(e->transPanel);
     memFree(e);

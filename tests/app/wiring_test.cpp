@@ -17,6 +17,7 @@
 #include "../toolkit/stddlgkit.h"
 #include "animcmd.h"
 #include "appkit.h"
+#include "bonecmd.h"
 #include "cmdkit.h"
 #include "commands.h"
 #include "editcmd.h"
@@ -352,6 +353,8 @@ constexpr slotRowDef vtxSlots[] = {
 };
 constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage), SLOT(renderHooksDef, renderCommandRun),
                                       SLOT(renderHooksDef, builtinIcon)};
+constexpr slotRowDef boneShellSlots[] = {SLOT(boneShellHooksDef, freeKeyPosePanels),
+                                         SLOT(boneShellHooksDef, firstView)};
 constexpr slotRowDef effectSlots[] = {
     SLOT(effectHooksDef, openBlendDeformer), SLOT(effectHooksDef, openTwistDeformer),
     SLOT(effectHooksDef, openStretchDeformer), SLOT(effectHooksDef, openShearDeformer),
@@ -401,6 +404,7 @@ EVERY_SLOT_LISTED(renderCmdHooksDef, renderCmdSlots);
 EVERY_SLOT_LISTED(editHooksDef, editSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
 EVERY_SLOT_LISTED(vtxHooksDef, vtxSlots);
+EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
 EVERY_SLOT_LISTED(effectHooksDef, effectSlots);
 EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
 
@@ -467,6 +471,7 @@ slotMapDef programSlots()
   addTable(&slots, "editHooks", &editHooks, editSlots);
   addTable(&slots, "objToolHooks", &objToolHooks, objToolSlots);
   addTable(&slots, "vtxHooks", &vtxHooks, vtxSlots);
+  addTable(&slots, "boneShellHooks", &boneShellHooks, boneShellSlots);
   addTable(&slots, "effectHooks", &effectHooks, effectSlots);
   addTable(&slots, "renderHooks", &renderHooks, renderSlots);
   addTable(&slots, "paramAreaHooks", &paramAreaHooks, paramAreaSlots);
