@@ -102,6 +102,10 @@ static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, co
   scriptToolbox[0].icon = iconArtBuiltin(defaultArt);
   rebuildToolboxes();
   showScriptIndicator(s, defaultArt);
+  // The first run at once: the user sees the object the script builds (or
+  // the change it makes) as soon as the tool starts, not at the first edit.
+  refreshParamArea();
+  refreshViews();
 }
 
 // Ends the script tool: its panel closes (zvmClose runs), the object tools

@@ -154,8 +154,8 @@ TEST_F(ScriptRunTest, TheScriptsCanBeLeftOutAtStartUp)
 
 // The script tool.  A create-object script runs its zvmInit (its identity is
 // read again after it), shows the default icon and its name on the mode
-// button and the four-row toolbox; each refresh of the parameter area runs
-// its main entry; Ok ends it (zvmClose runs).  A
+// button and the four-row toolbox; the tool's start and each refresh of the
+// parameter area run its main entry; Ok ends it (zvmClose runs).  A
 // modifier script needs a selection, pushes a history step on the first
 // selected object and shows its help text as tip; Cancel ends it.
 TEST_F(ScriptRunTest, TheScriptToolRunsAtEachRefreshUntilItsEndRows)
@@ -182,9 +182,7 @@ TEST_F(ScriptRunTest, TheScriptToolRunsAtEachRefreshUntilItsEndRows)
   EXPECT_EQ(iconArtBuiltin("scriptobj.tga"), mode.icon);
   ASSERT_EQ(4, box.count);
   EXPECT_TRUE(box.buttons[0].icon && !box.buttons[1].icon && box.buttons[2].icon && box.buttons[3].icon);
-  EXPECT_FALSE(ran("gear.txt"));
-  refreshParamArea();
-  EXPECT_TRUE(ran("gear.txt"));
+  EXPECT_TRUE(ran("gear.txt"));  // its first run comes with the tool
   box.buttons[2].callback(getModeToolbox());
   EXPECT_TRUE(ran("closed.txt"));
   EXPECT_EQ(NULL, modDoc.paramScript);
@@ -208,7 +206,6 @@ TEST_F(ScriptRunTest, TheScriptToolRunsAtEachRefreshUntilItsEndRows)
   EXPECT_EQ(1, o->def.childCount);
   EXPECT_STREQ("Twists the object", mode.tip);
   EXPECT_EQ(iconArtBuiltin("scriptmod.tga"), mode.icon);
-  refreshParamArea();
   EXPECT_TRUE(ran("twist.txt"));
   box.buttons[3].callback(getModeToolbox());
   EXPECT_EQ(NULL, modDoc.paramScript);
