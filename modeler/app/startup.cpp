@@ -42,6 +42,7 @@
 #include "objpanels.h"
 #include "paramarea.h"
 #include "paths.h"
+#include "planetbx.h"
 #include "raytrace.h"
 #include "render3d.h"
 #include "rendercmd.h"
@@ -64,6 +65,8 @@
 #include "txtproj.h"
 #include "undo.h"
 #include "viewtbx.h"
+#include "vtxpanels.h"
+#include "vtxtbx.h"
 #include "wingraph.h"
 #include "zvmem.h"
 
@@ -273,6 +276,10 @@ void shellModesInit()
   edgePanelsInstall();
   initAnimToolboxes();
   bonePanelsInstall();
+  initPlaneSelToolbox();
+  initMirorToolbox();
+  initVertexToolboxes();
+  vertexPanelsInstall();
 }
 
 // The materials, textures and rendering library: its windows in the shell's
@@ -306,6 +313,7 @@ void shellInstall()
   shellInstallViewHooks();
   faceShellHooksInstall();
   edgeShellHooksInstall();
+  vtxShellHooksInstall();
   renderLibraryInstall();
 }
 

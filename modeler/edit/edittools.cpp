@@ -3,7 +3,10 @@
 
 #include "edgetool.h"
 #include "facetool.h"
+#include "gizmotool.h"
+#include "miror.h"
 #include "objtools.h"
+#include "planesel.h"
 #include "view.h"
 #include "viewnav.h"
 #include "viewpopup.h"
@@ -32,4 +35,9 @@ void editToolsInstall()
   vtxToolsInstall();
   // Edge mode: tools 256-264.
   edgeToolsInstall();
+  // Plane selection (74, 75), the mirror (12, 14) and the gizmo tool (144,
+  // 145) with their overlays.
+  planeSelInstall();
+  mirorInstall();
+  gizmoToolInstall();
 }

@@ -159,23 +159,34 @@ static void selectOneFace(graphObjDef *view, int n)
   info(view, NULL);
 }
 
+int faceSelectByKey(graphObjDef *view, int key)
+{
+  selectionDef *first = selectionFirst(&modDoc);
+  obj3dDef *mesh = first && first->object ? &first->object->mesh : NULL;
+  if (key == 'n') {
+    if (mesh && mesh->nbFaces > 0)
+      selectOneFace(view, (obj3dFaceIndex(mesh, first->face) + 1) % mesh->nbFaces);
+    return 1;
+  }
+  if (key == 13) {
+    keepFirstRecord();
+    char initial[16];
+    snprintf(initial, sizeof initial, "%d", mesh ? obj3dFaceIndex(mesh, first->face) : 0);
+    const char *answer = inputDialog("select Face", "face number : ", initial);
+    selectOneFace(view, atoi(answer ? answer : ""));
+    return 1;
+  }
+  return 0;
+}
+
 int faceSelectTool(int event, int x, int y, int key, graphObjDef *view)
 {
   if (!faceToolPrologue(event, x, y, view))
     return 1;
   if (event == VIEW_EV_KEY) {
-    selectionDef *first = selectionFirst(&modDoc);
-    obj3dDef *mesh = first->object ? &first->object->mesh : NULL;
-    if (key == 'n') {
-      if (mesh && mesh->nbFaces > 0)
-        selectOneFace(view, (obj3dFaceIndex(mesh, first->face) + 1) % mesh->nbFaces);
-    } else if (key == 13) {
-      keepFirstRecord();
-      char initial[16];
-      snprintf(initial, sizeof initial, "%d", mesh ? obj3dFaceIndex(mesh, first->face) : 0);
-      const char *answer = inputDialog("select Face", "face number : ", initial);
-      selectOneFace(view, atoi(answer ? answer : ""));
-    } else if (key == ZVKEY_DELETE) {
+    if (faceSelectByKey(view, key))
+      return 1;
+    if (key == ZVKEY_DELETE) {
       if (faceToolHooks.faceDel)
         faceToolHooks.faceDel();
     }

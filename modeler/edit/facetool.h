@@ -60,6 +60,10 @@ int faceNewTool(int event, int x, int y, int key, graphObjDef *view);
 // (lowest index on a tie) of the shown faces that the pointer's ray meets
 // inside; back faces only in draw mode 0.  -1 for none.
 int facePick(graphObjDef *view, int x, int y);
+// The select tool's keys on the first record: 'n' the next face (wrapping),
+// Enter asks for a face number; the selection is cut back to that record.
+// 1 when the key was one of them.
+int faceSelectByKey(graphObjDef *view, int key);
 
 // The new-face popup ("View", "Ok", "Cancel") at (x, y).
 void openNewFacePopup(graphObjDef *view, int x, int y);

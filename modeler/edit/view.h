@@ -189,6 +189,9 @@ void drawStarMarker(int x, int y, int h);
 void drawXorSquare(int x, int y, int h);
 void drawXorStar(int x, int y, int h);
 int selectionHasObject(listDef *selection, modObjDef *obj);
+// Brings the mesh to eye space with matrix and projects it as the view
+// does (orthographic or perspective), with light.
+void viewProjectMesh(graphObjDef *view, obj3dDef *mesh, const mat3dDef *matrix, lightDef *light);
 // The mesh must be in eye space and projected; its vertices' eye x and y are
 // left as screen positions.
 void drawMeshWire(graphObjDef *view, obj3dDef *mesh);

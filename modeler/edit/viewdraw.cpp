@@ -518,7 +518,7 @@ static void drawShaded(graphObjDef *w, float *F)
   render3dSetZoom(1.0f);
 }
 
-static void projectMesh(graphObjDef *w, obj3dDef *m, const mat3dDef *matrix, lightDef *light)
+void viewProjectMesh(graphObjDef *w, obj3dDef *m, const mat3dDef *matrix, lightDef *light)
 {
   obj3dToEye(m, matrix);
   if (viewOf(w)->orthographic)
@@ -561,7 +561,7 @@ static void drawWire(graphObjDef *w, lightDef *light)
     for (obj3dDef *m : meshes) {
       if (!m)
         continue;
-      projectMesh(w, m, &v->matrix, light);
+      viewProjectMesh(w, m, &v->matrix, light);
       if (v->drawMode == VIEW_WIRE_VISIBLE)
         drawMeshWireVisible(w, m);
       else

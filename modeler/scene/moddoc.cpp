@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "blob.h"
 #include "curve3d.h"
 #include "modobj.h"
@@ -30,6 +32,7 @@ void modDocReset()
   sceneFree(d->plan);
   listFree(&d->uvSelection);
   modDocFreeAnimKeyframes(d);
+  toolGizmoFree(d->toolGizmo);
   memset(d, 0, sizeof *d);
 }
 
@@ -62,14 +65,15 @@ int modDocRemoveObject(modDocDef *doc, modObjDef *obj)
 {
   if (!obj || !listRemove(&doc->objects, obj))
     return 0;
-  for (listDef *n = doc->selection; n;) {
-    selectionDef *s = (selectionDef *)n->item;
-    n = n->next;
-    if (s->object == obj) {
-      listRemove(&doc->selection, s);
-      selectionFree(s);
+  for (listDef **list : {&doc->selection, &doc->savedSelection})
+    for (listDef *n = *list; n;) {
+      selectionDef *s = (selectionDef *)n->item;
+      n = n->next;
+      if (s->object == obj) {
+        listRemove(list, s);
+        selectionFree(s);
+      }
     }
-  }
   modDocObjectReplaced(doc, obj, NULL);
   modObjFree(obj);
   return 1;

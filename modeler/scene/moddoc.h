@@ -29,6 +29,7 @@ struct blobDef;
 struct raytraceDef;
 struct textureGeneratorDef;
 struct modelScriptDef;
+struct toolGizmoDef;
 
 // Selection kinds (modDocDef.selKind).
 enum {
@@ -144,6 +145,12 @@ struct modDocDef {
   // its centroid is a reference point of it.
   plane3dDef plane;
   point3dDef planeCentroid;
+  // The selection set aside while a plane is picked (selectionDef; owned),
+  // given back when the pick ends.
+  listDef *savedSelection;
+  // The guide shape the gizmo tool places (owned), or NULL; cleared when a
+  // plane pick starts.
+  toolGizmoDef *toolGizmo;
 
   // -- polygon-on-face tool
 

@@ -928,6 +928,7 @@ static void freeNamesList(listDef **names)
 void sceneClear(modDocDef *scene)
 {
   listFreeWith(&scene->selection, selectionFreeItem);
+  listFreeWith(&scene->savedSelection, selectionFreeItem);
   listFreeWith(&scene->objects, modObjFreeItem);
   listFreeWith(&scene->lights, lightFreeItem);
   listFreeWith(&scene->cameras, cameraFreeItem);

@@ -495,11 +495,8 @@ const struct {
   int first, last;
   const char *feature;
 } toolFeatures[] = {
-    {TOOL_MIROR, TOOL_MIROR_THICKNESS, "mirror tool"},
-    {TOOL_PLANE_PICK_FACE, TOOL_PLANE_PICK_VERTEX, "plane selection"},
     {TOOL_FREE_DEFORM, TOOL_FREE_DEFORM_2, "deformers"},
     {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, "plan drawing"},
-    {TOOL_GHOST_ELLIPSE, TOOL_GHOST_RECT, "ghost duplicates"},
     {TOOL_PATCH_FIRST, TOOL_PATCH_LAST, "Bezier patches"},
     {TOOL_FACE_POLY_FIRST, TOOL_FACE_POLY_LAST, "polygons on a face"},
     {TOOL_SHAPE2D_SELECT, TOOL_SHAPE2D_LAST, "2D shapes"},
@@ -513,8 +510,8 @@ const struct {
 // The feature of each toolbox table, NULL for a table the program fills;
 // ORDER TBX.
 const char *const toolboxFeatures[TBX_COUNT] = {
-    "object tools", "object tools", "mirror tool", "plane selection", NULL,
-    "vertex panels and toolbox", "vertex panels and toolbox", NULL, NULL, "polygons on a face", NULL, NULL,
+    "object tools", "object tools", NULL, NULL, NULL,
+    NULL, NULL, NULL, NULL, "polygons on a face", NULL, NULL,
     "morph editing", "morph editing", "morph editing", "morph editing",
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
     "deformers", "deformers", "deformers", "deformers", "deformers", "deformers",
@@ -527,16 +524,16 @@ const char *const toolboxFeatures[TBX_COUNT] = {
 // OVERLAY.
 const char *const overlayFeatures[OVERLAY_COUNT] = {
     "2D shapes", "3D curve", NULL, NULL, NULL, "morph editing",
-    "texture projectors", NULL, "Bezier patches", "ghost duplicates", "deformers",
-    "mirror tool", "blobs", "plan drawing", "texture projectors",
+    "texture projectors", NULL, "Bezier patches", NULL, "deformers",
+    NULL, "blobs", "plan drawing", "texture projectors",
 };
 
 // The mode owning each group of panels, NULL for an owner whose panels the
 // program builds; ORDER PO.
 const char *const ownerFeatures[PO_COUNT] = {
-    "deformers", "object tools", NULL, "vertex panels and toolbox", NULL, "face tools",
+    "deformers", "object tools", NULL, NULL, NULL, "face tools",
     "2D shapes and 3D curve", NULL, "blobs", "material editor", NULL,
-    "morph editing", "texture projectors", "mirror tool", "scene-file panel",
+    "morph editing", "texture projectors", NULL, "scene-file panel",
 };
 
 // Single hook slots that wait, with their feature.
@@ -591,11 +588,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"paramAreaHooks.materialEdit", "material editor"},
     {"paramAreaHooks.materialApplyToSelection", "material editor"},
     {"view uvEvent", "texture projectors"},
-    {"vtxHooks.vtxDel", "vertex panels and toolbox"},
-    {"vtxHooks.vtxParallel", "vertex panels and toolbox"},
-    {"vtxHooks.vtxOrtho", "vertex panels and toolbox"},
-    {"vtxHooks.vtxBevel", "vertex panels and toolbox"},
-    {"vtxHooks.vtxBevelSetPercent", "vertex panels and toolbox"},
 };
 
 // Slots whose empty state is the program's own: a mode may fill them, the
