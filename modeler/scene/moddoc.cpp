@@ -55,6 +55,15 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now)
     if (c->pointedObject == old)
       c->pointedObject = now;
   }
+  // The selection a plane pick set aside follows too (an undo during the
+  // pick replaces objects).
+  for (listDef *n = doc->savedSelection; n && now; n = n->next) {
+    selectionDef *s = (selectionDef *)n->item;
+    if (s->object == old) {
+      s->object = now;
+      s->face = now->mesh.nbFaces > 0 ? now->mesh.faces : NULL;
+    }
+  }
   modObjDef **refs[] = {&doc->animObject, &doc->morphObject, &doc->projectorObject};
   for (modObjDef **r : refs)
     if (*r == old)

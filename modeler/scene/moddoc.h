@@ -211,11 +211,12 @@ void modDocReset();
 void modDocFreeAnimKeyframes(modDocDef *doc);
 
 // Every reference of doc to old (the pointed object of its lights and
-// cameras, the animation, morph and projector objects) names now instead;
-// now NULL when old leaves the scene.
+// cameras, the animation, morph and projector objects, the records of the
+// saved selection, whose face becomes now's first) names now instead; now
+// NULL when old leaves the scene.
 void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now);
 // Takes obj out of doc's objects and frees it, with every selection record
-// naming it and every reference to it (modDocObjectReplaced with NULL).  The
+// (of the selection and the saved selection) naming it and every reference to it (modDocObjectReplaced with NULL).  The
 // way every command removes a single object.  0, nothing done, when obj is
 // not in doc's objects.
 int modDocRemoveObject(modDocDef *doc, modObjDef *obj);

@@ -226,6 +226,23 @@ TEST_F(PlaneSelWiredTest, CollinearPicksAreRefused)
   appShutdown();
 }
 
+// An undo while a plane is picked replaces the object the parked selection
+// names: the parked record follows it.
+TEST_F(PlaneSelWiredTest, UndoDuringAPickKeepsTheParkedSelectionValid)
+{
+  start("pickundo");
+  add(meshkitCube());
+  setTool(TOOL_OBJ_SELECT);
+  ASSERT_EQ(1, undoRecord(UNDO_CHANGED, "Translate", TOOL_OBJ_SELECT));
+  ASSERT_EQ(1, planeSelRequest(TOOL_PLANE_CUT));
+  undoBack(1);
+  modObjDef *now = (modObjDef *)modDoc.objects->item;
+  ASSERT_EQ(1, listCount(modDoc.savedSelection));
+  EXPECT_EQ(now, ((selectionDef *)modDoc.savedSelection->item)->object);
+  EXPECT_EQ(now->mesh.faces, ((selectionDef *)modDoc.savedSelection->item)->face);
+  appShutdown();
+}
+
 // The plane cut changes every selected object and one undo gives both back;
 // the stick brings two opposite faces together and undo moves the cube back.
 TEST_F(PlaneSelWiredTest, PlaneCutAndStickWithUndo)
