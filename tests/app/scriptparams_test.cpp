@@ -169,8 +169,9 @@ TEST_F(ScriptParamsTest, OneFieldPerParameterAndEachChangeRunsTheScript)
     SCOPED_TRACE(i);
     ASSERT_TRUE(cell(i));
     EXPECT_EQ(cells[i].type, cell(i)->type);
-    if (cells[i].label)
+    if (cells[i].label) {
       EXPECT_STREQ(cells[i].label, cell(i)->type == GO_PROMPT ? cell(i)->prompt.label : cell(i)->radio.label);
+    }
   }
   graphObjDef *group = cell(3);
   EXPECT_EQ(3, group->radioGroup.count);
