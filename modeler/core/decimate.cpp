@@ -1179,11 +1179,13 @@ __attribute__((target("avx"), flatten)) void costAllAvx(decimaDef *d, const int 
 }
 #endif
 
+int forcePortableLanes = 0;
+
 // decimaVertexCost of vertices[0 .. n), the processor asked once.
 void costAll(decimaDef *d, const int *vertices, int n)
 {
 #if DECIMA_AVX
-  if (__builtin_cpu_supports("avx")) {
+  if (!forcePortableLanes && __builtin_cpu_supports("avx")) {
     costAllAvx(d, vertices, n);
     return;
   }
@@ -1192,6 +1194,13 @@ void costAll(decimaDef *d, const int *vertices, int n)
 }
 
 }  // namespace
+
+int decimaForcePortableLanes(int on)
+{
+  int was = forcePortableLanes;
+  forcePortableLanes = on != 0;
+  return was;
+}
 
 float decimaVertexCost(decimaDef *d, int vertex)
 {

@@ -138,6 +138,12 @@ float decimaEdgeCost(decimaDef *d, int edge, int fromFirst);
 // edges in list order (the first met wins a tie), or -1 with that edge as
 // soon as one edge may not be collapsed, or -1 and edge 0 without edges.
 float decimaVertexCost(decimaDef *d, int vertex);
+
+// The costs take eight lanes at a time where the processor has AVX and four
+// elsewhere, with the same results.  1 makes every later cost take the
+// four-lane code here too (so that code runs where the tests run); returns
+// the setting it replaces.
+int decimaForcePortableLanes(int on);
 // decimaVertexCost of every vertex in index order, then the heap.
 void decimaSortAll(decimaDef *d);
 // Collapses the vertex along its best edge and returns 1; or, when it cannot

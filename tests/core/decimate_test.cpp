@@ -17,7 +17,22 @@
 
 namespace {
 
-class DecimateTest : public MeshTest {};
+// Every case runs with the costs taking the processor's widest lanes and
+// again with the portable four-lane code forced: both give the same results
+// (the fingerprints below hold for both).
+class DecimateTest : public MeshTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override
+  {
+    MeshTest::SetUp();
+    wasPortable = decimaForcePortableLanes(GetParam());
+  }
+  void TearDown() override
+  {
+    decimaForcePortableLanes(wasPortable);
+  }
+  int wasPortable = 0;
+};
 
 typedef std::tuple<float, float, float> posDef;
 
@@ -127,7 +142,7 @@ void recordProgress(int step, int total)
 
 // ---- Whole decimation -----------------------------------------------------------------
 
-TEST_F(DecimateTest, TargetAtOrAboveTheVertexCount)
+TEST_P(DecimateTest, TargetAtOrAboveTheVertexCount)
 {
   obj3dDef *m = meshkitCube();
   progressSeen.clear();
@@ -148,7 +163,7 @@ TEST_F(DecimateTest, TargetAtOrAboveTheVertexCount)
   obj3dFree(m);
 }
 
-TEST_F(DecimateTest, FlatGridKeepsItsBorder)
+TEST_P(DecimateTest, FlatGridKeepsItsBorder)
 {
   obj3dDef *m = meshkitGrid(6, 5);
   std::set<posDef> border = fixedVertices(m);
@@ -167,7 +182,7 @@ TEST_F(DecimateTest, FlatGridKeepsItsBorder)
   obj3dFree(m);
 }
 
-TEST_F(DecimateTest, ColourBoundariesSurvive)
+TEST_P(DecimateTest, ColourBoundariesSurvive)
 {
   obj3dDef *m = meshkitGrid(6, 6);
   for (int f = 0; f < m->nbFaces; f++)
@@ -192,7 +207,7 @@ TEST_F(DecimateTest, ColourBoundariesSurvive)
   obj3dFree(m);
 }
 
-TEST_F(DecimateTest, EveryFixture)
+TEST_P(DecimateTest, EveryFixture)
 {
   for (int i = 0; i < meshkitNbFixtures; i++) {
     const meshkitFixtureDef &fx = meshkitFixtures[i];
@@ -207,7 +222,7 @@ TEST_F(DecimateTest, EveryFixture)
   }
 }
 
-TEST_F(DecimateTest, SphereToATenth)
+TEST_P(DecimateTest, SphereToATenth)
 {
   // 10k triangles here (sanitizers); the benchmark reduces 100k.
   obj3dDef *m = sphere(71, 71);
@@ -227,7 +242,7 @@ TEST_F(DecimateTest, SphereToATenth)
   obj3dFree(m);
 }
 
-TEST_F(DecimateTest, TexturePositionsGoWithTheCorner)
+TEST_P(DecimateTest, TexturePositionsGoWithTheCorner)
 {
   // A textured 2 x 2 grid (texture positions 16 x the position): the centre
   // moves onto a neighbour, and the four corners that held it keep its
@@ -348,7 +363,7 @@ obj3dDef *flatGrid()
   return meshkitGrid(12, 12);
 }
 
-TEST_F(DecimateTest, ResultsKeepTheirFingerprints)
+TEST_P(DecimateTest, ResultsKeepTheirFingerprints)
 {
   // Whatever is done for speed, the same collapses happen in the same
   // order: each result is the one these fingerprints were taken from.  The
@@ -402,7 +417,7 @@ int decimateEachAllocationFailing(obj3dDef *m, int target, const std::function<v
       });
 }
 
-TEST_F(DecimateTest, OutOfMemoryGivesNoMeshOrTheSameOne)
+TEST_P(DecimateTest, OutOfMemoryGivesNoMeshOrTheSameOne)
 {
   // Memory running out at any allocation, those of the collapses included,
   // gives no mesh rather than one reduced otherwise; the input stays.
@@ -474,7 +489,7 @@ void bumpy(std::vector<float> &xyz)
     xyz[i] *= 1 + 0.03f * (float)((i * 7919) % 13) / 13;
 }
 
-TEST_F(DecimateTest, MeshesOfTrianglesGiveWhatTheirTriangulatedCopiesGive)
+TEST_P(DecimateTest, MeshesOfTrianglesGiveWhatTheirTriangulatedCopiesGive)
 {
   // A mesh of triangles is reduced without being copied first; every field
   // of the result must be what reducing its triangulated copy gives, and
@@ -558,7 +573,7 @@ TEST_F(DecimateTest, MeshesOfTrianglesGiveWhatTheirTriangulatedCopiesGive)
 
 // ---- Costs ---------------------------------------------------------------------------------
 
-TEST_F(DecimateTest, CostsOnAFlatGrid)
+TEST_P(DecimateTest, CostsOnAFlatGrid)
 {
   obj3dDef *m = meshkitGrid(3, 3);
   obj3dTriangulate(m);
@@ -587,7 +602,7 @@ TEST_F(DecimateTest, CostsOnAFlatGrid)
   obj3dFree(m);
 }
 
-TEST_F(DecimateTest, CostsAtACrease)
+TEST_P(DecimateTest, CostsAtACrease)
 {
   // Two flat strips meeting at a right angle along y = 0: the floor z = 0
   // for y <= 0, the wall y = 0 for z >= 0; the crease runs along x.
@@ -646,7 +661,7 @@ void expectCostOfEdges(decimaDef *d, int v, const std::string &what)
   EXPECT_EQ(dv->bestEdge, wantEdge) << what << ": vertex " << v;
 }
 
-TEST_F(DecimateTest, CostsOfVerticesOfManyEdgesFollowTheCollapses)
+TEST_P(DecimateTest, CostsOfVerticesOfManyEdgesFollowTheCollapses)
 {
   // The cost of a vertex of many edges (a pole) is brought up to date from
   // its last one as its neighbours go; after every collapse it must still be
@@ -697,7 +712,7 @@ TEST_F(DecimateTest, CostsOfVerticesOfManyEdgesFollowTheCollapses)
   }
 }
 
-TEST_F(DecimateTest, KeptCostsWithoutMemory)
+TEST_P(DecimateTest, KeptCostsWithoutMemory)
 {
   // Memory running out for what a vertex of many edges keeps costs it the
   // ordinary way: the same result, or none when a collapse's own memory ran
@@ -710,7 +725,7 @@ TEST_F(DecimateTest, KeptCostsWithoutMemory)
   obj3dFree(m);
 }
 
-TEST_F(DecimateTest, FaceRecordsFollowTheCollapses)
+TEST_P(DecimateTest, FaceRecordsFollowTheCollapses)
 {
   // Collapses may leave the face records behind the structure for a while;
   // freeing the structure without compaction brings every live face's
@@ -740,7 +755,7 @@ TEST_F(DecimateTest, FaceRecordsFollowTheCollapses)
   obj3dFree(m);
 }
 
-TEST_F(DecimateTest, CollapseRefusals)
+TEST_P(DecimateTest, CollapseRefusals)
 {
   // A tetrahedron: collapsing any edge would leave two faces on one
   // triangle, so every vertex is refused and leaves the heap.
@@ -771,5 +786,10 @@ TEST_F(DecimateTest, CollapseRefusals)
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
   obj3dFree(m);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lanes, DecimateTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return std::string(info.param ? "Portable" : "Widest");
+                         });
 
 }  // namespace
