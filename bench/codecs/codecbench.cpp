@@ -2,14 +2,18 @@
 //   GIF decode: gifReadMem against giflib's DGifSlurp plus the palette lookup
 //   into 32-bit pixels, both from the same bytes in memory (made by giflib);
 //   both decoded pictures must be the same (their checksums are counted).
-//   TGA and BMP writers: ours against ImageMagick's convert writing the same
-//   picture.  convert's time for the format less its time to read the
-//   picture and write nothing ("null:") estimates its encoder alone.  Both
-//   files are read back with our reader and must hold the same picture.
-// PCX is left out: ours always writes 256 colours, convert keeps more as a
-// 24-bit file or reduces them with its own quantiser, so no pair of runs does
-// the same work.  Run by benchrun.h: each sample in its own process; the last
-// line is the time ratio ours / peer.
+//   TGA and BMP writers: ours against stb_image_write in the same process,
+//   both writing the same picture to a file as uncompressed 24-bit pixels;
+//   stb takes the packed red, green, blue bytes it reads, made before the
+//   timing as ours has its raster.  Both files must have the same size and
+//   the same pixel bytes (the count is a checksum of the bytes after the
+//   header: the headers differ only in fields the formats leave to the
+//   writer, ours a top-first TGA and a BMP without its file size, stb a
+//   bottom-first TGA written flipped and a BMP with it).
+// PCX is left out: ours always writes 256 colours and stb writes no PCX.
+// We read no TIFF, so there is no TIFF decoding to compare.  Run by
+// benchrun.h: each sample in its own process; the last line is the time
+// ratio ours / peer.
 #include <fcntl.h>
 #include <math.h>
 #include <spawn.h>
@@ -19,12 +23,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <gif_lib.h>
+#include <stb_image_write.h>
 
 #include "benchrun.h"
 #include "imgfile.h"
@@ -35,13 +38,6 @@ extern char **environ;
 namespace {
 
 const int kSide = 2048;
-
-double secondsOf(const std::function<void()> &fn)
-{
-  auto t0 = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // A checksum of the pixels, so both sides are seen to make the same picture.
 long pixelSum(const uint32_t *px, size_t n)
@@ -142,26 +138,7 @@ std::vector<uint32_t> giflibDecode(const std::string &data)
   return px;
 }
 
-// ---- ImageMagick ---------------------------------------------------------------
-
 int runQuiet(std::vector<std::string> args) { return benchRunQuiet(std::move(args)); }
-
-void writePpm(const rasterDef *r, const std::string &path)
-{
-  FILE *f = fopen(path.c_str(), "wb");
-  fprintf(f, "P6\n%d %d\n255\n", r->width, r->height);
-  std::vector<uint8_t> line((size_t)r->width * 3);
-  for (int y = 0; y < r->height; y++) {
-    for (int x = 0; x < r->width; x++) {
-      uint32_t c = r->pixels[(size_t)y * r->width + x];
-      line[3 * x] = (uint8_t)(c >> 16);
-      line[3 * x + 1] = (uint8_t)(c >> 8);
-      line[3 * x + 2] = (uint8_t)c;
-    }
-    fwrite(line.data(), 1, line.size(), f);
-  }
-  fclose(f);
-}
 
 long runGif(int side, long, char *, int)
 {
@@ -180,22 +157,32 @@ long runGif(int side, long, char *, int)
   return sum;
 }
 
-// The sum of the rows' checksums: the same picture with its rows in either
-// order.  convert writes the rows of a TGA top first under a header that says
-// bottom first (and reads its own files the same way), so its TGA comes back
-// upside down; the encoder's work is the same.
-long rowSum(const rasterDef *r)
+// ---- Writers ---------------------------------------------------------------------
+
+// A checksum of a file's bytes after its first skip bytes, with its size.
+long payloadSum(const std::string &path, long skip)
 {
-  uint64_t sum = 0;
-  for (int y = 0; y < r->height; y++)
-    sum += (uint64_t)pixelSum(r->pixels + (size_t)y * r->width, (size_t)r->width);
-  return (long)(sum >> 2);
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f)
+    return 0;
+  std::vector<uint8_t> data;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+    data.insert(data.end(), buf, buf + n);
+  fclose(f);
+  if ((long)data.size() <= skip)
+    return 0;
+  uint64_t h = 1469598103934665603ULL ^ data.size();
+  for (size_t i = (size_t)skip; i < data.size(); i++)
+    h = (h ^ data[i]) * 1099511628211ULL;
+  return (long)(h >> 2);
 }
 
-// Writes the photo with ours or convert; returns rowSum of the file read
-// back.
+// Writes the photo with ours or stb_image_write; returns payloadSum of the
+// file.
 template <int bmp>
-long runWriter(int side, long, char *note, int noteSize)
+long runWriter(int side, long, char *, int)
 {
   char dirTemplate[] = "/tmp/zvcodecbench.XXXXXX";
   if (!mkdtemp(dirTemplate))
@@ -207,38 +194,38 @@ long runWriter(int side, long, char *note, int noteSize)
     (bmp ? bmpWrite : tgaWrite)(pic, out.c_str());
     benchStop();
   } else {
-    std::string ppm = dir + "/in.ppm";
-    writePpm(pic, ppm);
-    if (runQuiet({"convert", ppm, "null:"}) != 0) {  // also brings the program into the page cache
-      fprintf(stderr, "convert not installed (apt-get install imagemagick)\n");
-      exit(1);
+    std::vector<uint8_t> rgb((size_t)kSide * kSide * 3);
+    for (size_t i = 0; i < (size_t)kSide * kSide; i++) {
+      uint32_t c = pic->pixels[i];
+      rgb[3 * i] = (uint8_t)(c >> 16);
+      rgb[3 * i + 1] = (uint8_t)(c >> 8);
+      rgb[3 * i + 2] = (uint8_t)c;
     }
+    stbi_write_tga_with_rle = 0;
+    // Ours writes a TGA's rows top first; stb bottom first unless flipped.
+    stbi_flip_vertically_on_write(!bmp);
     benchStart();
-    double read = secondsOf([&] { runQuiet({"convert", ppm, "null:"}); });
-    double total = secondsOf([&] { runQuiet({"convert", ppm, out}); });
-    benchSample.seconds = total - read > 1e-4 ? total - read : 1e-4;
-    struct rusage ru;
-    getrusage(RUSAGE_CHILDREN, &ru);
-    benchSample.extraPeakKb = ru.ru_maxrss;
-    snprintf(note, noteSize, "whole convert run %.1f ms, of it reading %.1f ms", total * 1e3, read * 1e3);
+    if (bmp)
+      stbi_write_bmp(out.c_str(), kSide, kSide, 3, rgb.data());
+    else
+      stbi_write_tga(out.c_str(), kSide, kSide, 3, rgb.data());
+    benchStop();
   }
   rasterFree(pic);
-  rasterDef *back = rasterLoad(out.c_str());
-  long sum = back ? rowSum(back) : 0;
-  rasterFree(back);
+  long sum = payloadSum(out, bmp ? 54 : 18);
   runQuiet({"rm", "-rf", dir});
   return sum;
 }
 
 const benchCaseDef cases[] = {
     {"GIF decode 2048 x 2048 (giflib; decoded pictures compared)", runGif, 0},
-    {"TGA write 2048 x 2048 (convert's encoder; files read back and compared)", runWriter<0>, 0},
-    {"BMP write 2048 x 2048 (convert's encoder; files read back and compared)", runWriter<1>, 0},
+    {"TGA write 2048 x 2048 (stb_image_write; pixel bytes compared)", runWriter<0>, 0},
+    {"BMP write 2048 x 2048 (stb_image_write; pixel bytes compared)", runWriter<1>, 0},
 };
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-  return benchMain(argc, argv, "codecs against giflib and ImageMagick", "peer", cases, 3);
+  return benchMain(argc, argv, "codecs against giflib and stb_image_write", "peer", cases, 3);
 }

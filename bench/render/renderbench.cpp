@@ -1,11 +1,14 @@
-// The depth-buffer renderer against Mesa's llvmpipe (OSMesa), both on one
-// thread (LP_NUM_THREADS=0), on the same input: UV spheres of 10k, 100k and
+// The depth-buffer renderer on one thread against Mesa's llvmpipe (OSMesa),
+// once on one thread too (LP_NUM_THREADS=0) and once with its default
+// rasteriser threads, on the same input: UV spheres of 10k, 100k and
 // 1M triangles filling most of a 1920 x 1080 target, one light, flat and
 // smooth shading (our flat and Phong raster routines; the peer's GL_FLAT and
 // GL_SMOOTH with fixed-function lighting, vertex buffers, back faces culled).
 // A frame is: clear colour and depth, draw, and for the peer glFinish.  Each
 // sample draws frames for about half a second after a warm-up frame; its time
-// is the time of one frame.
+// is the time of one frame.  The peer's frame includes OSMesa's copy of its
+// colour buffer into ours at glFinish: its note gives the frame also without
+// it, less the time of copying that many bytes with memcpy.
 //
 // Both sides must draw the same triangles: ours counts the faces it hands to
 // its routines; the peer's count is the triangles that face the eye under its
@@ -247,9 +250,27 @@ long runOurs(const sphereDef &s, int smooth, char *note, int noteSize)
   return drawn;
 }
 
-long runPeer(const sphereDef &s, int smooth, char *note, int noteSize)
+// Seconds to copy one colour buffer of the frame's size.
+double copySeconds()
 {
-  setenv("LP_NUM_THREADS", "0", 1);
+  std::vector<uint32_t> from((size_t)W * H, 1), to((size_t)W * H, 0);
+  memcpy(to.data(), from.data(), from.size() * 4);  // faults the pages in
+  const int kCopies = 20;
+  double t0 = now();
+  for (int i = 0; i < kCopies; i++) {
+    from[(size_t)i * 4096] = (uint32_t)i;
+    memcpy(to.data(), from.data(), from.size() * 4);
+  }
+  double t = (now() - t0) / kCopies;
+  return to[4096] == 12345u ? 0 : t;  // reads the copy so it is kept
+}
+
+long runPeer(const sphereDef &s, int smooth, int threads, char *note, int noteSize)
+{
+  if (threads)
+    unsetenv("LP_NUM_THREADS");
+  else
+    setenv("LP_NUM_THREADS", "0", 1);
   setenv("GALLIUM_DRIVER", "llvmpipe", 1);
   peerDef peer;
   if (!peerInit(&peer)) {
@@ -290,26 +311,37 @@ long runPeer(const sphereDef &s, int smooth, char *note, int noteSize)
   glReadPixels(W / 2, H - 1 - H / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
   double n = 1.0, f = 1024.0, ndc = 2.0 * d - 1.0;
   double depth = 2.0 * n * f / ((f + n) - ndc * (f - n));
-  snprintf(note, noteSize, "pixels %d, centre depth %.4f", cover, depth);
+  double frame = benchSample.seconds, copy = copySeconds();
+  snprintf(note, noteSize, "pixels %d, centre depth %.4f; frame %.2f ms, %.2f ms without its colour copy", cover,
+           depth, frame * 1e3, (frame - copy) * 1e3);
   peer.deleteBuffers(3, bufs);
   OSMesaDestroyContext(peer.ctx);
   return peerFrontFacing(pos, s.tri);
 }
 
-template <int size, int smooth>
+template <int size, int smooth, int threads>
 long run(int side, long, char *note, int noteSize)
 {
   sphereDef s = makeSphere(sizes[size].rings, sizes[size].segments);
-  return side == BENCH_PEER ? runPeer(s, smooth, note, noteSize) : runOurs(s, smooth, note, noteSize);
+  return side == BENCH_PEER ? runPeer(s, smooth, threads, note, noteSize) : runOurs(s, smooth, note, noteSize);
 }
 
 // The counts may differ in a few triangles seen edge-on at the outline, where
 // our single-precision facing test and the double-precision count disagree.
 const double kEdgeOn = 1e-4;
 const benchCaseDef cases[] = {
-    {"10k triangles, flat", run<0, 0>, kEdgeOn},  {"10k triangles, smooth", run<0, 1>, kEdgeOn},
-    {"100k triangles, flat", run<1, 0>, kEdgeOn}, {"100k triangles, smooth", run<1, 1>, kEdgeOn},
-    {"1M triangles, flat", run<2, 0>, kEdgeOn},   {"1M triangles, smooth", run<2, 1>, kEdgeOn},
+    {"10k triangles, flat, peer on one thread", run<0, 0, 0>, kEdgeOn},
+    {"10k triangles, smooth, peer on one thread", run<0, 1, 0>, kEdgeOn},
+    {"100k triangles, flat, peer on one thread", run<1, 0, 0>, kEdgeOn},
+    {"100k triangles, smooth, peer on one thread", run<1, 1, 0>, kEdgeOn},
+    {"1M triangles, flat, peer on one thread", run<2, 0, 0>, kEdgeOn},
+    {"1M triangles, smooth, peer on one thread", run<2, 1, 0>, kEdgeOn},
+    {"10k triangles, flat, peer with its default threads", run<0, 0, 1>, kEdgeOn},
+    {"10k triangles, smooth, peer with its default threads", run<0, 1, 1>, kEdgeOn},
+    {"100k triangles, flat, peer with its default threads", run<1, 0, 1>, kEdgeOn},
+    {"100k triangles, smooth, peer with its default threads", run<1, 1, 1>, kEdgeOn},
+    {"1M triangles, flat, peer with its default threads", run<2, 0, 1>, kEdgeOn},
+    {"1M triangles, smooth, peer with its default threads", run<2, 1, 1>, kEdgeOn},
 };
 
 }  // namespace
@@ -317,7 +349,7 @@ const benchCaseDef cases[] = {
 int main(int argc, char **argv)
 {
   return benchMain(argc, argv,
-                   "renderer against llvmpipe (OSMesa, one thread each), 1920 x 1080; time per frame; triangles "
-                   "drawn counted",
-                   "llvmpipe", cases, 6);
+                   "renderer on one thread against llvmpipe (OSMesa) on one thread and with its default threads, "
+                   "1920 x 1080; time per frame; triangles drawn counted",
+                   "llvmpipe", cases, 12);
 }

@@ -4,7 +4,10 @@
 // obj3dSubdivideCatmullClark per level (each level a whole mesh with faces,
 // edges, texture positions and normals by smoothing group).  Peer: the
 // topology refiner built from the face lists, uniform refinement, and the
-// positions of every level by the primvar refiner.  Both count the faces of
+// positions of every level by the primvar refiner, in two forms: with the
+// last level's full topology (its edges and their relations, as ours builds
+// every level with its edge list), and with positions only in the last level
+// (the refiner's default, less work than ours).  Both count the faces of
 // the last level, which must agree.  Run by benchrun.h: each sample in its
 // own process; the last line is the time ratio ours / peer.
 #include <stdio.h>
@@ -42,7 +45,7 @@ long ours(const benchMeshDef &b, int levels)
   return faces;
 }
 
-long peer(const benchMeshDef &b, int levels)
+long peer(const benchMeshDef &b, int levels, bool fullTopology)
 {
   benchStart();
   Far::TopologyDescriptor desc;
@@ -54,7 +57,9 @@ long peer(const benchMeshDef &b, int levels)
   opts.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_ONLY);
   typedef Far::TopologyRefinerFactory<Far::TopologyDescriptor> factoryDef;
   Far::TopologyRefiner *refiner = factoryDef::Create(desc, factoryDef::Options(Sdc::SCHEME_CATMARK, opts));
-  refiner->RefineUniform(Far::TopologyRefiner::UniformOptions(levels));
+  Far::TopologyRefiner::UniformOptions uniform(levels);
+  uniform.fullTopologyInLastLevel = fullTopology;
+  refiner->RefineUniform(uniform);
   std::vector<osdPointDef> buf(refiner->GetNumVerticesTotal());
   memcpy(buf.data(), b.xyz.data(), b.xyz.size() * sizeof(float));
   osdPointDef *src = buf.data();
@@ -70,17 +75,26 @@ long peer(const benchMeshDef &b, int levels)
   return faces;
 }
 
-template <int kind, int levels>
+template <int kind, int levels, bool fullTopology>
 long run(int side, long, char *, int)
 {
   benchMeshDef b = kind == 0 ? benchGrid(100) : benchSphere(224, 224);
-  return side == BENCH_PEER ? peer(b, levels) : ours(b, levels);
+  return side == BENCH_PEER ? peer(b, levels, fullTopology) : ours(b, levels);
 }
 
 const benchCaseDef cases[] = {
-    {"grid 100 x 100 quads, level 1", run<0, 1>, 0},   {"grid 100 x 100 quads, level 2", run<0, 2>, 0},
-    {"grid 100 x 100 quads, level 3", run<0, 3>, 0},   {"sphere 99904 triangles, level 1", run<1, 1>, 0},
-    {"sphere 99904 triangles, level 2", run<1, 2>, 0}, {"sphere 99904 triangles, level 3", run<1, 3>, 0},
+    {"grid 100 x 100 quads, level 1, peer with full topology", run<0, 1, true>, 0},
+    {"grid 100 x 100 quads, level 2, peer with full topology", run<0, 2, true>, 0},
+    {"grid 100 x 100 quads, level 3, peer with full topology", run<0, 3, true>, 0},
+    {"sphere 99904 triangles, level 1, peer with full topology", run<1, 1, true>, 0},
+    {"sphere 99904 triangles, level 2, peer with full topology", run<1, 2, true>, 0},
+    {"sphere 99904 triangles, level 3, peer with full topology", run<1, 3, true>, 0},
+    {"grid 100 x 100 quads, level 1, peer with positions only", run<0, 1, false>, 0},
+    {"grid 100 x 100 quads, level 2, peer with positions only", run<0, 2, false>, 0},
+    {"grid 100 x 100 quads, level 3, peer with positions only", run<0, 3, false>, 0},
+    {"sphere 99904 triangles, level 1, peer with positions only", run<1, 1, false>, 0},
+    {"sphere 99904 triangles, level 2, peer with positions only", run<1, 2, false>, 0},
+    {"sphere 99904 triangles, level 3, peer with positions only", run<1, 3, false>, 0},
 };
 
 }  // namespace
@@ -90,5 +104,5 @@ int main(int argc, char **argv)
   return benchMain(argc, argv,
                    "Catmull-Clark, uniform levels: ours (edges + one call per level) against OpenSubdiv (refiner + "
                    "primvars); faces of the last level counted",
-                   "OpenSubdiv", cases, 6);
+                   "OpenSubdiv", cases, 12);
 }
