@@ -4,6 +4,7 @@
 #include "exportwin.h"
 #include "rtrace.h"
 #include "rtwin.h"
+#include "texpack.h"
 #include "txtproj.h"
 
 renderCmdHooksDef renderCmdHooks;
@@ -24,4 +25,5 @@ void renderReset()
   raytraceWindowsReset();
   exportWindowsReset();
   txtProjReset();
+  texturePackReset();
 }

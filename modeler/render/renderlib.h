@@ -29,5 +29,6 @@ extern renderCmdHooksDef renderCmdHooks;
 // Fills renderCmdHooks with the ray tracer and its windows, and the scene's
 // texture-projector slots.
 void renderInstall();
-// Tests: the windows closed and forgotten, no UV trace folder.
+// Tests: the windows closed and forgotten, no UV trace folder, the indexed
+// texture packing.
 void renderReset();
