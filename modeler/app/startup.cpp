@@ -18,6 +18,7 @@
 #include "configdlg.h"
 #include "decimwin.h"
 #include "dialog.h"
+#include "dupwin.h"
 #include "editcmd.h"
 #include "edgepnl.h"
 #include "edittools.h"
@@ -278,6 +279,7 @@ void shellModesInit()
   bonePanelsInstall();
   initPlaneSelToolbox();
   initMirorToolbox();
+  initDuplicateToolboxes();
   initVertexToolboxes();
   vertexPanelsInstall();
 }
@@ -315,6 +317,7 @@ void shellInstall()
   edgeShellHooksInstall();
   vtxShellHooksInstall();
   renderLibraryInstall();
+  dupShellInstall();
 }
 
 // The argument's path as seen from the folder the program started in.

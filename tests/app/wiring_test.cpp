@@ -20,6 +20,7 @@
 #include "bonecmd.h"
 #include "cmdkit.h"
 #include "commands.h"
+#include "dupmodes.h"
 #include "editcmd.h"
 #include "edgetool.h"
 #include "facetool.h"
@@ -313,6 +314,7 @@ constexpr slotRowDef edgeToolSlots[] = {
     SLOT(edgeToolHooksDef, setBevelPercent),
 };
 constexpr slotRowDef animCmdSlots[] = {SLOT(animCmdHooksDef, openAnimControlWindow)};
+constexpr slotRowDef dupSlots[] = {SLOT(dupHooksDef, duplicateObjectsWindow)};
 constexpr slotRowDef objCmdSlots[] = {
     SLOT(objCmdHooksDef, heightFieldEdit),          SLOT(objCmdHooksDef, equaSurfaceDialog),
     SLOT(objCmdHooksDef, equaSurfaceToObj3d),       SLOT(objCmdHooksDef, materialGenerateTextures),
@@ -397,6 +399,7 @@ EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
 EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
 EVERY_SLOT_LISTED(edgeToolHooksDef, edgeToolSlots);
 EVERY_SLOT_LISTED(animCmdHooksDef, animCmdSlots);
+EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
 EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
 EVERY_SLOT_LISTED(scriptHostHooksDef, scriptHostSlots);
@@ -464,6 +467,7 @@ slotMapDef programSlots()
   addTable(&slots, "faceToolHooks", &faceToolHooks, faceToolSlots);
   addTable(&slots, "edgeToolHooks", &edgeToolHooks, edgeToolSlots);
   addTable(&slots, "animCmdHooks", &animCmdHooks, animCmdSlots);
+  addTable(&slots, "dupHooks", &dupHooks, dupSlots);
   addTable(&slots, "objCmdHooks", &objCmdHooks, objCmdSlots);
   addTable(&slots, "helpGenHooks", &helpGenHooks, helpGenSlots);
   addTable(&slots, "scriptHostHooks", &scriptHostHooks, scriptHostSlots);
@@ -515,7 +519,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
     "morph editing", "morph editing", "morph editing", "morph editing",
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
     "deformers", "deformers", "deformers", "deformers", "deformers", "deformers",
-    "ghost duplicates", "ghost duplicates", "plan drawing", "Bezier patches",
+    NULL, NULL, "plan drawing", "Bezier patches",
     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
     "texture projectors", "texture projectors", NULL,
 };
