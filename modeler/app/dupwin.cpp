@@ -284,7 +284,7 @@ void duplicateObjectsWindow()
   D.previewRec = dupPreviewNew();
   if (D.previewRec) {
     buildDupWindow();
-    if (dialogOpen(&D.dlg, 1, 1, "Duplicate Objects", 585, 310))
+    if (dialogOpen(&D.dlg, 4, 4, "Duplicate Objects", 585, 310))
       stdDialogModalLoop(&D.dlg);
   }
   int accepted = D.accepted;

@@ -107,7 +107,7 @@ int chooseDuplicateMode()
     return DUP_MODE_CANCEL;
   dupTypeCode = DUP_MODE_CANCEL;
   buildDupTypeDialog();
-  if (dialogOpen(&dupTypeDlg, 1, 1, "Duplicate Type", 380, 110))
+  if (dialogOpen(&dupTypeDlg, 4, 4, "Duplicate Type", 380, 110))
     stdDialogModalLoop(&dupTypeDlg);
   dialogFreeObjs(&dupTypeDlg);
   return dupTypeCode;
