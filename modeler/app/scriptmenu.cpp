@@ -14,6 +14,7 @@
 #include "scriptrun.h"
 #include "scenehooks.h"
 #include "startup.h"
+#include "texgen.h"
 #include "zvmem.h"
 
 scriptHostHooksDef scriptHostHooks;
@@ -95,22 +96,8 @@ static void addGenerator(modelScriptDef *script)
 {
   if (!scriptHostHooks.materialGenerator)
     return;
-  textureGeneratorDef *g = scriptHostHooks.materialGenerator(script);
-  if (!g)
-    return;
-  textureGeneratorListDef *list = &modDoc.textureGenerators;
-  textureGeneratorDef **grown = (textureGeneratorDef **)memAlloc((int64_t)(list->count + 1) * sizeof *grown);
-  if (!grown) {
-    if (sceneHooks.textureGeneratorFree)
-      sceneHooks.textureGeneratorFree(g);
-    return;
-  }
-  if (list->count > 0)
-    memcpy(grown, list->generators, (size_t)list->count * sizeof *grown);
-  if (list->generators)
-    memFree(list->generators);
-  grown[list->count++] = g;
-  list->generators = grown;
+  if (textureGeneratorDef *g = scriptHostHooks.materialGenerator(script))
+    textureGeneratorListAdd(&modDoc.textureGenerators, g);
 }
 
 static void replaceGenerator(modelScriptDef *script, modelScriptDef *replaced)

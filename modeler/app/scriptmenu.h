@@ -10,7 +10,8 @@
 // editing belong to the model scripting host (modeler/script/host) and to
 // scriptrun.cpp: the menus reach them through scriptHostHooks, which
 // scriptCommandsInstall fills (debugging and editing open the script tools
-// of modeler/script; material generators wait for their own library).  An empty slot does nothing (a script whose
+// of modeler/script; material generators are the host's texture generator
+// scripts).  An empty slot does nothing (a script whose
 // kind cannot be read has no destination).
 #pragma once
 

@@ -23,6 +23,7 @@
 #include "scriptmenu.h"
 #include "scrparam.h"
 #include "startup.h"
+#include "texscript.h"
 #include "toolbox.h"
 #include "toolid.h"
 #include "undo.h"
@@ -258,6 +259,8 @@ void scriptHostInstall()
   scriptHostHooks.kind = [](const modelScriptDef *s) { return s ? s->type : -1; };
   scriptHostHooks.path = [](const modelScriptDef *s) -> const char * { return s ? s->path : NULL; };
   scriptHostHooks.getRc = modelScriptGetRc;
+  scriptHostHooks.materialGenerator = scriptTextureGeneratorNew;
+  scriptHostHooks.generatorScript = scriptTextureGeneratorScript;
   scriptHostHooks.run = modelScriptRun;
   scriptHostHooks.choose = modelScriptChoose;
   scriptHostHooks.reload = modelScriptReload;

@@ -58,6 +58,7 @@
 #include "services.h"
 #include "shortcuts.h"
 #include "tables.h"
+#include "texgen.h"
 #include "texlist.h"
 #include "texture.h"
 #include "tipdlg.h"
@@ -420,14 +421,7 @@ void appShutdown()
   commitPendingTool();
   freeCursors();
   freeParamPanels();
-  textureGeneratorListDef *gens = &modDoc.textureGenerators;
-  for (int i = 0; i < gens->count; i++)
-    if (sceneHooks.textureGeneratorFree)
-      sceneHooks.textureGeneratorFree(gens->generators[i]);
-  if (gens->generators)
-    memFree(gens->generators);
-  gens->generators = NULL;
-  gens->count = 0;
+  textureGeneratorListFree(&modDoc.textureGenerators);
 
   sceneListsFree(&modDoc);
   undoClear();

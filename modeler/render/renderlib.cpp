@@ -4,6 +4,7 @@
 #include "exportwin.h"
 #include "rtrace.h"
 #include "rtwin.h"
+#include "texgen.h"
 #include "texpack.h"
 #include "txtproj.h"
 
@@ -18,6 +19,7 @@ void renderInstall()
   renderCmdHooks.raytraceProgressPixel = raytraceProgress;
   renderCmdHooks.rasterWindow = rasterWindow;
   txtProjInstall();
+  texGenInstall();
 }
 
 void renderReset()
@@ -26,4 +28,5 @@ void renderReset()
   exportWindowsReset();
   txtProjReset();
   texturePackReset();
+  texGenReset();
 }

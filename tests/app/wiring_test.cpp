@@ -38,6 +38,7 @@
 #include "scriptmenu.h"
 #include "startup.h"
 #include "testkit.h"
+#include "texgen.h"
 #include "texture.h"
 #include "toolid.h"
 #include "txtproj.h"
@@ -355,6 +356,14 @@ constexpr slotRowDef vtxSlots[] = {
 };
 constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage), SLOT(renderHooksDef, renderCommandRun),
                                       SLOT(renderHooksDef, builtinIcon)};
+constexpr slotRowDef texGenSlots[] = {
+    SLOT(texGenHooksDef, paramsDup),      SLOT(texGenHooksDef, paramsFree),
+    SLOT(texGenHooksDef, paramsChunkSize), SLOT(texGenHooksDef, paramsChunkWrite),
+    SLOT(texGenHooksDef, paramsChunkRead), SLOT(texGenHooksDef, ownerChunkSize),
+    SLOT(texGenHooksDef, ownerChunkWrite), SLOT(texGenHooksDef, bindScript),
+    SLOT(texGenHooksDef, ownerState),     SLOT(texGenHooksDef, edit),
+    SLOT(texGenHooksDef, prepare),
+};
 constexpr slotRowDef boneShellSlots[] = {SLOT(boneShellHooksDef, freeKeyPosePanels),
                                          SLOT(boneShellHooksDef, firstView)};
 constexpr slotRowDef effectSlots[] = {
@@ -410,6 +419,7 @@ EVERY_SLOT_LISTED(vtxHooksDef, vtxSlots);
 EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
 EVERY_SLOT_LISTED(effectHooksDef, effectSlots);
 EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
+EVERY_SLOT_LISTED(texGenHooksDef, texGenSlots);
 
 // The slots after start-up: name -> filled.
 typedef std::map<std::string, bool> slotMapDef;
@@ -478,6 +488,7 @@ slotMapDef programSlots()
   addTable(&slots, "boneShellHooks", &boneShellHooks, boneShellSlots);
   addTable(&slots, "effectHooks", &effectHooks, effectSlots);
   addTable(&slots, "renderHooks", &renderHooks, renderSlots);
+  addTable(&slots, "texGenHooks", &texGenHooks, texGenSlots);
   addTable(&slots, "paramAreaHooks", &paramAreaHooks, paramAreaSlots);
   for (int id : dispatchedIds())
     slots["tool " + toolName(id)] = viewToolHandlerOf(id) != NULL;
@@ -548,12 +559,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"appHooks.projectorButtons[1]", "texture projectors"},
     {"appHooks.projectorButtons[2]", "texture projectors"},
     {"appHooks.projectorButtons[3]", "texture projectors"},
-    {"sceneHooks.textureGeneratorDup", "procedural textures"},
-    {"sceneHooks.textureGeneratorFree", "procedural textures"},
-    {"sceneHooks.textureGeneratorChunkSize", "procedural textures"},
-    {"sceneHooks.textureGeneratorChunkWrite", "procedural textures"},
-    {"sceneHooks.textureGeneratorChunkRead", "procedural textures"},
-    {"sceneHooks.textureGeneratorIsSaved", "procedural textures"},
     {"objCmdHooks.heightFieldEdit", "height-field editor"},
     {"objCmdHooks.materialGenerateTextures", "procedural textures"},
     {"objCmdHooks.generatedTexturesPurge", "procedural textures"},
@@ -563,8 +568,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"faceToolHooks.selFaceAccept", "texture projectors"},
     {"faceToolHooks.selFaceCancel", "texture projectors"},
     {"faceToolHooks.faceAddPoly", "polygons on a face"},
-    {"scriptHostHooks.materialGenerator", "procedural textures"},
-    {"scriptHostHooks.generatorScript", "procedural textures"},
     {"editHooks.objDel", "object tools"},
     {"editHooks.toolSimplify", "object tools"},
     {"objToolHooks.toolPivot", "tools toolbox"},

@@ -13,6 +13,7 @@
 #include "msgdlg.h"
 #include "resource.h"
 #include "scrctx.h"
+#include "texscript.h"
 #include "valstruct.h"
 #include "zvgobj.h"
 #include "zvmem.h"
@@ -105,6 +106,7 @@ void modelApiDeclare(scriptContextDef *ctx)
   zvmMaterialsDeclare(ctx);
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_material\">     Zevora Scripted Materials</A></H2>\n");
   zvmPaletteTypesDeclare(ctx);
+  zvmTextureGenDeclare(ctx);
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_obj\">     Zevora </A></H2>\n");
   zvmBonesDeclare(ctx);
   zvmFacesDeclare(ctx);

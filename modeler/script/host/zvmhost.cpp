@@ -9,6 +9,7 @@
 #include "obj3d.h"
 #include "scenehooks.h"
 #include "scrctx.h"
+#include "texscript.h"
 #include "zvmem.h"
 #include "zvsiter.h"
 #include "zvstring.h"
@@ -178,4 +179,5 @@ void modelHostInstall()
 {
   sceneHooks.recordFreed = recordFreed;
   sceneHooks.meshFreed = meshFreed;
+  texScriptInstall();
 }

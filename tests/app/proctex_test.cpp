@@ -1,0 +1,159 @@
+// Procedural textures in the running program: start-up on the staged
+// installation makes a generator of each shipped material script, and a
+// scene whose material holds the marble generator saves its "txtgendp" and
+// loads back with the generator bound to the loaded script, its parameters
+// kept; without the script it loads with neither generator nor sample.
+#include <string.h>
+
+#include <set>
+#include <string>
+
+#include "../toolkit/stddlgkit.h"
+#include "appkit.h"
+#include "filecmd.h"
+#include "moddoc.h"
+#include "modscript.h"
+#include "scenefile.h"
+#include "scenemat.h"
+#include "testkit.h"
+#include "texgen.h"
+#include "texscript.h"
+#include "valstruct.h"
+
+namespace {
+
+class ProcTexTest : public shellStartTest {
+ protected:
+  void TearDown() override
+  {
+    modelScriptReset();
+    shellStartTest::TearDown();
+  }
+};
+
+textureGeneratorDef *generatorNamed(const char *name)
+{
+  for (int i = 0; i < modDoc.textureGenerators.count; i++)
+    if (strcmp(modDoc.textureGenerators.generators[i]->name, name) == 0)
+      return modDoc.textureGenerators.generators[i];
+  return NULL;
+}
+
+rawMaterialDef *materialNamed(const char *name)
+{
+  for (listDef *l = modDoc.materials; l; l = l->next) {
+    rawMaterialDef *m = (rawMaterialDef *)l->item;
+    if (m->name && strcmp(m->name, name) == 0)
+      return m;
+  }
+  return NULL;
+}
+
+TEST_F(ProcTexTest, ShippedGeneratorsAndAMarbleSceneThatReloads)
+{
+  ASSERT_EQ(1, startStaged("proctex"));
+  std::set<std::string> names;
+  for (int i = 0; i < modDoc.textureGenerators.count; i++)
+    names.insert(modDoc.textureGenerators.generators[i]->name);
+  for (const char *n : {"Wood", "Marble", "Brick"})
+    EXPECT_TRUE(names.count(n)) << n;
+  textureGeneratorDef *marble = generatorNamed("Marble");
+  ASSERT_TRUE(marble);
+  modelScriptDef *script = scriptTextureGeneratorScript(marble);
+  ASSERT_TRUE(script);
+  EXPECT_STREQ("zevora.marble", script->identifier);
+  // Its sample is the script's texture, not a flat colour.
+  texGenHooks.prepare(marble->params);
+  rasterDef *sample = textureGeneratorSample(10.0f, marble->generate, marble->params);
+  ASSERT_TRUE(sample);
+  EXPECT_NEAR(109, sample->width, 1);
+  std::set<uint32_t> colours(sample->pixels, sample->pixels + sample->width * sample->height);
+  EXPECT_GT(colours.size(), 20u);
+  rasterFree(sample);
+
+  rawMaterialDef *mat = rawMaterialCopy(&defaultMat);
+  mat->id = 7;
+  memFree(mat->name);
+  mat->name = memStrdup("stone");
+  mat->ext = modMatNew();
+  mat->ext->generator = textureGeneratorDup(marble);
+  mat->ext->density = 12.0f;
+  mat->ext->generator->params->items[3].floatValue = 4.5f;
+  mat->ext->raster = rasterNew(4, 4, 0x808080);
+  listAppend(&modDoc.materials, mat);
+
+  std::string dir = testTempDir("proctex-scene");
+  std::string first = dir + "/marble.3de", second = dir + "/again.3de";
+  ASSERT_TRUE(sceneSave(&modDoc, first.c_str()));
+  EXPECT_NE(std::string::npos, testReadFile(first).find("txtgendp"));
+  ASSERT_EQ(1, fileLoadPath(first.c_str()));
+  rawMaterialDef *back = materialNamed("stone");
+  ASSERT_TRUE(back);
+  ASSERT_TRUE(back->ext);
+  ASSERT_TRUE(back->ext->generator);
+  EXPECT_STREQ("Marble", back->ext->generator->name);
+  EXPECT_EQ(script, scriptTextureGeneratorScript(back->ext->generator));
+  EXPECT_EQ(scriptTextureGenerate, back->ext->generator->generate);
+  EXPECT_EQ(4.5f, back->ext->generator->params->items[3].floatValue);
+  EXPECT_EQ(12.0f, back->ext->density);
+
+  // Saved again, the chunk is kept byte for byte.
+  ASSERT_TRUE(sceneSave(&modDoc, second.c_str()));
+  std::string a = testReadFile(first), b = testReadFile(second);
+  size_t at = a.find("txtgendp"), bt = b.find("txtgendp");
+  ASSERT_NE(std::string::npos, bt);
+  EXPECT_EQ(a.substr(at, 200), b.substr(bt, 200));
+  EXPECT_TRUE(back->ext->raster);
+
+  // Once the script is gone, the material loads without generator and
+  // without its sample.
+  modelScriptReset();
+  ASSERT_EQ(1, fileLoadPath(first.c_str()));
+  back = materialNamed("stone");
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(!back->ext || (!back->ext->generator && !back->ext->raster));
+  appShutdown();
+}
+
+// The parameter window: the sample of the edited copy at 100 x 100, the
+// density field; Ok gives the density, Cancel 0.
+TEST_F(ProcTexTest, TheParameterWindowShowsTheSampleAndGivesTheDensity)
+{
+  ASSERT_EQ(1, startStaged("proctex-window"));
+  textureGeneratorDef *g = textureGeneratorDup(generatorNamed("Marble"));
+  ASSERT_TRUE(g);
+  std::set<uint32_t> shown;
+  float opened = 0.0f;
+  auto look = [&](float density, const char *button) {
+    return [&, density, button] {
+      dialogDef *top = stddlgTop();
+      ASSERT_TRUE(top);
+      EXPECT_TRUE(stddlgFind(top, GO_PROMPT, "sample :"));
+      EXPECT_TRUE(stddlgFind(top, GO_PROMPT, "Textures density :"));
+      graphObjDef *image = stddlgNth(top, GO_PICTURE, 0);
+      ASSERT_TRUE(image && image->picture.raster);
+      EXPECT_EQ(100, image->picture.raster->width);
+      EXPECT_EQ(100, image->picture.raster->height);
+      rasterDef *r = image->picture.raster;
+      shown.insert(r->pixels, r->pixels + r->width * r->height);
+      graphObjDef *field = stddlgNth(top, GO_FLOAT_SPIN, 0);
+      ASSERT_TRUE(field);
+      opened = field->floatSpin.value;
+      field->floatSpin.value = density;
+      stddlgClickButton(button);
+    };
+  };
+  uikitIdleSteps({look(20.0f, "Ok")});
+  EXPECT_EQ(20.0f, textureGeneratorEdit(g, 12.0f));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(12.0f, opened);
+  EXPECT_GT(shown.size(), 20u);
+  uikitIdleSteps({look(30.0f, "Cancel")});
+  EXPECT_EQ(0.0f, textureGeneratorEdit(g, -3.0f));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(10.0f, opened);
+  textureGeneratorFree(g);
+  appShutdown();
+}
+
+}  // namespace
