@@ -44,15 +44,21 @@ inline float lerp(float w, float a, float b) { return a + w * (b - a); }
 inline float at3(const float *g, float x, float y, float z) { return x * g[0] + y * g[1] + z * g[2]; }
 
 // The lattice cell and offsets of one coordinate: b0 = trunc(t) AND 255 on
-// the two's-complement integer, taken as an exact remainder so that a
-// coordinate beyond the int range is no undefined conversion.
+// the two's-complement integer.  Beyond the int range (where t is a whole
+// number) an exact remainder gives the same bits without the undefined
+// conversion.
 inline void setup(float coord, int &b0, int &b1, float &r0, float &r1)
 {
   float t = coord + 4096.0f;
-  float whole = truncf(t);
-  b0 = (int)fmodf(whole, 256.0f) & BM;
+  if (t > -2147483648.0f && t < 2147483648.0f) {
+    int whole = (int)t;
+    b0 = whole & BM;
+    r0 = t - (float)whole;
+  } else {
+    b0 = (int)fmodf(t, 256.0f) & BM;
+    r0 = 0.0f;
+  }
   b1 = (b0 + 1) & BM;
-  r0 = t - whole;
   r1 = (float)(r0 - 1.0);
 }
 
@@ -95,6 +101,8 @@ void buildGrid()
 // (every step but the last add is exact), without the steps.
 inline float intoPeriod(float q)
 {
+  if (q >= 0.0f && q < (float)PERIOD)
+    return q;
   q = fmodf(q, (float)PERIOD);
   if (q < 0.0f)
     q += (float)PERIOD;

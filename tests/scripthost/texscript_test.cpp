@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "marblefn.h"
 #include "midmap.h"
 #include "modscript.h"
 #include "noise.h"
@@ -139,24 +140,6 @@ TEST_F(TexScriptTest, OutputsComeFromTheGlobalsBoundAtLoad)
   EXPECT_EQ(0, orphan.alpha);
   textureGeneratorFree(g);
   EXPECT_EQ(nullptr, scriptTextureGeneratorNew(NULL));
-}
-
-// The shipped marble script's formula, as the script computes it.
-void marbleFormula(const vec3dDef *pos, const vec3dDef *normal, valueStructDef *, int *color, char *hasGloss,
-                   uint8_t *gloss, char *hasBump, uint8_t *bump, char *hasAlpha, uint8_t *alpha)
-{
-  float u = fabs((double)normal->x) > 0.7 ? pos->z : pos->x;
-  float spacing = 2.0f;
-  float t = perlinTurbulence(pos, 0.5f);
-  float v = (float)fabs((double)(float)sin((double)((u / spacing + t * 3.0f) * 3.14159f)));
-  *color = rgbColorBlend(0xEEEAE0, 0x3C4450, v);
-  float g = 0.3f + 0.6f * v;
-  *hasGloss = 1;
-  *gloss = g > 1.0f ? 255 : g < 0.0f ? 0 : (uint8_t)(g * 255.0f);
-  *hasBump = 0;
-  *bump = 128;
-  *hasAlpha = 0;
-  *alpha = 0;
 }
 
 obj3dDef *squareMesh(float side)
