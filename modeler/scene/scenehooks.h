@@ -81,7 +81,7 @@ struct sceneHooksDef {
   const uint8_t *unselectedColor;
   const uint8_t *selectedPartColor;
   // The scene frees a record (an object, material, texture, texture image,
-  // bone, joint, keyframe or sequence) of bytes bytes at record, or a mesh's
+  // bone, joint, keyframe, sequence, light or camera) of bytes bytes at record, or a mesh's
   // arrays (meshFreed, before they go): the script host revokes every handle
   // its loaded scripts hold on them, so none reaches freed memory.
   void (*recordFreed)(const void *record, size_t bytes);

@@ -28,6 +28,7 @@ void lightFree(sceneLightDef *light)
     sceneHooks.animNodeFree(light->anim);
   sceneFree(light->povText);
   sceneFree(light->ribText);
+  sceneForget(light, sizeof *light);
   memFree(light);
 }
 
@@ -50,6 +51,7 @@ void cameraFree(cameraDef *camera)
     sceneHooks.animNodeFree(camera->anim);
   sceneFree(camera->povText);
   sceneFree(camera->ribText);
+  sceneForget(camera, sizeof *camera);
   memFree(camera);
 }
 

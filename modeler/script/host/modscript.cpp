@@ -18,10 +18,12 @@
 #include "zvgobj.h"
 #include "zvmem.h"
 #include "zvmbone.h"
+#include "zvmcamlight.h"
 #include "zvmface.h"
 #include "zvmhost.h"
 #include "zvmmat.h"
 #include "zvmobj.h"
+#include "zvmpalette.h"
 #include "zvmscene.h"
 #include "zvmparam.h"
 #include "zvmvec.h"
@@ -105,12 +107,13 @@ void modelApiDeclare(scriptContextDef *ctx)
   zvmVectorsDeclare(ctx);
   zvmMaterialsDeclare(ctx);
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_material\">     Zevora Scripted Materials</A></H2>\n");
-  zvmPaletteTypesDeclare(ctx);
+  zvmPalettesDeclare(ctx);
   zvmTextureGenDeclare(ctx);
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_obj\">     Zevora </A></H2>\n");
   zvmBonesDeclare(ctx);
   zvmFacesDeclare(ctx);
   zvmObjectsDeclare(ctx);
+  zvmCamLightDeclare(ctx);
   zvmSceneDeclare(ctx);
   zvmParamsDeclare(ctx);
   scriptDeclareVar(ctx, "vardef string zvmScriptIdentifier;", identityDoc);

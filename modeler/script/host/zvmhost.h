@@ -30,6 +30,8 @@ enum {
   ZVM_KIND_KEYFRAME,                      // keyframeDef
   ZVM_KIND_SEQUENCE,                      // sequenceDef
   ZVM_KIND_OBJECT,                        // modObjDef
+  ZVM_KIND_CAMERA,                        // cameraDef
+  ZVM_KIND_LIGHT,                         // sceneLightDef
 };
 
 // The lent handle of a host record of kind; 0 for NULL.

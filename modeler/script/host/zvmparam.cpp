@@ -41,12 +41,6 @@ static const char paramDoc[] =
     " one of the xxValue fields         stores the value. This value can be use to process         the selected"
     " objects.";
 
-void zvmPaletteTypesDeclare(scriptContextDef *ctx)
-{
-  scriptDeclareType(ctx, "extern typedef zvmPalette;", "Defines a color palette", NULL);
-  scriptDeclareType(ctx, "extern typedef zvmMonoPalette;", "Defines a grey-level palette", NULL);
-}
-
 void zvmParamsDeclare(scriptContextDef *ctx)
 {
   scriptDocAppend(ctx, "<H2><A NAME=\"Zevora_param\">     Zevora Script parameters</A></H2><BLOCKQUOTE>\n");
@@ -140,9 +134,10 @@ void valueItemFromParam(scriptContextDef *ctx, valueStructDef *vs, const int32_t
   }
 }
 
-// The script palette receives a copy of the item's keys.
+// The script palette receives a copy of the item's keys; the script's
+// handles on its old keys go with them.
 template <typename Palette>
-static void copyKeys(Palette *to, const Palette *from)
+static void copyKeys(scriptContextDef *ctx, Palette *to, const Palette *from)
 {
   if (!to || !from || from->count < 0 || (from->count > 0 && !from->keys))
     return;
@@ -152,8 +147,11 @@ static void copyKeys(Palette *to, const Palette *from)
     return;
   if (keys)
     memcpy(keys, from->keys, (size_t)from->count * sizeof(Key));
-  if (to->keys)
+  if (to->keys) {
+    if (to->count > 0)
+      vmHandleRevokeRange(&ctx->vm, to->keys, (size_t)to->count * sizeof(Key));
     memFree(to->keys);
+  }
   to->keys = keys;
   to->count = from->count;
 }
@@ -189,10 +187,10 @@ int valueStructToParamArray(const valueStructDef *vs, scriptContextDef *ctx, int
     case VALUE_COMBO: rec[ZVM_PARAM_SELECTED] = item.intValue; break;
     case VALUE_COLOR: rec[ZVM_PARAM_COLOR] = item.color; break;
     case VALUE_PALETTE:
-      copyKeys((paletteDef *)vmHandleGet(&ctx->vm, rec[ZVM_PARAM_PALETTE], ZVM_KIND_PALETTE), item.palette);
+      copyKeys(ctx, (paletteDef *)vmHandleGet(&ctx->vm, rec[ZVM_PARAM_PALETTE], ZVM_KIND_PALETTE), item.palette);
       break;
     case VALUE_MONO_PALETTE:
-      copyKeys((monoPaletteDef *)vmHandleGet(&ctx->vm, rec[ZVM_PARAM_MONO_PALETTE], ZVM_KIND_MONO_PALETTE),
+      copyKeys(ctx, (monoPaletteDef *)vmHandleGet(&ctx->vm, rec[ZVM_PARAM_MONO_PALETTE], ZVM_KIND_MONO_PALETTE),
                item.monoPalette);
       break;
     case VALUE_VECTOR: {

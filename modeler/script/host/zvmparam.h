@@ -45,9 +45,6 @@ struct scriptParamsDef {
   valueStructDef *values;  // owned, or NULL
 };
 
-// The types palette values need, for scripts that reach the parameter
-// records before the palette interface declares its builtins.
-void zvmPaletteTypesDeclare(scriptContextDef *ctx);
 // zvmParamType, zvmParam and zvmOpenParamsWindow with their documentation.
 void zvmParamsDeclare(scriptContextDef *ctx);
 
