@@ -192,6 +192,21 @@ TEST_F(zvmCamLightTest, FallOffConesAndColour)
   EXPECT_EQ("", takeError());
 }
 
+TEST_F(zvmCamLightTest, DebuggerTexts)
+{
+  const struct {
+    const char *type;
+    int32_t value;
+    const char *text;
+  } cases[] = {
+      {"zvmLight", lit(light), "l\n  name = light00\n  pos\n    x = 0\n    y = 10\n    z = 0"},
+      {"zvmCamera", cam(camera), "l\n  name = \n  pos\n    x = 0\n    y = 0\n    z = 10"},
+      {"zvmCamera", 0, "l = NULL"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.text, printed(zvmCamLightDeclare, c.type, "l", c.value)) << c.type;
+}
+
 TEST(zvmConeDegrees, WholeDegreesWithoutOverflow)
 {
   trigInit();

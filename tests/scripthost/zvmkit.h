@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dbgprint.h"
 #include "moddoc.h"
 #include "modscript.h"
 #include "scenehooks.h"
@@ -81,6 +82,23 @@ class zvmSceneTest : public ::testing::Test {
     return scriptResultFloat(ctx);
   }
   int32_t word(void *record, int kind) { return zvmWord(ctx, record, kind); }
+  // The debugger text of a value of the host type named type, whose printer
+  // declare registers (declared into a context with debugging information).
+  std::string printed(void (*declare)(scriptContextDef *), const char *type, const char *label, int32_t value)
+  {
+    scriptContextDef *dbg = scriptContextNew(1);
+    declare(dbg);
+    scriptContextFree(dbg);
+    scriptTypeDef *t = scriptTypeNew(type, 0, 4);
+    listDef *types = NULL;
+    listAdd(&types, t);
+    dbgPrintersAttach(types);
+    scriptSetPrintContext(ctx);
+    std::string text = t->printer ? t->printer(label, value) : "(no printer)";
+    scriptSetPrintContext(NULL);
+    listFreeWith(&types, [](void *p) { scriptTypeFree((scriptTypeDef *)p); });
+    return text;
+  }
   static int32_t fw(float f) { return vmWordFromFloat(f); }
   // The one error reported since the last check (and clears the list);
   // "" when none was.

@@ -143,6 +143,26 @@ TEST_F(zvmPaletteTest, GreyLevelKeys)
   EXPECT_EQ("", takeError());
 }
 
+TEST_F(zvmPaletteTest, DebuggerTexts)
+{
+  int32_t p = call("newPal", {0x123456, 0xABCDEF}), m = call("newMono", {7, 200});
+  call("add", {p, 1, 9});
+  const struct {
+    const char *type;
+    int32_t value;
+    const char *text;
+  } cases[] = {
+      {"zvmPalette", p, "p\n  #col = 3"},
+      {"zvmPaletteColor", call("key", {p, 2}), "p\n  col= 0xabcdef\n  pos=255"},
+      {"zvmMonoPalette", m, "p\n  #col = 2"},
+      {"zvmPaletteLevel", call("level", {m, 0}), "p\n  col= 0x000007\n  pos=0"},
+      {"zvmPaletteLevel", 0, "p = NULL"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.text, printed(zvmPalettesDeclare, c.type, "p", c.value)) << c.type;
+  EXPECT_EQ("", takeError());
+}
+
 TEST_F(zvmPaletteTest, PalettesLeftToTheScriptGoWithIt)
 {
   ASSERT_TRUE(pal(call("newPal", {1, 2})));
