@@ -9,7 +9,9 @@
 #include "boneweight.h"
 #include "camlight.h"
 #include "ik.h"
+#include "facetool.h"
 #include "jointdlg.h"
+#include "projector.h"
 #include "scenehooks.h"
 #include "view.h"
 
@@ -24,6 +26,13 @@ void animInstall(const animShellSlotsDef &shell)
   viewSetToolHandler(TOOL_IK_TARGET, TOOL_IK_TARGET, ikTargetTool);
   viewSetToolHandler(TOOL_ANIM_KEYFRAMES, TOOL_ANIM_SEQUENCES, boneTool);
   viewSetOverlay(OVERLAY_BONES, drawBonesOverlay);
+  // Texture projectors: the tool and gizmo of tool 1024, the face mode's
+  // material command and the face-selection sub-mode the mode lends.
+  viewSetToolHandler(TOOL_PROJECTOR, TOOL_PROJECTOR, projectorTool);
+  viewSetOverlay(OVERLAY_PROJECTOR, drawProjector);
+  faceToolHooks.addTextureProjector = addTextureProjector;
+  faceToolHooks.selFaceAccept = projectorFaceSelOk;
+  faceToolHooks.selFaceCancel = projectorFaceSelCancel;
   if (shell.openAnimControlWindow)
     *shell.openAnimControlWindow = openAnimControlWindow;
   if (shell.closeAnimationWindow)
@@ -40,4 +49,5 @@ void animReset()
   boneShellHooks = {};
   boneWeightReset();
   ikReset();
+  projectorReset();
 }

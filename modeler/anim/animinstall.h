@@ -12,9 +12,12 @@ struct animShellSlotsDef {
 // Fills the scene model's node copy and free (sceneHooks.animNodeCopy,
 // animNodeFree), the views' handlers of the light (80..85) and camera
 // (96..98) tools, the bone, weighting and inverse-kinematics tools with the
-// bone overlay, and the shell's slots given.
+// bone overlay, the projector tool (1024) with its gizmo overlay and the
+// face tools' projector slots (faceToolHooks.addTextureProjector,
+// selFaceAccept, selFaceCancel), and the shell's slots given.
 void animInstall(const animShellSlotsDef &shell);
 
 // Tests: the window, the tree, the time settings, the camera and light
-// tools and the bone tools' drag states back to their start.
+// tools, the bone tools' and the projector tool's drag states back to their
+// start.
 void animReset();

@@ -6,7 +6,6 @@
 #include "bonecmd.h"
 #include "bonetool.h"
 #include "boneweight.h"
-#include "iconart.h"
 #include "toolbox.h"
 
 // A toolbox callback running a bone command.
@@ -100,20 +99,12 @@ static_assert(ENTRIES(keyframeToolbox) == KEYFRAME_ENTRIES, "nine keyframe entri
 static_assert(ENTRIES(poseToolbox) == POSE_ENTRIES, "four pose entries");
 static_assert(ENTRIES(playToolbox) == PLAY_ENTRIES, "three play entries");
 
-static void handOver(int table, toolboxEntryDef *entries, const char *const *icons, int count)
-{
-  for (int i = 0; i < count; i++)
-    entries[i].icon = icons[i] ? iconArtBuiltin(icons[i]) : NULL;
-  toolboxSetTable(table, entries, count);
-  loadToolboxOverrides(count, entries);
-}
-
 void initAnimToolboxes()
 {
-  handOver(TBX_BONE, boneToolbox, boneIcons, BONE_ENTRIES);
-  handOver(TBX_BONE_WEIGHT, weightToolbox, weightIcons, WEIGHT_ENTRIES);
-  handOver(TBX_SEQUENCE, sequenceToolbox, sequenceIcons, SEQUENCE_ENTRIES);
-  handOver(TBX_KEYFRAME, keyframeToolbox, keyframeIcons, KEYFRAME_ENTRIES);
-  handOver(TBX_POSE, poseToolbox, poseIcons, POSE_ENTRIES);
-  handOver(TBX_PLAY, playToolbox, playIcons, PLAY_ENTRIES);
+  toolboxHandOver(TBX_BONE, boneToolbox, boneIcons, BONE_ENTRIES);
+  toolboxHandOver(TBX_BONE_WEIGHT, weightToolbox, weightIcons, WEIGHT_ENTRIES);
+  toolboxHandOver(TBX_SEQUENCE, sequenceToolbox, sequenceIcons, SEQUENCE_ENTRIES);
+  toolboxHandOver(TBX_KEYFRAME, keyframeToolbox, keyframeIcons, KEYFRAME_ENTRIES);
+  toolboxHandOver(TBX_POSE, poseToolbox, poseIcons, POSE_ENTRIES);
+  toolboxHandOver(TBX_PLAY, playToolbox, playIcons, PLAY_ENTRIES);
 }

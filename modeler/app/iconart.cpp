@@ -276,6 +276,15 @@ const iconArtDef icons[] = {
     {"vtxrotate.tga", 17, MAGENTA,
      "c 000000;d 8 8 7;c FF0000;d 8 8 6;c 000000;d 8 8 4;c FF00FF;d 8 8 3;f 9 0 16 6;f 0 10 7 16;"
      "c FF0000;p 8 0 12 3 8 6;p 8 16 4 13 8 10;c 000000;l 8 0 12 3;l 12 3 8 6;l 8 16 4 13;l 4 13 8 10;c FFFFFF;f 7 7 9 9"},
+    // The texture projector's gizmo handles: the centre (19 x 19, a
+    // four-way arrow cross), the rotate handle (9 x 9, a ring) and the scale
+    // handle (15 x 15, a square with a corner arrow); yellow, black outline.
+    {"projmove.tga", 19, MAGENTA,
+     "c FFD020;p 9 0 13 4 11 4 11 7 14 7 14 5 18 9 14 13 14 11 11 11 11 14 13 14 9 18 5 14 7 14 7 11 4 11 4 13 0 9 4 5 4 7 7 7 7 4 5 4;"
+     "c 000000;q 9 0 13 4 11 4 11 7 14 7 14 5 18 9 14 13 14 11 11 11 11 14 13 14 9 18 5 14 7 14 7 11 4 11 4 13 0 9 4 5 4 7 7 7 7 4 5 4"},
+    {"projrotate.tga", 9, MAGENTA, "c 000000;d 4 4 4;c FFD020;d 4 4 3;c 000000;d 4 4 1"},
+    {"projscale.tga", 15, MAGENTA,
+     "c FFD020;f 1 5 9 13;c 000000;r 1 5 9 13;c FFD020;p 14 0 14 6 8 0;c 000000;q 14 0 14 6 8 0;l 5 9 12 2"},
 };
 
 }  // namespace

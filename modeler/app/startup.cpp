@@ -44,6 +44,7 @@
 #include "paramarea.h"
 #include "paths.h"
 #include "planetbx.h"
+#include "projtbx.h"
 #include "raytrace.h"
 #include "render3d.h"
 #include "rendercmd.h"
@@ -278,6 +279,7 @@ void shellModesInit()
   edgePanelsInstall();
   initAnimToolboxes();
   bonePanelsInstall();
+  initProjectorToolboxes();
   initPlaneSelToolbox();
   initMirorToolbox();
   initDuplicateToolboxes();
@@ -317,6 +319,7 @@ void shellInstall()
   faceShellHooksInstall();
   edgeShellHooksInstall();
   vtxShellHooksInstall();
+  projectorShellHooksInstall();
   renderLibraryInstall();
   dupShellInstall();
 }

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "apphooks.h"
+#include "iconart.h"
 #include "iconedit.h"
 #include "icons.h"
 #include "list.h"
@@ -71,6 +72,14 @@ int loadToolboxOverrides(int count, toolboxEntryDef *table)
       e->tip = tip;
   }
   return count;
+}
+
+void toolboxHandOver(int table, toolboxEntryDef *entries, const char *const *icons, int count)
+{
+  for (int i = 0; i < count; i++)
+    entries[i].icon = icons[i] ? iconArtBuiltin(icons[i]) : NULL;
+  toolboxSetTable(table, entries, count);
+  loadToolboxOverrides(count, entries);
 }
 
 // ---- the tool-id table -----------------------------------------------------------------

@@ -9,9 +9,7 @@
 #include "obj3d.h"
 #include "tables.h"
 
-// Index of the texture in the mesh's array, appended when missing; -1 when
-// memory ran out.
-static int textureSlot(obj3dDef *mesh, midmapDef *texture)
+int obj3dTextureSlot(obj3dDef *mesh, midmapDef *texture)
 {
   for (int i = 0; i < mesh->nbTextures && mesh->textures; i++)
     if (mesh->textures[i] == texture)
@@ -59,7 +57,7 @@ static int projectFace(obj3dDef *mesh, face3dDef *f, int slot, void *ctx, faceFn
 static int projectFaces(obj3dDef *mesh, midmapDef *texture, listDef *faces, void *ctx, faceFn perFace,
                         cornerFn corner)
 {
-  int slot = textureSlot(mesh, texture);
+  int slot = obj3dTextureSlot(mesh, texture);
   if (slot < 0)
     return 0;
   if (!faces) {

@@ -12,6 +12,10 @@
 struct obj3dDef;
 struct midmapDef;
 
+// Index of the texture in the mesh's texture array, appended (the array
+// grown by one) when missing; -1 when memory ran out.
+int obj3dTextureSlot(obj3dDef *mesh, midmapDef *texture);
+
 // faces: a list whose items are face indices (cast to pointers, as
 // listAdd((void *)(intptr_t)i)), or NULL for every face.  Indices outside the
 // mesh are skipped.  Nothing happens for a NULL mesh or texture, a mesh

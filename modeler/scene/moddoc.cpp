@@ -33,6 +33,7 @@ void modDocReset()
   listFree(&d->uvSelection);
   modDocFreeAnimKeyframes(d);
   toolGizmoFree(d->toolGizmo);
+  toolGizmoFree(d->projectorGizmo);
   memset(d, 0, sizeof *d);
 }
 
@@ -63,6 +64,15 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now)
       s->object = now;
       s->face = now->mesh.nbFaces > 0 ? now->mesh.faces : NULL;
     }
+  }
+  // The current projector belongs to the projector object: it becomes the
+  // projector at the same place of the new object (none when it has fewer).
+  if (doc->projectorObject == old && doc->currentProjector) {
+    txtProjDef *follow = NULL;
+    for (int i = 0; i < old->projectorCount && old->projectors; i++)
+      if (old->projectors[i] == doc->currentProjector && now && i < now->projectorCount && now->projectors)
+        follow = now->projectors[i];
+    doc->currentProjector = follow;
   }
   modObjDef **refs[] = {&doc->animObject, &doc->morphObject, &doc->projectorObject};
   for (modObjDef **r : refs)

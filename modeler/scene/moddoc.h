@@ -164,6 +164,9 @@ struct modDocDef {
   morphTargetDef *morphTarget;
   modObjDef *projectorObject;
   txtProjDef *currentProjector;
+  // The current projector's placement while the projector mode is open
+  // (owned; NULL for a UV projector or outside the mode).
+  toolGizmoDef *projectorGizmo;
   point3dDef uvManipulator[16];  // UV tools: 0 origin, 1 unit direction (u, v), handle slots
   int splineRes;
   float gridStep[3];
@@ -213,7 +216,8 @@ void modDocFreeAnimKeyframes(modDocDef *doc);
 // Every reference of doc to old (the pointed object of its lights and
 // cameras, the animation, morph and projector objects, the records of the
 // saved selection, whose face becomes now's first) names now instead; now
-// NULL when old leaves the scene.
+// NULL when old leaves the scene.  The current projector becomes now's
+// projector at the same place (NULL when now has none there).
 void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now);
 // Takes obj out of doc's objects and frees it, with every selection record
 // (of the selection and the saved selection) naming it and every reference to it (modDocObjectReplaced with NULL).  The

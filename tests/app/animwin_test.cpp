@@ -37,27 +37,7 @@ class AnimWindowProgramTest : public shellStartTest {
   int mainKey() { return mainDialog.windowKey; }
   int animKey() { return animControlDialog()->windowKey; }
   // Picks the item labelled `label` of the main window's menu m by clicks.
-  void pickMenu(int m, const char *prefix)
-  {
-    graphObjDef *menu = mainMenu(m);
-    int index = -1;
-    for (int i = 0; i < menu->menu.count; i++)
-      if (menu->menu.items[i].label && !strncmp(menu->menu.items[i].label, prefix, strlen(prefix)))
-        index = i;
-    ASSERT_GE(index, 0) << prefix;
-    int x, y;
-    uikitObjCentre(menu, &x, &y);
-    harnessClick(mainKey(), x, y);
-    harnessDrain();
-    ASSERT_TRUE(menu->menu.isOpen) << prefix;
-    int dx, dy, dw, dh;
-    menuDropRect(menu, &dx, &dy, &dw, &dh);
-    // The pointer rests on the item first: a release fires the item under the last move.
-    int ix = dx + 20, iy = dy + 3 + index * lineHeight + lineHeight / 2;
-    harnessMouseMove(mainKey(), ix, iy);
-    harnessClick(mainKey(), ix, iy);
-    harnessDrain();
-  }
+  void pickMenu(int m, const char *prefix) { appkitPickMenu(m, prefix); }
   animTreeNodeDef *objects() { return animTreeView.root->children[0]; }
   // The object rows' labels, top first.
   std::vector<std::string> objectRows()

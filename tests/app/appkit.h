@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 
 #include "../toolkit/stddlgkit.h"
 #include "apphooks.h"
+#include "button.h"
 #include "commands.h"
 #include "filecmd.h"
 #include "mainwin.h"
+#include "menu.h"
 #include "material.h"
 #include "menus.h"
 #include "resource.h"
@@ -77,6 +80,48 @@ inline int appkitOpenMain(int width, int height)
 }
 
 inline bool appkitShown(graphObjDef *w) { return listContains(&mainDialog.objs, w); }
+
+// Injected events in the main window: a left drag through its midpoint, a
+// click on button i of a tool bar, and the item of main menu m whose label
+// starts with prefix picked by clicks (the pointer rests on it first, as a
+// release fires the item under the last move).
+inline void appkitDrag(int x0, int y0, int x1, int y1)
+{
+  int key = mainDialog.windowKey;
+  harnessMouseDown(key, x0, y0);
+  harnessMouseMove(key, (x0 + x1) / 2, (y0 + y1) / 2);
+  harnessMouseMove(key, x1, y1);
+  harnessMouseUp(key, x1, y1);
+  harnessDrain();
+}
+inline void appkitClickBar(graphObjDef *bar, int i)
+{
+  int x, y, w, h;
+  ASSERT_TRUE(toolBarButtonRect(bar, i, &x, &y, &w, &h));
+  harnessClick(mainDialog.windowKey, x + w / 2, y + h / 2);
+  harnessDrain();
+}
+inline void appkitPickMenu(int m, const char *prefix)
+{
+  int key = mainDialog.windowKey;
+  graphObjDef *menu = mainMenu(m);
+  int index = -1;
+  for (int i = 0; i < menu->menu.count; i++)
+    if (menu->menu.items[i].label && !strncmp(menu->menu.items[i].label, prefix, strlen(prefix)))
+      index = i;
+  ASSERT_GE(index, 0) << prefix;
+  int x, y;
+  uikitObjCentre(menu, &x, &y);
+  harnessClick(key, x, y);
+  harnessDrain();
+  ASSERT_TRUE(menu->menu.isOpen) << prefix;
+  int dx, dy, dw, dh;
+  menuDropRect(menu, &dx, &dy, &dw, &dh);
+  int ix = dx + 20, iy = dy + 3 + index * lineHeight + lineHeight / 2;
+  harnessMouseMove(key, ix, iy);
+  harnessClick(key, ix, iy);
+  harnessDrain();
+}
 
 // A fixture for tests that start the shell as the program does: start-up's
 // and the file commands' state back at their start around each test, and

@@ -18,6 +18,8 @@
 #include "meshkit.h"
 #include "modobj.h"
 #include "paramarea.h"
+#include "projector.h"
+#include "projrec.h"
 #include "../toolkit/stddlgkit.h"
 #include "toolbox.h"
 #include "undo.h"
@@ -312,19 +314,22 @@ TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
   for (int i = 0; i < last->mesh.nbFaces; i++)
     EXPECT_EQ(0, last->mesh.faces[i].hidden) << i;
 
-  // "Material edit" hands the faces to the projector editor, whose command
-  // is a stand-in until that editor is built.
-  static int projectorsAsked;
-  projectorsAsked = 0;
-  faceToolHooks.addTextureProjector = [] { return ++projectorsAsked; };
+  // "Material edit" hands the faces to the projector editor: a projector on
+  // them (its name asked), the projector tool; leaving it comes back here.
   listAdd(&modDoc.uvSelection, last);
   undoClear();
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
   clickToolbar(getModeToolbox(), 2);
-  EXPECT_EQ(1, projectorsAsked);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
   EXPECT_EQ(last, modDoc.projectorObject);
+  ASSERT_EQ(1, last->projectorCount);
+  EXPECT_STREQ("projector", last->projectors[0]->name);
+  EXPECT_EQ(listCount(modDoc.selection), last->projectors[0]->faceCount);
+  EXPECT_EQ(TOOL_PROJECTOR, modDoc.toolId);
   EXPECT_FALSE(modDoc.uvSelection);
   EXPECT_EQ(1, modDoc.undoCount);
-  faceToolHooks.addTextureProjector = NULL;
+  textureProjOk();
+  EXPECT_EQ(TOOL_FACE_SELECT, modDoc.toolId);
 
   // The face popup from a right press in tool 32: connected faces grow over
   // shared edges and never reach the separate cube.

@@ -519,7 +519,7 @@ const struct {
     {TOOL_STRETCH, TOOL_TUBE, "deformers"},
     {TOOL_MORPH_LIST, TOOL_MORPH_PLAY, "morph editing"},
     {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
-    {TOOL_PROJECTOR, TOOL_UV_LAST, "texture projectors"},
+    {TOOL_UV_FIRST, TOOL_UV_LAST, "UV editor"},
 };
 
 // The feature of each toolbox table, NULL for a table the program fills;
@@ -532,15 +532,15 @@ const char *const toolboxFeatures[TBX_COUNT] = {
     "deformers", "deformers", "deformers", "deformers", "deformers", "deformers",
     NULL, NULL, "plan drawing", "Bezier patches",
     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
-    "texture projectors", "texture projectors", NULL,
+    NULL, NULL, NULL,
 };
 
 // The feature of each overlay, NULL for an overlay the program sets; ORDER
 // OVERLAY.
 const char *const overlayFeatures[OVERLAY_COUNT] = {
     "2D shapes", "3D curve", NULL, NULL, NULL, "morph editing",
-    "texture projectors", NULL, "Bezier patches", NULL, "deformers",
-    NULL, "blobs", "plan drawing", "texture projectors",
+    NULL, NULL, "Bezier patches", NULL, "deformers",
+    NULL, "blobs", "plan drawing", "UV editor",
 };
 
 // The mode owning each group of panels, NULL for an owner whose panels the
@@ -548,25 +548,15 @@ const char *const overlayFeatures[OVERLAY_COUNT] = {
 const char *const ownerFeatures[PO_COUNT] = {
     "deformers", "object tools", NULL, NULL, NULL, "face tools",
     "2D shapes and 3D curve", NULL, "blobs", "material editor", NULL,
-    "morph editing", "texture projectors", NULL, "scene-file panel",
+    "morph editing", "UV editor", NULL, "scene-file panel",
 };
 
 // Single hook slots that wait, with their feature.
 const std::map<std::string, std::string> waitingHooks = {
-    {"appHooks.projectorModeEnter", "texture projectors"},
-    {"appHooks.projectorKind", "texture projectors"},
-    {"appHooks.projectorButtons[0]", "texture projectors"},
-    {"appHooks.projectorButtons[1]", "texture projectors"},
-    {"appHooks.projectorButtons[2]", "texture projectors"},
-    {"appHooks.projectorButtons[3]", "texture projectors"},
     {"objCmdHooks.heightFieldEdit", "height-field editor"},
     {"objCmdHooks.materialGenerateTextures", "procedural textures"},
     {"objCmdHooks.generatedTexturesPurge", "procedural textures"},
     {"helpGenHooks.faceAddPoly", "polygons on a face"},
-    {"helpGenHooks.addTextureProjector", "texture projectors"},
-    {"faceToolHooks.addTextureProjector", "texture projectors"},
-    {"faceToolHooks.selFaceAccept", "texture projectors"},
-    {"faceToolHooks.selFaceCancel", "texture projectors"},
     {"faceToolHooks.faceAddPoly", "polygons on a face"},
     {"editHooks.objDel", "object tools"},
     {"editHooks.toolSimplify", "object tools"},
@@ -588,13 +578,13 @@ const std::map<std::string, std::string> waitingHooks = {
     {"effectHooks.openFreeDeformer", "deformers"},
     {"effectHooks.objToPatch", "Bezier patches"},
     {"paramAreaHooks.attachMorphPercentPanels", "morph editing"},
-    {"paramAreaHooks.projectorKind", "texture projectors"},
-    {"paramAreaHooks.projectorHasTexture", "texture projectors"},
+    {"paramAreaHooks.projectorKind", "UV editor"},
+    {"paramAreaHooks.projectorHasTexture", "UV editor"},
     {"paramAreaHooks.blobComponentKind", "blobs"},
     {"paramAreaHooks.shapeCurveKind", "2D shapes"},
     {"paramAreaHooks.materialEdit", "material editor"},
     {"paramAreaHooks.materialApplyToSelection", "material editor"},
-    {"view uvEvent", "texture projectors"},
+    {"view uvEvent", "UV editor"},
 };
 
 // Slots whose empty state is the program's own: a mode may fill them, the
