@@ -151,7 +151,7 @@ void drawMirrorPlaneVertices(graphObjDef *view)
 
 int mirorOk(int)
 {
-  modObjDef *obj;
+  modObjDef *obj = NULL;
   int idx[3];
   plane3dDef plane;
   if (listCount(modDoc.selection) >= 3 && !pickedPlane(&obj, idx, &plane)) {
