@@ -351,6 +351,10 @@ int editDelete(graphObjDef *)
     default:
       if (!objectClipKind(modDoc.selKind) || !modDoc.selection)
         break;
+      // The morph steps keep vertex indices and a copy of the vertices that
+      // must go on matching the mesh.
+      if (modDoc.toolId == TOOL_MORPH_FACE || modDoc.toolId == TOOL_MORPH_VERTEX)
+        break;
       logPrintInt("menu del of %d 3d objects", listCount(modDoc.selection));
       editObjDel(&mainWidgets.toolbox);
       break;

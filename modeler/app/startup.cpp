@@ -34,6 +34,7 @@
 #include "impexpcmd.h"
 #include "intutil.h"
 #include "mainwin.h"
+#include "morphpnl.h"
 #include "menus.h"
 #include "moddoc.h"
 #include "modobj.h"
@@ -285,6 +286,9 @@ void shellModesInit()
   initDuplicateToolboxes();
   initVertexToolboxes();
   vertexPanelsInstall();
+  initFacePolyToolbox();
+  initMorphToolboxes();
+  morphPanelsInstall();
 }
 
 // The materials, textures and rendering library: its windows in the shell's

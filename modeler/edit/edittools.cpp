@@ -2,9 +2,11 @@
 #include "edittools.h"
 
 #include "edgetool.h"
+#include "facepoly.h"
 #include "facetool.h"
 #include "gizmotool.h"
 #include "miror.h"
+#include "morphtool.h"
 #include "objtools.h"
 #include "planesel.h"
 #include "view.h"
@@ -35,6 +37,10 @@ void editToolsInstall()
   vtxToolsInstall();
   // Edge mode: tools 256-264.
   edgeToolsInstall();
+  // Polygons drawn on a face: tools 192-197 and their markers.
+  facePolyInstall();
+  // Morph-target editing: tools 576-579 and the vertex step's overlay.
+  morphToolsInstall();
   // Plane selection (74, 75), the mirror (12, 14) and the gizmo tool (144,
   // 145) with their overlays.
   planeSelInstall();

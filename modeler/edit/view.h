@@ -122,6 +122,7 @@ enum {
   OVERLAY_VTX_SCALE,    // 59, markers shown
   OVERLAY_MORPH,        // 578
   OVERLAY_PROJECTOR,    // 1024
+  OVERLAY_FACE_POLY,    // 192..197
   OVERLAY_BONES,        // 512..559
   OVERLAY_PATCH,        // 176..191
   OVERLAY_TOOL_GIZMO,   // 144, 145

@@ -661,6 +661,8 @@ int viewDraw(graphObjDef *w)
     cameraMarkers(w);
     objectMarkers(w);
   }
+  if (inRange(tool, TOOL_FACE_POLY_FIRST, TOOL_FACE_POLY_LAST))
+    overlay(OVERLAY_FACE_POLY, w);
   if (inRange(tool, TOOL_BONE_SELECT, TOOL_BONE_BLOCK_LAST))
     overlay(OVERLAY_BONES, w);
   if (inRange(tool, TOOL_PATCH_FIRST, TOOL_PATCH_LAST))

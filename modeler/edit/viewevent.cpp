@@ -6,7 +6,9 @@
 
 #include "draw.h"
 #include "edgetool.h"
+#include "facepoly.h"
 #include "facetool.h"
+#include "morphtool.h"
 #include "filesel.h"
 #include "imgfile.h"
 #include "modobj.h"
@@ -108,6 +110,8 @@ void viewReset()
   faceToolsReset();
   vtxToolsReset();
   edgeToolsReset();
+  facePolyReset();
+  morphToolsReset();
   viewFree(NULL);
 }
 

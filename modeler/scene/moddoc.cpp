@@ -9,6 +9,7 @@
 #include "blob.h"
 #include "curve3d.h"
 #include "modobj.h"
+#include "morph.h"
 #include "scenefile.h"
 #include "scenemat.h"
 #include "sceneint.h"
@@ -34,6 +35,7 @@ void modDocReset()
   modDocFreeAnimKeyframes(d);
   toolGizmoFree(d->toolGizmo);
   toolGizmoFree(d->projectorGizmo);
+  obj3dFree(d->facePoly.saved);
   memset(d, 0, sizeof *d);
 }
 
@@ -73,6 +75,19 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now)
       if (old->projectors[i] == doc->currentProjector && now && i < now->projectorCount && now->projectors)
         follow = now->projectors[i];
     doc->currentProjector = follow;
+  }
+  // The current target is one of the morph object's: it follows by its place.
+  if (doc->morphObject == old && old) {
+    morphTargetDef *target = NULL;
+    for (int i = 0; i < old->morphCount && old->morphs && doc->morphTarget; i++)
+      if (old->morphs[i] == doc->morphTarget && now && i < now->morphCount && now->morphs)
+        target = now->morphs[i];
+    doc->morphTarget = target;
+  }
+  // A drawing on a face of old ends: its pointers lead into old's mesh.
+  if (doc->facePoly.object == old && old) {
+    obj3dFree(doc->facePoly.saved);
+    memset(&doc->facePoly, 0, sizeof doc->facePoly);
   }
   modObjDef **refs[] = {&doc->animObject, &doc->morphObject, &doc->projectorObject};
   for (modObjDef **r : refs)

@@ -102,6 +102,21 @@ struct buildingPlanDef {
   int nbPoints;
 };
 
+// A polygon drawing on one face of a mesh object (tools 192-197).  The
+// drawing lives in the object's own mesh, the working mesh: the saved copy's
+// vertices and edges at the same indices, then the drawn vertices (from
+// baseVertices) and the drawn edges (from baseEdges).  Vertices inserted on
+// the face's border go into both meshes, below the bases.  mesh is NULL when
+// no drawing is open.
+struct facePolyDef {
+  modObjDef *object;          // the object drawn on
+  obj3dDef *mesh;             // &object->mesh, the working mesh
+  obj3dDef *saved;            // owned copy from the start; receives the split
+  face3dDef *face;            // the chosen face, into mesh's faces
+  int baseVertices;           // index of the first drawn vertex
+  int baseEdges;              // index of the first drawn edge
+};
+
 // The document's perspective camera: the leading part of a cameraDef.
 struct viewCameraDef {
   point3dDef position;
@@ -154,6 +169,7 @@ struct modDocDef {
 
   // -- polygon-on-face tool
 
+  facePolyDef facePoly;       // the open drawing, or mesh NULL
   modObjDef *animObject;      // object whose skeleton the animation mode edits
   keyframeDef *animKeyframe;  // working keyframe of the animation mode
   int animSequenceIndex;      // -1 none
@@ -217,7 +233,9 @@ void modDocFreeAnimKeyframes(modDocDef *doc);
 // cameras, the animation, morph and projector objects, the records of the
 // saved selection, whose face becomes now's first) names now instead; now
 // NULL when old leaves the scene.  The current projector becomes now's
-// projector at the same place (NULL when now has none there).
+// projector at the same place (NULL when now has none there), and the
+// current morph target likewise; a face drawing on old ends, its saved copy
+// freed.
 void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now);
 // Takes obj out of doc's objects and frees it, with every selection record
 // (of the selection and the saved selection) naming it and every reference to it (modDocObjectReplaced with NULL).  The

@@ -105,7 +105,7 @@ const char *const toolboxNames[] = {
 };
 const char *const overlayNames[] = {
     "OVERLAY_SHAPE2D", "OVERLAY_CURVE3D", "OVERLAY_NEW_FACE", "OVERLAY_VTX_ROTATE",
-    "OVERLAY_VTX_SCALE", "OVERLAY_MORPH", "OVERLAY_PROJECTOR", "OVERLAY_BONES",
+    "OVERLAY_VTX_SCALE", "OVERLAY_MORPH", "OVERLAY_PROJECTOR", "OVERLAY_FACE_POLY", "OVERLAY_BONES",
     "OVERLAY_PATCH", "OVERLAY_TOOL_GIZMO", "OVERLAY_DEFORMER", "OVERLAY_MIRROR",
     "OVERLAY_BLOB", "OVERLAY_HEIGHT_FIELD", "OVERLAY_UV_VIEW",
 };
@@ -513,11 +513,9 @@ const struct {
     {TOOL_FREE_DEFORM, TOOL_FREE_DEFORM_2, "deformers"},
     {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, "plan drawing"},
     {TOOL_PATCH_FIRST, TOOL_PATCH_LAST, "Bezier patches"},
-    {TOOL_FACE_POLY_FIRST, TOOL_FACE_POLY_LAST, "polygons on a face"},
     {TOOL_SHAPE2D_SELECT, TOOL_SHAPE2D_LAST, "2D shapes"},
     {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, "3D curve"},
     {TOOL_STRETCH, TOOL_TUBE, "deformers"},
-    {TOOL_MORPH_LIST, TOOL_MORPH_PLAY, "morph editing"},
     {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
     {TOOL_UV_FIRST, TOOL_UV_LAST, "UV editor"},
 };
@@ -526,8 +524,8 @@ const struct {
 // ORDER TBX.
 const char *const toolboxFeatures[TBX_COUNT] = {
     "object tools", "object tools", NULL, NULL, NULL,
-    NULL, NULL, NULL, NULL, "polygons on a face", NULL, NULL,
-    "morph editing", "morph editing", "morph editing", "morph editing",
+    NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+    NULL, NULL, NULL, NULL,
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
     "deformers", "deformers", "deformers", "deformers", "deformers", "deformers",
     NULL, NULL, "plan drawing", "Bezier patches",
@@ -538,8 +536,8 @@ const char *const toolboxFeatures[TBX_COUNT] = {
 // The feature of each overlay, NULL for an overlay the program sets; ORDER
 // OVERLAY.
 const char *const overlayFeatures[OVERLAY_COUNT] = {
-    "2D shapes", "3D curve", NULL, NULL, NULL, "morph editing",
-    NULL, NULL, "Bezier patches", NULL, "deformers",
+    "2D shapes", "3D curve", NULL, NULL, NULL, NULL,
+    NULL, NULL, NULL, "Bezier patches", NULL, "deformers",
     NULL, "blobs", "plan drawing", "UV editor",
 };
 
@@ -548,7 +546,7 @@ const char *const overlayFeatures[OVERLAY_COUNT] = {
 const char *const ownerFeatures[PO_COUNT] = {
     "deformers", "object tools", NULL, NULL, NULL, "face tools",
     "2D shapes and 3D curve", NULL, "blobs", "material editor", NULL,
-    "morph editing", "UV editor", NULL, "scene-file panel",
+    NULL, "UV editor", NULL, "scene-file panel",
 };
 
 // Single hook slots that wait, with their feature.
@@ -556,8 +554,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"objCmdHooks.heightFieldEdit", "height-field editor"},
     {"objCmdHooks.materialGenerateTextures", "procedural textures"},
     {"objCmdHooks.generatedTexturesPurge", "procedural textures"},
-    {"helpGenHooks.faceAddPoly", "polygons on a face"},
-    {"faceToolHooks.faceAddPoly", "polygons on a face"},
     {"editHooks.objDel", "object tools"},
     {"editHooks.toolSimplify", "object tools"},
     {"objToolHooks.toolPivot", "tools toolbox"},
@@ -577,7 +573,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"effectHooks.openTubeDeformer", "deformers"},
     {"effectHooks.openFreeDeformer", "deformers"},
     {"effectHooks.objToPatch", "Bezier patches"},
-    {"paramAreaHooks.attachMorphPercentPanels", "morph editing"},
     {"paramAreaHooks.projectorKind", "UV editor"},
     {"paramAreaHooks.projectorHasTexture", "UV editor"},
     {"paramAreaHooks.blobComponentKind", "blobs"},
