@@ -1,0 +1,240 @@
+// Polygons on a face and morph-target editing as the program wires them: the
+// shell started on the staged installation, with no stand-in hooks, draws
+// on a face from the face toolbox's entry and proceeds, leaves a drawing by
+// the mode selector and by undo, then edits, tests and closes morph targets
+// through the morph toolboxes, the views and the percentage panels.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "appkit.h"
+#include "button.h"
+#include "commands.h"
+#include "csg3d.h"
+#include "facepoly.h"
+#include "meshkit.h"
+#include "modobj.h"
+#include "morph.h"
+#include "morphpnl.h"
+#include "morphtool.h"
+#include "paramarea.h"
+#include "../toolkit/stddlgkit.h"
+#include "toolbox.h"
+#include "undo.h"
+#include "viewkit.h"
+#include "wingraph.h"
+
+namespace {
+
+class MorphToolsWiredTest : public shellStartTest {
+ protected:
+  modObjDef *obj = NULL;
+  obj3dDef *original = NULL;
+
+  void TearDown() override
+  {
+    obj3dFree(original);
+    shellStartTest::TearDown();
+  }
+  int key() { return mainDialog.windowKey; }
+  graphObjDef *view() { return &mainWidgets.views[0]; }
+  void pixel(float x, float y, int *px, int *py)
+  {
+    vec3dDef p = {x, y, 0.0f};
+    viewPixelOf(view(), &p, px, py);
+  }
+  void click(float x, float y)
+  {
+    int px, py;
+    pixel(x, y, &px, &py);
+    harnessClick(key(), px, py);
+    harnessDrain();
+  }
+  void drag(float x0, float y0, float x1, float y1)
+  {
+    int a, b, c, d;
+    pixel(x0, y0, &a, &b);
+    pixel(x1, y1, &c, &d);
+    harnessMouseDown(key(), a, b);
+    harnessMouseMove(key(), (a + c) / 2, (b + d) / 2);
+    harnessMouseMove(key(), c, d);
+    harnessMouseUp(key(), c, d);
+    harnessDrain();
+  }
+  void clickToolbar(graphObjDef *bar, int i)
+  {
+    int x, y, w, h;
+    ASSERT_TRUE(toolBarButtonRect(bar, i, &x, &y, &w, &h));
+    harnessClick(key(), x + w / 2, y + h / 2);
+    harnessDrain();
+  }
+  // The entry of the shown toolbox whose rc key is k.
+  void clickEntry(const char *k)
+  {
+    const goToolBarDef *box = &getModeToolbox()->toolBar;
+    for (int i = 0; i < box->count; i++)
+      if (box->buttons[i].rcKey && !strcmp(box->buttons[i].rcKey, k))
+        return clickToolbar(getModeToolbox(), i);
+    ADD_FAILURE() << "no entry " << k << " in the toolbox of tool " << modDoc.toolId;
+  }
+  void start()
+  {
+    ASSERT_EQ(1, startStaged("morphtools"));
+    obj = modObjNew(&modDoc, CSG3D_MESH, "grid", meshkitGrid(2, 1));
+    ASSERT_TRUE(obj);
+    original = obj3dCopy(&obj->mesh);
+    viewDef *v = viewOf(view());
+    v->drawMode = VIEW_WIRE_ALL;
+    v->orthographic = 1;
+    viewSetStdOrientation(view(), 'z');
+    v->matrix.m[3] = -1.0f, v->matrix.m[7] = -0.5f, v->matrix.m[11] = 150.0f;
+    v->zoom = 40.0f;
+  }
+  void faceMode()
+  {
+    clickToolbar(getModeSelectorToolbox(), 2);
+    ASSERT_EQ(TOOL_FACE_SELECT, modDoc.toolId);
+    click(0.25f, 0.5f);
+  }
+};
+
+TEST_F(MorphToolsWiredTest, ThePolygonOnFaceModeRunsFromTheFaceToolbox)
+{
+  start();
+  EXPECT_EQ(facePolyTool, viewToolHandlerOf(TOOL_FACE_POLY_LAST));
+  int count = 0;
+  ASSERT_TRUE(toolboxTableOf(TBX_POLY_ON_FACE, &count));
+  EXPECT_EQ(8, count);
+
+  // Draw the diagonal of face 0 and proceed: two triangles; undo brings the
+  // face back without the drawing.
+  faceMode();
+  clickEntry("faceAddPoly");
+  ASSERT_EQ(TOOL_FACE_POLY_FIRST, modDoc.toolId);
+  drag(0, 0, 1, 1);
+  EXPECT_EQ(modDoc.facePoly.baseEdges + 1, obj->mesh.nbEdges);
+  // Another entry of the mode keeps the drawing.
+  clickEntry("facePolyMoveVtx");
+  EXPECT_EQ(TOOL_FACE_POLY_FIRST + 2, modDoc.toolId);
+  ASSERT_TRUE(modDoc.facePoly.mesh);
+  clickEntry("facePolyOk");
+  EXPECT_EQ(TOOL_FACE_SELECT, modDoc.toolId);
+  EXPECT_EQ(3, obj->mesh.nbFaces);
+  EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
+  undoBack(1);
+  obj = (modObjDef *)modDoc.objects->item;
+  EXPECT_TRUE(viewkitMeshEqual(original, &obj->mesh));
+
+  // Leaving for another mode (as its button or menu does) drops the
+  // drawing and its copy.
+  faceMode();
+  clickEntry("faceAddPoly");
+  drag(0.2f, 0.2f, 0.8f, 0.8f);
+  EXPECT_EQ(8, obj->mesh.nbVertices);
+  modDoc.toolId = TOOL_VTX_SELECT;
+  rebuildToolboxes();
+  EXPECT_EQ(TOOL_VTX_SELECT, modDoc.toolId);
+  EXPECT_FALSE(modDoc.facePoly.mesh);
+  EXPECT_TRUE(viewkitMeshEqual(original, &obj->mesh));
+  EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
+
+  // Undo while drawing: the step of a border insertion holds the mesh
+  // without the drawing, and the drawing is gone.
+  faceMode();
+  clickEntry("faceAddPoly");
+  drag(0.2f, 0.2f, 1.0f, 0.5f);
+  EXPECT_EQ(8, obj->mesh.nbVertices);
+  undoBack(1);
+  obj = (modObjDef *)modDoc.objects->item;
+  EXPECT_FALSE(modDoc.facePoly.mesh);
+  EXPECT_TRUE(viewkitMeshEqual(original, &obj->mesh));
+  appShutdown();
+}
+
+TEST_F(MorphToolsWiredTest, MorphTargetsAreAddedEditedTestedAndClosed)
+{
+  start();
+  EXPECT_EQ(morphVertexTool, viewToolHandlerOf(TOOL_MORPH_VERTEX));
+  const int counts[4][2] = {{TBX_MORPH, 11}, {TBX_MORPH_FACE, 3}, {TBX_MORPH_VERTEX, 9}, {TBX_MORPH_PLAY, 2}};
+  for (const auto &c : counts) {
+    int n = 0;
+    EXPECT_TRUE(toolboxTableOf(c[0], &n));
+    EXPECT_EQ(c[1], n);
+  }
+  clickToolbar(getModeSelectorToolbox(), 3);
+  listAdd(&modDoc.selection, selectionNew(obj));
+  appCommandRun(CMD_newMorphTarget, NULL);
+  ASSERT_EQ(TOOL_MORPH_LIST, modDoc.toolId);
+  ASSERT_EQ(obj, modDoc.morphObject);
+
+  // A target on face 0, vertex 4 dragged up by 0.5.
+  stddlgAnswerNext("lift");
+  clickEntry("morphAdd");
+  ASSERT_EQ(TOOL_MORPH_FACE, modDoc.toolId);
+  ASSERT_TRUE(modDoc.morphTarget);
+  EXPECT_STREQ("lift", modDoc.morphTarget->name);
+  click(0.25f, 0.5f);
+  clickEntry("morphFaceOk");
+  ASSERT_EQ(TOOL_MORPH_VERTEX, modDoc.toolId);
+  EXPECT_EQ(4, modDoc.morphTarget->count);
+  click(1, 1);
+  drag(1, 1, 1, 1.5f);
+  // Delete is refused in the step.
+  viewToolHandlerOf(TOOL_MORPH_VERTEX)(VIEW_EV_KEY, 0, 0, ZVKEY_DELETE, view());
+  EXPECT_EQ(6, obj->mesh.nbVertices);
+  clickEntry("morphEditOk");
+  ASSERT_EQ(TOOL_MORPH_LIST, modDoc.toolId);
+  morphTargetDef *lift = obj->morphs[0];
+  EXPECT_FLOAT_EQ(1.5f, obj->mesh.vertices[4].y);
+  EXPECT_FLOAT_EQ(1.0f, obj->mesh.saved[4].y);
+
+  // A copy, edited further: vertex 3 dragged left.
+  clickEntry("morphDup");
+  ASSERT_EQ(TOOL_MORPH_VERTEX, modDoc.toolId);
+  ASSERT_EQ(2, obj->morphCount);
+  click(0, 1);
+  drag(0, 1, -0.5f, 1);
+  clickEntry("morphEditOk");
+  morphTargetDef *wide = obj->morphs[1];
+
+  // The test: a panel per target; 50 % each in either order gives rest +
+  // half of each.
+  clickEntry("morphPlay");
+  ASSERT_EQ(TOOL_MORPH_PLAY, modDoc.toolId);
+  listDef *panels = buildMorphPercentPanels();
+  ASSERT_EQ(2, listCount(panels));
+  auto set = [&](int panel, int percent) {
+    graphObjDef *f = paramField((graphObjDef *)listNth(&panels, panel), 0);
+    ASSERT_TRUE(f);
+    f->intSpin.value = percent;
+    f->intSpin.callback(f);
+  };
+  for (int order = 0; order < 2; order++) {
+    set(order, 50);
+    set(1 - order, 50);
+    EXPECT_EQ(50, lift->weight);
+    EXPECT_EQ(50, wide->weight);
+    EXPECT_FLOAT_EQ(1.25f, obj->mesh.vertices[4].y);
+    EXPECT_FLOAT_EQ(-0.25f, obj->mesh.vertices[3].x);
+    set(0, 0), set(1, 0);
+  }
+  set(0, 200);
+  EXPECT_FLOAT_EQ(2.0f, obj->mesh.vertices[4].y);
+
+  // Left another way than its entry the panels go; the next test makes
+  // them again for the same targets.
+  modDoc.toolId = TOOL_MORPH_LIST;
+  rebuildToolboxes();
+  EXPECT_EQ(0, applyMorphPercentages());
+  clickEntry("morphPlay");
+  ASSERT_EQ(2, listCount(buildMorphPercentPanels()));
+  clickEntry("morphPlayOk");
+  EXPECT_EQ(TOOL_MORPH_LIST, modDoc.toolId);
+  clickEntry("morphOk");
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+  EXPECT_FALSE(modDoc.morphObject);
+  EXPECT_TRUE(viewkitMeshEqual(original, &obj->mesh));
+  appShutdown();
+}
+
+}  // namespace
