@@ -270,7 +270,9 @@ void attachMorphPercentPanels()
   graphObjDef *area = getParamArea();
   for (listDef *n = buildMorphPercentPanels(); n && area; n = n->next)
     scrollPanelAddObj(area, &((percentPanelDef *)n->item)->panel.box);
-  applyMorphPercentages();
+  // The views were drawn before the area: they show the mix again.
+  if (applyMorphPercentages())
+    refreshViews();
 }
 
 int onMorphPercent(graphObjDef *w)
@@ -283,10 +285,11 @@ int onMorphPercent(graphObjDef *w)
     if (!t)
       return 1;
     t->weight = w->intSpin.value;
-    if (graphObjDef *area = getParamArea())
-      area->scrollPanel.needsRedraw = 1;
     applyMorphPercentages();
-    refreshAll();
+    // Only the views change.  The area is left alone: painted from inside
+    // its own event, while its containers shift the panel, it would come
+    // out blank.
+    refreshViews();
     return 1;
   }
   return 1;

@@ -10,6 +10,7 @@
 #include "appkit.h"
 #include "button.h"
 #include "commands.h"
+#include "contain.h"
 #include "csg3d.h"
 #include "facepoly.h"
 #include "meshkit.h"
@@ -220,6 +221,8 @@ TEST_F(MorphToolsWiredTest, MorphTargetsAreAddedEditedTestedAndClosed)
   }
   set(0, 200);
   EXPECT_FLOAT_EQ(2.0f, obj->mesh.vertices[4].y);
+  // The area still shows both panels.
+  EXPECT_EQ(2, scrollPanelCount(getParamArea()));
 
   // Left another way than its entry the panels go; the next test makes
   // them again for the same targets.
