@@ -58,6 +58,8 @@ static void infoPoint(graphObjDef *view, const vec3dDef *p) { infof(view, "x=%g\
 
 // ---- entering and leaving ----
 
+static void restoreSaved();
+
 // The pending step is armed for the tool id now current.
 static void armLeave(int toolId)
 {
@@ -73,8 +75,9 @@ int faceAddPoly()
   int k = obj ? obj3dFaceIndex(&obj->mesh, s->face) : -1;
   if (k < 0)
     return setTool(TOOL_FACE_SELECT);
+  // A drawing still open (the tool id was set from outside) ends first.
   if (isOpen())
-    facePolyLeave();
+    restoreSaved();
   obj3dDef *copy = obj3dCopy(&obj->mesh);
   if (!copy)
     return setTool(TOOL_FACE_SELECT);
@@ -135,7 +138,10 @@ int facePolyLeave()
 {
   if (!isOpen())
     return 1;
-  if (inMode(modDoc.toolId)) {
+  // Still pending: another tool takes the pending slot (switchToolWithCancel),
+  // so the drawing ends here or never.  Otherwise the shell let go of it
+  // because the tool id changed: within the mode it stays pending.
+  if (inMode(modDoc.toolId) && !modDoc.pendingTool) {
     armLeave(modDoc.toolId);
     return 1;
   }

@@ -39,7 +39,8 @@ int facePolyOk();
 // border stay), tool 32.  1.
 int facePolyCancel();
 // The pending step of tools 192-197: within them it stays pending; for any
-// other tool it drops the drawing as Cancel does, without choosing a tool.
+// other tool, or when another tool takes the pending slot, it drops the
+// drawing as Cancel does, without choosing a tool.
 int facePolyLeave();
 // The polygon-on-face markers: the drawn vertices and the face's outline.
 void drawFacePolyOverlay(graphObjDef *view);

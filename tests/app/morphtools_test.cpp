@@ -139,6 +139,16 @@ TEST_F(MorphToolsWiredTest, ThePolygonOnFaceModeRunsFromTheFaceToolbox)
   EXPECT_TRUE(viewkitMeshEqual(original, &obj->mesh));
   EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
 
+  // Another tool taking the pending slot ends the drawing too.
+  faceMode();
+  clickEntry("faceAddPoly");
+  drag(0.2f, 0.2f, 0.8f, 0.8f);
+  switchToolWithCancel(TOOL_FACE_EXTRUDE, NULL);
+  EXPECT_FALSE(modDoc.facePoly.mesh);
+  EXPECT_TRUE(viewkitMeshEqual(original, &obj->mesh));
+  modDoc.toolId = TOOL_FACE_SELECT;
+  rebuildToolboxes();
+
   // Undo while drawing: the step of a border insertion holds the mesh
   // without the drawing, and the drawing is gone.
   faceMode();
@@ -223,6 +233,19 @@ TEST_F(MorphToolsWiredTest, MorphTargetsAreAddedEditedTestedAndClosed)
   EXPECT_FLOAT_EQ(2.0f, obj->mesh.vertices[4].y);
   // The area still shows both panels.
   EXPECT_EQ(2, scrollPanelCount(getParamArea()));
+  // Panels that no longer match the targets (one more) are made again.
+  morphTargetDef *extra = morphTargetDup(lift);
+  morphTargetDef **grown = (morphTargetDef **)memCalloc(3, sizeof(morphTargetDef *));
+  grown[0] = obj->morphs[0], grown[1] = obj->morphs[1], grown[2] = extra;
+  memFree(obj->morphs);
+  obj->morphs = grown;
+  obj->morphCount = 3;
+  rebuildParamArea();
+  EXPECT_EQ(3, scrollPanelCount(getParamArea()));
+  panels = buildMorphPercentPanels();
+  set(2, 100);
+  EXPECT_EQ(100, extra->weight);
+  set(2, 0);
 
   // Left another way than its entry the panels go; the next test makes
   // them again for the same targets.
@@ -230,7 +253,7 @@ TEST_F(MorphToolsWiredTest, MorphTargetsAreAddedEditedTestedAndClosed)
   rebuildToolboxes();
   EXPECT_EQ(0, applyMorphPercentages());
   clickEntry("morphPlay");
-  ASSERT_EQ(2, listCount(buildMorphPercentPanels()));
+  ASSERT_EQ(3, listCount(buildMorphPercentPanels()));
   clickEntry("morphPlayOk");
   EXPECT_EQ(TOOL_MORPH_LIST, modDoc.toolId);
   clickEntry("morphOk");

@@ -2,6 +2,7 @@
 // legacy forms.
 #include <string.h>
 
+#include "csg3d.h"
 #include "meshkit.h"
 #include "morph.h"
 #include "scenekit.h"
@@ -125,6 +126,35 @@ TEST_F(MorphTest, ChunkReaderCases)
     *copy = t;
     morphTargetFree(copy);
   }
+}
+
+// The document's current target belongs to the morph object: when an undo
+// puts a copy in its place the target follows by its place, and it goes
+// with the object.  A face drawing on the object ends with it.
+TEST_F(MorphTest, TheCurrentTargetFollowsItsObject)
+{
+  modObjDef *obj = modObjNew(&modDoc, CSG3D_MESH, "m", meshkitQuad());
+  obj->morphs = (morphTargetDef **)memCalloc(2, sizeof(morphTargetDef *));
+  obj->morphs[0] = morphTargetNew(NULL, "a");
+  obj->morphs[1] = morphTargetNew(NULL, "b");
+  obj->morphCount = 2;
+  modDoc.morphObject = obj;
+  modDoc.morphTarget = obj->morphs[1];
+  modDoc.facePoly.object = obj;
+  modDoc.facePoly.mesh = &obj->mesh;
+  modDoc.facePoly.saved = obj3dCopy(&obj->mesh);
+  modObjDef *copy = modObjDup(obj);
+  modDocObjectReplaced(&modDoc, obj, copy);
+  EXPECT_EQ(copy, modDoc.morphObject);
+  EXPECT_EQ(copy->morphs[1], modDoc.morphTarget);
+  EXPECT_FALSE(modDoc.facePoly.mesh);
+  EXPECT_FALSE(modDoc.facePoly.saved);
+  modObjFree(copy);
+  modDoc.morphObject = obj;
+  modDoc.morphTarget = obj->morphs[0];
+  modDocRemoveObject(&modDoc, obj);
+  EXPECT_FALSE(modDoc.morphObject);
+  EXPECT_FALSE(modDoc.morphTarget);
 }
 
 }  // namespace
