@@ -179,10 +179,20 @@ void emitTernary(emitDef *e, absInstrDef *in, int op)
   emit2(e, op, dst(in->res), s);
 }
 
+// The flag as a destination.
+const operandDef flagDst = {VM_DST_FLAG, 0, 0, 0};
+
 void emitCompare(emitDef *e, absInstrDef *in, int op)
 {
   traceInstr(e, in, "bin");
   operandDef s;
+  if (!in->res && !in->src1 && in->constKind && in->op == ABS_IS_E) {
+    // A constant standing alone as a condition ("while (true)"): the test is
+    // whether it holds, known now.  The flag must still be set here, or the
+    // jump after it would test whatever an earlier instruction left.
+    emit2(e, VM_MOV, flagDst, imm(constWord(in) != 0));
+    return;
+  }
   if (!in->res)
     return traceMissing(e, "#### binary INSTR with NULL result\n");
   if (!sourceOf(in, in->src1, &s))
@@ -568,7 +578,7 @@ void regCodeEmit(absInstrDef *list, scriptContextDef *ctx)
       funcEntry(&e, in->func);
       put(&e, vmInstr(VM_PUSH, 0, VM_SRC_REG, 0, VM_FP));
       put(&e, vmInstr(VM_MOV, VM_DST_REG, VM_SRC_REG, VM_FP, VM_SP));
-      put(&e, vmInstr(VM_STACK));
+      put(&e, vmInstr(VM_STACK, 0, VM_SRC_IMM, VM_SP));
       put(&e, in->func->localWords);
     }
     if (ctx->lineCount)

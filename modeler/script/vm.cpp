@@ -192,6 +192,30 @@ VM_INLINE int jumpTarget(vmStateDef *vm, int32_t *t)
 VM_INLINE float F(int32_t w) { return vmFloatFromWord(w); }
 VM_INLINE int32_t W(float f) { return vmWordFromFloat(f); }
 
+// Float sum and product with the destination as the first operand, always.
+// Written plainly, the compiler may swap the operands of either (they
+// commute), and differently where the step and the fast run inline them:
+// with two NaNs the result keeps the first operand's bits, so the two runs
+// would end with different words.
+VM_INLINE float fAdd(float a, float b)
+{
+#if defined(__x86_64__)
+  __asm__("addss %1, %0" : "+x"(a) : "x"(b));
+  return a;
+#else
+  return a + b;
+#endif
+}
+VM_INLINE float fMul(float a, float b)
+{
+#if defined(__x86_64__)
+  __asm__("mulss %1, %0" : "+x"(a) : "x"(b));
+  return a;
+#else
+  return a * b;
+#endif
+}
+
 int doSyscall(vmStateDef *vm)
 {
   int32_t f = codeAt(vm, vm->pc++);
@@ -315,11 +339,11 @@ VM_INLINE int stepOne(vmStateDef *vm)
     case VM_MOV: BINARY(*d = *s);
     case VM_MOVC: BINARY(*d = *s != 0);
     case VM_ADD: BINARY(*d = wrapAdd(*d, *s));
-    case VM_ADDF: BINARY(*d = W(F(*d) + F(*s)));
+    case VM_ADDF: BINARY(*d = W(fAdd(F(*d), F(*s))));
     case VM_SUB: BINARY(*d = (int32_t)((uint32_t)*d - (uint32_t)*s));
     case VM_SUBF: BINARY(*d = W(F(*d) - F(*s)));
     case VM_MULT: BINARY(*d = (int32_t)((uint32_t)*d * (uint32_t)*s));
-    case VM_MULTF: BINARY(*d = W(F(*d) * F(*s)));
+    case VM_MULTF: BINARY(*d = W(fMul(F(*d), F(*s))));
     case VM_DIV:
       BINARY(if (*s == 0) vmError(vm, "Division by 0");
              else if (*s == -1) *d = (int32_t)(0u - (uint32_t)*d);  // INT_MIN / -1 wraps to INT_MIN
@@ -601,11 +625,11 @@ void vmRun(vmStateDef *vm)
   op_MULT:
     FAST_BINARY(*d = (int32_t)((uint32_t)*d * (uint32_t)sv));
   op_ADDF:
-    FAST_BINARY(*d = W(F(*d) + F(sv)));
+    FAST_BINARY(*d = W(fAdd(F(*d), F(sv))));
   op_SUBF:
     FAST_BINARY(*d = W(F(*d) - F(sv)));
   op_MULTF:
-    FAST_BINARY(*d = W(F(*d) * F(sv)));
+    FAST_BINARY(*d = W(fMul(F(*d), F(sv))));
   op_AND:
     FAST_BINARY(*d &= sv);
   op_OR:

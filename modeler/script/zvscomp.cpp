@@ -2,6 +2,7 @@
 #include "zvscomp.h"
 
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include "absgen.h"
 #include "absopt.h"
@@ -22,6 +23,8 @@
 #include "zvstring.h"
 
 namespace {
+
+FILE *messageStream = stderr;
 
 void writeMessages(FILE *f)
 {
@@ -56,6 +59,13 @@ void releaseCompile()
 
 }  // namespace
 
+FILE *scriptCompileMessageStream(FILE *stream)
+{
+  FILE *old = messageStream;
+  messageStream = stream;
+  return old;
+}
+
 int scriptCompile(const char *path, scriptContextDef *ctx, scriptDeclareFn declare)
 {
   memInit();
@@ -74,13 +84,19 @@ int scriptCompile(const char *path, scriptContextDef *ctx, scriptDeclareFn decla
   if (path) {
     firstLine = 1 - sbufLineCount();
     FILE *f = fopen(path, "r");
+    // A folder opens for reading on Linux but has no bytes to give: like a
+    // file that cannot be read, it is not a script.
+    struct stat st;
+    if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || !sbufAppendFile(f))) {
+      fclose(f);
+      f = NULL;
+    }
     if (!f) {
       char buf[600];
       snprintf(buf, sizeof buf, "Can't open  file : %.500s\n", path);
       compileErrorAdd(buf, 0);
       goto finish;
     }
-    sbufAppendFile(f);
     fclose(f);
   }
   compileTablesInit();
@@ -121,7 +137,7 @@ int scriptCompile(const char *path, scriptContextDef *ctx, scriptDeclareFn decla
     if (t)
       fflush(t);
     result = !compileHasErrors();
-    writeMessages(stderr);
+    writeMessages(messageStream);
     traceErrors();
     ctx->types = scriptTypesDetach();
     dbgPrintersAttach(ctx->types);
@@ -149,4 +165,5 @@ void scriptCompileReset()
   releaseCompile();
   compileTablesReset();
   compileErrorsClear();
+  messageStream = stderr;
 }

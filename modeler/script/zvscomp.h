@@ -5,6 +5,8 @@
 // "compile.dbg" (in the folder compileTraceSetFolder names, zvssym.h).
 #pragma once
 
+#include <stdio.h>
+
 #include "scrctx.h"
 
 // Declares the host's types, functions and variables (zvsdecl.h).
@@ -15,6 +17,11 @@ typedef void (*scriptDeclareFn)(scriptContextDef *ctx);
 // context comes fresh from scriptContextNew; on failure the host reads the
 // messages (scriptNextMessage) and frees it.
 int scriptCompile(const char *path, scriptContextDef *ctx, scriptDeclareFn declare);
+
+// Where a compile also writes its messages, newest first, as it ends (the
+// host's own listing aside): stderr unless changed; NULL writes them nowhere.
+// Returns the stream set before.
+FILE *scriptCompileMessageStream(FILE *stream);
 
 // Tests: every process-wide compiler table emptied.
 void scriptCompileReset();

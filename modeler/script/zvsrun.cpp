@@ -1,6 +1,8 @@
 // zvsrun: compile and run one zvScript file.
 #include "zvsrun.h"
 
+#include <errno.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -205,8 +207,17 @@ int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
       asmOut = 1;
     else if (!strcmp(a, "--doc") && more)
       docFile = argv[++i];
-    else if (!strcmp(a, "--max-steps") && more)
-      maxSteps = strtoll(argv[++i], NULL, 10);
+    else if (!strcmp(a, "--max-steps") && more) {
+      // A budget that is not a positive count would silently mean none.
+      const char *text = argv[++i];
+      char *end = NULL;
+      errno = 0;
+      maxSteps = strtoll(text, &end, 10);
+      if (end == text || *end || errno || maxSteps < 1) {
+        fprintf(err, "zvsrun: --max-steps needs a positive count, not \"%s\"\n", text);
+        return usage(err);
+      }
+    }
     else if (!strcmp(a, "--stats"))
       stats = 1;
     else if (!strcmp(a, "--zvg"))
@@ -241,7 +252,11 @@ int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
     return 1;
   }
   scriptDocOn(docFile ? 1 : 0);
+  // The messages are printed below from the context, once: not also by the
+  // compile itself.
+  FILE *compileStream = scriptCompileMessageStream(NULL);
   int ok = scriptCompile(path, ctx, declareHost);
+  scriptCompileMessageStream(compileStream);
   scriptDocOn(0);
   for (const char *m; (m = scriptNextMessage(ctx));)
     fprintf(err, "%s\n", m);
@@ -270,7 +285,8 @@ int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
       int pushed = nArgs > nParams ? nArgs : nParams;
       int64_t steps = 0;
       int spent = 0;
-      if (maxSteps > 0) {
+      if (maxSteps > 0 || stats) {
+        // Counted: the run goes by the step budget (none given: the largest).
         vmStateDef *vm = &ctx->vm;
         int32_t sp = vm->reg[VM_SP];
         vm->entrySp = sp;
@@ -279,8 +295,9 @@ int zvsRunMain(int argc, char **argv, FILE *out, FILE *err)
           vm->data[sp] = 0;
           vm->reg[VM_SP] = sp - 1;
           vm->pc = entry;
-          steps = vmRunSteps(vm, maxSteps);
-          spent = steps >= maxSteps && vm->pc != 0;
+          int64_t budget = maxSteps > 0 ? maxSteps : INT64_MAX;
+          steps = vmRunSteps(vm, budget);
+          spent = steps >= budget && vm->pc != 0;
         }
       } else {
         scriptCall(ctx, entry);

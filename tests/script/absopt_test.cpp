@@ -11,6 +11,7 @@
 #include "scrctx.h"
 #include "testkit.h"
 #include "vm.h"
+#include "vmlist.h"
 #include "zvscomp.h"
 #include "zvssym.h"
 
@@ -136,8 +137,11 @@ TEST_F(optTest, PrologueAndFrames)
   int entry = f.entry;
   EXPECT_EQ(ctx->vm.code[entry], vmInstr(VM_PUSH, 0, VM_SRC_REG, 0, VM_FP));
   EXPECT_EQ(ctx->vm.code[entry + 1], vmInstr(VM_MOV, VM_DST_REG, VM_SRC_REG, VM_FP, VM_SP));
-  EXPECT_EQ(ctx->vm.code[entry + 2], vmInstr(VM_STACK));
+  // STACK names the stack pointer it lowers; the listing shows it so.
+  EXPECT_EQ(ctx->vm.code[entry + 2], vmInstr(VM_STACK, 0, VM_SRC_IMM, VM_SP));
   EXPECT_EQ(ctx->vm.code[entry + 3], 2);  // the two locals
+  int words = 0;
+  EXPECT_STREQ(vmInstrText(&ctx->vm, entry + 2, &words), "STACK   Rf 0x0002");
   std::vector<int> offsets;
   for (int i = 0; i < f.varCount; i++)
     if (!strcmp(f.vars[i].name, "a") || !strcmp(f.vars[i].name, "b"))

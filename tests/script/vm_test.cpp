@@ -499,7 +499,10 @@ TEST(Vm, FastRunMatchesStepping)
   const int ops[] = {VM_MOV,  VM_ADD,   VM_SUB,  VM_MULT, VM_ADDF, VM_SUBF, VM_MULTF, VM_AND, VM_OR,
                      VM_XOR,  VM_ISG,   VM_ISGE, VM_ISE,  VM_ISLE, VM_ISL,  VM_ISNE,  VM_ISGF, VM_ISGEF,
                      VM_ISEF, VM_ISLEF, VM_ISLF, VM_ISNEF, VM_INC, VM_DEC,  VM_DIV,   VM_MOD, VM_NOTB};
-  const int32_t values[] = {0, 1, -1, INT_MIN, vmWordFromFloat(2.5f), vmWordFromFloat(-0.0f)};
+  // Two NaNs of different bits: a float sum or product of both keeps the
+  // destination's, in either run.
+  const int32_t values[] = {0,  1, -1, INT_MIN, vmWordFromFloat(2.5f), vmWordFromFloat(-0.0f), (int32_t)0xfffb0001u,
+                            (int32_t)0xffff0701u};
   for (int op : ops)
     for (int32_t a : values)
       for (int32_t b : values) {
@@ -538,6 +541,17 @@ TEST(Vm, FastRunMatchesStepping)
         EXPECT_EQ(memcmp(fast.vm.reg, stepped.vm.reg, sizeof fast.vm.reg), 0);
         EXPECT_EQ(memcmp(fast.vm.data, stepped.vm.data, 16 * 4), 0);
       }
+  for (int op : {VM_ADDF, VM_MULTF}) {
+    machine stepped, fast;
+    std::vector<int32_t> code = {vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 1), (int32_t)0xfffb0001u,
+                                 vmInstr(op, VM_DST_REG, VM_SRC_IMM, 1), (int32_t)0xffff0701u};
+    stepped.load(code);
+    vmRunSteps(&stepped.vm, 10);
+    fast.load(code);
+    vmRun(&fast.vm);
+    EXPECT_EQ(stepped.vm.reg[1], (int32_t)0xfffb0001u) << op;
+    EXPECT_EQ(fast.vm.reg[1], (int32_t)0xfffb0001u) << op;
+  }
 }
 
 }  // namespace

@@ -67,6 +67,15 @@ TEST_F(runTest, ProgramTable)
       {"errors40.zvs", {}, 1, "", {"Error(18) : too many messages"}},
       {"warnings31.zvs", {}, 1, "", {"Warning(5) : Compilator error : undifined type", "Error(36) : too many messages"}},
       {"missing.zvs", {}, 1, "", {"Can't open  file : "}},
+      {".", {}, 1, "", {"Can't open  file : "}},  // a folder is no script
+      // Constant conditions run as written: the loops until their break, the
+      // branches as the constant says; an int constant is no condition.
+      {"constcond.zvs", {"--stats"}, 0, "456137078\n", {"instructions: 182\n"}},
+      {"constint.zvs", {}, 1, "", {"Error(5) : branch with a non boolean"}},
+      // A budget must be a positive count.
+      {"faults.zvs", {"--max-steps", "-5", "--", "3"}, 1, "", {"--max-steps needs a positive count, not \"-5\""}},
+      {"faults.zvs", {"--max-steps", "abc", "--", "3"}, 1, "", {"--max-steps needs a positive count, not \"abc\""}},
+      {"faults.zvs", {"--max-steps", "0", "--", "3"}, 1, "", {"usage: zvsrun"}},
       // Every iterator kind zvsrun lends over the script's containers: records and
       // pointers without an element kind read 0; the word iterator follows a resize;
       // the owned copy of a list outlives the list; a freed array reads as empty.
@@ -122,6 +131,21 @@ TEST_F(runTest, ProgramTable)
       EXPECT_EQ(n, 32u);
     }
   }
+}
+
+// Each compile message reaches the error stream once: the command prints
+// them, the compile does not write them to stderr as well.
+TEST_F(runTest, MessagesOnce)
+{
+  testing::internal::CaptureStderr();
+  scriptRunResultDef r = scriptRun({"--no-trace", program("mixing.zvs")});
+  std::string stray = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(stray.find("Error("), std::string::npos) << stray;
+  size_t n = 0;
+  for (size_t at = 0; (at = r.err.find("Error(", at)) != std::string::npos; at++)
+    n++;
+  EXPECT_EQ(n, 4u) << r.err;
 }
 
 TEST_F(runTest, TraceSizesAndOffsets)
