@@ -4,6 +4,9 @@
 
 #include <string.h>
 
+#include <string>
+#include <unordered_map>
+
 #include "list.h"
 #include "synttree.h"
 #include "zvmem.h"
@@ -37,6 +40,8 @@ struct entryDef {
 listDef *pools = NULL;     // newest first
 int instrCount = 0;
 listDef *entries = NULL;
+// entries by function name, for lookups in time independent of their number.
+std::unordered_map<std::string, entryDef *> entryIndex;
 listDef *loops = NULL;
 
 const char *const basicNames[] = {"bool", "char", "int", "float", "string"};
@@ -86,6 +91,7 @@ void absCodeInit()
   instrCount = 0;
   listFreeWith(&loops, listFreeItem);
   listFreeWith(&entries, listFreeItem);
+  entryIndex.clear();
   forgetBasics();
   poolDef *p = (poolDef *)memCalloc(1, sizeof(poolDef));
   if (p)
@@ -103,6 +109,7 @@ void absStateFree()
 {
   listFreeWith(&loops, listFreeItem);
   listFreeWith(&entries, listFreeItem);
+  entryIndex.clear();
   namedConstsFree();
   forgetBasics();
 }
@@ -129,13 +136,34 @@ absInstrDef *absInstrNew(scriptFuncDef *func, int op, syntNodeDef *node)
   return in;
 }
 
+namespace {
+// Instructions the list walks have passed, for the tests of compile work.
+int64_t listSteps = 0;
+}  // namespace
+
+int64_t absListSteps() { return listSteps; }
+
 absInstrDef *absListLast(absInstrDef *list)
 {
   if (!list)
     return NULL;
-  while (list->next)
+  listSteps++;
+  while (list->next) {
     list = list->next;
+    listSteps++;
+  }
   return list;
+}
+
+absInstrDef *absListAppendAt(absInstrDef **list, absInstrDef *last, absInstrDef *part)
+{
+  if (!part)
+    return last;
+  if (last)
+    last->next = part;
+  else
+    *list = absListAppend(*list, part);
+  return absListLast(part);
 }
 
 absInstrDef *absListAppend(absInstrDef *list, absInstrDef *tail)
@@ -238,24 +266,33 @@ absInstrDef *absFunctionEntry(syntNodeDef *node, scriptContextDef *)
   absSetComment(in, buf);
   e->func = node->func;
   e->entry = in;
-  listAdd(&entries, e);
+  if (listAdd(&entries, e))
+    entryIndex[e->func->name] = e;
+  else
+    memFree(e);
   return in;
 }
 
+namespace {
+entryDef *entryFind(const char *name)
+{
+  if (!name)
+    return NULL;
+  auto at = entryIndex.find(name);
+  return at == entryIndex.end() ? NULL : at->second;
+}
+}  // namespace
+
 scriptFuncDef *absFunctionFind(const char *name)
 {
-  for (listDef *l = entries; l && name; l = l->next)
-    if (strcmp(((entryDef *)l->item)->func->name, name) == 0)
-      return ((entryDef *)l->item)->func;
-  return NULL;
+  entryDef *e = entryFind(name);
+  return e ? e->func : NULL;
 }
 
 absInstrDef *absEntryFind(const char *name)
 {
-  for (listDef *l = entries; l && name; l = l->next)
-    if (strcmp(((entryDef *)l->item)->func->name, name) == 0)
-      return ((entryDef *)l->item)->entry;
-  return NULL;
+  entryDef *e = entryFind(name);
+  return e ? e->entry : NULL;
 }
 
 void absLoopPush(absInstrDef *continueTarget, absInstrDef *breakTarget, int kind)

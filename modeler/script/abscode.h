@@ -117,6 +117,14 @@ absInstrDef *absListAppend(absInstrDef *list, absInstrDef *tail);
 // now before instr (instr itself when list held one, instr then heads it).
 absInstrDef *absListInsertBeforeLast(absInstrDef *list, absInstrDef *instr);
 absInstrDef *absListLast(absInstrDef *list);
+// Appends part to *list whose last instruction is last (NULL while *list is
+// empty) and gives the new last one: a list built part by part this way
+// walks each instruction once, where absListAppend walks the whole list
+// every time.
+absInstrDef *absListAppendAt(absInstrDef **list, absInstrDef *last, absInstrDef *part);
+// Instructions the list walks (absListLast, hence every append) have passed
+// since the process began: the tests' measure of compile work.
+int64_t absListSteps();
 scriptVarDef *absListResultVar(absInstrDef *list);
 scriptTypeDef *absListResultType(absInstrDef *list);
 // Enters instr among target's referrers.

@@ -255,9 +255,9 @@ absInstrDef *genReturn(scriptFuncDef *func, syntNodeDef *node, scriptContextDef 
 
 absInstrDef *genStatementList(scriptFuncDef *func, syntNodeDef *node, scriptContextDef *ctx)
 {
-  absInstrDef *list = NULL;
+  absInstrDef *list = NULL, *last = NULL;
   for (int i = 0; i < node->childCount; i++)
-    list = absListAppend(list, gen(func, node->children[i], ctx));
+    last = absListAppendAt(&list, last, gen(func, node->children[i], ctx));
   return list;
 }
 

@@ -22,10 +22,26 @@ struct emitDef {
   vmStateDef *vm;
   int index;                       // next code word
   std::vector<fixupDef> fixups;
-  int lineCap;
+  int64_t lineCap;
   FILE *trace;
   scriptFuncDef *func;             // function being emitted
+  int area;                        // words the code area has by its steps of 256
+  int64_t funcCap;                 // entries ctx->funcs has room for
 };
+
+// The code area grows in steps of 256 words as the code needs them, and ends
+// that size.  Underneath it doubles, so a long program is not copied once per
+// step; the finished area is cut back to the stepped size.
+int reserve(emitDef *e)
+{
+  vmStateDef *vm = e->vm;
+  int want = e->area + 256;
+  if (want > vm->codeWords && !vmCodeGrow(vm, want > vm->codeWords * 2 ? want : vm->codeWords * 2) &&
+      !vmCodeGrow(vm, want))
+    return 0;
+  e->area = want;
+  return 1;
+}
 
 // An operand: its mode fields, register and operand word.
 struct operandDef {
@@ -37,7 +53,7 @@ struct operandDef {
 
 void put(emitDef *e, int32_t w)
 {
-  if (e->index >= e->vm->codeWords && !vmCodeGrow(e->vm, e->vm->codeWords + 256))
+  if (e->index >= e->area && !reserve(e))
     return;
   e->vm->code[e->index++] = w;
 }
@@ -313,18 +329,10 @@ void jump(emitDef *e, int op, absInstrDef *target)
 void addLine(emitDef *e, int line, int func)
 {
   scriptContextDef *ctx = e->ctx;
-  if (ctx->lineCount == e->lineCap) {
-    int cap = e->lineCap + 1024;
-    scriptLineDef *a = (scriptLineDef *)memCalloc(cap, sizeof(scriptLineDef));
-    if (!a)
-      return;
-    if (ctx->lines) {
-      memcpy(a, ctx->lines, ctx->lineCount * sizeof(scriptLineDef));
-      memFree(ctx->lines);
-    }
-    ctx->lines = a;
-    e->lineCap = cap;
-  }
+  void *a = ctx->lines;
+  if (!memGrow(&a, &e->lineCap, ctx->lineCount + 1, sizeof(scriptLineDef), 1024))
+    return;
+  ctx->lines = (scriptLineDef *)a;
   ctx->lines[ctx->lineCount++] = {line, e->index, func};
 }
 
@@ -340,15 +348,12 @@ void varEntry(scriptVarEntryDef *out, const scriptVarDef *v)
 void funcEntry(emitDef *e, scriptFuncDef *f)
 {
   scriptContextDef *ctx = e->ctx;
-  scriptFuncEntryDef *a = (scriptFuncEntryDef *)memCalloc(ctx->funcCount + 1, sizeof(scriptFuncEntryDef));
-  if (!a)
+  // doubling: a script of n functions is tabled in time linear in n
+  void *a = ctx->funcs;
+  if (!memGrow(&a, &e->funcCap, ctx->funcCount + 1, sizeof(scriptFuncEntryDef), 16))
     return;
-  if (ctx->funcs) {
-    memcpy(a, ctx->funcs, ctx->funcCount * sizeof(scriptFuncEntryDef));
-    memFree(ctx->funcs);
-  }
-  ctx->funcs = a;
-  scriptFuncEntryDef *fe = &a[ctx->funcCount++];
+  ctx->funcs = (scriptFuncEntryDef *)a;
+  scriptFuncEntryDef *fe = &ctx->funcs[ctx->funcCount++];
   fe->name = memStrdup(f->name);
   fe->entry = e->index;
   fe->returnType = f->returnType;
@@ -559,6 +564,8 @@ void regCodeEmit(absInstrDef *list, scriptContextDef *ctx)
   e.lineCap = 0;
   e.trace = compileTrace();
   e.func = NULL;
+  e.area = ctx->vm.codeWords;
+  e.funcCap = ctx->funcCount;
   if (e.trace)
     fputs("\n\n#### CODING #######\n", e.trace);
   int globalWords = regGlobalsLayout(ctx);
@@ -568,7 +575,7 @@ void regCodeEmit(absInstrDef *list, scriptContextDef *ctx)
   addLine(&e, 0, -1);
   ctx->lines[0].codeIndex = 0;
   for (absInstrDef *in = list; in; in = in->next) {
-    if (e.vm->codeWords - e.index < 64 && !vmCodeGrow(e.vm, e.vm->codeWords + 256))
+    if (e.area - e.index < 64 && !reserve(&e))
       break;
     in->codeIndex = e.index;
     if (ctx->lineCount && in->line != ctx->lines[ctx->lineCount - 1].line)
@@ -586,6 +593,8 @@ void regCodeEmit(absInstrDef *list, scriptContextDef *ctx)
     translate(&e, in);
   }
   put(&e, vmInstr(VM_END));
+  if (e.vm->codeWords > e.area)
+    vmCodeResize(e.vm, e.area);
   for (const fixupDef &f : e.fixups)
     if (f.target && f.at < e.vm->codeWords)
       e.vm->code[f.at] = f.target->codeIndex;

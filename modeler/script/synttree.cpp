@@ -98,6 +98,7 @@ syntNodeDef *nodeNew(int kind, int childCount)
       return NULL;
     }
     n->childCount = childCount;
+    n->childRoom = childCount;
   }
   return n;
 }
@@ -123,22 +124,26 @@ syntNodeDef *intNode(int kind, int v)
   return n;
 }
 
-// Appends child as the node's last child (the array grows by one).
+// Appends child as the node's last child.  The array doubles when full, so
+// a block of n statements (or a script of n functions) is built in time
+// linear in n.
 void appendChild(syntNodeDef *node, syntNodeDef *child)
 {
-  syntNodeDef **kids =
-      (syntNodeDef **)memAlloc((int64_t)(node->childCount + 1) * sizeof(syntNodeDef *), "synttree", __LINE__);
-  if (!kids) {
-    syntTreeFree(child);
-    return;
+  if (node->childCount >= node->childRoom || !node->children) {
+    int room = node->childCount < 4 ? 4 : node->childCount * 2;
+    syntNodeDef **kids = (syntNodeDef **)memAlloc((int64_t)room * sizeof(syntNodeDef *), "synttree", __LINE__);
+    if (!kids) {
+      syntTreeFree(child);
+      return;
+    }
+    if (node->childCount)
+      memcpy(kids, node->children, node->childCount * sizeof(syntNodeDef *));
+    if (node->children)
+      memFree(node->children);
+    node->children = kids;
+    node->childRoom = room;
   }
-  if (node->childCount)
-    memcpy(kids, node->children, node->childCount * sizeof(syntNodeDef *));
-  kids[node->childCount] = child;
-  if (node->children)
-    memFree(node->children);
-  node->children = kids;
-  node->childCount++;
+  node->children[node->childCount++] = child;
 }
 
 }  // namespace

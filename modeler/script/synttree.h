@@ -90,6 +90,7 @@ struct syntNodeDef {
   char *text;             // owned: IDENTIFIER name, CALL/OBJ_CALL name, STRING_CONST characters
   int childCount;
   syntNodeDef **children; // owned, childCount entries; an entry may be NULL
+  int childRoom;          // entries the children array has room for
 };
 
 // The ROOT node of the current compile, NULL outside a parse's result.

@@ -519,17 +519,28 @@ void vmFree(vmStateDef *vm)
 
 int vmCodeGrow(vmStateDef *vm, int words)
 {
-  if (words <= vm->codeWords)
+  return words <= vm->codeWords || vmCodeResize(vm, words);
+}
+
+int vmCodeResize(vmStateDef *vm, int words)
+{
+  if (words < 0)
+    return 0;
+  if (words == vm->codeWords)
     return 1;
-  int32_t *code = (int32_t *)memCalloc(words, sizeof(int32_t));
-  if (!code)
+  int32_t *code = words ? (int32_t *)memCalloc(words, sizeof(int32_t)) : NULL;
+  if (words && !code)
     return 0;
   if (vm->code) {
-    memcpy(code, vm->code, (size_t)vm->codeWords * sizeof(int32_t));
+    int keep = words < vm->codeWords ? words : vm->codeWords;
+    if (keep)
+      memcpy(code, vm->code, (size_t)keep * sizeof(int32_t));
     memFree(vm->code);
   }
   vm->code = code;
   vm->codeWords = words;
+  if (vm->pc > words)
+    vm->pc = 0;
   return 1;
 }
 

@@ -178,6 +178,9 @@ void vmFree(vmStateDef *vm);
 // Grows the code area to at least words words; the new words are zero.
 // 0 when memory runs out (the area is unchanged).
 int vmCodeGrow(vmStateDef *vm, int words);
+// Makes the code area exactly words words long (new words zero, words past
+// it dropped).  0 when memory runs out (the area is unchanged).
+int vmCodeResize(vmStateDef *vm, int words);
 
 // Executes one instruction.  1: execution may go on (also after a reported
 // error); 0: the machine stopped (HALT, an unknown opcode, a run abandoned on

@@ -2,6 +2,8 @@
 // the parser.  Token kinds come from the generated grammar header.
 #pragma once
 
+#include <stdint.h>
+
 struct scriptTypeDef;
 
 // Current source line: the script file's first line is 1, builtin
@@ -14,6 +16,10 @@ int yylex();
 
 // The scanner's only input: copies up to max bytes from scanReadPos.
 int scanNextRead(char *dest, int max);
+// Bytes the scanner has read from scanNextRead and read again (the part of
+// an unfinished token kept over a refill) since the process began: the
+// tests' measure of scanning work.
+int64_t scanWork();
 // Drops any read-ahead and the scanner's buffers: the next yylex starts
 // afresh at scanReadPos.  The compile driver calls it before each parse
 // and after it (tests too).

@@ -122,9 +122,9 @@ int scriptCompile(const char *path, scriptContextDef *ctx, scriptDeclareFn decla
         result = 0;
         goto finish;
       }
-    absInstrDef *program = NULL;
+    absInstrDef *program = NULL, *last = NULL;
     for (int i = 0; i < syntRoot->childCount; i++)
-      program = absListAppend(program, absGen(syntRoot->children[i]->func, syntRoot->children[i], ctx));
+      last = absListAppendAt(&program, last, absGen(syntRoot->children[i]->func, syntRoot->children[i], ctx));
     absNumber(program, 1);
     if (t) {
       fputs("\n\n#### ORIGINAL CODE #######\n", t);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "list.h"
 #include "zvmem.h"
@@ -18,6 +19,9 @@ namespace {
 listDef *types = NULL;
 listDef *globals = NULL;
 listDef *funcs = NULL;
+// funcs by name, the newest of a name (the first the list gives): a script
+// of n functions is then looked up in time linear in n.
+std::unordered_map<std::string, scriptFuncDef *> funcIndex;
 listDef *pendingNames = NULL;
 listDef *pendingMembers = NULL;
 listDef *pendingParams = NULL;
@@ -49,6 +53,7 @@ void freeAll()
   listFreeWith(&types, freeType);
   listFreeWith(&globals, freeVar);
   listFreeWith(&funcs, freeFunc);
+  funcIndex.clear();
   listFreeWith(&pendingNames, freeName);
   listFreeWith(&pendingMembers, freeMember);
   listFreeWith(&pendingParams, freeVar);
@@ -513,7 +518,8 @@ scriptFuncDef *scriptFuncNew(const char *name, scriptTypeDef *returnType, int is
   f->vars = takeVars(&pendingLocals, &f->varCount);
   if (f->isExtern)
     builtinBind(f);
-  listAdd(&funcs, f);
+  if (listAdd(&funcs, f))
+    funcIndex[f->name] = f;
   return f;
 }
 
@@ -586,7 +592,13 @@ int scriptFuncCount() { return listCount(funcs); }
 
 scriptFuncDef *scriptFuncNth(int i) { return i < 0 ? NULL : (scriptFuncDef *)listNth(&funcs, i); }
 
-scriptFuncDef *scriptFuncFind(const char *name) { return zvsFindNamed<scriptFuncDef>(funcs, name); }
+scriptFuncDef *scriptFuncFind(const char *name)
+{
+  if (!name)
+    return NULL;
+  auto at = funcIndex.find(name);
+  return at == funcIndex.end() ? NULL : at->second;
+}
 
 const char *typeKindName(int kind)
 {
