@@ -1,7 +1,7 @@
 // Runs the input as register machine code with a step budget: any word
 // sequence must run without a crash or a sanitizer report, keep R15 and pc
-// where the machine can use them, end the fast run (vmRun) in the state the
-// stepped run ends in, and leave no block behind once the context is freed.  Input: one byte for the size of the globals, then little-endian
+// where the machine can use them, end the budgeted run (vmRunSteps, with the
+// same count) and the fast run (vmRun) in the state stepping ends in, and leave no block behind once the context is freed.  Input: one byte for the size of the globals, then little-endian
 // code words from word 1.  Three builtins are reachable by SYSCALL 1..3 so
 // that random code meets handles: make a block, read its size, free it.
 #include <stdint.h>
@@ -72,25 +72,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   if (size < 1)
     return 0;
   int64_t before = memLiveBlocks();
-  // Stepped with a budget; when the run ended within it, the fast run of a
-  // second context must end in exactly the same state.
+  // Stepped one instruction at a time with a budget.  The budgeted run of a
+  // second context must count the same steps and end in the same state;
+  // when the steps ended within the budget, so must the unbudgeted run.
   scriptContextDef *stepped = load(data, size);
   if (!stepped)
     return 0;
   const int64_t budget = 20000;
-  int64_t steps = vmRunSteps(&stepped->vm, budget);
+  int64_t steps = 0;
+  while (steps < budget) {
+    steps++;
+    if (!vmStep(&stepped->vm))
+      break;
+  }
   if ((uint32_t)stepped->vm.pc > (uint32_t)stepped->vm.codeWords)
     abort();
-  if (steps < budget) {
-    scriptContextDef *fast = load(data, size);
-    if (fast) {
-      vmRun(&fast->vm);
-      const vmStateDef *a = &stepped->vm, *b = &fast->vm;
-      if (a->pc != b->pc || a->flag != b->flag || memcmp(a->reg, b->reg, sizeof a->reg) ||
-          memcmp(a->data, b->data, (size_t)a->dataWords * 4) || vmHeapCount(&stepped->vm) != vmHeapCount(&fast->vm))
-        abort();
-      scriptContextFree(fast);
-    }
+  for (int run = 0; run < (steps < budget ? 2 : 1); run++) {
+    scriptContextDef *other = load(data, size);
+    if (!other)
+      continue;
+    if (run == 0 ? vmRunSteps(&other->vm, budget) != steps : (vmRun(&other->vm), 0))
+      abort();
+    const vmStateDef *a = &stepped->vm, *b = &other->vm;
+    if (a->pc != b->pc || a->flag != b->flag || memcmp(a->reg, b->reg, sizeof a->reg) ||
+        memcmp(a->data, b->data, (size_t)a->dataWords * 4) || vmHeapCount(&stepped->vm) != vmHeapCount(&other->vm))
+      abort();
+    scriptContextFree(other);
   }
   // The host's side of the call still works afterwards.
   scriptDropArgs(stepped, 2);

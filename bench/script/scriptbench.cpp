@@ -1,14 +1,18 @@
 // zvScript against Lua 5.4 (Debian's lua5.4): seven programs, each written
 // once in zvScript (NAME.zvs) and once in Lua (NAME.lua), line for line the
-// same work.  Ours is compiled once and its main called in process; Lua runs
-// as a child process (its start-up, a millisecond or two, is in its time).
-// Each time is the best of 3; the outputs must be equal (the Mandelbrot
-// count may differ by a few points: ours computes in single precision, Lua
-// in double).  Prints each time, each ratio ours / Lua and, last, the
-// geometric mean of the ratios.  Then the compile times of an empty script
-// behind every declaration and of a generated 3,000-statement function.
+// same work.  Every sample runs in its own process (benchrun.h), the sides
+// in alternating order.  Ours is compiled, then its main called in process
+// and timed; Lua runs as a child of the sample process and is timed from
+// its start to its exit (its start-up, a millisecond or two, is in its
+// time).  The printed results must agree (the Mandelbrot count may differ by
+// a few points: ours computes in single precision, Lua in double).  Ours
+// also gives the machine instructions main executes (counted in a second,
+// untimed run) and the time per instruction.  Before the table: the compile
+// times of an empty script behind every declaration, of a generated
+// 3,000-statement function and of a script holding a 4 MB string literal.
 #include <math.h>
 #include <spawn.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,14 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "benchrun.h"
 #include "scrctx.h"
 #include "vm.h"
 #include "zvscomp.h"
 #include "zvsdecl.h"
 #include "zvssym.h"
 #include "zvstring.h"
-
-extern char **environ;
 
 namespace {
 
@@ -57,9 +60,28 @@ double nowMs()
 
 std::string path(const char *name, const char *ext) { return std::string(ZV_BENCH_SCRIPTS) + "/" + name + ext; }
 
-// Best of 3 runs of main; out receives the output of the last.
-double runOurs(const char *name, std::string *out)
+// Calls main as the host does, but through the counting run; the number of
+// instructions it executed.
+int64_t countedCall(scriptContextDef *ctx, int entry)
 {
+  vmStateDef *vm = &ctx->vm;
+  vm->entrySp = vm->reg[VM_SP];
+  vm->entryFp = vm->reg[VM_FP];
+  int32_t sp = vm->reg[VM_SP];
+  if (sp < vm->stackLimit || sp <= 0)
+    return 0;
+  vm->data[sp] = 0;
+  vm->reg[VM_SP] = sp - 1;
+  vm->pc = entry;
+  int64_t n = vmRunSteps(vm, INT64_MAX);
+  vm->reg[VM_SP] = vm->entrySp;
+  vm->reg[VM_FP] = vm->entryFp;
+  return n;
+}
+
+long runOurs(const char *name, char *note, int noteSize)
+{
+  compileTraceEnable(0);
   scriptContextDef *ctx = scriptContextNew(0);
   if (!scriptCompile(path(name, ".zvs").c_str(), ctx, declareHost)) {
     for (const char *m; (m = scriptNextMessage(ctx));)
@@ -68,58 +90,58 @@ double runOurs(const char *name, std::string *out)
     return -1;
   }
   int entry = scriptFunctionEntry(ctx, "main");
-  double best = 1e30;
-  for (int i = 0; i < 3; i++) {
-    output.clear();
-    double t0 = nowMs();
-    scriptCall(ctx, entry);
-    double ms = nowMs() - t0;
-    if (ms < best)
-      best = ms;
-  }
-  *out = output;
+  output.clear();
+  benchStart();
+  scriptCall(ctx, entry);
+  benchStop();
+  long count = atol(output.c_str());
+  int64_t steps = countedCall(ctx, entry);
+  snprintf(note, noteSize, "%lld VM instructions, %.2f ns each", (long long)steps,
+           steps ? benchSample.seconds * 1e9 / (double)steps : 0.0);
   scriptContextFree(ctx);
-  return best;
+  return count;
 }
 
-double runLua(const char *name, std::string *out)
+long runLua(const char *name)
 {
-  double best = 1e30;
-  for (int i = 0; i < 3; i++) {
-    int fds[2];
-    if (pipe(fds) != 0)
-      return -1;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    std::string file = path(name, ".lua");
-    char prog[] = "lua5.4";
-    char *argv[] = {prog, &file[0], NULL};
-    pid_t pid;
-    double t0 = nowMs();
-    int rc = posix_spawnp(&pid, "lua5.4", &fa, NULL, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    if (rc != 0) {
-      close(fds[0]);
-      return -1;
-    }
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-      text.append(buf, n);
+  int fds[2];
+  if (pipe(fds) != 0)
+    return -1;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  std::string file = path(name, ".lua");
+  char prog[] = "lua5.4";
+  char *argv[] = {prog, &file[0], NULL};
+  pid_t pid;
+  benchStart();
+  int rc = posix_spawnp(&pid, "lua5.4", &fa, NULL, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  if (rc != 0) {
     close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = nowMs() - t0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return -1;
-    if (ms < best)
-      best = ms;
-    *out = text;
+    return -1;
   }
-  return best;
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+    text.append(buf, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  benchStop();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return atol(text.c_str());
+}
+
+const char *const programs[] = {"intloop", "fib", "strings", "sieve", "sort", "mandel", "darray"};
+
+template <int K>
+long runCase(int side, long, char *note, int noteSize)
+{
+  return side == BENCH_OURS ? runOurs(programs[K], note, noteSize) : runLua(programs[K]);
 }
 
 double compileMs(const std::string &source)
@@ -147,55 +169,31 @@ double compileMs(const std::string &source)
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
-  compileTraceEnable(0);
-  struct caseDef {
-    const char *name;
-    const char *title;
-    double tolerance;  // allowed relative difference of the printed counts
-  } cases[] = {
-      {"intloop", "integer loop, 50M x s = (s * 31 + i) % 1000003", 0},
-      {"fib", "recursive fib(32)", 0},
-      {"strings", "string building, 20 x 20,000 appends", 0},
-      {"sieve", "sieve in data memory, 10,000 x 1,500", 0},
-      {"sort", "insertion sort of 1,500 ints x 50", 0},
-      {"mandel", "400 x 400 Mandelbrot in floats", 0.001},
-      {"darray", "sieve below 10^6 through intDArray builtins", 0},
+  const benchCaseDef cases[] = {
+      {"integer loop, 50M x s = (s * 31 + i) % 1000003", runCase<0>, 0},
+      {"recursive fib(32)", runCase<1>, 0},
+      {"string building, 20 x 20,000 appends", runCase<2>, 0},
+      {"sieve in data memory, 10,000 x 1,500", runCase<3>, 0},
+      {"insertion sort of 1,500 ints x 50", runCase<4>, 0},
+      {"400 x 400 Mandelbrot in floats", runCase<5>, 0.001},
+      {"sieve below 10^6 in an intDArray", runCase<6>, 0},
   };
-  double logSum = 0;
-  int n = 0, bad = 0;
-  for (const caseDef &c : cases) {
-    std::string ours, lua;
-    double a = runOurs(c.name, &ours);
-    double b = runLua(c.name, &lua);
-    if (a < 0) {
-      printf("%-50s  zvScript failed to compile\n", c.title);
-      bad = 1;
-      continue;
-    }
-    if (b < 0) {
-      printf("%-50s  zvScript %9.1f ms  (lua5.4 not available)\n", c.title, a);
-      continue;
-    }
-    double x = atof(ours.c_str()), y = atof(lua.c_str());
-    int same = ours == lua || (c.tolerance > 0 && fabs(x - y) <= c.tolerance * fabs(y));
-    if (!same) {
-      printf("%-50s  outputs differ: zvScript %s, Lua %s\n", c.title, ours.c_str(), lua.c_str());
-      bad = 1;
-    }
-    printf("%-50s  zvScript %9.1f ms  Lua %9.1f ms  ratio %6.2f\n", c.title, a, b, a / b);
-    logSum += log(a / b);
-    n++;
+  const int nCases = (int)(sizeof cases / sizeof cases[0]);
+  if (!(argc > 1 && !strcmp(argv[1], "--sample"))) {
+    compileTraceEnable(0);
+    std::string empty = "\n";
+    std::string big = "funcdef int main(void)\n{\n  vardef int a, b, c;\n  a = 1; b = 2; c = 0;\n";
+    for (int i = 0; i < 3000; i++)
+      big += "  c = (c + (a * " + std::to_string(i % 17) + ")) - b;\n";
+    big += "  return c;\n}\n";
+    std::string literal =
+        "funcdef int main(void) { vardef string s; s = \"" + std::string(4 << 20, 'x') + "\"; return 0; }\n";
+    printf("compile: empty script behind every declaration %.2f ms; a 3,000-statement function %.2f ms; "
+           "a 4 MB string literal %.2f ms\n\n",
+           compileMs(empty), compileMs(big), compileMs(literal));
+    fflush(stdout);
   }
-  std::string empty = "\n";
-  std::string big = "funcdef int main(void)\n{\n  vardef int a, b, c;\n  a = 1; b = 2; c = 0;\n";
-  for (int i = 0; i < 3000; i++)
-    big += "  c = (c + (a * " + std::to_string(i % 17) + ")) - b;\n";
-  big += "  return c;\n}\n";
-  printf("compile: empty script behind every declaration %.2f ms; a 3,000-statement function %.2f ms\n",
-         compileMs(empty), compileMs(big));
-  if (n)
-    printf("geometric mean of the ratios zvScript / Lua: %.2f\n", exp(logSum / n));
-  return bad;
+  return benchMain(argc, argv, "zvScript against Lua 5.4 on twin programs", "Lua 5.4", cases, nCases);
 }

@@ -1,10 +1,12 @@
 // The register machine: state, decoding, the step, runs and breakpoints.
 //
 // One step reads the instruction word at pc, dispatches on the opcode through
-// a switch (a jump table) and decodes the operands through switches on the
-// modes, from scratch every time; nothing is pre-decoded and nothing is
-// allocated on the step path (NEW aside).  vmStep and the run loops share
-// one inlined step, so a run gives exactly the results of stepping.
+// a switch and decodes the operands through switches on the modes, from
+// scratch every time: the debugger's single step and the reference for
+// everything else.  The runs (vmRun, vmRunSteps) share one engine that keeps
+// the choice of handler per code word beside the code and falls back on the
+// step for every instruction it does not take itself, so a run gives exactly
+// the results of stepping.
 #include "vm.h"
 
 #include <limits.h>
@@ -514,6 +516,8 @@ void vmFree(vmStateDef *vm)
     memFree(vm->data);
   if (vm->breakpoints)
     memFree(vm->breakpoints);
+  if (vm->fast)
+    memFree(vm->fast);
   memset(vm, 0, sizeof *vm);
 }
 
@@ -546,185 +550,472 @@ int vmCodeResize(vmStateDef *vm, int words)
 
 int vmStep(vmStateDef *vm) { return stepOne(vm); }
 
-// The host's run.  The instructions the generated code spends its time in
-// (moves, arithmetic, compares and jumps between registers, immediates and
-// frame words R + d)
-// are done here with pc in a local and without the general decoders, each
-// handler dispatching the next instruction itself (threaded: every handler's
-// own indirect jump learns what follows it).  Everything else, and every
-// instruction that could fail or read past the code area, goes through
-// stepOne.  The results are those of stepping, word for word.
-void vmRun(vmStateDef *vm)
+// ---- The run --------------------------------------------------------------
+//
+// vmRun and vmRunSteps share one engine.  Beside the code it keeps a slot per
+// code word: the handler for the instruction that starts there, chosen once
+// from the opcode, the two modes and (for frame words) the register, so the
+// common instructions run without decoding.  A slot remembers the instruction
+// word it was chosen for and every handler first checks it against the code:
+// code written after a run (tests and tools load code by hand) is decoded
+// again where it changed.  Operand words are read from the code itself.
+//
+// Handlers take only the path without errors; anything that could fail (an
+// address outside the data memory, a division by zero, a bad jump target,
+// stack overflow) and every rare instruction goes to the general step, which
+// executes that one instruction.  The results are those of stepping, word for
+// word, and every instruction counts one against the step budget either way.
+
+struct vmSlotDef {
+  void *run;     // handler; the decoder's until the slot is decoded
+  int32_t word;  // the instruction word the handler was chosen for
+  int32_t unused;
+};
+
+struct vmFastDef {
+  const int32_t *code;  // the code area the slots describe
+  int32_t words;        // its size: the slots are codeWords + 1
+  vmSlotDef slot[1];
+};
+
+namespace {
+
+// Address modes of the handlers: a register (R14 apart, whose copy the run
+// keeps), R14, a frame word [R14 + d], a global [a], a word through a frame
+// word [[R14 + d]]; sources also the immediate.  Anything else is general.
+enum { M_REG, M_RFP, M_FRM, M_ABS, M_FRI, M_NONE };
+enum { S_IMM, S_REG, S_FRM, S_ABS, S_FRI, S_NONE };
+
+int dstClass(vmInstrDef w)
 {
-  // ORDER VMOP: one entry per opcode 0..51.
-  static void *const fast[52] = {
-      &&slow, &&op_MOV, &&slow, &&op_ADD,
-      &&op_ADDF, &&op_SUB, &&op_SUBF, &&op_MULT,
-      &&op_MULTF, &&slow, &&slow, &&slow,
-      &&slow, &&slow, &&op_AND, &&op_OR,
-      &&op_XOR, &&slow, &&op_DEC, &&op_INC,
-      &&slow, &&slow, &&op_ISG, &&op_ISGF,
-      &&op_ISGE, &&op_ISGEF, &&op_ISE, &&op_ISEF,
-      &&op_ISLE, &&op_ISLEF, &&op_ISL, &&op_ISLF,
-      &&op_ISNE, &&op_ISNEF, &&op_JMP, &&op_JT,
-      &&op_JF, &&slow, &&slow, &&op_NOP,
-      &&slow, &&slow, &&slow, &&slow,
-      &&slow, &&slow, &&slow, &&slow,
-      &&slow, &&slow, &&slow, &&slow,
-  };
-  int32_t *code = vm->code;
-  int32_t *R = vm->reg;
-  int32_t pc = vm->pc;
-  uint32_t fastEnd = vm->codeWords >= 2 ? (uint32_t)vm->codeWords - 2 : 0;  // 3 words at pc in the code
-  vmInstrDef w;
-
-#define DISPATCH()                                                  \
-  do {                                                              \
-    if (__builtin_expect((uint32_t)pc >= fastEnd, 0))               \
-      goto slow;                                                    \
-    w = code[pc];                                                   \
-    if (__builtin_expect((uint32_t)w > (51u << 16 | 0xffffu), 0))   \
-      goto slow;                                                    \
-    goto *fast[w >> 16];                                            \
-  } while (0)
-
-#define FAST_BINARY(expr)                                   \
-  do {                                                      \
-    int32_t *d;                                             \
-    int32_t sv, npc = pc + 1, at;                           \
-    switch (w & 15) {                                       \
-      case VM_DST_REG:                                      \
-        d = &R[(w >> 8) & 15];                              \
-        break;                                              \
-      case VM_DST_IDX:                                      \
-        at = wrapAdd(R[(w >> 8) & 15], code[npc++]);        \
-        if ((uint32_t)at >= (uint32_t)vm->dataWords)        \
-          goto slow;                                        \
-        d = &vm->data[at];                                  \
-        break;                                              \
-      default:                                              \
-        goto slow;                                          \
-    }                                                       \
-    switch ((w >> 4) & 15) {                                \
-      case VM_SRC_IMM:                                      \
-        sv = code[npc++];                                   \
-        break;                                              \
-      case VM_SRC_REG:                                      \
-        sv = R[(w >> 12) & 15];                             \
-        break;                                              \
-      case VM_SRC_IDX:                                      \
-        at = wrapAdd(R[(w >> 12) & 15], code[npc++]);       \
-        if ((uint32_t)at >= (uint32_t)vm->dataWords)        \
-          goto slow;                                        \
-        sv = vm->data[at];                                  \
-        break;                                              \
-      default:                                              \
-        goto slow;                                          \
-    }                                                       \
-    expr;                                                   \
-    pc = npc;                                               \
-    DISPATCH();                                             \
-  } while (0)
-
-  DISPATCH();
-  op_MOV:
-    FAST_BINARY(*d = sv);
-  op_ADD:
-    FAST_BINARY(*d = wrapAdd(*d, sv));
-  op_SUB:
-    FAST_BINARY(*d = (int32_t)((uint32_t)*d - (uint32_t)sv));
-  op_MULT:
-    FAST_BINARY(*d = (int32_t)((uint32_t)*d * (uint32_t)sv));
-  op_ADDF:
-    FAST_BINARY(*d = W(fAdd(F(*d), F(sv))));
-  op_SUBF:
-    FAST_BINARY(*d = W(F(*d) - F(sv)));
-  op_MULTF:
-    FAST_BINARY(*d = W(fMul(F(*d), F(sv))));
-  op_AND:
-    FAST_BINARY(*d &= sv);
-  op_OR:
-    FAST_BINARY(*d |= sv);
-  op_XOR:
-    FAST_BINARY(*d ^= sv);
-  op_ISG:
-    FAST_BINARY(vm->flag = *d > sv);
-  op_ISGE:
-    FAST_BINARY(vm->flag = *d >= sv);
-  op_ISE:
-    FAST_BINARY(vm->flag = *d == sv);
-  op_ISLE:
-    FAST_BINARY(vm->flag = *d <= sv);
-  op_ISL:
-    FAST_BINARY(vm->flag = *d < sv);
-  op_ISNE:
-    FAST_BINARY(vm->flag = *d != sv);
-  op_ISGF:
-    FAST_BINARY(vm->flag = F(*d) > F(sv));
-  op_ISGEF:
-    FAST_BINARY(vm->flag = F(*d) >= F(sv));
-  op_ISEF:
-    FAST_BINARY(vm->flag = F(*d) == F(sv));
-  op_ISLEF:
-    FAST_BINARY(vm->flag = F(*d) <= F(sv));
-  op_ISLF:
-    FAST_BINARY(vm->flag = F(*d) < F(sv));
-  op_ISNEF:
-    FAST_BINARY(vm->flag = F(*d) != F(sv));
-  op_INC:
-    if ((w & 15) != VM_DST_REG)
-      goto slow;
-    R[(w >> 8) & 15] = (int32_t)((uint32_t)R[(w >> 8) & 15] + 1u);
-    pc += 1;
-    DISPATCH();
-  op_DEC:
-    if ((w & 15) != VM_DST_REG)
-      goto slow;
-    R[(w >> 8) & 15] = (int32_t)((uint32_t)R[(w >> 8) & 15] - 1u);
-    pc += 1;
-    DISPATCH();
-  op_JMP:
-    if ((uint32_t)code[pc + 1] >= (uint32_t)vm->codeWords)
-      goto slow;
-    pc = code[pc + 1];
-    DISPATCH();
-  op_JT:
-    if ((uint32_t)code[pc + 1] >= (uint32_t)vm->codeWords)
-      goto slow;
-    pc = vm->flag ? code[pc + 1] : pc + 2;
-    DISPATCH();
-  op_JF:
-    if ((uint32_t)code[pc + 1] >= (uint32_t)vm->codeWords)
-      goto slow;
-    pc = vm->flag ? pc + 2 : code[pc + 1];
-    DISPATCH();
-  op_NOP:
-    pc += 1;
-    DISPATCH();
-  slow:
-    // The general step, then the local state is reloaded (a builtin may have
-    // grown the code area or moved pc).
-    vm->pc = pc;
-    if (!stepOne(vm))
-      return;
-    code = vm->code;
-    pc = vm->pc;
-    fastEnd = vm->codeWords >= 2 ? (uint32_t)vm->codeWords - 2 : 0;
-    DISPATCH();
-#undef DISPATCH
-#undef FAST_BINARY
+  int rd = (w >> 8) & 15;
+  switch (w & 15) {
+    case VM_DST_REG: return rd == VM_FP ? M_RFP : M_REG;
+    case VM_DST_ABS: return M_ABS;
+    case VM_DST_IDX: return rd == VM_FP ? M_FRM : M_NONE;
+    case VM_DST_IIDX: return rd == VM_FP ? M_FRI : M_NONE;
+    default: return M_NONE;
+  }
 }
 
-int64_t vmRunSteps(vmStateDef *vm, int64_t maxSteps)
+int srcClass(vmInstrDef w)
 {
-  int64_t n = 0;
-  while (n < maxSteps) {
-    n++;
+  int rs = (w >> 12) & 15;
+  switch ((w >> 4) & 15) {
+    case VM_SRC_IMM: return S_IMM;
+    case VM_SRC_REG: return S_REG;
+    case VM_SRC_ABS: return S_ABS;
+    case VM_SRC_IDX: return rs == VM_FP ? S_FRM : S_NONE;
+    case VM_SRC_IIDX: return rs == VM_FP ? S_FRI : S_NONE;
+    default: return S_NONE;
+  }
+}
+
+// The slots for the machine's code, made (all undecoded) when the code area
+// is not the one they describe.  NULL when memory runs out.
+vmFastDef *fastSlots(vmStateDef *vm, void *undecoded, void *general)
+{
+  vmFastDef *f = vm->fast;
+  if (f && f->code == vm->code && f->words == vm->codeWords)
+    return f;
+  if (f)
+    memFree(f);
+  vm->fast = NULL;
+  f = (vmFastDef *)memAlloc((int64_t)sizeof(vmFastDef) + (int64_t)vm->codeWords * (int64_t)sizeof(vmSlotDef));
+  if (!f)
+    return NULL;
+  f->code = vm->code;
+  f->words = vm->codeWords;
+  for (int32_t i = 0; i < vm->codeWords; i++)
+    f->slot[i] = {undecoded, 0, 0};
+  f->slot[vm->codeWords] = {general, 0, 0};  // running off the end
+  vm->fast = f;
+  return f;
+}
+
+// At most maxSteps instructions; the number executed (the one that stopped
+// the machine included).
+int64_t runFast(vmStateDef *vm, int64_t maxSteps)
+{
+  if (maxSteps <= 0)
+    return 0;
+  int64_t left = maxSteps;
+
+// One binary opcode: its handlers for every destination and source class.
+#define BIN_HANDLERS(N, EXPR)                                                             \
+  BIN(N, REG, 0, IMM, 1, EXPR) BIN(N, REG, 0, REG, 0, EXPR) BIN(N, REG, 0, FRM, 1, EXPR)  \
+  BIN(N, REG, 0, ABS, 1, EXPR) BIN(N, REG, 0, FRI, 1, EXPR) BIN(N, RFP, 0, IMM, 1, EXPR)  \
+  BIN(N, RFP, 0, REG, 0, EXPR) BIN(N, RFP, 0, FRM, 1, EXPR) BIN(N, RFP, 0, ABS, 1, EXPR)  \
+  BIN(N, RFP, 0, FRI, 1, EXPR) BIN(N, FRM, 1, IMM, 1, EXPR) BIN(N, FRM, 1, REG, 0, EXPR)  \
+  BIN(N, FRM, 1, FRM, 1, EXPR) BIN(N, FRM, 1, ABS, 1, EXPR) BIN(N, FRM, 1, FRI, 1, EXPR)  \
+  BIN(N, ABS, 1, IMM, 1, EXPR) BIN(N, ABS, 1, REG, 0, EXPR) BIN(N, ABS, 1, FRM, 1, EXPR)  \
+  BIN(N, ABS, 1, ABS, 1, EXPR) BIN(N, ABS, 1, FRI, 1, EXPR) BIN(N, FRI, 1, IMM, 1, EXPR)  \
+  BIN(N, FRI, 1, REG, 0, EXPR) BIN(N, FRI, 1, FRM, 1, EXPR) BIN(N, FRI, 1, ABS, 1, EXPR)  \
+  BIN(N, FRI, 1, FRI, 1, EXPR)
+#define BIN_ROW(N)                                                                                      \
+  {{&&N##_REG_IMM, &&N##_REG_REG, &&N##_REG_FRM, &&N##_REG_ABS, &&N##_REG_FRI},                         \
+   {&&N##_RFP_IMM, &&N##_RFP_REG, &&N##_RFP_FRM, &&N##_RFP_ABS, &&N##_RFP_FRI},                         \
+   {&&N##_FRM_IMM, &&N##_FRM_REG, &&N##_FRM_FRM, &&N##_FRM_ABS, &&N##_FRM_FRI},                         \
+   {&&N##_ABS_IMM, &&N##_ABS_REG, &&N##_ABS_FRM, &&N##_ABS_ABS, &&N##_ABS_FRI},                         \
+   {&&N##_FRI_IMM, &&N##_FRI_REG, &&N##_FRI_FRM, &&N##_FRI_ABS, &&N##_FRI_FRI}}
+#define UN_HANDLERS(N, EXPR) UN(N, REG, 0, EXPR) UN(N, RFP, 0, EXPR) UN(N, FRM, 1, EXPR) UN(N, ABS, 1, EXPR) UN(N, FRI, 1, EXPR)
+#define UN_ROW(N) {&&N##_REG, &&N##_RFP, &&N##_FRM, &&N##_ABS, &&N##_FRI}
+
+  // ORDER: the binary opcodes with handlers, rows of bin.
+  static const signed char binRow[VM_STACK + 1] = {
+      -1, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, -1, -1, 11, 12, 13, -1, -1, -1, 14, 15, 16, 17, 18, 19, 20, 21,
+      22, 23, 24, 25, 26, 27, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  static void *const bin[28][5][5] = {
+      BIN_ROW(MOV),   BIN_ROW(MOVC),  BIN_ROW(ADD),  BIN_ROW(ADDF),  BIN_ROW(SUB),   BIN_ROW(SUBF),  BIN_ROW(MULT),
+      BIN_ROW(MULTF), BIN_ROW(DIV),   BIN_ROW(DIVF), BIN_ROW(MOD),   BIN_ROW(AND),   BIN_ROW(OR),    BIN_ROW(XOR),
+      BIN_ROW(RSH),   BIN_ROW(LSH),   BIN_ROW(ISG),  BIN_ROW(ISGF),  BIN_ROW(ISGE),  BIN_ROW(ISGEF), BIN_ROW(ISE),
+      BIN_ROW(ISEF),  BIN_ROW(ISLE),  BIN_ROW(ISLEF), BIN_ROW(ISL),  BIN_ROW(ISLF),  BIN_ROW(ISNE),  BIN_ROW(ISNEF)};
+  static void *const unary[7][5] = {UN_ROW(NEG), UN_ROW(NEGF), UN_ROW(NOT), UN_ROW(DEC),
+                                          UN_ROW(INC), UN_ROW(NOTB), UN_ROW(POP)};
+  static void *const push[5] = {&&PUSH_IMM, &&PUSH_REG, &&PUSH_FRM, &&PUSH_ABS, &&PUSH_FRI};
+
+  int32_t *const R = vm->reg;
+  int32_t *code, *D;
+  int32_t cw, dw, fp;
+  vmFastDef *fast;
+  vmSlotDef *slots, *s;
+  int32_t pc = vm->pc;
+
+#define RELOAD()                                                   \
+  do {                                                             \
+    fast = fastSlots(vm, &&decode, &&general);                     \
+    if (!fast)                                                     \
+      goto unslotted;                                              \
+    slots = fast->slot;                                            \
+    code = vm->code;                                               \
+    cw = vm->codeWords;                                            \
+    D = vm->data;                                                  \
+    dw = vm->dataWords;                                            \
+    fp = R[VM_FP];                                                 \
+  } while (0)
+#define DISPATCH()                              \
+  do {                                          \
+    if (__builtin_expect(left == 0, 0))         \
+      goto spent;                               \
+    left--;                                     \
+    s = &slots[pc];                             \
+    goto *s->run;                               \
+  } while (0)
+// pc from outside the handlers may lie anywhere: past the end of the code
+// only the general step knows what to do.
+#define DISPATCH_ANY()                              \
+  do {                                              \
+    if ((uint32_t)pc > (uint32_t)cw) {              \
+      if (left == 0)                                \
+        goto spent;                                 \
+      left--;                                       \
+      goto general;                                 \
+    }                                               \
+    DISPATCH();                                     \
+  } while (0)
+// The slot was chosen for the word at pc, or it is chosen again.
+#define CHECK()                                          \
+  do {                                                   \
+    if (__builtin_expect(code[pc] != s->word, 0))        \
+      goto decode;                                       \
+  } while (0)
+#define IN_DATA(a) ((uint32_t)(a) < (uint32_t)dw)
+#define D_REG(K) int32_t *dp = &R[(s->word >> 8) & 15];
+#define D_RFP(K) int32_t *dp = &R[VM_FP];
+#define D_FRM(K)                                     \
+  uint32_t da_ = (uint32_t)fp + (uint32_t)code[pc + K]; \
+  if (!IN_DATA(da_))                                 \
+    goto general;                                    \
+  int32_t *dp = &D[da_];
+#define D_ABS(K)                        \
+  uint32_t da_ = (uint32_t)code[pc + K]; \
+  if (!IN_DATA(da_))                    \
+    goto general;                       \
+  int32_t *dp = &D[da_];
+#define D_FRI(K)                                     \
+  uint32_t dt_ = (uint32_t)fp + (uint32_t)code[pc + K]; \
+  if (!IN_DATA(dt_))                                 \
+    goto general;                                    \
+  uint32_t da_ = (uint32_t)D[dt_];                   \
+  if (!IN_DATA(da_))                                 \
+    goto general;                                    \
+  int32_t *dp = &D[da_];
+#define S_IMM(K) int32_t sv = code[pc + K];
+#define S_REG(K) int32_t sv = R[(s->word >> 12) & 15];
+#define S_FRM(K)                                     \
+  uint32_t sa_ = (uint32_t)fp + (uint32_t)code[pc + K]; \
+  if (!IN_DATA(sa_))                                 \
+    goto general;                                    \
+  int32_t sv = D[sa_];
+#define S_ABS(K)                        \
+  uint32_t sa_ = (uint32_t)code[pc + K]; \
+  if (!IN_DATA(sa_))                    \
+    goto general;                       \
+  int32_t sv = D[sa_];
+#define S_FRI(K)                                     \
+  uint32_t st_ = (uint32_t)fp + (uint32_t)code[pc + K]; \
+  if (!IN_DATA(st_))                                 \
+    goto general;                                    \
+  uint32_t sa_ = (uint32_t)D[st_];                   \
+  if (!IN_DATA(sa_))                                 \
+    goto general;                                    \
+  int32_t sv = D[sa_];
+// After a write to R14 the run's copy follows it.
+#define AFTER_REG
+#define AFTER_RFP fp = R[VM_FP];
+#define AFTER_FRM
+#define AFTER_ABS
+#define AFTER_FRI
+#define BIN(N, DM, DW, SM, SW, EXPR) \
+  N##_##DM##_##SM : {                \
+    CHECK();                         \
+    D_##DM(1) S_##SM(1 + DW) EXPR;   \
+    AFTER_##DM pc += 1 + DW + SW;    \
+    DISPATCH();                      \
+  }
+#define UN(N, DM, DW, EXPR)        \
+  N##_##DM : {                     \
+    CHECK();                       \
+    D_##DM(1) EXPR;                \
+    AFTER_##DM pc += 1 + DW;       \
+    DISPATCH();                    \
+  }
+#define PUSH(SM, SW)                                             \
+  PUSH_##SM : {                                                  \
+    CHECK();                                                     \
+    S_##SM(1) int32_t sp = R[VM_SP];                             \
+    if (sp < vm->stackLimit || sp < 0 || sp >= dw)               \
+      goto general;                                              \
+    D[sp] = sv;                                                  \
+    R[VM_SP] = sp - 1;                                           \
+    pc += 1 + SW;                                                \
+    DISPATCH();                                                  \
+  }
+
+  RELOAD();
+  DISPATCH_ANY();
+
+  BIN_HANDLERS(MOV, *dp = sv)
+  BIN_HANDLERS(MOVC, *dp = sv != 0)
+  BIN_HANDLERS(ADD, *dp = wrapAdd(*dp, sv))
+  BIN_HANDLERS(ADDF, *dp = W(fAdd(F(*dp), F(sv))))
+  BIN_HANDLERS(SUB, *dp = (int32_t)((uint32_t)*dp - (uint32_t)sv))
+  BIN_HANDLERS(SUBF, *dp = W(F(*dp) - F(sv)))
+  BIN_HANDLERS(MULT, *dp = (int32_t)((uint32_t)*dp * (uint32_t)sv))
+  BIN_HANDLERS(MULTF, *dp = W(fMul(F(*dp), F(sv))))
+  BIN_HANDLERS(DIV, if (sv == 0) goto general; *dp = sv == -1 ? (int32_t)(0u - (uint32_t)*dp) : *dp / sv)
+  BIN_HANDLERS(DIVF, if (F(sv) == 0.0f) goto general; *dp = W(F(*dp) / F(sv)))
+  BIN_HANDLERS(MOD, if (sv == 0) goto general; *dp = sv == -1 ? 0 : *dp % sv)
+  BIN_HANDLERS(AND, *dp &= sv)
+  BIN_HANDLERS(OR, *dp |= sv)
+  BIN_HANDLERS(XOR, *dp ^= sv)
+  BIN_HANDLERS(RSH, *dp = *dp >> (sv & 31))
+  BIN_HANDLERS(LSH, *dp = (int32_t)((uint32_t)*dp << (sv & 31)))
+  BIN_HANDLERS(ISG, vm->flag = *dp > sv)
+  BIN_HANDLERS(ISGF, vm->flag = F(*dp) > F(sv))
+  BIN_HANDLERS(ISGE, vm->flag = *dp >= sv)
+  BIN_HANDLERS(ISGEF, vm->flag = F(*dp) >= F(sv))
+  BIN_HANDLERS(ISE, vm->flag = *dp == sv)
+  BIN_HANDLERS(ISEF, vm->flag = F(*dp) == F(sv))
+  BIN_HANDLERS(ISLE, vm->flag = *dp <= sv)
+  BIN_HANDLERS(ISLEF, vm->flag = F(*dp) <= F(sv))
+  BIN_HANDLERS(ISL, vm->flag = *dp < sv)
+  BIN_HANDLERS(ISLF, vm->flag = F(*dp) < F(sv))
+  BIN_HANDLERS(ISNE, vm->flag = *dp != sv)
+  BIN_HANDLERS(ISNEF, vm->flag = F(*dp) != F(sv))
+  UN_HANDLERS(NEG, *dp = (int32_t)(0u - (uint32_t)*dp))
+  UN_HANDLERS(NEGF, *dp = W(-F(*dp)))
+  UN_HANDLERS(NOT, *dp = ~*dp)
+  UN_HANDLERS(DEC, *dp = (int32_t)((uint32_t)*dp - 1u))
+  UN_HANDLERS(INC, *dp = (int32_t)((uint32_t)*dp + 1u))
+  UN_HANDLERS(NOTB, *dp = *dp == 1 ? 0 : 1)
+  // POP: the word above R15 into the destination, decoded before R15 moves.
+  UN_HANDLERS(POP, int32_t sp = R[VM_SP]; if (sp < 0 || sp >= dw - 1) goto general; R[VM_SP] = sp + 1;
+              *dp = D[sp + 1])
+  PUSH(IMM, 1) PUSH(REG, 0) PUSH(FRM, 1) PUSH(ABS, 1) PUSH(FRI, 1)
+
+  MOV_FLAG_IMM : {
+    CHECK();
+    vm->flag = code[pc + 1];
+    pc += 2;
+    DISPATCH();
+  }
+  FLAG : {
+    CHECK();
+    R[(s->word >> 8) & 15] = vm->flag != 0;
+    fp = R[VM_FP];
+    pc += 1;
+    DISPATCH();
+  }
+  NOP : {
+    CHECK();
+    pc += 1;
+    DISPATCH();
+  }
+  JMP : {
+    CHECK();
+    int32_t t = code[pc + 1];
+    if ((uint32_t)t >= (uint32_t)cw)
+      goto general;
+    pc = t;
+    DISPATCH();
+  }
+  JT : {
+    CHECK();
+    int32_t t = code[pc + 1];
+    if ((uint32_t)t >= (uint32_t)cw)
+      goto general;
+    pc = vm->flag ? t : pc + 2;
+    DISPATCH();
+  }
+  JF : {
+    CHECK();
+    int32_t t = code[pc + 1];
+    if ((uint32_t)t >= (uint32_t)cw)
+      goto general;
+    pc = vm->flag ? pc + 2 : t;
+    DISPATCH();
+  }
+  CALL : {
+    CHECK();
+    int32_t t = code[pc + 1];
+    int32_t sp = R[VM_SP];
+    if ((uint32_t)t >= (uint32_t)cw || sp < vm->stackLimit || sp < 0 || sp >= dw)
+      goto general;
+    D[sp] = pc + 2;
+    R[VM_SP] = sp - 1;
+    pc = t;
+    DISPATCH();
+  }
+  RET : {
+    CHECK();
+    int32_t sp = R[VM_SP];
+    if (sp < 0 || sp >= dw - 1 || (uint32_t)D[sp + 1] >= (uint32_t)cw)
+      goto general;
+    R[VM_SP] = sp + 1;
+    pc = D[sp + 1];
+    DISPATCH();
+  }
+  STACK : {
+    // Lowers R15 by n and clears the n words (a frame's locals start 0).
+    CHECK();
+    int32_t n = code[pc + 1];
+    int32_t sp = R[VM_SP];
+    int64_t newSp = (int64_t)sp - n;
+    if (n <= 0 || sp >= dw || newSp > dw - 1 || newSp + 1 < vm->stackLimit || newSp < -1)
+      goto general;
+    int32_t *w = &D[newSp + 1];
+    if (n <= 8)
+      for (int32_t i = 0; i < n; i++)
+        w[i] = 0;
+    else
+      memset(w, 0, (size_t)n * sizeof(int32_t));
+    R[VM_SP] = (int32_t)newSp;
+    pc += 2;
+    DISPATCH();
+  }
+
+decode : {
+  // pc < cw here: the slot past the end is general from the start.
+  vmInstrDef w = code[pc];
+  int op = w >> 16, dm = dstClass(w), sm = srcClass(w);
+  int dWords = vmDstModeHasWord(w & 15), sWords = vmSrcModeHasWord((w >> 4) & 15);
+  void *run = &&general;
+  if (op >= 0 && op <= VM_STACK) {
+    int room = cw - pc;  // words from pc to the end of the code
+    if (binRow[op] >= 0 && dm != M_NONE && sm != S_NONE && 1 + dWords + sWords <= room)
+      run = bin[(int)binRow[op]][dm][sm];
+    else if (op == VM_MOV && (w & 15) == VM_DST_FLAG && sm == S_IMM && room >= 2)
+      run = &&MOV_FLAG_IMM;
+    else if (dm != M_NONE && 1 + dWords <= room) {
+      static const signed char unRow[VM_STACK + 1] = {
+          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0,  1,  -1, -1, -1, 2,  3,  4,  -1, -1, -1, -1, -1, -1,
+          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 6,  -1, -1, -1, -1, 5,  -1, -1, -1, -1, -1};
+      if (unRow[op] >= 0)
+        run = unary[(int)unRow[op]][dm];
+    }
+    if (run == &&general) {
+      switch (op) {
+        case VM_PUSH:
+          if ((w & 15) == VM_DST_REG && sm != S_NONE && 1 + sWords <= room)
+            run = push[sm];
+          break;
+        case VM_FLAG: run = &&FLAG; break;
+        case VM_NOP: run = &&NOP; break;
+        case VM_RET: run = &&RET; break;
+        case VM_JMP: run = room >= 2 ? &&JMP : run; break;
+        case VM_JT: run = room >= 2 ? &&JT : run; break;
+        case VM_JF: run = room >= 2 ? &&JF : run; break;
+        case VM_CALL: run = room >= 2 ? &&CALL : run; break;
+        case VM_STACK: run = room >= 2 ? &&STACK : run; break;
+        default: break;
+      }
+    }
+  }
+  s->run = run;
+  s->word = w;
+  goto *run;
+}
+
+general:
+  // The general step for this one instruction, then the run's copies are
+  // taken again (a builtin may have grown the code, moved pc, run a nested
+  // call that rebuilt the slots, or replaced the data memory).
+  vm->pc = pc;
+  if (!stepOne(vm))
+    return maxSteps - left;
+  pc = vm->pc;
+  RELOAD();
+  DISPATCH_ANY();
+
+spent:
+  vm->pc = pc;
+  return maxSteps;
+
+unslotted:
+  // No memory for the slots: the general step for every instruction.
+  vm->pc = pc;
+  while (left > 0) {
+    left--;
     if (!stepOne(vm))
       break;
   }
-  return n;
+  return maxSteps - left;
+
+#undef BIN_HANDLERS
+#undef BIN_ROW
+#undef UN_HANDLERS
+#undef UN_ROW
+#undef RELOAD
+#undef DISPATCH
+#undef DISPATCH_ANY
+#undef CHECK
+#undef IN_DATA
+#undef D_REG
+#undef D_RFP
+#undef D_FRM
+#undef D_ABS
+#undef D_FRI
+#undef S_IMM
+#undef S_REG
+#undef S_FRM
+#undef S_ABS
+#undef S_FRI
+#undef AFTER_REG
+#undef AFTER_RFP
+#undef AFTER_FRM
+#undef AFTER_ABS
+#undef AFTER_FRI
+#undef BIN
+#undef UN
+#undef PUSH
 }
+
+}  // namespace
+
+void vmRun(vmStateDef *vm) { runFast(vm, INT64_MAX); }
+
+int64_t vmRunSteps(vmStateDef *vm, int64_t maxSteps) { return runFast(vm, maxSteps); }
 
 void vmRunToBreakpoint(vmStateDef *vm)
 {

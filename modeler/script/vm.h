@@ -20,6 +20,7 @@ struct listDef;
 struct scriptContextDef;
 struct vmHeapDef;
 struct vmHandleTableDef;
+struct vmFastDef;
 
 // Receives the text of a run-time error.  NULL in the state means silent.
 typedef void (*vmErrorCallback)(const char *text);
@@ -54,6 +55,7 @@ struct vmStateDef {
   int32_t entryFp;                 // abandoned on stack overflow goes back to them
   int64_t heapBytes;               // usable bytes of the live heap blocks
   int64_t heapLimit;               // heapBytes never grows past it; 0: no limit
+  vmFastDef *fast;                 // owned: what the run keeps beside the code (vm.cpp)
 };
 
 // Instruction word: bits 16-31 opcode (arithmetic shift), 0-3 destination mode,

@@ -494,6 +494,30 @@ namespace {
 // The host's fast run ends every program in the state stepping ends it in,
 // errors included: each opcode in both of its fast forms and the forms that
 // leave the fast path.
+// The run keeps a decoded form beside the code: code loaded again over the
+// same words runs as loaded, operands and instructions alike.
+TEST(Vm, CodeWrittenAfterARunRunsAsWritten)
+{
+  machine m;
+  m.load({vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 1), 5, vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, 1), 2});
+  vmRun(&m.vm);
+  EXPECT_EQ(m.vm.reg[1], 7);
+  m.load({vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 1), 6, vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, 1), 3});
+  vmRun(&m.vm);
+  EXPECT_EQ(m.vm.reg[1], 9);
+  m.load({vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 2), 6, vmInstr(VM_SUB, VM_DST_ABS, VM_SRC_REG, 0, 2), 4});
+  vmRun(&m.vm);
+  EXPECT_EQ(m.vm.data[4], -6);
+  EXPECT_EQ(m.vm.pc, 5);
+  // a grown code area is decoded afresh
+  ASSERT_TRUE(vmCodeGrow(&m.vm, 128));
+  m.vm.code[100] = vmInstr(VM_INC, VM_DST_REG, 0, 3);
+  m.vm.pc = 100;
+  vmRun(&m.vm);
+  EXPECT_EQ(m.vm.reg[3], 1);
+  EXPECT_EQ(m.vm.pc, 101);
+}
+
 TEST(Vm, FastRunMatchesStepping)
 {
   const int ops[] = {VM_MOV,  VM_ADD,   VM_SUB,  VM_MULT, VM_ADDF, VM_SUBF, VM_MULTF, VM_AND, VM_OR,
@@ -527,26 +551,51 @@ TEST(Vm, FastRunMatchesStepping)
             vmInstr(op, VM_DST_REG, VM_SRC_IDX, 6, 5), 40,
             vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 8),  // runs off the end of the code
         };
-        machine stepped(40, 16), fast(40, 16);
+        // One instruction at a time, the reference; then the budgeted run
+        // (with as many steps counted, also when the budget ends it early)
+        // and the fast run.
+        machine stepped(40, 16);
         stepped.load(code);
-        vmRunSteps(&stepped.vm, 1000);
+        int64_t steps = 0;
+        while (steps < 1000) {
+          steps++;
+          if (!vmStep(&stepped.vm))
+            break;
+        }
         std::vector<std::string> steppedErrors = errors;
-        errors.clear();
-        fast.load(code);
-        vmRun(&fast.vm);
         SCOPED_TRACE(testing::Message() << "op " << op << " a " << a << " b " << b);
-        EXPECT_EQ(errors, steppedErrors);
-        EXPECT_EQ(fast.vm.pc, stepped.vm.pc);
-        EXPECT_EQ(fast.vm.flag, stepped.vm.flag);
-        EXPECT_EQ(memcmp(fast.vm.reg, stepped.vm.reg, sizeof fast.vm.reg), 0);
-        EXPECT_EQ(memcmp(fast.vm.data, stepped.vm.data, 16 * 4), 0);
+        for (int run = 0; run < 3; run++) {
+          machine fast(40, 16), ref(40, 16);
+          errors.clear();
+          fast.load(code);
+          if (run == 0) {
+            EXPECT_EQ(vmRunSteps(&fast.vm, 1000), steps);
+          } else if (run == 1) {
+            vmRun(&fast.vm);
+          } else {
+            // a budget that ends the run part way: the state of as many steps
+            EXPECT_EQ(vmRunSteps(&fast.vm, steps / 2), steps / 2);
+            ref.load(code);
+            for (int64_t i = 0; i < steps / 2; i++)
+              vmStep(&ref.vm);
+          }
+          const machine &want = run == 2 ? ref : stepped;
+          if (run < 2) {
+            EXPECT_EQ(errors, steppedErrors);
+          }
+          EXPECT_EQ(fast.vm.pc, want.vm.pc);
+          EXPECT_EQ(fast.vm.flag, want.vm.flag);
+          EXPECT_EQ(memcmp(fast.vm.reg, want.vm.reg, sizeof fast.vm.reg), 0);
+          EXPECT_EQ(memcmp(fast.vm.data, want.vm.data, 16 * 4), 0);
+        }
       }
   for (int op : {VM_ADDF, VM_MULTF}) {
     machine stepped, fast;
     std::vector<int32_t> code = {vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 1), (int32_t)0xfffb0001u,
                                  vmInstr(op, VM_DST_REG, VM_SRC_IMM, 1), (int32_t)0xffff0701u};
     stepped.load(code);
-    vmRunSteps(&stepped.vm, 10);
+    while (vmStep(&stepped.vm)) {
+    }
     fast.load(code);
     vmRun(&fast.vm);
     EXPECT_EQ(stepped.vm.reg[1], (int32_t)0xfffb0001u) << op;
