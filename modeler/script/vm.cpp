@@ -569,7 +569,7 @@ int vmStep(vmStateDef *vm) { return stepOne(vm); }
 struct vmSlotDef {
   void *run;     // handler; the decoder's until the slot is decoded
   int32_t word;  // the instruction word the handler was chosen for
-  int32_t unused;
+  int32_t next;  // the word of the instruction after it that the handler runs too
 };
 
 struct vmFastDef {
@@ -670,6 +670,24 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
       BIN_ROW(MULTF), BIN_ROW(DIV),   BIN_ROW(DIVF), BIN_ROW(MOD),   BIN_ROW(AND),   BIN_ROW(OR),    BIN_ROW(XOR),
       BIN_ROW(RSH),   BIN_ROW(LSH),   BIN_ROW(ISG),  BIN_ROW(ISGF),  BIN_ROW(ISGE),  BIN_ROW(ISGEF), BIN_ROW(ISE),
       BIN_ROW(ISEF),  BIN_ROW(ISLE),  BIN_ROW(ISLEF), BIN_ROW(ISL),  BIN_ROW(ISLF),  BIN_ROW(ISNE),  BIN_ROW(ISNEF)};
+  // A comparison followed by JT or JF: both in one handler.
+  static void *const cmpJump[12][5][5] = {
+      BIN_ROW(JISG), BIN_ROW(JISGF), BIN_ROW(JISGE), BIN_ROW(JISGEF), BIN_ROW(JISE), BIN_ROW(JISEF),
+      BIN_ROW(JISLE), BIN_ROW(JISLEF), BIN_ROW(JISL), BIN_ROW(JISLF), BIN_ROW(JISNE), BIN_ROW(JISNEF)};
+  // MOV to a frame word followed by arithmetic on a frame word: the pair the
+  // generated code spends its time in ("t = a; t = t op b"), in one handler.
+#define PAIR_ROW(N)                                                                                        \
+  {{&&P##N##_IMM_IMM, &&P##N##_IMM_FRM}, {&&P##N##_REG_IMM, &&P##N##_REG_FRM},                             \
+   {&&P##N##_FRM_IMM, &&P##N##_FRM_FRM}, {&&P##N##_ABS_IMM, &&P##N##_ABS_FRM},                             \
+   {&&P##N##_FRI_IMM, &&P##N##_FRI_FRM}}
+  static const signed char pairRow[VM_STACK + 1] = {
+      -1, -1, -1, 0,  1,  2,  3,  4,  5,  6,  7,  8,  -1, -1, 9,  10, 11, -1, -1, -1, 12, 13, -1, -1, -1, -1,
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  static void *const pairMov[14][5][2] = {PAIR_ROW(ADD),  PAIR_ROW(ADDF), PAIR_ROW(SUB), PAIR_ROW(SUBF),
+                                          PAIR_ROW(MULT), PAIR_ROW(MULTF), PAIR_ROW(DIV), PAIR_ROW(DIVF),
+                                          PAIR_ROW(MOD),  PAIR_ROW(AND),  PAIR_ROW(OR),  PAIR_ROW(XOR),
+                                          PAIR_ROW(RSH),  PAIR_ROW(LSH)};
+#undef PAIR_ROW
   static void *const unary[7][5] = {UN_ROW(NEG), UN_ROW(NEGF), UN_ROW(NOT), UN_ROW(DEC),
                                           UN_ROW(INC), UN_ROW(NOTB), UN_ROW(POP)};
   static void *const push[5] = {&&PUSH_IMM, &&PUSH_REG, &&PUSH_FRM, &&PUSH_ABS, &&PUSH_FRI};
@@ -823,6 +841,75 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   BIN_HANDLERS(ISLF, vm->flag = F(*dp) < F(sv))
   BIN_HANDLERS(ISNE, vm->flag = *dp != sv)
   BIN_HANDLERS(ISNEF, vm->flag = F(*dp) != F(sv))
+#undef BIN
+// The comparison, then the jump after it when the slot still describes it
+// (the word the decoder saw is kept in the slot), counted as its own step
+// and left to its own handler whenever the budget or its target says so.
+#define BIN(N, DM, DW, SM, SW, EXPR)                                          \
+  N##_##DM##_##SM : {                                                         \
+    CHECK();                                                                  \
+    D_##DM(1) S_##SM(1 + DW) int32_t f_ = (EXPR);                             \
+    vm->flag = f_;                                                            \
+    pc += 1 + DW + SW;                                                        \
+    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))                \
+      DISPATCH();                                                             \
+    int32_t t_ = code[pc + 1];                                                \
+    if (__builtin_expect((uint32_t)t_ >= (uint32_t)cw, 0))                    \
+      DISPATCH();                                                             \
+    left--;                                                                   \
+    pc = f_ == ((s->next >> 16) == VM_JT) ? t_ : pc + 2;                      \
+    DISPATCH();                                                               \
+  }
+  BIN_HANDLERS(JISG, *dp > sv)
+  BIN_HANDLERS(JISGF, F(*dp) > F(sv))
+  BIN_HANDLERS(JISGE, *dp >= sv)
+  BIN_HANDLERS(JISGEF, F(*dp) >= F(sv))
+  BIN_HANDLERS(JISE, *dp == sv)
+  BIN_HANDLERS(JISEF, F(*dp) == F(sv))
+  BIN_HANDLERS(JISLE, *dp <= sv)
+  BIN_HANDLERS(JISLEF, F(*dp) <= F(sv))
+  BIN_HANDLERS(JISL, *dp < sv)
+  BIN_HANDLERS(JISLF, F(*dp) < F(sv))
+  BIN_HANDLERS(JISNE, *dp != sv)
+  BIN_HANDLERS(JISNEF, F(*dp) != F(sv))
+// The MOV, then the second instruction when the slot still describes it,
+// counted as its own step; the second's register fields are never read (its
+// source is an immediate or a frame word).
+#define PAIR(N, SM, SW, SM2, SW2, EXPR)                             \
+  P##N##_##SM##_##SM2 : {                                           \
+    CHECK();                                                        \
+    {                                                               \
+      D_FRM(1) S_##SM(2) *dp = sv;                                  \
+    }                                                               \
+    pc += 2 + SW;                                                   \
+    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))      \
+      DISPATCH();                                                   \
+    left--;                                                         \
+    {                                                               \
+      D_FRM(1) S_##SM2(2) EXPR;                                     \
+    }                                                               \
+    pc += 2 + SW2;                                                  \
+    DISPATCH();                                                     \
+  }
+#define PAIRS(N, EXPR)                                                                    \
+  PAIR(N, IMM, 1, IMM, 1, EXPR) PAIR(N, IMM, 1, FRM, 1, EXPR) PAIR(N, REG, 0, IMM, 1, EXPR) \
+  PAIR(N, REG, 0, FRM, 1, EXPR) PAIR(N, FRM, 1, IMM, 1, EXPR) PAIR(N, FRM, 1, FRM, 1, EXPR) \
+  PAIR(N, ABS, 1, IMM, 1, EXPR) PAIR(N, ABS, 1, FRM, 1, EXPR) PAIR(N, FRI, 1, IMM, 1, EXPR) \
+  PAIR(N, FRI, 1, FRM, 1, EXPR)
+  PAIRS(ADD, *dp = wrapAdd(*dp, sv))
+  PAIRS(ADDF, *dp = W(fAdd(F(*dp), F(sv))))
+  PAIRS(SUB, *dp = (int32_t)((uint32_t)*dp - (uint32_t)sv))
+  PAIRS(SUBF, *dp = W(F(*dp) - F(sv)))
+  PAIRS(MULT, *dp = (int32_t)((uint32_t)*dp * (uint32_t)sv))
+  PAIRS(MULTF, *dp = W(fMul(F(*dp), F(sv))))
+  PAIRS(DIV, if (sv == 0) goto general; *dp = sv == -1 ? (int32_t)(0u - (uint32_t)*dp) : *dp / sv)
+  PAIRS(DIVF, if (F(sv) == 0.0f) goto general; *dp = W(F(*dp) / F(sv)))
+  PAIRS(MOD, if (sv == 0) goto general; *dp = sv == -1 ? 0 : *dp % sv)
+  PAIRS(AND, *dp &= sv)
+  PAIRS(OR, *dp |= sv)
+  PAIRS(XOR, *dp ^= sv)
+  PAIRS(RSH, *dp = *dp >> (sv & 31))
+  PAIRS(LSH, *dp = (int32_t)((uint32_t)*dp << (sv & 31)))
   UN_HANDLERS(NEG, *dp = (int32_t)(0u - (uint32_t)*dp))
   UN_HANDLERS(NEGF, *dp = W(-F(*dp)))
   UN_HANDLERS(NOT, *dp = ~*dp)
@@ -924,7 +1011,24 @@ decode : {
   if (op >= 0 && op <= VM_STACK) {
     int room = cw - pc;  // words from pc to the end of the code
     if (binRow[op] >= 0 && dm != M_NONE && sm != S_NONE && 1 + dWords + sWords <= room)
+    {
       run = bin[(int)binRow[op]][dm][sm];
+      int len = 1 + dWords + sWords, jop = len + 2 <= room ? code[pc + len] >> 16 : -1;
+      if (op >= VM_ISG && op <= VM_ISNEF && (jop == VM_JT || jop == VM_JF)) {
+        run = cmpJump[op - VM_ISG][dm][sm];
+        s->next = code[pc + len];
+      }
+      if (op == VM_MOV && dm == M_FRM && len < room) {
+        vmInstrDef w2 = code[pc + len];
+        int op2 = w2 >> 16, sm2 = srcClass(w2);
+        int len2 = 1 + vmDstModeHasWord(w2 & 15) + vmSrcModeHasWord((w2 >> 4) & 15);
+        if (op2 >= 0 && op2 <= VM_STACK && pairRow[op2] >= 0 && dstClass(w2) == M_FRM &&
+            (sm2 == S_IMM || sm2 == S_FRM) && len + len2 <= room) {
+          run = pairMov[(int)pairRow[op2]][sm][sm2 == S_FRM];
+          s->next = w2;
+        }
+      }
+    }
     else if (op == VM_MOV && (w & 15) == VM_DST_FLAG && sm == S_IMM && room >= 2)
       run = &&MOV_FLAG_IMM;
     else if (dm != M_NONE && 1 + dWords <= room) {
@@ -1009,6 +1113,8 @@ unslotted:
 #undef BIN
 #undef UN
 #undef PUSH
+#undef PAIR
+#undef PAIRS
 }
 
 }  // namespace

@@ -518,6 +518,47 @@ TEST(Vm, CodeWrittenAfterARunRunsAsWritten)
   EXPECT_EQ(m.vm.pc, 101);
 }
 
+// Pairs the run takes in one handler (a move to a frame word and arithmetic
+// on one, a comparison and its jump) end where steps end, for every budget,
+// also when the second instruction fails.
+TEST(Vm, PairsRunLikeTwoSteps)
+{
+  const int32_t F = VM_FP;
+  std::vector<std::vector<int32_t>> programs = {
+      {vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, F), 8, vmInstr(VM_MOV, VM_DST_IDX, VM_SRC_IMM, F), 1, 7,
+       vmInstr(VM_MULT, VM_DST_IDX, VM_SRC_IDX, F, F), 1, 2, vmInstr(VM_MOV, VM_DST_IDX, VM_SRC_IDX, F, F), 2, 1,
+       vmInstr(VM_DIV, VM_DST_IDX, VM_SRC_IMM, F), 2, 0,  // the second of a pair fails
+       vmInstr(VM_MOV, VM_DST_IDX, VM_SRC_IMM, F), 3, 5, vmInstr(VM_ISL, VM_DST_IDX, VM_SRC_IMM, F), 3, 9,
+       vmInstr(VM_JT), 1,  // back to the start while [R14 + 3] < 9: it never is not
+       vmInstr(VM_HALT)},
+      {vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, F), 60, vmInstr(VM_MOV, VM_DST_IDX, VM_SRC_IMM, F), 1, 7,
+       vmInstr(VM_ADD, VM_DST_IDX, VM_SRC_IMM, F), 9, 1,  // the second's word is outside the data
+       vmInstr(VM_ISG, VM_DST_IDX, VM_SRC_IMM, F), 1, 0, vmInstr(VM_JF), 60,  // a bad target
+       vmInstr(VM_ISG, VM_DST_IDX, VM_SRC_IMM, F), 1, 0, vmInstr(VM_JT), 1},
+  };
+  for (size_t p = 0; p < programs.size(); p++)
+    for (int64_t budget = 1; budget <= 40; budget++) {
+      machine stepped, run;
+      stepped.load(programs[p]);
+      int64_t steps = 0;
+      while (steps < budget) {
+        steps++;
+        if (!vmStep(&stepped.vm))
+          break;
+      }
+      std::vector<std::string> steppedErrors = errors;
+      errors.clear();
+      run.load(programs[p]);
+      SCOPED_TRACE(testing::Message() << "program " << p << " budget " << budget);
+      EXPECT_EQ(vmRunSteps(&run.vm, budget), steps);
+      EXPECT_EQ(errors, steppedErrors);
+      EXPECT_EQ(run.vm.pc, stepped.vm.pc);
+      EXPECT_EQ(run.vm.flag, stepped.vm.flag);
+      EXPECT_EQ(memcmp(run.vm.reg, stepped.vm.reg, sizeof run.vm.reg), 0);
+      EXPECT_EQ(memcmp(run.vm.data, stepped.vm.data, 64 * 4), 0);
+    }
+}
+
 TEST(Vm, FastRunMatchesStepping)
 {
   const int ops[] = {VM_MOV,  VM_ADD,   VM_SUB,  VM_MULT, VM_ADDF, VM_SUBF, VM_MULTF, VM_AND, VM_OR,
