@@ -16,6 +16,7 @@
 #include "csg3d.h"
 #include "editcmd.h"
 #include "filecmd.h"
+#include "mainwin.h"
 #include "material.h"
 #include "meshkit.h"
 #include "midmap.h"
@@ -335,7 +336,14 @@ TEST_F(FileCmdTest, TheFileNameIsAbsoluteAndShownInTheTitle)
   EXPECT_STREQ("Zevora", headlessWindowTitle(key));
   ASSERT_EQ(1, sceneSave(&modDoc, (dir + "/sample.3de").c_str()));
   EXPECT_EQ(0, fileLoadPath("missing.3de"));
-  EXPECT_NE(nullptr, strstr(getStatusText(), ("cannot load : " + dir + "/missing.3de").c_str()));
+  {
+    // The status line holds what fits of the message (a long folder is cut).
+    std::string shown = getStatusText(), want = "cannot load : " + dir + "/missing.3de";
+    size_t at = shown.find("cannot load : ");
+    ASSERT_NE(std::string::npos, at) << shown;
+    EXPECT_EQ(want.substr(0, shown.size() - at), shown.substr(at));
+    EXPECT_TRUE(shown.size() == STATUS_TEXT_SIZE - 1 || shown.substr(at) == want) << shown;
+  }
   ASSERT_EQ(1, fileLoadPath("sample.3de"));
   EXPECT_EQ(dir + "/sample.3de", std::string(modDoc.fileName));
   EXPECT_EQ(dir + "/sample.3de", std::string(rcString("lastLoadedFile1", "")));
