@@ -13,7 +13,9 @@
 #include "csg3d.h"
 #include "curve3d.h"
 #include "draw.h"
+#include "edgetool.h"
 #include "faceorient.h"
+#include "facetool.h"
 #include "facerepl.h"
 #include "inputdlg.h"
 #include "mainwin.h"
@@ -21,14 +23,17 @@
 #include "modobj.h"
 #include "modops.h"
 #include "msgdlg.h"
+#include "objtbx.h"
 #include "render3d.h"
 #include "shape2d.h"
 #include "statwin.h"
 #include "timer.h"
 #include "toolbox.h"
 #include "toolid.h"
+#include "toolstbx.h"
 #include "undo.h"
 #include "view.h"
+#include "vtxtbx.h"
 #include "wingraph.h"
 #include "zvmem.h"
 
@@ -311,22 +316,16 @@ int editPaste(graphObjDef *)
   return 1;
 }
 
-// What the object toolbox's delete does, for as long as no toolbox is installed.
-static int deleteSelectedObjects(graphObjDef *)
+// The delete of the selection kind's own toolbox.
+static void deleteByKind()
 {
-  // Faces, vertices and edges are not objects: nothing to delete or record.
-  if (modDoc.selKind != SEL_OBJECTS)
-    return 1;
-  logPrintInt("object: delete %d objects", listCount(modDoc.selection));
-  undoRecord(UNDO_DELETED, "Delete object(s)", TOOL_OBJ_SELECT);
-  modObjDeleteSelected(&modDoc);
-  modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
-  refreshAll();
-  return 1;
+  switch (modDoc.selKind) {
+    case SEL_FACES: faceDel(); break;
+    case SEL_VERTICES: vtxDel(); break;
+    case SEL_EDGES: edgeRm(); break;
+    default: objDel(&mainWidgets.toolbox); break;
+  }
 }
-
-int editObjDel(graphObjDef *w) { return (editHooks.objDel ? editHooks.objDel : deleteSelectedObjects)(w); }
 
 static void runHook(graphObjCallbackFn fn)
 {
@@ -356,7 +355,7 @@ int editDelete(graphObjDef *)
       if (modDoc.toolId == TOOL_MORPH_FACE || modDoc.toolId == TOOL_MORPH_VERTEX)
         break;
       logPrintInt("menu del of %d 3d objects", listCount(modDoc.selection));
-      editObjDel(&mainWidgets.toolbox);
+      deleteByKind();
       break;
   }
   releaseTopBarButton();
@@ -467,7 +466,7 @@ int reinitObjects(graphObjDef *)
 
 int simplifyCommand(graphObjDef *)
 {
-  return editHooks.toolSimplify ? editHooks.toolSimplify(NULL) : 1;
+  return toolSimplify(NULL);
 }
 
 int decimateCommand(graphObjDef *)

@@ -24,14 +24,6 @@ struct midmapDef;
 // installs its function at start-up; a NULL slot leads to the default named
 // beside it.
 struct editHooksDef {
-  // Object toolbox (view and object editing): deletes the selected objects.
-  // NULL: logs "object: delete %d objects", records the undo step of kind
-  // deleted "Delete object(s)", deletes the selected objects, tool id 0,
-  // toolbox column and full refresh; in any kind but objects it does nothing.
-  graphObjCallbackFn objDel;
-  // Tools toolbox (view and object editing): merges the coplanar faces of
-  // the selected objects; its result is the command's.  NULL: nothing, 1.
-  graphObjCallbackFn toolSimplify;
   // Curve editing: delete the selected points of the 2D curves, the selected
   // 2D curves, the selected points of the 3D curve.  NULL: nothing.
   graphObjCallbackFn curve2dPtDel;
@@ -91,11 +83,10 @@ int editCopy(graphObjDef *w);
 // of its box, as the only selection, recording "Duplicate" (kind added)
 // after.  The clipboard stays, so one copy pastes many times.
 int editPaste(graphObjDef *w);
-// The object toolbox's objDel, or the fallback its hook names when NULL.
-int editObjDel(graphObjDef *w);
 // Delete: the selected 2D curve points (tools 209..212) or curves, the
-// selected 3D curve points, or the selected objects (objDel; kinds 0, 1, 2
-// and 11 with a non-empty selection).
+// selected 3D curve points, or, with a non-empty selection, what the
+// selection kind names: the selected objects (objDel), faces (faceDel),
+// vertices (vtxDel) or edges (edgeRm), each recording its own step.
 int editDelete(graphObjDef *w);
 // Cut: editCopy, then editDelete.
 int editCut(graphObjDef *w);

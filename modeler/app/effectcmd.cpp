@@ -19,6 +19,7 @@
 #include "modobj.h"
 #include "modtarget.h"
 #include "msgdlg.h"
+#include "objtbx.h"
 #include "sceneint.h"
 #include "toolbox.h"
 #include "toolid.h"
@@ -350,7 +351,6 @@ static int deformStretch(graphObjDef *) { return runHook(effectHooks.openStretch
 static int deformShear(graphObjDef *) { return runHook(effectHooks.openShearDeformer); }
 static int deformTube(graphObjDef *) { return runHook(effectHooks.openTubeDeformer); }
 static int deformFree(graphObjDef *) { return runHook(effectHooks.openFreeDeformer); }
-static int objToPatch(graphObjDef *) { return runHook(effectHooks.objToPatch); }
 
 // ---- open hook --------------------------------------------------------------
 
@@ -451,7 +451,7 @@ void effectCommandsInstall()
       {CMD_deformBlend, deformBlend},            {CMD_deformTwist, deformTwist},
       {CMD_deformStretch, deformStretch},        {CMD_deformShear, deformShear},
       {CMD_deformTube, deformTube},              {CMD_deformFree, deformFree},
-      {CMD_objToPatch, objToPatch},
+      {CMD_objToPatch, objConvertToPatch},
   };
   for (const auto &e : table)
     appSetCommand(e.cmd, e.fn);

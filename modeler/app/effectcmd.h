@@ -7,11 +7,10 @@
 // Grid", "Decimation ..." and "Convert to patch" are carried out elsewhere;
 // the open hook only sets their states.
 //
-// The deformers belong to the deformer editing modes (curve, blob, deformer
-// and terrain editing) and "Convert to patch" to the object editing mode
-// (view and object editing), neither built yet: they are reached through
-// effectHooks, which those modules fill when they are built.  An empty slot
-// does nothing.
+// "Convert to patch" is the object toolbox's objConvertToPatch.  The
+// deformers belong to the deformer editing modes (curve, blob, deformer and
+// terrain editing), not built yet: they are reached through effectHooks,
+// which those modules fill when they are built.  An empty slot does nothing.
 #pragma once
 
 #include "graphobj.h"
@@ -28,10 +27,8 @@ struct effectHooksDef {
   void (*openShearDeformer)();
   void (*openTubeDeformer)();
   void (*openFreeDeformer)();
-  // "Convert to patch" (developer builds): with a selected object, a Bezier
-  // patch mesh from it and the patch tool (176); else tool id 0; then the
-  // toolbox column rebuilt.
-  void (*objToPatch)();
+  // The tools toolbox's "Deform tool": the modal deformer chooser.
+  void (*deformersDialog)();
 };
 extern effectHooksDef effectHooks;
 

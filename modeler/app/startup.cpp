@@ -41,6 +41,7 @@
 #include "modprim.h"
 #include "msgdlg.h"
 #include "objcmd.h"
+#include "objtbx.h"
 #include "objpanels.h"
 #include "paramarea.h"
 #include "paths.h"
@@ -66,6 +67,7 @@
 #include "tipdlg.h"
 #include "toolbox.h"
 #include "toolid.h"
+#include "toolstbx.h"
 #include "txtproj.h"
 #include "undo.h"
 #include "viewtbx.h"
@@ -289,6 +291,8 @@ void shellModesInit()
   initFacePolyToolbox();
   initMorphToolboxes();
   morphPanelsInstall();
+  initObjectToolbox();
+  initToolsToolbox();
 }
 
 // The materials, textures and rendering library: its windows in the shell's
@@ -324,6 +328,8 @@ void shellInstall()
   edgeShellHooksInstall();
   vtxShellHooksInstall();
   projectorShellHooksInstall();
+  objToolboxInstall();
+  toolsToolboxInstall();
   renderLibraryInstall();
   dupShellInstall();
 }

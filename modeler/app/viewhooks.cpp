@@ -9,6 +9,7 @@
 #include "editcmd.h"
 #include "iconart.h"
 #include "mainwin.h"
+#include "objtbx.h"
 #include "objtools.h"
 #include "paramarea.h"
 #include "startup.h"
@@ -96,6 +97,6 @@ void shellInstallViewHooks()
   objToolHooks.moveDialog = moveSelectionDialog;
   objToolHooks.rotateDialog = rotateSelectionDialog;
   objToolHooks.scaleDialog = scaleSelectionDialog;
-  objToolHooks.objDel = editObjDel;
+  objToolHooks.objDel = objDel;
   viewHooks.builtinIcon = iconArtBuiltin;
 }

@@ -10,6 +10,7 @@
 #include "curve3d.h"
 #include "modobj.h"
 #include "morph.h"
+#include "patch.h"
 #include "scenefile.h"
 #include "scenemat.h"
 #include "sceneint.h"
@@ -36,6 +37,9 @@ void modDocReset()
   toolGizmoFree(d->toolGizmo);
   toolGizmoFree(d->projectorGizmo);
   obj3dFree(d->facePoly.saved);
+  patchMeshFree(d->patchMesh);
+  obj3dFree(d->patchPreview);
+  obj3dFree(d->patchCage);
   memset(d, 0, sizeof *d);
 }
 
@@ -89,7 +93,7 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now)
     obj3dFree(doc->facePoly.saved);
     memset(&doc->facePoly, 0, sizeof doc->facePoly);
   }
-  modObjDef **refs[] = {&doc->animObject, &doc->morphObject, &doc->projectorObject};
+  modObjDef **refs[] = {&doc->animObject, &doc->morphObject, &doc->projectorObject, &doc->editObject};
   for (modObjDef **r : refs)
     if (*r == old)
       *r = now;

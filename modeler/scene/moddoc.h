@@ -30,6 +30,7 @@ struct raytraceDef;
 struct textureGeneratorDef;
 struct modelScriptDef;
 struct toolGizmoDef;
+struct patchMeshDef;
 
 // Selection kinds (modDocDef.selKind).
 enum {
@@ -58,6 +59,19 @@ struct selectionDef {
   curve2dPointDef *shapePoint;  // kind 7
   sceneLightDef *light;
   cameraDef *camera;
+};
+
+// What the shape and curve editors build (modDocDef.buildKind); any other
+// value builds a plain polygon object.
+enum {
+  BUILD_DUP = 4,              // copies of editObject (along the 3D curve, on a guide)
+  BUILD_LATHE = 16,
+  BUILD_EXTRUDE = 17,         // the shape step
+  BUILD_EXTRUDE_PATH = 18,    // the path step
+  BUILD_POLYGON = 19,         // one face
+  BUILD_PYRAMID = 20,
+  BUILD_SKIN = 21,            // the shape step
+  BUILD_SKIN_PATH = 22,       // the path step
 };
 
 // Undo entry kinds (the shell's undo module records them; the editing tools
@@ -143,6 +157,12 @@ struct modDocDef {
   shapeSetDef *shapeSet;      // the 2D shapes being edited
   shape2dDef *selectedShape;  // the shape of shapeSet being edited
   curve3dDef *curve3d;        // the 3D curve being edited
+  // What the shape and curve editors' Proceed builds (BUILD_...), set by the
+  // object commands that open them; kept after building.
+  int buildKind;
+  // The object the editors rebuild when editExisting is 1 (for
+  // BUILD_DUP_CURVE the object to duplicate), else NULL; not owned.
+  modObjDef *editObject;
 
   // -- 2D-shape, 3D-curve and object-creation tools
 
@@ -188,6 +208,14 @@ struct modDocDef {
   float gridStep[3];
   float grabRadius;
   int editExisting;
+  // -- patch editing: the patch mesh being edited (owned), its tessellated
+  // preview and control cage (owned, rebuilt from it), the preview's steps
+  // and the display bits (1 cage, 2 preview).
+  patchMeshDef *patchMesh;
+  obj3dDef *patchPreview;
+  obj3dDef *patchCage;
+  int patchSteps;
+  int patchShow;
   raytraceDef *raytrace;      // owned ray-tracing job
   shapeSetDef *clipShapes;    // Edit clipboard, owned
   curve3dDef *clipCurve;      // owned
@@ -222,7 +250,7 @@ struct modDocDef {
 extern modDocDef modDoc;
 // Tests: frees the scene part of modDoc (objects, lights, cameras, materials
 // but the built-in two, textures, icon, texts, selection, file name, the
-// clipboard, the 2D shapes, 3D curve and blob being edited) and zeroes the
+// clipboard, the 2D shapes, 3D curve, blob and patches being edited) and zeroes the
 // whole record.
 void modDocReset();
 
@@ -230,7 +258,7 @@ void modDocReset();
 void modDocFreeAnimKeyframes(modDocDef *doc);
 
 // Every reference of doc to old (the pointed object of its lights and
-// cameras, the animation, morph and projector objects, the records of the
+// cameras, the animation, morph, projector and edited objects, the records of the
 // saved selection, whose face becomes now's first) names now instead; now
 // NULL when old leaves the scene.  The current projector becomes now's
 // projector at the same place (NULL when now has none there), and the

@@ -312,56 +312,65 @@ TEST_F(EditCmdTest, TopBarCommandsReleaseTheirButton)
   EXPECT_EQ(nullptr, textureListCurrent);
 }
 
-int hookCalls[4];
-graphObjDef *objDelWidget;
+int hookCalls[3];
 int countCall0(graphObjDef *) { return ++hookCalls[0], 1; }
 int countCall1(graphObjDef *) { return ++hookCalls[1], 1; }
 int countCall2(graphObjDef *) { return ++hookCalls[2], 1; }
-int countObjDel(graphObjDef *w)
+
+std::string lastUndoMessage()
 {
-  objDelWidget = w;
-  return ++hookCalls[3], 1;
+  if (!modDoc.undoCount)
+    return "";
+  const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
+  return m ? m : "";
 }
 
 // Delete follows the tool's domain: points in the 2D point tools, curves in
-// the other shape tools, 3D curve points, and the object toolbox's delete.
-// Copy and paste of shapes and of the 3D curve keep the clipboard for more.
+// the other shape tools, 3D curve points, and otherwise the delete of the
+// selection kind.  Copy and paste of shapes and of the 3D curve keep the
+// clipboard for more.
 TEST_F(EditCmdTest, ShapeAndCurveDomains)
 {
   editHooks.curve2dPtDel = countCall0;
   editHooks.curve2dDel = countCall1;
   editHooks.curve3dPtDel = countCall2;
-  editHooks.objDel = countObjDel;
-  objDelWidget = NULL;
+  // -1: the selected object deleted.
   struct {
     int toolId;
     int hook;
-  } deletes[] = {{210, 0}, {209, 0}, {212, 0}, {208, 1}, {213, 1}, {223, 1}, {224, 2}, {239, 2}, {0, 3}, {240, 3}};
-  modObjDef *a = cubeAt("a", 0, 0, 0);
+  } deletes[] = {{210, 0}, {209, 0}, {212, 0}, {208, 1}, {213, 1}, {223, 1}, {224, 2}, {239, 2}, {0, -1}, {240, -1}};
   for (auto &d : deletes) {
     SCOPED_TRACE(d.toolId);
     memset(hookCalls, 0, sizeof hookCalls);
+    modObjDef *a = modDoc.objects ? (modObjDef *)modDoc.objects->item : cubeAt("a", 0, 0, 0);
     modDoc.toolId = d.toolId;
     selectObjects({a}, SEL_OBJECTS);
     editDelete(NULL);
-    for (int h = 0; h < 4; h++)
+    for (int h = 0; h < 3; h++)
       EXPECT_EQ(h == d.hook ? 1 : 0, hookCalls[h]) << "hook " << h;
-  }
-  EXPECT_EQ(&mainWidgets.toolbox, objDelWidget);
-
-  // Without the object toolbox, Delete in the face, vertex and edge kinds
-  // deletes and records nothing; in the object kind it deletes.
-  editHooks.objDel = NULL;
-  modDoc.toolId = 0;
-  for (int kind : {SEL_FACES, SEL_VERTICES, SEL_EDGES, SEL_OBJECTS}) {
-    SCOPED_TRACE(kind);
-    selectObjects({a}, kind);
-    editDelete(NULL);
-    bool objects = kind == SEL_OBJECTS;
-    EXPECT_EQ(objects ? 0 : 1, listCount(modDoc.objects));
-    EXPECT_EQ(objects ? 1 : 0, modDoc.undoCount);
+    EXPECT_EQ(d.hook < 0 ? 0 : 1, listCount(modDoc.objects));
   }
   undoClear();
+
+  // In the face, vertex and edge kinds Delete runs its mode's own command,
+  // whose step is the only one.
+  shellInstallViewHooks();
+  const struct {
+    int kind;
+    const char *step;
+  } kinds[] = {{SEL_FACES, "Remove faces"}, {SEL_VERTICES, "Remove vertices"}, {SEL_EDGES, "Remove edge"}};
+  for (const auto &k : kinds) {
+    SCOPED_TRACE(k.step);
+    modObjDef *a = cubeAt("a", 0, 0, 0);
+    modDoc.toolId = 0;
+    selectObjects({a}, k.kind);
+    editDelete(NULL);
+    EXPECT_EQ(1, listCount(modDoc.objects));
+    EXPECT_EQ(1, modDoc.undoCount);
+    EXPECT_EQ(k.step, lastUndoMessage());
+    undoClear();
+    modDocRemoveObject(&modDoc, a);
+  }
 
   // 2D shapes: copies of the shapes the selection names, appended by paste.
   modDoc.toolId = 208;

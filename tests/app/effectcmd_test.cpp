@@ -393,7 +393,7 @@ TEST_F(EffectTest, PhysicalPropertiesOfACubeOfSideTwo)
   EXPECT_NE(std::string::npos, shown.find("Mass   : 8\n"));
 }
 
-int hookCalls[7];
+int hookCalls[6];
 template <int N> void countCall() { hookCalls[N]++; }
 
 TEST_F(EffectTest, ModifierAndPatchItemsReachTheirModesAndEmptySelectionsDoNothing)
@@ -404,17 +404,18 @@ TEST_F(EffectTest, ModifierAndPatchItemsReachTheirModesAndEmptySelectionsDoNothi
   effectHooks.openShearDeformer = countCall<3>;
   effectHooks.openTubeDeformer = countCall<4>;
   effectHooks.openFreeDeformer = countCall<5>;
-  effectHooks.objToPatch = countCall<6>;
   memset(hookCalls, 0, sizeof hookCalls);
   graphObjDef *p = mainPopup(POPUP_MODIFIERS);
   for (int i = 0; i < 6; i++) {
     EXPECT_EQ(1, p->menu.items[i].callback(p));
-    for (int k = 0; k < 7; k++)
+    for (int k = 0; k < 6; k++)
       EXPECT_EQ(k <= i ? 1 : 0, hookCalls[k]) << "item " << i << " hook " << k;
   }
+  // "Convert to patch" without a selection: back to tool 0.
   graphObjDef *m = mainMenu(MENU_EFFECTS);
-  EXPECT_EQ(1, m->menu.items[m->menu.count - 1].callback(m));  // "Convert to patch"
-  EXPECT_EQ(1, hookCalls[6]);
+  modDoc.toolId = TOOL_TOOLS;
+  EXPECT_EQ(1, m->menu.items[m->menu.count - 1].callback(m));
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
   // Without a selection no dialog opens (a stuck modal loop would fail).
   for (int cmd : {CMD_physicalProperties, CMD_projectOnObject, CMD_unSds, CMD_initSds, CMD_sdsToObject,
                   CMD_objectToSds, CMD_symmetrical, CMD_symmetricalRemove, CMD_addToHistory})

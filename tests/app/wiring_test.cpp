@@ -340,9 +340,8 @@ constexpr slotRowDef renderCmdSlots[] = {
     SLOT(renderCmdHooksDef, raytraceProgressPixel), SLOT(renderCmdHooksDef, rasterWindow),
 };
 constexpr slotRowDef editSlots[] = {
-    SLOT(editHooksDef, objDel),       SLOT(editHooksDef, toolSimplify),       SLOT(editHooksDef, curve2dPtDel),
-    SLOT(editHooksDef, curve2dDel),   SLOT(editHooksDef, curve3dPtDel),       SLOT(editHooksDef, decimateMeshDialog),
-    SLOT(editHooksDef, textureListWindow),
+    SLOT(editHooksDef, curve2dPtDel),       SLOT(editHooksDef, curve2dDel),       SLOT(editHooksDef, curve3dPtDel),
+    SLOT(editHooksDef, decimateMeshDialog), SLOT(editHooksDef, textureListWindow),
 };
 constexpr slotRowDef objToolSlots[] = {
     SLOT(objToolHooksDef, moveDialog), SLOT(objToolHooksDef, rotateDialog), SLOT(objToolHooksDef, scaleDialog),
@@ -370,7 +369,7 @@ constexpr slotRowDef effectSlots[] = {
     SLOT(effectHooksDef, openBlendDeformer), SLOT(effectHooksDef, openTwistDeformer),
     SLOT(effectHooksDef, openStretchDeformer), SLOT(effectHooksDef, openShearDeformer),
     SLOT(effectHooksDef, openTubeDeformer),  SLOT(effectHooksDef, openFreeDeformer),
-    SLOT(effectHooksDef, objToPatch),
+    SLOT(effectHooksDef, deformersDialog),
 };
 constexpr slotRowDef paramAreaSlots[] = {
     ROW(paramAreaHooksDef, build, PP_COUNT, panelNames),
@@ -523,7 +522,7 @@ const struct {
 // The feature of each toolbox table, NULL for a table the program fills;
 // ORDER TBX.
 const char *const toolboxFeatures[TBX_COUNT] = {
-    "object tools", "object tools", NULL, NULL, NULL,
+    NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL,
     "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
@@ -554,15 +553,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"objCmdHooks.heightFieldEdit", "height-field editor"},
     {"objCmdHooks.materialGenerateTextures", "procedural textures"},
     {"objCmdHooks.generatedTexturesPurge", "procedural textures"},
-    {"editHooks.objDel", "object tools"},
-    {"editHooks.toolSimplify", "object tools"},
-    {"objToolHooks.toolPivot", "tools toolbox"},
-    {"objToolHooks.toolXYSym", "tools toolbox"},
-    {"objToolHooks.toolXZSym", "tools toolbox"},
-    {"objToolHooks.toolYZSym", "tools toolbox"},
-    {"objToolHooks.toolXRot", "tools toolbox"},
-    {"objToolHooks.toolYRot", "tools toolbox"},
-    {"objToolHooks.toolZRot", "tools toolbox"},
     {"editHooks.curve2dPtDel", "2D shapes"},
     {"editHooks.curve2dDel", "2D shapes"},
     {"editHooks.curve3dPtDel", "3D curve"},
@@ -572,7 +562,7 @@ const std::map<std::string, std::string> waitingHooks = {
     {"effectHooks.openShearDeformer", "deformers"},
     {"effectHooks.openTubeDeformer", "deformers"},
     {"effectHooks.openFreeDeformer", "deformers"},
-    {"effectHooks.objToPatch", "Bezier patches"},
+    {"effectHooks.deformersDialog", "deformers"},
     {"paramAreaHooks.projectorKind", "UV editor"},
     {"paramAreaHooks.projectorHasTexture", "UV editor"},
     {"paramAreaHooks.blobComponentKind", "blobs"},

@@ -1,0 +1,337 @@
+// The object toolbox and its commands.
+#include "objtbx.h"
+
+#include <stddef.h>
+
+#include <vector>
+
+#include "actlog.h"
+#include "commands.h"
+#include "csg3d.h"
+#include "curve2d.h"
+#include "curve3d.h"
+#include "dupmodes.h"
+#include "gizmotool.h"
+#include "helpgen.h"
+#include "inputdlg.h"
+#include "mainwin.h"
+#include "moddoc.h"
+#include "modobj.h"
+#include "modops.h"
+#include "modprim.h"
+#include "msgdlg.h"
+#include "objcmd.h"
+#include "patch.h"
+#include "planetbx.h"
+#include "projrec.h"
+#include "shape2d.h"
+#include "toolbox.h"
+#include "toolid.h"
+#include "undo.h"
+
+static int setTool(int toolId)
+{
+  modDoc.toolId = toolId;
+  return rebuildToolboxes();
+}
+
+// ---- tool choices ------------------------------------------------------------------------------
+
+static int objSelect(graphObjDef *) { return setTool(TOOL_OBJ_SELECT); }
+static int objMove(graphObjDef *) { return setTool(TOOL_OBJ_MOVE); }
+static int objRotate(graphObjDef *) { return setTool(TOOL_OBJ_ROTATE); }
+static int objScale(graphObjDef *) { return setTool(TOOL_OBJ_SCALE); }
+
+// ---- duplicate, delete ---------------------------------------------------------------------------
+
+int objDup(graphObjDef *)
+{
+  if (!modDoc.selection) {
+    warningDialog("Error", "No Object Selected !", "Ok", NULL, NULL);
+    return setTool(TOOL_OBJ_SELECT);
+  }
+  switch (chooseDuplicateMode()) {
+    case 0:
+      logPrint("object: open dup on ellipse");
+      modDoc.buildKind = BUILD_DUP;
+      modDoc.toolId = TOOL_GHOST_ELLIPSE;
+      toolGizmoSet(toolGizmoCircle());
+      break;
+    case 1:
+      logPrint("object: open dup on rectangle");
+      modDoc.buildKind = BUILD_DUP;
+      modDoc.toolId = TOOL_GHOST_RECT;
+      toolGizmoSet(toolGizmoRect());
+      break;
+    case 2:
+      logPrint("object: open dup on polygon");
+      modDoc.buildKind = BUILD_DUP;
+      modDoc.toolId = TOOL_CURVE3D_SELECT;
+      curve3dFree(modDoc.curve3d);
+      modDoc.curve3d = curve3dNewSegment(10.0f);
+      modDoc.editObject = selectionFirstObject(&modDoc);
+      break;
+    case 3:
+      logPrint("object: start free dup");
+      modDoc.toolId = TOOL_OBJ_DUP;
+      break;
+    case 4:
+      logPrint("object: win dup");
+      openDuplicateObjectsWindow();
+      break;
+    default: break;
+  }
+  return rebuildToolboxes();
+}
+
+int objDel(graphObjDef *)
+{
+  logPrintInt("object: delete %d objects", listCount(modDoc.selection));
+  // Outside the object kind nothing is deleted, so a step would only put
+  // copies of the named objects back on undo.
+  if (modDoc.selKind == SEL_OBJECTS && modDoc.selection) {
+    undoRecord(UNDO_DELETED, "Delete object(s)", TOOL_OBJ_SELECT);
+    modObjDeleteSelected(&modDoc);
+  }
+  setTool(TOOL_OBJ_SELECT);
+  return refreshAll();
+}
+
+// ---- material --------------------------------------------------------------------------------
+
+static int addProjector(graphObjDef *w)
+{
+  return helpGenHooks.addTextureProjector ? helpGenHooks.addTextureProjector(w) : 1;
+}
+
+static int editProjectors()
+{
+  setTool(TOOL_PROJECTOR);
+  return refreshAll();
+}
+
+int objMaterial(graphObjDef *w)
+{
+  modObjDef *obj = selectionFirstObject(&modDoc);
+  if (!obj) {
+    setTool(TOOL_OBJ_SELECT);
+    return refreshAll();
+  }
+  // The document owns the UV selection's nodes, not their items.
+  listFree(&modDoc.uvSelection);
+  undoRecord(UNDO_CHANGED, "Object material properties", TOOL_OBJ_SELECT);
+  modDoc.projectorObject = obj;
+  if (obj->projectorCount <= 0 || !obj->projectors)
+    return addProjector(w);
+  for (int i = 0; i < obj->projectorCount; i++)
+    if (obj->projectors[i] && obj->projectors[i]->faceCount == 0) {
+      modDoc.currentProjector = obj->projectors[i];
+      return editProjectors();
+    }
+  int answer = warningDialog("Texture Porjector",
+                             "Create a texture porjector for the selected object or edit existing texture projectors",
+                             "Create", "Edit", NULL);
+  return answer == 1 ? addProjector(w) : editProjectors();
+}
+
+// ---- shape-based objects -------------------------------------------------------------------------
+
+// The 2D-shape editor opened on a new empty set for buildKind; closed is the
+// closed-path flag.
+static void startShape(int buildKind, int toolId, int closed)
+{
+  shapeSetFree(modDoc.shapeSet);
+  modDoc.shapeSet = shapeSetNew();
+  modDoc.selectedShape = NULL;
+  modDoc.buildKind = buildKind;
+  modDoc.toolId = toolId;
+  modDoc.editExisting = 0;
+  modDoc.shapeFromObject = closed;
+  selectionClear(&modDoc);
+}
+
+static int shapeCommand(const char *logLine, int buildKind)
+{
+  logPrint(logLine);
+  startShape(buildKind, TOOL_SHAPE2D_SELECT, 1);
+  return rebuildToolboxes();
+}
+
+int objPolygon(graphObjDef *) { return shapeCommand("object: start add polygon", BUILD_POLYGON); }
+int objPyramid(graphObjDef *) { return shapeCommand("object: start add pyramid", BUILD_PYRAMID); }
+int objSkin(graphObjDef *) { return shapeCommand("object: start add Skin", BUILD_SKIN); }
+int objTube(graphObjDef *) { return shapeCommand("object: start add Extrude", BUILD_EXTRUDE); }
+
+int objLathe(graphObjDef *)
+{
+  int answer = warningDialog("Rotate", "The path can be :\n- closed => torus\n- open => cylinder.\nDo you want a path :",
+                             "Closed", "Open", NULL);
+  int closed = answer != 2;
+  startShape(BUILD_LATHE, closed ? TOOL_SHAPE2D_SELECT : TOOL_SHAPE2D_PT_SELECT, closed);
+  if (!closed) {
+    shape2dDef *profile = shape2dNew();
+    if (profile) {
+      shape2dAddCurve(profile, curve2dNewHalfCircle(10.0f));
+      shapeSetAdd(modDoc.shapeSet, profile);
+      modDoc.selectedShape = profile;
+    }
+  }
+  logPrintInt("object: start add lathe, closed = %d", closed);
+  return rebuildToolboxes();
+}
+
+// ---- merge, unmerge --------------------------------------------------------------------------------
+
+// The selection becomes one record of obj, kind objects.
+static void selectOnly(modObjDef *obj)
+{
+  selectionClear(&modDoc);
+  selectionDef *s = obj ? selectionNew(obj) : NULL;
+  if (s)
+    listAdd(&modDoc.selection, s);
+  modDoc.selKind = SEL_OBJECTS;
+}
+
+static int endMerge()
+{
+  setTool(TOOL_OBJ_SELECT);
+  return refreshAll();
+}
+
+// The distinct objects the selection names, in selection order.
+static std::vector<modObjDef *> selectedObjects()
+{
+  std::vector<modObjDef *> out;
+  for (listDef *n = modDoc.selection; n; n = n->next) {
+    modObjDef *o = ((selectionDef *)n->item)->object;
+    bool seen = false;
+    for (modObjDef *p : out)
+      seen |= p == o;
+    if (o && !seen)
+      out.push_back(o);
+  }
+  return out;
+}
+
+int objMerge(graphObjDef *)
+{
+  int count = listCount(modDoc.selection);
+  if (count < 2) {
+    warningDialog("Merge Objects", "You need at least 2 selected objects", "Ok", NULL, NULL);
+    return endMerge();
+  }
+  logPrintInt("object: merge %d objects", count);
+  const char *name = inputDialog("Merge Objects", "Group name :", "group");
+  std::vector<modObjDef *> parts = selectedObjects();
+  // Each part goes to the front: the merge takes them in reverse selection order.
+  listDef *list = NULL;
+  for (modObjDef *o : parts)
+    listAdd(&list, o);
+  modObjDef *merged = csg3dMerge(list, name);
+  listFree(&list);
+  // Nothing made (memory): the parts stay in the scene.
+  if (!merged)
+    return endMerge();
+  for (modObjDef *o : parts)
+    modDocRemoveObject(&modDoc, o);
+  listAdd(&modDoc.objects, merged);
+  selectOnly(merged);
+  return endMerge();
+}
+
+int objUnmerge(graphObjDef *)
+{
+  if (!modDoc.selection) {
+    warningDialog("Unmerge Objects", "You need a merged object selected", "Ok", NULL, NULL);
+    return endMerge();
+  }
+  logPrint("object: unmerge");
+  for (modObjDef *o : selectedObjects()) {
+    listDef *parts = NULL;
+    // A table that does not split the mesh leaves the object whole.
+    if (!csg3dUnmerge(o, &parts) || !parts)
+      continue;
+    listConcat(&modDoc.objects, parts);
+    modDocRemoveObject(&modDoc, o);
+  }
+  selectOnly(modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL);
+  return endMerge();
+}
+
+// ---- Convert to patch ----------------------------------------------------------------------------
+
+// Frees the patch editor's mesh, preview and cage.
+static void patchFree()
+{
+  patchMeshFree(modDoc.patchMesh);
+  obj3dFree(modDoc.patchPreview);
+  obj3dFree(modDoc.patchCage);
+  modDoc.patchMesh = NULL;
+  modDoc.patchPreview = modDoc.patchCage = NULL;
+}
+
+int objConvertToPatch(graphObjDef *)
+{
+  modObjDef *obj = selectionFirstObject(&modDoc);
+  if (!obj)
+    return setTool(TOOL_OBJ_SELECT);
+  logPrint("object: start add patch");
+  patchFree();
+  modDoc.patchMesh = patchMeshFromMesh(&obj->mesh);
+  modDoc.patchSteps = 8;
+  modDoc.patchShow = 3;
+  if (modDoc.patchMesh) {
+    modDoc.patchPreview = patchMeshTessellate(modDoc.patchMesh, modDoc.patchSteps);
+    modDoc.patchCage = patchMeshToCage(modDoc.patchMesh);
+  }
+  modDoc.editExisting = 0;
+  refreshAll();
+  return setTool(TOOL_PATCH_FIRST);
+}
+
+// ---- the toolbox ---------------------------------------------------------------------------------
+
+enum { OBJECT_ENTRIES = 18 };
+
+// Icons come from the built-in pictures at initialisation.  ORDER OBJTBX
+static toolboxEntryDef objectToolbox[] = {
+    {NULL, NULL, objSelect, "Select objects", "objSelect"},
+    {NULL, NULL, objMove, "Move selected objects", "objMove"},
+    {NULL, NULL, objRotate, "Rotate selected objects", "objRotate"},
+    {NULL, NULL, objScale, "Scale selected objects", "objScale"},
+    {NULL, NULL, objDup, "Duplicate selected objects", "objDup"},
+    {NULL, NULL, objDel, "Delete selected objects", "objDel"},
+    {NULL, NULL, objMaterial, "Material edit", "objMaterial"},
+    {NULL, NULL, objCube, "Add a cube", "objCube"},
+    {NULL, NULL, objCylinder, "Add a cylinder", "objCylinder"},
+    {NULL, NULL, objSphere, "Add a sphere", "objSphere"},
+    {NULL, NULL, objPolygon, "Add a one face object", "objPolygon"},
+    {NULL, NULL, objCone, "Add a cone object", "objCone"},
+    {NULL, NULL, objSkin, "Add a skin object", "objSkin"},
+    {NULL, NULL, objPyramid, "Add a pyramid", "objPyramid"},
+    {NULL, NULL, objLathe, "Add a lathe object", "objLathe"},
+    {NULL, NULL, objTube, "Add an extrude object", "objTube"},
+    {NULL, NULL, objMerge, "Merge the selected objects", "objMerge"},
+    {NULL, NULL, objUnmerge, "Unmerge", "objUnmerge"},
+};
+static_assert(sizeof objectToolbox / sizeof *objectToolbox == OBJECT_ENTRIES, "eighteen object entries");
+
+// ORDER OBJTBX
+static const char *const objectIconFiles[OBJECT_ENTRIES] = {
+    "objselect.tga", "viewmove.tga", "rotate.tga",   "objscale.tga",    "objdup.tga",     "objdel.tga",
+    "objmaterial.tga", "objects.tga", "objcylinder.tga", "objsphere.tga", "addpolyface.tga", "objcone.tga",
+    "skin.tga",      "pyramid.tga",  "objlathe.tga", "extrude.tga",     "objmerge.tga",   "objunmerge.tga"};
+
+int initObjectToolbox()
+{
+  return toolboxInitBuiltin(TBX_OBJECT, objectToolbox, objectIconFiles, OBJECT_ENTRIES);
+}
+
+void objToolboxInstall()
+{
+  appSetCommand(CMD_objLathe, objLathe);
+  appSetCommand(CMD_objExtrude, objTube);
+  appSetCommand(CMD_objSkin, objSkin);
+  appSetCommand(CMD_objFace, objPolygon);
+  appSetCommand(CMD_objPyramid, objPyramid);
+}

@@ -1,0 +1,382 @@
+// The tools toolbox and its commands.
+#include "toolstbx.h"
+
+#include <math.h>
+#include <stddef.h>
+#include <stdlib.h>
+
+#include "actlog.h"
+#include "blob.h"
+#include "csg3d.h"
+#include "effectcmd.h"
+#include "heightfield.h"
+#include "inputdlg.h"
+#include "mainwin.h"
+#include "miror.h"
+#include "moddoc.h"
+#include "modobj.h"
+#include "modops.h"
+#include "modprim.h"
+#include "msgdlg.h"
+#include "objcmd.h"
+#include "objtools.h"
+#include "planesel.h"
+#include "planetbx.h"
+#include "shape2d.h"
+#include "symmetry.h"
+#include "toolbox.h"
+#include "toolid.h"
+#include "triangul.h"
+#include "undo.h"
+
+static int setTool(int toolId)
+{
+  modDoc.toolId = toolId;
+  return rebuildToolboxes();
+}
+
+int toolSelect(graphObjDef *) { return setTool(TOOL_TOOLS); }
+
+int toolPivot(graphObjDef *)
+{
+  if (!modDoc.selection)
+    return 1;
+  listFreeWith(&modDoc.selection->next, selectionFreeItem);
+  return setTool(TOOL_OBJ_PIVOT);
+}
+
+// ---- the whole-object operations -----------------------------------------------------------------
+
+// Runs op on every object the frame names (see toolstbx.h), between the log
+// line and undo step and the refresh.
+template <class Op>
+static int eachSelected(const char *logLine, const char *undoText, Op op)
+{
+  if (modDoc.selection) {
+    logPrint(logLine);
+    undoRecord(UNDO_CHANGED, undoText, TOOL_OBJ_SELECT);
+    for (listDef *n = modDoc.selection; n; n = n->next) {
+      modObjDef *obj = ((selectionDef *)n->item)->object;
+      if (obj)
+        op(obj);
+      if (modDoc.selKind != SEL_OBJECTS)
+        break;
+    }
+    refreshViews();
+  }
+  return setTool(TOOL_TOOLS);
+}
+
+// The centre of the symmetries and turns.
+static vec3dDef operationCentre()
+{
+  vec3dDef c = {0.0f, 0.0f, 0.0f};
+  if (listCount(modDoc.selection) > 1)
+    selectionCenter(&c);
+  else if (modObjDef *obj = selectionFirstObject(&modDoc))
+    c = {obj->center.x, obj->center.y, obj->center.z};
+  return c;
+}
+
+static int mirror(const char *logLine, const char *undoText, int axis)
+{
+  vec3dDef c = operationCentre();
+  float at = axis == 0 ? c.x : axis == 1 ? c.y : c.z;
+  return eachSelected(logLine, undoText, [&](modObjDef *obj) { modObjMirror(obj, axis, at); });
+}
+
+int toolYZSym(graphObjDef *) { return mirror("tools: yz symetry", "yz symmetry", 0); }
+int toolXZSym(graphObjDef *) { return mirror("tools: xz symetry", "xz symmetry", 1); }
+int toolXYSym(graphObjDef *) { return mirror("tools: xy symetry", "xy symmetry", 2); }
+
+static int turn(const char *logLine, const char *undoText, int a, int b, int c)
+{
+  vec3dDef centre = operationCentre();
+  return eachSelected(logLine, undoText, [&](modObjDef *obj) { modObjRotate(obj, a, b, c, &centre); });
+}
+
+int toolZRot(graphObjDef *) { return turn("tools: 45 deg z rotation", "z rotation", 45, 0, 0); }
+int toolXRot(graphObjDef *) { return turn("tools: 45 deg x rotation", "x rotation", 0, 45, 0); }
+int toolYRot(graphObjDef *) { return turn("tools: 45 deg y rotation", "y rotation", 0, 0, 45); }
+
+// The history step of a plain mesh edit.
+static void historyStep(modObjDef *obj, int opId) { csg3dPush(CSG3D_MESH, opId, &obj->def); }
+
+int toolRand(graphObjDef *)
+{
+  if (!modDoc.selection)
+    return setTool(TOOL_TOOLS);
+  const char *answer = inputDialog("Perturbation", "Maximum perturbation :", "1.0");
+  float amplitude = (float)atof(answer ? answer : "");
+  // "nan" and "inf" read as numbers too: either would move every vertex
+  // out of reach.
+  if (!isfinite(amplitude))
+    return setTool(TOOL_TOOLS);
+  char line[64];
+  snprintf(line, sizeof line, "tools: perturb %g", amplitude);
+  return eachSelected(line, "perturbation", [&](modObjDef *obj) {
+    modObjJitter(obj, amplitude);
+    historyStep(obj, CSG3D_OP_EDIT);
+  });
+}
+
+// Offers the two faces of every edge to the face merge; a merge changes the
+// edge list, so the same index is tried again.
+static void mergeCoplanarFaces(modObjDef *obj)
+{
+  obj3dDef *mesh = &obj->mesh;
+  int i = 0;
+  while (i < mesh->nbEdges) {
+    const segmentDef &e = mesh->edges[i];
+    long f0 = e.face0 ? e.face0 - mesh->faces : -1, f1 = e.face1 ? e.face1 - mesh->faces : -1;
+    bool valid = f0 >= 0 && f1 >= 0 && f0 < mesh->nbFaces && f1 < mesh->nbFaces && f0 != f1;
+    if (!valid || !obj3dJoinFaces(mesh, (int)f0, (int)f1))
+      i++;
+    progressMergeFaces(i, mesh->nbEdges);
+  }
+  modObjUpdateBounds(obj);
+}
+
+int toolSimplify(graphObjDef *)
+{
+  eachSelected("tools: simplify", "Simplify object", [](modObjDef *obj) {
+    mergeCoplanarFaces(obj);
+    historyStep(obj, CSG3D_OP_SIMPLIFY);
+  });
+  resetStatusProgress();
+  return 1;
+}
+
+int toolTriangulate(graphObjDef *)
+{
+  if (!modDoc.selection)
+    return setTool(TOOL_TOOLS);
+  int choice = warningDialog("Triangulate", "Convert faces to :", "Triangles", "Triangles and Quandrangles", "Cancel");
+  if (choice == 1)
+    return eachSelected("tools: triangulate", "Triangulate object", [](modObjDef *obj) {
+      modObjTriangulate(obj);
+      csg3dPushMesh(CSG3D_MESH, CSG3D_OP_TRIANGULATE, obj);
+    });
+  if (choice == 2)
+    return eachSelected("tools: triangle and quadrangle", "Tri & quandrangle faces", [](modObjDef *obj) {
+      modObjMeshRebuild(obj);
+      csg3dPushMesh(CSG3D_MESH, CSG3D_OP_TRIANGULATE, obj);
+    });
+  return setTool(TOOL_TOOLS);
+}
+
+int toolSubdivide(graphObjDef *)
+{
+  return eachSelected("tools: smooth", "Smooth object", [](modObjDef *obj) {
+    obj3dSubdivideSmooth(&obj->mesh);
+    modObjUpdateBounds(obj);
+    historyStep(obj, CSG3D_OP_EDIT);
+  });
+}
+
+// ---- plane and mirror starts ------------------------------------------------------------------------
+
+static int planeStart(const char *logLine, int code)
+{
+  if (!modDoc.selection)
+    return setTool(TOOL_TOOLS);
+  logPrint(logLine);
+  planeSelRequest(code);
+  return 1;
+}
+
+int toolPlanCut(graphObjDef *) { return planeStart("tools: open plane cut", TOOL_PLANE_CUT); }
+int toolPolyCut(graphObjDef *) { return planeStart("tools: open polycut", TOOL_POLY_CUT); }
+
+int toolStick(graphObjDef *)
+{
+  if (listCount(modDoc.selection) < 2) {
+    warningDialog("Merge", "This function require two selected objects.", "Ok", NULL, NULL);
+    return 1;
+  }
+  planeSelRequest(TOOL_STICK_MESH);
+  return 1;
+}
+
+int toolMiror(graphObjDef *) { return mirorStart(); }
+
+int toolModifiers(graphObjDef *)
+{
+  if (effectHooks.deformersDialog)
+    effectHooks.deformersDialog();
+  return 1;
+}
+
+// ---- edit by type --------------------------------------------------------------------------------
+
+static void editBox(modObjDef *obj)
+{
+  modDoc.toolId = TOOL_OBJ_SELECT;
+  modDoc.editExisting = 0;
+  inputFieldDef f[3] = {{"Number of subdivision on X :", "1"},
+                        {"Number of subdivision on Y :", "1"},
+                        {"Number of subdivision on Z :", "1"}};
+  multiInputDialog("Add Cube", 3, f);
+  int nx = atoi(f[0].text), ny = atoi(f[1].text), nz = atoi(f[2].text);
+  float nb[3] = {(float)nx, (float)ny, (float)nz};
+  logPrintVector("tools: edit cude : nb=", nb);
+  selectionClear(&modDoc);
+  vec3dDef size = {10.0f, 10.0f, 10.0f};
+  modObjBox(&modDoc, &size, nx, ny, nz, obj);
+}
+
+static void editCylinder(modObjDef *obj)
+{
+  modDoc.toolId = TOOL_OBJ_SELECT;
+  modDoc.editExisting = 0;
+  int parts = atoi(inputDialog("Create Cylinder", "Nb Parts", "1"));
+  logPrintInt("tools: edit cylinder, nbPart=%d", parts);
+  selectionClear(&modDoc);
+  modObjCylinder(&modDoc, 10.0f, 10.0f, parts, modDoc.splineRes, 1, 1, obj);
+}
+
+static void editSphere(modObjDef *obj)
+{
+  modDoc.toolId = TOOL_OBJ_SELECT;
+  modDoc.editExisting = 0;
+  logPrint("tools: edit sphere");
+  selectionClear(&modDoc);
+  modObjSphere(&modDoc, 10.0f, modDoc.splineRes, modDoc.splineRes, obj);
+}
+
+static void editGrid(modObjDef *obj)
+{
+  inputFieldDef f[2] = {{"Number of subdivision on X :", "1"}, {"Number of subdivision on Y :", "1"}};
+  multiInputDialog("Add Grid", 2, f);
+  int nx = atoi(f[0].text), ny = atoi(f[1].text);
+  float nb[3] = {(float)nx, (float)ny, 0.0f};
+  logPrintVector("tools: edit grid : nb=", nb);
+  selectionClear(&modDoc);
+  modObjGrid(&modDoc, 10.0f, 10.0f, nx + 1, ny + 1, 0, obj);
+}
+
+static void editHeightField(modObjDef *obj)
+{
+  heightFieldDef *field = objCmdHooks.heightFieldEdit ? objCmdHooks.heightFieldEdit(obj->def.heightField) : NULL;
+  if (field) {
+    selectionClear(&modDoc);
+    modObjHeightField(&modDoc, field, 5.0f, obj);
+    heightFieldFree(field);
+  }
+  modDoc.toolId = TOOL_TOOLS;
+}
+
+// The editors rebuild obj on their Proceed.
+static void openForEditing(modObjDef *obj)
+{
+  modDoc.editExisting = 1;
+  modDoc.editObject = obj;
+  selectionClear(&modDoc);
+}
+
+// The 2D-shape editor on a copy of obj's profile.
+static void editShape(modObjDef *obj, const char *logLine, int buildKind, int toolId, int closed)
+{
+  logPrint(logLine);
+  modDoc.buildKind = buildKind;
+  modDoc.toolId = toolId;
+  modDoc.shapeFromObject = closed;
+  shapeSetFree(modDoc.shapeSet);
+  modDoc.shapeSet = shapeSetNew();
+  modDoc.selectedShape = NULL;
+  shape2dDef *copy = obj->def.shape ? shape2dCopy(obj->def.shape) : NULL;
+  if (copy) {
+    shapeSetAdd(modDoc.shapeSet, copy);
+    // The axis lathe's profile is edited point by point.
+    if (obj->def.type == CSG3D_LATHE_AXIS)
+      modDoc.selectedShape = copy;
+  }
+  openForEditing(obj);
+}
+
+static void editBlob(modObjDef *obj)
+{
+  logPrint("tools: edit blob");
+  modDoc.toolId = TOOL_BLOB_SELECT;
+  // The copy starts with no current component: the blob editor keeps none yet.
+  blobFree(modDoc.blob);
+  modDoc.blob = obj->def.blob ? blobCopy(obj->def.blob) : NULL;
+  openForEditing(obj);
+}
+
+int toolEdit(graphObjDef *)
+{
+  modObjDef *obj = selectionFirstObject(&modDoc);
+  if (!obj)
+    return setTool(TOOL_TOOLS);
+  switch (obj->def.type) {
+    case CSG3D_BOX: editBox(obj); break;
+    case CSG3D_CYLINDER: editCylinder(obj); break;
+    case CSG3D_SPHERE: editSphere(obj); break;
+    case CSG3D_GRID:
+    case CSG3D_SINGLE_PATCH: editGrid(obj); break;
+    case CSG3D_HEIGHT_FIELD: editHeightField(obj); break;
+    case CSG3D_LATHE_AXIS:
+      editShape(obj, "tools: edit torus lathe", BUILD_LATHE, TOOL_SHAPE2D_PT_SELECT, 0);
+      break;
+    case CSG3D_LATHE: editShape(obj, "tools: edit lathe", BUILD_LATHE, TOOL_SHAPE2D_SELECT, 1); break;
+    case CSG3D_EXTRUDE: editShape(obj, "tools: edit extrude", BUILD_EXTRUDE, TOOL_SHAPE2D_SELECT, 1); break;
+    case CSG3D_SKIN: editShape(obj, "tools: edit extrude", BUILD_SKIN, TOOL_SHAPE2D_SELECT, 1); break;
+    case CSG3D_PYRAMID: editShape(obj, "tools: edit pyramid", BUILD_PYRAMID, TOOL_SHAPE2D_SELECT, 1); break;
+    case CSG3D_PLANE_POLYGON:
+      editShape(obj, "tools: edit poly3d", BUILD_POLYGON, TOOL_SHAPE2D_SELECT, 1);
+      break;
+    case CSG3D_BLOB: editBlob(obj); break;
+    default: return 1;
+  }
+  return rebuildToolboxes();
+}
+
+// ---- the toolbox ---------------------------------------------------------------------------------
+
+enum { TOOLS_ENTRIES = 18 };
+
+// The rotation tips carry the section sign of cp1252 after "45".
+#define DEG "\xA7"
+
+// Icons come from the built-in pictures at initialisation.  ORDER TOOLSTBX
+static toolboxEntryDef toolsToolbox[] = {
+    {NULL, NULL, toolSelect, "Select object", "toolSelect"},
+    {NULL, NULL, toolPivot, "Edit the object pivot", "toolPivot"},
+    {NULL, NULL, toolXYSym, "(xy) Symmetry", "toolXYSym"},
+    {NULL, NULL, toolYZSym, "(yz) Symmetry", "toolYZSym"},
+    {NULL, NULL, toolXZSym, "(xz) Symmetry", "toolXZSym"},
+    {NULL, NULL, toolSimplify, "Merge coplanar faces", "toolSimplify"},
+    {NULL, NULL, toolTriangulate, "Triangulate", "toolTriangulate"},
+    {NULL, NULL, toolZRot, "Rotate by 45" DEG " around the z axis", "toolZRot"},
+    {NULL, NULL, toolXRot, "Rotate by 45" DEG " around the x axis", "toolXRot"},
+    {NULL, NULL, toolYRot, "Rotate by 45" DEG " around the y axis", "toolYRot"},
+    {NULL, NULL, toolRand, "Perturb randomly the selected objects", "toolRand"},
+    {NULL, NULL, toolStick, "Move the second object", "toolStick"},
+    {NULL, NULL, toolSubdivide, "Mesh subdivision", "toolSubdivide"},
+    {NULL, NULL, toolPlanCut, "Cut the selected objects with a plane", "toolPlanCut"},
+    {NULL, NULL, toolMiror, "Miror the last selected object", "toolMiror"},
+    {NULL, NULL, toolModifiers, "Deform tool", "toolModifiers"},
+    {NULL, NULL, toolPolyCut, "Cut with a polygon", "toolPolyCut"},
+    {NULL, NULL, toolEdit, "Edit the last selected object", "toolEdit"},
+};
+static_assert(sizeof toolsToolbox / sizeof *toolsToolbox == TOOLS_ENTRIES, "eighteen tools entries");
+
+// ORDER TOOLSTBX
+static const char *const toolsIconFiles[TOOLS_ENTRIES] = {
+    "objselect.tga", "toolpivot.tga", "toolxysym.tga",    "toolyzsym.tga", "toolxzsym.tga",   "toolsimplify.tga",
+    "tooltriangle.tga", "toolzrot.tga", "toolxrot.tga",   "toolyrot.tga",  "toolrand.tga",    "stickface.tga",
+    "toolsubdiv.tga", "planecut.tga",  "miror.tga",       "deform.tga",    "polycut.tga",     "tooledit.tga"};
+
+int initToolsToolbox() { return toolboxInitBuiltin(TBX_TOOLS, toolsToolbox, toolsIconFiles, TOOLS_ENTRIES); }
+
+void toolsToolboxInstall()
+{
+  objToolHooks.toolPivot = toolPivot;
+  objToolHooks.toolXYSym = toolXYSym;
+  objToolHooks.toolXZSym = toolXZSym;
+  objToolHooks.toolYZSym = toolYZSym;
+  objToolHooks.toolXRot = toolXRot;
+  objToolHooks.toolYRot = toolYRot;
+  objToolHooks.toolZRot = toolZRot;
+}

@@ -1,0 +1,673 @@
+// The object toolbox and the tools toolbox as the program wires them: the
+// shell started on the staged installation, with no stand-in hooks for what
+// the two toolboxes build, reaches every entry of both columns, Edit >
+// Delete, Effects > Simplify, the Objects menu's shape commands and Convert
+// to patch, and the commands act as their users expect.
+#include <math.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "appkit.h"
+#include "blob.h"
+#include "button.h"
+#include "cmdkit.h"
+#include "csg3d.h"
+#include "editcmd.h"
+#include "curve2d.h"
+#include "curve3d.h"
+#include "helpgen.h"
+#include "meshkit.h"
+#include "menu.h"
+#include "modobj.h"
+#include "modops.h"
+#include "modprim.h"
+#include "objtbx.h"
+#include "patch.h"
+#include "planesel.h"
+#include "shape2d.h"
+#include "toolid.h"
+#include "toolstbx.h"
+#include "txtproj.h"
+#include "undo.h"
+
+namespace {
+
+enum { MODE_OBJECTS = 3, MODE_TOOLS = 4 };
+
+// Object toolbox entries.  ORDER OBJTBX
+enum {
+  OBJ_SELECT, OBJ_MOVE, OBJ_ROTATE, OBJ_SCALE, OBJ_DUP, OBJ_DEL, OBJ_MATERIAL, OBJ_CUBE, OBJ_CYLINDER,
+  OBJ_SPHERE, OBJ_POLYGON, OBJ_CONE, OBJ_SKIN, OBJ_PYRAMID, OBJ_LATHE, OBJ_TUBE, OBJ_MERGE, OBJ_UNMERGE
+};
+// Tools toolbox entries.  ORDER TOOLSTBX
+enum {
+  T_SELECT, T_PIVOT, T_XYSYM, T_YZSYM, T_XZSYM, T_SIMPLIFY, T_TRIANGULATE, T_ZROT, T_XROT, T_YROT, T_RAND,
+  T_STICK, T_SUBDIVIDE, T_PLANCUT, T_MIROR, T_MODIFIERS, T_POLYCUT, T_EDIT
+};
+
+class ObjToolboxTest : public shellStartTest {
+ protected:
+  int started = 0;
+  void start(const char *tag)
+  {
+    ASSERT_EQ(1, startStaged(tag));
+    started = 1;
+    harnessDrain();
+  }
+  void TearDown() override
+  {
+    if (started)
+      appShutdown();
+    shellStartTest::TearDown();
+  }
+  int key() { return mainDialog.windowKey; }
+  void clickBar(graphObjDef *bar, int i)
+  {
+    int x, y, w, h;
+    ASSERT_TRUE(toolBarButtonRect(bar, i, &x, &y, &w, &h));
+    harnessClick(key(), x + w / 2, y + h / 2);
+    harnessDrain();
+  }
+  void mode(int m) { clickBar(getModeSelectorToolbox(), m); }
+  // The column of toolId, whatever shows now (the selector may be hidden).
+  void show(int toolId)
+  {
+    modDoc.toolId = toolId;
+    rebuildToolboxes();
+    harnessDrain();
+  }
+  void entry(int i) { clickBar(getModeToolbox(), i); }
+  // Clicks entry i with the dialog answers it asks for; every answer used.
+  void entryAnswered(int i, std::vector<std::function<void()>> answers)
+  {
+    uikitIdleSteps(answers);
+    entry(i);
+    EXPECT_EQ(0, uikitIdleStepsLeft()) << "entry " << i;
+  }
+  void pickMenu(int m, const char *label, std::vector<std::function<void()>> answers = {})
+  {
+    uikitIdleSteps(answers);
+    appkitPickMenu(m, label);
+    EXPECT_EQ(0, uikitIdleStepsLeft()) << label;
+  }
+  modObjDef *box(const char *name, float x0, float y0, float z0, float x1, float y1, float z1)
+  {
+    return modObjNew(&modDoc, CSG3D_MESH, name, meshkitBox(x0, y0, z0, x1, y1, z1));
+  }
+  // The selection: one record per object, the first given the newest.
+  void select(std::vector<modObjDef *> newestFirst, int kind = SEL_OBJECTS)
+  {
+    selectionClear(&modDoc);
+    for (modObjDef *o : newestFirst)
+      listAppend(&modDoc.selection, selectionNew(o));
+    modDoc.selKind = kind;
+  }
+  std::string lastUndo()
+  {
+    if (!modDoc.undoCount)
+      return "";
+    const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
+    return m ? m : "";
+  }
+  std::vector<std::string> names()
+  {
+    std::vector<std::string> out;
+    for (listDef *n = modDoc.objects; n; n = n->next)
+      out.push_back(((modObjDef *)n->item)->def.name);
+    return out;
+  }
+  void clearScene()
+  {
+    undoClear();
+    selectionClear(&modDoc);
+    while (modDoc.objects)
+      modDocRemoveObject(&modDoc, (modObjDef *)modDoc.objects->item);
+  }
+};
+
+// Idle step: the top dialog's title and text kept, then the button pressed.
+std::function<void()> answer(const char *button, cmdkitMessageDef *seen = NULL)
+{
+  return [button, seen] {
+    if (seen) {
+      dialogDef *top = stddlgTop();
+      const char *title = top ? headlessWindowTitle(top->windowKey) : NULL;
+      graphObjDef *text = top ? stddlgNth(top, GO_TEXT_BLOCK, 0) : NULL;
+      seen->title = title ? title : "";
+      seen->text = text && text->textBlock.label ? text->textBlock.label : "";
+    }
+    stddlgClickButton(button);
+  };
+}
+
+// Idle step: the top dialog's inputs take the texts in order, then "Ok".
+std::function<void()> inputs(std::vector<std::string> texts)
+{
+  return [texts] {
+    dialogDef *top = stddlgTop();
+    for (size_t i = 0; i < texts.size(); i++) {
+      graphObjDef *in = top ? stddlgNth(top, GO_INPUT, (int)i) : NULL;
+      if (!in) {
+        ADD_FAILURE() << "no input " << i;
+        return;
+      }
+      snprintf(in->input.text, sizeof in->input.text, "%s", texts[i].c_str());
+    }
+    stddlgClickButton("Ok");
+  };
+}
+
+template <class P>
+void expectNear(const P &want, const vertex3dDef &got, const char *what)
+{
+  EXPECT_NEAR(want.x, got.x, 1e-4f) << what;
+  EXPECT_NEAR(want.y, got.y, 1e-4f) << what;
+  EXPECT_NEAR(want.z, got.z, 1e-4f) << what;
+}
+
+// ---- the object toolbox ----------------------------------------------------------------------------
+
+// The column shows the 18 entries; the tool choices highlight their entry;
+// the primitives, delete (one undo step only when objects go), the shape
+// starts and merge and unmerge act from their buttons.
+TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
+{
+  start("objtbx");
+  mode(MODE_OBJECTS);
+  ASSERT_EQ(18, getModeToolbox()->toolBar.count);
+  for (int i = OBJ_SELECT; i <= OBJ_SCALE; i++) {
+    entry(i);
+    EXPECT_EQ(i, modDoc.toolId);
+    EXPECT_EQ(i, getModeToolbox()->toolBar.current);
+  }
+
+  // The primitives: four objects, each its own step.
+  const struct {
+    int entry;
+    int type;
+    const char *step;
+  } primitives[] = {{OBJ_CUBE, CSG3D_BOX, "Add cube"},
+                    {OBJ_CYLINDER, CSG3D_CYLINDER, "Add cylinder"},
+                    {OBJ_SPHERE, CSG3D_SPHERE, "Add sphere"},
+                    {OBJ_CONE, CSG3D_CONE, "Add cone"}};
+  for (const auto &p : primitives) {
+    entry(p.entry);
+    ASSERT_TRUE(modDoc.objects);
+    EXPECT_EQ(p.type, ((modObjDef *)modDoc.objects->item)->def.type) << p.step;
+    EXPECT_EQ(p.step, lastUndo());
+  }
+  EXPECT_EQ(4, listCount(modDoc.objects));
+  EXPECT_EQ(4, modDoc.undoCount);
+
+  // Delete: with nothing selected no step; with the cone selected one step,
+  // which undo takes back.
+  selectionClear(&modDoc);
+  entry(OBJ_DEL);
+  EXPECT_EQ(4, modDoc.undoCount);
+  EXPECT_EQ(4, listCount(modDoc.objects));
+  select({(modObjDef *)modDoc.objects->item});
+  entry(OBJ_DEL);
+  EXPECT_EQ(3, listCount(modDoc.objects));
+  EXPECT_EQ("Delete object(s)", lastUndo());
+  undoLastStep(NULL);
+  EXPECT_EQ(4, listCount(modDoc.objects));
+
+  // Merge: fewer than two objects warn; three keep the typed name.
+  cmdkitMessageDef seen;
+  select({(modObjDef *)modDoc.objects->item});
+  entryAnswered(OBJ_MERGE, {answer("Ok", &seen)});
+  EXPECT_EQ("You need at least 2 selected objects", seen.text);
+  EXPECT_EQ(4, listCount(modDoc.objects));
+  modObjDef *a = (modObjDef *)listNth(&modDoc.objects, 0), *b = (modObjDef *)listNth(&modDoc.objects, 1),
+            *c = (modObjDef *)listNth(&modDoc.objects, 2);
+  int faces = a->mesh.nbFaces + b->mesh.nbFaces + c->mesh.nbFaces;
+  select({a, b, c});
+  std::string preset;
+  uikitIdleSteps({cmdkitAnswerInput("parts", &preset)});
+  entry(OBJ_MERGE);
+  EXPECT_EQ("group", preset);
+  ASSERT_EQ(2, listCount(modDoc.objects));
+  modObjDef *merged = (modObjDef *)modDoc.objects->item;
+  EXPECT_STREQ("parts", merged->def.name);
+  EXPECT_EQ(CSG3D_MERGE, merged->def.type);
+  EXPECT_EQ(faces, merged->mesh.nbFaces);
+  ASSERT_EQ(1, listCount(modDoc.selection));
+  EXPECT_EQ(merged, selectionFirstObject(&modDoc));
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+
+  // Unmerge: the three parts at the end of the list, the first object of
+  // the list selected.
+  std::string last = names().back();
+  entry(OBJ_UNMERGE);
+  std::vector<std::string> after = names();
+  ASSERT_EQ(4u, after.size());
+  EXPECT_EQ(last, after[0]);
+  EXPECT_EQ(1, listCount(modDoc.selection));
+  EXPECT_EQ(modDoc.objects->item, selectionFirstObject(&modDoc));
+  selectionClear(&modDoc);
+  entryAnswered(OBJ_UNMERGE, {answer("Ok", &seen)});
+  EXPECT_EQ("You need a merged object selected", seen.text);
+
+  // The shape starts: a new empty set, the build kind, the closed-path
+  // flag, no selection, tool 208; the lathe asks.
+  const struct {
+    int entry;
+    int kind;
+    const char *lathe;  // the answer, or NULL
+    int tool, closed, shapes;
+  } starts[] = {
+      {OBJ_POLYGON, BUILD_POLYGON, NULL, TOOL_SHAPE2D_SELECT, 1, 0},
+      {OBJ_SKIN, BUILD_SKIN, NULL, TOOL_SHAPE2D_SELECT, 1, 0},
+      {OBJ_PYRAMID, BUILD_PYRAMID, NULL, TOOL_SHAPE2D_SELECT, 1, 0},
+      {OBJ_TUBE, BUILD_EXTRUDE, NULL, TOOL_SHAPE2D_SELECT, 1, 0},
+      {OBJ_LATHE, BUILD_LATHE, "Open", TOOL_SHAPE2D_PT_SELECT, 0, 1},
+      {OBJ_LATHE, BUILD_LATHE, "Closed", TOOL_SHAPE2D_SELECT, 1, 0},
+  };
+  for (const auto &s : starts) {
+    SCOPED_TRACE(s.entry);
+    show(TOOL_OBJ_SELECT);
+    select({(modObjDef *)modDoc.objects->item});
+    modDoc.editExisting = 1;
+    int steps = modDoc.undoCount;
+    if (s.lathe)
+      entryAnswered(s.entry, {answer(s.lathe, &seen)});
+    else
+      entry(s.entry);
+    if (s.lathe) {
+      EXPECT_EQ("Rotate", seen.title);
+    }
+    EXPECT_EQ(s.tool, modDoc.toolId);
+    EXPECT_EQ(s.kind, modDoc.buildKind);
+    EXPECT_EQ(s.closed, modDoc.shapeFromObject);
+    EXPECT_EQ(0, modDoc.editExisting);
+    EXPECT_EQ(nullptr, modDoc.selection);
+    EXPECT_EQ(steps, modDoc.undoCount);
+    ASSERT_TRUE(modDoc.shapeSet);
+    ASSERT_EQ(s.shapes, modDoc.shapeSet->count);
+    if (s.shapes) {
+      // The open profile: a half circle of radius 10.
+      EXPECT_EQ(modDoc.shapeSet->shapes[0], modDoc.selectedShape);
+      ASSERT_EQ(1, modDoc.selectedShape->count);
+    }
+  }
+}
+
+// "Material edit": nothing selected returns to tool 0; an object without
+// projectors gets one at once; the first projector without faces becomes
+// current; with faces on every projector the user chooses.
+TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
+{
+  start("objmaterial");
+  int made = 0;
+  static int *madeCount;
+  madeCount = &made;
+  // The projector tools are another mode's: its entry point is stood in.
+  helpGenHooks.addTextureProjector = [](graphObjDef *) { return ++*madeCount, 1; };
+  mode(MODE_OBJECTS);
+  modDoc.toolId = TOOL_OBJ_MOVE;
+  entry(OBJ_MATERIAL);
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+  EXPECT_EQ(0, made);
+
+  modObjDef *o = box("o", 0, 0, 0, 1, 1, 1);
+  select({o});
+  entry(OBJ_MATERIAL);
+  EXPECT_EQ(1, made);
+  EXPECT_EQ(o, modDoc.projectorObject);
+  EXPECT_EQ("Object material properties", lastUndo());
+
+  o->projectors = (txtProjDef **)memCalloc(2, sizeof(txtProjDef *));
+  o->projectorCount = 2;
+  for (int i = 0; i < 2; i++) {
+    o->projectors[i] = txtProjNew(NULL, "p");
+    o->projectors[i]->faces = (int *)memCalloc(1, sizeof(int));
+    o->projectors[i]->faceCount = 1;
+  }
+  const struct {
+    int bareOne;          // projector without faces, -1 none
+    const char *choice;   // the answer when asked
+    int made, tool;
+    txtProjDef *current;  // expected current projector (NULL: unchanged)
+  } cases[] = {
+      {1, NULL, 0, TOOL_PROJECTOR, o->projectors[1]},
+      {-1, "Edit", 0, TOOL_PROJECTOR, NULL},
+      {-1, "Create", 1, TOOL_OBJ_SELECT, NULL},
+  };
+  for (const auto &c : cases) {
+    made = 0;
+    show(TOOL_OBJ_SELECT);
+    select({o});
+    modDoc.currentProjector = NULL;
+    for (int i = 0; i < 2; i++)
+      o->projectors[i]->faceCount = i == c.bareOne ? 0 : 1;
+    cmdkitMessageDef seen;
+    if (c.choice)
+      entryAnswered(OBJ_MATERIAL, {answer(c.choice, &seen)});
+    else
+      entry(OBJ_MATERIAL);
+    if (c.choice) {
+      EXPECT_EQ("Texture Porjector", seen.title);
+    }
+    EXPECT_EQ(c.made, made);
+    EXPECT_EQ(c.tool, modDoc.toolId);
+    EXPECT_EQ(c.current, modDoc.currentProjector);
+  }
+  helpGenHooks.addTextureProjector = NULL;
+}
+
+// Objects > "Extrude ..." and the other shape commands, Edit > Delete in
+// each selection kind, and the developer's "Convert to patch".
+TEST_F(ObjToolboxTest, MenusReachTheCommands)
+{
+  start("objmenus");
+  const struct {
+    const char *label;
+    int kind;
+  } shapes[] = {{"Extrude ...", BUILD_EXTRUDE},
+                {"Skin ...", BUILD_SKIN},
+                {"Single Face ...", BUILD_POLYGON},
+                {"Pyramid ...", BUILD_PYRAMID}};
+  for (const auto &s : shapes) {
+    modDoc.toolId = TOOL_OBJ_SELECT;
+    rebuildToolboxes();
+    pickMenu(MENU_OBJECTS, s.label);
+    EXPECT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId) << s.label;
+    EXPECT_EQ(s.kind, modDoc.buildKind) << s.label;
+  }
+  modDoc.toolId = TOOL_OBJ_SELECT;
+  rebuildToolboxes();
+  pickMenu(MENU_OBJECTS, "Lath ...", {answer("Open")});
+  EXPECT_EQ(TOOL_SHAPE2D_PT_SELECT, modDoc.toolId);
+
+  // Edit > Delete: the kind's own delete, its step the only one.
+  const struct {
+    int kind;
+    const char *step;
+    int objects;
+  } deletes[] = {{SEL_FACES, "Remove faces", 1},
+                 {SEL_VERTICES, "Remove vertices", 1},
+                 {SEL_EDGES, "Remove edge", 1},
+                 {SEL_OBJECTS, "Delete object(s)", 0}};
+  for (const auto &d : deletes) {
+    SCOPED_TRACE(d.step);
+    clearScene();
+    modDoc.toolId = TOOL_OBJ_SELECT;
+    modObjDef *o = box("o", 0, 0, 0, 1, 1, 1);
+    select({o}, d.kind);
+    pickMenu(MENU_EDIT, "Delete   Del");
+    EXPECT_EQ(d.objects, listCount(modDoc.objects));
+    EXPECT_EQ(1, modDoc.undoCount);
+    EXPECT_EQ(d.step, lastUndo());
+  }
+
+  // Convert to patch: the patch editor on the first selected object.
+  clearScene();
+  modObjDef *o = box("o", 0, 0, 0, 1, 1, 1);
+  select({o});
+  appCommandRun(CMD_objToPatch, NULL);
+  EXPECT_EQ(TOOL_PATCH_FIRST, modDoc.toolId);
+  ASSERT_TRUE(modDoc.patchMesh);
+  EXPECT_EQ(6, modDoc.patchMesh->patchCount);
+  EXPECT_EQ(8, modDoc.patchSteps);
+  EXPECT_EQ(3, modDoc.patchShow);
+  EXPECT_TRUE(modDoc.patchPreview && modDoc.patchCage);
+  EXPECT_EQ(0, modDoc.undoCount);
+  selectionClear(&modDoc);
+  appCommandRun(CMD_objToPatch, NULL);
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+}
+
+// ---- the tools toolbox -----------------------------------------------------------------------------
+
+// Every entry from the column: the whole-object operations with their undo
+// steps, the starts of the plane and mirror tools, the stick's warning and
+// the pivot's single selection.
+TEST_F(ObjToolboxTest, TheProgramReachesEveryToolsEntry)
+{
+  start("toolstbx");
+  mode(MODE_TOOLS);
+  ASSERT_EQ(TOOL_TOOLS, modDoc.toolId);
+  ASSERT_EQ(18, getModeToolbox()->toolBar.count);
+  modObjDef *a = box("a", -1, -1, -1, 1, 1, 1), *b = box("b", 9, -1, -1, 11, 1, 1);
+
+  // (yz) Symmetry of two objects: through x = 5, faces still outward.
+  select({a, b});
+  entry(T_YZSYM);
+  EXPECT_NEAR(10.0f, a->center.x, 1e-4f);
+  EXPECT_NEAR(0.0f, b->center.x, 1e-4f);
+  EXPECT_TRUE(meshkitFacesFacing(&a->mesh));
+  EXPECT_TRUE(meshkitFacesFacing(&b->mesh));
+  EXPECT_EQ("yz symmetry", lastUndo());
+  EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
+
+  // The z turn of one object about its centre.
+  clearScene();
+  obj3dDef *octa = meshkitBuild({1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 1, 0, 0, -1},
+                                {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}});
+  modObjDef *o = modObjNew(&modDoc, CSG3D_MESH, "octa", octa);
+  modObjTranslate(o, 3, 4, 5);
+  select({o});
+  entry(T_ZROT);
+  expectNear(vec3dDef{3.7071f, 3.2929f, 5.0f}, o->mesh.vertices[0], "z turn");
+  EXPECT_EQ("z rotation", lastUndo());
+
+  // Perturbation 0: nothing moves, the undo and history steps are there.
+  clearScene();
+  vec3dDef size = {10, 10, 10};
+  o = modObjBox(&modDoc, &size, 1, 1, 1, NULL);
+  std::vector<vertex3dDef> before(o->mesh.vertices, o->mesh.vertices + o->mesh.nbVertices);
+  mode(MODE_TOOLS);
+  select({o});
+  std::string preset;
+  uikitIdleSteps({cmdkitAnswerInput("0", &preset)});
+  entry(T_RAND);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("1.0", preset);
+  for (int v = 0; v < o->mesh.nbVertices; v++)
+    expectNear(before[v], o->mesh.vertices[v], "perturbation 0");
+  EXPECT_EQ("perturbation", lastUndo());
+  EXPECT_EQ(CSG3D_MESH, o->def.type);
+  ASSERT_EQ(1, o->def.childCount);
+  EXPECT_EQ(CSG3D_BOX, o->def.children[0]->type);
+
+  // Triangulation: Cancel records nothing, Triangles make triangles.
+  int steps = modDoc.undoCount, faces = o->mesh.nbFaces;
+  entryAnswered(T_TRIANGULATE, {answer("Cancel")});
+  EXPECT_EQ(steps, modDoc.undoCount);
+  EXPECT_EQ(faces, o->mesh.nbFaces);
+  EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
+  entryAnswered(T_TRIANGULATE, {answer("Triangles")});
+  EXPECT_EQ("Triangulate object", lastUndo());
+  EXPECT_EQ(2 * faces, o->mesh.nbFaces);
+
+  // Simplify merges the triangles back into six faces.
+  entry(T_SIMPLIFY);
+  EXPECT_EQ("Simplify object", lastUndo());
+  EXPECT_EQ(faces, o->mesh.nbFaces);
+
+  // Subdivision: every quad becomes four.
+  entry(T_SUBDIVIDE);
+  EXPECT_EQ("Smooth object", lastUndo());
+  EXPECT_EQ(4 * faces, o->mesh.nbFaces);
+
+  // The stick with one object: the warning, the tool kept.
+  cmdkitMessageDef seen;
+  entryAnswered(T_STICK, {answer("Ok", &seen)});
+  EXPECT_EQ("Merge", seen.title);
+  EXPECT_EQ("This function require two selected objects.", seen.text);
+  EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
+
+  // The pivot with three selected objects keeps the most recent.
+  modObjDef *p = box("p", 0, 0, 0, 1, 1, 1), *q = box("q", 0, 0, 0, 1, 1, 1);
+  select({q, p, o});
+  entry(T_PIVOT);
+  EXPECT_EQ(TOOL_OBJ_PIVOT, modDoc.toolId);
+  ASSERT_EQ(1, listCount(modDoc.selection));
+  EXPECT_EQ(q, selectionFirstObject(&modDoc));
+  EXPECT_EQ(T_PIVOT, getModeToolbox()->toolBar.current);
+
+  // The plane starts and the mirror.
+  const struct {
+    int entry, savedTool;
+  } planes[] = {{T_PLANCUT, TOOL_PLANE_CUT}, {T_POLYCUT, TOOL_POLY_CUT}, {T_STICK, TOOL_STICK_MESH}};
+  for (const auto &pl : planes) {
+    show(TOOL_TOOLS);
+    select({q, p});
+    entry(pl.entry);
+    EXPECT_EQ(TOOL_PLANE_PICK_FACE, modDoc.toolId);
+    EXPECT_EQ(pl.savedTool, modDoc.savedToolId);
+    EXPECT_EQ(2, listCount(modDoc.savedSelection));
+    planeSelCancel(0);
+  }
+  show(TOOL_TOOLS);
+  entry(T_MIROR);
+  EXPECT_EQ(TOOL_MIROR, modDoc.toolId);
+  EXPECT_FLOAT_EQ(0.1f, modDoc.mirorThickness);
+
+  // The deformer chooser belongs to the deformers: the tool stays.
+  show(TOOL_TOOLS);
+  entry(T_MODIFIERS);
+  EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
+
+  // The other symmetries and turns, the select entry, and Effects > Simplify.
+  for (int e : {T_XYSYM, T_XZSYM, T_XROT, T_YROT, T_SELECT}) {
+    select({q});
+    show(TOOL_OBJ_PIVOT);
+    entry(e);
+    EXPECT_EQ(TOOL_TOOLS, modDoc.toolId) << e;
+  }
+  select({o});
+  steps = modDoc.undoCount;
+  pickMenu(MENU_EFFECTS, "Simplify");
+  EXPECT_EQ(steps + 1, modDoc.undoCount);
+  EXPECT_EQ("Simplify object", lastUndo());
+}
+
+// The last entry per object type: rebuilt primitives, or the editors opened
+// on the object with its build kind and closed-path flag.
+TEST_F(ObjToolboxTest, EditReopensEachTypeOfObject)
+{
+  start("tooledit");
+  auto halfCircle = [] {
+    shape2dDef *s = shape2dNew();
+    shape2dAddCurve(s, curve2dNewHalfCircle(5));
+    return s;
+  };
+  auto square = [] {
+    shape2dDef *s = shape2dNew();
+    shape2dAddCurve(s, curve2dNewRect(4, 4));
+    return s;
+  };
+  vec3dDef size = {4, 4, 4};
+  point3dDef centre = {};
+  int res = modDoc.splineRes;
+  ASSERT_NE(5, res);
+  const struct {
+    const char *name;
+    std::function<modObjDef *()> make;
+    std::vector<std::string> answers;  // the dialog's inputs, none: no dialog
+    int tool, kind, closed;
+    bool opened;                       // editExisting 1 and editObject
+    std::vector<int> params;           // the rebuilt object's first int parameters; none: not rebuilt
+  } rows[] = {
+      {"box", [&] { return modObjBox(&modDoc, &size, 1, 1, 1, NULL); }, {"2", "1", "1"}, TOOL_OBJ_SELECT, -1, -1,
+       false, {2, 1, 1}},
+      {"cylinder", [&] { return modObjCylinder(&modDoc, 2, 2, 1, 5, 1, 1, NULL); }, {"3"}, TOOL_OBJ_SELECT, -1, -1,
+       false, {3, res, 1, 1}},
+      {"sphere", [&] { return modObjSphere(&modDoc, 2, 5, 5, NULL); }, {}, TOOL_OBJ_SELECT, -1, -1, false,
+       {res, res}},
+      {"grid", [&] { return modObjGrid(&modDoc, 4, 4, 2, 2, 0, NULL); }, {"2", "3"}, TOOL_TOOLS, -1, -1, false,
+       {3, 4, 0}},
+      {"axis lathe", [&] { return modObjLatheAxis(&modDoc, NULL, 0, 0, halfCircle(), 8, 2); }, {},
+       TOOL_SHAPE2D_PT_SELECT, BUILD_LATHE, 0, true, {}},
+      {"lathe", [&] { return modObjLathe(&modDoc, NULL, halfCircle(), 8, 2); }, {}, TOOL_SHAPE2D_SELECT, BUILD_LATHE,
+       1, true, {}},
+      {"extrude",
+       [&] { return modObjExtrude(&modDoc, 0, NULL, square(), 1, curve3dNewSegment(10), 1); }, {},
+       TOOL_SHAPE2D_SELECT, BUILD_EXTRUDE, 1, true, {}},
+      {"skin", [&] { return modObjSkin(&modDoc, 1, 1, NULL, square(), 1, curve3dNewSegment(10), 1); }, {},
+       TOOL_SHAPE2D_SELECT, BUILD_SKIN, 1, true, {}},
+      {"pyramid", [&] { return modObjPyramid(&modDoc, NULL, square(), 1); }, {}, TOOL_SHAPE2D_SELECT, BUILD_PYRAMID, 1,
+       true, {}},
+      {"face", [&] { return modObjFaceOneSided(&modDoc, NULL, square(), 1); }, {}, TOOL_SHAPE2D_SELECT,
+       BUILD_POLYGON, 1, true, {}},
+      {"blob",
+       [&] {
+         blobDef *blob = blobNew(0.7f);
+         blobAddComponent(blob, blobSphereNew(&centre, 5, 2));
+         modObjDef *made = modObjBlob(&modDoc, blob, 2, NULL);
+         blobFree(blob);
+         return made;
+       },
+       {}, TOOL_BLOB_SELECT, -1, -1, true, {}},
+      {"mesh", [&] { return box("m", 0, 0, 0, 1, 1, 1); }, {}, TOOL_TOOLS, -1, -1, false, {}},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.name);
+    clearScene();
+    modObjDef *o = r.make();
+    ASSERT_TRUE(o);
+    show(TOOL_TOOLS);
+    select({o});
+    modDoc.buildKind = -1;
+    modDoc.shapeFromObject = -1;
+    modDoc.editExisting = 0;
+    modDoc.editObject = NULL;
+    int faces = o->mesh.nbFaces;
+    if (r.answers.empty())
+      entry(T_EDIT);
+    else
+      entryAnswered(T_EDIT, {inputs(r.answers)});
+    EXPECT_EQ(r.tool, modDoc.toolId);
+    EXPECT_EQ(r.kind, modDoc.buildKind);
+    EXPECT_EQ(r.closed, modDoc.shapeFromObject);
+    EXPECT_EQ(r.opened ? 1 : 0, modDoc.editExisting);
+    EXPECT_EQ(r.opened ? o : NULL, modDoc.editObject);
+    EXPECT_EQ(o, modDoc.objects->item);
+    for (size_t i = 0; i < r.params.size(); i++)
+      EXPECT_EQ(r.params[i], o->def.intParams[i]) << "i" << i;
+    if (r.params.empty()) {
+      EXPECT_EQ(faces, o->mesh.nbFaces);
+    }
+    EXPECT_EQ(0, modDoc.undoCount);
+    if (r.kind >= 0) {
+      ASSERT_TRUE(modDoc.shapeSet);
+      ASSERT_EQ(1, modDoc.shapeSet->count);
+      EXPECT_NE(o->def.shape, modDoc.shapeSet->shapes[0]);
+      EXPECT_EQ(r.closed ? NULL : modDoc.shapeSet->shapes[0], modDoc.selectedShape);
+    }
+    if (r.tool == TOOL_BLOB_SELECT) {
+      ASSERT_TRUE(modDoc.blob);
+      EXPECT_NE(o->def.blob, modDoc.blob);
+      EXPECT_EQ(1, modDoc.blob->count);
+    }
+    // An opened object leaves no selection; a rebuilt one is selected alone.
+    EXPECT_EQ(r.opened ? 0 : 1, listCount(modDoc.selection));
+    if (!r.opened) {
+      EXPECT_EQ(o, selectionFirstObject(&modDoc));
+    }
+  }
+}
+
+// The tools column with the tip of the z turn: the section sign after "45".
+TEST_F(ObjToolboxTest, ToolsColumnAndRotationTip)
+{
+  start("toolsgolden");
+  mode(MODE_TOOLS);
+  EXPECT_STREQ("Rotate by 45\xA7 around the z axis", getModeToolbox()->toolBar.buttons[T_ZROT].tip);
+  int x, y, w, h;
+  ASSERT_TRUE(toolBarButtonRect(getModeToolbox(), T_ZROT, &x, &y, &w, &h));
+  harnessMouseDown(key(), x + w / 2, y + h / 2, RAW_BUTTON_RIGHT);
+  harnessDrain();
+  graphObjDef *tbx = getModeToolbox();
+  uikitExpectGolden(key(), "toolstoolbox.ppm", tbx->left, tbx->top, tbx->width + 260, tbx->height, "app");
+  harnessMouseUp(key(), x + w / 2, y + h / 2, RAW_BUTTON_RIGHT);
+  harnessDrain();
+}
+
+}  // namespace
