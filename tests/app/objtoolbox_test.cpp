@@ -20,12 +20,14 @@
 #include "editcmd.h"
 #include "curve2d.h"
 #include "curve3d.h"
+#include "heightfield.h"
 #include "helpgen.h"
 #include "meshkit.h"
 #include "menu.h"
 #include "modobj.h"
 #include "modops.h"
 #include "modprim.h"
+#include "objcmd.h"
 #include "objtbx.h"
 #include "patch.h"
 #include "planesel.h"
@@ -186,6 +188,15 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
     EXPECT_EQ(i, getModeToolbox()->toolBar.current);
   }
 
+  // Duplicate: nothing selected warns and returns to tool 0; a cancelled
+  // choice changes nothing.
+  cmdkitMessageDef seen;
+  modDoc.toolId = TOOL_OBJ_SCALE;
+  entryAnswered(OBJ_DUP, {answer("Ok", &seen)});
+  EXPECT_EQ("Error", seen.title);
+  EXPECT_EQ("No Object Selected !", seen.text);
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+
   // The primitives: four objects, each its own step.
   const struct {
     int entry;
@@ -217,8 +228,13 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
   undoLastStep(NULL);
   EXPECT_EQ(4, listCount(modDoc.objects));
 
+  // Duplicate, the choice cancelled: nothing but the column.
+  select({(modObjDef *)modDoc.objects->item});
+  entry(OBJ_DUP);
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+  EXPECT_EQ(4, listCount(modDoc.objects));
+
   // Merge: fewer than two objects warn; three keep the typed name.
-  cmdkitMessageDef seen;
   select({(modObjDef *)modDoc.objects->item});
   entryAnswered(OBJ_MERGE, {answer("Ok", &seen)});
   EXPECT_EQ("You need at least 2 selected objects", seen.text);
@@ -652,6 +668,31 @@ TEST_F(ObjToolboxTest, EditReopensEachTypeOfObject)
       EXPECT_EQ(o, selectionFirstObject(&modDoc));
     }
   }
+
+  // A height field goes through its editor (another mode's, stood in): a
+  // new field rebuilds the object, a cancel leaves it; tool 10 either way.
+  clearScene();
+  heightFieldDef *small = heightFieldNew(2, 2);
+  modObjDef *field = modObjHeightField(&modDoc, small, 5, NULL);
+  heightFieldFree(small);
+  ASSERT_TRUE(field);
+  static int answerSize;
+  objCmdHooks.heightFieldEdit = [](heightFieldDef *) { return answerSize ? heightFieldNew(answerSize, answerSize) : NULL; };
+  for (int size : {0, 4}) {
+    answerSize = size;
+    int faces = field->mesh.nbFaces;
+    show(TOOL_OBJ_PIVOT);
+    select({field});
+    entry(T_EDIT);
+    EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
+    EXPECT_EQ(field, modDoc.objects->item);
+    if (size) {
+      EXPECT_GT(field->mesh.nbFaces, faces);
+    } else {
+      EXPECT_EQ(faces, field->mesh.nbFaces);
+    }
+  }
+  objCmdHooks.heightFieldEdit = NULL;
 }
 
 // The tools column with the tip of the z turn: the section sign after "45".
