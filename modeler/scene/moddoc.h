@@ -161,7 +161,7 @@ struct modDocDef {
   // object commands that open them; kept after building.
   int buildKind;
   // The object the editors rebuild when editExisting is 1 (for
-  // BUILD_DUP_CURVE the object to duplicate), else NULL; not owned.
+  // BUILD_DUP the object to duplicate), else NULL; not owned.
   modObjDef *editObject;
 
   // -- 2D-shape, 3D-curve and object-creation tools

@@ -17,7 +17,10 @@
 #include "button.h"
 #include "cmdkit.h"
 #include "csg3d.h"
+#include "dupmodes.h"
+#include "dupwin.h"
 #include "editcmd.h"
+#include "gizmotool.h"
 #include "curve2d.h"
 #include "curve3d.h"
 #include "heightfield.h"
@@ -228,11 +231,57 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
   undoLastStep(NULL);
   EXPECT_EQ(4, listCount(modDoc.objects));
 
-  // Duplicate, the choice cancelled: nothing but the column.
+  // Duplicate: each choice of the "Duplicate Type" dialog; the window's Ok
+  // with the Cube page's defaults adds one copy.
+  const struct {
+    int button, code, tool, objects;
+    bool guide, curve;
+  } dups[] = {
+      {5, DUP_MODE_CANCEL, TOOL_OBJ_SELECT, 4, false, false},
+      {3, DUP_MODE_WINDOW, TOOL_OBJ_SELECT, 5, false, false},
+      {0, DUP_MODE_CIRCLE, TOOL_GHOST_ELLIPSE, 5, true, false},
+      {1, DUP_MODE_RECT, TOOL_GHOST_RECT, 5, true, false},
+      {2, DUP_MODE_SPLINE, TOOL_CURVE3D_SELECT, 5, false, true},
+      {4, DUP_MODE_MOUSE, TOOL_OBJ_DUP, 5, false, false},
+  };
+  for (const auto &d : dups) {
+    SCOPED_TRACE(d.code);
+    show(TOOL_OBJ_SELECT);
+    toolGizmoClear();
+    modDoc.buildKind = 0;
+    modDoc.editObject = NULL;
+    modObjDef *first = (modObjDef *)modDoc.objects->item;
+    select({first});
+    std::vector<std::function<void()>> steps = {[d] {
+      int x, y, w, h;
+      ASSERT_TRUE(toolBarButtonRect(&dupTypeWidgets.buttons, d.button, &x, &y, &w, &h));
+      harnessMouseMove(dupTypeDlg.windowKey, x + w / 2, y + h / 2);
+      harnessClick(dupTypeDlg.windowKey, x + w / 2, y + h / 2);
+    }};
+    if (d.code == DUP_MODE_WINDOW)
+      steps.push_back([] {
+        int x, y;
+        uikitObjCentre(&dupWindow.ok, &x, &y);
+        harnessClick(dupWindow.dlg.windowKey, x, y);
+      });
+    entryAnswered(OBJ_DUP, steps);
+    EXPECT_EQ(d.tool, modDoc.toolId);
+    EXPECT_EQ(d.objects, listCount(modDoc.objects));
+    EXPECT_EQ(d.guide, modDoc.toolGizmo != NULL);
+    EXPECT_EQ(d.guide || d.curve ? BUILD_DUP : 0, modDoc.buildKind);
+    EXPECT_EQ(d.curve ? first : NULL, modDoc.editObject);
+    if (d.curve) {
+      EXPECT_TRUE(modDoc.curve3d);
+    }
+  }
+  toolGizmoClear();
+  // The copy goes again.
   select({(modObjDef *)modDoc.objects->item});
-  entry(OBJ_DUP);
-  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
-  EXPECT_EQ(4, listCount(modDoc.objects));
+  show(TOOL_OBJ_SELECT);
+  entry(OBJ_DEL);
+  undoClear();
+  ASSERT_EQ(4, listCount(modDoc.objects));
+  show(TOOL_OBJ_SELECT);
 
   // Merge: fewer than two objects warn; three keep the typed name.
   select({(modObjDef *)modDoc.objects->item});
