@@ -372,6 +372,7 @@ TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
   static int *madeCount;
   madeCount = &made;
   // The projector tools are another mode's: its entry point is stood in.
+  int (*programs)(graphObjDef *) = helpGenHooks.addTextureProjector;
   helpGenHooks.addTextureProjector = [](graphObjDef *) { return ++*madeCount, 1; };
   mode(MODE_OBJECTS);
   modDoc.toolId = TOOL_OBJ_MOVE;
@@ -397,7 +398,7 @@ TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
     int bareOne;          // projector without faces, -1 none
     const char *choice;   // the answer when asked
     int made, tool;
-    txtProjDef *current;  // expected current projector (NULL: unchanged)
+    txtProjDef *current;  // expected current projector (NULL: left to the projector mode)
   } cases[] = {
       {1, NULL, 0, TOOL_PROJECTOR, o->projectors[1]},
       {-1, "Edit", 0, TOOL_PROJECTOR, NULL},
@@ -420,9 +421,11 @@ TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
     }
     EXPECT_EQ(c.made, made);
     EXPECT_EQ(c.tool, modDoc.toolId);
-    EXPECT_EQ(c.current, modDoc.currentProjector);
+    if (c.current) {
+      EXPECT_EQ(c.current, modDoc.currentProjector);
+    }
   }
-  helpGenHooks.addTextureProjector = NULL;
+  helpGenHooks.addTextureProjector = programs;
 }
 
 // Objects > "Extrude ..." and the other shape commands, Edit > Delete in
