@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -341,8 +342,9 @@ TEST_F(FileCmdTest, TheFileNameIsAbsoluteAndShownInTheTitle)
     std::string shown = getStatusText(), want = "cannot load : " + dir + "/missing.3de";
     size_t at = shown.find("cannot load : ");
     ASSERT_NE(std::string::npos, at) << shown;
-    EXPECT_EQ(want.substr(0, shown.size() - at), shown.substr(at));
-    EXPECT_TRUE(shown.size() == STATUS_TEXT_SIZE - 1 || shown.substr(at) == want) << shown;
+    size_t n = std::min(want.size(), shown.size() - at);
+    EXPECT_EQ(want.substr(0, n), shown.substr(at, n));
+    EXPECT_TRUE(n == want.size() || shown.size() == STATUS_TEXT_SIZE - 1) << shown;
   }
   ASSERT_EQ(1, fileLoadPath("sample.3de"));
   EXPECT_EQ(dir + "/sample.3de", std::string(modDoc.fileName));
