@@ -2,6 +2,7 @@
 #include "renderlib.h"
 
 #include "exportwin.h"
+#include "palwin.h"
 #include "rtrace.h"
 #include "rtwin.h"
 #include "texgen.h"
@@ -20,6 +21,7 @@ void renderInstall()
   renderCmdHooks.rasterWindow = rasterWindow;
   txtProjInstall();
   texGenInstall();
+  paletteWindowsInstall();
 }
 
 void renderReset()
@@ -29,4 +31,5 @@ void renderReset()
   txtProjReset();
   texturePackReset();
   texGenReset();
+  paletteWindowsReset();
 }

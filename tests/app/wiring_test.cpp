@@ -28,9 +28,11 @@
 #include "filecmd.h"
 #include "helpgen.h"
 #include "modops.h"
+#include "monopalette.h"
 #include "objtools.h"
 #include "objcmd.h"
 #include "paramarea.h"
+#include "palette.h"
 #include "paths.h"
 #include "rendercmd.h"
 #include "renderhooks.h"
@@ -493,6 +495,8 @@ slotMapDef programSlots()
     slots["tool " + toolName(id)] = viewToolHandlerOf(id) != NULL;
   slots["view uvEvent"] = viewUvEventOf() != NULL;
   slots["view measureTool"] = viewMeasureToolOf() != NULL;
+  slots["paletteEditHook"] = paletteEditHook != NULL;
+  slots["monoPaletteEditHook"] = monoPaletteEditHook != NULL;
   for (int i = 0; i < OVERLAY_COUNT; i++)
     slots[std::string("overlay ") + overlayNames[i]] = viewOverlayOf(i) != NULL;
   for (int t = 0; t < TBX_COUNT; t++) {
