@@ -287,6 +287,8 @@ const iconArtDef icons[] = {
      "c C0C0C0;f 1 1 14 14;c B03020;f 1 1 6 3;f 8 1 14 3;f 1 5 2 7;f 4 5 10 7;f 12 5 14 7;f 1 9 6 11;f 8 9 14 11;"
      "f 1 13 2 14;f 4 13 10 14;f 12 13 14 14;c D05030;f 2 2 4 2;f 9 2 12 2;f 5 6 8 6;f 2 10 4 10;f 9 10 12 10"},
     {"procnone.tga", 16, MAGENTA, "c 808080;r 1 1 14 14;c C02020;l 2 2 13 13;l 2 13 13 2"},
+    // The material editor's clone button: a material and its copy.
+    {"matclone.tga", 18, MAGENTA, "c C04030;f 1 1 10 10;c 402010;r 1 1 10 10;c 30A050;f 7 7 16 16;c 103020;r 7 7 16 16"},
     // The gizmos of the vertex scale and rotate tools, 17 x 17, black outline,
     // red body, white centre: the centre (a four-way arrow cross), the scale
     // handle (a square with an arrow toward each corner) and the rotate

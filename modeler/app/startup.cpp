@@ -34,6 +34,7 @@
 #include "impexpcmd.h"
 #include "intutil.h"
 #include "mainwin.h"
+#include "mateditor.h"
 #include "morphpnl.h"
 #include "menus.h"
 #include "moddoc.h"
@@ -301,6 +302,7 @@ static void renderLibraryInstall()
 {
   editHooks.textureListWindow = textureListWindow;
   editHooks.decimateMeshDialog = decimateMeshDialog;
+  paramAreaHooks.materialEdit = materialEdit;
   renderHooks.showHelpPage = showHelpPage;
   appHooks.povExportWindow = povExportWindow;
   appHooks.ribExportWindow = ribExportWindow;

@@ -166,8 +166,7 @@ int materialFileLoad()
 
 // ---- shared by the dialogs ---------------------------------------------------------------------
 
-// A NULL-terminated array of the materials' names, in list order.
-static const char **materialNameArray()
+const char **materialNameArray()
 {
   int n = listCount(modDoc.materials), i = 0;
   const char **names = (const char **)memCalloc(n + 1, sizeof(char *));
@@ -285,7 +284,7 @@ void materialReplaceDialog(int materialId)
 // ---- choose -----------------------------------------------------------------------------------
 
 // Reversed, so that listSort's descending order is ascending by name.
-static int compareNamesReversed(void *a, void *b)
+int materialCompareNames(void *a, void *b)
 {
   const char *na = ((rawMaterialDef *)a)->name, *nb = ((rawMaterialDef *)b)->name;
   return strcmp(nb ? nb : "", na ? na : "");
@@ -323,7 +322,7 @@ rawMaterialDef *materialChoose()
     return NULL;
   const int W = 400, H = 280;
   memset(&M.chooseDlg, 0, sizeof M.chooseDlg);
-  listSort(&modDoc.materials, compareNamesReversed);
+  listSort(&modDoc.materials, materialCompareNames);
   M.chosen = modDoc.materials ? (rawMaterialDef *)modDoc.materials->item : NULL;
   const char **names = materialNameArray();
   if (names) {

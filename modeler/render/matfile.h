@@ -54,6 +54,14 @@ void materialReplaceDialog(int materialId);
 // chosen material after Ok, NULL after Cancel or the close box.
 rawMaterialDef *materialChoose();
 
+// Sorting the material list by name with listSort gives ascending byte
+// order (the comparator is reversed for listSort's descending order).
+int materialCompareNames(void *a, void *b);
+// A new NULL-terminated array (memFree it) of the document's materials'
+// names in list order, "" for a material without name; the strings are the
+// materials' own.  NULL when memory runs out.
+const char **materialNameArray();
+
 // The dialogs' state, static; valid while they run (tests read it).
 struct materialDialogsDef {
   dialogDef replaceDlg;

@@ -2,6 +2,7 @@
 #include "renderlib.h"
 
 #include "exportwin.h"
+#include "mateditor.h"
 #include "palwin.h"
 #include "rtrace.h"
 #include "rtwin.h"
@@ -28,6 +29,7 @@ void renderReset()
 {
   raytraceWindowsReset();
   exportWindowsReset();
+  materialEditorReset();
   txtProjReset();
   texturePackReset();
   texGenReset();

@@ -63,6 +63,9 @@ struct texGenHooksDef {
   // Before a generator samples: palette items get their colour tables, and
   // the values go into the owning script's params.  NULL: nothing.
   void (*prepare)(valueStructDef *vs);
+  // valueStructEqual: 1 when both hold the same items and values.  NULL:
+  // every pair differs.
+  int (*paramsEqual)(const valueStructDef *a, const valueStructDef *b);
 };
 extern texGenHooksDef texGenHooks;
 

@@ -363,7 +363,7 @@ constexpr slotRowDef texGenSlots[] = {
     SLOT(texGenHooksDef, paramsChunkRead), SLOT(texGenHooksDef, ownerChunkSize),
     SLOT(texGenHooksDef, ownerChunkWrite), SLOT(texGenHooksDef, bindScript),
     SLOT(texGenHooksDef, ownerState),     SLOT(texGenHooksDef, edit),
-    SLOT(texGenHooksDef, prepare),
+    SLOT(texGenHooksDef, prepare),        SLOT(texGenHooksDef, paramsEqual),
 };
 constexpr slotRowDef boneShellSlots[] = {SLOT(boneShellHooksDef, freeKeyPosePanels),
                                          SLOT(boneShellHooksDef, firstView)};
@@ -571,7 +571,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"paramAreaHooks.projectorHasTexture", "UV editor"},
     {"paramAreaHooks.blobComponentKind", "blobs"},
     {"paramAreaHooks.shapeCurveKind", "2D shapes"},
-    {"paramAreaHooks.materialEdit", "material editor"},
     {"paramAreaHooks.materialApplyToSelection", "material editor"},
     {"view uvEvent", "UV editor"},
 };

@@ -212,4 +212,5 @@ void texScriptInstall()
   texGenHooks.ownerState = ownerState;
   texGenHooks.edit = valueStructEdit;
   texGenHooks.prepare = prepare;
+  texGenHooks.paramsEqual = valueStructEqual;
 }
