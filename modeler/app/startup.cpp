@@ -34,6 +34,7 @@
 #include "impexpcmd.h"
 #include "intutil.h"
 #include "mainwin.h"
+#include "matbake.h"
 #include "mateditor.h"
 #include "morphpnl.h"
 #include "menus.h"
@@ -296,6 +297,15 @@ void shellModesInit()
   initToolsToolbox();
 }
 
+// Texture baking behind the Material panel and Materials > Regenerate
+// procedural texture.
+static void textureBakingInstall()
+{
+  paramAreaHooks.materialApplyToSelection = materialApplyToSelection;
+  objCmdHooks.materialGenerateTextures = materialGenerateTextures;
+  objCmdHooks.generatedTexturesPurge = generatedTexturesPurge;
+}
+
 // The materials, textures and rendering library: its windows in the shell's
 // slots, and the shell's services it calls.
 static void renderLibraryInstall()
@@ -308,6 +318,7 @@ static void renderLibraryInstall()
   appHooks.ribExportWindow = ribExportWindow;
   renderHooks.renderCommandRun = renderCommandRun;
   renderHooks.builtinIcon = iconArtBuiltin;
+  textureBakingInstall();
 }
 
 void shellInstall()

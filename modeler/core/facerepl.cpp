@@ -705,8 +705,8 @@ void obj3dRemoveFace(obj3dDef *mesh, int index)
 
 // ---- Clean-up ----------------------------------------------------------------------
 
-// Step 3: the texture table keeps only the textures faces use.
-static void cleanTextures(obj3dDef *mesh)
+// Step 3 of the clean-up, and the bake's compaction after packing.
+void obj3dCompactTextures(obj3dDef *mesh)
 {
   int nt = mesh->textures ? mesh->nbTextures : 0;
   std::vector<int> number((size_t)nt, -1);  // used: new index
@@ -822,7 +822,7 @@ obj3dDef *obj3dCleanUp(obj3dDef *mesh)
       if (f->normalIndexes[k] < 0 || f->normalIndexes[k] >= mesh->nbNormals)
         f->normalIndexes[k] = 0;
   }
-  cleanTextures(mesh);
+  obj3dCompactTextures(mesh);
 
   // Vertices: those some face uses stay.
   std::vector<uint8_t> keep((size_t)mesh->nbVertices);

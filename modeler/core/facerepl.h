@@ -77,3 +77,8 @@ void obj3dRemoveFace(obj3dDef *mesh, int index);
 // when faces are dropped and are rebuilt when a vertex index was repaired.
 // Returns mesh.
 obj3dDef *obj3dCleanUp(obj3dDef *mesh);
+// The texture step of obj3dCleanUp alone: a texture index without positions
+// or beyond the table becomes -1 (with every map index), the textures no face uses
+// leave the table (not freed) and the used ones move down in their order,
+// every face's four indices renumbered.
+void obj3dCompactTextures(obj3dDef *mesh);

@@ -2,22 +2,32 @@
 // installation makes a generator of each shipped material script, and a
 // scene whose material holds the marble generator saves its "txtgendp" and
 // loads back with the generator bound to the loaded script, its parameters
-// kept; without the script it loads with neither generator nor sample.
+// kept; without the script it loads with neither generator nor sample.  A
+// material holding the marble generator, put on a cube through the Material
+// panel's "Edit ...", is baked into the scene's textures, and again by
+// Materials > Regenerate procedural texture.
 #include <string.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../toolkit/stddlgkit.h"
 #include "appkit.h"
+#include "csg3d.h"
 #include "filecmd.h"
+#include "matbake.h"
+#include "meshkit.h"
 #include "moddoc.h"
+#include "modobj.h"
 #include "modscript.h"
+#include "objcmd.h"
 #include "scenefile.h"
 #include "scenemat.h"
 #include "testkit.h"
 #include "texgen.h"
 #include "texscript.h"
+#include "texture.h"
 #include "valstruct.h"
 
 namespace {
@@ -49,6 +59,27 @@ rawMaterialDef *materialNamed(const char *name)
   return NULL;
 }
 
+// A scene material "stone" (id 7) holding a copy of the generator.
+rawMaterialDef *addStone(const textureGeneratorDef *g)
+{
+  rawMaterialDef *mat = rawMaterialCopy(&defaultMat);
+  mat->id = 7;
+  memFree(mat->name);
+  mat->name = memStrdup("stone");
+  mat->ext = modMatNew();
+  mat->ext->generator = textureGeneratorDup(g);
+  listAppend(&modDoc.materials, mat);
+  return mat;
+}
+
+std::vector<std::string> textureNames()
+{
+  std::vector<std::string> names;
+  for (listDef *n = modDoc.textures; n; n = n->next)
+    names.push_back(((textureDef *)n->item)->name);
+  return names;
+}
+
 TEST_F(ProcTexTest, ShippedGeneratorsAndAMarbleSceneThatReloads)
 {
   ASSERT_EQ(1, startStaged("proctex"));
@@ -71,16 +102,10 @@ TEST_F(ProcTexTest, ShippedGeneratorsAndAMarbleSceneThatReloads)
   EXPECT_GT(colours.size(), 20u);
   rasterFree(sample);
 
-  rawMaterialDef *mat = rawMaterialCopy(&defaultMat);
-  mat->id = 7;
-  memFree(mat->name);
-  mat->name = memStrdup("stone");
-  mat->ext = modMatNew();
-  mat->ext->generator = textureGeneratorDup(marble);
+  rawMaterialDef *mat = addStone(marble);
   mat->ext->density = 12.0f;
   mat->ext->generator->params->items[3].floatValue = 4.5f;
   mat->ext->raster = rasterNew(4, 4, 0x808080);
-  listAppend(&modDoc.materials, mat);
 
   std::string dir = testTempDir("proctex-scene");
   std::string first = dir + "/marble.3de", second = dir + "/again.3de";
@@ -153,6 +178,52 @@ TEST_F(ProcTexTest, TheParameterWindowShowsTheSampleAndGivesTheDensity)
   EXPECT_EQ(0, uikitIdleStepsLeft());
   EXPECT_EQ(10.0f, opened);
   textureGeneratorFree(g);
+  appShutdown();
+}
+
+TEST_F(ProcTexTest, TheMaterialPanelAndRegenerateBakeTheMarble)
+{
+  ASSERT_EQ(1, startStaged("baking"));
+  EXPECT_EQ(materialApplyToSelection, paramAreaHooks.materialApplyToSelection);
+  EXPECT_EQ(materialGenerateTextures, objCmdHooks.materialGenerateTextures);
+  EXPECT_EQ(generatedTexturesPurge, objCmdHooks.generatedTexturesPurge);
+
+  textureGeneratorDef *marble = generatorNamed("Marble");
+  ASSERT_TRUE(marble);
+  // Marked for baking, as the material editor leaves a new generator.
+  rawMaterialDef *stone = addStone(marble);
+  stone->ext->retexture = 1;
+  modObjDef *box = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
+  ASSERT_TRUE(box);
+  for (int f = 0; f < box->mesh.nbFaces; f++)
+    box->mesh.faces[f].material = stone;
+  // The cube's faces selected, in a window tall enough to show the Material
+  // panel below the faces' panels.
+  setSelectionKind(SEL_FACES);
+  harnessUserResize(mainDialog.windowKey, 780, 1000);
+  harnessDrain();
+  refreshAll();
+  harnessDrain();
+  ASSERT_TRUE(listContains(&getParamArea()->scrollPanel.children, paramPanel(PP_MATERIAL)));
+
+  graphObjDef *edit = paramField(paramPanel(PP_MATERIAL), 8);
+  ASSERT_TRUE(edit);
+  uikitClickObj(edit);
+  harnessDrain();
+  // The marble makes a gloss map too.
+  EXPECT_EQ((std::vector<std::string>{"box_stone_gloss", "box_stone"}), textureNames());
+  textureDef *first = (textureDef *)listNth(&modDoc.textures, 1);
+  EXPECT_EQ(1, first->generated);
+  ASSERT_EQ(2, box->mesh.nbTextures);
+  EXPECT_EQ(first->mipmap, box->mesh.textures[0]);
+  for (int f = 0; f < box->mesh.nbFaces; f++)
+    EXPECT_EQ(0, box->mesh.faces[f].textureIndex) << f;
+
+  appkitPickMenu(MENU_MATERIALS, "Regenerate procedural texture");
+  EXPECT_EQ((std::vector<std::string>{"box_stone_gloss", "box_stone"}), textureNames());
+  textureDef *again = (textureDef *)listNth(&modDoc.textures, 1);
+  EXPECT_NE(first, again) << "a fresh atlas, the earlier one purged";
+  EXPECT_EQ(again->mipmap, box->mesh.textures[0]);
   appShutdown();
 }
 

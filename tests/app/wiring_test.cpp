@@ -555,8 +555,6 @@ const char *const ownerFeatures[PO_COUNT] = {
 // Single hook slots that wait, with their feature.
 const std::map<std::string, std::string> waitingHooks = {
     {"objCmdHooks.heightFieldEdit", "height-field editor"},
-    {"objCmdHooks.materialGenerateTextures", "procedural textures"},
-    {"objCmdHooks.generatedTexturesPurge", "procedural textures"},
     {"editHooks.curve2dPtDel", "2D shapes"},
     {"editHooks.curve2dDel", "2D shapes"},
     {"editHooks.curve3dPtDel", "3D curve"},
@@ -571,7 +569,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"paramAreaHooks.projectorHasTexture", "UV editor"},
     {"paramAreaHooks.blobComponentKind", "blobs"},
     {"paramAreaHooks.shapeCurveKind", "2D shapes"},
-    {"paramAreaHooks.materialApplyToSelection", "material editor"},
     {"view uvEvent", "UV editor"},
 };
 
