@@ -3,9 +3,9 @@
 // scene whose material holds the marble generator saves its "txtgendp" and
 // loads back with the generator bound to the loaded script, its parameters
 // kept; without the script it loads with neither generator nor sample.  A
-// material holding the marble generator, put on a cube through the Material
-// panel's "Edit ...", is baked into the scene's textures, and again by
-// Materials > Regenerate procedural texture.
+// material given the marble in the material editor and put on a cube
+// through the Material panel is baked into the scene's textures, and again
+// by Materials > Regenerate procedural texture.
 #include <string.h>
 
 #include <set>
@@ -17,6 +17,7 @@
 #include "csg3d.h"
 #include "filecmd.h"
 #include "matbake.h"
+#include "mateditor.h"
 #include "meshkit.h"
 #include "moddoc.h"
 #include "modobj.h"
@@ -24,6 +25,7 @@
 #include "objcmd.h"
 #include "scenefile.h"
 #include "scenemat.h"
+#include "selist.h"
 #include "testkit.h"
 #include "texgen.h"
 #include "texscript.h"
@@ -181,46 +183,90 @@ TEST_F(ProcTexTest, TheParameterWindowShowsTheSampleAndGivesTheDensity)
   appShutdown();
 }
 
-TEST_F(ProcTexTest, TheMaterialPanelAndRegenerateBakeTheMarble)
+// The whole road: Materials > Materials makes a material and gives it the
+// marble, the Material panel's "Edit ..." puts it on a face of a cube,
+// which is baked, and Materials > Regenerate procedural texture bakes it
+// again.
+TEST_F(ProcTexTest, TheEditorsMarbleOnACubeIsBakedThroughThePanelAndRegenerate)
 {
   ASSERT_EQ(1, startStaged("baking"));
   EXPECT_EQ(materialApplyToSelection, paramAreaHooks.materialApplyToSelection);
   EXPECT_EQ(materialGenerateTextures, objCmdHooks.materialGenerateTextures);
   EXPECT_EQ(generatedTexturesPurge, objCmdHooks.generatedTexturesPurge);
-
-  textureGeneratorDef *marble = generatorNamed("Marble");
-  ASSERT_TRUE(marble);
-  // Marked for baking, as the material editor leaves a new generator.
-  rawMaterialDef *stone = addStone(marble);
-  stone->ext->retexture = 1;
   modObjDef *box = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
   ASSERT_TRUE(box);
-  for (int f = 0; f < box->mesh.nbFaces; f++)
-    box->mesh.faces[f].material = stone;
-  // The cube's faces selected, in a window tall enough to show the Material
-  // panel below the faces' panels.
+
+  rawMaterialDef *made = NULL;
+  uikitIdleSteps({[&] { uikitClickObj(&materialEditor.newButton); },
+                  [&] {
+                    made = materialEditor.current;
+                    uikitClickObj(&materialEditor.procedural);
+                  },
+                  [&] {
+                    // "Procedural textures": the generators by name.
+                    graphObjDef *l = stddlgNth(stddlgTop(), GO_SELECT_LIST, 0);
+                    ASSERT_TRUE(l);
+                    int row = -1;
+                    for (int i = 0; l->selectList.items[i]; i++)
+                      if (!strcmp(l->selectList.items[i], "Marble"))
+                        row = i;
+                    ASSERT_GE(row, 0);
+                    selectListAdd(l, row);
+                    stddlgClickButton("Ok");
+                  },
+                  [&] { stddlgClickButton("Ok"); },  // its parameter window
+                  [&] { uikitClickObj(&materialEditor.ok); }});
+  appkitPickMenu(MENU_MATERIALS, "Materials ...");
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_TRUE(made && listContains(&modDoc.materials, made));
+  ASSERT_TRUE(made->ext && made->ext->generator);
+  EXPECT_STREQ("Marble", made->ext->generator->name);
+  EXPECT_EQ(nullptr, modDoc.textures) << "the editor itself bakes nothing";
+
+  // The cube's first face selected, in a window tall enough to show the
+  // Material panel below the faces' panels.
   setSelectionKind(SEL_FACES);
   harnessUserResize(mainDialog.windowKey, 780, 1000);
   harnessDrain();
   refreshAll();
   harnessDrain();
   ASSERT_TRUE(listContains(&getParamArea()->scrollPanel.children, paramPanel(PP_MATERIAL)));
-
   graphObjDef *edit = paramField(paramPanel(PP_MATERIAL), 8);
   ASSERT_TRUE(edit);
+  std::string opened;
+  uikitIdleSteps({[&] {
+                    opened = materialEditor.name.input.text;
+                    const char **items = materialEditor.list.selectList.items;
+                    int row = -1;
+                    for (int i = 0; items && items[i]; i++)
+                      if (!strcmp(items[i], made->name))
+                        row = i;
+                    ASSERT_GE(row, 0);
+                    graphObjDef *l = &materialEditor.list;
+                    harnessClick(materialEditor.dlg.windowKey, l->left + 20,
+                                 l->top + 4 + row * lineHeight + lineHeight / 2);
+                  },
+                  [&] { uikitClickObj(&materialEditor.ok); }});
   uikitClickObj(edit);
   harnessDrain();
-  // The marble makes a gloss map too.
-  EXPECT_EQ((std::vector<std::string>{"box_stone_gloss", "box_stone"}), textureNames());
-  textureDef *first = (textureDef *)listNth(&modDoc.textures, 1);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("default.flat", opened);
+  // The marble makes a gloss map too; only the selected face is baked.
+  std::string name = std::string("box_") + made->name;
+  EXPECT_EQ((std::vector<std::string>{name + "_gloss", name}), textureNames());
+  ASSERT_TRUE(modDoc.textures && modDoc.textures->next);
+  textureDef *first = (textureDef *)modDoc.textures->next->item;
   EXPECT_EQ(1, first->generated);
   ASSERT_EQ(2, box->mesh.nbTextures);
   EXPECT_EQ(first->mipmap, box->mesh.textures[0]);
-  for (int f = 0; f < box->mesh.nbFaces; f++)
-    EXPECT_EQ(0, box->mesh.faces[f].textureIndex) << f;
+  EXPECT_EQ(made, box->mesh.faces[0].material);
+  EXPECT_EQ(0, box->mesh.faces[0].textureIndex);
+  EXPECT_EQ(1, box->mesh.faces[0].glossIndex);
+  for (int f = 1; f < box->mesh.nbFaces; f++)
+    EXPECT_EQ(-1, box->mesh.faces[f].textureIndex) << f;
 
   appkitPickMenu(MENU_MATERIALS, "Regenerate procedural texture");
-  EXPECT_EQ((std::vector<std::string>{"box_stone_gloss", "box_stone"}), textureNames());
+  EXPECT_EQ((std::vector<std::string>{name + "_gloss", name}), textureNames());
   textureDef *again = (textureDef *)listNth(&modDoc.textures, 1);
   EXPECT_NE(first, again) << "a fresh atlas, the earlier one purged";
   EXPECT_EQ(again->mipmap, box->mesh.textures[0]);
