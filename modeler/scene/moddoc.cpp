@@ -35,6 +35,7 @@ void modDocReset()
   listFree(&d->uvSelection);
   modDocFreeAnimKeyframes(d);
   toolGizmoFree(d->toolGizmo);
+  deformerFree(&d->deformer);
   toolGizmoFree(d->projectorGizmo);
   obj3dFree(d->facePoly.saved);
   patchMeshFree(d->patchMesh);

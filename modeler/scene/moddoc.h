@@ -13,6 +13,7 @@
 #include "list.h"
 #include "obj3d.h"
 #include "plane.h"
+#include "lattice.h"
 #include "raster.h"
 #include "scenelight.h"
 
@@ -186,6 +187,8 @@ struct modDocDef {
   // The guide shape the gizmo tool places (owned), or NULL; cleared when a
   // plane pick starts.
   toolGizmoDef *toolGizmo;
+  // The lattice deformer, open between an opener and OK or Cancel.
+  deformerDef deformer;
 
   // -- polygon-on-face tool
 
