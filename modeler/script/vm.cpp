@@ -570,6 +570,9 @@ struct vmSlotDef {
   void *run;     // handler; the decoder's until the slot is decoded
   int32_t word;  // the instruction word the handler was chosen for
   int32_t next;  // the word of the instruction after it that the handler runs too
+  int32_t last;  // the word of the instruction the tail runs
+  void *tail;    // NULL, or the handler of one more instruction that takes the
+                 // result of the first ones from the handler (see TAIL)
 };
 
 struct vmFastDef {
@@ -627,8 +630,8 @@ vmFastDef *fastSlots(vmStateDef *vm, void *undecoded, void *general)
   f->code = vm->code;
   f->words = vm->codeWords;
   for (int32_t i = 0; i < vm->codeWords; i++)
-    f->slot[i] = {undecoded, 0, 0};
-  f->slot[vm->codeWords] = {general, 0, 0};  // running off the end
+    f->slot[i] = {undecoded, 0, 0, 0, NULL};
+  f->slot[vm->codeWords] = {general, 0, 0, 0, NULL};  // running off the end
   vm->fast = f;
   return f;
 }
@@ -687,6 +690,23 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
                                           PAIR_ROW(MULT), PAIR_ROW(MULTF), PAIR_ROW(DIV), PAIR_ROW(DIVF),
                                           PAIR_ROW(MOD),  PAIR_ROW(AND),  PAIR_ROW(OR),  PAIR_ROW(XOR),
                                           PAIR_ROW(RSH),  PAIR_ROW(LSH)};
+  // The same pair when the arithmetic's destination is the MOV's: the value
+  // stays in the handler between the two (no store and load between them).
+#define CPAIR_ROW(N)                                                                                       \
+  {{&&C##N##_IMM_IMM, &&C##N##_IMM_FRM}, {&&C##N##_REG_IMM, &&C##N##_REG_FRM},                             \
+   {&&C##N##_FRM_IMM, &&C##N##_FRM_FRM}, {&&C##N##_ABS_IMM, &&C##N##_ABS_FRM},                             \
+   {&&C##N##_FRI_IMM, &&C##N##_FRI_FRM}}
+  static void *const carryPair[14][5][2] = {CPAIR_ROW(ADD),  CPAIR_ROW(ADDF), CPAIR_ROW(SUB), CPAIR_ROW(SUBF),
+                                            CPAIR_ROW(MULT), CPAIR_ROW(MULTF), CPAIR_ROW(DIV), CPAIR_ROW(DIVF),
+                                            CPAIR_ROW(MOD),  CPAIR_ROW(AND),  CPAIR_ROW(OR),  CPAIR_ROW(XOR),
+                                            CPAIR_ROW(RSH),  CPAIR_ROW(LSH)};
+  // Arithmetic on a frame word that hands its result to a tail.
+#define TOP_ROW(N) {&&T##N##_IMM, &&T##N##_FRM}
+  static void *const tailOp[14][2] = {TOP_ROW(ADD), TOP_ROW(ADDF), TOP_ROW(SUB), TOP_ROW(SUBF), TOP_ROW(MULT),
+                                      TOP_ROW(MULTF), TOP_ROW(DIV), TOP_ROW(DIVF), TOP_ROW(MOD), TOP_ROW(AND),
+                                      TOP_ROW(OR), TOP_ROW(XOR), TOP_ROW(RSH), TOP_ROW(LSH)};
+#undef CPAIR_ROW
+#undef TOP_ROW
 #undef PAIR_ROW
   static void *const unary[7][5] = {UN_ROW(NEG), UN_ROW(NEGF), UN_ROW(NOT), UN_ROW(DEC),
                                           UN_ROW(INC), UN_ROW(NOTB), UN_ROW(POP)};
@@ -698,6 +718,8 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   vmFastDef *fast;
   vmSlotDef *slots, *s;
   int32_t pc = vm->pc;
+  int32_t cv = 0;   // the result a tail takes and
+  uint32_t ca = 0;  // the data word it was written to
 
 #define RELOAD()                                                   \
   do {                                                             \
@@ -813,22 +835,26 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   RELOAD();
   DISPATCH_ANY();
 
+// The arithmetic with a result: the rows of pairMov, carryPair and tailOp,
+// in their order.
+#define ARITH(X)                                                                               \
+  X(ADD, *dp = wrapAdd(*dp, sv))                                                               \
+  X(ADDF, *dp = W(fAdd(F(*dp), F(sv))))                                                        \
+  X(SUB, *dp = (int32_t)((uint32_t)*dp - (uint32_t)sv))                                        \
+  X(SUBF, *dp = W(F(*dp) - F(sv)))                                                             \
+  X(MULT, *dp = (int32_t)((uint32_t)*dp * (uint32_t)sv))                                       \
+  X(MULTF, *dp = W(fMul(F(*dp), F(sv))))                                                       \
+  X(DIV, if (sv == 0) goto general; *dp = sv == -1 ? (int32_t)(0u - (uint32_t)*dp) : *dp / sv) \
+  X(DIVF, if (F(sv) == 0.0f) goto general; *dp = W(F(*dp) / F(sv)))                            \
+  X(MOD, if (sv == 0) goto general; *dp = sv == -1 ? 0 : *dp % sv)                             \
+  X(AND, *dp &= sv)                                                                            \
+  X(OR, *dp |= sv)                                                                             \
+  X(XOR, *dp ^= sv)                                                                            \
+  X(RSH, *dp = *dp >> (sv & 31))                                                               \
+  X(LSH, *dp = (int32_t)((uint32_t)*dp << (sv & 31)))
   BIN_HANDLERS(MOV, *dp = sv)
   BIN_HANDLERS(MOVC, *dp = sv != 0)
-  BIN_HANDLERS(ADD, *dp = wrapAdd(*dp, sv))
-  BIN_HANDLERS(ADDF, *dp = W(fAdd(F(*dp), F(sv))))
-  BIN_HANDLERS(SUB, *dp = (int32_t)((uint32_t)*dp - (uint32_t)sv))
-  BIN_HANDLERS(SUBF, *dp = W(F(*dp) - F(sv)))
-  BIN_HANDLERS(MULT, *dp = (int32_t)((uint32_t)*dp * (uint32_t)sv))
-  BIN_HANDLERS(MULTF, *dp = W(fMul(F(*dp), F(sv))))
-  BIN_HANDLERS(DIV, if (sv == 0) goto general; *dp = sv == -1 ? (int32_t)(0u - (uint32_t)*dp) : *dp / sv)
-  BIN_HANDLERS(DIVF, if (F(sv) == 0.0f) goto general; *dp = W(F(*dp) / F(sv)))
-  BIN_HANDLERS(MOD, if (sv == 0) goto general; *dp = sv == -1 ? 0 : *dp % sv)
-  BIN_HANDLERS(AND, *dp &= sv)
-  BIN_HANDLERS(OR, *dp |= sv)
-  BIN_HANDLERS(XOR, *dp ^= sv)
-  BIN_HANDLERS(RSH, *dp = *dp >> (sv & 31))
-  BIN_HANDLERS(LSH, *dp = (int32_t)((uint32_t)*dp << (sv & 31)))
+  ARITH(BIN_HANDLERS)
   BIN_HANDLERS(ISG, vm->flag = *dp > sv)
   BIN_HANDLERS(ISGF, vm->flag = F(*dp) > F(sv))
   BIN_HANDLERS(ISGE, vm->flag = *dp >= sv)
@@ -896,20 +922,144 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   PAIR(N, REG, 0, FRM, 1, EXPR) PAIR(N, FRM, 1, IMM, 1, EXPR) PAIR(N, FRM, 1, FRM, 1, EXPR) \
   PAIR(N, ABS, 1, IMM, 1, EXPR) PAIR(N, ABS, 1, FRM, 1, EXPR) PAIR(N, FRI, 1, IMM, 1, EXPR) \
   PAIR(N, FRI, 1, FRM, 1, EXPR)
-  PAIRS(ADD, *dp = wrapAdd(*dp, sv))
-  PAIRS(ADDF, *dp = W(fAdd(F(*dp), F(sv))))
-  PAIRS(SUB, *dp = (int32_t)((uint32_t)*dp - (uint32_t)sv))
-  PAIRS(SUBF, *dp = W(F(*dp) - F(sv)))
-  PAIRS(MULT, *dp = (int32_t)((uint32_t)*dp * (uint32_t)sv))
-  PAIRS(MULTF, *dp = W(fMul(F(*dp), F(sv))))
-  PAIRS(DIV, if (sv == 0) goto general; *dp = sv == -1 ? (int32_t)(0u - (uint32_t)*dp) : *dp / sv)
-  PAIRS(DIVF, if (F(sv) == 0.0f) goto general; *dp = W(F(*dp) / F(sv)))
-  PAIRS(MOD, if (sv == 0) goto general; *dp = sv == -1 ? 0 : *dp % sv)
-  PAIRS(AND, *dp &= sv)
-  PAIRS(OR, *dp |= sv)
-  PAIRS(XOR, *dp ^= sv)
-  PAIRS(RSH, *dp = *dp >> (sv & 31))
-  PAIRS(LSH, *dp = (int32_t)((uint32_t)*dp << (sv & 31)))
+  ARITH(PAIRS)
+// The pair "t = a; t = t op b": the MOV's value is the arithmetic's
+// destination, kept in the handler.  A second that writes elsewhere runs
+// from its own slot, one that reads t itself as the general step.
+#define S2_IMM(K) int32_t sv = code[pc + K];
+#define S2_FRM(K)                                        \
+  uint32_t sa_ = (uint32_t)fp + (uint32_t)code[pc + K];   \
+  if (__builtin_expect(!IN_DATA(sa_) || sa_ == a1, 0)) { \
+    D[a1] = acc;                                         \
+    goto general;                                        \
+  }                                                      \
+  int32_t sv = D[sa_];
+#define CPAIR(N, SM, SW, SM2, SW2, EXPR)                                               \
+  C##N##_##SM##_##SM2 : {                                                              \
+    CHECK();                                                                           \
+    int32_t o1 = code[pc + 1];                                                         \
+    uint32_t a1 = (uint32_t)fp + (uint32_t)o1;                                         \
+    if (!IN_DATA(a1))                                                                  \
+      goto general;                                                                    \
+    int32_t acc;                                                                       \
+    {                                                                                  \
+      S_##SM(2) acc = sv;                                                              \
+    }                                                                                  \
+    pc += 2 + SW;                                                                      \
+    if (__builtin_expect(left == 0 || code[pc] != s->next || code[pc + 1] != o1, 0)) { \
+      D[a1] = acc;                                                                     \
+      DISPATCH();                                                                      \
+    }                                                                                  \
+    left--;                                                                            \
+    {                                                                                  \
+      S2_##SM2(2) D[a1] = acc;                                                         \
+      int32_t *dp = &acc;                                                              \
+      EXPR;                                                                            \
+    }                                                                                  \
+    D[a1] = acc;                                                                       \
+    pc += 2 + SW2;                                                                     \
+    TAIL(acc, a1);                                                                     \
+  }
+// After the handler's own instructions: the tail, given the last result and
+// the data word it went to, or the next slot.
+// The move on is written out here: a value handed to a shared tail goes
+// through the stack (the run's registers are all taken), and the move's
+// result is what the next instruction reads.  The jump back needs no value.
+#define TAIL(V, A)                                                                         \
+  do {                                                                                     \
+    if (!s->tail)                                                                          \
+      DISPATCH();                                                                          \
+    if (s->tail == &&TAIL_MOVE) {                                                          \
+      uint32_t ma_ = (uint32_t)fp + (uint32_t)code[pc + 1];                                \
+      if (__builtin_expect(left == 0 || code[pc] != s->last || !IN_DATA(ma_) ||            \
+                               (uint32_t)fp + (uint32_t)code[pc + 2] != (A), 0))           \
+        DISPATCH();                                                                        \
+      left--;                                                                              \
+      D[ma_] = (V);                                                                        \
+      pc += 3;                                                                             \
+      DISPATCH();                                                                          \
+    }                                                                                      \
+    if (s->tail == &&TAIL_JMP)                                                             \
+      goto TAIL_JMP;                                                                       \
+    cv = (V);                                                                              \
+    ca = (A);                                                                              \
+    goto *s->tail;                                                                         \
+  } while (0)
+#define CPAIRS(N, EXPR)                                                                       \
+  CPAIR(N, IMM, 1, IMM, 1, EXPR) CPAIR(N, IMM, 1, FRM, 1, EXPR) CPAIR(N, REG, 0, IMM, 1, EXPR) \
+  CPAIR(N, REG, 0, FRM, 1, EXPR) CPAIR(N, FRM, 1, IMM, 1, EXPR) CPAIR(N, FRM, 1, FRM, 1, EXPR) \
+  CPAIR(N, ABS, 1, IMM, 1, EXPR) CPAIR(N, ABS, 1, FRM, 1, EXPR) CPAIR(N, FRI, 1, IMM, 1, EXPR) \
+  CPAIR(N, FRI, 1, FRM, 1, EXPR)
+// Arithmetic on a frame word whose slot has a tail.
+#define TOP(N, SM, SW, EXPR)                  \
+  T##N##_##SM : {                             \
+    CHECK();                                  \
+    uint32_t a1 = (uint32_t)fp + (uint32_t)code[pc + 1]; \
+    if (!IN_DATA(a1))                         \
+      goto general;                           \
+    int32_t acc = D[a1];                      \
+    {                                         \
+      S_##SM(2) int32_t *dp = &acc;           \
+      EXPR;                                   \
+    }                                         \
+    D[a1] = acc;                              \
+    pc += 2 + SW;                             \
+    TAIL(acc, a1);                            \
+  }
+#define CARRIED(N, EXPR) CPAIRS(N, EXPR) TOP(N, IMM, 1, EXPR) TOP(N, FRM, 1, EXPR)
+  ARITH(CARRIED)
+
+  // The tails: one more instruction after the handler's, counted as its own
+  // step, that takes the result just written (cv, at data word ca) without
+  // reading it back.  Whatever does not match what the decoder saw (the word,
+  // the operand naming the result, a jump target) is left to the
+  // instruction's own slot, before it is counted.
+#define TAIL_START()                                                \
+  if (__builtin_expect(left == 0 || code[pc] != s->last, 0))        \
+    DISPATCH();
+  // MOV [R14 + x] [R14 + t], the result copied on: written out in TAIL, the
+  // label only names the kind.
+  TAIL_MOVE : DISPATCH();
+  // MOV [[R14 + t]] s: a store through the result.
+  TAIL_STORE_IMM : {
+    TAIL_START();
+    if ((uint32_t)fp + (uint32_t)code[pc + 1] != ca || !IN_DATA(cv))
+      DISPATCH();
+    left--;
+    D[cv] = code[pc + 2];
+    pc += 3;
+    DISPATCH();
+  }
+  TAIL_STORE_FRM : {
+    TAIL_START();
+    uint32_t sa = (uint32_t)fp + (uint32_t)code[pc + 2];
+    if ((uint32_t)fp + (uint32_t)code[pc + 1] != ca || !IN_DATA(cv) || !IN_DATA(sa))
+      DISPATCH();
+    left--;
+    D[cv] = D[sa];
+    pc += 3;
+    DISPATCH();
+  }
+  TAIL_STORE_FRI : {
+    TAIL_START();
+    uint32_t st = (uint32_t)fp + (uint32_t)code[pc + 2];
+    if ((uint32_t)fp + (uint32_t)code[pc + 1] != ca || !IN_DATA(cv) || !IN_DATA(st) || !IN_DATA(D[st]))
+      DISPATCH();
+    left--;
+    D[cv] = D[D[st]];
+    pc += 3;
+    DISPATCH();
+  }
+  // JMP t: a loop's step and its jump back.
+  TAIL_JMP : {
+    TAIL_START();
+    int32_t t = code[pc + 1];
+    if ((uint32_t)t >= (uint32_t)cw)
+      DISPATCH();
+    left--;
+    pc = t;
+    DISPATCH();
+  }
   UN_HANDLERS(NEG, *dp = (int32_t)(0u - (uint32_t)*dp))
   UN_HANDLERS(NEGF, *dp = W(-F(*dp)))
   UN_HANDLERS(NOT, *dp = ~*dp)
@@ -1007,7 +1157,9 @@ decode : {
   vmInstrDef w = code[pc];
   int op = w >> 16, dm = dstClass(w), sm = srcClass(w);
   int dWords = vmDstModeHasWord(w & 15), sWords = vmSrcModeHasWord((w >> 4) & 15);
-  void *run = &&general;
+  void *run = &&general, *tailRun = NULL;
+  int32_t tailAt = -1;  // where an instruction a tail could run starts
+  s->tail = NULL;
   if (op >= 0 && op <= VM_STACK) {
     int room = cw - pc;  // words from pc to the end of the code
     if (binRow[op] >= 0 && dm != M_NONE && sm != S_NONE && 1 + dWords + sWords <= room)
@@ -1026,7 +1178,15 @@ decode : {
             (sm2 == S_IMM || sm2 == S_FRM) && len + len2 <= room) {
           run = pairMov[(int)pairRow[op2]][sm][sm2 == S_FRM];
           s->next = w2;
+          if (code[pc + len + 1] == code[pc + 1]) {
+            run = carryPair[(int)pairRow[op2]][sm][sm2 == S_FRM];
+            tailAt = pc + len + len2;
+          }
         }
+      }
+      else if (pairRow[op] >= 0 && dm == M_FRM && (sm == S_IMM || sm == S_FRM)) {
+        tailAt = pc + len;
+        tailRun = tailOp[(int)pairRow[op]][sm == S_FRM];
       }
     }
     else if (op == VM_MOV && (w & 15) == VM_DST_FLAG && sm == S_IMM && room >= 2)
@@ -1054,6 +1214,28 @@ decode : {
         case VM_STACK: run = room >= 2 ? &&STACK : run; break;
         default: break;
       }
+    }
+  }
+  if (tailAt >= 0 && tailAt < cw) {
+    // The instruction after a result kept in the handler: its move on, a
+    // store through it, or the jump back of a loop.
+    vmInstrDef w3 = code[tailAt];
+    int op3 = w3 >> 16, room3 = cw - tailAt;
+    int32_t t = code[pc + 1];  // the result's frame word
+    void *tail = NULL;
+    if (op3 == VM_JMP && room3 >= 2)
+      tail = &&TAIL_JMP;
+    else if (op3 == VM_MOV && room3 >= 3 && dstClass(w3) == M_FRM && srcClass(w3) == S_FRM && code[tailAt + 2] == t)
+      tail = &&TAIL_MOVE;
+    else if (op3 == VM_MOV && room3 >= 3 && dstClass(w3) == M_FRI && code[tailAt + 1] == t) {
+      int sm3 = srcClass(w3);
+      tail = sm3 == S_IMM ? &&TAIL_STORE_IMM : sm3 == S_FRM ? &&TAIL_STORE_FRM : sm3 == S_FRI ? &&TAIL_STORE_FRI : NULL;
+    }
+    if (tail) {
+      s->tail = tail;
+      s->last = w3;
+      if (tailRun)
+        run = tailRun;
     }
   }
   s->run = run;
@@ -1115,6 +1297,15 @@ unslotted:
 #undef PUSH
 #undef PAIR
 #undef PAIRS
+#undef S2_IMM
+#undef S2_FRM
+#undef CPAIR
+#undef CPAIRS
+#undef TAIL
+#undef TOP
+#undef CARRIED
+#undef TAIL_START
+#undef ARITH
 }
 
 }  // namespace

@@ -518,9 +518,38 @@ TEST(Vm, CodeWrittenAfterARunRunsAsWritten)
   EXPECT_EQ(m.vm.pc, 101);
 }
 
-// Pairs the run takes in one handler (a move to a frame word and arithmetic
-// on one, a comparison and its jump) end where steps end, for every budget,
-// also when the second instruction fails.
+// Instructions the run takes in one handler: a move to a frame word and
+// arithmetic on one, a comparison and its jump, and the instruction after
+// arithmetic that takes its result (moved on, stored through, a jump back).
+// The third program's loop goes through each with the values of a frame
+// "t = a; t = t op b" and with values that make one of them fail.
+std::vector<int32_t> carriedResultProgram()
+{
+  const int32_t F = VM_FP;
+  std::vector<int32_t> p;
+  auto at = [&] { return (int32_t)p.size() + 1; };  // the code index of the next word
+  auto add = [&](std::initializer_list<int32_t> words) { p.insert(p.end(), words); };
+  auto idx = [](int op, int srcMode) { return vmInstr(op, VM_DST_IDX, srcMode, VM_FP, VM_FP); };
+  const int IMM = VM_SRC_IMM, FRM = VM_SRC_IDX;
+  add({vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, F), 8});
+  int32_t loop = at();
+  add({idx(VM_MOV, IMM), 1, 7, idx(VM_MULT, IMM), 1, 3, idx(VM_MOV, FRM), 2, 1});  // moved on
+  add({idx(VM_ADD, FRM), 2, 1, idx(VM_MOV, FRM), 3, 2});
+  add({idx(VM_MOV, IMM), 4, 0, idx(VM_ADD, FRM), 4, 3, vmInstr(VM_MOV, VM_DST_IIDX, IMM, F), 4, 5});  // stored through
+  add({idx(VM_MOV, IMM), 5, 2, idx(VM_ADD, FRM), 5, 1, vmInstr(VM_MOV, VM_DST_IIDX, FRM, F, F), 5, 2});
+  add({idx(VM_MOV, IMM), 6, 0, idx(VM_ADD, FRM), 6, 5, vmInstr(VM_MOV, VM_DST_IIDX, VM_SRC_IIDX, F, F), 6, 4});
+  add({idx(VM_MOV, IMM), 7, 9, idx(VM_DIV, IMM), 7, 0});           // the second fails
+  add({idx(VM_MOV, IMM), 7, 9, idx(VM_DIV, FRM), 7, 7});           // the second reads the first's word
+  add({idx(VM_MOV, IMM), 4, 0, idx(VM_ADD, IMM), 4, 100, vmInstr(VM_MOV, VM_DST_IIDX, IMM, F), 4, 1});  // outside
+  add({idx(VM_MOV, IMM), 11, 4, idx(VM_SUB, IMM), 11, 1, idx(VM_MOV, FRM), 60, 11});  // moved outside
+  add({idx(VM_MOV, IMM), 12, (int32_t)0xfffb0001u, idx(VM_ADDF, IMM), 12, (int32_t)0xffff0701u});
+  add({idx(VM_MOV, IMM), 9, 1, idx(VM_ADD, IMM), 10, 1});  // the second writes elsewhere
+  add({vmInstr(VM_NOP), idx(VM_ADD, IMM), 10, 1});
+  int32_t jumpAt = at();
+  add({vmInstr(VM_JMP), jumpAt + 2, idx(VM_ISL, IMM), 10, 5, vmInstr(VM_JT), loop, vmInstr(VM_HALT)});
+  return p;
+}
+
 TEST(Vm, PairsRunLikeTwoSteps)
 {
   const int32_t F = VM_FP;
@@ -535,10 +564,11 @@ TEST(Vm, PairsRunLikeTwoSteps)
        vmInstr(VM_ADD, VM_DST_IDX, VM_SRC_IMM, F), 9, 1,  // the second's word is outside the data
        vmInstr(VM_ISG, VM_DST_IDX, VM_SRC_IMM, F), 1, 0, vmInstr(VM_JF), 60,  // a bad target
        vmInstr(VM_ISG, VM_DST_IDX, VM_SRC_IMM, F), 1, 0, vmInstr(VM_JT), 1},
+      carriedResultProgram(),
   };
   for (size_t p = 0; p < programs.size(); p++)
-    for (int64_t budget = 1; budget <= 40; budget++) {
-      machine stepped, run;
+    for (int64_t budget = 1; budget <= (p < 2 ? 40 : 160); budget++) {
+      machine stepped(160), run(160);
       stepped.load(programs[p]);
       int64_t steps = 0;
       while (steps < budget) {
