@@ -22,12 +22,17 @@ const int kSides = 1000;   // sphere sides and rings
 obj3dDef *grid() { return obj3dNewGrid(100.0f, 100.0f, kGrid, kGrid, 0); }
 obj3dDef *sphere() { return obj3dNewSphere(1.0f, kSides, kSides); }
 
-// Builds and frees one generated mesh; vertices + faces.
-long ours(obj3dDef *(*make)())
+// Builds and frees one generated mesh; vertices + faces.  The note gives
+// what the finished mesh keeps resident and the work's peak against it (the
+// transient peak: 1 when nothing but the mesh was ever held).
+long ours(obj3dDef *(*make)(), char *note, int noteSize)
 {
   trigInit();
   benchStart();
   obj3dDef *m = make();
+  long keptKb = benchStatusKb("VmRSS") - benchSample.baseKb, peakKb = benchStatusKb("VmHWM") - benchSample.baseKb;
+  if (keptKb > 0)
+    snprintf(note, noteSize, "mesh %ld MB; transient peak %.2fx the mesh", keptKb >> 10, (double)peakKb / keptKb);
   long n = m ? (long)m->nbVertices + m->nbFaces : -1;
   obj3dFree(m);
   benchStop();
@@ -93,8 +98,14 @@ long peerSphere()
   return n + (corners.empty() ? 1 : 0);
 }
 
-long runGrid(int side, long, char *, int) { return side == BENCH_PEER ? peerGrid() : ours(grid); }
-long runSphere(int side, long, char *, int) { return side == BENCH_PEER ? peerSphere() : ours(sphere); }
+long runGrid(int side, long, char *note, int noteSize)
+{
+  return side == BENCH_PEER ? peerGrid() : ours(grid, note, noteSize);
+}
+long runSphere(int side, long, char *note, int noteSize)
+{
+  return side == BENCH_PEER ? peerSphere() : ours(sphere, note, noteSize);
+}
 
 const benchCaseDef cases[] = {
     {"grid of 1000 x 1000 cells", runGrid, 0},

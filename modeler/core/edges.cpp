@@ -17,6 +17,8 @@
 // pair instead, so no list is ever walked far.
 #include <string.h>
 
+#include <algorithm>
+
 #include "coreint.h"
 #include "decimate.h"
 #include "obj3d.h"
@@ -355,6 +357,29 @@ int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progre
   return 1;
 }
 
+// runPrev[] of a run whose records are placed, and of one whose pages are
+// given back.
+const int RUN_PLACED = -2;
+const int RUN_GONE = -3;
+
+// Gives back the pages of the placed runs in the chunks the scan allocated,
+// runs side by side in one call, and marks them gone.
+void runsRelease(edgeScanDef *scan)
+{
+  const int64_t perChunk = (int64_t)1 << (CHUNK_BITS - RUN_BITS), nbRuns = scan->nbPlaces >> RUN_BITS;
+  for (int64_t r = scan->roomChunks * perChunk; r < nbRuns; r++) {
+    if (scan->runPrev[r] != RUN_PLACED)
+      continue;
+    int64_t from = r;
+    // A span stays within its chunk (each chunk a block of its own).
+    while (r + 1 < nbRuns && scan->runPrev[r + 1] == RUN_PLACED && (r + 1) % perChunk)
+      r++;
+    for (int64_t k = from; k <= r; k++)
+      scan->runPrev[k] = RUN_GONE;
+    memRelease(recAt(scan, (int)(from << RUN_BITS)), (r + 1 - from) * RUN_RECS * (int64_t)sizeof(edgeRecDef));
+  }
+}
+
 // The scanned pairs as edges in the defined order: by bucket, each bucket
 // newest first, each written to its record of a new array of Out (extra more
 // records left unwritten after them) by put(record, pair).  NULL when memory
@@ -368,19 +393,40 @@ Out *edgesPlaced(edgeScanDef *scan, int extra, Put put)
   Out *edges = (Out *)memAlloc(((int64_t)n + extra) * (int64_t)sizeof(Out));
   if (!edges)
     return NULL;
-  memPopulate(edges, ((int64_t)n + extra) * (int64_t)sizeof(Out));  // every placed edge is written
   int nbBuckets = (int)scan->bk.nbBuckets, *start = scan->start;
   for (int b = 0; b < nbBuckets; b++)
     start[b + 1] += start[b];
+  // The edges and the records are not held whole at once: the pages of the
+  // edges are mapped a window ahead of the part being placed (every placed
+  // edge is written), and the records placed go back to the system in
+  // batches of about an eighth of them (few calls: the runs of consecutive
+  // parts mostly lie side by side).
+  const int64_t window = ((int64_t)1 << 20) / (int64_t)sizeof(Out);
+  int64_t mapped = 0, placed = 0, batch = std::max((int64_t)n / 8, (int64_t)RUN_RECS * 16);
   // Part by part, its runs and the records of each newest first: each
   // bucket's pairs come newest first.
-  for (int p = 0; p < scan->nbParts; p++)
-    for (int run = scan->partRun[p], fill = scan->partFill[p]; run >= 0;
-         run = scan->runPrev[run >> RUN_BITS], fill = RUN_RECS)
+  for (int p = 0; p < scan->nbParts; p++) {
+    int64_t end = start[std::min((int64_t)(p + 1) << scan->shift, (int64_t)nbBuckets)];
+    if (end > mapped) {
+      int64_t to = std::min(std::max(end, mapped + window), (int64_t)n);
+      memPopulate(edges + mapped, (to - mapped) * (int64_t)sizeof(Out));
+      mapped = to;
+    }
+    for (int run = scan->partRun[p], fill = scan->partFill[p]; run >= 0; fill = RUN_RECS) {
       for (int k = fill - 1; k >= 0; k--) {
         const edgeRecDef *e = recAt(scan, run + k);
         put(&edges[start[bucketOf(&scan->bk, e->low, e->high)]++], *e);
       }
+      int prev = scan->runPrev[run >> RUN_BITS];
+      scan->runPrev[run >> RUN_BITS] = RUN_PLACED;
+      placed += fill;
+      run = prev;
+    }
+    if (placed >= batch) {
+      runsRelease(scan);
+      placed = 0;
+    }
+  }
   return edges;
 }
 

@@ -179,6 +179,34 @@ TEST(Mem, ManyLiveBlocksGrowTheTable)
   free(p);
 }
 
+// Giving back pages inside a block: those whole pages read as zeros, the
+// bytes around them (a page's part at either end) are kept, and the block
+// frees without a guard report; a NULL or sub-page range does nothing.
+TEST(Mem, ReleasingPagesKeepsTheBytesAroundThemAndTheGuards)
+{
+  int64_t live = memLiveBlocks();
+  memRelease(NULL, 1 << 20);
+  const int64_t size = ((int64_t)1 << 20) + 13;
+  unsigned char *p = (unsigned char *)memAlloc(size);
+  ASSERT_NE(nullptr, p);
+  memset(p, 0x77, (size_t)size);
+  memRelease(p + 10, 100);  // no whole page inside
+  EXPECT_EQ(0x77, p[10]);
+  EXPECT_EQ(0x77, p[109]);
+  int64_t from = 1000, to = size - 1000;
+  memRelease(p + from, to - from);
+  uintptr_t a = ((uintptr_t)(p + from) + 4095) & ~(uintptr_t)4095, b = (uintptr_t)(p + to) & ~(uintptr_t)4095;
+  ASSERT_LT(a, b);
+  int64_t wrong = 0;
+  for (int64_t i = 0; i < size; i++) {
+    uintptr_t at = (uintptr_t)(p + i);
+    wrong += p[i] != (at >= a && at < b ? 0 : 0x77);
+  }
+  EXPECT_EQ(0, wrong);
+  memFree(p);  // guards intact: freed without a report
+  EXPECT_EQ(live, memLiveBlocks());
+}
+
 TEST(Mem, PopulatingABlockKeepsItsBytesAndGuards)
 {
   int64_t live = memLiveBlocks();

@@ -808,3 +808,13 @@ void memPopulate(void *ptr, int64_t size)
   madvise((void *)a, b - a, MADV_POPULATE_WRITE);
 #endif
 }
+
+void memRelease(void *ptr, int64_t size)
+{
+  const uintptr_t page = 4096;
+  if (!ptr || size < (int64_t)page)
+    return;
+  uintptr_t a = ((uintptr_t)ptr + page - 1) & ~(page - 1), b = ((uintptr_t)ptr + (uintptr_t)size) & ~(page - 1);
+  if (b > a)
+    madvise((void *)a, b - a, MADV_DONTNEED);
+}

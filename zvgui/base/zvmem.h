@@ -41,6 +41,12 @@ void memAdviseHugePages(void *ptr, int64_t size);
 // byte is written next.  Changes no contents and may do nothing.
 void memPopulate(void *ptr, int64_t size);
 
+// Gives the whole pages inside [ptr, ptr + size), a part of a block that is
+// not read again, back to the system: they read as zeros from then on, and
+// the block stays the caller's to free (its bytes outside those pages, the
+// allocator's guards among them, are untouched).  May do nothing.
+void memRelease(void *ptr, int64_t size);
+
 // Grows the array *ptr of *cap elements of size bytes to hold at least need
 // elements: the capacity doubles, starting from first when it is 0, and stops
 // at max when max > 0.  The elements kept are copied into a new block, the
