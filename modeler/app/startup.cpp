@@ -16,6 +16,7 @@
 #include "browser.h"
 #include "camlightpnl.h"
 #include "configdlg.h"
+#include "curvetbx.h"
 #include "decimwin.h"
 #include "dialog.h"
 #include "dupwin.h"
@@ -295,6 +296,7 @@ void shellModesInit()
   morphPanelsInstall();
   initObjectToolbox();
   initToolsToolbox();
+  initCurveToolboxes();
 }
 
 // Texture baking behind the Material panel and Materials > Regenerate
@@ -345,6 +347,7 @@ void shellInstall()
   toolsToolboxInstall();
   renderLibraryInstall();
   dupShellInstall();
+  curveShellHooksInstall();
 }
 
 // The argument's path as seen from the folder the program started in.

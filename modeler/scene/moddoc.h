@@ -25,6 +25,7 @@ struct txtProjDef;
 struct shapeSetDef;
 struct shape2dDef;
 struct curve2dPointDef;
+struct curve2dDef;
 struct curve3dDef;
 struct blobDef;
 struct raytraceDef;
@@ -58,6 +59,9 @@ struct selectionDef {
   boneDef *bone;
   shape2dDef *shape;          // kinds 6 and 7
   curve2dPointDef *shapePoint;  // kind 7
+  // Kind 6: one curve of the shape (the clicked one, or its first); kind 7:
+  // the curve whose point index is selected.
+  curve2dDef *curve;
   sceneLightDef *light;
   cameraDef *camera;
 };
@@ -164,6 +168,15 @@ struct modDocDef {
   // The object the editors rebuild when editExisting is 1 (for
   // BUILD_DUP the object to duplicate), else NULL; not owned.
   modObjDef *editObject;
+  // Another mode (the blob mode) borrows the curve editors through these:
+  // Proceed and Cancel call curveHookOk or curveHookCancel with the context
+  // instead of building, the 3D point tools report added and removed points.
+  // NULL when unset; the context is the borrower's.
+  void *curveHookContext;
+  void (*curveHookPointAdded)(int index, void *context);
+  void (*curveHookPointRemoved)(int index, void *context);
+  void (*curveHookOk)(void *context);
+  void (*curveHookCancel)(void *context);
 
   // -- 2D-shape, 3D-curve and object-creation tools
 

@@ -529,7 +529,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
     NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL,
-    "blobs", "2D shapes", "2D shapes", "2D shapes", "3D curve",
+    "blobs", NULL, NULL, NULL, NULL,
     "deformers", "deformers", "deformers", "deformers", "deformers", "deformers",
     NULL, NULL, "plan drawing", "Bezier patches",
     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
@@ -555,9 +555,6 @@ const char *const ownerFeatures[PO_COUNT] = {
 // Single hook slots that wait, with their feature.
 const std::map<std::string, std::string> waitingHooks = {
     {"objCmdHooks.heightFieldEdit", "height-field editor"},
-    {"editHooks.curve2dPtDel", "2D shapes"},
-    {"editHooks.curve2dDel", "2D shapes"},
-    {"editHooks.curve3dPtDel", "3D curve"},
     {"effectHooks.openBlendDeformer", "deformers"},
     {"effectHooks.openTwistDeformer", "deformers"},
     {"effectHooks.openStretchDeformer", "deformers"},
@@ -568,7 +565,6 @@ const std::map<std::string, std::string> waitingHooks = {
     {"paramAreaHooks.projectorKind", "UV editor"},
     {"paramAreaHooks.projectorHasTexture", "UV editor"},
     {"paramAreaHooks.blobComponentKind", "blobs"},
-    {"paramAreaHooks.shapeCurveKind", "2D shapes"},
     {"view uvEvent", "UV editor"},
 };
 

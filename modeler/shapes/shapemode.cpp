@@ -1,0 +1,563 @@
+// The commands of the 2D shape and 3D curve modes (see shapemode.h).
+#include "shapemode.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "actlog.h"
+#include "booldlg.h"
+#include "curve2d.h"
+#include "curve3d.h"
+#include "dialog.h"
+#include "list.h"
+#include "moddoc.h"
+#include "msgdlg.h"
+#include "shape2d.h"
+#include "shapebool.h"
+#include "shapeint.h"
+#include "stddlg.h"
+#include "toolid.h"
+#include "ttfwin.h"
+#include "view.h"
+
+// ---- shared by the commands ------------------------------------------------------------------------
+
+int shapeSetTool(int toolId)
+{
+  modDoc.toolId = toolId;
+  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
+}
+
+void shapeUndo(int kind, const char *message, int returnToolId)
+{
+  if (viewHooks.undoRecord)
+    viewHooks.undoRecord(kind, message, returnToolId);
+}
+
+static void redrawViews()
+{
+  if (viewHooks.refreshViews)
+    viewHooks.refreshViews();
+}
+
+static int shapeIndex(const shape2dDef *shape)
+{
+  const shapeSetDef *set = modDoc.shapeSet;
+  for (int i = 0; set && shape && i < set->count; i++)
+    if (set->shapes[i] == shape)
+      return i;
+  return -1;
+}
+
+// The shapes of the selection records, newest first, each once and only
+// those still in the set.
+static std::vector<shape2dDef *> selectedShapes()
+{
+  std::vector<shape2dDef *> out;
+  for (listDef *n = modDoc.selection; n; n = n->next) {
+    shape2dDef *s = ((selectionDef *)n->item)->shape;
+    if (shapeIndex(s) >= 0 && std::find(out.begin(), out.end(), s) == out.end())
+      out.push_back(s);
+  }
+  return out;
+}
+
+// Adds a shape record (the shape with its first curve) at the selection's front.
+static void selectShape(shape2dDef *shape)
+{
+  selectionDef *s = shape ? selectionNew(NULL) : NULL;
+  if (!s)
+    return;
+  s->shape = shape;
+  s->curve = shape->count > 0 ? shape->curves[0] : NULL;
+  listAdd(&modDoc.selection, s);
+}
+
+// Frees the shape from the set; the edited shape is forgotten with it.
+static void removeShape(shape2dDef *shape)
+{
+  if (modDoc.selectedShape == shape)
+    modDoc.selectedShape = NULL;
+  shapeSetRemove(modDoc.shapeSet, shape);
+}
+
+static shapeSetDef *workingSet()
+{
+  if (!modDoc.shapeSet)
+    modDoc.shapeSet = shapeSetNew();
+  return modDoc.shapeSet;
+}
+
+// ---- 2D curve toolbox ------------------------------------------------------------------------------
+
+int curve2dPoints()
+{
+  std::vector<shape2dDef *> sel = selectedShapes();
+  if (sel.empty())
+    return shapeSetTool(TOOL_SHAPE2D_SELECT);
+  shape2dDef *shape = sel[0];
+  modDoc.selectedShape = shape;
+  selectionClear(&modDoc);
+  selectShape(shape);
+  logPrint("shape edit shape");
+  return shapeSetTool(TOOL_SHAPE2D_PT_SELECT);
+}
+
+static dialogDef addDlg;
+static graphObjDef addLabel, addButtons[5];
+static int addAnswer;
+
+int addShapeDialog()
+{
+  static const char *const labels[5] = {"Rectangle", "Circle", "Polygon", "Text", "Nothing"};
+  static const int answers[5] = {1, 2, 3, 4, -1};
+  memset(&addDlg, 0, sizeof addDlg);
+  stdDialogLabel(&addLabel, "What shape do you want to add :", 10, 10);
+  dialogAddObj(&addDlg, &addLabel);
+  for (int i = 0; i < 5; i++) {
+    stdDialogButton(&addButtons[i], labels[i],
+                    [](graphObjDef *w) {
+                      addAnswer = answers[w - addButtons];
+                      dialogClose(addDlg.windowKey);
+                      return 0;
+                    },
+                    10 + 90 * i, 40, 80, 20);
+    dialogAddObj(&addDlg, &addButtons[i]);
+  }
+  addAnswer = -1;
+  if (dialogOpen(&addDlg, -1, -1, "Add Shape", 460, 75))
+    stdDialogModalLoop(&addDlg);
+  dialogFreeObjs(&addDlg);
+  return addAnswer;
+}
+
+int curve2dAdd()
+{
+  switch (addShapeDialog()) {
+    case 1: return shapeAddRectangle();
+    case 2: return shapeAddCircle();
+    case 3: return shapeAddPolygon();
+    case 4: return shapeAddText();
+    default: return shapeSetTool(TOOL_SHAPE2D_MOVE);
+  }
+}
+
+// Appends a new shape of the one generated curve, selects it, logs the
+// shape count and chooses the move tool.
+static int addGenerated(const char *undo, curve2dDef *curve, int kind, float p1, float p2, const char *log)
+{
+  shapeUndo(UNDO_SHAPES, undo, TOOL_SHAPE2D_SELECT);
+  shape2dDef *shape = shape2dNew();
+  if (curve) {
+    curve->primitive = (uint8_t)kind;
+    curve->param1 = p1;
+    curve->param2 = p2;
+  }
+  if (shape && shape2dAddCurve(shape, curve) != 0) {
+    shape2dFree(shape);
+    shape = NULL;
+  }
+  if (!shape)
+    curve2dFree(curve);
+  selectionClear(&modDoc);
+  if (shape) {
+    shapeSetAdd(workingSet(), shape);
+    selectShape(shape);
+  }
+  logPrintInt(log, modDoc.shapeSet ? modDoc.shapeSet->count : 0);
+  return shapeSetTool(TOOL_SHAPE2D_MOVE);
+}
+
+int shapeAddRectangle()
+{
+  return addGenerated("Add Rectangle", curve2dNewRect(10.0f, 10.0f), CURVE2D_RECT, 10.0f, 10.0f,
+                      "shape: add rectangle curve, nb=%d");
+}
+
+int shapeAddCircle()
+{
+  return addGenerated("Add Circle", curve2dNewCircle(10.0f), CURVE2D_CIRCLE, 10.0f, 0.0f,
+                      "point: add smooth curve, nb=%d");
+}
+
+int shapeAddPolygon()
+{
+  return addGenerated("Add Polygon", curve2dNewPolygon(10.0f, 5), CURVE2D_POLYGON, 5.0f, 10.0f,
+                      "point: add poly curve, nb=%d");
+}
+
+int shapeAddText()
+{
+  shapeUndo(UNDO_SHAPES, "Add Text", TOOL_SHAPE2D_SELECT);
+  shapeSetDef *text = ttfTextWindow("ttf", 4, 0.05f);
+  shapeSetDef *set = workingSet();
+  int first = set ? set->count : 0;
+  if (text) {
+    shapeSetAppend(set, text);
+    shapeSetFree(text);
+  }
+  selectionClear(&modDoc);
+  for (int i = first; set && i < set->count; i++)
+    selectShape(set->shapes[i]);
+  logPrintInt("point: add ttf curve, nb=%d", set ? set->count : 0);
+  return shapeSetTool(TOOL_SHAPE2D_MOVE);
+}
+
+int curve2dDel()
+{
+  shapeUndo(UNDO_SHAPES, "Delete", TOOL_SHAPE2D_SELECT);
+  std::vector<shape2dDef *> sel = selectedShapes();
+  for (shape2dDef *s : sel)
+    removeShape(s);
+  logPrintInt("shape: remove %d shapes", (int)sel.size());
+  selectionClear(&modDoc);
+  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+}
+
+int curve2dScale()
+{
+  int answer = warningDialog("Shape Scale", "Do you want to perform :", "Uniform scaling", "Non-uniform scaling", NULL);
+  return shapeSetTool(answer == 1 ? TOOL_SHAPE2D_UNIF_SCALE : TOOL_SHAPE2D_FREE_SCALE);
+}
+
+int curve2dGroup()
+{
+  std::vector<shape2dDef *> sel = selectedShapes();
+  if (!sel.empty()) {
+    shapeUndo(UNDO_SHAPES, "Group", TOOL_SHAPE2D_SELECT);
+    shape2dDef *first = sel[0];
+    for (size_t i = 1; i < sel.size(); i++) {
+      shape2dMerge(first, sel[i]);
+      removeShape(sel[i]);
+    }
+    selectionClear(&modDoc);
+    selectShape(first);
+    logPrintInt("shape: merge %d shapes", (int)sel.size());
+  }
+  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+}
+
+int curve2dUngroup()
+{
+  std::vector<shape2dDef *> sel = selectedShapes();
+  if (!sel.empty()) {
+    shapeUndo(UNDO_SHAPES, "Ungroup", TOOL_SHAPE2D_SELECT);
+    shape2dDef *keep = sel[0];
+    for (shape2dDef *s : sel) {
+      if (s->count <= 1)
+        continue;
+      shape2dDef *last = NULL;
+      for (int c = 0; c < s->count; c++) {
+        shape2dDef *part = shape2dNew();
+        if (part && shape2dAddCurve(part, curve2dCopy(s->curves[c])) == 0) {
+          shapeSetAdd(modDoc.shapeSet, part);
+          last = part;
+        } else {
+          shape2dFree(part);
+        }
+      }
+      if (s == keep)
+        keep = last;
+      removeShape(s);
+    }
+    selectionClear(&modDoc);
+    selectShape(keep);
+    logPrintInt("shape: unmerge %d shapes", (int)sel.size());
+  }
+  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+}
+
+// The first two selected shapes A and B, or the warning.
+static bool twoShapes(const char *title, shape2dDef **a, shape2dDef **b)
+{
+  std::vector<shape2dDef *> sel = selectedShapes();
+  if (sel.size() < 2) {
+    warningDialog(title, "You must select two shapes", "Ok", NULL, NULL);
+    return false;
+  }
+  *a = sel[0];
+  *b = sel[1];
+  return true;
+}
+
+int curve2dBool()
+{
+  shape2dDef *a, *b;
+  if (twoShapes("Boolean operation", &a, &b)) {
+    int keep = 1;
+    shape2dDef *result = shapeBooleanDialog(a, b, &keep);
+    if (result && result->count > 0) {
+      shapeUndo(UNDO_SHAPES, "Boolean operation", TOOL_SHAPE2D_SELECT);
+      shapeSetAdd(modDoc.shapeSet, result);
+      selectionClear(&modDoc);
+      selectShape(result);
+      logPrintInt("point: add csg curve, nb=%d", modDoc.shapeSet->count);
+      if (!keep) {
+        removeShape(a);
+        removeShape(b);
+      }
+    } else {
+      shape2dFree(result);
+    }
+  }
+  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+}
+
+int curve2dIntersec()
+{
+  shape2dDef *a, *b;
+  if (twoShapes("Point of Intersection", &a, &b)) {
+    shapeUndo(UNDO_SHAPES, "Point of intersection", TOOL_SHAPE2D_SELECT);
+    shape2dInsertIntersections(a, b);
+  }
+  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+}
+
+int curve2dSel() { return shapeSetTool(TOOL_SHAPE2D_SELECT); }
+int curve2dMove() { return shapeSetTool(TOOL_SHAPE2D_MOVE); }
+int curve2dRot() { return shapeSetTool(TOOL_SHAPE2D_ROTATE); }
+int curve2dDup() { return shapeSetTool(TOOL_SHAPE2D_DUP); }
+int curve2dParalel() { return shapeSetTool(TOOL_SHAPE2D_PARALLEL); }
+int curve2dPtSel() { return shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int curve2dPtMove() { return shapeSetTool(TOOL_SHAPE2D_PT_MOVE); }
+int curve2dPtAdd() { return shapeSetTool(TOOL_SHAPE2D_PT_ADD); }
+int curve3dPtSel() { return shapeSetTool(TOOL_CURVE3D_SELECT); }
+int curve3dPtMove() { return shapeSetTool(TOOL_CURVE3D_MOVE); }
+int curve3dPtAdd() { return shapeSetTool(TOOL_CURVE3D_ADD); }
+int shapeToolFreeScale() { return shapeSetTool(TOOL_SHAPE2D_FREE_SCALE); }
+int shapeToolUnifScale() { return shapeSetTool(TOOL_SHAPE2D_UNIF_SCALE); }
+
+int shapeCurveKind()
+{
+  selectionDef *s = selectionFirst(&modDoc);
+  if (!s || shapeIndex(s->shape) < 0 || s->shape->count != 1)
+    return -1;
+  return s->shape->curves[0]->primitive;
+}
+
+// ---- points ------------------------------------------------------------------------------------------
+
+// A curve of the shape set (a selection record may outlive it).
+static bool curveInSet(const curve2dDef *curve)
+{
+  const shapeSetDef *set = modDoc.shapeSet;
+  for (int i = 0; curve && set && i < set->count; i++)
+    for (int c = 0; c < set->shapes[i]->count; c++)
+      if (set->shapes[i]->curves[c] == curve)
+        return true;
+  return false;
+}
+
+// The selected 2D points that exist, in selection order.
+struct pointRefDef {
+  curve2dDef *curve;  // NULL for a point of curve3d
+  int index;
+};
+
+static std::vector<pointRefDef> selectedPoints(bool curve3d)
+{
+  std::vector<pointRefDef> out;
+  for (listDef *n = modDoc.selection; n; n = n->next) {
+    const selectionDef *s = (const selectionDef *)n->item;
+    if (curve3d) {
+      if (modDoc.curve3d && s->index >= 0 && s->index < modDoc.curve3d->count)
+        out.push_back({NULL, s->index});
+    } else if (curveInSet(s->curve) && s->index >= 0 && s->index < s->curve->count) {
+      out.push_back({s->curve, s->index});
+    }
+  }
+  return out;
+}
+
+static void setContinuity(bool curve3d, int continuity)
+{
+  for (const pointRefDef &p : selectedPoints(curve3d)) {
+    if (curve3d) {
+      modDoc.curve3d->points[p.index].continuity = (uint8_t)continuity;
+    } else {
+      p.curve->points[p.index].continuity = (uint8_t)continuity;
+      p.curve->primitive = CURVE2D_FREE;
+    }
+  }
+}
+
+static const char *const typeUndo[3] = {"Corner", "Coutinuous", "Smooth"};
+
+static int askPointType(bool curve3d)
+{
+  int answer = warningDialog("Point Type", "Convert the selected Point to :", "Corner", "Continuous", "Smooth");
+  if (answer >= 1 && answer <= 3 && modDoc.selection) {
+    shapeUndo(curve3d ? UNDO_CURVE : UNDO_SHAPES, typeUndo[answer - 1],
+              curve3d ? TOOL_CURVE3D_SELECT : TOOL_SHAPE2D_PT_SELECT);
+    setContinuity(curve3d, answer - 1);
+  }
+  return shapeSetTool(curve3d ? TOOL_CURVE3D_SELECT : TOOL_SHAPE2D_PT_SELECT);
+}
+
+int curve2dPtType() { return askPointType(false); }
+int curve3dPtType() { return askPointType(true); }
+
+static int popupType2d(int continuity)
+{
+  static const char *const undo[3] = {"Corner", "Continuous", "Smooth"};
+  shapeUndo(UNDO_SHAPES, undo[continuity], TOOL_SHAPE2D_PT_SELECT);
+  setContinuity(false, continuity);
+  return shapeSetTool(TOOL_SHAPE2D_PT_MOVE);
+}
+
+int shapePointsCorner() { return popupType2d(CURVE_CORNER); }
+int shapePointsContinuous() { return popupType2d(CURVE_CONTINUOUS); }
+int shapePointsSmooth() { return popupType2d(CURVE_SMOOTH); }
+
+static int popupType3d(int continuity)
+{
+  // The popup's own undo messages, as its users know them.
+  static const char *const undo[3] = {"Remove points", "Corner", "Smooth"};
+  if (modDoc.selection)
+    shapeUndo(UNDO_CURVE, undo[continuity], TOOL_CURVE3D_SELECT);
+  setContinuity(true, continuity);
+  redrawViews();
+  return 1;
+}
+
+int curve3dPointsCorner() { return popupType3d(CURVE_CORNER); }
+int curve3dPointsContinuous() { return popupType3d(CURVE_CONTINUOUS); }
+int curve3dPointsSmooth() { return popupType3d(CURVE_SMOOTH); }
+
+enum { SHOW_ON_CURVE, SHOW_NONE, SHOW_ALL };
+
+template <class T>
+static void showPoints(T *target, int which, void (*corners)(T *), void (*all)(T *), void (*none)(T *))
+{
+  (which == SHOW_ON_CURVE ? corners : which == SHOW_ALL ? all : none)(target);
+}
+
+static void show2d(int which)
+{
+  showPoints(modDoc.selectedShape, which, shape2dSelectCorners, shape2dSelectAll, shape2dDeselectAll);
+}
+
+static void show3d(int which)
+{
+  showPoints(modDoc.curve3d, which, curve3dSelectCorners, curve3dSelectAll, curve3dDeselectAll);
+}
+
+int shapeShowOnCurve() { return show2d(SHOW_ON_CURVE), shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int shapeShowAll() { return show2d(SHOW_ALL), shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int shapeShowNone() { return show2d(SHOW_NONE), shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int curve3dShowOnCurve() { return show3d(SHOW_ON_CURVE), redrawViews(), 1; }
+int curve3dShowAll() { return show3d(SHOW_ALL), redrawViews(), 1; }
+int curve3dShowNone() { return show3d(SHOW_NONE), redrawViews(), 1; }
+
+// The View mode counters: on-curve points, then none, then all.
+static int viewCounter2d, viewCounter3d;
+
+static int nextShown(int *counter)
+{
+  int which = *counter;
+  *counter = (which + 1) % 3;
+  return which;
+}
+
+int curve2dPtView()
+{
+  show2d(nextShown(&viewCounter2d));
+  return shapeSetTool(modDoc.toolId);
+}
+
+int curve3dPtView()
+{
+  show3d(nextShown(&viewCounter3d));
+  return shapeSetTool(TOOL_CURVE3D_SELECT);
+}
+
+// Removes each selected point at the index it was selected with.  A
+// removal shifts the later points down, so each curve is worked from its
+// highest index down, each index once.
+static void removeSelectedPoints(bool curve3d)
+{
+  std::vector<pointRefDef> pts = selectedPoints(curve3d);
+  std::stable_sort(pts.begin(), pts.end(), [](const pointRefDef &a, const pointRefDef &b) {
+    return a.curve != b.curve ? a.curve < b.curve : a.index > b.index;
+  });
+  pts.erase(std::unique(pts.begin(), pts.end(),
+                        [](const pointRefDef &a, const pointRefDef &b) {
+                          return a.curve == b.curve && a.index == b.index;
+                        }),
+            pts.end());
+  for (const pointRefDef &p : pts) {
+    if (curve3d) {
+      curve3dDeletePoint(modDoc.curve3d, p.index);
+      if (modDoc.curveHookPointRemoved)
+        modDoc.curveHookPointRemoved(p.index, modDoc.curveHookContext);
+    } else {
+      curve2dDeletePoint(p.curve, p.index);
+      p.curve->primitive = CURVE2D_FREE;
+    }
+  }
+}
+
+int curve2dPtDel()
+{
+  if (modDoc.selection)
+    shapeUndo(UNDO_SHAPES, "Remove points", TOOL_SHAPE2D_PT_SELECT);
+  removeSelectedPoints(false);
+  selectionClear(&modDoc);
+  return shapeSetTool(TOOL_SHAPE2D_PT_LAST);
+}
+
+int curve3dPtDel()
+{
+  if (modDoc.selection)
+    shapeUndo(UNDO_CURVE, "Remove Points", TOOL_CURVE3D_SELECT);
+  removeSelectedPoints(true);
+  selectionClear(&modDoc);
+  return shapeSetTool(TOOL_CURVE3D_SELECT);
+}
+
+// Straight (spline 0) or Spline between the first selected point and the
+// next selected point of the same curve; the records of that curve past
+// the lower index follow the points removed or added.
+static void straightOrSpline(bool curve3d, int spline)
+{
+  std::vector<pointRefDef> pts = selectedPoints(curve3d);
+  if (pts.size() < 2)
+    return;
+  size_t second = 1;
+  while (second < pts.size() && pts[second].curve != pts[0].curve)
+    second++;
+  if (second == pts.size())
+    return;
+  int a = pts[0].index, b = pts[second].index;
+  const char *msg = spline ? "Spline" : "Straight";
+  curve2dDef *curve = pts[0].curve;
+  int shift;
+  if (curve3d) {
+    shapeUndo(UNDO_CURVE, msg, TOOL_CURVE3D_SELECT);
+    shift = spline ? curve3dMakeSpline(modDoc.curve3d, a, b) : -curve3dMakeStraight(modDoc.curve3d, a, b);
+  } else {
+    shapeUndo(UNDO_SHAPES, msg, TOOL_SHAPE2D_PT_SELECT);
+    shift = spline ? curve2dMakeSpline(curve, a, b) : -curve2dMakeStraight(curve, a, b);
+    curve->primitive = CURVE2D_FREE;
+  }
+  int low = a < b ? a : b;
+  for (listDef *n = modDoc.selection; n; n = n->next) {
+    selectionDef *s = (selectionDef *)n->item;
+    if ((curve3d || s->curve == curve) && s->index > low)
+      s->index += shift;
+  }
+}
+
+int curve2dPtStraight() { return straightOrSpline(false, 0), shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int curve2dPtSpline() { return straightOrSpline(false, 1), shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int curve3dPtStraight() { return straightOrSpline(true, 0), shapeSetTool(TOOL_CURVE3D_SELECT); }
+int curve3dPtSpline() { return straightOrSpline(true, 1), shapeSetTool(TOOL_CURVE3D_SELECT); }
+
+void shapeModeReset()
+{
+  viewCounter2d = viewCounter3d = 0;
+  stdDialogForget(&addDlg);
+}
