@@ -50,7 +50,7 @@ class DeformerTest : public viewTest {
       undone.push_back(u);
       return 1;
     };
-    logOpen();
+    viewkitLogOpen();
   }
   modObjDef *box(float cx, float sz = 4)
   {

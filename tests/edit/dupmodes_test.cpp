@@ -314,7 +314,7 @@ TEST_F(DupModesTest, RectangleModeLaysItsGridOverTheShownRectangle)
   };
   for (const auto &c : cases) {
     modDocReset();
-    logOpen();
+    viewkitLogOpen();
     // The unit cube's bottom centre (0.5, 0.5, 0) goes to each grid point,
     // which moves its centre to that point + (0, 0, 1): the align point is
     // the centre less the top of the box.
@@ -348,7 +348,7 @@ TEST_F(DupModesTest, CircleModeTurnsCopiesOutwardAroundTheGuide)
   modObjDef *o = modObjNew(&modDoc, CSG3D_MESH, "cube", meshkitCube());
   toolGizmoSet(toolGizmoCircle());
   modDoc.toolId = TOOL_GHOST_ELLIPSE;
-  logOpen();
+  viewkitLogOpen();
   stddlgAnswerNext("4", "4");
   EXPECT_EQ(1, dupEllipseOk());
   // Each copy's z axis turned onto the radius: the centre sits one unit
@@ -377,7 +377,7 @@ TEST_F(DupModesTest, EmptySelectionsAndCancelsOnlyLeave)
       {dupRectCancel, "rectangle: cancel"},
   };
   for (const auto &c : cases) {
-    logOpen();
+    viewkitLogOpen();
     modDoc.toolId = TOOL_GHOST_RECT;
     EXPECT_EQ(1, c.fn());
     EXPECT_EQ(TOOL_OBJ_DUP, modDoc.toolId) << c.log;

@@ -79,7 +79,7 @@ class EdgeToolsTest : public viewTest {
         modDoc.selKind = SEL_EDGES;
       return 1;
     };
-    logOpen();
+    viewkitLogOpen();
     openViews();
     modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 1.0f;
   }

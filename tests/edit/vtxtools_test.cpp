@@ -48,7 +48,7 @@ class VtxToolsTest : public viewTest {
         infoSeen = t;
     };
     viewHooks.selBoxSize = [] { return 3; };
-    logOpen();
+    viewkitLogOpen();
     openViews();
     modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 1.0f;
   }

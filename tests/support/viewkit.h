@@ -6,6 +6,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -23,6 +24,30 @@
 // four views of w x h in a 2 x 2 arrangement: 0 front ('z'), 1 side ('x'),
 // 2 top ('y') orthographic wire views and 3 the perspective view of the
 // document camera at (-86.6, -86.6, -86.6) looking at the origin.
+// The action log of a test, opened in a folder of the test's own: tests of
+// several processes run in one working folder at once and would share one
+// "modeler.log".  viewkitLogLeave goes back to the folder left.
+inline std::string &viewkitLogOldCwd()
+{
+  static std::string old;
+  return old;
+}
+inline void viewkitLogOpen()
+{
+  if (viewkitLogOldCwd().empty()) {
+    std::string dir;
+    if (!testEnterTempDir("log", &dir, &viewkitLogOldCwd()))
+      viewkitLogOldCwd().clear();
+  }
+  logOpen();
+}
+inline void viewkitLogLeave()
+{
+  if (!viewkitLogOldCwd().empty() && chdir(viewkitLogOldCwd().c_str()) != 0)
+    ADD_FAILURE() << "cannot go back to " << viewkitLogOldCwd();
+  viewkitLogOldCwd().clear();
+}
+
 class viewTest : public uiTest {
  protected:
   graphObjDef views[4];
@@ -49,6 +74,7 @@ class viewTest : public uiTest {
     modDocReset();
     viewReset();
     logReset();
+    viewkitLogLeave();
     uiTest::TearDown();
   }
   // Builds the views (each w x h) and opens the window.
