@@ -303,5 +303,7 @@ int curve3dPtOk()
     case BUILD_DUP: return duplicateOnCurve();
     default: break;
   }
+  // The new object shows in the views and the browser.
+  refreshAll();
   return shapeSetTool(TOOL_OBJ_SELECT);
 }

@@ -280,6 +280,13 @@ TEST_F(ShapeModeTest, shapeCommandsLeaveTheSetAsTheirUsersExpect)
     EXPECT_EQ(TOOL_SHAPE2D_MOVE, modDoc.toolId);
   }
 
+  // Undo takes the last add back and returns to the select tool.
+  int count = modDoc.shapeSet->count;
+  run(shapeAddRectangle);
+  undoBack(1);
+  EXPECT_EQ(count, modDoc.shapeSet->count);
+  EXPECT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
+
   // Scale: the answer picks the tool.
   run(curve2dScale, {answer("Non-uniform scaling")});
   EXPECT_EQ(TOOL_SHAPE2D_FREE_SCALE, modDoc.toolId);
@@ -426,6 +433,21 @@ TEST_F(ShapeModeTest, pointCommandsKeepTheSelectedIndicesOnTheirPoints)
   EXPECT_EQ(2.0f, modDoc.curve3d->points[1].x);
   EXPECT_EQ((std::vector<int>{3, 1}), removed);
   EXPECT_EQ("Remove Points", lastUndo());
+  // Spline and Straight between the first two records, then the type.
+  for (int i : {1, 0}) {
+    selectionDef *r = selectionNew(NULL);
+    r->index = i;
+    listAppend(&modDoc.selection, r);
+  }
+  run(curve3dPtSpline);
+  EXPECT_EQ(5, modDoc.curve3d->count);
+  EXPECT_EQ("Spline", lastUndo());
+  run(curve3dPtType, {answer("Continuous")});
+  EXPECT_EQ(CURVE_CONTINUOUS, modDoc.curve3d->points[0].continuity);
+  EXPECT_EQ("Coutinuous", lastUndo());
+  run(curve3dPtStraight);
+  EXPECT_EQ(3, modDoc.curve3d->count);
+  EXPECT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
 }
 
 // ---- Proceed and Cancel ----------------------------------------------------------------------------------
@@ -610,6 +632,63 @@ TEST_F(ShapeModeTest, duplicatesAlongACurveGoToEqualArcLengths)
       EXPECT_NEAR(want[i][2] - pz, copy->center.z - src->center.z, 1e-3f) << i;
     }
   }
+}
+
+// Saved shapes and curves load back; a file of another chunk loads nothing.
+TEST_F(ShapeModeTest, shapesAndCurvesSaveAndLoadBack)
+{
+  start("shapefiles");
+  std::string dir = testTempDir("shapefiles-out");
+  auto choose = [](const std::string &path) { return [path] { stddlgChooseFile(path); }; };
+  openShapes(0);
+  run(shapeAddCircle);
+  addShape(openCurve({1, 0, 0, 1, 1}));
+  modDoc.shapeSet->shapes[1]->curves[0]->points[1].continuity = CURVE_SMOOTH;
+  shapeSetDef *saved = shapeSetCopy(modDoc.shapeSet);
+  run(curve2dSave, {choose(dir + "/set.s2d")});
+  run(shapeAddRectangle);
+  run(curve2dLoad, {choose(dir + "/set.s2d")});
+  ASSERT_EQ(saved->count, modDoc.shapeSet->count);
+  for (int i = 0; i < saved->count; i++) {
+    const curve2dDef *a = saved->shapes[i]->curves[0], *b = modDoc.shapeSet->shapes[i]->curves[0];
+    ASSERT_EQ(a->count, b->count) << i;
+    EXPECT_EQ(a->primitive, b->primitive) << i;
+    EXPECT_EQ(0, memcmp(a->points, b->points, sizeof *a->points * a->count)) << i;
+  }
+  EXPECT_EQ("Load", lastUndo());
+  EXPECT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
+  shapeSetFree(saved);
+
+  // ".c2d": only the edited shape's first curve is replaced.
+  shape2dDef *two = addShape(square(0, 0, 4));
+  shape2dAddCurve(two, square(1, 1, 1));
+  modDoc.selectedShape = modDoc.shapeSet->shapes[1];
+  run(curve2dPtSave, {choose(dir + "/one.c2d")});
+  modDoc.selectedShape = two;
+  const curve2dDef *second = two->curves[1];
+  run(curve2dPtLoad, {choose(dir + "/one.c2d")});
+  ASSERT_EQ(2, two->count);
+  EXPECT_EQ(5, two->curves[0]->count);
+  EXPECT_EQ(second, two->curves[1]);
+  EXPECT_EQ("Load Curve", lastUndo());
+
+  // ".c3d" from the path step; a shape-set file loads nothing as a curve.
+  modDoc.curve3d = curve3dNewSegment(10.0f);
+  modDoc.toolId = TOOL_CURVE3D_SELECT;
+  rebuildToolboxes();
+  run(curve3dPtSave, {choose(dir + "/path.c3d")});
+  curve3dFree(modDoc.curve3d);
+  modDoc.curve3d = curve3dNew(0);
+  run(curve3dPtLoad, {choose(dir + "/set.s2d")});
+  EXPECT_EQ(0, modDoc.curve3d->count);
+  run(curve3dPtLoad, {choose(dir + "/path.c3d")});
+  EXPECT_EQ(2, modDoc.curve3d->count);
+  EXPECT_EQ("Load curve", lastUndo());
+  // A file that cannot be written: the message, nothing else.
+  cmdkitMessageDef seen;
+  run(curve3dPtSave, {choose(dir + "/no/such/folder/x.c3d"), cmdkitAnswerWarning(&seen)});
+  EXPECT_EQ("Save Shapes", seen.title);
+  EXPECT_EQ("Unable to open the file " + dir + "/no/such/folder/x.c3d.", seen.text);
 }
 
 // The four toolbox columns as the program shows them.
