@@ -62,6 +62,8 @@
 #include "scriptmenu.h"
 #include "zvmhost.h"
 #include "services.h"
+#include "shapepnl.h"
+#include "shapetool.h"
 #include "shortcuts.h"
 #include "tables.h"
 #include "texgen.h"
@@ -297,6 +299,7 @@ void shellModesInit()
   initObjectToolbox();
   initToolsToolbox();
   initCurveToolboxes();
+  shapePanelsInstall();
 }
 
 // Texture baking behind the Material panel and Materials > Regenerate
@@ -383,6 +386,7 @@ int appStart(int argc, char **argv)
   // The composition root: each library that fills slots installs them here,
   // through its one install function.
   editToolsInstall();
+  shapeToolsInstall();
   shellInstall();
   renderInstall();
   modelHostInstall();

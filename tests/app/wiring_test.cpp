@@ -516,7 +516,6 @@ const struct {
     {TOOL_FREE_DEFORM, TOOL_FREE_DEFORM_2, "deformers"},
     {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, "plan drawing"},
     {TOOL_PATCH_FIRST, TOOL_PATCH_LAST, "Bezier patches"},
-    {TOOL_SHAPE2D_SELECT, TOOL_SHAPE2D_LAST, "2D shapes"},
     {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, "3D curve"},
     {TOOL_STRETCH, TOOL_TUBE, "deformers"},
     {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
@@ -539,7 +538,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
 // The feature of each overlay, NULL for an overlay the program sets; ORDER
 // OVERLAY.
 const char *const overlayFeatures[OVERLAY_COUNT] = {
-    "2D shapes", "3D curve", NULL, NULL, NULL, NULL,
+    NULL, "3D curve", NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, "Bezier patches", NULL, "deformers",
     NULL, "blobs", "plan drawing", "UV editor",
 };
@@ -548,7 +547,7 @@ const char *const overlayFeatures[OVERLAY_COUNT] = {
 // program builds; ORDER PO.
 const char *const ownerFeatures[PO_COUNT] = {
     "deformers", "object tools", NULL, NULL, NULL, "face tools",
-    "2D shapes and 3D curve", NULL, "blobs", "material editor", NULL,
+    NULL, NULL, "blobs", "material editor", NULL,
     NULL, "UV editor", NULL, "scene-file panel",
 };
 

@@ -1,0 +1,975 @@
+// The 2D shape and point tools of the views.
+#include "shapetool.h"
+
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <vector>
+
+#include "actlog.h"
+#include "inputdlg.h"
+#include "list.h"
+#include "moddoc.h"
+#include "msgdlg.h"
+#include "shape2d.h"
+#include "tables.h"
+#include "view.h"
+#include "viewpopup.h"
+#include "wingraph.h"
+
+namespace {
+
+// The one drag of the whole program.
+struct shapeDragDef {
+  int grabbed;                // point index (215..217: running number), -1 none
+  curve2dDef *curve;          // the grabbed point's curve
+  shape2dDef *shape;          // its shape; in 208 the shape held by its handle
+  int pressX, pressY;
+  float pivot[2];
+  std::vector<float> saved;   // x, y of every selected shape's points (215..217)
+  float sx, sy;               // factors of the last scale drag
+  int angle;                  // angle of the last rotate drag
+};
+
+shapeDragDef drag = {-1, NULL, NULL, 0, 0, {0, 0}, {}, 1.0f, 1.0f, 0};
+
+const int KEY_RETURN = 13;
+
+void resetDrag()
+{
+  drag.grabbed = -1;
+  drag.curve = NULL;
+  drag.shape = NULL;
+  drag.saved.clear();
+  drag.saved.shrink_to_fit();
+  drag.sx = drag.sy = 1.0f;
+  drag.angle = 0;
+}
+
+int boxSize()
+{
+  int b = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  return b < 1 ? 1 : b;
+}
+
+void setCursor(int which)
+{
+  if (viewHooks.setCursor)
+    viewHooks.setCursor(which);
+}
+
+void info(const char *fmt, ...)
+{
+  char text[160];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  if (viewHooks.infoText)
+    viewHooks.infoText(0, text);
+}
+
+void refreshAll()
+{
+  if (viewHooks.refreshAll)
+    viewHooks.refreshAll();
+}
+
+void undo(const char *message, int returnTool)
+{
+  if (viewHooks.undoRecord)
+    viewHooks.undoRecord(UNDO_SHAPES, message, returnTool);
+}
+
+int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
+
+// ---- screen and plane ----
+
+bool hitPixel(int sx, int sy, int x, int y)
+{
+  int b = boxSize();
+  return abs(sx - x) <= b && abs(sy - y) <= b;
+}
+
+bool hitPoint(graphObjDef *view, const curve2dPointDef &p, int x, int y)
+{
+  vec3dDef w = {p.x, p.y, 0.0f};
+  int sx, sy;
+  viewPixelOf(view, &w, &sx, &sy);
+  return hitPixel(sx, sy, x, y);
+}
+
+// The shape handle's pixel: the point's own x and y at the view's zoom,
+// without the view's matrix.
+bool hitHandle(graphObjDef *view, const curve2dPointDef &p, int x, int y)
+{
+  float zoom = viewOf(view)->zoom;
+  int sx = view->left + view->width / 2 + viewTrunc(p.x * zoom);
+  int sy = view->top + view->height / 2 - viewTrunc(p.y * zoom);
+  return hitPixel(sx, sy, x, y);
+}
+
+// The world point of the plane z = 0 under the pointer, snapped to the grid
+// when asked; false when the ray misses the plane.
+bool planePoint(graphObjDef *view, int x, int y, bool snap, float out[2])
+{
+  plane3dDef plane = {};
+  plane.normal.z = 1.0f;
+  point3dDef p = {};
+  if (!viewUnprojectOnPlane(view, x, y, &plane, &p))
+    return false;
+  vec3dDef v = {p.x, p.y, p.z};
+  if (snap)
+    viewSnapToGrid(view, &v);
+  out[0] = v.x;
+  out[1] = v.y;
+  return true;
+}
+
+// ---- selection records ----
+
+selectionDef *recordOf(listDef *l) { return (selectionDef *)l->item; }
+
+template <typename F> void eachSelectedShape(F fn)
+{
+  for (listDef *l = modDoc.selection; l; l = l->next)
+    if (recordOf(l)->shape)
+      fn(recordOf(l)->shape);
+}
+
+// A kind-7 record's point, or NULL when it names none of its curve.
+curve2dPointDef *recordPoint(const selectionDef *s)
+{
+  if (!s->curve || s->index < 0 || s->index >= s->curve->count)
+    return NULL;
+  return &s->curve->points[s->index];
+}
+
+int curveIndex(const shape2dDef *shape, const curve2dDef *curve)
+{
+  for (int i = 0; shape && i < shape->count; i++)
+    if (shape->curves[i] == curve)
+      return i;
+  return -1;
+}
+
+selectionDef *newRecord(shape2dDef *shape, curve2dDef *curve, int index)
+{
+  selectionDef *s = selectionNew(NULL);
+  if (s) {
+    s->shape = shape;
+    s->curve = curve;
+    s->index = index;
+  }
+  return s;
+}
+
+void removeRecord(selectionDef *s)
+{
+  listRemove(&modDoc.selection, s);
+  selectionFree(s);
+}
+
+// Without shift the record becomes the only one; with shift it is added
+// when no record matches, or the matching one is removed when others stay.
+// A record not taken is freed at once.  same tells a match; the log lines
+// name the index.
+template <typename F>
+void selectRecord(selectionDef *rec, F same, int number, const char *addMsg, const char *removeMsg,
+                  const char *selectMsg)
+{
+  if (!rec)
+    return;
+  if (shiftHeld()) {
+    selectionDef *match = NULL;
+    for (listDef *l = modDoc.selection; l && !match; l = l->next)
+      if (same(recordOf(l)))
+        match = recordOf(l);
+    if (!match) {
+      listAdd(&modDoc.selection, rec);
+      logPrintInt(addMsg, number);
+      return;
+    }
+    if (modDoc.selection->next) {
+      logPrintInt(removeMsg, number);
+      removeRecord(match);
+    }
+    selectionFree(rec);
+    return;
+  }
+  logPrintInt(selectMsg, number);
+  selectionClear(&modDoc);
+  listAdd(&modDoc.selection, rec);
+}
+
+// ---- moving points ----
+
+int wrap(int i, int n) { return ((i % n) + n) % n; }
+
+// Moves point i and, when it is on-curve, its neighbouring handles (taken
+// cyclically) by (dx, dy).
+void movePointWithHandles(curve2dDef *c, int i, float dx, float dy)
+{
+  int n = c->count;
+  curve2dPointDef *p = c->points;
+  p[i].x += dx;
+  p[i].y += dy;
+  if (!p[i].onCurve)
+    return;
+  int next = wrap(i + 1, n), prev = wrap(i - 1, n);
+  for (int k : {next, prev}) {
+    if (k == i || p[k].onCurve || (k == prev && prev == next))
+      continue;
+    p[k].x += dx;
+    p[k].y += dy;
+  }
+}
+
+// Handle g moves to q; the opposite handle of its anchor follows the
+// anchor's continuity.
+void dragHandle(curve2dDef *c, int g, const float q[2])
+{
+  int n = c->count;
+  curve2dPointDef *p = c->points;
+  int anchor = -1, opposite = -1;
+  if (p[wrap(g + 1, n)].onCurve) {
+    anchor = wrap(g + 1, n);
+    opposite = wrap(g + 2, n);
+  } else if (p[wrap(g - 1, n)].onCurve) {
+    anchor = wrap(g - 1, n);
+    opposite = wrap(g - 2, n);
+  }
+  if (opposite >= 0 && (p[opposite].onCurve || opposite == g))
+    opposite = -1;
+  p[g].x = q[0];
+  p[g].y = q[1];
+  if (anchor < 0 || opposite < 0)
+    return;
+  curve2dPointDef &a = p[anchor], &o = p[opposite];
+  if (a.continuity == CURVE_CONTINUOUS) {
+    float len = sqrtf(squareFloat(o.x - a.x) + squareFloat(o.y - a.y));
+    float u[2] = {a.x - p[g].x, a.y - p[g].y};
+    vec2dNormalize(u);
+    o.x = a.x + len * u[0];
+    o.y = a.y + len * u[1];
+  } else if (a.continuity == CURVE_SMOOTH) {
+    o.x = 2.0f * a.x - p[g].x;
+    o.y = 2.0f * a.y - p[g].y;
+  }
+}
+
+// ---- tool 208 ----
+
+int selectShapesTool(int event, int x, int y, int, graphObjDef *view)
+{
+  auto handleUnder = [&](shape2dDef **shape, curve2dDef **curve) {
+    for (listDef *l = modDoc.selection; l; l = l->next) {
+      shape2dDef *s = recordOf(l)->shape;
+      for (int i = 0; s && i < s->count; i++)
+        if (s->curves[i]->count > 0 && hitHandle(view, s->curves[i]->points[0], x, y)) {
+          *shape = s;
+          *curve = s->curves[i];
+          return true;
+        }
+    }
+    return false;
+  };
+  shape2dDef *shape = NULL;
+  curve2dDef *curve = NULL;
+  switch (event) {
+    case VIEW_EV_HOVER:
+      if (handleUnder(&shape, &curve)) {
+        setCursor(VIEW_CURSOR_MOVE);
+      } else {
+        drag.shape = NULL;
+        setCursor(VIEW_CURSOR_VIEW);
+      }
+      return 1;
+    case VIEW_EV_LEFT_DOWN: {
+      if (handleUnder(&shape, &curve)) {
+        drag.shape = shape;
+        drag.curve = curve;
+        drag.pressX = x;
+        drag.pressY = y;
+        return 1;
+      }
+      drag.shape = NULL;
+      setCursor(VIEW_CURSOR_VIEW);
+      shapeSetDef *set = modDoc.shapeSet;
+      for (int i = 0; i < set->count; i++) {
+        shape2dDef *s = set->shapes[i];
+        for (int k = 0; k < s->count; k++) {
+          curve2dDef *c = s->curves[k];
+          int hit = -1;
+          for (int j = 0; j < c->count && hit < 0; j++)
+            if (c->points[j].selected && hitPoint(view, c->points[j], x, y))
+              hit = j;
+          if (hit < 0)
+            continue;
+          selectRecord(newRecord(s, c, 0), [s](const selectionDef *r) { return r->shape == s; }, i,
+                       "point: add shape %d to seleted list", "point: remove shape %d from selected list",
+                       "point: select shape %d");
+          refreshAll();
+          info("shape :\n# curves=%d\n# pts=%d", s->count, shape2dPointCount(s));
+        }
+      }
+      return 1;
+    }
+    case VIEW_EV_DRAG: {
+      float q[2];
+      if (!drag.shape || !drag.curve || drag.curve->count < 1 || !planePoint(view, x, y, true, q))
+        return 1;
+      const curve2dPointDef &p0 = drag.curve->points[0];
+      shape2dMove(drag.shape, q[0] - p0.x, q[1] - p0.y);
+      refreshAll();
+      info("pos :\nx=%g\ny=%g\nz=%g", drag.curve->points[0].x, drag.curve->points[0].y, 0.0);
+      return 1;
+    }
+    case VIEW_EV_LEFT_UP:
+      if (!drag.shape)
+        return 1;
+      if (x == drag.pressX && y == drag.pressY)
+        for (listDef *l = modDoc.selection; l; l = l->next)
+          if (recordOf(l)->shape == drag.shape) {
+            removeRecord(recordOf(l));
+            break;
+          }
+      drag.shape = NULL;
+      setCursor(VIEW_CURSOR_VIEW);
+      return 1;
+  }
+  return 1;
+}
+
+// ---- tools 213 and 214 ----
+
+// The first shown point of the selected shapes under the pointer becomes
+// the grabbed point, its index written into its record; false for none.
+bool grabScan(graphObjDef *view, int x, int y)
+{
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    shape2dDef *s = recordOf(l)->shape;
+    for (int k = 0; s && k < s->count; k++) {
+      curve2dDef *c = s->curves[k];
+      for (int j = 0; j < c->count; j++)
+        if (c->points[j].selected && hitPoint(view, c->points[j], x, y)) {
+          recordOf(l)->index = j;
+          drag.grabbed = j;
+          drag.curve = c;
+          drag.shape = s;
+          return true;
+        }
+    }
+  }
+  return false;
+}
+
+// Every selected shape is copied into the set and the copies become the
+// selection, the grabbed point following its copy.
+void duplicateSelection()
+{
+  listDef *copies = NULL;
+  int n = 0;
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = recordOf(l);
+    n++;
+    if (!s->shape)
+      continue;
+    shape2dDef *copy = shape2dCopy(s->shape);
+    if (!copy)
+      continue;
+    shapeSetAdd(modDoc.shapeSet, copy);
+    int k = curveIndex(s->shape, s->curve);
+    curve2dDef *curve = copy->count > 0 ? copy->curves[k >= 0 ? k : 0] : NULL;
+    selectionDef *r = newRecord(copy, curve, 0);
+    if (r)
+      listAdd(&copies, r);
+    if (s->shape == drag.shape) {
+      int g = curveIndex(s->shape, drag.curve);
+      drag.shape = copy;
+      drag.curve = g >= 0 ? copy->curves[g] : NULL;
+    }
+  }
+  logPrintInt("shape: dup %d shapes", n);
+  selectionClear(&modDoc);
+  modDoc.selection = copies;
+}
+
+curve2dPointDef *grabbedPoint()
+{
+  if (drag.grabbed < 0 || !drag.curve || drag.grabbed >= drag.curve->count)
+    return NULL;
+  return &drag.curve->points[drag.grabbed];
+}
+
+void grabbedInfo()
+{
+  if (curve2dPointDef *p = grabbedPoint())
+    info("vertex :\nx=%g\ny=%g\nz=%g", p->x, p->y, 0.0);
+}
+
+int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  int tool = modDoc.toolId;
+  switch (event) {
+    case VIEW_EV_LEFT_DOWN:
+      if (!modDoc.selection)
+        return 1;
+      undo(tool == TOOL_SHAPE2D_DUP ? "Duplicate shapes" : "Move Shapes", TOOL_SHAPE2D_SELECT);
+      if (grabScan(view, x, y) && tool == TOOL_SHAPE2D_DUP)
+        duplicateSelection();
+      return 1;
+    case VIEW_EV_DRAG: {
+      curve2dPointDef *g = grabbedPoint();
+      float q[2];
+      if (!g || !planePoint(view, x, y, true, q))
+        return 1;
+      float dx = q[0] - g->x, dy = q[1] - g->y;
+      eachSelectedShape([&](shape2dDef *s) {
+        if (tool == TOOL_SHAPE2D_MOVE) {
+          shape2dMove(s, dx, dy);
+          return;
+        }
+        for (int k = 0; k < s->count; k++)
+          for (int j = 0; j < s->curves[k]->count; j++) {
+            s->curves[k]->points[j].x += dx;
+            s->curves[k]->points[j].y += dy;
+          }
+      });
+      refreshAll();
+      grabbedInfo();
+      return 1;
+    }
+    case VIEW_EV_LEFT_UP:
+      if (drag.grabbed < 0)
+        return 1;
+      eachSelectedShape([](shape2dDef *s) { shape2dUpdateBounds(s); });
+      refreshAll();
+      grabbedInfo();
+      drag.grabbed = -1;
+      return 1;
+    case VIEW_EV_KEY: {
+      if (key != KEY_RETURN || tool != TOOL_SHAPE2D_MOVE)
+        return 1;
+      undo("Move Shape", TOOL_SHAPE2D_SELECT);
+      inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
+      multiInputDialog("Shape Move", 2, f);
+      float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), 0.0f};
+      logPrintVector("shape: move by ", v);
+      eachSelectedShape([&](shape2dDef *s) { shape2dMove(s, v[0], v[1]); });
+      refreshAll();
+      return 1;
+    }
+  }
+  return 1;
+}
+
+// ---- tools 215, 216, 217 ----
+
+// Every point of the selected shapes in one running order: records in list
+// order, curves, points.
+template <typename F> void eachRunningPoint(F fn)
+{
+  int n = 0;
+  eachSelectedShape([&](shape2dDef *s) {
+    for (int k = 0; k < s->count; k++)
+      for (int j = 0; j < s->curves[k]->count; j++)
+        fn(n++, s, s->curves[k], s->curves[k]->points[j]);
+  });
+}
+
+// T(pivot) x m x T(-pivot).
+mat23Def aboutPivot(const mat23Def *m, const float pivot[2])
+{
+  mat23Def out, t;
+  mat23Translate(&out, -pivot[0], -pivot[1]);
+  mat23Mul(&out, m);
+  mat23Mul(&out, mat23Translate(&t, pivot[0], pivot[1]));
+  return out;
+}
+
+mat23Def scaleAbout(float sx, float sy, const float pivot[2])
+{
+  mat23Def s;
+  mat23Scale(&s, sx, sy);
+  return aboutPivot(&s, pivot);
+}
+
+mat23Def rotateAbout(int degrees, const float pivot[2])
+{
+  mat23Def r;
+  mat23Rotate(&r, wrap(degrees, 360));
+  return aboutPivot(&r, pivot);
+}
+
+// One axis's factor from the pivot, the pointer and the grabbed point's
+// start: held at 0.01 and above; for a start on the pivot's axis 1 (or
+// 1000 for the uniform scale, so that the other axis decides).
+float scaleFactor(float pivot, float q, float o, bool uniform)
+{
+  float d = pivot - o;
+  if (fabsf(d) <= 0.01f)
+    return uniform ? 1000.0f : 1.0f;
+  float f = (pivot - q) / d;
+  return f < 0.01f ? 0.01f : f;
+}
+
+// Whole degrees, 0..359, turning from the grabbed point's start o to the
+// pointer q about the pivot.
+int turnAngle(const float q[2], const float o[2], const float pivot[2])
+{
+  float d[2] = {q[0] - pivot[0], q[1] - pivot[1]}, h[2] = {o[0] - pivot[0], o[1] - pivot[1]};
+  vec2dNormalize(d);
+  vec2dNormalize(h);
+  float dot = vec2dDot(d, h);
+  dot = dot > 1.0f ? 1.0f : dot < -1.0f ? -1.0f : dot;
+  int a = (int)(acosDeg(dot) + 0.5f);
+  if (a != 0 && vec2dCross(h, d) < 0.0f)
+    a = 360 - a;
+  return wrap(a, 360);
+}
+
+void restoreSaved()
+{
+  eachRunningPoint([](int n, shape2dDef *, curve2dDef *, curve2dPointDef &p) {
+    if (2 * n + 1 < (int)drag.saved.size()) {
+      p.x = drag.saved[2 * n];
+      p.y = drag.saved[2 * n + 1];
+    }
+  });
+}
+
+// Every point of the selected shapes through m, bounds refreshed, the
+// curves' own matrices unchanged.
+void transformPoints(const mat23Def *m)
+{
+  eachRunningPoint([m](int, shape2dDef *, curve2dDef *, curve2dPointDef &p) {
+    float v[2] = {p.x, p.y};
+    vec2dTransform(v, m);
+    p.x = v[0];
+    p.y = v[1];
+  });
+  eachSelectedShape([](shape2dDef *s) { shape2dUpdateBounds(s); });
+}
+
+int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  int tool = modDoc.toolId;
+  bool rotate = tool == TOOL_SHAPE2D_ROTATE;
+  switch (event) {
+    case VIEW_EV_LEFT_DOWN: {
+      if (!modDoc.selection)
+        return 1;
+      undo(rotate ? "Rotate shapes" : "Scale shape", TOOL_SHAPE2D_SELECT);
+      drag.grabbed = -1;
+      drag.pivot[0] = drag.pivot[1] = 0.0f;
+      selectedShapesPivot(drag.pivot);
+      drag.saved.clear();
+      drag.sx = drag.sy = 1.0f;
+      drag.angle = 0;
+      eachRunningPoint([&](int n, shape2dDef *s, curve2dDef *c, curve2dPointDef &p) {
+        if (p.selected && hitPoint(view, p, x, y)) {
+          drag.grabbed = n;
+          drag.curve = c;
+          drag.shape = s;
+        }
+        drag.saved.push_back(p.x);
+        drag.saved.push_back(p.y);
+      });
+      return 1;
+    }
+    case VIEW_EV_DRAG: {
+      float q[2];
+      if (drag.grabbed < 0 || 2 * drag.grabbed + 1 >= (int)drag.saved.size() || !planePoint(view, x, y, !rotate, q))
+        return 1;
+      const float o[2] = {drag.saved[2 * drag.grabbed], drag.saved[2 * drag.grabbed + 1]};
+      mat23Def m;
+      if (rotate) {
+        drag.angle = turnAngle(q, o, drag.pivot);
+        m = rotateAbout(drag.angle, drag.pivot);
+      } else {
+        bool uniform = tool == TOOL_SHAPE2D_UNIF_SCALE;
+        drag.sx = scaleFactor(drag.pivot[0], q[0], o[0], uniform);
+        drag.sy = scaleFactor(drag.pivot[1], q[1], o[1], uniform);
+        if (uniform)
+          drag.sx = drag.sy = fminf(drag.sx, drag.sy);
+        m = scaleAbout(drag.sx, drag.sy, drag.pivot);
+      }
+      restoreSaved();
+      eachRunningPoint([&m](int, shape2dDef *, curve2dDef *, curve2dPointDef &p) {
+        float v[2] = {p.x, p.y};
+        vec2dTransform(v, &m);
+        p.x = v[0];
+        p.y = v[1];
+      });
+      refreshAll();
+      if (rotate)
+        info("rotate :\nt=%d", drag.angle);
+      else
+        info("scale :\nsx=%g\nsy=%g", drag.sx, drag.sy);
+      return 1;
+    }
+    case VIEW_EV_LEFT_UP: {
+      if (drag.grabbed < 0)
+        return 1;
+      mat23Def m = rotate ? rotateAbout(drag.angle, drag.pivot) : scaleAbout(drag.sx, drag.sy, drag.pivot);
+      restoreSaved();
+      eachSelectedShape([&m](shape2dDef *s) { shape2dTransform(s, &m); });
+      refreshAll();
+      if (drag.shape)
+        info("shape :\n# curves=%d\n# pts=%d", drag.shape->count, shape2dPointCount(drag.shape));
+      resetDrag();
+      return 1;
+    }
+    case VIEW_EV_KEY: {
+      if (key != KEY_RETURN)
+        return 1;
+      float pivot[2] = {0.0f, 0.0f};
+      mat23Def m;
+      if (rotate) {
+        if (modDoc.selection)
+          undo("Rotate shapes", TOOL_SHAPE2D_SELECT);
+        inputFieldDef f[1] = {{"angle :", "0"}};
+        multiInputDialog("Shape Rotate", 1, f);
+        int angle = atoi(f[0].text);
+        logPrintInt("shape: rotate by %d", angle);
+        selectedShapesPivot(pivot);
+        m = rotateAbout(angle, pivot);
+      } else {
+        undo("Scale Shape", TOOL_SHAPE2D_SELECT);
+        float s[2];
+        if (tool == TOOL_SHAPE2D_UNIF_SCALE) {
+          s[0] = s[1] = (float)atof(inputDialog("Shape Scale", "Scale factor :", "1.0"));
+        } else {
+          inputFieldDef f[2] = {{"sx :", "1"}, {"sy :", "1"}};
+          multiInputDialog("Shape Scale", 2, f);
+          s[0] = (float)atof(f[0].text);
+          s[1] = (float)atof(f[1].text);
+        }
+        float v[3] = {s[0], s[1], 0.0f};
+        logPrintVector("shape: scale by ", v);
+        selectedShapesPivot(pivot);
+        m = scaleAbout(s[0], s[1], pivot);
+      }
+      transformPoints(&m);
+      refreshAll();
+      return 1;
+    }
+  }
+  return 1;
+}
+
+// ---- tool 221 ----
+
+int parallelTool(int event, int, int, int key, graphObjDef *)
+{
+  if (event != VIEW_EV_KEY || key != KEY_RETURN)
+    return 1;
+  if (modDoc.selection)
+    undo("Paralell", TOOL_SHAPE2D_SELECT);
+  float v[3] = {(float)atof(inputDialog("Parallel", "Distance to move the shape : ", "0.0")), 0.0f, 0.0f};
+  logPrintVector("shape: // by ", v);
+  eachSelectedShape([&v](shape2dDef *s) { shape2dParallel(s, v[0]); });
+  refreshAll();
+  return 1;
+}
+
+// ---- point tools 209, 210, 211 ----
+
+// The selected point or one of its handles under the pointer: the record's
+// curve and the index, or -1.  The select tool (209) tests every record's
+// point and then the previous and the next handle of a shown on-curve point;
+// the move tool (210) only shown points, and the next handle first.
+int pointUnder(graphObjDef *view, int x, int y, bool moveTool, curve2dDef **curve, bool *tangent)
+{
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = recordOf(l);
+    curve2dPointDef *p = recordPoint(s);
+    if (!p || (moveTool && !p->selected))
+      continue;
+    *curve = s->curve;
+    *tangent = false;
+    if (hitPoint(view, *p, x, y))
+      return s->index;
+    if (!p->selected || !p->onCurve)
+      continue;
+    int n = s->curve->count, prev = wrap(s->index - 1, n), next = wrap(s->index + 1, n);
+    for (int k : {moveTool ? next : prev, moveTool ? prev : next})
+      if (k != s->index && !s->curve->points[k].onCurve && hitPoint(view, s->curve->points[k], x, y)) {
+        *tangent = true;
+        return k;
+      }
+  }
+  return -1;
+}
+
+void pointInfo(const curve2dPointDef *p)
+{
+  if (p)
+    info("vertex :\nx=%g\ny=%g", p->x, p->y);
+}
+
+// The grabbed point follows the snapped pointer: an on-curve point with its
+// handles (with every selected on-curve point in 210), a handle by the
+// continuity of its anchor.
+void dragPoints(graphObjDef *view, int x, int y, bool all)
+{
+  curve2dPointDef *g = grabbedPoint();
+  float q[2];
+  if (!g || !planePoint(view, x, y, true, q))
+    return;
+  if (!g->onCurve) {
+    if (!all)
+      drag.curve->primitive = CURVE2D_FREE;
+    dragHandle(drag.curve, drag.grabbed, q);
+  } else if (!all) {
+    drag.curve->primitive = CURVE2D_FREE;
+    movePointWithHandles(drag.curve, drag.grabbed, q[0] - g->x, q[1] - g->y);
+  } else {
+    selectedPointsMove(q[0] - g->x, q[1] - g->y);
+  }
+  refreshAll();
+  pointInfo(grabbedPoint());
+}
+
+int selectPointsTool(int event, int x, int y, int, graphObjDef *view)
+{
+  curve2dDef *curve = NULL;
+  bool tangent = false;
+  switch (event) {
+    case VIEW_EV_HOVER:
+      setCursor(pointUnder(view, x, y, false, &curve, &tangent) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
+      return 1;
+    case VIEW_EV_LEFT_DOWN: {
+      int i = pointUnder(view, x, y, false, &curve, &tangent);
+      if (i >= 0) {
+        undo("Move Points", TOOL_SHAPE2D_PT_SELECT);
+        drag.grabbed = i;
+        drag.curve = curve;
+        drag.pressX = x;
+        drag.pressY = y;
+        return 1;
+      }
+      setCursor(VIEW_CURSOR_VIEW);
+      shape2dDef *shape = modDoc.selectedShape;
+      for (int k = 0; shape && k < shape->count; k++) {
+        curve2dDef *c = shape->curves[k];
+        int hit = -1;
+        for (int j = 0; j < c->count && hit < 0; j++)
+          if (c->points[j].selected && c->points[j].onCurve && hitPoint(view, c->points[j], x, y))
+            hit = j;
+        if (hit < 0)
+          continue;
+        selectRecord(newRecord(NULL, c, hit), [c, hit](const selectionDef *r) { return r->curve == c && r->index == hit; },
+                     hit, "point: add point nu %d to seleted list", "point: remove vertex nu %d from selected list",
+                     "point: select vertex nu %d");
+        shape2dSelectCorners(shape);
+        for (listDef *l = modDoc.selection; l; l = l->next)
+          if (recordPoint(recordOf(l)))
+            curve2dSelectWithHandles(recordOf(l)->curve, recordOf(l)->index);
+        refreshAll();
+        const curve2dPointDef &p = c->points[hit];
+        info(p.onCurve ? "vertex :\nx=%g\ny=%g\nonCurve" : "vertex :\nx=%g\ny=%g\noffCurve", p.x, p.y);
+      }
+      return 1;
+    }
+    case VIEW_EV_DRAG:
+      dragPoints(view, x, y, false);
+      return 1;
+    case VIEW_EV_LEFT_UP:
+      if (drag.grabbed < 0)
+        return 1;
+      if (x == drag.pressX && y == drag.pressY) {
+        if (viewHooks.undoDropLast)
+          viewHooks.undoDropLast();
+        for (listDef *l = modDoc.selection; l; l = l->next)
+          if (recordOf(l)->curve == drag.curve && recordOf(l)->index == drag.grabbed) {
+            removeRecord(recordOf(l));
+            break;
+          }
+      }
+      drag.grabbed = -1;
+      setCursor(VIEW_CURSOR_VIEW);
+      return 1;
+  }
+  return 1;
+}
+
+int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  curve2dDef *curve = NULL;
+  bool tangent = false;
+  switch (event) {
+    case VIEW_EV_LEFT_DOWN: {
+      int i = pointUnder(view, x, y, true, &curve, &tangent);
+      if (i < 0)
+        return 1;
+      undo(tangent ? "Move Tangents" : "Move Points", TOOL_SHAPE2D_PT_SELECT);
+      drag.grabbed = i;
+      drag.curve = curve;
+      return 1;
+    }
+    case VIEW_EV_DRAG:
+      dragPoints(view, x, y, true);
+      return 1;
+    case VIEW_EV_LEFT_UP:
+      if (drag.grabbed < 0)
+        return 1;
+      refreshAll();
+      pointInfo(grabbedPoint());
+      drag.grabbed = -1;
+      return 1;
+    case VIEW_EV_KEY: {
+      if (key != KEY_RETURN)
+        return 1;
+      undo("Move Points", TOOL_SHAPE2D_PT_SELECT);
+      inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
+      multiInputDialog("Shape Move point", 2, f);
+      float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), 0.0f};
+      logPrintVector("shape: move by ", v);
+      selectedPointsMove(v[0], v[1]);
+      refreshAll();
+      return 1;
+    }
+  }
+  return 1;
+}
+
+int addPointTool(int event, int x, int y, int, graphObjDef *view)
+{
+  if (event != VIEW_EV_LEFT_DOWN)
+    return 1;
+  selectionDef *first = selectionFirst(&modDoc);
+  curve2dDef *curve = first ? first->curve : NULL;
+  shapeSetDef *set = modDoc.shapeSet;
+  if (!first && set->count == 1 && set->shapes[0]->count == 1)
+    curve = set->shapes[0]->curves[0];
+  if (!first && !curve) {
+    warningDialog("Add Point on Curve", "Please, select a Curve before adding points.", "Ok", NULL, NULL);
+    return 1;
+  }
+  float q[2];
+  if (!curve || !planePoint(view, x, y, false, q))
+    return 1;
+  undo("Add Point", TOOL_SHAPE2D_PT_SELECT);
+  int index = curve2dAddPointNear(curve, q[0], q[1]);
+  curve->primitive = CURVE2D_FREE;
+  if (index >= 0) {
+    selectionClear(&modDoc);
+    listAdd(&modDoc.selection, newRecord(NULL, curve, index));
+  }
+  refreshAll();
+  info("vertex :\nx=%g\ny=%g", q[0], q[1]);
+  return 1;
+}
+
+}  // namespace
+
+// ---- shared with the panels ----
+
+void selectedPointsMove(float dx, float dy)
+{
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = recordOf(l);
+    curve2dPointDef *p = recordPoint(s);
+    if (!p)
+      continue;
+    s->curve->primitive = CURVE2D_FREE;
+    if (p->onCurve)
+      movePointWithHandles(s->curve, s->index, dx, dy);
+  }
+}
+
+int selectedShapesPivot(float pivot[2])
+{
+  float sum[2] = {0.0f, 0.0f};
+  int n = 0;
+  eachSelectedShape([&](shape2dDef *s) {
+    float c[2] = {0.0f, 0.0f};
+    shape2dCenter(s, c);
+    sum[0] += c[0];
+    sum[1] += c[1];
+    n++;
+  });
+  if (!n)
+    return 0;
+  pivot[0] = sum[0] / (float)n;
+  pivot[1] = sum[1] / (float)n;
+  return 1;
+}
+
+void selectedShapesTransformAbout(const mat23Def *m, const float pivot[2])
+{
+  mat23Def t = aboutPivot(m, pivot);
+  eachSelectedShape([&t](shape2dDef *s) { shape2dTransform(s, &t); });
+}
+
+void selectedShapesBounds(float centre[2], float half[2])
+{
+  centre[0] = centre[1] = half[0] = half[1] = 0.0f;
+  float lo[2] = {0, 0}, hi[2] = {0, 0};
+  bool any = false;
+  eachSelectedShape([&](shape2dDef *s) {
+    shape2dUpdateBounds(s);
+    if (!any || s->minX < lo[0])
+      lo[0] = s->minX;
+    if (!any || s->minY < lo[1])
+      lo[1] = s->minY;
+    if (!any || s->maxX > hi[0])
+      hi[0] = s->maxX;
+    if (!any || s->maxY > hi[1])
+      hi[1] = s->maxY;
+    any = true;
+  });
+  if (!any)
+    return;
+  for (int i = 0; i < 2; i++) {
+    centre[i] = (lo[i] + hi[i]) / 2.0f;
+    half[i] = (hi[i] - lo[i]) / 2.0f;
+  }
+}
+
+// ---- the handler ----
+
+int shape2dTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  if (!view)
+    return 1;
+  if (view->window)
+    selectWindow(*view->window);
+  if (!modDoc.shapeSet)
+    return 1;
+  if (event == VIEW_EV_RIGHT_DOWN) {
+    openViewPopup(view, x, y);
+    return 1;
+  }
+  switch (modDoc.toolId) {
+    case TOOL_SHAPE2D_SELECT: return selectShapesTool(event, x, y, key, view);
+    case TOOL_SHAPE2D_PT_SELECT: return selectPointsTool(event, x, y, key, view);
+    case TOOL_SHAPE2D_PT_MOVE: return movePointsTool(event, x, y, key, view);
+    case TOOL_SHAPE2D_PT_ADD: return addPointTool(event, x, y, key, view);
+    case TOOL_SHAPE2D_DUP:
+    case TOOL_SHAPE2D_MOVE: return moveShapesTool(event, x, y, key, view);
+    case TOOL_SHAPE2D_FREE_SCALE:
+    case TOOL_SHAPE2D_UNIF_SCALE:
+    case TOOL_SHAPE2D_ROTATE: return scaleRotateTool(event, x, y, key, view);
+    case TOOL_SHAPE2D_PARALLEL: return parallelTool(event, x, y, key, view);
+  }
+  return 1;
+}
+
+void shapeToolsInstall()
+{
+  viewSetToolHandler(TOOL_SHAPE2D_SELECT, TOOL_SHAPE2D_PARALLEL, shape2dTool);
+  viewSetToolHandler(TOOL_SHAPE2D_LAST, TOOL_SHAPE2D_LAST, shape2dTool);
+  viewSetOverlay(OVERLAY_SHAPE2D, shape2dDraw);
+}
+
+void shapeToolsReset()
+{
+  resetDrag();
+  drag.pressX = drag.pressY = 0;
+  drag.pivot[0] = drag.pivot[1] = 0.0f;
+}
