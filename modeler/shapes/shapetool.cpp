@@ -14,9 +14,9 @@
 #include "moddoc.h"
 #include "msgdlg.h"
 #include "shape2d.h"
+#include "shapemode.h"
 #include "tables.h"
 #include "view.h"
-#include "viewpopup.h"
 #include "wingraph.h"
 
 namespace {
@@ -262,7 +262,7 @@ void dragHandle(curve2dDef *c, int g, const float q[2])
 
 // ---- tool 208 ----
 
-int selectShapesTool(int event, int x, int y, int, graphObjDef *view)
+int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
 {
   auto handleUnder = [&](shape2dDef **shape, curve2dDef **curve) {
     for (listDef *l = modDoc.selection; l; l = l->next) {
@@ -279,6 +279,14 @@ int selectShapesTool(int event, int x, int y, int, graphObjDef *view)
   shape2dDef *shape = NULL;
   curve2dDef *curve = NULL;
   switch (event) {
+    case VIEW_EV_KEY:
+      if (key == ZVKEY_DELETE)
+        curve2dDel();
+      else if (key == KEY_RETURN)
+        curve2dOk();
+      else if (key == ZVKEY_ESCAPE)
+        curve2dCancel();
+      return 1;
     case VIEW_EV_HOVER:
       if (handleUnder(&shape, &curve)) {
         setCursor(VIEW_CURSOR_MOVE);
@@ -734,11 +742,17 @@ void dragPoints(graphObjDef *view, int x, int y, bool all)
   pointInfo(grabbedPoint());
 }
 
-int selectPointsTool(int event, int x, int y, int, graphObjDef *view)
+int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
 {
   curve2dDef *curve = NULL;
   bool tangent = false;
   switch (event) {
+    case VIEW_EV_KEY:
+      if (key == ZVKEY_DELETE)
+        curve2dPtDel();
+      else if (key == KEY_RETURN)
+        curve2dPtOk();
+      return 1;
     case VIEW_EV_HOVER:
       setCursor(pointUnder(view, x, y, false, &curve, &tangent) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
       return 1;
@@ -942,7 +956,10 @@ int shape2dTool(int event, int x, int y, int key, graphObjDef *view)
   if (!modDoc.shapeSet)
     return 1;
   if (event == VIEW_EV_RIGHT_DOWN) {
-    openViewPopup(view, x, y);
+    if (modDoc.selKind == SEL_SHAPE_POINTS)
+      openShapePointPopup(view, x, y);
+    else
+      openShapePopup(view, x, y);
     return 1;
   }
   switch (modDoc.toolId) {
@@ -967,9 +984,12 @@ void shapeToolsInstall()
   viewSetOverlay(OVERLAY_SHAPE2D, shape2dDraw);
 }
 
+void shapePopupsReset();
+
 void shapeToolsReset()
 {
   resetDrag();
   drag.pressX = drag.pressY = 0;
   drag.pivot[0] = drag.pivot[1] = 0.0f;
+  shapePopupsReset();
 }

@@ -6,7 +6,8 @@
 // uniformly about the pivot (215, 216), rotate (217) and make parallel
 // curves (221, Return only); the point tools select (209), move (210) and add
 // (211) points of the edited shape (modDoc.selectedShape).  212, 218 to 220
-// and 223 do nothing.  A right press opens the View popup.
+// and 223 do nothing.  A right press opens the point popup in selection kind
+// 7, the shape popup otherwise.
 //
 // Selection records: kind 6 holds the shape, the curve whose point was hit
 // and index 0 (the grab scan of 213 and 214 writes the grabbed point's index
@@ -37,6 +38,13 @@ int shape2dTool(int event, int x, int y, int key, graphObjDef *view);
 // A curve with no on-curve point is not drawn.
 void shape2dDraw(graphObjDef *view);
 
+// The right-button popups at the pointer (window coordinates); nothing when
+// the view's window has no dialog.  Entries that need a selection are greyed
+// without one ("Group curves tool", "Straight tool" and "Smooth tool" need
+// two records).
+void openShapePopup(graphObjDef *view, int x, int y);
+void openShapePointPopup(graphObjDef *view, int x, int y);
+
 // Centre and half extent of the union of the selected shapes' boxes (kind
 // 6 records), the boxes refreshed first; all four zero without a selected
 // shape.
@@ -57,3 +65,6 @@ void selectedPointsMove(float dx, float dy);
 void shapeToolsInstall();
 // Tests: the drag state and the popups back to their start.
 void shapeToolsReset();
+// The popup records (tests).
+graphObjDef *shapePopupMenu();
+graphObjDef *shapePointPopupMenu();

@@ -1,4 +1,4 @@
-// The 2D shape and point tools and the overlay through the views'
+// The 2D shape and point tools, the overlay and the popups through the views'
 // dispatch: injected presses and drags in the front view, where world (x, y)
 // lands at a known pixel (zoom 5, grid step 1).
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "actlog.h"
+#include "menu.h"
 #include "msgdlg.h"
 #include "shape2d.h"
 #include "shapetool.h"
@@ -491,7 +492,7 @@ TEST_F(ShapeToolTest, AddingAPoint)
   EXPECT_EQ(std::vector<std::string>{"Add Point"}, undos);
 }
 
-// ---- overlay ----
+// ---- overlay and popups ----
 
 TEST_F(ShapeToolTest, TheOverlayOfShapesAndOfPoints)
 {
@@ -537,6 +538,52 @@ TEST_F(ShapeToolTest, TheOverlaySkipsCurvesWithoutOnCurvePoints)
   viewSetOverlay(OVERLAY_SHAPE2D, shape2dDraw);
   drawAll();
   EXPECT_EQ(without, uikitGrab(win, 0, 0, 200, 150));
+}
+
+std::vector<int> itemKinds(graphObjDef *m)
+{
+  std::vector<int> out;
+  for (int i = 0; i < m->menu.count; i++)
+    out.push_back(m->menu.items[i].label ? m->menu.items[i].kind : -1);
+  return out;
+}
+
+TEST_F(ShapeToolTest, PopupsGreyWhatNeedsASelection)
+{
+  shape2dDef *a = addSquare(0, 0);
+  modDoc.toolId = TOOL_SHAPE2D_SELECT;
+  int x, y;
+  pixel(6, 6, &x, &y);
+  const int P = MENU_PLAIN, G = MENU_GREYED, S = -1;
+  struct {
+    const char *what;
+    std::vector<shape2dDef *> shapes;
+    std::vector<int> kinds;
+  } cases[] = {
+      {"nothing selected", {}, {P, S, P, G, S, P, G, S, G, G, G, G, G, S, G, G}},
+      {"one shape", {a}, {P, S, P, P, S, P, P, S, P, P, P, P, P, S, G, P}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    selectShapes(c.shapes);
+    if (c.shapes.empty()) {  // once through the views' dispatch
+      harnessMouseDown(win, x, y, RAW_BUTTON_RIGHT);
+      harnessMouseUp(win, x, y, RAW_BUTTON_RIGHT);
+      harnessDrain();
+    } else {
+      shape2dTool(VIEW_EV_RIGHT_DOWN, x, y, 0, &views[0]);
+    }
+    EXPECT_EQ(c.kinds, itemKinds(shapePopupMenu()));
+    EXPECT_TRUE(shapePopupMenu()->menu.isOpen);
+    popupMenuClose(shapePopupMenu());
+    dlg.popup = NULL;
+  }
+  selectPoints(a, {0});
+  shape2dTool(VIEW_EV_RIGHT_DOWN, x, y, 0, &views[0]);
+  EXPECT_EQ((std::vector<int>{P, S, P, S, P, P, S, P, P, P, G, G, P}), itemKinds(shapePointPopupMenu()));
+  EXPECT_STREQ("Bevel tool", shapePointPopupMenu()->menu.items[12].label);
+  popupMenuClose(shapePointPopupMenu());
+  dlg.popup = NULL;
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The 2D shape mode's view popups.
+#include <string.h>
+
+#include <initializer_list>
+
+#include "list.h"
+#include "menu.h"
+#include "moddoc.h"
+#include "shapemode.h"
+#include "shapetool.h"
+#include "view.h"
+#include "viewpopup.h"
+
+namespace {
+
+graphObjDef shapePopup, pointPopup, addCurveMenu, pointTypeMenu, showMenu;
+
+#define SHAPE_ITEM(fn) [](graphObjDef *) { return fn(); }
+
+// Empties a submenu for a new build in the view's window.
+graphObjDef *startSubmenu(graphObjDef *m, graphObjDef *view)
+{
+  if (m->menu.isOpen)
+    popupMenuClose(m);
+  menuClearItems(m);
+  m->type = GO_MENU;
+  m->window = view->window;
+  m->menu.current = -1;
+  m->menu.openSub = -1;
+  return m;
+}
+
+void separator(graphObjDef *m) { menuAddItem(m, NULL, MENU_PLAIN, noAction); }
+
+int activeFrom(int n, int least) { return n >= least ? MENU_PLAIN : MENU_GREYED; }
+
+}  // namespace
+
+void openShapePointPopup(graphObjDef *view, int x, int y)
+{
+  graphObjDef *m = view ? modePopupStart(&pointPopup, view) : NULL;
+  if (!m)
+    return;
+  int n = listCount(modDoc.selection);
+  startSubmenu(&pointTypeMenu, view);
+  menuAddItem(&pointTypeMenu, "Corner", MENU_PLAIN, SHAPE_ITEM(shapePointsCorner));
+  menuAddItem(&pointTypeMenu, "Continuous", MENU_PLAIN, SHAPE_ITEM(shapePointsContinuous));
+  menuAddItem(&pointTypeMenu, "Smooth", MENU_PLAIN, SHAPE_ITEM(shapePointsSmooth));
+  startSubmenu(&showMenu, view);
+  menuAddItem(&showMenu, "On curve points", MENU_PLAIN, SHAPE_ITEM(shapeShowOnCurve));
+  menuAddItem(&showMenu, "All points", MENU_PLAIN, SHAPE_ITEM(shapeShowAll));
+  menuAddItem(&showMenu, "None", MENU_PLAIN, SHAPE_ITEM(shapeShowNone));
+  menuAddItem(m, "Select points tool", MENU_PLAIN, SHAPE_ITEM(curve2dPtSel));
+  separator(m);
+  menuAddItem(m, "Point Type", activeFrom(n, 1), noAction, &pointTypeMenu);
+  menuAddItem(m, "Show", MENU_PLAIN, noAction, &showMenu);
+  separator(m);
+  menuAddItem(m, "Move points tool", activeFrom(n, 1), SHAPE_ITEM(curve2dPtMove));
+  menuAddItem(m, "Add point tool", MENU_PLAIN, SHAPE_ITEM(curve2dPtAdd));
+  menuAddItem(m, "Remove selected points tool", activeFrom(n, 1), SHAPE_ITEM(curve2dPtDel));
+  menuAddItem(m, "Straight tool", activeFrom(n, 2), SHAPE_ITEM(curve2dPtStraight));
+  menuAddItem(m, "Smooth tool", activeFrom(n, 2), SHAPE_ITEM(curve2dPtSpline));
+  menuAddItem(m, "Bevel tool", activeFrom(n, 1), noAction);
+  modePopupOpen(m, view, x, y);
+}
+
+void openShapePopup(graphObjDef *view, int x, int y)
+{
+  graphObjDef *m = view ? modePopupStart(&shapePopup, view) : NULL;
+  if (!m)
+    return;
+  int n = listCount(modDoc.selection);
+  startSubmenu(&addCurveMenu, view);
+  menuAddItem(&addCurveMenu, "Rectangle", MENU_PLAIN, SHAPE_ITEM(shapeAddRectangle));
+  menuAddItem(&addCurveMenu, "Circle", MENU_PLAIN, SHAPE_ITEM(shapeAddCircle));
+  menuAddItem(&addCurveMenu, "Polygon", MENU_PLAIN, SHAPE_ITEM(shapeAddPolygon));
+  menuAddItem(&addCurveMenu, "Text", MENU_PLAIN, SHAPE_ITEM(shapeAddText));
+  menuAddItem(m, "Select curves tool", MENU_PLAIN, SHAPE_ITEM(curve2dSel));
+  menuAddItem(m, "Edit Ctrl points toolbox", activeFrom(n, 1), SHAPE_ITEM(curve2dPoints));
+  separator(m);
+  menuAddItem(m, "Add Curve", MENU_PLAIN, noAction, &addCurveMenu);
+  menuAddItem(m, "Delete selected curves", activeFrom(n, 1), SHAPE_ITEM(curve2dDel));
+  separator(m);
+  menuAddItem(m, "Move curve tool", activeFrom(n, 1), SHAPE_ITEM(curve2dMove));
+  menuAddItem(m, "Scale curves tool", activeFrom(n, 1), SHAPE_ITEM(shapeToolFreeScale));
+  menuAddItem(m, "Uniform scale curves tool", activeFrom(n, 1), SHAPE_ITEM(shapeToolUnifScale));
+  menuAddItem(m, "Rotate curves tool", activeFrom(n, 1), SHAPE_ITEM(curve2dRot));
+  menuAddItem(m, "Duplicate curves tool", activeFrom(n, 1), SHAPE_ITEM(curve2dDup));
+  separator(m);
+  menuAddItem(m, "Group curves tool", activeFrom(n, 2), SHAPE_ITEM(curve2dGroup));
+  menuAddItem(m, "Ungroup curves tool", activeFrom(n, 1), SHAPE_ITEM(curve2dUngroup));
+  modePopupOpen(m, view, x, y);
+}
+
+void shapePopupsReset()
+{
+  for (graphObjDef *m : {&shapePopup, &pointPopup, &addCurveMenu, &pointTypeMenu, &showMenu}) {
+    if (m->menu.isOpen && m->window)
+      popupMenuClose(m);
+    menuClearItems(m);
+    memset((void *)m, 0, sizeof *m);
+  }
+}
+
+graphObjDef *shapePopupMenu() { return &shapePopup; }
+graphObjDef *shapePointPopupMenu() { return &pointPopup; }
