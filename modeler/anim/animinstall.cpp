@@ -13,6 +13,8 @@
 #include "jointdlg.h"
 #include "projector.h"
 #include "scenehooks.h"
+#include "uvpopup.h"
+#include "uvview.h"
 #include "view.h"
 
 void animInstall(const animShellSlotsDef &shell)
@@ -33,6 +35,10 @@ void animInstall(const animShellSlotsDef &shell)
   faceToolHooks.addTextureProjector = addTextureProjector;
   faceToolHooks.selFaceAccept = projectorFaceSelOk;
   faceToolHooks.selFaceCancel = projectorFaceSelCancel;
+  // The UV editor: the UV view of draw mode 7 and the UV tools in 3D views.
+  viewSetOverlay(OVERLAY_UV_VIEW, drawUvViewOverlay);
+  viewSetUvEvent(uvViewEvent);
+  viewSetToolHandler(TOOL_UV_FIRST, TOOL_UV_LAST, uvTool);
   if (shell.openAnimControlWindow)
     *shell.openAnimControlWindow = openAnimControlWindow;
   if (shell.closeAnimationWindow)
@@ -50,4 +56,6 @@ void animReset()
   boneWeightReset();
   ikReset();
   projectorReset();
+  uvViewReset();
+  uvPopupReset();
 }

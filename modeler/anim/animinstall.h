@@ -12,7 +12,8 @@ struct animShellSlotsDef {
 // Fills the scene model's node copy and free (sceneHooks.animNodeCopy,
 // animNodeFree), the views' handlers of the light (80..85) and camera
 // (96..98) tools, the bone, weighting and inverse-kinematics tools with the
-// bone overlay, the projector tool (1024) with its gizmo overlay and the
+// bone overlay, the projector tool (1024) with its gizmo overlay, the UV
+// editor (the UV view's drawing and events, the UV tools 1025..1031) and the
 // face tools' projector slots (faceToolHooks.addTextureProjector,
 // selFaceAccept, selFaceCancel), and the shell's slots given.
 void animInstall(const animShellSlotsDef &shell);

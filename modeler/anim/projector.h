@@ -42,6 +42,9 @@ struct projectorHooksDef {
   midmapDef *(*textureListWindow)(midmapDef *current);
   // Forgets the UV views' cached images (the colour texture changed).
   void (*dropUvViewBitmaps)();
+  // Cuts a UV map open along seams; joins UV points per vertex (1 when done).
+  int (*txtProjUvSplitEdges)(txtProjDef *p, const int *seams, int count, obj3dDef *mesh);
+  int (*txtProjUvMergeVertices)(txtProjDef *p, const int *points, int count, obj3dDef *mesh);
 };
 extern projectorHooksDef projectorHooks;
 

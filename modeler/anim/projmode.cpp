@@ -14,6 +14,7 @@
 #include "projint.h"
 #include "projrec.h"
 #include "rdraw.h"
+#include "uvint.h"
 #include "scenehooks.h"
 #include "texture.h"
 #include "view.h"
@@ -234,9 +235,12 @@ void uvSelectFromMeshSelection()
   txtProjDef *p = modDoc.currentProjector;
   if (!p || !p->seams)
     return;
+  obj3dDef *mesh = modDoc.projectorObject ? &modDoc.projectorObject->mesh : NULL;
   for (listDef *n = modDoc.selection; n; n = n->next) {
     const selectionDef *s = (const selectionDef *)n->item;
     for (int i = 0; i < p->seamCount; i++) {
+      if (!uvSeamValid(p, mesh, i))
+        continue;
       const txtProjSeamDef &e = p->seams[i];
       if (modDoc.selKind == SEL_VERTICES) {
         if (e.vertexA == s->index)
@@ -248,25 +252,6 @@ void uvSelectFromMeshSelection()
       }
     }
   }
-}
-
-int textureProjVtxSel()
-{
-  txtProjDef *p = modDoc.currentProjector;
-  if (modDoc.selKind != SEL_VERTICES) {
-    if (selectionDef *first = selectionFirst(&modDoc)) {
-      first->index = p && p->faces && p->seamCount > 0 && p->seams ? p->seams[0].vertexA : 0;
-      for (listDef *n = modDoc.selection->next; n; n = n->next)
-        selectionFree((selectionDef *)n->item);
-      listFree(&modDoc.selection->next);
-    }
-    modDoc.selKind = SEL_VERTICES;
-  }
-  uvSelectFromMeshSelection();
-  modDoc.toolId = TOOL_UV_FIRST;
-  projectorRebuild();
-  projectorRefreshAll();
-  return 1;
 }
 
 // ---- removing and ordering ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "texlist.h"
 #include "toolbox.h"
 #include "txtproj.h"
+#include "uvtools.h"
 
 // A toolbox callback running a projector command.
 #define PROJ_CMD(fn) [](graphObjDef *) { return fn(); }
@@ -33,21 +34,20 @@ static const char *const projectorIcons[PROJECTOR_ENTRIES] = {
     "projector.tga", NULL, "toptextures.tga", NULL, NULL, NULL, "topdelete.tga", "selface.tga", NULL, NULL, NULL,
     "viewquit.tga"};
 
-// Rows 2-7 and the two slot rows choose the UV editor's tools, which this
-// version does not hold yet: they only release the pressed button.  ORDER UVTBX
+// ORDER UVTBX
 static toolboxEntryDef uvToolbox[] = {
     {NULL, NULL, PROJ_CMD(textureProjVtxSel), "Select Vertices UV", "textureProjVtxSel"},
-    {NULL, NULL, noAction, "Select Vertices UV by Rectangle", "textureProjVtxRectSel"},
-    {NULL, NULL, noAction, "Move Selected UV vertices", "textureProjVtxMove"},
-    {NULL, NULL, noAction, "Rotate Selected UV vertices", "textureProjVtxRot"},
-    {NULL, NULL, noAction, "Scale Selected UV vertices", "textureProjVtxScale"},
-    {NULL, NULL, noAction, "Select Faces UV", "textureProjFaceSel"},
-    {NULL, NULL, noAction, "Select Edges UV", "textureProjEdgeSel"},
+    {NULL, NULL, PROJ_CMD(textureProjVtxRectSel), "Select Vertices UV by Rectangle", "textureProjVtxRectSel"},
+    {NULL, NULL, PROJ_CMD(textureProjVtxMove), "Move Selected UV vertices", "textureProjVtxMove"},
+    {NULL, NULL, PROJ_CMD(textureProjVtxRot), "Rotate Selected UV vertices", "textureProjVtxRot"},
+    {NULL, NULL, PROJ_CMD(textureProjVtxScale), "Scale Selected UV vertices", "textureProjVtxScale"},
+    {NULL, NULL, PROJ_CMD(textureProjFaceSel), "Select Faces UV", "textureProjFaceSel"},
+    {NULL, NULL, PROJ_CMD(textureProjEdgeSel), "Select Edges UV", "textureProjEdgeSel"},
     {NULL, NULL, NULL, NULL, NULL},  // row 8: a slot the column fills from rows 19 and 20
     // Rows 9-18: the projector toolbox's rows 3-12 (initProjectorToolboxes).
     {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-    {"Mrg", NULL, noAction, "Merge UV", "textureProjVtxMerge"},
-    {"Spl", NULL, noAction, "Split UV", "textureProjEdgeSplit"},
+    {"Mrg", NULL, PROJ_CMD(textureProjVtxMerge), "Merge UV", "textureProjVtxMerge"},
+    {"Spl", NULL, PROJ_CMD(textureProjEdgeSplit), "Split UV", "textureProjEdgeSplit"},
 };
 static const char *const uvIcons[UV_ENTRIES] = {
     "animselvtx.tga", "rectangle.tga", "cursormove.tga", "rotate.tga", "cursorscale.tga", "selface.tga",
@@ -85,4 +85,6 @@ void projectorShellHooksInstall()
   projectorHooks.txtProjUvToFaces = txtProjUvToFaces;
   projectorHooks.textureListWindow = textureListWindow;
   projectorHooks.dropUvViewBitmaps = dropUvViewBitmaps;
+  projectorHooks.txtProjUvSplitEdges = txtProjUvSplitEdges;
+  projectorHooks.txtProjUvMergeVertices = txtProjUvMergeVertices;
 }

@@ -49,6 +49,7 @@
 #include "paramarea.h"
 #include "paths.h"
 #include "planetbx.h"
+#include "projpnl.h"
 #include "projtbx.h"
 #include "raytrace.h"
 #include "render3d.h"
@@ -288,6 +289,7 @@ void shellModesInit()
   initAnimToolboxes();
   bonePanelsInstall();
   initProjectorToolboxes();
+  projectorPanelsInstall();
   initPlaneSelToolbox();
   initMirorToolbox();
   initDuplicateToolboxes();

@@ -166,6 +166,13 @@ enum {
   // -- texture projectors: the projector toolbox, then the UV tools
   TOOL_PROJECTOR = 1024,
   TOOL_UV_FIRST = 1025,
+  TOOL_UV_VTX_SEL = 1025,     // UV points by click
+  TOOL_UV_VTX_RECT = 1026,    // UV points by lasso
+  TOOL_UV_VTX_MOVE = 1027,
+  TOOL_UV_VTX_ROTATE = 1028,
+  TOOL_UV_VTX_SCALE = 1029,
+  TOOL_UV_FACE_SEL = 1030,
+  TOOL_UV_EDGE_SEL = 1031,
   TOOL_UV_LAST = 1031,        // also puts "Split UV" into the UV toolbox
 
   TOOL_MODIFIER_SCRIPT = 1280,

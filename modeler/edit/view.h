@@ -209,6 +209,8 @@ void drawManipulators(graphObjDef *view, int flags);
 int viewDraw(graphObjDef *view);
 obj3dDef *axesMeshNew();
 void drawViewTitle(graphObjDef *view);
+// The 15 x 15 configuration icon at the view's top-left corner (+1, +1).
+void drawViewConfigIcon(graphObjDef *view);
 void drawViewGrid(graphObjDef *view);
 // Title of a draw mode ("" outside 0..6).
 const char *viewModeTitle(int mode);

@@ -153,6 +153,13 @@ static void putRaster(rasterDef *r, int x, int y, int quick)
   }
 }
 
+void drawViewConfigIcon(graphObjDef *w)
+{
+  rasterDef *icon = cornerIcon(0);
+  putRaster(icon, w->left + 1, w->top + 1, 0);
+  rasterFree(icon);
+}
+
 void drawViewTitle(graphObjDef *w)
 {
   viewDef *v = viewOf(w);

@@ -519,7 +519,6 @@ const struct {
     {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, "3D curve"},
     {TOOL_STRETCH, TOOL_TUBE, "deformers"},
     {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
-    {TOOL_UV_FIRST, TOOL_UV_LAST, "UV editor"},
 };
 
 // The feature of each toolbox table, NULL for a table the program fills;
@@ -540,7 +539,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
 const char *const overlayFeatures[OVERLAY_COUNT] = {
     NULL, "3D curve", NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, "Bezier patches", NULL, "deformers",
-    NULL, "blobs", "plan drawing", "UV editor",
+    NULL, "blobs", "plan drawing", NULL,
 };
 
 // The mode owning each group of panels, NULL for an owner whose panels the
@@ -548,7 +547,7 @@ const char *const overlayFeatures[OVERLAY_COUNT] = {
 const char *const ownerFeatures[PO_COUNT] = {
     "deformers", "object tools", NULL, NULL, NULL, "face tools",
     NULL, NULL, "blobs", "material editor", NULL,
-    NULL, "UV editor", NULL, "scene-file panel",
+    NULL, NULL, NULL, "scene-file panel",
 };
 
 // Single hook slots that wait, with their feature.
@@ -561,10 +560,7 @@ const std::map<std::string, std::string> waitingHooks = {
     {"effectHooks.openTubeDeformer", "deformers"},
     {"effectHooks.openFreeDeformer", "deformers"},
     {"effectHooks.deformersDialog", "deformers"},
-    {"paramAreaHooks.projectorKind", "UV editor"},
-    {"paramAreaHooks.projectorHasTexture", "UV editor"},
     {"paramAreaHooks.blobComponentKind", "blobs"},
-    {"view uvEvent", "UV editor"},
 };
 
 // Slots whose empty state is the program's own: a mode may fill them, the

@@ -1,0 +1,377 @@
+// The projector mode's parameter panels.
+#include "projpnl.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "contain.h"
+#include "list.h"
+#include "mainwin.h"
+#include "modobj.h"
+#include "moddoc.h"
+#include "paramarea.h"
+#include "projector.h"
+#include "projrec.h"
+#include "texture.h"
+#include "uvtools.h"
+#include "view.h"
+#include "zvmem.h"
+
+// The panels in paramPanelId order from PP_PROJECTOR.  ORDER PROJPNL
+enum { PANEL_COUNT = PP_AXIS_PROJ - PP_PROJECTOR + 1 };
+static const struct {
+  const char *title;
+  int columns, rows;
+  const char *table;
+} specs[PANEL_COUNT] = {
+    {"Projector", 2, 4, "L:Type:|T|L:On:|T|L:Texture:|T|L:Name:|T"},
+    {"Luminosity", 2, 1, "L:Luminosity:|I"},
+    {"Position", 2, 4, "L:Center:||L:x:|F|L:y:|F|L:z:|F"},
+    {"Plane proj.", 2, 3, "L:Size:||L:w:|F|L:h:|F"},
+    {"Cylinder Proj.", 2, 2, "L:height:|F|L:# loops:|F"},
+    {"UV Proj.", 2, 2, "L:Sel. Type:|T|L:Num. Sel.:|T"},
+    {"UV Coord.", 2, 2, "L:u:|I|L:v:|I"},
+    {"Axis proj.", 2, 4, "L:Axis:||L:x:|B:Set|L:y:|B:Set|L:z:|B:Set"},
+};
+static paramPanelDef panels[PANEL_COUNT];
+
+// Fields by position (every cell but labels, row order).
+enum { PROJ_TYPE, PROJ_ON, PROJ_TEXTURE, PROJ_NAME };
+enum { UV_SEL_TYPE, UV_SEL_NUM };
+
+static paramPanelDef *panel(int id) { return &panels[id - PP_PROJECTOR]; }
+static graphObjDef *field(int id, int n) { return paramField(&panel(id)->box, n); }
+
+// Builds the panel once with one callback on its fields: value fields 80 x
+// 16, float inputs stepping by the first grid step.
+static int make(int id, graphObjCallbackFn fn)
+{
+  paramPanelDef *p = panel(id);
+  if (p->built)
+    return 0;
+  const auto &s = specs[id - PP_PROJECTOR];
+  if (!paramPanelMake(p, s.title, s.columns, s.rows, s.table))
+    return 0;
+  for (int i = 0; i < p->cellCount; i++) {
+    graphObjDef *c = &p->cells[i];
+    switch (c->type) {
+      case GO_INPUT: break;
+      case GO_FLOAT_SPIN:
+        c->floatSpin.callback = fn;
+        c->floatSpin.step = modDoc.gridStep[0] > 0.0f ? modDoc.gridStep[0] : 0.1f;
+        break;
+      case GO_INT_SPIN: c->intSpin.callback = fn; break;
+      case GO_BUTTON: c->button.callback = fn; break;
+      default: continue;
+    }
+    c->width = 80;
+    c->height = 16;
+  }
+  gridLayout(&p->grid);
+  boxFitHeight(&p->box);
+  return 1;
+}
+
+void buildProjectorPanel()
+{
+  if (!make(PP_PROJECTOR, NULL))
+    return;
+  graphObjDef *name = field(PP_PROJECTOR, PROJ_NAME);
+  name->input.editable = 1;
+  name->input.changeFn = projectorNameEdited;
+}
+
+void buildLuminosityPanel()
+{
+  if (!make(PP_LUMINOSITY, luminosityEdited))
+    return;
+  graphObjDef *s = field(PP_LUMINOSITY, 0);
+  s->intSpin.bounds = 3;
+  s->intSpin.min = -100;
+  s->intSpin.max = 100;
+}
+
+void buildProjPositionPanel() { make(PP_PROJ_POSITION, projectorCenterEdited); }
+void buildPlaneProjPanel() { make(PP_PLANE_PROJ, planeProjSizeEdited); }
+void buildCylinderProjPanel() { make(PP_CYLINDER_PROJ, cylinderProjEdited); }
+void buildUvProjPanel() { make(PP_UV_PROJ, NULL); }
+void buildUvCoordPanel() { make(PP_UV_COORD, uvCoordEdited); }
+
+void buildAxisProjPanel()
+{
+  if (!make(PP_AXIS_PROJ, setProjectorAxisX))
+    return;
+  field(PP_AXIS_PROJ, 1)->button.callback = setProjectorAxisY;
+  field(PP_AXIS_PROJ, 2)->button.callback = setProjectorAxisZ;
+}
+
+void freeProjectorPanels()
+{
+  for (paramPanelDef &p : panels) {
+    paramPanelFree(&p);
+    p = paramPanelDef{};
+  }
+}
+
+// ---- values ---------------------------------------------------------------------------------------
+
+static void showText(int id, int n, const char *text)
+{
+  graphObjDef *in = field(id, n);
+  if (in && strcmp(in->input.text, text ? text : "") != 0)
+    snprintf(in->input.text, sizeof in->input.text, "%s", text ? text : "");
+}
+
+static void showFloat(int id, int n, float value)
+{
+  graphObjDef *s = field(id, n);
+  s->floatSpin.value = value;
+  s->floatSpin.reformat = 1;
+}
+
+static void showInt(int id, int n, int value)
+{
+  graphObjDef *s = field(id, n);
+  s->intSpin.value = value;
+  s->intSpin.reformat = 1;
+}
+
+static void fillProjector(graphObjDef *)
+{
+  const txtProjDef *p = modDoc.currentProjector;
+  if (!p)
+    return;
+  static const char *const kinds[] = {"Plane", "Cylindre", "Sphere", "UV"};
+  showText(PP_PROJECTOR, PROJ_TYPE, p->kind >= 0 && p->kind <= TXTPROJ_UV ? kinds[p->kind] : "");
+  char on[32];
+  if (p->faces)
+    snprintf(on, sizeof on, "%d faces", p->faceCount);
+  else
+    snprintf(on, sizeof on, "Object");
+  showText(PP_PROJECTOR, PROJ_ON, on);
+  showText(PP_PROJECTOR, PROJ_TEXTURE, p->texture ? p->texture->name : "");
+  showText(PP_PROJECTOR, PROJ_NAME, p->name);
+}
+
+static void fillLuminosity(graphObjDef *)
+{
+  if (modDoc.currentProjector)
+    showInt(PP_LUMINOSITY, 0, modDoc.currentProjector->luminosity);
+}
+
+static void fillPosition(graphObjDef *)
+{
+  if (const txtProjDef *p = modDoc.currentProjector) {
+    showFloat(PP_PROJ_POSITION, 0, p->center.x);
+    showFloat(PP_PROJ_POSITION, 1, p->center.y);
+    showFloat(PP_PROJ_POSITION, 2, p->center.z);
+  }
+}
+
+static void fillPlane(graphObjDef *)
+{
+  if (const txtProjDef *p = modDoc.currentProjector) {
+    showFloat(PP_PLANE_PROJ, 0, p->size.x);
+    showFloat(PP_PLANE_PROJ, 1, p->size.y);
+  }
+}
+
+static void fillCylinder(graphObjDef *)
+{
+  if (const txtProjDef *p = modDoc.currentProjector) {
+    showFloat(PP_CYLINDER_PROJ, 0, p->size.z);
+    showFloat(PP_CYLINDER_PROJ, 1, p->loops);
+  }
+}
+
+static void fillUvProj(graphObjDef *frame)
+{
+  int tool = modDoc.toolId;
+  showText(PP_UV_PROJ, UV_SEL_TYPE, tool == TOOL_UV_FACE_SEL ? "Face" : tool == TOOL_UV_EDGE_SEL ? "Edge" : "Point");
+  // Faces are counted in the mesh selection, points and UV edges in the UV
+  // selection.
+  int count = 0, one = -1;
+  if (tool == TOOL_UV_FACE_SEL) {
+    obj3dDef *mesh = modDoc.projectorObject ? &modDoc.projectorObject->mesh : NULL;
+    for (listDef *n = modDoc.selection; n; n = n->next, count++) {
+      const selectionDef *s = (const selectionDef *)n->item;
+      one = mesh && s->face ? (int)(s->face - mesh->faces) : -1;
+    }
+  } else {
+    count = listCount(modDoc.uvSelection);
+    one = count ? (int)(intptr_t)modDoc.uvSelection->item : -1;
+  }
+  char text[32];
+  snprintf(text, sizeof text, "%d", count == 1 ? one : count);
+  showText(PP_UV_PROJ, UV_SEL_NUM, text);
+  if (graphObjDef *label = paramLabel(frame, 1))
+    label->prompt.label = count == 1 ? "Sel. Num.:" : "Num. Sel.:";
+}
+
+static void fillUvCoord(graphObjDef *)
+{
+  int c[2];
+  uvSelectionCenter(c);
+  showInt(PP_UV_COORD, 0, c[0]);
+  showInt(PP_UV_COORD, 1, c[1]);
+}
+
+// ---- callbacks ----------------------------------------------------------------------------------
+
+// The area refilled and painted again after the callback's event, then
+// everything refreshed.
+static int done()
+{
+  getParamArea()->scrollPanel.needsRedraw = 1;
+  refreshParamArea();
+  refreshAll();
+  return 1;
+}
+
+int projectorNameEdited(graphObjDef *w)
+{
+  txtProjDef *p = modDoc.currentProjector;
+  if (!p)
+    return 1;
+  char *copy = memStrdup(w->input.text);
+  if (!copy)
+    return 1;
+  memFree(p->name);
+  p->name = copy;
+  return done();
+}
+
+static float spin(int id, int n) { return field(id, n)->floatSpin.value; }
+
+// The gizmo the edit writes, NULL (nothing done) without a projector or one.
+static toolGizmoDef *gizmo() { return modDoc.currentProjector ? modDoc.projectorGizmo : NULL; }
+
+int projectorCenterEdited(graphObjDef *)
+{
+  toolGizmoDef *g = gizmo();
+  if (!g)
+    return 1;
+  g->point1.x = spin(PP_PROJ_POSITION, 0);
+  g->point1.y = spin(PP_PROJ_POSITION, 1);
+  g->point1.z = spin(PP_PROJ_POSITION, 2);
+  projectorApply(&modDoc, g);
+  return done();
+}
+
+int planeProjSizeEdited(graphObjDef *)
+{
+  toolGizmoDef *g = gizmo();
+  if (!g)
+    return 1;
+  g->point2.x = spin(PP_PLANE_PROJ, 0) / 10.0f;
+  g->point2.y = spin(PP_PLANE_PROJ, 1) / 10.0f;
+  projectorApply(&modDoc, g);
+  return done();
+}
+
+int cylinderProjEdited(graphObjDef *)
+{
+  toolGizmoDef *g = gizmo();
+  if (!g)
+    return 1;
+  g->point2.z = spin(PP_CYLINDER_PROJ, 0) / 10.0f;
+  modDoc.currentProjector->loops = spin(PP_CYLINDER_PROJ, 1);
+  projectorApply(&modDoc, g);
+  return done();
+}
+
+int uvCoordEdited(graphObjDef *)
+{
+  if (!modDoc.currentProjector)
+    return 1;
+  int c[2];
+  uvSelectionCenter(c);
+  int delta[2] = {field(PP_UV_COORD, 0)->intSpin.value - c[0], field(PP_UV_COORD, 1)->intSpin.value - c[1]};
+  uvSelectionTranslate(delta);
+  return done();
+}
+
+int luminosityEdited(graphObjDef *w)
+{
+  txtProjDef *p = modDoc.currentProjector;
+  if (!p)
+    return 1;
+  int v = w->intSpin.value;
+  p->luminosity = v < -100 ? -100 : v > 100 ? 100 : v;
+  getParamArea()->scrollPanel.needsRedraw = 1;
+  refreshParamArea();
+  dropUvViewBitmaps();
+  refreshAll();
+  return 1;
+}
+
+// The gizmo's rotation with the three axes as its columns.
+static int setAxes(const float x[3], const float y[3], const float z[3])
+{
+  toolGizmoDef *g = gizmo();
+  if (!g)
+    return 1;
+  mat3dDef &m = g->matrix2;
+  for (int row = 0; row < 3; row++) {
+    m.m[row * 4 + 0] = x[row];
+    m.m[row * 4 + 1] = y[row];
+    m.m[row * 4 + 2] = z[row];
+  }
+  projectorApply(&modDoc, g);
+  return done();
+}
+
+int setProjectorAxisX(graphObjDef *)
+{
+  static const float x[3] = {0, 0, 1}, y[3] = {0, 1, 0}, z[3] = {-1, 0, 0};
+  return setAxes(x, y, z);
+}
+
+int setProjectorAxisY(graphObjDef *)
+{
+  static const float x[3] = {1, 0, 0}, y[3] = {0, 0, 1}, z[3] = {0, -1, 0};
+  return setAxes(x, y, z);
+}
+
+int setProjectorAxisZ(graphObjDef *)
+{
+  static const float x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+  return setAxes(x, y, z);
+}
+
+// ---- installation ---------------------------------------------------------------------------------
+
+static void (*const builders[PANEL_COUNT])() = {
+    buildProjectorPanel, buildLuminosityPanel, buildProjPositionPanel, buildPlaneProjPanel,
+    buildCylinderProjPanel, buildUvProjPanel, buildUvCoordPanel, buildAxisProjPanel,
+};
+static_assert(sizeof builders / sizeof *builders == PANEL_COUNT, "a builder per panel");
+
+template <int id> static graphObjDef *buildHook()
+{
+  builders[id - PP_PROJECTOR]();
+  paramPanelDef *p = panel(id);
+  return p->built && p->cells ? &p->box : NULL;
+}
+
+void projectorPanelsInstall()
+{
+  paramAreaHooks.build[PP_PROJECTOR] = buildHook<PP_PROJECTOR>;
+  paramAreaHooks.build[PP_LUMINOSITY] = buildHook<PP_LUMINOSITY>;
+  paramAreaHooks.build[PP_PROJ_POSITION] = buildHook<PP_PROJ_POSITION>;
+  paramAreaHooks.build[PP_PLANE_PROJ] = buildHook<PP_PLANE_PROJ>;
+  paramAreaHooks.build[PP_CYLINDER_PROJ] = buildHook<PP_CYLINDER_PROJ>;
+  paramAreaHooks.build[PP_UV_PROJ] = buildHook<PP_UV_PROJ>;
+  paramAreaHooks.build[PP_UV_COORD] = buildHook<PP_UV_COORD>;
+  paramAreaHooks.build[PP_AXIS_PROJ] = buildHook<PP_AXIS_PROJ>;
+  paramAreaHooks.fill[PP_PROJECTOR] = fillProjector;
+  paramAreaHooks.fill[PP_LUMINOSITY] = fillLuminosity;
+  paramAreaHooks.fill[PP_PROJ_POSITION] = fillPosition;
+  paramAreaHooks.fill[PP_PLANE_PROJ] = fillPlane;
+  paramAreaHooks.fill[PP_CYLINDER_PROJ] = fillCylinder;
+  paramAreaHooks.fill[PP_UV_PROJ] = fillUvProj;
+  paramAreaHooks.fill[PP_UV_COORD] = fillUvCoord;
+  paramAreaHooks.projectorKind = projectorKind;
+  paramAreaHooks.projectorHasTexture = [] { return modDoc.currentProjector && modDoc.currentProjector->texture ? 1 : 0; };
+  paramAreaHooks.freeOwner[PO_PROJECTOR] = freeProjectorPanels;
+}
