@@ -51,7 +51,7 @@ class ShapeToolTest : public viewTest {
     };
     viewHooks.refreshAll = [] { return ++refreshes; };
     viewHooks.selBoxSize = [] { return 3; };
-    logOpen();
+    viewkitLogOpen();
     openViews();
     view(0)->zoom = 5.0f;
     modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 1.0f;
