@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -121,6 +122,74 @@ inline void appkitPickMenu(int m, const char *prefix)
   harnessMouseMove(key, ix, iy);
   harnessClick(key, ix, iy);
   harnessDrain();
+}
+
+// Picks the entry labelled label of the popup the main dialog shows by
+// pointer moves and a click, or, with sub, rests on that entry and picks
+// sub in the submenu it opens.
+inline int appkitMenuIndex(graphObjDef *menu, const char *label)
+{
+  for (int i = 0; menu && i < menu->menu.count; i++)
+    if (menu->menu.items[i].label && !strcmp(menu->menu.items[i].label, label))
+      return i;
+  return -1;
+}
+inline void appkitPickPopup(const char *label, const char *sub = NULL)
+{
+  int key = mainDialog.windowKey;
+  graphObjDef *m = mainDialog.popup;
+  ASSERT_TRUE(m && m->menu.isOpen) << label;
+  int i = appkitMenuIndex(m, label);
+  ASSERT_GE(i, 0) << label;
+  int x = m->left + 20, y = m->top + 3 + i * lineHeight + lineHeight / 2;
+  harnessMouseMove(key, x, y);
+  harnessDrain();
+  if (sub) {
+    graphObjDef *s = m->menu.items[i].submenu;
+    ASSERT_TRUE(s && s->menu.isOpen) << label;
+    i = appkitMenuIndex(s, sub);
+    ASSERT_GE(i, 0) << sub;
+    x = s->left + 20;
+    y = s->top + 3 + i * lineHeight + lineHeight / 2;
+    harnessMouseMove(key, x, y);
+  }
+  harnessClick(key, x, y);
+  harnessDrain();
+}
+
+// Types text into a field of the parameter area, scrolled by scroll first
+// as the user would (the tool's panel comes last): a click in the field,
+// its text rubbed out and Return.
+inline void appkitTypeInto(graphObjDef *f, const char *text, int scroll = 1000)
+{
+  ASSERT_TRUE(f);
+  int key = mainDialog.windowKey;
+  getParamArea()->scrollPanel.scroll = scroll;
+  graphObjDraw(getParamArea());
+  uikitClickObj(f);
+  harnessKey(key, ZVK_END);
+  for (int i = 0; i < 12; i++)
+    harnessKey(key, ZVK_BACK);
+  harnessType(key, text);
+  harnessKey(key, ZVK_RETURN);
+  harnessDrain();
+}
+
+// The main window's orthographic view that looks along z, and the pixel
+// of the point (x, y, 0) in it.
+inline graphObjDef *appkitFrontView()
+{
+  for (graphObjDef &w : mainWidgets.views) {
+    viewDef *v = w.app.userData ? viewOf(&w) : NULL;
+    if (v && v->orthographic && fabsf(v->matrix.m[10]) > 0.99f)
+      return &w;
+  }
+  return NULL;
+}
+inline void appkitFrontPixel(float x, float y, int *px, int *py)
+{
+  vec3dDef p = {x, y, 0.0f};
+  viewPixelOf(appkitFrontView(), &p, px, py);
 }
 
 // A fixture for tests that start the shell as the program does: start-up's

@@ -91,19 +91,7 @@ class FacePanelsWiredTest : public shellStartTest {
   }
   // Types into a field of the parameter area, scrolled to its top or its
   // end (the tool's panel comes last) first as the user would.
-  void typeInto(graphObjDef *f, const char *text, int scroll = 1000)
-  {
-    ASSERT_TRUE(f);
-    getParamArea()->scrollPanel.scroll = scroll;
-    graphObjDraw(getParamArea());
-    uikitClickObj(f);
-    harnessKey(key(), ZVK_END);
-    for (int i = 0; i < 12; i++)
-      harnessKey(key(), ZVK_BACK);
-    harnessType(key(), text);
-    harnessKey(key(), ZVK_RETURN);
-    harnessDrain();
-  }
+  void typeInto(graphObjDef *f, const char *text, int scroll = 1000) { appkitTypeInto(f, text, scroll); }
   void rightPress()
   {
     harnessClick(key(), view()->left + view()->width / 2, view()->top + view()->height / 2, RAW_BUTTON_RIGHT);

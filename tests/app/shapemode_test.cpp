@@ -228,9 +228,23 @@ TEST_F(ShapeModeTest, anExtrusionOfARectangleIsBuiltByClicksOnTheColumn)
   entry(S_ADD, {answer("Rectangle")});
   entry(S_ADD, {answer("Circle")});
   ASSERT_EQ(2, modDoc.shapeSet->count);
-  // The select tool of the views is the shape tools' part: the two shapes
-  // are selected here.
-  selectShapes({modDoc.shapeSet->shapes[1], modDoc.shapeSet->shapes[0]});
+  // The two shapes picked by the select tool at their second points, the
+  // circle added with Shift.
+  entry(S_SEL);
+  ASSERT_TRUE(appkitFrontView());
+  for (int i = 0; i < 2; i++) {
+    const curve2dPointDef &p = modDoc.shapeSet->shapes[i]->curves[0]->points[1];
+    int x, y;
+    appkitFrontPixel(p.x, p.y, &x, &y);
+    if (i)
+      harnessKeyDown(key(), ZVK_SHIFT);
+    harnessClick(key(), x, y);
+    if (i)
+      harnessKeyUp(key(), ZVK_SHIFT);
+    harnessDrain();
+  }
+  ASSERT_EQ(2, listCount(modDoc.selection));
+  EXPECT_EQ(modDoc.shapeSet->shapes[1], ((selectionDef *)modDoc.selection->item)->shape);
   std::string boolTitle;
   entry(S_BOOL, {[&boolTitle] {
     dialogDef *top = stddlgTop();

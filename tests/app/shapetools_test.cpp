@@ -26,18 +26,6 @@ class ShapePanelTest : public shellStartTest {
   {
     ASSERT_EQ(1, startStaged("shapepanels"));
     modDoc.shapeSet = shapeSetNew();
-    standInCurveKind();
-  }
-  // Stand-in until the shape mode fills it: the primitive of the first
-  // selected shape's one curve.
-  static void standInCurveKind()
-  {
-    if (paramAreaHooks.shapeCurveKind)
-      return;
-    paramAreaHooks.shapeCurveKind = [] {
-      selectionDef *s = selectionFirst(&modDoc);
-      return s && s->shape && s->shape->count == 1 ? (int)s->shape->curves[0]->primitive : -1;
-    };
   }
   void TearDown() override
   {
@@ -76,21 +64,8 @@ class ShapePanelTest : public shellStartTest {
   }
   graphObjDef *field(int panel, int n) { return paramField(paramPanel(panel), n); }
   int key() { return mainDialog.windowKey; }
-  // The main window's orthographic view that looks along z.
-  graphObjDef *frontView()
-  {
-    for (graphObjDef &w : mainWidgets.views) {
-      viewDef *v = w.app.userData ? viewOf(&w) : NULL;
-      if (v && v->orthographic && fabsf(v->matrix.m[10]) > 0.99f)
-        return &w;
-    }
-    return NULL;
-  }
-  void pixel(float x, float y, int *px, int *py)
-  {
-    vec3dDef p = {x, y, 0.0f};
-    viewPixelOf(frontView(), &p, px, py);
-  }
+  graphObjDef *frontView() { return appkitFrontView(); }
+  void pixel(float x, float y, int *px, int *py) { appkitFrontPixel(x, y, px, py); }
   void dragWorld(float x0, float y0, float x1, float y1)
   {
     int a, b, c, d;
@@ -101,6 +76,15 @@ class ShapePanelTest : public shellStartTest {
     harnessMouseMove(key(), c, d);
     harnessMouseUp(key(), c, d);
     harnessDrain();
+  }
+  // Opens the view popup of the front view by a right click near its
+  // corner and picks label (or sub in label's submenu).
+  void popup(const char *label, const char *sub = NULL)
+  {
+    graphObjDef *v = frontView();
+    harnessClick(key(), v->left + 10, v->top + v->height - 10, RAW_BUTTON_RIGHT);
+    harnessDrain();
+    appkitPickPopup(label, sub);
   }
   std::string lastUndo()
   {
@@ -137,35 +121,19 @@ void expectPoint(float x, float y, const curve2dPointDef &p, const char *what)
 }
 
 enum { MODE_OBJECTS = 3, OBJ_POLYGON = 10 };
+// 2D curve toolbox entries.  ORDER SHAPETBX
+enum { S_ADD = 2 };
+// The short point toolbox's last entry, back to the curves.  ORDER POINTTBX
+enum { PT_RETURN = 9 };
 
-// Stand-ins for the shape mode's commands, which are not built yet: a new
-// shape selected, and the tool chosen.
-shape2dDef *standInAdd(curve2dDef *c, int kind, float p1)
-{
-  c->primitive = (uint8_t)kind;
-  c->param1 = c->param2 = p1;
-  shape2dDef *s = shape2dNew();
-  shape2dAddCurve(s, c);
-  shapeSetAdd(modDoc.shapeSet, s);
-  selectionClear(&modDoc);
-  selectionDef *r = selectionNew(NULL);
-  r->shape = s;
-  r->curve = s->curves[0];
-  listAdd(&modDoc.selection, r);
-  return s;
-}
-void standInTool(int tool, int kind)
-{
-  modDoc.toolId = tool;
-  modDoc.selKind = kind;
-  rebuildParamArea();
-}
-
+// The shape mode entered from the object toolbox; a rectangle added by the
+// column's Add, the tools picked from the views' popups and driven by
+// drags and clicks; a circle added from the popup and its radius typed in
+// its panel.
 TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
 {
   ASSERT_EQ(1, startStaged("shapetools"));
   harnessDrain();
-  standInCurveKind();
   appkitClickBar(getModeSelectorToolbox(), MODE_OBJECTS);
   appkitClickBar(getModeToolbox(), OBJ_POLYGON);
   ASSERT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
@@ -174,9 +142,14 @@ TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
   modDoc.gridStep[0] = modDoc.gridStep[1] = 1.0f;
   viewOf(frontView())->zoom = 4.0f;
 
-  shape2dDef *rect = standInAdd(curve2dNewRect(10, 10), CURVE2D_RECT, 10);
-  standInTool(TOOL_SHAPE2D_MOVE, SEL_SHAPES);
+  uikitIdleSteps({[] { stddlgClickButton("Rectangle"); }});
+  appkitClickBar(getModeToolbox(), S_ADD);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_EQ(1, modDoc.shapeSet->count);
+  shape2dDef *rect = modDoc.shapeSet->shapes[0];
   curve2dDef *c = rect->curves[0];
+  ASSERT_EQ(1, listCount(modDoc.selection));
+  ASSERT_EQ(TOOL_SHAPE2D_MOVE, modDoc.toolId);
   // Move: point 0 onto the grid node (8, 7); the rest by as much.
   curve2dPointDef p0 = c->points[0], p2 = c->points[2];
   dragWorld(p0.x, p0.y, 8.2f, 6.9f);
@@ -185,7 +158,8 @@ TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
   EXPECT_FLOAT_EQ(p2.x + 8.0f - p0.x, c->points[2].x);
   EXPECT_EQ("Move Shapes", lastUndo());
   // Free scale: point 0 twice as far from the centre.
-  standInTool(TOOL_SHAPE2D_FREE_SCALE, SEL_SHAPES);
+  popup("Scale curves tool");
+  ASSERT_EQ(TOOL_SHAPE2D_FREE_SCALE, modDoc.toolId);
   float centre[2];
   shape2dCenter(rect, centre);
   p0 = c->points[0];
@@ -194,7 +168,8 @@ TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
   EXPECT_NEAR(2 * p0.y - centre[1], c->points[0].y, 1e-3);
   EXPECT_EQ("Scale shape", lastUndo());
   // Rotate a quarter turn about the centre.
-  standInTool(TOOL_SHAPE2D_ROTATE, SEL_SHAPES);
+  popup("Rotate curves tool");
+  ASSERT_EQ(TOOL_SHAPE2D_ROTATE, modDoc.toolId);
   shape2dCenter(rect, centre);
   p0 = c->points[0];
   float rx = p0.x - centre[0], ry = p0.y - centre[1];
@@ -202,10 +177,11 @@ TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
   EXPECT_NEAR(centre[0] - ry, c->points[0].x, 1e-2);
   EXPECT_NEAR(centre[1] + rx, c->points[0].y, 1e-2);
   EXPECT_EQ("Rotate shapes", lastUndo());
-  // Points: select point 1 and drag it onto (-3, 2).
-  selectionClear(&modDoc);
-  modDoc.selectedShape = rect;
-  standInTool(TOOL_SHAPE2D_PT_SELECT, SEL_SHAPE_POINTS);
+  // Points of the selected rectangle: click point 1, drag it onto (-3, 2).
+  popup("Edit Ctrl points toolbox");
+  ASSERT_EQ(TOOL_SHAPE2D_PT_SELECT, modDoc.toolId);
+  ASSERT_EQ(SEL_SHAPE_POINTS, modDoc.selKind);
+  ASSERT_EQ(rect, modDoc.selectedShape);
   curve2dPointDef p1 = c->points[1];
   int x, y;
   pixel(p1.x, p1.y, &x, &y);
@@ -213,15 +189,22 @@ TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
   harnessDrain();
   ASSERT_EQ(1, listCount(modDoc.selection));
   EXPECT_EQ(1, ((selectionDef *)modDoc.selection->item)->index);
+  popup("Move points tool");
+  ASSERT_EQ(TOOL_SHAPE2D_PT_MOVE, modDoc.toolId);
   dragWorld(p1.x, p1.y, -3.1f, 2.1f);
   EXPECT_FLOAT_EQ(-3.0f, c->points[1].x);
   EXPECT_FLOAT_EQ(2.0f, c->points[1].y);
   EXPECT_EQ("Move Points", lastUndo());
-  // A circle whose radius is typed in its panel.
-  shape2dDef *circle = standInAdd(curve2dNewCircle(10), CURVE2D_CIRCLE, 10);
-  standInTool(TOOL_SHAPE2D_MOVE, SEL_SHAPES);
+  // Back to the curves; a circle from the popup, its radius typed.
+  ASSERT_EQ(PT_RETURN + 1, getModeToolbox()->toolBar.count);
+  appkitClickBar(getModeToolbox(), PT_RETURN);
+  ASSERT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
+  ASSERT_EQ(SEL_SHAPES, modDoc.selKind);
+  popup("Add Curve", "Circle");
+  ASSERT_EQ(2, modDoc.shapeSet->count);
+  shape2dDef *circle = modDoc.shapeSet->shapes[1];
   ASSERT_EQ((std::vector<std::string>{"Shape", "Sel. Shapes", "Move", "Circle"}), shownTitles());
-  setFloat(PP_CIRCLE, 0, 4.0f);
+  appkitTypeInto(field(PP_CIRCLE, 0), "4");
   EXPECT_FLOAT_EQ(4.0f, circle->curves[0]->param1);
   EXPECT_NEAR(4.0f, circle->curves[0]->points[0].x, 1e-4);
   EXPECT_EQ("Circle Shape, change radius", lastUndo());
