@@ -40,9 +40,9 @@ static const struct {
     {PP_CIRCLE, "Circle", 2, 2, "L:Radius :||L:r:|F"},
     {PP_RECTANGLE, "Rectangle", 2, 3, "L:Sizes :||L:x:|F|L:y:|F"},
     {PP_POLYGON, "Polygon", 2, 4, "L:# points :||L:n:|I|L:Radius||L:r:|F"},
-    {PP_SHAPE_POINT, "Sel. Point", 2, 3, "L:x:|F|L:y:|F|L:Continuity :|K"},
+    {PP_SHAPE_POINT, "Sel. Point", 2, 4, "L:x:|F|L:y:|F|L:Continuity :||K"},
     {PP_CURVE3D, "3d Curve", 1, 2, "L:# points :|T"},
-    {PP_CURVE3D_POINT, "Sel. Point", 2, 4, "L:x:|F|L:y:|F|L:z:|F|L:Continuity :|K"},
+    {PP_CURVE3D_POINT, "Sel. Point", 2, 5, "L:x:|F|L:y:|F|L:z:|F|L:Continuity :||K"},
 };
 static paramPanelDef panels[SP_COUNT];
 
