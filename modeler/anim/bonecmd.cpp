@@ -383,7 +383,7 @@ void playSequence()
     playFrame(seq, t, info, sizeof info);
     if (view) {
       viewDraw(view);
-      boneInfo(view, "%s", info);
+      viewInfof(view, "%s", info);
     } else if (viewHooks.infoText) {
       viewHooks.infoText(0, info);
     }

@@ -33,8 +33,6 @@ int bonePickSize();
 boneDef *boneCurrent();
 // The skeleton root of the animation object, or NULL.
 boneDef *boneRoot();
-// printf into the view's info text.
-void boneInfo(graphObjDef *view, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void boneRefreshViews();
 void boneRefreshAll();
 void boneCursor(int which);

@@ -111,20 +111,6 @@ boneDef *boneCurrent()
   return s && s->bone ? s->bone : boneRoot();
 }
 
-void boneInfo(graphObjDef *view, const char *fmt, ...)
-{
-  char text[512];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  viewDef *v = viewOf(view);
-  if (v && v->infoText)
-    v->infoText(0, text);
-  else if (viewHooks.infoText)
-    viewHooks.infoText(0, text);
-}
-
 void boneRefreshViews()
 {
   if (viewHooks.refreshViews)
@@ -187,7 +173,7 @@ int boneJointUnder(graphObjDef *view, keyframeDef *key, int x, int y, float *dep
 
 static void infoPoint(graphObjDef *view, const char *title, const vec3dDef &p)
 {
-  boneInfo(view, "%s\nx=%g\ny=%g\nz=%g", title, p.x, p.y, p.z);
+  viewInfof(view, "%s\nx=%g\ny=%g\nz=%g", title, p.x, p.y, p.z);
 }
 
 // ---- commands -----------------------------------------------------------------------------
@@ -494,7 +480,7 @@ static int vertexTool(int event, int x, int y, graphObjDef *view)
   }
   boneAttachUnweighted(mesh, boneRoot());
   boneRefreshViews();
-  boneInfo(view, "bone :\nnb pts=%d", b->nbVertices);
+  viewInfof(view, "bone :\nnb pts=%d", b->nbVertices);
   return 1;
 }
 
@@ -518,7 +504,7 @@ static void poseDrag(graphObjDef *view, keyframeDef *key, jointDef *j, int x, in
     key->matrix.m[11] += q.z - p.z;
     bonePoseMesh(key);
     boneRefreshViews();
-    boneInfo(view, "pos :\nx=%g\ny=%g\nz=%g", key->matrix.m[3], key->matrix.m[7], key->matrix.m[11]);
+    viewInfof(view, "pos :\nx=%g\ny=%g\nz=%g", key->matrix.m[3], key->matrix.m[7], key->matrix.m[11]);
     return;
   }
   const char *name = b->name ? b->name : "";
@@ -527,14 +513,14 @@ static void poseDrag(graphObjDef *view, keyframeDef *key, jointDef *j, int x, in
     j->yRot = boneLimit((float)((drag.pressY - y) / 2) + drag.yRot, b->minYRot, b->maxYRot);
     bonePoseMesh(key);
     boneRefreshViews();
-    boneInfo(view, "bone : %s\n nb pts=%d\nxRot=%g\nyRot=%g", name, b->nbVertices, j->xRot, j->yRot);
+    viewInfof(view, "bone : %s\n nb pts=%d\nxRot=%g\nyRot=%g", name, b->nbVertices, j->xRot, j->yRot);
   } else if (b->jointKind == BONE_JOINT_TRANSLATION) {
     j->trans = boneLimit((float)((x - drag.pressX) / 2) + drag.trans, b->minTrans, b->maxTrans);
     bonePoseMesh(key);
     boneRefreshViews();
-    boneInfo(view, "bone : %s\n nb pts=%d\ntrans=%g", name, b->nbVertices, j->trans);
+    viewInfof(view, "bone : %s\n nb pts=%d\ntrans=%g", name, b->nbVertices, j->trans);
   } else {
-    boneInfo(view, "bone : %s\n nb pts=%d\no joint", name, b->nbVertices);
+    viewInfof(view, "bone : %s\n nb pts=%d\no joint", name, b->nbVertices);
   }
 }
 
@@ -552,7 +538,7 @@ static int poseTool(int event, int x, int y, graphObjDef *view)
         drag.xRot = j->xRot;
         drag.yRot = j->yRot;
         drag.trans = j->trans;
-        boneInfo(view, "bone : %s\n nb pts=%d", j->bone->name ? j->bone->name : "", j->bone->nbVertices);
+        viewInfof(view, "bone : %s\n nb pts=%d", j->bone->name ? j->bone->name : "", j->bone->nbVertices);
       }
       break;
     case VIEW_EV_DRAG:

@@ -201,7 +201,7 @@ int boneVertexRectTool(int event, int x, int y, int, graphObjDef *view)
       rect.pressY = rect.lastY = y;
       vec3dDef a = pointUnder(view, x, y);
       boneRefreshAll();
-      boneInfo(view, "from :\nx=%g\ny=%g\nz=%g", a.x, a.y, a.z);
+      viewInfof(view, "from :\nx=%g\ny=%g\nz=%g", a.x, a.y, a.z);
       break;
     }
     case VIEW_EV_DRAG: {
@@ -212,7 +212,7 @@ int boneVertexRectTool(int event, int x, int y, int, graphObjDef *view)
       rect.lastY = y;
       xorRectangle();
       vec3dDef p = pointUnder(view, x, y);
-      boneInfo(view, "to :\nx=%g\ny=%g\nz=%g", p.x, p.y, p.z);
+      viewInfof(view, "to :\nx=%g\ny=%g\nz=%g", p.x, p.y, p.z);
       break;
     }
     case VIEW_EV_LEFT_UP: {
@@ -223,7 +223,7 @@ int boneVertexRectTool(int event, int x, int y, int, graphObjDef *view)
       vec3dDef a = pointUnder(view, rect.pressX, rect.pressY), b = pointUnder(view, rect.lastX, rect.lastY);
       selectInside(view, a, b);
       boneRefreshAll();
-      boneInfo(view, "nb vertices :\n%d", listCount(modDoc.selection));
+      viewInfof(view, "nb vertices :\n%d", listCount(modDoc.selection));
       break;
     }
     default: break;

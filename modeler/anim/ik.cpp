@@ -127,7 +127,7 @@ int ikTargetTool(int event, int x, int y, int, graphObjDef *view)
       listFree(&ikChain);
       ikChain = ikChainOf(key, b);
       boneRefreshViews();
-      boneInfo(view, "selected :\n%s", b->name ? b->name : "");
+      viewInfof(view, "selected :\n%s", b->name ? b->name : "");
       break;
     }
     case VIEW_EV_DRAG: {
@@ -138,7 +138,7 @@ int ikTargetTool(int event, int x, int y, int, graphObjDef *view)
       viewUnprojectAtDepth(view, x, y, &target);
       ikFollow(ikChain, key, &modDoc.animObject->mesh, &target);
       boneRefreshViews();
-      boneInfo(view, "target :\nx=%g\ny=%g\nz=%g", target.x, target.y, target.z);
+      viewInfof(view, "target :\nx=%g\ny=%g\nz=%g", target.x, target.y, target.z);
       break;
     }
     case VIEW_EV_LEFT_UP: listFree(&ikChain); break;

@@ -49,8 +49,6 @@ std::vector<int> uvSelectedPoints();
 void uvAddRecord(int index, face3dDef *face);
 // Copies the UV points into the faces, then the shell's refresh.
 void uvPointsChanged();
-// The info text of the view (nothing without its callback).
-void uvInfo(graphObjDef *view, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 void uvCursor(int which);
 int uvShiftHeld();
 // The manipulator frame back on the selection's centre, along u.

@@ -96,19 +96,6 @@ void uvPointsChanged()
   projectorRefreshAll();
 }
 
-void uvInfo(graphObjDef *view, const char *fmt, ...)
-{
-  viewDef *v = view ? viewOf(view) : NULL;
-  if (!v || !v->infoText)
-    return;
-  char text[160];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  v->infoText(0, text);
-}
-
 void uvCursor(int which)
 {
   if (viewHooks.setCursor)
@@ -490,9 +477,9 @@ static void centreInfo(graphObjDef *view, const char *head, float value)
 {
   const point3dDef &c = modDoc.uvManipulator[0];
   if (head)
-    uvInfo(view, "%s=%g\ncenter :\nu=%d\nv=%d", head, value, viewTrunc(c.x), viewTrunc(c.y));
+    viewInfof(view, "%s=%g\ncenter :\nu=%d\nv=%d", head, value, viewTrunc(c.x), viewTrunc(c.y));
   else
-    uvInfo(view, "center :\nu=%d\nv=%d", viewTrunc(c.x), viewTrunc(c.y));
+    viewInfof(view, "center :\nu=%d\nv=%d", viewTrunc(c.x), viewTrunc(c.y));
 }
 
 static void dragCentre(graphObjDef *view, const uvPlaceDef &pl, int x, int y)
@@ -541,7 +528,7 @@ int uvMoveManipulator(int event, int x, int y, int *state, int *pressX, int *pre
   modDoc.uvManipulator[0].x += (float)du;
   modDoc.uvManipulator[0].y += (float)dv;
   uvPointsChanged();
-  uvInfo(view, "vertex :\nu=%d\nv=%d", viewTrunc(modDoc.uvManipulator[0].x), viewTrunc(modDoc.uvManipulator[0].y));
+  viewInfof(view, "vertex :\nu=%d\nv=%d", viewTrunc(modDoc.uvManipulator[0].x), viewTrunc(modDoc.uvManipulator[0].y));
   return 1;
 }
 
@@ -601,7 +588,7 @@ int uvRotateManipulator(int event, int x, int y, int *state, int *pressX, int *p
   if (a == 0)
     mat23Identity(&r);
   applyToSaved(aboutCentre(r));
-  uvInfo(view, "angle=%d\ncenter :\nu=%d\nv=%d", a, viewTrunc(m[0].x), viewTrunc(m[0].y));
+  viewInfof(view, "angle=%d\ncenter :\nu=%d\nv=%d", a, viewTrunc(m[0].x), viewTrunc(m[0].y));
   return 1;
 }
 
@@ -664,7 +651,7 @@ int uvScaleManipulator(int event, int x, int y, int *state, int *pressX, int *pr
   else if (*state == 11)
     centreInfo(view, "sy", sy);
   else if (*state == 13)
-    uvInfo(view, "sx=%g\nsy=%g", sx, sy);
+    viewInfof(view, "sx=%g\nsy=%g", sx, sy);
   else
     centreInfo(view, "s", sx);
   return 1;
@@ -737,7 +724,7 @@ static void selectPoints(graphObjDef *view, const uvPlaceDef &pl, int x, int y)
                                     "uv: select point %d"};
   int last = clickSelect(p->uvPoints ? p->uvCount : 0, [&](int i) { return pointUnder(pl, i, x, y); }, logs, 1);
   if (last >= 0)
-    uvInfo(view, "uv :\nu=%d\nv=%d", p->uvPoints[last][0], p->uvPoints[last][1]);
+    viewInfof(view, "uv :\nu=%d\nv=%d", p->uvPoints[last][0], p->uvPoints[last][1]);
 }
 
 static int pointTool(int event, int x, int y, graphObjDef *view)
@@ -773,7 +760,7 @@ static int pointTool(int event, int x, int y, graphObjDef *view)
       if (st.grabbed >= 0 && uvPointValid(p, st.grabbed)) {
         uvFromScreen(pl, x, y, p->uvPoints[st.grabbed]);
         uvPointsChanged();
-        uvInfo(view, "vertex :\nu=%d\nv=%d", p->uvPoints[st.grabbed][0], p->uvPoints[st.grabbed][1]);
+        viewInfof(view, "vertex :\nu=%d\nv=%d", p->uvPoints[st.grabbed][0], p->uvPoints[st.grabbed][1]);
       }
       break;
     case VIEW_EV_LEFT_UP:
@@ -804,13 +791,13 @@ static int lassoTool(int event, int x, int y, graphObjDef *view)
     st.lasso.assign(1, {t[0], t[1]});
     st.lassoOn = 1;
     projectorRefreshAll();
-    uvInfo(view, "uv :\nu=%d\nv=%d", t[0], t[1]);
+    viewInfof(view, "uv :\nu=%d\nv=%d", t[0], t[1]);
   } else if (event == VIEW_EV_DRAG && st.lassoOn) {
     setColor(215);
     drawLine(st.lastX, st.lastY, x, y);
     st.lastX = x, st.lastY = y;
     st.lasso.push_back({t[0], t[1]});
-    uvInfo(view, "uv :\nu=%d\nv=%d", t[0], t[1]);
+    viewInfof(view, "uv :\nu=%d\nv=%d", t[0], t[1]);
   } else if (event == VIEW_EV_LEFT_UP && st.lassoOn) {
     st.lassoOn = 0;
     poly2dDef *poly = poly2dNew((int)st.lasso.size());
@@ -831,7 +818,7 @@ static int lassoTool(int event, int x, int y, graphObjDef *view)
       uvManipulatorReset();
       meshSelectionFromUvSelection();
       projectorRefreshAll();
-      uvInfo(view, "nb uvs :\n%d", (int)chosen.size());
+      viewInfof(view, "nb uvs :\n%d", (int)chosen.size());
     }
   }
   return 1;
@@ -906,7 +893,7 @@ static void selectEdges(graphObjDef *view, const uvPlaceDef &pl, int x, int y)
   int last = clickSelect(
       p->seamCount, [&](int i) { return uvSeamValid(p, uvMesh(), i) && edgeUnder(pl, i, x, y); }, logs, 0);
   if (last >= 0)
-    uvInfo(view, "edge :\nnum=%d", last);
+    viewInfof(view, "edge :\nnum=%d", last);
 }
 
 static int edgeTool(int event, int x, int y, graphObjDef *view)
@@ -947,7 +934,7 @@ static int edgeTool(int event, int x, int y, graphObjDef *view)
             p->uvPoints[ends[k]][a] = st.edgeStart[k][a] + t[a] - st.edgePressUv[a];
         uvPointsChanged();
         const int *ua = p->uvPoints[e.uvA], *ub = p->uvPoints[e.uvB];
-        uvInfo(view, "vertex :\nu=%d\nv=%d", (ua[0] + ub[0]) / 2, (ua[1] + ub[1]) / 2);
+        viewInfof(view, "vertex :\nu=%d\nv=%d", (ua[0] + ub[0]) / 2, (ua[1] + ub[1]) / 2);
       }
       break;
     case VIEW_EV_LEFT_UP:

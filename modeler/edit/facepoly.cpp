@@ -41,20 +41,7 @@ static int setTool(int toolId)
   return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
 }
 
-__attribute__((format(printf, 2, 3))) static void infof(graphObjDef *view, const char *fmt, ...)
-{
-  viewDef *v = viewOf(view);
-  if (!v || !v->infoText)
-    return;
-  char text[128];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  v->infoText(0, text);
-}
-
-static void infoPoint(graphObjDef *view, const vec3dDef *p) { infof(view, "x=%g\ny=%g\nz=%g", p->x, p->y, p->z); }
+static void infoPoint(graphObjDef *view, const vec3dDef *p) { viewInfof(view, "x=%g\ny=%g\nz=%g", p->x, p->y, p->z); }
 
 // ---- entering and leaving ----
 

@@ -47,23 +47,6 @@ static faceToolStateDef tool;
 
 static int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 
-static void info(graphObjDef *view, const char *text)
-{
-  viewDef *v = viewOf(view);
-  if (v && v->infoText)
-    v->infoText(0, text);
-}
-
-__attribute__((format(printf, 2, 3))) static void infof(graphObjDef *view, const char *fmt, ...)
-{
-  char text[128];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  info(view, text);
-}
-
 static int refreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }
 static int refreshViews() { return viewHooks.refreshViews ? viewHooks.refreshViews() : 1; }
 static void undo(const char *message) { if (viewHooks.undoRecord) viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_FACE_SELECT); }
@@ -156,7 +139,7 @@ static void selectOneFace(graphObjDef *view, int n)
   s->face = &s->object->mesh.faces[n];
   logPrintInt("face: select face nu %d", n);
   refreshAll();
-  info(view, NULL);
+  viewInfoShow(view, NULL);
 }
 
 int faceSelectByKey(graphObjDef *view, int key)
@@ -328,7 +311,7 @@ int faceLassoTool(int event, int x, int y, int, graphObjDef *view)
     }
   }
   refreshAll();
-  infof(view, "nb faces :\n%d", listCount(modDoc.selection));
+  viewInfof(view, "nb faces :\n%d", listCount(modDoc.selection));
   return 1;
 }
 
@@ -344,13 +327,13 @@ int faceExtrudeTool(int event, int x, int y, int key, graphObjDef *view)
         tool.extrudeDrag = askNumber("Extrude Faces", "Extrude by :", "0");
         faceExtrudeSet(tool.extrudeDrag);
         viewDraw(view);
-        info(view, NULL);
+        viewInfoShow(view, NULL);
       }
       break;
     case VIEW_EV_LEFT_DOWN:
       tool.x = x;
       tool.extrudeDrag = 0.0f;
-      infof(view, "extrude faces :\n%g", 0.0);
+      viewInfof(view, "extrude faces :\n%g", 0.0);
       viewDraw(view);
       break;
     case VIEW_EV_DRAG:
@@ -358,7 +341,7 @@ int faceExtrudeTool(int event, int x, int y, int key, graphObjDef *view)
         break;
       tool.extrudeDrag = (float)(x - tool.x) * 0.05f;
       faceExtrudeDrag(tool.extrudeDrag);
-      infof(view, "extrude faces :\n%g", (double)tool.extrudeDrag);
+      viewInfof(view, "extrude faces :\n%g", (double)tool.extrudeDrag);
       viewDraw(view);
       break;
     case VIEW_EV_LEFT_UP:
@@ -475,7 +458,7 @@ int faceScaleTool(int event, int x, int y, int key, graphObjDef *view)
       if (key == 13) {
         tool.scaleAtDown = askNumber("Scale face", "scale factor :", "1.0");
         faceScaleSet(tool.scaleAtDown);
-        info(view, NULL);
+        viewInfoShow(view, NULL);
         refreshViews();
       }
       break;
@@ -484,7 +467,7 @@ int faceScaleTool(int event, int x, int y, int key, graphObjDef *view)
       tool.x = x;
       tool.dragging = 1;
       tool.scaleAtDown = tool.scaleFactor;
-      infof(view, "scale factor :\n%g", (double)tool.scaleAtDown);
+      viewInfof(view, "scale factor :\n%g", (double)tool.scaleAtDown);
       viewDraw(view);
       break;
     case VIEW_EV_DRAG:
@@ -499,7 +482,7 @@ int faceScaleTool(int event, int x, int y, int key, graphObjDef *view)
           f = (float)(d / 3) * 0.02f + tool.scaleAtDown;
         }
         faceScaleSet(f);
-        infof(view, "scale factor :\n%g", (double)f);
+        viewInfof(view, "scale factor :\n%g", (double)f);
         refreshViews();
       }
       break;
@@ -606,7 +589,7 @@ int faceRotateTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY:
       if (key == 13) {
         viewDraw(view);
-        info(view, NULL);
+        viewInfoShow(view, NULL);
       }
       break;
     case VIEW_EV_LEFT_DOWN:
@@ -620,7 +603,7 @@ int faceRotateTool(int event, int x, int y, int key, graphObjDef *view)
       if (tool.dragging) {
         int a = clamp45((x - tool.x) / 5), b = clamp45((y - tool.y) / 5);
         faceRotateSet(a + tool.anglesAtDown[0], b + tool.anglesAtDown[1], tool.anglesAtDown[2]);
-        infof(view, "rotate face :\nteta1=%d\nteta2=%d", tool.angles[0], tool.angles[1]);
+        viewInfof(view, "rotate face :\nteta1=%d\nteta2=%d", tool.angles[0], tool.angles[1]);
         refreshAll();
       }
       break;
@@ -657,7 +640,7 @@ int faceSmallTool(int event, int x, int y, int, graphObjDef *view)
       tool.x = x;
       tool.dragging = 1;
       tool.smallAtDown = smallFaceValue();
-      infof(view, "Small Face :\n%g %%", (double)tool.smallAtDown);
+      viewInfof(view, "Small Face :\n%g %%", (double)tool.smallAtDown);
       viewDraw(view);
       break;
     case VIEW_EV_DRAG:
@@ -665,7 +648,7 @@ int faceSmallTool(int event, int x, int y, int, graphObjDef *view)
         float v = (float)((x - tool.x) / 3) * 0.25f + tool.smallAtDown;
         faceSmallSet(v);
         setSmallFaceValue(v);
-        infof(view, "Small Face :\n%g %%", (double)v);
+        viewInfof(view, "Small Face :\n%g %%", (double)v);
         refreshViews();
       }
       break;
@@ -758,7 +741,7 @@ int faceNewTool(int event, int x, int y, int key, graphObjDef *view)
   }
   refreshAll();
   const vertex3dDef &p = mesh->vertices[best];
-  infof(view, "vertex :\nx=%g\ny=%g\nz=%g", (double)p.x, (double)p.y, (double)p.z);
+  viewInfof(view, "vertex :\nx=%g\ny=%g\nz=%g", (double)p.x, (double)p.y, (double)p.z);
   return 1;
 }
 

@@ -78,20 +78,9 @@ static void runHook(graphObjCallbackFn fn)
     fn(NULL);
 }
 
-__attribute__((format(printf, 1, 2))) static void info(const char *fmt, ...)
-{
-  char text[256];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  if (viewHooks.infoText)
-    viewHooks.infoText(0, text);
-}
-
 static void infoPoint(const char *head, const vec3dDef &p)
 {
-  info("%sx=%g\ny=%g\nz=%g", head, p.x, p.y, p.z);
+  viewInfof(NULL, "%sx=%g\ny=%g\nz=%g", head, p.x, p.y, p.z);
 }
 
 // ---- geometry ----
@@ -627,7 +616,7 @@ int objRotateTool(int event, int x, int y, int key, graphObjDef *view)
         }
         preview();
         const point3dDef &c = drag.centre;
-        info("cx=%g\ncy=%g\ncz=%g\nangle=%d", c.x, c.y, c.z, angle);
+        viewInfof(NULL, "cx=%g\ncy=%g\ncz=%g\nangle=%d", c.x, c.y, c.z, angle);
       }
       break;
     case VIEW_EV_LEFT_UP:
@@ -679,7 +668,7 @@ int objScaleTool(int event, int x, int y, int key, graphObjDef *view)
         scale.m[10] = s[2];
         aboutPoint(&drag.m, &scale, drag.centre);
         preview();
-        info("sx=%g\nsy=%g\nsz=%g", s[0], s[1], s[2]);
+        viewInfof(NULL, "sx=%g\nsy=%g\nsz=%g", s[0], s[1], s[2]);
       }
       break;
     case VIEW_EV_LEFT_UP:

@@ -38,6 +38,11 @@ enum {
 
 // The view record of a view widget.
 inline viewDef *viewOf(graphObjDef *w) { return (viewDef *)w->app.userData; }
+// Shows text in the info area through the view's own callback, or through
+// viewHooks.infoText when the view (NULL allowed) has none; NULL text shows
+// the current one again.  viewInfof formats it first (cut at 511 bytes).
+void viewInfoShow(graphObjDef *view, const char *text);
+void viewInfof(graphObjDef *view, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- colours ------------------------------------------------------------------------------
 

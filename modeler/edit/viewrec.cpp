@@ -1,6 +1,9 @@
 // View records.
 #include "viewrec.h"
 
+#include <stdarg.h>
+#include <stdio.h>
+
 #include "draw.h"
 #include "raster.h"
 #include "view.h"
@@ -11,6 +14,24 @@ static void viewInfoText(int ignored, const char *text)
 {
   if (viewHooks.infoText)
     viewHooks.infoText(ignored, text);
+}
+
+void viewInfoShow(graphObjDef *view, const char *text)
+{
+  viewDef *v = view ? viewOf(view) : NULL;
+  void (*show)(int, const char *) = v && v->infoText ? v->infoText : viewHooks.infoText;
+  if (show)
+    show(0, text);
+}
+
+void viewInfof(graphObjDef *view, const char *fmt, ...)
+{
+  char text[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  viewInfoShow(view, text);
 }
 
 viewDef *viewNew(modDocDef *doc)
