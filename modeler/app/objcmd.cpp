@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "equa.h"
 #include "heightfield.h"
+#include "hfedit.h"
 #include "inputdlg.h"
 #include "label.h"
 #include "mainwin.h"
@@ -388,6 +389,9 @@ void objCommandsInstall()
   sceneHooks.surfaceChunkSize = equaSurfaceChunkSize;
   sceneHooks.surfaceChunkWrite = equaSurfaceChunkWrite;
   sceneHooks.surfaceChunkRead = equaSurfaceChunkRead;
+  // The terrain editing's window behind Objects > Height field and the tools
+  // toolbox's Edit of a height-field object.
+  objCmdHooks.heightFieldEdit = heightFieldEdit;
 }
 
 void objCommandsReset()

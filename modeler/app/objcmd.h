@@ -20,7 +20,8 @@
 //   slot group                       owner
 //   equaSurface*                     equation surfaces (geometry builders, modeler/geom;
 //                                    installed by objCommandsInstall)
-//   heightFieldEdit                  height-field editor (terrain editing, modeler/edit)
+//   heightFieldEdit                  height-field editor (terrain editing, modeler/shapes;
+//                                    installed by objCommandsInstall)
 //   material*, generated*, txtProj*  materials, textures and projectors (modeler/render)
 //
 // A NULL slot makes its command do nothing beyond what it does without the
@@ -136,9 +137,9 @@ int materialsMenuOpen(graphObjDef *menu);
 // of the material being generated.
 void proceduralProgress(int done, int total);
 
-// Installs the commands of this module in the command table, and the
-// equation surfaces' window, mesh, copy, free and chunk functions in
-// objCmdHooks and sceneHooks.
+// Installs the commands of this module in the command table, the equation
+// surfaces' window, mesh, copy, free and chunk functions in objCmdHooks and
+// sceneHooks, and the height-field editor in objCmdHooks.
 void objCommandsInstall();
 // Tests: the hooks back to NULL, the kept progress bar forgotten.
 void objCommandsReset();

@@ -71,8 +71,18 @@ int curveGraphFree(graphObjDef *w)
 
 // ---- geometry ----------------------------------------------------------------------
 
-static float offsetX(const curveGraphDef *g) { return (g->xMax - g->xMin) * (float)(1000 - g->hScroll) / 1000.0f + g->xMin; }
-static float offsetY(const curveGraphDef *g) { return g->yMin + (g->yMax - g->yMin) * (float)g->vScroll / 1000.0f; }
+static float offsetX(const curveGraphDef *g)
+{
+  if (g->scrollUnits)
+    return (float)(500 - g->hScroll);
+  return (g->xMax - g->xMin) * (float)(1000 - g->hScroll) / 1000.0f + g->xMin;
+}
+static float offsetY(const curveGraphDef *g)
+{
+  if (g->scrollUnits)
+    return (float)(g->vScroll - 500);
+  return g->yMin + (g->yMax - g->yMin) * (float)g->vScroll / 1000.0f;
+}
 static int centreX(const graphObjDef *w) { return w->left + (w->width - MARGIN) / 2; }
 static int centreY(const graphObjDef *w) { return w->top + (w->height - MARGIN) / 2; }
 

@@ -1,7 +1,8 @@
 // The curve graph: a small widget that shows an open 2D polyline on a
 // scrollable, zoomable grid and lets the user drag, add and remove its points
 // with the mouse; a change callback reports every edit.  Used for radial and
-// height profiles.
+// height profiles: the Stretch deformer's profile and the curve edit window's
+// plot are two configurations of it.
 #pragma once
 
 #include <stdint.h>
@@ -26,6 +27,9 @@ struct curveGraphDef {
   const char *xLabel;         // not owned
   const char *yLabel;
   graphObjCallbackFn onChange;  // after every point edit; may be NULL
+  int scrollUnits;            // 1: the view offsets are 500 - hScroll and vScroll - 500
+                              // units, whatever the range; 0 (when made): the scroll
+                              // positions span the range
 };
 
 // A new application widget with the template's header, drawn and driven by

@@ -552,7 +552,6 @@ const char *const ownerFeatures[PO_COUNT] = {
 
 // Single hook slots that wait, with their feature.
 const std::map<std::string, std::string> waitingHooks = {
-    {"objCmdHooks.heightFieldEdit", "height-field editor"},
     {"effectHooks.openBlendDeformer", "deformers"},
     {"effectHooks.openTwistDeformer", "deformers"},
     {"effectHooks.openStretchDeformer", "deformers"},

@@ -1,0 +1,310 @@
+// The height-field editor driven by injected events: Ok on an empty stack,
+// "new" with the default answers and capped sizes, "set" seeded by the seed
+// hook, "Dup" then "Add", "Scl" asking with the "Inc" prompt, the filter
+// list, the full stack refused, the preview's zoom and the brush stamping
+// where the pointer is, Cancel leaving the given field alone, the coloured
+// result of Ok, and a golden image of the window.
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "../toolkit/stddlgkit.h"
+#include "button.h"
+#include "curvewin.h"
+#include "grcurved.h"
+#include "heightfield.h"
+#include "hfedit.h"
+#include "palette.h"
+#include "rfilter.h"
+#include "testkit.h"
+#include "uikit.h"
+#include "voxel.h"
+
+namespace {
+
+const int kSeed = 4321;
+
+class HeightFieldEditTest : public uiTest {
+ protected:
+  void SetUp() override
+  {
+    uiTest::SetUp();
+    curveGraphReset();
+    heightFieldSeedHook = [] { return kSeed; };
+    // The colouring's noise repeats.
+    rasterRandomFixSeed(7);
+    uikitOpen(&dlg, "main", 320, 240);
+  }
+  void TearDown() override
+  {
+    heightFieldEditReset();
+    curveEditReset();
+    voxelReset();
+    curveGraphReset();
+    heightFieldSeedHook = NULL;
+    rasterRandomReset();
+    uiTest::TearDown();
+  }
+};
+
+heightFieldEditStateDef &S = heightFieldEditState;
+heightFieldEditWidgetsDef &W = heightFieldEditWidgets;
+int windowKey() { return uikitKeyOf(&W.ok); }
+heightFieldDef *top() { return S.count > 0 ? S.stack[0] : NULL; }
+
+void pressOperation(int op)
+{
+  int x, y, w, h;
+  ASSERT_TRUE(toolBarButtonRect(&W.operations, op, &x, &y, &w, &h));
+  harnessClick(windowKey(), x + w / 2, y + h / 2);
+}
+
+// The fields of the input dialog on top: the offers checked, the answers
+// typed (NULL keeps a field), then Ok.
+void answerFields(std::vector<const char *> offers, std::vector<const char *> answers)
+{
+  dialogDef *d = stddlgTop();
+  for (size_t i = 0; i < offers.size(); i++) {
+    graphObjDef *in = stddlgNth(d, GO_INPUT, (int)i);
+    ASSERT_TRUE(in) << i;
+    EXPECT_STREQ(offers[i], in->input.text) << i;
+    if (i < answers.size() && answers[i])
+      snprintf(in->input.text, GO_INPUT_CHARS, "%s", answers[i]);
+  }
+  stddlgClickButton("Ok");
+}
+
+std::vector<float> heightsOf(const heightFieldDef *f)
+{
+  return std::vector<float>(f->heights, f->heights + f->width * f->height);
+}
+
+TEST_F(HeightFieldEditTest, OkOnAnEmptyStackGivesNothing)
+{
+  uikitIdleSteps({[] {
+    EXPECT_EQ(0, S.count);
+    EXPECT_STREQ("", W.sizeText.input.text);
+    EXPECT_STREQ("0", W.seaText.input.text);
+    EXPECT_STREQ("2", W.disturbanceText.input.text);
+    EXPECT_STREQ("3", W.scaleText.input.text);
+    // Operations that need a field do nothing.
+    pressOperation(HF_OP_DEL);
+    pressOperation(HF_OP_ADD);
+    uikitClickObj(&W.ok);
+  }});
+  EXPECT_EQ(nullptr, heightFieldEdit(NULL));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+}
+
+TEST_F(HeightFieldEditTest, NewSetDupAddAndOk)
+{
+  static std::vector<float> before;
+  uikitIdleSteps({[] { pressOperation(HF_OP_NEW); },
+                  [] { answerFields({"64", "64"}, {}); },
+                  [] {
+                    ASSERT_EQ(1, S.count);
+                    EXPECT_EQ(64, top()->width);
+                    EXPECT_EQ(64, top()->height);
+                    EXPECT_STREQ("(1) 64 x 64", W.sizeText.input.text);
+                    EXPECT_STREQ("0", W.minText.input.text);
+                    // The preview at zoom 4.
+                    EXPECT_EQ(4, top()->colorScale);
+                    EXPECT_EQ(-1, W.operations.toolBar.current);
+                    pressOperation(HF_OP_SET);
+                  },
+                  // The seed offered is the seed hook's.
+                  [] { answerFields({"-1", "1", "10", "4321"}, {"-5", "20"}); },
+                  [] {
+                    float lo, hi;
+                    heightFieldRange(top(), &lo, &hi);
+                    EXPECT_LT(lo, 0.0f);
+                    EXPECT_GT(hi, 5.0f);
+                    heightFieldDef *same = heightFieldNew(64, 64);
+                    heightFieldNoise(same, -5, 20, 10, kSeed);
+                    EXPECT_EQ(heightsOf(same), heightsOf(top()));
+                    heightFieldFree(same);
+                    before = heightsOf(top());
+                    EXPECT_TRUE(uikitExpectGolden(windowKey(), "hfedit.ppm", 0, 0, 0, 0, "shapes"));
+                    pressOperation(HF_OP_DUP);
+                  },
+                  [] {
+                    EXPECT_EQ(2, S.count);
+                    EXPECT_STREQ("(2) 64 x 64", W.sizeText.input.text);
+                    pressOperation(HF_OP_ADD);
+                  },
+                  [] {
+                    ASSERT_EQ(1, S.count);
+                    std::vector<float> now = heightsOf(top());
+                    for (size_t i = 0; i < now.size(); i++)
+                      ASSERT_EQ(2.0f * before[i], now[i]) << i;
+                    uikitClickObj(&W.ok);
+                  }});
+  heightFieldDef *f = heightFieldEdit(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_TRUE(f);
+  EXPECT_EQ(64, f->width);
+  // Coloured with the texture scale, the palette and the sea.
+  EXPECT_EQ(3, f->colorScale);
+  ASSERT_TRUE(f->colorRaster);
+  EXPECT_EQ(192, f->colorRaster->width);
+  ASSERT_TRUE(f->palette);
+  EXPECT_EQ(2, f->palette->count);
+  EXPECT_EQ(255, f->waterColor);
+  EXPECT_EQ(0.0f, f->waterLevel);
+  // Flooded: nothing below the sea.
+  float lo, hi;
+  heightFieldRange(f, &lo, &hi);
+  EXPECT_EQ(0.0f, lo);
+  EXPECT_EQ(0, S.count);
+  heightFieldFree(f);
+}
+
+// "Scl" asks with the "Inc" prompt; the filter list applies the chosen kernel.
+TEST_F(HeightFieldEditTest, ScaleIncreaseAndFilterOnTheGivenField)
+{
+  heightFieldDef *start = heightFieldNew(8, 6);
+  for (int i = 0; i < 48; i++)
+    start->heights[i] = (float)(i % 7);
+  start->waterColor = 0x123456;
+  static std::vector<float> expected;
+  uikitIdleSteps({[] {
+                    ASSERT_EQ(1, S.count);
+                    EXPECT_EQ(0x123456, S.seaColor);
+                    pressOperation(HF_OP_SCL);
+                  },
+                  [] {
+                    EXPECT_EQ("height to add :", stddlgText());
+                    answerFields({"0"}, {"2"});
+                  },
+                  [] {
+                    EXPECT_EQ(12.0f, top()->heights[6]);
+                    pressOperation(HF_OP_INC);
+                  },
+                  [] {
+                    EXPECT_EQ("height to add :", stddlgText());
+                    answerFields({"0"}, {"-1"});
+                  },
+                  [] {
+                    EXPECT_EQ(11.0f, top()->heights[6]);
+                    heightFieldDef *copy = heightFieldCopy(top());
+                    static const int corners[26] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                    0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 4};
+                    heightFieldFilter5x5(copy, corners);
+                    expected = heightsOf(copy);
+                    heightFieldFree(copy);
+                    pressOperation(HF_OP_FLT);
+                  },
+                  [] {
+                    // The seven kernels in order; the fifth picked, then Ok.
+                    graphObjDef *list = stddlgNth(stddlgTop(), GO_SELECT_LIST, 0);
+                    ASSERT_TRUE(list);
+                    const char *const *items = list->selectList.items;
+                    ASSERT_STREQ("low Soften", items[0]);
+                    ASSERT_STREQ("diagonal Shatter", items[4]);
+                    ASSERT_STREQ("vertical Blur", items[6]);
+                    EXPECT_EQ(nullptr, items[7]);
+                    harnessClick(uikitKeyOf(list), list->left + 20, list->top + 3 + 4 * lineHeight + lineHeight / 2);
+                    stddlgClickButton("Ok");
+                  },
+                  [] {
+                    EXPECT_EQ(expected, heightsOf(top()));
+                    uikitClickObj(&W.cancel);
+                  }});
+  EXPECT_EQ(nullptr, heightFieldEdit(start));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  // The given field is only copied.
+  EXPECT_EQ(6.0f, start->heights[6]);
+  heightFieldFree(start);
+}
+
+TEST_F(HeightFieldEditTest, PreviewZoom)
+{
+  struct {
+    int w, h, zoom;
+  } rows[] = {{64, 64, 4}, {60, 60, 4}, {59, 10, 5}, {10, 150, 1}, {300, 2, 1}, {1000, 1000, 1}, {1, 1, 299}};
+  for (const auto &r : rows)
+    EXPECT_EQ(r.zoom, heightFieldEditZoom(r.w, r.h)) << r.w << " x " << r.h;
+}
+
+// Sizes typed for "new" are capped; a full stack takes no more fields.
+TEST_F(HeightFieldEditTest, CappedSizesAndAFullStack)
+{
+  uikitIdleSteps({[] { pressOperation(HF_OP_NEW); },
+                  [] { answerFields({"64", "64"}, {"100000", "-3"}); },
+                  [] {
+                    ASSERT_EQ(1, S.count);
+                    EXPECT_EQ(HF_EDIT_MAX_SIZE, top()->width);
+                    EXPECT_EQ(1, top()->height);
+                    // Fifteen more of the same size, without asking.
+                    for (int i = 0; i < 15; i++)
+                      pressOperation(i % 2 ? HF_OP_NEW : HF_OP_DUP);
+                  },
+                  [] {
+                    EXPECT_EQ(HF_EDIT_STACK, S.count);
+                    pressOperation(HF_OP_NEW);
+                  },
+                  [] {
+                    EXPECT_NE(std::string::npos, stddlgText().find("16 height fields"));
+                    stddlgClickButton("Ok");
+                  },
+                  [] {
+                    EXPECT_EQ(HF_EDIT_STACK, S.count);
+                    pressOperation(HF_OP_DUP);
+                  },
+                  [] {
+                    EXPECT_NE(std::string::npos, stddlgText().find("16 height fields"));
+                    stddlgClickButton("Ok");
+                  },
+                  [] {
+                    EXPECT_EQ(HF_EDIT_STACK, S.count);
+                    pressOperation(HF_OP_SWP);
+                    pressOperation(HF_OP_DEL);
+                  },
+                  [] {
+                    EXPECT_EQ(HF_EDIT_STACK - 1, S.count);
+                    uikitClickObj(&W.cancel);
+                  }});
+  EXPECT_EQ(nullptr, heightFieldEdit(NULL));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(0, S.count);
+}
+
+// The brush from the curve edit window lands on the cell under the pointer,
+// not 10 / zoom cells beside it.
+TEST_F(HeightFieldEditTest, BrushStampsUnderThePointer)
+{
+  heightFieldDef *start = heightFieldNew(64, 64);
+  uikitIdleSteps({[] { pressOperation(HF_OP_DRW); },
+                  [] {
+                    // Raise the profile's centre to 50.
+                    int ax, ay, bx, by;
+                    curveGraphPixel(curveEditWidgets.plot, 0, 0, &ax, &ay);
+                    curveGraphPixel(curveEditWidgets.plot, 0, 50, &bx, &by);
+                    uikitDrag(uikitKeyOf(&curveEditWidgets.ok), ax, ay, bx, by);
+                    uikitClickObj(&curveEditWidgets.ok);
+                  },
+                  [] {
+                    ASSERT_TRUE(S.brush);
+                    EXPECT_EQ(50.0f, S.brush->points[0].y);
+                    ASSERT_EQ(4, top()->colorScale);
+                    harnessClick(windowKey(), W.preview.left + 4 * 20 + 1, W.preview.top + 4 * 30 + 2);
+                  },
+                  [] {
+                    heightFieldDef *f = top();
+                    float lo, hi;
+                    heightFieldRange(f, &lo, &hi);
+                    EXPECT_EQ(50.0f, hi);
+                    EXPECT_EQ(50.0f, f->heights[30 * 64 + 20]);
+                    EXPECT_LT(f->heights[32 * 64 + 22], 50.0f);
+                    uikitClickObj(&W.cancel);
+                  }});
+  EXPECT_EQ(nullptr, heightFieldEdit(start));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  // The brush stays for the next opening.
+  EXPECT_TRUE(S.brush);
+  heightFieldFree(start);
+}
+
+}  // namespace
