@@ -3,7 +3,8 @@
 // the voxel view or the palette window; Objects > Height field builds a
 // field with "new", "set" and "ero", edits the palette through "Edit ...",
 // opens and leaves the voxel view and the curve edit window, stamps the brush
-// and gives the object by Ok, all by injected events.
+// and gives the object by Ok; the tools toolbox's Edit reopens the editor on
+// the object's field; all by injected events.
 #include <gtest/gtest.h>
 
 #include "appkit.h"
@@ -17,6 +18,8 @@
 #include "palette.h"
 #include "palwin.h"
 #include "rfilter.h"
+#include "toolbox.h"
+#include "toolid.h"
 #include "voxel.h"
 
 namespace {
@@ -35,6 +38,16 @@ class HeightFieldWiredTest : public shellStartTest {
     shellStartTest::TearDown();
   }
 };
+
+// The entry of the shown column with that tip, -1 when none.
+int entryWithTip(const char *tip)
+{
+  graphObjDef *bar = getModeToolbox();
+  for (int i = 0; bar && i < bar->toolBar.count; i++)
+    if (bar->toolBar.buttons[i].tip && !strcmp(tip, bar->toolBar.buttons[i].tip))
+      return i;
+  return -1;
+}
 
 heightFieldEditStateDef &S = heightFieldEditState;
 heightFieldEditWidgetsDef &W = heightFieldEditWidgets;
@@ -126,6 +139,37 @@ TEST_F(HeightFieldWiredTest, ObjectsHeightFieldBuildsTheObject)
   EXPECT_GT(made->mesh.nbFaces, 0);
   ASSERT_EQ(1, modDoc.undoCount);
   EXPECT_STREQ("Add hieghfield", modDoc.undoRing[modDoc.undoStart].message);
+
+  // Edit in the tools column: the editor on a copy of the object's field;
+  // "Dup" and "Add" double it, Ok rebuilds the object.
+  ASSERT_EQ(made, selectionFirstObject(&modDoc));
+  static float highest;
+  float lo;
+  heightFieldRange(made->def.heightField, &lo, &highest);
+  modDoc.toolId = TOOL_OBJ_PIVOT;
+  rebuildToolboxes();
+  harnessDrain();
+  uikitIdleSteps({[] {
+                    ASSERT_EQ(1, S.count);
+                    EXPECT_STREQ("(1) 64 x 64", W.sizeText.input.text);
+                    EXPECT_EQ(0xFF0000, S.palette->keys[1].colour);
+                    pressOperation(HF_OP_DUP);
+                    pressOperation(HF_OP_ADD);
+                  },
+                  [] {
+                    float a, b;
+                    heightFieldRange(S.stack[0], &a, &b);
+                    EXPECT_EQ(2.0f * highest, b);
+                    uikitClickObj(&W.ok);
+                  }});
+  int edit = entryWithTip("Edit the last selected object");
+  ASSERT_GE(edit, 0);
+  appkitClickBar(getModeToolbox(), edit);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  float a, b;
+  heightFieldRange(made->def.heightField, &a, &b);
+  EXPECT_EQ(2.0f * highest, b);
   appShutdown();
 }
 
