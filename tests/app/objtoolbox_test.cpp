@@ -24,6 +24,7 @@
 #include "curve2d.h"
 #include "curve3d.h"
 #include "heightfield.h"
+#include "hfedit.h"
 #include "helpgen.h"
 #include "meshkit.h"
 #include "menu.h"
@@ -68,6 +69,7 @@ class ObjToolboxTest : public shellStartTest {
   {
     if (started)
       appShutdown();
+    heightFieldEditReset();
     shellStartTest::TearDown();
   }
   int key() { return mainDialog.windowKey; }
@@ -721,30 +723,24 @@ TEST_F(ObjToolboxTest, EditReopensEachTypeOfObject)
     }
   }
 
-  // A height field goes through its editor (another mode's, stood in): a
-  // new field rebuilds the object, a cancel leaves it; tool 10 either way.
+  // A height field goes through the program's editor: Cancel there leaves
+  // the object as it was and tool 10 (the editor's own wiring test
+  // rebuilds one through Ok).
   clearScene();
   heightFieldDef *small = heightFieldNew(2, 2);
   modObjDef *field = modObjHeightField(&modDoc, small, 5, NULL);
   heightFieldFree(small);
   ASSERT_TRUE(field);
-  static int answerSize;
-  objCmdHooks.heightFieldEdit = [](heightFieldDef *) { return answerSize ? heightFieldNew(answerSize, answerSize) : NULL; };
-  for (int size : {0, 4}) {
-    answerSize = size;
-    int faces = field->mesh.nbFaces;
-    show(TOOL_OBJ_PIVOT);
-    select({field});
-    entry(T_EDIT);
-    EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
-    EXPECT_EQ(field, modDoc.objects->item);
-    if (size) {
-      EXPECT_GT(field->mesh.nbFaces, faces);
-    } else {
-      EXPECT_EQ(faces, field->mesh.nbFaces);
-    }
-  }
-  objCmdHooks.heightFieldEdit = NULL;
+  ASSERT_EQ(heightFieldEdit, objCmdHooks.heightFieldEdit);
+  int faces = field->mesh.nbFaces;
+  show(TOOL_OBJ_PIVOT);
+  select({field});
+  uikitIdleSteps({[] { uikitClickObj(&heightFieldEditWidgets.cancel); }});
+  entry(T_EDIT);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
+  EXPECT_EQ(field, modDoc.objects->item);
+  EXPECT_EQ(faces, field->mesh.nbFaces);
 }
 
 // The tools column with the tip of the z turn: the section sign after "45".
