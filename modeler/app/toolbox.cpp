@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "apphooks.h"
+#include "deformer.h"
 #include "iconart.h"
 #include "iconedit.h"
 #include "icons.h"
@@ -512,6 +513,11 @@ void redrawToolboxColumn()
 int rebuildToolboxes()
 {
   commitPendingTool();
+  // Another mode's tools would edit the meshes an open deformer binds into:
+  // leaving its tools cancels it (the view toolbox only looks around).
+  if (deformerOpen() && !deformerToolId(modDoc.toolId) &&
+      !(modDoc.toolId >= TOOL_VIEW_ROTATE && modDoc.toolId <= TOOL_VIEW_MOVE))
+    deformerGiveUp();
   int iconSize = iconSizeOfDoc();
   int size = iconSize >= 32 ? 33 : iconSize + 1;
   fillModeSelector(size, iconSize);

@@ -4,7 +4,8 @@
 // widgets, sets the selection kind the tool needs, highlights the tool's
 // button, writes its hint into the status line and rebuilds the parameter
 // area.  A tool that needs clean-up when it is left registers a cancel
-// callback through switchToolWithCancel.
+// callback through switchToolWithCancel.  Leaving an open deformer's tools
+// for any but the view toolbox cancels the deformer (deformerGiveUp).
 //
 // The toolbox tables belong to the editing modes (object, vertex, face and
 // edge tools, curves, blobs, deformers, cameras, lights, bones, projectors,

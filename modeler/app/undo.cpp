@@ -6,6 +6,7 @@
 #include "actlog.h"
 #include "blob.h"
 #include "curve3d.h"
+#include "deformer.h"
 #include "list.h"
 #include "mainwin.h"
 #include "moddoc.h"
@@ -268,6 +269,13 @@ static int kindToolId(int selKind)
 
 void undoBack(int n)
 {
+  // An open deformer binds into the meshes the steps would replace: undo
+  // ends the deformation instead, as its Cancel does.
+  if (deformerOpen()) {
+    deformerCancel(NULL);
+    refreshAll();
+    return;
+  }
   int selKind = modDoc.selKind;
   if (!undoKindUndoable(selKind))
     return;

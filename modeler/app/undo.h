@@ -22,7 +22,8 @@ void undoClear();
 // Frees what ring slot index owns and leaves it empty.
 void undoFreeEntry(int index);
 // Steps back n entries (newest first) as far as entries fit the selection
-// kind, then rebuilds the toolbox column and refreshes.
+// kind, then rebuilds the toolbox column and refreshes.  With a deformer
+// open it only cancels the deformer.
 void undoBack(int n);
 // The "Undo" dialog: the steps that undoBack would take, newest first,
 // between "undo nothing" and "undo all".

@@ -29,6 +29,11 @@ static void setTool(int id)
 
 int deformerOpen() { return modDoc.deformer.points != NULL; }
 
+int deformerToolId(int toolId)
+{
+  return toolId == TOOL_FREE_DEFORM || toolId == TOOL_FREE_DEFORM_2 || (toolId >= TOOL_STRETCH && toolId <= TOOL_TUBE);
+}
+
 // A typed count as an int: leading blanks and a sign allowed, anything that
 // is not a number 0, values past the int range clamped.
 static int typedInt(const char *text)
@@ -179,17 +184,20 @@ int deformerOk(graphObjDef *)
   return 1;
 }
 
-int deformerCancel(graphObjDef *)
+void deformerGiveUp()
 {
   deformerDef *d = &modDoc.deformer;
-  if (!deformerOpen()) {
-    setTool(TOOL_OBJ_SELECT);
-    return 1;
-  }
+  if (!deformerOpen())
+    return;
   logPrint("deform : cancel");
   deformerRestore(d);
   selectDeformed(d);
   deformerFree(d);
+}
+
+int deformerCancel(graphObjDef *)
+{
+  deformerGiveUp();
   setTool(TOOL_OBJ_SELECT);
   return 1;
 }

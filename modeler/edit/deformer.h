@@ -29,3 +29,10 @@ int deformerToggleLattice(graphObjDef *w);
 
 // 1 while the document's deformer holds bindings into meshes.
 int deformerOpen();
+// 1 for the tool ids of an open deformer: 106, 107 and 240 to 244.
+int deformerToolId(int toolId);
+// Cancel without a tool change, for commands that would change or free the
+// bound meshes: logs "deform : cancel", puts every vertex back, selects the
+// deformed objects (kind 0) and frees the record.  Nothing when no deformer
+// is open.
+void deformerGiveUp();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "deformer.h"
 #include "draw.h"
 #include "edgetool.h"
 #include "facepoly.h"
@@ -468,9 +469,10 @@ int viewEvent(int event, int x, int y, int key, graphObjDef *w)
     }
     return 1;
   }
-  // The bone weighting rectangle starts from an empty vertex selection.
+  // The bone weighting rectangle starts from an empty vertex selection; an
+  // open deformer's tools pick lattice points, which are no selection records.
   if (event == VIEW_EV_LEFT_UP && !doc->selection && elementKind(doc->selKind) &&
-      doc->toolId != TOOL_BONE_VERTEX_RECT)
+      doc->toolId != TOOL_BONE_VERTEX_RECT && !deformerOpen())
     warningDialog("Zevora", "Select a mesh first...", "Ok", NULL, NULL);
   toolHandler h = viewToolHandlerOf(doc->toolId);
   return h ? h(event, x, y, key, w) : 1;

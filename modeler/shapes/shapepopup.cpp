@@ -6,6 +6,7 @@
 #include "list.h"
 #include "menu.h"
 #include "moddoc.h"
+#include "shapeint.h"
 #include "shapemode.h"
 #include "shapetool.h"
 #include "view.h"
@@ -17,8 +18,13 @@ graphObjDef shapePopup, pointPopup, addCurveMenu, pointTypeMenu, showMenu;
 
 #define SHAPE_ITEM(fn) [](graphObjDef *) { return fn(); }
 
-// Empties a submenu for a new build in the view's window.
-graphObjDef *startSubmenu(graphObjDef *m, graphObjDef *view)
+void separator(graphObjDef *m) { menuAddItem(m, NULL, MENU_PLAIN, noAction); }
+
+int activeFrom(int n, int least) { return n >= least ? MENU_PLAIN : MENU_GREYED; }
+
+}  // namespace
+
+graphObjDef *shapeSubmenuStart(graphObjDef *m, graphObjDef *view)
 {
   if (m->menu.isOpen)
     popupMenuClose(m);
@@ -30,11 +36,13 @@ graphObjDef *startSubmenu(graphObjDef *m, graphObjDef *view)
   return m;
 }
 
-void separator(graphObjDef *m) { menuAddItem(m, NULL, MENU_PLAIN, noAction); }
-
-int activeFrom(int n, int least) { return n >= least ? MENU_PLAIN : MENU_GREYED; }
-
-}  // namespace
+void shapeMenuClear(graphObjDef *m)
+{
+  if (m->menu.isOpen && m->window)
+    popupMenuClose(m);
+  menuClearItems(m);
+  memset((void *)m, 0, sizeof *m);
+}
 
 void openShapePointPopup(graphObjDef *view, int x, int y)
 {
@@ -42,11 +50,11 @@ void openShapePointPopup(graphObjDef *view, int x, int y)
   if (!m)
     return;
   int n = listCount(modDoc.selection);
-  startSubmenu(&pointTypeMenu, view);
+  shapeSubmenuStart(&pointTypeMenu, view);
   menuAddItem(&pointTypeMenu, "Corner", MENU_PLAIN, SHAPE_ITEM(shapePointsCorner));
   menuAddItem(&pointTypeMenu, "Continuous", MENU_PLAIN, SHAPE_ITEM(shapePointsContinuous));
   menuAddItem(&pointTypeMenu, "Smooth", MENU_PLAIN, SHAPE_ITEM(shapePointsSmooth));
-  startSubmenu(&showMenu, view);
+  shapeSubmenuStart(&showMenu, view);
   menuAddItem(&showMenu, "On curve points", MENU_PLAIN, SHAPE_ITEM(shapeShowOnCurve));
   menuAddItem(&showMenu, "All points", MENU_PLAIN, SHAPE_ITEM(shapeShowAll));
   menuAddItem(&showMenu, "None", MENU_PLAIN, SHAPE_ITEM(shapeShowNone));
@@ -70,7 +78,7 @@ void openShapePopup(graphObjDef *view, int x, int y)
   if (!m)
     return;
   int n = listCount(modDoc.selection);
-  startSubmenu(&addCurveMenu, view);
+  shapeSubmenuStart(&addCurveMenu, view);
   menuAddItem(&addCurveMenu, "Rectangle", MENU_PLAIN, SHAPE_ITEM(shapeAddRectangle));
   menuAddItem(&addCurveMenu, "Circle", MENU_PLAIN, SHAPE_ITEM(shapeAddCircle));
   menuAddItem(&addCurveMenu, "Polygon", MENU_PLAIN, SHAPE_ITEM(shapeAddPolygon));
@@ -94,12 +102,8 @@ void openShapePopup(graphObjDef *view, int x, int y)
 
 void shapePopupsReset()
 {
-  for (graphObjDef *m : {&shapePopup, &pointPopup, &addCurveMenu, &pointTypeMenu, &showMenu}) {
-    if (m->menu.isOpen && m->window)
-      popupMenuClose(m);
-    menuClearItems(m);
-    memset((void *)m, 0, sizeof *m);
-  }
+  for (graphObjDef *m : {&shapePopup, &pointPopup, &addCurveMenu, &pointTypeMenu, &showMenu})
+    shapeMenuClear(m);
 }
 
 graphObjDef *shapePopupMenu() { return &shapePopup; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actlog.h"
+#include "deftool.h"
 #include "inputdlg.h"
 #include "list.h"
 #include "moddoc.h"
@@ -982,6 +983,8 @@ void shapeToolsInstall()
   viewSetToolHandler(TOOL_SHAPE2D_SELECT, TOOL_SHAPE2D_PARALLEL, shape2dTool);
   viewSetToolHandler(TOOL_SHAPE2D_LAST, TOOL_SHAPE2D_LAST, shape2dTool);
   viewSetOverlay(OVERLAY_SHAPE2D, shape2dDraw);
+  // The deformers' lattice and Tube curve tools with their overlay.
+  deformerToolInstall();
 }
 
 void shapePopupsReset();

@@ -61,7 +61,8 @@ void selectedShapesTransformAbout(const mat23Def *m, const float pivot[2]);
 void selectedPointsMove(float dx, float dy);
 
 // Registers shape2dTool for 208..221 and 223 and the OVERLAY_SHAPE2D
-// drawing (the program's start-up calls it).
+// drawing, and the deformers' tool and overlay (deftool.h); the program's
+// start-up calls it.
 void shapeToolsInstall();
 // Tests: the drag state and the popups back to their start.
 void shapeToolsReset();

@@ -513,11 +513,9 @@ const struct {
   int first, last;
   const char *feature;
 } toolFeatures[] = {
-    {TOOL_FREE_DEFORM, TOOL_FREE_DEFORM_2, "deformers"},
     {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, "plan drawing"},
     {TOOL_PATCH_FIRST, TOOL_PATCH_LAST, "Bezier patches"},
     {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, "3D curve"},
-    {TOOL_STRETCH, TOOL_TUBE, "deformers"},
     {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
 };
 
@@ -538,7 +536,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
 // OVERLAY.
 const char *const overlayFeatures[OVERLAY_COUNT] = {
     NULL, "3D curve", NULL, NULL, NULL, NULL,
-    NULL, NULL, NULL, "Bezier patches", NULL, "deformers",
+    NULL, NULL, NULL, "Bezier patches", NULL, NULL,
     NULL, "blobs", "plan drawing", NULL,
 };
 
