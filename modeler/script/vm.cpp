@@ -571,6 +571,7 @@ struct vmSlotDef {
   int32_t word;  // the instruction word the handler was chosen for
   int32_t next;  // the word of the instruction after it that the handler runs too
   int32_t last;  // the word of the instruction the tail runs
+  int32_t jump;  // a loop tail's: the word of the JT or JF after the comparison
   void *tail;    // NULL, or the handler of one more instruction that takes the
                  // result of the first ones from the handler (see TAIL)
 };
@@ -630,8 +631,8 @@ vmFastDef *fastSlots(vmStateDef *vm, void *undecoded, void *general)
   f->code = vm->code;
   f->words = vm->codeWords;
   for (int32_t i = 0; i < vm->codeWords; i++)
-    f->slot[i] = {undecoded, 0, 0, 0, NULL};
-  f->slot[vm->codeWords] = {general, 0, 0, 0, NULL};  // running off the end
+    f->slot[i] = {undecoded, 0, 0, 0, 0, NULL};
+  f->slot[vm->codeWords] = {general, 0, 0, 0, 0, NULL};  // running off the end
   vm->fast = f;
   return f;
 }
@@ -673,6 +674,16 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
       BIN_ROW(MULTF), BIN_ROW(DIV),   BIN_ROW(DIVF), BIN_ROW(MOD),   BIN_ROW(AND),   BIN_ROW(OR),    BIN_ROW(XOR),
       BIN_ROW(RSH),   BIN_ROW(LSH),   BIN_ROW(ISG),  BIN_ROW(ISGF),  BIN_ROW(ISGE),  BIN_ROW(ISGEF), BIN_ROW(ISE),
       BIN_ROW(ISEF),  BIN_ROW(ISLE),  BIN_ROW(ISLEF), BIN_ROW(ISL),  BIN_ROW(ISLF),  BIN_ROW(ISNE),  BIN_ROW(ISNEF)};
+// The comparisons, in opcode order: the rows of cmpJump and loopTail.
+#define CMPS(X)                                                                                      \
+  X(ISG, *dp > sv) X(ISGF, F(*dp) > F(sv)) X(ISGE, *dp >= sv) X(ISGEF, F(*dp) >= F(sv))              \
+  X(ISE, *dp == sv) X(ISEF, F(*dp) == F(sv)) X(ISLE, *dp <= sv) X(ISLEF, F(*dp) <= F(sv))            \
+  X(ISL, *dp < sv) X(ISLF, F(*dp) < F(sv)) X(ISNE, *dp != sv) X(ISNEF, F(*dp) != F(sv))
+  // A loop's step, its jump back and the comparison and JT or JF there: the
+  // tail of arithmetic on a frame word whose result the comparison reads.
+#define LOOP_ROW(N, EXPR) {&&L##N##_IMM, &&L##N##_FRM},
+  static void *const loopTail[12][2] = {CMPS(LOOP_ROW)};
+#undef LOOP_ROW
   // A comparison followed by JT or JF: both in one handler.
   static void *const cmpJump[12][5][5] = {
       BIN_ROW(JISG), BIN_ROW(JISGF), BIN_ROW(JISGE), BIN_ROW(JISGEF), BIN_ROW(JISE), BIN_ROW(JISEF),
@@ -886,18 +897,9 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     pc = f_ == ((s->next >> 16) == VM_JT) ? t_ : pc + 2;                      \
     DISPATCH();                                                               \
   }
-  BIN_HANDLERS(JISG, *dp > sv)
-  BIN_HANDLERS(JISGF, F(*dp) > F(sv))
-  BIN_HANDLERS(JISGE, *dp >= sv)
-  BIN_HANDLERS(JISGEF, F(*dp) >= F(sv))
-  BIN_HANDLERS(JISE, *dp == sv)
-  BIN_HANDLERS(JISEF, F(*dp) == F(sv))
-  BIN_HANDLERS(JISLE, *dp <= sv)
-  BIN_HANDLERS(JISLEF, F(*dp) <= F(sv))
-  BIN_HANDLERS(JISL, *dp < sv)
-  BIN_HANDLERS(JISLF, F(*dp) < F(sv))
-  BIN_HANDLERS(JISNE, *dp != sv)
-  BIN_HANDLERS(JISNEF, F(*dp) != F(sv))
+#define JBIN(N, EXPR) BIN_HANDLERS(J##N, EXPR)
+  CMPS(JBIN)
+#undef JBIN
 // The MOV, then the second instruction when the slot still describes it,
 // counted as its own step; the second's register fields are never read (its
 // source is an immediate or a frame word).
@@ -1060,6 +1062,37 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     pc = t;
     DISPATCH();
   }
+  // JMP t, then at t the loop's test of the result just written (cv at ca)
+  // and its JT or JF, each counted as its own step.  A comparison that is
+  // not the one the decoder saw, or reads another word, runs from its slot.
+#define LOOP(N, SM, EXPR)                                                                        \
+  L##N##_##SM : {                                                                                \
+    TAIL_START();                                                                                \
+    int32_t t = code[pc + 1];                                                                    \
+    if ((uint32_t)t >= (uint32_t)cw)                                                             \
+      DISPATCH();                                                                                \
+    left--;                                                                                      \
+    pc = t;                                                                                      \
+    if (__builtin_expect(left == 0 || cw - t < 5 || code[t] != s->next ||                        \
+                             (uint32_t)fp + (uint32_t)code[t + 1] != ca, 0))                     \
+      DISPATCH();                                                                                \
+    left--;                                                                                      \
+    int32_t f_;                                                                                  \
+    {                                                                                            \
+      S_##SM(2) const int32_t *dp = &cv;                                                         \
+      f_ = (EXPR);                                                                               \
+    }                                                                                            \
+    vm->flag = f_;                                                                               \
+    pc = t + 3;                                                                                  \
+    int32_t t2 = code[pc + 1];                                                                   \
+    if (__builtin_expect(left == 0 || code[pc] != s->jump || (uint32_t)t2 >= (uint32_t)cw, 0))   \
+      DISPATCH();                                                                                \
+    left--;                                                                                      \
+    pc = f_ == ((s->jump >> 16) == VM_JT) ? t2 : pc + 2;                                         \
+    DISPATCH();                                                                                  \
+  }
+#define LOOPS(N, EXPR) LOOP(N, IMM, EXPR) LOOP(N, FRM, EXPR)
+  CMPS(LOOPS)
   UN_HANDLERS(NEG, *dp = (int32_t)(0u - (uint32_t)*dp))
   UN_HANDLERS(NEGF, *dp = W(-F(*dp)))
   UN_HANDLERS(NOT, *dp = ~*dp)
@@ -1223,8 +1256,21 @@ decode : {
     int op3 = w3 >> 16, room3 = cw - tailAt;
     int32_t t = code[pc + 1];  // the result's frame word
     void *tail = NULL;
-    if (op3 == VM_JMP && room3 >= 2)
+    if (op3 == VM_JMP && room3 >= 2) {
       tail = &&TAIL_JMP;
+      // The loop's test at the target, when it reads the result.
+      int32_t lt = code[tailAt + 1];
+      if (tailRun && (uint32_t)lt < (uint32_t)cw && cw - lt >= 5) {
+        vmInstrDef wc = code[lt];
+        int opc = wc >> 16, smc = srcClass(wc), jop = code[lt + 3] >> 16;
+        if (opc >= VM_ISG && opc <= VM_ISNEF && dstClass(wc) == M_FRM && code[lt + 1] == t &&
+            (smc == S_IMM || smc == S_FRM) && (jop == VM_JT || jop == VM_JF)) {
+          tail = loopTail[opc - VM_ISG][smc == S_FRM];
+          s->next = wc;
+          s->jump = code[lt + 3];
+        }
+      }
+    }
     else if (op3 == VM_MOV && room3 >= 3 && dstClass(w3) == M_FRM && srcClass(w3) == S_FRM && code[tailAt + 2] == t)
       tail = &&TAIL_MOVE;
     else if (op3 == VM_MOV && room3 >= 3 && dstClass(w3) == M_FRI && code[tailAt + 1] == t) {
@@ -1305,6 +1351,9 @@ unslotted:
 #undef TOP
 #undef CARRIED
 #undef TAIL_START
+#undef LOOP
+#undef LOOPS
+#undef CMPS
 #undef ARITH
 }
 

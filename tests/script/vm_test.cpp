@@ -520,7 +520,8 @@ TEST(Vm, CodeWrittenAfterARunRunsAsWritten)
 
 // Instructions the run takes in one handler: a move to a frame word and
 // arithmetic on one, a comparison and its jump, and the instruction after
-// arithmetic that takes its result (moved on, stored through, a jump back).
+// arithmetic that takes its result (moved on, stored through, a jump back,
+// a jump back with the loop's test of the result and its jump).
 // The third program's loop goes through each with the values of a frame
 // "t = a; t = t op b" and with values that make one of them fail.
 std::vector<int32_t> carriedResultProgram()
@@ -544,6 +545,10 @@ std::vector<int32_t> carriedResultProgram()
   add({idx(VM_MOV, IMM), 11, 4, idx(VM_SUB, IMM), 11, 1, idx(VM_MOV, FRM), 60, 11});  // moved outside
   add({idx(VM_MOV, IMM), 12, (int32_t)0xfffb0001u, idx(VM_ADDF, IMM), 12, (int32_t)0xffff0701u});
   add({idx(VM_MOV, IMM), 9, 1, idx(VM_ADD, IMM), 10, 1});  // the second writes elsewhere
+  add({vmInstr(VM_NOP), idx(VM_ADD, IMM), 13, 1});  // a jump back to a test of the result, a bad exit
+  add({vmInstr(VM_JMP), at() + 2, idx(VM_ISGE, FRM), 13, 10, vmInstr(VM_JF), 500});
+  add({vmInstr(VM_NOP), idx(VM_ADDF, IMM), 14, fw(0.5f)});  // a float test that jumps on either way
+  add({vmInstr(VM_JMP), at() + 2, idx(VM_ISLF, IMM), 14, fw(1.0f), vmInstr(VM_JT), at() + 7});
   add({vmInstr(VM_NOP), idx(VM_ADD, IMM), 10, 1});
   int32_t jumpAt = at();
   add({vmInstr(VM_JMP), jumpAt + 2, idx(VM_ISL, IMM), 10, 5, vmInstr(VM_JT), loop, vmInstr(VM_HALT)});
