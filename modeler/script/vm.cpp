@@ -1159,6 +1159,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   }
   RET : {
     CHECK();
+  RET_RUN:
     int32_t sp = R[VM_SP];
     if (sp < 0 || sp >= dw - 1 || (uint32_t)D[sp + 1] >= (uint32_t)cw)
       goto general;
@@ -1166,9 +1167,50 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     pc = D[sp + 1];
     DISPATCH();
   }
+  // A function's end, "ADD R15 n; POP R14; RET": each counted as its own
+  // step, the second and third left to their own slots when their words or
+  // the budget differ from what the decoder saw.
+  LEAVE : {
+    CHECK();
+    int32_t sp = (int32_t)((uint32_t)R[VM_SP] + (uint32_t)code[pc + 1]);
+    R[VM_SP] = sp;
+    pc += 2;
+    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))
+      DISPATCH();
+    left--;
+    if (sp < 0 || sp >= dw - 1)
+      goto general;
+    R[VM_SP] = sp + 1;
+    fp = R[VM_FP] = D[sp + 1];
+    pc += 1;
+    if (__builtin_expect(left == 0 || code[pc] != s->last, 0))
+      DISPATCH();
+    left--;
+    goto RET_RUN;
+  }
+  // A function's start, "PUSH R14; MOV R14 R15; STACK n", counted alike.
+  ENTER : {
+    CHECK();
+    int32_t sp = R[VM_SP];
+    if (sp < vm->stackLimit || sp < 0 || sp >= dw)
+      goto general;
+    D[sp] = R[VM_FP];
+    R[VM_SP] = sp - 1;
+    pc += 1;
+    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))
+      DISPATCH();
+    left--;
+    fp = R[VM_FP] = sp - 1;
+    pc += 1;
+    if (__builtin_expect(left == 0 || code[pc] != s->last, 0))
+      DISPATCH();
+    left--;
+    goto STACK_RUN;
+  }
   STACK : {
     // Lowers R15 by n and clears the n words (a frame's locals start 0).
     CHECK();
+  STACK_RUN:
     int32_t n = code[pc + 1];
     int32_t sp = R[VM_SP];
     int64_t newSp = (int64_t)sp - n;
@@ -1221,6 +1263,14 @@ decode : {
         tailAt = pc + len;
         tailRun = tailOp[(int)pairRow[op]][sm == S_FRM];
       }
+      else if (op == VM_ADD && dm == M_REG && ((w >> 8) & 15) == VM_SP && sm == S_IMM && room >= 4) {
+        vmInstrDef w2 = code[pc + 2];
+        if (w2 >> 16 == VM_POP && (w2 & 15) == VM_DST_REG && ((w2 >> 8) & 15) == VM_FP && code[pc + 3] >> 16 == VM_RET) {
+          run = &&LEAVE;
+          s->next = w2;
+          s->last = code[pc + 3];
+        }
+      }
     }
     else if (op == VM_MOV && (w & 15) == VM_DST_FLAG && sm == S_IMM && room >= 2)
       run = &&MOV_FLAG_IMM;
@@ -1236,6 +1286,12 @@ decode : {
         case VM_PUSH:
           if ((w & 15) == VM_DST_REG && sm != S_NONE && 1 + sWords <= room)
             run = push[sm];
+          if (sm == S_REG && ((w >> 12) & 15) == VM_FP && room >= 4 &&
+              code[pc + 1] == vmInstr(VM_MOV, VM_DST_REG, VM_SRC_REG, VM_FP, VM_SP) && code[pc + 2] >> 16 == VM_STACK) {
+            run = &&ENTER;
+            s->next = code[pc + 1];
+            s->last = code[pc + 2];
+          }
           break;
         case VM_FLAG: run = &&FLAG; break;
         case VM_NOP: run = &&NOP; break;

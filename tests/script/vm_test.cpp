@@ -555,6 +555,35 @@ std::vector<int32_t> carriedResultProgram()
   return p;
 }
 
+// Calls through a function's start and end ("PUSH R14; MOV R14 R15; STACK n"
+// and "ADD R15 n; POP R14; RET"), one of them returning to a bad index.
+std::vector<int32_t> callProgram()
+{
+  const int32_t F = VM_FP, S = VM_SP;
+  std::vector<int32_t> p;
+  auto at = [&] { return (int32_t)p.size() + 1; };
+  auto add = [&](std::initializer_list<int32_t> words) { p.insert(p.end(), words); };
+  auto start = [&](int32_t n) {
+    add({vmInstr(VM_PUSH, 0, VM_SRC_REG, 0, F), vmInstr(VM_MOV, VM_DST_REG, VM_SRC_REG, F, S), vmInstr(VM_STACK, 0, 0, S), n});
+  };
+  auto end = [&](int32_t n) { add({vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, S), n, vmInstr(VM_POP, VM_DST_REG, 0, F), vmInstr(VM_RET)}); };
+  add({vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, F), 50, vmInstr(VM_PUSH, 0, VM_SRC_IMM), 5});
+  int32_t callF = at();
+  add({vmInstr(VM_CALL), 0, vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, S), 1, vmInstr(VM_PUSH, 0, VM_SRC_IMM), 6});
+  int32_t callG = at();
+  add({vmInstr(VM_CALL), 0, vmInstr(VM_HALT)});
+  p[callF] = at();
+  start(2);
+  add({vmInstr(VM_ADD, VM_DST_IDX, VM_SRC_IMM, F), 3, 1, vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IDX, 0, F), 3});
+  end(2);
+  p[callG] = at();
+  start(12);  // more words than the short clear takes
+  add({vmInstr(VM_MOV, VM_DST_IDX, VM_SRC_IMM, F), 2, 999});  // the return index
+  end(12);
+  add({vmInstr(VM_HALT)});
+  return p;
+}
+
 TEST(Vm, PairsRunLikeTwoSteps)
 {
   const int32_t F = VM_FP;
@@ -570,9 +599,10 @@ TEST(Vm, PairsRunLikeTwoSteps)
        vmInstr(VM_ISG, VM_DST_IDX, VM_SRC_IMM, F), 1, 0, vmInstr(VM_JF), 60,  // a bad target
        vmInstr(VM_ISG, VM_DST_IDX, VM_SRC_IMM, F), 1, 0, vmInstr(VM_JT), 1},
       carriedResultProgram(),
+      callProgram(),
   };
   for (size_t p = 0; p < programs.size(); p++)
-    for (int64_t budget = 1; budget <= (p < 2 ? 40 : 160); budget++) {
+    for (int64_t budget = 1; budget <= (p == 2 ? 160 : 40); budget++) {
       machine stepped(160), run(160);
       stepped.load(programs[p]);
       int64_t steps = 0;
