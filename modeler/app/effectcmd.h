@@ -8,9 +8,8 @@
 // the open hook only sets their states.
 //
 // "Convert to patch" is the object toolbox's objConvertToPatch.  The
-// deformers belong to the deformer editing modes (curve, blob, deformer and
-// terrain editing), not built yet: they are reached through effectHooks,
-// which those modules fill when they are built.  An empty slot does nothing.
+// deformers are reached through effectHooks, which the deformers' shell
+// module fills (deformtbx.h).  An empty slot does nothing.
 #pragma once
 
 #include "graphobj.h"

@@ -248,6 +248,13 @@ const iconArtDef icons[] = {
     {"toolrand.tga", 32, MAGENTA, PLATE "c 3070D0;p 4 26 8 14 12 20 16 8 20 18 24 10 28 26;c 102040;q 4 26 8 14 12 20 16 8 20 18 24 10 28 26"},
     {"toolsubdiv.tga", 32, MAGENTA, PLATE "c 3070D0;p 10 4 22 4 28 10 28 22 22 28 10 28 4 22 4 10;c 000000;q 10 4 22 4 28 10 28 22 22 28 10 28 4 22 4 10;l 16 4 16 28;l 4 16 28 16"},
     {"tooledit.tga", 32, MAGENTA, PLATE "c 4080C0;f 4 12 16 26;c 102040;r 4 12 16 26;c D0A040;p 14 21 25 6 29 9 17 25;c 404040;p 14 21 17 25 12 27"},
+    // The deformers' kinds: a bar bent over, a bar twisted about its axis, a
+    // slanted box, a vase's profile widened in the middle, a bar along a curve.
+    {"blend.tga", 32, MAGENTA, PLATE "c 8040B0;p 5 27 11 27 11 19 19 11 27 11 27 5 17 5 5 17;c 402060;q 5 27 11 27 11 19 19 11 27 11 27 5 17 5 5 17"},
+    {"twist.tga", 32, MAGENTA, PLATE "c 8040B0;p 9 4 23 4 16 16;p 9 28 23 28 16 16;c C0A0E0;p 16 16 23 10 23 22;c 402060;l 9 4 23 28;l 23 4 9 28"},
+    {"shear.tga", 32, MAGENTA, PLATE "c 8040B0;p 4 26 18 26 28 6 14 6;c 402060;q 4 26 18 26 28 6 14 6;c C02020;l 20 3 27 3;p 29 3 25 1 25 5"},
+    {"stretch.tga", 32, MAGENTA, PLATE "c 8040B0;p 11 4 21 4 19 10 27 17 21 28 11 28 5 17 13 10;c 402060;q 11 4 21 4 19 10 27 17 21 28 11 28 5 17 13 10"},
+    {"tube.tga", 32, MAGENTA, PLATE "c 402060;l 7 25 14 15;l 14 15 23 10;l 23 10 27 4;c 8040B0;d 7 25 4;d 14 15 4;d 23 10 4;c C0A0E0;d 14 15 2"},
     // Top-bar icons, in the order of the bar's buttons.
     {"topnew.tga", 16, MAGENTA, "c FFFFFF;p 3 1 10 1 13 4 13 14 3 14;c 404040;q 3 1 10 1 13 4 13 14 3 14"},
     {"topopen.tga", 16, MAGENTA, "c D0A040;f 1 5 14 13;c A07010;f 1 3 6 5;r 1 5 14 13"},

@@ -18,6 +18,8 @@
 #include "configdlg.h"
 #include "curvetbx.h"
 #include "decimwin.h"
+#include "deformpnl.h"
+#include "deformtbx.h"
 #include "dialog.h"
 #include "dupwin.h"
 #include "editcmd.h"
@@ -302,6 +304,8 @@ void shellModesInit()
   initToolsToolbox();
   initCurveToolboxes();
   shapePanelsInstall();
+  initDeformerToolboxes();
+  deformerPanelsInstall();
 }
 
 // Texture baking behind the Material panel and Materials > Regenerate
@@ -353,6 +357,7 @@ void shellInstall()
   renderLibraryInstall();
   dupShellInstall();
   curveShellHooksInstall();
+  deformerShellHooksInstall();
 }
 
 // The argument's path as seen from the folder the program started in.

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../toolkit/stddlgkit.h"
 #include "apphooks.h"
@@ -190,6 +191,35 @@ inline void appkitFrontPixel(float x, float y, int *px, int *py)
 {
   vec3dDef p = {x, y, 0.0f};
   viewPixelOf(appkitFrontView(), &p, px, py);
+}
+
+// The main window open at 800 x 1000 with its plain widgets and an empty
+// parameter area, for the panels' tests; the panels freed at the end.
+class appPanelTest : public appTest {
+ protected:
+  void SetUp() override
+  {
+    appTest::SetUp();
+    paramAreaReset();
+    appkitPlainWidgets();
+    key = appkitOpenMain(800, 1000);
+  }
+  void TearDown() override
+  {
+    freeParamPanels();
+    paramAreaReset();
+    appTest::TearDown();
+  }
+  int key = 0;
+};
+
+// The titles of the panels the parameter area shows, top first.
+inline std::vector<std::string> appkitPanelTitles()
+{
+  std::vector<std::string> titles;
+  for (listDef *n = getParamArea()->scrollPanel.children; n; n = n->next)
+    titles.push_back(((graphObjDef *)n->item)->box.title);
+  return titles;
 }
 
 // A fixture for tests that start the shell as the program does: start-up's

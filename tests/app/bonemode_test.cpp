@@ -64,13 +64,7 @@ class BoneModeProgramTest : public shellStartTest {
     harnessMouseUp(key(), x1, y1);
     harnessDrain();
   }
-  std::vector<std::string> shownTitles()
-  {
-    std::vector<std::string> titles;
-    for (listDef *n = getParamArea()->scrollPanel.children; n; n = n->next)
-      titles.push_back(((graphObjDef *)n->item)->box.title);
-    return titles;
-  }
+  std::vector<std::string> shownTitles() { return appkitPanelTitles(); }
   void select(std::vector<boneDef *> bones)
   {
     selectionClear(&modDoc);

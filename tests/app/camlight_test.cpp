@@ -67,13 +67,7 @@ class CamLightWireTest : public shellStartTest {
     harnessDrain();
   }
   void pixelOf(const vec3dDef &p, int *x, int *y) { viewPixelOf(view(0), &p, x, y); }
-  std::vector<std::string> shownTitles()
-  {
-    std::vector<std::string> titles;
-    for (listDef *n = getParamArea()->scrollPanel.children; n; n = n->next)
-      titles.push_back(((graphObjDef *)n->item)->box.title);
-    return titles;
-  }
+  std::vector<std::string> shownTitles() { return appkitPanelTitles(); }
 };
 
 // A panel field given a value and its own callback run, as a commit does.
@@ -405,23 +399,13 @@ TEST_F(CamLightPanelTest, FadeConesColourAndAimDelta)
 }
 
 // Both panel sets in a tall area, filled as the area shows them.
-class CamLightGoldenTest : public appTest {
+class CamLightGoldenTest : public appPanelTest {
  protected:
   void SetUp() override
   {
-    appTest::SetUp();
-    paramAreaReset();
-    appkitPlainWidgets();
-    key = appkitOpenMain(800, 1000);
+    appPanelTest::SetUp();
     cameraLightPanelsInstall();
   }
-  void TearDown() override
-  {
-    freeParamPanels();
-    paramAreaReset();
-    appTest::TearDown();
-  }
-  int key = 0;
 };
 
 TEST_F(CamLightGoldenTest, CameraAndLightPanelSets)

@@ -20,23 +20,13 @@
 
 namespace {
 
-class ParamAreaTest : public appTest {
+class ParamAreaTest : public appPanelTest {
  protected:
   void SetUp() override
   {
-    appTest::SetUp();
-    paramAreaReset();
-    appkitPlainWidgets();
-    key = appkitOpenMain(800, 1000);
+    appPanelTest::SetUp();
     modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 0.5f;
   }
-  void TearDown() override
-  {
-    freeParamPanels();
-    paramAreaReset();
-    appTest::TearDown();
-  }
-  int key = 0;
 };
 
 std::vector<std::string> shownTitles()

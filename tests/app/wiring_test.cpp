@@ -526,7 +526,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
     NULL, NULL, NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL,
     "blobs", NULL, NULL, NULL, NULL,
-    "deformers", "deformers", "deformers", "deformers", "deformers", "deformers",
+    NULL, NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, "plan drawing", "Bezier patches",
     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL,
@@ -543,20 +543,13 @@ const char *const overlayFeatures[OVERLAY_COUNT] = {
 // The mode owning each group of panels, NULL for an owner whose panels the
 // program builds; ORDER PO.
 const char *const ownerFeatures[PO_COUNT] = {
-    "deformers", "object tools", NULL, NULL, NULL, "face tools",
+    NULL, "object tools", NULL, NULL, NULL, "face tools",
     NULL, NULL, "blobs", "material editor", NULL,
     NULL, NULL, NULL, "scene-file panel",
 };
 
 // Single hook slots that wait, with their feature.
 const std::map<std::string, std::string> waitingHooks = {
-    {"effectHooks.openBlendDeformer", "deformers"},
-    {"effectHooks.openTwistDeformer", "deformers"},
-    {"effectHooks.openStretchDeformer", "deformers"},
-    {"effectHooks.openShearDeformer", "deformers"},
-    {"effectHooks.openTubeDeformer", "deformers"},
-    {"effectHooks.openFreeDeformer", "deformers"},
-    {"effectHooks.deformersDialog", "deformers"},
     {"paramAreaHooks.blobComponentKind", "blobs"},
 };
 
