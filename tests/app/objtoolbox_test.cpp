@@ -599,10 +599,10 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryToolsEntry)
   EXPECT_EQ(TOOL_MIROR, modDoc.toolId);
   EXPECT_FLOAT_EQ(0.1f, modDoc.mirorThickness);
 
-  // The deformer chooser belongs to the deformers: the tool stays.
+  // The deformer chooser, cancelled: back to the object tools.
   show(TOOL_TOOLS);
-  entry(T_MODIFIERS);
-  EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
+  entryAnswered(T_MODIFIERS, {[] { stddlgClickButton("Cancel"); }});
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
 
   // The other symmetries and turns, the select entry, and Effects > Simplify.
   for (int e : {T_XYSYM, T_XZSYM, T_XROT, T_YROT, T_SELECT}) {
