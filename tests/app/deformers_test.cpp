@@ -287,6 +287,55 @@ TEST_F(DeformerWireTest, StretchProfileDraggedInItsPanelWidensTheTop)
 
 // ---- golden image ----
 
+// The Free deformer from the tools toolbox's chooser: the corner column
+// seen edge-on in the front view is selected by one click, moved by a drag
+// in the move tool, and kept by OK.
+TEST_F(DeformerWireTest, TheChoosersFreeLatticeMovesAPointDraggedInAView)
+{
+  ASSERT_EQ(1, startStaged("free"));
+  cube = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitBox(0, 0, 0, 40, 40, 40));
+  ASSERT_TRUE(cube);
+  selectCube();
+  modDoc.toolId = TOOL_TOOLS;
+  rebuildToolboxes();
+  uikitIdleSteps({[] { stddlgClickButton("Free"); }, [] { stddlgClickButton("Ok"); }});
+  appkitClickBar(getModeToolbox(), modifiersEntry());
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_EQ(TOOL_FREE_DEFORM, modDoc.toolId);
+  deformerDef *d = &modDoc.deformer;
+  ASSERT_EQ(8, d->pointCount);
+  EXPECT_EQ(6, getModeToolbox()->toolBar.count);
+
+  // Points 3 (40, 40, 0) and 7 (40, 40, 40) share one pixel of the front view.
+  graphObjDef *v = appkitFrontView();
+  ASSERT_TRUE(v);
+  vec3dDef corner = {40.0f, 40.0f, 0.0f};
+  int x, y;
+  viewPixelOf(v, &corner, &x, &y);
+  harnessClick(key(), x, y);
+  harnessDrain();
+  for (int i = 0; i < 8; i++)
+    EXPECT_EQ(i == 3 || i == 7, d->pointSelected[i]) << i;
+  appkitClickBar(getModeToolbox(), 1);  // "Move selected handles"
+  ASSERT_EQ(TOOL_FREE_DEFORM_2, modDoc.toolId);
+  appkitDrag(x, y, x + 20, y);
+  float dx = d->points[7].x - 40.0f;
+  EXPECT_GT(dx, 1.0f);
+  EXPECT_FLOAT_EQ(dx, d->points[3].x - 40.0f);
+  EXPECT_FLOAT_EQ(40.0f, d->points[3].y);
+  for (int i = 0; i < 8; i++) {
+    bool moved = i == 3 || i == 7;
+    EXPECT_NEAR((i & 1) * 40.0f + (moved ? dx : 0.0f), cube->mesh.vertices[i].x, 1e-2) << i;
+  }
+  int undos = modDoc.undoCount;
+  appkitClickBar(getModeToolbox(), 4);  // "Let the object in its current set"
+  EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+  EXPECT_FALSE(deformerOpen());
+  EXPECT_EQ(undos + 1, modDoc.undoCount);
+  EXPECT_NEAR(40.0f + dx, cube->mesh.vertices[7].x, 1e-2);
+  appShutdown();
+}
+
 class DeformerPanelGoldenTest : public appPanelTest {
  protected:
   void SetUp() override
