@@ -5,6 +5,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <unordered_map>
 #include <vector>
 
 #include "geomint.h"
@@ -862,6 +863,11 @@ float blobField(const float p[3], const blobDef *blob)
 
 // ---- Polygonisers ---------------------------------------------------------------------------
 
+// The vertices of one polygonisation by their two corners.
+struct blobVertexHashDef {
+  std::unordered_map<uint64_t, blobVertexDef *> byCorners;
+};
+
 namespace {
 
 // The cube's corners c = 4x + 2y + z; every edge runs from its lower to its
@@ -876,6 +882,33 @@ const int faceEdges[6][4] = {{1, 2, 7, 11}, {7, 6, 5, 10}, {5, 3, 4, 9}, {4, 0, 
 const int maxPolygon = 12;
 
 int vertexCounter;  // numbers the iso points of the running polygonisation
+int linearLookup;   // 1: the polygonisers search the vertex list (blobPolygonizeLinearLookup)
+
+uint64_t cornerKey(int a, int b) { return (uint64_t)(uint32_t)a << 32 | (uint32_t)b; }
+
+// blobVertexLookup through the cube's hash: the same records in the same
+// list, numbered in the same order, found without walking the list.
+int hashedLookup(blobCubeDef *cube, blobVertexDef *rec)
+{
+  auto &index = cube->vertexHash->byCorners;
+  auto found = index.find(cornerKey(rec->cornerA, rec->cornerB));
+  if (found != index.end()) {
+    *rec = *found->second;
+    return 0;
+  }
+  blobVertexDef *made = (blobVertexDef *)memAlloc(sizeof(blobVertexDef));
+  if (!made)
+    return -1;
+  *made = *rec;
+  made->index = vertexCounter;
+  if (!listAdd(&cube->vertices, made)) {
+    memFree(made);
+    return -1;
+  }
+  index.emplace(cornerKey(rec->cornerA, rec->cornerB), made);
+  rec->index = vertexCounter++;
+  return 1;
+}
 
 // The global sample index of corner c.
 int cornerIndex(const blobCubeDef *cube, int c)
@@ -925,7 +958,7 @@ std::vector<int> tracePolygon(blobCubeDef *cube, const blobDef *blob)
     memset(&rec, 0, sizeof rec);
     rec.cornerA = cornerIndex(cube, edgeCorners[E][0]);
     rec.cornerB = cornerIndex(cube, edgeCorners[E][1]);
-    int isNew = blobVertexLookup(&cube->vertices, &rec);
+    int isNew = cube->vertexHash ? hashedLookup(cube, &rec) : blobVertexLookup(&cube->vertices, &rec);
     if (isNew < 0)
       return {};
     if (isNew) {
@@ -974,7 +1007,7 @@ face3dDef *pushFace(blobCubeDef *cube, const int *idx, int n, int withNormals)
 
 obj3dDef *polygonize(blobDef *blob, float step, int preview)
 {
-  if (!blob || !(step > 0.0f))
+  if (!blob)
     return NULL;
   blobPolygonizeReset();
   float min[3], max[3];
@@ -982,9 +1015,10 @@ obj3dDef *polygonize(blobDef *blob, float step, int preview)
   int n[3];
   int64_t total = 1;
   for (int i = 0; i < 3; i++) {
-    float want = (max[i] - min[i]) / step + 1;
+    // A step of 0 or below (or NaN) asks for no resolution: the coarsest grid.
+    float want = step > 0.0f ? (max[i] - min[i]) / step + 1 : 5.0f;
     // Infinite or reversed bounds give no int count.
-    if (!(want > -16777216.0f && want < 16777216.0f))
+    if (!(want > -16777216.0f && want < 16777216.0f) || !(max[i] - min[i] >= 0.0f && max[i] - min[i] < INFINITY))
       return NULL;
     n[i] = (int)want < 5 ? 5 : (int)want;
     if (preview && n[i] > 25)
@@ -1011,6 +1045,9 @@ obj3dDef *polygonize(blobDef *blob, float step, int preview)
   blobCubeDef cube;
   memset(&cube, 0, sizeof cube);
   memcpy(cube.cell, cell, sizeof cell);
+  blobVertexHashDef hash;
+  if (!linearLookup)
+    cube.vertexHash = &hash;
   cube.nx = n[0];
   cube.ny = n[1];
   cube.nz = n[2];
@@ -1084,6 +1121,11 @@ obj3dDef *polygonize(blobDef *blob, float step, int preview)
 void blobPolygonizeReset()
 {
   vertexCounter = 0;
+}
+
+void blobPolygonizeLinearLookup(int on)
+{
+  linearLookup = on;
 }
 
 void blobBisect(float out[3], const float p1[3], const float p2[3], float f1, const blobDef *blob)

@@ -149,6 +149,8 @@ struct blobVertexDef {
   point3dDef position;
 };
 
+struct blobVertexHashDef;
+
 // The working record of one polygonisation, refilled for every cube.
 struct blobCubeDef {
   int base;             // global index of corner 0
@@ -158,14 +160,19 @@ struct blobCubeDef {
   listDef *vertices;    // blobVertexDef, newest first, shared by all cubes
   listDef *faces;       // face3dDef records made so far, newest first
   int nx, ny, nz, nyz;
+  // The polygoniser's index of the vertex list by corners (owned by the
+  // polygoniser); NULL: the cube searches the list (blobVertexLookup).
+  blobVertexHashDef *vertexHash;
 };
 
 // The mesh of a Blob object: triangles with one normal per vertex from the
 // field's gradient, Phong shaded; samples every step (at least 5 per axis).
 // Faces most recently made first.  An empty blob, or one whose field never
-// crosses the threshold, gives a mesh without vertices and faces.  NULL for a
-// step that is not positive or a grid past 16M samples, or when memory runs
-// out.
+// crosses the threshold, gives a mesh without vertices and faces.  A step of
+// 0 or below, or NaN, gives the coarsest grid (5 samples per axis).  NULL for
+// a grid past 16M samples, bounds without a finite size, or when memory runs
+// out.  Vertices are found through a hash by their corners, numbered as the
+// linear search of blobVertexLookup numbers them.
 obj3dDef *blobPolygonize(blobDef *blob, float step);
 // The editor's preview: at most 25 samples per axis, one flat polygon per
 // cube, no normals.
@@ -173,6 +180,9 @@ obj3dDef *blobPolygonizePreview(blobDef *blob, float step);
 // Sets the vertex counter that numbers the iso points back to 0 (each
 // polygonisation starts with it; tests that trace cubes by hand call it).
 void blobPolygonizeReset();
+// 1: the polygonisers find vertices with the linear search instead of the
+// hash (tests and the benchmark compare the two); 0 restores the hash.
+void blobPolygonizeLinearLookup(int on);
 // The iso point between p1 and p2 (f1 the field at p1) by bisection between
 // the end above the threshold and the other: at most 10 field evaluations,
 // the last midpoint when none hits the threshold.

@@ -7,6 +7,9 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <string>
+
+#include "actlog.h"
 
 #include "meshchunk.h"
 #include "poly3d.h"
@@ -381,19 +384,37 @@ int floatArrayChunkRead(FILE *f, const chunkHeaderDef *h, float **out)
 
 // ---- Text import ------------------------------------------------------------------------------
 
-int blobReadText(blobDef *blob, const char *path)
+int blobReadText(blobDef *blob, const char *path, int *firstSkipped)
 {
-  FILE *f = blob && path ? fopen(path, "rt") : NULL;
+  if (firstSkipped)
+    *firstSkipped = 0;
+  FILE *f = blob && path ? fopen(path, "rb") : NULL;
   if (!f)
     return 0;
-  char line[1023];
+  // Whole lines of any length; one longer than the format's 1022 characters
+  // is no line of the format (read in pieces it would pass for two).
+  std::string line;
+  int lineNumber = 0;
+  auto readLine = [&]() {
+    line.clear();
+    int ch;
+    while ((ch = fgetc(f)) != EOF && ch != '\n')
+      line.push_back((char)ch);
+    if (ch == EOF && line.empty())
+      return false;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lineNumber++;
+    return true;
+  };
   auto next = [&]() {
-    while (fgets(line, sizeof line, f))
-      if (line[0] != ';')
+    while (readLine())
+      if (line.empty() || line[0] != ';')
         return true;
     return false;
   };
-  float threshold = next() ? strtof(line, NULL) : 0.0f;
+  const size_t longest = 1022;
+  float threshold = next() && line.size() <= longest ? strtof(line.c_str(), NULL) : 0.0f;
   if (threshold == 0.0f) {
     fclose(f);
     return 0;
@@ -402,9 +423,15 @@ int blobReadText(blobDef *blob, const char *path)
   while (blob->count > 0)
     blobRemoveComponent(blob, blob->count - 1);
   while (next()) {
-    float x, y, z, strength, radius;
-    if (sscanf(line, "%g %g %g %g %g", &x, &y, &z, &strength, &radius) != 5)
+    if (line.find_first_not_of(" \t") == std::string::npos)
       continue;
+    float x, y, z, strength, radius;
+    if (line.size() > longest || sscanf(line.c_str(), "%g %g %g %g %g", &x, &y, &z, &strength, &radius) != 5) {
+      logPrintInt("blob: import, skipped line %d", lineNumber);
+      if (firstSkipped && !*firstSkipped)
+        *firstSkipped = lineNumber;
+      continue;
+    }
     point3dDef c = {};
     c.x = x;
     c.y = y;

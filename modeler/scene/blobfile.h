@@ -57,6 +57,9 @@ int floatArrayChunkRead(FILE *f, const chunkHeaderDef *h, float **out);
 // Imports a .blb text file: lines starting with ';' are comments; the first
 // other line is the threshold, each further one a sphere "x y z strength
 // radius".  1 on success; 0 for a file that cannot be opened, a threshold of
-// 0 (or no number) or nothing but comments, the blob then unchanged.  A
-// sphere line of fewer than five numbers adds nothing.
-int blobReadText(blobDef *blob, const char *path);
+// 0 (or no number) or nothing but comments, the blob then unchanged.  Lines
+// end in LF or CR LF.  A sphere line of fewer than five numbers, or longer
+// than 1022 characters, adds nothing and is logged with its number (1 the
+// first line of the file); the first such number goes to *firstSkipped (0
+// when none, NULL not asked).  Blank lines are passed over.
+int blobReadText(blobDef *blob, const char *path, int *firstSkipped = NULL);

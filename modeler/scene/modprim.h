@@ -92,8 +92,9 @@ modObjDef *modObjHeightField(modDocDef *doc, const heightFieldDef *field, float 
 // Type 8 "Blob ": the blob polygonised with that grid step (blobPolygonize);
 // the definition keeps a copy of the blob (the caller keeps its own) and no
 // parameters.  A blob whose field crosses its threshold nowhere makes no new
-// object (a rebuild then leaves the object with an empty mesh).  Nothing for
-// a NULL blob or a step that is not positive.
+// object (a rebuild then leaves the object with an empty mesh).  A step of 0
+// or below, or NaN, samples the coarsest grid (5 per axis).  Nothing for a
+// NULL blob.
 modObjDef *modObjBlob(modDocDef *doc, const blobDef *blob, float step, modObjDef *object);
 // The billboard beam of the Objects menu makes no object.
 void modObjBeam(modDocDef *doc, const vec3dDef *start, const vec3dDef *end, float width, int flag);

@@ -41,6 +41,27 @@ float fieldAt(blobCompDef *c, float x, float y, float z)
   return c->field(c, p);
 }
 
+// The same vertices (bit for bit), normals and faces in the same order.
+testing::AssertionResult meshkitSame(const obj3dDef *a, const obj3dDef *b)
+{
+  if (a->nbVertices != b->nbVertices || a->nbNormals != b->nbNormals || a->nbFaces != b->nbFaces)
+    return testing::AssertionFailure() << "counts " << a->nbVertices << "/" << a->nbFaces << " against "
+                                       << b->nbVertices << "/" << b->nbFaces;
+  for (int v = 0; v < a->nbVertices; v++)
+    if (memcmp(&a->vertices[v], &b->vertices[v], sizeof(vec3dDef)) != 0)
+      return testing::AssertionFailure() << "vertex " << v;
+  for (int v = 0; v < a->nbNormals; v++)
+    if (memcmp(&a->normals[v], &b->normals[v], sizeof(vec3dDef)) != 0)
+      return testing::AssertionFailure() << "normal " << v;
+  for (int f = 0; f < a->nbFaces; f++) {
+    const face3dDef &fa = a->faces[f], &fb = b->faces[f];
+    if (fa.nbPoints != fb.nbPoints ||
+        memcmp(fa.vertexIndexes, fb.vertexIndexes, (size_t)fa.nbPoints * sizeof(int)) != 0)
+      return testing::AssertionFailure() << "face " << f;
+  }
+  return testing::AssertionSuccess();
+}
+
 TEST_F(BlobTest, FieldsOfEachKind)
 {
   point3dDef o = at(0, 0, 0);
@@ -294,10 +315,21 @@ TEST_F(BlobTest, SpherePolygonized)
   }
   EXPECT_GT(onLine, m->nbVertices / 3);
   obj3dFree(m);
-  // A grid past the limit, or a step that is not positive, gives nothing.
+  // A grid past the limit gives nothing.
   EXPECT_EQ(blobPolygonize(b, 0.001f), nullptr);
-  EXPECT_EQ(blobPolygonize(b, 0), nullptr);
-  EXPECT_EQ(blobPolygonize(b, NAN), nullptr);
+  // A step of 0 or below, or NaN, samples the coarsest grid: the mesh of a
+  // step larger than the box, in both polygonisers.
+  for (auto make : {blobPolygonize, blobPolygonizePreview}) {
+    obj3dDef *want = make(b, 1000);
+    ASSERT_NE(want, nullptr);
+    for (float step : {0.0f, -2.0f, NAN}) {
+      obj3dDef *got = make(b, step);
+      ASSERT_NE(got, nullptr) << step;
+      EXPECT_TRUE(meshkitSame(got, want)) << step;
+      obj3dFree(got);
+    }
+    obj3dFree(want);
+  }
   blobFree(b);
   // Bounds that are infinite or reversed past every count give nothing.
   point3dDef at = {};
@@ -315,6 +347,35 @@ TEST_F(BlobTest, SpherePolygonized)
   EXPECT_EQ(m->nbFaces, 0);
   obj3dFree(m);
   blobFree(empty);
+}
+
+// The hash finds the vertices the linear search finds, numbered alike: the
+// same meshes in the same order.
+TEST_F(BlobTest, HashedLookupGivesTheLinearMeshes)
+{
+  blobDef *b = blobNew(0.6f);
+  unsigned seed = 12345;
+  auto rnd = [&](float lo, float hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * (float)((seed >> 8) & 0xFFFF) / 65535.0f;
+  };
+  for (int i = 0; i < 100; i++) {
+    point3dDef c = at(rnd(-50, 50), rnd(-50, 50), rnd(-50, 50));
+    blobAddComponent(b, blobSphereNew(&c, rnd(4, 15), rnd(0.5f, 2)));
+  }
+  for (auto make : {blobPolygonize, blobPolygonizePreview}) {
+    obj3dDef *hashed = make(b, 4);
+    blobPolygonizeLinearLookup(1);
+    obj3dDef *linear = make(b, 4);
+    blobPolygonizeLinearLookup(0);
+    ASSERT_NE(hashed, nullptr);
+    ASSERT_NE(linear, nullptr);
+    EXPECT_GT(hashed->nbFaces, 100);
+    EXPECT_TRUE(meshkitSame(hashed, linear));
+    obj3dFree(hashed);
+    obj3dFree(linear);
+  }
+  blobFree(b);
 }
 
 TEST_F(BlobTest, OneCubeByHand)

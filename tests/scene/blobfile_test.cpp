@@ -233,21 +233,27 @@ TEST_F(BlobFileTest, TextImport)
     std::string text;
     int ok;
     int spheres;
+    int skipped;  // the first skipped line's number
   } rows[] = {
-      {"comments around", "; a blob\n0.5\n0 0 0 1 10\n; end\n", 1, 1},
-      {"no final comment", "; a blob\n0.5\n0 0 0 1 10\n", 1, 1},
-      {"no final line break", "; a blob\n0.5\n0 0 0 1 10", 1, 1},
-      {"short sphere line skipped", "0.5\n1 2 3\n0 0 0 1 10\n", 1, 1},
-      {"threshold 0", "0\n0 0 0 1 10\n", 0, 0},
-      {"threshold not a number", "abc\n0 0 0 1 10\n", 0, 0},
-      {"only comments", ";\n;\n", 0, 0},
+      {"comments around", "; a blob\n0.5\n0 0 0 1 10\n; end\n", 1, 1, 0},
+      {"no final comment", "; a blob\n0.5\n0 0 0 1 10\n", 1, 1, 0},
+      {"no final line break", "; a blob\n0.5\n0 0 0 1 10", 1, 1, 0},
+      {"CR LF", "; a blob\r\n0.5\r\n\r\n0 0 0 1 10\r\n; end\r\n", 1, 1, 0},
+      {"short sphere lines skipped", "0.5\n1 2 3\n0 0 0 1 10\n4\n", 1, 1, 2},
+      // Read in 1023-byte pieces this line would give two spheres.
+      {"2000-character line skipped", "0.5\n1 2 3 4 5" + std::string(1990, ' ') + "6 7 8 9\n0 0 0 1 10\n", 1, 1, 2},
+      {"threshold 0", "0\n0 0 0 1 10\n", 0, 0, 0},
+      {"threshold not a number", "abc\n0 0 0 1 10\n", 0, 0, 0},
+      {"only comments", ";\n;\n", 0, 0, 0},
   };
   for (auto &r : rows) {
     std::string path = blbFile(r.text);
     blobDef *b = blobNew(7);
     point3dDef c = {};
     blobAddComponent(b, blobSphereNew(&c, 1, 1));
-    EXPECT_EQ(blobReadText(b, path.c_str()), r.ok) << r.name;
+    int skipped = -1;
+    EXPECT_EQ(blobReadText(b, path.c_str(), &skipped), r.ok) << r.name;
+    EXPECT_EQ(skipped, r.skipped) << r.name;
     unlink(path.c_str());
     if (r.ok) {
       EXPECT_EQ(b->threshold, 0.5f) << r.name;
