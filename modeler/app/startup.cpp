@@ -65,6 +65,9 @@
 #include "scriptmenu.h"
 #include "zvmhost.h"
 #include "services.h"
+#include "blobpnl.h"
+#include "blobtbx.h"
+#include "blobtool.h"
 #include "shapepnl.h"
 #include "shapetool.h"
 #include "shortcuts.h"
@@ -306,6 +309,8 @@ void shellModesInit()
   shapePanelsInstall();
   initDeformerToolboxes();
   deformerPanelsInstall();
+  initBlobToolbox();
+  blobPanelsInstall();
 }
 
 // Texture baking behind the Material panel and Materials > Regenerate
@@ -394,6 +399,7 @@ int appStart(int argc, char **argv)
   // through its one install function.
   editToolsInstall();
   shapeToolsInstall();
+  blobToolsInstall();
   shellInstall();
   renderInstall();
   modelHostInstall();

@@ -516,7 +516,6 @@ const struct {
     {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, "plan drawing"},
     {TOOL_PATCH_FIRST, TOOL_PATCH_LAST, "Bezier patches"},
     {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, "3D curve"},
-    {TOOL_BLOB_SELECT, TOOL_BLOB_DUP, "blobs"},
 };
 
 // The feature of each toolbox table, NULL for a table the program fills;
@@ -525,7 +524,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
     NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL,
-    "blobs", NULL, NULL, NULL, NULL,
+    NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, "plan drawing", "Bezier patches",
     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
@@ -537,20 +536,19 @@ const char *const toolboxFeatures[TBX_COUNT] = {
 const char *const overlayFeatures[OVERLAY_COUNT] = {
     NULL, "3D curve", NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, "Bezier patches", NULL, NULL,
-    NULL, "blobs", "plan drawing", NULL,
+    NULL, NULL, "plan drawing", NULL,
 };
 
 // The mode owning each group of panels, NULL for an owner whose panels the
 // program builds; ORDER PO.
 const char *const ownerFeatures[PO_COUNT] = {
     NULL, "object tools", NULL, NULL, NULL, "face tools",
-    NULL, NULL, "blobs", "material editor", NULL,
+    NULL, NULL, NULL, "material editor", NULL,
     NULL, NULL, NULL, "scene-file panel",
 };
 
 // Single hook slots that wait, with their feature.
 const std::map<std::string, std::string> waitingHooks = {
-    {"paramAreaHooks.blobComponentKind", "blobs"},
 };
 
 // Slots whose empty state is the program's own: a mode may fill them, the

@@ -1,0 +1,94 @@
+// The blob mode: the commands behind the blob toolbox and the blob popup,
+// the ".3db" blob files, and the preview that follows every change.
+//
+// The mode edits the document's working blob (modDoc.blob) and ends with
+// blobOk, which builds (or, while an existing Blob object is re-edited,
+// rebuilds modDoc.editObject) the scene object, or blobCancel; both free the
+// blob and leave tool id 0.  Selection kind 3: each selection record's index
+// is a component index of modDoc.blob, in the order the records were made.
+// The preview (modDoc.blobPreviewMesh) exists while modDoc.blobPreviewOn is
+// 1 (the object view) and is rebuilt with modDoc.blobPreviewStep after every
+// change of components.
+//
+// Every command returns 1 (a toolbox callback's "go on"), records its undo
+// step (UNDO_BLOB, returning to tool 768) through viewHooks.undoRecord,
+// stores its tool id and rebuilds the toolbox column through
+// viewHooks.rebuildToolboxes.
+#pragma once
+
+struct blobCompDef;
+
+// ---- tool choices ----------------------------------------------------------------------------------
+
+// Select 768, move 769, rotate 770, scale 771, add sphere 772, add ellipse
+// 773, duplicate 777.
+int blobSelect();
+int blobMove();
+int blobRotate();
+int blobScale();
+int blobSphere();
+int blobEllipse();
+int blobDup();
+
+// ---- commands --------------------------------------------------------------------------------------
+
+// Spline and face components are drawn in the 3D curve and 2D shape editors,
+// which this version does not lend to the blob mode yet: both choose tool 768.
+int blobSpline();
+int blobFace();
+// A face component (radius 10, strength 2) around a generated mesh: a 20-unit
+// box, a cylinder (radius 20, height 30) or a cone (radius 20, height 20) with
+// the document's spline resolution; appended and selected alone, tool 768.
+int blobCube();
+int blobCylinder();
+int blobCone();
+// Tool 768 (spline and face components wait for their editors).
+int blobEdit();
+// Removes exactly the selected components, whatever order they were
+// selected in ("Delete" undo step even without any), tool 768.
+int blobDelete();
+// Sketch view <-> object view (the preview built or freed), tool 768.
+int blobView();
+// Asks a ".blb" file and imports its spheres (the blob's components
+// replaced); when sphere lines were skipped one warning names the first.
+int blobLoad();
+// Asks the evaluation grid step and builds the Blob object (rebuilding the
+// re-edited one, adding none); an answer that is no number, 0 or below
+// samples the coarsest grid.  The mode ends (tool 0).
+int blobOk();
+// Drops the edited blob; the mode ends (tool 0).
+int blobCancel();
+
+// ---- files -----------------------------------------------------------------------------------------
+
+// Asks a ".3db" name and writes the edited blob as one "blob3d  " chunk
+// (through a file beside it, renamed over the old one when complete).
+// "Unable to open the file !" when it cannot be made.  No undo step.  1.
+int blobFileSave();
+// Asks a ".3db" file and loads its blob in place of the edited one, as a
+// "Load" undo step, the selection emptied.  "Unable to open the file !",
+// "Not a Zevora blob File !" (any other chunk) and "The blob file is
+// damaged !" (a chunk that does not read) leave the blob as it was and
+// record nothing.  Neither redraws nor rebuilds the preview.  1.
+int blobFileLoad();
+
+// ---- shared by the tools and panels ----------------------------------------------------------------
+
+// In the object view: the preview freed and made again from the blob.
+void blobPreviewRefresh();
+// The component of a selection record, NULL when its index is no component.
+blobCompDef *blobComponentAt(int index);
+// The number of selection records and whether index is selected.
+int blobSelectionCount();
+int blobIsSelected(int index);
+// The selection becomes the component alone / the component is added.
+void blobSelectOnly(int index);
+void blobSelectAdd(int index);
+// The index of the one selected component; -1 unless exactly one is.
+int blobSingleSelected();
+// The kind (BLOB_...) of the one selected component; -1 unless exactly one.
+int blobComponentKind();
+// Stores the tool id and rebuilds the toolbox column.  1.
+int blobSetTool(int toolId);
+// Records an undo step of the blob returning to tool 768.
+void blobUndo(const char *message);
