@@ -1,0 +1,177 @@
+// The blob polygonisers against VTK's marching cubes.  The input: 100
+// spheres of fixed random centres, radii and strengths, sampled on a grid of
+// 100 samples along the box's longest axis.  Ours: blobPolygonize (field
+// sampling, tracing, bisection, normals, the mesh) with the hashed vertex
+// lookup and with the linear one.  Peer: the same field sampled with
+// blobField into a vtkImageData, then vtkMarchingCubes with normals.  The
+// counts are the faces made (ours one triangle fan per cube, VTK its own
+// triangles), printed side by side.  Also: the field's cost per evaluation
+// over the same grid against a plain sum over every sphere (reference), and
+// the editor's preview of the blob (at most 25 samples per axis), which
+// runs after every drag step and must stay near 30 ms.
+#include <math.h>
+#include <stdio.h>
+
+#include <vtkFloatArray.h>
+#include <vtkImageData.h>
+#include <vtkMarchingCubes.h>
+#include <vtkNew.h>
+#include <vtkPointData.h>
+#include <vtkPolyData.h>
+
+#include "benchrun.h"
+#include "blob.h"
+#include "tables.h"
+
+namespace {
+
+const int kSpheres = 100, kSamples = 100;
+
+blobDef *makeBlob()
+{
+  trigInit();
+  blobDef *b = blobNew(0.6f);
+  unsigned seed = 20261215;
+  auto rnd = [&](float lo, float hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * (float)((seed >> 8) & 0xFFFF) / 65535.0f;
+  };
+  for (int i = 0; i < kSpheres; i++) {
+    point3dDef c = {};
+    c.x = rnd(-60, 60);
+    c.y = rnd(-60, 60);
+    c.z = rnd(-60, 60);
+    blobAddComponent(b, blobSphereNew(&c, rnd(6, 18), rnd(0.8f, 2.0f)));
+  }
+  return b;
+}
+
+// The step giving kSamples samples along the longest axis of the box.
+float gridStep(blobDef *b, float min[3], float max[3])
+{
+  blobBounds(b, min, max);
+  float longest = 0;
+  for (int i = 0; i < 3; i++)
+    longest = fmaxf(longest, max[i] - min[i]);
+  return longest / (float)(kSamples - 1) * 1.0001f;
+}
+
+long oursPolygonize(int linear)
+{
+  blobDef *b = makeBlob();
+  float min[3], max[3];
+  float step = gridStep(b, min, max);
+  blobPolygonizeLinearLookup(linear);
+  benchStart();
+  obj3dDef *m = blobPolygonize(b, step);
+  benchStop();
+  long n = m ? m->nbFaces : -1;
+  obj3dFree(m);
+  blobFree(b);
+  return n;
+}
+
+// The samples as our polygoniser lays them out, into VTK's image (x fastest).
+long peerPolygonize(int cap)
+{
+  blobDef *b = makeBlob();
+  float min[3], max[3];
+  float step = gridStep(b, min, max);
+  int n[3];
+  for (int i = 0; i < 3; i++) {
+    n[i] = (int)((max[i] - min[i]) / step + 1);
+    n[i] = n[i] < 5 ? 5 : cap && n[i] > cap ? cap : n[i];
+  }
+  benchStart();
+  vtkNew<vtkImageData> image;
+  image->SetDimensions(n[0], n[1], n[2]);
+  image->SetOrigin(min[0], min[1], min[2]);
+  image->SetSpacing((max[0] - min[0]) / (n[0] - 1), (max[1] - min[1]) / (n[1] - 1), (max[2] - min[2]) / (n[2] - 1));
+  vtkNew<vtkFloatArray> values;
+  values->SetNumberOfTuples((vtkIdType)n[0] * n[1] * n[2]);
+  float *v = values->GetPointer(0);
+  for (int k = 0; k < n[2]; k++)
+    for (int j = 0; j < n[1]; j++)
+      for (int i = 0; i < n[0]; i++) {
+        const float p[3] = {min[0] + (float)i * (max[0] - min[0]) / (float)(n[0] - 1),
+                            min[1] + (float)j * (max[1] - min[1]) / (float)(n[1] - 1),
+                            min[2] + (float)k * (max[2] - min[2]) / (float)(n[2] - 1)};
+        *v++ = blobField(p, b);
+      }
+  image->GetPointData()->SetScalars(values);
+  vtkNew<vtkMarchingCubes> mc;
+  mc->SetInputData(image);
+  mc->SetValue(0, b->threshold);
+  mc->SetComputeNormals(!cap);
+  mc->Update();
+  benchStop();
+  long faces = mc->GetOutput()->GetNumberOfPolys();
+  blobFree(b);
+  return faces;
+}
+
+long runHashed(int side, long, char *, int) { return side == BENCH_PEER ? peerPolygonize(0) : oursPolygonize(0); }
+long runLinear(int side, long, char *, int) { return side == BENCH_PEER ? peerPolygonize(0) : oursPolygonize(1); }
+
+// Every sample of the 100^3 grid once: blobField (boxes skip far spheres)
+// against the plain sum over all spheres.
+long runField(int side, long, char *note, int noteSize)
+{
+  blobDef *b = makeBlob();
+  float min[3], max[3];
+  float step = gridStep(b, min, max);
+  int n[3];
+  for (int i = 0; i < 3; i++)
+    n[i] = (int)((max[i] - min[i]) / step + 1);
+  double sum = 0;
+  benchStart();
+  for (int i = 0; i < n[0]; i++)
+    for (int j = 0; j < n[1]; j++)
+      for (int k = 0; k < n[2]; k++) {
+        const float p[3] = {min[0] + (float)i * step, min[1] + (float)j * step, min[2] + (float)k * step};
+        if (side == BENCH_OURS) {
+          sum += blobField(p, b);
+        } else {
+          for (int c = 0; c < b->count; c++)
+            sum += b->components[c]->field(b->components[c], p);
+        }
+      }
+  benchStop();
+  long evals = (long)n[0] * n[1] * n[2];
+  snprintf(note, (size_t)noteSize, "%.1f ns per evaluation (sum %.3g)", benchSample.seconds * 1e9 / (double)evals,
+           sum);
+  blobFree(b);
+  return evals;
+}
+
+// The preview after a drag step: at most 25 samples per axis.
+long runPreview(int side, long, char *, int)
+{
+  if (side == BENCH_PEER)
+    return peerPolygonize(25);
+  blobDef *b = makeBlob();
+  float min[3], max[3];
+  float step = gridStep(b, min, max);
+  benchStart();
+  obj3dDef *m = blobPolygonizePreview(b, step);
+  benchStop();
+  long n = m ? m->nbFaces : -1;
+  obj3dFree(m);
+  blobFree(b);
+  return n;
+}
+
+const benchCaseDef cases[] = {
+    {"100 spheres on a 100^3 grid, hashed vertex lookup", runHashed, -1},
+    {"100 spheres on a 100^3 grid, linear vertex lookup", runLinear, -1},
+    {"field over the 100^3 grid against a plain sum", runField, 0, true},
+    {"the preview (25^3 at most), one drag step", runPreview, -1},
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  return benchMain(argc, argv, "blob: the blob polygonisers against VTK's marching cubes on the same sampled grid",
+                   "VTK", cases, 4);
+}
