@@ -153,23 +153,17 @@ class BlobModeTest : public shellStartTest {
     f->floatSpin.value = v;
     f->floatSpin.callback(f);
   }
-  // Picks the popup item of the front view's right-button popup.
+  // Opens the front view's popup by a right click and picks the item with
+  // the dialog answers it asks for.
   void popupPick(const char *label, std::vector<std::function<void()>> answers = {})
   {
     graphObjDef *v = frontView();
     harnessClick(key(), v->left + 10, v->top + v->height - 10, RAW_BUTTON_RIGHT);
     harnessDrain();
-    graphObjDef *popup = blobPopupMenu();
-    ASSERT_EQ(popup, mainDialog.popup);
+    ASSERT_EQ(blobPopupMenu(), mainDialog.popup);
     uikitIdleSteps(answers);
-    int found = 0;
-    for (int i = 0; i < popup->menu.count; i++)
-      if (popup->menu.items[i].label && !strcmp(popup->menu.items[i].label, label))
-        found = popup->menu.items[i].callback(popup);
-    EXPECT_EQ(1, found) << label;
+    appkitPickPopup(label);
     EXPECT_EQ(0, uikitIdleStepsLeft()) << label;
-    popupMenuClose(popup);
-    harnessDrain();
   }
   int objectCount() { return listCount(modDoc.objects); }
   std::vector<modObjDef *> objects()
@@ -218,8 +212,10 @@ TEST_F(BlobModeTest, TheProgramWiresTheBlobMode)
   ASSERT_EQ(1, blobSelectionCount());
   EXPECT_TRUE(blobIsSelected(0));
   EXPECT_EQ((std::vector<std::string>{"Blob", "Sphere"}), shownTitles());
-  EXPECT_FLOAT_EQ(10.0f, paramField(paramPanel(PP_BLOB_SPHERE), SPHERE_RADIUS)->floatSpin.value);
-  setFloat(PP_BLOB_SPHERE, SPHERE_RADIUS, 12.0f);
+  graphObjDef *radius = paramField(paramPanel(PP_BLOB_SPHERE), SPHERE_RADIUS);
+  ASSERT_TRUE(radius);
+  EXPECT_FLOAT_EQ(10.0f, radius->floatSpin.value);
+  appkitTypeInto(radius, "12");
   EXPECT_FLOAT_EQ(12.0f, sphere(0)->radius);
   EXPECT_FLOAT_EQ(144.0f, sphere(0)->radius2);
 
