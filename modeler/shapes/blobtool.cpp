@@ -49,11 +49,7 @@ int half()
   return h < 1 ? 1 : h;
 }
 
-void info(const char *text)
-{
-  if (viewHooks.infoText)
-    viewHooks.infoText(0, text);
-}
+void info(const char *text) { viewInfoShow(NULL, text); }
 
 void cursor(int which)
 {
