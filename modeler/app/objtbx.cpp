@@ -22,6 +22,7 @@
 #include "msgdlg.h"
 #include "objcmd.h"
 #include "patch.h"
+#include "patchmode.h"
 #include "planetbx.h"
 #include "projrec.h"
 #include "shape2d.h"
@@ -260,30 +261,15 @@ int objUnmerge(graphObjDef *)
 
 // ---- Convert to patch ----------------------------------------------------------------------------
 
-// Frees the patch editor's mesh, preview and cage.
-static void patchFree()
-{
-  patchMeshFree(modDoc.patchMesh);
-  obj3dFree(modDoc.patchPreview);
-  obj3dFree(modDoc.patchCage);
-  modDoc.patchMesh = NULL;
-  modDoc.patchPreview = modDoc.patchCage = NULL;
-}
-
 int objConvertToPatch(graphObjDef *)
 {
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (!obj)
     return setTool(TOOL_OBJ_SELECT);
   logPrint("object: start add patch");
-  patchFree();
-  modDoc.patchMesh = patchMeshFromMesh(&obj->mesh);
   modDoc.patchSteps = 8;
   modDoc.patchShow = 3;
-  if (modDoc.patchMesh) {
-    modDoc.patchPreview = patchMeshTessellate(modDoc.patchMesh, modDoc.patchSteps);
-    modDoc.patchCage = patchMeshToCage(modDoc.patchMesh);
-  }
+  patchModeReplace(patchMeshFromMesh(&obj->mesh));
   modDoc.editExisting = 0;
   refreshAll();
   return setTool(TOOL_PATCH_FIRST);

@@ -47,6 +47,7 @@
 #include "msgdlg.h"
 #include "objcmd.h"
 #include "objtbx.h"
+#include "patchtbx.h"
 #include "objpanels.h"
 #include "paramarea.h"
 #include "paths.h"
@@ -311,6 +312,7 @@ void shellModesInit()
   deformerPanelsInstall();
   initBlobToolbox();
   blobPanelsInstall();
+  initPatchToolboxes();
 }
 
 // Texture baking behind the Material panel and Materials > Regenerate

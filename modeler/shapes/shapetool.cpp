@@ -14,6 +14,8 @@
 #include "list.h"
 #include "moddoc.h"
 #include "msgdlg.h"
+#include "patchmode.h"
+#include "plantool.h"
 #include "shape2d.h"
 #include "shapemode.h"
 #include "tables.h"
@@ -985,6 +987,10 @@ void shapeToolsInstall()
   viewSetOverlay(OVERLAY_SHAPE2D, shape2dDraw);
   // The deformers' lattice and Tube curve tools with their overlay.
   deformerToolInstall();
+  viewSetToolHandler(TOOL_PATCH_FIRST, TOOL_PATCH_LAST, patchTool);
+  viewSetOverlay(OVERLAY_PATCH, patchDraw);
+  viewSetToolHandler(TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, planTool);
+  viewSetOverlay(OVERLAY_HEIGHT_FIELD, planDraw);
 }
 
 void shapePopupsReset();
@@ -995,4 +1001,5 @@ void shapeToolsReset()
   drag.pressX = drag.pressY = 0;
   drag.pivot[0] = drag.pivot[1] = 0.0f;
   shapePopupsReset();
+  patchModeReset();
 }

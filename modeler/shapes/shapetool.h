@@ -60,11 +60,12 @@ void selectedShapesTransformAbout(const mat23Def *m, const float pivot[2]);
 // curves.
 void selectedPointsMove(float dx, float dy);
 
-// Registers shape2dTool for 208..221 and 223 and the OVERLAY_SHAPE2D
-// drawing, and the deformers' tool and overlay (deftool.h); the program's
-// start-up calls it.
+// The shape library's install (the program's start-up calls it): shape2dTool
+// for 208..221 and 223 with the OVERLAY_SHAPE2D drawing, the deformers' tool
+// and overlay (deftool.h), patchTool for 176, 177 and 191 with OVERLAY_PATCH
+// (patchmode.h), planTool for 128 with OVERLAY_HEIGHT_FIELD (plantool.h).
 void shapeToolsInstall();
-// Tests: the drag state and the popups back to their start.
+// Tests: the drag states (the patch tool's too) and the popups back to their start.
 void shapeToolsReset();
 // The popup records (tests).
 graphObjDef *shapePopupMenu();

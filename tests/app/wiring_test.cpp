@@ -513,8 +513,6 @@ const struct {
   int first, last;
   const char *feature;
 } toolFeatures[] = {
-    {TOOL_DRAW_PLAN, TOOL_DRAW_PLAN, "plan drawing"},
-    {TOOL_PATCH_FIRST, TOOL_PATCH_LAST, "Bezier patches"},
     {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, "3D curve"},
 };
 
@@ -526,7 +524,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
     NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL, NULL, NULL,
-    NULL, NULL, "plan drawing", "Bezier patches",
+    NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL,
 };
@@ -535,8 +533,8 @@ const char *const toolboxFeatures[TBX_COUNT] = {
 // OVERLAY.
 const char *const overlayFeatures[OVERLAY_COUNT] = {
     NULL, "3D curve", NULL, NULL, NULL, NULL,
-    NULL, NULL, NULL, "Bezier patches", NULL, NULL,
-    NULL, NULL, "plan drawing", NULL,
+    NULL, NULL, NULL, NULL, NULL, NULL,
+    NULL, NULL, NULL, NULL,
 };
 
 // The mode owning each group of panels, NULL for an owner whose panels the

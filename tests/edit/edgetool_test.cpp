@@ -107,13 +107,7 @@ class EdgeToolsTest : public viewTest {
       listAdd(&modDoc.selection, s);
     }
   }
-  std::vector<int> selected()
-  {
-    std::vector<int> out;
-    for (listDef *n = modDoc.selection; n; n = n->next)
-      out.push_back(((selectionDef *)n->item)->index);
-    return out;
-  }
+  std::vector<int> selected() { return viewkitSelectedIndices(); }
   // The edge joining vertices a and b, -1 for none.
   int edge(int a, int b) { return viewkitEdge(&obj->mesh, a, b); }
   void handlePixel(int e, int *x, int *y) { viewkitEdgePixel(&views[0], &obj->mesh, e, x, y); }
@@ -123,15 +117,7 @@ class EdgeToolsTest : public viewTest {
     const vertex3dDef &p = obj->mesh.vertices[v];
     viewkitPixel(&views[0], p.x, p.y, p.z, x, y);
   }
-  void click(int x, int y, int shift = 0)
-  {
-    if (shift)
-      harnessKeyDown(win, ZVK_SHIFT);
-    harnessClick(win, x, y);
-    harnessDrain();
-    if (shift)
-      harnessKeyUp(win, ZVK_SHIFT);
-  }
+  void click(int x, int y, int shift = 0) { viewkitClick(win, x, y, shift); }
   void clickEdge(int e, int shift = 0)
   {
     int x, y;

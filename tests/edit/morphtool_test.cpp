@@ -81,13 +81,7 @@ class MorphToolTest : public viewTest {
     harnessClick(win, x, y);
     harnessDrain();
   }
-  std::vector<int> selected()
-  {
-    std::vector<int> out;
-    for (listDef *n = modDoc.selection; n; n = n->next)
-      out.push_back(((selectionDef *)n->item)->index);
-    return out;
-  }
+  std::vector<int> selected() { return viewkitSelectedIndices(); }
 };
 
 TEST_F(MorphToolTest, TheShapeIsTheRestShapePlusEveryTargetAtItsPercentage)

@@ -74,13 +74,7 @@ class VtxToolsTest : public viewTest {
       listAdd(&modDoc.selection, s);
     }
   }
-  std::vector<int> selected()
-  {
-    std::vector<int> out;
-    for (listDef *n = modDoc.selection; n; n = n->next)
-      out.push_back(((selectionDef *)n->item)->index);
-    return out;
-  }
+  std::vector<int> selected() { return viewkitSelectedIndices(); }
   std::vector<int> selectedSorted()
   {
     std::vector<int> out = selected();
@@ -114,12 +108,7 @@ class VtxToolsTest : public viewTest {
   {
     int x, y;
     pixelOf(v, &x, &y);
-    if (shift)
-      harnessKeyDown(win, ZVK_SHIFT);
-    harnessClick(win, x, y);
-    harnessDrain();
-    if (shift)
-      harnessKeyUp(win, ZVK_SHIFT);
+    viewkitClick(win, x, y, shift);
   }
   int key(int k) { return viewToolHandlerOf(modDoc.toolId)(VIEW_EV_KEY, 0, 0, k, &views[0]); }
   // Every face plane as recomputed from scratch.

@@ -132,12 +132,7 @@ class ShapeToolTest : public viewTest {
   {
     int x, y;
     pixel(at.x, at.y, &x, &y);
-    if (shift)
-      harnessKeyDown(win, ZVK_SHIFT);
-    harnessClick(win, x, y);
-    harnessDrain();
-    if (shift)
-      harnessKeyUp(win, ZVK_SHIFT);
+    viewkitClick(win, x, y, shift);
   }
   int key(int k) { return viewToolHandlerOf(modDoc.toolId)(VIEW_EV_KEY, 0, 0, k, &views[0]); }
   // Answers the next numeric dialog with texts for its inputs in order.

@@ -118,6 +118,26 @@ inline void viewkitPixel(graphObjDef *w, float x, float y, float z, int *px, int
   viewPixelOf(w, &p, px, py);
 }
 
+// A left click at (x, y) of window win, with Shift held when shift is set.
+inline void viewkitClick(int win, int x, int y, int shift = 0)
+{
+  if (shift)
+    harnessKeyDown(win, ZVK_SHIFT);
+  harnessClick(win, x, y);
+  harnessDrain();
+  if (shift)
+    harnessKeyUp(win, ZVK_SHIFT);
+}
+
+// The index of every record of the document's selection, in list order.
+inline std::vector<int> viewkitSelectedIndices()
+{
+  std::vector<int> out;
+  for (listDef *n = modDoc.selection; n; n = n->next)
+    out.push_back(((selectionDef *)n->item)->index);
+  return out;
+}
+
 // The edge of the mesh joining vertices a and b, -1 for none.
 inline int viewkitEdge(const obj3dDef *m, int a, int b)
 {

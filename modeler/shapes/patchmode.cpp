@@ -1,0 +1,331 @@
+// Patch mode: the control-point tools, the overlay and the toolbox commands.
+#include "patchmode.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "draw.h"
+#include "inputdlg.h"
+#include "list.h"
+#include "moddoc.h"
+#include "msgdlg.h"
+#include "patch.h"
+#include "view.h"
+#include "wingraph.h"
+
+namespace {
+
+// The point being dragged by 177, -1 when none.
+int dragIndex = -1;
+
+int boxSize()
+{
+  int b = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  return b < 1 ? 1 : b;
+}
+
+int setTool(int toolId)
+{
+  modDoc.toolId = toolId;
+  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
+}
+
+void refreshAll()
+{
+  if (viewHooks.refreshAll)
+    viewHooks.refreshAll();
+}
+
+int validPoint(int index) { return modDoc.patchMesh && index >= 0 && index < modDoc.patchMesh->pointCount; }
+
+void showPoint(int index)
+{
+  if (!validPoint(index) || !viewHooks.infoText)
+    return;
+  const point3dDef &p = modDoc.patchMesh->points[index];
+  char text[128];
+  snprintf(text, sizeof text, "x=%g\ny=%g\nz=%g", p.x, p.y, p.z);
+  viewHooks.infoText(0, text);
+}
+
+int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
+
+// Whether control point index's pixel is within the pick box of (x, y).
+int hits(graphObjDef *view, int index, int x, int y)
+{
+  point3dDef p = modDoc.patchMesh->points[index];
+  viewProjectPoint(view, &p, viewDrawFocal(view));
+  int px, py;
+  viewPointPixel(view, &p, &px, &py);
+  int b = boxSize();
+  return abs(px - x) <= b && abs(py - y) <= b;
+}
+
+// The selection record of control point index, or NULL.
+listDef *selectedNode(int index)
+{
+  for (listDef *l = modDoc.selection; l; l = l->next)
+    if (((selectionDef *)l->item)->index == index)
+      return l;
+  return NULL;
+}
+
+void selectPoint(int index)
+{
+  selectionDef *s = selectionNew(NULL);
+  if (!s)
+    return;
+  s->index = index;
+  if (!listAdd(&modDoc.selection, s))
+    selectionFree(s);
+}
+
+int selectPress(int x, int y, graphObjDef *view)
+{
+  patchMeshDef *m = modDoc.patchMesh;
+  if (!m)
+    return 1;
+  int hit = -1;
+  for (int i = 0; i < m->pointCount && hit < 0; i++)
+    if (hits(view, i, x, y))
+      hit = i;
+  if (hit < 0)
+    return 1;
+  if (shiftHeld()) {
+    listDef *node = selectedNode(hit);
+    if (node) {
+      selectionDef *s = (selectionDef *)node->item;
+      listRemove(&modDoc.selection, s);
+      selectionFree(s);
+    } else {
+      selectPoint(hit);
+    }
+  } else {
+    selectionClear(&modDoc);
+    selectPoint(hit);
+  }
+  refreshAll();
+  showPoint(hit);
+  return 1;
+}
+
+int movePress(int x, int y, graphObjDef *view)
+{
+  if (!modDoc.patchMesh)
+    return 1;
+  int grabbed = -1;
+  for (listDef *l = modDoc.selection; l && grabbed < 0; l = l->next) {
+    int i = ((selectionDef *)l->item)->index;
+    if (validPoint(i) && hits(view, i, x, y))
+      grabbed = i;
+  }
+  if (grabbed < 0)
+    return 1;
+  dragIndex = grabbed;
+  // The drag measures from where each point was at the press.
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    int i = ((selectionDef *)l->item)->index;
+    if (validPoint(i)) {
+      point3dDef &p = modDoc.patchMesh->points[i];
+      p.world.x = p.x;
+      p.world.y = p.y;
+      p.world.z = p.z;
+    }
+  }
+  return 1;
+}
+
+// Control point index to its saved position + delta.
+void moveFromSaved(int index, const vec3dDef &delta)
+{
+  point3dDef p = modDoc.patchMesh->points[index];
+  p.x = p.world.x + delta.x;
+  p.y = p.world.y + delta.y;
+  p.z = p.world.z + delta.z;
+  patchMeshMovePoint(modDoc.patchMesh, index, &p);
+}
+
+int moveDrag(int x, int y, graphObjDef *view)
+{
+  // The patches may have gone since the press (entry 8, a new set).
+  if (dragIndex < 0 || !validPoint(dragIndex))
+    return 1;
+  point3dDef p = modDoc.patchMesh->points[dragIndex];
+  viewProjectPoint(view, &p, viewDrawFocal(view));
+  viewUnprojectAtDepth(view, x, y, &p);
+  vec3dDef delta = {p.x - p.world.x, p.y - p.world.y, p.z - p.world.z};
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    int i = ((selectionDef *)l->item)->index;
+    if (i != dragIndex && validPoint(i))
+      moveFromSaved(i, delta);
+  }
+  moveFromSaved(dragIndex, delta);
+  patchModeRebuild();
+  viewDraw(view);
+  showPoint(dragIndex);
+  return 1;
+}
+
+int moveRelease()
+{
+  if (dragIndex < 0)
+    return 1;
+  int index = dragIndex;
+  dragIndex = -1;
+  refreshAll();
+  showPoint(index);
+  return 1;
+}
+
+// The overlay's pixel of a projected point: the whole offset rounded once.
+void overlayPixel(graphObjDef *view, const point3dDef &p, int *x, int *y)
+{
+  float z = viewOf(view)->zoom;
+  float cx = (float)(view->left + view->width / 2), cy = (float)(view->top + view->height / 2);
+  *x = viewTrunc(p.eye.x * z + cx);
+  *y = viewTrunc(cy - p.eye.y * z);
+}
+
+void marker(graphObjDef *view, const vec3dDef &at)
+{
+  point3dDef p = {};
+  p.x = at.x;
+  p.y = at.y;
+  p.z = at.z;
+  viewProjectPoint(view, &p, viewDrawFocal(view));
+  int x, y;
+  overlayPixel(view, p, &x, &y);
+  drawSquareMarker(x, y, boxSize());
+}
+
+void wire(graphObjDef *view, obj3dDef *mesh)
+{
+  if (!mesh)
+    return;
+  viewDef *v = viewOf(view);
+  viewProjectMesh(view, mesh, &v->matrix, viewLight(&modDoc));
+  if (v->drawMode == VIEW_WIRE_VISIBLE)
+    drawMeshWireVisible(view, mesh);
+  else
+    drawMeshWire(view, mesh);
+}
+
+// Asks a size with the input dialog; its answer read as a number.
+float askSize(const char *title, const char *prompt) { return (float)atof(inputDialog(title, prompt, "10.0")); }
+
+}  // namespace
+
+int patchTool(int event, int x, int y, int, graphObjDef *view)
+{
+  switch (modDoc.toolId) {
+    case TOOL_PATCH_FIRST:
+      if (event == VIEW_EV_RIGHT_UP)
+        return setTool(TOOL_PATCH_2);
+      if (event == VIEW_EV_LEFT_DOWN)
+        return selectPress(x, y, view);
+      return 1;
+    case TOOL_PATCH_2:
+      switch (event) {
+        case VIEW_EV_RIGHT_UP: return setTool(TOOL_PATCH_FIRST);
+        case VIEW_EV_LEFT_DOWN: return movePress(x, y, view);
+        case VIEW_EV_DRAG: return moveDrag(x, y, view);
+        case VIEW_EV_LEFT_UP: return moveRelease();
+        default: return 1;
+      }
+    default:
+      return 1;
+  }
+}
+
+void patchDraw(graphObjDef *view)
+{
+  patchMeshDef *m = modDoc.patchMesh;
+  if (!m || m->pointCount < 1)
+    return;
+  vec3dDef mean = {0, 0, 0};
+  for (int i = 0; i < m->pointCount; i++)
+    vec3dAdd(&mean, &mean, &m->points[i]);
+  vec3dScale(&mean, 1.0f / (float)m->pointCount);
+  setColor(viewColors.selectedBoxColor);
+  marker(view, mean);
+  setColor(viewColors.unselectedColor);
+  if (modDoc.patchShow & 2)
+    wire(view, modDoc.patchPreview);
+  setColor(viewColors.selectedColor);
+  if (modDoc.patchShow & 1) {
+    wire(view, modDoc.patchCage);
+    for (listDef *l = modDoc.selection; l; l = l->next) {
+      int i = ((selectionDef *)l->item)->index;
+      if (validPoint(i))
+        marker(view, m->points[i]);
+    }
+  }
+}
+
+// ---- toolbox commands ----
+
+int patchSelectTool(graphObjDef *) { return setTool(TOOL_PATCH_FIRST); }
+int patchMoveTool(graphObjDef *) { return setTool(TOOL_PATCH_2); }
+
+int patchShowCycle(graphObjDef *)
+{
+  int s = modDoc.patchShow;
+  modDoc.patchShow = s == 1 ? 2 : s == 2 ? 3 : 1;
+  return setTool(TOOL_PATCH_FIRST);
+}
+
+int patchContinuity(graphObjDef *)
+{
+  if (modDoc.selection) {
+    int button = warningDialog("Patch continuity", "Choose the continuity :", "C0", "C1", "C2");
+    if (button >= 1 && modDoc.patchMesh) {
+      for (listDef *l = modDoc.selection; l; l = l->next)
+        patchMeshSetContinuity(modDoc.patchMesh, ((selectionDef *)l->item)->index, button - 1);
+      patchModeRebuild();
+    }
+  }
+  return setTool(TOOL_PATCH_FIRST);
+}
+
+int patchNewFlat(graphObjDef *)
+{
+  float size = askSize("Patch size", "Size");
+  const float centre[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
+  patchModeReplace(patchMeshNewPlane(size, centre, normal));
+  return setTool(TOOL_PATCH_FIRST);
+}
+
+int patchNewCube(graphObjDef *)
+{
+  float size = askSize("Patch Cube", "Cube size");
+  const float centre[3] = {0, 0, 0};
+  patchModeReplace(patchMeshNewCube(size, centre));
+  return setTool(TOOL_PATCH_FIRST);
+}
+
+int patchLeave(graphObjDef *)
+{
+  patchModeReplace(NULL);
+  return setTool(TOOL_OBJ_SELECT);
+}
+
+void patchModeRebuild()
+{
+  obj3dFree(modDoc.patchPreview);
+  obj3dFree(modDoc.patchCage);
+  modDoc.patchPreview = modDoc.patchCage = NULL;
+  if (!modDoc.patchMesh)
+    return;
+  modDoc.patchPreview = patchMeshTessellate(modDoc.patchMesh, modDoc.patchSteps);
+  modDoc.patchCage = patchMeshToCage(modDoc.patchMesh);
+}
+
+void patchModeReplace(patchMeshDef *mesh)
+{
+  if (mesh != modDoc.patchMesh)
+    patchMeshFree(modDoc.patchMesh);
+  modDoc.patchMesh = mesh;
+  patchModeRebuild();
+}
+
+void patchModeReset() { dragIndex = -1; }
