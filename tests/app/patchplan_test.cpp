@@ -108,6 +108,9 @@ TEST_F(PatchPlanWiredTest, CubeToPatchesMovePointAndThePlanTool)
   harnessDrain();
   EXPECT_EQ(TOOL_DRAW_PLAN, modDoc.toolId);
   EXPECT_EQ(1, listCount(modDoc.objects));
+  entry(1);
+  EXPECT_EQ(TOOL_DRAW_PLAN, modDoc.toolId);
+  EXPECT_EQ(0, getModeToolbox()->toolBar.current);
   entry(3);
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
   appShutdown();
