@@ -233,12 +233,13 @@ TEST_F(PatchModeTest, ToolboxCommands)
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
 }
 
-// A cube of side 10 with its cage and preview, two points selected, in the
-// three orthographic views and the perspective view.
+// Entry 6's cube of side 10 with its cage and preview (show bits 3), two
+// points selected, in the three orthographic views and the perspective view.
 TEST_F(PatchModeTest, CubeCageAndPreviewGolden)
 {
-  const float c[3] = {0, 0, 0};
-  patchModeReplace(patchMeshNewCube(10.0f, c));
+  stddlgAnswerNext("10");
+  patchNewCube(NULL);
+  ASSERT_EQ(3, modDoc.patchShow);
   select({0, 21});
   drawAll();
   EXPECT_TRUE(uikitExpectGolden(win, "patchcube.ppm", 0, 0, 400, 300, "views"));
