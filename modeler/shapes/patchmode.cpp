@@ -1,7 +1,6 @@
 // Patch mode: the control-point tools, the overlay and the toolbox commands.
 #include "patchmode.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
 #include "draw.h"
@@ -38,14 +37,12 @@ void refreshAll()
 
 int validPoint(int index) { return modDoc.patchMesh && index >= 0 && index < modDoc.patchMesh->pointCount; }
 
-void showPoint(int index)
+void showPoint(graphObjDef *view, int index)
 {
-  if (!validPoint(index) || !viewHooks.infoText)
+  if (!validPoint(index))
     return;
   const point3dDef &p = modDoc.patchMesh->points[index];
-  char text[128];
-  snprintf(text, sizeof text, "x=%g\ny=%g\nz=%g", p.x, p.y, p.z);
-  viewHooks.infoText(0, text);
+  viewInfof(view, "x=%g\ny=%g\nz=%g", p.x, p.y, p.z);
 }
 
 int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
@@ -105,7 +102,7 @@ int selectPress(int x, int y, graphObjDef *view)
     selectPoint(hit);
   }
   refreshAll();
-  showPoint(hit);
+  showPoint(view, hit);
   return 1;
 }
 
@@ -162,18 +159,18 @@ int moveDrag(int x, int y, graphObjDef *view)
   moveFromSaved(dragIndex, delta);
   patchModeRebuild();
   viewDraw(view);
-  showPoint(dragIndex);
+  showPoint(view, dragIndex);
   return 1;
 }
 
-int moveRelease()
+int moveRelease(graphObjDef *view)
 {
   if (dragIndex < 0)
     return 1;
   int index = dragIndex;
   dragIndex = -1;
   refreshAll();
-  showPoint(index);
+  showPoint(view, index);
   return 1;
 }
 
@@ -229,7 +226,7 @@ int patchTool(int event, int x, int y, int, graphObjDef *view)
         case VIEW_EV_RIGHT_UP: return setTool(TOOL_PATCH_FIRST);
         case VIEW_EV_LEFT_DOWN: return movePress(x, y, view);
         case VIEW_EV_DRAG: return moveDrag(x, y, view);
-        case VIEW_EV_LEFT_UP: return moveRelease();
+        case VIEW_EV_LEFT_UP: return moveRelease(view);
         default: return 1;
       }
     default:
