@@ -98,6 +98,18 @@ void curve2dDeselectAll(curve2dDef *curve)
     cvSelectSet(view(curve), 0);
 }
 
+void curve2dMovePointWithHandles(curve2dDef *curve, int index, float dx, float dy)
+{
+  if (curve)
+    cvMoveWithHandles(view(curve), index, {dx, dy, 0.0f});
+}
+
+void curve2dDragHandle(curve2dDef *curve, int index, float x, float y)
+{
+  if (curve)
+    cvDragHandle(view(curve), index, {x, y, 0.0f});
+}
+
 void curve2dSelectWithHandles(curve2dDef *curve, int index)
 {
   if (curve)

@@ -63,6 +63,9 @@ void curve2dSelectCorners(curve2dDef *curve);
 void curve2dSelectAll(curve2dDef *curve);
 void curve2dDeselectAll(curve2dDef *curve);
 void curve2dSelectWithHandles(curve2dDef *curve, int index);
+// The 2D forms of curve3dMovePointWithHandles and curve3dDragHandle.
+void curve2dMovePointWithHandles(curve2dDef *curve, int index, float dx, float dy);
+void curve2dDragHandle(curve2dDef *curve, int index, float x, float y);
 // Reverses points 1 .. count-1 and sets clockwise from the new signed area.
 void curve2dReverse(curve2dDef *curve);
 // Signed area of the curve flattened with 4 steps per span, positive for

@@ -127,6 +127,18 @@ void curve3dSelectWithHandles(curve3dDef *curve, int index)
     cvSelectWithHandles(view(curve), index);
 }
 
+void curve3dMovePointWithHandles(curve3dDef *curve, int index, float dx, float dy, float dz)
+{
+  if (curve)
+    cvMoveWithHandles(view(curve), index, {dx, dy, dz});
+}
+
+void curve3dDragHandle(curve3dDef *curve, int index, float x, float y, float z)
+{
+  if (curve)
+    cvDragHandle(view(curve), index, {x, y, z});
+}
+
 void curve3dReverse(curve3dDef *curve)
 {
   if (curve)

@@ -72,6 +72,17 @@ void curve3dSelectAll(curve3dDef *curve);
 void curve3dDeselectAll(curve3dDef *curve);
 // Selects a point together with the handles that belong to it.
 void curve3dSelectWithHandles(curve3dDef *curve, int index);
+// The editors' drags, neighbours taken cyclically on open curves too.
+// Moves point index by (dx, dy, dz), an on-curve point with the handles next
+// to it.  Nothing for an index out of range.
+void curve3dMovePointWithHandles(curve3dDef *curve, int index, float dx, float dy, float dz);
+// Puts handle index at (x, y, z) and keeps its anchor's continuity: the
+// anchor is the next point when on-curve (opposite handle index + 2), else
+// the previous one (opposite index - 2), and an on-curve point there is no
+// opposite handle.  Continuous: the opposite handle turns in line through the
+// anchor at its own distance; Smooth: it mirrors the handle through the
+// anchor; Corner: it stays.  Nothing for an index out of range.
+void curve3dDragHandle(curve3dDef *curve, int index, float x, float y, float z);
 // Reverses points 1 .. count-1; point 0 stays first.
 void curve3dReverse(curve3dDef *curve);
 // Flattened polyline with steps points per Bezier span (evaluated by forward

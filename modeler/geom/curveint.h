@@ -135,6 +135,66 @@ static void cvSelectWithHandles(const cvCurve<P> &c, int index)
     p[index - 1].selected = 1;
 }
 
+// ---- Dragging points and handles -------------------------------------------------
+//
+// The editors take the neighbours of a point cyclically, on open curves too.
+
+// Point i moves by d; an on-curve point takes its neighbouring handles along,
+// each once.
+template <typename P>
+static void cvMoveWithHandles(const cvCurve<P> &c, int i, cvVec d)
+{
+  int n = *c.count;
+  if (n <= 0 || i < 0 || i >= n)
+    return;
+  P *p = *c.points;
+  cvPut(&p[i], cvAdd(cvGet(p[i]), d));
+  if (!p[i].onCurve)
+    return;
+  int next = cvMod(c, i + 1), prev = cvMod(c, i - 1);
+  if (next != i && !p[next].onCurve)
+    cvPut(&p[next], cvAdd(cvGet(p[next]), d));
+  if (prev != i && prev != next && !p[prev].onCurve)
+    cvPut(&p[prev], cvAdd(cvGet(p[prev]), d));
+}
+
+// Handle g goes to q.  Its anchor is the next point when that is on-curve
+// (the opposite handle then g + 2), else the previous one (opposite g - 2);
+// an on-curve point there is no opposite handle.  A Continuous anchor turns
+// the opposite handle to stay in line at its own distance, a Smooth one
+// mirrors g through the anchor, a Corner leaves it.
+template <typename P>
+static void cvDragHandle(const cvCurve<P> &c, int g, cvVec q)
+{
+  int n = *c.count;
+  if (n <= 0 || g < 0 || g >= n)
+    return;
+  P *p = *c.points;
+  int anchor = -1, opposite = -1;
+  if (p[cvMod(c, g + 1)].onCurve) {
+    anchor = cvMod(c, g + 1);
+    opposite = cvMod(c, g + 2);
+  } else if (p[cvMod(c, g - 1)].onCurve) {
+    anchor = cvMod(c, g - 1);
+    opposite = cvMod(c, g - 2);
+  }
+  if (opposite >= 0 && (p[opposite].onCurve || opposite == g))
+    opposite = -1;
+  cvPut(&p[g], q);
+  if (anchor < 0 || opposite < 0)
+    return;
+  cvVec a = cvGet(p[anchor]), o = cvGet(p[opposite]), h = cvGet(p[g]);
+  if (p[anchor].continuity == CURVE_CONTINUOUS) {
+    cvVec off = cvSub(o, a), u = cvSub(a, h);
+    float len = sqrtf(cvDot(off, off)), ulen = sqrtf(cvDot(u, u));
+    if (ulen != 0.0f)
+      u = cvDiv(u, ulen);
+    cvPut(&p[opposite], cvAdd(a, cvMul(u, len)));
+  } else if (p[anchor].continuity == CURVE_SMOOTH) {
+    cvPut(&p[opposite], cvSub(cvMul(a, 2.0f), h));
+  }
+}
+
 // Reverses points 1 .. count-1; point 0 stays first.
 template <typename P>
 static void cvReverse(const cvCurve<P> &c)

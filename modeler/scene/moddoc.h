@@ -173,7 +173,7 @@ struct modDocDef {
   // instead of building, the 3D point tools report added and removed points.
   // NULL when unset; the context is the borrower's.
   void *curveHookContext;
-  void (*curveHookPointAdded)(int index, void *context);
+  void (*curveHookPointAdded)(float t, void *context);  // t: where along the curve
   void (*curveHookPointRemoved)(int index, void *context);
   void (*curveHookOk)(void *context);
   void (*curveHookCancel)(void *context);

@@ -8,6 +8,7 @@
 #include "moddoc.h"
 #include "poly2d.h"
 #include "shape2d.h"
+#include "shapeint.h"
 #include "view.h"
 #include "wingraph.h"
 
@@ -99,9 +100,7 @@ void shape2dDraw(graphObjDef *view)
   const shapeSetDef *set = modDoc.shapeSet;
   if (!set)
     return;
-  int steps = modDoc.splineRes / 2, half = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
-  if (half < 1)
-    half = 1;
+  int steps = modDoc.splineRes / 2, half = shapeBoxSize();
   for (int i = 0; i < set->count; i++) {
     const shape2dDef *shape = set->shapes[i];
     if (modDoc.selKind == SEL_SHAPE_POINTS) {

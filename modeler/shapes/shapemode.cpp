@@ -1,7 +1,9 @@
 // The commands of the 2D shape and 3D curve modes (see shapemode.h).
 #include "shapemode.h"
 
+#include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "toolid.h"
 #include "ttfwin.h"
 #include "view.h"
+#include "wingraph.h"
 
 // ---- shared by the commands ------------------------------------------------------------------------
 
@@ -35,6 +38,49 @@ void shapeUndo(int kind, const char *message, int returnToolId)
 {
   if (viewHooks.undoRecord)
     viewHooks.undoRecord(kind, message, returnToolId);
+}
+
+int shapeBoxSize()
+{
+  int b = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  return b < 1 ? 1 : b;
+}
+
+bool shapeHitPixel(int sx, int sy, int x, int y)
+{
+  int b = shapeBoxSize();
+  return abs(sx - x) <= b && abs(sy - y) <= b;
+}
+
+void shapeCursor(int which)
+{
+  if (viewHooks.setCursor)
+    viewHooks.setCursor(which);
+}
+
+void shapeInfo(const char *fmt, ...)
+{
+  char text[160];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  if (viewHooks.infoText)
+    viewHooks.infoText(0, text);
+}
+
+void shapeRefreshAll()
+{
+  if (viewHooks.refreshAll)
+    viewHooks.refreshAll();
+}
+
+int shapeShiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
+
+void shapeRemoveRecord(selectionDef *s)
+{
+  listRemove(&modDoc.selection, s);
+  selectionFree(s);
 }
 
 static void redrawViews()

@@ -44,12 +44,6 @@ static bool hookTookIt(bool proceed)
   return true;
 }
 
-static void refreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
-
 static bool inScene(const modObjDef *obj)
 {
   for (listDef *n = modDoc.objects; obj && n; n = n->next)
@@ -183,7 +177,7 @@ int curve2dOk()
   }
   dropShapes();
   modDoc.editObject = NULL;
-  refreshAll();
+  shapeRefreshAll();
   return shapeSetTool(TOOL_OBJ_SELECT);
 }
 
@@ -263,7 +257,7 @@ static int duplicateOnCurve()
     duplicateAlong(n);
   dropCurve();
   shapeSetTool(TOOL_OBJ_DUP);
-  refreshAll();
+  shapeRefreshAll();
   return 1;
 }
 
@@ -304,6 +298,6 @@ int curve3dPtOk()
     default: break;
   }
   // The new object shows in the views and the browser.
-  refreshAll();
+  shapeRefreshAll();
   return shapeSetTool(TOOL_OBJ_SELECT);
 }

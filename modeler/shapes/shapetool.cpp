@@ -2,7 +2,6 @@
 #include "shapetool.h"
 
 #include <math.h>
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -17,6 +16,7 @@
 #include "patchmode.h"
 #include "plantool.h"
 #include "shape2d.h"
+#include "shapeint.h"
 #include "shapemode.h"
 #include "tables.h"
 #include "view.h"
@@ -51,57 +51,14 @@ void resetDrag()
   drag.angle = 0;
 }
 
-int boxSize()
-{
-  int b = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
-  return b < 1 ? 1 : b;
-}
-
-void setCursor(int which)
-{
-  if (viewHooks.setCursor)
-    viewHooks.setCursor(which);
-}
-
-void info(const char *fmt, ...)
-{
-  char text[160];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  if (viewHooks.infoText)
-    viewHooks.infoText(0, text);
-}
-
-void refreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
-
-void undo(const char *message, int returnTool)
-{
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_SHAPES, message, returnTool);
-}
-
-int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
-
 // ---- screen and plane ----
-
-bool hitPixel(int sx, int sy, int x, int y)
-{
-  int b = boxSize();
-  return abs(sx - x) <= b && abs(sy - y) <= b;
-}
 
 bool hitPoint(graphObjDef *view, const curve2dPointDef &p, int x, int y)
 {
   vec3dDef w = {p.x, p.y, 0.0f};
   int sx, sy;
   viewPixelOf(view, &w, &sx, &sy);
-  return hitPixel(sx, sy, x, y);
+  return shapeHitPixel(sx, sy, x, y);
 }
 
 // The shape handle's pixel: the point's own x and y at the view's zoom,
@@ -111,7 +68,7 @@ bool hitHandle(graphObjDef *view, const curve2dPointDef &p, int x, int y)
   float zoom = viewOf(view)->zoom;
   int sx = view->left + view->width / 2 + viewTrunc(p.x * zoom);
   int sy = view->top + view->height / 2 - viewTrunc(p.y * zoom);
-  return hitPixel(sx, sy, x, y);
+  return shapeHitPixel(sx, sy, x, y);
 }
 
 // The world point of the plane z = 0 under the pointer, snapped to the grid
@@ -130,6 +87,9 @@ bool planePoint(graphObjDef *view, int x, int y, bool snap, float out[2])
   out[1] = v.y;
   return true;
 }
+
+// Index i taken modulo n into 0 .. n - 1.
+int wrap(int i, int n) { return ((i % n) + n) % n; }
 
 // ---- selection records ----
 
@@ -169,99 +129,6 @@ selectionDef *newRecord(shape2dDef *shape, curve2dDef *curve, int index)
   return s;
 }
 
-void removeRecord(selectionDef *s)
-{
-  listRemove(&modDoc.selection, s);
-  selectionFree(s);
-}
-
-// Without shift the record becomes the only one; with shift it is added
-// when no record matches, or the matching one is removed when others stay.
-// A record not taken is freed at once.  same tells a match; the log lines
-// name the index.
-template <typename F>
-void selectRecord(selectionDef *rec, F same, int number, const char *addMsg, const char *removeMsg,
-                  const char *selectMsg)
-{
-  if (!rec)
-    return;
-  if (shiftHeld()) {
-    selectionDef *match = NULL;
-    for (listDef *l = modDoc.selection; l && !match; l = l->next)
-      if (same(recordOf(l)))
-        match = recordOf(l);
-    if (!match) {
-      listAdd(&modDoc.selection, rec);
-      logPrintInt(addMsg, number);
-      return;
-    }
-    if (modDoc.selection->next) {
-      logPrintInt(removeMsg, number);
-      removeRecord(match);
-    }
-    selectionFree(rec);
-    return;
-  }
-  logPrintInt(selectMsg, number);
-  selectionClear(&modDoc);
-  listAdd(&modDoc.selection, rec);
-}
-
-// ---- moving points ----
-
-int wrap(int i, int n) { return ((i % n) + n) % n; }
-
-// Moves point i and, when it is on-curve, its neighbouring handles (taken
-// cyclically) by (dx, dy).
-void movePointWithHandles(curve2dDef *c, int i, float dx, float dy)
-{
-  int n = c->count;
-  curve2dPointDef *p = c->points;
-  p[i].x += dx;
-  p[i].y += dy;
-  if (!p[i].onCurve)
-    return;
-  int next = wrap(i + 1, n), prev = wrap(i - 1, n);
-  for (int k : {next, prev}) {
-    if (k == i || p[k].onCurve || (k == prev && prev == next))
-      continue;
-    p[k].x += dx;
-    p[k].y += dy;
-  }
-}
-
-// Handle g moves to q; the opposite handle of its anchor follows the
-// anchor's continuity.
-void dragHandle(curve2dDef *c, int g, const float q[2])
-{
-  int n = c->count;
-  curve2dPointDef *p = c->points;
-  int anchor = -1, opposite = -1;
-  if (p[wrap(g + 1, n)].onCurve) {
-    anchor = wrap(g + 1, n);
-    opposite = wrap(g + 2, n);
-  } else if (p[wrap(g - 1, n)].onCurve) {
-    anchor = wrap(g - 1, n);
-    opposite = wrap(g - 2, n);
-  }
-  if (opposite >= 0 && (p[opposite].onCurve || opposite == g))
-    opposite = -1;
-  p[g].x = q[0];
-  p[g].y = q[1];
-  if (anchor < 0 || opposite < 0)
-    return;
-  curve2dPointDef &a = p[anchor], &o = p[opposite];
-  if (a.continuity == CURVE_CONTINUOUS) {
-    float len = sqrtf(squareFloat(o.x - a.x) + squareFloat(o.y - a.y));
-    float u[2] = {a.x - p[g].x, a.y - p[g].y};
-    vec2dNormalize(u);
-    o.x = a.x + len * u[0];
-    o.y = a.y + len * u[1];
-  } else if (a.continuity == CURVE_SMOOTH) {
-    o.x = 2.0f * a.x - p[g].x;
-    o.y = 2.0f * a.y - p[g].y;
-  }
-}
 
 // ---- tool 208 ----
 
@@ -292,10 +159,10 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
       return 1;
     case VIEW_EV_HOVER:
       if (handleUnder(&shape, &curve)) {
-        setCursor(VIEW_CURSOR_MOVE);
+        shapeCursor(VIEW_CURSOR_MOVE);
       } else {
         drag.shape = NULL;
-        setCursor(VIEW_CURSOR_VIEW);
+        shapeCursor(VIEW_CURSOR_VIEW);
       }
       return 1;
     case VIEW_EV_LEFT_DOWN: {
@@ -307,7 +174,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
         return 1;
       }
       drag.shape = NULL;
-      setCursor(VIEW_CURSOR_VIEW);
+      shapeCursor(VIEW_CURSOR_VIEW);
       shapeSetDef *set = modDoc.shapeSet;
       for (int i = 0; i < set->count; i++) {
         shape2dDef *s = set->shapes[i];
@@ -319,11 +186,11 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
               hit = j;
           if (hit < 0)
             continue;
-          selectRecord(newRecord(s, c, 0), [s](const selectionDef *r) { return r->shape == s; }, i,
+          shapeSelectRecord(newRecord(s, c, 0), [s](const selectionDef *r) { return r->shape == s; }, i,
                        "point: add shape %d to seleted list", "point: remove shape %d from selected list",
                        "point: select shape %d");
-          refreshAll();
-          info("shape :\n# curves=%d\n# pts=%d", s->count, shape2dPointCount(s));
+          shapeRefreshAll();
+          shapeInfo("shape :\n# curves=%d\n# pts=%d", s->count, shape2dPointCount(s));
         }
       }
       return 1;
@@ -334,8 +201,8 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
         return 1;
       const curve2dPointDef &p0 = drag.curve->points[0];
       shape2dMove(drag.shape, q[0] - p0.x, q[1] - p0.y);
-      refreshAll();
-      info("pos :\nx=%g\ny=%g\nz=%g", drag.curve->points[0].x, drag.curve->points[0].y, 0.0);
+      shapeRefreshAll();
+      shapeInfo("pos :\nx=%g\ny=%g\nz=%g", drag.curve->points[0].x, drag.curve->points[0].y, 0.0);
       return 1;
     }
     case VIEW_EV_LEFT_UP:
@@ -344,11 +211,11 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
       if (x == drag.pressX && y == drag.pressY)
         for (listDef *l = modDoc.selection; l; l = l->next)
           if (recordOf(l)->shape == drag.shape) {
-            removeRecord(recordOf(l));
+            shapeRemoveRecord(recordOf(l));
             break;
           }
       drag.shape = NULL;
-      setCursor(VIEW_CURSOR_VIEW);
+      shapeCursor(VIEW_CURSOR_VIEW);
       return 1;
   }
   return 1;
@@ -418,7 +285,7 @@ curve2dPointDef *grabbedPoint()
 void grabbedInfo()
 {
   if (curve2dPointDef *p = grabbedPoint())
-    info("vertex :\nx=%g\ny=%g\nz=%g", p->x, p->y, 0.0);
+    shapeInfo("vertex :\nx=%g\ny=%g\nz=%g", p->x, p->y, 0.0);
 }
 
 int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
@@ -428,7 +295,7 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN:
       if (!modDoc.selection)
         return 1;
-      undo(tool == TOOL_SHAPE2D_DUP ? "Duplicate shapes" : "Move Shapes", TOOL_SHAPE2D_SELECT);
+      shapeUndo(UNDO_SHAPES, tool == TOOL_SHAPE2D_DUP ? "Duplicate shapes" : "Move Shapes", TOOL_SHAPE2D_SELECT);
       if (grabScan(view, x, y) && tool == TOOL_SHAPE2D_DUP)
         duplicateSelection();
       return 1;
@@ -449,7 +316,7 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
             s->curves[k]->points[j].y += dy;
           }
       });
-      refreshAll();
+      shapeRefreshAll();
       grabbedInfo();
       return 1;
     }
@@ -457,20 +324,20 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
       if (drag.grabbed < 0)
         return 1;
       eachSelectedShape([](shape2dDef *s) { shape2dUpdateBounds(s); });
-      refreshAll();
+      shapeRefreshAll();
       grabbedInfo();
       drag.grabbed = -1;
       return 1;
     case VIEW_EV_KEY: {
       if (key != KEY_RETURN || tool != TOOL_SHAPE2D_MOVE)
         return 1;
-      undo("Move Shape", TOOL_SHAPE2D_SELECT);
+      shapeUndo(UNDO_SHAPES, "Move Shape", TOOL_SHAPE2D_SELECT);
       inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
       multiInputDialog("Shape Move", 2, f);
       float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), 0.0f};
       logPrintVector("shape: move by ", v);
       eachSelectedShape([&](shape2dDef *s) { shape2dMove(s, v[0], v[1]); });
-      refreshAll();
+      shapeRefreshAll();
       return 1;
     }
   }
@@ -573,7 +440,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       if (!modDoc.selection)
         return 1;
-      undo(rotate ? "Rotate shapes" : "Scale shape", TOOL_SHAPE2D_SELECT);
+      shapeUndo(UNDO_SHAPES, rotate ? "Rotate shapes" : "Scale shape", TOOL_SHAPE2D_SELECT);
       drag.grabbed = -1;
       drag.pivot[0] = drag.pivot[1] = 0.0f;
       selectedShapesPivot(drag.pivot);
@@ -615,11 +482,11 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         p.x = v[0];
         p.y = v[1];
       });
-      refreshAll();
+      shapeRefreshAll();
       if (rotate)
-        info("rotate :\nt=%d", drag.angle);
+        shapeInfo("rotate :\nt=%d", drag.angle);
       else
-        info("scale :\nsx=%g\nsy=%g", drag.sx, drag.sy);
+        shapeInfo("scale :\nsx=%g\nsy=%g", drag.sx, drag.sy);
       return 1;
     }
     case VIEW_EV_LEFT_UP: {
@@ -628,9 +495,9 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
       mat23Def m = rotate ? rotateAbout(drag.angle, drag.pivot) : scaleAbout(drag.sx, drag.sy, drag.pivot);
       restoreSaved();
       eachSelectedShape([&m](shape2dDef *s) { shape2dTransform(s, &m); });
-      refreshAll();
+      shapeRefreshAll();
       if (drag.shape)
-        info("shape :\n# curves=%d\n# pts=%d", drag.shape->count, shape2dPointCount(drag.shape));
+        shapeInfo("shape :\n# curves=%d\n# pts=%d", drag.shape->count, shape2dPointCount(drag.shape));
       resetDrag();
       return 1;
     }
@@ -641,7 +508,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
       mat23Def m;
       if (rotate) {
         if (modDoc.selection)
-          undo("Rotate shapes", TOOL_SHAPE2D_SELECT);
+          shapeUndo(UNDO_SHAPES, "Rotate shapes", TOOL_SHAPE2D_SELECT);
         inputFieldDef f[1] = {{"angle :", "0"}};
         multiInputDialog("Shape Rotate", 1, f);
         int angle = atoi(f[0].text);
@@ -649,7 +516,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         selectedShapesPivot(pivot);
         m = rotateAbout(angle, pivot);
       } else {
-        undo("Scale Shape", TOOL_SHAPE2D_SELECT);
+        shapeUndo(UNDO_SHAPES, "Scale Shape", TOOL_SHAPE2D_SELECT);
         float s[2];
         if (tool == TOOL_SHAPE2D_UNIF_SCALE) {
           s[0] = s[1] = (float)atof(inputDialog("Shape Scale", "Scale factor :", "1.0"));
@@ -665,7 +532,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         m = scaleAbout(s[0], s[1], pivot);
       }
       transformPoints(&m);
-      refreshAll();
+      shapeRefreshAll();
       return 1;
     }
   }
@@ -679,11 +546,11 @@ int parallelTool(int event, int, int, int key, graphObjDef *)
   if (event != VIEW_EV_KEY || key != KEY_RETURN)
     return 1;
   if (modDoc.selection)
-    undo("Paralell", TOOL_SHAPE2D_SELECT);
+    shapeUndo(UNDO_SHAPES, "Paralell", TOOL_SHAPE2D_SELECT);
   float v[3] = {(float)atof(inputDialog("Parallel", "Distance to move the shape : ", "0.0")), 0.0f, 0.0f};
   logPrintVector("shape: // by ", v);
   eachSelectedShape([&v](shape2dDef *s) { shape2dParallel(s, v[0]); });
-  refreshAll();
+  shapeRefreshAll();
   return 1;
 }
 
@@ -719,7 +586,7 @@ int pointUnder(graphObjDef *view, int x, int y, bool moveTool, curve2dDef **curv
 void pointInfo(const curve2dPointDef *p)
 {
   if (p)
-    info("vertex :\nx=%g\ny=%g", p->x, p->y);
+    shapeInfo("vertex :\nx=%g\ny=%g", p->x, p->y);
 }
 
 // The grabbed point follows the snapped pointer: an on-curve point with its
@@ -734,14 +601,14 @@ void dragPoints(graphObjDef *view, int x, int y, bool all)
   if (!g->onCurve) {
     if (!all)
       drag.curve->primitive = CURVE2D_FREE;
-    dragHandle(drag.curve, drag.grabbed, q);
+    curve2dDragHandle(drag.curve, drag.grabbed, q[0], q[1]);
   } else if (!all) {
     drag.curve->primitive = CURVE2D_FREE;
-    movePointWithHandles(drag.curve, drag.grabbed, q[0] - g->x, q[1] - g->y);
+    curve2dMovePointWithHandles(drag.curve, drag.grabbed, q[0] - g->x, q[1] - g->y);
   } else {
     selectedPointsMove(q[0] - g->x, q[1] - g->y);
   }
-  refreshAll();
+  shapeRefreshAll();
   pointInfo(grabbedPoint());
 }
 
@@ -757,19 +624,19 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
         curve2dPtOk();
       return 1;
     case VIEW_EV_HOVER:
-      setCursor(pointUnder(view, x, y, false, &curve, &tangent) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
+      shapeCursor(pointUnder(view, x, y, false, &curve, &tangent) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
       return 1;
     case VIEW_EV_LEFT_DOWN: {
       int i = pointUnder(view, x, y, false, &curve, &tangent);
       if (i >= 0) {
-        undo("Move Points", TOOL_SHAPE2D_PT_SELECT);
+        shapeUndo(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
         drag.grabbed = i;
         drag.curve = curve;
         drag.pressX = x;
         drag.pressY = y;
         return 1;
       }
-      setCursor(VIEW_CURSOR_VIEW);
+      shapeCursor(VIEW_CURSOR_VIEW);
       shape2dDef *shape = modDoc.selectedShape;
       for (int k = 0; shape && k < shape->count; k++) {
         curve2dDef *c = shape->curves[k];
@@ -779,16 +646,16 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
             hit = j;
         if (hit < 0)
           continue;
-        selectRecord(newRecord(NULL, c, hit), [c, hit](const selectionDef *r) { return r->curve == c && r->index == hit; },
+        shapeSelectRecord(newRecord(NULL, c, hit), [c, hit](const selectionDef *r) { return r->curve == c && r->index == hit; },
                      hit, "point: add point nu %d to seleted list", "point: remove vertex nu %d from selected list",
                      "point: select vertex nu %d");
         shape2dSelectCorners(shape);
         for (listDef *l = modDoc.selection; l; l = l->next)
           if (recordPoint(recordOf(l)))
             curve2dSelectWithHandles(recordOf(l)->curve, recordOf(l)->index);
-        refreshAll();
+        shapeRefreshAll();
         const curve2dPointDef &p = c->points[hit];
-        info(p.onCurve ? "vertex :\nx=%g\ny=%g\nonCurve" : "vertex :\nx=%g\ny=%g\noffCurve", p.x, p.y);
+        shapeInfo(p.onCurve ? "vertex :\nx=%g\ny=%g\nonCurve" : "vertex :\nx=%g\ny=%g\noffCurve", p.x, p.y);
       }
       return 1;
     }
@@ -803,12 +670,12 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
           viewHooks.undoDropLast();
         for (listDef *l = modDoc.selection; l; l = l->next)
           if (recordOf(l)->curve == drag.curve && recordOf(l)->index == drag.grabbed) {
-            removeRecord(recordOf(l));
+            shapeRemoveRecord(recordOf(l));
             break;
           }
       }
       drag.grabbed = -1;
-      setCursor(VIEW_CURSOR_VIEW);
+      shapeCursor(VIEW_CURSOR_VIEW);
       return 1;
   }
   return 1;
@@ -823,7 +690,7 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
       int i = pointUnder(view, x, y, true, &curve, &tangent);
       if (i < 0)
         return 1;
-      undo(tangent ? "Move Tangents" : "Move Points", TOOL_SHAPE2D_PT_SELECT);
+      shapeUndo(UNDO_SHAPES, tangent ? "Move Tangents" : "Move Points", TOOL_SHAPE2D_PT_SELECT);
       drag.grabbed = i;
       drag.curve = curve;
       return 1;
@@ -834,20 +701,20 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (drag.grabbed < 0)
         return 1;
-      refreshAll();
+      shapeRefreshAll();
       pointInfo(grabbedPoint());
       drag.grabbed = -1;
       return 1;
     case VIEW_EV_KEY: {
       if (key != KEY_RETURN)
         return 1;
-      undo("Move Points", TOOL_SHAPE2D_PT_SELECT);
+      shapeUndo(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
       inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
       multiInputDialog("Shape Move point", 2, f);
       float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), 0.0f};
       logPrintVector("shape: move by ", v);
       selectedPointsMove(v[0], v[1]);
-      refreshAll();
+      shapeRefreshAll();
       return 1;
     }
   }
@@ -870,15 +737,15 @@ int addPointTool(int event, int x, int y, int, graphObjDef *view)
   float q[2];
   if (!curve || !planePoint(view, x, y, false, q))
     return 1;
-  undo("Add Point", TOOL_SHAPE2D_PT_SELECT);
+  shapeUndo(UNDO_SHAPES, "Add Point", TOOL_SHAPE2D_PT_SELECT);
   int index = curve2dAddPointNear(curve, q[0], q[1]);
   curve->primitive = CURVE2D_FREE;
   if (index >= 0) {
     selectionClear(&modDoc);
     listAdd(&modDoc.selection, newRecord(NULL, curve, index));
   }
-  refreshAll();
-  info("vertex :\nx=%g\ny=%g", q[0], q[1]);
+  shapeRefreshAll();
+  shapeInfo("vertex :\nx=%g\ny=%g", q[0], q[1]);
   return 1;
 }
 
@@ -895,7 +762,7 @@ void selectedPointsMove(float dx, float dy)
       continue;
     s->curve->primitive = CURVE2D_FREE;
     if (p->onCurve)
-      movePointWithHandles(s->curve, s->index, dx, dy);
+      curve2dMovePointWithHandles(s->curve, s->index, dx, dy);
   }
 }
 

@@ -298,6 +298,64 @@ TEST_F(Curve3dTest, SelectionWithHandles)
   curve3dFree(c);
 }
 
+TEST_F(Curve3dTest, DraggingAHandleKeepsItsAnchorsContinuity)
+{
+  // Open: on, h, h, on (the anchor), h, h, on; handle 2 goes from (2, 1, 0)
+  // to (3, 1, 4), straight above the anchor (3, 1, 0) along z.
+  const struct {
+    int continuity;
+    vec3dDef opposite;
+  } cases[] = {
+      {CURVE_CORNER, {4, 1, 0}},
+      {CURVE_CONTINUOUS, {3, 1, -1}},
+      {CURVE_SMOOTH, {3, 1, -4}},
+  };
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.continuity);
+    curve3dDef *c = curve({{0, 0, 0, 1}, {1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 1}, {4, 1, 0, 0}, {5, 1, 0, 0},
+                           {6, 0, 0, 1}}, 0);
+    c->points[3].continuity = (uint8_t)k.continuity;
+    curve3dDragHandle(c, 2, 3, 1, 4);
+    EXPECT_EQ(3.0f, c->points[2].x);
+    EXPECT_EQ(4.0f, c->points[2].z);
+    EXPECT_NEAR(k.opposite.x, c->points[4].x, 1e-6);
+    EXPECT_NEAR(k.opposite.y, c->points[4].y, 1e-6);
+    EXPECT_NEAR(k.opposite.z, c->points[4].z, 1e-6);
+    EXPECT_EQ(3.0f, c->points[3].x) << "the anchor stays";
+    curve3dFree(c);
+  }
+  // Handle 5's anchor is point 6; 5 + 2 wraps to the on-curve point 0, so
+  // there is no opposite handle.
+  curve3dDef *c = curve({{0, 0, 0, 1}, {1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 1}, {4, 1, 0, 0}, {5, 1, 0, 0},
+                         {6, 0, 0, 1}}, 0);
+  c->points[6].continuity = CURVE_SMOOTH;
+  curve3dDragHandle(c, 5, 5, 2, 0);
+  EXPECT_EQ(0.0f, c->points[0].y) << "an on-curve point is no opposite handle";
+  curve3dDragHandle(c, 9, 0, 0, 0);  // out of range: nothing
+  curve3dFree(c);
+}
+
+TEST_F(Curve3dTest, MovingAPointTakesItsHandlesCyclically)
+{
+  // Open: 0 on, 1 handle, 2 on, 3 handle (the last, next to 0 cyclically).
+  curve3dDef *c = curve({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 1}, {3, 0, 0, 0}}, 0);
+  curve3dMovePointWithHandles(c, 0, 0, 0, 1);
+  const float z[] = {1, 1, 0, 1};
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(z[i], c->points[i].z) << i;
+  curve3dMovePointWithHandles(c, 1, 0, 1, 0);  // a handle moves alone
+  EXPECT_EQ(1.0f, c->points[1].y);
+  EXPECT_EQ(0.0f, c->points[0].y);
+  curve3dFree(c);
+  // Two points: the one neighbour is moved once.
+  c = curve({{0, 0, 0, 1}, {1, 0, 0, 0}}, 0);
+  curve3dMovePointWithHandles(c, 0, 1, 0, 0);
+  EXPECT_EQ(2.0f, c->points[1].x);
+  curve3dMovePointWithHandles(c, -1, 1, 0, 0);  // out of range: nothing
+  EXPECT_EQ(1.0f, c->points[0].x);
+  curve3dFree(c);
+}
+
 TEST_F(Curve3dTest, TransformsComposeIntoTheMatrix)
 {
   curve3dDef *c = curve({{1, 0, 0, 1}, {2, 0, 0, 1}}, 0);
