@@ -16,6 +16,7 @@
 #include "browser.h"
 #include "camlightpnl.h"
 #include "configdlg.h"
+#include "curve3dtool.h"
 #include "curvetbx.h"
 #include "decimwin.h"
 #include "deformpnl.h"
@@ -402,6 +403,7 @@ int appStart(int argc, char **argv)
   editToolsInstall();
   shapeToolsInstall();
   blobToolsInstall();
+  curve3dToolsInstall();
   shellInstall();
   renderInstall();
   modelHostInstall();

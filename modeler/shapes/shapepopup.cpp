@@ -44,32 +44,65 @@ void shapeMenuClear(graphObjDef *m)
   memset((void *)m, 0, sizeof *m);
 }
 
-void openShapePointPopup(graphObjDef *view, int x, int y)
+namespace {
+
+// The commands of a point popup: the 2D and the 3D editor fill the same
+// records with the same entries.
+struct pointCommandsDef {
+  graphObjCallbackFn select, corner, continuous, smooth, showOnCurve, showAll, showNone;
+  graphObjCallbackFn move, add, remove, straight, spline;
+};
+
+void openPointPopup(graphObjDef *view, int x, int y, const pointCommandsDef &c)
 {
   graphObjDef *m = view ? modePopupStart(&pointPopup, view) : NULL;
   if (!m)
     return;
   int n = listCount(modDoc.selection);
   shapeSubmenuStart(&pointTypeMenu, view);
-  menuAddItem(&pointTypeMenu, "Corner", MENU_PLAIN, SHAPE_ITEM(shapePointsCorner));
-  menuAddItem(&pointTypeMenu, "Continuous", MENU_PLAIN, SHAPE_ITEM(shapePointsContinuous));
-  menuAddItem(&pointTypeMenu, "Smooth", MENU_PLAIN, SHAPE_ITEM(shapePointsSmooth));
+  menuAddItem(&pointTypeMenu, "Corner", MENU_PLAIN, c.corner);
+  menuAddItem(&pointTypeMenu, "Continuous", MENU_PLAIN, c.continuous);
+  menuAddItem(&pointTypeMenu, "Smooth", MENU_PLAIN, c.smooth);
   shapeSubmenuStart(&showMenu, view);
-  menuAddItem(&showMenu, "On curve points", MENU_PLAIN, SHAPE_ITEM(shapeShowOnCurve));
-  menuAddItem(&showMenu, "All points", MENU_PLAIN, SHAPE_ITEM(shapeShowAll));
-  menuAddItem(&showMenu, "None", MENU_PLAIN, SHAPE_ITEM(shapeShowNone));
-  menuAddItem(m, "Select points tool", MENU_PLAIN, SHAPE_ITEM(curve2dPtSel));
+  menuAddItem(&showMenu, "On curve points", MENU_PLAIN, c.showOnCurve);
+  menuAddItem(&showMenu, "All points", MENU_PLAIN, c.showAll);
+  menuAddItem(&showMenu, "None", MENU_PLAIN, c.showNone);
+  menuAddItem(m, "Select points tool", MENU_PLAIN, c.select);
   separator(m);
   menuAddItem(m, "Point Type", activeFrom(n, 1), noAction, &pointTypeMenu);
   menuAddItem(m, "Show", MENU_PLAIN, noAction, &showMenu);
   separator(m);
-  menuAddItem(m, "Move points tool", activeFrom(n, 1), SHAPE_ITEM(curve2dPtMove));
-  menuAddItem(m, "Add point tool", MENU_PLAIN, SHAPE_ITEM(curve2dPtAdd));
-  menuAddItem(m, "Remove selected points tool", activeFrom(n, 1), SHAPE_ITEM(curve2dPtDel));
-  menuAddItem(m, "Straight tool", activeFrom(n, 2), SHAPE_ITEM(curve2dPtStraight));
-  menuAddItem(m, "Smooth tool", activeFrom(n, 2), SHAPE_ITEM(curve2dPtSpline));
+  menuAddItem(m, "Move points tool", activeFrom(n, 1), c.move);
+  menuAddItem(m, "Add point tool", MENU_PLAIN, c.add);
+  menuAddItem(m, "Remove selected points tool", activeFrom(n, 1), c.remove);
+  menuAddItem(m, "Straight tool", activeFrom(n, 2), c.straight);
+  menuAddItem(m, "Smooth tool", activeFrom(n, 2), c.spline);
   menuAddItem(m, "Bevel tool", activeFrom(n, 1), noAction);
   modePopupOpen(m, view, x, y);
+}
+
+}  // namespace
+
+void openShapePointPopup(graphObjDef *view, int x, int y)
+{
+  static const pointCommandsDef commands = {
+      SHAPE_ITEM(curve2dPtSel),     SHAPE_ITEM(shapePointsCorner), SHAPE_ITEM(shapePointsContinuous),
+      SHAPE_ITEM(shapePointsSmooth), SHAPE_ITEM(shapeShowOnCurve), SHAPE_ITEM(shapeShowAll),
+      SHAPE_ITEM(shapeShowNone),    SHAPE_ITEM(curve2dPtMove),     SHAPE_ITEM(curve2dPtAdd),
+      SHAPE_ITEM(curve2dPtDel),     SHAPE_ITEM(curve2dPtStraight), SHAPE_ITEM(curve2dPtSpline),
+  };
+  openPointPopup(view, x, y, commands);
+}
+
+void openCurve3dPointPopup(graphObjDef *view, int x, int y)
+{
+  static const pointCommandsDef commands = {
+      SHAPE_ITEM(curve3dPtSel),        SHAPE_ITEM(curve3dPointsCorner), SHAPE_ITEM(curve3dPointsContinuous),
+      SHAPE_ITEM(curve3dPointsSmooth), SHAPE_ITEM(curve3dShowOnCurve),  SHAPE_ITEM(curve3dShowAll),
+      SHAPE_ITEM(curve3dShowNone),     SHAPE_ITEM(curve3dPtMove),       SHAPE_ITEM(curve3dPtAdd),
+      SHAPE_ITEM(curve3dPtDel),        SHAPE_ITEM(curve3dPtStraight),   SHAPE_ITEM(curve3dPtSpline),
+  };
+  openPointPopup(view, x, y, commands);
 }
 
 void openShapePopup(graphObjDef *view, int x, int y)

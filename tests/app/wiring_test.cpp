@@ -508,13 +508,13 @@ slotMapDef programSlots()
 
 // ---- the slots that wait, by the feature they wait for -----------------------------------------
 
-// Tool ids (first, last) and the feature whose tools they are.
-const struct {
+// Tool ids (first, last) and the feature whose tools they are; none wait
+// now.
+struct toolFeatureDef {
   int first, last;
   const char *feature;
-} toolFeatures[] = {
-    {TOOL_CURVE3D_SELECT, TOOL_CURVE3D_LAST, "3D curve"},
 };
+const std::vector<toolFeatureDef> toolFeatures = {};
 
 // The feature of each toolbox table, NULL for a table the program fills;
 // ORDER TBX.
@@ -532,7 +532,7 @@ const char *const toolboxFeatures[TBX_COUNT] = {
 // The feature of each overlay, NULL for an overlay the program sets; ORDER
 // OVERLAY.
 const char *const overlayFeatures[OVERLAY_COUNT] = {
-    NULL, "3D curve", NULL, NULL, NULL, NULL,
+    NULL, NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL, NULL, NULL,
     NULL, NULL, NULL, NULL,
 };
