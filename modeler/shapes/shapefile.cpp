@@ -91,6 +91,14 @@ static int load(const shapeFileDef *kind)
   return shapeSetTool(kind->toolId);
 }
 
+static void cannotSave(const shapeFileDef *kind, const char *path)
+{
+  logPrint(kind->failLog);
+  char text[1100];
+  snprintf(text, sizeof text, "Unable to open the file %s.", path);
+  warningDialog(kind->saveTitle, text, "Ok", NULL, NULL);
+}
+
 static int save(const shapeFileDef *kind)
 {
   char *path = fileSelectDialog(kind->filter, 1);
@@ -100,10 +108,7 @@ static int save(const shapeFileDef *kind)
   char *tmp = NULL;
   FILE *f = fileCreateBeside(path, &tmp);
   if (!f) {
-    logPrint(kind->failLog);
-    char text[1100];
-    snprintf(text, sizeof text, "Unable to open the file %s.", path);
-    warningDialog(kind->saveTitle, text, "Ok", NULL, NULL);
+    cannotSave(kind, path);
     return 1;
   }
   int ok;
@@ -115,8 +120,14 @@ static int save(const shapeFileDef *kind)
   } else {
     ok = modDoc.curve3d ? curve3dChunkWrite(f, modDoc.curve3d) : 0;
   }
-  fileReplaceWith(f, tmp, path, ok, 0);
+  // Nothing to write leaves the file alone; a write that fails is said as a
+  // failed open is, the file as it was.
+  bool written = fileReplaceWith(f, tmp, path, ok, 0);
   memFree(tmp);
+  if (ok && !written) {
+    cannotSave(kind, path);
+    return 1;
+  }
   return shapeSetTool(kind->toolId);
 }
 
