@@ -54,7 +54,7 @@ bool hitPoint(graphObjDef *view, int i, int x, int y)
 void pointInfo(const curve3dPointDef *p)
 {
   if (p)
-    shapeInfo("vertex :\nx=%g\ny=%g\nz=%g", p->x, p->y, p->z);
+    viewInfof(NULL, "vertex :\nx=%g\ny=%g\nz=%g", p->x, p->y, p->z);
 }
 
 // A selected point or one of its handles under the pointer, or -1.  The
@@ -305,7 +305,7 @@ int addTool(int event, int x, int y, int, graphObjDef *view)
       modDoc.curveHookPointAdded(t, modDoc.curveHookContext);
   }
   shapeRefreshAll();
-  shapeInfo("vertex :\nx=%g\ny=%g\nz=%g", c.x, c.y, c.z);
+  viewInfof(NULL, "vertex :\nx=%g\ny=%g\nz=%g", c.x, c.y, c.z);
   return 1;
 }
 

@@ -25,7 +25,6 @@ int shapeBoxSize();
 // on both axes.
 bool shapeHitPixel(int sx, int sy, int x, int y);
 void shapeCursor(int which);                // VIEW_CURSOR_...
-__attribute__((format(printf, 1, 2))) void shapeInfo(const char *fmt, ...);  // the info area's text
 void shapeRefreshAll();
 int shapeShiftHeld();                       // either shift key down
 

@@ -1,7 +1,6 @@
 // The commands of the 2D shape and 3D curve modes (see shapemode.h).
 #include "shapemode.h"
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -56,17 +55,6 @@ void shapeCursor(int which)
 {
   if (viewHooks.setCursor)
     viewHooks.setCursor(which);
-}
-
-void shapeInfo(const char *fmt, ...)
-{
-  char text[160];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  if (viewHooks.infoText)
-    viewHooks.infoText(0, text);
 }
 
 void shapeRefreshAll()

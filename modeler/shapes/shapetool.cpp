@@ -190,7 +190,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
                        "point: add shape %d to seleted list", "point: remove shape %d from selected list",
                        "point: select shape %d");
           shapeRefreshAll();
-          shapeInfo("shape :\n# curves=%d\n# pts=%d", s->count, shape2dPointCount(s));
+          viewInfof(NULL, "shape :\n# curves=%d\n# pts=%d", s->count, shape2dPointCount(s));
         }
       }
       return 1;
@@ -202,7 +202,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
       const curve2dPointDef &p0 = drag.curve->points[0];
       shape2dMove(drag.shape, q[0] - p0.x, q[1] - p0.y);
       shapeRefreshAll();
-      shapeInfo("pos :\nx=%g\ny=%g\nz=%g", drag.curve->points[0].x, drag.curve->points[0].y, 0.0);
+      viewInfof(NULL, "pos :\nx=%g\ny=%g\nz=%g", drag.curve->points[0].x, drag.curve->points[0].y, 0.0);
       return 1;
     }
     case VIEW_EV_LEFT_UP:
@@ -285,7 +285,7 @@ curve2dPointDef *grabbedPoint()
 void grabbedInfo()
 {
   if (curve2dPointDef *p = grabbedPoint())
-    shapeInfo("vertex :\nx=%g\ny=%g\nz=%g", p->x, p->y, 0.0);
+    viewInfof(NULL, "vertex :\nx=%g\ny=%g\nz=%g", p->x, p->y, 0.0);
 }
 
 int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
@@ -484,9 +484,9 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
       });
       shapeRefreshAll();
       if (rotate)
-        shapeInfo("rotate :\nt=%d", drag.angle);
+        viewInfof(NULL, "rotate :\nt=%d", drag.angle);
       else
-        shapeInfo("scale :\nsx=%g\nsy=%g", drag.sx, drag.sy);
+        viewInfof(NULL, "scale :\nsx=%g\nsy=%g", drag.sx, drag.sy);
       return 1;
     }
     case VIEW_EV_LEFT_UP: {
@@ -497,7 +497,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
       eachSelectedShape([&m](shape2dDef *s) { shape2dTransform(s, &m); });
       shapeRefreshAll();
       if (drag.shape)
-        shapeInfo("shape :\n# curves=%d\n# pts=%d", drag.shape->count, shape2dPointCount(drag.shape));
+        viewInfof(NULL, "shape :\n# curves=%d\n# pts=%d", drag.shape->count, shape2dPointCount(drag.shape));
       resetDrag();
       return 1;
     }
@@ -586,7 +586,7 @@ int pointUnder(graphObjDef *view, int x, int y, bool moveTool, curve2dDef **curv
 void pointInfo(const curve2dPointDef *p)
 {
   if (p)
-    shapeInfo("vertex :\nx=%g\ny=%g", p->x, p->y);
+    viewInfof(NULL, "vertex :\nx=%g\ny=%g", p->x, p->y);
 }
 
 // The grabbed point follows the snapped pointer: an on-curve point with its
@@ -655,7 +655,7 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
             curve2dSelectWithHandles(recordOf(l)->curve, recordOf(l)->index);
         shapeRefreshAll();
         const curve2dPointDef &p = c->points[hit];
-        shapeInfo(p.onCurve ? "vertex :\nx=%g\ny=%g\nonCurve" : "vertex :\nx=%g\ny=%g\noffCurve", p.x, p.y);
+        viewInfof(NULL, p.onCurve ? "vertex :\nx=%g\ny=%g\nonCurve" : "vertex :\nx=%g\ny=%g\noffCurve", p.x, p.y);
       }
       return 1;
     }
@@ -745,7 +745,7 @@ int addPointTool(int event, int x, int y, int, graphObjDef *view)
     listAdd(&modDoc.selection, newRecord(NULL, curve, index));
   }
   shapeRefreshAll();
-  shapeInfo("vertex :\nx=%g\ny=%g", q[0], q[1]);
+  viewInfof(NULL, "vertex :\nx=%g\ny=%g", q[0], q[1]);
   return 1;
 }
 
