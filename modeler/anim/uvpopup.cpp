@@ -11,6 +11,7 @@
 #include "menu.h"
 #include "modobj.h"
 #include "obj3d.h"
+#include "plane.h"
 #include "poly2d.h"
 #include "projector.h"
 #include "projint.h"
@@ -107,9 +108,7 @@ static int pickFace(graphObjDef *view, obj3dDef *mesh, int x, int y)
     face3dDef *f = &mesh->faces[i];
     if (f->hidden)
       continue;
-    plane3dDef plane = {};
-    plane.normal.x = f->norm.x, plane.normal.y = f->norm.y, plane.normal.z = f->norm.z;
-    plane.D = f->D;
+    plane3dDef plane = face3dPlane(f);
     point3dDef hit = {};
     if (!viewUnprojectOnPlane(view, x, y, &plane, &hit) || !obj3dFaceContainsPoint(&hit, mesh, i))
       continue;

@@ -19,6 +19,15 @@ struct plane3dDef {
 // point lies above the plane.
 int plane3dFromPoints(const vec3dDef *p0, const vec3dDef *p1, const vec3dDef *p2, plane3dDef *plane);
 
+// The plane a face carries (its norm and D), working values zero.
+inline plane3dDef face3dPlane(const face3dDef *face)
+{
+  plane3dDef plane = {};
+  plane.normal.x = face->norm.x, plane.normal.y = face->norm.y, plane.normal.z = face->norm.z;
+  plane.D = face->D;
+  return plane;
+}
+
 // Indices of the vertices strictly above the plane, as list items
 // (intptr_t)index, highest index first; NULL when there are none.  Free with
 // listFree.

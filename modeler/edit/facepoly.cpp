@@ -16,6 +16,7 @@
 #include "facerepl.h"
 #include "facetool.h"
 #include "modobj.h"
+#include "plane.h"
 #include "poly2d.h"
 #include "vertops.h"
 #include "view.h"
@@ -337,9 +338,7 @@ static int borderInsert(const pickDef &k, const char *undoMessage, int *x, int *
 static int pickAt(graphObjDef *view, int x, int y, pickDef *k)
 {
   face3dDef *f = state().face;
-  plane3dDef plane = {};
-  plane.normal.x = f->norm.x, plane.normal.y = f->norm.y, plane.normal.z = f->norm.z;
-  plane.D = f->D;
+  plane3dDef plane = face3dPlane(f);
   k->view = view;
   k->sel = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
   k->P = point3dDef{};

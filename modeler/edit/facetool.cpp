@@ -110,9 +110,7 @@ int facePick(graphObjDef *view, int x, int y)
     face3dDef *f = &mesh->faces[i];
     if (f->hidden)
       continue;
-    plane3dDef plane = {};
-    plane.normal.x = f->norm.x, plane.normal.y = f->norm.y, plane.normal.z = f->norm.z;
-    plane.D = f->D;
+    plane3dDef plane = face3dPlane(f);
     point3dDef hit = {};
     if (!viewUnprojectOnPlane(view, x, y, &plane, &hit))
       continue;

@@ -17,6 +17,7 @@
 #include "facerepl.h"
 #include "inputdlg.h"
 #include "menu.h"
+#include "plane.h"
 #include "poly2d.h"
 #include "polysplit.h"
 #include "render3d.h"
@@ -764,11 +765,7 @@ int vtxAddOnNearestEdge(graphObjDef *view, int x, int y, modObjDef *obj)
     for (const face3dDef *f : sides) {
       if (!f || !face3dVisible(mesh, f))
         continue;
-      plane3dDef plane = {};
-      plane.normal.x = f->norm.x;
-      plane.normal.y = f->norm.y;
-      plane.normal.z = f->norm.z;
-      plane.D = f->D;
+      plane3dDef plane = face3dPlane(f);
       point3dDef P;
       if (!viewUnprojectOnPlane(view, x, y, &plane, &P))
         continue;
