@@ -333,8 +333,8 @@ static const char *const rectIcons[GUIDE_ENTRIES] = {"rectangle.tga", NULL, "pla
 
 void initDuplicateToolboxes()
 {
-  toolboxInitBuiltin(TBX_GHOST_ELLIPSE, ellipseToolbox, ellipseIcons, GUIDE_ENTRIES);
-  toolboxInitBuiltin(TBX_GHOST_RECT, rectToolbox, rectIcons, GUIDE_ENTRIES);
+  toolboxHandOver(TBX_GHOST_ELLIPSE, ellipseToolbox, ellipseIcons, GUIDE_ENTRIES);
+  toolboxHandOver(TBX_GHOST_RECT, rectToolbox, rectIcons, GUIDE_ENTRIES);
 }
 
 void dupShellInstall() { dupHooks.duplicateObjectsWindow = duplicateObjectsWindow; }

@@ -97,15 +97,15 @@ static const char *const morphPlayIcons[MORPH_PLAY_ENTRIES] = {NULL, "viewquit.t
 
 void initFacePolyToolbox()
 {
-  toolboxInitBuiltin(TBX_POLY_ON_FACE, facePolyToolbox, facePolyIcons, FACE_POLY_ENTRIES);
+  toolboxHandOver(TBX_POLY_ON_FACE, facePolyToolbox, facePolyIcons, FACE_POLY_ENTRIES);
 }
 
 void initMorphToolboxes()
 {
-  toolboxInitBuiltin(TBX_MORPH, morphToolbox, morphIcons, MORPH_ENTRIES);
-  toolboxInitBuiltin(TBX_MORPH_FACE, morphFaceToolbox, morphFaceIcons, MORPH_FACE_ENTRIES);
-  toolboxInitBuiltin(TBX_MORPH_VERTEX, morphVertexToolbox, morphVertexIcons, MORPH_VERTEX_ENTRIES);
-  toolboxInitBuiltin(TBX_MORPH_PLAY, morphPlayToolbox, morphPlayIcons, MORPH_PLAY_ENTRIES);
+  toolboxHandOver(TBX_MORPH, morphToolbox, morphIcons, MORPH_ENTRIES);
+  toolboxHandOver(TBX_MORPH_FACE, morphFaceToolbox, morphFaceIcons, MORPH_FACE_ENTRIES);
+  toolboxHandOver(TBX_MORPH_VERTEX, morphVertexToolbox, morphVertexIcons, MORPH_VERTEX_ENTRIES);
+  toolboxHandOver(TBX_MORPH_PLAY, morphPlayToolbox, morphPlayIcons, MORPH_PLAY_ENTRIES);
 }
 
 // ---- the test tool ------------------------------------------------------------------------------

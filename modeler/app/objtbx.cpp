@@ -310,7 +310,7 @@ static const char *const objectIconFiles[OBJECT_ENTRIES] = {
 
 int initObjectToolbox()
 {
-  return toolboxInitBuiltin(TBX_OBJECT, objectToolbox, objectIconFiles, OBJECT_ENTRIES);
+  return toolboxHandOver(TBX_OBJECT, objectToolbox, objectIconFiles, OBJECT_ENTRIES);
 }
 
 void objToolboxInstall()

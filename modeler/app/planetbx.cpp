@@ -40,17 +40,9 @@ static_assert(sizeof mirorToolbox / sizeof *mirorToolbox == MIROR_ENTRIES, "four
 static const char *const mirorIconFiles[MIROR_ENTRIES] = {"vertices.tga", "editpos.tga", "miror.tga",
                                                           "viewquit.tga"};
 
-int toolboxInitBuiltin(int table, toolboxEntryDef *entries, const char *const *icons, int count)
-{
-  for (int i = 0; i < count; i++)
-    entries[i].icon = icons[i] ? iconArtBuiltin(icons[i]) : NULL;
-  toolboxSetTable(table, entries, count);
-  return loadToolboxOverrides(count, entries);
-}
-
 int initPlaneSelToolbox()
 {
-  return toolboxInitBuiltin(TBX_PLANE_SEL, planeSelToolbox, planeSelIconFiles, PLANE_SEL_ENTRIES);
+  return toolboxHandOver(TBX_PLANE_SEL, planeSelToolbox, planeSelIconFiles, PLANE_SEL_ENTRIES);
 }
 
-int initMirorToolbox() { return toolboxInitBuiltin(TBX_MIROR, mirorToolbox, mirorIconFiles, MIROR_ENTRIES); }
+int initMirorToolbox() { return toolboxHandOver(TBX_MIROR, mirorToolbox, mirorIconFiles, MIROR_ENTRIES); }

@@ -3,12 +3,6 @@
 // editing library's (planesel.h, miror.h).
 #pragma once
 
-struct toolboxEntryDef;
-
-// Gives the count entries the built-in pictures named by icons (NULL: no
-// icon), hands the table over and applies the rc overrides; returns count.
-int toolboxInitBuiltin(int table, toolboxEntryDef *entries, const char *const *icons, int count);
-
 // Mode initialisers (shellModesInit): hand the table over (TBX_PLANE_SEL,
 // TBX_MIROR) with its built-in icons, then apply the rc overrides; return
 // the entry count.

@@ -75,12 +75,12 @@ int loadToolboxOverrides(int count, toolboxEntryDef *table)
   return count;
 }
 
-void toolboxHandOver(int table, toolboxEntryDef *entries, const char *const *icons, int count)
+int toolboxHandOver(int table, toolboxEntryDef *entries, const char *const *icons, int count)
 {
   for (int i = 0; i < count; i++)
     entries[i].icon = icons[i] ? iconArtBuiltin(icons[i]) : NULL;
   toolboxSetTable(table, entries, count);
-  loadToolboxOverrides(count, entries);
+  return loadToolboxOverrides(count, entries);
 }
 
 // ---- the tool-id table -----------------------------------------------------------------

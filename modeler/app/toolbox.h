@@ -44,8 +44,9 @@ void toolboxSetTable(int table, toolboxEntryDef *entries, int count);
 // The table handed over for table (NULL when none) and its entry count.
 const toolboxEntryDef *toolboxTableOf(int table, int *count);
 // A mode initialiser's hand-over: each entry's icon the built-in picture of
-// icons[i] (NULL: none), then toolboxSetTable and loadToolboxOverrides.
-void toolboxHandOver(int table, toolboxEntryDef *entries, const char *const *icons, int count);
+// icons[i] (NULL: none), then toolboxSetTable and loadToolboxOverrides, whose
+// result it returns.
+int toolboxHandOver(int table, toolboxEntryDef *entries, const char *const *icons, int count);
 // Patches the table from the rc table: "%sBmp" images replace icons (their
 // "%sBmpTransp" colour made transparent), "%sTip" values replace tips.
 // Returns count.

@@ -368,7 +368,7 @@ static const char *const toolsIconFiles[TOOLS_ENTRIES] = {
     "tooltriangle.tga", "toolzrot.tga", "toolxrot.tga",   "toolyrot.tga",  "toolrand.tga",    "stickface.tga",
     "toolsubdiv.tga", "planecut.tga",  "miror.tga",       "deform.tga",    "polycut.tga",     "tooledit.tga"};
 
-int initToolsToolbox() { return toolboxInitBuiltin(TBX_TOOLS, toolsToolbox, toolsIconFiles, TOOLS_ENTRIES); }
+int initToolsToolbox() { return toolboxHandOver(TBX_TOOLS, toolsToolbox, toolsIconFiles, TOOLS_ENTRIES); }
 
 void toolsToolboxInstall()
 {

@@ -314,8 +314,8 @@ static const char *const vertexNormalIconFiles[VERTEX_NORMAL_ENTRIES] = {"selnor
 
 void initVertexToolboxes()
 {
-  toolboxInitBuiltin(TBX_VERTEX, vertexToolbox, vertexIconFiles, VERTEX_ENTRIES);
-  toolboxInitBuiltin(TBX_VERTEX_NORMAL, vertexNormalToolbox, vertexNormalIconFiles, VERTEX_NORMAL_ENTRIES);
+  toolboxHandOver(TBX_VERTEX, vertexToolbox, vertexIconFiles, VERTEX_ENTRIES);
+  toolboxHandOver(TBX_VERTEX_NORMAL, vertexNormalToolbox, vertexNormalIconFiles, VERTEX_NORMAL_ENTRIES);
 }
 
 void vtxShellHooksInstall()
