@@ -717,6 +717,49 @@ static int clickSelect(int count, const std::function<int(int)> &under, const cl
   return last;
 }
 
+// The frame of the point and edge tools: over a selected item (under, -1
+// for none) the move cursor shows; a press on one grabs it (grabbed then
+// notes where it started) and drags move it (drag); a press elsewhere, or a
+// release where the grab's press was, selects by click (select); a release
+// after motion marks the projection edited.
+static int grabTool(int event, int x, int y, const std::function<int()> &under, const std::function<void()> &grabbed,
+                    const std::function<void()> &drag, const std::function<void()> &select)
+{
+  switch (event) {
+    case VIEW_EV_HOVER:
+      if (under() >= 0) {
+        uvCursor(VIEW_CURSOR_MOVE);
+      } else {
+        st.grabbed = -1;
+        uvCursor(VIEW_CURSOR_VIEW);
+      }
+      break;
+    case VIEW_EV_LEFT_DOWN:
+      st.grabbed = under();
+      if (st.grabbed >= 0) {
+        st.pressX = x, st.pressY = y;
+        grabbed();
+        break;
+      }
+      uvCursor(VIEW_CURSOR_VIEW);
+      select();
+      break;
+    case VIEW_EV_DRAG: drag(); break;
+    case VIEW_EV_LEFT_UP:
+      if (st.grabbed < 0)
+        break;
+      st.grabbed = -1;
+      uvCursor(VIEW_CURSOR_VIEW);
+      if (x != st.pressX || y != st.pressY)
+        modDoc.currentProjector->uvEdited = 1;
+      else
+        select();
+      break;
+    default: break;
+  }
+  return 1;
+}
+
 static void selectPoints(graphObjDef *view, const uvPlaceDef &pl, int x, int y)
 {
   txtProjDef *p = modDoc.currentProjector;
@@ -738,44 +781,16 @@ static int pointTool(int event, int x, int y, graphObjDef *view)
   }
   st.manip = -1;
   txtProjDef *p = modDoc.currentProjector;
-  switch (event) {
-    case VIEW_EV_HOVER:
-      if (selectedPointUnder(pl, x, y) >= 0) {
-        uvCursor(VIEW_CURSOR_MOVE);
-      } else {
-        st.grabbed = -1;
-        uvCursor(VIEW_CURSOR_VIEW);
-      }
-      break;
-    case VIEW_EV_LEFT_DOWN:
-      st.grabbed = selectedPointUnder(pl, x, y);
-      if (st.grabbed >= 0) {
-        st.pressX = x, st.pressY = y;
-        break;
-      }
-      uvCursor(VIEW_CURSOR_VIEW);
-      selectPoints(view, pl, x, y);
-      break;
-    case VIEW_EV_DRAG:
-      if (st.grabbed >= 0 && uvPointValid(p, st.grabbed)) {
-        uvFromScreen(pl, x, y, p->uvPoints[st.grabbed]);
-        uvPointsChanged();
-        viewInfof(view, "vertex :\nu=%d\nv=%d", p->uvPoints[st.grabbed][0], p->uvPoints[st.grabbed][1]);
-      }
-      break;
-    case VIEW_EV_LEFT_UP:
-      if (st.grabbed < 0)
-        break;
-      st.grabbed = -1;
-      uvCursor(VIEW_CURSOR_VIEW);
-      if (x != st.pressX || y != st.pressY)
-        p->uvEdited = 1;
-      else
-        selectPoints(view, pl, x, y);
-      break;
-    default: break;
-  }
-  return 1;
+  return grabTool(
+      event, x, y, [&] { return selectedPointUnder(pl, x, y); }, [] {},
+      [&] {
+        if (st.grabbed >= 0 && uvPointValid(p, st.grabbed)) {
+          uvFromScreen(pl, x, y, p->uvPoints[st.grabbed]);
+          uvPointsChanged();
+          viewInfof(view, "vertex :\nu=%d\nv=%d", p->uvPoints[st.grabbed][0], p->uvPoints[st.grabbed][1]);
+        }
+      },
+      [&] { selectPoints(view, pl, x, y); });
 }
 
 // ---- tool 1026: lasso ---------------------------------------------------------------------------------
@@ -900,31 +915,18 @@ static int edgeTool(int event, int x, int y, graphObjDef *view)
 {
   uvPlaceDef pl = uvPlace(view);
   txtProjDef *p = modDoc.currentProjector;
-  switch (event) {
-    case VIEW_EV_HOVER:
-      if (selectedEdgeUnder(pl, x, y) >= 0) {
-        uvCursor(VIEW_CURSOR_MOVE);
-      } else {
-        st.grabbed = -1;
-        uvCursor(VIEW_CURSOR_VIEW);
-      }
-      break;
-    case VIEW_EV_LEFT_DOWN:
-      st.grabbed = selectedEdgeUnder(pl, x, y);
-      if (st.grabbed >= 0) {
-        st.pressX = x, st.pressY = y;
+  return grabTool(
+      event, x, y, [&] { return selectedEdgeUnder(pl, x, y); },
+      [&] {
         const txtProjSeamDef &e = p->seams[st.grabbed];
         st.edgeStart[0] = {p->uvPoints[e.uvA][0], p->uvPoints[e.uvA][1]};
         st.edgeStart[1] = {p->uvPoints[e.uvB][0], p->uvPoints[e.uvB][1]};
         uvFromScreen(pl, x, y, st.edgePressUv);
-        break;
-      }
-      uvCursor(VIEW_CURSOR_VIEW);
-      selectEdges(view, pl, x, y);
-      break;
-    case VIEW_EV_DRAG:
-      // The grabbed edge's two points follow the pointer from where they were.
-      if (st.grabbed >= 0 && uvSeamValid(p, uvMesh(), st.grabbed)) {
+      },
+      [&] {
+        // The grabbed edge's two points follow the pointer from where they were.
+        if (st.grabbed < 0 || !uvSeamValid(p, uvMesh(), st.grabbed))
+          return;
         int t[2];
         uvFromScreen(pl, x, y, t);
         const txtProjSeamDef &e = p->seams[st.grabbed];
@@ -935,21 +937,8 @@ static int edgeTool(int event, int x, int y, graphObjDef *view)
         uvPointsChanged();
         const int *ua = p->uvPoints[e.uvA], *ub = p->uvPoints[e.uvB];
         viewInfof(view, "vertex :\nu=%d\nv=%d", (ua[0] + ub[0]) / 2, (ua[1] + ub[1]) / 2);
-      }
-      break;
-    case VIEW_EV_LEFT_UP:
-      if (st.grabbed < 0)
-        break;
-      st.grabbed = -1;
-      uvCursor(VIEW_CURSOR_VIEW);
-      if (x != st.pressX || y != st.pressY)
-        p->uvEdited = 1;
-      else
-        selectEdges(view, pl, x, y);
-      break;
-    default: break;
-  }
-  return 1;
+      },
+      [&] { selectEdges(view, pl, x, y); });
 }
 
 // ---- dispatch --------------------------------------------------------------------------------------------
