@@ -81,6 +81,15 @@ inline int appkitOpenMain(int width, int height)
   return uikitOpen(&mainDialog, "Zevora", width, height);
 }
 
+// The message of the newest undo step, "" when there is none.
+inline std::string appkitLastUndo()
+{
+  if (!modDoc.undoCount)
+    return "";
+  const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
+  return m ? m : "";
+}
+
 inline bool appkitShown(graphObjDef *w) { return listContains(&mainDialog.objs, w); }
 
 // Injected events in the main window: a left drag through its midpoint, a

@@ -38,13 +38,6 @@ class Curve3dWireTest : public shellStartTest {
     appkitClickBar(getModeToolbox(), i);
     EXPECT_EQ(0, uikitIdleStepsLeft()) << "entry " << i;
   }
-  std::string lastUndo()
-  {
-    if (!modDoc.undoCount)
-      return "";
-    const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
-    return m ? m : "";
-  }
   // The main window's shown view in which the path's two ends lie farthest
   // apart.
   graphObjDef *sideView()
@@ -98,7 +91,7 @@ TEST_F(Curve3dWireTest, AnExtrusionsPathIsEditedInTheViews)
   ASSERT_EQ(a->count, b->count);
   EXPECT_EQ(0, memcmp(a->points, b->points, sizeof *a->points * a->count));
   EXPECT_EQ(a->primitive, b->primitive);
-  EXPECT_EQ("Load", lastUndo());
+  EXPECT_EQ("Load", appkitLastUndo());
   shape2dFree(saved);
 
   // Proceed: the path step on a segment along z.
@@ -133,7 +126,7 @@ TEST_F(Curve3dWireTest, AnExtrusionsPathIsEditedInTheViews)
   EXPECT_GT(fabsf(moved.x - end.x) + fabsf(moved.y - end.y) + fabsf(moved.z - end.z), 1.0f);
   for (float c : {moved.x, moved.y, moved.z})
     EXPECT_FLOAT_EQ(roundf(c), c);
-  EXPECT_EQ("Move points", lastUndo());
+  EXPECT_EQ("Move points", appkitLastUndo());
 
   // Proceed builds the extrusion along the edited path.
   int before = listCount(modDoc.objects);

@@ -317,14 +317,6 @@ int countCall0(graphObjDef *) { return ++hookCalls[0], 1; }
 int countCall1(graphObjDef *) { return ++hookCalls[1], 1; }
 int countCall2(graphObjDef *) { return ++hookCalls[2], 1; }
 
-std::string lastUndoMessage()
-{
-  if (!modDoc.undoCount)
-    return "";
-  const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
-  return m ? m : "";
-}
-
 // Delete follows the tool's domain: points in the 2D point tools, curves in
 // the other shape tools, 3D curve points, and otherwise the delete of the
 // selection kind.  Copy and paste of shapes and of the 3D curve keep the
@@ -367,7 +359,7 @@ TEST_F(EditCmdTest, ShapeAndCurveDomains)
     editDelete(NULL);
     EXPECT_EQ(1, listCount(modDoc.objects));
     EXPECT_EQ(1, modDoc.undoCount);
-    EXPECT_EQ(k.step, lastUndoMessage());
+    EXPECT_EQ(k.step, appkitLastUndo());
     undoClear();
     modDocRemoveObject(&modDoc, a);
   }

@@ -114,13 +114,6 @@ class ObjToolboxTest : public shellStartTest {
       listAppend(&modDoc.selection, selectionNew(o));
     modDoc.selKind = kind;
   }
-  std::string lastUndo()
-  {
-    if (!modDoc.undoCount)
-      return "";
-    const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
-    return m ? m : "";
-  }
   std::vector<std::string> names()
   {
     std::vector<std::string> out;
@@ -215,7 +208,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
     entry(p.entry);
     ASSERT_TRUE(modDoc.objects);
     EXPECT_EQ(p.type, ((modObjDef *)modDoc.objects->item)->def.type) << p.step;
-    EXPECT_EQ(p.step, lastUndo());
+    EXPECT_EQ(p.step, appkitLastUndo());
   }
   EXPECT_EQ(4, listCount(modDoc.objects));
   EXPECT_EQ(4, modDoc.undoCount);
@@ -229,7 +222,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
   select({(modObjDef *)modDoc.objects->item});
   entry(OBJ_DEL);
   EXPECT_EQ(3, listCount(modDoc.objects));
-  EXPECT_EQ("Delete object(s)", lastUndo());
+  EXPECT_EQ("Delete object(s)", appkitLastUndo());
   undoLastStep(NULL);
   EXPECT_EQ(4, listCount(modDoc.objects));
 
@@ -387,7 +380,7 @@ TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
   entry(OBJ_MATERIAL);
   EXPECT_EQ(1, made);
   EXPECT_EQ(o, modDoc.projectorObject);
-  EXPECT_EQ("Object material properties", lastUndo());
+  EXPECT_EQ("Object material properties", appkitLastUndo());
 
   o->projectors = (txtProjDef **)memCalloc(2, sizeof(txtProjDef *));
   o->projectorCount = 2;
@@ -472,7 +465,7 @@ TEST_F(ObjToolboxTest, MenusReachTheCommands)
     pickMenu(MENU_EDIT, "Delete   Del");
     EXPECT_EQ(d.objects, listCount(modDoc.objects));
     EXPECT_EQ(1, modDoc.undoCount);
-    EXPECT_EQ(d.step, lastUndo());
+    EXPECT_EQ(d.step, appkitLastUndo());
   }
 
   // Convert to patch: the patch editor on the first selected object.
@@ -512,7 +505,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryToolsEntry)
   EXPECT_NEAR(0.0f, b->center.x, 1e-4f);
   EXPECT_TRUE(meshkitFacesFacing(&a->mesh));
   EXPECT_TRUE(meshkitFacesFacing(&b->mesh));
-  EXPECT_EQ("yz symmetry", lastUndo());
+  EXPECT_EQ("yz symmetry", appkitLastUndo());
   EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
 
   // The z turn of one object about its centre.
@@ -524,7 +517,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryToolsEntry)
   select({o});
   entry(T_ZROT);
   expectNear(vec3dDef{3.7071f, 3.2929f, 5.0f}, o->mesh.vertices[0], "z turn");
-  EXPECT_EQ("z rotation", lastUndo());
+  EXPECT_EQ("z rotation", appkitLastUndo());
 
   // Perturbation 0: nothing moves, the undo and history steps are there.
   clearScene();
@@ -540,7 +533,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryToolsEntry)
   EXPECT_EQ("1.0", preset);
   for (int v = 0; v < o->mesh.nbVertices; v++)
     expectNear(before[v], o->mesh.vertices[v], "perturbation 0");
-  EXPECT_EQ("perturbation", lastUndo());
+  EXPECT_EQ("perturbation", appkitLastUndo());
   EXPECT_EQ(CSG3D_MESH, o->def.type);
   ASSERT_EQ(1, o->def.childCount);
   EXPECT_EQ(CSG3D_BOX, o->def.children[0]->type);
@@ -552,17 +545,17 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryToolsEntry)
   EXPECT_EQ(faces, o->mesh.nbFaces);
   EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
   entryAnswered(T_TRIANGULATE, {answer("Triangles")});
-  EXPECT_EQ("Triangulate object", lastUndo());
+  EXPECT_EQ("Triangulate object", appkitLastUndo());
   EXPECT_EQ(2 * faces, o->mesh.nbFaces);
 
   // Simplify merges the triangles back into six faces.
   entry(T_SIMPLIFY);
-  EXPECT_EQ("Simplify object", lastUndo());
+  EXPECT_EQ("Simplify object", appkitLastUndo());
   EXPECT_EQ(faces, o->mesh.nbFaces);
 
   // Subdivision: every quad becomes four.
   entry(T_SUBDIVIDE);
-  EXPECT_EQ("Smooth object", lastUndo());
+  EXPECT_EQ("Smooth object", appkitLastUndo());
   EXPECT_EQ(4 * faces, o->mesh.nbFaces);
 
   // The stick with one object: the warning, the tool kept.
@@ -615,7 +608,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryToolsEntry)
   steps = modDoc.undoCount;
   pickMenu(MENU_EFFECTS, "Simplify");
   EXPECT_EQ(steps + 1, modDoc.undoCount);
-  EXPECT_EQ("Simplify object", lastUndo());
+  EXPECT_EQ("Simplify object", appkitLastUndo());
 }
 
 // The last entry per object type: rebuilt primitives, or the editors opened

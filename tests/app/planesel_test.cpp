@@ -82,13 +82,6 @@ class PlaneSelWiredTest : public shellStartTest {
       out.push_back(((selectionDef *)l->item)->index);
     return out;
   }
-  std::string lastUndo()
-  {
-    if (!modDoc.undoCount)
-      return "";
-    const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
-    return m ? m : "";
-  }
   void selectVertices(modObjDef *o, std::vector<int> newestFirst)
   {
     selectionClear(&modDoc);
@@ -256,7 +249,7 @@ TEST_F(PlaneSelWiredTest, PlaneCutAndStickWithUndo)
   ASSERT_EQ(1, planeSelRequest(TOOL_PLANE_CUT));
   entry(2);  // the xy plane: the halves z >= 0 stay
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
-  EXPECT_EQ("Cut Object with a plane", lastUndo());
+  EXPECT_EQ("Cut Object with a plane", appkitLastUndo());
   for (modObjDef *o : {a, b}) {
     EXPECT_NE(8, o->mesh.nbVertices == 8 && o->mesh.vertices[0].z < 0 ? 8 : 0) << o->def.name;
     for (int i = 0; i < o->mesh.nbVertices; i++)
@@ -300,7 +293,7 @@ TEST_F(PlaneSelWiredTest, PlaneCutAndStickWithUndo)
   selectionFirst(&modDoc)->face = &fixed->mesh.faces[side];
   planeSelOk(0);
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
-  EXPECT_EQ("Stick meshes faces", lastUndo());
+  EXPECT_EQ("Stick meshes faces", appkitLastUndo());
   obj3dComputeFacePlanes(&moved->mesh);
   const face3dDef &f = moved->mesh.faces[top];
   expectVec({1, 0, 0}, f.norm, "opposite normals");
@@ -417,7 +410,7 @@ TEST_F(PlaneSelWiredTest, MirrorPicksThicknessMarkersAndBothAnswers)
   uikitIdleSteps({[] { stddlgClickButton("No"); }});
   entry(2);
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
-  EXPECT_EQ("Miror object", lastUndo());
+  EXPECT_EQ("Miror object", appkitLastUndo());
   EXPECT_EQ(5, o->mesh.nbVertices);
   EXPECT_TRUE(meshkitValidate(&o->mesh, MESHKIT_EDGES));
   EXPECT_TRUE(meshkitClosed(&o->mesh));
@@ -488,7 +481,7 @@ TEST_F(PlaneSelWiredTest, VertexCommandsAndPanels)
   setTool(TOOL_VTX_SELECT);
   selectVertices(o, {2, 5});
   entry(7);
-  EXPECT_EQ("Remove vertices", lastUndo());
+  EXPECT_EQ("Remove vertices", appkitLastUndo());
   EXPECT_EQ(6, o->mesh.nbVertices);
   EXPECT_LT(vertexAt(&o->mesh, {0, 1, 0}), 0);
   EXPECT_LT(vertexAt(&o->mesh, {1, 0, 1}), 0);
@@ -562,7 +555,7 @@ TEST_F(PlaneSelWiredTest, VertexCommandsAndPanels)
   ASSERT_EQ(onMoveVerticesProceed, proceed->button.callback);
   proceed->button.callback(proceed);
   EXPECT_EQ(steps + 1, modDoc.undoCount);
-  EXPECT_EQ("Move vertices", lastUndo());
+  EXPECT_EQ("Move vertices", appkitLastUndo());
   // A typed move makes the box a plain mesh and moves its face planes.
   modObjDef *box = add(meshkitBox(0, 0, 0, 1, 1, 1));
   box->def.type = CSG3D_BOX;

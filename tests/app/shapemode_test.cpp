@@ -128,13 +128,6 @@ class ShapeModeTest : public shellStartTest {
       listAppend(&modDoc.selection, r);
     }
   }
-  std::string lastUndo()
-  {
-    if (!modDoc.undoCount)
-      return "";
-    const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
-    return m ? m : "";
-  }
   int objectCount() { return listCount(modDoc.objects); }
   modObjDef *newest() { return modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL; }
 };
@@ -183,7 +176,7 @@ TEST_F(ShapeModeTest, anExtrusionOfARectangleIsBuiltByClicksOnTheColumn)
   entry(S_ADD, {answer("Rectangle")});
   ASSERT_EQ(1, modDoc.shapeSet->count);
   EXPECT_EQ(TOOL_SHAPE2D_MOVE, modDoc.toolId);
-  EXPECT_EQ("Add Rectangle", lastUndo());
+  EXPECT_EQ("Add Rectangle", appkitLastUndo());
 
   int counter = modDoc.objectCounter;
   entry(S_OK);
@@ -224,7 +217,7 @@ TEST_F(ShapeModeTest, anExtrusionOfARectangleIsBuiltByClicksOnTheColumn)
                   stddlgClickButton("Cancel");
                 }});
   EXPECT_EQ("True Type Font", ttfTitle);
-  EXPECT_EQ("Add Text", lastUndo());
+  EXPECT_EQ("Add Text", appkitLastUndo());
   entry(S_ADD, {answer("Rectangle")});
   entry(S_ADD, {answer("Circle")});
   ASSERT_EQ(2, modDoc.shapeSet->count);
@@ -256,7 +249,7 @@ TEST_F(ShapeModeTest, anExtrusionOfARectangleIsBuiltByClicksOnTheColumn)
   ASSERT_EQ(1, listCount(modDoc.selection));
   pickMenu(MENU_EDIT, "Delete");
   EXPECT_EQ(0, modDoc.shapeSet->count);
-  EXPECT_EQ("Delete", lastUndo());
+  EXPECT_EQ("Delete", appkitLastUndo());
   entry(S_CANCEL);
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
   EXPECT_FALSE(modDoc.shapeSet);
@@ -287,7 +280,7 @@ TEST_F(ShapeModeTest, shapeCommandsLeaveTheSetAsTheirUsersExpect)
     EXPECT_EQ(a.p1, s->curves[0]->param1) << a.undo;
     EXPECT_EQ(a.p2, s->curves[0]->param2) << a.undo;
     EXPECT_EQ(a.points, s->curves[0]->count) << a.undo;
-    EXPECT_EQ(a.undo, lastUndo());
+    EXPECT_EQ(a.undo, appkitLastUndo());
     ASSERT_EQ(1, listCount(modDoc.selection));
     EXPECT_EQ(s, selectionFirst(&modDoc)->shape);
     EXPECT_EQ(a.kind, shapeCurveKind());
@@ -314,7 +307,7 @@ TEST_F(ShapeModeTest, shapeCommandsLeaveTheSetAsTheirUsersExpect)
   ASSERT_EQ(1, modDoc.shapeSet->count);
   EXPECT_EQ(a, modDoc.shapeSet->shapes[0]);
   EXPECT_EQ(3, a->count);
-  EXPECT_EQ("Group", lastUndo());
+  EXPECT_EQ("Group", appkitLastUndo());
   EXPECT_EQ(-1, shapeCurveKind());
   EXPECT_NE(std::string::npos, testReadFile("log/modeler.log").find("shape: merge 3 shapes\n"));
 
@@ -330,7 +323,7 @@ TEST_F(ShapeModeTest, shapeCommandsLeaveTheSetAsTheirUsersExpect)
   ASSERT_EQ(1, listCount(modDoc.selection));
   EXPECT_EQ(modDoc.shapeSet->shapes[3], selectionFirst(&modDoc)->shape);
   EXPECT_EQ(lastPoints, modDoc.shapeSet->shapes[3]->curves[0]->count);
-  EXPECT_EQ("Ungroup", lastUndo());
+  EXPECT_EQ("Ungroup", appkitLastUndo());
 
   // Intersections: two crossing squares get the two crossing points each.
   shapeSetFree(modDoc.shapeSet);
@@ -340,7 +333,7 @@ TEST_F(ShapeModeTest, shapeCommandsLeaveTheSetAsTheirUsersExpect)
   run(curve2dIntersec);
   EXPECT_EQ(6, p->curves[0]->count);
   EXPECT_EQ(6, q->curves[0]->count);
-  EXPECT_EQ("Point of intersection", lastUndo());
+  EXPECT_EQ("Point of intersection", appkitLastUndo());
 
   // Boolean: Keep adds the union beside A and B, Remove replaces them.
   selectShapes({p, q});
@@ -351,7 +344,7 @@ TEST_F(ShapeModeTest, shapeCommandsLeaveTheSetAsTheirUsersExpect)
   ASSERT_EQ(3, modDoc.shapeSet->count);
   shape2dDef *u = modDoc.shapeSet->shapes[2];
   EXPECT_EQ(u, selectionFirst(&modDoc)->shape);
-  EXPECT_EQ("Boolean operation", lastUndo());
+  EXPECT_EQ("Boolean operation", appkitLastUndo());
   selectShapes({p, q});
   run(curve2dBool, {answer("Ok")});
   ASSERT_EQ(2, modDoc.shapeSet->count);
@@ -385,7 +378,7 @@ TEST_F(ShapeModeTest, pointCommandsKeepTheSelectedIndicesOnTheirPoints)
   selectPoints(c, {2, 6, 8});
   run(curve2dPtStraight);
   EXPECT_EQ(7, c->count);
-  EXPECT_EQ("Straight", lastUndo());
+  EXPECT_EQ("Straight", appkitLastUndo());
   std::vector<int> idx;
   for (listDef *n = modDoc.selection; n; n = n->next)
     idx.push_back(((selectionDef *)n->item)->index);
@@ -412,7 +405,7 @@ TEST_F(ShapeModeTest, pointCommandsKeepTheSelectedIndicesOnTheirPoints)
   EXPECT_EQ(xs[2], d->points[1].x);
   EXPECT_EQ(xs[5], d->points[2].x);
   EXPECT_EQ(TOOL_SHAPE2D_PT_LAST, modDoc.toolId);
-  EXPECT_EQ("Remove points", lastUndo());
+  EXPECT_EQ("Remove points", appkitLastUndo());
 
   // Point type, popup types and shows.
   selectPoints(d, {0, 2});
@@ -420,7 +413,7 @@ TEST_F(ShapeModeTest, pointCommandsKeepTheSelectedIndicesOnTheirPoints)
   EXPECT_EQ(CURVE_SMOOTH, d->points[0].continuity);
   EXPECT_EQ(CURVE_SMOOTH, d->points[2].continuity);
   EXPECT_EQ(CURVE_CORNER, d->points[1].continuity);
-  EXPECT_EQ("Smooth", lastUndo());
+  EXPECT_EQ("Smooth", appkitLastUndo());
   run(shapePointsContinuous);
   EXPECT_EQ(CURVE_CONTINUOUS, d->points[0].continuity);
   EXPECT_EQ(TOOL_SHAPE2D_PT_MOVE, modDoc.toolId);
@@ -446,7 +439,7 @@ TEST_F(ShapeModeTest, pointCommandsKeepTheSelectedIndicesOnTheirPoints)
   ASSERT_EQ(3, modDoc.curve3d->count);
   EXPECT_EQ(2.0f, modDoc.curve3d->points[1].x);
   EXPECT_EQ((std::vector<int>{3, 1}), removed);
-  EXPECT_EQ("Remove Points", lastUndo());
+  EXPECT_EQ("Remove Points", appkitLastUndo());
   // Spline and Straight between the first two records, then the type.
   for (int i : {1, 0}) {
     selectionDef *r = selectionNew(NULL);
@@ -455,10 +448,10 @@ TEST_F(ShapeModeTest, pointCommandsKeepTheSelectedIndicesOnTheirPoints)
   }
   run(curve3dPtSpline);
   EXPECT_EQ(5, modDoc.curve3d->count);
-  EXPECT_EQ("Spline", lastUndo());
+  EXPECT_EQ("Spline", appkitLastUndo());
   run(curve3dPtType, {answer("Continuous")});
   EXPECT_EQ(CURVE_CONTINUOUS, modDoc.curve3d->points[0].continuity);
-  EXPECT_EQ("Coutinuous", lastUndo());
+  EXPECT_EQ("Coutinuous", appkitLastUndo());
   run(curve3dPtStraight);
   EXPECT_EQ(3, modDoc.curve3d->count);
   EXPECT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
@@ -485,7 +478,7 @@ TEST_F(ShapeModeTest, proceedBuildsByKindAndAHookTakesOneProceed)
   ASSERT_EQ(before + 1, objectCount());
   EXPECT_EQ(CSG3D_PYRAMID, newest()->def.type);
   EXPECT_TRUE(meshkitValidate(&newest()->mesh));
-  EXPECT_EQ("Add pyramid", lastUndo());
+  EXPECT_EQ("Add pyramid", appkitLastUndo());
 
   // Every builder's object is a sound mesh.
   struct {
@@ -518,7 +511,7 @@ TEST_F(ShapeModeTest, proceedBuildsByKindAndAHookTakesOneProceed)
   ASSERT_EQ(before + 1, objectCount());
   EXPECT_EQ(CSG3D_SKIN, newest()->def.type);
   EXPECT_TRUE(meshkitValidate(&newest()->mesh));
-  EXPECT_EQ("Add skin", lastUndo());
+  EXPECT_EQ("Add skin", appkitLastUndo());
 
   // The open profile's lathe about the axis through its end points: first
   // point minus last point.
@@ -669,7 +662,7 @@ TEST_F(ShapeModeTest, shapesAndCurvesSaveAndLoadBack)
     EXPECT_EQ(a->primitive, b->primitive) << i;
     EXPECT_EQ(0, memcmp(a->points, b->points, sizeof *a->points * a->count)) << i;
   }
-  EXPECT_EQ("Load", lastUndo());
+  EXPECT_EQ("Load", appkitLastUndo());
   EXPECT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
   shapeSetFree(saved);
 
@@ -684,7 +677,7 @@ TEST_F(ShapeModeTest, shapesAndCurvesSaveAndLoadBack)
   ASSERT_EQ(2, two->count);
   EXPECT_EQ(5, two->curves[0]->count);
   EXPECT_EQ(second, two->curves[1]);
-  EXPECT_EQ("Load Curve", lastUndo());
+  EXPECT_EQ("Load Curve", appkitLastUndo());
 
   // ".c3d" from the path step; a shape-set file loads nothing as a curve.
   modDoc.curve3d = curve3dNewSegment(10.0f);
@@ -697,7 +690,7 @@ TEST_F(ShapeModeTest, shapesAndCurvesSaveAndLoadBack)
   EXPECT_EQ(0, modDoc.curve3d->count);
   run(curve3dPtLoad, {choose(dir + "/path.c3d")});
   EXPECT_EQ(2, modDoc.curve3d->count);
-  EXPECT_EQ("Load curve", lastUndo());
+  EXPECT_EQ("Load curve", appkitLastUndo());
   // A file that cannot be written: the message, nothing else.
   cmdkitMessageDef seen;
   run(curve3dPtSave, {choose(dir + "/no/such/folder/x.c3d"), cmdkitAnswerWarning(&seen)});

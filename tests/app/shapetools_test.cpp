@@ -86,13 +86,6 @@ class ShapePanelTest : public shellStartTest {
     harnessDrain();
     appkitPickPopup(label, sub);
   }
-  std::string lastUndo()
-  {
-    if (!modDoc.undoCount)
-      return "";
-    const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
-    return m ? m : "";
-  }
   void setFloat(int panel, int n, float v)
   {
     graphObjDef *f = field(panel, n);
@@ -156,7 +149,7 @@ TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
   EXPECT_FLOAT_EQ(8.0f, c->points[0].x);
   EXPECT_FLOAT_EQ(7.0f, c->points[0].y);
   EXPECT_FLOAT_EQ(p2.x + 8.0f - p0.x, c->points[2].x);
-  EXPECT_EQ("Move Shapes", lastUndo());
+  EXPECT_EQ("Move Shapes", appkitLastUndo());
   // Free scale: point 0 twice as far from the centre.
   popup("Scale curves tool");
   ASSERT_EQ(TOOL_SHAPE2D_FREE_SCALE, modDoc.toolId);
@@ -166,7 +159,7 @@ TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
   dragWorld(p0.x, p0.y, 2 * p0.x - centre[0], 2 * p0.y - centre[1]);
   EXPECT_NEAR(2 * p0.x - centre[0], c->points[0].x, 1e-3);
   EXPECT_NEAR(2 * p0.y - centre[1], c->points[0].y, 1e-3);
-  EXPECT_EQ("Scale shape", lastUndo());
+  EXPECT_EQ("Scale shape", appkitLastUndo());
   // Rotate a quarter turn about the centre.
   popup("Rotate curves tool");
   ASSERT_EQ(TOOL_SHAPE2D_ROTATE, modDoc.toolId);
@@ -176,7 +169,7 @@ TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
   dragWorld(p0.x, p0.y, centre[0] - ry, centre[1] + rx);
   EXPECT_NEAR(centre[0] - ry, c->points[0].x, 1e-2);
   EXPECT_NEAR(centre[1] + rx, c->points[0].y, 1e-2);
-  EXPECT_EQ("Rotate shapes", lastUndo());
+  EXPECT_EQ("Rotate shapes", appkitLastUndo());
   // Points of the selected rectangle: click point 1, drag it onto (-3, 2).
   popup("Edit Ctrl points toolbox");
   ASSERT_EQ(TOOL_SHAPE2D_PT_SELECT, modDoc.toolId);
@@ -194,7 +187,7 @@ TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
   dragWorld(p1.x, p1.y, -3.1f, 2.1f);
   EXPECT_FLOAT_EQ(-3.0f, c->points[1].x);
   EXPECT_FLOAT_EQ(2.0f, c->points[1].y);
-  EXPECT_EQ("Move Points", lastUndo());
+  EXPECT_EQ("Move Points", appkitLastUndo());
   // Back to the curves; a circle from the popup, its radius typed.
   ASSERT_EQ(PT_RETURN + 1, getModeToolbox()->toolBar.count);
   appkitClickBar(getModeToolbox(), PT_RETURN);
@@ -207,7 +200,7 @@ TEST_F(ShapePanelTest, TheProgramWiresTheShapeTools)
   appkitTypeInto(field(PP_CIRCLE, 0), "4");
   EXPECT_FLOAT_EQ(4.0f, circle->curves[0]->param1);
   EXPECT_NEAR(4.0f, circle->curves[0]->points[0].x, 1e-4);
-  EXPECT_EQ("Circle Shape, change radius", lastUndo());
+  EXPECT_EQ("Circle Shape, change radius", appkitLastUndo());
 }
 
 TEST_F(ShapePanelTest, TheAreaShowsThePanelsOfTheShapeSelection)

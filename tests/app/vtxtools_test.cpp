@@ -67,13 +67,6 @@ class VtxWiredTest : public shellStartTest {
     harnessDrain();
   }
   int selectedCount() { return listCount(modDoc.selection); }
-  std::string lastUndo()
-  {
-    if (!modDoc.undoCount)
-      return "";
-    const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
-    return m ? m : "";
-  }
 };
 
 // Items of the vertex popup.
@@ -98,7 +91,7 @@ TEST_F(VtxWiredTest, SelectMoveGrabLassoScaleAndRotateFromThePopup)
   ASSERT_EQ(TOOL_VTX_MOVE, modDoc.toolId);
   drag(x, y, x + 8, y);
   EXPECT_EQ(12.0f, mesh->vertices[v].x);
-  EXPECT_EQ("Move vertices", lastUndo());
+  EXPECT_EQ("Move vertices", appkitLastUndo());
   EXPECT_EQ(CSG3D_MESH, obj->def.type) << "an edited primitive becomes a mesh";
 
   // Grab it back: its neighbours within the grab radius follow.
@@ -134,7 +127,7 @@ TEST_F(VtxWiredTest, SelectMoveGrabLassoScaleAndRotateFromThePopup)
   // Scale: the handle dragged halfway to the centre halves the box.
   popup(ITEM_SCALE);
   ASSERT_EQ(TOOL_VTX_SCALE, modDoc.toolId);
-  EXPECT_EQ("Scale vertices", lastUndo());
+  EXPECT_EQ("Scale vertices", appkitLastUndo());
   vec3dDef lo, hi;
   obj3dBoundingBox(mesh, &lo, &hi);
   vec3dDef centre = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
@@ -151,7 +144,7 @@ TEST_F(VtxWiredTest, SelectMoveGrabLassoScaleAndRotateFromThePopup)
   // Rotate (the toolbox's entry; the popup has none): a quarter turn.
   vtxRotate();
   ASSERT_EQ(TOOL_VTX_ROTATE, modDoc.toolId);
-  EXPECT_EQ("rotate vertices", lastUndo());
+  EXPECT_EQ("rotate vertices", appkitLastUndo());
   obj3dBoundingBox(mesh, &lo, &hi);
   vec3dDef c = {(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0};
   pixel(hi, &x, &y);
