@@ -2,7 +2,8 @@
 // spheres of fixed random centres, radii and strengths, sampled on a grid of
 // 100 samples along the box's longest axis.  Ours: blobPolygonize (field
 // sampling, tracing, bisection, normals, the mesh) with the hashed vertex
-// lookup and with the linear one.  Peer: the same field sampled with
+// lookup and, on a 40-sample grid (the linear search is quadratic in the
+// vertices), with the linear one.  Peer: the same field sampled with
 // blobField into a vtkImageData, then vtkMarchingCubes with normals.  The
 // counts are the faces made (ours one triangle fan per cube, VTK its own
 // triangles), printed side by side.  Also: the field's cost per evaluation
@@ -11,6 +12,8 @@
 // runs after every drag step and must stay near 30 ms.
 #include <math.h>
 #include <stdio.h>
+
+#include <chrono>
 
 #include <vtkFloatArray.h>
 #include <vtkImageData.h>
@@ -25,7 +28,10 @@
 
 namespace {
 
-const int kSpheres = 100, kSamples = 100;
+// The linear search walks every vertex made so far for each new one: on the
+// full grid (about 58k vertices) a sample takes minutes, so its case runs on
+// a grid of kLinearSamples along the longest axis.
+const int kSpheres = 100, kSamples = 100, kLinearSamples = 40;
 
 blobDef *makeBlob()
 {
@@ -46,21 +52,21 @@ blobDef *makeBlob()
   return b;
 }
 
-// The step giving kSamples samples along the longest axis of the box.
-float gridStep(blobDef *b, float min[3], float max[3])
+// The step giving samples samples along the longest axis of the box.
+float gridStep(blobDef *b, float min[3], float max[3], int samples = kSamples)
 {
   blobBounds(b, min, max);
   float longest = 0;
   for (int i = 0; i < 3; i++)
     longest = fmaxf(longest, max[i] - min[i]);
-  return longest / (float)(kSamples - 1) * 1.0001f;
+  return longest / (float)(samples - 1) * 1.0001f;
 }
 
-long oursPolygonize(int linear)
+long oursPolygonize(int linear, int samples)
 {
   blobDef *b = makeBlob();
   float min[3], max[3];
-  float step = gridStep(b, min, max);
+  float step = gridStep(b, min, max, samples);
   blobPolygonizeLinearLookup(linear);
   benchStart();
   obj3dDef *m = blobPolygonize(b, step);
@@ -72,17 +78,20 @@ long oursPolygonize(int linear)
 }
 
 // The samples as our polygoniser lays them out, into VTK's image (x fastest).
-long peerPolygonize(int cap)
+// The note gives the part of the time spent sampling with blobField, which
+// our polygoniser does per component instead.
+long peerPolygonize(char *note, int noteSize, int cap, int samples = kSamples)
 {
   blobDef *b = makeBlob();
   float min[3], max[3];
-  float step = gridStep(b, min, max);
+  float step = gridStep(b, min, max, samples);
   int n[3];
   for (int i = 0; i < 3; i++) {
     n[i] = (int)((max[i] - min[i]) / step + 1);
     n[i] = n[i] < 5 ? 5 : cap && n[i] > cap ? cap : n[i];
   }
   benchStart();
+  const auto sampling = std::chrono::steady_clock::now();
   vtkNew<vtkImageData> image;
   image->SetDimensions(n[0], n[1], n[2]);
   image->SetOrigin(min[0], min[1], min[2]);
@@ -98,6 +107,7 @@ long peerPolygonize(int cap)
                             min[2] + (float)k * (max[2] - min[2]) / (float)(n[2] - 1)};
         *v++ = blobField(p, b);
       }
+  const double sampled = std::chrono::duration<double>(std::chrono::steady_clock::now() - sampling).count();
   image->GetPointData()->SetScalars(values);
   vtkNew<vtkMarchingCubes> mc;
   mc->SetInputData(image);
@@ -106,12 +116,20 @@ long peerPolygonize(int cap)
   mc->Update();
   benchStop();
   long faces = mc->GetOutput()->GetNumberOfPolys();
+  snprintf(note, (size_t)noteSize, "of which sampling with blobField %.1f ms", sampled * 1e3);
   blobFree(b);
   return faces;
 }
 
-long runHashed(int side, long, char *, int) { return side == BENCH_PEER ? peerPolygonize(0) : oursPolygonize(0); }
-long runLinear(int side, long, char *, int) { return side == BENCH_PEER ? peerPolygonize(0) : oursPolygonize(1); }
+long runHashed(int side, long, char *note, int noteSize)
+{
+  return side == BENCH_PEER ? peerPolygonize(note, noteSize, 0) : oursPolygonize(0, kSamples);
+}
+
+long runLinear(int side, long, char *note, int noteSize)
+{
+  return side == BENCH_PEER ? peerPolygonize(note, noteSize, 0, kLinearSamples) : oursPolygonize(1, kLinearSamples);
+}
 
 // Every sample of the 100^3 grid once: blobField (boxes skip far spheres)
 // against the plain sum over all spheres.
@@ -145,10 +163,10 @@ long runField(int side, long, char *note, int noteSize)
 }
 
 // The preview after a drag step: at most 25 samples per axis.
-long runPreview(int side, long, char *, int)
+long runPreview(int side, long, char *note, int noteSize)
 {
   if (side == BENCH_PEER)
-    return peerPolygonize(25);
+    return peerPolygonize(note, noteSize, 25);
   blobDef *b = makeBlob();
   float min[3], max[3];
   float step = gridStep(b, min, max);
@@ -163,7 +181,7 @@ long runPreview(int side, long, char *, int)
 
 const benchCaseDef cases[] = {
     {"100 spheres on a 100^3 grid, hashed vertex lookup", runHashed, -1},
-    {"100 spheres on a 100^3 grid, linear vertex lookup", runLinear, -1},
+    {"100 spheres on a 40^3 grid (not 100^3: minutes), linear vertex lookup", runLinear, -1},
     {"field over the 100^3 grid against a plain sum", runField, 0, true},
     {"the preview (25^3 at most), one drag step", runPreview, -1},
 };

@@ -5,7 +5,7 @@
 #include <math.h>
 #include <string.h>
 
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "geomint.h"
@@ -438,36 +438,42 @@ void splineBounds(blobCompDef *c, float min[3], float max[3])
   geomFree(r);
 }
 
+// The field of a tube of strength around the n samples P with radii r.
+float splineFieldOf(float strength, const point3dDef *P, const float *r, int n, const float p[3])
+{
+  // A curve of one sample has no segment: it adds nothing.
+  if (n < 2)
+    return 0;
+  const vec3dDef pt = vecOf(p);
+  vec3dDef C, cp;
+  segment3dClosestPoint(&C, &pt, &P[0], &P[1]);
+  float d = sqrtf(dist2(C, pt));
+  int at = 0;
+  for (int i = 1; i + 1 < n; i++) {
+    segment3dClosestPoint(&cp, &pt, &P[i], &P[i + 1]);
+    float di = sqrtf(dist2(cp, pt));
+    if (di < d) {
+      d = di;
+      C = cp;
+      at = i;
+    }
+  }
+  if (d < r[at] || d < r[at + 1]) {
+    float seg = sqrtf(dist2(P[at + 1], P[at]));
+    float rad = seg > 0 ? r[at] + sqrtf(dist2(C, P[at])) * (r[at + 1] - r[at]) / seg : r[at];
+    if (d < rad)
+      return strength * (1 - d * d / (rad * rad));
+  }
+  return 0;
+}
+
 float splineField(blobCompDef *c, const float p[3])
 {
   blobSplineDef *s = asSpline(c);
   point3dDef *P = NULL;
   float *r = NULL;
   int n = s ? blobSplineSample(c, &P, &r) : 0;
-  float field = 0;
-  // A curve of one sample has no segment: it adds nothing.
-  if (n >= 2) {
-    const vec3dDef pt = vecOf(p);
-    vec3dDef C, cp;
-    segment3dClosestPoint(&C, &pt, &P[0], &P[1]);
-    float d = sqrtf(dist2(C, pt));
-    int at = 0;
-    for (int i = 1; i + 1 < n; i++) {
-      segment3dClosestPoint(&cp, &pt, &P[i], &P[i + 1]);
-      float di = sqrtf(dist2(cp, pt));
-      if (di < d) {
-        d = di;
-        C = cp;
-        at = i;
-      }
-    }
-    if (d < r[at] || d < r[at + 1]) {
-      float seg = sqrtf(dist2(P[at + 1], P[at]));
-      float rad = seg > 0 ? r[at] + sqrtf(dist2(C, P[at])) * (r[at + 1] - r[at]) / seg : r[at];
-      if (d < rad)
-        field = s->strength * (1 - d * d / (rad * rad));
-    }
-  }
+  float field = s ? splineFieldOf(s->strength, P, r, n, p) : 0;
   geomFree(P);
   geomFree(r);
   return field;
@@ -849,13 +855,23 @@ void blobBounds(blobDef *blob, float min[3], float max[3])
   }
 }
 
+namespace {
+
+// 1 when the component's cached box holds p (ends included).
+inline int boxHolds(const blobCompDef *c, const float p[3])
+{
+  return c->boxMin.x <= p[0] && p[0] <= c->boxMax.x && c->boxMin.y <= p[1] && p[1] <= c->boxMax.y &&
+         c->boxMin.z <= p[2] && p[2] <= c->boxMax.z;
+}
+
+}  // namespace
+
 float blobField(const float p[3], const blobDef *blob)
 {
   float sum = 0;
   for (int i = 0; blob && i < blob->count; i++) {
     blobCompDef *c = blob->components[i];
-    if (c->boxMin.x <= p[0] && p[0] <= c->boxMax.x && c->boxMin.y <= p[1] && p[1] <= c->boxMax.y &&
-        c->boxMin.z <= p[2] && p[2] <= c->boxMax.z)
+    if (boxHolds(c, p))
       sum += c->field(c, p);
   }
   return sum;
@@ -863,9 +879,225 @@ float blobField(const float p[3], const blobDef *blob)
 
 // ---- Polygonisers ---------------------------------------------------------------------------
 
-// The vertices of one polygonisation by their two corners.
-struct blobVertexHashDef {
-  std::unordered_map<uint64_t, blobVertexDef *> byCorners;
+namespace {
+
+// The components by region: the blob's box cut into cells, each listing in
+// the blob's order the components whose cached box meets it.  A coordinate's
+// cell never decreases as the coordinate grows, so a point's cell lies
+// between the cells of the ends of every box holding it: summing the listed
+// components that hold the point is blobField's sum, bit for bit.
+// A spline's samples, taken once per polygonisation instead of at every
+// evaluation of its field (the same samples, so the same values).
+struct splineSamplesDef {
+  point3dDef *points = NULL;  // owned
+  float *radii = NULL;        // owned
+  int count = 0;
+};
+
+struct fieldIndexDef {
+  const blobDef *blob;
+  float min[3], scale[3];  // cell along axis a: (x - min[a]) * scale[a], clamped
+  int n[3];
+  std::vector<int> first;  // cell c lists comps[first[c] .. first[c + 1])
+  std::vector<int> comps;
+  std::vector<splineSamplesDef> splines;  // per component; empty for other kinds
+  ~fieldIndexDef()
+  {
+    for (splineSamplesDef &s : splines) {
+      geomFree(s.points);
+      geomFree(s.radii);
+    }
+  }
+};
+
+// Component i's field at p.
+inline float componentField(const fieldIndexDef &ix, int i, const float p[3])
+{
+  blobCompDef *c = ix.blob->components[i];
+  if (c->kind != BLOB_SPLINE)
+    return c->field(c, p);
+  const splineSamplesDef &s = ix.splines[(size_t)i];
+  return splineFieldOf(((const blobSplineDef *)c)->strength, s.points, s.radii, s.count, p);
+}
+
+int indexCell(const fieldIndexDef &ix, int axis, float x)
+{
+  const float t = (x - ix.min[axis]) * ix.scale[axis];
+  return t >= 1 ? (t < (float)ix.n[axis] ? (int)t : ix.n[axis] - 1) : 0;  // NaN: cell 0
+}
+
+// The cells of a box that holds some point (box ends in order, not NaN);
+// 0 for a box that holds none.
+int indexRange(const fieldIndexDef &ix, const blobCompDef *c, int from[3], int to[3])
+{
+  const float lo[3] = {c->boxMin.x, c->boxMin.y, c->boxMin.z}, hi[3] = {c->boxMax.x, c->boxMax.y, c->boxMax.z};
+  for (int a = 0; a < 3; a++) {
+    if (!(lo[a] <= hi[a]))
+      return 0;
+    from[a] = indexCell(ix, a, lo[a]);
+    to[a] = indexCell(ix, a, hi[a]) + 1;
+  }
+  return 1;
+}
+
+void fieldIndexBuild(fieldIndexDef *ix, const blobDef *blob, const float min[3], const float max[3])
+{
+  ix->blob = blob;
+  ix->splines.resize((size_t)blob->count);
+  for (int i = 0; i < blob->count; i++)
+    if (blob->components[i]->kind == BLOB_SPLINE) {
+      splineSamplesDef &s = ix->splines[(size_t)i];
+      s.count = blobSplineSample(blob->components[i], &s.points, &s.radii);
+    }
+  // About two cells per component's width when the components spread evenly.
+  int per = 2 * (int)cbrtf((float)blob->count) + 1;
+  per = per > 16 ? 16 : per;
+  for (int a = 0; a < 3; a++) {
+    const float extent = max[a] - min[a];
+    ix->min[a] = min[a];
+    ix->n[a] = extent > 0 ? per : 1;
+    ix->scale[a] = extent > 0 ? (float)ix->n[a] / extent : 0.0f;
+  }
+  // Components spanning so many cells that the lists would grow past a few
+  // dozen entries per component: one cell listing them all.
+  int64_t entries = 0;
+  for (int i = 0; i < blob->count; i++) {
+    int from[3], to[3];
+    if (indexRange(*ix, blob->components[i], from, to))
+      entries += (int64_t)(to[0] - from[0]) * (to[1] - from[1]) * (to[2] - from[2]);
+  }
+  if (entries > 64 * (int64_t)blob->count + per * per * per) {
+    for (int a = 0; a < 3; a++) {
+      ix->n[a] = 1;
+      ix->scale[a] = 0;
+    }
+  }
+  const int cells = ix->n[0] * ix->n[1] * ix->n[2];
+  ix->first.assign((size_t)cells + 1, 0);
+  for (int pass = 0; pass < 2; pass++) {
+    for (int i = 0; i < blob->count; i++) {
+      int from[3], to[3];
+      if (!indexRange(*ix, blob->components[i], from, to))
+        continue;
+      for (int x = from[0]; x < to[0]; x++)
+        for (int y = from[1]; y < to[1]; y++)
+          for (int z = from[2]; z < to[2]; z++) {
+            const int cell = (x * ix->n[1] + y) * ix->n[2] + z;
+            if (pass == 0)
+              ix->first[(size_t)cell + 1]++;
+            else
+              ix->comps[(size_t)ix->first[(size_t)cell]++] = i;
+          }
+    }
+    if (pass == 0) {
+      for (int c = 0; c < cells; c++)
+        ix->first[(size_t)c + 1] += ix->first[(size_t)c];
+      ix->comps.resize((size_t)ix->first[(size_t)cells]);
+    }
+  }
+  // The second pass moved every start to the next cell's.
+  for (int c = cells; c > 0; c--)
+    ix->first[(size_t)c] = ix->first[(size_t)c - 1];
+  ix->first[0] = 0;
+}
+
+float indexedField(const fieldIndexDef &ix, const float p[3])
+{
+  const int cell = (indexCell(ix, 0, p[0]) * ix.n[1] + indexCell(ix, 1, p[1])) * ix.n[2] + indexCell(ix, 2, p[2]);
+  float sum = 0;
+  for (int at = ix.first[(size_t)cell], end = ix.first[(size_t)cell + 1]; at < end; at++) {
+    const int i = ix.comps[(size_t)at];
+    if (boxHolds(ix.blob->components[i], p))
+      sum += componentField(ix, i, p);
+  }
+  return sum;
+}
+
+// Every component adds its field to the samples inside its box, in the
+// blob's order: each sample gets blobField's sum (the components skipped
+// there add nothing here), while each component reads only its own samples.
+// lines[a] holds the sample coordinates along axis a, in increasing order.
+void sampleField(float *values, const std::vector<float> lines[3], const int n[3], const fieldIndexDef &ix)
+{
+  const blobDef *blob = ix.blob;
+  for (int c = 0; c < blob->count; c++) {
+    blobCompDef *comp = blob->components[c];
+    const float lo[3] = {comp->boxMin.x, comp->boxMin.y, comp->boxMin.z};
+    const float hi[3] = {comp->boxMax.x, comp->boxMax.y, comp->boxMax.z};
+    int from[3], to[3], empty = 0;
+    for (int a = 0; a < 3; a++) {
+      if (!(lo[a] <= hi[a])) {
+        empty = 1;  // holds no point (NaN or reversed)
+        break;
+      }
+      from[a] = (int)(std::lower_bound(lines[a].begin(), lines[a].end(), lo[a]) - lines[a].begin());
+      to[a] = (int)(std::upper_bound(lines[a].begin(), lines[a].end(), hi[a]) - lines[a].begin());
+      empty |= from[a] >= to[a];
+    }
+    if (empty)
+      continue;
+    for (int i = from[0]; i < to[0]; i++)
+      for (int j = from[1]; j < to[1]; j++) {
+        float *row = values + ((size_t)i * n[1] + j) * n[2];
+        float p[3] = {lines[0][(size_t)i], lines[1][(size_t)j], 0};
+        for (int k = from[2]; k < to[2]; k++) {
+          p[2] = lines[2][(size_t)k];
+          row[k] += componentField(ix, c, p);
+        }
+      }
+  }
+}
+
+// blobBisect and blobNormal over a field function.
+template <typename Field>
+void bisectWith(float out[3], const float p1[3], const float p2[3], float f1, float T, const Field &field)
+{
+  // lo the outside end (not above the threshold), hi the inside one.
+  float lo[3], hi[3];
+  memcpy(f1 > T ? hi : lo, p1, sizeof lo);
+  memcpy(f1 > T ? lo : hi, p2, sizeof lo);
+  for (int evals = 0;; evals++) {
+    for (int i = 0; i < 3; i++)
+      out[i] = (lo[i] + hi[i]) / 2;
+    if (evals == 10)
+      return;
+    float v = field(out);
+    if (v == T)
+      return;
+    memcpy(v > T ? hi : lo, out, sizeof lo);
+  }
+}
+
+template <typename Field>
+void normalWith(float out[3], const float p[3], float h, const Field &field)
+{
+  const float f0 = field(p);
+  for (int i = 0; i < 3; i++) {
+    float q[3] = {p[0], p[1], p[2]};
+    q[i] += h;
+    out[i] = f0 - field(q);
+  }
+  vec3dDef v = vecOf(out);
+  vec3dNormalize(&v);
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
+
+}  // namespace
+
+// The working store of one polygonisation: the numbers of the iso points on
+// the grid edges leaving the samples of two neighbouring x slabs (a cube
+// reads only its own slab and the next, and the cubes go slab by slab), the
+// points' positions by number, and the faces made so far.
+struct blobGridStoreDef {
+  const fieldIndexDef *field;
+  int linear;                        // 1: points found by blobVertexLookup in the cube's list
+  std::vector<int> slots[2];         // per sample 3 numbers (edges along x, y, z), -1 none yet
+  int slabX[2];                      // the x index of the samples each slab holds
+  std::vector<vec3dDef> positions;
+  std::vector<int> corners;          // the faces' corners, in the order made
+  std::vector<unsigned char> sizes;  // the faces' corner counts
 };
 
 namespace {
@@ -884,32 +1116,6 @@ const int maxPolygon = 12;
 int vertexCounter;  // numbers the iso points of the running polygonisation
 int linearLookup;   // 1: the polygonisers search the vertex list (blobPolygonizeLinearLookup)
 
-uint64_t cornerKey(int a, int b) { return (uint64_t)(uint32_t)a << 32 | (uint32_t)b; }
-
-// blobVertexLookup through the cube's hash: the same records in the same
-// list, numbered in the same order, found without walking the list.
-int hashedLookup(blobCubeDef *cube, blobVertexDef *rec)
-{
-  auto &index = cube->vertexHash->byCorners;
-  auto found = index.find(cornerKey(rec->cornerA, rec->cornerB));
-  if (found != index.end()) {
-    *rec = *found->second;
-    return 0;
-  }
-  blobVertexDef *made = (blobVertexDef *)memAlloc(sizeof(blobVertexDef));
-  if (!made)
-    return -1;
-  *made = *rec;
-  made->index = vertexCounter;
-  if (!listAdd(&cube->vertices, made)) {
-    memFree(made);
-    return -1;
-  }
-  index.emplace(cornerKey(rec->cornerA, rec->cornerB), made);
-  rec->index = vertexCounter++;
-  return 1;
-}
-
 // The global sample index of corner c.
 int cornerIndex(const blobCubeDef *cube, int c)
 {
@@ -923,56 +1129,95 @@ void cornerPosition(const blobCubeDef *cube, int c, float out[3])
   out[2] = cube->origin[2] + (float)(c & 1) * cube->cell[2];
 }
 
+// The store's number slot of the grid edge from corner a to corner b: keyed
+// by the two corners as the linear search is (the lower corner's sample and
+// the edge's axis name one grid edge).
+int *gridSlot(blobGridStoreDef *st, const blobCubeDef *cube, int a, int b)
+{
+  const int at = cornerIndex(cube, a), x = at / cube->nyz, yz = at % cube->nyz, s = x & 1;
+  if (st->slabX[s] != x) {
+    std::fill(st->slots[s].begin(), st->slots[s].end(), -1);
+    st->slabX[s] = x;
+  }
+  const int axis = b - a == 4 ? 0 : b - a == 2 ? 1 : 2;
+  return &st->slots[s][(size_t)yz * 3 + (size_t)axis];
+}
+
+// The number of the iso point on the cube's edge E, found or made (and
+// placed by bisection); -1 when memory runs out.
+int edgePoint(blobCubeDef *cube, const blobDef *blob, int E)
+{
+  const int a = edgeCorners[E][0], b = edgeCorners[E][1];
+  blobGridStoreDef *st = cube->store;
+  int *slot = st && !st->linear ? gridSlot(st, cube, a, b) : NULL;
+  int number;
+  if (slot) {
+    if (*slot >= 0)
+      return *slot;
+    number = *slot = vertexCounter++;
+  } else {
+    blobVertexDef rec;
+    memset(&rec, 0, sizeof rec);
+    rec.cornerA = cornerIndex(cube, a);
+    rec.cornerB = cornerIndex(cube, b);
+    int isNew = blobVertexLookup(&cube->vertices, &rec);
+    if (isNew <= 0)
+      return isNew < 0 ? -1 : rec.index;
+    number = rec.index;
+  }
+  float p1[3], p2[3], out[3];
+  cornerPosition(cube, a, p1);
+  cornerPosition(cube, b, p2);
+  if (st)
+    bisectWith(out, p1, p2, cube->values[a], blob->threshold,
+               [st](const float *q) { return indexedField(*st->field, q); });
+  else
+    blobBisect(out, p1, p2, cube->values[a], blob);
+  if (!slot)
+    setPos(&((blobVertexDef *)cube->vertices->item)->position, vecOf(out));
+  if (st)
+    st->positions.push_back(vecOf(out));
+  return number;
+}
+
 // The iso points of the cube's one polygon in walk order, as mesh vertex
-// numbers; empty when the field does not cross the threshold in it.  A
-// corner is inside when its value is above the threshold and outside
-// otherwise: a corner exactly at the threshold counts as outside, so every
-// grid edge is a crossing or not whichever cube walks it, the walk always
-// closes and neighbouring cubes agree (the surface stays closed).
-std::vector<int> tracePolygon(blobCubeDef *cube, const blobDef *blob)
+// numbers, into points; their count, 0 when the field does not cross the
+// threshold in it.  A corner is inside when its value is above the threshold
+// and outside otherwise: a corner exactly at the threshold counts as outside,
+// so every grid edge is a crossing or not whichever cube walks it, the walk
+// always closes and neighbouring cubes agree (the surface stays closed).
+int tracePolygon(blobCubeDef *cube, const blobDef *blob, int points[maxPolygon])
 {
   const float T = blob->threshold;
   const float *v = cube->values;
   auto inside = [&](int corner) { return v[corner] > T; };
   auto crossing = [&](int e) { return inside(edgeCorners[e][0]) != inside(edgeCorners[e][1]); };
-  std::vector<int> points;
   int e = 0;
   while (e < 12 && !crossing(e))
     e++;
   if (e == 12)
-    return points;
+    return 0;
   const int aInside = inside(edgeCorners[e][0]);
   int F = edgeFaces[e][aInside ? edgeStartSide[e] : 1 - edgeStartSide[e]];
   int c = edgeCorners[e][aInside ? 0 : 1];
-  int E = e;
+  int E = e, count = 0;
   const int startE = e, startF = F;
   do {
     int k = 0;
     while (k < 4 && faceEdges[F][k] != E)
       k++;
-    if (k == 4 || (int)points.size() == maxPolygon)
-      return {};
+    if (k == 4 || count == maxPolygon)
+      return 0;
     const int nextEdge = faceEdges[F][(k + 1) % 4];
     const int dir = edgeCorners[nextEdge][0] == c || edgeCorners[nextEdge][1] == c ? 3 : 1;
-    blobVertexDef rec;
-    memset(&rec, 0, sizeof rec);
-    rec.cornerA = cornerIndex(cube, edgeCorners[E][0]);
-    rec.cornerB = cornerIndex(cube, edgeCorners[E][1]);
-    int isNew = cube->vertexHash ? hashedLookup(cube, &rec) : blobVertexLookup(&cube->vertices, &rec);
-    if (isNew < 0)
-      return {};
-    if (isNew) {
-      float p1[3], p2[3], out[3];
-      cornerPosition(cube, edgeCorners[E][0], p1);
-      cornerPosition(cube, edgeCorners[E][1], p2);
-      blobBisect(out, p1, p2, v[edgeCorners[E][0]], blob);
-      setPos(&((blobVertexDef *)cube->vertices->item)->position, vecOf(out));
-    }
-    points.push_back(rec.index);
+    const int number = edgePoint(cube, blob, E);
+    if (number < 0)
+      return 0;
+    points[count++] = number;
     c = edgeCorners[E][0] == c ? edgeCorners[E][1] : edgeCorners[E][0];
     for (int steps = 0; !inside(c); steps++) {
       if (steps == 4)
-        return {};
+        return 0;
       k = (k + dir) % 4;
       E = faceEdges[F][k];
       if (edgeCorners[E][0] == c)
@@ -980,29 +1225,72 @@ std::vector<int> tracePolygon(blobCubeDef *cube, const blobDef *blob)
       else if (edgeCorners[E][1] == c)
         c = edgeCorners[E][0];
       else
-        return {};
+        return 0;
     }
     F = edgeFaces[E][0] == F ? edgeFaces[E][1] : edgeFaces[E][0];
     c = inside(edgeCorners[E][0]) ? edgeCorners[E][0] : edgeCorners[E][1];
   } while (E != startE && F != startF);
-  return points;
+  return count;
 }
 
-// A new face record of the points (reversed when asked), pushed at the front.
-face3dDef *pushFace(blobCubeDef *cube, const int *idx, int n, int withNormals)
+// A face of the points: into the store, or as a new face record pushed at
+// the front of the cube's list (smooth with normal indices when full).
+void addFace(blobCubeDef *cube, const int *idx, int n, int full)
 {
+  if (blobGridStoreDef *st = cube->store) {
+    st->corners.insert(st->corners.end(), idx, idx + n);
+    st->sizes.push_back((unsigned char)n);
+    return;
+  }
   face3dDef *f = face3dArrayNew(1);
   if (!f)
-    return NULL;
-  if (!geomSetFace(f, idx, n) || (withNormals && !(f->normalIndexes = (int *)memAlloc((int64_t)n * 4))) ||
+    return;
+  if (!geomSetFace(f, idx, n) || (full && !(f->normalIndexes = (int *)memAlloc((int64_t)n * 4))) ||
       !listAdd(&cube->faces, f)) {
     face3dRelease(f);
     memFree(f);
-    return NULL;
+    return;
   }
-  if (withNormals)
+  if (full)
     memcpy(f->normalIndexes, idx, (size_t)n * sizeof(int));
-  return f;
+  f->drawFunc = full ? draw3dFacePhong : draw3dFaceFlat;
+}
+
+// The store's faces into the mesh's face array, the newest first, their
+// corner lists taken from pools (one per run of faces).
+int meshFaces(obj3dDef *m, const blobGridStoreDef &st, int full)
+{
+  const int nf = (int)st.sizes.size(), RUN = 4096, lists = full ? 2 : 1;
+  size_t at = st.corners.size();
+  for (int first = 0; first < nf; first += RUN) {
+    const int end = nf - first > RUN ? first + RUN : nf;
+    int64_t corners = 0;
+    for (int f = first; f < end; f++)
+      corners += st.sizes[(size_t)(nf - 1 - f)];
+    memPoolDef *pool = memPoolNew((int64_t)(end - first) * lists, corners * lists * (int64_t)sizeof(int));
+    if (!pool)
+      return 0;
+    int ok = 1;
+    for (int f = first; ok && f < end; f++) {
+      const int n = st.sizes[(size_t)(nf - 1 - f)];
+      at -= (size_t)n;
+      face3dDef &d = m->faces[f];
+      d.vertexIndexes = (int *)memPoolAlloc(pool, n * (int64_t)sizeof(int));
+      d.normalIndexes = full ? (int *)memPoolAlloc(pool, n * (int64_t)sizeof(int)) : NULL;
+      ok = d.vertexIndexes && (!full || d.normalIndexes);
+      if (!ok)
+        break;
+      memcpy(d.vertexIndexes, &st.corners[at], (size_t)n * sizeof(int));
+      if (full)
+        memcpy(d.normalIndexes, &st.corners[at], (size_t)n * sizeof(int));
+      d.nbPoints = n;
+      d.drawFunc = full ? draw3dFacePhong : draw3dFaceFlat;
+    }
+    memPoolDone(pool);
+    if (!ok)
+      return 0;
+  }
+  return 1;
 }
 
 obj3dDef *polygonize(blobDef *blob, float step, int preview)
@@ -1035,79 +1323,87 @@ obj3dDef *polygonize(blobDef *blob, float step, int preview)
     for (int k = 0; k < n[i]; k++)
       lines[i][(size_t)k] = min[i] + (float)k * cell[i];
   }
-  values.resize((size_t)total);
-  for (int i = 0; i < n[0]; i++)
-    for (int j = 0; j < n[1]; j++)
-      for (int k = 0; k < n[2]; k++) {
-        const float p[3] = {lines[0][(size_t)i], lines[1][(size_t)j], lines[2][(size_t)k]};
-        values[((size_t)i * n[1] + j) * n[2] + k] = blobField(p, blob);
-      }
+  fieldIndexDef index;
+  fieldIndexBuild(&index, blob, min, max);
+  values.assign((size_t)total, 0.0f);
+  sampleField(values.data(), lines, n, index);
+  blobGridStoreDef store;
+  store.field = &index;
+  store.linear = linearLookup;
   blobCubeDef cube;
   memset(&cube, 0, sizeof cube);
   memcpy(cube.cell, cell, sizeof cell);
-  blobVertexHashDef hash;
-  if (!linearLookup)
-    cube.vertexHash = &hash;
+  cube.store = &store;
   cube.nx = n[0];
   cube.ny = n[1];
   cube.nz = n[2];
   cube.nyz = n[1] * n[2];
+  for (int s = 0; s < 2; s++) {
+    store.slots[s].assign((size_t)cube.nyz * 3, -1);
+    store.slabX[s] = -1;
+  }
+  // The cubes the surface crosses (not wholly inside or outside), in order;
+  // the store is sized from their count.
+  std::vector<int> crossed;
+  const float T = blob->threshold;
   for (int i = 0; i + 1 < n[0]; i++)
     for (int j = 0; j + 1 < n[1]; j++)
       for (int k = 0; k + 1 < n[2]; k++) {
         const int b = (i * n[1] + j) * n[2] + k;
-        cube.base = b;
-        cube.origin[0] = lines[0][(size_t)i];
-        cube.origin[1] = lines[1][(size_t)j];
-        cube.origin[2] = lines[2][(size_t)k];
-        for (int c = 0; c < 8; c++)
-          cube.values[c] = values[(size_t)cornerIndex(&cube, c)];
-        if (preview)
-          blobCubePolygon(&cube, blob);
-        else
-          blobCubeTriangles(&cube, blob);
+        const float *at = &values[(size_t)b];
+        const int in = (at[0] > T) + (at[1] > T) + (at[n[2]] > T) + (at[n[2] + 1] > T) + (at[cube.nyz] > T) +
+                       (at[cube.nyz + 1] > T) + (at[cube.nyz + n[2]] > T) + (at[cube.nyz + n[2] + 1] > T);
+        if (in != 0 && in != 8)
+          crossed.push_back(b);
       }
+  store.positions.reserve(crossed.size() + 64);
+  store.corners.reserve(crossed.size() * 6 + 64);
+  store.sizes.reserve(crossed.size() * (preview ? 1 : 2) + 64);
+  for (const int b : crossed) {
+    const int i = b / cube.nyz, j = b % cube.nyz / n[2], k = b % n[2];
+    cube.base = b;
+    cube.origin[0] = lines[0][(size_t)i];
+    cube.origin[1] = lines[1][(size_t)j];
+    cube.origin[2] = lines[2][(size_t)k];
+    for (int c = 0; c < 8; c++)
+      cube.values[c] = values[(size_t)cornerIndex(&cube, c)];
+    if (preview)
+      blobCubePolygon(&cube, blob);
+    else
+      blobCubeTriangles(&cube, blob);
+  }
+  listFreeWith(&cube.vertices, listFreeItem);
   // The mesh: vertex i the point numbered i, the newest face first.
   obj3dDef *m = obj3dNew();
-  const int nv = vertexCounter, nf = listCount(cube.faces);
-  int ok = m != NULL;
-  if (m && nv > 0) {
+  const int nv = vertexCounter, nf = (int)store.sizes.size();
+  int ok = m != NULL && (int)store.positions.size() == nv;
+  if (ok && nv > 0) {
     m->vertices = (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef));
     m->normals = preview ? NULL : (vertex3dDef *)memCalloc(nv, sizeof(vertex3dDef));
     ok = m->vertices && (preview || m->normals);
     m->nbVertices = m->vertices ? nv : 0;
     m->nbNormals = m->normals ? nv : 0;
   }
+  for (int v = 0; ok && v < nv; v++) {
+    const vec3dDef &r = store.positions[(size_t)v];
+    setPos(&m->vertices[v], r);
+    if (!preview) {
+      const float p[3] = {r.x, r.y, r.z};
+      float nrm[3];
+      normalWith(nrm, p, 0.01f, [&index](const float *q) { return indexedField(index, q); });
+      setPos(&m->normals[v], vecOf(nrm));
+    }
+  }
   if (ok && nf > 0) {
     m->faces = face3dArrayNew(nf);
     ok = m->faces != NULL;
+    m->nbFaces = m->faces ? nf : 0;
+    ok = ok && meshFaces(m, store, !preview);
   }
-  for (listDef *l = cube.vertices; ok && l; l = l->next) {
-    const blobVertexDef *r = (const blobVertexDef *)l->item;
-    setPos(&m->vertices[r->index], r->position);
-    if (!preview) {
-      const float p[3] = {r->position.x, r->position.y, r->position.z};
-      float nrm[3];
-      blobNormal(nrm, p, blob, 0.01f);
-      setPos(&m->normals[r->index], vecOf(nrm));
-    }
-  }
-  int f = 0;
-  for (listDef *l = cube.faces; l; l = l->next) {
-    face3dDef *rec = (face3dDef *)l->item;
-    if (ok)
-      m->faces[f++] = *rec;  // the corner arrays move with the record
-    else
-      face3dRelease(rec);
-    memFree(rec);
-  }
-  listFree(&cube.faces);
-  listFreeWith(&cube.vertices, listFreeItem);
   if (!ok) {
     obj3dFree(m);
     return NULL;
   }
-  m->nbFaces = nf;
   obj3dUpdateGeometry(m);
   if (nf > 0 && !obj3dBuildEdges(m, NULL)) {
     obj3dFree(m);
@@ -1130,21 +1426,7 @@ void blobPolygonizeLinearLookup(int on)
 
 void blobBisect(float out[3], const float p1[3], const float p2[3], float f1, const blobDef *blob)
 {
-  const float T = blob->threshold;
-  // lo the outside end (not above the threshold), hi the inside one.
-  float lo[3], hi[3];
-  memcpy(f1 > T ? hi : lo, p1, sizeof lo);
-  memcpy(f1 > T ? lo : hi, p2, sizeof lo);
-  for (int evals = 0;; evals++) {
-    for (int i = 0; i < 3; i++)
-      out[i] = (lo[i] + hi[i]) / 2;
-    if (evals == 10)
-      return;
-    float v = blobField(out, blob);
-    if (v == T)
-      return;
-    memcpy(v > T ? hi : lo, out, sizeof lo);
-  }
+  bisectWith(out, p1, p2, f1, blob->threshold, [blob](const float *q) { return blobField(q, blob); });
 }
 
 int blobVertexLookup(listDef **vertices, blobVertexDef *rec)
@@ -1171,37 +1453,29 @@ int blobVertexLookup(listDef **vertices, blobVertexDef *rec)
 
 void blobNormal(float out[3], const float p[3], const blobDef *blob, float h)
 {
-  const float f0 = blobField(p, blob);
-  for (int i = 0; i < 3; i++) {
-    float q[3] = {p[0], p[1], p[2]};
-    q[i] += h;
-    out[i] = f0 - blobField(q, blob);
-  }
-  vec3dDef v = vecOf(out);
-  vec3dNormalize(&v);
-  out[0] = v.x;
-  out[1] = v.y;
-  out[2] = v.z;
+  normalWith(out, p, h, [blob](const float *q) { return blobField(q, blob); });
 }
 
 void blobCubeTriangles(blobCubeDef *cube, const blobDef *blob)
 {
-  std::vector<int> pts = tracePolygon(cube, blob);
-  for (size_t i = 1; i + 1 < pts.size(); i++) {
+  int pts[maxPolygon];
+  const int n = tracePolygon(cube, blob, pts);
+  for (int i = 1; i + 1 < n; i++) {
     const int t[3] = {pts[0], pts[i + 1], pts[i]};
-    if (face3dDef *f = pushFace(cube, t, 3, 1))
-      f->drawFunc = draw3dFacePhong;
+    addFace(cube, t, 3, 1);
   }
 }
 
 void blobCubePolygon(blobCubeDef *cube, const blobDef *blob)
 {
-  std::vector<int> pts = tracePolygon(cube, blob);
-  if (pts.size() <= 2)
+  int pts[maxPolygon];
+  const int n = tracePolygon(cube, blob, pts);
+  if (n <= 2)
     return;
-  std::vector<int> rev(pts.rbegin(), pts.rend());
-  if (face3dDef *f = pushFace(cube, rev.data(), (int)rev.size(), 0))
-    f->drawFunc = draw3dFaceFlat;
+  int rev[maxPolygon];
+  for (int i = 0; i < n; i++)
+    rev[i] = pts[n - 1 - i];
+  addFace(cube, rev, n, 0);
 }
 
 obj3dDef *blobPolygonize(blobDef *blob, float step)

@@ -149,7 +149,8 @@ struct blobVertexDef {
   point3dDef position;
 };
 
-struct blobVertexHashDef;
+// The working store of one polygonisation (owned by the polygoniser).
+struct blobGridStoreDef;
 
 // The working record of one polygonisation, refilled for every cube.
 struct blobCubeDef {
@@ -157,12 +158,13 @@ struct blobCubeDef {
   float origin[3];      // position of corner 0
   float values[8];      // sampled values of corners 0 .. 7 (corner = 4x + 2y + z)
   float cell[3];        // dx, dy, dz
-  listDef *vertices;    // blobVertexDef, newest first, shared by all cubes
-  listDef *faces;       // face3dDef records made so far, newest first
+  listDef *vertices;    // blobVertexDef, newest first: the iso points found by blobVertexLookup
+  listDef *faces;       // face3dDef records made so far, newest first (without a store)
   int nx, ny, nz, nyz;
-  // The polygoniser's index of the vertex list by corners (owned by the
-  // polygoniser); NULL: the cube searches the list (blobVertexLookup).
-  blobVertexHashDef *vertexHash;
+  // The polygoniser's store: it numbers the iso points by their grid edges
+  // (or, in linear-lookup mode, through the vertex list) and keeps their
+  // positions and the faces.  NULL: the cube searches and fills the lists.
+  blobGridStoreDef *store;
 };
 
 // The mesh of a Blob object: triangles with one normal per vertex from the
@@ -171,8 +173,10 @@ struct blobCubeDef {
 // crosses the threshold, gives a mesh without vertices and faces.  A step of
 // 0 or below, or NaN, gives the coarsest grid (5 samples per axis).  NULL for
 // a grid past 16M samples, bounds without a finite size, or when memory runs
-// out.  Vertices are found through a hash by their corners, numbered as the
-// linear search of blobVertexLookup numbers them.
+// out.  Vertices are found by their two corners (one slot per grid edge),
+// numbered as the linear search of blobVertexLookup numbers them.  Each
+// component's field is sampled only over its box, and a point's field sums
+// only the components boxed near it: the values blobField gives, bit for bit.
 obj3dDef *blobPolygonize(blobDef *blob, float step);
 // The editor's preview: at most 25 samples per axis, one flat polygon per
 // cube, no normals.

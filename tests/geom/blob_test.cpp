@@ -1,9 +1,12 @@
 // Blobs: the field and box of every kind of component, transformations and
 // copies, the spline's samples, and the polygonisers (a closed sphere mesh
-// on the iso surface, grid sizes, one cube traced by hand, shared iso points,
-// empty blobs).
+// on the iso surface, grid sizes, meshes against cubes traced by hand over
+// the field, one cube traced by hand, shared iso points, empty blobs).
 #include <math.h>
 #include <string.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "blob.h"
 #include "geomkit.h"
@@ -374,6 +377,115 @@ TEST_F(BlobTest, HashedLookupGivesTheLinearMeshes)
     EXPECT_TRUE(meshkitSame(hashed, linear));
     obj3dFree(hashed);
     obj3dFree(linear);
+  }
+  blobFree(b);
+}
+
+// The polygonisers' meshes are those of every cube traced by hand over
+// blobField's samples, the points found by the linear search and placed by
+// blobBisect, the normals from blobNormal: sampling component by component
+// and reading the field through the components near a point change no bit.
+// A blob of every kind, among them a sphere of negative strength, a turned
+// ellipse and a sphere of radius 0.
+TEST_F(BlobTest, PolygonisersMatchCubesTracedOverTheField)
+{
+  blobDef *b = blobNew(0.5f);
+  const point3dDef centres[] = {at(0, 0, 0), at(9, 2, -3), at(4, 4, 4), at(-12, 5, 0)};
+  blobAddComponent(b, blobSphereNew(&centres[0], 8, 1));
+  blobAddComponent(b, blobSphereNew(&centres[1], 6, 1.5f));
+  blobAddComponent(b, blobSphereNew(&centres[2], 5, -0.8f));
+  blobAddComponent(b, blobSphereNew(&centres[2], 0, 1));
+  blobAddComponent(b, blobEllipseNew(&centres[3], 6, 1.2f));
+  blobEllipseDef *el = (blobEllipseDef *)b->components[4];
+  el->radii[2] = 11;
+  vec3dDef axis = {1, 1, 0};
+  vec3dNormalize(&axis);
+  mat3dFromAxisAngle(&axis, 35, &el->axes);
+  el->axes.m[3] = el->axes.m[7] = el->axes.m[11] = 0;
+  blobEllipseUpdateInverses(el);
+  blobCompDef *box = blobFaceNew(3, 1);
+  vec3dDef size = {6, 4, 10};
+  ((blobFaceDef *)box)->mesh = obj3dNewBox(&size, 1, 1, 1);
+  box->saveRef(box);
+  const float offset[3] = {0, -10, 6};
+  box->translate(box, offset);
+  blobAddComponent(b, box);
+  blobCompDef *spline = blobSplineNew(0.9f);
+  blobSplineDef *sp = (blobSplineDef *)spline;
+  sp->radii[0] = 3;
+  sp->radii[1] = 5;
+  spline->saveRef(spline);
+  const float along[3] = {10, 8, 0};
+  spline->translate(spline, along);
+  blobAddComponent(b, spline);
+  const float step = 2.0f;
+  for (int preview = 0; preview < 2; preview++) {
+    obj3dDef *m = preview ? blobPolygonizePreview(b, step) : blobPolygonize(b, step);
+    ASSERT_NE(m, nullptr);
+    // The grid as the polygonisers lay it.
+    float min[3], max[3];
+    blobBounds(b, min, max);
+    int n[3];
+    std::vector<float> lines[3];
+    blobCubeDef cube;
+    memset(&cube, 0, sizeof cube);
+    for (int a = 0; a < 3; a++) {
+      n[a] = std::max(5, (int)((max[a] - min[a]) / step + 1));
+      n[a] = preview ? std::min(n[a], 25) : n[a];
+      cube.cell[a] = (max[a] - min[a]) / (float)(n[a] - 1);
+      for (int k = 0; k < n[a]; k++)
+        lines[a].push_back(min[a] + (float)k * cube.cell[a]);
+    }
+    cube.nx = n[0];
+    cube.ny = n[1];
+    cube.nz = n[2];
+    cube.nyz = n[1] * n[2];
+    blobPolygonizeReset();
+    for (int i = 0; i + 1 < n[0]; i++)
+      for (int j = 0; j + 1 < n[1]; j++)
+        for (int k = 0; k + 1 < n[2]; k++) {
+          cube.base = (i * n[1] + j) * n[2] + k;
+          cube.origin[0] = lines[0][i];
+          cube.origin[1] = lines[1][j];
+          cube.origin[2] = lines[2][k];
+          for (int c = 0; c < 8; c++) {
+            const float p[3] = {lines[0][i + (c >> 2)], lines[1][j + ((c >> 1) & 1)], lines[2][k + (c & 1)]};
+            cube.values[c] = blobField(p, b);
+          }
+          if (preview)
+            blobCubePolygon(&cube, b);
+          else
+            blobCubeTriangles(&cube, b);
+        }
+    ASSERT_EQ(m->nbVertices, listCount(cube.vertices)) << preview;
+    EXPECT_GT(m->nbVertices, 500) << preview;
+    int differ = 0;
+    for (listDef *l = cube.vertices; l; l = l->next) {
+      const blobVertexDef *r = (const blobVertexDef *)l->item;
+      differ += memcmp(&m->vertices[r->index], &r->position, sizeof(vec3dDef)) != 0;
+      if (!preview) {
+        const float p[3] = {r->position.x, r->position.y, r->position.z};
+        float nrm[3];
+        blobNormal(nrm, p, b, 0.01f);
+        differ += memcmp(&m->normals[r->index], nrm, sizeof nrm) != 0;
+      }
+    }
+    EXPECT_EQ(differ, 0) << preview;
+    ASSERT_EQ(m->nbFaces, listCount(cube.faces)) << preview;
+    int f = 0;
+    for (listDef *l = cube.faces; l; l = l->next, f++) {
+      face3dDef *want = (face3dDef *)l->item;
+      const face3dDef &got = m->faces[f];
+      differ += got.nbPoints != want->nbPoints || got.drawFunc != want->drawFunc ||
+                memcmp(got.vertexIndexes, want->vertexIndexes, (size_t)want->nbPoints * sizeof(int)) != 0 ||
+                (got.normalIndexes == nullptr) != (want->normalIndexes == nullptr);
+      face3dRelease(want);
+      memFree(want);
+    }
+    EXPECT_EQ(differ, 0) << preview;
+    listFree(&cube.faces);
+    listFreeWith(&cube.vertices, listFreeItem);
+    obj3dFree(m);
   }
   blobFree(b);
 }
