@@ -183,7 +183,7 @@ const benchCaseDef cases[] = {
     {"100 spheres on a 100^3 grid, hashed vertex lookup", runHashed, -1},
     {"100 spheres on a 40^3 grid (not 100^3: minutes), linear vertex lookup", runLinear, -1},
     {"field over the 100^3 grid against a plain sum", runField, 0, true},
-    {"the preview (25^3 at most), one drag step", runPreview, -1},
+    {"the preview at its 25^3 cap (its finest grid), one drag step", runPreview, -1},
 };
 
 }  // namespace
