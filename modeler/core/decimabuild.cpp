@@ -109,10 +109,9 @@ decimaDef *structureNew(obj3dDef *mesh)
   d->orderBlock = memAlloc(((int64_t)V + 10) * (int64_t)sizeof(decimaSlotDef));
   d->order = d->orderBlock ? (decimaSlotDef *)(((uintptr_t)d->orderBlock + 63) & ~(uintptr_t)63) + 1 : NULL;
   d->heapPos = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
-  d->stamp = (int *)memCalloc(V + 1, sizeof(int));
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
-  if (!d->verts || !d->facesBlock || !d->orderBlock || !d->heapPos || !d->stamp || !d->vertAlive ||
+  if (!d->verts || !d->facesBlock || !d->orderBlock || !d->heapPos || !d->vertAlive ||
       !d->faceAlive) {
     decimaFree(d);
     return NULL;
@@ -400,6 +399,8 @@ int edgeCount(const decimaDef *d)
 
 // What a compaction makes: the survivors' new indices and their arrays.
 struct compactDef {
+  int *maps;         // the block holding vmap and fmap: the vertices' records
+                     // or one of its own
   int *vmap, *fmap;  // per vertex and face: its new index, -1 once removed
   int nv, nf, ne;
   vertex3dDef *verts;
@@ -407,17 +408,46 @@ struct compactDef {
   segmentDef *edges;
 };
 
+// Gives up a compaction begun: its arrays are freed (the faces' own lists
+// are the caller's).
+void compactAbandon(decimaDef *d, compactDef *c)
+{
+  if (c->maps != (int *)d->verts)
+    coreFree(c->maps);
+  coreFree(c->verts);
+  coreFree(c->faces);
+  coreFree(c->edges);
+}
+
+// Frees what no compaction reads: the vertices' runs and marks, the working
+// list and the kept costs, so that the new arrays may take their pages.
+void structureSpend(decimaDef *d)
+{
+  coreFree(d->pool);
+  coreFree(d->stamp);
+  coreFree(d->work);
+  d->pool = d->stamp = d->work = NULL;
+  d->poolSize = d->poolUsed = d->workSize = 0;
+  decimaHubsFree(d);
+}
+
 // The survivors' new indices and arrays of their exact sizes, mapped (every
 // byte is written); an edge that would name a removed face is dropped.  The
-// structure is spent from here: its stamps take the vertices' new indices,
-// its pool the faces' when it is large enough.  0 when memory runs out
-// (nothing kept).
+// structure is spent from here: the vertices' records take the new indices
+// when they have room for them, and the runs go before the arrays are made.
+// 0 when memory runs out (nothing kept).
 int compactBegin(decimaDef *d, compactDef *c)
 {
   const obj3dDef *mesh = d->mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces, E = edgeCount(d);
-  int *vmap = d->stamp;
-  int *fmap = d->poolSize > F ? d->pool : (int *)memAlloc(((int64_t)F + 1) * (int64_t)sizeof(int));
+  int64_t mapBytes = ((int64_t)V + F + 2) * (int64_t)sizeof(int);
+  int *maps = mapBytes <= ((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef) ? (int *)d->verts
+                                                                          : (int *)memAlloc(mapBytes);
+  *c = compactDef{};
+  c->maps = maps;
+  if (!maps)
+    return 0;
+  int *vmap = maps, *fmap = maps + V + 1;
   int nv = 0, nf = 0, ne = 0;
   // Without a branch on each flag (a flag is 0 or 1): live ones lie scattered.
   for (int v = 0; v < V; v++) {
@@ -425,45 +455,31 @@ int compactBegin(decimaDef *d, compactDef *c)
     vmap[v] = (nv & -alive) | (alive - 1);
     nv += alive;
   }
-  for (int f = 0; f < F && fmap; f++) {
+  for (int f = 0; f < F; f++) {
     int alive = d->faceAlive[f];
     fmap[f] = (nf & -alive) | (alive - 1);
     nf += alive;
   }
   // An edge always names live faces; one that would not is dropped.
-  for (int j = 0; j < E && fmap; j++) {
+  for (int j = 0; j < E; j++) {
     const decimaEdgeDef *e = &d->edges[j];
     if (d->edgeAlive[j] && (fmap[e->face0] < 0 || fmap[e->face1] < 0))
       d->edgeAlive[j] = 0;
     ne += d->edgeAlive[j];
   }
+  structureSpend(d);
   vertex3dDef *verts = nv ? (vertex3dDef *)memAlloc((int64_t)nv * (int64_t)sizeof(vertex3dDef)) : NULL;
   face3dDef *faces = nf ? (face3dDef *)memAlloc((int64_t)nf * (int64_t)sizeof(face3dDef)) : NULL;
   segmentDef *edges = ne ? (segmentDef *)memAlloc((int64_t)ne * (int64_t)sizeof(segmentDef)) : NULL;
-  *c = {vmap, fmap, nv, nf, ne, verts, faces, edges};
-  if (!fmap || (nv && !verts) || (nf && !faces) || (ne && !edges)) {
-    if (fmap != d->pool)
-      coreFree(fmap);
-    coreFree(verts);
-    coreFree(faces);
-    coreFree(edges);
+  *c = {maps, vmap, fmap, nv, nf, ne, verts, faces, edges};
+  if ((nv && !verts) || (nf && !faces) || (ne && !edges)) {
+    compactAbandon(d, c);
     return 0;
   }
   memPopulate(verts, (int64_t)nv * (int64_t)sizeof(vertex3dDef));
   memPopulate(faces, (int64_t)nf * (int64_t)sizeof(face3dDef));
   memPopulate(edges, (int64_t)ne * (int64_t)sizeof(segmentDef));
   return 1;
-}
-
-// Gives up a compaction begun: its arrays are freed (the faces' own lists
-// are the caller's).
-void compactAbandon(decimaDef *d, compactDef *c)
-{
-  if (c->fmap != d->pool)
-    coreFree(c->fmap);
-  coreFree(c->verts);
-  coreFree(c->faces);
-  coreFree(c->edges);
 }
 
 // The survivors' vertices and edges once their faces are in place (each
@@ -493,8 +509,8 @@ void compactFinish(decimaDef *d, compactDef *c, obj3dDef *into)
     e->face0 = &c->faces[fmap[de->face0]];
     e->face1 = &c->faces[fmap[de->face1]];
   }
-  if (c->fmap != d->pool)
-    memFree(c->fmap);
+  if (c->maps != (int *)d->verts)
+    memFree(c->maps);
   coreFree(into->vertices);
   coreFree(into->faces);
   coreFree(into->edges);

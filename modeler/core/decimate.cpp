@@ -352,7 +352,8 @@ inline int cornersAmong(const decimaDef *d, int f, int a, int b, int c)
 // 1 when moving u onto w keeps the surface a surface: exactly the two faces
 // A and B hold both, the two share no neighbour but x and z (the third
 // corners of A and B, which differ), and no triangle x, z around u meets one
-// around w (they would become one face twice).
+// around w (they would become one face twice).  0 as well when the marks it
+// needs cannot be made (outOfMemory set).
 int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
 {
   int x = thirdCorner(&d->faces[A], u, w), z = thirdCorner(&d->faces[B], u, w);
@@ -390,6 +391,14 @@ int collapseKeepsSurface(decimaDef *d, int u, int w, int A, int B)
         return 0;
     }
     return 1;
+  }
+  // The marks are made when a vertex of many edges first needs them.
+  if (!d->stamp) {
+    d->stamp = (int *)memCalloc((int64_t)d->mesh->nbVertices + 1, sizeof(int));
+    if (!d->stamp) {
+      d->outOfMemory = 1;
+      return 0;
+    }
   }
   int mark = ++d->stampNow;
   for (int i = 0; i < vu->edges.count; i++) {

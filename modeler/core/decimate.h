@@ -104,7 +104,8 @@ struct decimaDef {
   int *pool;             // storage of the vertices' runs
   int poolUsed, poolSize;  // entries given out (from the start) and held
   int freeRuns[31];      // per size class: the first free block, -1 for none
-  int *stamp;            // per vertex: working marks of the collapse test
+  int *stamp;            // per vertex: working marks of the collapse test,
+                         // made when first needed
   int stampNow;
   int *work;             // working list of a collapse
   int workSize;

@@ -420,14 +420,39 @@ int decimateEachAllocationFailing(obj3dDef *m, int target, const std::function<v
 TEST_P(DecimateTest, OutOfMemoryGivesNoMeshOrTheSameOne)
 {
   // Memory running out at any allocation, those of the collapses included,
-  // gives no mesh rather than one reduced otherwise; the input stays.
-  obj3dDef *m = sphere(12, 14);
-  uint64_t input = fingerprint(m);
-  int last = decimateEachAllocationFailing(m, m->nbVertices / 5, [&](int n, int) {
-    EXPECT_EQ(fingerprint(m), input) << "allocation " << n;
-  });
-  EXPECT_EQ(last, SAME_MESH);
-  obj3dFree(m);
+  // gives no mesh rather than one reduced otherwise; the input stays.  The
+  // fan's centre, of many edges, collapses: the surface test's marks are
+  // made then.  The stacked tetrahedron has too many faces for its vertices'
+  // records to hold the compaction's new indices.
+  struct {
+    const char *name;
+    obj3dDef *(*make)();
+    int divide;
+  } cases[] = {
+      {"sphere", [] { return sphere(12, 14); }, 5},
+      {"fan of 24", [] { return meshkitFan(24); }, 0},
+      {"tetrahedron stacked ten times", [] {
+         obj3dDef *t = meshkitTetra();
+         std::vector<float> xyz;
+         for (int v = 0; v < t->nbVertices; v++)
+           xyz.insert(xyz.end(), {t->vertices[v].x, t->vertices[v].y, t->vertices[v].z});
+         std::vector<std::vector<int>> faces;
+         for (int k = 0; k < 10; k++)
+           for (int f = 0; f < t->nbFaces; f++)
+             faces.push_back(std::vector<int>(t->faces[f].vertexIndexes, t->faces[f].vertexIndexes + 3));
+         obj3dFree(t);
+         return meshkitBuild(xyz, faces);
+       }, 2},
+  };
+  for (auto &c : cases) {
+    obj3dDef *m = c.make();
+    uint64_t input = fingerprint(m);
+    int last = decimateEachAllocationFailing(m, c.divide ? m->nbVertices / c.divide : 0, [&](int n, int) {
+      EXPECT_EQ(fingerprint(m), input) << c.name << ": allocation " << n;
+    });
+    EXPECT_EQ(last, SAME_MESH) << c.name;
+    obj3dFree(m);
+  }
 }
 
 // A triangulated copy of m reduced step by step through the structure, as
