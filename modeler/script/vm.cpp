@@ -684,6 +684,15 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
 #define LOOP_ROW(N, EXPR) {&&L##N##_IMM, &&L##N##_FRM},
   static void *const loopTail[12][2] = {CMPS(LOOP_ROW)};
 #undef LOOP_ROW
+  // The test of a result right after it, "ISx [R14 + t] s" and its JT or JF:
+  // the tail of arithmetic on a frame word when the comparison reads it.
+#define TEST_ROW(N, EXPR) {&&X##N##_IMM, &&X##N##_FRM},
+  static void *const testTail[12][2] = {CMPS(TEST_ROW)};
+#undef TEST_ROW
+  // The same test of the word the result points at, "ISx [[R14 + t]] s".
+#define TEST_ROW(N, EXPR) {&&XI##N##_IMM, &&XI##N##_FRM},
+  static void *const testThrough[12][2] = {CMPS(TEST_ROW)};
+#undef TEST_ROW
   // A comparison followed by JT or JF: both in one handler.
   static void *const cmpJump[12][5][5] = {
       BIN_ROW(JISG), BIN_ROW(JISGF), BIN_ROW(JISGE), BIN_ROW(JISGEF), BIN_ROW(JISE), BIN_ROW(JISEF),
@@ -1093,6 +1102,33 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   }
 #define LOOPS(N, EXPR) LOOP(N, IMM, EXPR) LOOP(N, FRM, EXPR)
   CMPS(LOOPS)
+  // ISx [R14 + t] s on the result just written (cv at ca), or ISx [[R14 + t]] s
+  // on the word it points at, and its JT or JF, each counted as its own step,
+  // as the loop's test above without the jump back before it.
+#define TEST(L, SM, EXPR, NOTHERE, AT)                                                           \
+  L##_##SM : {                                                                                   \
+    TAIL_START();                                                                                \
+    if ((uint32_t)fp + (uint32_t)code[pc + 1] != ca || NOTHERE)                                  \
+      DISPATCH();                                                                                \
+    left--;                                                                                      \
+    int32_t f_;                                                                                  \
+    {                                                                                            \
+      S_##SM(2) const int32_t *dp = AT;                                                          \
+      f_ = (EXPR);                                                                               \
+    }                                                                                            \
+    vm->flag = f_;                                                                               \
+    pc += 3;                                                                                     \
+    int32_t t2 = code[pc + 1];                                                                   \
+    if (__builtin_expect(left == 0 || code[pc] != s->jump || (uint32_t)t2 >= (uint32_t)cw, 0))   \
+      DISPATCH();                                                                                \
+    left--;                                                                                      \
+    pc = f_ == ((s->jump >> 16) == VM_JT) ? t2 : pc + 2;                                         \
+    DISPATCH();                                                                                  \
+  }
+#define TESTS(N, EXPR)                                                                         \
+  TEST(X##N, IMM, EXPR, 0, &cv) TEST(X##N, FRM, EXPR, 0, &cv) TEST(XI##N, IMM, EXPR, !IN_DATA(cv), &D[cv]) \
+  TEST(XI##N, FRM, EXPR, !IN_DATA(cv), &D[cv])
+  CMPS(TESTS)
   UN_HANDLERS(NEG, *dp = (int32_t)(0u - (uint32_t)*dp))
   UN_HANDLERS(NEGF, *dp = W(-F(*dp)))
   UN_HANDLERS(NOT, *dp = ~*dp)
@@ -1249,11 +1285,15 @@ decode : {
         vmInstrDef w2 = code[pc + len];
         int op2 = w2 >> 16, sm2 = srcClass(w2);
         int len2 = 1 + vmDstModeHasWord(w2 & 15) + vmSrcModeHasWord((w2 >> 4) & 15);
+        int carry = len + 1 < room && code[pc + len + 1] == code[pc + 1];
+        // Arithmetic followed by a jump back is better left to its own
+        // slot, which takes the jump (and the loop's test) as its tail.
+        int jumpsOn = len + len2 + 2 <= room && code[pc + len + len2] >> 16 == VM_JMP;
         if (op2 >= 0 && op2 <= VM_STACK && pairRow[op2] >= 0 && dstClass(w2) == M_FRM &&
-            (sm2 == S_IMM || sm2 == S_FRM) && len + len2 <= room) {
+            (sm2 == S_IMM || sm2 == S_FRM) && len + len2 <= room && (carry || !jumpsOn)) {
           run = pairMov[(int)pairRow[op2]][sm][sm2 == S_FRM];
           s->next = w2;
-          if (code[pc + len + 1] == code[pc + 1]) {
+          if (carry) {
             run = carryPair[(int)pairRow[op2]][sm][sm2 == S_FRM];
             tailAt = pc + len + len2;
           }
@@ -1326,6 +1366,12 @@ decode : {
           s->jump = code[lt + 3];
         }
       }
+    }
+    else if (op3 >= VM_ISG && op3 <= VM_ISNEF && room3 >= 5 && (dstClass(w3) == M_FRM || dstClass(w3) == M_FRI) &&
+             code[tailAt + 1] == t && (srcClass(w3) == S_IMM || srcClass(w3) == S_FRM) &&
+             (code[tailAt + 3] >> 16 == VM_JT || code[tailAt + 3] >> 16 == VM_JF)) {
+      tail = (dstClass(w3) == M_FRM ? testTail : testThrough)[op3 - VM_ISG][srcClass(w3) == S_FRM];
+      s->jump = code[tailAt + 3];
     }
     else if (op3 == VM_MOV && room3 >= 3 && dstClass(w3) == M_FRM && srcClass(w3) == S_FRM && code[tailAt + 2] == t)
       tail = &&TAIL_MOVE;
@@ -1409,6 +1455,8 @@ unslotted:
 #undef TAIL_START
 #undef LOOP
 #undef LOOPS
+#undef TEST
+#undef TESTS
 #undef CMPS
 #undef ARITH
 }

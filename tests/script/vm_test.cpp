@@ -31,6 +31,7 @@ struct machine {
   // Loads words from index at (word 0 stays HALT) and sets pc there.
   void load(const std::vector<int32_t> &words, int at = 1)
   {
+    ASSERT_LE(at + words.size(), (size_t)vm.codeWords);
     for (size_t i = 0; i < words.size(); i++)
       vm.code[at + i] = words[i];
     vm.pc = at;
@@ -521,7 +522,8 @@ TEST(Vm, CodeWrittenAfterARunRunsAsWritten)
 // Instructions the run takes in one handler: a move to a frame word and
 // arithmetic on one, a comparison and its jump, and the instruction after
 // arithmetic that takes its result (moved on, stored through, a jump back,
-// a jump back with the loop's test of the result and its jump).
+// a jump back with the loop's test of the result and its jump, its test
+// right after it).
 // The third program's loop goes through each with the values of a frame
 // "t = a; t = t op b" and with values that make one of them fail.
 std::vector<int32_t> carriedResultProgram()
@@ -549,7 +551,16 @@ std::vector<int32_t> carriedResultProgram()
   add({vmInstr(VM_JMP), at() + 2, idx(VM_ISGE, FRM), 13, 10, vmInstr(VM_JF), 500});
   add({vmInstr(VM_NOP), idx(VM_ADDF, IMM), 14, fw(0.5f)});  // a float test that jumps on either way
   add({vmInstr(VM_JMP), at() + 2, idx(VM_ISLF, IMM), 14, fw(1.0f), vmInstr(VM_JT), at() + 7});
-  add({vmInstr(VM_NOP), idx(VM_ADD, IMM), 10, 1});
+  // the test of a result right after it: taken, read from another word, a bad target
+  add({idx(VM_MOV, IMM), 15, 3, idx(VM_SUB, IMM), 15, 1, idx(VM_ISG, IMM), 15, 1, vmInstr(VM_JT), at() + 13,
+       vmInstr(VM_INC, VM_DST_IDX, 0, F), 16});
+  add({vmInstr(VM_NOP), idx(VM_ADD, IMM), 16, 1, idx(VM_ISE, IMM), 15, 2, vmInstr(VM_JT), at() + 9});
+  add({vmInstr(VM_NOP), idx(VM_ADDF, IMM), 14, fw(0.25f), idx(VM_ISLEF, FRM), 14, 12, vmInstr(VM_JF), 500});
+  // a test of the word the result points at, in the data and outside it
+  add({idx(VM_MOV, IMM), 18, 2, idx(VM_ADD, FRM), 18, 16, vmInstr(VM_ISG, VM_DST_IIDX, FRM, F, F), 18, 15,
+       vmInstr(VM_JF), at() + 11});
+  add({vmInstr(VM_NOP), idx(VM_ADD, IMM), 18, 1000, vmInstr(VM_ISE, VM_DST_IIDX, IMM, F), 18, 0, vmInstr(VM_JT), at() + 9});
+  add({idx(VM_MOV, FRM), 17, 10, idx(VM_ADD, IMM), 10, 1});  // a move, then the loop's step
   int32_t jumpAt = at();
   add({vmInstr(VM_JMP), jumpAt + 2, idx(VM_ISL, IMM), 10, 5, vmInstr(VM_JT), loop, vmInstr(VM_HALT)});
   return p;
@@ -602,8 +613,8 @@ TEST(Vm, PairsRunLikeTwoSteps)
       callProgram(),
   };
   for (size_t p = 0; p < programs.size(); p++)
-    for (int64_t budget = 1; budget <= (p == 2 ? 160 : 40); budget++) {
-      machine stepped(160), run(160);
+    for (int64_t budget = 1; budget <= (p == 2 ? 300 : 40); budget++) {
+      machine stepped(256), run(256);
       stepped.load(programs[p]);
       int64_t steps = 0;
       while (steps < budget) {
