@@ -731,6 +731,8 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   static void *const unary[7][5] = {UN_ROW(NEG), UN_ROW(NEGF), UN_ROW(NOT), UN_ROW(DEC),
                                           UN_ROW(INC), UN_ROW(NOTB), UN_ROW(POP)};
   static void *const push[5] = {&&PUSH_IMM, &&PUSH_REG, &&PUSH_FRM, &&PUSH_ABS, &&PUSH_FRI};
+  static void *const pushCall[5] = {&&PC_IMM, &&PC_REG, &&PC_FRM, &&PC_ABS, &&PC_FRI};
+  static void *const storeDrop[5] = {&&SD_IMM, &&SD_REG, &&SD_FRM, &&SD_ABS, &&SD_FRI};
 
   int32_t *const R = vm->reg;
   int32_t *code, *D;
@@ -1139,6 +1141,43 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   UN_HANDLERS(POP, int32_t sp = R[VM_SP]; if (sp < 0 || sp >= dw - 1) goto general; R[VM_SP] = sp + 1;
               *dp = D[sp + 1])
   PUSH(IMM, 1) PUSH(REG, 0) PUSH(FRM, 1) PUSH(ABS, 1) PUSH(FRI, 1)
+  // An argument's push and the CALL after it ("PUSH s; CALL t"), the CALL
+  // counted as its own step and left to its own slot when its word or the
+  // budget differs from what the decoder saw.
+#define PUSH_CALL(SM, SW)                                                  \
+  PC_##SM : {                                                              \
+    CHECK();                                                               \
+    S_##SM(1) int32_t sp = R[VM_SP];                                       \
+    if (sp < vm->stackLimit || sp < 0 || sp >= dw)                         \
+      goto general;                                                        \
+    D[sp] = sv;                                                            \
+    R[VM_SP] = sp - 1;                                                     \
+    pc += 1 + SW;                                                          \
+    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))             \
+      DISPATCH();                                                          \
+    left--;                                                                \
+    goto CALL_RUN;                                                         \
+  }
+  PUSH_CALL(IMM, 1) PUSH_CALL(REG, 0) PUSH_CALL(FRM, 1) PUSH_CALL(ABS, 1) PUSH_CALL(FRI, 1)
+#undef PUSH_CALL
+  // A result's store and the drop of the arguments after it ("MOV [R14 + x]
+  // s; ADD R15 n", after a call), the ADD counted as its own step.
+#define STORE_DROP(SM, SW)                                                 \
+  SD_##SM : {                                                              \
+    CHECK();                                                               \
+    {                                                                      \
+      D_FRM(1) S_##SM(2) *dp = sv;                                         \
+    }                                                                      \
+    pc += 2 + SW;                                                          \
+    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))             \
+      DISPATCH();                                                          \
+    left--;                                                                \
+    R[VM_SP] = wrapAdd(R[VM_SP], code[pc + 1]);                            \
+    pc += 2;                                                               \
+    DISPATCH();                                                            \
+  }
+  STORE_DROP(IMM, 1) STORE_DROP(REG, 0) STORE_DROP(FRM, 1) STORE_DROP(ABS, 1) STORE_DROP(FRI, 1)
+#undef STORE_DROP
 
   MOV_FLAG_IMM : {
     CHECK();
@@ -1184,6 +1223,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   }
   CALL : {
     CHECK();
+  CALL_RUN:
     int32_t t = code[pc + 1];
     int32_t sp = R[VM_SP];
     if ((uint32_t)t >= (uint32_t)cw || sp < vm->stackLimit || sp < 0 || sp >= dw)
@@ -1298,6 +1338,10 @@ decode : {
             tailAt = pc + len + len2;
           }
         }
+        else if (w2 == vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, VM_SP) && len + 2 <= room) {
+          run = storeDrop[sm];
+          s->next = w2;
+        }
       }
       else if (pairRow[op] >= 0 && dm == M_FRM && (sm == S_IMM || sm == S_FRM)) {
         tailAt = pc + len;
@@ -1324,8 +1368,13 @@ decode : {
     if (run == &&general) {
       switch (op) {
         case VM_PUSH:
-          if ((w & 15) == VM_DST_REG && sm != S_NONE && 1 + sWords <= room)
+          if ((w & 15) == VM_DST_REG && sm != S_NONE && 1 + sWords <= room) {
             run = push[sm];
+            if (1 + sWords + 2 <= room && code[pc + 1 + sWords] >> 16 == VM_CALL) {
+              run = pushCall[sm];
+              s->next = code[pc + 1 + sWords];
+            }
+          }
           if (sm == S_REG && ((w >> 12) & 15) == VM_FP && room >= 4 &&
               code[pc + 1] == vmInstr(VM_MOV, VM_DST_REG, VM_SRC_REG, VM_FP, VM_SP) && code[pc + 2] >> 16 == VM_STACK) {
             run = &&ENTER;

@@ -567,7 +567,9 @@ std::vector<int32_t> carriedResultProgram()
 }
 
 // Calls through a function's start and end ("PUSH R14; MOV R14 R15; STACK n"
-// and "ADD R15 n; POP R14; RET"), one of them returning to a bad index.
+// and "ADD R15 n; POP R14; RET"), one of them returning to a bad index, with
+// an argument pushed right before each CALL and a result stored right
+// before the arguments are dropped.
 std::vector<int32_t> callProgram()
 {
   const int32_t F = VM_FP, S = VM_SP;
@@ -580,7 +582,8 @@ std::vector<int32_t> callProgram()
   auto end = [&](int32_t n) { add({vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, S), n, vmInstr(VM_POP, VM_DST_REG, 0, F), vmInstr(VM_RET)}); };
   add({vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, F), 50, vmInstr(VM_PUSH, 0, VM_SRC_IMM), 5});
   int32_t callF = at();
-  add({vmInstr(VM_CALL), 0, vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, S), 1, vmInstr(VM_PUSH, 0, VM_SRC_IMM), 6});
+  add({vmInstr(VM_CALL), 0, vmInstr(VM_MOV, VM_DST_IDX, VM_SRC_REG, F, 0), 4,  // the result kept, the argument dropped
+       vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, S), 1, vmInstr(VM_PUSH, 0, VM_SRC_IDX, 0, F), 4});
   int32_t callG = at();
   add({vmInstr(VM_CALL), 0, vmInstr(VM_HALT)});
   p[callF] = at();
@@ -591,7 +594,7 @@ std::vector<int32_t> callProgram()
   start(12);  // more words than the short clear takes
   add({vmInstr(VM_MOV, VM_DST_IDX, VM_SRC_IMM, F), 2, 999});  // the return index
   end(12);
-  add({vmInstr(VM_HALT)});
+  add({vmInstr(VM_PUSH, 0, VM_SRC_IMM), 7, vmInstr(VM_CALL), 5000, vmInstr(VM_HALT)});  // a bad target
   return p;
 }
 
