@@ -173,7 +173,9 @@ struct modDocDef {
   // instead of building, the 3D point tools report added and removed points.
   // NULL when unset; the context is the borrower's.
   void *curveHookContext;
-  void (*curveHookPointAdded)(float t, void *context);  // t: where along the curve
+  // t: the new point's span start index plus where along that span
+  void (*curveHookPointAdded)(float t, void *context);
+  // index: an on-curve point about to be removed (the curve still holds it)
   void (*curveHookPointRemoved)(int index, void *context);
   void (*curveHookOk)(void *context);
   void (*curveHookCancel)(void *context);

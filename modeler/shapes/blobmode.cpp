@@ -5,18 +5,25 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "actlog.h"
 #include "blob.h"
 #include "blobfile.h"
 #include "chunk.h"
+#include "curve3d.h"
 #include "filesel.h"
 #include "inputdlg.h"
 #include "list.h"
 #include "moddoc.h"
 #include "modprim.h"
 #include "msgdlg.h"
+#include "obj3d.h"
 #include "objgen.h"
 #include "paths.h"
+#include "shape2d.h"
+#include "shapeface.h"
+#include "shapegen.h"
 #include "toolid.h"
 #include "view.h"
 #include "zvmem.h"
@@ -117,8 +124,347 @@ int blobDup() { return blobSetTool(TOOL_BLOB_DUP); }
 
 // ---- commands --------------------------------------------------------------------------------------
 
-int blobSpline() { return blobSetTool(TOOL_BLOB_SELECT); }
-int blobFace() { return blobSetTool(TOOL_BLOB_SELECT); }
+// ---- spline and face components in the curve and shape editors ------------------------------------
+//
+// The editors work on their own copy (modDoc.curve3d, modDoc.shapeSet) that
+// Proceed hands to the component: the component never shares its curve or
+// shapes with the editor, so the editor's undo, which replaces its copy,
+// cannot free them.  The point hooks keep the spline's radii in step with
+// the editor's curve meanwhile.
+
+namespace {
+
+// The component lent to an editor: while an existing one is edited, the
+// unedited original is set apart (owned here) and a copy takes its place.
+struct blobBorrowDef {
+  blobCompDef *original;
+  int index;
+};
+blobBorrowDef borrow = {NULL, -1};
+
+// The index of the component the hook's context names; -1 when it is no
+// longer in the blob.
+int contextIndex(const void *context)
+{
+  for (int i = 0; modDoc.blob && context && i < modDoc.blob->count; i++)
+    if (modDoc.blob->components[i] == context)
+      return i;
+  return -1;
+}
+
+blobSplineDef *contextSpline(void *context)
+{
+  blobCompDef *c = blobComponentAt(contextIndex(context));
+  return c && c->kind == BLOB_SPLINE ? (blobSplineDef *)c : NULL;
+}
+
+// On-curve points of the editor's curve before point index, as the
+// component's radii count them.
+int editedAnchorsBefore(const blobSplineDef *s, int index)
+{
+  blobSplineDef view = *s;
+  view.curve = modDoc.curve3d;
+  return blobSplineFlaggedBefore(&view, index);
+}
+
+// The radii become count entries, entry k = at(k) (read before the old list
+// is freed); false, nothing changed, when memory runs out.
+template <typename F>
+bool rebuildRadii(blobSplineDef *s, int count, F at)
+{
+  float *r = count > 0 ? (float *)memCalloc(count, sizeof(float)) : NULL;
+  if (count > 0 && !r)
+    return false;
+  for (int k = 0; k < count; k++)
+    r[k] = at(k);
+  memFree(s->radii);
+  s->radii = r;
+  s->radiusCount = count;
+  return true;
+}
+
+// The editors' copies, whatever the component did not take.
+void dropEditorCurve()
+{
+  curve3dFree(modDoc.curve3d);
+  modDoc.curve3d = NULL;
+}
+
+void dropEditorShapes()
+{
+  shapeSetFree(modDoc.shapeSet);
+  modDoc.shapeSet = NULL;
+  modDoc.selectedShape = NULL;
+}
+
+void dropBorrowedOriginal()
+{
+  if (borrow.original)
+    borrow.original->free(borrow.original);
+  borrow = {NULL, -1};
+}
+
+void clearHooks()
+{
+  modDoc.curveHookContext = NULL;
+  modDoc.curveHookPointAdded = NULL;
+  modDoc.curveHookPointRemoved = NULL;
+  modDoc.curveHookOk = NULL;
+  modDoc.curveHookCancel = NULL;
+}
+
+// The end of every hook: back to the select tool with the component alone
+// selected (none when index is -1), the preview and the views refreshed.
+void endLoan(int index)
+{
+  borrow = {NULL, -1};
+  blobSetTool(TOOL_BLOB_SELECT);
+  selectionClear(&modDoc);
+  if (index >= 0)
+    blobSelectOnly(index);
+  blobPreviewRefresh();
+  refreshAll();
+  blobSetTool(TOOL_BLOB_SELECT);
+}
+
+// Cancel: an edited component goes back to what it was, a new one goes.
+void cancelLoan(void *context)
+{
+  const int i = contextIndex(context);
+  if (borrow.original) {
+    if (i >= 0) {
+      modDoc.blob->components[i]->free(modDoc.blob->components[i]);
+      modDoc.blob->components[i] = borrow.original;
+      borrow.original = NULL;
+    }
+    dropBorrowedOriginal();
+  } else if (i >= 0) {
+    blobRemoveComponent(modDoc.blob, i);
+  }
+  endLoan(-1);
+}
+
+int lendSpline(blobSplineDef *s)
+{
+  curve3dFree(modDoc.curve3d);
+  modDoc.curve3d = curve3dCopy(s->curve);
+  if (!modDoc.curve3d) {
+    cancelLoan(s);
+    return 1;
+  }
+  selectionClear(&modDoc);
+  modDoc.buildKind = TOOL_BLOB_SELECT;
+  modDoc.curveHookContext = s;
+  modDoc.curveHookPointAdded = blobSplinePointAdded;
+  modDoc.curveHookPointRemoved = blobSplinePointRemoved;
+  modDoc.curveHookOk = blobSplineEditOk;
+  modDoc.curveHookCancel = blobSplineEditCancel;
+  return blobSetTool(TOOL_CURVE3D_SELECT);
+}
+
+int lendFace(blobFaceDef *f)
+{
+  shapeSetFree(modDoc.shapeSet);
+  modDoc.shapeSet = f->shapes ? shapeSetCopy(f->shapes) : shapeSetNew();
+  modDoc.selectedShape = NULL;
+  if (!modDoc.shapeSet) {
+    cancelLoan(f);
+    return 1;
+  }
+  selectionClear(&modDoc);
+  modDoc.buildKind = TOOL_BLOB_SELECT;
+  modDoc.shapeFromObject = 1;  // the point tools' Proceed returns to the shapes
+  clearHooks();
+  modDoc.curveHookContext = f;
+  modDoc.curveHookOk = blobFaceEditOk;
+  modDoc.curveHookCancel = blobFaceEditCancel;
+  return blobSetTool(TOOL_SHAPE2D_SELECT);
+}
+
+// The component at index is set apart and a copy takes its place, or NULL.
+blobCompDef *setApart(int index)
+{
+  blobCompDef *c = blobComponentAt(index);
+  blobCompDef *copy = c ? c->copy(c) : NULL;
+  if (!copy)
+    return NULL;
+  dropBorrowedOriginal();
+  borrow = {c, index};
+  modDoc.blob->components[index] = copy;
+  return copy;
+}
+
+// The face mesh of the shapes: each shape's flat mesh merged into the
+// first; shapes that give none are passed over, and NULL when none gives one.
+obj3dDef *faceMeshOf(const shapeSetDef *set)
+{
+  obj3dDef *mesh = NULL;
+  for (int i = 0; set && i < set->count; i++) {
+    obj3dDef *m = shape2dToObj3d(set->shapes[i], modDoc.splineRes / 2, 1.0f);
+    if (!m)
+      continue;
+    if (!mesh) {
+      mesh = m;
+      continue;
+    }
+    obj3dMerge(mesh, m);
+    obj3dFree(m);
+  }
+  if (mesh)
+    obj3dBuildEdges(mesh, NULL);
+  return mesh;
+}
+
+}  // namespace
+
+void blobDropLoan()
+{
+  if (modDoc.curveHookOk == blobSplineEditOk || modDoc.curveHookOk == blobFaceEditOk ||
+      modDoc.curveHookCancel == blobSplineEditCancel || modDoc.curveHookCancel == blobFaceEditCancel)
+    clearHooks();
+  dropBorrowedOriginal();
+}
+
+int blobSpline()
+{
+  if (!modDoc.blob)
+    return blobSetTool(TOOL_BLOB_SELECT);
+  blobUndo("Add Curve");
+  blobCompDef *c = blobSplineNew(2.0f);
+  if (!c || !blobAddComponent(modDoc.blob, c)) {
+    if (c)
+      c->free(c);
+    return blobSetTool(TOOL_BLOB_SELECT);
+  }
+  dropBorrowedOriginal();
+  borrow.index = modDoc.blob->count - 1;
+  return lendSpline((blobSplineDef *)c);
+}
+
+int blobFace()
+{
+  if (!modDoc.blob)
+    return blobSetTool(TOOL_BLOB_SELECT);
+  blobUndo("Add Face");
+  blobFaceDef *f = (blobFaceDef *)blobFaceNew(10.0f, 2.0f);
+  if (f)
+    f->shapes = shapeSetNew();
+  if (!f || !f->shapes || !blobAddComponent(modDoc.blob, f)) {
+    if (f)
+      f->free(f);
+    return blobSetTool(TOOL_BLOB_SELECT);
+  }
+  dropBorrowedOriginal();
+  borrow.index = modDoc.blob->count - 1;
+  return lendFace(f);
+}
+
+void blobSplineEditOk(void *context)
+{
+  blobSplineDef *s = contextSpline(context);
+  logPrint(borrow.original ? "blob spline: end edit" : "blob spline: end add");
+  if (s && modDoc.curve3d) {
+    curve3dFree(s->curve);
+    s->curve = modDoc.curve3d;
+    modDoc.curve3d = NULL;
+    // The editor's undo can bring back points the radii no longer hold:
+    // they take the last radius.
+    const int anchors = blobSplineAnchorCount(s), have = s->radiusCount;
+    if (anchors > have) {
+      const float last = have > 0 && s->radii ? s->radii[have - 1] : 10.0f;
+      rebuildRadii(s, anchors, [&](int k) { return k < have ? s->radii[k] : last; });
+    }
+  }
+  dropEditorCurve();
+  dropBorrowedOriginal();
+  endLoan(contextIndex(context));
+}
+
+void blobSplineEditCancel(void *context)
+{
+  logPrint(borrow.original ? "blob spline: cancel edit" : "blob spline: cancel add");
+  dropEditorCurve();
+  cancelLoan(context);
+}
+
+void blobFaceEditOk(void *context)
+{
+  blobCompDef *c = blobComponentAt(contextIndex(context));
+  blobFaceDef *f = c && c->kind == BLOB_FACE ? (blobFaceDef *)c : NULL;
+  logPrint(borrow.original ? "blob face: end edit" : "blob face: end add");
+  if (f && modDoc.shapeSet) {
+    // The old mesh goes: a face whose shapes give none keeps none.
+    obj3dFree(f->mesh);
+    f->mesh = faceMeshOf(modDoc.shapeSet);
+    // The new flat mesh takes the face's placement (none for a new face).
+    if (f->mesh)
+      obj3dTransform(f->mesh, &f->matrix);
+    shapeSetFree(f->shapes);
+    f->shapes = modDoc.shapeSet;
+    modDoc.shapeSet = NULL;
+  }
+  dropEditorShapes();
+  dropBorrowedOriginal();
+  endLoan(contextIndex(context));
+}
+
+void blobFaceEditCancel(void *context)
+{
+  logPrint(borrow.original ? "blob face: cancel edit" : "blob face: cancel add");
+  dropEditorShapes();
+  cancelLoan(context);
+}
+
+void blobSplinePointAdded(float t, void *context)
+{
+  logPrintFloat("blob spline: add point, center %g", t);
+  blobSplineDef *s = contextSpline(context);
+  if (!s || !(t >= 0.0f) || t >= (float)(modDoc.curve3d ? modDoc.curve3d->count : 0))
+    return;
+  // The new anchor follows the span's start anchor k and starts with its radius.
+  const int k = editedAnchorsBefore(s, (int)t);
+  if (k < 0 || k >= s->radiusCount || !s->radii)
+    return;
+  const float *old = s->radii;
+  rebuildRadii(s, s->radiusCount + 1, [&](int j) { return j <= k ? old[j] : old[j - 1]; });
+}
+
+void blobSplinePointRemoved(int index, void *context)
+{
+  logPrintInt("blob spline: rm point, center %d", index);
+  blobSplineDef *s = contextSpline(context);
+  const curve3dDef *c = modDoc.curve3d;
+  if (!s || !c || index < 0 || index >= c->count || !c->points[index].onCurve)
+    return;
+  int anchors = 0;
+  for (int i = 0; i < c->count; i++)
+    anchors += c->points[i].onCurve != 0;
+  const int gone = editedAnchorsBefore(s, index);
+  if (gone < 0 || gone >= s->radiusCount || !s->radii)
+    return;
+  // Removing the first or last point of a closed curve turns the points
+  // until an on-curve point at index 2 or later leads: the radii turn with
+  // their anchors.
+  int lead = 0;
+  if (c->closed && (index == 0 || index == c->count - 1)) {
+    int t = 2;
+    while (t < 2 * c->count && !c->points[t % c->count].onCurve)
+      t++;
+    lead = editedAnchorsBefore(s, t % c->count);
+  }
+  // The kept anchors' radii in their new order, then any entries past the anchors.
+  const float *old = s->radii;
+  const int have = s->radiusCount;
+  std::vector<float> order;
+  for (int m = 0; m < anchors; m++) {
+    const int j = (lead + m) % anchors;
+    if (j != gone)
+      order.push_back(j < have ? old[j] : 0.0f);
+  }
+  for (int j = anchors; j < have; j++)
+    order.push_back(old[j]);
+  rebuildRadii(s, (int)order.size(), [&](int j) { return order[(size_t)j]; });
+}
 
 // A face component around mesh, appended and selected alone.
 static int addMeshComponent(const char *message, obj3dDef *mesh)
@@ -159,7 +505,23 @@ int blobCone()
   return addMeshComponent("Add Cone", obj3dNewCone(20.0f, 20.0f, modDoc.splineRes, 1));
 }
 
-int blobEdit() { return blobSetTool(TOOL_BLOB_SELECT); }
+int blobEdit()
+{
+  if (!modDoc.selection)
+    return blobSetTool(TOOL_BLOB_SELECT);
+  const int index = ((const selectionDef *)modDoc.selection->item)->index;
+  const blobCompDef *c = blobComponentAt(index);
+  if (c && c->kind == BLOB_SPLINE) {
+    blobUndo("Edit Curve");
+    if (blobCompDef *copy = setApart(index))
+      return lendSpline((blobSplineDef *)copy);
+  } else if (c && c->kind == BLOB_FACE && ((const blobFaceDef *)c)->shapes) {
+    blobUndo("Edit Face");
+    if (blobCompDef *copy = setApart(index))
+      return lendFace((blobFaceDef *)copy);
+  }
+  return blobSetTool(TOOL_BLOB_SELECT);
+}
 
 int blobDelete()
 {
@@ -240,6 +602,7 @@ int blobOk()
     modObjBlob(&modDoc, modDoc.blob, step, target);
   modDoc.editExisting = 0;
   modDoc.editObject = NULL;
+  blobDropLoan();
   freePreview();
   blobFree(modDoc.blob);
   modDoc.blob = NULL;
@@ -250,6 +613,7 @@ int blobOk()
 
 int blobCancel()
 {
+  blobDropLoan();
   freePreview();
   blobFree(modDoc.blob);
   modDoc.blob = NULL;

@@ -32,9 +32,15 @@ int blobDup();
 
 // ---- commands --------------------------------------------------------------------------------------
 
-// Spline and face components are drawn in the 3D curve and 2D shape editors,
-// which this version does not lend to the blob mode yet: both choose tool 768.
+// Spline and face components are drawn in the 3D curve and 2D shape editors
+// (tools 224 and 208), lent through the document's curve hooks with the
+// component as context.  The editor works on its own copy of the curve or
+// shape set, which the component takes on Proceed; Cancel removes a new
+// component or puts an edited one back as it was.  Both return to tool 768
+// with the component (none after Cancel) selected.
+// A new spline (a straight 2-point curve, strength 2), "Add Curve".
 int blobSpline();
+// A new face component (radius 10, strength 2) with an empty shape set, "Add Face".
 int blobFace();
 // A face component (radius 10, strength 2) around a generated mesh: a 20-unit
 // box, a cylinder (radius 20, height 30) or a cone (radius 20, height 20) with
@@ -42,7 +48,9 @@ int blobFace();
 int blobCube();
 int blobCylinder();
 int blobCone();
-// Tool 768 (spline and face components wait for their editors).
+// The first selected component: a spline ("Edit Curve") or a face made from
+// shapes ("Edit Face") goes to its editor, a copy in its place and the
+// unedited one set apart; tool 768 otherwise.
 int blobEdit();
 // Removes exactly the selected components, whatever order they were
 // selected in ("Delete" undo step even without any), tool 768.
@@ -58,6 +66,26 @@ int blobLoad();
 int blobOk();
 // Drops the edited blob; the mode ends (tool 0).
 int blobCancel();
+
+// The editors' hooks.  Proceed: a spline takes the edited curve (points
+// that the curve's undo brought back take the last radius); a face takes the
+// edited shapes and a mesh of those that give one (none when none does),
+// placed as the face was.
+void blobSplineEditOk(void *context);
+void blobSplineEditCancel(void *context);
+void blobFaceEditOk(void *context);
+void blobFaceEditCancel(void *context);
+// After an on-curve point went in at t (its span's start index plus where
+// along the span): the new anchor gets a copy of the span start's radius.
+void blobSplinePointAdded(float t, void *context);
+// Before the on-curve point index goes: its radius goes, the others stay
+// with their anchors (turned as the points turn when a closed curve loses
+// its first or last point).  Indices outside the curve or the radii are
+// ignored.
+void blobSplinePointRemoved(int index, void *context);
+// The blob mode ends: the hooks, when they are the blob's, are cleared and a
+// component set apart is freed.
+void blobDropLoan();
 
 // ---- files -----------------------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "blob.h"
 #include "blobmode.h"
 #include "curve3d.h"
+#include "curve3ddrag.h"
 #include "list.h"
 #include "moddoc.h"
 #include "plane.h"
@@ -165,26 +166,6 @@ void textXyz(const char *head, const vec3dDef &p)
   info(text);
 }
 
-// Moves curve point i to target: an on-curve point carries its handles
-// along (they wrap around only on a closed curve), a handle moves alone.
-void moveCurvePoint(curve3dDef *c, int i, const vec3dDef &target)
-{
-  vec3dDef d = sub(target, pointOf(c, i));
-  auto shift = [&](int k) {
-    c->points[k].x += d.x;
-    c->points[k].y += d.y;
-    c->points[k].z += d.z;
-  };
-  shift(i);
-  if (!c->points[i].onCurve)
-    return;
-  for (int dir : {-1, 1}) {
-    int k = neighbour(c, i, dir);
-    if (k >= 0 && k != i && !c->points[k].onCurve)
-      shift(k);
-  }
-}
-
 // The end of every drag: the preview follows, the view is redrawn.
 void dragDone(graphObjDef *view, bool everyView)
 {
@@ -277,7 +258,10 @@ void selectDrag(graphObjDef *view, int x, int y)
   vec3dDef target = pointerAt(view, x, y, state.grabbed, true);
   curve3dDef *curve = c->kind == BLOB_SPLINE ? ((blobSplineDef *)c)->curve : NULL;
   if (state.grabPoint >= 0 && curve && state.grabPoint < curve->count) {
-    moveCurvePoint(curve, state.grabPoint, target);
+    // The curve editors' own rule: an anchor carries its handles, a handle
+    // keeps its partner by the anchor's continuity.
+    const vec3dDef d = sub(target, pointOf(curve, state.grabPoint));
+    curve3dDragPoint(curve, state.grabPoint, &d);
   } else {
     const vec3dDef d = sub(target, state.grabbed);
     const float offset[3] = {d.x, d.y, d.z};

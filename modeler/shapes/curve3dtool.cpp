@@ -292,7 +292,8 @@ int addTool(int event, int x, int y, int, graphObjDef *view)
   shapeUndo(UNDO_CURVE, "Add point", TOOL_CURVE3D_SELECT);
   int index = -1;
   float t = curve3dAddPointNear(curve(), c.x, c.y, c.z, &index);
-  if (index >= 0) {
+  // 0 is no new point: a point goes in after the span's start.
+  if (index > 0) {
     selectionClear(&modDoc);
     selectionDef *rec = selectionNew(NULL);
     if (rec) {

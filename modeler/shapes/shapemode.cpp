@@ -508,6 +508,18 @@ int curve3dPtView()
   return shapeSetTool(TOOL_CURVE3D_SELECT);
 }
 
+// Whether curve3dDeletePoint removes point index: an on-curve point while
+// more than two are left.
+static bool curve3dPointGoes(const curve3dDef *c, int index)
+{
+  if (!c || index < 0 || index >= c->count || !c->points[index].onCurve)
+    return false;
+  int anchors = 0;
+  for (int i = 0; i < c->count; i++)
+    anchors += c->points[i].onCurve != 0;
+  return anchors > 2;
+}
+
 // Removes each selected point at the index it was selected with.  A
 // removal shifts the later points down, so each curve is worked from its
 // highest index down, each index once.
@@ -524,9 +536,11 @@ static void removeSelectedPoints(bool curve3d)
             pts.end());
   for (const pointRefDef &p : pts) {
     if (curve3d) {
-      curve3dDeletePoint(modDoc.curve3d, p.index);
-      if (modDoc.curveHookPointRemoved)
+      // A borrowing mode keeps data per on-curve point: it hears of a point
+      // that goes while the point is still there to be told apart.
+      if (modDoc.curveHookPointRemoved && curve3dPointGoes(modDoc.curve3d, p.index))
         modDoc.curveHookPointRemoved(p.index, modDoc.curveHookContext);
+      curve3dDeletePoint(modDoc.curve3d, p.index);
     } else {
       curve2dDeletePoint(p.curve, p.index);
       p.curve->primitive = CURVE2D_FREE;

@@ -94,7 +94,8 @@ int shapeShowNone();
 
 int curve3dPtType();
 int curve3dPtView();
-// As curve2dPtDel on curve3d; curveHookPointRemoved hears each index.
+// As curve2dPtDel on curve3d; curveHookPointRemoved hears the index of each
+// point that goes, just before it goes.
 int curve3dPtDel();
 int curve3dPtStraight();
 int curve3dPtSpline();

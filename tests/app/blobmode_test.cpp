@@ -21,11 +21,14 @@
 #include "blobtool.h"
 #include "cmdkit.h"
 #include "csg3d.h"
+#include "curve3d.h"
 #include "mainwin.h"
 #include "modobj.h"
 #include "modprim.h"
 #include "shape2d.h"
+#include "shapemode.h"
 #include "undo.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -36,6 +39,44 @@ enum {
 };
 // Sphere panel fields.
 enum { SPHERE_X, SPHERE_Y, SPHERE_Z, SPHERE_RADIUS, SPHERE_STRENGTH };
+// The 3D curve and 2D shape toolboxes' entries used here.
+enum { C3_ADD = 4, C3_OK = 12, C3_CANCEL = 13 };
+enum { S_ADD = 2, S_OK = 16, S_CANCEL = 17 };
+
+// A curve of (x, y, z, on-curve) points; anchors Smooth.
+curve3dDef *curveOf(std::vector<std::vector<float>> pts, bool closed)
+{
+  curve3dDef *c = curve3dNew((int)pts.size());
+  for (size_t i = 0; i < pts.size(); i++) {
+    curve3dPointDef &p = c->points[i];
+    p.x = pts[i][0];
+    p.y = pts[i][1];
+    p.z = pts[i][2];
+    p.onCurve = (uint8_t)pts[i][3];
+    p.continuity = p.onCurve ? CURVE_SMOOTH : CURVE_CORNER;
+  }
+  c->closed = closed;
+  curve3dUpdateBounds(c);
+  return c;
+}
+
+// The x of each on-curve point, in order.
+std::vector<float> anchorXs(const curve3dDef *c)
+{
+  std::vector<float> xs;
+  for (int i = 0; c && i < c->count; i++)
+    if (c->points[i].onCurve)
+      xs.push_back(c->points[i].x);
+  return xs;
+}
+
+std::vector<float> radiiOf(const blobSplineDef *s, int n)
+{
+  std::vector<float> r;
+  for (int i = 0; i < n && i < s->radiusCount; i++)
+    r.push_back(s->radii[i]);
+  return r;
+}
 
 class BlobModeTest : public shellStartTest {
  public:
@@ -125,6 +166,31 @@ class BlobModeTest : public shellStartTest {
     return m ? m : "";
   }
   blobSphereDef *sphere(int i) { return (blobSphereDef *)modDoc.blob->components[i]; }
+  blobSplineDef *spline(int i) { return (blobSplineDef *)modDoc.blob->components[i]; }
+  blobFaceDef *face(int i) { return (blobFaceDef *)modDoc.blob->components[i]; }
+  // A spline component on the curve whose anchors' x are their radii.
+  void addSpline(curve3dDef *c)
+  {
+    blobSplineDef *s = (blobSplineDef *)blobSplineNew(2.0f);
+    curve3dFree(s->curve);
+    s->curve = c;
+    std::vector<float> xs = anchorXs(c);
+    memFree(s->radii);
+    s->radii = (float *)memCalloc((int)xs.size(), sizeof(float));
+    s->radiusCount = (int)xs.size();
+    std::copy(xs.begin(), xs.end(), s->radii);
+    blobAddComponent(modDoc.blob, s);
+  }
+  // The main window's orthographic view looking along the y axis.
+  graphObjDef *topView()
+  {
+    for (graphObjDef &w : mainWidgets.views) {
+      viewDef *v = w.app.userData ? viewOf(&w) : NULL;
+      if (v && v->orthographic && fabsf(v->matrix.m[9]) > 0.99f)
+        return &w;
+    }
+    return NULL;
+  }
   void addSphere(float x, float y, float r)
   {
     point3dDef c = {};
@@ -336,6 +402,80 @@ TEST_F(BlobModeTest, ModeCommandsAndPanels)
            EXPECT_EQ(want->nbFaces, obj->mesh.nbFaces) << answer;
            obj3dFree(want);
          }
+       }},
+      {"cancelling a new spline or face removes it",
+       [](BlobModeTest *t) {
+         const std::pair<int, int> adds[] = {{B_SPLINE, C3_CANCEL}, {B_FACE, S_CANCEL}};
+         for (const auto &add : adds) {
+           t->select({1});
+           t->entry(add.first);
+           ASSERT_EQ(5, modDoc.blob->count);
+           t->entry(add.second);
+           EXPECT_EQ(4, modDoc.blob->count);
+           EXPECT_EQ(NULL, modDoc.curve3d);
+           EXPECT_EQ(NULL, modDoc.shapeSet);
+           EXPECT_EQ(TOOL_BLOB_SELECT, modDoc.toolId);
+           EXPECT_EQ(0, blobSelectionCount());
+         }
+       }},
+      {"cancelling an edited face restores it; shapes without a mesh give none",
+       [](BlobModeTest *t) {
+         // A face of a curve-less shape (no mesh) and a rectangle.
+         t->entry(B_FACE);
+         shapeSetAdd(modDoc.shapeSet, shape2dNew());
+         t->entry(S_OK);
+         ASSERT_EQ(5, modDoc.blob->count);
+         EXPECT_EQ(NULL, t->face(4)->mesh);
+         EXPECT_EQ(1, t->face(4)->shapes->count);
+         t->entry(B_EDIT);
+         ASSERT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
+         EXPECT_EQ("Edit Face", t->lastUndo());
+         shape2dDef *rect = shape2dNew();
+         shape2dAddCurve(rect, curve2dNewRect(10, 10));
+         shapeSetAdd(modDoc.shapeSet, rect);
+         t->entry(S_OK);
+         ASSERT_TRUE(t->face(4)->mesh);
+         const int faces = t->face(4)->mesh->nbFaces;
+         EXPECT_GT(faces, 0);
+         blobCompDef *kept = modDoc.blob->components[4];
+         t->entry(B_EDIT);
+         shapeSetAdd(modDoc.shapeSet, shape2dNew());
+         t->entry(S_CANCEL);
+         EXPECT_EQ(kept, modDoc.blob->components[4]);
+         EXPECT_EQ(2, t->face(4)->shapes->count);
+         EXPECT_EQ(faces, t->face(4)->mesh->nbFaces);
+         // A moved face keeps its place when its shapes are edited.
+         t->select({4});
+         float o[3] = {100, 0, 0}, min[3], max[3];
+         kept->saveRef(kept);
+         kept->translate(kept, o);
+         t->entry(B_EDIT);
+         t->entry(S_OK);
+         modDoc.blob->components[4]->bounds(modDoc.blob->components[4], min, max);
+         EXPECT_NEAR(100.0f, (min[0] + max[0]) / 2, 1e-3);
+       }},
+      {"undo in the curve editor leaves the lent component whole",
+       [](BlobModeTest *t) {
+         t->addSpline(curveOf({{1, 0, 0, 1}, {2, 0, 10, 1}, {3, 0, 20, 1}}, false));
+         t->select({4});
+         t->entry(B_EDIT);
+         ASSERT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
+         const curve3dDef *own = t->spline(4)->curve;
+         selectionDef *r = selectionNew(NULL);
+         r->index = 1;
+         listAdd(&modDoc.selection, r);
+         t->run(curve3dPtDel);
+         EXPECT_EQ("Remove Points", t->lastUndo());
+         EXPECT_EQ(2, t->spline(4)->radiusCount);
+         undoBack(1);
+         ASSERT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
+         ASSERT_EQ(3, modDoc.curve3d->count);
+         EXPECT_EQ(own, t->spline(4)->curve);
+         EXPECT_EQ(3, own->count);
+         t->entry(C3_OK);
+         // The point the undo brought back takes the last radius.
+         EXPECT_EQ(3, t->spline(4)->curve->count);
+         EXPECT_EQ((std::vector<float>{1, 3, 3}), radiiOf(t->spline(4), 3));
        }},
       {"Cancel drops the blob and leaves the mode",
        [](BlobModeTest *t) {
@@ -552,6 +692,186 @@ TEST_F(BlobModeTest, BlobFiles)
   EXPECT_EQ(2, modDoc.blob->count);
   EXPECT_EQ(0.5f, modDoc.blob->threshold);
   EXPECT_NE(std::string::npos, seen.text.find("Line 4")) << seen.text;
+}
+
+// Spline and face components drawn in the curve and shape editors, as the
+// user does it: the toolbox entries, points clicked, Proceed; Edit and
+// Cancel give the component back as it was.
+TEST_F(BlobModeTest, SplineAndFaceComponentsByTheEditors)
+{
+  start("blobspline");
+  newBlob();
+  entry(B_SPLINE);
+  ASSERT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
+  EXPECT_EQ(14, getModeToolbox()->toolBar.count);
+  EXPECT_EQ("Add Curve", lastUndo());
+  ASSERT_EQ(1, modDoc.blob->count);
+  ASSERT_EQ(BLOB_SPLINE, modDoc.blob->components[0]->kind);
+  ASSERT_TRUE(modDoc.curve3d);
+  EXPECT_NE(spline(0)->curve, modDoc.curve3d);  // the editor's own copy
+
+  // Two points clicked onto the curve (0, 0, -10) .. (0, 0, 10) in the top view.
+  graphObjDef *top = topView();
+  ASSERT_TRUE(top);
+  entry(C3_ADD);
+  for (float z : {5.0f, -5.0f}) {
+    vec3dDef p = {0.0f, 0.0f, z};
+    int px, py;
+    viewPixelOf(top, &p, &px, &py);
+    harnessClick(key(), px, py);
+    harnessDrain();
+  }
+  ASSERT_EQ(4, modDoc.curve3d->count);
+  entry(C3_OK);
+  EXPECT_EQ(TOOL_BLOB_SELECT, modDoc.toolId);
+  EXPECT_EQ(NULL, modDoc.curve3d);
+  EXPECT_EQ(NULL, modDoc.curveHookOk);
+  const curve3dDef *c = spline(0)->curve;
+  ASSERT_EQ(4, c->count);
+  EXPECT_NEAR(-5.0f, c->points[1].z, 0.5f);
+  EXPECT_NEAR(5.0f, c->points[2].z, 0.5f);
+  // Each new point took the radius of the span it went into.
+  EXPECT_EQ((std::vector<float>{10, 10, 10, 20}), radiiOf(spline(0), 4));
+  EXPECT_EQ(0, blobSingleSelected());
+  EXPECT_EQ((std::vector<std::string>{"Blob", "Spline"}), shownTitles());
+
+  // Edit, a point moved, Cancel: the very component comes back unchanged.
+  blobCompDef *before = modDoc.blob->components[0];
+  entry(B_EDIT);
+  ASSERT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
+  EXPECT_EQ("Edit Curve", lastUndo());
+  EXPECT_NE(before, modDoc.blob->components[0]);
+  modDoc.curve3d->points[0].x = 50.0f;
+  entry(C3_CANCEL);
+  EXPECT_EQ(TOOL_BLOB_SELECT, modDoc.toolId);
+  ASSERT_EQ(1, modDoc.blob->count);
+  EXPECT_EQ(before, modDoc.blob->components[0]);
+  EXPECT_EQ(0.0f, spline(0)->curve->points[0].x);
+  // Edit and Proceed: the component has the edited curve.
+  select({0});
+  entry(B_EDIT);
+  modDoc.curve3d->points[0].x = 50.0f;
+  entry(C3_OK);
+  EXPECT_EQ(50.0f, spline(0)->curve->points[0].x);
+  EXPECT_EQ(0, blobSingleSelected());
+
+  // A face: a rectangle drawn in the shape editor, Proceed.
+  entry(B_FACE);
+  ASSERT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
+  EXPECT_EQ("Add Face", lastUndo());
+  entry(S_ADD, {[] { stddlgClickButton("Rectangle"); }});
+  ASSERT_EQ(1, modDoc.shapeSet->count);
+  entry(S_OK);
+  EXPECT_EQ(TOOL_BLOB_SELECT, modDoc.toolId);
+  EXPECT_EQ(NULL, modDoc.shapeSet);
+  ASSERT_EQ(2, modDoc.blob->count);
+  ASSERT_EQ(BLOB_FACE, modDoc.blob->components[1]->kind);
+  ASSERT_TRUE(face(1)->shapes);
+  EXPECT_EQ(1, face(1)->shapes->count);
+  ASSERT_TRUE(face(1)->mesh);
+  EXPECT_GT(face(1)->mesh->nbFaces, 0);
+  EXPECT_GT(face(1)->mesh->nbEdges, 0);
+  EXPECT_EQ(1, blobSingleSelected());
+  EXPECT_EQ((std::vector<std::string>{"Blob", "Obj"}), shownTitles());
+
+  // The object from both.
+  std::vector<modObjDef *> objs = objects();
+  entry(B_OK, {[] { stddlgAnswerNext("2"); }});
+  modObjDef *obj = added(objs);
+  ASSERT_TRUE(obj);
+  EXPECT_GT(obj->mesh.nbFaces, 0);
+}
+
+// Each on-curve point keeps its own radius through the editor's point
+// additions and removals, control points and closed curves included.  The
+// anchors' x are their radii, so radius k must equal the k-th anchor's x.
+TEST_F(BlobModeTest, SplineRadiiStayWithTheirPoints)
+{
+  start("blobradii");
+  newBlob();
+  auto edit = [&](curve3dDef *c) {
+    addSpline(c);
+    select({modDoc.blob->count - 1});
+    tool(TOOL_BLOB_SELECT);
+    run(blobEdit);
+    ASSERT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
+  };
+  auto edited = [&] { return spline(modDoc.blob->count - 1); };
+  auto holds = [&](const char *what) {
+    std::vector<float> xs = anchorXs(modDoc.curve3d);
+    EXPECT_EQ(xs, radiiOf(edited(), (int)xs.size())) << what;
+  };
+  auto removePoint = [&](int index) {
+    selectionClear(&modDoc);
+    selectionDef *r = selectionNew(NULL);
+    r->index = index;
+    listAdd(&modDoc.selection, r);
+    run(curve3dPtDel);
+  };
+  // As the add tool does: the point goes in, the hook hears where.
+  auto addNear = [&](float x, float y, float z) {
+    int index = -1;
+    float t = curve3dAddPointNear(modDoc.curve3d, x, y, z, &index);
+    ASSERT_GT(index, 0);
+    modDoc.curveHookPointAdded(t, modDoc.curveHookContext);
+    // The new anchor's radius is its span start's; make it its x again.
+    std::vector<float> xs = anchorXs(modDoc.curve3d);
+    int ordinal = 0;
+    for (int i = 0; i < index; i++)
+      ordinal += modDoc.curve3d->points[i].onCurve != 0;
+    ASSERT_LT(ordinal, edited()->radiusCount);
+    EXPECT_EQ(edited()->radii[ordinal - 1], edited()->radii[ordinal]);
+    edited()->radii[ordinal] = xs[(size_t)ordinal];
+  };
+
+  // Open, cubic spans: A0 h h A1 h h A2.
+  edit(curveOf({{1, 0, 0, 1}, {1, 0, 3, 0}, {2, 0, 7, 0}, {2, 0, 10, 1}, {2, 0, 13, 0}, {3, 0, 17, 0}, {3, 0, 20, 1}},
+               false));
+  addNear(2.5f, 0, 15);
+  holds("a point added in the second span");
+  ASSERT_EQ(4u, anchorXs(modDoc.curve3d).size());
+  removePoint(3);  // A1, after two handles
+  holds("the second anchor removed");
+  ASSERT_EQ(3u, anchorXs(modDoc.curve3d).size());
+  removePoint(1);  // a handle: nothing goes
+  holds("a handle");
+  removePoint(0);
+  holds("the first anchor removed");
+  removePoint(0);  // two anchors left: refused
+  holds("two anchors left");
+  run(curve3dPtOk);
+  EXPECT_EQ(anchorXs(edited()->curve), radiiOf(edited(), 2));
+
+  // Closed: the first and the last point removed turn the points.
+  edit(curveOf({{1, 0, 0, 1}, {2, 0, 10, 1}, {3, 10, 10, 1}, {4, 10, 0, 1}, {5, 5, -5, 1}}, true));
+  removePoint(0);
+  holds("a closed curve's first point");
+  removePoint(modDoc.curve3d->count - 1);
+  holds("a closed curve's last point");
+  addNear(3.5f, 10, 5);
+  holds("a point added to a closed curve");
+  run(curve3dPtCancel);
+  EXPECT_EQ((std::vector<float>{1, 2, 3, 4, 5}), radiiOf(edited(), 5));
+
+  // Closed, cubic: A0 h h A1 h h A2 h h.
+  edit(curveOf({{1, 0, 0, 1}, {1, 0, 3, 0}, {2, 0, 7, 0}, {2, 0, 10, 1}, {2, 5, 13, 0}, {3, 5, 17, 0},
+                {3, 5, 20, 1}, {3, 3, 10, 0}, {1, 3, 3, 0}},
+               true));
+  addNear(2.5f, 5, 15);
+  removePoint(0);
+  holds("a closed cubic curve's first point");
+  run(curve3dPtOk);
+  EXPECT_EQ(anchorXs(edited()->curve), radiiOf(edited(), 3));
+
+  // Hooks told of points that are not there change nothing.
+  edit(curveOf({{1, 0, 0, 1}, {2, 0, 10, 1}, {3, 0, 20, 1}}, false));
+  modDoc.curveHookPointAdded(-1.0f, modDoc.curveHookContext);
+  modDoc.curveHookPointAdded(99.0f, modDoc.curveHookContext);
+  modDoc.curveHookPointRemoved(-1, modDoc.curveHookContext);
+  modDoc.curveHookPointRemoved(3, modDoc.curveHookContext);
+  EXPECT_EQ(3, edited()->radiusCount);
+  holds("hooks told of no point");
+  run(curve3dPtCancel);
 }
 
 }  // namespace
