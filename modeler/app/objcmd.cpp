@@ -138,6 +138,7 @@ int mnuObjectsBlob(graphObjDef *)
   modDoc.blobPreviewStep = 15.0f;
   modDoc.blobPreviewOn = 0;
   modDoc.editExisting = 0;
+  modDocCurveHooksClear(&modDoc);
   modDoc.toolId = TOOL_BLOB_SPHERE;
   rebuildToolboxes();
   return 1;

@@ -67,6 +67,7 @@ int objDup(graphObjDef *)
     case 2:
       logPrint("object: open dup on polygon");
       modDoc.buildKind = BUILD_DUP;
+      modDocCurveHooksClear(&modDoc);
       modDoc.toolId = TOOL_CURVE3D_SELECT;
       curve3dFree(modDoc.curve3d);
       modDoc.curve3d = curve3dNewSegment(10.0f);
@@ -145,6 +146,7 @@ static void startShape(int buildKind, int toolId, int closed)
   modDoc.shapeSet = shapeSetNew();
   modDoc.selectedShape = NULL;
   modDoc.buildKind = buildKind;
+  modDocCurveHooksClear(&modDoc);
   modDoc.toolId = toolId;
   modDoc.editExisting = 0;
   modDoc.shapeFromObject = closed;

@@ -269,6 +269,7 @@ static void editHeightField(modObjDef *obj)
 // The editors rebuild obj on their Proceed.
 static void openForEditing(modObjDef *obj)
 {
+  modDocCurveHooksClear(&modDoc);
   modDoc.editExisting = 1;
   modDoc.editObject = obj;
   selectionClear(&modDoc);

@@ -118,6 +118,15 @@ int modDocRemoveObject(modDocDef *doc, modObjDef *obj)
   return 1;
 }
 
+void modDocCurveHooksClear(modDocDef *doc)
+{
+  doc->curveHookContext = NULL;
+  doc->curveHookPointAdded = NULL;
+  doc->curveHookPointRemoved = NULL;
+  doc->curveHookOk = NULL;
+  doc->curveHookCancel = NULL;
+}
+
 void modDocNewObjectName(modDocDef *doc, const char *prefix, char *out, size_t size)
 {
   for (;;) {

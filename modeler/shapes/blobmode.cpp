@@ -204,14 +204,7 @@ void dropBorrowedOriginal()
   borrow = {NULL, -1};
 }
 
-void clearHooks()
-{
-  modDoc.curveHookContext = NULL;
-  modDoc.curveHookPointAdded = NULL;
-  modDoc.curveHookPointRemoved = NULL;
-  modDoc.curveHookOk = NULL;
-  modDoc.curveHookCancel = NULL;
-}
+void clearHooks() { modDocCurveHooksClear(&modDoc); }
 
 // The end of every hook: back to the select tool with the component alone
 // selected (none when index is -1), the preview and the views refreshed.

@@ -333,6 +333,10 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
     show(TOOL_OBJ_SELECT);
     select({(modObjDef *)modDoc.objects->item});
     modDoc.editExisting = 1;
+    // A blob's loan of the editors left open does not take this build.
+    int loan = 0;
+    modDoc.curveHookContext = &loan;
+    modDoc.curveHookOk = modDoc.curveHookCancel = [](void *) {};
     int steps = modDoc.undoCount;
     if (s.lathe)
       entryAnswered(s.entry, {answer(s.lathe, &seen)});
@@ -347,6 +351,9 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
     EXPECT_EQ(0, modDoc.editExisting);
     EXPECT_EQ(nullptr, modDoc.selection);
     EXPECT_EQ(steps, modDoc.undoCount);
+    EXPECT_EQ(nullptr, modDoc.curveHookOk);
+    EXPECT_EQ(nullptr, modDoc.curveHookCancel);
+    EXPECT_EQ(nullptr, modDoc.curveHookContext);
     ASSERT_TRUE(modDoc.shapeSet);
     ASSERT_EQ(s.shapes, modDoc.shapeSet->count);
     if (s.shapes) {
@@ -681,6 +688,9 @@ TEST_F(ObjToolboxTest, EditReopensEachTypeOfObject)
     modDoc.shapeFromObject = -1;
     modDoc.editExisting = 0;
     modDoc.editObject = NULL;
+    int loan = 0;
+    modDoc.curveHookContext = &loan;
+    modDoc.curveHookOk = [](void *) {};
     int faces = o->mesh.nbFaces;
     if (r.answers.empty())
       entry(T_EDIT);
@@ -691,6 +701,11 @@ TEST_F(ObjToolboxTest, EditReopensEachTypeOfObject)
     EXPECT_EQ(r.closed, modDoc.shapeFromObject);
     EXPECT_EQ(r.opened ? 1 : 0, modDoc.editExisting);
     EXPECT_EQ(r.opened ? o : NULL, modDoc.editObject);
+    if (r.opened) {
+      EXPECT_EQ(nullptr, modDoc.curveHookOk);
+      EXPECT_EQ(nullptr, modDoc.curveHookContext);
+    }
+    modDocCurveHooksClear(&modDoc);
     EXPECT_EQ(o, modDoc.objects->item);
     for (size_t i = 0; i < r.params.size(); i++)
       EXPECT_EQ(r.params[i], o->def.intParams[i]) << "i" << i;
