@@ -7,9 +7,10 @@
 // on odd ones).  Each side of each case is measured BENCH_SAMPLES times
 // (default 5, at least 5 counts): the median with min and max is printed,
 // with the process's peak resident memory and what the timed work added to
-// it.  The whole set runs twice: with glibc's allocator as it comes, and with
-// it told to keep freed memory for reuse (no mmap for large blocks, no trim),
-// the same setting for both sides.
+// it, and the memory ratio of both (whole process, work added).  The whole
+// set runs twice: with glibc's allocator as it comes, and with it told to
+// keep freed memory for reuse (no mmap for large blocks, no trim), the same
+// setting for both sides.
 //
 // A case prepares its input, calls benchStart() right before the timed work
 // and benchStop() right after it, and returns a count of what it built or
@@ -296,8 +297,9 @@ inline int benchMain(int argc, char **argv, const char *title, const char *peerN
         bad = 1;
       }
       double ratio = st[0].median / st[1].median;
-      printf("  time ours / %s %.3f   memory ours / peer %.2f%s\n", peerName, ratio,
+      printf("  time ours / %s %.3f   memory ours / peer %.2f (work added %.2f)%s\n", peerName, ratio,
              (double)st[0].peakKb / (double)std::max(1L, st[1].peakKb),
+             (double)st[0].workKb / (double)std::max(1L, st[1].workKb),
              cases[c].reference ? "   (reference, not in the last line)" : "");
       fflush(stdout);
       if (cases[c].reference)

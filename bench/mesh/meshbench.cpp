@@ -45,9 +45,10 @@ struct peerFaceRest {
   int (*texturePos)[2] ZV_ALIGN4;
   int spare;
   float D;
-  int ambient, diffuse, specular;
+  uint8_t levels[3];
   uint8_t colorIndex, hidden;
   draw3dFunc drawFunc;
+  uint16_t wideLevels;
   int mark;
   rawMaterialDef *material ZV_ALIGN4;
 };

@@ -83,7 +83,7 @@ static uint64_t displayHash(const modObjDef *obj, int level)
     hashBytes(&h, maps, sizeof maps);
     if (f.textureIndex >= 0 && f.texturePos && f.nbPoints > 0)
       hashBytes(&h, f.texturePos, sizeof(int[2]) * (size_t)f.nbPoints);
-    int attrs[5] = {f.hidden, f.ambient, f.diffuse, f.specular, f.mark};
+    int attrs[5] = {f.hidden, face3dAmbient(&f), face3dDiffuse(&f), face3dSpecular(&f), f.mark};
     hashBytes(&h, attrs, sizeof attrs);
     hashValue(&h, f.material);
     hashValue(&h, (int32_t)f.drawFunc);

@@ -51,9 +51,9 @@ int draw3dCanvasIntensity(face3dDef *face, obj3dDef *mesh, const vec3dDef *n)
   const lightDef *l = r->light;
   if (l)
     d = (n->x * l->pos.eye.x + n->y * l->pos.eye.y + n->z * l->pos.eye.z) * l->intensity;
-  int c = face->ambient;
+  int c = face3dAmbient(face);
   if (d > 0)
-    c = clampToInt((int64_t)truncInt((float)face->diffuse * d) + face->ambient);
+    c = clampToInt((int64_t)truncInt((float)face3dDiffuse(face) * d) + face3dAmbient(face));
   int intensity = truncInt((float)c * r->depthCue);
   if (int *shade = face3dShadeAt(mesh, face))
     *shade = intensity;
@@ -213,9 +213,10 @@ int draw3dCanvasPhong(face3dDef *face, obj3dDef *mesh)
   if (!c || !r3dSetupCorners(face, mesh))
     return 0;
   float cue = r3dFrame(face, mesh)->depthCue;
+  int ambient = face3dAmbient(face), diffuse = face3dDiffuse(face);
   for (int k = 0; k < face->nbPoints; k++) {
     const vec3dDef *n = r3dCornerNormal(face, mesh, k, 0);
-    float level = (float)truncInt((float)face->diffuse * n->z) + (float)face->ambient * cue;
+    float level = (float)truncInt((float)diffuse * n->z) + (float)ambient * cue;
     render3dVertices[k].a[0] = level < 255.0f ? level : 255.0f;
   }
   if (!clipFace(face, 1))

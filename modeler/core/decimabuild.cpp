@@ -16,7 +16,7 @@ int faceIndex(const decimaDef *d, const face3dDef *f)
 int sameLook(const face3dDef *a, const face3dDef *b)
 {
   return a->drawFunc == b->drawFunc && a->red == b->red && a->green == b->green && a->blue == b->blue &&
-         a->ambient == b->ambient && a->diffuse == b->diffuse && a->specular == b->specular;
+         face3dSameLevels(a, b);
 }
 
 // The looks met so far while the faces are classified in index order.

@@ -4,6 +4,11 @@
 #include <math.h>
 #include <string.h>
 
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "coreint.h"
 
 obj3dDef *obj3dNew()
@@ -20,9 +25,9 @@ face3dDef *face3dArrayNew(int count)
   face3dDef made;
   memset(&made, 0, sizeof made);
   made.textureIndex = made.glossIndex = made.bumpIndex = made.alphaIndex = -1;
-  made.ambient = 180;
-  made.diffuse = 70;
-  made.specular = 0;
+  made.levels[0] = 180;
+  made.levels[1] = 70;
+  made.levels[2] = 0;
   made.red = made.green = made.blue = 255;
   made.colorIndex = 215;
   made.material = &defaultMat;
@@ -33,6 +38,76 @@ face3dDef *face3dArrayNew(int count)
   for (int i = 0; i < count; i++)
     memcpy(&faces[i], &made, sizeof made);
   return faces;
+}
+
+// ---- Shading levels outside a byte -------------------------------------------------
+// Triples are only ever added (a face anywhere may name one), in blocks that
+// never move, so a face's id stays valid for the life of the process.
+
+namespace {
+
+enum { WIDE_BLOCK = 256, WIDE_BLOCKS = 256 };
+
+struct wideLevelsDef {
+  int32_t v[3];
+};
+
+struct wideTableDef {
+  wideLevelsDef *blocks[WIDE_BLOCKS];  // id k is entry (k - 1) % 256 of block (k - 1) / 256
+  int count;
+  std::map<std::array<int32_t, 3>, uint16_t> ids;
+  std::vector<std::unique_ptr<wideLevelsDef[]>> owned;  // the blocks
+};
+
+// Process-wide and never freed: not a record of any mesh.
+wideTableDef &wideTable()
+{
+  static wideTableDef t;
+  return t;
+}
+
+const wideLevelsDef &wideAt(int id)
+{
+  return wideTable().blocks[(id - 1) / WIDE_BLOCK][(id - 1) % WIDE_BLOCK];
+}
+
+// The id of the triple, added when new; 0 when the table is full.
+int wideIntern(const int32_t v[3])
+{
+  wideTableDef &t = wideTable();
+  std::array<int32_t, 3> key = {v[0], v[1], v[2]};
+  auto found = t.ids.find(key);
+  if (found != t.ids.end())
+    return found->second;
+  if (t.count >= WIDE_BLOCK * WIDE_BLOCKS - 1)
+    return 0;
+  int b = t.count / WIDE_BLOCK;
+  if (!t.blocks[b]) {
+    t.owned.emplace_back(new wideLevelsDef[WIDE_BLOCK]);
+    t.blocks[b] = t.owned.back().get();
+  }
+  memcpy(t.blocks[b][t.count % WIDE_BLOCK].v, v, sizeof(wideLevelsDef));
+  int id = ++t.count;
+  t.ids[key] = (uint16_t)id;
+  return id;
+}
+
+}  // namespace
+
+void face3dSetLevels(face3dDef *face, int ambient, int diffuse, int specular)
+{
+  int32_t v[3] = {ambient, diffuse, specular};
+  int wide = 0;
+  for (int k = 0; k < 3; k++) {
+    face->levels[k] = (uint8_t)(v[k] < 0 ? 0 : v[k] > 255 ? 255 : v[k]);
+    wide |= v[k] != face->levels[k];
+  }
+  face->wideLevels = (uint16_t)(wide ? wideIntern(v) : 0);
+}
+
+int face3dLevel(const face3dDef *face, int which)
+{
+  return face->wideLevels ? wideAt(face->wideLevels).v[which] : face->levels[which];
 }
 
 void face3dRelease(face3dDef *face)

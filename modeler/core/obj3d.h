@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "facedraw.h"
 #include "list.h"
@@ -41,13 +42,15 @@ struct face3dDef {
                             // the index of the face a derived face came from
   vec3dDef norm;            // unit plane normal
   float D;                  // plane distance: norm . p = D on the plane
-  int ambient;              // legacy 8-bit shading level, 180 when made
-  int diffuse;              // legacy shading level, 70 when made
-  int specular;             // legacy shading level, 0 when made
+  uint8_t levels[3];        // legacy shading levels ambient, diffuse, specular
+                            // (180, 70, 0 when made), clamped to 0..255; read
+                            // and set through face3dAmbient .. face3dSetLevels
   uint8_t red, green, blue; // face colour 0..255, 255 when made
   uint8_t colorIndex;       // colour-cube index 0..215, 215 when made
   uint8_t hidden;           // 1 hidden by the user, never drawn
   draw3dFunc drawFunc;      // routine identity, draw3dFaceFlat when made
+  uint16_t wideLevels;      // 0, or the id of the exact levels when one lies
+                            // outside 0..255 (see face3dSetLevels)
   int mark;                 // working mark of editing, texture and file code;
                             // copied, no meaning to the core
   rawMaterialDef *material ZV_ALIGN4;  // never NULL once made; not owned
@@ -56,7 +59,7 @@ struct face3dDef {
 // Flags, colour and routine are bytes, like colorIndex, and the pointers
 // 4-byte aligned.  What the display pipeline works out for a face each frame
 // lives beside the mesh (obj3dDef's frames), not here.
-static_assert(sizeof(face3dDef) == 96, "no padding: a mesh holds millions of faces");
+static_assert(sizeof(face3dDef) == 88, "no padding: a mesh holds millions of faces");
 
 // What the display pipeline works out for one face in a frame.  Only the
 // faces of the last frame's stage hold current values; the light and the
@@ -217,6 +220,31 @@ obj3dDef *obj3dNew();
 // 0, colour 255, 255, 255, colorIndex 215, material defaultMat, routine
 // draw3dFaceFlat.  count <= 0 gives NULL.
 face3dDef *face3dArrayNew(int count);
+// The legacy shading levels are ints that files hold in 32 bits; the face
+// keeps them as bytes.  A level outside 0..255 (from a file, or set by an
+// edit) keeps its exact value: the face's bytes hold the clamped levels and
+// wideLevels names the exact triple in a table shared by every mesh, so a face
+// copied by value, into any mesh, still reads the same values and writes the
+// same bytes back.  The table keeps every triple ever stored (65535 at most;
+// past that a level is clamped).
+void face3dSetLevels(face3dDef *face, int ambient, int diffuse, int specular);
+int face3dLevel(const face3dDef *face, int which);  // 0 ambient, 1 diffuse, 2 specular
+inline int face3dAmbient(const face3dDef *face) { return face3dLevel(face, 0); }
+inline int face3dDiffuse(const face3dDef *face) { return face3dLevel(face, 1); }
+inline int face3dSpecular(const face3dDef *face) { return face3dLevel(face, 2); }
+// 1 when both faces hold the same three levels.
+inline int face3dSameLevels(const face3dDef *a, const face3dDef *b)
+{
+  return a->wideLevels == b->wideLevels && a->levels[0] == b->levels[0] && a->levels[1] == b->levels[1] &&
+         a->levels[2] == b->levels[2];
+}
+// Copies the three levels of src to dst.
+inline void face3dCopyLevels(face3dDef *dst, const face3dDef *src)
+{
+  memcpy(dst->levels, src->levels, 3);
+  dst->wideLevels = src->wideLevels;
+}
+
 // Frees the face's arrays (texturePos only while textureIndex >= 0); leaves a
 // face with no corners, no arrays and textureIndex -1.  The record stays.
 void face3dRelease(face3dDef *face);

@@ -245,9 +245,7 @@ static face3dDef *newFaceRecord(const face3dDef *src, const std::vector<int> &co
   if (src) {
     f->norm = src->norm;
     f->D = src->D;
-    f->ambient = src->ambient;
-    f->diffuse = src->diffuse;
-    f->specular = src->specular;
+    face3dCopyLevels(f, src);
     f->red = src->red;
     f->green = src->green;
     f->blue = src->blue;

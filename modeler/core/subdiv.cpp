@@ -501,10 +501,8 @@ void midTex(int out[2], const int a[2], const int b[2])
 #endif
 
 #ifdef CC_QUAD_WORDS
-static_assert(offsetof(face3dDef, vertexIndexes) == 4 && offsetof(face3dDef, texturePos) == 36 &&
-                  offsetof(face3dDef, norm) == 48 && offsetof(face3dDef, D) == 60 && sizeof(face3dDef) == 96,
-              "a quad is six 16-byte words: its corner list in the first, its texture positions in the "
-              "third, its plane the fourth");
+static_assert(offsetof(face3dDef, D) == offsetof(face3dDef, norm) + 12,
+              "a quad's plane is one 16-byte word: norm, then D");
 
 // face3dComputePlane of a quad from its four corner points, in range by
 // construction: the same sums in the same order, without the lookups, the
@@ -587,11 +585,6 @@ void quadPlaneWords4(const vertex3dDef *const p[4][4], float keepD, __m128 word[
   word[3] = d;
 }
 
-// A record's 16-byte word with a pointer in its bytes 4 to 11 (zero there).
-__m128i withPointer(__m128i word, const void *ptr)
-{
-  return _mm_or_si128(word, _mm_slli_si128(_mm_cvtsi64_si128((long long)(intptr_t)ptr), 4));
-}
 #else
 // face3dComputePlane of a quad from its four corner points, in range by
 // construction: the same sums in the same order, without the lookups.
@@ -625,13 +618,16 @@ const int64_t kStreamBytes = (int64_t)64 << 20;
 // this way are not first read from memory.  ccRun fences after the last.
 void putQuad(face3dDef *to, const face3dDef *quad, int stream)
 {
-#ifdef __SSE2__
-  static_assert(sizeof(face3dDef) % 16 == 0, "a quad is whole 16-byte words");
-  if (stream && ((uintptr_t)to & 15) == 0) {
-    const __m128i *from = (const __m128i *)quad;
-    __m128i *at = (__m128i *)to;
-    for (size_t k = 0; k < sizeof(face3dDef) / 16; k++)
-      _mm_stream_si128(at + k, _mm_loadu_si128(from + k));
+#if defined(__SSE2__) && defined(__x86_64__)
+  static_assert(sizeof(face3dDef) % 8 == 0, "a quad is whole 8-byte words");
+  if (stream && ((uintptr_t)to & 7) == 0) {
+    const char *from = (const char *)quad;
+    long long *at = (long long *)to;
+    for (size_t k = 0; k < sizeof(face3dDef) / 8; k++) {
+      long long word;
+      memcpy(&word, from + 8 * k, 8);
+      _mm_stream_si64(at + k, word);
+    }
     return;
   }
 #else
@@ -683,24 +679,16 @@ int ccQuads(ccDef *cc, int f)
     viRun = NULL;
   }
 #ifdef CC_QUAD_WORDS
-  const __m128i *words = (const __m128i *)&made;
-  // The record as six words: the template's, with the corner list, the
-  // texture positions and the plane in theirs, each word written once.
+  // The record: the template's bytes with the corner list, the texture
+  // positions and the plane in their places.
   auto putWords = [&](face3dDef *to, const int *vi, const void *tp, __m128 plane) {
-    __m128i w[6] = {withPointer(_mm_loadu_si128(words), vi),
-                    _mm_loadu_si128(words + 1),
-                    tp ? withPointer(_mm_loadu_si128(words + 2), tp) : _mm_loadu_si128(words + 2),
-                    _mm_castps_si128(plane),
-                    _mm_loadu_si128(words + 4),
-                    _mm_loadu_si128(words + 5)};
-    __m128i *at = (__m128i *)to;
-    if (cc->streamQuads && ((uintptr_t)to & 15) == 0) {
-      for (int k = 0; k < 6; k++)
-        _mm_stream_si128(at + k, w[k]);
-    } else {
-      for (int k = 0; k < 6; k++)
-        _mm_storeu_si128(at + k, w[k]);
-    }
+    face3dDef quad;
+    memcpy(&quad, &made, sizeof quad);
+    quad.vertexIndexes = (int *)vi;
+    if (tp)
+      quad.texturePos = (int(*)[2])tp;
+    _mm_storeu_ps((float *)((char *)&quad + offsetof(face3dDef, norm)), plane);
+    putQuad(to, &quad, cc->streamQuads);
   };
   if (n == 4 && viRun && !tex) {
     // A quad's four quads: every corner entry read, then the planes made

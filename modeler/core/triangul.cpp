@@ -348,8 +348,8 @@ int face3dCanJoin(const face3dDef *a, const face3dDef *b)
 {
   if (a->drawFunc != b->drawFunc)
     return 0;
-  int sameLook = a->red == b->red && a->green == b->green && a->blue == b->blue && a->ambient == b->ambient &&
-                 a->diffuse == b->diffuse && a->specular == b->specular;
+  int sameLook = a->red == b->red && a->green == b->green && a->blue == b->blue &&
+                 face3dSameLevels(a, b);
   // The rules go by the routine's kind, so a mesh drawn by the raster row
   // (every smoothed or subdivided mesh) keeps its colour boundaries too.
   int kind = draw3dFuncKind(a->drawFunc);

@@ -130,7 +130,7 @@ void writeFace(FILE *f, const obj3dDef *mesh, int i, const std::string &p)
   // visible, hidden, light, depth cue: the renderer's per-frame fields, and
   // the user's hidden flag between them.
   fprintf(f, "   0, %d, NULL, 0, \n", fc->hidden);
-  fprintf(f, "   %d, %d, %d, 0, %d, %d, %d, %d, \n", fc->ambient, fc->diffuse, fc->specular, fc->red, fc->green,
+  fprintf(f, "   %d, %d, %d, 0, %d, %d, %d, %d, \n", face3dAmbient(fc), face3dDiffuse(fc), face3dSpecular(fc), fc->red, fc->green,
           fc->blue, fc->colorIndex);
   fprintf(f, "   0,\n");  // the working mark
   fprintf(f, "   %s,\n", materialRef(faceMaterial(fc), p).c_str());

@@ -84,9 +84,9 @@ void putPlane(scnWriterDef *w, const face3dDef *fc)
 void putShade(scnWriterDef *w, const face3dDef *fc)
 {
   scnPutChunkHeader(w, "material", 24);
-  scnPutBe32(w, fc->ambient);
-  scnPutBe32(w, fc->diffuse);
-  scnPutBe32(w, fc->specular);
+  scnPutBe32(w, face3dAmbient(fc));
+  scnPutBe32(w, face3dDiffuse(fc));
+  scnPutBe32(w, face3dSpecular(fc));
   scnPutBe32(w, fc->red);
   scnPutBe32(w, fc->green);
   scnPutBe32(w, fc->blue);
@@ -161,9 +161,8 @@ int parseShade(scnReaderDef *r, face3dDef *fc)
 {
   if (scnLeft(r) != 24)
     return 0;
-  fc->ambient = scnGetBe32(r);
-  fc->diffuse = scnGetBe32(r);
-  fc->specular = scnGetBe32(r);
+  int ambient = scnGetBe32(r), diffuse = scnGetBe32(r), specular = scnGetBe32(r);
+  face3dSetLevels(fc, ambient, diffuse, specular);
   fc->red = scnGetBe32(r) & 255;
   fc->green = scnGetBe32(r) & 255;
   fc->blue = scnGetBe32(r) & 255;

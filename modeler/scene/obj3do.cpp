@@ -117,14 +117,13 @@ int readLegacyFace(scnReaderDef *r, int version, const obj3dDef *mesh, face3dDef
   fc->norm.z = fixedToFloat(scnGetBe32(r));
   fc->D = fixedToFloat(scnGetBe32(r));
   if (version == 10) {
-    fc->ambient = 180;
-    fc->diffuse = 70;
-    fc->specular = 5;
+    face3dSetLevels(fc, 180, 70, 5);
   } else {
-    fc->ambient = scnGetBe32(r);
-    fc->diffuse = scnGetBe32(r);
+    int ambient = scnGetBe32(r);
+    int diffuse = scnGetBe32(r);
     // Shares are bytes in practice; the sum is formed wide so no file overflows it.
-    fc->specular = version == 11 ? (int)clampInt64(255 - (int64_t)fc->ambient - fc->diffuse) : scnGetBe32(r);
+    int specular = version == 11 ? (int)clampInt64(255 - (int64_t)ambient - diffuse) : scnGetBe32(r);
+    face3dSetLevels(fc, ambient, diffuse, specular);
   }
   fc->red = scnGet8(r);
   fc->green = scnGet8(r);

@@ -360,9 +360,7 @@ int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> 
   }
   rawMaterialDef *rm = mat->material ? mat->material : &defaultMat;
   fc->material = rm;
-  fc->ambient = 70;
-  fc->diffuse = 160;
-  fc->specular = 20;
+  face3dSetLevels(fc, 70, 160, 20);
   fc->red = rm->diffuse[0];
   fc->green = rm->diffuse[1];
   fc->blue = rm->diffuse[2];

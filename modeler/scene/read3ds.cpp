@@ -347,9 +347,9 @@ void applyGroups(reader3dsDef *r)
       fc->green = rm->ambient[1];
       fc->blue = rm->ambient[2];
       fc->colorIndex = colorIndexNearest((uint32_t)(fc->red << 16 | fc->green << 8 | fc->blue));
-      fc->ambient = (rm->ambient[0] + rm->ambient[1] + rm->ambient[2]) / 3;
-      fc->diffuse = (rm->diffuse[0] + rm->diffuse[1] + rm->diffuse[2]) / 3;
-      fc->specular = (rm->specular[0] + rm->specular[1] + rm->specular[2]) / 3;
+      face3dSetLevels(fc, (rm->ambient[0] + rm->ambient[1] + rm->ambient[2]) / 3,
+                      (rm->diffuse[0] + rm->diffuse[1] + rm->diffuse[2]) / 3,
+                      (rm->specular[0] + rm->specular[1] + rm->specular[2]) / 3);
       if (!mat->texture)
         continue;
       int slot = -1;

@@ -189,9 +189,7 @@ obj3dDef *vrmlMesh(vrmlReaderDef *r, const std::vector<std::vector<int>> &faces)
     fc->nbPoints = n;
     for (int k = 0; k < n; k++)
       fc->vertexIndexes[k] = src[n - 1 - k];
-    fc->ambient = 51;
-    fc->diffuse = 204;
-    fc->specular = 0;
+    face3dSetLevels(fc, 51, 204, 0);
     fc->red = fc->green = fc->blue = 255;
     fc->colorIndex = colorIndexNearest(0xFFFFFF);
   }

@@ -156,8 +156,7 @@ TEST_F(CanvasFaceTest, DitheredFillFollowsTheParityRule)
       for (int w = 0; w < 12; w++) {
         obj3dDef *m = rect((float)x0, 2, (float)(x0 + w), 9);
         m->faces[0].colorIndex = ci;
-        m->faces[0].ambient = 180;
-        m->faces[0].diffuse = 0;
+        face3dSetLevels(&m->faces[0], 180, 0, face3dSpecular(&m->faces[0]));
         clear();
         draw3dCanvasFlat(&m->faces[0], m);
         EXPECT_EQ(face3dShade(m, &m->faces[0]), 180);
@@ -206,8 +205,7 @@ TEST_F(CanvasFaceTest, FlatRuleIntensityAndLevel)
     obj3dDef *m = rect(2, 2, 12, 12);
     face3dDef *f = &m->faces[0];
     light.pos.eye.z = -c.k;
-    f->ambient = c.ambient;
-    f->diffuse = c.diffuse;
+    face3dSetLevels(f, c.ambient, c.diffuse, face3dSpecular(f));
     face3dFrame(m, f)->depthCue = c.cue;
     f->colorIndex = 200;
     clear();
@@ -244,8 +242,7 @@ TEST_F(CanvasFaceTest, PhongLevelsBecomePatternOffsets)
     obj3dDef *m = rect(2, 2, 12, 12);
     renderkitNormal(m, 0, 0, c.nz);
     face3dDef *f = &m->faces[0];
-    f->ambient = c.ambient;
-    f->diffuse = c.diffuse;
+    face3dSetLevels(f, c.ambient, c.diffuse, face3dSpecular(f));
     f->colorIndex = 210;
     clear();
     draw3dCanvasPhong(f, m);
@@ -269,8 +266,7 @@ TEST_F(CanvasFaceTest, PhongLevelsBecomePatternOffsets)
   *obj3dNormalEye(m, 0) = vec3dDef{0, 0, -1};
   *obj3dNormalEye(m, 1) = vec3dDef{0, 0, 1};
   f->normalIndexes[0] = 1;
-  f->diffuse = 255;
-  f->ambient = 0;
+  face3dSetLevels(f, 0, 255, face3dSpecular(f));
   f->colorIndex = 215;
   clear();
   draw3dCanvasPhong(f, m);
@@ -384,7 +380,7 @@ TEST_F(CanvasFaceTest, TexturedPixels)
   // to the dithered fill's.
   f->texturePos[1][0] = f->texturePos[2][0] = 4;
   f->texturePos[2][1] = f->texturePos[3][1] = 4;
-  f->diffuse = 0;
+  face3dSetLevels(f, face3dAmbient(f), 0, face3dSpecular(f));
   clear();
   draw3dCanvasTextureFlat(f, m);
   EXPECT_EQ(face3dShade(m, f), 180);

@@ -40,9 +40,9 @@ TEST_F(Obj3dTest, NewFacesHoldTheDefaults)
     EXPECT_EQ(f[i].glossIndex, -1);
     EXPECT_EQ(f[i].bumpIndex, -1);
     EXPECT_EQ(f[i].alphaIndex, -1);
-    EXPECT_EQ(f[i].ambient, 180);
-    EXPECT_EQ(f[i].diffuse, 70);
-    EXPECT_EQ(f[i].specular, 0);
+    EXPECT_EQ(face3dAmbient(&f[i]), 180);
+    EXPECT_EQ(face3dDiffuse(&f[i]), 70);
+    EXPECT_EQ(face3dSpecular(&f[i]), 0);
     EXPECT_EQ(f[i].red + f[i].green + f[i].blue, 3 * 255);
     EXPECT_EQ(f[i].colorIndex, 215);
     EXPECT_EQ(f[i].material, &defaultMat);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "csource.h"
 #include "meshchunk.h"
 #include "meshkit.h"
 #include "midmap.h"
@@ -89,7 +90,7 @@ fullMeshDef fullMesh()
   m->faces[1].bumpIndex = 1;
   m->faces[2].alphaIndex = 1;
   m->faces[3].red = 12;
-  m->faces[3].specular = 40;
+  face3dSetLevels(&m->faces[3], face3dAmbient(&m->faces[3]), face3dDiffuse(&m->faces[3]), 40);
   m->nbBoundSpheres = 2;
   m->boundCentres[1].x = 4;
   m->boundRadii[1] = 0.25f;
@@ -248,10 +249,46 @@ TEST_F(MeshChunkTest, FaceListWithAStrangerKeepsThatFaceAtItsDefaults)
                         &mats));
   ASSERT_EQ(back->nbFaces, 3);
   EXPECT_EQ(back->faces[1].nbPoints, 0);
-  EXPECT_EQ(back->faces[1].ambient, 180);
+  EXPECT_EQ(face3dAmbient(&back->faces[1]), 180);
   EXPECT_EQ(back->faces[1].material, &defaultMat);
   EXPECT_EQ(back->faces[2].vertexIndexes[0], 2);
   EXPECT_EQ(back->faces[0].drawFunc, draw3dFaceFlat);
+  filekitFreeRead(back, &mats);
+}
+
+// Files hold the shading levels in 32 bits; a level outside a byte reads back
+// exactly, survives a copy into another mesh and writes the same bytes, in the
+// chunk and in the C source.
+TEST_F(MeshChunkTest, ShadingLevelsOutsideAByteKeepTheirValues)
+{
+  std::string shade = testChunk("material", ints({300, -20, 70000, 1, 2, 3}));
+  obj3dDef *back;
+  char **names = NULL;
+  listDef *mats = NULL;
+  ASSERT_TRUE(readChunk(triangleWith(shade), &back, &names, &mats));
+  const face3dDef *f = &back->faces[0];
+  EXPECT_EQ(face3dAmbient(f), 300);
+  EXPECT_EQ(face3dDiffuse(f), -20);
+  EXPECT_EQ(face3dSpecular(f), 70000);
+  EXPECT_EQ(f->levels[0] + f->levels[1] * 256 + f->levels[2] * 65536, 255 + 0 + 255 * 65536) << "clamped bytes";
+  std::string first = writeChunk(back, NULL);
+  EXPECT_NE(first.find(shade), std::string::npos);
+  obj3dDef *copy = obj3dCopy(back);
+  EXPECT_EQ(writeChunk(copy, NULL), first);
+  obj3dDef *again;
+  listDef *mats2 = NULL;
+  ASSERT_TRUE(readChunk(first, &again, &names, &mats2));
+  EXPECT_EQ(writeChunk(again, NULL), first);
+  EXPECT_EQ(again->faces[0].wideLevels, f->wideLevels) << "one id per triple";
+  filekitTempDir dir("meshchunk");
+  ASSERT_TRUE(cSourceExport(dir.file("t.c").c_str(), copy, "t"));
+  EXPECT_NE(testReadFile(dir.file("t.c")).find("   300, -20, 70000, 0, 1, 2, 3, "), std::string::npos);
+  // Levels within a byte name no exact triple.
+  face3dSetLevels(&copy->faces[0], 0, 255, 7);
+  EXPECT_EQ(copy->faces[0].wideLevels, 0);
+  EXPECT_EQ(face3dSpecular(&copy->faces[0]), 7);
+  obj3dFree(copy);
+  filekitFreeRead(again, &mats2);
   filekitFreeRead(back, &mats);
 }
 

@@ -9,6 +9,19 @@
 
 #include <string>
 
+// A shading level (0 ambient, 1 diffuse, 2 specular): the export's faces hold
+// ints, the mesh core's faces read theirs through face3dLevel.
+template <typename Face>
+auto meshDumpLevel(const Face *f, int k) -> decltype(f->ambient)
+{
+  return k == 0 ? f->ambient : k == 1 ? f->diffuse : f->specular;
+}
+template <typename Face>
+auto meshDumpLevel(const Face *f, int k) -> decltype(face3dLevel(f, k))
+{
+  return face3dLevel(f, k);
+}
+
 template <typename Mesh>
 std::string meshDumpText(const Mesh *m)
 {
@@ -36,8 +49,8 @@ std::string meshDumpText(const Mesh *m)
     }
     add(" maps %d %d %d %d spare %d\n", f->textureIndex, f->glossIndex, f->bumpIndex, f->alphaIndex, f->spare);
     add("  plane %.9g %.9g %.9g %.9g hidden %d\n", f->norm.x, f->norm.y, f->norm.z, f->D, f->hidden);
-    add("  shade %d %d %d colour %d %d %d %d draw %d\n", f->ambient, f->diffuse, f->specular, f->red, f->green,
-        f->blue, f->colorIndex, (int)f->drawFunc);
+    add("  shade %d %d %d colour %d %d %d %d draw %d\n", meshDumpLevel(f, 0), meshDumpLevel(f, 1), meshDumpLevel(f, 2),
+        f->red, f->green, f->blue, f->colorIndex, (int)f->drawFunc);
     const rawMaterialDef *mat = f->material;
     add("  mat %d %s %d %d %d %d %d %d %d %d %d\n", mat->id, mat->name ? mat->name : "(none)", mat->ambient[0],
         mat->diffuse[1], mat->specular[2], mat->shininess, mat->transparency, mat->reflexivity, mat->smoothGroup,

@@ -96,9 +96,9 @@ TEST_F(Obj3doTest, OlderFilesOfEveryVersionReadToTheirMeshes)
     if (version == 10) {
       EXPECT_EQ(fc->textureIndex, -1);
       EXPECT_EQ(fc->normalIndexes, nullptr);
-      EXPECT_EQ(fc->ambient, 180);
-      EXPECT_EQ(fc->diffuse, 70);
-      EXPECT_EQ(fc->specular, 5);
+      EXPECT_EQ(face3dAmbient(fc), 180);
+      EXPECT_EQ(face3dDiffuse(fc), 70);
+      EXPECT_EQ(face3dSpecular(fc), 5);
       EXPECT_EQ(fc->drawFunc, draw3dFaceFlat);
       EXPECT_EQ(m->nbNormals, 0);
       EXPECT_EQ(m->nbTextures, 0);
@@ -111,12 +111,12 @@ TEST_F(Obj3doTest, OlderFilesOfEveryVersionReadToTheirMeshes)
       EXPECT_EQ(m->textures[0], nullptr);
     }
     if (version == 11) {
-      EXPECT_EQ(fc->specular, 5);  // 255 - 200 - 50
+      EXPECT_EQ(face3dSpecular(fc), 5);  // 255 - 200 - 50
       EXPECT_EQ(fc->texturePos[1][0], 0);
       EXPECT_EQ(fc->drawFunc, draw3dFaceTexture);
     }
     if (version == 12) {
-      EXPECT_EQ(fc->specular, 30);
+      EXPECT_EQ(face3dSpecular(fc), 30);
       EXPECT_EQ(fc->texturePos[2][1], 6);
       EXPECT_EQ(fc->drawFunc, draw3dFacePhong);
     }

@@ -65,7 +65,7 @@ TEST_F(ObjTest, CornersAreBoundedAndTheLastUnendedLineIsRead)
   ASSERT_EQ(m->nbFaces, 3);           // faces of fewer than three corners are dropped
   EXPECT_EQ(corners(m, 0), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(m->faces[0].drawFunc, draw3dFaceFlat);
-  EXPECT_EQ(m->faces[0].ambient, 70);
+  EXPECT_EQ(face3dAmbient(&m->faces[0]), 70);
   EXPECT_EQ(m->faces[0].material, &defaultMat);
   EXPECT_EQ(corners(m, 1), (std::vector<int>{0, 0, 2}));
   EXPECT_EQ(corners(m, 2), (std::vector<int>{2, 1, 0}));

@@ -50,8 +50,8 @@ TEST_F(VrmlTest, NodesOfTheReader)
     EXPECT_STREQ(r.name(0), "Cube");
     EXPECT_EQ(r.mesh(0)->nbVertices, 3);
     EXPECT_EQ(corners(r.mesh(0), 0), (std::vector<int>{2, 1, 0}));
-    EXPECT_EQ(r.mesh(0)->faces[0].ambient, 51);
-    EXPECT_EQ(r.mesh(0)->faces[0].diffuse, 204);
+    EXPECT_EQ(face3dAmbient(&r.mesh(0)->faces[0]), 51);
+    EXPECT_EQ(face3dDiffuse(&r.mesh(0)->faces[0]), 204);
     EXPECT_FLOAT_EQ(r.mesh(0)->faces[0].norm.z, -1.0f);
     EXPECT_TRUE(meshkitValidate(r.mesh(0)));
   }
