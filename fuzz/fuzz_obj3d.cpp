@@ -30,7 +30,7 @@ void checkIndices(const obj3dDef *m)
       abort();
   }
   for (int i = 0; i < m->nbEdges; i++)
-    if (m->edges[i].face0 < m->faces || m->edges[i].face0 >= m->faces + m->nbFaces)
+    if (m->edges[i].face0 < 0 || m->edges[i].face0 >= m->nbFaces)
       abort();
 }
 

@@ -45,7 +45,7 @@ static void faceGraphBuild(faceGraphDef *g, modObjDef *obj)
   // Counted, then placed: an edge's face once even when it names it twice.
   auto eachSide = [&](auto fn) {
     for (int e = 0; e < nbEdges; e++) {
-      int f0 = edgeFace(m, m->edges[e].face0), f1 = edgeFace(m, m->edges[e].face1);
+      int f0 = obj3dFaceIndexOk(m, m->edges[e].face0), f1 = obj3dFaceIndexOk(m, m->edges[e].face1);
       if (f0 >= 0)
         fn(f0, e);
       if (f1 >= 0 && f1 != f0)
@@ -83,7 +83,7 @@ static int spreadFaces(faceGraphDef *g, int visit)
       continue;
     for (int k = g->first[f]; k < g->first[f + 1]; k++) {
       const segmentDef *edge = &m->edges[g->edges[k]];
-      int other = edgeFace(m, edge->face0) == f ? edgeFace(m, edge->face1) : edgeFace(m, edge->face0);
+      int other = obj3dFaceIndexOk(m, edge->face0) == f ? obj3dFaceIndexOk(m, edge->face1) : obj3dFaceIndexOk(m, edge->face0);
       if (other < 0 || g->named[other])
         continue;
       selectionDef *s = selectionNew(g->obj);

@@ -128,7 +128,7 @@ static void mergeCoplanarFaces(modObjDef *obj)
   int i = 0;
   while (i < mesh->nbEdges) {
     const segmentDef &e = mesh->edges[i];
-    long f0 = e.face0 ? e.face0 - mesh->faces : -1, f1 = e.face1 ? e.face1 - mesh->faces : -1;
+    long f0 = e.face0, f1 = e.face1;
     bool valid = f0 >= 0 && f1 >= 0 && f0 < mesh->nbFaces && f1 < mesh->nbFaces && f0 != f1;
     if (!valid || !obj3dJoinFaces(mesh, (int)f0, (int)f1))
       i++;

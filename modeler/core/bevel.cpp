@@ -236,7 +236,7 @@ doubleEdgesDef *obj3dBevelEdge(obj3dDef *mesh, int a, int b)
   int edge = topoFindEdge(mesh, a, b);
   if (edge < 0)
     return NULL;
-  int f0 = dblFaceIndex(mesh, mesh->edges[edge].face0), f1 = dblFaceIndex(mesh, mesh->edges[edge].face1);
+  int f0 = obj3dFaceIndexOk(mesh, mesh->edges[edge].face0), f1 = obj3dFaceIndexOk(mesh, mesh->edges[edge].face1);
   if (f0 < 0 || f1 < 0)
     return NULL;
 

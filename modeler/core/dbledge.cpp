@@ -357,7 +357,7 @@ doubleEdgesDef *obj3dDoubleEdges(obj3dDef *mesh, listDef *edges, int mode)
       continue;
     mesh->edges[e].attr[3] = 0;
     const segmentDef *s = &mesh->edges[e];
-    if (seen[e] || s->face0 == s->face1 || dblFaceIndex(mesh, s->face0) < 0 || dblFaceIndex(mesh, s->face1) < 0)
+    if (seen[e] || s->face0 == s->face1 || obj3dFaceIndexOk(mesh, s->face0) < 0 || obj3dFaceIndexOk(mesh, s->face1) < 0)
       continue;
     seen[e] = 1;
     listed.push_back((int)e);
@@ -385,7 +385,7 @@ doubleEdgesDef *obj3dDoubleEdges(obj3dDef *mesh, listDef *edges, int mode)
   std::unordered_map<int, int> recOf;
   for (int e : marked) {
     const segmentDef *s = &mesh->edges[e];
-    int faces[2] = {dblFaceIndex(mesh, s->face0), dblFaceIndex(mesh, s->face1)};
+    int faces[2] = {obj3dFaceIndexOk(mesh, s->face0), obj3dFaceIndexOk(mesh, s->face1)};
     int vs[2] = {s->vertex0, s->vertex1};
     for (int v : vs) {
       auto it = recOf.find(v);
@@ -473,7 +473,7 @@ doubleEdgesDef *obj3dDoubleEdges(obj3dDef *mesh, listDef *edges, int mode)
   for (int e = 0; mode != DOUBLE_EDGES_HOLE && e < (int)marked.size(); e++) {
     const segmentDef *s = &mesh->edges[marked[e]];
     int v0 = s->vertex0, v1 = s->vertex1;
-    int faces[2] = {dblFaceIndex(mesh, s->face0), dblFaceIndex(mesh, s->face1)};
+    int faces[2] = {obj3dFaceIndexOk(mesh, s->face0), obj3dFaceIndexOk(mesh, s->face1)};
     const splitVertexDef *r0 = &recs[recOf[v0]], *r1 = &recs[recOf[v1]];
     int F = -1;
     std::vector<int> band = {v0};
@@ -649,13 +649,16 @@ doubleEdgesDef *obj3dExtrudeEdges(obj3dDef *mesh, listDef *edges, float ignored,
   }
   for (int i = 0; i < nbEdges; i++) {
     all[i] = mesh->edges[i];
-    int f0 = dblFaceIndex(mesh, all[i].face0), f1 = dblFaceIndex(mesh, all[i].face1);
-    all[i].face0 = f0 >= 0 ? &faces[f0] : NULL;
-    all[i].face1 = f1 >= 0 ? &faces[f1] : NULL;
+    all[i].face0 = obj3dFaceIndexOk(mesh, all[i].face0);
+    all[i].face1 = obj3dFaceIndexOk(mesh, all[i].face1);
   }
   int k = nbEdges;
-  for (listDef *l = segs; l; l = l->next)
-    all[k++] = *(const segmentDef *)l->item;
+  for (listDef *l = segs; l; l = l->next) {
+    // The strip's edges name its faces from their own start.
+    all[k] = *(const segmentDef *)l->item;
+    all[k].face0 += old;
+    all[k++].face1 += old;
+  }
   listFreeWith(&segs, listFreeItem);
   coreFree(mesh->faces);
   coreFree(mesh->edges);

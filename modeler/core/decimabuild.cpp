@@ -8,11 +8,6 @@
 
 namespace {
 
-int faceIndex(const decimaDef *d, const face3dDef *f)
-{
-  return (int)(f - d->mesh->faces);
-}
-
 int sameLook(const face3dDef *a, const face3dDef *b)
 {
   return a->drawFunc == b->drawFunc && a->red == b->red && a->green == b->green && a->blue == b->blue &&
@@ -86,8 +81,8 @@ void syncEdges(decimaDef *d)
     const decimaEdgeDef *de = &d->edges[j];
     e->vertex0 = de->vertex0;
     e->vertex1 = de->vertex1;
-    e->face0 = &mesh->faces[de->face0];
-    e->face1 = &mesh->faces[de->face1];
+    e->face0 = de->face0;
+    e->face1 = de->face1;
   }
   d->edgesLag = 0;
 }
@@ -346,8 +341,8 @@ decimaDef *decimaNew(obj3dDef *mesh)
     decimaEdgeDef *de = &d->edges[j];
     de->vertex0 = e->vertex0;
     de->vertex1 = e->vertex1;
-    de->face0 = faceIndex(d, e->face0);
-    de->face1 = faceIndex(d, e->face1);
+    de->face0 = e->face0;
+    de->face1 = e->face1;
     d->verts[e->vertex0].edges.size++;
     d->verts[e->vertex1].edges.size++;
   }
@@ -506,8 +501,8 @@ void compactFinish(decimaDef *d, compactDef *c, obj3dDef *into)
       segmentBuiltAttr(e);
     e->vertex0 = vmap[de->vertex0];
     e->vertex1 = vmap[de->vertex1];
-    e->face0 = &c->faces[fmap[de->face0]];
-    e->face1 = &c->faces[fmap[de->face1]];
+    e->face0 = fmap[de->face0];
+    e->face1 = fmap[de->face1];
   }
   if (c->maps != (int *)d->verts)
     memFree(c->maps);

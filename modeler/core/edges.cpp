@@ -431,13 +431,13 @@ Out *edgesPlaced(edgeScanDef *scan, int extra, Put put)
 }
 
 // edgesPlaced as segment records on faces.
-segmentDef *segmentsPlaced(edgeScanDef *scan, face3dDef *faces)
+segmentDef *segmentsPlaced(edgeScanDef *scan)
 {
-  return edgesPlaced<segmentDef>(scan, 0, [faces](segmentDef *s, const edgeRecDef &e) {
+  return edgesPlaced<segmentDef>(scan, 0, [](segmentDef *s, const edgeRecDef &e) {
     s->vertex0 = e.low;
-    s->face0 = &faces[e.face0];
+    s->face0 = e.face0;
     s->vertex1 = e.high;
-    s->face1 = &faces[e.face1];
+    s->face1 = e.face1;
     segmentBuiltAttr(s);
   });
 }
@@ -464,7 +464,7 @@ int obj3dBuildEdges(obj3dDef *obj, obj3dProgressFn progress)
   if (!meshScan(obj, nbFaces, &pg, &scan))
     return 0;
   int n = scan.nbRecs;
-  segmentDef *edges = segmentsPlaced(&scan, obj->faces);
+  segmentDef *edges = segmentsPlaced(&scan);
   scanFree(&scan);
   if (n && !edges)
     return 0;
@@ -517,7 +517,7 @@ listDef *segmentListBuild(face3dDef *faces, int count, obj3dProgressFn progress)
   if (!edgeScan(faces, count, range, count / 5 + 1, &pg, &scan))
     return NULL;
   int n = scan.nbRecs;
-  segmentDef *edges = segmentsPlaced(&scan, faces);
+  segmentDef *edges = segmentsPlaced(&scan);
   scanFree(&scan);
   listDef *list = NULL;
   for (int i = n - 1; edges && i >= 0; i--) {

@@ -301,7 +301,7 @@ listDef *obj3dFacesDivide(obj3dDef *mesh, listDef *faces)
   std::vector<std::pair<int, int>> pairs;
   for (int i = mesh->nbEdges - 1; i >= 0; i--) {
     const segmentDef *e = &mesh->edges[i];
-    int f0 = dblFaceIndex(mesh, e->face0), f1 = dblFaceIndex(mesh, e->face1);
+    int f0 = obj3dFaceIndexOk(mesh, e->face0), f1 = obj3dFaceIndexOk(mesh, e->face1);
     if ((f0 >= 0 && listed[f0]) || (f1 >= 0 && listed[f1]))
       pairs.emplace_back(e->vertex0, e->vertex1);
   }
@@ -478,7 +478,7 @@ void obj3dEdgeToFace(obj3dDef *mesh, int edge, int side)
   if (!mesh || !mesh->edges || edge < 0 || edge >= mesh->nbEdges)
     return;
   const segmentDef *e = &mesh->edges[edge];
-  int index = dblFaceIndex(mesh, side == 1 ? e->face0 : e->face1);
+  int index = obj3dFaceIndexOk(mesh, side == 1 ? e->face0 : e->face1);
   if (!faceIn(mesh, index))
     return;
   face3dDef *face = &mesh->faces[index];

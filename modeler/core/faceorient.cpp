@@ -206,7 +206,7 @@ void obj3dFixOrientation(obj3dDef *mesh)
   // The edges of every face, in edge order; border edges link nothing.
   std::vector<int> ends((size_t)ne * 2, -1), start((size_t)nf + 1, 0);
   for (int i = 0; i < ne; i++) {
-    int f0 = dblFaceIndex(mesh, mesh->edges[i].face0), f1 = dblFaceIndex(mesh, mesh->edges[i].face1);
+    int f0 = obj3dFaceIndexOk(mesh, mesh->edges[i].face0), f1 = obj3dFaceIndexOk(mesh, mesh->edges[i].face1);
     if (f0 < 0 || f1 < 0 || f0 == f1)
       continue;
     ends[2 * i] = f0;

@@ -461,7 +461,7 @@ faceEditDef *faceEditBegin(obj3dDef *obj)
     editEdgeDef *e = &ed->edges[i];
     e->v0 = s->vertex0;
     e->v1 = s->vertex1;
-    int64_t f0 = s->face0 ? s->face0 - obj->faces : -1, f1 = s->face1 ? s->face1 - obj->faces : -1;
+    int64_t f0 = s->face0, f1 = s->face1;
     e->f0 = f0 >= 0 && f0 < ed->nbOld ? (int)f0 : -1;
     e->f1 = f1 >= 0 && f1 < ed->nbOld ? (int)f1 : -1;
     memcpy(e->attr, s->attr, 4);
@@ -536,7 +536,7 @@ int faceEditReplace(faceEditDef *ed, int id, face3dDef *newFaces, int count, con
   listDef *segs = count > 0 ? segmentListBuild(newFaces, count, NULL) : NULL;
   for (listDef *l = segs; l; l = l->next) {
     const segmentDef *s = (const segmentDef *)l->item;
-    localEdgeDef le = {s->vertex0, s->vertex1, (int)(s->face0 - newFaces), (int)(s->face1 - newFaces), {0}, 0};
+    localEdgeDef le = {s->vertex0, s->vertex1, s->face0, s->face1, {0}, 0};
     memcpy(le.attr, s->attr, 4);
     local.push_back(le);
   }
@@ -673,8 +673,8 @@ void faceEditEnd(faceEditDef *ed)
     segmentDef *s = &edges[k++];
     s->vertex0 = e.v0;
     s->vertex1 = e.v1;
-    s->face0 = e.f0 >= 0 && pos[e.f0] >= 0 ? &faces[pos[e.f0]] : NULL;
-    s->face1 = e.f1 >= 0 && pos[e.f1] >= 0 ? &faces[pos[e.f1]] : NULL;
+    s->face0 = e.f0 >= 0 && pos[e.f0] >= 0 ? pos[e.f0] : -1;
+    s->face1 = e.f1 >= 0 && pos[e.f1] >= 0 ? pos[e.f1] : -1;
     memcpy(s->attr, e.attr, 4);
   }
   coreFree(obj->faces);

@@ -326,8 +326,8 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
     memPoolDone(pool);
   }
 
-  // The edges name the copy's faces: each comes over with its face pointers
-  // moved to the same places in the new face array.
+  // The edges name the copy's faces: the same indices, the copy's faces being
+  // in the same order (an index outside them becomes -1).
   if (ok && obj->nbEdges > 0 && obj->edges) {
     r->edges = (segmentDef *)memAlloc((int64_t)obj->nbEdges * (int64_t)sizeof(segmentDef));
     if (r->edges) {
@@ -335,11 +335,10 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
       for (int i = 0; i < r->nbEdges; i++) {
         const segmentDef *s = &obj->edges[i];
         segmentDef *e = &r->edges[i];
-        int64_t f0 = s->face0 - obj->faces, f1 = s->face1 - obj->faces;
         e->vertex0 = s->vertex0;
-        e->face0 = f0 >= 0 && f0 < r->nbFaces ? &r->faces[f0] : NULL;
+        e->face0 = obj3dFaceIndexOk(r, s->face0);
         e->vertex1 = s->vertex1;
-        e->face1 = f1 >= 0 && f1 < r->nbFaces ? &r->faces[f1] : NULL;
+        e->face1 = obj3dFaceIndexOk(r, s->face1);
         memcpy(e->attr, s->attr, sizeof e->attr);
       }
     } else {
@@ -383,9 +382,8 @@ void face3dDump(FILE *f, int faceIndex, const obj3dDef *obj)
   fprintf(f, "\n  segs :");
   for (int i = 0; i < obj->nbEdges && obj->edges; i++) {
     const segmentDef *e = &obj->edges[i];
-    if (e->face0 == face || e->face1 == face)
-      fprintf(f, "(%d, %d) [%d, %d], ", e->vertex0, e->vertex1, (int)(e->face0 - obj->faces),
-              (int)(e->face1 - obj->faces));
+    if (e->face0 == faceIndex || e->face1 == faceIndex)
+      fprintf(f, "(%d, %d) [%d, %d], ", e->vertex0, e->vertex1, e->face0, e->face1);
   }
   fprintf(f, "\n");
 }

@@ -73,17 +73,18 @@ struct face3dFrameDef {
 };
 static_assert(sizeof(face3dFrameDef) == 28, "streamed once a frame per face");
 
-// One undirected edge.  The face pointers are aligned to 4 bytes (ZV_ALIGN4)
-// so no padding follows the vertex indices.
+// One undirected edge.  Its faces are named by their index in the face array
+// the edges were built from (the mesh's faces): a copy of the faces in the
+// same order keeps the edges valid, and an index costs half a pointer.
 struct segmentDef {
   int vertex0;              // the lower vertex index (as built)
-  face3dDef *face0 ZV_ALIGN4;  // first face holding the edge, into the mesh's faces
+  int32_t face0;            // first face holding the edge; -1 none
   int vertex1;              // the higher vertex index
-  face3dDef *face1 ZV_ALIGN4;  // last face holding it; == face0 on a border edge
+  int32_t face1;            // last face holding it; == face0 on a border edge
   uint8_t attr[4];          // 1, 215, 0, 0 when built; attr[2] == 255 sharp
                             // (subdivision); attr[3] a selection / scratch mark
 };
-static_assert(sizeof(segmentDef) == 28, "edges carry no padding");
+static_assert(sizeof(segmentDef) == 20, "edges carry no padding");
 
 struct obj3dDef {
   int nbVertices;
@@ -160,6 +161,17 @@ inline int obj3dFaceIndex(const obj3dDef *mesh, const face3dDef *face)
     return -1;
   return (int)(face - mesh->faces);
 }
+// The face at index i of the mesh's faces, or NULL when i is outside them
+// (an edge's face0 or face1, say).
+inline face3dDef *obj3dFaceAt(const obj3dDef *mesh, int i)
+{
+  return mesh->faces && i >= 0 && i < mesh->nbFaces ? &mesh->faces[i] : NULL;
+}
+// i when it indexes the mesh's faces, else -1.
+inline int obj3dFaceIndexOk(const obj3dDef *mesh, int i)
+{
+  return mesh->faces && i >= 0 && i < mesh->nbFaces ? i : -1;
+}
 // The face's frame record, or NULL without one.
 inline face3dFrameDef *face3dFrame(const obj3dDef *mesh, const face3dDef *face)
 {
@@ -171,6 +183,12 @@ inline int face3dVisible(const obj3dDef *mesh, const face3dDef *face)
 {
   const face3dFrameDef *r = face3dFrame(mesh, face);
   return r ? r->visible : 0;
+}
+// 1 when the last frame found face i of the mesh visible (0 for an index
+// outside its faces).
+inline int face3dVisibleAt(const obj3dDef *mesh, int i)
+{
+  return i >= 0 && i < mesh->nbFrames && i < mesh->nbFaces && mesh->frames ? mesh->frames[i].visible : 0;
 }
 // The face's shade, or NULL without one.
 inline int *face3dShadeAt(const obj3dDef *mesh, const face3dDef *face)
@@ -251,7 +269,7 @@ void face3dRelease(face3dDef *face);
 // Releases every face, frees every array (not the pyramids, with the per-face
 // working storage) and the record.  NULL is ignored.
 void obj3dFree(obj3dDef *obj);
-// Deep copy: own index arrays, edges re-pointed into the copy's faces, the
+// Deep copy: own index arrays, edges naming the copy's faces, the
 // same pyramids; pipeline working fields and storage not copied.  NULL gives NULL; NULL
 // also when memory runs out (nothing leaks).  Free with obj3dFree.
 obj3dDef *obj3dCopy(const obj3dDef *obj);
@@ -288,7 +306,7 @@ void obj3dTransform(obj3dDef *obj, const mat3dDef *m);
 // every 20 edges.  0 when memory runs out (edges NULL, nbEdges 0), else 1.
 int obj3dBuildEdges(obj3dDef *obj, obj3dProgressFn progress);
 // The same edges for a bare face array as a list of new segmentDef records in
-// the same order, owned by the caller (listFreeWith(&l, listFreeItem)); NULL
+// the same order (their faces indices into faces), owned by the caller (listFreeWith(&l, listFreeItem)); NULL
 // for count 0.  progress gets (face index, count - 1) for every face.
 listDef *segmentListBuild(face3dDef *faces, int count, obj3dProgressFn progress);
 

@@ -912,10 +912,10 @@ int render3dDrawCartoon(uint32_t edge, int ortho)
     obj3dDef *mesh = o->mesh;
     for (int e = 0; e < mesh->nbEdges && mesh->edges; e++) {
       const segmentDef *s = &mesh->edges[e];
-      int a = obj3dFaceIndex(mesh, s->face0), b = obj3dFaceIndex(mesh, s->face1);
+      int a = obj3dFaceIndexOk(mesh, s->face0), b = obj3dFaceIndexOk(mesh, s->face1);
       if (a < 0 || b < 0)
         continue;
-      int va = face3dVisible(mesh, s->face0), vb = face3dVisible(mesh, s->face1);
+      int va = face3dVisibleAt(mesh, a), vb = face3dVisibleAt(mesh, b);
       if ((a != b && va != vb) || (a == b && va))
         draw3dEdgeRaster(s, mesh, edge);
     }

@@ -31,12 +31,6 @@ static void accumulateFace(const obj3dDef *obj, const face3dDef *face, vec3dDef 
   }
 }
 
-static int faceIndexOf(const obj3dDef *obj, const face3dDef *f)
-{
-  int64_t i = f - obj->faces;
-  return f && i >= 0 && i < obj->nbFaces ? (int)i : -1;
-}
-
 void obj3dSmoothByAngle(obj3dDef *obj, int degrees)
 {
   while (degrees < 0)
@@ -56,16 +50,16 @@ void obj3dSmoothByAngle(obj3dDef *obj, int degrees)
 
   for (int i = 0; i < obj->nbEdges && obj->edges; i++) {
     const segmentDef *e = &obj->edges[i];
-    int f0 = faceIndexOf(obj, e->face0), f1 = faceIndexOf(obj, e->face1);
+    int f0 = obj3dFaceIndexOk(obj, e->face0), f1 = obj3dFaceIndexOk(obj, e->face1);
     // A border edge names one face twice; its dot product is the normal's own
     // squared length, which rounding puts on either side of 1.0.
     if (f0 < 0 || f1 < 0 || f0 == f1)
       continue;
-    float dot = vec3dDot(&e->face0->norm, &e->face1->norm);
+    float dot = vec3dDot(&obj->faces[f0].norm, &obj->faces[f1].norm);
     if (!(dot > c) || dot == 1.0f)
       continue;
-    accumulateFace(obj, e->face0, acc, marked);
-    accumulateFace(obj, e->face1, acc, marked);
+    accumulateFace(obj, &obj->faces[f0], acc, marked);
+    accumulateFace(obj, &obj->faces[f1], acc, marked);
     smooth[f0] = smooth[f1] = 1;
   }
 

@@ -212,15 +212,13 @@ int ccLinkEdge(ccDef *cc, int j)
 {
   const segmentDef *e = &cc->in->edges[j];
   ccEdgeLinkDef *l = &cc->links[j];
-  // subdivFaceIndex of each face, and the ends in range, as unsigned
-  // compares (below the array wraps past its end; V >= 0).
-  const face3dDef *faces = cc->in->faces;
-  uintptr_t facesBytes = (uintptr_t)cc->F * sizeof(face3dDef);
-  if ((uintptr_t)e->face0 - (uintptr_t)faces >= facesBytes || (uintptr_t)e->face1 - (uintptr_t)faces >= facesBytes ||
+  // Faces and ends in range, as unsigned compares (-1 wraps past the end;
+  // F, V >= 0).
+  if ((unsigned)e->face0 >= (unsigned)cc->F || (unsigned)e->face1 >= (unsigned)cc->F ||
       (unsigned)e->vertex0 >= (unsigned)cc->V || (unsigned)e->vertex1 >= (unsigned)cc->V)
     return 0;
-  l->face0 = (int)(e->face0 - faces);
-  l->face1 = (int)(e->face1 - faces);
+  l->face0 = e->face0;
+  l->face1 = e->face1;
   cc->creased |= isBorder(e) | isSharp(e);
   l->sideQuads[0] = l->sideQuads[2] = -1;
   l->vertex0 = e->vertex0;
@@ -767,7 +765,7 @@ int ccQuads(ccDef *cc, int f)
 
 // An edge of the output: its ends, its quads, the attributes of the edge it
 // lies on.
-void putEdge(segmentDef *to, int v0, face3dDef *q0, int v1, face3dDef *q1, const uint8_t attr[4])
+void putEdge(segmentDef *to, int v0, int q0, int v1, int q1, const uint8_t attr[4])
 {
   to->vertex0 = v0;
   to->face0 = q0;
@@ -781,17 +779,16 @@ void putEdge(segmentDef *to, int v0, face3dDef *q0, int v1, face3dDef *q1, const
 int ccEdges(ccDef *cc, int j, segmentDef *out)
 {
   const segmentDef *e = &cc->in->edges[j];
-  face3dDef *quads = cc->out->faces;
   // The link of edge j before its edges cover it (see ccDef).
   const ccEdgeLinkDef *l = &cc->links[j];
   int s0 = l->sideQuads[0], s1 = l->sideQuads[1], s2 = l->sideQuads[2], s3 = l->sideQuads[3];
   int ep = cc->V + j, fp0 = cc->V + cc->E + l->face0, fp1 = cc->V + cc->E + l->face1;
-  putEdge(&out[0], e->vertex0, &quads[s0], ep, &quads[s2], e->attr);
-  putEdge(&out[1], ep, &quads[s1], e->vertex1, &quads[s3], e->attr);
-  putEdge(&out[2], ep, &quads[s0 < s1 ? s0 : s1], fp0, &quads[s0 < s1 ? s1 : s0], e->attr);
+  putEdge(&out[0], e->vertex0, s0, ep, s2, e->attr);
+  putEdge(&out[1], ep, s1, e->vertex1, s3, e->attr);
+  putEdge(&out[2], ep, s0 < s1 ? s0 : s1, fp0, s0 < s1 ? s1 : s0, e->attr);
   if (isBorder(e))
     return 3;
-  putEdge(&out[3], ep, &quads[s2 < s3 ? s2 : s3], fp1, &quads[s2 < s3 ? s3 : s2], e->attr);
+  putEdge(&out[3], ep, s2 < s3 ? s2 : s3, fp1, s2 < s3 ? s3 : s2, e->attr);
   return 4;
 }
 

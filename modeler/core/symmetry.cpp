@@ -84,7 +84,7 @@ static int edgesInRange(const obj3dDef *obj)
   for (int j = 0; j < obj->nbEdges; j++) {
     const segmentDef *e = &obj->edges[j];
     if (e->vertex0 < 0 || e->vertex0 >= obj->nbVertices || e->vertex1 < 0 || e->vertex1 >= obj->nbVertices ||
-        subdivFaceIndex(obj, e->face0) < 0 || subdivFaceIndex(obj, e->face1) < 0)
+        obj3dFaceIndexOk(obj, e->face0) < 0 || obj3dFaceIndexOk(obj, e->face1) < 0)
       return 0;
   }
   return 1;
@@ -100,7 +100,7 @@ static int mirrorEdges(const obj3dDef *in, obj3dDef *out, const std::vector<int>
     return 0;
   for (int j = 0; j < in->nbEdges; j++) {
     const segmentDef *e = &in->edges[j];
-    int fa = subdivFaceIndex(in, e->face0), fb = subdivFaceIndex(in, e->face1);
+    int fa = obj3dFaceIndexOk(in, e->face0), fb = obj3dFaceIndexOk(in, e->face1);
     if (rank[fa] < 0 && rank[fb] < 0)
       continue;
     // A dropped face lies wholly on the plane; its place goes to the other.
@@ -114,18 +114,18 @@ static int mirrorEdges(const obj3dDef *in, obj3dDef *out, const std::vector<int>
     if (onPlane[e->vertex0] && onPlane[e->vertex1]) {
       // Copies and mirrors of both faces hold it: the first and the last.
       int lo = copyA < copyB ? copyA : copyB, hi = (copyA < copyB ? copyB : copyA) + 1;
-      o->face0 = &out->faces[lo];
-      o->face1 = &out->faces[hi];
+      o->face0 = lo;
+      o->face1 = hi;
       continue;
     }
-    o->face0 = &out->faces[copyA];
-    o->face1 = &out->faces[copyB];
+    o->face0 = copyA;
+    o->face1 = copyB;
     o = &out->edges[out->nbEdges++];
     *o = *e;
     o->vertex0 = map[e->vertex0];
     o->vertex1 = map[e->vertex1];
-    o->face0 = &out->faces[copyA + 1];
-    o->face1 = &out->faces[copyB + 1];
+    o->face0 = copyA + 1;
+    o->face1 = copyB + 1;
   }
   return 1;
 }
@@ -315,8 +315,8 @@ int obj3dSubdivideSmooth(obj3dDef *mesh)
     vec3dDef mid;
     vec3dAdd(&mid, &mesh->vertices[e->vertex0], &mesh->vertices[e->vertex1]);
     vec3dScale(&mid, 0.5f);
-    vec3dCopy(&verts[V + j], vec3dQuadratic(&fp[subdivFaceIndex(mesh, e->face0)], &mid,
-                                            &fp[subdivFaceIndex(mesh, e->face1)], 0.5f));
+    vec3dCopy(&verts[V + j], vec3dQuadratic(&fp[obj3dFaceIndexOk(mesh, e->face0)], &mid,
+                                            &fp[obj3dFaceIndexOk(mesh, e->face1)], 0.5f));
   }
 
   int made = 0;

@@ -334,7 +334,7 @@ void obj3dRemoveEdge(obj3dDef *mesh, int a, int b)
   int e = topoFindEdge(mesh, a, b);
   if (e < 0)
     return;
-  face3dDef *f0 = mesh->edges[e].face0, *f1 = mesh->edges[e].face1;
+  face3dDef *f0 = obj3dFaceAt(mesh, mesh->edges[e].face0), *f1 = obj3dFaceAt(mesh, mesh->edges[e].face1);
   if (!f0 || !f1 || f0 == f1 || f0->drawFunc != f1->drawFunc)
     return;
   if (f0->drawFunc == draw3dFaceTexture && f0->textureIndex != f1->textureIndex)
@@ -481,13 +481,13 @@ static void mergeApply(obj3dDef *mesh, face3dDef *a, face3dDef *b, int k)
   int w = 0;
   for (int i = 0; i < mesh->nbEdges; i++) {
     segmentDef e = mesh->edges[i];
-    int f0 = (int)(e.face0 - mesh->faces), f1 = (int)(e.face1 - mesh->faces);
+    int f0 = e.face0, f1 = e.face1;
     if ((f0 == kept && f1 == gone) || (f0 == gone && f1 == kept))
       continue;
     f0 = f0 == gone ? kept : f0 > gone ? f0 - 1 : f0;
     f1 = f1 == gone ? kept : f1 > gone ? f1 - 1 : f1;
-    e.face0 = &mesh->faces[f0];
-    e.face1 = &mesh->faces[f1];
+    e.face0 = f0;
+    e.face1 = f1;
     mesh->edges[w++] = e;
   }
   mesh->nbEdges = w;
@@ -594,7 +594,8 @@ int face3dInsertEdgePoints(obj3dDef *mesh, const segmentDef *edge, face3dDef *fa
 static void cutNormals(const obj3dDef *mesh, const segmentDef *edge, int parts, std::vector<vertex3dDef> &out)
 {
   out.assign((size_t)parts - 1, vertex3dDef());
-  const face3dDef *f = edge->face0->normalIndexes ? edge->face0 : edge->face1;
+  const face3dDef *f0 = &mesh->faces[edge->face0], *f1 = &mesh->faces[edge->face1];
+  const face3dDef *f = f0->normalIndexes ? f0 : f1;
   int pa = topoCornerOf(f, edge->vertex0), pb = topoCornerOf(f, edge->vertex1);
   if (pa < 0 || pb < 0)
     return;
@@ -611,7 +612,7 @@ void obj3dCutEdge(obj3dDef *mesh, int edgeIndex, int parts)
   if (!mesh || edgeIndex < 0 || edgeIndex >= mesh->nbEdges || parts < 2)
     return;
   segmentDef *edge = &mesh->edges[edgeIndex];
-  face3dDef *f0 = edge->face0, *f1 = edge->face1;
+  face3dDef *f0 = obj3dFaceAt(mesh, edge->face0), *f1 = obj3dFaceAt(mesh, edge->face1);
   if (!f0 || !f1)
     return;
   int m = parts - 1, nv = mesh->nbVertices, B = edge->vertex1;
@@ -657,8 +658,8 @@ void obj3dCutEdge(obj3dDef *mesh, int edgeIndex, int parts)
     segmentDef *e = &edges[mesh->nbEdges + k];
     e->vertex0 = nv + k;
     e->vertex1 = k + 1 < m ? nv + k + 1 : B;
-    e->face0 = f0;
-    e->face1 = f1;
+    e->face0 = (int32_t)(f0 - mesh->faces);
+    e->face1 = (int32_t)(f1 - mesh->faces);
   }
   memFree(mesh->edges);
   mesh->edges = edges;

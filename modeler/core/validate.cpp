@@ -52,7 +52,7 @@ struct edgeKeyDef {
 
 // The edges as keys in set order.  A counting sort on the low vertex, then a
 // sort inside each vertex's few edges, keeps a million-edge check linear.
-std::vector<edgeKeyDef> edgeKeys(const segmentDef *edges, int n, const face3dDef *faces, int nbVertices)
+std::vector<edgeKeyDef> edgeKeys(const segmentDef *edges, int n, int nbVertices)
 {
   std::vector<int> start(nbVertices + 1, 0);
   for (int i = 0; i < n; i++)
@@ -62,7 +62,7 @@ std::vector<edgeKeyDef> edgeKeys(const segmentDef *edges, int n, const face3dDef
   std::vector<edgeKeyDef> keys(n);
   for (int i = 0; i < n; i++) {
     const segmentDef *e = &edges[i];
-    int f0 = (int)(e->face0 - faces), f1 = (int)(e->face1 - faces);
+    int f0 = e->face0, f1 = e->face1;
     int low = std::min(e->vertex0, e->vertex1);
     keys[start[low]++] = {low, std::max(e->vertex0, e->vertex1), std::min(f0, f1), std::max(f0, f1)};
   }
@@ -71,17 +71,6 @@ std::vector<edgeKeyDef> edgeKeys(const segmentDef *edges, int n, const face3dDef
     from = start[v];
   }
   return keys;
-}
-
-int faceOf(const obj3dDef *obj, const face3dDef *f)
-{
-  if (!f || !obj->faces)
-    return -1;
-  uintptr_t off = (uintptr_t)f - (uintptr_t)obj->faces;
-  if ((uintptr_t)f < (uintptr_t)obj->faces || off % sizeof(face3dDef) != 0)
-    return -1;
-  uintptr_t i = off / sizeof(face3dDef);
-  return i < (uintptr_t)obj->nbFaces ? (int)i : -1;
 }
 
 int checkFace(const obj3dDef *obj, int i, verdictDef *vd)
@@ -138,7 +127,7 @@ int obj3dValidate(const obj3dDef *obj, char *why, int whySize)
     if (e->vertex0 < 0 || e->vertex0 >= obj->nbVertices || e->vertex1 < 0 || e->vertex1 >= obj->nbVertices)
       return fault(&vd, "edge %d: vertices (%d, %d) outside 0..%d", i, e->vertex0, e->vertex1,
                    obj->nbVertices - 1);
-    if (faceOf(obj, e->face0) < 0 || faceOf(obj, e->face1) < 0)
+    if (obj3dFaceIndexOk(obj, e->face0) < 0 || obj3dFaceIndexOk(obj, e->face1) < 0)
       return fault(&vd, "edge %d (%d, %d): face outside the face array", i, e->vertex0, e->vertex1);
   }
   if (obj->nbEdges == 0)
@@ -147,8 +136,8 @@ int obj3dValidate(const obj3dDef *obj, char *why, int whySize)
   obj3dDef fresh = *obj;
   if (!obj3dBuildEdges(&fresh, NULL))
     return fault(&vd, "no memory for the fresh edge list");
-  std::vector<edgeKeyDef> have = edgeKeys(obj->edges, obj->nbEdges, obj->faces, obj->nbVertices);
-  std::vector<edgeKeyDef> want = edgeKeys(fresh.edges, fresh.nbEdges, obj->faces, obj->nbVertices);
+  std::vector<edgeKeyDef> have = edgeKeys(obj->edges, obj->nbEdges, obj->nbVertices);
+  std::vector<edgeKeyDef> want = edgeKeys(fresh.edges, fresh.nbEdges, obj->nbVertices);
   coreFree(fresh.edges);
   for (size_t i = 0; i < have.size() || i < want.size(); i++) {
     if (i < have.size() && i < want.size() && have[i] == want[i])

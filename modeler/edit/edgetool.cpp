@@ -122,9 +122,10 @@ static selectionDef *recordUnder(graphObjDef *view, int x, int y)
   return NULL;
 }
 
-static int bothHidden(const segmentDef *e)
+static int bothHidden(const obj3dDef *mesh, const segmentDef *e)
 {
-  return e->face0 && e->face1 && e->face0->hidden && e->face1->hidden;
+  const face3dDef *f0 = obj3dFaceAt(mesh, e->face0), *f1 = obj3dFaceAt(mesh, e->face1);
+  return f0 && f1 && f0->hidden && f1->hidden;
 }
 
 int edgePick(graphObjDef *view, int x, int y)
@@ -137,7 +138,7 @@ int edgePick(graphObjDef *view, int x, int y)
   float depth = 0.0f;
   for (int i = 0; i < mesh->nbEdges; i++) {
     const segmentDef *e = edgeOf(mesh, i);
-    if (!e || bothHidden(e))
+    if (!e || bothHidden(&obj->mesh, e))
       continue;
     vec3dDef h = edgeHandle(mesh, e);
     point3dDef q;
@@ -583,7 +584,7 @@ static void lassoEnd(graphObjDef *view, poly2dDef *poly)
     vtxMeshToView(view, mesh);
     for (int i = 0; i < mesh->nbEdges; i++) {
       const segmentDef &e = mesh->edges[i];
-      mark[i] = (e.face0 && face3dVisible(mesh, e.face0)) || (e.face1 && face3dVisible(mesh, e.face1));
+      mark[i] = face3dVisibleAt(mesh, e.face0) || face3dVisibleAt(mesh, e.face1);
     }
   }
   int count = 0;
@@ -662,7 +663,7 @@ int edgeSelectConnected()
     const obj3dDef *mesh = &obj->mesh;
     for (int i = 0; i < mesh->nbEdges; i++) {
       const segmentDef *e = edgeOf(mesh, i);
-      if (!e || bothHidden(e) || listNamesIndex(modDoc.selection, i))
+      if (!e || bothHidden(&obj->mesh, e) || listNamesIndex(modDoc.selection, i))
         continue;
       int touches = 0;
       for (listDef *n = modDoc.selection; n && !touches; n = n->next) {
@@ -686,7 +687,7 @@ int edgeSelectConnectedFaces()
     const segmentDef *e = s->object ? edgeOf(&s->object->mesh, s->index) : NULL;
     if (!e)
       continue;
-    for (face3dDef *f : {e->face0, e->face1}) {
+    for (face3dDef *f : {obj3dFaceAt(&s->object->mesh, e->face0), obj3dFaceAt(&s->object->mesh, e->face1)}) {
       if (!f || f->hidden)
         continue;
       int named = 0;

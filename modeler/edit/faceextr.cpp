@@ -56,7 +56,7 @@ static std::unordered_map<int, std::vector<int>> edgesOfFaces(const obj3dDef *me
   for (int f : faces)
     out[f];
   for (int e = 0; e < mesh->nbEdges; e++) {
-    int a = obj3dFaceIndex(mesh, mesh->edges[e].face0), b = obj3dFaceIndex(mesh, mesh->edges[e].face1);
+    int a = obj3dFaceIndexOk(mesh, mesh->edges[e].face0), b = obj3dFaceIndexOk(mesh, mesh->edges[e].face1);
     auto ia = out.find(a);
     if (ia != out.end())
       ia->second.push_back(e);
@@ -103,8 +103,8 @@ static std::vector<std::vector<int>> groupFaces(const obj3dDef *mesh, const std:
       long long pass = k.first < 0 ? 0 : k.first / n;
       for (int e : edges.at(order[p])) {
         const segmentDef &s = mesh->edges[e];
-        int other = obj3dFaceIndex(mesh, s.face0) == order[p] ? obj3dFaceIndex(mesh, s.face1)
-                                                               : obj3dFaceIndex(mesh, s.face0);
+        int other = obj3dFaceIndexOk(mesh, s.face0) == order[p] ? obj3dFaceIndexOk(mesh, s.face1)
+                                                               : obj3dFaceIndexOk(mesh, s.face0);
         auto it = place.find(other);
         if (it == place.end() || group[it->second] >= 0)
           continue;
@@ -178,7 +178,7 @@ static int groupItems(groupBuildDef *b, const obj3dDef *mesh, const std::vector<
       if (!seenEdge.insert(e).second)
         continue;
       const segmentDef &s = mesh->edges[e];
-      int a = obj3dFaceIndex(mesh, s.face0), c = obj3dFaceIndex(mesh, s.face1);
+      int a = obj3dFaceIndexOk(mesh, s.face0), c = obj3dFaceIndexOk(mesh, s.face1);
       int inner = a != c && inGroup.count(a) && inGroup.count(c);
       if (inner) {
         pairs.push_back(s.vertex0);

@@ -210,7 +210,7 @@ static void appendEdge(int a, int b)
   segmentDef &e = grown[mesh->nbEdges];
   e.vertex0 = a;
   e.vertex1 = b;
-  e.face0 = e.face1 = state().face;
+  e.face0 = e.face1 = obj3dFaceIndex(mesh, state().face);
   e.attr[0] = 1;
   e.attr[1] = 215;
   memFree(mesh->edges);

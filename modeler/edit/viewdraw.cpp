@@ -85,7 +85,7 @@ obj3dDef *axesMeshNew()
     segmentDef &e = m->edges[i];
     e.vertex0 = 0;
     e.vertex1 = i + 1;
-    e.face0 = e.face1 = &f;
+    e.face0 = e.face1 = i;
   }
   return m;
 }
@@ -430,7 +430,7 @@ static void shadedMarkers(graphObjDef *w)
     else
       obj3dProjectPerspective(m, viewLight(doc));
     for (int i = 0; i < m->nbEdges; i++)
-      if (!(m->edges[i].face0->hidden && m->edges[i].face1->hidden))
+      if (!(m->faces[m->edges[i].face0].hidden && m->faces[m->edges[i].face1].hidden))
         draw3dEdgeRaster(&m->edges[i], m, part);
   }
 }

@@ -97,10 +97,13 @@ static void edgeMid(const obj3dDef *mesh, const segmentDef &e, int *x, int *y)
   *y = viewTrunc((a.y + b.y) / 2);
 }
 
-static int edgeHidden(const segmentDef &e) { return e.face0->hidden && e.face1->hidden; }
+static int edgeHidden(const obj3dDef *mesh, const segmentDef &e)
+{
+  return mesh->faces[e.face0].hidden && mesh->faces[e.face1].hidden;
+}
 static int edgeFront(const obj3dDef *mesh, const segmentDef &e)
 {
-  return face3dVisible(mesh, e.face0) || face3dVisible(mesh, e.face1);
+  return face3dVisibleAt(mesh, e.face0) || face3dVisibleAt(mesh, e.face1);
 }
 
 static void outlineFace(const obj3dDef *mesh, const face3dDef *f, int marker)
@@ -192,10 +195,10 @@ static void drawEdgeSelection(graphObjDef *w, obj3dDef *mesh, int visibleOnly)
   if (!validEdge(mesh, s->index))
     return;
   const segmentDef &e = mesh->edges[s->index];
-  face3dDef *faces[2] = {e.face0, e.face1};
+  face3dDef *faces[2] = {obj3dFaceAt(mesh, e.face0), obj3dFaceAt(mesh, e.face1)};
   for (int k = 0; k < 2; k++) {
     face3dDef *f = faces[k];
-    if (k == 1 && f == e.face0)
+    if (k == 1 && f == faces[0])
       break;
     if (visibleOnly && !face3dVisible(mesh, f))
       continue;
@@ -215,11 +218,11 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
   int front = sel ? viewColors.selectedColor : viewColors.unselectedColor;
   setColor(back);
   for (int i = 0; i < mesh->nbEdges; i++)
-    if (!edgeHidden(mesh->edges[i]) && !edgeFront(mesh, mesh->edges[i]))
+    if (!edgeHidden(mesh, mesh->edges[i]) && !edgeFront(mesh, mesh->edges[i]))
       edgeLine(mesh, mesh->edges[i]);
   setColor(front);
   for (int i = 0; i < mesh->nbEdges; i++)
-    if (!edgeHidden(mesh->edges[i]) && edgeFront(mesh, mesh->edges[i]))
+    if (!edgeHidden(mesh, mesh->edges[i]) && edgeFront(mesh, mesh->edges[i]))
       edgeLine(mesh, mesh->edges[i]);
   if (v->orthographic && v->showBoundSpheres) {
     int cx = w->left + w->width / 2, cy = w->top + w->height / 2;
@@ -350,7 +353,7 @@ void drawMeshWireVisible(graphObjDef *w, obj3dDef *mesh)
   modDocDef *doc = viewOf(w)->doc;
   setColor(meshInSelection(doc, mesh) ? viewColors.selectedColor : viewColors.unselectedColor);
   for (int i = 0; i < mesh->nbEdges; i++)
-    if (!edgeHidden(mesh->edges[i]) && edgeFront(mesh, mesh->edges[i]))
+    if (!edgeHidden(mesh, mesh->edges[i]) && edgeFront(mesh, mesh->edges[i]))
       edgeLine(mesh, mesh->edges[i]);
   drawVisibleSelection(w, mesh, 0);
 }
@@ -363,9 +366,9 @@ void drawMeshWireOutline(graphObjDef *w, obj3dDef *mesh)
   setColor(meshInSelection(doc, mesh) ? viewColors.selectedColor : viewColors.unselectedColor);
   for (int i = 0; i < mesh->nbEdges; i++) {
     const segmentDef &e = mesh->edges[i];
-    if (edgeHidden(e))
+    if (edgeHidden(mesh, e))
       continue;
-    int v0 = face3dVisible(mesh, e.face0), v1 = face3dVisible(mesh, e.face1);
+    int v0 = face3dVisibleAt(mesh, e.face0), v1 = face3dVisibleAt(mesh, e.face1);
     if (v0 != v1 || (e.face0 == e.face1 && v0))
       edgeLine(mesh, e);
   }

@@ -761,7 +761,7 @@ int vtxAddOnNearestEdge(graphObjDef *view, int x, int y, modObjDef *obj)
     if (edge.vertex0 < 0 || edge.vertex0 >= mesh->nbVertices || edge.vertex1 < 0 ||
         edge.vertex1 >= mesh->nbVertices)
       continue;
-    const face3dDef *sides[2] = {edge.face0, edge.face1};
+    const face3dDef *sides[2] = {obj3dFaceAt(mesh, edge.face0), obj3dFaceAt(mesh, edge.face1)};
     for (const face3dDef *f : sides) {
       if (!f || !face3dVisible(mesh, f))
         continue;

@@ -97,7 +97,7 @@ obj3dDef *geomLatheFinish(obj3dDef *m, int ok, int sections)
   // Coplanar neighbours are joined; a join rebuilds the edges, so the same
   // position is tried again after one.
   for (int e = 0; e < m->nbEdges;) {
-    int fa = (int)(m->edges[e].face0 - m->faces), fb = (int)(m->edges[e].face1 - m->faces);
+    int fa = m->edges[e].face0, fb = m->edges[e].face1;
     if (fa != fb && obj3dJoinFaces(m, fa, fb))
       continue;
     e++;

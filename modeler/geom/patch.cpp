@@ -263,8 +263,8 @@ patchMeshDef *patchMeshFromMesh(const obj3dDef *mesh)
     const segmentDef *s = &q->edges[e];
     patchLinkDef *l = &pm->links[e];
     int a = s->vertex0 < s->vertex1 ? s->vertex0 : s->vertex1, b = s->vertex0 ^ s->vertex1 ^ a;
-    l->patchA = (int32_t)(s->face0 - q->faces);
-    l->patchB = s->face1 ? (int32_t)(s->face1 - q->faces) : l->patchA;
+    l->patchA = s->face0;
+    l->patchB = s->face1 >= 0 ? s->face1 : l->patchA;
     ok = l->patchA >= 0 && l->patchA < q->nbFaces && l->patchB >= 0 && l->patchB < q->nbFaces;
     l->continuity = 0;
     const int32_t edge[4] = {a, q->nbVertices + 2 * e, q->nbVertices + 2 * e + 1, b};

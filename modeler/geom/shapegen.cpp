@@ -140,14 +140,13 @@ obj3dDef *obj3dMerge(obj3dDef *a, const obj3dDef *b)
   for (int64_t i = 0; i < e; i++) {
     int fromA = i < a->nbEdges;
     const segmentDef *s = fromA ? &a->edges[i] : &b->edges[i - a->nbEdges];
-    const face3dDef *base = fromA ? a->faces : b->faces;
     int shift = fromA ? 0 : nf, vshift = fromA ? 0 : na;
     segmentDef *d = &edges[i];
     *d = *s;
     d->vertex0 = s->vertex0 + vshift;
     d->vertex1 = s->vertex1 + vshift;
-    d->face0 = faces + shift + (s->face0 - base);
-    d->face1 = faces + shift + (s->face1 - base);
+    d->face0 = shift + s->face0;
+    d->face1 = shift + s->face1;
   }
   geomFree(a->vertices);
   geomFree(a->normals);
@@ -505,8 +504,8 @@ obj3dDef *obj3dFromHeightGrid(int W, int H, const float *heights, float cell, co
     segmentDef *s = &m->edges[e++];
     s->vertex0 = v0;
     s->vertex1 = v1;
-    s->face0 = &m->faces[f0];
-    s->face1 = &m->faces[f1];
+    s->face0 = f0;
+    s->face1 = f1;
     s->attr[0] = 1;
     s->attr[1] = 215;
   };

@@ -59,12 +59,6 @@ static void dropMap(txtProjDef *p)
   p->uvCount = p->seamCount = 0;
 }
 
-static int faceIndex(const obj3dDef *mesh, const face3dDef *f)
-{
-  long i = f ? f - mesh->faces : -1;
-  return i >= 0 && i < mesh->nbFaces ? (int)i : -1;
-}
-
 // Position of vertex v in the face's outline, or -1.
 static int cornerOf(const face3dDef *f, int v)
 {
@@ -144,8 +138,8 @@ txtProjDef *txtProjUvBuild(txtProjDef *p, obj3dDef *mesh)
     p->seamCount = mesh->nbEdges;
     for (int i = 0; i < mesh->nbEdges; i++) {
       const segmentDef *e = &mesh->edges[i];
-      fillSeam(p, mesh, &p->seams[i], e->vertex0, e->vertex1, e->vertex0, e->vertex1, i, faceIndex(mesh, e->face0),
-               faceIndex(mesh, e->face1));
+      fillSeam(p, mesh, &p->seams[i], e->vertex0, e->vertex1, e->vertex0, e->vertex1, i, obj3dFaceIndexOk(mesh, e->face0),
+               obj3dFaceIndexOk(mesh, e->face1));
     }
   } else {
     std::vector<int> number(mesh->nbVertices, -1);
@@ -188,7 +182,7 @@ txtProjDef *txtProjUvBuild(txtProjDef *p, obj3dDef *mesh)
           a = e->vertex1;
           b = e->vertex0;
         }
-        long f1 = e->face0 - copies.data(), f2 = e->face1 - copies.data();
+        long f1 = e->face0, f2 = e->face1;  // into copies
         int ua = a >= 0 && a < mesh->nbVertices ? number[a] : -1;
         int ub = b >= 0 && b < mesh->nbVertices ? number[b] : -1;
         fillSeam(p, mesh, &p->seams[k], ua, ub, a, b, edge, meshFace[f1], meshFace[f2]);
@@ -574,7 +568,7 @@ int txtProjUvRecompute(txtProjDef *p, obj3dDef *mesh)
   for (int i = 0; i < mesh->nbEdges; i++) {
     const segmentDef *e = &mesh->edges[i];
     int a = e->vertex0, b = e->vertex1;
-    int f1 = faceIndex(mesh, e->face0), f2 = faceIndex(mesh, e->face1);
+    int f1 = obj3dFaceIndexOk(mesh, e->face0), f2 = obj3dFaceIndexOk(mesh, e->face1);
     int c1 = f1 >= 0 && covered[f1], c2 = f2 >= 0 && f2 != f1 && covered[f2];
     if (!c1 && !(f2 >= 0 && covered[f2]))
       continue;

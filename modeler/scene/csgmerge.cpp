@@ -67,8 +67,8 @@ int copyPart(obj3dDef *dst, const partDef to, const obj3dDef *src, const partDef
     *d = *s;
     d->vertex0 = s->vertex0 + dv;
     d->vertex1 = s->vertex1 + dv;
-    d->face0 = dst->faces + (s->face0 - src->faces) - from[CSGMERGE_FACES] + to[CSGMERGE_FACES];
-    d->face1 = dst->faces + (s->face1 - src->faces) - from[CSGMERGE_FACES] + to[CSGMERGE_FACES];
+    d->face0 = s->face0 - from[CSGMERGE_FACES] + to[CSGMERGE_FACES];
+    d->face1 = s->face1 - from[CSGMERGE_FACES] + to[CSGMERGE_FACES];
   }
   return ok;
 }
@@ -145,9 +145,8 @@ int partValid(const obj3dDef *m, const partDef at, const partDef n)
     if (!inRange(e->vertex0, at[CSGMERGE_VERTICES], n[CSGMERGE_VERTICES]) ||
         !inRange(e->vertex1, at[CSGMERGE_VERTICES], n[CSGMERGE_VERTICES]))
       return 0;
-    long f0 = e->face0 - m->faces, f1 = e->face1 - m->faces;
-    if (!e->face0 || !e->face1 || !inRange((int)f0, at[CSGMERGE_FACES], n[CSGMERGE_FACES]) ||
-        !inRange((int)f1, at[CSGMERGE_FACES], n[CSGMERGE_FACES]) || f0 != (int)f0 || f1 != (int)f1)
+    if (!inRange(e->face0, at[CSGMERGE_FACES], n[CSGMERGE_FACES]) ||
+        !inRange(e->face1, at[CSGMERGE_FACES], n[CSGMERGE_FACES]))
       return 0;
   }
   return 1;

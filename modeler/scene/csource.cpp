@@ -196,8 +196,8 @@ void writeMesh(FILE *f, const obj3dDef *mesh, const std::string &p)
     fprintf(f, "segmentDef %sSegments[%d] =\n{\n", s, mesh->nbEdges);
     for (int i = 0; i < mesh->nbEdges; i++) {
       const segmentDef *e = &mesh->edges[i];
-      std::string f0 = e->face0 ? p + "Faces + " + std::to_string(e->face0 - mesh->faces) : "NULL";
-      std::string f1 = e->face1 ? p + "Faces + " + std::to_string(e->face1 - mesh->faces) : "NULL";
+      std::string f0 = e->face0 >= 0 ? p + "Faces + " + std::to_string(e->face0) : "NULL";
+      std::string f1 = e->face1 >= 0 ? p + "Faces + " + std::to_string(e->face1) : "NULL";
       fprintf(f, "  {%d, %s, %d, %s}", e->vertex0, f0.c_str(), e->vertex1, f1.c_str());
       fprintf(f, i + 1 < mesh->nbEdges ? ",\n" : "\n};\n\n");
     }

@@ -325,17 +325,14 @@ int facesInRange(const obj3dDef *mesh)
   return 1;
 }
 
-// Edge face numbers become references; 0 when one is out of range.
+// 0 when an edge's vertex or face number is out of range.
 int linkEdges(obj3dDef *mesh)
 {
   for (int i = 0; i < mesh->nbEdges; i++) {
     segmentDef *e = &mesh->edges[i];
-    intptr_t f0 = (intptr_t)e->face0, f1 = (intptr_t)e->face1;
     if (!inRange(e->vertex0, mesh->nbVertices) || !inRange(e->vertex1, mesh->nbVertices) ||
-        f0 < 0 || f0 >= mesh->nbFaces || f1 < 0 || f1 >= mesh->nbFaces)
+        !inRange(e->face0, mesh->nbFaces) || !inRange(e->face1, mesh->nbFaces))
       return 0;
-    e->face0 = &mesh->faces[f0];
-    e->face1 = &mesh->faces[f1];
   }
   return 1;
 }
@@ -522,11 +519,6 @@ int edgeListChunkSize(const obj3dDef *mesh)
   return 4 + 20 * mesh->nbEdges;
 }
 
-static int32_t faceNumber(const obj3dDef *mesh, const face3dDef *fc)
-{
-  return fc ? (int32_t)(fc - mesh->faces) : -1;
-}
-
 int edgeListChunkWrite(FILE *f, const obj3dDef *mesh)
 {
   scnWriterDef w;
@@ -535,9 +527,9 @@ int edgeListChunkWrite(FILE *f, const obj3dDef *mesh)
   for (int i = 0; i < mesh->nbEdges; i++) {
     const segmentDef *e = &mesh->edges[i];
     scnPutBe32(&w, e->vertex0);
-    scnPutBe32(&w, faceNumber(mesh, e->face0));
+    scnPutBe32(&w, e->face0);
     scnPutBe32(&w, e->vertex1);
-    scnPutBe32(&w, faceNumber(mesh, e->face1));
+    scnPutBe32(&w, e->face1);
     scnPutBytes(&w, e->attr, 4);
   }
   return writeBuffer(f, &w);
@@ -559,9 +551,9 @@ static int readEdges(FILE *f, chunkHeaderDef *h, obj3dDef *mesh, int recordSize)
     return 0;
   for (int64_t i = 0; i < n; i++) {
     e[i].vertex0 = scnGetBe32(&r);
-    e[i].face0 = (face3dDef *)(intptr_t)scnGetBe32(&r);  // a number until linked
+    e[i].face0 = scnGetBe32(&r);  // checked by linkEdges
     e[i].vertex1 = scnGetBe32(&r);
-    e[i].face1 = (face3dDef *)(intptr_t)scnGetBe32(&r);
+    e[i].face1 = scnGetBe32(&r);
     if (recordSize == 20)
       memcpy(e[i].attr, scnTake(&r, 4), 4);
   }

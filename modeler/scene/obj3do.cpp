@@ -163,8 +163,8 @@ int readLegacy(scnReaderDef *r, int version, obj3dDef *mesh)
       return 0;
     e->vertex0 = v0;
     e->vertex1 = v1;
-    e->face0 = &mesh->faces[f0];
-    e->face1 = &mesh->faces[f1];
+    e->face0 = f0;
+    e->face1 = f1;
   }
   int64_t ns = takeCount(r, 16);
   if (ns < 0 || ns > 3)

@@ -456,8 +456,8 @@ obj3dDef *boneMeshNew(const boneDef *bone)
     segmentDef *e = &m->edges[i];
     e->vertex0 = edges[i][0];
     e->vertex1 = edges[i][1];
-    e->face0 = &m->faces[edges[i][2]];
-    e->face1 = &m->faces[edges[i][3]];
+    e->face0 = edges[i][2];
+    e->face1 = edges[i][3];
     e->attr[0] = 1;
     e->attr[1] = 215;
   }

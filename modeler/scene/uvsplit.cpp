@@ -168,7 +168,7 @@ listDef *obj3dSplitUvSeams(const obj3dDef *mesh)
   if (mesh->nbEdges > 0 && mesh->edges) {
     for (int i = 0; i < mesh->nbEdges; i++) {
       const segmentDef *s = &mesh->edges[i];
-      edges.push_back({(int)(s->face0 - mesh->faces), (int)(s->face1 - mesh->faces), 0, 0, 0, 0, 0});
+      edges.push_back({s->face0, s->face1, 0, 0, 0, 0, 0});
       ev0.push_back(s->vertex0);
       ev1.push_back(s->vertex1);
     }
@@ -176,7 +176,7 @@ listDef *obj3dSplitUvSeams(const obj3dDef *mesh)
     built = segmentListBuild(mesh->faces, mesh->nbFaces, NULL);
     for (listDef *l = built; l; l = l->next) {
       const segmentDef *s = (const segmentDef *)l->item;
-      edges.push_back({(int)(s->face0 - mesh->faces), (int)(s->face1 - mesh->faces), 0, 0, 0, 0, 0});
+      edges.push_back({s->face0, s->face1, 0, 0, 0, 0, 0});
       ev0.push_back(s->vertex0);
       ev1.push_back(s->vertex1);
     }

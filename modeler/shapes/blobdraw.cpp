@@ -91,7 +91,7 @@ void meshEdges(graphObjDef *view, obj3dDef *mesh, int back, int front, bool all)
       const segmentDef &e = mesh->edges[i];
       if (e.vertex0 < 0 || e.vertex0 >= mesh->nbVertices || e.vertex1 < 0 || e.vertex1 >= mesh->nbVertices)
         continue;
-      bool hidden = !all && !face3dVisible(mesh, e.face0) && !face3dVisible(mesh, e.face1);
+      bool hidden = !all && !face3dVisibleAt(mesh, e.face0) && !face3dVisibleAt(mesh, e.face1);
       if (all || hidden == (pass == 0))
         drawLine(xs[(size_t)e.vertex0], ys[(size_t)e.vertex0], xs[(size_t)e.vertex1], ys[(size_t)e.vertex1]);
     }

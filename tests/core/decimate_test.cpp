@@ -125,7 +125,8 @@ std::set<posDef> fixedVertices(const obj3dDef *m)
   std::set<posDef> s;
   for (int j = 0; j < m->nbEdges; j++) {
     const segmentDef *e = &m->edges[j];
-    if (e->face0 == e->face1 || e->face0->red != e->face1->red || e->face0->blue != e->face1->blue) {
+    const face3dDef *f0 = &m->faces[e->face0], *f1 = &m->faces[e->face1];
+    if (e->face0 == e->face1 || f0->red != f1->red || f0->blue != f1->blue) {
       s.insert(posOf(m->vertices[e->vertex0]));
       s.insert(posOf(m->vertices[e->vertex1]));
     }
@@ -315,7 +316,7 @@ uint64_t fingerprint(const obj3dDef *m)
   }
   for (int j = 0; j < m->nbEdges; j++) {
     const segmentDef *e = &m->edges[j];
-    int ends[4] = {e->vertex0, e->vertex1, (int)(e->face0 - m->faces), (int)(e->face1 - m->faces)};
+    int ends[4] = {e->vertex0, e->vertex1, e->face0, e->face1};
     mix(ends, sizeof ends);
   }
   return h;
@@ -502,8 +503,8 @@ void expectSameMesh(const obj3dDef *a, const obj3dDef *b, const std::string &wha
     const segmentDef *x = &a->edges[j], *y = &b->edges[j];
     EXPECT_EQ(x->vertex0, y->vertex0) << what << " edge " << j;
     EXPECT_EQ(x->vertex1, y->vertex1) << what << " edge " << j;
-    EXPECT_EQ(x->face0 - a->faces, y->face0 - b->faces) << what << " edge " << j;
-    EXPECT_EQ(x->face1 - a->faces, y->face1 - b->faces) << what << " edge " << j;
+    EXPECT_EQ(x->face0, y->face0) << what << " edge " << j;
+    EXPECT_EQ(x->face1, y->face1) << what << " edge " << j;
     EXPECT_TRUE(same(x->attr, y->attr, sizeof x->attr)) << what << " edge " << j;
   }
 }

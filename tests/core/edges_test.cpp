@@ -139,7 +139,7 @@ TEST_F(EdgesTest, OddIndicesAndCrowdedVertices)
     edgeList listed;
     for (listDef *n = list; n; n = n->next) {
       const segmentDef *s = (const segmentDef *)n->item;
-      listed.push_back({s->vertex0, s->vertex1, (int)(s->face0 - m->faces), (int)(s->face1 - m->faces)});
+      listed.push_back({s->vertex0, s->vertex1, s->face0, s->face1});
     }
     EXPECT_TRUE(listed == want) << r.what << ": list " << meshkitEdgeText(listed);
     listFreeWith(&list, listFreeItem);
@@ -249,8 +249,8 @@ TEST_F(EdgesTest, DecimationRecordsAreTheBuildersEdges)
     for (int j = 0; j < count; j++) {
       const segmentDef *e = &m->edges[j];
       const decimaEdgeDef *de = &edges[j];
-      differ += de->vertex0 != e->vertex0 || de->vertex1 != e->vertex1 || de->face0 != e->face0 - m->faces ||
-                de->face1 != e->face1 - m->faces || de->length != 0;
+      differ += de->vertex0 != e->vertex0 || de->vertex1 != e->vertex1 || de->face0 != e->face0 ||
+                de->face1 != e->face1 || de->length != 0;
     }
     for (int v = 0; v < m->nbVertices; v++)
       differ += verts[v].faces.size != corners[v] || verts[v].edges.size != ends[v];
@@ -271,7 +271,7 @@ TEST_F(EdgesTest, MillionFaces)
   EXPECT_TRUE(meshkitEdges(m) == meshkitReferenceEdges(m->faces, m->nbFaces));
   obj3dDef *c = obj3dCopy(m);
   ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->edges[123456].face1 - c->faces, m->edges[123456].face1 - m->faces);
+  EXPECT_EQ(c->edges[123456].face1, m->edges[123456].face1);
   obj3dFree(m);
   EXPECT_TRUE(meshkitValidate(c, MESHKIT_EDGES, 1));
   obj3dFree(c);

@@ -198,7 +198,7 @@ listDef *divideOneByOne(obj3dDef *mesh, listDef *faces)
     const segmentDef *e = &mesh->edges[i];
     for (listDef *l = faces; l; l = l->next)
       if ((intptr_t)l->item >= 0 && (intptr_t)l->item < mesh->nbFaces &&
-          (e->face0 == &mesh->faces[(intptr_t)l->item] || e->face1 == &mesh->faces[(intptr_t)l->item])) {
+          (e->face0 == (intptr_t)l->item || e->face1 == (intptr_t)l->item)) {
         pairs.insert(pairs.begin(), {e->vertex0, e->vertex1});
         break;
       }

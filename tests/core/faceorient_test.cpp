@@ -103,7 +103,7 @@ void restartingWalk(obj3dDef *m)
     count++;
     for (int e = 0; e < m->nbEdges; e++) {
       const segmentDef *s = &m->edges[e];
-      int f0 = idx(s->face0), f1 = idx(s->face1);
+      int f0 = s->face0, f1 = s->face1;
       if (marked[f0] == marked[f1])
         continue;
       face3dDef *U = &m->faces[marked[f0] ? f1 : f0], *V = &m->faces[marked[f0] ? f0 : f1];

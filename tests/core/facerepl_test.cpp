@@ -38,9 +38,9 @@ int edgeOf(const obj3dDef *m, int a, int b)
   return -1;
 }
 
-int faceIndex(const obj3dDef *m, const face3dDef *f)
+int faceIndex(const obj3dDef *, int f)
 {
-  return (int)(f - m->faces);
+  return f;
 }
 
 TEST_F(FaceReplTest, CubeFaceByTwoTrianglesKeepsEveryEdge)

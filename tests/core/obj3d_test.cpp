@@ -116,8 +116,8 @@ TEST_F(Obj3dTest, CopyIsDeepAndSharesPyramids)
     EXPECT_NE(c->faces[i].texturePos, src->faces[i].texturePos);
   }
   for (int i = 0; i < c->nbEdges; i++) {
-    EXPECT_EQ(c->edges[i].face0 - c->faces, src->edges[i].face0 - src->faces);
-    EXPECT_EQ(c->edges[i].face1 - c->faces, src->edges[i].face1 - src->faces);
+    EXPECT_EQ(c->edges[i].face0, src->edges[i].face0);
+    EXPECT_EQ(c->edges[i].face1, src->edges[i].face1);
   }
   obj3dFree(c);
   EXPECT_TRUE(meshkitValidate(src, MESHKIT_EDGES | MESHKIT_TAGS, 2));
@@ -401,12 +401,12 @@ TEST_F(Obj3dTest, ValidatorNamesTheFirstFault)
       {"material", [](obj3dDef *m) { m->faces[0].material = NULL; }, "face 0 has no material"},
       {"routine", [](obj3dDef *m) { m->faces[0].drawFunc = (draw3dFunc)99; }, "face 0: unknown routine 99"},
       {"edge lost", [](obj3dDef *m) { m->nbEdges--; }, "is missing"},
-      {"edge face", [](obj3dDef *m) { m->edges[3].face1 = m->faces + 6; }, "edge 3 ("},
+      {"edge face", [](obj3dDef *m) { m->edges[3].face1 = 6; }, "edge 3 ("},
       {"edge on another face", [](obj3dDef *m) {
-         int a = (int)(m->edges[0].face0 - m->faces), b = (int)(m->edges[0].face1 - m->faces), f = 0;
+         int a = m->edges[0].face0, b = m->edges[0].face1, f = 0;
          while (f == a || f == b)
            f++;
-         m->edges[0].face0 = m->edges[0].face1 = &m->faces[f];
+         m->edges[0].face0 = m->edges[0].face1 = f;
        }, "is not in a fresh build"},
       {"edge vertex", [](obj3dDef *m) { m->edges[1].vertex1 = 100; }, "edge 1: vertices"},
       {"spheres", [](obj3dDef *m) { m->nbBoundSpheres = 4; }, "4 bounding spheres"},

@@ -216,8 +216,8 @@ TEST_F(SubdivTest, LoneVerticesStayAndLeaveTheRestAlone)
     ASSERT_EQ(s->nbEdges, want->nbEdges);
     for (int j = 0; j < s->nbEdges; j++) {
       EXPECT_EQ(s->edges[j].vertex1, shifted(want->edges[j].vertex1)) << lone << ": " << j;
-      EXPECT_EQ(s->edges[j].face0 - s->faces, want->edges[j].face0 - want->faces) << lone << ": " << j;
-      EXPECT_EQ(s->edges[j].face1 - s->faces, want->edges[j].face1 - want->faces) << lone << ": " << j;
+      EXPECT_EQ(s->edges[j].face0, want->edges[j].face0) << lone << ": " << j;
+      EXPECT_EQ(s->edges[j].face1, want->edges[j].face1) << lone << ": " << j;
     }
     obj3dFree(s);
     obj3dFree(m);
@@ -273,8 +273,8 @@ TEST_F(SubdivTest, ManyCornersAndRepeatedEdges)
   for (int j = 0; j < s->nbEdges; j++) {
     EXPECT_EQ(s->edges[j].vertex0, want->edges[j].vertex0) << j;
     EXPECT_EQ(s->edges[j].vertex1, want->edges[j].vertex1) << j;
-    EXPECT_EQ(s->edges[j].face0 - s->faces, want->edges[j].face0 - want->faces) << j;
-    EXPECT_EQ(s->edges[j].face1 - s->faces, want->edges[j].face1 - want->faces) << j;
+    EXPECT_EQ(s->edges[j].face0, want->edges[j].face0) << j;
+    EXPECT_EQ(s->edges[j].face1, want->edges[j].face1) << j;
   }
   obj3dFree(s);
   obj3dFree(want);

@@ -95,8 +95,8 @@ testing::AssertionResult sameBytes(const obj3dDef *a, const obj3dDef *b)
     return testing::AssertionFailure() << a->nbEdges << " edges against " << b->nbEdges;
   for (int i = 0; i < a->nbEdges; i++) {
     const segmentDef *ea = &a->edges[i], *eb = &b->edges[i];
-    if (ea->vertex0 != eb->vertex0 || ea->vertex1 != eb->vertex1 || ea->face0 - a->faces != eb->face0 - b->faces ||
-        ea->face1 - a->faces != eb->face1 - b->faces || memcmp(ea->attr, eb->attr, 4))
+    if (ea->vertex0 != eb->vertex0 || ea->vertex1 != eb->vertex1 || ea->face0 != eb->face0 ||
+        ea->face1 != eb->face1 || memcmp(ea->attr, eb->attr, 4))
       return testing::AssertionFailure() << "edge " << i << " differs";
   }
   return testing::AssertionSuccess();
@@ -492,12 +492,12 @@ TEST_F(TriangulTest, CutTexturePositionsAreClampedIntoTheTexture)
   f->texturePos[0][1] = -40;
   f->texturePos[1][0] = 512;
   f->texturePos[1][1] = 0;
-  segmentDef edge = {0, f, 2, f, {0, 0, 0, 0}};
+  segmentDef edge = {0, 0, 2, 0, {0, 0, 0, 0}};
   ASSERT_EQ(face3dInsertEdgePoints(m, &edge, f, 2, 0), 1);
   EXPECT_EQ(f->texturePos[1][0], 255);  // 256 on a 256-wide texture
   EXPECT_EQ(f->texturePos[1][1], 0);    // -20
   EXPECT_EQ(f->vertexIndexes[1], 8);
-  segmentDef apart = {0, f, 7, f, {0, 0, 0, 0}};
+  segmentDef apart = {0, 0, 7, 0, {0, 0, 0, 0}};
   EXPECT_EQ(face3dInsertEdgePoints(m, &apart, f, 2, 0), 0);
   obj3dFree(m);
 }

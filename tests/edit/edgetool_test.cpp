@@ -291,8 +291,8 @@ TEST_F(EdgeToolsTest, LassoFollowsDrawModeAndKeepsSelectionAroundNothing)
   std::set<int> faceOf;
   for (int e : front) {
     const segmentDef &s = obj->mesh.edges[e];
-    EXPECT_TRUE(face3dVisible(&obj->mesh, s.face0)) << "edge " << e << " has no front face";
-    faceOf.insert(obj3dFaceIndex(&obj->mesh, s.face0));
+    EXPECT_TRUE(face3dVisibleAt(&obj->mesh, s.face0)) << "edge " << e << " has no front face";
+    faceOf.insert(obj3dFaceIndexOk(&obj->mesh, s.face0));
   }
   EXPECT_EQ(1u, faceOf.size());
 

@@ -286,7 +286,7 @@ std::vector<meshkitEdgeDef> meshkitEdges(const obj3dDef *obj)
   std::vector<meshkitEdgeDef> r;
   for (int i = 0; i < obj->nbEdges; i++) {
     const segmentDef *e = &obj->edges[i];
-    r.push_back({e->vertex0, e->vertex1, (int)(e->face0 - obj->faces), (int)(e->face1 - obj->faces)});
+    r.push_back({e->vertex0, e->vertex1, e->face0, e->face1});
   }
   return r;
 }

@@ -306,7 +306,7 @@ TEST_F(MeshChunkTest, LegacyListsReadWithZeroExtraWordsAndFlags)
   EXPECT_EQ(back->vertices[1].y, 1.0f);
   EXPECT_EQ(back->vertices[1].extra.word, 0u);
   ASSERT_EQ(back->nbEdges, 1);
-  EXPECT_EQ(back->edges[0].face0, &back->faces[0]);
+  EXPECT_EQ(back->edges[0].face0, 0);
   EXPECT_EQ(back->edges[0].attr[0], 0);
   filekitFreeRead(back, &mats);
 }

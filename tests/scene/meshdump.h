@@ -22,6 +22,19 @@ auto meshDumpLevel(const Face *f, int k) -> decltype(face3dLevel(f, k))
   return face3dLevel(f, k);
 }
 
+// An edge's face number: the export's edges point at faces, the mesh core's
+// name them by index.
+template <typename Mesh, typename Face>
+int meshDumpFace(const Mesh *m, Face *const &f)
+{
+  return (int)(f - m->faces);
+}
+template <typename Mesh>
+int meshDumpFace(const Mesh *, int f)
+{
+  return f;
+}
+
 template <typename Mesh>
 std::string meshDumpText(const Mesh *m)
 {
@@ -57,8 +70,8 @@ std::string meshDumpText(const Mesh *m)
         mat->noShading, mat->doubleSided);
   }
   for (int i = 0; i < m->nbEdges; i++)
-    add("e %d %d %d %d\n", m->edges[i].vertex0, (int)(m->edges[i].face0 - m->faces), m->edges[i].vertex1,
-        (int)(m->edges[i].face1 - m->faces));
+    add("e %d %d %d %d\n", m->edges[i].vertex0, meshDumpFace(m, m->edges[i].face0), m->edges[i].vertex1,
+        meshDumpFace(m, m->edges[i].face1));
   for (int i = 0; i < m->nbBoundSpheres; i++)
     add("s %.9g %.9g %.9g %.9g\n", m->boundCentres[i].x, m->boundCentres[i].y, m->boundCentres[i].z,
         m->boundRadii[i]);

@@ -90,7 +90,7 @@ TEST_F(Obj3doTest, OlderFilesOfEveryVersionReadToTheirMeshes)
     EXPECT_EQ(fc->colorIndex, 5 * 36 + 3 * 6);  // the nearest entry: 128 is nearer 153 than 102
     EXPECT_EQ(fc->material, &defaultMat);
     ASSERT_EQ(m->nbEdges, 3);
-    EXPECT_EQ(m->edges[0].face1, &m->faces[0]);
+    EXPECT_EQ(m->edges[0].face1, 0);
     EXPECT_EQ(m->nbBoundSpheres, 1);
     EXPECT_EQ(m->boundRadii[0], 1.0f);
     if (version == 10) {

@@ -108,7 +108,7 @@ TEST_F(zvmFaceTest, FreeFacesAndEdgeWeights)
     EXPECT_EQ(w.stored, cube->mesh.edges[0].attr[2]) << w.weight;
   }
   segmentDef *s = &cube->mesh.edges[0];
-  EXPECT_EQ(s->face0->nbPoints * 100 + s->vertex0 * 10 + s->vertex1, call("firstOf", {e}));
+  EXPECT_EQ(cube->mesh.faces[s->face0].nbPoints * 100 + s->vertex0 * 10 + s->vertex1, call("firstOf", {e}));
   EXPECT_EQ("", takeError());
 }
 

@@ -166,7 +166,7 @@ TEST_F(zvmSceneBuiltinTest, SelectionByKind)
   // the first met last.
   ASSERT_GT(b->mesh.nbEdges, 0);
   const segmentDef &shared = b->mesh.edges[0];
-  int f0 = (int)(shared.face0 - b->mesh.faces), f1 = (int)(shared.face1 - b->mesh.faces);
+  int f0 = shared.face0, f1 = shared.face1;
   ASSERT_NE(f0, f1);
   select(SEL_FACES, {face(b, f0), face(b, f1)});
   EXPECT_EQ(1, call("type"));

@@ -246,12 +246,14 @@ int32_t eVertex2(scriptContextDef *ctx, const int32_t *a)
 int32_t eFace1(scriptContextDef *ctx, const int32_t *a)
 {
   segmentDef *e = edgeOf(ctx, a[0]);
-  return e ? zvmWord(ctx, e->face0, ZVM_KIND_FACE) : 0;
+  obj3dDef *mesh = e ? zvmMeshOfEdge(e) : NULL;
+  return mesh ? zvmWord(ctx, obj3dFaceAt(mesh, e->face0), ZVM_KIND_FACE) : 0;
 }
 int32_t eFace2(scriptContextDef *ctx, const int32_t *a)
 {
   segmentDef *e = edgeOf(ctx, a[0]);
-  return e ? zvmWord(ctx, e->face1, ZVM_KIND_FACE) : 0;
+  obj3dDef *mesh = e ? zvmMeshOfEdge(e) : NULL;
+  return mesh ? zvmWord(ctx, obj3dFaceAt(mesh, e->face1), ZVM_KIND_FACE) : 0;
 }
 int32_t eGetWeight(scriptContextDef *ctx, const int32_t *a)
 {

@@ -516,11 +516,10 @@ const scriptFuncRowDef objectRows[] = {
 
 }  // namespace
 
-obj3dDef *zvmMeshOfFace(const face3dDef *face)
+// The mesh of a scene object or a detached one for which holds is true.
+template <class F>
+obj3dDef *meshHolding(F holds)
 {
-  auto holds = [face](modObjDef *o) {
-    return face >= o->mesh.faces && face < o->mesh.faces + o->mesh.nbFaces;
-  };
   for (listDef *n = modDoc.objects; n; n = n->next)
     if (holds((modObjDef *)n->item))
       return &((modObjDef *)n->item)->mesh;
@@ -528,6 +527,16 @@ obj3dDef *zvmMeshOfFace(const face3dDef *face)
     if (holds(d.obj))
       return &d.obj->mesh;
   return NULL;
+}
+
+obj3dDef *zvmMeshOfFace(const face3dDef *face)
+{
+  return meshHolding([face](modObjDef *o) { return face >= o->mesh.faces && face < o->mesh.faces + o->mesh.nbFaces; });
+}
+
+obj3dDef *zvmMeshOfEdge(const segmentDef *edge)
+{
+  return meshHolding([edge](modObjDef *o) { return edge >= o->mesh.edges && edge < o->mesh.edges + o->mesh.nbEdges; });
 }
 
 int zvmCheckVertexCount(scriptContextDef *ctx, int vertices, int v)

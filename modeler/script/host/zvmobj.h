@@ -10,6 +10,7 @@
 #pragma once
 
 struct face3dDef;
+struct segmentDef;
 struct obj3dDef;
 struct scriptContextDef;
 
@@ -20,6 +21,8 @@ void zvmObjectsDeclare(scriptContextDef *ctx);
 // The mesh whose face array holds face: a scene object's or a detached
 // one's; NULL for a free face.
 obj3dDef *zvmMeshOfFace(const face3dDef *face);
+// The mesh whose edge array holds edge, the same way.
+obj3dDef *zvmMeshOfEdge(const segmentDef *edge);
 // 1 when v is one of the mesh's vertices; else 0 after the run-time error
 // "Vertex index %d outside the object's %d vertices".
 int zvmCheckVertex(scriptContextDef *ctx, const obj3dDef *mesh, int v);

@@ -143,7 +143,7 @@ int32_t sSelectedEdges(scriptContextDef *ctx, const int32_t *)
     });
     onceDef once(m.nbEdges);
     for (int e = 0; e < m.nbEdges && m.edges; e++) {
-      int f0 = faceIndex(last, m.edges[e].face0), f1 = faceIndex(last, m.edges[e].face1);
+      int f0 = obj3dFaceIndexOk(&m, m.edges[e].face0), f1 = obj3dFaceIndexOk(&m, m.edges[e].face1);
       if ((f0 >= 0 && selected[(size_t)f0]) || (f1 >= 0 && selected[(size_t)f1]))
         once.add(e);
     }
