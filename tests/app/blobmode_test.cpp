@@ -158,13 +158,6 @@ class BlobModeTest : public shellStartTest {
     harnessMouseUp(key(), c, d);
     harnessDrain();
   }
-  std::string lastUndo()
-  {
-    if (!modDoc.undoCount)
-      return "";
-    const char *m = modDoc.undoRing[(modDoc.undoStart + modDoc.undoCount - 1) % UNDO_RING_SIZE].message;
-    return m ? m : "";
-  }
   blobSphereDef *sphere(int i) { return (blobSphereDef *)modDoc.blob->components[i]; }
   blobSplineDef *spline(int i) { return (blobSplineDef *)modDoc.blob->components[i]; }
   blobFaceDef *face(int i) { return (blobFaceDef *)modDoc.blob->components[i]; }
@@ -270,7 +263,7 @@ TEST_F(BlobModeTest, TheProgramWiresTheBlobMode)
   EXPECT_FLOAT_EQ(10.0f, sphere(0)->radius);
   EXPECT_FLOAT_EQ(8.0f, sphere(1)->radius);
   EXPECT_FLOAT_EQ(30.0f, sphere(1)->centre.x);
-  EXPECT_EQ("Add Sphere", lastUndo());
+  EXPECT_EQ("Add Sphere", appkitLastUndo());
 
   entry(B_SELECT);
   EXPECT_EQ(TOOL_BLOB_SELECT, modDoc.toolId);
@@ -296,7 +289,7 @@ TEST_F(BlobModeTest, TheProgramWiresTheBlobMode)
   popupPick("Load ...", {choose(dir + "/two.3db")});
   ASSERT_EQ(2, modDoc.blob->count);
   EXPECT_FLOAT_EQ(12.0f, sphere(0)->radius);
-  EXPECT_EQ("Load", lastUndo());
+  EXPECT_EQ("Load", appkitLastUndo());
 
   std::vector<modObjDef *> before = objects();
   entry(B_OK, {[] { stddlgAnswerNext("5"); }});
@@ -347,7 +340,7 @@ TEST_F(BlobModeTest, ModeCommandsAndPanels)
          t->entry(B_DELETE);
          ASSERT_EQ(1, modDoc.blob->count);
          EXPECT_FLOAT_EQ(2.0f, t->sphere(0)->radius);  // the second one
-         EXPECT_EQ("Delete", t->lastUndo());
+         EXPECT_EQ("Delete", appkitLastUndo());
          EXPECT_EQ(0, blobSelectionCount());
        }},
       {"the mesh components are added and selected",
@@ -358,7 +351,7 @@ TEST_F(BlobModeTest, ModeCommandsAndPanels)
          ASSERT_EQ(7, modDoc.blob->count);
          EXPECT_EQ(BLOB_FACE, blobComponentKind());
          EXPECT_EQ(6, blobSingleSelected());
-         EXPECT_EQ("Add Cone", t->lastUndo());
+         EXPECT_EQ("Add Cone", appkitLastUndo());
          // Its panel moves the mesh's box centre to the typed one.
          EXPECT_EQ((std::vector<std::string>{"Blob", "Obj"}), t->shownTitles());
          t->setFloat(PP_BLOB_OBJ, 0, 40.0f);
@@ -429,7 +422,7 @@ TEST_F(BlobModeTest, ModeCommandsAndPanels)
          EXPECT_EQ(1, t->face(4)->shapes->count);
          t->entry(B_EDIT);
          ASSERT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
-         EXPECT_EQ("Edit Face", t->lastUndo());
+         EXPECT_EQ("Edit Face", appkitLastUndo());
          shape2dDef *rect = shape2dNew();
          shape2dAddCurve(rect, curve2dNewRect(10, 10));
          shapeSetAdd(modDoc.shapeSet, rect);
@@ -465,7 +458,7 @@ TEST_F(BlobModeTest, ModeCommandsAndPanels)
          r->index = 1;
          listAdd(&modDoc.selection, r);
          t->run(curve3dPtDel);
-         EXPECT_EQ("Remove Points", t->lastUndo());
+         EXPECT_EQ("Remove Points", appkitLastUndo());
          EXPECT_EQ(2, t->spline(4)->radiusCount);
          undoBack(1);
          ASSERT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
@@ -516,7 +509,7 @@ TEST_F(BlobModeTest, ViewTools)
   select({0});
   dragWorld(0, 0, 6, 3);
   EXPECT_EQ(steps + 1, modDoc.undoCount);
-  EXPECT_EQ("Move", lastUndo());
+  EXPECT_EQ("Move", appkitLastUndo());
   EXPECT_FLOAT_EQ(6.0f, sphere(0)->centre.x);
   EXPECT_FLOAT_EQ(3.0f, sphere(0)->centre.y);
   // Shift adds to the selection; 'a' selects all.
@@ -535,7 +528,7 @@ TEST_F(BlobModeTest, ViewTools)
   dragWorld(20, 20, 26, 28);
   ASSERT_EQ(3, modDoc.blob->count);
   EXPECT_FLOAT_EQ(10.0f, sphere(2)->radius);
-  EXPECT_EQ("Add Sphere", lastUndo());
+  EXPECT_EQ("Add Sphere", appkitLastUndo());
   tool(TOOL_BLOB_ELLIPSE);
   dragWorld(-20, 20, -20, 23);
   ASSERT_EQ(4, modDoc.blob->count);
@@ -545,7 +538,7 @@ TEST_F(BlobModeTest, ViewTools)
   tool(TOOL_BLOB_DUP);
   select({1});
   clickWorld(-30, -30);
-  EXPECT_EQ("Duplicate", lastUndo());
+  EXPECT_EQ("Duplicate", appkitLastUndo());
   EXPECT_EQ(4, modDoc.blob->count);
   // On the handle: a copy dragged away.
   dragWorld(40, 0, 40, -20);
@@ -562,7 +555,7 @@ TEST_F(BlobModeTest, ViewTools)
   select({0, 1});
   tool(TOOL_BLOB_SCALE);
   dragWorld(10, 10, 15, 20);
-  EXPECT_EQ("Scale", lastUndo());
+  EXPECT_EQ("Scale", appkitLastUndo());
   EXPECT_FLOAT_EQ(15.0f, sphere(1)->centre.x);
   EXPECT_FLOAT_EQ(20.0f, sphere(1)->centre.y);
   EXPECT_EQ(0.0f, sphere(1)->centre.z);
@@ -574,11 +567,11 @@ TEST_F(BlobModeTest, ViewTools)
   select({2});
   dragWorld(0, 0, 0, -10);
   EXPECT_FLOAT_EQ(-10.0f, sphere(2)->centre.y);
-  EXPECT_EQ("Move", lastUndo());
+  EXPECT_EQ("Move", appkitLastUndo());
   tool(TOOL_BLOB_ROTATE);
   select({0, 1});
   dragWorld(15, 20, -10, 15);  // the corner a quarter turn about (5, 5)
-  EXPECT_EQ("Rotate", lastUndo());
+  EXPECT_EQ("Rotate", appkitLastUndo());
   EXPECT_NEAR(-10.0f, sphere(1)->centre.x, 1e-3);
   EXPECT_NEAR(15.0f, sphere(1)->centre.y, 1e-3);
 
@@ -644,7 +637,7 @@ TEST_F(BlobModeTest, BlobFiles)
   int steps = modDoc.undoCount;
   run(blobFileLoad, {choose(dir + "/a.3db")});
   EXPECT_EQ(steps + 1, modDoc.undoCount);
-  EXPECT_EQ("Load", lastUndo());
+  EXPECT_EQ("Load", appkitLastUndo());
   ASSERT_EQ(saved->count, modDoc.blob->count);
   EXPECT_EQ(saved->threshold, modDoc.blob->threshold);
   EXPECT_EQ(blobChunkSize(saved), blobChunkSize(modDoc.blob));
@@ -688,7 +681,7 @@ TEST_F(BlobModeTest, BlobFiles)
   testWriteFile(dir + "/i.blb", "; spheres\n0.5\n0 0 0 1 10\n1 2\n5 5 5 1 3\nnone\n");
   cmdkitMessageDef seen;
   entry(B_LOAD, {choose(dir + "/i.blb"), cmdkitAnswerWarning(&seen)});
-  EXPECT_EQ("Import", lastUndo());
+  EXPECT_EQ("Import", appkitLastUndo());
   EXPECT_EQ(2, modDoc.blob->count);
   EXPECT_EQ(0.5f, modDoc.blob->threshold);
   EXPECT_NE(std::string::npos, seen.text.find("Line 4")) << seen.text;
@@ -704,7 +697,7 @@ TEST_F(BlobModeTest, SplineAndFaceComponentsByTheEditors)
   entry(B_SPLINE);
   ASSERT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
   EXPECT_EQ(14, getModeToolbox()->toolBar.count);
-  EXPECT_EQ("Add Curve", lastUndo());
+  EXPECT_EQ("Add Curve", appkitLastUndo());
   ASSERT_EQ(1, modDoc.blob->count);
   ASSERT_EQ(BLOB_SPLINE, modDoc.blob->components[0]->kind);
   ASSERT_TRUE(modDoc.curve3d);
@@ -739,7 +732,7 @@ TEST_F(BlobModeTest, SplineAndFaceComponentsByTheEditors)
   blobCompDef *before = modDoc.blob->components[0];
   entry(B_EDIT);
   ASSERT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
-  EXPECT_EQ("Edit Curve", lastUndo());
+  EXPECT_EQ("Edit Curve", appkitLastUndo());
   EXPECT_NE(before, modDoc.blob->components[0]);
   modDoc.curve3d->points[0].x = 50.0f;
   entry(C3_CANCEL);
@@ -758,7 +751,7 @@ TEST_F(BlobModeTest, SplineAndFaceComponentsByTheEditors)
   // A face: a rectangle drawn in the shape editor, Proceed.
   entry(B_FACE);
   ASSERT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
-  EXPECT_EQ("Add Face", lastUndo());
+  EXPECT_EQ("Add Face", appkitLastUndo());
   entry(S_ADD, {[] { stddlgClickButton("Rectangle"); }});
   ASSERT_EQ(1, modDoc.shapeSet->count);
   entry(S_OK);
