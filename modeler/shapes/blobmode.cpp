@@ -183,6 +183,89 @@ bool rebuildRadii(blobSplineDef *s, int count, F at)
   return true;
 }
 
+// A lent spline's on-curve points carry a tag in their spare byte naming
+// their radius (and the byte they held) in this table, so radii follow their
+// points through whatever the curve editor does, its undo and reversal
+// included.  The component's radius list is kept in step after every hook;
+// `seq` holds the tags of the anchors it was made for, so a radius the list
+// holds can be written back to its tag before the curve is read again.  More
+// anchors than tags: no tags, the list is kept by position alone.
+struct splineTagsDef {
+  bool on;                    // the radii follow the tags
+  int count;                  // tags 1..count are given (kept when on turns
+                              // off, so the anchors get their bytes back)
+  float radius[256];
+  uint8_t spare[256];
+  std::vector<uint8_t> seq;
+};
+splineTagsDef tags;
+
+int tagOf(const curve3dPointDef &p)
+{
+  return p.spare >= 1 && p.spare <= tags.count ? p.spare : 0;
+}
+
+bool giveTag(curve3dPointDef *p, float radius)
+{
+  if (tags.count >= 255)
+    return false;
+  const int t = ++tags.count;
+  tags.radius[t] = radius;
+  tags.spare[t] = p->spare;
+  p->spare = (uint8_t)t;
+  return true;
+}
+
+std::vector<uint8_t> anchorTags(const curve3dDef *c)
+{
+  std::vector<uint8_t> out;
+  for (int i = 0; c && i < c->count; i++)
+    if (c->points[i].onCurve)
+      out.push_back((uint8_t)tagOf(c->points[i]));
+  return out;
+}
+
+// Every anchor of the lent curve gets its radius's tag.
+void tagLent(const blobSplineDef *s, curve3dDef *c)
+{
+  tags.on = blobSplineAnchorCount(s) <= 255;
+  tags.count = 0;
+  tags.seq.clear();
+  for (int i = 0, k = 0; tags.on && i < c->count; i++)
+    if (c->points[i].onCurve) {
+      giveTag(&c->points[i], k < s->radiusCount && s->radii ? s->radii[k] : 10.0f);
+      k++;
+    }
+  tags.seq = anchorTags(c);
+}
+
+// The list's radii back to their tags, then the list made anew from the
+// curve's anchors; an anchor without a tag takes its predecessor's radius.
+void radiiFromTags(blobSplineDef *s, const curve3dDef *c)
+{
+  for (size_t k = 0; k < tags.seq.size() && (int)k < s->radiusCount && s->radii; k++)
+    if (tags.seq[k])
+      tags.radius[tags.seq[k]] = s->radii[k];
+  const std::vector<uint8_t> now = anchorTags(c);
+  std::vector<float> r(now.size());
+  float last = s->radiusCount > 0 && s->radii ? s->radii[0] : 10.0f;
+  for (size_t k = 0; k < now.size(); k++)
+    last = r[k] = now[k] ? tags.radius[now[k]] : last;
+  if (rebuildRadii(s, (int)r.size(), [&](int k) { return r[(size_t)k]; }))
+    tags.seq = now;
+}
+
+// The spare bytes the anchors held before they were lent.
+void untag(curve3dDef *c)
+{
+  for (int i = 0; c && i < c->count; i++)
+    if (c->points[i].onCurve && tagOf(c->points[i]))
+      c->points[i].spare = tags.spare[tagOf(c->points[i])];
+  tags.on = false;
+  tags.count = 0;
+  tags.seq.clear();
+}
+
 // The editors' copies, whatever the component did not take.
 void dropEditorCurve()
 {
@@ -245,6 +328,7 @@ int lendSpline(blobSplineDef *s)
     cancelLoan(s);
     return 1;
   }
+  tagLent(s, modDoc.curve3d);
   selectionClear(&modDoc);
   modDoc.buildKind = TOOL_BLOB_SELECT;
   modDoc.curveHookContext = s;
@@ -357,11 +441,14 @@ void blobSplineEditOk(void *context)
   blobSplineDef *s = contextSpline(context);
   logPrint(borrow.original ? "blob spline: end edit" : "blob spline: end add");
   if (s && modDoc.curve3d) {
+    if (tags.on)
+      radiiFromTags(s, modDoc.curve3d);
+    untag(modDoc.curve3d);
     curve3dFree(s->curve);
     s->curve = modDoc.curve3d;
     modDoc.curve3d = NULL;
-    // The editor's undo can bring back points the radii no longer hold:
-    // they take the last radius.
+    // Without tags the editor's undo can bring back points the radii no
+    // longer hold: they take the last radius.
     const int anchors = blobSplineAnchorCount(s), have = s->radiusCount;
     if (anchors > have) {
       const float last = have > 0 && s->radii ? s->radii[have - 1] : 10.0f;
@@ -376,6 +463,7 @@ void blobSplineEditOk(void *context)
 void blobSplineEditCancel(void *context)
 {
   logPrint(borrow.original ? "blob spline: cancel edit" : "blob spline: cancel add");
+  untag(NULL);
   dropEditorCurve();
   cancelLoan(context);
 }
@@ -414,7 +502,24 @@ void blobSplinePointAdded(float t, void *context)
   blobSplineDef *s = contextSpline(context);
   if (!s || !(t >= 0.0f) || t >= (float)(modDoc.curve3d ? modDoc.curve3d->count : 0))
     return;
-  // The new anchor follows the span's start anchor k and starts with its radius.
+  // The new anchor follows the span's start anchor and starts with its radius.
+  curve3dDef *c = modDoc.curve3d;
+  if (tags.on) {
+    const int start = (int)t;
+    int next = start + 1;
+    while (next < c->count && !c->points[next].onCurve)
+      next++;
+    if (c->points[start].onCurve && next < c->count) {
+      radiiFromTags(s, c);
+      const int k = editedAnchorsBefore(s, start);
+      const float r = k >= 0 && k < s->radiusCount && s->radii ? s->radii[k] : 10.0f;
+      tags.on = giveTag(&c->points[next], r);
+      if (tags.on) {
+        radiiFromTags(s, c);
+        return;
+      }
+    }
+  }
   const int k = editedAnchorsBefore(s, (int)t);
   if (k < 0 || k >= s->radiusCount || !s->radii)
     return;
@@ -429,6 +534,10 @@ void blobSplinePointRemoved(int index, void *context)
   const curve3dDef *c = modDoc.curve3d;
   if (!s || !c || index < 0 || index >= c->count || !c->points[index].onCurve)
     return;
+  // The list made for the curve as it is now (the editor's undo may have
+  // changed it since the last hook).
+  if (tags.on)
+    radiiFromTags(s, c);
   int anchors = 0;
   for (int i = 0; i < c->count; i++)
     anchors += c->points[i].onCurve != 0;
@@ -449,14 +558,18 @@ void blobSplinePointRemoved(int index, void *context)
   const float *old = s->radii;
   const int have = s->radiusCount;
   std::vector<float> order;
+  std::vector<uint8_t> seq;
   for (int m = 0; m < anchors; m++) {
     const int j = (lead + m) % anchors;
-    if (j != gone)
+    if (j != gone) {
       order.push_back(j < have ? old[j] : 0.0f);
+      seq.push_back(j < (int)tags.seq.size() ? tags.seq[(size_t)j] : 0);
+    }
   }
   for (int j = anchors; j < have; j++)
     order.push_back(old[j]);
-  rebuildRadii(s, (int)order.size(), [&](int j) { return order[(size_t)j]; });
+  if (rebuildRadii(s, (int)order.size(), [&](int j) { return order[(size_t)j]; }))
+    tags.seq = seq;
 }
 
 // A face component around mesh, appended and selected alone.

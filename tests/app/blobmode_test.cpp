@@ -466,9 +466,9 @@ TEST_F(BlobModeTest, ModeCommandsAndPanels)
          EXPECT_EQ(own, t->spline(4)->curve);
          EXPECT_EQ(3, own->count);
          t->entry(C3_OK);
-         // The point the undo brought back takes the last radius.
+         // The point the undo brought back has its own radius again.
          EXPECT_EQ(3, t->spline(4)->curve->count);
-         EXPECT_EQ((std::vector<float>{1, 3, 3}), radiiOf(t->spline(4), 3));
+         EXPECT_EQ((std::vector<float>{1, 2, 3}), radiiOf(t->spline(4), 3));
        }},
       {"Cancel drops the blob and leaves the mode",
        [](BlobModeTest *t) {
@@ -855,6 +855,29 @@ TEST_F(BlobModeTest, SplineRadiiStayWithTheirPoints)
   holds("a closed cubic curve's first point");
   run(curve3dPtOk);
   EXPECT_EQ(anchorXs(edited()->curve), radiiOf(edited(), 3));
+
+  // The editor's undo puts points back with their own radii, later hooks
+  // work on the curve the undo left, and the anchors' spare bytes come back.
+  {
+    curve3dDef *c = curveOf({{1, 0, 0, 1}, {2, 0, 10, 1}, {3, 10, 10, 1}, {4, 10, 0, 1}, {5, 5, -5, 1}}, true);
+    c->points[1].spare = 200;
+    edit(c);
+  }
+  removePoint(0);  // turns the closed curve
+  removePoint(1);
+  undoBack(1);
+  addNear(3.5f, 10, 5);
+  holds("a point added after an undo");
+  undoBack(1);  // all five again
+  ASSERT_EQ(5u, anchorXs(modDoc.curve3d).size());
+  removePoint(2);
+  holds("a point removed after an undo");
+  undoBack(1);
+  run(curve3dPtOk);
+  EXPECT_EQ((std::vector<float>{1, 2, 3, 4, 5}), anchorXs(edited()->curve));
+  EXPECT_EQ((std::vector<float>{1, 2, 3, 4, 5}), radiiOf(edited(), 5));
+  for (int i = 0; i < edited()->curve->count; i++)
+    EXPECT_EQ(i == 1 ? 200 : 0, edited()->curve->points[i].spare) << i;
 
   // Hooks told of points that are not there change nothing.
   edit(curveOf({{1, 0, 0, 1}, {2, 0, 10, 1}, {3, 0, 20, 1}}, false));
