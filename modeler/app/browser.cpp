@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apphooks.h"
+#include "blob.h"
 #include "draw.h"
 #include "iconart.h"
 #include "inputdlg.h"
@@ -20,16 +21,31 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "morph.h"
+#include "projector.h"
+#include "projrec.h"
 #include "scroll.h"
 #include "sequence.h"
 #include "skeleton.h"
 #include "statwin.h"
+#include "toolbox.h"
 #include "view.h"
 #include "wingraph.h"
 
 namespace {
 
-enum { ROW_HEADER, ROW_OBJECT, ROW_LIGHT, ROW_CAMERA, ROW_SEQUENCE, ROW_KEYFRAME, ROW_BONE, ROW_NO_TARGET, ROW_MORPH };
+enum {
+  ROW_HEADER,
+  ROW_OBJECT,
+  ROW_LIGHT,
+  ROW_CAMERA,
+  ROW_SEQUENCE,
+  ROW_KEYFRAME,
+  ROW_BONE,
+  ROW_NO_TARGET,
+  ROW_MORPH,
+  ROW_PROJECTOR,
+  ROW_BLOB_ELEM
+};
 
 struct rowDef {
   int kind;
@@ -131,12 +147,27 @@ static void buildRows(modDocDef *doc)
       }
       break;
     }
-    case BROWSER_PROJECTORS:
+    case BROWSER_PROJECTORS: {
       addRow(ROW_HEADER, 0, NULL, "projectors :");
+      modObjDef *o = doc->projectorObject;
+      for (int i = 0; o && i < o->projectorCount; i++) {
+        const char *n = o->projectors[i] ? o->projectors[i]->name : NULL;
+        addRow(ROW_PROJECTOR, i, o->projectors[i], std::string("  ") + (n ? n : ""));
+      }
       break;
-    case BROWSER_BLOB:
+    }
+    case BROWSER_BLOB: {
       addRow(ROW_HEADER, 0, NULL, "blob elems :");
+      static const char *const names[] = {"  Sphere%02d", "  Obj%02d", "  Spline%02d", "  Ellipse%02d"};
+      for (int i = 0; doc->blob && i < doc->blob->count; i++) {
+        const blobCompDef *c = doc->blob->components[i];
+        if (!c || c->kind < BLOB_SPHERE || c->kind > BLOB_ELLIPSE)
+          continue;
+        snprintf(buf, sizeof buf, names[c->kind], i);
+        addRow(ROW_BLOB_ELEM, i, NULL, buf);
+      }
       break;
+    }
     default: {
       int i = 0;
       for (listDef *l = doc->objects; l; l = l->next, i++) {
@@ -235,6 +266,15 @@ static int selectedBone(modDocDef *doc, boneDef *bone)
   return 0;
 }
 
+// The selection record naming element index (blob components).
+static selectionDef *indexRecordOf(modDocDef *doc, int index)
+{
+  for (listDef *l = doc->selection; l; l = l->next)
+    if (((selectionDef *)l->item)->index == index)
+      return (selectionDef *)l->item;
+  return NULL;
+}
+
 static int rowColor(modDocDef *doc, const rowDef &row)
 {
   selectionDef *first = selectionFirst(doc);
@@ -249,6 +289,8 @@ static int rowColor(modDocDef *doc, const rowDef &row)
     case ROW_BONE: return selectedBone(doc, (boneDef *)row.item) ? viewColors.selectedPartColor : viewColors.unselectedColor;
     case ROW_NO_TARGET: sel = doc->morphTarget == NULL; break;
     case ROW_MORPH: sel = doc->morphTarget == row.item; break;
+    case ROW_PROJECTOR: sel = doc->currentProjector == row.item; break;
+    case ROW_BLOB_ELEM: sel = indexRecordOf(doc, row.index) != NULL; break;
   }
   return sel ? viewColors.selectedColor : viewColors.unselectedColor;
 }
@@ -575,6 +617,32 @@ static int itemsEvent(int list, int kind, int y, graphObjDef *w, modDocDef *doc)
     }
     case ROW_NO_TARGET: doc->morphTarget = NULL; break;
     case ROW_MORPH: doc->morphTarget = (morphTargetDef *)row.item; break;
+    case ROW_PROJECTOR:
+      if (row.item == doc->currentProjector)
+        return 1;
+      // The views draw the new projector's texture from scratch.
+      doc->currentProjector = (txtProjDef *)row.item;
+      dropViewBitmaps();
+      doc->toolId = TOOL_PROJECTOR;
+      refreshTextureProjector();
+      refreshAll();
+      rebuildToolboxes();
+      return 1;
+    case ROW_BLOB_ELEM: {
+      selectionDef *s = shiftHeld() ? indexRecordOf(doc, row.index) : NULL;
+      if (s) {
+        listRemove(&doc->selection, s);
+        selectionFree(s);
+      } else {
+        if (!shiftHeld())
+          selectionClear(doc);
+        if ((s = selectionNew(NULL)) != NULL) {
+          s->index = row.index;
+          listAdd(&doc->selection, s);
+        }
+      }
+      break;
+    }
     default: return 1;
   }
   refreshAll();
@@ -604,8 +672,6 @@ int browserEvent(int kind, int x, int y, int key, graphObjDef *w)
   switch (list) {
     case BROWSER_OBJECTS: return objectsEvent(kind, x, y, key, w, doc);
     case BROWSER_BONES: return bonesEvent(kind, y, w, doc);
-    case BROWSER_PROJECTORS:
-    case BROWSER_BLOB: return 1;  // no element records to pick yet
     default: return itemsEvent(list, kind, y, w, doc);
   }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appkit.h"
+#include "blob.h"
 #include "browser.h"
 #include "harness.h"
 #include "meshkit.h"
@@ -13,6 +14,7 @@
 #include "scenelight.h"
 #include "sequence.h"
 #include "skeleton.h"
+#include "txtproj.h"
 #include "view.h"
 #include "wingraph.h"
 #include "drawint.h"
@@ -147,6 +149,65 @@ TEST_F(BrowserTest, ItemListsPickOnRelease)
   clickRow(0);
   ASSERT_TRUE(modDoc.selection);
   EXPECT_EQ(o->skeleton, ((selectionDef *)modDoc.selection->item)->bone);
+}
+
+// The projector mode's projectors and the edited blob's elements: a click
+// makes a projector current (tool 1024), an element the only selection;
+// Shift adds an element or takes it away.
+TEST_F(BrowserTest, ProjectorAndBlobListsPickTheirElements)
+{
+  modObjDef *o = add("pot");
+  o->projectors = (txtProjDef **)memCalloc(2, sizeof(txtProjDef *));
+  ASSERT_TRUE(o->projectors);
+  o->projectors[o->projectorCount++] = txtProjNew(NULL, "front");
+  o->projectors[o->projectorCount++] = txtProjNew(NULL, "side");
+  modDoc.projectorObject = o;
+  modDoc.currentProjector = o->projectors[0];
+  modDoc.toolId = 1027;
+  EXPECT_EQ((std::vector<std::string>{"projectors :", "  front", "  side"}), rows());
+  clickRow(1);  // already current: nothing changes
+  EXPECT_EQ(1027, modDoc.toolId);
+  clickRow(2);
+  EXPECT_EQ(o->projectors[1], modDoc.currentProjector);
+  EXPECT_EQ(1024, modDoc.toolId);
+  clickRow(0);
+  EXPECT_EQ(o->projectors[1], modDoc.currentProjector);
+  modDoc.projectorObject = NULL;
+  modDoc.currentProjector = NULL;
+  for (int i = 0; i < o->projectorCount; i++)
+    txtProjFree(o->projectors[i]);
+  memFree(o->projectors);
+  o->projectors = NULL;
+  o->projectorCount = 0;
+
+  modDoc.toolId = 0;
+  modDoc.selKind = SEL_BLOB;
+  modDoc.blob = blobNew(0.5f);
+  ASSERT_TRUE(modDoc.blob);
+  point3dDef at = {};
+  for (blobCompDef *c : {blobSphereNew(&at, 1, 1), blobFaceNew(1, 1), blobSplineNew(1), blobEllipseNew(&at, 1, 1)})
+    ASSERT_TRUE(blobAddComponent(modDoc.blob, c));
+  EXPECT_EQ((std::vector<std::string>{"blob elems :", "  Sphere00", "  Obj01", "  Spline02", "  Ellipse03"}),
+            rows());
+  auto picked = [] {
+    std::vector<int> out;
+    for (listDef *l = modDoc.selection; l; l = l->next)
+      out.push_back(((selectionDef *)l->item)->index);
+    return out;
+  };
+  clickRow(2);
+  EXPECT_EQ((std::vector<int>{1}), picked());
+  harnessKeyDown(key, ZVK_SHIFT);
+  clickRow(4);
+  EXPECT_EQ((std::vector<int>{3, 1}), picked());
+  clickRow(2);
+  EXPECT_EQ((std::vector<int>{3}), picked());
+  harnessKeyUp(key, ZVK_SHIFT);
+  harnessDrain();
+  clickRow(1);
+  EXPECT_EQ((std::vector<int>{0}), picked());
+  clickRow(0);  // the header picks nothing
+  EXPECT_EQ((std::vector<int>{0}), picked());
 }
 
 TEST_F(BrowserTest, DeformationValuesAreLimitedExceptAtTheRoot)
