@@ -30,6 +30,28 @@ inline void corePrefetchAhead(const T *a, int64_t i, int64_t n)
     __builtin_prefetch(&a[i + ahead]);
 }
 
+// A block for a large array that is written through once and then read all
+// over (the decimation structure's): from 1 MB on it gets room to start on a
+// 2 MB boundary, and its whole 2 MB pages (the last one too when the array
+// fills at least half of it) are asked for as huge pages, which the system
+// maps in one step each instead of a fault and a first write per 4 KB page.
+// Returns the array and sets *block to what memFree takes (the same pointer
+// below 1 MB); NULL, with *block NULL, for size <= 0 or when memory runs out.
+inline void *coreHugeAlloc(int64_t size, void **block, const char *file = __builtin_FILE(),
+                           int line = __builtin_LINE())
+{
+  const int64_t huge = (int64_t)2 << 20;
+  if (size < huge / 2)
+    return *block = memAlloc(size, file, line);
+  int64_t pages = (size + huge / 2) & ~(huge - 1), room = pages > size ? pages : size;
+  *block = memAlloc(room + huge, file, line);
+  if (!*block)
+    return NULL;
+  char *at = (char *)(((uintptr_t)*block + (uintptr_t)huge - 1) & ~(uintptr_t)(huge - 1));
+  memAdviseHugePages(at, pages);
+  return at;
+}
+
 // obj3dCopy without faces and edges: a new mesh with obj's vertices, normals,
 // saved positions, texture list and bounding spheres; NULL when memory runs
 // out.
@@ -41,13 +63,14 @@ void face3dNormalizePlane(const obj3dDef *obj, face3dDef *face);
 void segmentBuiltAttr(segmentDef *edge);
 // The edges obj3dBuildEdges would build for mesh's faces (the same pairs in
 // the same order), as decimaEdgeDef records: ends, indices of the first and
-// last face, length 0; *count of them in a new array of *count + 1 records.
+// last face, length 0; *count of them in a new array of *count + 1 records
+// made by coreHugeAlloc (*block the block to free).
 // The working records (20 bytes per edge, in chunks of 64k) are kept in room
 // (roomBytes, contents lost) as far as they fit.  Each vertex's runs are
 // counted in verts (one per vertex of mesh): faces.size gains one per corner,
 // edges.size one per edge.  NULL when there are none or memory runs out.
 decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes, decimaVertDef *verts,
-                             int *count);
+                             int *count, void **block);
 
 // Room in a pool of corner lists for the fan triangles face s is cut into:
 // blocks and bytes added to *blocks and *bytes.

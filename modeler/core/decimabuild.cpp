@@ -96,9 +96,9 @@ decimaDef *structureNew(obj3dDef *mesh)
     return NULL;
   d->mesh = mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces;
-  d->verts = (decimaVertDef *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef));
-  d->facesBlock = memAlloc(((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef));
-  d->faces = (decimaFaceDef *)(((uintptr_t)d->facesBlock + 63) & ~(uintptr_t)63);
+  d->verts = (decimaVertDef *)coreHugeAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef), &d->vertsBlock);
+  d->faces = (decimaFaceDef *)coreHugeAlloc(((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef), &d->facesBlock);
+  d->faces = (decimaFaceDef *)(((uintptr_t)d->faces + 63) & ~(uintptr_t)63);
   // A slot's two children lie in one cache line, its four grandchildren
   // too: slot 0 one slot past a line boundary.
   d->orderBlock = memAlloc(((int64_t)V + 10) * (int64_t)sizeof(decimaSlotDef));
@@ -106,7 +106,7 @@ decimaDef *structureNew(obj3dDef *mesh)
   d->heapPos = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
-  if (!d->verts || !d->facesBlock || !d->orderBlock || !d->heapPos || !d->vertAlive ||
+  if (!d->vertsBlock || !d->facesBlock || !d->orderBlock || !d->heapPos || !d->vertAlive ||
       !d->faceAlive) {
     decimaFree(d);
     return NULL;
@@ -116,7 +116,7 @@ decimaDef *structureNew(obj3dDef *mesh)
   // each rather than a fault per page.
   memPopulate(d->verts, ((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef));
   memset(d->verts, 0, ((size_t)V + 1) * sizeof(decimaVertDef));
-  memPopulate(d->facesBlock, ((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef));
+  memPopulate(d->faces, ((int64_t)F + 1) * (int64_t)sizeof(decimaFaceDef));
   memPopulate(d->orderBlock, ((int64_t)V + 10) * (int64_t)sizeof(decimaSlotDef));
   memset(d->vertAlive, 1, V + 1);
   memset(d->faceAlive, 1, F + 1);
@@ -197,9 +197,11 @@ int facesWalk(decimaDef *d, int fromInput)
 // The edge arrays for E edges: edges when given (written already; the
 // structure's from here, freed with it), else new records to be written.
 // 0 when memory runs out.
-int edgesAdopt(decimaDef *d, decimaEdgeDef *edges, int E)
+int edgesAdopt(decimaDef *d, decimaEdgeDef *edges, void *block, int E)
 {
-  d->edges = edges ? edges : (decimaEdgeDef *)memAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
+  d->edgesBlock = block;
+  d->edges = edges ? edges : (decimaEdgeDef *)coreHugeAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef),
+                                                            &d->edgesBlock);
   d->edgeAlive = (uint8_t *)memAlloc(E + 1);
   if (!d->edges || !d->edgeAlive)
     return 0;
@@ -226,7 +228,7 @@ int runsLayout(decimaDef *d)
     d->heapPos[v] = -1;
   }
   int64_t pool = 2 * (used + 1);
-  d->pool = pool <= INT32_MAX ? (int *)memAlloc(pool * (int64_t)sizeof(int)) : NULL;
+  d->pool = pool <= INT32_MAX ? (int *)coreHugeAlloc(pool * (int64_t)sizeof(int), &d->poolBlock) : NULL;
   if (!d->pool)
     return 0;
   d->poolSize = (int)pool;
@@ -310,9 +312,10 @@ decimaDef *decimaOver(const obj3dDef *mesh, int *unsuitable)
   // and its walk over the faces counts the vertices' runs, so that the face
   // walk puts each corner in place.
   int E;
+  void *block;
   decimaEdgeDef *edges = decimaEdgesOf(mesh, d->faces, ((int64_t)mesh->nbFaces + 1) * (int64_t)sizeof(decimaFaceDef),
-                                       d->verts, &E);
-  if (!edges || !edgesAdopt(d, edges, E) || !runsLayout(d)) {
+                                       d->verts, &E, &block);
+  if (!edges || !edgesAdopt(d, edges, block, E) || !runsLayout(d)) {
     decimaFree(d);
     return NULL;
   }
@@ -332,7 +335,7 @@ decimaDef *decimaNew(obj3dDef *mesh)
 {
   decimaDef *d = structureNew(mesh);
   int E = mesh->edges ? mesh->nbEdges : 0;
-  if (!d || !edgesAdopt(d, NULL, E)) {
+  if (!d || !edgesAdopt(d, NULL, NULL, E)) {
     decimaFree(d);
     return NULL;
   }
@@ -366,7 +369,7 @@ void decimaFree(decimaDef *d)
     syncEdges(d);
     releaseRemoved(d);
   }
-  coreFree(d->verts);
+  coreFree(d->vertsBlock);
   coreFree(d->facesBlock);
   coreFree(d->orderBlock);
   coreFree(d->heapPos);
@@ -374,8 +377,8 @@ void decimaFree(decimaDef *d)
   coreFree(d->vertAlive);
   coreFree(d->faceAlive);
   coreFree(d->edgeAlive);
-  coreFree(d->edges);
-  coreFree(d->pool);
+  coreFree(d->edgesBlock);
+  coreFree(d->poolBlock);
   coreFree(d->work);
   decimaHubsFree(d);
   memFree(d);
@@ -418,9 +421,10 @@ void compactAbandon(decimaDef *d, compactDef *c)
 // list and the kept costs, so that the new arrays may take their pages.
 void structureSpend(decimaDef *d)
 {
-  coreFree(d->pool);
+  coreFree(d->poolBlock);
   coreFree(d->stamp);
   coreFree(d->work);
+  d->poolBlock = NULL;
   d->pool = d->stamp = d->work = NULL;
   d->poolSize = d->poolUsed = d->workSize = 0;
   decimaHubsFree(d);

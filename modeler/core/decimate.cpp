@@ -63,12 +63,14 @@ int vertReserve(decimaDef *d, decimaVertDef *v, int extraFaces, int extraEdges)
     size = 1 << k;
     if ((int64_t)d->poolUsed + size > d->poolSize) {
       int64_t grown = 2 * ((int64_t)d->poolSize + size);
-      int *pool = grown <= INT32_MAX ? (int *)memAlloc(grown * (int64_t)sizeof(int)) : NULL;
+      void *block = NULL;
+      int *pool = grown <= INT32_MAX ? (int *)coreHugeAlloc(grown * (int64_t)sizeof(int), &block) : NULL;
       if (!pool)
         return 0;
       memcpy(pool, d->pool, (size_t)d->poolUsed * sizeof(int));
-      coreFree(d->pool);
+      coreFree(d->poolBlock);
       d->pool = pool;
+      d->poolBlock = block;
       d->poolSize = (int)grown;
     }
     at = d->poolUsed;

@@ -78,8 +78,11 @@ struct decimaSlotDef {
   int vertex;
 };
 
+// The large arrays (verts, faces, edges, pool) are asked for as huge pages
+// (coreHugeAlloc): each lies in a block of its own, freed through the block.
 struct decimaDef {
   decimaVertDef *verts;  // one per vertex of mesh
+  void *vertsBlock;      // the block holding verts
   decimaFaceDef *faces;  // one per face of mesh, on cache-line boundaries
   void *facesBlock;      // the block holding faces
   obj3dDef *mesh;        // the triangulated copy being reduced (not owned),
@@ -97,11 +100,13 @@ struct decimaDef {
   uint8_t *faceAlive;
   uint8_t *edgeAlive;
   decimaEdgeDef *edges;  // one per edge of mesh
+  void *edgesBlock;      // the block holding edges
   int edgesLag;          // 1 while the mesh's edge records lag behind edges
   int nbStale;           // faces whose records lag behind
   int nbUnreleased;      // removed faces whose arrays are still held
   int nbLive;            // vertices not removed
   int *pool;             // storage of the vertices' runs
+  void *poolBlock;       // the block holding pool
   int poolUsed, poolSize;  // entries given out (from the start) and held
   int freeRuns[31];      // per size class: the first free block, -1 for none
   int *stamp;            // per vertex: working marks of the collapse test,

@@ -382,15 +382,17 @@ void runsRelease(edgeScanDef *scan)
 
 // The scanned pairs as edges in the defined order: by bucket, each bucket
 // newest first, each written to its record of a new array of Out (extra more
-// records left unwritten after them) by put(record, pair).  NULL when memory
+// records left unwritten after them) by put(record, pair); with block, the
+// array made by coreHugeAlloc, *block the block to free.  NULL when memory
 // runs out or there are none.
 template <typename Out, typename Put>
-Out *edgesPlaced(edgeScanDef *scan, int extra, Put put)
+Out *edgesPlaced(edgeScanDef *scan, int extra, Put put, void **block = NULL)
 {
   int n = scan->nbRecs;
   if (!n)
     return NULL;
-  Out *edges = (Out *)memAlloc(((int64_t)n + extra) * (int64_t)sizeof(Out));
+  int64_t bytes = ((int64_t)n + extra) * (int64_t)sizeof(Out);
+  Out *edges = (Out *)(block ? coreHugeAlloc(bytes, block) : memAlloc(bytes));
   if (!edges)
     return NULL;
   int nbBuckets = (int)scan->bk.nbBuckets, *start = scan->start;
@@ -479,9 +481,11 @@ int obj3dBuildEdges(obj3dDef *obj, obj3dProgressFn progress)
   return 1;
 }
 
-decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes, decimaVertDef *verts, int *count)
+decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes, decimaVertDef *verts, int *count,
+                             void **block)
 {
   *count = 0;
+  *block = NULL;
   int nbFaces = mesh->faces ? mesh->nbFaces : 0;
   progressDef pg = {NULL, 0, 1, 0};
   edgeScanDef scan;
@@ -493,7 +497,7 @@ decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes
     de->length = 0;
     de->vertex0 = e.low;
     de->vertex1 = e.high;
-  });
+  }, block);
   if (edges)
     *count = scan.nbRecs;
   scanFree(&scan);

@@ -242,7 +242,8 @@ TEST_F(EdgesTest, DecimationRecordsAreTheBuildersEdges)
     void *room = roomBytes ? memAlloc(roomBytes) : NULL;
     std::vector<decimaVertDef> verts(m->nbVertices, decimaVertDef{});
     int count;
-    decimaEdgeDef *edges = decimaEdgesOf(m, room, roomBytes, verts.data(), &count);
+    void *block;
+    decimaEdgeDef *edges = decimaEdgesOf(m, room, roomBytes, verts.data(), &count, &block);
     ASSERT_NE(edges, nullptr) << roomBytes;
     ASSERT_EQ(count, m->nbEdges) << roomBytes;
     int differ = 0;
@@ -255,10 +256,39 @@ TEST_F(EdgesTest, DecimationRecordsAreTheBuildersEdges)
     for (int v = 0; v < m->nbVertices; v++)
       differ += verts[v].faces.size != corners[v] || verts[v].edges.size != ends[v];
     EXPECT_EQ(differ, 0) << roomBytes;
-    memFree(edges);
+    memFree(block);
     coreFree(room);
   }
   obj3dFree(m);
+}
+
+// Blocks for the decimation's large arrays: the array lies inside its block
+// (every byte written, so the sanitizer sees an overrun), a large one starts
+// on a 2 MB boundary, a small one is the block itself, and a block that
+// cannot be made gives NULL for both.
+TEST_F(EdgesTest, HugeBlocksHoldTheirArrays)
+{
+  const int64_t mb = (int64_t)1 << 20;
+  const struct {
+    int64_t size;
+    bool aligned;
+  } cases[] = {{1, false}, {mb - 1, false}, {mb, true}, {2 * mb, true}, {3 * mb + 5, true}, {5 * mb - 3, true}};
+  for (const auto &c : cases) {
+    void *block = NULL;
+    char *a = (char *)coreHugeAlloc(c.size, &block);
+    ASSERT_NE(a, nullptr) << c.size;
+    memset(a, 0x5a, (size_t)c.size);
+    if (c.aligned)
+      EXPECT_EQ((uintptr_t)a % (2 * mb), 0u) << c.size;
+    else
+      EXPECT_EQ((void *)a, block) << c.size;
+    memFree(block);
+    memFailNth(1);
+    block = a;
+    EXPECT_EQ(coreHugeAlloc(c.size, &block), nullptr) << c.size;
+    EXPECT_EQ(block, nullptr) << c.size;
+    memFailNth(0);
+  }
 }
 
 // A million faces: edges in the defined order, copy, check and free in
