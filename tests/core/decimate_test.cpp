@@ -359,6 +359,12 @@ obj3dDef *oddSphere()
   });
 }
 
+// Large enough that the structure's arrays take 2 MB pages of their own.
+obj3dDef *sphere130()
+{
+  return sphere(130, 130);
+}
+
 obj3dDef *flatGrid()
 {
   return meshkitGrid(12, 12);
@@ -381,6 +387,7 @@ TEST_P(DecimateTest, ResultsKeepTheirFingerprints)
       {"flat grid to nothing", flatGrid, 0, 18319990073106873227ull},
       {"bumpy bands to a fifth", bumpyBands, 5, 3795025711243698361ull},
       {"odd sphere to a tenth", oddSphere, 10, 6260940088908915913ull},
+      {"large sphere to a tenth", sphere130, 10, 5935937667878308574ull},
   };
   for (auto &c : cases) {
     obj3dDef *m = c.make();
