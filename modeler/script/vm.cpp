@@ -739,7 +739,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   int32_t cw, dw, fp;
   vmFastDef *fast;
   vmSlotDef *slots, *s;
-  int32_t pc = vm->pc;
+  intptr_t pc = vm->pc;  // as wide as an address: no widening at each use
   int32_t cv = 0;   // the result a tail takes and
   uint32_t ca = 0;  // the data word it was written to
 
@@ -755,13 +755,18 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     dw = vm->dataWords;                                            \
     fp = R[VM_FP];                                                 \
   } while (0)
-#define DISPATCH()                              \
-  do {                                          \
-    if (__builtin_expect(left == 0, 0))         \
-      goto spent;                               \
-    left--;                                     \
-    s = &slots[pc];                             \
-    goto *s->run;                               \
+// A handler runs at most FUSED_MAX instructions from one dispatch (the
+// dispatched one and up to three more it takes on, each counted): with
+// fewer than that left in the budget the last ones go one at a time through
+// the general step, so no handler needs to test the budget itself.
+#define FUSED_MAX 4
+#define DISPATCH()                                  \
+  do {                                              \
+    if (__builtin_expect(left < FUSED_MAX, 0))      \
+      goto lastSteps;                               \
+    left--;                                         \
+    s = &slots[pc];                                 \
+    goto *s->run;                                   \
   } while (0)
 // pc from outside the handlers may lie anywhere: past the end of the code
 // only the general step knows what to do.
@@ -892,14 +897,14 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
 #undef BIN
 // The comparison, then the jump after it when the slot still describes it
 // (the word the decoder saw is kept in the slot), counted as its own step
-// and left to its own handler whenever the budget or its target says so.
+// and left to its own handler whenever its word or its target says so.
 #define BIN(N, DM, DW, SM, SW, EXPR)                                          \
   N##_##DM##_##SM : {                                                         \
     CHECK();                                                                  \
     D_##DM(1) S_##SM(1 + DW) int32_t f_ = (EXPR);                             \
     vm->flag = f_;                                                            \
     pc += 1 + DW + SW;                                                        \
-    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))                \
+    if (__builtin_expect(code[pc] != s->next, 0))                             \
       DISPATCH();                                                             \
     int32_t t_ = code[pc + 1];                                                \
     if (__builtin_expect((uint32_t)t_ >= (uint32_t)cw, 0))                    \
@@ -921,7 +926,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
       D_FRM(1) S_##SM(2) *dp = sv;                                  \
     }                                                               \
     pc += 2 + SW;                                                   \
-    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))      \
+    if (__builtin_expect(code[pc] != s->next, 0))                   \
       DISPATCH();                                                   \
     left--;                                                         \
     {                                                               \
@@ -959,7 +964,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
       S_##SM(2) acc = sv;                                                              \
     }                                                                                  \
     pc += 2 + SW;                                                                      \
-    if (__builtin_expect(left == 0 || code[pc] != s->next || code[pc + 1] != o1, 0)) { \
+    if (__builtin_expect(code[pc] != s->next || code[pc + 1] != o1, 0)) {              \
       D[a1] = acc;                                                                     \
       DISPATCH();                                                                      \
     }                                                                                  \
@@ -978,13 +983,18 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
 // The move on is written out here: a value handed to a shared tail goes
 // through the stack (the run's registers are all taken), and the move's
 // result is what the next instruction reads.  The jump back needs no value.
-#define TAIL(V, A)                                                                         \
+// A slot run by TOP always has a tail (TAIL_SET); a pair's may have none.
+#define TAIL(V, A)        \
+  do {                    \
+    if (!s->tail)         \
+      DISPATCH();         \
+    TAIL_SET(V, A);       \
+  } while (0)
+#define TAIL_SET(V, A)                                                                     \
   do {                                                                                     \
-    if (!s->tail)                                                                          \
-      DISPATCH();                                                                          \
     if (s->tail == &&TAIL_MOVE) {                                                          \
       uint32_t ma_ = (uint32_t)fp + (uint32_t)code[pc + 1];                                \
-      if (__builtin_expect(left == 0 || code[pc] != s->last || !IN_DATA(ma_) ||            \
+      if (__builtin_expect(code[pc] != s->last || !IN_DATA(ma_) ||                         \
                                (uint32_t)fp + (uint32_t)code[pc + 2] != (A), 0))           \
         DISPATCH();                                                                        \
       left--;                                                                              \
@@ -1017,7 +1027,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     }                                         \
     D[a1] = acc;                              \
     pc += 2 + SW;                             \
-    TAIL(acc, a1);                            \
+    TAIL_SET(acc, a1);                        \
   }
 #define CARRIED(N, EXPR) CPAIRS(N, EXPR) TOP(N, IMM, 1, EXPR) TOP(N, FRM, 1, EXPR)
   ARITH(CARRIED)
@@ -1027,8 +1037,8 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   // reading it back.  Whatever does not match what the decoder saw (the word,
   // the operand naming the result, a jump target) is left to the
   // instruction's own slot, before it is counted.
-#define TAIL_START()                                                \
-  if (__builtin_expect(left == 0 || code[pc] != s->last, 0))        \
+#define TAIL_START()                             \
+  if (__builtin_expect(code[pc] != s->last, 0))  \
     DISPATCH();
   // MOV [R14 + x] [R14 + t], the result copied on: written out in TAIL, the
   // label only names the kind.
@@ -1084,7 +1094,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
       DISPATCH();                                                                                \
     left--;                                                                                      \
     pc = t;                                                                                      \
-    if (__builtin_expect(left == 0 || cw - t < 5 || code[t] != s->next ||                        \
+    if (__builtin_expect(cw - t < 5 || code[t] != s->next ||                                     \
                              (uint32_t)fp + (uint32_t)code[t + 1] != ca, 0))                     \
       DISPATCH();                                                                                \
     left--;                                                                                      \
@@ -1096,7 +1106,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     vm->flag = f_;                                                                               \
     pc = t + 3;                                                                                  \
     int32_t t2 = code[pc + 1];                                                                   \
-    if (__builtin_expect(left == 0 || code[pc] != s->jump || (uint32_t)t2 >= (uint32_t)cw, 0))   \
+    if (__builtin_expect(code[pc] != s->jump || (uint32_t)t2 >= (uint32_t)cw, 0))                \
       DISPATCH();                                                                                \
     left--;                                                                                      \
     pc = f_ == ((s->jump >> 16) == VM_JT) ? t2 : pc + 2;                                         \
@@ -1121,7 +1131,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     vm->flag = f_;                                                                               \
     pc += 3;                                                                                     \
     int32_t t2 = code[pc + 1];                                                                   \
-    if (__builtin_expect(left == 0 || code[pc] != s->jump || (uint32_t)t2 >= (uint32_t)cw, 0))   \
+    if (__builtin_expect(code[pc] != s->jump || (uint32_t)t2 >= (uint32_t)cw, 0))                \
       DISPATCH();                                                                                \
     left--;                                                                                      \
     pc = f_ == ((s->jump >> 16) == VM_JT) ? t2 : pc + 2;                                         \
@@ -1142,8 +1152,8 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
               *dp = D[sp + 1])
   PUSH(IMM, 1) PUSH(REG, 0) PUSH(FRM, 1) PUSH(ABS, 1) PUSH(FRI, 1)
   // An argument's push and the CALL after it ("PUSH s; CALL t"), the CALL
-  // counted as its own step and left to its own slot when its word or the
-  // budget differs from what the decoder saw.
+  // counted as its own step and left to its own slot when its word differs
+  // from what the decoder saw.
 #define PUSH_CALL(SM, SW)                                                  \
   PC_##SM : {                                                              \
     CHECK();                                                               \
@@ -1153,7 +1163,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     D[sp] = sv;                                                            \
     R[VM_SP] = sp - 1;                                                     \
     pc += 1 + SW;                                                          \
-    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))             \
+    if (__builtin_expect(code[pc] != s->next, 0))                          \
       DISPATCH();                                                          \
     left--;                                                                \
     goto CALL_RUN;                                                         \
@@ -1169,7 +1179,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
       D_FRM(1) S_##SM(2) *dp = sv;                                         \
     }                                                                      \
     pc += 2 + SW;                                                          \
-    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))             \
+    if (__builtin_expect(code[pc] != s->next, 0))                          \
       DISPATCH();                                                          \
     left--;                                                                \
     R[VM_SP] = wrapAdd(R[VM_SP], code[pc + 1]);                            \
@@ -1244,14 +1254,14 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     DISPATCH();
   }
   // A function's end, "ADD R15 n; POP R14; RET": each counted as its own
-  // step, the second and third left to their own slots when their words or
-  // the budget differ from what the decoder saw.
+  // step, the second and third left to their own slots when their words
+  // differ from what the decoder saw.
   LEAVE : {
     CHECK();
     int32_t sp = (int32_t)((uint32_t)R[VM_SP] + (uint32_t)code[pc + 1]);
     R[VM_SP] = sp;
     pc += 2;
-    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))
+    if (__builtin_expect(code[pc] != s->next, 0))
       DISPATCH();
     left--;
     if (sp < 0 || sp >= dw - 1)
@@ -1259,7 +1269,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     R[VM_SP] = sp + 1;
     fp = R[VM_FP] = D[sp + 1];
     pc += 1;
-    if (__builtin_expect(left == 0 || code[pc] != s->last, 0))
+    if (__builtin_expect(code[pc] != s->last, 0))
       DISPATCH();
     left--;
     goto RET_RUN;
@@ -1273,12 +1283,12 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     D[sp] = R[VM_FP];
     R[VM_SP] = sp - 1;
     pc += 1;
-    if (__builtin_expect(left == 0 || code[pc] != s->next, 0))
+    if (__builtin_expect(code[pc] != s->next, 0))
       DISPATCH();
     left--;
     fp = R[VM_FP] = sp - 1;
     pc += 1;
-    if (__builtin_expect(left == 0 || code[pc] != s->last, 0))
+    if (__builtin_expect(code[pc] != s->last, 0))
       DISPATCH();
     left--;
     goto STACK_RUN;
@@ -1451,6 +1461,13 @@ general:
   RELOAD();
   DISPATCH_ANY();
 
+lastSteps:
+  // Fewer steps left than a handler may take: one instruction, generally.
+  if (left == 0)
+    goto spent;
+  left--;
+  goto general;
+
 spent:
   vm->pc = pc;
   return maxSteps;
@@ -1471,6 +1488,7 @@ unslotted:
 #undef UN_ROW
 #undef RELOAD
 #undef DISPATCH
+#undef FUSED_MAX
 #undef DISPATCH_ANY
 #undef CHECK
 #undef IN_DATA
@@ -1499,6 +1517,7 @@ unslotted:
 #undef CPAIR
 #undef CPAIRS
 #undef TAIL
+#undef TAIL_SET
 #undef TOP
 #undef CARRIED
 #undef TAIL_START
