@@ -10,7 +10,16 @@
 // untimed run) and the time per instruction.  Before the table: the compile
 // times of an empty script behind every declaration, of a generated
 // 3,000-statement function and of a script holding a 4 MB string literal.
+//
+// Every sample of both sides runs on the processor the bench started on, and
+// each side takes 9 samples unless BENCH_SAMPLES says otherwise.  On this
+// kind of virtual machine one processor can run the very same program 1.4 to
+// 1.9 times slower than another for minutes at a time, both sides alike;
+// with samples landing where the system put them, a side that happened to
+// get the slow one in three of five samples had its median moved by half.
+// BENCH_NO_PIN=1 leaves the placement to the system.
 #include <math.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -182,6 +191,18 @@ int main(int argc, char **argv)
   };
   const int nCases = (int)(sizeof cases / sizeof cases[0]);
   if (!(argc > 1 && !strcmp(argv[1], "--sample"))) {
+    int cpu = getenv("BENCH_NO_PIN") ? -1 : sched_getcpu();
+    if (cpu >= 0) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      if (sched_setaffinity(0, sizeof one, &one) != 0)
+        cpu = -1;
+    }
+    if (!getenv("BENCH_SAMPLES"))
+      setenv("BENCH_SAMPLES", "9", 1);
+    if (cpu >= 0)
+      printf("every sample on processor %d (BENCH_NO_PIN=1: anywhere)\n", cpu);
     compileTraceEnable(0);
     std::string empty = "\n";
     std::string big = "funcdef int main(void)\n{\n  vardef int a, b, c;\n  a = 1; b = 2; c = 0;\n";
