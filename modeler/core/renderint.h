@@ -135,6 +135,40 @@ static inline int32_t r3dStep(int32_t a, int32_t b, int d)
   return (int32_t)(diff / d);
 }
 
+// r3dStep of four pairs at once, a[j] to b[j] over d > 0 into out[j].  One
+// row or pixel apart the step is the difference, wrapped to 32 bits as
+// r3dStep's truncation wraps it.  Over more the quotient is taken in doubles,
+// which is exact: the difference of two ints is a double, the division is
+// rounded to nearest with an error below |b - a| / d * 2^-53 < 2^-21, and a
+// quotient that is not whole lies at least 1 / d > 2^-21 from every whole
+// number, so the truncation lands on the same one; below two it fits in
+// 32 bits.  Past 2^21 rows or pixels, one at a time.  The vector form takes
+// 1 <= d < 2^21.
+#ifdef __SSE2__
+static inline __m128i r3dStepFour(__m128i va, __m128i vb, int d)
+{
+  if (d == 1)
+    return _mm_sub_epi32(vb, va);
+  __m128d dd = _mm_set1_pd((double)d);
+  __m128d lo = _mm_sub_pd(_mm_cvtepi32_pd(vb), _mm_cvtepi32_pd(va));
+  __m128d hi = _mm_sub_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(vb, 0xEE)), _mm_cvtepi32_pd(_mm_shuffle_epi32(va, 0xEE)));
+  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_div_pd(lo, dd)), _mm_cvttpd_epi32(_mm_div_pd(hi, dd)));
+}
+#endif
+
+static inline void r3dStepFour(const int32_t *a, const int32_t *b, int d, int32_t *out)
+{
+#ifdef __SSE2__
+  if (d >= 1 && d < (1 << 21)) {
+    _mm_storeu_si128((__m128i *)out,
+                     r3dStepFour(_mm_loadu_si128((const __m128i *)a), _mm_loadu_si128((const __m128i *)b), d));
+    return;
+  }
+#endif
+  for (int j = 0; j < 4; j++)
+    out[j] = r3dStep(a[j], b[j], d);
+}
+
 // Walks the polygon's edges into the two tables: descending edges (on screen)
 // into the right table, ascending ones into the left, horizontal ones skipped.
 // NV values v[0..NV-1] go into the words listed in words.  Rows are limited to
@@ -165,11 +199,18 @@ static inline void r3dEdgeWalk(const int *words, int *minRow, int *maxRow)
       r0 = rowC;
       d = -d;
     }
-    int32_t x = nearV->x, sx = r3dStep(nearV->x, farV->x, d);
+    // The steps of x, y and the values, four words at a time (y's is not used).
+    static_assert(sizeof(r3dFixedVertexDef) == 8 * sizeof(int32_t), "x, y and six values");
+    const int32_t *nearW = (const int32_t *)nearV, *farW = (const int32_t *)farV;
+    int32_t steps[8];
+    r3dStepFour(nearW, farW, d, steps);
+    if (NV > 2)
+      r3dStepFour(nearW + 4, farW + 4, d, steps + 4);
+    int32_t x = nearV->x, sx = steps[0];
     int32_t val[NV > 0 ? NV : 1], step[NV > 0 ? NV : 1];
     for (int k = 0; k < NV; k++) {
       val[k] = nearV->v[k];
-      step[k] = r3dStep(nearV->v[k], farV->v[k], d);
+      step[k] = steps[2 + k];
     }
     // d + 1 rows, both ends; the values step only between rows, so they
     // never pass the far end.

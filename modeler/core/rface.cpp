@@ -9,6 +9,8 @@
 #include <limits.h>
 #include <string.h>
 
+#include <algorithm>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -153,12 +155,22 @@ static inline void fillSpans(const r3dTargetDef &t, int lo, int hi, const int *w
       div = n;
     }
     int last = MODE == SPAN_OPEN ? xr - 1 : xr;
-    int32_t val[NV], step[NV];
-    for (int k = 0; k < NV; k++) {
-      int32_t a = L.word[words[k]], b = R.word[words[k]];
-      val[k] = a;
-      step[k] = r3dStep(a, b, div);
-    }
+    int32_t val[NV], step[NV > 4 ? 8 : 4];
+    for (int k = 0; k < NV; k++)
+      val[k] = L.word[words[k]];
+#ifdef __SSE2__
+    if (NV > 1 && div < (1 << 21)) {
+      // Four values at a time, as r3dStep gives each.
+      for (int k = 0; k < NV; k += 4) {
+        auto word = [&words, k](const render3dEdgeDef &e, int j) { return k + j < NV ? e.word[words[k + j]] : 0; };
+        __m128i a = _mm_setr_epi32(word(L, 0), word(L, 1), word(L, 2), word(L, 3));
+        __m128i b = _mm_setr_epi32(word(R, 0), word(R, 1), word(R, 2), word(R, 3));
+        _mm_storeu_si128((__m128i *)(step + k), r3dStepFour(a, b, div));
+      }
+    } else
+#endif
+      for (int k = 0; k < NV; k++)
+        step[k] = r3dStep(val[k], R.word[words[k]], div);
     if (xl < 0) {
       for (int k = 0; k < NV; k++) {
         int64_t v = val[k] + (int64_t)step[k] * -(int64_t)xl;
@@ -225,6 +237,9 @@ static uint32_t cornerTag;  // no kept colour has a tag above it
 static int passOpen;
 static const obj3dDef *cornerMesh;
 static const rawMaterialDef *cornerMaterial;
+// Normal indices below it name an eye-space normal of cornerMesh and a kept
+// colour: 0 .. min(normals, eye-space normals, kept colours) - 1.
+static int cornerLimit;
 
 // Moves *tag on by step to a tag no record of the kept table has: when the
 // tags wrap every record is forgotten and the tag starts again at step.
@@ -253,6 +268,15 @@ static screenVertexDef *screenVertices;
 static int screenVertexCount;
 static uint32_t screenTag;
 static const obj3dDef *screenMesh;
+// Vertex indices below it name a vertex of screenMesh with an eye triple and a
+// kept place: 0 .. min(vertices, eye triples, kept places) - 1.
+static int screenLimit;
+
+// The raster of the pass and its half sides, as every face of the pass finds
+// them (passTargetOk 0: no raster to draw into).
+static r3dTargetDef passTarget;
+static int passTargetOk;
+static float passHalfWidth, passHalfHeight;
 
 // A kept table made to hold need zeroed records when it holds fewer; when
 // memory runs out it holds none, and nothing is kept.
@@ -271,12 +295,19 @@ void r3dPassBegin()
   passOpen = 1;
   cornerMesh = NULL;
   cornerMaterial = NULL;
+  cornerLimit = 0;
   screenMesh = NULL;
+  screenLimit = 0;
+  passTargetOk = r3dRasterTarget(&passTarget);
+  // The clipper's half sides (render3dClipRaster's).
+  passHalfWidth = passTargetOk ? (float)(passTarget.width >> 1) : 0;
+  passHalfHeight = passTargetOk ? (float)(passTarget.height >> 1) : 0;
 }
 
 void r3dPassEnd()
 {
   passOpen = 0;
+  passTargetOk = 0;
 }
 
 void r3dPassFree()
@@ -287,6 +318,18 @@ void r3dPassFree()
   screenVertices = NULL;
   cornerColorCount = screenVertexCount = 0;
   passOpen = 0;
+  passTargetOk = 0;
+}
+
+// The raster target of a face routine: the pass's, or outside a pass the one
+// r3dRasterTarget finds.
+static inline int faceTarget(r3dTargetDef *t)
+{
+  if (passOpen) {
+    *t = passTarget;
+    return passTargetOk;
+  }
+  return r3dRasterTarget(t);
 }
 
 // In a pass, a one-sided triangle whose three corners lie inside the raster
@@ -295,33 +338,33 @@ void r3dPassFree()
 // the general way (whose clip leaves the same values for such a face).
 static int screenTriangle(const face3dDef *face, const obj3dDef *mesh)
 {
-  const rasterDef *r = render3dRaster;
-  if (!passOpen || face->nbPoints != 3 || !face->vertexIndexes || !mesh->vertices || !r ||
+  if (!passTargetOk || face->nbPoints != 3 || !face->vertexIndexes ||
       (face->material && face->material->doubleSided))
     return 0;
   if (mesh != screenMesh) {
     keepTable(&screenVertices, &screenVertexCount, mesh->nbVertices);
     advanceTag(&screenTag, 2, screenVertices, screenVertexCount);
     screenMesh = mesh;
+    screenLimit = mesh->vertices ? std::min(std::min(mesh->nbVertices, mesh->nbEyes), screenVertexCount) : 0;
   }
-  // The clipper's own test and sums (render3dClipRaster's half sides).
-  float hw = (float)(r->width >> 1), hh = (float)(r->height >> 1), cx = render3dCenterX, cy = render3dCenterY;
+  const int *vi = face->vertexIndexes;
+  uint32_t tag = screenTag;
   for (int k = 0; k < 3; k++) {
-    int vi = face->vertexIndexes[k];
-    if ((unsigned)vi >= (unsigned)mesh->nbVertices || vi >= screenVertexCount || vi >= mesh->nbEyes)
+    if ((unsigned)vi[k] >= (unsigned)screenLimit)
       return 0;
-    screenVertexDef *s = &screenVertices[vi];
-    if (s->tag != screenTag && s->tag != screenTag + 1) {
-      const vec3dDef &e = mesh->eyes[vi];
-      int inside = r3dInsideRaster(e.x, e.y, e.z, hw, hh);
-      s->tag = inside ? screenTag : screenTag + 1;
+    screenVertexDef *s = &screenVertices[vi[k]];
+    if (s->tag - tag > 1) {
+      // The clipper's own test and sums.
+      const vec3dDef &e = mesh->eyes[vi[k]];
+      int inside = r3dInsideRaster(e.x, e.y, e.z, passHalfWidth, passHalfHeight);
+      s->tag = inside ? tag : tag + 1;
       if (inside) {
-        s->x = r3dFixed(cx + e.x);
-        s->y = r3dFixed(cy - e.y);
+        s->x = r3dFixed(render3dCenterX + e.x);
+        s->y = r3dFixed(render3dCenterY - e.y);
         s->z = r3dFixed(e.z);
       }
     }
-    if (s->tag != screenTag)
+    if (s->tag != tag)
       return 0;
     r3dFixedVertexDef *f = &r3dFixedVertices[k];
     f->x = s->x;
@@ -336,19 +379,19 @@ static int screenTriangle(const face3dDef *face, const obj3dDef *mesh)
 static inline void cornerColor(const rawMaterialDef *mat, const face3dDef *face, const obj3dDef *mesh, int k,
                                int *rgb)
 {
-  const vec3dDef *n = r3dCornerNormal(face, mesh, k, 0);
   cornerColorDef *c = NULL;
+  const vec3dDef *n;
   if (passOpen) {
     if (mesh != cornerMesh || mat != cornerMaterial) {
       keepTable(&cornerColors, &cornerColorCount, mesh->nbNormals);
       advanceTag(&cornerTag, 1, cornerColors, cornerColorCount);
       cornerMesh = mesh;
       cornerMaterial = mat;
+      cornerLimit = mesh->normals ? std::min(std::min(mesh->nbNormals, mesh->nbNormEyes), cornerColorCount) : 0;
     }
-    // (n may be the zero vector of a mesh without eye-space normals.)
-    uintptr_t off = (uintptr_t)n - (uintptr_t)mesh->normEyes;
-    int i = off < (uintptr_t)mesh->nbNormEyes * sizeof(vec3dDef) ? (int)(off / sizeof(vec3dDef)) : INT_MAX;
-    if (i < cornerColorCount) {
+    int i = face->normalIndexes[k];
+    if ((unsigned)i < (unsigned)cornerLimit) {
+      // The normal r3dCornerNormal finds for an index inside the normals.
       c = &cornerColors[i];
       if (c->tag == cornerTag) {
         rgb[0] = c->rgb[0];
@@ -356,7 +399,12 @@ static inline void cornerColor(const rawMaterialDef *mat, const face3dDef *face,
         rgb[2] = c->rgb[2];
         return;
       }
+      n = &mesh->normEyes[i];
+    } else {
+      n = r3dCornerNormal(face, mesh, k, 0);
     }
+  } else {
+    n = r3dCornerNormal(face, mesh, k, 0);
   }
   render3dLightColor(mat, n, mesh, &rgb[0], &rgb[1], &rgb[2]);
   if (c) {
@@ -421,7 +469,7 @@ int draw3dRasterNoShading(face3dDef *face, obj3dDef *mesh)
 int draw3dRasterFlat(face3dDef *face, obj3dDef *mesh)
 {
   r3dTargetDef t;
-  int screen = r3dRasterTarget(&t) && screenTriangle(face, mesh);
+  int screen = faceTarget(&t) && screenTriangle(face, mesh);
   if (!screen && !prepareFace(face, mesh, &t))
     return 0;
   uint32_t color = render3dLightColorRgb(materialOf(face), &r3dFrame(face, mesh)->eye, mesh);
@@ -472,7 +520,7 @@ int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
   if (!face->normalIndexes || !mesh->normals || mesh->nbNormals <= 0)
     return draw3dRasterFlat(face, mesh);
   r3dTargetDef t;
-  if (!r3dRasterTarget(&t))
+  if (!faceTarget(&t))
     return 0;
   const rawMaterialDef *mat = materialOf(face);
   int screen = screenTriangle(face, mesh);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <utility>
+#include <vector>
 
 #include "renderint.h"
 #include "renderkit.h"
@@ -165,6 +166,60 @@ TEST_F(RasterFaceTest, FixedConversionOfThePolygon)
           EXPECT_EQ(f.v[k + 1], fixedFromFloat(v.a[k])) << nattr << " " << shift << " " << i << " " << k;
       }
     }
+}
+
+// The walks' steps four at a time against the quotient itself: truncated
+// toward zero and wrapped to 32 bits, for differences up to the whole int range,
+// counts of one, of a few rows, up to the double path's limit and past it, and
+// quotients landing exactly on and just beside whole numbers.
+TEST(RasterStepTest, StepsFourAtATimeAsOneAtATime)
+{
+  const int32_t ends[] = {INT32_MIN, INT32_MIN + 1, -2147483647 + 4095, -16777216, -4097, -4096, -4095, -7, -1,
+                          0,         1,             2,                  3,         4095,  4096,  4097,  255 << 12,
+                          16777215,  INT32_MAX - 4096, INT32_MAX - 1,  INT32_MAX};
+  const int counts[] = {1,    2,    3,    4,       5,         7,         8,         9,           12,
+                        100,  1079, 1920, 4095,    4096,      65535,     (1 << 21) - 1, 1 << 21, (1 << 21) + 1,
+                        1 << 30, INT32_MAX};
+  auto expected = [](int32_t a, int32_t b, int d) { return (int32_t)(uint32_t)(((int64_t)b - a) / d); };
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed;
+  };
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  for (int32_t a : ends)
+    for (int32_t b : ends)
+      pairs.push_back({a, b});
+  for (int i = 0; i < 2000; i++)
+    pairs.push_back({(int32_t)(next() ^ next() << 16), (int32_t)(next() ^ next() << 16)});
+  std::vector<int> ds(std::begin(counts), std::end(counts));
+  for (int i = 0; i < 40; i++)
+    ds.push_back(1 + (int)(next() >> 8) % 2000);
+  for (int d : ds) {
+    // Exact multiples of d and their neighbours, on both sides of zero.
+    std::vector<std::pair<int32_t, int32_t>> all = pairs;
+    const int64_t quotients[] = {1, 2, 3, 1000, 524287, (int64_t)INT32_MAX / d};
+    for (int64_t q : quotients)
+      for (int64_t off : {-1, 0, 1})
+        for (int64_t sign : {-1, 1})
+          for (int64_t from : {0, -7, 4096}) {
+            int64_t to = from + sign * q * d + off;
+            if (to >= INT32_MIN && to <= INT32_MAX)
+              all.push_back({(int32_t)from, (int32_t)to});
+          }
+    for (size_t i = 0; i + 4 <= all.size(); i += 4) {
+      int32_t a[4], b[4], out[4];
+      for (int j = 0; j < 4; j++) {
+        a[j] = all[i + j].first;
+        b[j] = all[i + j].second;
+      }
+      r3dStepFour(a, b, d, out);
+      for (int j = 0; j < 4; j++) {
+        ASSERT_EQ(out[j], expected(a[j], b[j], d)) << a[j] << " " << b[j] << " " << d;
+        ASSERT_EQ(r3dStep(a[j], b[j], d), expected(a[j], b[j], d)) << a[j] << " " << b[j] << " " << d;
+      }
+    }
+  }
 }
 
 TEST_F(RasterFaceTest, StrictDepthTestAndEdgeLineOnTop)
