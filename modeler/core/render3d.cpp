@@ -43,7 +43,9 @@ static int objectCount, objectCapacity;
 // instead of every face record again.  drawFirst[i] .. drawFirst[i + 1] are
 // entry i's; unused (drawListed 0) when a mesh is in the list twice, as the
 // last entry's stage decides the flags the earlier one draws with.
-static std::vector<int> drawFaces;
+static int *drawFaces;
+static int64_t drawFaceCount, drawFaceCapacity;
+static int drawFacesLost;  // memory ran out for the list this frame
 static std::vector<int64_t> drawFirst;
 static int drawListed;
 
@@ -74,7 +76,10 @@ void render3dClose()
   coreFree(nodes);
   coreFree(render3dDepth);
   r3dBuffersFree();
-  std::vector<int>().swap(drawFaces);
+  coreFree(drawFaces);
+  drawFaces = NULL;
+  drawFaceCount = drawFaceCapacity = 0;
+  drawFacesLost = 0;
   std::vector<int64_t>().swap(drawFirst);
   drawListed = 0;
   render3dScratch = NULL;
@@ -309,6 +314,33 @@ static inline float dot(const vec3dDef &a, const vec3dDef &b)
   return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+#ifdef __SSE2__
+// xform and rot with the three coordinates in three lanes: lane j is the sum
+// of row j, the same products added in the same order.
+struct columnsDef {
+  __m128 c0, c1, c2, t;
+};
+
+static inline columnsDef columnsOf(const float *e)
+{
+  return {_mm_setr_ps(e[0], e[4], e[8], 0), _mm_setr_ps(e[1], e[5], e[9], 0), _mm_setr_ps(e[2], e[6], e[10], 0),
+          _mm_setr_ps(e[3], e[7], e[11], 0)};
+}
+
+// p holds x, y, z in lanes 0..2 (lane 3 is not read).
+static inline __m128 rotLanes(const columnsDef &c, __m128 p)
+{
+  __m128 x = _mm_shuffle_ps(p, p, 0x00), y = _mm_shuffle_ps(p, p, 0x55), z = _mm_shuffle_ps(p, p, 0xAA);
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c.c0, x), _mm_mul_ps(c.c1, y)), _mm_mul_ps(c.c2, z));
+}
+
+static inline void storeLanes(vec3dDef *out, __m128 v)
+{
+  _mm_storel_pi((__m64 *)out, v);
+  _mm_store_ss(&out->z, _mm_movehl_ps(v, v));
+}
+#endif
+
 // Back-face flag of one face from its normal n and corners, on the eye or
 // the world positions (made for every vertex); a double-sided face is
 // visible.  A face with a
@@ -361,11 +393,23 @@ static int transformMesh(obj3dDef *mesh, const mat3dDef *m, int toWorld)
   }
   const float *e = m->m;
   vec3dDef *out = toWorld ? mesh->worlds : mesh->eyes;
+  int nn = mesh->normals ? mesh->nbNormals : 0;
+#ifdef __SSE2__
+  // Vertices and normals are 16-byte records: x, y, z and a word.
+  static_assert(sizeof(vertex3dDef) == 16, "x, y, z and the extra word");
+  columnsDef c = columnsOf(e);
+  for (int i = 0; i < mesh->nbVertices; i++)
+    storeLanes(&out[i], _mm_add_ps(rotLanes(c, _mm_loadu_ps(&mesh->vertices[i].x)), c.t));
+  out = toWorld ? mesh->normWorlds : mesh->normEyes;
+  for (int i = 0; i < nn; i++)
+    storeLanes(&out[i], rotLanes(c, _mm_loadu_ps(&mesh->normals[i].x)));
+#else
   for (int i = 0; i < mesh->nbVertices; i++)
     xform(&out[i], &mesh->vertices[i], e);
   out = toWorld ? mesh->normWorlds : mesh->normEyes;
-  for (int i = 0; i < mesh->nbNormals && mesh->normals; i++)
+  for (int i = 0; i < nn; i++)
     rot(&out[i], &mesh->normals[i], e);
+#endif
   return 1;
 }
 
@@ -511,6 +555,37 @@ void obj3dProjectOrtho(obj3dDef *mesh, lightDef *light)
   projectMesh(mesh, light, 1);
 }
 
+// The back-face flag of a face in eye space: faceVisible, its usual case
+// first (a one-sided face whose first corner decides).
+static inline int faceVisibleEye(const obj3dDef *mesh, const face3dDef *f, const vec3dDef &n)
+{
+  const int *vi = f->vertexIndexes;
+  if (f->nbPoints >= 3 && vi && (unsigned)vi[0] < (unsigned)mesh->nbVertices &&
+      !(f->material && f->material->doubleSided)) {
+    float d = dot(mesh->eyes[vi[0]], n);
+    if (fabsf(d) > 0.01f)
+      return d < 0;
+  }
+  return faceVisible(mesh, f, n, 0);
+}
+
+// Room in the list of faces to draw for n more; 0 when memory ran out.
+static int reserveDrawFaces(int64_t n)
+{
+  if (drawFaceCount + n <= drawFaceCapacity)
+    return 1;
+  int64_t cap = std::max(drawFaceCount + n, 2 * drawFaceCapacity);
+  int *a = (int *)memAlloc(cap * (int64_t)sizeof(int));
+  if (!a)
+    return 0;
+  if (drawFaceCount)
+    memcpy(a, drawFaces, (size_t)drawFaceCount * sizeof(int));
+  coreFree(drawFaces);
+  drawFaces = a;
+  drawFaceCapacity = cap;
+  return 1;
+}
+
 // obj3dToEye followed by the projection of the current mode, with one pass
 // over the faces instead of two (the results are the same).  The transform
 // counter receives the vertex and face work, the project counter the rest.
@@ -524,35 +599,51 @@ static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int or
   if (!ok || !obj3dReserveFrames(mesh))
     obj3dFreeWorkspace(mesh);
   face3dFrameDef *frames = mesh->frames;
+  face3dDef *faces = mesh->faces;
   int nf = std::min(mesh->nbFaces, mesh->nbFrames);
+  if (!reserveDrawFaces(nf))
+    drawFacesLost = 1;
+  int *listed = drawFacesLost ? NULL : drawFaces + drawFaceCount;
+  int nListed = 0;
+#ifdef __SSE2__
+  columnsDef c = columnsOf(e);
+#endif
   // The face records stream in too slowly on their own, and the corner lists
   // and the corners the back-face test reads lie scattered: a record is asked
   // for four steps ahead, its list two steps, its first corner one step.
   const int ahead = 8;
   for (int i = 0; i < nf; i++) {
-    face3dDef *f = &mesh->faces[i];
+    face3dDef *f = &faces[i];
     face3dFrameDef *r = &frames[i];
-    if (i + 4 * ahead < mesh->nbFaces) {
-      const char *far = (const char *)&mesh->faces[i + 4 * ahead];
-      __builtin_prefetch(far);
-      __builtin_prefetch(far + 64);
-      __builtin_prefetch(far + sizeof(face3dDef) - 1);
+    if (i + 4 * ahead < nf) {
+      const char *next = (const char *)&faces[i + 4 * ahead];
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+      __builtin_prefetch(next + sizeof(face3dDef) - 1);
     }
-    if (i + 2 * ahead < mesh->nbFaces)
-      __builtin_prefetch(mesh->faces[i + 2 * ahead].vertexIndexes);
-    if (i + ahead < mesh->nbFaces) {
-      const face3dDef *g = &mesh->faces[i + ahead];
-      if (g->nbPoints > 0 && g->vertexIndexes && (unsigned)g->vertexIndexes[0] < (unsigned)mesh->nbVertices)
-        __builtin_prefetch(&mesh->eyes[g->vertexIndexes[0]]);
+    if (i + 2 * ahead < nf)
+      __builtin_prefetch(faces[i + 2 * ahead].vertexIndexes);
+    if (i + ahead < nf) {
+      const face3dDef *g = &faces[i + ahead];
+      if (g->nbPoints > 0 && g->vertexIndexes) {
+        unsigned v = (unsigned)g->vertexIndexes[0];
+        __builtin_prefetch(&mesh->eyes[v < (unsigned)mesh->nbVertices ? v : 0]);
+      }
     }
     if (f->nbPoints > maxFacePoints)
       maxFacePoints = f->nbPoints;
+#ifdef __SSE2__
+    storeLanes(&r->eye, rotLanes(c, _mm_loadu_ps(&f->norm.x)));
+#else
     rot(&r->eye, &f->norm, e);
-    r->visible = (uint8_t)(ortho ? r->eye.z <= 0 : faceVisible(mesh, f, r->eye, 0));
+#endif
+    int visible = ortho ? r->eye.z <= 0 : faceVisibleEye(mesh, f, r->eye);
+    r->visible = (uint8_t)visible;
     lightFace(r, light, cue, far);
-    if (r->visible && !f->hidden)
-      drawFaces.push_back(i);
+    if (visible && !f->hidden && listed)
+      listed[nListed++] = i;
   }
+  drawFaceCount += nListed;
   int64_t t1 = render3dClock();
   projectVertices(mesh, ortho);
   int64_t t2 = render3dClock();
@@ -676,7 +767,8 @@ static int prepareObjects(int row)
   lightDef *light = frameLight();
   int visible = 0;
   maxFacePoints = 0;
-  drawFaces.clear();
+  drawFaceCount = 0;
+  drawFacesLost = 0;
   drawFirst.assign((size_t)objectCount + 1, 0);
   for (int i = 0; i < objectCount; i++) {
     render3dObjDef *o = &objects[i];
@@ -689,14 +781,14 @@ static int prepareObjects(int row)
       if (row == 0)
         obj3dReserveShades(o->mesh);
     }
-    drawFirst[i + 1] = (int64_t)drawFaces.size();
+    drawFirst[i + 1] = drawFaceCount;
   }
   std::vector<const obj3dDef *> meshes;
   for (int i = 0; i < objectCount; i++)
     if (objects[i].visible)
       meshes.push_back(objects[i].mesh);
   std::sort(meshes.begin(), meshes.end());
-  drawListed = std::adjacent_find(meshes.begin(), meshes.end()) == meshes.end();
+  drawListed = !drawFacesLost && std::adjacent_find(meshes.begin(), meshes.end()) == meshes.end();
   // A convex face gains at most five corners from clipping; concave ones
   // that would gain more are dropped by the clipper.
   render3dReserve(std::max(512, 2 * maxFacePoints + 16), 0);
