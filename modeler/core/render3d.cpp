@@ -105,6 +105,7 @@ void render3dReset()
   mat3dIdentity(&render3dCamera);
   memset(&render3dTimes, 0, sizeof render3dTimes);
   maxFacePoints = 0;
+  r3dForcePortableSpans(0);
   render3dLightReset();
 }
 

@@ -287,6 +287,13 @@ struct r3dTargetDef {
 // are all in place for it.
 int r3dRasterTarget(r3dTargetDef *t);
 
+// ---- Processor variants ----------------------------------------------------------------
+
+// With on set, the raster spans run four pixels at a time even where the
+// processor could run eight (tests compare the two); returns the earlier
+// setting.  Without SSE2 both are one at a time.
+int r3dForcePortableSpans(int on);
+
 // ---- Drawing passes --------------------------------------------------------------------
 
 // A drawer opens a pass before its faces and closes it after them; between the

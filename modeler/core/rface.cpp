@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "coreint.h"
@@ -59,6 +59,7 @@ struct shadeConstant {
   }
 #ifdef __SSE2__
   __m128i four(const __m128i *) const { return _mm_set1_epi32((int)color); }
+  __attribute__((target("avx2"))) __m256i eight(const __m256i *) const { return _mm256_set1_epi32((int)color); }
 #endif
 };
 
@@ -73,6 +74,12 @@ struct shadePhong {
   {
     __m128i r = _mm_slli_epi32(_mm_srai_epi32(v[1], 12), 16), g = _mm_slli_epi32(_mm_srai_epi32(v[2], 12), 8);
     return _mm_or_si128(_mm_or_si128(r, g), _mm_srai_epi32(v[3], 12));
+  }
+  __attribute__((target("avx2"))) __m256i eight(const __m256i *v) const
+  {
+    __m256i r = _mm256_slli_epi32(_mm256_srai_epi32(v[1], 12), 16);
+    __m256i g = _mm256_slli_epi32(_mm256_srai_epi32(v[2], 12), 8);
+    return _mm256_or_si256(_mm256_or_si256(r, g), _mm256_srai_epi32(v[3], 12));
   }
 #endif
 };
@@ -131,6 +138,65 @@ static inline int spanFours(uint32_t *pix, int32_t *dep, int *xl, int last, int3
 #endif
 }
 
+// 1 when spans may run eight pixels at a time (the processor has AVX2 and the
+// portable path is not asked for); -1 until first asked.
+static int spanEightsOn = -1;
+static int forcePortableSpans;
+
+int r3dForcePortableSpans(int on)
+{
+  int was = forcePortableSpans;
+  forcePortableSpans = on != 0;
+  spanEightsOn = -1;
+  return was;
+}
+
+#ifdef __SSE2__
+static inline int spanEightsUsable()
+{
+  if (spanEightsOn < 0)
+    spanEightsOn = !forcePortableSpans && __builtin_cpu_supports("avx2");
+  return spanEightsOn;
+}
+
+// Pixels x..last of a span eight at a time, the last up to seven under a lane
+// mask (pixels past the span are neither read nor written): the same depth
+// test, values and colours as one at a time (value k of lane j is val[k] + j
+// steps, in the same 32-bit wrap-around).
+template <int NV, typename Shade>
+__attribute__((target("avx2"), noinline)) static void spanEights(uint32_t *pix, int32_t *dep, int x, int last,
+                                                                   const int32_t *val, const int32_t *step,
+                                                                   const Shade &shade)
+{
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i v[NV], s8[NV];
+  for (int k = 0; k < NV; k++) {
+    __m256i d = _mm256_set1_epi32(step[k]);
+    v[k] = _mm256_add_epi32(_mm256_set1_epi32(val[k]), _mm256_mullo_epi32(d, lane));
+    s8[k] = _mm256_slli_epi32(d, 3);
+  }
+  for (; last - x + 1 >= 8; x += 8) {
+    __m256i d = _mm256_loadu_si256((const __m256i *)(dep + x));
+    __m256i m = _mm256_cmpgt_epi32(d, v[0]);
+    if (!_mm256_testz_si256(m, m)) {
+      _mm256_storeu_si256((__m256i *)(dep + x), _mm256_blendv_epi8(d, v[0], m));
+      __m256i p = _mm256_loadu_si256((const __m256i *)(pix + x));
+      _mm256_storeu_si256((__m256i *)(pix + x), _mm256_blendv_epi8(p, shade.eight(v), m));
+    }
+    for (int k = 0; k < NV; k++)
+      v[k] = _mm256_add_epi32(v[k], s8[k]);
+  }
+  int rest = last - x + 1;
+  if (rest > 0) {
+    __m256i in = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), lane);
+    __m256i d = _mm256_maskload_epi32(dep + x, in);
+    __m256i m = _mm256_and_si256(in, _mm256_cmpgt_epi32(d, v[0]));
+    _mm256_maskstore_epi32(dep + x, m, v[0]);
+    _mm256_maskstore_epi32((int *)(pix + x), m, shade.eight(v));
+  }
+}
+#endif
+
 // Fills rows lo..hi.  NV values are interpolated: v[0] the depth (word 10),
 // v[1..] the words listed in words[1..].  shade(v, &colour) gives a pixel's
 // colour, or false to leave the pixel (and its depth) alone.  Rows and columns
@@ -184,9 +250,16 @@ static inline void fillSpans(const r3dTargetDef &t, int lo, int hi, const int *w
       continue;
     uint32_t *pix = t.pixels + (int64_t)r * t.width;
     int32_t *dep = t.depth + (int64_t)r * t.width;
-    if constexpr (shadeFour<Shade>::value)
+    if constexpr (shadeFour<Shade>::value) {
+#ifdef __SSE2__
+      if (last - xl + 1 >= 4 && spanEightsUsable()) {
+        spanEights<NV>(pix, dep, xl, last, val, step, shade);
+        continue;
+      }
+#endif
       if (!spanFours<NV>(pix, dep, &xl, last, val, step, shade))
         continue;
+    }
     // Values step between pixels only, so they never pass the span's far end.
     for (int x = xl;; x++) {
       uint32_t c;
