@@ -557,13 +557,15 @@ void obj3dProjectOrtho(obj3dDef *mesh, lightDef *light)
 }
 
 // The back-face flag of a face in eye space: faceVisible, its usual case
-// first (a one-sided face whose first corner decides).
-static inline int faceVisibleEye(const obj3dDef *mesh, const face3dDef *f, const vec3dDef &n)
+// first (a one-sided face whose first corner decides); eyes and nv are the
+// mesh's eye triples and vertex count.
+static inline int faceVisibleEye(const obj3dDef *mesh, const face3dDef *f, const vec3dDef &n, const vec3dDef *eyes,
+                                 unsigned nv)
 {
   const int *vi = f->vertexIndexes;
-  if (f->nbPoints >= 3 && vi && (unsigned)vi[0] < (unsigned)mesh->nbVertices &&
-      !(f->material && f->material->doubleSided)) {
-    float d = dot(mesh->eyes[vi[0]], n);
+  const rawMaterialDef *mat = f->material;
+  if (f->nbPoints >= 3 && vi && (unsigned)vi[0] < nv && !(mat && mat->doubleSided)) {
+    float d = dot(eyes[vi[0]], n);
     if (fabsf(d) > 0.01f)
       return d < 0;
   }
@@ -613,37 +615,41 @@ static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int or
   // and the corners the back-face test reads lie scattered: a record is asked
   // for four steps ahead, its list two steps, its first corner one step.
   const int ahead = 8;
-  for (int i = 0; i < nf; i++) {
+  int most = maxFacePoints;
+  const vec3dDef *eyes = mesh->eyes;
+  unsigned nv = (unsigned)mesh->nbVertices;
+  auto face = [&](int i) {
     face3dDef *f = &faces[i];
     face3dFrameDef *r = &frames[i];
-    if (i + 4 * ahead < nf) {
-      const char *next = (const char *)&faces[i + 4 * ahead];
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + 64);
-      __builtin_prefetch(next + sizeof(face3dDef) - 1);
-    }
-    if (i + 2 * ahead < nf)
-      __builtin_prefetch(faces[i + 2 * ahead].vertexIndexes);
-    if (i + ahead < nf) {
-      const face3dDef *g = &faces[i + ahead];
-      if (g->nbPoints > 0 && g->vertexIndexes) {
-        unsigned v = (unsigned)g->vertexIndexes[0];
-        __builtin_prefetch(&mesh->eyes[v < (unsigned)mesh->nbVertices ? v : 0]);
-      }
-    }
-    if (f->nbPoints > maxFacePoints)
-      maxFacePoints = f->nbPoints;
+    most = std::max(most, f->nbPoints);
 #ifdef __SSE2__
     storeLanes(&r->eye, rotLanes(c, _mm_loadu_ps(&f->norm.x)));
 #else
     rot(&r->eye, &f->norm, e);
 #endif
-    int visible = ortho ? r->eye.z <= 0 : faceVisibleEye(mesh, f, r->eye);
+    int visible = ortho ? r->eye.z <= 0 : faceVisibleEye(mesh, f, r->eye, eyes, nv);
     r->visible = (uint8_t)visible;
     lightFace(r, light, cue, far);
     if (visible && !f->hidden && listed)
       listed[nListed++] = i;
+  };
+  int i = 0;
+  for (; i + 4 * ahead < nf; i++) {
+    const char *next = (const char *)&faces[i + 4 * ahead];
+    __builtin_prefetch(next);
+    __builtin_prefetch(next + 64);
+    __builtin_prefetch(next + sizeof(face3dDef) - 1);
+    __builtin_prefetch(faces[i + 2 * ahead].vertexIndexes);
+    const face3dDef *g = &faces[i + ahead];
+    if (g->nbPoints > 0 && g->vertexIndexes) {
+      unsigned v = (unsigned)g->vertexIndexes[0];
+      __builtin_prefetch(&eyes[v < nv ? v : 0]);
+    }
+    face(i);
   }
+  for (; i < nf; i++)
+    face(i);
+  maxFacePoints = most;
   drawFaceCount += nListed;
   int64_t t1 = render3dClock();
   projectVertices(mesh, ortho);
