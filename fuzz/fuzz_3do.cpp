@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (fc->vertexIndexes[k] < 0 || fc->vertexIndexes[k] >= m->nbVertices ||
             (fc->normalIndexes && (fc->normalIndexes[k] < 0 || fc->normalIndexes[k] >= m->nbNormals)))
           abort();
-      if (fc->textureIndex >= m->nbTextures)
+      if (face3dTextureIndex(fc) >= m->nbTextures)
         abort();
     }
     meshFreePyramids(m);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     obj3dDef *m = (obj3dDef *)l->item;
     for (int i = 0; i < m->nbFaces; i++) {
       const face3dDef *f = &m->faces[i];
-      if (f->textureIndex >= m->nbTextures)
+      if (face3dTextureIndex(f) >= m->nbTextures)
         abort();
       for (int k = 0; k < f->nbPoints; k++)
         if (f->vertexIndexes[k] < 0 || f->vertexIndexes[k] >= m->nbVertices)

@@ -19,7 +19,7 @@ void checkMesh(const obj3dDef *m)
 {
   for (int i = 0; i < m->nbFaces; i++) {
     const face3dDef *fc = &m->faces[i];
-    if (fc->nbPoints < 3 || fc->textureIndex >= m->nbTextures)
+    if (fc->nbPoints < 3 || face3dTextureIndex(fc) >= m->nbTextures)
       abort();
     for (int k = 0; k < fc->nbPoints; k++)
       if (fc->vertexIndexes[k] < 0 || fc->vertexIndexes[k] >= m->nbVertices ||

@@ -34,10 +34,9 @@ obj3dDef *twoQuads()
     face->nbPoints = 4;
     face->vertexIndexes = (int *)memAlloc(4 * sizeof(int));
     memcpy(face->vertexIndexes, corners[f], sizeof corners[f]);
-    face->textureIndex = 0;
-    face->texturePos = (int(*)[2])memCalloc(4, sizeof(int[2]));
+    face3dSetTexture(face, 0);
     for (int c = 0; c < 4; c++)
-      face->texturePos[c][0] = corners[f][c] * 7 + f, face->texturePos[c][1] = corners[f][c];
+      face3dTexturePos(face)[c][0] = corners[f][c] * 7 + f, face3dTexturePos(face)[c][1] = corners[f][c];
   }
   obj3dBuildEdges(m, NULL);
   return m;

@@ -41,8 +41,7 @@ typedef OpenMesh::PolyMesh_ArrayKernelT<peerDataTraits> peerDataMesh;
 // aligned like ours.
 struct peerFaceRest {
   int *normalIndexes ZV_ALIGN4;
-  int textureIndex, glossIndex, bumpIndex, alphaIndex;
-  int (*texturePos)[2] ZV_ALIGN4;
+  face3dTexDef *tex ZV_ALIGN4;
   int spare;
   float D;
   uint8_t levels[3];

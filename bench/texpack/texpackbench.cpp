@@ -38,12 +38,11 @@ long runPack(int side, long, char *, int)
     rasterFree(r);
     morasterFree(g);
     face->material = &mat;
-    face->textureIndex = 2 * f;
-    face->bumpIndex = 2 * f + 1;
-    face->texturePos = (int(*)[2])memCalloc(face->nbPoints, sizeof(int[2]));
+    face3dSetMap(face, FACE3D_TEXTURE, 2 * f);
+    face3dSetMap(face, FACE3D_BUMP, 2 * f + 1);
     for (int c = 0; c < face->nbPoints; c++) {
-      face->texturePos[c][0] = (c == 1 || c == 2) * (w - 1);
-      face->texturePos[c][1] = (c >= 2) * (h - 1);
+      face3dTexturePos(face)[c][0] = (c == 1 || c == 2) * (w - 1);
+      face3dTexturePos(face)[c][1] = (c >= 2) * (h - 1);
     }
   }
   texturePackPlainSearch(side == BENCH_PEER);
@@ -54,9 +53,9 @@ long runPack(int side, long, char *, int)
   long sum = m->nbTextures;
   for (int f = 0; f < m->nbFaces; f++) {
     const face3dDef *face = &m->faces[f];
-    sum += face->textureIndex * 7 + face->bumpIndex * 3;
+    sum += face3dTextureIndex(face) * 7 + face3dBumpIndex(face) * 3;
     for (int c = 0; c < face->nbPoints; c++)
-      sum += (face->texturePos[c][0] * 31 + face->texturePos[c][1]) % 1000003;
+      sum += (face3dTexturePos(face)[c][0] * 31 + face3dTexturePos(face)[c][1]) % 1000003;
   }
   if (m->nbTextures >= 2) {
     const rasterDef *a = m->textures[0]->rasters[0];

@@ -20,15 +20,14 @@ int main()
   for (int j = 0; j < n; j++)
     for (int i = 0; i < n; i++) {
       face3dDef *f = &m->faces[j * n + i];
-      f->textureIndex = 0;
-      f->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
+      face3dSetTexture(f, 0);
       // Corner positions from the vertex, offset per 4 x 4 block: blocks
       // disagree along their borders.
       int block = (j / 4) * 1000 + i / 4;
       for (int k = 0; k < 4; k++) {
         int v = f->vertexIndexes[k];
-        f->texturePos[k][0] = v % (n + 1) + block * 7;
-        f->texturePos[k][1] = v / (n + 1);
+        face3dTexturePos(f)[k][0] = v % (n + 1) + block * 7;
+        face3dTexturePos(f)[k][1] = v / (n + 1);
       }
     }
   double best = 1e30;

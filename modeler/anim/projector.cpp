@@ -221,21 +221,12 @@ static void setMapSlot(obj3dDef *mesh, const txtProjDef *p, textureDef *tex, int
     return;
   for (int i : projectorFaces(p, mesh)) {
     face3dDef *f = &mesh->faces[i];
-    switch (map) {
-      case 0:
-        if (f->textureIndex < 0) {
-          int(*pos)[2] = f->nbPoints > 0 ? (int(*)[2])memCalloc(f->nbPoints, sizeof(int[2])) : NULL;
-          if (f->nbPoints > 0 && !pos)
-            continue;
-          f->texturePos = pos;
-          f->drawFunc = draw3dFaceTexture;
-        }
-        f->textureIndex = slot;
-        break;
-      case 1: f->glossIndex = slot; break;
-      case 2: f->bumpIndex = slot; break;
-      default: f->alphaIndex = slot; break;
-    }
+    // Map numbers are the face's own map order.
+    int had = face3dTextureIndex(f) >= 0;
+    if (!face3dSetMap(f, map, slot))
+      continue;
+    if (map == FACE3D_TEXTURE && !had)
+      f->drawFunc = draw3dFaceTexture;
   }
 }
 

@@ -391,10 +391,10 @@ int drawFacesOnTexture()
     return 0;
   for (int i : projectorFaces(p, &obj->mesh)) {
     const face3dDef *f = &obj->mesh.faces[i];
-    if (f->textureIndex < 0 || !f->texturePos)
+    if (face3dTextureIndex(f) < 0 || !face3dTexturePos(f))
       continue;
     for (int k = 0; k < f->nbPoints; k++) {
-      const int *a = f->texturePos[k], *b = f->texturePos[(k + 1) % f->nbPoints];
+      const int *a = face3dTexturePos(f)[k], *b = face3dTexturePos(f)[(k + 1) % f->nbPoints];
       rasterLineWrap(r, a[0], a[1], b[0], b[1], OUTLINE_COLOR);
     }
   }

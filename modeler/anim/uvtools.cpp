@@ -184,11 +184,11 @@ void uvSelectionCenter(int out[2])
   if (modDoc.selKind == SEL_FACES) {
     for (int i : selectedFaceIndices()) {
       const face3dDef *f = &mesh->faces[i];
-      if (!f->texturePos || f->nbPoints < 1)
+      if (!face3dTexturePos(f) || f->nbPoints < 1)
         continue;
       int fu = 0, fv = 0;
       for (int k = 0; k < f->nbPoints; k++)
-        fu += f->texturePos[k][0], fv += f->texturePos[k][1];
+        fu += face3dTexturePos(f)[k][0], fv += face3dTexturePos(f)[k][1];
       su += fu / f->nbPoints, sv += fv / f->nbPoints, n++;
     }
   } else if (modDoc.selKind == SEL_VERTICES) {
@@ -218,11 +218,11 @@ void uvManipulatorReset()
 
 int uvFaceContainsPoint(const face3dDef *f, const int uv[2])
 {
-  if (!f || !f->texturePos || f->nbPoints < 3)
+  if (!f || !face3dTexturePos(f) || f->nbPoints < 3)
     return 0;
   int crossings = 0, n = f->nbPoints;
   for (int i = 0; i < n; i++) {
-    const int *pi = f->texturePos[i], *pa = f->texturePos[(i + 1) % n];
+    const int *pi = face3dTexturePos(f)[i], *pa = face3dTexturePos(f)[(i + 1) % n];
     if ((uv[1] >= pi[1] && uv[1] < pa[1]) || (pi[1] >= uv[1] && pa[1] < uv[1])) {
       if (pi[1] == pa[1])
         continue;

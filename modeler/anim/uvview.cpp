@@ -76,10 +76,10 @@ static void line(const uvPlaceDef &pl, const int *a, const int *b)
 
 static void outline(const uvPlaceDef &pl, const face3dDef *f)
 {
-  if (!f->texturePos)
+  if (!face3dTexturePos(f))
     return;
   for (int k = 0; k < f->nbPoints; k++)
-    line(pl, f->texturePos[k], f->texturePos[(k + 1) % f->nbPoints]);
+    line(pl, face3dTexturePos(f)[k], face3dTexturePos(f)[(k + 1) % f->nbPoints]);
 }
 
 static void marker(const uvPlaceDef &pl, const int *q)
@@ -174,7 +174,7 @@ int drawUvView(graphObjDef *w)
   } else {
     setColor(viewColors.selectedColor);
     for (int i : projectorFaces(p, mesh))
-      if (mesh->faces[i].textureIndex >= 0)
+      if (face3dTextureIndex(&mesh->faces[i]) >= 0)
         outline(pl, &mesh->faces[i]);
   }
   char text[64];

@@ -354,7 +354,7 @@ static void fillFaces(int n, selectionDef *first)
     setText(p, 1, "%d", (int)(face - mesh->faces));
     setText(p, 2, "%d", face->nbPoints);
     int convex = face3dIsConvex(face->nbPoints, face->vertexIndexes, mesh->vertices);
-    setText(p, 3, "%s%s", convex ? "convex" : "concave", face->textureIndex >= 0 ? ", textured" : "");
+    setText(p, 3, "%s%s", convex ? "convex" : "concave", face3dTextureIndex(face) >= 0 ? ", textured" : "");
   }
 }
 

@@ -79,10 +79,10 @@ static uint64_t displayHash(const modObjDef *obj, int level)
       hashBytes(&h, f.vertexIndexes, sizeof(int) * (size_t)f.nbPoints);
     if (f.nbPoints > 0 && f.normalIndexes)
       hashBytes(&h, f.normalIndexes, sizeof(int) * (size_t)f.nbPoints);
-    int maps[4] = {f.textureIndex, f.glossIndex, f.bumpIndex, f.alphaIndex};
+    int maps[4] = {face3dTextureIndex(&f), face3dGlossIndex(&f), face3dBumpIndex(&f), face3dAlphaIndex(&f)};
     hashBytes(&h, maps, sizeof maps);
-    if (f.textureIndex >= 0 && f.texturePos && f.nbPoints > 0)
-      hashBytes(&h, f.texturePos, sizeof(int[2]) * (size_t)f.nbPoints);
+    if (face3dTextureIndex(&f) >= 0 && face3dTexturePos(&f) && f.nbPoints > 0)
+      hashBytes(&h, face3dTexturePos(&f), sizeof(int[2]) * (size_t)f.nbPoints);
     int attrs[5] = {f.hidden, face3dAmbient(&f), face3dDiffuse(&f), face3dSpecular(&f), f.mark};
     hashBytes(&h, attrs, sizeof attrs);
     hashValue(&h, f.material);

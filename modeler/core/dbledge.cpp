@@ -58,7 +58,6 @@ int dblAppendFaces(obj3dDef *mesh, std::vector<face3dDef> &add)
 int dblFaceShaped(face3dDef *dst, face3dDef *src, int n)
 {
   if (src) {
-    topoClearBadTexture(src);
     *dst = *src;
   } else {
     face3dDef *def = face3dArrayNew(1);
@@ -70,22 +69,21 @@ int dblFaceShaped(face3dDef *dst, face3dDef *src, int n)
   dst->nbPoints = 0;
   dst->vertexIndexes = NULL;
   dst->normalIndexes = NULL;
-  dst->texturePos = NULL;
-  int wantNormals = src && src->normalIndexes, wantTex = src && src->textureIndex >= 0;
+  dst->tex = NULL;
+  int wantNormals = src && src->normalIndexes;
   int *vi = (int *)memAlloc((int64_t)n * sizeof(int));
   int *ni = wantNormals ? (int *)memAlloc((int64_t)n * sizeof(int)) : NULL;
-  int(*tp)[2] = wantTex ? (int(*)[2])memAlloc((int64_t)n * sizeof(int[2])) : NULL;
-  if (!vi || (wantNormals && !ni) || (wantTex && !tp)) {
+  face3dTexDef *tb = face3dTexNew(src, n, 1);
+  if (!vi || (wantNormals && !ni) || (!tb && face3dTexKept(src, 1))) {
     coreFree(vi);
     coreFree(ni);
-    coreFree(tp);
-    dst->textureIndex = -1;
+    coreFree(tb);
     return 0;
   }
   dst->nbPoints = n;
   dst->vertexIndexes = vi;
   dst->normalIndexes = ni;
-  dst->texturePos = tp;
+  dst->tex = tb;
   return 1;
 }
 
@@ -102,9 +100,9 @@ void dblCornerValues(const face3dDef *face, int from, int to, int alt, float s, 
     return;
   int t = topoCornerOf(face, to);
   for (int c = 0; c < 2; c++) {
-    float p = (float)face->texturePos[k][c];
+    float p = (float)face3dTexturePos(face)[k][c];
     if (t >= 0)
-      p += s * (float)(face->texturePos[t][c] - face->texturePos[k][c]);
+      p += s * (float)(face3dTexturePos(face)[t][c] - face3dTexturePos(face)[k][c]);
     pair[c] = (int)p;
   }
 }
@@ -113,8 +111,8 @@ void dblCopyCorner(face3dDef *dst, int k, const face3dDef *src, int j)
 {
   int pair[2] = {0, 0};
   if (topoTextured(src)) {
-    pair[0] = src->texturePos[j][0];
-    pair[1] = src->texturePos[j][1];
+    pair[0] = face3dTexturePos(src)[j][0];
+    pair[1] = face3dTexturePos(src)[j][1];
   }
   dblNewCorner(dst, k, src->vertexIndexes[j], src->normalIndexes ? src->normalIndexes[j] : 0, pair);
 }
@@ -124,9 +122,9 @@ void dblNewCorner(face3dDef *dst, int k, int vertex, int normal, const int pair[
   dst->vertexIndexes[k] = vertex;
   if (dst->normalIndexes)
     dst->normalIndexes[k] = normal;
-  if (dst->textureIndex >= 0 && dst->texturePos) {
-    dst->texturePos[k][0] = pair[0];
-    dst->texturePos[k][1] = pair[1];
+  if (face3dTextureIndex(dst) >= 0 && face3dTexturePos(dst)) {
+    face3dTexturePos(dst)[k][0] = pair[0];
+    face3dTexturePos(dst)[k][1] = pair[1];
   }
 }
 

@@ -16,8 +16,7 @@
 namespace {
 
 // The centre values of a face: position, normal (mean, when the face has
-// normal indices) and texture pair (integer mean, while textured).  The face
-// loses a texture index that has no positions.
+// normal indices) and texture pair (integer mean, while textured).
 struct centreDef {
   vertex3dDef pos;
   vertex3dDef normal;
@@ -27,7 +26,6 @@ struct centreDef {
 
 void faceCentre(const obj3dDef *mesh, face3dDef *f, centreDef *c)
 {
-  topoClearBadTexture(f);
   memset(c, 0, sizeof *c);
   int n = f->nbPoints;
   int64_t sum[2] = {0, 0};
@@ -37,8 +35,8 @@ void faceCentre(const obj3dDef *mesh, face3dDef *f, centreDef *c)
     if (c->hasNormal)
       vec3dAdd(&c->normal, &c->normal, &mesh->normals[f->normalIndexes[k]]);
     if (topoTextured(f)) {
-      sum[0] += f->texturePos[k][0];
-      sum[1] += f->texturePos[k][1];
+      sum[0] += face3dTexturePos(f)[k][0];
+      sum[1] += face3dTexturePos(f)[k][1];
     }
   }
   if (n > 0) {
@@ -168,6 +166,7 @@ static int insertMidpoints(obj3dDef *mesh, const std::vector<std::pair<int, int>
     return 0;
   struct grownDef {
     int *vi, *ni;
+    face3dTexDef *tb;
     int (*tp)[2];
   };
   std::vector<grownDef> grown;
@@ -178,20 +177,20 @@ static int insertMidpoints(obj3dDef *mesh, const std::vector<std::pair<int, int>
     while (s1 < sides.size() && sides[s1].face == sides[s0].face)
       s1++;
     const face3dDef *f = &mesh->faces[sides[s0].face];
-    int n = f->nbPoints + (int)(s1 - s0), tex = topoTextured(f);
+    int n = f->nbPoints + (int)(s1 - s0);
     grownDef g = {(int *)memAlloc((int64_t)n * sizeof(int)),
-                  f->normalIndexes ? (int *)memAlloc((int64_t)n * sizeof(int)) : NULL,
-                  tex ? (int(*)[2])memAlloc((int64_t)n * sizeof(int[2])) : NULL};
+                  f->normalIndexes ? (int *)memAlloc((int64_t)n * sizeof(int)) : NULL, face3dTexNew(f, n, 1), NULL};
+    g.tp = face3dTexels(g.tb);
     grown.push_back(g);
     grownFace.push_back((int)s0);
-    ok = g.vi && (!f->normalIndexes || g.ni) && (!tex || g.tp);
+    ok = g.vi && (!f->normalIndexes || g.ni) && (!f->tex || g.tb);
     s0 = s1;
   }
   if (!ok || !topoAppendPoints(&mesh->vertices, &mesh->nbVertices, added.data(), (int)added.size())) {
     for (grownDef &g : grown) {
       coreFree(g.vi);
       coreFree(g.ni);
-      coreFree(g.tp);
+      coreFree(g.tb);
     }
     coreFree(edges);
     return 0;
@@ -208,8 +207,8 @@ static int insertMidpoints(obj3dDef *mesh, const std::vector<std::pair<int, int>
       if (grown[g].ni)
         grown[g].ni[at] = f->normalIndexes[k];
       if (grown[g].tp) {
-        grown[g].tp[at][0] = f->texturePos[k][0];
-        grown[g].tp[at][1] = f->texturePos[k][1];
+        grown[g].tp[at][0] = face3dTexturePos(f)[k][0];
+        grown[g].tp[at][1] = face3dTexturePos(f)[k][1];
       }
       at++;
       if (next >= sides.size() || sides[next].face != sides[s0].face || sides[next].at != k)
@@ -221,17 +220,14 @@ static int insertMidpoints(obj3dDef *mesh, const std::vector<std::pair<int, int>
         grown[g].ni[at] = normalOf[j];
       for (int c = 0; grown[g].tp && c < 2; c++)
         grown[g].tp[at][c] =
-            (int)((1.0f - s) * (float)f->texturePos[ka][c] + s * (float)f->texturePos[kb][c]);
+            (int)((1.0f - s) * (float)face3dTexturePos(f)[ka][c] + s * (float)face3dTexturePos(f)[kb][c]);
       at++;
     }
     coreFree(f->vertexIndexes);
     coreFree(f->normalIndexes);
-    if (grown[g].tp)
-      memFree(f->texturePos);
     f->vertexIndexes = grown[g].vi;
     f->normalIndexes = grown[g].ni;
-    if (grown[g].tp)
-      f->texturePos = grown[g].tp;
+    face3dTexSet(f, grown[g].tb);
     f->nbPoints = at;
   }
   topoAppendPoints(&mesh->normals, &mesh->nbNormals, normals.data(), (int)normals.size());
@@ -439,7 +435,7 @@ doubleEdgesDef *obj3dFaceInsertSmall(obj3dDef *mesh, int index, float percent)
       innerNormals[i].z = m->z + f * (c.normal.z - m->z);
     }
     for (int a = 0; topoTextured(face) && a < 2; a++) {
-      int p = face->texturePos[i][a];
+      int p = face3dTexturePos(face)[i][a];
       innerPairs[2 * i + a] = f != 0.0f ? p + (int)(f * (float)(c.pair[a] - p)) : p;
     }
   }

@@ -86,7 +86,7 @@ draw3dFunc face3dPickDrawFunc(const face3dDef *face, int mode)
     kind = 2;
   else
     kind = 1;
-  if (face->textureIndex >= 0)
+  if (face3dTextureIndex(face) >= 0)
     kind += 3;
   return draw3dFaceFuncs[rowOf(mode)][kind];
 }

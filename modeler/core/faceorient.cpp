@@ -119,8 +119,7 @@ obj3dDef *obj3dSeparateFaces(obj3dDef *mesh, listDef *faces, int remove)
       continue;
     face3dDef *f = &out->faces[out->nbFaces];
     *f = *src;
-    f->textureIndex = f->glossIndex = f->bumpIndex = f->alphaIndex = -1;
-    f->texturePos = NULL;
+    f->tex = NULL;  // a copy: the source keeps its maps
     if (!renumberCorners(f, vnum, nnum, 1)) {
       f->vertexIndexes = f->normalIndexes = NULL;
       f->nbPoints = 0;

@@ -15,53 +15,42 @@
 
 // ---- Corner arrays ------------------------------------------------------------
 
-int topoTextured(const face3dDef *face)
-{
-  return face->textureIndex >= 0 && face->texturePos;
-}
-
-void topoClearBadTexture(face3dDef *face)
-{
-  if (face->textureIndex >= 0 && !face->texturePos)
-    face->textureIndex = -1;
-}
-
-int topoCornerArraysNew(int n, int withNormals, int textured, int **vi, int **ni, int (**tp)[2], const char *file,
-                        int line)
+int topoCornerArraysNew(int n, int withNormals, const face3dDef *maps, int textured, int **vi, int **ni,
+                        face3dTexDef **tb, int (**tp)[2], const char *file, int line)
 {
   *vi = n > 0 ? (int *)memAlloc((int64_t)n * sizeof(int), file, line) : NULL;
   *ni = withNormals && n > 0 ? (int *)memAlloc((int64_t)n * sizeof(int), file, line) : NULL;
-  *tp = textured && n > 0 ? (int(*)[2])memAlloc((int64_t)n * sizeof(int[2]), file, line) : NULL;
-  if (*vi && (!withNormals || *ni) && (!textured || *tp))
+  *tb = n > 0 ? face3dTexNew(maps, n, textured) : NULL;
+  *tp = face3dTexels(*tb);
+  if (*vi && (!withNormals || *ni) && (*tb || n <= 0 || !face3dTexKept(maps, textured)))
     return 1;
   coreFree(*vi);
   coreFree(*ni);
-  coreFree(*tp);
+  coreFree(*tb);
   *vi = *ni = NULL;
+  *tb = NULL;
   *tp = NULL;
   return 0;
 }
 
 int topoFaceFromCorners(face3dDef *dst, face3dDef *src, const int *pos, int n, const char *file, int line)
 {
-  topoClearBadTexture(src);
   *dst = *src;
   dst->nbPoints = 0;
   dst->vertexIndexes = NULL;
   dst->normalIndexes = NULL;
-  dst->texturePos = NULL;
+  dst->tex = NULL;
   if (n < 1)
     return 0;
   int *vi, *ni, (*tp)[2];
-  if (!topoCornerArraysNew(n, src->normalIndexes != NULL, src->textureIndex >= 0, &vi, &ni, &tp, file, line)) {
-    dst->textureIndex = -1;
+  face3dTexDef *tb;
+  if (!topoCornerArraysNew(n, src->normalIndexes != NULL, src, topoTextured(src), &vi, &ni, &tb, &tp, file, line))
     return 0;
-  }
   topoCornersCopy(src, pos, n, vi, ni, tp);
   dst->nbPoints = n;
   dst->vertexIndexes = vi;
   dst->normalIndexes = ni;
-  dst->texturePos = tp;
+  dst->tex = tb;
   return 1;
 }
 
@@ -81,24 +70,25 @@ int topoCornersInsert(face3dDef *face, int at, int count)
 {
   int n = face->nbPoints;
   assert(at >= 0 && at <= n && count >= 0 && "corners open inside the face");
-  int tex = topoTextured(face);
   int *vi = (int *)arrayOpen(face->vertexIndexes, n, at, count, sizeof(int));
   int *ni = face->normalIndexes ? (int *)arrayOpen(face->normalIndexes, n, at, count, sizeof(int)) : NULL;
-  int(*tp)[2] = tex ? (int(*)[2])arrayOpen(face->texturePos, n, at, count, sizeof(int[2])) : NULL;
-  if (!vi || (face->normalIndexes && !ni) || (tex && !tp)) {
+  face3dTexDef *tb = face3dTexNew(face, n + count, 1);
+  if (!vi || (face->normalIndexes && !ni) || (face->tex && !tb)) {
     coreFree(vi);
     coreFree(ni);
-    coreFree(tp);
+    coreFree(tb);
     return 0;
+  }
+  int(*old)[2] = face3dTexturePos(face), (*tp)[2] = face3dTexels(tb);
+  if (old) {
+    memcpy(tp, old, (size_t)at * sizeof(int[2]));
+    memcpy(tp + at + count, old + at, (size_t)(n - at) * sizeof(int[2]));
   }
   coreFree(face->vertexIndexes);
   coreFree(face->normalIndexes);
-  if (tex)
-    memFree(face->texturePos);
   face->vertexIndexes = vi;
   face->normalIndexes = ni;
-  if (tex)
-    face->texturePos = tp;
+  face3dTexSet(face, tb);
   face->nbPoints = n + count;
   return 1;
 }
@@ -112,8 +102,8 @@ void topoCornerRemove(face3dDef *face, int at)
     if (face->normalIndexes)
       face->normalIndexes[k] = face->normalIndexes[k + 1];
     if (topoTextured(face)) {
-      face->texturePos[k][0] = face->texturePos[k + 1][0];
-      face->texturePos[k][1] = face->texturePos[k + 1][1];
+      face3dTexturePos(face)[k][0] = face3dTexturePos(face)[k + 1][0];
+      face3dTexturePos(face)[k][1] = face3dTexturePos(face)[k + 1][1];
     }
   }
   face->nbPoints = n - 1;
@@ -267,7 +257,7 @@ face3dDef *face3dReverse(face3dDef *face)
   if (topoTextured(face))
     for (int i = 0, j = n - 1; i < j; i++, j--)
       for (int c = 0; c < 2; c++)
-        std::swap(face->texturePos[i][c], face->texturePos[j][c]);
+        std::swap(face3dTexturePos(face)[i][c], face3dTexturePos(face)[j][c]);
   face->norm.x = -face->norm.x;
   face->norm.y = -face->norm.y;
   face->norm.z = -face->norm.z;
@@ -712,22 +702,19 @@ void obj3dCompactTextures(obj3dDef *mesh)
   std::vector<int> number((size_t)nt, -1);  // used: new index
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
-    topoClearBadTexture(f);
-    int *maps[3] = {&f->glossIndex, &f->bumpIndex, &f->alphaIndex};
-    if (f->textureIndex < 0)
+    if (face3dTextureIndex(f) < 0)
       continue;
-    if (f->textureIndex >= nt) {
-      f->textureIndex = f->glossIndex = f->bumpIndex = f->alphaIndex = -1;
-      memFree(f->texturePos);
-      f->texturePos = NULL;
+    if (face3dTextureIndex(f) >= nt) {
+      face3dClearMaps(f);
       continue;
     }
-    number[f->textureIndex] = 0;
-    for (int *m : maps) {
-      if (*m >= nt)
-        *m = -1;
-      else if (*m >= 0)
-        number[*m] = 0;
+    number[face3dTextureIndex(f)] = 0;
+    for (int k = FACE3D_GLOSS; k < FACE3D_MAPS; k++) {
+      int m = face3dMap(f, k);
+      if (m >= nt)
+        face3dSetMap(f, k, -1);
+      else if (m >= 0)
+        number[m] = 0;
     }
   }
   int used = 0;
@@ -738,10 +725,11 @@ void obj3dCompactTextures(obj3dDef *mesh)
   // and is cleared otherwise: no index may point past the compacted table.
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
-    int *maps[4] = {&f->textureIndex, &f->glossIndex, &f->bumpIndex, &f->alphaIndex};
-    for (int *m : maps)
-      if (*m >= 0)
-        *m = *m < nt && number[*m] >= 0 ? number[*m] : -1;
+    for (int k = 0; k < FACE3D_MAPS; k++) {
+      int m = face3dMap(f, k);
+      if (m >= 0)
+        face3dSetMap(f, k, m < nt && number[m] >= 0 ? number[m] : -1);  // never fails: the block is there
+    }
   }
   if (used == nt)
     return;

@@ -24,7 +24,6 @@ face3dDef *face3dArrayNew(int count)
   // block then the fields would write every page twice).
   face3dDef made;
   memset(&made, 0, sizeof made);
-  made.textureIndex = made.glossIndex = made.bumpIndex = made.alphaIndex = -1;
   made.levels[0] = 180;
   made.levels[1] = 70;
   made.levels[2] = 0;
@@ -110,17 +109,111 @@ int face3dLevel(const face3dDef *face, int which)
   return face->wideLevels ? wideAt(face->wideLevels).v[which] : face->levels[which];
 }
 
+// ---- The texture group ----------------------------------------------------------
+
+// A block for n texels with every map -1 and the texels zero; NULL when
+// memory runs out.
+static face3dTexDef *texBlockNew(int n)
+{
+  face3dTexDef *t = (face3dTexDef *)memCalloc(1, face3dTexBytes(n));
+  if (t)
+    for (int k = 0; k < FACE3D_MAPS; k++)
+      t->maps[k] = -1;
+  return t;
+}
+
+static int texBlockEmpty(const face3dTexDef *t)
+{
+  for (int k = 0; k < FACE3D_MAPS; k++)
+    if (t->maps[k] >= 0)
+      return 0;
+  return 1;
+}
+
+int face3dSetMap(face3dDef *face, int which, int index)
+{
+  if (index < 0)
+    index = -1;
+  if (!face->tex) {
+    if (index < 0)
+      return 1;
+    if (!(face->tex = texBlockNew(face->nbPoints)))
+      return 0;
+  }
+  int *map = &face->tex->maps[which];
+  if (which == FACE3D_TEXTURE && *map < 0 && index >= 0 && face->nbPoints > 0)
+    memset(face->tex + 1, 0, (size_t)(face3dTexBytes(face->nbPoints) - (int64_t)sizeof(face3dTexDef)));
+  *map = index;
+  if (texBlockEmpty(face->tex))
+    face3dClearMaps(face);
+  return 1;
+}
+
+int face3dSetMaps(face3dDef *face, const int maps[FACE3D_MAPS])
+{
+  int none = 1;
+  for (int k = 0; k < FACE3D_MAPS; k++)
+    none &= maps[k] < 0;
+  if (none) {
+    face3dClearMaps(face);
+    return 1;
+  }
+  if (!face->tex && !(face->tex = texBlockNew(face->nbPoints)))
+    return 0;
+  for (int k = 0; k < FACE3D_MAPS; k++)
+    face3dSetMap(face, k, maps[k]);  // cannot fail: the block is there
+  return 1;
+}
+
+void face3dClearMaps(face3dDef *face)
+{
+  coreFree(face->tex);
+  face->tex = NULL;
+}
+
+int face3dCopyMaps(face3dDef *dst, const face3dDef *src)
+{
+  const face3dTexDef *s = src->tex;
+  dst->tex = NULL;
+  if (!s)
+    return 1;
+  face3dTexDef *t = texBlockNew(dst->nbPoints);
+  if (!t)
+    return 0;
+  int n = dst->nbPoints < src->nbPoints ? dst->nbPoints : src->nbPoints;
+  memcpy(t, s, (size_t)face3dTexBytes(n));
+  dst->tex = t;
+  return 1;
+}
+
+face3dTexDef *face3dTexNew(const face3dDef *face, int n, int textured)
+{
+  if (!face3dTexKept(face, textured))
+    return NULL;
+  face3dTexDef *t = texBlockNew(n);
+  if (t) {
+    memcpy(t->maps, face->tex->maps, sizeof t->maps);
+    if (!textured)
+      t->maps[FACE3D_TEXTURE] = -1;
+  }
+  return t;
+}
+
+void face3dTexSet(face3dDef *face, face3dTexDef *t)
+{
+  if (face->tex != t)
+    coreFree(face->tex);
+  face->tex = t;
+}
+
 void face3dRelease(face3dDef *face)
 {
   coreFree(face->vertexIndexes);
   coreFree(face->normalIndexes);
-  if (face->textureIndex >= 0)
-    coreFree(face->texturePos);
+  face3dClearMaps(face);
   face->vertexIndexes = NULL;
   face->normalIndexes = NULL;
-  face->texturePos = NULL;
   face->nbPoints = 0;
-  face->textureIndex = -1;
 }
 
 // Makes *array hold at least count entries of size bytes, zeroed; entries
@@ -298,9 +391,9 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
       int64_t n = s->nbPoints;
       blocks += (s->vertexIndexes != NULL) + (s->normalIndexes != NULL);
       bytes += ((s->vertexIndexes != NULL) + (s->normalIndexes != NULL)) * n * (int64_t)sizeof(int);
-      if (s->textureIndex >= 0 && s->texturePos) {
+      if (s->tex) {
         blocks++;
-        bytes += n * (int64_t)sizeof(int[2]);
+        bytes += face3dTexBytes(s->nbPoints);
       }
     }
     memPoolDef *pool = ok && blocks > 0 ? memPoolNew(blocks, bytes) : NULL;
@@ -312,7 +405,7 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
       memcpy(d, s, sizeof *d);
       d->vertexIndexes = NULL;
       d->normalIndexes = NULL;
-      d->texturePos = NULL;
+      d->tex = NULL;
       if (!ok) {
         d->nbPoints = 0;  // nothing of its own to free
         continue;
@@ -320,8 +413,7 @@ obj3dDef *obj3dCopy(const obj3dDef *obj)
       int n = s->nbPoints;
       d->vertexIndexes = (int *)copyArray(s->vertexIndexes, n, sizeof(int), &ok, pool);
       d->normalIndexes = (int *)copyArray(s->normalIndexes, n, sizeof(int), &ok, pool);
-      if (s->textureIndex >= 0)
-        d->texturePos = (int(*)[2])copyArray(s->texturePos, n, sizeof(int[2]), &ok, pool);
+      d->tex = (face3dTexDef *)copyArray(s->tex, 1, face3dTexBytes(n), &ok, pool);
     }
     memPoolDone(pool);
   }

@@ -26,18 +26,25 @@ struct lightDef;   // light record of the display pipeline
 // as fast on x86-64.  Nothing takes the address of such a field.
 #define ZV_ALIGN4 __attribute__((packed, aligned(4)))
 
+// The texture group of a face that names a map: the four map indices (into
+// the mesh's textures; -1 none), then, in the same block, nbPoints (u, v)
+// texels of level 0, one per corner, meaningful while textureIndex >= 0.  Read
+// through face3dTextureIndex .. face3dTexturePos, set through face3dSetMap.
+enum { FACE3D_TEXTURE, FACE3D_GLOSS, FACE3D_BUMP, FACE3D_ALPHA, FACE3D_MAPS };
+struct face3dTexDef {
+  int maps[FACE3D_MAPS];    // colour (textureIndex), gloss, bump and
+                            // transparency maps, in that order
+};
+static_assert(sizeof(face3dTexDef) == 16, "the texels follow at once");
+
 // One polygon.  Index arrays, normal indices and texture positions are
 // parallel: entry k belongs to corner k.
 struct face3dDef {
   int nbPoints;             // corners
   int *vertexIndexes ZV_ALIGN4;  // owned; nbPoints vertex indices along the outline
   int *normalIndexes ZV_ALIGN4;  // owned, one normal index per corner; NULL = flat
-  int textureIndex;         // into the mesh's textures; -1 none
-  int glossIndex;           // gloss map; -1 none
-  int bumpIndex;            // bump map; -1 none
-  int alphaIndex;           // transparency map; -1 none
-  int (*texturePos)[2] ZV_ALIGN4;  // nbPoints (u, v) texels of level 0; owned exactly
-                            // while textureIndex >= 0, ignored otherwise
+  face3dTexDef *tex ZV_ALIGN4;  // the texture group: NULL while the face
+                            // names no map; otherwise owned (see face3dSetMap)
   int spare;                // copied, no meaning to the core; subdivision keeps
                             // the index of the face a derived face came from
   vec3dDef norm;            // unit plane normal
@@ -59,7 +66,7 @@ struct face3dDef {
 // Flags, colour and routine are bytes, like colorIndex, and the pointers
 // 4-byte aligned.  What the display pipeline works out for a face each frame
 // lives beside the mesh (obj3dDef's frames), not here.
-static_assert(sizeof(face3dDef) == 88, "no padding: a mesh holds millions of faces");
+static_assert(sizeof(face3dDef) == 72, "no padding: a mesh holds millions of faces");
 
 // What the display pipeline works out for one face in a frame.  Only the
 // faces of the last frame's stage hold current values; the light and the
@@ -234,7 +241,7 @@ inline vec3dDef obj3dSavedPosition(const obj3dDef *mesh, int v)
 
 // A zero-filled mesh record (a valid empty mesh); NULL when memory runs out.
 obj3dDef *obj3dNew();
-// count faces, zeroed, then map indices -1, ambient 180, diffuse 70, specular
+// count faces, zeroed (no maps), then ambient 180, diffuse 70, specular
 // 0, colour 255, 255, 255, colorIndex 215, material defaultMat, routine
 // draw3dFaceFlat.  count <= 0 gives NULL.
 face3dDef *face3dArrayNew(int count);
@@ -263,8 +270,77 @@ inline void face3dCopyLevels(face3dDef *dst, const face3dDef *src)
   dst->wideLevels = src->wideLevels;
 }
 
-// Frees the face's arrays (texturePos only while textureIndex >= 0); leaves a
-// face with no corners, no arrays and textureIndex -1.  The record stays.
+// ---- The texture group -------------------------------------------------------
+// A face holds its map indices and texels in one block it owns, made when a
+// map is first set and freed when the last is cleared, so a face without maps
+// costs a NULL pointer.  A face copied by value shares its copy's block: give
+// the copy its own (face3dCopyMaps) or drop it (tex = NULL) before either is
+// released.
+// Map which (FACE3D_TEXTURE .. FACE3D_ALPHA) of the face; -1 none.
+inline int face3dMap(const face3dDef *face, int which)
+{
+  return face->tex ? face->tex->maps[which] : -1;
+}
+inline int face3dTextureIndex(const face3dDef *face) { return face3dMap(face, FACE3D_TEXTURE); }
+inline int face3dGlossIndex(const face3dDef *face) { return face3dMap(face, FACE3D_GLOSS); }
+inline int face3dBumpIndex(const face3dDef *face) { return face3dMap(face, FACE3D_BUMP); }
+inline int face3dAlphaIndex(const face3dDef *face) { return face3dMap(face, FACE3D_ALPHA); }
+// The face's nbPoints texels while textureIndex >= 0, else NULL.
+inline int (*face3dTexturePos(const face3dDef *face))[2]
+{
+  return face->tex && face->tex->maps[FACE3D_TEXTURE] >= 0 ? (int(*)[2])(face->tex + 1) : NULL;
+}
+// 1 when both faces name the same four maps.
+inline int face3dSameMaps(const face3dDef *a, const face3dDef *b)
+{
+  for (int k = 0; k < FACE3D_MAPS; k++)
+    if (face3dMap(a, k) != face3dMap(b, k))
+      return 0;
+  return 1;
+}
+// Sets map which to index (below 0: none).  The block is made for nbPoints
+// texels when the first map is set (texels zero) and freed when the last is
+// cleared; setting the colour map on a face without one zeroes the texels.
+// 0, the face unchanged, when memory runs out.
+int face3dSetMap(face3dDef *face, int which, int index);
+inline int face3dSetTexture(face3dDef *face, int index) { return face3dSetMap(face, FACE3D_TEXTURE, index); }
+// Sets the four maps from maps[FACE3D_MAPS]; 0, the face unchanged, when
+// memory runs out.
+int face3dSetMaps(face3dDef *face, const int maps[FACE3D_MAPS]);
+// Frees the block: the face names no map.
+void face3dClearMaps(face3dDef *face);
+// dst gets a block of its own holding src's maps and, for each of dst's
+// nbPoints corners that src has, src's texel (the rest zero).  dst's old
+// block is not freed: dst is a by-value copy sharing it, or has none.  0, dst
+// without maps, when memory runs out.
+int face3dCopyMaps(face3dDef *dst, const face3dDef *src);
+// A new block holding face's maps (its colour map only when textured) and
+// room for n texels, zero; NULL when that leaves no map (face NULL included)
+// or when memory runs out.  For corner arrays built apart, then handed over
+// with face3dTexSet.
+face3dTexDef *face3dTexNew(const face3dDef *face, int n, int textured);
+// 1 when face3dTexNew(face, n, textured) has maps to keep.
+inline int face3dTexKept(const face3dDef *face, int textured)
+{
+  if (!face || !face->tex)
+    return 0;
+  for (int k = textured ? FACE3D_TEXTURE : FACE3D_GLOSS; k < FACE3D_MAPS; k++)
+    if (face->tex->maps[k] >= 0)
+      return 1;
+  return 0;
+}
+// The texels of block t while its colour map is set, else NULL.
+inline int (*face3dTexels(face3dTexDef *t))[2]
+{
+  return t && t->maps[FACE3D_TEXTURE] >= 0 ? (int(*)[2])(t + 1) : NULL;
+}
+// The face's block becomes t (NULL: no maps); the old one is freed.
+void face3dTexSet(face3dDef *face, face3dTexDef *t);
+// Bytes of a block for n texels.
+inline int64_t face3dTexBytes(int n) { return (int64_t)sizeof(face3dTexDef) + (int64_t)(n > 0 ? n : 0) * (int64_t)sizeof(int[2]); }
+
+// Frees the face's arrays and its texture group; leaves a face with no
+// corners, no arrays and no maps.  The record stays.
 void face3dRelease(face3dDef *face);
 // Releases every face, frees every array (not the pyramids, with the per-face
 // working storage) and the record.  NULL is ignored.
@@ -328,7 +404,7 @@ void obj3dSmoothByGroup(obj3dDef *obj);
 // 1 when the mesh is consistent; otherwise 0 with the first fault named in
 // why (at most whySize bytes, always terminated; why may be NULL).  Checks:
 // counts and arrays, faces of 3 or more corners, vertex / normal / texture
-// indices in range, texture positions present while textured, materials set,
+// indices in range, no texture group without a map, materials set,
 // routine identities known, edges in range pointing into the face array, and,
 // when edges are built, the edge list equal as a set to a fresh build.
 int obj3dValidate(const obj3dDef *obj, char *why, int whySize);

@@ -93,8 +93,8 @@ int r3dSetupCorners(const face3dDef *face, const obj3dDef *mesh)
 void r3dSetupTexturePos(const face3dDef *face)
 {
   for (int k = 0; k < face->nbPoints; k++) {
-    render3dVertices[k].a[0] = (float)face->texturePos[k][0];
-    render3dVertices[k].a[1] = (float)face->texturePos[k][1];
+    render3dVertices[k].a[0] = (float)face3dTexturePos(face)[k][0];
+    render3dVertices[k].a[1] = (float)face3dTexturePos(face)[k][1];
   }
 }
 
@@ -130,8 +130,8 @@ const vec3dDef *r3dCornerNormal(const face3dDef *face, const obj3dDef *mesh, int
 
 const midmapDef *r3dFacePyramid(const face3dDef *face, const obj3dDef *mesh, int kind)
 {
-  int i = face->textureIndex;
-  if (i < 0 || i >= mesh->nbTextures || !mesh->textures || !face->texturePos)
+  int i = face3dTextureIndex(face);
+  if (i < 0 || i >= mesh->nbTextures || !mesh->textures || !face3dTexturePos(face))
     return NULL;
   const midmapDef *m = mesh->textures[i];
   if (!m || m->kind != kind || m->nbLevels < 1)

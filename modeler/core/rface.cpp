@@ -653,7 +653,7 @@ static int useLevel(const midmapDef *m, int level, const face3dDef *face, const 
   lvl->height4 = r->height << 12;
   lvl->level = level;
   lvl->gloss = NULL;
-  int g = face->glossIndex;
+  int g = face3dGlossIndex(face);
   if (g >= 0 && g < mesh->nbTextures && mesh->textures && mesh->textures[g]) {
     const midmapDef *gm = mesh->textures[g];
     if (gm->kind == MIDMAP_GREY && gm->greys && level < gm->nbLevels && gm->greys[level]) {

@@ -169,7 +169,7 @@ struct ccDef {
   ccVertexSumsDef *sums;   // V, at the start of out->faces or its own block,
   ccVertexEdgeSumsDef *edgeSums;  // V after them, with creased set
   int creased;             // some edge is a border or sharp
-  int64_t texQuads;        // quads of textured faces
+  int64_t texQuads;        // quads of faces with a texture group
   obj3dDef *out;
   memPoolDef *pool;  // the quads' corner lists and texture positions
   int stale;         // the edge list does not match the faces
@@ -203,7 +203,7 @@ int isSharp(const segmentDef *e)
 
 int textured(const face3dDef *f)
 {
-  return f->textureIndex >= 0 && f->texturePos;
+  return face3dTexturePos(f) != NULL;
 }
 
 // Edge j's link: its faces' indices and first vertex, no side found yet.  0
@@ -644,8 +644,8 @@ int ccQuads(ccDef *cc, int f)
   int centre[2] = {0, 0};
   if (tex && n > 0) {
     for (int c = 0; c < n; c++) {
-      centre[0] += src->texturePos[c][0];
-      centre[1] += src->texturePos[c][1];
+      centre[0] += face3dTexturePos(src)[c][0];
+      centre[1] += face3dTexturePos(src)[c][1];
     }
     centre[0] /= n;
     centre[1] /= n;
@@ -657,21 +657,22 @@ int ccQuads(ccDef *cc, int f)
   made.nbPoints = 4;
   made.vertexIndexes = NULL;
   made.normalIndexes = NULL;
-  made.texturePos = NULL;
+  made.tex = NULL;
   made.drawFunc = draw3dFaceFlatRaster;  // as smoothing leaves a face without a group
-  if (!tex)
-    made.textureIndex = -1;
+  // Each quad of a face with maps gets a group of its own: the face's maps
+  // (its texture only while it has positions) and its texels.
+  int blk = src->tex != NULL;
   const ccCornerDef *corners = cc->corners + first;
   const vertex3dDef *points = cc->out->vertices;
   int edgePoints = cc->V, facePoint = cc->V + cc->E + f;
   int prevEdge = n > 0 ? corners[n - 1].nextEdge : -1;
-  // The face's corner lists, then its texture positions, each a run of
-  // blocks from the pool (a block per quad as ever); when a run does not fit,
-  // a block at a time.
-  const int64_t viStride = memPoolStride(sizeof(int[4])), tpStride = memPoolStride(sizeof(int[4][2]));
+  // The face's corner lists, then its texture groups, each a run of blocks
+  // from the pool (a block per quad as ever); when a run does not fit, a
+  // block at a time.
+  const int64_t viStride = memPoolStride(sizeof(int[4])), tpStride = memPoolStride(face3dTexBytes(4));
   char *viRun = n > 0 ? (char *)memPoolAllocRun(cc->pool, n, sizeof(int[4])) : NULL;
-  char *tpRun = viRun && tex ? (char *)memPoolAllocRun(cc->pool, n, sizeof(int[4][2])) : NULL;
-  if (viRun && tex && !tpRun) {
+  char *tpRun = viRun && blk ? (char *)memPoolAllocRun(cc->pool, n, face3dTexBytes(4)) : NULL;
+  if (viRun && blk && !tpRun) {
     for (int c = 0; c < n; c++)
       memFree(viRun + c * viStride);
     viRun = NULL;
@@ -684,11 +685,11 @@ int ccQuads(ccDef *cc, int f)
     memcpy(&quad, &made, sizeof quad);
     quad.vertexIndexes = (int *)vi;
     if (tp)
-      quad.texturePos = (int(*)[2])tp;
+      quad.tex = (face3dTexDef *)tp;
     _mm_storeu_ps((float *)((char *)&quad + offsetof(face3dDef, norm)), plane);
     putQuad(to, &quad, cc->streamQuads);
   };
-  if (n == 4 && viRun && !tex) {
+  if (n == 4 && viRun && !blk) {
     // A quad's four quads: every corner entry read, then the planes made
     // side by side, then the records written.
     int *vi[4];
@@ -717,7 +718,6 @@ int ccQuads(ccDef *cc, int f)
     face3dDef *to = &cc->out->faces[first + c];
     if (!vi) {
       // Owns nothing: freed with the mesh.
-      made.textureIndex = -1;
       putQuad(to, &made, cc->streamQuads);
       cc->out->nbFaces = first + c + 1;
       return 0;
@@ -727,34 +727,39 @@ int ccQuads(ccDef *cc, int f)
     vi[2] = facePoint;
     vi[3] = edgePoints + prevEdge;
     prevEdge = nextEdge;
-    int(*tp)[2] = NULL;
-    if (tex) {
-      tp = tpRun ? (int(*)[2])(tpRun + c * tpStride) : (int(*)[2])memPoolAlloc(cc->pool, 4 * sizeof(int[2]));
-      if (!tp) {
+    face3dTexDef *tb = NULL;
+    if (blk) {
+      tb = tpRun ? (face3dTexDef *)(tpRun + c * tpStride) : (face3dTexDef *)memPoolAlloc(cc->pool, face3dTexBytes(4));
+      if (!tb) {
         face3dDef quad;
         memcpy(&quad, &made, sizeof quad);
         quad.vertexIndexes = vi;
-        quad.textureIndex = -1;
         putQuad(to, &quad, cc->streamQuads);
         cc->out->nbFaces = first + c + 1;
         return 0;
       }
-      const int *uv = src->texturePos[c];
+      memcpy(tb->maps, src->tex->maps, sizeof tb->maps);
+      if (!tex)
+        tb->maps[FACE3D_TEXTURE] = -1;
+    }
+    int(*tp)[2] = face3dTexels(tb);
+    if (tp) {
+      const int *uv = face3dTexturePos(src)[c];
       tp[0][0] = uv[0];
       tp[0][1] = uv[1];
-      midTex(tp[1], uv, src->texturePos[c + 1 < n ? c + 1 : 0]);
+      midTex(tp[1], uv, face3dTexturePos(src)[c + 1 < n ? c + 1 : 0]);
       tp[2][0] = centre[0];
       tp[2][1] = centre[1];
-      midTex(tp[3], uv, src->texturePos[c > 0 ? c - 1 : n - 1]);
+      midTex(tp[3], uv, face3dTexturePos(src)[c > 0 ? c - 1 : n - 1]);
     }
     const vertex3dDef *corner[4] = {&points[vi[0]], &points[vi[1]], &points[vi[2]], &points[vi[3]]};
 #ifdef CC_QUAD_WORDS
-    putWords(to, vi, tp, quadPlaneWord(corner, made.D));
+    putWords(to, vi, tb, quadPlaneWord(corner, made.D));
 #else
     face3dDef quad;
     memcpy(&quad, &made, sizeof quad);
     quad.vertexIndexes = vi;
-    quad.texturePos = tp;
+    quad.tex = tb;
     quadPlane(corner, &quad);
     putQuad(to, &quad, cc->streamQuads);
 #endif
@@ -851,7 +856,7 @@ obj3dDef *ccRun(ccDef *cc)
     const face3dDef *face = &in->faces[f];
     int at = cc->firstQuad[f], n = face->nbPoints > 0 ? face->nbPoints : 0;
     cc->firstQuad[f + 1] = at + n;
-    if (textured(face))
+    if (face->tex)
       cc->texQuads += n;
     if (!cc->corners)
       continue;
@@ -961,8 +966,7 @@ obj3dDef *ccRun(ccDef *cc)
   }
   // One pool holds every quad's corners and texture positions.
   if (nq) {
-    cc->pool = memPoolNew(nq + cc->texQuads,
-                          nq * (int64_t)sizeof(int[4]) + cc->texQuads * (int64_t)sizeof(int[4][2]));
+    cc->pool = memPoolNew(nq + cc->texQuads, nq * (int64_t)sizeof(int[4]) + cc->texQuads * face3dTexBytes(4));
     if (!cc->pool)
       return NULL;
   }

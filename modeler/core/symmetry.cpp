@@ -35,7 +35,7 @@ static vertex3dDef mirrorPoint(const vec3dDef *p, const plane3dDef *plane, float
 
 static int faceTextured(const face3dDef *f)
 {
-  return f->textureIndex >= 0 && f->texturePos;
+  return face3dTexturePos(f) != NULL;
 }
 
 // dst becomes a copy of src's record with its own corner arrays, in reverse
@@ -47,19 +47,17 @@ static int copyFace(face3dDef *dst, const face3dDef *src, int mirror, const int 
   *dst = *src;
   dst->vertexIndexes = NULL;
   dst->normalIndexes = NULL;
-  dst->texturePos = NULL;
   int tex = faceTextured(src);
-  if (!tex)
-    dst->textureIndex = -1;
+  dst->tex = face3dTexNew(src, n, tex);
   dst->nbPoints = 0;
+  if (!dst->tex && face3dTexKept(src, tex))
+    return 0;
   if (n <= 0)
     return 1;
   dst->vertexIndexes = (int *)memAlloc((int64_t)n * (int64_t)sizeof(int));
   if (src->normalIndexes)
     dst->normalIndexes = (int *)memAlloc((int64_t)n * (int64_t)sizeof(int));
-  if (tex)
-    dst->texturePos = (int(*)[2])memAlloc((int64_t)n * (int64_t)sizeof(int[2]));
-  if (!dst->vertexIndexes || (src->normalIndexes && !dst->normalIndexes) || (tex && !dst->texturePos)) {
+  if (!dst->vertexIndexes || (src->normalIndexes && !dst->normalIndexes) || (tex && !face3dTexturePos(dst))) {
     face3dRelease(dst);
     return 0;
   }
@@ -71,8 +69,8 @@ static int copyFace(face3dDef *dst, const face3dDef *src, int mirror, const int 
     if (dst->normalIndexes)
       dst->normalIndexes[k] = src->normalIndexes[s] + (mirror ? normalShift : 0);
     if (tex) {
-      dst->texturePos[k][0] = src->texturePos[s][0];
-      dst->texturePos[k][1] = src->texturePos[s][1];
+      face3dTexturePos(dst)[k][0] = face3dTexturePos(src)[s][0];
+      face3dTexturePos(dst)[k][1] = face3dTexturePos(src)[s][1];
     }
   }
   return 1;
@@ -326,13 +324,12 @@ int obj3dSubdivideSmooth(obj3dDef *mesh)
       face3dDef *q = &quads[at];
       *q = *face;
       q->normalIndexes = NULL;
-      q->texturePos = NULL;
-      q->textureIndex = -1;
       q->drawFunc = draw3dFaceFlat;
       q->nbPoints = 0;
       q->vertexIndexes = (int *)memAlloc(4 * sizeof(int));
+      q->tex = face3dTexNew(face, 4, 0);  // the other maps stay, the texture goes
       made = at + 1;
-      if (!q->vertexIndexes) {
+      if (!q->vertexIndexes || (!q->tex && face3dTexKept(face, 0))) {
         for (int i = 0; i < made; i++)
           face3dRelease(&quads[i]);
         memFree(quads);

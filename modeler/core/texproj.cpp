@@ -38,14 +38,10 @@ static int projectFace(obj3dDef *mesh, face3dDef *f, int slot, void *ctx, faceFn
   for (int k = 0; k < f->nbPoints; k++)
     if ((unsigned)f->vertexIndexes[k] >= (unsigned)mesh->nbVertices)
       return 1;
-  int(*pos)[2] = (int(*)[2])memAlloc((int64_t)f->nbPoints * sizeof(int[2]));
-  if (!pos)
+  if (!face3dSetTexture(f, slot))
     return 0;
-  if (f->textureIndex >= 0)
-    coreFree(f->texturePos);
-  f->texturePos = pos;
+  int(*pos)[2] = face3dTexturePos(f);
   f->drawFunc = draw3dFaceTexture;
-  f->textureIndex = slot;
   if (perFace)
     perFace(ctx, mesh, f);
   for (int k = 0; k < f->nbPoints; k++)

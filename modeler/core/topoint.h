@@ -11,11 +11,9 @@
 // A point lies on a face's plane when |norm . p - D| is at most this.
 const float TOPO_PLANE_TOL = 1.0f / 256.0f;
 
-// 1 when the face carries texture positions (index set and positions there).
-int topoTextured(const face3dDef *face);
-// A texture index without texture positions means no texture: the index
-// becomes -1.
-void topoClearBadTexture(face3dDef *face);
+// 1 when the face carries texture positions (a colour map set: its block
+// holds the positions).
+inline int topoTextured(const face3dDef *face) { return face3dTexturePos(face) != NULL; }
 
 // Corner k of src's lists at position pos[k] into vi, ni and tp (those not
 // NULL), for k from 0 to n - 1.
@@ -27,23 +25,23 @@ inline void topoCornersCopy(const face3dDef *src, const int *pos, int n, int *vi
     if (ni)
       ni[k] = src->normalIndexes[pos[k]];
     if (tp) {
-      tp[k][0] = src->texturePos[pos[k]][0];
-      tp[k][1] = src->texturePos[pos[k]][1];
+      tp[k][0] = face3dTexturePos(src)[pos[k]][0];
+      tp[k][1] = face3dTexturePos(src)[pos[k]][1];
     }
   }
 }
 
 // dst becomes a copy of src's whole record with its own corner arrays holding
 // src's corners at positions pos[0..n-1], normal indices and texture
-// positions with them when src has them.  src loses a texture index that has
-// no positions first.  0 when n < 1 or memory runs out: dst then owns no
+// positions with them when src has them, and a texture group of its own.  0 when n < 1 or memory runs out: dst then owns no
 // array and has no corners.
 int topoFaceFromCorners(face3dDef *dst, face3dDef *src, const int *pos, int n, const char *file, int line);
 // New corner arrays of n entries: vertex indices, normal indices when
-// withNormals, texture positions when textured; the others are NULL.  0 when
-// memory runs out (nothing kept).
-int topoCornerArraysNew(int n, int withNormals, int textured, int **vi, int **ni, int (**tp)[2], const char *file,
-                        int line);
+// withNormals, and a texture group (face3dTexNew) holding maps' maps, its
+// colour map and n texel entries only when textured; *tp the texels or NULL.
+// 0 when memory runs out (nothing kept).
+int topoCornerArraysNew(int n, int withNormals, const face3dDef *maps, int textured, int **vi, int **ni,
+                        face3dTexDef **tb, int (**tp)[2], const char *file, int line);
 // Opens count corners before position at (0 .. nbPoints) in every corner
 // array of face; the opened entries are left for the caller to write.  0 when
 // memory runs out (face unchanged).

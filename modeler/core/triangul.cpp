@@ -70,43 +70,33 @@ static int piecesOf(face3dDef *src, int nbSrc, pieceFn piece, face3dDef **out, i
   return 1;
 }
 
-// A triangle's record as its own single piece: a texture index without
-// positions cleared, positions without a texture index dropped (not owned).
-static void trianglePieceFix(face3dDef *f)
-{
-  topoClearBadTexture(f);
-  if (f->textureIndex < 0)
-    f->texturePos = NULL;
-}
-
 void face3dFanRoom(const face3dDef *s, int64_t *blocks, int64_t *bytes)
 {
   int64_t pieces = s->nbPoints - 2;
   if (pieces <= 0)
     return;
-  int lists = 1 + (s->normalIndexes != NULL), textured = s->textureIndex >= 0 && s->texturePos;
-  *blocks += pieces * (lists + textured);
-  *bytes += pieces * 3 * (int64_t)(lists + 2 * textured) * (int64_t)sizeof(int);
+  int lists = 1 + (s->normalIndexes != NULL);
+  *blocks += pieces * (lists + (s->tex != NULL));
+  *bytes += pieces * (3 * (int64_t)lists * (int64_t)sizeof(int) + (s->tex ? face3dTexBytes(3) : 0));
 }
 
 int face3dFanPiece(const face3dDef *s, int l, memPoolDef *pool, face3dDef *d)
 {
-  int textured = s->textureIndex >= 0 && s->texturePos;
   memcpy(d, s, sizeof *d);
-  if (d->textureIndex >= 0 && !textured)
-    d->textureIndex = -1;
   d->nbPoints = 0;
   int *vi = (int *)memPoolAlloc(pool, 3 * sizeof(int));
   int *ni = s->normalIndexes ? (int *)memPoolAlloc(pool, 3 * sizeof(int)) : NULL;
-  int(*tp)[2] = textured ? (int(*)[2])memPoolAlloc(pool, 3 * sizeof(int[2])) : NULL;
+  face3dTexDef *tb = s->tex ? (face3dTexDef *)memPoolAlloc(pool, face3dTexBytes(3)) : NULL;
+  if (tb)
+    memcpy(tb->maps, s->tex->maps, sizeof tb->maps);
   d->vertexIndexes = vi;
   d->normalIndexes = ni;
-  d->texturePos = tp;
-  if (!vi || (s->normalIndexes && !ni) || (textured && !tp))
+  d->tex = tb;
+  if (!vi || (s->normalIndexes && !ni) || (s->tex && !tb))
     return 0;
   d->nbPoints = 3;
   const int pos[3] = {0, l, l + 1};
-  topoCornersCopy(s, pos, 3, vi, ni, tp);
+  topoCornersCopy(s, pos, 3, vi, ni, face3dTexels(tb));
   return 1;
 }
 
@@ -134,7 +124,6 @@ static int trianglesOfRun(const face3dDef *src, int first, int end, int keepTria
     if (s->nbPoints == 3 && keepTriangles) {
       face3dDef *d = &out[(*at)++];
       memcpy(d, s, sizeof *d);
-      trianglePieceFix(d);
       face3dNormalizePlane(mesh, d);
       continue;
     }
@@ -206,10 +195,8 @@ void obj3dTriangulate(obj3dDef *mesh)
     triangles = mesh->faces[i].nbPoints == 3;
   if (triangles) {
     // Each triangle is its own single piece: the records stay.
-    for (int i = 0; i < mesh->nbFaces; i++) {
-      trianglePieceFix(&mesh->faces[i]);
+    for (int i = 0; i < mesh->nbFaces; i++)
       face3dNormalizePlane(mesh, &mesh->faces[i]);
-    }
   } else {
     // The triangles among other faces keep their records and lists too.
     face3dDef *faces;
@@ -281,8 +268,7 @@ obj3dDef *obj3dCopyQuads(const obj3dDef *mesh)
   r->nbBoundSpheres = mesh->nbBoundSpheres;
   memcpy(r->boundCentres, mesh->boundCentres, sizeof r->boundCentres);
   memcpy(r->boundRadii, mesh->boundRadii, sizeof r->boundRadii);
-  // The pieces copy the source's face records; a texture index without
-  // positions is cleared on the source as on the copies.
+  // The pieces copy the source's face records, each with its own lists.
   if (!ok || !piecesOf(mesh->faces, mesh->nbFaces, quadPiece, &r->faces, &r->nbFaces)) {
     obj3dFree(r);
     return NULL;
@@ -337,7 +323,7 @@ void obj3dRemoveEdge(obj3dDef *mesh, int a, int b)
   face3dDef *f0 = obj3dFaceAt(mesh, mesh->edges[e].face0), *f1 = obj3dFaceAt(mesh, mesh->edges[e].face1);
   if (!f0 || !f1 || f0 == f1 || f0->drawFunc != f1->drawFunc)
     return;
-  if (f0->drawFunc == draw3dFaceTexture && f0->textureIndex != f1->textureIndex)
+  if (f0->drawFunc == draw3dFaceTexture && face3dTextureIndex(f0) != face3dTextureIndex(f1))
     return;
   obj3dJoinFacesAtEdge(mesh, f0, f1);
 }
@@ -357,13 +343,13 @@ int face3dCanJoin(const face3dDef *a, const face3dDef *b)
     return sameLook;
   if (kind != draw3dFuncKind(draw3dFaceTexture))
     return 1;
-  if (a->textureIndex != b->textureIndex)
+  if (face3dTextureIndex(a) != face3dTextureIndex(b))
     return 0;
   if (!topoTextured(a) || !topoTextured(b))
     return 1;
   for (int k = 0; k < a->nbPoints; k++) {
     int q = topoCornerOf(b, a->vertexIndexes[k]);
-    if (q >= 0 && (a->texturePos[k][0] != b->texturePos[q][0] || a->texturePos[k][1] != b->texturePos[q][1]))
+    if (q >= 0 && (face3dTexturePos(a)[k][0] != face3dTexturePos(b)[q][0] || face3dTexturePos(a)[k][1] != face3dTexturePos(b)[q][1]))
       return 0;
   }
   return 1;
@@ -380,7 +366,7 @@ static void rotateCorners(face3dDef *f, int by)
   if (f->normalIndexes)
     std::rotate(f->normalIndexes, f->normalIndexes + s, f->normalIndexes + n);
   if (topoTextured(f))
-    std::rotate(&f->texturePos[0][0], &f->texturePos[s][0], &f->texturePos[0][0] + 2 * n);
+    std::rotate(&face3dTexturePos(f)[0][0], &face3dTexturePos(f)[s][0], &face3dTexturePos(f)[0][0] + 2 * n);
 }
 
 // Steps 1 to 5 of a merge: rotates both faces so that the shared run starts
@@ -449,7 +435,8 @@ static void mergeApply(obj3dDef *mesh, face3dDef *a, face3dDef *b, int k)
   int withNormals = a->normalIndexes && b->normalIndexes;
   int textured = topoTextured(a) && topoTextured(b);
   int *vi, *ni, (*tp)[2];
-  if (!topoCornerArraysNew(n, withNormals, textured, &vi, &ni, &tp, __FILE__, __LINE__))
+  face3dTexDef *tb;
+  if (!topoCornerArraysNew(n, withNormals, a < b ? a : b, textured, &vi, &ni, &tb, &tp, __FILE__, __LINE__))
     return;
   for (int m = 0; m < n; m++) {
     const face3dDef *f = corners[m].first;
@@ -458,22 +445,18 @@ static void mergeApply(obj3dDef *mesh, face3dDef *a, face3dDef *b, int k)
     if (ni)
       ni[m] = f->normalIndexes[at];
     if (tp) {
-      tp[m][0] = f->texturePos[at][0];
-      tp[m][1] = f->texturePos[at][1];
+      tp[m][0] = face3dTexturePos(f)[at][0];
+      tp[m][1] = face3dTexturePos(f)[at][1];
     }
   }
   int kept = (int)(std::min(a, b) - mesh->faces), gone = (int)(std::max(a, b) - mesh->faces);
   face3dDef *keep = &mesh->faces[kept];
   coreFree(keep->vertexIndexes);
   coreFree(keep->normalIndexes);
-  if (keep->textureIndex >= 0)
-    coreFree(keep->texturePos);
   keep->nbPoints = n;
   keep->vertexIndexes = vi;
   keep->normalIndexes = ni;
-  keep->texturePos = tp;
-  if (!tp)
-    keep->textureIndex = -1;
+  face3dTexSet(keep, tb);
 
   face3dRelease(&mesh->faces[gone]);
   memmove(&mesh->faces[gone], &mesh->faces[gone + 1], (size_t)(mesh->nbFaces - gone - 1) * sizeof(face3dDef));
@@ -566,13 +549,13 @@ int face3dInsertEdgePoints(obj3dDef *mesh, const segmentDef *edge, face3dDef *fa
   int ta[2] = {0, 0}, tb[2] = {0, 0};
   if (textured)
     for (int c = 0; c < 2; c++) {
-      ta[c] = face->texturePos[pa][c];
-      tb[c] = face->texturePos[pb][c];
+      ta[c] = face3dTexturePos(face)[pa][c];
+      tb[c] = face3dTexturePos(face)[pb][c];
     }
   int width = 0, height = 0;
-  if (textured && face->textureIndex < mesh->nbTextures && mesh->textures && mesh->textures[face->textureIndex]) {
-    width = mesh->textures[face->textureIndex]->width;
-    height = mesh->textures[face->textureIndex]->height;
+  if (textured && face3dTextureIndex(face) < mesh->nbTextures && mesh->textures && mesh->textures[face3dTextureIndex(face)]) {
+    width = mesh->textures[face3dTextureIndex(face)]->width;
+    height = mesh->textures[face3dTextureIndex(face)]->height;
   }
   if (!topoCornersInsert(face, at, m))
     return 0;
@@ -582,8 +565,8 @@ int face3dInsertEdgePoints(obj3dDef *mesh, const segmentDef *edge, face3dDef *fa
     if (face->normalIndexes)
       face->normalIndexes[at + j] = normalBase + k - 1;
     if (textured) {
-      face->texturePos[at + j][0] = clampTexel(ta[0] + k * (tb[0] - ta[0]) / parts, width);
-      face->texturePos[at + j][1] = clampTexel(ta[1] + k * (tb[1] - ta[1]) / parts, height);
+      face3dTexturePos(face)[at + j][0] = clampTexel(ta[0] + k * (tb[0] - ta[0]) / parts, width);
+      face3dTexturePos(face)[at + j][1] = clampTexel(ta[1] + k * (tb[1] - ta[1]) / parts, height);
     }
   }
   return 1;

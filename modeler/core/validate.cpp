@@ -89,13 +89,13 @@ int checkFace(const obj3dDef *obj, int i, verdictDef *vd)
       if (f->normalIndexes[k] < 0 || f->normalIndexes[k] >= obj->nbNormals)
         return fault(vd, "face %d corner %d: normal %d outside 0..%d", i, k, f->normalIndexes[k],
                      obj->nbNormals - 1);
-  const int maps[4] = {f->textureIndex, f->glossIndex, f->bumpIndex, f->alphaIndex};
+  const int maps[4] = {face3dTextureIndex(f), face3dGlossIndex(f), face3dBumpIndex(f), face3dAlphaIndex(f)};
   const char *mapNames[4] = {"texture", "gloss", "bump", "alpha"};
   for (int m = 0; m < 4; m++)
     if (maps[m] >= obj->nbTextures)
       return fault(vd, "face %d: %s index %d outside 0..%d", i, mapNames[m], maps[m], obj->nbTextures - 1);
-  if (f->textureIndex >= 0 && !f->texturePos)
-    return fault(vd, "face %d: texture %d without texture positions", i, f->textureIndex);
+  if (f->tex && maps[0] < 0 && maps[1] < 0 && maps[2] < 0 && maps[3] < 0)
+    return fault(vd, "face %d: a texture group naming no map", i);
   if (!f->material)
     return fault(vd, "face %d has no material", i);
   if (!draw3dFuncValid(f->drawFunc))

@@ -66,8 +66,8 @@ void obj3dInsertVertexOnEdge(obj3dDef *mesh, int a, int b, float t)
       int textured = topoTextured(f);
       if (textured)
         for (int c = 0; c < 2; c++) {
-          ta[c] = f->texturePos[ka][c];
-          tb[c] = f->texturePos[kb][c];
+          ta[c] = face3dTexturePos(f)[ka][c];
+          tb[c] = face3dTexturePos(f)[kb][c];
         }
       if (!topoCornersInsert(f, k + 1, 1))
         break;
@@ -81,7 +81,7 @@ void obj3dInsertVertexOnEdge(obj3dDef *mesh, int a, int b, float t)
       }
       if (textured)
         for (int c = 0; c < 2; c++)
-          f->texturePos[k + 1][c] = (int)((1.0f - s) * (float)ta[c] + s * (float)tb[c]);
+          face3dTexturePos(f)[k + 1][c] = (int)((1.0f - s) * (float)ta[c] + s * (float)tb[c]);
       k++;  // past the new corner
     }
   }

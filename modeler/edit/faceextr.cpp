@@ -234,10 +234,8 @@ static int copyFace(face3dDef *dst, const face3dDef *src, int n, int textured)
   dst->nbPoints = n;
   dst->vertexIndexes = (int *)memAlloc(n * sizeof(int));
   dst->normalIndexes = src->normalIndexes ? (int *)memAlloc(n * sizeof(int)) : NULL;
-  dst->texturePos = textured ? (int(*)[2])memAlloc(n * sizeof(int[2])) : NULL;
-  if (!textured)
-    dst->textureIndex = -1;
-  return dst->vertexIndexes && (!src->normalIndexes || dst->normalIndexes) && (!textured || dst->texturePos);
+  dst->tex = face3dTexNew(src, n, textured);
+  return dst->vertexIndexes && (!src->normalIndexes || dst->normalIndexes) && (dst->tex || !face3dTexKept(src, textured));
 }
 
 // The items of face f's corners, or an empty list when a corner has none
@@ -289,7 +287,7 @@ static int extrudeOne(groupBuildDef *b, faceEditDef *ed, int i, int normalBase)
     if (!b->interior.count(pairKey(f->vertexIndexes[k], f->vertexIndexes[(k + 1) % n])))
       outline.push_back(k);
   int s = (int)outline.size();
-  int textured = f->textureIndex >= 0 && f->texturePos;
+  int textured = face3dTextureIndex(f) >= 0 && face3dTexturePos(f);
   face3dDef *faces = (face3dDef *)memCalloc(s + 1, sizeof(face3dDef));
   if (!faces)
     return 0;
@@ -299,7 +297,7 @@ static int extrudeOne(groupBuildDef *b, faceEditDef *ed, int i, int normalBase)
     if (faces[0].normalIndexes)
       faces[0].normalIndexes[k] = normalBase + k;
     if (textured)
-      faces[0].texturePos[k][0] = f->texturePos[k][0], faces[0].texturePos[k][1] = f->texturePos[k][1];
+      face3dTexturePos(&faces[0])[k][0] = face3dTexturePos(f)[k][0], face3dTexturePos(&faces[0])[k][1] = face3dTexturePos(f)[k][1];
   }
   for (int j = 0; ok && j < s; j++) {
     face3dDef *side = &faces[j + 1];
@@ -314,7 +312,7 @@ static int extrudeOne(groupBuildDef *b, faceEditDef *ed, int i, int normalBase)
       if (side->normalIndexes)
         side->normalIndexes[c] = c < 2 ? f->normalIndexes[corner[c]] : normalBase + corner[c];
       if (textured)
-        side->texturePos[c][0] = f->texturePos[corner[c]][0], side->texturePos[c][1] = f->texturePos[corner[c]][1];
+        face3dTexturePos(side)[c][0] = face3dTexturePos(f)[corner[c]][0], face3dTexturePos(side)[c][1] = face3dTexturePos(f)[corner[c]][1];
     }
   }
   if (!ok || faceEditReplace(ed, i, faces, s + 1, NULL, 0, NULL, 0) < 0) {

@@ -810,10 +810,7 @@ void facePolyBuildFaces(modDocDef *doc)
   if (faces) {
     memFree(F->normalIndexes);
     F->normalIndexes = NULL;
-    if (F->textureIndex >= 0)
-      memFree(F->texturePos);
-    F->texturePos = NULL;
-    F->textureIndex = -1;
+    face3dSetTexture(F, -1);
     F->drawFunc = draw3dFaceFlat;
     int n = F->nbPoints, made = 0;
     for (listDef *l = cycles; l; l = l->next) {
@@ -826,6 +823,10 @@ void facePolyBuildFaces(modDocDef *doc)
       faces[made] = *F;
       faces[made].nbPoints = c->count;
       faces[made].vertexIndexes = indexes;
+      if (!face3dCopyMaps(&faces[made], F)) {  // each piece its own group
+        memFree(indexes);
+        continue;
+      }
       made++;
     }
     int first = p.saved->nbVertices, added = W->nbVertices - first;

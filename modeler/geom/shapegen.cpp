@@ -127,15 +127,10 @@ obj3dDef *obj3dMerge(obj3dDef *a, const obj3dDef *b)
       for (int k = 0; d->normalIndexes && k < np; k++)
         d->normalIndexes[k] = s->normalIndexes[k] + nn;
     }
-    d->texturePos = NULL;
-    if (s->textureIndex >= 0) {
-      d->textureIndex = s->textureIndex + nt;
-      if (s->texturePos) {
-        d->texturePos = (int(*)[2])memAlloc((int64_t)np * (int64_t)sizeof *s->texturePos);
-        if (d->texturePos)
-          memcpy(d->texturePos, s->texturePos, (size_t)np * sizeof *s->texturePos);
-      }
-    }
+    // The other maps keep their indices; the texture follows its table.
+    face3dCopyMaps(d, s);
+    if (face3dTextureIndex(s) >= 0)
+      face3dSetTexture(d, face3dTextureIndex(s) + nt);  // the block is there or none was made
   }
   for (int64_t i = 0; i < e; i++) {
     int fromA = i < a->nbEdges;
@@ -482,11 +477,9 @@ obj3dDef *obj3dFromHeightGrid(int W, int H, const float *heights, float cell, co
                 E = (int)((float)(j + 1) * sy);
       const int pos[2][3][2] = {{{A, C}, {D, C}, {A, E}}, {{A, E}, {D, C}, {D, E}}};
       for (int t = 0; ok && t < 2; t++) {
-        f[t].texturePos = (int(*)[2])memAlloc(sizeof pos[t]);
-        ok = f[t].texturePos != NULL;
+        ok = face3dSetTexture(&f[t], 0);
         if (ok)
-          memcpy(f[t].texturePos, pos[t], sizeof pos[t]);
-        f[t].textureIndex = 0;
+          memcpy(face3dTexturePos(&f[t]), pos[t], sizeof pos[t]);
         f[t].drawFunc = draw3dFaceTextureFlat;
       }
     }

@@ -31,7 +31,7 @@ int exportOneMaterial(const modObjDef *obj, int noTextures)
   for (int i = 0; i < m->nbFaces; i++) {
     if (m->faces[i].material != first)
       return 0;
-    if (noTextures && m->faces[i].textureIndex >= 0)
+    if (noTextures && face3dTextureIndex(&m->faces[i]) >= 0)
       return 0;
   }
   return 1;

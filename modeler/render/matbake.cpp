@@ -56,10 +56,7 @@ int markCovered(modObjDef *obj)
 
 void faceDropTexture(face3dDef *face)
 {
-  face->textureIndex = face->glossIndex = face->bumpIndex = face->alphaIndex = -1;
-  if (face->texturePos)
-    memFree(face->texturePos);
-  face->texturePos = NULL;
+  face3dClearMaps(face);
   face->drawFunc = face3dPickDrawFunc(face, modDoc.renderer / 8);
 }
 
@@ -70,12 +67,11 @@ void slotDrop(obj3dDef *mesh, int slot)
 {
   for (int f = 0; f < mesh->nbFaces; f++) {
     face3dDef *face = &mesh->faces[f];
-    if (face->textureIndex == slot)
+    if (face3dTextureIndex(face) == slot)
       faceDropTexture(face);
-    int *maps[3] = {&face->glossIndex, &face->bumpIndex, &face->alphaIndex};
-    for (int *m : maps)
-      if (*m == slot)
-        *m = -1;
+    for (int k = FACE3D_GLOSS; k < FACE3D_MAPS; k++)
+      if (face3dMap(face, k) == slot)
+        face3dSetMap(face, k, -1);
   }
   midmapFree(mesh->textures[slot]);
   mesh->textures[slot] = NULL;
@@ -144,7 +140,7 @@ void bakeObject(modObjDef *obj, rawMaterialDef *mat, int *done, int total, mater
   obj3dCompactTextures(mesh);
 
   const face3dDef *face = &mesh->faces[first];
-  const int slots[4] = {face->textureIndex, face->glossIndex, face->bumpIndex, face->alphaIndex};
+  const int slots[4] = {face3dTextureIndex(face), face3dGlossIndex(face), face3dBumpIndex(face), face3dAlphaIndex(face)};
   static const char *const suffixes[4] = {"", "_gloss", "_bump", "_alpha"};
   std::string name = std::string(obj->def.name ? obj->def.name : "") + "_" + (mat->name ? mat->name : "");
   int dropped = 0;
@@ -231,7 +227,7 @@ void materialApplyToSelection(rawMaterialDef *mat, materialBakeProgressFn progre
       obj3dDef *mesh = &objectOf(n)->mesh;
       for (int f = 0; f < mesh->nbFaces; f++) {
         face3dDef *face = &mesh->faces[f];
-        if ((face->mark == MARK_HAD || face->mark == MARK_NEW) && face->textureIndex >= 0)
+        if ((face->mark == MARK_HAD || face->mark == MARK_NEW) && face3dTextureIndex(face) >= 0)
           faceDropTexture(face);
       }
     }

@@ -202,10 +202,7 @@ static void materialPreviewRetexture(rawMaterialDef *m)
   freeSphereTextures(mesh);
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
-    if (f->textureIndex >= 0)
-      memFree(f->texturePos);
-    f->texturePos = NULL;
-    f->textureIndex = f->glossIndex = f->bumpIndex = f->alphaIndex = -1;
+    face3dClearMaps(f);
     f->material = m;
     f->drawFunc = draw3dFaceFlatRaster;
   }

@@ -358,7 +358,7 @@ static midmapDef *slotOf(const obj3dDef *m, int index)
 
 static int faceTextured(const obj3dDef *m, const face3dDef *face)
 {
-  return face->texturePos && slotOf(m, face->textureIndex) != NULL;
+  return face3dTexturePos(face) && slotOf(m, face3dTextureIndex(face)) != NULL;
 }
 
 // The face's fan of smooth triangles, degenerate ones left out; with uv the
@@ -372,7 +372,7 @@ static void writeTriangles(FILE *f, const obj3dDef *m, int index, const std::str
     if (v < 0 || v >= m->nbVertices || (face->normalIndexes && (n < 0 || n >= m->nbNormals)))
       return;
   }
-  const midmapDef *tex = uv ? slotOf(m, face->textureIndex) : NULL;
+  const midmapDef *tex = uv ? slotOf(m, face3dTextureIndex(face)) : NULL;
   double W = tex && tex->width > 0 ? tex->width : 1, H = tex && tex->height > 0 ? tex->height : 1;
   for (int k = 1; k + 1 < face->nbPoints; k++) {
     const int corners[3] = {0, k, k + 1};
@@ -394,7 +394,7 @@ static void writeTriangles(FILE *f, const obj3dDef *m, int index, const std::str
     if (tex) {
       double uvs[6];
       for (int c = 0; c < 3; c++) {
-        const int *t = face->texturePos[corners[c]];
+        const int *t = face3dTexturePos(face)[corners[c]];
         uvs[2 * c] = t[0] / W - 1;
         uvs[2 * c + 1] = (1 - t[1] / H) - 1;
       }
@@ -441,11 +441,11 @@ void povWriteTexturedMesh(FILE *f, modObjDef *obj, const char *name, const char 
       const face3dDef *face = &m->faces[i];
       int found = 0;
       for (const povTextureComboDef &c : combos)
-        found |= c.material == face->material && c.texture == face->textureIndex && c.gloss == face->glossIndex &&
-                 c.bump == face->bumpIndex && c.alpha == face->alphaIndex;
+        found |= c.material == face->material && c.texture == face3dTextureIndex(face) && c.gloss == face3dGlossIndex(face) &&
+                 c.bump == face3dBumpIndex(face) && c.alpha == face3dAlphaIndex(face);
       if (!found)
-        combos.insert(combos.begin(), {face->material, face->textureIndex, face->glossIndex, face->bumpIndex,
-                                       face->alphaIndex, (int)combos.size()});
+        combos.insert(combos.begin(), {face->material, face3dTextureIndex(face), face3dGlossIndex(face), face3dBumpIndex(face),
+                                       face3dAlphaIndex(face), (int)combos.size()});
       textured += faceTextured(m, face);
     }
   }
@@ -459,8 +459,8 @@ void povWriteTexturedMesh(FILE *f, modObjDef *obj, const char *name, const char 
       const face3dDef *face = &m->faces[i];
       if (faceTextured(m, face))
         writeTriangles(f, m, i,
-                       comboIdent(face->material, slotOf(m, face->textureIndex), slotOf(m, face->alphaIndex),
-                                  slotOf(m, face->glossIndex), slotOf(m, face->bumpIndex)),
+                       comboIdent(face->material, slotOf(m, face3dTextureIndex(face)), slotOf(m, face3dAlphaIndex(face)),
+                                  slotOf(m, face3dGlossIndex(face)), slotOf(m, face3dBumpIndex(face))),
                        1);
     }
     fprintf(f, "  uv_mapping\n");

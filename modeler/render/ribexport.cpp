@@ -165,7 +165,7 @@ static void writePolygon(FILE *f, const obj3dDef *m, const face3dDef *face, cons
     double W = tex->width > 0 ? tex->width : 1, H = tex->height > 0 ? tex->height : 1;
     fprintf(f, " \"st\" [");
     for (int c = 0; c < face->nbPoints; c++)
-      fprintf(f, " %g %g ", face->texturePos[c][0] / W - 1, face->texturePos[c][1] / H - 1);
+      fprintf(f, " %g %g ", face3dTexturePos(face)[c][0] / W - 1, face3dTexturePos(face)[c][1] / H - 1);
     fprintf(f, "]");
   }
   fprintf(f, "\n");
@@ -185,11 +185,11 @@ void ribWriteMesh(FILE *f, modObjDef *obj, const char *name, const char *dir)
       const face3dDef *face = &m->faces[i];
       int found = 0;
       for (const ribTextureComboDef &c : combos)
-        found |= c.material == face->material && c.texture == face->textureIndex;
+        found |= c.material == face->material && c.texture == face3dTextureIndex(face);
       if (!found) {
         char number[16];
         snprintf(number, sizeof number, "%03d", (int)combos.size());
-        combos.push_back({face->material, face->textureIndex, (int)combos.size(), stem + number + ".tif", 0});
+        combos.push_back({face->material, face3dTextureIndex(face), (int)combos.size(), stem + number + ".tif", 0});
       }
     }
   blockBegin(f, name);
@@ -197,10 +197,10 @@ void ribWriteMesh(FILE *f, modObjDef *obj, const char *name, const char *dir)
     const face3dDef *face = &m->faces[i];
     if (!faceInMesh(m, face))
       continue;
-    midmapDef *tex = face->texturePos ? slotOf(m, face->textureIndex) : NULL;
+    midmapDef *tex = face3dTexturePos(face) ? slotOf(m, face3dTextureIndex(face)) : NULL;
     ribTextureComboDef *combo = NULL;
     for (ribTextureComboDef &c : combos)
-      if (tex && c.material == face->material && c.texture == face->textureIndex)
+      if (tex && c.material == face->material && c.texture == face3dTextureIndex(face))
         combo = &c;
     if (!combo) {
       ribWriteSurface(f, face->material, NULL);

@@ -62,12 +62,12 @@ static void baseColour(const rayHitDef *hit, float colour[3])
   const face3dDef *f = hit->face;
   const obj3dDef *mesh = hit->mesh;
   const rawMaterialDef *m = materialOf(f);
-  if (f->textureIndex >= 0 && f->textureIndex < mesh->nbTextures && mesh->textures && f->texturePos) {
-    midmapDef *pyramid = mesh->textures[f->textureIndex];
+  if (face3dTextureIndex(f) >= 0 && face3dTextureIndex(f) < mesh->nbTextures && mesh->textures && face3dTexturePos(f)) {
+    midmapDef *pyramid = mesh->textures[face3dTextureIndex(f)];
     if (pyramid && midmapSetKind(pyramid, MIDMAP_RASTER) && pyramid->kind == MIDMAP_RASTER && pyramid->rasters &&
         pyramid->rasters[0]) {
       float w1 = hit->weight1, w2 = hit->weight2, w0 = 1.0f - w1 - w2;
-      const int(*pos)[2] = f->texturePos;
+      const int(*pos)[2] = face3dTexturePos(f);
       float u = w0 * (float)pos[hit->corner0][0] + w1 * (float)pos[hit->corner1][0] + w2 * (float)pos[hit->corner2][0];
       float v = w0 * (float)pos[hit->corner0][1] + w1 * (float)pos[hit->corner1][1] + w2 * (float)pos[hit->corner2][1];
       sampleBilinear(pyramid->rasters[0], u, v, colour);

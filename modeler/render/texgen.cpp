@@ -174,13 +174,16 @@ void faceTextureGenerate(obj3dDef *mesh, int faceIndex, float density, textureGe
   morasterDef *maps[3] = {morasterNew(width, height, 255), morasterNew(width, height, 255),
                           morasterNew(width, height, 255)};
   int n = face->nbPoints;
-  int(*positions)[2] = (int(*)[2])memAlloc((int64_t)n * sizeof *positions);
+  // The face's new texture group, made first: nothing fails once the maps
+  // are in the table.
+  face3dTexDef *group = (face3dTexDef *)memAlloc(face3dTexBytes(n));
   midmapDef **textures = (midmapDef **)memAlloc((int64_t)(mesh->nbTextures + 4) * sizeof *textures);
-  if (!color || !maps[0] || !maps[1] || !maps[2] || !positions || !textures) {
+  if (!color || !maps[0] || !maps[1] || !maps[2] || !group || !textures) {
     rasterFree(color);
     for (morasterDef *m : maps)
       morasterFree(m);
-    memFree(positions);
+    if (group)
+      memFree(group);
     memFree(textures);
     return;
   }
@@ -220,7 +223,7 @@ void faceTextureGenerate(obj3dDef *mesh, int faceIndex, float density, textureGe
   if (!ok) {
     for (midmapDef *m : made)
       midmapFree(m);
-    memFree(positions);
+    memFree(group);
     memFree(textures);
     return;
   }
@@ -234,18 +237,15 @@ void faceTextureGenerate(obj3dDef *mesh, int faceIndex, float density, textureGe
   int first = mesh->nbTextures;
   mesh->nbTextures += count;
 
-  if (face->textureIndex >= 0 && face->texturePos)
-    memFree(face->texturePos);
-  face->textureIndex = first;
-  face->glossIndex = index[0];
-  face->bumpIndex = index[1];
-  face->alphaIndex = index[2];
+  const int faceMaps[FACE3D_MAPS] = {first, index[0], index[1], index[2]};
+  memcpy(group->maps, faceMaps, sizeof faceMaps);  // first >= 0: the texels count
+  int(*positions)[2] = face3dTexels(group);
   for (int i = 0; i < n; i++) {
     const vec3dDef *v = &mesh->vertices[face->vertexIndexes[i]];
     positions[i][0] = (int)((vec3dDot(v, &fr.u) - fr.minA) * density) + 4;
     positions[i][1] = (int)((vec3dDot(v, &fr.w) - fr.minB) * density) + 4;
   }
-  face->texturePos = positions;
+  face3dTexSet(face, group);
   face->drawFunc = draw3dFaceTextureRaster;
 }
 
@@ -275,8 +275,8 @@ rasterDef *textureGeneratorSample(float density, textureGenerateFn generate, val
     points = NULL;
     mesh->faces[0].norm = vec3dDef{0.0f, 0.0f, 1.0f};
     faceTextureGenerate(mesh, 0, density, generate, params);
-    if (mesh->faces[0].textureIndex >= 0)
-      sample = midmapToRaster(mesh->textures[mesh->faces[0].textureIndex]);
+    if (face3dTextureIndex(&mesh->faces[0]) >= 0)
+      sample = midmapToRaster(mesh->textures[face3dTextureIndex(&mesh->faces[0])]);
   }
   memFree(points);
   for (int i = 0; i < mesh->nbTextures; i++)

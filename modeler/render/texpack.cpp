@@ -19,6 +19,7 @@
 
 // Map kinds; one atlas each.  ORDER: the atlases' order in the array.
 enum { PACK_COLOUR, PACK_GLOSS, PACK_BUMP, PACK_ALPHA, PACK_KINDS };
+static_assert((int)PACK_KINDS == (int)FACE3D_MAPS && (int)PACK_ALPHA == (int)FACE3D_ALPHA, "the kinds are the face's maps in order");
 
 static int plainSearch;
 
@@ -235,21 +236,17 @@ void packMoveFaces(obj3dDef *mesh, const packNamesDef &p, const std::vector<int>
 {
   for (int f = 0; f < mesh->nbFaces; f++) {
     face3dDef *face = &mesh->faces[f];
-    int t = face->textureIndex;
+    int t = face3dTextureIndex(face);
     int s = t >= 0 && t < mesh->nbTextures ? packColourSlot(p, t) : -1;
-    if (s >= 0 && face->texturePos)
+    if (s >= 0 && face3dTexturePos(face))
       for (int c = 0; c < face->nbPoints; c++) {
-        face->texturePos[c][0] += p.slots[s].x;
-        face->texturePos[c][1] += p.slots[s].y;
+        face3dTexturePos(face)[c][0] += p.slots[s].x;
+        face3dTexturePos(face)[c][1] += p.slots[s].y;
       }
-    int *fields[PACK_KINDS] = {&face->textureIndex, &face->glossIndex, &face->bumpIndex, &face->alphaIndex};
+    // The pack's kinds are the face's maps in order; the block is there
+    // whenever a map is renumbered, so no call fails.
     for (int k = 0; k < PACK_KINDS; k++)
-      *fields[k] = packRenumber(p, kept, atlasNumber, k, *fields[k]);
-    // Positions are owned exactly while the face has a texture.
-    if (face->textureIndex < 0 && t >= 0 && face->texturePos) {
-      memFree(face->texturePos);
-      face->texturePos = NULL;
-    }
+      face3dSetMap(face, k, packRenumber(p, kept, atlasNumber, k, face3dMap(face, k)));
   }
 }
 
@@ -363,13 +360,13 @@ int materialTexturesPack(modObjDef *object, int freePacked, rawMaterialDef *mate
   int ok = 1, found = 0;
   for (int f = 0; ok && f < mesh->nbFaces; f++) {
     const face3dDef *face = &mesh->faces[f];
-    int t = face->textureIndex;
+    int t = face3dTextureIndex(face);
     if (!face->mark || t < 0 || t >= mesh->nbTextures)
       continue;
     if (plainSearch ? listContains(&lists[PACK_COLOUR], (void *)(intptr_t)t) : listed[t])
       continue;
     listed[t] = 1;
-    int index[PACK_KINDS] = {t, face->glossIndex, face->bumpIndex, face->alphaIndex};
+    int index[PACK_KINDS] = {t, face3dGlossIndex(face), face3dBumpIndex(face), face3dAlphaIndex(face)};
     for (int k = 0; ok && k < PACK_KINDS; k++) {
       if (index[k] >= 0 && !has[k]) {
         // The first map of the kind: the faces found before it had none.

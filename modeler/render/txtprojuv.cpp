@@ -68,23 +68,23 @@ static int cornerOf(const face3dDef *f, int v)
   return -1;
 }
 
-static int hasPositions(const face3dDef *f) { return f->textureIndex >= 0 && f->texturePos; }
+static int hasPositions(const face3dDef *f) { return face3dTextureIndex(f) >= 0 && face3dTexturePos(f); }
 
 // The face's texture position at a corner; (0, 0) where it has none.
 static void positionAt(const face3dDef *f, int c, int uv[2])
 {
   uv[0] = uv[1] = 0;
   if (hasPositions(f) && c >= 0 && c < f->nbPoints) {
-    uv[0] = f->texturePos[c][0];
-    uv[1] = f->texturePos[c][1];
+    uv[0] = face3dTexturePos(f)[c][0];
+    uv[1] = face3dTexturePos(f)[c][1];
   }
 }
 
 static void setPosition(face3dDef *f, int c, const int uv[2])
 {
   if (hasPositions(f) && c >= 0 && c < f->nbPoints) {
-    f->texturePos[c][0] = uv[0];
-    f->texturePos[c][1] = uv[1];
+    face3dTexturePos(f)[c][0] = uv[0];
+    face3dTexturePos(f)[c][1] = uv[1];
   }
 }
 

@@ -35,12 +35,11 @@ int copyPart(obj3dDef *dst, const partDef to, const obj3dDef *src, const partDef
     *d = *s;
     d->vertexIndexes = NULL;
     d->normalIndexes = NULL;
-    d->texturePos = NULL;
+    d->tex = NULL;
     int np = s->nbPoints;
     d->vertexIndexes = (int *)memAlloc((int64_t)np * sizeof(int));
     if (!d->vertexIndexes) {
       d->nbPoints = 0;
-      d->textureIndex = -1;
       ok = 0;
       continue;
     }
@@ -54,12 +53,11 @@ int copyPart(obj3dDef *dst, const partDef to, const obj3dDef *src, const partDef
       else
         ok = 0;
     }
-    if (s->textureIndex >= 0 && s->texturePos) {
-      d->texturePos = (int(*)[2])sceneCopyArray(s->texturePos, np, sizeof *s->texturePos, &ok);
-      d->textureIndex = d->texturePos ? s->textureIndex + dt : -1;
-    } else {
-      d->textureIndex = -1;
-    }
+    // The other maps keep their indices; the texture follows its table.
+    if (!face3dCopyMaps(d, s))
+      ok = 0;
+    else if (face3dTextureIndex(s) >= 0)
+      face3dSetTexture(d, face3dTextureIndex(s) + dt);  // never fails: the block is there
   }
   for (int i = 0; i < n[CSGMERGE_EDGES]; i++) {
     const segmentDef *s = &src->edges[from[CSGMERGE_EDGES] + i];
@@ -137,7 +135,7 @@ int partValid(const obj3dDef *m, const partDef at, const partDef n)
       if (f->normalIndexes && !inRange(f->normalIndexes[k], at[CSGMERGE_NORMALS], n[CSGMERGE_NORMALS]))
         return 0;
     }
-    if (f->textureIndex >= 0 && f->texturePos && !inRange(f->textureIndex, at[CSGMERGE_TEXTURES], n[CSGMERGE_TEXTURES]))
+    if (face3dTextureIndex(f) >= 0 && face3dTexturePos(f) && !inRange(face3dTextureIndex(f), at[CSGMERGE_TEXTURES], n[CSGMERGE_TEXTURES]))
       return 0;
   }
   for (int i = 0; i < n[CSGMERGE_EDGES]; i++) {

@@ -115,9 +115,9 @@ void writeFace(FILE *f, const obj3dDef *mesh, int i, const std::string &p)
     fprintf(f, "%sNormalIndexes%03d, ", s, i);
   else
     fprintf(f, "NULL, ");
-  if (fc->textureIndex >= 0) {
-    fprintf(f, "%d, %d, %d, %d, ", fc->textureIndex, fc->glossIndex, fc->bumpIndex, fc->alphaIndex);
-    if (fc->texturePos && fc->nbPoints > 0)
+  if (face3dTextureIndex(fc) >= 0) {
+    fprintf(f, "%d, %d, %d, %d, ", face3dTextureIndex(fc), face3dGlossIndex(fc), face3dBumpIndex(fc), face3dAlphaIndex(fc));
+    if (face3dTexturePos(fc) && fc->nbPoints > 0)
       fprintf(f, "%sTexturePos%03d, \n", s, i);
     else
       fprintf(f, "NULL, \n");
@@ -175,11 +175,11 @@ void writeMesh(FILE *f, const obj3dDef *mesh, const std::string &p)
   fprintf(f, "  /* the texture pos array of the faces*/\n");
   for (int i = 0; i < mesh->nbFaces; i++) {
     const face3dDef *fc = &mesh->faces[i];
-    if (fc->textureIndex < 0 || !fc->texturePos || fc->nbPoints <= 0)
+    if (face3dTextureIndex(fc) < 0 || !face3dTexturePos(fc) || fc->nbPoints <= 0)
       continue;
     fprintf(f, "int %sTexturePos%03d[%d][2] = { ", s, i, fc->nbPoints);
     for (int k = 0; k < fc->nbPoints; k++)
-      fprintf(f, k + 1 < fc->nbPoints ? "{%d, %d}, " : "{%d, %d} };\n", fc->texturePos[k][0], fc->texturePos[k][1]);
+      fprintf(f, k + 1 < fc->nbPoints ? "{%d, %d}, " : "{%d, %d} };\n", face3dTexturePos(fc)[k][0], face3dTexturePos(fc)[k][1]);
   }
   fprintf(f, "\n");
 

@@ -69,7 +69,7 @@ const face3dDef *faceAt(const obj3dDef *mesh, int index)
 
 int faceTextured(const face3dDef *fc)
 {
-  return fc->textureIndex >= 0;
+  return face3dTextureIndex(fc) >= 0;
 }
 
 void putPlane(scnWriterDef *w, const face3dDef *fc)
@@ -102,10 +102,10 @@ void putNormIdx(scnWriterDef *w, const face3dDef *fc)
 void putUv(scnWriterDef *w, const face3dDef *fc)
 {
   scnPutChunkHeader(w, "textuPos", 4 + 8 * fc->nbPoints);
-  scnPutBe32(w, fc->textureIndex);
+  scnPutBe32(w, face3dTextureIndex(fc));
   for (int i = 0; i < fc->nbPoints; i++) {
-    scnPutBe32(w, fc->texturePos ? fc->texturePos[i][0] : 0);
-    scnPutBe32(w, fc->texturePos ? fc->texturePos[i][1] : 0);
+    scnPutBe32(w, face3dTexturePos(fc) ? face3dTexturePos(fc)[i][0] : 0);
+    scnPutBe32(w, face3dTexturePos(fc) ? face3dTexturePos(fc)[i][1] : 0);
   }
 }
 
@@ -134,12 +134,12 @@ void putFace(scnWriterDef *w, const obj3dDef *mesh, int index)
     putNormIdx(w, fc);
   if (faceTextured(fc)) {
     putUv(w, fc);
-    if (fc->glossIndex >= 0)
-      putIndexChunk(w, "glossIdx", fc->glossIndex);
-    if (fc->bumpIndex >= 0)
-      putIndexChunk(w, "bumpIdx ", fc->bumpIndex);
-    if (fc->alphaIndex >= 0)
-      putIndexChunk(w, "alphaIdx", fc->alphaIndex);
+    if (face3dGlossIndex(fc) >= 0)
+      putIndexChunk(w, "glossIdx", face3dGlossIndex(fc));
+    if (face3dBumpIndex(fc) >= 0)
+      putIndexChunk(w, "bumpIdx ", face3dBumpIndex(fc));
+    if (face3dAlphaIndex(fc) >= 0)
+      putIndexChunk(w, "alphaIdx", face3dAlphaIndex(fc));
   }
   putIndexChunk(w, "fcmatid ", faceMaterialId(fc));
 }
@@ -191,17 +191,13 @@ int parseUv(scnReaderDef *r, face3dDef *fc)
   int t = scnGetBe32(r);
   if (t < 0)
     return 0;  // positions are owned only by a textured face
-  int(*pos)[2] = fc->nbPoints ? (int(*)[2])memAlloc((int64_t)fc->nbPoints * sizeof(int[2])) : NULL;
-  if (fc->nbPoints && !pos)
+  if (!face3dSetTexture(fc, t))
     return 0;
+  int(*pos)[2] = face3dTexturePos(fc);
   for (int i = 0; i < fc->nbPoints; i++) {
     pos[i][0] = scnGetBe32(r);
     pos[i][1] = scnGetBe32(r);
   }
-  if (fc->textureIndex >= 0)
-    freeIf(fc->texturePos);
-  fc->texturePos = pos;
-  fc->textureIndex = t;
   return 1;
 }
 
@@ -225,19 +221,26 @@ int parseMatId(scnReaderDef *r, face3dDef *fc)
 
 typedef int (*faceParseFn)(scnReaderDef *r, face3dDef *fc);
 
+// Map which of the face from a 4-byte index; 0 when memory runs out.
+int parseMap(scnReaderDef *r, face3dDef *fc, int which)
+{
+  int v;
+  return parseIndex(r, &v) && face3dSetMap(fc, which, v);
+}
+
 int parseGloss(scnReaderDef *r, face3dDef *fc)
 {
-  return parseIndex(r, &fc->glossIndex);
+  return parseMap(r, fc, FACE3D_GLOSS);
 }
 
 int parseBump(scnReaderDef *r, face3dDef *fc)
 {
-  return parseIndex(r, &fc->bumpIndex);
+  return parseMap(r, fc, FACE3D_BUMP);
 }
 
 int parseAlpha(scnReaderDef *r, face3dDef *fc)
 {
-  return parseIndex(r, &fc->alphaIndex);
+  return parseMap(r, fc, FACE3D_ALPHA);
 }
 
 struct faceSubDef {
@@ -318,8 +321,8 @@ int facesInRange(const obj3dDef *mesh)
       if (fc->normalIndexes && !inRange(fc->normalIndexes[k], mesh->nbNormals))
         return 0;
     }
-    if (!mapOk(fc->textureIndex, mesh->nbTextures) || !mapOk(fc->glossIndex, mesh->nbTextures) ||
-        !mapOk(fc->bumpIndex, mesh->nbTextures) || !mapOk(fc->alphaIndex, mesh->nbTextures))
+    if (!mapOk(face3dTextureIndex(fc), mesh->nbTextures) || !mapOk(face3dGlossIndex(fc), mesh->nbTextures) ||
+        !mapOk(face3dBumpIndex(fc), mesh->nbTextures) || !mapOk(face3dAlphaIndex(fc), mesh->nbTextures))
       return 0;
   }
   return 1;
@@ -624,7 +627,7 @@ int face3dChunkSize(const obj3dDef *mesh, int index)
     size += 12 + 4 * n;
   if (faceTextured(fc)) {
     size += 12 + 4 + 8 * n;
-    size += (fc->glossIndex >= 0 ? 16 : 0) + (fc->bumpIndex >= 0 ? 16 : 0) + (fc->alphaIndex >= 0 ? 16 : 0);
+    size += (face3dGlossIndex(fc) >= 0 ? 16 : 0) + (face3dBumpIndex(fc) >= 0 ? 16 : 0) + (face3dAlphaIndex(fc) >= 0 ? 16 : 0);
   }
   return size;
 }
@@ -725,7 +728,7 @@ int faceGlossChunkSize(const obj3dDef *, int)
 
 int faceGlossChunkWrite(FILE *f, const obj3dDef *mesh, int index)
 {
-  return writeIndexChunk(f, "glossIdx", faceAt(mesh, index)->glossIndex);
+  return writeIndexChunk(f, "glossIdx", face3dGlossIndex(faceAt(mesh, index)));
 }
 
 int faceGlossChunkRead(FILE *f, chunkHeaderDef *h, obj3dDef *mesh, int index)
@@ -740,7 +743,7 @@ int faceBumpChunkSize(const obj3dDef *, int)
 
 int faceBumpChunkWrite(FILE *f, const obj3dDef *mesh, int index)
 {
-  return writeIndexChunk(f, "bumpIdx ", faceAt(mesh, index)->bumpIndex);
+  return writeIndexChunk(f, "bumpIdx ", face3dBumpIndex(faceAt(mesh, index)));
 }
 
 int faceBumpChunkRead(FILE *f, chunkHeaderDef *h, obj3dDef *mesh, int index)
@@ -755,7 +758,7 @@ int faceAlphaChunkSize(const obj3dDef *, int)
 
 int faceAlphaChunkWrite(FILE *f, const obj3dDef *mesh, int index)
 {
-  return writeIndexChunk(f, "alphaIdx", faceAt(mesh, index)->alphaIndex);
+  return writeIndexChunk(f, "alphaIdx", face3dAlphaIndex(faceAt(mesh, index)));
 }
 
 int faceAlphaChunkRead(FILE *f, chunkHeaderDef *h, obj3dDef *mesh, int index)

@@ -248,11 +248,9 @@ static void dropMissingSlots(obj3dDef *mesh)
     mesh->textures[slot] = NULL;
     for (int f = 0; f < mesh->nbFaces; f++) {
       face3dDef *face = &mesh->faces[f];
-      if (face->textureIndex != slot)
+      if (face3dTextureIndex(face) != slot)
         continue;
-      sceneFree(face->texturePos);
-      face->texturePos = NULL;
-      face->textureIndex = face->glossIndex = face->bumpIndex = face->alphaIndex = -1;
+      face3dClearMaps(face);
     }
   }
 }

@@ -102,13 +102,11 @@ int readLegacyFace(scnReaderDef *r, int version, const obj3dDef *mesh, face3dDef
     if (t >= 0) {
       // Version 11 keeps no positions: its textured faces get zero ones, so a
       // textured face always owns its array.
-      if ((version == 12 && 8 * n > scnLeft(r)) ||
-          (n > 0 && !(fc->texturePos = (int(*)[2])memCalloc(n, sizeof(int[2])))))
+      if ((version == 12 && 8 * n > scnLeft(r)) || !face3dSetTexture(fc, t))
         return 0;
-      fc->textureIndex = t;
       for (int k = 0; version == 12 && k < n; k++) {
-        fc->texturePos[k][0] = scnGetBe32(r);
-        fc->texturePos[k][1] = scnGetBe32(r);
+        face3dTexturePos(fc)[k][0] = scnGetBe32(r);
+        face3dTexturePos(fc)[k][1] = scnGetBe32(r);
       }
     }
   }
@@ -188,7 +186,7 @@ int readLegacy(scnReaderDef *r, int version, obj3dDef *mesh)
     return 0;
   // Texture map indices name slots, whose count comes last.
   for (int i = 0; i < mesh->nbFaces; i++)
-    if (mesh->faces[i].textureIndex >= mesh->nbTextures)
+    if (face3dTextureIndex(&mesh->faces[i]) >= mesh->nbTextures)
       return 0;
   return 1;
 }

@@ -310,7 +310,7 @@ int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> 
   if (!(fc->vertexIndexes = (int *)memAlloc(n * (int64_t)sizeof(int))))
     return 0;
   fc->nbPoints = n;
-  fc->textureIndex = -1;
+  face3dSetTexture(fc, -1);
   const objMaterialDef *mat = r->current;
   int nvt = (int)uv.size() / 2;
   for (int k = 0; k < n; k++) {
@@ -325,15 +325,14 @@ int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> 
     if (k == 0) {
       fc->drawFunc = draw3dFaceFlat;
       if (np >= 2 && mat->diffuse.map && *p1) {
-        fc->textureIndex = mat->diffuse.index;
-        if (!(fc->texturePos = (int(*)[2])memCalloc(n, sizeof(int[2]))))
+        if (!face3dSetTexture(fc, mat->diffuse.index))
           return 0;
         fc->drawFunc = draw3dFaceTextureFlat;
         if (np >= 3) {
-          if (mat->bump.map)
-            fc->bumpIndex = mat->bump.index;
-          if (mat->opacity.map)
-            fc->alphaIndex = mat->opacity.index;
+          if (mat->bump.map && !face3dSetMap(fc, FACE3D_BUMP, mat->bump.index))
+            return 0;
+          if (mat->opacity.map && !face3dSetMap(fc, FACE3D_ALPHA, mat->opacity.index))
+            return 0;
           fc->drawFunc = draw3dFaceTexturePhong;
         }
       }
@@ -343,7 +342,7 @@ int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> 
         fc->drawFunc = fc->drawFunc == draw3dFaceFlat ? draw3dFacePhong : draw3dFaceTexturePhong;
       }
     }
-    if (fc->textureIndex >= 0) {
+    if (face3dTextureIndex(fc) >= 0) {
       float u = 0, v = 0;
       if (nvt > 0) {
         int t = 0;
@@ -352,8 +351,8 @@ int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> 
         u = uv[2 * t];
         v = uv[2 * t + 1];
       }
-      fc->texturePos[k][0] = truncInt(u * (float)mat->diffuse.map->width);
-      fc->texturePos[k][1] = truncInt(v * (float)mat->diffuse.map->height);
+      face3dTexturePos(fc)[k][0] = truncInt(u * (float)mat->diffuse.map->width);
+      face3dTexturePos(fc)[k][1] = truncInt(v * (float)mat->diffuse.map->height);
     }
     if (fc->normalIndexes && !cornerIndex(p2, m->nbNormals, &fc->normalIndexes[k]))
       return 0;
@@ -514,7 +513,7 @@ namespace {
 // The face's texture pyramid when it has one the writer can size.
 midmapDef *faceTexture(const obj3dDef *m, const face3dDef *fc)
 {
-  int t = fc->textureIndex;
+  int t = face3dTextureIndex(fc);
   if (t < 0 || t >= m->nbTextures || !m->textures || !m->textures[t] || m->textures[t]->width < 1 ||
       m->textures[t]->height < 1)
     return NULL;
@@ -671,8 +670,8 @@ int exportObjFile(const char *path, listDef *meshes, listDef *names)
       const midmapDef *t = faceTexture(m, fc);
       firstVt.push_back(t ? vt : 0);
       for (int k = 0; t && k < fc->nbPoints; k++, vt++)
-        fprintf(f, "vt %f %f\n", fc->texturePos ? fc->texturePos[k][0] / (double)t->width : 0.0,
-                1.0 - (fc->texturePos ? fc->texturePos[k][1] / (double)t->height : 0.0));
+        fprintf(f, "vt %f %f\n", face3dTexturePos(fc) ? face3dTexturePos(fc)[k][0] / (double)t->width : 0.0,
+                1.0 - (face3dTexturePos(fc) ? face3dTexturePos(fc)[k][1] / (double)t->height : 0.0));
     }
   }
   fprintf(f, "\n");

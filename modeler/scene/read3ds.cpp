@@ -370,13 +370,11 @@ void applyGroups(reader3dsDef *r)
         m->textures = grown;
         slot = m->nbTextures++;
       }
-      int(*pos)[2] = (int(*)[2])memAlloc(3 * sizeof(int[2]));
-      if (!pos) {
+      if (!face3dSetTexture(fc, slot)) {
         fail(r, READ3DS_MEMORY);
         continue;
       }
-      if (fc->textureIndex >= 0 && fc->texturePos)
-        memFree(fc->texturePos);
+      int(*pos)[2] = face3dTexturePos(fc);
       float w = (float)(mat->texture->width - 1), h = (float)(mat->texture->height - 1);
       for (int k = 0; k < 3; k++) {
         int v = fc->vertexIndexes[k];
@@ -384,8 +382,6 @@ void applyGroups(reader3dsDef *r)
         pos[k][0] = truncInt(w * u);
         pos[k][1] = truncInt(h * (1.0f - t));
       }
-      fc->texturePos = pos;
-      fc->textureIndex = slot;
       fc->drawFunc = draw3dFaceTexture;
     }
   }

@@ -100,17 +100,16 @@ obj3dDef *md2ReadMem(const void *data, int64_t size, const char *modelPath)
     for (int k = 0; k < 3; k++)
       fc->vertexIndexes[k] = v[2 - k];  // the winding reversed
     if (textured) {
-      if (!(fc->texturePos = (int(*)[2])memAlloc(3 * sizeof(int[2])))) {
+      if (!face3dSetTexture(fc, 0)) {
         ok = 0;
         break;
       }
-      fc->textureIndex = 0;
       fc->drawFunc = draw3dFaceTexture;
       for (int k = 0; k < 3; k++) {
         scnReaderDef st;
         scnReaderInit(&st, bytes + oSt + 4 * (int64_t)s[2 - k], 4);
-        fc->texturePos[k][0] = scnGetLeS16(&st);
-        fc->texturePos[k][1] = scnGetLeS16(&st);
+        face3dTexturePos(fc)[k][0] = scnGetLeS16(&st);
+        face3dTexturePos(fc)[k][1] = scnGetLeS16(&st);
       }
     }
   }

@@ -298,14 +298,13 @@ obj3dDef *readModel(const mdlFileDef *f, int64_t rec, const std::vector<boneDef 
             fc->normalIndexes[j] = c[j].n;
         }
         if (tex >= 0) {
-          if (!(fc->texturePos = (int(*)[2])memAlloc(3 * sizeof(int[2])))) {
+          if (!face3dSetTexture(fc, tex)) {
             ok = 0;
             break;
           }
-          fc->textureIndex = tex;
           for (int j = 0; j < 3; j++) {
-            fc->texturePos[j][0] = c[j].s;
-            fc->texturePos[j][1] = c[j].t;
+            face3dTexturePos(fc)[j][0] = c[j].s;
+            face3dTexturePos(fc)[j][1] = c[j].t;
           }
         }
         if (strip)

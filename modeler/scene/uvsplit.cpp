@@ -93,29 +93,24 @@ obj3dDef *buildPiece(const obj3dDef *mesh, const std::vector<int> &faces)
     face3dDef *f = &p->faces[i];
     *f = *src;
     f->vertexIndexes = f->normalIndexes = NULL;
-    f->texturePos = NULL;
-    f->textureIndex = f->glossIndex = f->bumpIndex = f->alphaIndex = -1;
+    f->tex = NULL;
     p->nbFaces = (int)i + 1;
     f->vertexIndexes = copyInts(src->vertexIndexes, src->nbPoints, &ok);
     f->normalIndexes = copyInts(src->normalIndexes, src->nbPoints, &ok);
     if (!f->vertexIndexes)
       f->nbPoints = 0;
-    if (ok && src->textureIndex >= 0 && src->texturePos) {
+    if (ok && face3dTextureIndex(src) >= 0 && face3dTexturePos(src)) {
       if (p->nbTextures == 0) {
         ok = (p->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *))) != NULL;
         if (ok) {
           p->nbTextures = 1;
-          p->textures[0] = src->textureIndex < mesh->nbTextures ? mesh->textures[src->textureIndex] : NULL;
+          p->textures[0] = face3dTextureIndex(src) < mesh->nbTextures ? mesh->textures[face3dTextureIndex(src)] : NULL;
         }
       }
-      int(*pos)[2] = ok ? (int(*)[2])memAlloc((int64_t)src->nbPoints * sizeof(int[2])) : NULL;
-      if (pos) {
-        memcpy(pos, src->texturePos, (size_t)src->nbPoints * sizeof(int[2]));
-        f->texturePos = pos;
-        f->textureIndex = 0;
-      } else {
+      if (ok && face3dSetTexture(f, 0))
+        memcpy(face3dTexturePos(f), face3dTexturePos(src), (size_t)src->nbPoints * sizeof(int[2]));
+      else
         ok = 0;
-      }
     }
   }
   ok = ok && gatherPoints(mesh->vertices, mesh->nbVertices, p, 0, &p->vertices, &p->nbVertices);
@@ -143,15 +138,15 @@ listDef *singleCopy(const obj3dDef *mesh)
 
 int uvEdgeIsContinuous(const face3dDef *a, const face3dDef *b, int al, int ah, int bl, int bh)
 {
-  if (a->textureIndex < 0 || b->textureIndex < 0)
+  if (face3dTextureIndex(a) < 0 || face3dTextureIndex(b) < 0)
     return 1;
-  if (a->textureIndex != b->textureIndex)
+  if (face3dTextureIndex(a) != face3dTextureIndex(b))
     return 0;
-  if (!a->texturePos || !b->texturePos || al >= a->nbPoints || ah >= a->nbPoints || bl >= b->nbPoints ||
+  if (!face3dTexturePos(a) || !face3dTexturePos(b) || al >= a->nbPoints || ah >= a->nbPoints || bl >= b->nbPoints ||
       bh >= b->nbPoints)
     return 0;  // corners that are not there: no agreement to rely on
-  return a->texturePos[al][0] == b->texturePos[bl][0] && a->texturePos[al][1] == b->texturePos[bl][1] &&
-         a->texturePos[ah][0] == b->texturePos[bh][0] && a->texturePos[ah][1] == b->texturePos[bh][1];
+  return face3dTexturePos(a)[al][0] == face3dTexturePos(b)[bl][0] && face3dTexturePos(a)[al][1] == face3dTexturePos(b)[bl][1] &&
+         face3dTexturePos(a)[ah][0] == face3dTexturePos(b)[bh][0] && face3dTexturePos(a)[ah][1] == face3dTexturePos(b)[bh][1];
 }
 
 listDef *obj3dSplitUvSeams(const obj3dDef *mesh)

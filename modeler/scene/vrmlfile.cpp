@@ -365,14 +365,14 @@ void writeMesh(FILE *f, const obj3dDef *m, const std::string &n)
     int at = 0;
     for (int i = 0; i < m->nbFaces; i++) {
       const face3dDef *fc = &m->faces[i];
-      if (fc->textureIndex < 0)
+      if (face3dTextureIndex(fc) < 0)
         continue;
       float w, h;
-      textureSize(m, fc->textureIndex, &w, &h);
+      textureSize(m, face3dTextureIndex(fc), &w, &h);
       firstUv[i] = at;
       for (int k = 0; k < fc->nbPoints; k++, at++)
-        fprintf(f, "          %g %g,\n", fc->texturePos ? fc->texturePos[k][0] / w : 0.0f,
-                fc->texturePos ? fc->texturePos[k][1] / h : 0.0f);
+        fprintf(f, "          %g %g,\n", face3dTexturePos(fc) ? face3dTexturePos(fc)[k][0] / w : 0.0f,
+                face3dTexturePos(fc) ? face3dTexturePos(fc)[k][1] / h : 0.0f);
     }
     fprintf(f, "          ]\n        }\n");
   }
@@ -384,7 +384,7 @@ void writeMesh(FILE *f, const obj3dDef *m, const std::string &n)
       continue;
     const face3dDef *F = &m->faces[first];
     const rawMaterialDef *mat = F->material ? F->material : &defaultMat;
-    int textured = F->textureIndex >= 0 && hasTextures;
+    int textured = face3dTextureIndex(F) >= 0 && hasTextures;
     int normals = F->normalIndexes && hasNormals;
     float dl = byteLength(mat->diffuse);
     fprintf(f, "    Shape {\n      appearance Appearance {\n        material Material {\n");
@@ -396,7 +396,7 @@ void writeMesh(FILE *f, const obj3dDef *m, const std::string &n)
     fprintf(f, "          shininess %g\n", mat->shininess / 128.0);
     fprintf(f, "          transparency %g\n        }\n", mat->transparency / 255.0);
     if (textured)
-      fprintf(f, "        texture ImageTexture {\n          url \"%s-%d.jpg\"\n        }\n", s, F->textureIndex);
+      fprintf(f, "        texture ImageTexture {\n          url \"%s-%d.jpg\"\n        }\n", s, face3dTextureIndex(F));
     fprintf(f, "      }\n      geometry DEF %s-FACES IndexedFaceSet {\n        ccw TRUE\n", s);
     fprintf(f, "        coord USE %s-COORD\n", s);
     if (normals)
@@ -406,7 +406,7 @@ void writeMesh(FILE *f, const obj3dDef *m, const std::string &n)
     std::vector<int> members;
     for (int i = first; i < m->nbFaces; i++) {
       const face3dDef *fc = &m->faces[i];
-      if (!written[i] && (fc->material ? fc->material : &defaultMat) == mat && fc->textureIndex == F->textureIndex) {
+      if (!written[i] && (fc->material ? fc->material : &defaultMat) == mat && face3dTextureIndex(fc) == face3dTextureIndex(F)) {
         members.push_back(i);
         written[i] = 1;
       }

@@ -72,7 +72,7 @@ int prepare(listDef *meshes, listDef *names, exportDef *x)
 
 midmapDef *faceTexture(const obj3dDef *m, const face3dDef *f)
 {
-  return f->textureIndex >= 0 && f->textureIndex < m->nbTextures && m->textures ? m->textures[f->textureIndex] : NULL;
+  return face3dTextureIndex(f) >= 0 && face3dTextureIndex(f) < m->nbTextures && m->textures ? m->textures[face3dTextureIndex(f)] : NULL;
 }
 
 // Entries by (material, texture) in order of first use; name(material,
@@ -258,10 +258,10 @@ void mesh3dsWrite(out3dsDef *o, const exportDef *x, size_t index)
     for (int i = 0; i < m->nbFaces; i++) {
       const face3dDef *f = &m->faces[i];
       const midmapDef *t = faceTexture(m, f);
-      for (int k = 0; t && f->texturePos && k < f->nbPoints; k++) {
+      for (int k = 0; t && face3dTexturePos(f) && k < f->nbPoints; k++) {
         int v = f->vertexIndexes[k];
-        uv[2 * v] = texCoord(f->texturePos[k][0], t->width);
-        uv[2 * v + 1] = 1.0f - texCoord(f->texturePos[k][1], t->height);
+        uv[2 * v] = texCoord(face3dTexturePos(f)[k][0], t->width);
+        uv[2 * v + 1] = 1.0f - texCoord(face3dTexturePos(f)[k][1], t->height);
       }
     }
     begin(o, 0x4140);
@@ -576,9 +576,9 @@ int exportXFile(const char *path, listDef *meshes, listDef *names)
       for (int k = 0; k < nf; k++) {
         const face3dDef *fc = &m->faces[k];
         const midmapDef *t = faceTexture(m, fc);
-        for (int c = 0; t && fc->texturePos && c < fc->nbPoints; c++) {
-          uv[2 * fc->vertexIndexes[c]] = texCoord(fc->texturePos[c][0], t->width);
-          uv[2 * fc->vertexIndexes[c] + 1] = texCoord(fc->texturePos[c][1], t->height);
+        for (int c = 0; t && face3dTexturePos(fc) && c < fc->nbPoints; c++) {
+          uv[2 * fc->vertexIndexes[c]] = texCoord(face3dTexturePos(fc)[c][0], t->width);
+          uv[2 * fc->vertexIndexes[c] + 1] = texCoord(face3dTexturePos(fc)[c][1], t->height);
         }
       }
       fprintf(f, "MeshTextureCoords {\n%d;\n", nv);

@@ -117,6 +117,8 @@ int32_t iterArrayElem(scriptContextDef *ctx, const iteratorDef *it, int i)
   void *base = it->baseRef ? refRead(it->baseRef) : it->kind == ITER_POINTERS ? (void *)it->ptrArray : it->base;
   if (!base)
     return 0;
+  if (it->baseRef)
+    base = (char *)base + it->baseSkip;
   int64_t stride = it->kind == ITER_POINTERS ? (int64_t)sizeof(void *) : it->stride;
   int64_t size = it->kind == ITER_RECORDS ? 1 : stride;
   if (it->heapBacked) {
@@ -270,11 +272,13 @@ iteratorDef *iteratorNewIntArray(scriptContextDef *ctx, int *countPtr, int count
   return iteratorMake(ctx, ITER_INTS, countPtr, count, 4, base);
 }
 
-iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseRef, void *owner, int ownerKind)
+iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseRef, void *owner, int ownerKind,
+                            int baseSkip)
 {
   if (!it)
     return NULL;
   it->baseRef = baseRef;
+  it->baseSkip = baseSkip;
   it->owner = owner;
   it->ownerKind = ownerKind;
   it->ownerWord = vmHandleFor(vmOf(ctx), owner, ownerKind);

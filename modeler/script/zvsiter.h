@@ -38,6 +38,8 @@ struct iteratorDef {
                         // list items); VM_KIND_NONE: list items are words themselves
   void **baseRef;       // the host's pointer to its array, read at every use, so the iterator
                         // follows an array that is reallocated; NULL: base / ptrArray
+  int baseSkip;         // bytes from a non-NULL pointer read through baseRef to the array
+                        // (an array that follows a header in its block)
   void *owner;          // a heap block holding countPtr and baseRef (headRef and changesRef);
                         // once it is freed the iterator is empty; NULL: none
   int32_t ownerWord;    // a handle of owner: it dies with the block, so a new block at the
@@ -85,9 +87,10 @@ iteratorDef *iteratorNewIntArray(scriptContextDef *ctx, int *countPtr, int count
 // reallocation; owner, when not NULL, is the
 // record that holds countPtr and baseRef, a heap block or a host record of
 // ownerKind whose handles the host revokes when it dies: the iterator reads
-// nothing once that handle is gone.  Returns it.
+// nothing once that handle is gone.  The array starts baseSkip bytes after
+// the pointer read (none while it is NULL).  Returns it.
 iteratorDef *iteratorFollow(scriptContextDef *ctx, iteratorDef *it, void **baseRef, void *owner,
-                            int ownerKind = VM_KIND_BLOCK);
+                            int ownerKind = VM_KIND_BLOCK, int baseSkip = 0);
 
 // Makes a list iterator read the list through the host's own pointer to its
 // first node (headRef), held in the heap block owner, so the script may

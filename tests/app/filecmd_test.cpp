@@ -97,7 +97,7 @@ testing::AssertionResult pointsIntoTheScene(const obj3dDef *mesh)
     rawMaterialDef *m = face->material;
     if (m != &defaultMat && m != &defaultSmoothMat && !listContains(&modDoc.materials, m))
       return testing::AssertionFailure() << "face " << f << " keeps a material of another scene";
-    if (face->textureIndex >= 0 && !textureIsRegistered(mesh->textures[face->textureIndex]))
+    if (face3dTextureIndex(face) >= 0 && !textureIsRegistered(mesh->textures[face3dTextureIndex(face)]))
       return testing::AssertionFailure() << "face " << f << " keeps a texture of another scene";
   }
   for (int s = 0; s < mesh->nbTextures; s++)
@@ -149,7 +149,7 @@ TEST_F(FileCmdTest, ObjectsThatComeBackAfterNewOrLoadHoldNothingOfTheOldScene)
     EXPECT_TRUE(pointsIntoTheScene(back->def.children[0]->mesh));
     for (int f = 0; f < back->mesh.nbFaces; f++) {
       EXPECT_EQ(&defaultMat, back->mesh.faces[f].material) << f;
-      EXPECT_EQ(-1, back->mesh.faces[f].textureIndex) << f;
+      EXPECT_EQ(-1, face3dTextureIndex(&back->mesh.faces[f])) << f;
     }
     EXPECT_EQ(1, sceneSave(&modDoc, (dir + "/after.3de").c_str()));
     newWithoutSaving();

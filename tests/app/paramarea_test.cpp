@@ -231,7 +231,7 @@ TEST_F(ParamAreaTest, FacesEdgesAndShapes)
     obj3dBuildEdges(&obj->mesh, NULL);
   ASSERT_GE(obj->mesh.nbEdges, 3);
   modDoc.selKind = SEL_FACES;
-  obj->mesh.faces[2].textureIndex = 0;
+  face3dSetMap(&obj->mesh.faces[2], FACE3D_TEXTURE, 0);
   selectionClear(&modDoc);
   selectionDef *s = selectionNew(obj);
   s->face = &obj->mesh.faces[2];

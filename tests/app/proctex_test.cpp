@@ -260,10 +260,10 @@ TEST_F(ProcTexTest, TheEditorsMarbleOnACubeIsBakedThroughThePanelAndRegenerate)
   ASSERT_EQ(2, box->mesh.nbTextures);
   EXPECT_EQ(first->mipmap, box->mesh.textures[0]);
   EXPECT_EQ(made, box->mesh.faces[0].material);
-  EXPECT_EQ(0, box->mesh.faces[0].textureIndex);
-  EXPECT_EQ(1, box->mesh.faces[0].glossIndex);
+  EXPECT_EQ(0, face3dTextureIndex(&box->mesh.faces[0]));
+  EXPECT_EQ(1, face3dGlossIndex(&box->mesh.faces[0]));
   for (int f = 1; f < box->mesh.nbFaces; f++)
-    EXPECT_EQ(-1, box->mesh.faces[f].textureIndex) << f;
+    EXPECT_EQ(-1, face3dTextureIndex(&box->mesh.faces[f])) << f;
 
   appkitPickMenu(MENU_MATERIALS, "Regenerate procedural texture");
   EXPECT_EQ((std::vector<std::string>{name + "_gloss", name}), textureNames());

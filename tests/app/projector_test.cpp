@@ -166,12 +166,12 @@ TEST_F(ProjectorTest, APlaneProjectorMapsItsFacesAndKeepsOneSlot)
   // Every face mapped; (5, 0, z) at the right edge, (0, 5, z) at the bottom.
   const face3dDef &top = o->mesh.faces[2];
   for (int f = 0; f < 3; f++)
-    EXPECT_EQ(slotOf(o, t), o->mesh.faces[f].textureIndex) << f;
-  EXPECT_EQ(TEX_W, top.texturePos[1][0]);  // (5, 0, 3)
-  EXPECT_EQ(TEX_H / 2, top.texturePos[1][1]);
-  EXPECT_EQ(TEX_W / 2, top.texturePos[3][0]);  // (0, 5, 3)
-  EXPECT_EQ(TEX_H, top.texturePos[3][1]);
-  EXPECT_EQ(TEX_W, o->mesh.faces[1].texturePos[1][0]);  // (5, -5, 0)
+    EXPECT_EQ(slotOf(o, t), face3dTextureIndex(&o->mesh.faces[f])) << f;
+  EXPECT_EQ(TEX_W, face3dTexturePos(&top)[1][0]);  // (5, 0, 3)
+  EXPECT_EQ(TEX_H / 2, face3dTexturePos(&top)[1][1]);
+  EXPECT_EQ(TEX_W / 2, face3dTexturePos(&top)[3][0]);  // (0, 5, 3)
+  EXPECT_EQ(TEX_H, face3dTexturePos(&top)[3][1]);
+  EXPECT_EQ(TEX_W, face3dTexturePos(&o->mesh.faces[1])[1][0]);  // (5, -5, 0)
   // Applying again keeps one slot.
   refreshTextureProjector();
   projectorApply(&modDoc, modDoc.projectorGizmo);
@@ -185,17 +185,17 @@ TEST_F(ProjectorTest, FaceListsMapOnlyTheirFacesAndTheLaterProjectorWins)
   textureDef *b = addTexture("b", TEX_W, TEX_H, 0x00FF00);
   txtProjDef *first = addProjector(o, {1});
   setColour(a);
-  EXPECT_EQ(-1, o->mesh.faces[0].textureIndex);
-  EXPECT_EQ(slotOf(o, a), o->mesh.faces[1].textureIndex);
-  EXPECT_EQ(-1, o->mesh.faces[2].textureIndex);
+  EXPECT_EQ(-1, face3dTextureIndex(&o->mesh.faces[0]));
+  EXPECT_EQ(slotOf(o, a), face3dTextureIndex(&o->mesh.faces[1]));
+  EXPECT_EQ(-1, face3dTextureIndex(&o->mesh.faces[2]));
   txtProjDef *second = addProjector(o, {1, 2});
   setColour(b);
   ASSERT_EQ(2, o->projectorCount);
   EXPECT_EQ(second, o->projectors[1]);
   // Leaving re-applies in array order: the later one decides face 1.
   textureProjOk();
-  EXPECT_EQ(slotOf(o, b), o->mesh.faces[1].textureIndex);
-  EXPECT_EQ(slotOf(o, b), o->mesh.faces[2].textureIndex);
+  EXPECT_EQ(slotOf(o, b), face3dTextureIndex(&o->mesh.faces[1]));
+  EXPECT_EQ(slotOf(o, b), face3dTextureIndex(&o->mesh.faces[2]));
   // A face index a file left outside the mesh is passed over everywhere.
   first->faces[0] = 99;
   modDoc.projectorObject = o;
@@ -225,9 +225,9 @@ TEST_F(ProjectorTest, GlossAtOnceBumpAndAlphaWhenTheModeIsLeft)
   EXPECT_EQ(gloss, p->glossTexture);
   EXPECT_EQ(bump, p->bumpTexture);
   EXPECT_EQ(alpha, p->alphaTexture);
-  EXPECT_EQ(slotOf(o, gloss), o->mesh.faces[0].glossIndex);
-  EXPECT_EQ(-1, o->mesh.faces[0].bumpIndex);
-  EXPECT_EQ(-1, o->mesh.faces[0].alphaIndex);
+  EXPECT_EQ(slotOf(o, gloss), face3dGlossIndex(&o->mesh.faces[0]));
+  EXPECT_EQ(-1, face3dBumpIndex(&o->mesh.faces[0]));
+  EXPECT_EQ(-1, face3dAlphaIndex(&o->mesh.faces[0]));
   // Enter in a view leaves the mode.
   frontView();
   graphObjDef *v = view();
@@ -237,8 +237,8 @@ TEST_F(ProjectorTest, GlossAtOnceBumpAndAlphaWhenTheModeIsLeft)
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
   EXPECT_FALSE(modDoc.projectorObject);
   EXPECT_FALSE(modDoc.projectorGizmo);
-  EXPECT_EQ(slotOf(o, bump), o->mesh.faces[0].bumpIndex);
-  EXPECT_EQ(slotOf(o, alpha), o->mesh.faces[2].alphaIndex);
+  EXPECT_EQ(slotOf(o, bump), face3dBumpIndex(&o->mesh.faces[0]));
+  EXPECT_EQ(slotOf(o, alpha), face3dAlphaIndex(&o->mesh.faces[2]));
 }
 
 TEST_F(ProjectorTest, AUvProjectorWithoutMapIsRebuiltOnLeavingAndAZeroSizeKeepsItsSign)
@@ -359,7 +359,7 @@ TEST_F(ProjectorTest, TheFaceSubModeSetsTheProjectorsFaces)
   selFaceOk();
   EXPECT_EQ(TOOL_PROJECTOR, modDoc.toolId);
   ASSERT_EQ(2, p->faceCount);
-  EXPECT_EQ(slotOf(o, t), o->mesh.faces[2].textureIndex);
+  EXPECT_EQ(slotOf(o, t), face3dTextureIndex(&o->mesh.faces[2]));
   // An empty choice keeps the list; Cancel selects the projector's faces.
   textureProjFace();
   selectionClear(&modDoc);
@@ -593,8 +593,8 @@ TEST_F(ProjectorTest, TheProgramWiresTheProjectorMode)
   harnessKey(key(), '\r');
   harnessDrain();
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
-  EXPECT_EQ(slotOf(o, bump), o->mesh.faces[0].bumpIndex);
-  EXPECT_EQ(slotOf(o, t), o->mesh.faces[0].textureIndex);
+  EXPECT_EQ(slotOf(o, bump), face3dBumpIndex(&o->mesh.faces[0]));
+  EXPECT_EQ(slotOf(o, t), face3dTextureIndex(&o->mesh.faces[0]));
 }
 
 }  // namespace

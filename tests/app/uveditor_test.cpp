@@ -339,9 +339,7 @@ TEST_F(UvEditorTest, GoldenUvViewsWithManipulatorsAndAPlaneProjector)
   // A plane projector outlines only the faces with a colour texture index.
   appkitClickBar(getModeSelectorToolbox(), TXTPROJ_PLANE);
   ASSERT_EQ(TXTPROJ_PLANE, proj->kind);
-  obj->mesh.faces[1].textureIndex = -1;
-  memFree(obj->mesh.faces[1].texturePos);
-  obj->mesh.faces[1].texturePos = NULL;
+  face3dSetTexture(&obj->mesh.faces[1], -1);
   v->drawMode = VIEW_UV;
   viewDraw(view());
   harnessDrain();
@@ -705,11 +703,11 @@ TEST_F(UvEditorTest, PanelsShowAndEditTheProjector)
   setFloat(PP_CYLINDER_PROJ, 1, 1.0f);
   std::vector<int> once;
   for (int k = 0; k < 4; k++)
-    once.push_back(obj->mesh.faces[0].texturePos[k][0]);
+    once.push_back(face3dTexturePos(&obj->mesh.faces[0])[k][0]);
   setFloat(PP_CYLINDER_PROJ, 1, 2.0f);
   EXPECT_EQ(2.0f, proj->loops);
   for (int k = 0; k < 4; k++)
-    EXPECT_NEAR((2 * once[k]) % TEX_W, obj->mesh.faces[0].texturePos[k][0] % TEX_W, 1) << k;
+    EXPECT_NEAR((2 * once[k]) % TEX_W, face3dTexturePos(&obj->mesh.faces[0])[k][0] % TEX_W, 1) << k;
   // The name.
   graphObjDef *name = panelField(PP_PROJECTOR, 3);
   snprintf(name->input.text, sizeof name->input.text, "front");

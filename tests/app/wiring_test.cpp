@@ -664,13 +664,12 @@ TEST_F(WiringTest, TheProgramKeepsProjectorsThroughASceneFile)
     face3dDef *face = &mesh->faces[f];
     face->nbPoints = 4;
     face->vertexIndexes = (int *)memAlloc(4 * sizeof(int));
-    face->textureIndex = 0;
-    face->texturePos = (int(*)[2])memCalloc(4, sizeof(int[2]));
+    face3dSetTexture(face, 0);
     for (int c = 0; c < 4; c++) {
       int v = face->vertexIndexes[c] = corners[f][c];
       // The right face's texture is cut off the left one's.
-      face->texturePos[c][0] = (v % 3) * 4 + f * 2;
-      face->texturePos[c][1] = (v / 3) * 7;
+      face3dTexturePos(face)[c][0] = (v % 3) * 4 + f * 2;
+      face3dTexturePos(face)[c][1] = (v / 3) * 7;
     }
   }
   obj3dUpdateGeometry(mesh);

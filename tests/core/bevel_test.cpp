@@ -73,7 +73,7 @@ TEST_F(BevelTest, CornerValuesStayParallel)
   for (int i = 0; i < m->nbFaces; i++) {
     const face3dDef *f = &m->faces[i];
     ASSERT_NE(f->normalIndexes, nullptr);
-    ASSERT_NE(f->texturePos, nullptr);
+    ASSERT_NE(face3dTexturePos(f), nullptr);
     for (int k = 0; k < f->nbPoints; k++) {
       int v = f->vertexIndexes[k];
       if (v < 7)
@@ -88,8 +88,8 @@ TEST_F(BevelTest, CornerValuesStayParallel)
       const doubleEdgesEntryDef *e = &d->entries[v - 7];
       int w = (int)lroundf(e->base.x + e->direction.x) + 2 * (int)lroundf(e->base.y + e->direction.y) +
               4 * (int)lroundf(e->base.z + e->direction.z);
-      EXPECT_EQ(f->texturePos[k][0], (int)(22 + 0.5f * (float)(3 * w + 1 - 22)));
-      EXPECT_EQ(f->texturePos[k][1], (int)(51 + 0.5f * (float)(7 * w + 2 - 51)));
+      EXPECT_EQ(face3dTexturePos(f)[k][0], (int)(22 + 0.5f * (float)(3 * w + 1 - 22)));
+      EXPECT_EQ(face3dTexturePos(f)[k][1], (int)(51 + 0.5f * (float)(7 * w + 2 - 51)));
     }
   }
   EXPECT_EQ(seen, 3 * 2 + 3);

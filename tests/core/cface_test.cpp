@@ -359,8 +359,8 @@ TEST_F(CanvasFaceTest, TexturedPixels)
   for (int i = 0; i < 16; i++)
     EXPECT_EQ(at(i % 4 * 8 + 3, i / 4 * 8 + 3), 20 + 11 * i) << i;
   canvasDef *once = canvasCopy(target);
-  f->texturePos[1][0] = f->texturePos[2][0] = 8;
-  f->texturePos[2][1] = f->texturePos[3][1] = 8;
+  face3dTexturePos(f)[1][0] = face3dTexturePos(f)[2][0] = 8;
+  face3dTexturePos(f)[2][1] = face3dTexturePos(f)[3][1] = 8;
   clear();
   draw3dCanvasTexture(f, m);
   for (int y = 1; y < 15; y++)
@@ -378,8 +378,8 @@ TEST_F(CanvasFaceTest, TexturedPixels)
   canvasFree(plain);
   // Textured flat: the texel's pattern at the flat level, row parity opposite
   // to the dithered fill's.
-  f->texturePos[1][0] = f->texturePos[2][0] = 4;
-  f->texturePos[2][1] = f->texturePos[3][1] = 4;
+  face3dTexturePos(f)[1][0] = face3dTexturePos(f)[2][0] = 4;
+  face3dTexturePos(f)[2][1] = face3dTexturePos(f)[3][1] = 4;
   face3dSetLevels(f, face3dAmbient(f), 0, face3dSpecular(f));
   clear();
   draw3dCanvasTextureFlat(f, m);
@@ -434,11 +434,11 @@ TEST_F(CanvasFaceTest, MissingTextureDrawsFlat)
     for (draw3dFunc fn : textured) {
       obj3dDef *t = rect(3, 3, 25, 20);
       renderkitTexture(t, c.pyr, {0, 0, 8, 0, 8, 8, 0, 8});
-      t->faces[0].textureIndex = c.index;
+      face3dSetMap(&t->faces[0], FACE3D_TEXTURE, c.index);
       clear();
       draw3dCall(fn, &t->faces[0], t);
       EXPECT_EQ(memcmp(flat->pixels, target->pixels, target->size), 0) << c.name << " " << draw3dFuncNames[fn];
-      t->faces[0].textureIndex = 0;
+      face3dSetMap(&t->faces[0], FACE3D_TEXTURE, 0);
       obj3dFree(t);
     }
   canvasFree(flat);

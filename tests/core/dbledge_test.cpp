@@ -163,12 +163,12 @@ TEST_F(DoubleEdgesTest, CopiesKeepTheCornerValues)
       if (v >= 8)
         v = 0;
       EXPECT_EQ(m->normals[f->normalIndexes[k]].x, (float)v);
-      EXPECT_EQ(f->texturePos[k][0], 3 * v + 1);
-      EXPECT_EQ(f->texturePos[k][1], 7 * v + 2);
+      EXPECT_EQ(face3dTexturePos(f)[k][0], 3 * v + 1);
+      EXPECT_EQ(face3dTexturePos(f)[k][1], 7 * v + 2);
     }
   }
   EXPECT_EQ(m->faces[6].normalIndexes, nullptr);
-  EXPECT_EQ(m->faces[7].textureIndex, -1);
+  EXPECT_EQ(face3dTextureIndex(&m->faces[7]), -1);
   EXPECT_EQ(copies, 3);
   doubleEdgesFree(d);
   obj3dFree(m);

@@ -253,13 +253,12 @@ TEST_P(DecimateTest, TexturePositionsGoWithTheCorner)
   m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
   for (int f = 0; f < m->nbFaces; f++) {
     face3dDef *face = &m->faces[f];
-    face->textureIndex = 0;
+    face3dSetTexture(face, 0);
     face->drawFunc = draw3dFaceTexture;
-    face->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
     for (int k = 0; k < 4; k++) {
       const vertex3dDef &p = m->vertices[face->vertexIndexes[k]];
-      face->texturePos[k][0] = (int)(16 * p.x);
-      face->texturePos[k][1] = (int)(16 * p.y);
+      face3dTexturePos(face)[k][0] = (int)(16 * p.x);
+      face3dTexturePos(face)[k][1] = (int)(16 * p.y);
     }
   }
   obj3dDef *r = obj3dDecimate(m, 8, NULL);
@@ -272,13 +271,13 @@ TEST_P(DecimateTest, TexturePositionsGoWithTheCorner)
     for (int k = 0; k < 3; k++) {
       const face3dDef *face = &r->faces[f];
       const vertex3dDef &p = r->vertices[face->vertexIndexes[k]];
-      if (face->texturePos[k][0] == 16 && face->texturePos[k][1] == 16) {
+      if (face3dTexturePos(face)[k][0] == 16 && face3dTexturePos(face)[k][1] == 16) {
         centreCorners++;
         EXPECT_TRUE(w < 0 || w == face->vertexIndexes[k]);
         w = face->vertexIndexes[k];
       } else {
-        EXPECT_EQ(face->texturePos[k][0], (int)(16 * p.x)) << "face " << f;
-        EXPECT_EQ(face->texturePos[k][1], (int)(16 * p.y)) << "face " << f;
+        EXPECT_EQ(face3dTexturePos(face)[k][0], (int)(16 * p.x)) << "face " << f;
+        EXPECT_EQ(face3dTexturePos(face)[k][1], (int)(16 * p.y)) << "face " << f;
       }
     }
   EXPECT_EQ(centreCorners, 4);
@@ -499,10 +498,11 @@ void expectSameMesh(const obj3dDef *a, const obj3dDef *b, const std::string &wha
     EXPECT_TRUE(same(x.vertexIndexes, y.vertexIndexes, (size_t)n * sizeof(int))) << at;
     ASSERT_EQ(!x.normalIndexes, !y.normalIndexes) << at;
     EXPECT_TRUE(!x.normalIndexes || same(x.normalIndexes, y.normalIndexes, (size_t)n * sizeof(int))) << at;
-    ASSERT_EQ(!x.texturePos, !y.texturePos) << at;
-    EXPECT_TRUE(!x.texturePos || same(x.texturePos, y.texturePos, (size_t)n * sizeof(int[2]))) << at;
+    ASSERT_EQ(!face3dTexturePos(&x), !face3dTexturePos(&y)) << at;
+    EXPECT_TRUE(!face3dTexturePos(&x) || same(face3dTexturePos(&x), face3dTexturePos(&y), (size_t)n * sizeof(int[2]))) << at;
     x.vertexIndexes = y.vertexIndexes = x.normalIndexes = y.normalIndexes = NULL;
-    x.texturePos = y.texturePos = NULL;
+    EXPECT_TRUE(face3dSameMaps(&x, &y)) << at;
+    x.tex = y.tex = NULL;
     EXPECT_TRUE(same(&x, &y, sizeof x)) << at;
   }
   ASSERT_EQ(a->nbEdges, b->nbEdges) << what;
@@ -555,12 +555,11 @@ TEST_P(DecimateTest, MeshesOfTrianglesGiveWhatTheirTriangulatedCopiesGive)
          m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
          for (int f = 0; f < m->nbFaces; f += 2) {
            face3dDef *face = &m->faces[f];
-           face->textureIndex = 0;  // every fourth without positions
+           face3dSetTexture(face, 0);  // every fourth with zero positions
            if (f % 4)
              continue;
-           face->texturePos = (int(*)[2])memAlloc(3 * sizeof(int[2]));
            for (int k = 0; k < 3; k++)
-             face->texturePos[k][0] = f, face->texturePos[k][1] = face->vertexIndexes[k];
+             face3dTexturePos(face)[k][0] = f, face3dTexturePos(face)[k][1] = face->vertexIndexes[k];
          }
        }},
       {"more looks than are tracked",
@@ -571,7 +570,7 @@ TEST_P(DecimateTest, MeshesOfTrianglesGiveWhatTheirTriangulatedCopiesGive)
       {"one face of the texture routine late among them",
        [](obj3dDef *m) {
          m->faces[m->nbFaces - 3].drawFunc = draw3dFaceTexture;
-         m->faces[m->nbFaces - 3].textureIndex = -1;
+         face3dSetMap(&m->faces[m->nbFaces - 3], FACE3D_TEXTURE, -1);
        }},
       {"an edge list from before an edit, twice over",
        [](obj3dDef *m) {

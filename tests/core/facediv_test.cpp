@@ -50,8 +50,8 @@ TEST_F(FaceDivTest, SplitMiddleMakesAFan)
   EXPECT_FLOAT_EQ(m->normals[8].x, 5.5f);
   const face3dDef *t = &m->faces[1];
   EXPECT_EQ(t->normalIndexes[0], 8);
-  EXPECT_EQ(t->texturePos[0][0], (13 + 16 + 22 + 19) / 4);
-  EXPECT_EQ(t->texturePos[0][1], (30 + 37 + 51 + 44) / 4);
+  EXPECT_EQ(face3dTexturePos(t)[0][0], (13 + 16 + 22 + 19) / 4);
+  EXPECT_EQ(face3dTexturePos(t)[0][1], (30 + 37 + 51 + 44) / 4);
   obj3dFree(m);
 }
 
@@ -160,7 +160,7 @@ TEST_F(FaceDivTest, InsetKeepsCornerValuesParallel)
   const face3dDef *inner = &m->faces[1];
   EXPECT_EQ(inner->vertexIndexes[0], 8);
   EXPECT_FLOAT_EQ(m->normals[inner->normalIndexes[0]].x, 4.0f + 0.5f * (5.5f - 4.0f));
-  EXPECT_EQ(inner->texturePos[0][0], 13 + (int)(0.5f * (17 - 13)));
+  EXPECT_EQ(face3dTexturePos(inner)[0][0], 13 + (int)(0.5f * (17 - 13)));
   doubleEdgesFree(d);
   obj3dFree(m);
 }

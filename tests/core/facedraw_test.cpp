@@ -60,8 +60,9 @@ TEST_F(FaceDrawTest, PickByMaterialNormalsAndTexture)
     face3dDef *f = face3dArrayNew(1);
     f->material = r.noShading ? &unlit : &defaultMat;
     f->normalIndexes = r.withNormals ? normals : NULL;
-    f->textureIndex = r.textured ? 0 : -1;
+    face3dSetMap(f, FACE3D_TEXTURE, r.textured ? 0 : -1);
     EXPECT_EQ(face3dPickDrawFunc(f, r.mode), r.want) << draw3dFuncNames[r.want];
+    face3dClearMaps(f);
     memFree(f);
   }
 }

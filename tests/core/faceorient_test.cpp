@@ -56,8 +56,8 @@ TEST_F(FaceOrientTest, SeparateKeepsOrMovesPoints)
   for (int i = 0; i < 2; i++) {
     const face3dDef *f = &part->faces[i];
     EXPECT_EQ(f->drawFunc, draw3dFacePhongRaster);
-    EXPECT_EQ(f->textureIndex, -1);
-    EXPECT_EQ(f->texturePos, nullptr);
+    EXPECT_EQ(face3dTextureIndex(f), -1);
+    EXPECT_EQ(face3dTexturePos(f), nullptr);
     for (int k = 0; k < f->nbPoints; k++)
       EXPECT_EQ(part->normals[f->normalIndexes[k]].x, part->vertices[f->vertexIndexes[k]].x +
                                                          2 * part->vertices[f->vertexIndexes[k]].y +

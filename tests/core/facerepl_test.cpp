@@ -301,23 +301,23 @@ TEST_F(FaceReplTest, CleanUpClearsMapIndicesBeyondTheTextureTable)
   for (int t = 0; t < 3; t++)
     m->textures[t] = pyramids[t] = (midmapDef *)&pyramids[t];
   // Faces use textures 0 and 2; texture 1 is used by nobody.
-  m->faces[0].bumpIndex = 3;
-  m->faces[1].glossIndex = 7;
-  m->faces[2].alphaIndex = 5;
-  m->faces[3].textureIndex = 2;
-  m->faces[3].bumpIndex = 2;
-  m->faces[4].glossIndex = 0;
-  m->faces[5].textureIndex = 9;  // beyond the table: loses its texture
+  face3dSetMap(&m->faces[0], FACE3D_BUMP, 3);
+  face3dSetMap(&m->faces[1], FACE3D_GLOSS, 7);
+  face3dSetMap(&m->faces[2], FACE3D_ALPHA, 5);
+  face3dSetMap(&m->faces[3], FACE3D_TEXTURE, 2);
+  face3dSetMap(&m->faces[3], FACE3D_BUMP, 2);
+  face3dSetMap(&m->faces[4], FACE3D_GLOSS, 0);
+  face3dSetMap(&m->faces[5], FACE3D_TEXTURE, 9);  // beyond the table: loses its texture
   obj3dCleanUp(m);
   ASSERT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 2));
-  EXPECT_EQ(m->faces[0].bumpIndex, -1);
-  EXPECT_EQ(m->faces[1].glossIndex, -1);
-  EXPECT_EQ(m->faces[2].alphaIndex, -1);
-  EXPECT_EQ(m->faces[3].textureIndex, 1);
-  EXPECT_EQ(m->faces[3].bumpIndex, 1);
-  EXPECT_EQ(m->faces[4].glossIndex, 0);
-  EXPECT_EQ(m->faces[5].textureIndex, -1);
-  EXPECT_EQ(m->faces[5].texturePos, nullptr);
+  EXPECT_EQ(face3dBumpIndex(&m->faces[0]), -1);
+  EXPECT_EQ(face3dGlossIndex(&m->faces[1]), -1);
+  EXPECT_EQ(face3dAlphaIndex(&m->faces[2]), -1);
+  EXPECT_EQ(face3dTextureIndex(&m->faces[3]), 1);
+  EXPECT_EQ(face3dBumpIndex(&m->faces[3]), 1);
+  EXPECT_EQ(face3dGlossIndex(&m->faces[4]), 0);
+  EXPECT_EQ(face3dTextureIndex(&m->faces[5]), -1);
+  EXPECT_EQ(face3dTexturePos(&m->faces[5]), nullptr);
   ASSERT_EQ(m->nbTextures, 2);
   EXPECT_EQ(m->textures[0], pyramids[0]);
   EXPECT_EQ(m->textures[1], pyramids[2]);
@@ -431,8 +431,7 @@ void randomReplace(obj3dDef *m, int f, std::mt19937 &rng)
         tris[k].vertexIndexes[1] = face->vertexIndexes[(k + 1) % n];
         tris[k].vertexIndexes[2] = m->nbVertices;
         tris[k].normalIndexes = NULL;
-        tris[k].textureIndex = -1;
-        tris[k].texturePos = NULL;
+        tris[k].tex = NULL;  // a copy of the record: the face keeps its group
       }
       obj3dReplaceFace(m, f, tris, n, &c, 1, NULL, 0);
       memFree(tris);

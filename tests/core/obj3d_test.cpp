@@ -36,10 +36,10 @@ TEST_F(Obj3dTest, NewFacesHoldTheDefaults)
     EXPECT_EQ(f[i].nbPoints, 0);
     EXPECT_EQ(f[i].vertexIndexes, nullptr);
     EXPECT_EQ(f[i].normalIndexes, nullptr);
-    EXPECT_EQ(f[i].textureIndex, -1);
-    EXPECT_EQ(f[i].glossIndex, -1);
-    EXPECT_EQ(f[i].bumpIndex, -1);
-    EXPECT_EQ(f[i].alphaIndex, -1);
+    EXPECT_EQ(face3dTextureIndex(&f[i]), -1);
+    EXPECT_EQ(face3dGlossIndex(&f[i]), -1);
+    EXPECT_EQ(face3dBumpIndex(&f[i]), -1);
+    EXPECT_EQ(face3dAlphaIndex(&f[i]), -1);
     EXPECT_EQ(face3dAmbient(&f[i]), 180);
     EXPECT_EQ(face3dDiffuse(&f[i]), 70);
     EXPECT_EQ(face3dSpecular(&f[i]), 0);
@@ -52,26 +52,74 @@ TEST_F(Obj3dTest, NewFacesHoldTheDefaults)
   memFree(f);
 }
 
-TEST_F(Obj3dTest, ReleaseFreesTexturePositionsOnlyWhileTextured)
+TEST_F(Obj3dTest, ReleaseFreesTheTextureGroup)
 {
   face3dDef *f = face3dArrayNew(2);
-  int notOwned[4][2];
   for (int i = 0; i < 2; i++) {
     f[i].nbPoints = 4;
     f[i].vertexIndexes = (int *)memAlloc(4 * sizeof(int));
     f[i].normalIndexes = (int *)memAlloc(4 * sizeof(int));
   }
-  f[0].textureIndex = 2;
-  f[0].texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
-  f[1].texturePos = notOwned;  // ignored while the texture index is -1
+  face3dSetTexture(&f[0], 2);
+  face3dSetMap(&f[1], FACE3D_BUMP, 1);  // maps without a texture
+  EXPECT_EQ(face3dTexturePos(&f[1]), nullptr);
   for (int i = 0; i < 2; i++) {
     face3dRelease(&f[i]);
+    EXPECT_EQ(f[i].tex, nullptr);
+    EXPECT_EQ(face3dBumpIndex(&f[i]), -1);
     EXPECT_EQ(f[i].vertexIndexes, nullptr);
     EXPECT_EQ(f[i].normalIndexes, nullptr);
-    EXPECT_EQ(f[i].texturePos, nullptr);
-    EXPECT_EQ(f[i].textureIndex, -1);
+    EXPECT_EQ(face3dTexturePos(&f[i]), nullptr);
+    EXPECT_EQ(face3dTextureIndex(&f[i]), -1);
     EXPECT_EQ(f[i].nbPoints, 0);
   }
+  memFree(f);
+}
+
+// The texture group: made with the first map, freed with the last; a record
+// copied by value shares it until it takes its own with face3dCopyMaps.
+TEST_F(Obj3dTest, TheTextureGroupLivesWhileAMapIsSet)
+{
+  face3dDef *f = face3dArrayNew(2);
+  f[0].nbPoints = 3;
+  EXPECT_EQ(f[0].tex, nullptr);
+  ASSERT_TRUE(face3dSetMap(&f[0], FACE3D_GLOSS, 4));
+  ASSERT_NE(f[0].tex, nullptr);
+  EXPECT_EQ(face3dTexturePos(&f[0]), nullptr);  // no texture: no texels to read
+  ASSERT_TRUE(face3dSetTexture(&f[0], 1));
+  int(*uv)[2] = face3dTexturePos(&f[0]);
+  ASSERT_NE(uv, nullptr);
+  for (int k = 0; k < 3; k++)
+    EXPECT_EQ(uv[k][0] | uv[k][1], 0) << k;
+  uv[2][0] = 7;
+  uv[2][1] = 9;
+  f[1] = f[0];
+  ASSERT_TRUE(face3dCopyMaps(&f[1], &f[0]));
+  EXPECT_NE(f[1].tex, f[0].tex);
+  EXPECT_TRUE(face3dSameMaps(&f[0], &f[1]));
+  EXPECT_EQ(face3dTexturePos(&f[1])[2][1], 9);
+  // The texture goes, the gloss map stays; then the last map takes the block.
+  ASSERT_TRUE(face3dSetTexture(&f[0], -1));
+  EXPECT_EQ(face3dGlossIndex(&f[0]), 4);
+  EXPECT_EQ(face3dTexturePos(&f[0]), nullptr);
+  EXPECT_FALSE(face3dSameMaps(&f[0], &f[1]));
+  ASSERT_TRUE(face3dSetMap(&f[0], FACE3D_GLOSS, -7));  // any negative index is none
+  EXPECT_EQ(f[0].tex, nullptr);
+  // The texture again: zero texels, not the old ones.
+  ASSERT_TRUE(face3dSetTexture(&f[1], -1));
+  ASSERT_TRUE(face3dSetTexture(&f[1], 2));
+  EXPECT_EQ(face3dTexturePos(&f[1])[2][1], 0);
+  for (int k = 0; k < FACE3D_MAPS; k++)
+    ASSERT_TRUE(face3dSetMap(&f[0], k, k));
+  for (int k = 0; k < FACE3D_MAPS; k++)
+    EXPECT_EQ(face3dMap(&f[0], k), k);
+  for (int k = FACE3D_MAPS - 1; k >= 0; k--) {
+    EXPECT_NE(f[0].tex, nullptr) << k;
+    ASSERT_TRUE(face3dSetMap(&f[0], k, -1));
+  }
+  EXPECT_EQ(f[0].tex, nullptr);
+  face3dClearMaps(&f[1]);
+  EXPECT_EQ(f[1].tex, nullptr);
   memFree(f);
 }
 
@@ -87,6 +135,7 @@ TEST_F(Obj3dTest, CopyIsDeepAndSharesPyramids)
   src->saved[5] = {1, 2, 3};
   src->lightDist2 = 9;
   src->depthCue = 0.5f;
+  ASSERT_TRUE(face3dSetMap(&src->faces[1], FACE3D_BUMP, 0));
   ASSERT_TRUE(obj3dReserveFrames(src) && obj3dReserveShades(src) && obj3dReserveWorldNorms(src) &&
               obj3dReserveEyes(src) && obj3dReserveWorlds(src));
   obj3dDef *c = obj3dCopy(src);
@@ -113,8 +162,11 @@ TEST_F(Obj3dTest, CopyIsDeepAndSharesPyramids)
   for (int i = 0; i < c->nbFaces; i++) {
     EXPECT_NE(c->faces[i].vertexIndexes, src->faces[i].vertexIndexes);
     EXPECT_NE(c->faces[i].normalIndexes, src->faces[i].normalIndexes);
-    EXPECT_NE(c->faces[i].texturePos, src->faces[i].texturePos);
+    EXPECT_NE(face3dTexturePos(&c->faces[i]), face3dTexturePos(&src->faces[i]));
+    EXPECT_NE(c->faces[i].tex, src->faces[i].tex);
+    EXPECT_TRUE(face3dSameMaps(&c->faces[i], &src->faces[i])) << i;
   }
+  EXPECT_EQ(face3dBumpIndex(&c->faces[1]), 0);
   for (int i = 0; i < c->nbEdges; i++) {
     EXPECT_EQ(c->edges[i].face0, src->edges[i].face0);
     EXPECT_EQ(c->edges[i].face1, src->edges[i].face1);
@@ -392,11 +444,13 @@ TEST_F(Obj3dTest, ValidatorNamesTheFirstFault)
       {"vertex index", [](obj3dDef *m) { m->faces[2].vertexIndexes[1] = 8; }, "face 2 corner 1: vertex 8 outside 0..7"},
       {"negative vertex", [](obj3dDef *m) { m->faces[0].vertexIndexes[0] = -1; }, "face 0 corner 0: vertex -1"},
       {"normal index", [](obj3dDef *m) { m->faces[3].normalIndexes[2] = 8; }, "face 3 corner 2: normal 8 outside 0..7"},
-      {"texture index", [](obj3dDef *m) { m->faces[1].textureIndex = 1; }, "face 1: texture index 1 outside 0..0"},
-      {"texture positions", [](obj3dDef *m) {
-         memFree(m->faces[4].texturePos);
-         m->faces[4].texturePos = NULL;
-       }, "face 4: texture 0 without texture positions"},
+      {"texture index", [](obj3dDef *m) { face3dSetTexture(&m->faces[1], 1); }, "face 1: texture index 1 outside 0..0"},
+      {"empty texture group", [](obj3dDef *m) {
+         face3dTexDef *t = (face3dTexDef *)memCalloc(1, face3dTexBytes(m->faces[4].nbPoints));
+         for (int &map : t->maps)
+           map = -1;
+         face3dTexSet(&m->faces[4], t);
+       }, "face 4: a texture group naming no map"},
       {"two corners", [](obj3dDef *m) { m->faces[5].nbPoints = 2; }, "face 5 has 2 corners"},
       {"material", [](obj3dDef *m) { m->faces[0].material = NULL; }, "face 0 has no material"},
       {"routine", [](obj3dDef *m) { m->faces[0].drawFunc = (draw3dFunc)99; }, "face 0: unknown routine 99"},

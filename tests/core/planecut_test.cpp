@@ -134,7 +134,7 @@ TEST_F(PlaneCutTest, PlaneBeyondTheMesh)
   for (int i = 0; i < all->nbFaces; i++) {
     EXPECT_EQ(all->faces[i].drawFunc, draw3dFaceFlat);
     EXPECT_EQ(all->faces[i].material, &defaultMat);
-    EXPECT_EQ(all->faces[i].textureIndex, -1);
+    EXPECT_EQ(face3dTextureIndex(&all->faces[i]), -1);
   }
   obj3dFree(all);
   obj3dFree(m);

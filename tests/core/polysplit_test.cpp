@@ -262,14 +262,16 @@ TEST_F(PolySplitTest, SplitDiagonalCarriesTheCornerArrays)
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES | MESHKIT_TAGS, 2));
   EXPECT_EQ(m->faces[1].nbPoints, 3);
   EXPECT_EQ(m->faces[2].nbPoints, 3);
-  // A texture index without positions is no texture, on the source too.
-  m->faces[0].textureIndex = 0;
-  memFree(m->faces[0].texturePos);
-  m->faces[0].texturePos = NULL;
+  // Maps without a texture go to both pieces, each its own group.
+  face3dSetTexture(&m->faces[0], -1);
+  face3dSetMap(&m->faces[0], FACE3D_ALPHA, 0);
   ASSERT_EQ(face3dSplitDiagonal(&m->faces[0], 0, 2, &two), 2);
-  EXPECT_EQ(m->faces[0].textureIndex, -1);
-  EXPECT_EQ(two[0].textureIndex, -1);
-  EXPECT_EQ(two[1].texturePos, nullptr);
+  EXPECT_EQ(face3dTextureIndex(&two[0]), -1);
+  EXPECT_EQ(face3dAlphaIndex(&two[0]), 0);
+  EXPECT_EQ(face3dAlphaIndex(&two[1]), 0);
+  EXPECT_NE(two[0].tex, two[1].tex);
+  EXPECT_NE(two[0].tex, m->faces[0].tex);
+  EXPECT_EQ(face3dTexturePos(&two[1]), nullptr);
   face3dRelease(&two[0]);
   face3dRelease(&two[1]);
   memFree(two);

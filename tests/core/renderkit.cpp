@@ -78,11 +78,10 @@ void renderkitTexture(obj3dDef *mesh, midmapDef *texture, const std::vector<int>
   }
   mesh->textures[0] = texture;
   face3dDef *f = &mesh->faces[0];
-  f->textureIndex = 0;
-  f->texturePos = (int(*)[2])memAlloc(f->nbPoints * sizeof(int[2]));
+  face3dSetTexture(f, 0);
   for (int k = 0; k < f->nbPoints; k++) {
-    f->texturePos[k][0] = uv[2 * k];
-    f->texturePos[k][1] = uv[2 * k + 1];
+    face3dTexturePos(f)[k][0] = uv[2 * k];
+    face3dTexturePos(f)[k][1] = uv[2 * k + 1];
   }
 }
 
@@ -205,12 +204,11 @@ static mat3dDef scenePlacement(int a, int b, int c, float x, float y, float z)
 
 static void sceneTextureFace(face3dDef *f, int gl, const int (*uv)[2])
 {
-  f->textureIndex = 0;
-  f->glossIndex = gl ? 1 : -1;
-  f->texturePos = (int(*)[2])memAlloc(f->nbPoints * sizeof(int[2]));
+  face3dSetMap(f, FACE3D_TEXTURE, 0);
+  face3dSetMap(f, FACE3D_GLOSS, gl ? 1 : -1);
   for (int k = 0; k < f->nbPoints; k++) {
-    f->texturePos[k][0] = uv[k % 4][0];
-    f->texturePos[k][1] = uv[k % 4][1];
+    face3dTexturePos(f)[k][0] = uv[k % 4][0];
+    face3dTexturePos(f)[k][1] = uv[k % 4][1];
   }
 }
 

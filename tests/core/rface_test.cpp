@@ -360,8 +360,9 @@ TEST_F(RasterFaceTest, MissingNormalsAndTexturesFallBackToFlat)
     int idx[3] = {7, -2, 0};
     int uv[3][2] = {{0, 0}, {1, 0}, {0, 1}};
     f->normalIndexes = c.normals ? idx : NULL;
-    f->textureIndex = c.textureIndex;
-    f->texturePos = c.textureIndex >= 0 ? uv : NULL;
+    face3dSetTexture(f, c.textureIndex);
+    if (c.textureIndex >= 0)
+      memcpy(face3dTexturePos(f), uv, sizeof uv);
     face3dDef before = *f;
     rasterFill(target, BG);
     render3dClearDepth();
@@ -374,8 +375,7 @@ TEST_F(RasterFaceTest, MissingNormalsAndTexturesFallBackToFlat)
     EXPECT_EQ(idx[0], 7);
     EXPECT_EQ(m->nbNormals, 0);
     f->normalIndexes = NULL;
-    f->textureIndex = -1;
-    f->texturePos = NULL;
+    face3dClearMaps(f);
   }
   // A normal index past the normals reads the last normal without writing it back.
   renderkitNormal(m, 0, 0, -1);

@@ -303,10 +303,9 @@ TEST_F(SubdivTest, TexturePositions)
   m->nbTextures = 1;
   m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
   face3dDef *f = &m->faces[0];
-  f->textureIndex = 0;
-  f->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
+  face3dSetTexture(f, 0);
   const int uv[4][2] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
-  memcpy(f->texturePos, uv, sizeof uv);
+  memcpy(face3dTexturePos(f), uv, sizeof uv);
   obj3dDef *s = obj3dSubdivideCatmullClark(m);
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 1));
@@ -317,31 +316,33 @@ TEST_F(SubdivTest, TexturePositions)
                              {{64, 64}, {32, 64}, {32, 32}, {64, 32}},
                              {{0, 64}, {0, 32}, {32, 32}, {32, 64}}};
   for (int q = 0; q < 4; q++) {
-    ASSERT_EQ(s->faces[q].textureIndex, 0);
+    ASSERT_EQ(face3dTextureIndex(&s->faces[q]), 0);
     for (int k = 0; k < 4; k++) {
-      EXPECT_EQ(s->faces[q].texturePos[k][0], want[q][k][0]) << q << "," << k;
-      EXPECT_EQ(s->faces[q].texturePos[k][1], want[q][k][1]) << q << "," << k;
+      EXPECT_EQ(face3dTexturePos(&s->faces[q])[k][0], want[q][k][0]) << q << "," << k;
+      EXPECT_EQ(face3dTexturePos(&s->faces[q])[k][1], want[q][k][1]) << q << "," << k;
     }
   }
   obj3dFree(s);
   // Integer means truncate: the centre (0 + 1 + 1 + 0) / 4 is 0.
   const int odd[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  memcpy(f->texturePos, odd, sizeof odd);
+  memcpy(face3dTexturePos(f), odd, sizeof odd);
   s = obj3dSubdivideCatmullClark(m);
   ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->faces[0].texturePos[1][0], 0);  // (0 + 1) / 2
-  EXPECT_EQ(s->faces[0].texturePos[2][0], 0);  // 2 / 4
+  EXPECT_EQ(face3dTexturePos(&s->faces[0])[1][0], 0);  // (0 + 1) / 2
+  EXPECT_EQ(face3dTexturePos(&s->faces[0])[2][0], 0);  // 2 / 4
   obj3dFree(s);
-  // A texture index without positions is no texture.
-  memFree(f->texturePos);
-  f->texturePos = NULL;
+  // Without a texture the other maps still go to every quad.
+  face3dSetTexture(f, -1);
+  face3dSetMap(f, FACE3D_GLOSS, 0);
   s = obj3dSubdivideCatmullClark(m);
   ASSERT_NE(s, nullptr);
-  for (int q = 0; q < 4; q++)
-    EXPECT_EQ(s->faces[q].textureIndex, -1);
+  for (int q = 0; q < 4; q++) {
+    EXPECT_EQ(face3dTextureIndex(&s->faces[q]), -1);
+    EXPECT_EQ(face3dGlossIndex(&s->faces[q]), 0);
+    EXPECT_EQ(face3dTexturePos(&s->faces[q]), nullptr);
+  }
   EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 1));
   obj3dFree(s);
-  f->textureIndex = -1;
   obj3dFree(m);
 }
 
@@ -357,7 +358,7 @@ TEST_F(SubdivTest, SmoothingGroupsMakeNormals)
   for (int q = 0; q < s->nbFaces; q++) {
     EXPECT_EQ(s->faces[q].drawFunc, draw3dFacePhongRaster);
     ASSERT_NE(s->faces[q].normalIndexes, nullptr);
-    EXPECT_EQ(s->faces[q].textureIndex, 0);
+    EXPECT_EQ(face3dTextureIndex(&s->faces[q]), 0);
   }
   obj3dFree(s);
   obj3dFree(m);

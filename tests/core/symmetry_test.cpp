@@ -112,8 +112,8 @@ TEST_F(SymmetryTest, NormalsAndTexturesFollowTheMirror)
     for (int k = 0; k < 4; k++) {
       EXPECT_EQ(r->vertexIndexes[k], 8 + src->vertexIndexes[3 - k]);
       EXPECT_EQ(r->normalIndexes[k], 8 + src->normalIndexes[3 - k]);
-      EXPECT_EQ(r->texturePos[k][0], src->texturePos[3 - k][0]);
-      EXPECT_EQ(r->texturePos[k][1], src->texturePos[3 - k][1]);
+      EXPECT_EQ(face3dTexturePos(r)[k][0], face3dTexturePos(src)[3 - k][0]);
+      EXPECT_EQ(face3dTexturePos(r)[k][1], face3dTexturePos(src)[3 - k][1]);
     }
   }
   obj3dFree(s);
@@ -210,7 +210,7 @@ TEST_F(SymmetryTest, SubdivideSmoothEveryFixture)
     EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, fx.euler)) << fx.name;
     for (int f = 0; f < m->nbFaces; f++) {
       EXPECT_EQ(m->faces[f].normalIndexes, nullptr) << fx.name;
-      EXPECT_EQ(m->faces[f].textureIndex, -1) << fx.name;
+      EXPECT_EQ(face3dTextureIndex(&m->faces[f]), -1) << fx.name;
     }
     for (int v = 0; v < m->nbVertices; v++)
       ASSERT_TRUE(isfinite(m->vertices[v].x) && isfinite(m->vertices[v].y) && isfinite(m->vertices[v].z))

@@ -44,23 +44,23 @@ TEST_F(TexProjTest, PlaneMapsTheProjectorSquareOntoTheTexture)
   EXPECT_EQ(n.z, 1.0f);
   EXPECT_EQ(u.x, 1.0f);
   face3dDef *f = &m->faces[0];
-  EXPECT_EQ(f->textureIndex, 0);
+  EXPECT_EQ(face3dTextureIndex(f), 0);
   EXPECT_EQ(f->drawFunc, draw3dFaceTexture);
   int want[4][2] = {{0, 0}, {64, 0}, {64, 32}, {0, 32}};
   for (int k = 0; k < 4; k++) {
-    EXPECT_EQ(f->texturePos[k][0], want[k][0]) << k;
-    EXPECT_EQ(f->texturePos[k][1], want[k][1]) << k;
+    EXPECT_EQ(face3dTexturePos(f)[k][0], want[k][0]) << k;
+    EXPECT_EQ(face3dTexturePos(f)[k][1], want[k][1]) << k;
   }
-  EXPECT_EQ(m->faces[1].textureIndex, -1);
+  EXPECT_EQ(face3dTextureIndex(&m->faces[1]), -1);
   // Again, over every face: the texture is not added twice.
   ASSERT_TRUE(obj3dProjectTexturePlane(m, tex, NULL, &n, 0, &u, &o, 1.0f / 64, 1.0f / 32));
   EXPECT_EQ(m->nbTextures, 1);
-  EXPECT_EQ(m->faces[1].texturePos[2][0], 32);  // the apex projects onto the centre
+  EXPECT_EQ(face3dTexturePos(&m->faces[1])[2][0], 32);  // the apex projects onto the centre
   // A normal parallel to the u axis changes nothing.
   vec3dDef along = {0, 0, 1};
-  f->texturePos[0][0] = 99;
+  face3dTexturePos(f)[0][0] = 99;
   EXPECT_FALSE(obj3dProjectTexturePlane(m, tex, NULL, &n, 0, &along, &o, 1, 1));
-  EXPECT_EQ(f->texturePos[0][0], 99);
+  EXPECT_EQ(face3dTexturePos(f)[0][0], 99);
   EXPECT_TRUE(meshkitValidate(m));
   listFree(&faces);
   obj3dFree(m);
@@ -74,7 +74,7 @@ TEST_F(TexProjTest, CylinderSeamAndSpherePoles)
                              {{0, 1, 2, 3}});
   vec3dDef axis = {0, 0, 2}, ref = {1, 0, 0}, o = {0, 0, 0};
   ASSERT_TRUE(obj3dProjectTextureCylinder(m, tex, NULL, &axis, &ref, &o, 1.0f, 1.0f));
-  int(*uv)[2] = m->faces[0].texturePos;
+  int(*uv)[2] = face3dTexturePos(&m->faces[0]);
   EXPECT_EQ(uv[0][0], (int)(1.0f * (0 + 350.0f) * 63 / 359.0f));
   EXPECT_GT(uv[1][0], 63);  // continues past the seam instead of jumping back
   EXPECT_EQ(uv[0][1], 16);
@@ -87,11 +87,11 @@ TEST_F(TexProjTest, CylinderSeamAndSpherePoles)
   m = meshkitBuild({0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, -1}, {{0, 1, 2}, {3, 2, 1}});
   vec3dDef up = {0, 0, 1};
   ASSERT_TRUE(obj3dProjectTextureSphere(m, tex, NULL, &up, &ref, &o));
-  EXPECT_EQ(m->faces[0].texturePos[0][0], 63 / 2);
-  EXPECT_EQ(m->faces[0].texturePos[0][1], 0);
-  EXPECT_EQ(m->faces[1].texturePos[0][0], 63 / 2);
-  EXPECT_EQ(m->faces[1].texturePos[0][1], 31);
-  EXPECT_EQ(m->faces[0].texturePos[1][1], 15);  // the equator
+  EXPECT_EQ(face3dTexturePos(&m->faces[0])[0][0], 63 / 2);
+  EXPECT_EQ(face3dTexturePos(&m->faces[0])[0][1], 0);
+  EXPECT_EQ(face3dTexturePos(&m->faces[1])[0][0], 63 / 2);
+  EXPECT_EQ(face3dTexturePos(&m->faces[1])[0][1], 31);
+  EXPECT_EQ(face3dTexturePos(&m->faces[0])[1][1], 15);  // the equator
   EXPECT_FALSE(obj3dProjectTextureSphere(NULL, tex, NULL, &up, &ref, &o));
   obj3dFree(m);
 }

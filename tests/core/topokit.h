@@ -72,8 +72,8 @@ inline testing::AssertionResult topoSameMesh(const obj3dDef *a, const obj3dDef *
     if (!fa->normalIndexes != !fb->normalIndexes ||
         (fa->normalIndexes && memcmp(fa->normalIndexes, fb->normalIndexes, n * sizeof(int))))
       return testing::AssertionFailure() << "face " << i << ": normal indices differ";
-    if (fa->textureIndex != fb->textureIndex ||
-        (fa->textureIndex >= 0 && memcmp(fa->texturePos, fb->texturePos, n * sizeof(int[2]))))
+    if (face3dTextureIndex(fa) != face3dTextureIndex(fb) ||
+        (face3dTextureIndex(fa) >= 0 && memcmp(face3dTexturePos(fa), face3dTexturePos(fb), n * sizeof(int[2]))))
       return testing::AssertionFailure() << "face " << i << ": texture differs";
     if (fa->red != fb->red || fa->norm.x != fb->norm.x || fa->norm.y != fb->norm.y || fa->norm.z != fb->norm.z ||
         fa->D != fb->D)

@@ -39,18 +39,22 @@ TEST_F(TriangulTest, CubeGivesTwelveTrianglesAndEighteenEdges)
 
 TEST_F(TriangulTest, TrianglesStayAsTheyAre)
 {
-  // A mesh of triangles only keeps its faces' records and corners; a texture
-  // index without positions is cleared, and the edges are built afresh.
+  // A mesh of triangles only keeps its faces' records, corners and texture
+  // groups, and the edges are built afresh.
   obj3dDef *m = meshkitFan(5);
   m->faces[1].red = 7;
-  m->faces[2].textureIndex = 0;
+  m->nbTextures = 1;
+  m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+  face3dSetMap(&m->faces[2], FACE3D_TEXTURE, 0);
+  const face3dTexDef *group = m->faces[2].tex;
   cornerList before = topoCorners(m);
   int nbEdges = m->nbEdges;
   m->edges[0].attr[2] = 255;
   obj3dTriangulate(m);
   EXPECT_EQ(topoCorners(m), before);
   EXPECT_EQ(m->faces[1].red, 7);
-  EXPECT_EQ(m->faces[2].textureIndex, -1);
+  EXPECT_EQ(face3dTextureIndex(&m->faces[2]), 0);
+  EXPECT_EQ(m->faces[2].tex, group);
   EXPECT_EQ(m->nbEdges, nbEdges);
   for (int j = 0; j < m->nbEdges; j++)
     EXPECT_EQ(m->edges[j].attr[2], 0) << "edge " << j;
@@ -83,11 +87,13 @@ testing::AssertionResult sameBytes(const obj3dDef *a, const obj3dDef *b)
     int n = fa.nbPoints;
     if (!same(fa.vertexIndexes, fb.vertexIndexes, n * sizeof(int)) ||
         !same(fa.normalIndexes, fb.normalIndexes, n * sizeof(int)) ||
-        (fa.textureIndex >= 0 ? !same(fa.texturePos, fb.texturePos, n * sizeof(int[2]))
-                              : fa.texturePos || fb.texturePos))
+        (face3dTextureIndex(&fa) >= 0 ? !same(face3dTexturePos(&fa), face3dTexturePos(&fb), n * sizeof(int[2]))
+                              : face3dTexturePos(&fa) || face3dTexturePos(&fb)))
       return testing::AssertionFailure() << "face " << i << ": corner lists differ";
     fa.vertexIndexes = fb.vertexIndexes = fa.normalIndexes = fb.normalIndexes = NULL;
-    fa.texturePos = fb.texturePos = NULL;
+    if (!face3dSameMaps(&fa, &fb))
+      return testing::AssertionFailure() << "face " << i << ": maps differ";
+    fa.tex = fb.tex = NULL;
     if (memcmp(&fa, &fb, sizeof fa))
       return testing::AssertionFailure() << "face " << i << ": record differs";
   }
@@ -108,7 +114,7 @@ bool listsLive(const obj3dDef *m)
   for (int i = 0; i < m->nbFaces; i++) {
     const face3dDef *f = &m->faces[i];
     if ((f->vertexIndexes && !memIsLive(f->vertexIndexes)) || (f->normalIndexes && !memIsLive(f->normalIndexes)) ||
-        (f->textureIndex >= 0 && f->texturePos && !memIsLive(f->texturePos)))
+        (f->tex && !memIsLive(f->tex)))
       return false;
   }
   return true;
@@ -117,14 +123,13 @@ bool listsLive(const obj3dDef *m)
 // Odd faces in one mesh: a concave octagon, a pentagon, a repeated corner,
 // repeated neighbours, faces of two, one and no corners, a degenerate
 // triangle, a corner outside the vertices; normals on some faces, texture
-// positions on others, a texture index without positions, an unused position
-// pointer beside no texture; planes not of unit length; marked edges.
+// positions on others, a textured face with zero positions, maps without a
+// texture; planes not of unit length; marked edges.
 obj3dDef *oddFaces(bool withEdges)
 {
   obj3dDef *m = meshkitBuild({0, 0, 0, 3, 0, 0, 3, 1, 0, 1, 1, 0, 1, 3, 0, 0, 3, 0, 0, 2, 0, 0, 1, 0, 2, 2, 1, 4, 4, 2},
                              {{0, 1, 2, 3, 4, 5, 6, 7}, {1, 8, 9, 2, 3}, {8, 1, 0, 1, 9}, {9, 2, 2, 8}, {4, 5},
                               {6}, {7, 6}, {0, 0, 0}, {3, 9, 12}, {2, 9, 4}});
-  static int unused[8][2];
   memFree(m->faces[6].vertexIndexes);  // a face of no corners
   m->faces[6].vertexIndexes = NULL;
   m->faces[6].nbPoints = 0;
@@ -141,16 +146,15 @@ obj3dDef *oddFaces(bool withEdges)
       f->drawFunc = draw3dFacePhong;
     }
     if (i % 2 == 0) {
-      f->textureIndex = 0;
+      face3dSetTexture(f, 0);  // positions zero unless set here
       if (i % 4 == 0 && n) {
-        f->texturePos = (int(*)[2])memAlloc(n * sizeof(int[2]));
         for (int k = 0; k < n; k++) {
-          f->texturePos[k][0] = 10 * i + k;
-          f->texturePos[k][1] = 9 - k;
+          face3dTexturePos(f)[k][0] = 10 * i + k;
+          face3dTexturePos(f)[k][1] = 9 - k;
         }
       }
     } else if (i == 3) {
-      f->texturePos = unused;
+      face3dSetMap(f, FACE3D_BUMP, 0);  // maps without a texture
     }
   }
   m->nbNormals = 2;
@@ -185,7 +189,7 @@ obj3dDef *oddFacesWithoutEdges()
 obj3dDef *fanMarked()
 {
   obj3dDef *m = meshkitFan(6);
-  m->faces[2].textureIndex = 0;  // no positions
+  face3dSetMap(&m->faces[2], FACE3D_TEXTURE, 0);  // no positions
   m->edges[3].attr[2] = 255;
   return m;
 }
@@ -227,11 +231,11 @@ TEST_F(TriangulTest, CopyAsTrianglesIsTheCopyTriangulated)
     obj3dTriangulate(want);
     std::vector<int> textures;
     for (int i = 0; i < m->nbFaces; i++)
-      textures.push_back(m->faces[i].textureIndex);
+      textures.push_back(face3dTextureIndex(&m->faces[i]));
     obj3dDef *got = obj3dCopyTriangles(m);
     EXPECT_TRUE(sameBytes(got, want)) << r.name;
     for (int i = 0; i < m->nbFaces; i++)
-      EXPECT_EQ(m->faces[i].textureIndex, textures[i]) << r.name << ": the source stays";
+      EXPECT_EQ(face3dTextureIndex(&m->faces[i]), textures[i]) << r.name << ": the source stays";
     obj3dFree(got);
     // Out of memory at any allocation: nothing, or the same copy.
     for (int fail = 1;; fail++) {
@@ -348,9 +352,8 @@ TEST_F(TriangulTest, RemovingTheDiagonalOfASquareGivesTheQuad)
   obj3dRemoveEdge(m, 0, 2);
   m->faces[0].drawFunc = draw3dFaceTexture;
   m->faces[1].drawFunc = draw3dFaceTexture;
-  m->faces[1].textureIndex = -1;
-  m->faces[0].textureIndex = 0;
-  m->faces[0].texturePos = (int(*)[2])memCalloc(3, sizeof(int[2]));
+  face3dSetMap(&m->faces[1], FACE3D_TEXTURE, -1);
+  face3dSetTexture(&m->faces[0], 0);
   m->nbTextures = 1;
   m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
   obj3dRemoveEdge(m, 0, 2);
@@ -415,14 +418,13 @@ TEST_F(TriangulTest, TexturedFacesJoinOnlyWhereTheirPositionsAgree)
     for (int i = 0; i < 2; i++) {
       face3dDef *f = &m->faces[i];
       f->drawFunc = differ ? draw3dFaceTextureRaster : draw3dFaceTexture;
-      f->textureIndex = 0;
-      f->texturePos = (int(*)[2])memAlloc(4 * sizeof(int[2]));
+      face3dSetTexture(f, 0);
       for (int k = 0; k < 4; k++) {
-        f->texturePos[k][0] = f->vertexIndexes[k] * 10;
-        f->texturePos[k][1] = 0;
+        face3dTexturePos(f)[k][0] = f->vertexIndexes[k] * 10;
+        face3dTexturePos(f)[k][1] = 0;
       }
     }
-    m->faces[1].texturePos[0][1] = differ;  // vertex 1, shared
+    face3dTexturePos(&m->faces[1])[0][1] = differ;  // vertex 1, shared
     EXPECT_EQ(face3dCanJoin(&m->faces[0], &m->faces[1]), !differ);
     EXPECT_EQ(obj3dJoinFaces(m, 0, 1), !differ);
     EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
@@ -473,8 +475,8 @@ TEST_F(TriangulTest, CutPointsCarryNormalsAndTexturePositions)
     EXPECT_EQ(f->nbPoints, 5);
     EXPECT_EQ(f->normalIndexes[k], nn);
     // The pair at the edge's first end plus half the way, in integers.
-    EXPECT_EQ(f->texturePos[k][0], 3 * a + 1 + 3 * (b - a) / 2) << "face " << i;
-    EXPECT_EQ(f->texturePos[k][1], 7 * a + 2 + 7 * (b - a) / 2) << "face " << i;
+    EXPECT_EQ(face3dTexturePos(f)[k][0], 3 * a + 1 + 3 * (b - a) / 2) << "face " << i;
+    EXPECT_EQ(face3dTexturePos(f)[k][1], 7 * a + 2 + 7 * (b - a) / 2) << "face " << i;
   }
   obj3dFree(m);
 }
@@ -488,14 +490,14 @@ TEST_F(TriangulTest, CutTexturePositionsAreClampedIntoTheTexture)
   pyramid.height = 128;
   m->textures[0] = &pyramid;
   face3dDef *f = &m->faces[0];  // (0 2 3 1)
-  f->texturePos[0][0] = 0;
-  f->texturePos[0][1] = -40;
-  f->texturePos[1][0] = 512;
-  f->texturePos[1][1] = 0;
+  face3dTexturePos(f)[0][0] = 0;
+  face3dTexturePos(f)[0][1] = -40;
+  face3dTexturePos(f)[1][0] = 512;
+  face3dTexturePos(f)[1][1] = 0;
   segmentDef edge = {0, 0, 2, 0, {0, 0, 0, 0}};
   ASSERT_EQ(face3dInsertEdgePoints(m, &edge, f, 2, 0), 1);
-  EXPECT_EQ(f->texturePos[1][0], 255);  // 256 on a 256-wide texture
-  EXPECT_EQ(f->texturePos[1][1], 0);    // -20
+  EXPECT_EQ(face3dTexturePos(f)[1][0], 255);  // 256 on a 256-wide texture
+  EXPECT_EQ(face3dTexturePos(f)[1][1], 0);    // -20
   EXPECT_EQ(f->vertexIndexes[1], 8);
   segmentDef apart = {0, 0, 7, 0, {0, 0, 0, 0}};
   EXPECT_EQ(face3dInsertEdgePoints(m, &apart, f, 2, 0), 0);

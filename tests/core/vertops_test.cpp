@@ -55,8 +55,8 @@ TEST_F(VertOpsTest, InsertingAQuarterOfTheWayInBothFaces)
       faces++;
       EXPECT_EQ(f->nbPoints, 5);
       EXPECT_EQ(f->normalIndexes[k], 8);
-      EXPECT_EQ(f->texturePos[k][0], (int)(0.75f * (3 * a + 1) + 0.25f * (3 * b + 1))) << "face " << i;
-      EXPECT_EQ(f->texturePos[k][1], (int)(0.75f * (7 * a + 2) + 0.25f * (7 * b + 2))) << "face " << i;
+      EXPECT_EQ(face3dTexturePos(f)[k][0], (int)(0.75f * (3 * a + 1) + 0.25f * (3 * b + 1))) << "face " << i;
+      EXPECT_EQ(face3dTexturePos(f)[k][1], (int)(0.75f * (7 * a + 2) + 0.25f * (7 * b + 2))) << "face " << i;
     }
   }
   EXPECT_EQ(faces, 2);

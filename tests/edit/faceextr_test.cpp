@@ -147,14 +147,14 @@ TEST_F(FaceExtrudeTest, TexturedSidesRepeatTheCornerPositions)
   std::vector<std::array<int, 2>> pos;
   std::vector<int> normals;
   for (int k = 0; k < n; k++)
-    pos.push_back({old.texturePos[k][0], old.texturePos[k][1]}), normals.push_back(old.normalIndexes[k]);
+    pos.push_back({face3dTexturePos(&old)[k][0], face3dTexturePos(&old)[k][1]}), normals.push_back(old.normalIndexes[k]);
   int nbNormals = obj->mesh.nbNormals;
   faceExtrudeBegin();
   ASSERT_EQ(6 + 4, obj->mesh.nbFaces);
   EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
   const face3dDef *cap = &obj->mesh.faces[1];
   for (int k = 0; k < n; k++) {
-    EXPECT_EQ(pos[k][0], cap->texturePos[k][0]);
+    EXPECT_EQ(pos[k][0], face3dTexturePos(cap)[k][0]);
     EXPECT_EQ(nbNormals + k, cap->normalIndexes[k]);
   }
   for (int k = 0; k < n; k++) {
@@ -163,8 +163,8 @@ TEST_F(FaceExtrudeTest, TexturedSidesRepeatTheCornerPositions)
     int k1 = (k + 1) % n;
     const int corner[4] = {k, k1, k1, k};
     for (int c = 0; c < 4; c++) {
-      EXPECT_EQ(pos[corner[c]][0], side->texturePos[c][0]) << k << " " << c;
-      EXPECT_EQ(pos[corner[c]][1], side->texturePos[c][1]) << k << " " << c;
+      EXPECT_EQ(pos[corner[c]][0], face3dTexturePos(side)[c][0]) << k << " " << c;
+      EXPECT_EQ(pos[corner[c]][1], face3dTexturePos(side)[c][1]) << k << " " << c;
       EXPECT_EQ(c < 2 ? normals[corner[c]] : nbNormals + corner[c], side->normalIndexes[c]);
     }
   }

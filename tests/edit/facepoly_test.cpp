@@ -124,7 +124,7 @@ TEST_F(FacePolyTest, TheNewFacesAreFlatCopiesOfTheOldOne)
       continue;
     EXPECT_EQ(10, obj->mesh.faces[i].red);
     EXPECT_FALSE(obj->mesh.faces[i].normalIndexes);
-    EXPECT_EQ(-1, obj->mesh.faces[i].textureIndex);
+    EXPECT_EQ(-1, face3dTextureIndex(&obj->mesh.faces[i]));
     EXPECT_EQ(draw3dFaceFlat, obj->mesh.faces[i].drawFunc);
   }
   EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));

@@ -292,7 +292,7 @@ TEST_F(HeightFieldTest, Mesh)
   heightFieldColorize(f, 0, 5, table, 2, 0);
   m = heightFieldToObj3d(f, 2.0f);
   ASSERT_EQ(m->nbTextures, 1);
-  EXPECT_EQ(m->faces[0].textureIndex, 0);
+  EXPECT_EQ(face3dTextureIndex(&m->faces[0]), 0);
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES));
   midmapFree(m->textures[0]);
   obj3dFree(m);

@@ -286,12 +286,12 @@ TEST_F(ShapeGenTest, HeightGrid)
   ASSERT_EQ(m->nbTextures, 1);
   EXPECT_NE(m->textures[0], nullptr);
   const face3dDef &f = m->faces[3];  // second triangle of cell (1, 0)
-  EXPECT_EQ(f.textureIndex, 0);
+  EXPECT_EQ(face3dTextureIndex(&f), 0);
   EXPECT_EQ(f.drawFunc, draw3dFaceTextureFlat);
   const int expect[3][2] = {{0, 4}, {2, 2}, {2, 4}};
   for (int k = 0; k < 3; k++) {
-    EXPECT_EQ(f.texturePos[k][0], expect[k][0]) << k;
-    EXPECT_EQ(f.texturePos[k][1], expect[k][1]) << k;
+    EXPECT_EQ(face3dTexturePos(&f)[k][0], expect[k][0]) << k;
+    EXPECT_EQ(face3dTexturePos(&f)[k][1], expect[k][1]) << k;
   }
   EXPECT_EQ(m->vertices[0].z, 0.0f);
   midmapFree(m->textures[0]);

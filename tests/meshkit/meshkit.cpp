@@ -182,13 +182,12 @@ obj3dDef *meshkitTagged()
   for (int i = 0; i < obj->nbFaces; i++) {
     face3dDef *f = &obj->faces[i];
     f->normalIndexes = (int *)memAlloc(f->nbPoints * sizeof(int));
-    f->texturePos = (int(*)[2])memAlloc(f->nbPoints * sizeof(int[2]));
-    f->textureIndex = 0;
+    face3dSetTexture(f, 0);
     for (int k = 0; k < f->nbPoints; k++) {
       int v = f->vertexIndexes[k];
       f->normalIndexes[k] = tagNormalIndex(v, n);
-      f->texturePos[k][0] = 3 * v + 1;
-      f->texturePos[k][1] = 7 * v + 2;
+      face3dTexturePos(f)[k][0] = 3 * v + 1;
+      face3dTexturePos(f)[k][1] = 7 * v + 2;
     }
     f->drawFunc = draw3dFaceTexturePhong;
   }
@@ -248,12 +247,12 @@ testing::AssertionResult meshkitTagOk(const obj3dDef *obj, int nbTagged)
       if (n < nbTagged && obj->normals[n].x != (float)v)
         return testing::AssertionFailure() << "face " << i << " corner " << k << ": vertex " << v
                                            << " carries the normal of vertex " << obj->normals[n].x;
-      if (f->textureIndex < 0 || !f->texturePos)
+      if (face3dTextureIndex(f) < 0 || !face3dTexturePos(f))
         return testing::AssertionFailure() << "face " << i << " lost its texture positions";
-      if (f->texturePos[k][0] != 3 * v + 1 || f->texturePos[k][1] != 7 * v + 2)
+      if (face3dTexturePos(f)[k][0] != 3 * v + 1 || face3dTexturePos(f)[k][1] != 7 * v + 2)
         return testing::AssertionFailure() << "face " << i << " corner " << k << ": vertex " << v
-                                           << " carries texture position (" << f->texturePos[k][0] << ", "
-                                           << f->texturePos[k][1] << ")";
+                                           << " carries texture position (" << face3dTexturePos(f)[k][0] << ", "
+                                           << face3dTexturePos(f)[k][1] << ")";
     }
   }
   return testing::AssertionSuccess();

@@ -141,12 +141,11 @@ cameraDef *expsceneBuild(int ambientOnly)
   grid->textures[0] = tex->mipmap;
   for (int i = 0; i < grid->nbFaces; i++) {
     face3dDef *f = &grid->faces[i];
-    f->textureIndex = 0;
-    f->texturePos = (int(*)[2])memAlloc((int64_t)f->nbPoints * sizeof(int[2]));
+    face3dSetTexture(f, 0);
     for (int k = 0; k < f->nbPoints; k++) {
       const vertex3dDef &v = grid->vertices[f->vertexIndexes[k]];
-      f->texturePos[k][0] = (int)((v.x + 2) * 1);
-      f->texturePos[k][1] = (int)((v.y + 2) * 1);
+      face3dTexturePos(f)[k][0] = (int)((v.x + 2) * 1);
+      face3dTexturePos(f)[k][1] = (int)((v.y + 2) * 1);
     }
   }
   place(meshObject(grid, "Grid.tex"), "Grid.tex", matGrey, -10, -12);

@@ -134,10 +134,10 @@ testing::AssertionResult consistent(const obj3dDef *mesh)
       return testing::AssertionFailure() << "slot " << t << " is no scene texture";
   for (int f = 0; f < mesh->nbFaces; f++) {
     const face3dDef *face = &mesh->faces[f];
-    for (int i : {face->textureIndex, face->glossIndex, face->bumpIndex, face->alphaIndex})
+    for (int i : {face3dTextureIndex(face), face3dGlossIndex(face), face3dBumpIndex(face), face3dAlphaIndex(face)})
       if (i >= mesh->nbTextures)
         return testing::AssertionFailure() << "face " << f << " names slot " << i;
-    if ((face->textureIndex >= 0) != (face->texturePos != NULL))
+    if ((face3dTextureIndex(face) >= 0) != (face3dTexturePos(face) != NULL))
       return testing::AssertionFailure() << "face " << f << " texture and positions disagree";
   }
   return testing::AssertionSuccess();
@@ -176,12 +176,12 @@ TEST_F(MatBakeTest, APutMaterialIsBakedIntoOneAtlasPerMapKindUnderSanitisedNames
   for (int f = 0; f < 6; f++) {
     const face3dDef *face = &box->mesh.faces[f];
     EXPECT_EQ(stone, face->material);
-    EXPECT_EQ(0, face->textureIndex);
-    EXPECT_EQ(1, face->glossIndex);
-    EXPECT_EQ(-1, face->bumpIndex);
+    EXPECT_EQ(0, face3dTextureIndex(face));
+    EXPECT_EQ(1, face3dGlossIndex(face));
+    EXPECT_EQ(-1, face3dBumpIndex(face));
     for (int c = 0; c < face->nbPoints; c++) {
-      EXPECT_LT(face->texturePos[c][0], colour->raster->width);
-      EXPECT_LT(face->texturePos[c][1], colour->raster->height);
+      EXPECT_LT(face3dTexturePos(face)[c][0], colour->raster->width);
+      EXPECT_LT(face3dTexturePos(face)[c][1], colour->raster->height);
     }
   }
   EXPECT_TRUE(consistent(&box->mesh));
@@ -229,8 +229,8 @@ TEST_F(MatBakeTest, ABakeReplacesTheObjectsEarlierTexturesOnlyWhenSomethingChang
   generatedTexturesPurge();
   EXPECT_EQ((std::vector<std::string>{"box_stone", "twin_stone", "unused.png"}), textureNames());
   EXPECT_EQ(1, twin->mesh.nbTextures);
-  EXPECT_EQ(0, twin->mesh.faces[2].textureIndex);
-  EXPECT_EQ(-1, twin->mesh.faces[3].textureIndex);
+  EXPECT_EQ(0, face3dTextureIndex(&twin->mesh.faces[2]));
+  EXPECT_EQ(-1, face3dTextureIndex(&twin->mesh.faces[3]));
   EXPECT_TRUE(consistent(&twin->mesh));
 
   // Nothing selected: the regeneration does nothing.
@@ -256,15 +256,15 @@ TEST_F(MatBakeTest, APlainMaterialTakesTheBakedTexturesAway)
     SCOPED_TRACE(f);
     bool made = f == 1 || f == 4;
     EXPECT_EQ(made ? plain : stone, box->mesh.faces[f].material);
-    EXPECT_EQ(made ? -1 : 0, box->mesh.faces[f].textureIndex);
-    EXPECT_EQ(made, box->mesh.faces[f].texturePos == NULL);
+    EXPECT_EQ(made ? -1 : 0, face3dTextureIndex(&box->mesh.faces[f]));
+    EXPECT_EQ(made, face3dTexturePos(&box->mesh.faces[f]) == NULL);
   }
   EXPECT_EQ(1, listCount(modDoc.textures)) << "the other faces still show the atlas";
 
   selectObject(box);
   materialApplyToSelection(plain, NULL);
   for (int f = 0; f < 6; f++)
-    EXPECT_EQ(-1, box->mesh.faces[f].textureIndex);
+    EXPECT_EQ(-1, face3dTextureIndex(&box->mesh.faces[f]));
   EXPECT_EQ(0, box->mesh.nbTextures);
   EXPECT_EQ(0, listCount(modDoc.textures)) << "the unused generated texture is purged";
 }
@@ -286,9 +286,8 @@ TEST_F(MatBakeTest, FacesUnderAProjectorKeepItsTextureAndAreNotBaked)
   mesh->textures[0] = wall->mipmap;
   mesh->nbTextures = 1;
   face3dDef *front = &mesh->faces[2];
-  front->textureIndex = 0;
-  front->texturePos = (int(*)[2])memCalloc(front->nbPoints, sizeof(int[2]));
-  front->texturePos[2][0] = 7;
+  face3dSetTexture(front, 0);
+  face3dTexturePos(front)[2][0] = 7;
 
   selectObject(box);
   materialApplyToSelection(stone, record);
@@ -297,10 +296,10 @@ TEST_F(MatBakeTest, FacesUnderAProjectorKeepItsTextureAndAreNotBaked)
   EXPECT_EQ(std::make_pair(5, 6), calls[4]);
   EXPECT_EQ(std::make_pair(-1, -1), calls[5]);
   EXPECT_EQ(stone, front->material);
-  ASSERT_GE(front->textureIndex, 0);
-  EXPECT_EQ(wall->mipmap, mesh->textures[front->textureIndex]);
-  EXPECT_EQ(7, front->texturePos[2][0]);
-  textureDef *atlas = textureOf(mesh->textures[mesh->faces[0].textureIndex]);
+  ASSERT_GE(face3dTextureIndex(front), 0);
+  EXPECT_EQ(wall->mipmap, mesh->textures[face3dTextureIndex(front)]);
+  EXPECT_EQ(7, face3dTexturePos(front)[2][0]);
+  textureDef *atlas = textureOf(mesh->textures[face3dTextureIndex(&mesh->faces[0])]);
   ASSERT_TRUE(atlas);
   EXPECT_STREQ("box_stone", atlas->name);
   EXPECT_TRUE(consistent(mesh));
@@ -316,9 +315,7 @@ TEST_F(MatBakeTest, FacesUnderAProjectorKeepItsTextureAndAreNotBaked)
   EXPECT_EQ((std::vector<std::pair<int, int>>{{-1, -1}}), calls);
   EXPECT_EQ((std::vector<std::string>{"box_stone", "wall.png"}), textureNames()) << "the faces still show the atlas";
   for (int f = 0; f < 6; f++) {
-    mesh->faces[f].textureIndex = -1;
-    memFree(mesh->faces[f].texturePos);
-    mesh->faces[f].texturePos = NULL;
+    face3dSetTexture(&mesh->faces[f], -1);
   }
   obj3dCleanUp(mesh);
   wall->generated = 1;

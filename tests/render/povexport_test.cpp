@@ -194,7 +194,7 @@ TEST_F(PovExportTest, AnAlphaMapGoesIntoTheImagesAlphaChannel)
   m->textures = slots;
   m->nbTextures = 2;
   for (int i = 0; i < m->nbFaces; i++)
-    m->faces[i].alphaIndex = 1;
+    face3dSetMap(&m->faces[i], FACE3D_ALPHA, 1);
   std::string text = exportScene("alpha.pov", POV_TEXTURED);
   EXPECT_EQ(1, countOf(text, "#declare zv_grey_1_2_0_0 = texture {"));
   EXPECT_FALSE(fs::exists("alpha_map.tga"));

@@ -37,10 +37,9 @@ struct texturedCube {
     static const int uv[4][2] = {{0, 0}, {63, 0}, {63, 63}, {0, 63}};
     for (int i = 0; i < mesh->nbFaces; i++) {
       face3dDef *f = &mesh->faces[i];
-      f->textureIndex = 0;
-      f->texturePos = (int(*)[2])memAlloc(f->nbPoints * sizeof(int[2]));
+      face3dSetTexture(f, 0);
       for (int k = 0; k < f->nbPoints; k++)
-        memcpy(f->texturePos[k], uv[k % 4], sizeof uv[0]);
+        memcpy(face3dTexturePos(f)[k], uv[k % 4], sizeof uv[0]);
     }
     obj3dComputeBoundSphere(mesh);
   }

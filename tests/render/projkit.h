@@ -10,12 +10,11 @@ inline void projkitTexturize(obj3dDef *m)
 {
   for (int f = 0; f < m->nbFaces; f++) {
     face3dDef *face = &m->faces[f];
-    face->textureIndex = 0;
-    face->texturePos = (int(*)[2])memCalloc(face->nbPoints, sizeof(int[2]));
+    face3dSetTexture(face, 0);
     for (int c = 0; c < face->nbPoints; c++) {
       const vertex3dDef &v = m->vertices[face->vertexIndexes[c]];
-      face->texturePos[c][0] = (int)(v.x * 100 + v.z * 50);
-      face->texturePos[c][1] = (int)(v.y * 100 + v.z * 30);
+      face3dTexturePos(face)[c][0] = (int)(v.x * 100 + v.z * 50);
+      face3dTexturePos(face)[c][1] = (int)(v.y * 100 + v.z * 30);
     }
   }
 }

@@ -130,11 +130,10 @@ struct sceneDef {
     mesh->textures[0] = m;
     for (int f = 0; f < mesh->nbFaces; f++) {
       face3dDef *face = &mesh->faces[f];
-      face->textureIndex = 0;
-      face->texturePos = (int(*)[2])memAlloc(face->nbPoints * sizeof(int[2]));
+      face3dSetTexture(face, 0);
       for (int k = 0; k < face->nbPoints; k++) {
-        face->texturePos[k][0] = pos[k % pos.size()].first;
-        face->texturePos[k][1] = pos[k % pos.size()].second;
+        face3dTexturePos(face)[k][0] = pos[k % pos.size()].first;
+        face3dTexturePos(face)[k][1] = pos[k % pos.size()].second;
       }
     }
   }

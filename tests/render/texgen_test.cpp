@@ -86,8 +86,8 @@ TEST_F(TexGenTest, UFollowsTheLongestEdgeTheFirstOnTies)
   // One long edge, from point 1 to point 2: both its ends on one row.
   faceMesh one({{0, 0, 0}, {10, 0, 0}, {0, 1, 0}});
   faceTextureGenerate(one.mesh, 0, 10.0f, plainGenerate, NULL);
-  ASSERT_EQ(0, one.face().textureIndex);
-  int(*pos)[2] = one.face().texturePos;
+  ASSERT_EQ(0, face3dTextureIndex(&one.face()));
+  int(*pos)[2] = face3dTexturePos(&one.face());
   EXPECT_EQ(pos[1][1], pos[2][1]);
   EXPECT_NE(pos[0][1], pos[1][1]);
   float edge = sqrtf(101.0f);
@@ -95,7 +95,7 @@ TEST_F(TexGenTest, UFollowsTheLongestEdgeTheFirstOnTies)
   // Two equal longest edges, 1 -> 2 and 2 -> 0: the first, 1 -> 2, wins.
   faceMesh two({{0, 0, 0}, {2, 0, 0}, {1, 5, 0}});
   faceTextureGenerate(two.mesh, 0, 10.0f, plainGenerate, NULL);
-  pos = two.face().texturePos;
+  pos = face3dTexturePos(&two.face());
   EXPECT_EQ(pos[1][1], pos[2][1]);
   EXPECT_NE(pos[0][1], pos[2][1]);
   // Texel (4, 4) lies on the lowest a and b; positions in the raster.
@@ -108,14 +108,14 @@ TEST_F(TexGenTest, AFlatFaceStillGetsARasterOfNineTexelsAtLeast)
 {
   faceMesh flat({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
   faceTextureGenerate(flat.mesh, 0, 10.0f, plainGenerate, NULL);
-  ASSERT_EQ(0, flat.face().textureIndex);
+  ASSERT_EQ(0, face3dTextureIndex(&flat.face()));
   EXPECT_EQ(29, flat.texture(0)->width);
   EXPECT_EQ(9, flat.texture(0)->height);
   EXPECT_EQ(29 * 9, calls);
   // Points all in one place: no edge longer than 0, nothing done.
   faceMesh point({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
   faceTextureGenerate(point.mesh, 0, 10.0f, plainGenerate, NULL);
-  EXPECT_EQ(-1, point.face().textureIndex);
+  EXPECT_EQ(-1, face3dTextureIndex(&point.face()));
   EXPECT_EQ(0, point.mesh->nbTextures);
   // Out of range, no function: nothing.
   faceTextureGenerate(flat.mesh, 1, 10.0f, plainGenerate, NULL);
@@ -139,9 +139,9 @@ TEST_F(TexGenTest, TheLastTexelsFlagsDecideWhichMapsStay)
     texelCount = 19 * 19;
     faceTextureGenerate(square.mesh, 0, 10.0f, plainGenerate, NULL);
     EXPECT_EQ(c.maps, square.mesh->nbTextures) << c.mode;
-    EXPECT_EQ(c.gloss, square.face().glossIndex) << c.mode;
-    EXPECT_EQ(-1, square.face().bumpIndex);
-    EXPECT_EQ(c.maps - 1, square.face().alphaIndex);
+    EXPECT_EQ(c.gloss, face3dGlossIndex(&square.face())) << c.mode;
+    EXPECT_EQ(-1, face3dBumpIndex(&square.face()));
+    EXPECT_EQ(c.maps - 1, face3dAlphaIndex(&square.face()));
     EXPECT_TRUE(midmapIsGrey(square.texture(c.maps - 1)));
     morasterDef *alpha = midmapToGrey(square.texture(c.maps - 1));
     EXPECT_EQ(7, alpha->pixels[0]);
@@ -161,8 +161,8 @@ TEST_F(TexGenTest, RenderingAgainAppendsAndKeepsTheOldMaps)
   faceTextureGenerate(square.mesh, 0, 0.0f, plainGenerate, NULL);  // 0: the default density
   ASSERT_EQ(4, square.mesh->nbTextures);
   EXPECT_EQ(first, square.texture(0));
-  EXPECT_EQ(2, square.face().textureIndex);
-  EXPECT_EQ(3, square.face().alphaIndex);
+  EXPECT_EQ(2, face3dTextureIndex(&square.face()));
+  EXPECT_EQ(3, face3dAlphaIndex(&square.face()));
   EXPECT_EQ(19, square.texture(2)->width);
 }
 
@@ -190,12 +190,12 @@ TEST_F(TexGenTest, AHugeFaceIsCappedAndStaysConsistent)
 {
   faceMesh huge({{0, 0, 0}, {1e5f, 0, 0}, {2e5f, 0, 0}});
   faceTextureGenerate(huge.mesh, 0, 10.0f, plainGenerate, NULL);
-  ASSERT_EQ(0, huge.face().textureIndex);
+  ASSERT_EQ(0, face3dTextureIndex(&huge.face()));
   EXPECT_LE(huge.texture(0)->width, TEXGEN_MAX_SIDE);
   EXPECT_EQ(9, huge.texture(0)->height);
   for (int i = 0; i < 3; i++) {
-    EXPECT_GE(huge.face().texturePos[i][0], 4);
-    EXPECT_LT(huge.face().texturePos[i][0], huge.texture(0)->width);
+    EXPECT_GE(face3dTexturePos(&huge.face())[i][0], 4);
+    EXPECT_LT(face3dTexturePos(&huge.face())[i][0], huge.texture(0)->width);
   }
   faceMesh endless({{0, 0, 0}, {INFINITY, 0, 0}, {0, 1, 0}});
   faceTextureGenerate(endless.mesh, 0, 10.0f, plainGenerate, NULL);

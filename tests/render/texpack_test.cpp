@@ -101,13 +101,11 @@ class TexPackTest : public testing::Test {
   {
     face3dDef *fc = face(f);
     const midmapDef *m = mesh()->textures[index];
-    fc->textureIndex = index;
-    if (!fc->texturePos)
-      fc->texturePos = (int(*)[2])memCalloc(fc->nbPoints, sizeof(int[2]));
+    face3dSetTexture(fc, index);
     const int corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int c = 0; c < fc->nbPoints; c++) {
-      fc->texturePos[c][0] = u + corner[c & 3][0] * (m->width - 1);
-      fc->texturePos[c][1] = v + corner[c & 3][1] * (m->height - 1);
+      face3dTexturePos(fc)[c][0] = u + corner[c & 3][0] * (m->width - 1);
+      face3dTexturePos(fc)[c][1] = v + corner[c & 3][1] * (m->height - 1);
     }
   }
 
@@ -116,11 +114,11 @@ class TexPackTest : public testing::Test {
   {
     texture(f, addMap(colourMap(w, h, colour)));
     if (gloss >= 0)
-      face(f)->glossIndex = addMap(greyMap(w, h, gloss));
+      face3dSetMap(face(f), FACE3D_GLOSS, addMap(greyMap(w, h, gloss)));
     if (bump >= 0)
-      face(f)->bumpIndex = addMap(greyMap(w, h, bump));
+      face3dSetMap(face(f), FACE3D_BUMP, addMap(greyMap(w, h, bump)));
     if (alpha >= 0)
-      face(f)->alphaIndex = addMap(greyMap(w, h, alpha));
+      face3dSetMap(face(f), FACE3D_ALPHA, addMap(greyMap(w, h, alpha)));
   }
 
   txtProjDef *addProjector(std::vector<int> faces, bool all = false)
@@ -137,7 +135,7 @@ class TexPackTest : public testing::Test {
     return p;
   }
 
-  std::pair<int, int> pos(int f, int corner = 0) { return {face(f)->texturePos[corner][0], face(f)->texturePos[corner][1]}; }
+  std::pair<int, int> pos(int f, int corner = 0) { return {face3dTexturePos(face(f))[corner][0], face3dTexturePos(face(f))[corner][1]}; }
   uint32_t atlasAt(int x, int y)
   {
     const rasterDef *r = mesh()->textures[0]->rasters[0];
@@ -160,7 +158,7 @@ TEST_F(TexPackTest, OneFaceGivesItsTextureAndAGapWithPositionsInPlace)
   EXPECT_EQ(atlas->kind, MIDMAP_RASTER);
   EXPECT_EQ(atlas->width, 18);
   EXPECT_EQ(atlas->height, 9);
-  EXPECT_EQ(face(0)->textureIndex, 0);
+  EXPECT_EQ(face3dTextureIndex(face(0)), 0);
   EXPECT_EQ(pos(0, 0), std::make_pair(0, 0));
   EXPECT_EQ(pos(0, 2), std::make_pair(15, 8));
   EXPECT_EQ(atlasAt(15, 8), 0x112233u);
@@ -220,19 +218,19 @@ TEST_F(TexPackTest, WhatIsNotPackedKeepsItsImageUnderANewNumber)
   clone.ext->linkedMaterial = &mat;
   face(3)->material = &clone;
   rendered(4, 10, 10, 0x0B0B0B);
-  int covered = face(4)->textureIndex;
+  int covered = face3dTextureIndex(face(4));
   midmapDef *imageMap = mesh()->textures[image], *coveredMap = mesh()->textures[covered];
   addProjector({4, 99, -1});
   EXPECT_EQ(materialTexturesPack(&obj, 1, &mat), 1);
   ASSERT_EQ(mesh()->nbTextures, 3);
-  EXPECT_EQ(face(0)->textureIndex, 1);
+  EXPECT_EQ(face3dTextureIndex(face(0)), 1);
   EXPECT_EQ(mesh()->textures[1], imageMap);
   EXPECT_EQ(pos(0), std::make_pair(3, 5));
-  EXPECT_EQ(face(4)->textureIndex, 2);
+  EXPECT_EQ(face3dTextureIndex(face(4)), 2);
   EXPECT_EQ(mesh()->textures[2], coveredMap);
   EXPECT_EQ(pos(4), std::make_pair(0, 0));
   for (int f = 1; f <= 3; f++)
-    EXPECT_EQ(face(f)->textureIndex, 0) << f;
+    EXPECT_EQ(face3dTextureIndex(face(f)), 0) << f;
   // Three 10 x 10: W = 36 x 1 / 3 = 12, one texture a shelf.
   EXPECT_EQ(mesh()->textures[0]->width, 12);
   EXPECT_EQ(mesh()->textures[0]->height, 34);
@@ -249,7 +247,7 @@ TEST_F(TexPackTest, AProjectorWithoutFaceListCoversEveryFace)
   EXPECT_EQ(materialTexturesPack(&obj, 1, &mat), 0);
   EXPECT_EQ(mesh()->nbTextures, 2);
   EXPECT_EQ(mesh()->textures[0], first);
-  EXPECT_EQ(face(1)->textureIndex, 1);
+  EXPECT_EQ(face3dTextureIndex(face(1)), 1);
 }
 
 TEST_F(TexPackTest, FacesSharingATextureShiftByOneOffset)
@@ -257,14 +255,14 @@ TEST_F(TexPackTest, FacesSharingATextureShiftByOneOffset)
   make(3);
   rendered(0, 30, 12, 1);
   rendered(1, 10, 5, 2);
-  texture(2, face(1)->textureIndex, 2, 1);
+  texture(2, face3dTextureIndex(face(1)), 2, 1);
   EXPECT_EQ(materialTexturesPack(&obj, 1, &mat), 1);
   ASSERT_EQ(mesh()->nbTextures, 1);
   std::pair<int, int> a = pos(1), b = pos(2);
   EXPECT_NE(a, std::make_pair(0, 0));
   EXPECT_EQ(b, std::make_pair(a.first + 2, a.second + 1));
-  EXPECT_EQ(face(1)->textureIndex, 0);
-  EXPECT_EQ(face(2)->textureIndex, 0);
+  EXPECT_EQ(face3dTextureIndex(face(1)), 0);
+  EXPECT_EQ(face3dTextureIndex(face(2)), 0);
 }
 
 TEST_F(TexPackTest, GreyAtlasesNumberedByTheKindsPresent)
@@ -286,9 +284,9 @@ TEST_F(TexPackTest, GreyAtlasesNumberedByTheKindsPresent)
     EXPECT_EQ(materialTexturesPack(&obj, 1, &mat), 1);
     EXPECT_EQ(mesh()->nbTextures, c.nbTextures);
     for (int f = 0; f < 2; f++) {
-      EXPECT_EQ(face(f)->glossIndex, c.glossIndex);
-      EXPECT_EQ(face(f)->bumpIndex, c.bumpIndex);
-      EXPECT_EQ(face(f)->alphaIndex, c.alphaIndex);
+      EXPECT_EQ(face3dGlossIndex(face(f)), c.glossIndex);
+      EXPECT_EQ(face3dBumpIndex(face(f)), c.bumpIndex);
+      EXPECT_EQ(face3dAlphaIndex(face(f)), c.alphaIndex);
     }
     const int levels[3] = {c.gloss, c.bump, c.alpha};
     const int indices[3] = {c.glossIndex, c.bumpIndex, c.alphaIndex};
@@ -311,9 +309,9 @@ TEST_F(TexPackTest, AFaceWithoutGlossAmongFacesWithItKeepsTheMapsInStep)
   rendered(2, 8, 4, 3, 90);
   EXPECT_EQ(materialTexturesPack(&obj, 1, &mat), 1);
   ASSERT_EQ(mesh()->nbTextures, 2);
-  EXPECT_EQ(face(0)->glossIndex, 1);
-  EXPECT_EQ(face(1)->glossIndex, -1);
-  EXPECT_EQ(face(2)->glossIndex, 1);
+  EXPECT_EQ(face3dGlossIndex(face(0)), 1);
+  EXPECT_EQ(face3dGlossIndex(face(1)), -1);
+  EXPECT_EQ(face3dGlossIndex(face(2)), 1);
   EXPECT_EQ(greyAt(1, pos(0).first, pos(0).second), 70);
   EXPECT_EQ(greyAt(1, pos(1).first, pos(1).second), 0);
   EXPECT_EQ(greyAt(1, pos(2).first, pos(2).second), 90);
@@ -326,16 +324,16 @@ TEST_F(TexPackTest, DirectListsWithRepeatsAndBadEntriesFreeEachPyramidOnce)
   make(3);
   rendered(0, 5, 5, 1, 9);
   rendered(1, 5, 5, 2);
-  int alias = addMap(mesh()->textures[face(1)->textureIndex]);
+  int alias = addMap(mesh()->textures[face3dTextureIndex(face(1))]);
   texture(2, alias);
-  int gloss0 = face(0)->glossIndex;
-  listDef *colours = indexList({face(0)->textureIndex, face(0)->textureIndex, 17, -1, face(1)->textureIndex});
+  int gloss0 = face3dGlossIndex(face(0));
+  listDef *colours = indexList({face3dTextureIndex(face(0)), face3dTextureIndex(face(0)), 17, -1, face3dTextureIndex(face(1))});
   listDef *glosses = indexList({gloss0, gloss0, -1});
   EXPECT_EQ(texturesPack(mesh(), 1, colours, glosses, NULL, NULL), 1);
   ASSERT_EQ(mesh()->nbTextures, 3);
-  EXPECT_EQ(face(0)->glossIndex, 1);
-  EXPECT_EQ(face(1)->textureIndex, 0);
-  EXPECT_EQ(face(2)->textureIndex, 2);
+  EXPECT_EQ(face3dGlossIndex(face(0)), 1);
+  EXPECT_EQ(face3dTextureIndex(face(1)), 0);
+  EXPECT_EQ(face3dTextureIndex(face(2)), 2);
   EXPECT_EQ(mesh()->textures[2]->rasters[0]->pixels[0], 2u);
   EXPECT_EQ(mesh()->textures[0]->width, 7);
   EXPECT_EQ(mesh()->textures[0]->height, 12);
@@ -360,7 +358,7 @@ TEST_F(TexPackTest, NothingToPackOrAnAtlasPastTheLimitsLeavesTheMeshAlone)
   EXPECT_EQ(materialTexturesPack(&obj, 1, NULL), 0);
   ASSERT_EQ(mesh()->nbTextures, 2);
   EXPECT_EQ(mesh()->textures[0], a);
-  EXPECT_EQ(face(1)->textureIndex, 1);
+  EXPECT_EQ(face3dTextureIndex(face(1)), 1);
 }
 
 TEST_F(TexPackTest, PlainAndIndexedSearchesGiveTheSameResult)
@@ -374,7 +372,7 @@ TEST_F(TexPackTest, PlainAndIndexedSearchesGiveTheSameResult)
     make(12);
     for (int f = 0; f < 12; f++) {
       if (f % 5 == 4) {
-        texture(f, face(f - 1)->textureIndex, f, 1);
+        texture(f, face3dTextureIndex(face(f - 1)), f, 1);
         continue;
       }
       rendered(f, 3 + f * 7 % 11, 2 + f * 5 % 9, 0x010101u * (f + 1), f % 3 ? 30 + f : -1);
@@ -386,8 +384,8 @@ TEST_F(TexPackTest, PlainAndIndexedSearchesGiveTheSameResult)
     std::vector<uint32_t> out = {(uint32_t)mesh()->nbTextures};
     for (int f = 0; f < 12; f++) {
       const face3dDef *fc = face(f);
-      out.insert(out.end(), {(uint32_t)fc->textureIndex, (uint32_t)fc->glossIndex, (uint32_t)fc->texturePos[0][0],
-                             (uint32_t)fc->texturePos[0][1]});
+      out.insert(out.end(), {(uint32_t)face3dTextureIndex(fc), (uint32_t)face3dGlossIndex(fc), (uint32_t)face3dTexturePos(fc)[0][0],
+                             (uint32_t)face3dTexturePos(fc)[0][1]});
     }
     const rasterDef *r = mesh()->textures[0]->rasters[0];
     out.insert(out.end(), r->pixels, r->pixels + r->width * r->height);

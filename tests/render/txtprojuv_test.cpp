@@ -213,7 +213,7 @@ obj3dDef *twoQuads(int cut)
   obj3dDef *g = meshkitGrid(2, 1);
   projkitTexturize(g);
   for (int c = 0; c < 4; c++)
-    g->faces[1].texturePos[c][0] += cut;
+    face3dTexturePos(&g->faces[1])[c][0] += cut;
   return g;
 }
 

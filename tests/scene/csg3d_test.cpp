@@ -192,10 +192,9 @@ obj3dDef *texturedGrid(midmapDef *pyr)
   g->textures = (midmapDef **)memAlloc(sizeof(midmapDef *));
   g->textures[0] = pyr;
   face3dDef *f = &g->faces[0];
-  f->textureIndex = 0;
-  f->texturePos = (int(*)[2])memAlloc(sizeof(int[2]) * f->nbPoints);
+  face3dSetTexture(f, 0);
   for (int k = 0; k < f->nbPoints; k++)
-    f->texturePos[k][0] = f->texturePos[k][1] = k;
+    face3dTexturePos(f)[k][0] = face3dTexturePos(f)[k][1] = k;
   return g;
 }
 
@@ -219,9 +218,9 @@ TEST_F(Csg3dTest, MergeShiftsIndicesAndUnmergeRestoresEachObject)
       EXPECT_GE(m->mesh.faces[i].vertexIndexes[k], 8);
       EXPECT_LE(m->mesh.faces[i].vertexIndexes[k], 13);
     }
-  EXPECT_EQ(m->mesh.faces[6].textureIndex, 1);
-  EXPECT_EQ(m->mesh.faces[6].texturePos[2][0], 2);
-  EXPECT_EQ(m->mesh.faces[0].textureIndex, -1);
+  EXPECT_EQ(face3dTextureIndex(&m->mesh.faces[6]), 1);
+  EXPECT_EQ(face3dTexturePos(&m->mesh.faces[6])[2][0], 2);
+  EXPECT_EQ(face3dTextureIndex(&m->mesh.faces[0]), -1);
   EXPECT_EQ(m->mesh.textures[0], a->mesh.textures[0]);
   EXPECT_EQ(m->mesh.textures[1], b->mesh.textures[0]);
   EXPECT_EQ(m->def.type, CSG3D_MERGE);
@@ -241,7 +240,7 @@ TEST_F(Csg3dTest, MergeShiftsIndicesAndUnmergeRestoresEachObject)
   EXPECT_EQ(counts(&ub->mesh), counts(&b->mesh));
   EXPECT_EQ(ub->mesh.textures[0], b->mesh.textures[0]);
   EXPECT_EQ(ua->mesh.textures[0], a->mesh.textures[0]);
-  EXPECT_EQ(ub->mesh.faces[0].textureIndex, 0);
+  EXPECT_EQ(face3dTextureIndex(&ub->mesh.faces[0]), 0);
   for (int i = 0; i < b->mesh.nbFaces; i++)
     for (int k = 0; k < b->mesh.faces[i].nbPoints; k++)
       EXPECT_EQ(ub->mesh.faces[i].vertexIndexes[k], b->mesh.faces[i].vertexIndexes[k]);

@@ -43,7 +43,7 @@ exportMeshDef exportMesh()
   r.mesh->faces[0].material = r.mat;
   r.mesh->faces[2].material = r.mat;
   r.mesh->faces[3].material = &defaultSmoothMat;
-  r.mesh->faces[1].glossIndex = 0;
+  face3dSetMap(&r.mesh->faces[1], FACE3D_GLOSS, 0);
   r.mesh->faces[4].hidden = 1;
   r.mesh->faces[5].spare = 17;
   r.mesh->vertices[1].x = 0.5f;

@@ -86,9 +86,9 @@ fullMeshDef fullMesh()
   rasterFree(colour);
   rasterFree(greySrc);
   morasterFree(grey);
-  m->faces[0].glossIndex = 1;
-  m->faces[1].bumpIndex = 1;
-  m->faces[2].alphaIndex = 1;
+  face3dSetMap(&m->faces[0], FACE3D_GLOSS, 1);
+  face3dSetMap(&m->faces[1], FACE3D_BUMP, 1);
+  face3dSetMap(&m->faces[2], FACE3D_ALPHA, 1);
   m->faces[3].red = 12;
   face3dSetLevels(&m->faces[3], face3dAmbient(&m->faces[3]), face3dDiffuse(&m->faces[3]), 40);
   m->nbBoundSpheres = 2;
@@ -141,7 +141,7 @@ TEST_F(MeshChunkTest, WriteReadWriteIsByteExactWithImagesAndWithNames)
     }
     EXPECT_EQ(back->vertices[3].extra.word, 0xA1B2C303u);
     EXPECT_EQ(back->edges[2].attr[2], 34);
-    EXPECT_EQ(back->faces[0].glossIndex, 1);
+    EXPECT_EQ(face3dGlossIndex(&back->faces[0]), 1);
     EXPECT_EQ(back->faces[3].material->id, 9);
     EXPECT_EQ(back->faces[4].material->id, 1);
     EXPECT_EQ(back->nbBoundSpheres, 2);
@@ -183,17 +183,17 @@ TEST_F(MeshChunkTest, OptionalFaceChunksAndDrawRows)
 {
   obj3dDef *m = meshkitQuad();
   face3dDef *fc = &m->faces[0];
-  fc->glossIndex = 2;                  // without texture: not written
+  face3dSetMap(fc, FACE3D_GLOSS, 2);                  // without texture: not written
   fc->drawFunc = draw3dFaceFlatRaster;  // written as its kind, read as row 1's
   fc->red = 300 & 255;
   obj3dDef *back;
   char **names = NULL;
   listDef *mats = NULL;
   ASSERT_TRUE(readChunk(writeChunk(m, NULL), &back, &names, &mats));
-  EXPECT_EQ(back->faces[0].glossIndex, -1);
+  EXPECT_EQ(face3dGlossIndex(&back->faces[0]), -1);
   EXPECT_EQ(back->faces[0].drawFunc, draw3dFaceFlat);
   EXPECT_EQ(back->faces[0].normalIndexes, nullptr);
-  EXPECT_EQ(back->faces[0].texturePos, nullptr);
+  EXPECT_EQ(face3dTexturePos(&back->faces[0]), nullptr);
   EXPECT_EQ(back->nbNormals, 0);
   EXPECT_EQ(back->nbTextures, 0);
   filekitFreeRead(back, &mats);

@@ -22,6 +22,29 @@ auto meshDumpLevel(const Face *f, int k) -> decltype(face3dLevel(f, k))
   return face3dLevel(f, k);
 }
 
+// Map k (0 colour .. 3 transparency) and the texels: the export's faces
+// hold them as fields, the mesh core's faces in their texture group.
+template <typename Face>
+auto meshDumpMap(const Face *f, int k) -> decltype(f->textureIndex)
+{
+  return k == 0 ? f->textureIndex : k == 1 ? f->glossIndex : k == 2 ? f->bumpIndex : f->alphaIndex;
+}
+template <typename Face>
+auto meshDumpMap(const Face *f, int k) -> decltype(face3dMap(f, k))
+{
+  return face3dMap(f, k);
+}
+template <typename Face>
+auto meshDumpTexels(const Face *f) -> decltype(f->texturePos)
+{
+  return f->texturePos;
+}
+template <typename Face>
+auto meshDumpTexels(const Face *f) -> decltype(face3dTexturePos(f))
+{
+  return face3dTexturePos(f);
+}
+
 // An edge's face number: the export's edges point at faces, the mesh core's
 // name them by index.
 template <typename Mesh, typename Face>
@@ -57,10 +80,10 @@ std::string meshDumpText(const Mesh *m)
       add(" %d", f->vertexIndexes[k]);
       if (f->normalIndexes)
         add("/%d", f->normalIndexes[k]);
-      if (f->textureIndex >= 0)
-        add("(%d,%d)", f->texturePos[k][0], f->texturePos[k][1]);
+      if (meshDumpMap(f, 0) >= 0)
+        add("(%d,%d)", meshDumpTexels(f)[k][0], meshDumpTexels(f)[k][1]);
     }
-    add(" maps %d %d %d %d spare %d\n", f->textureIndex, f->glossIndex, f->bumpIndex, f->alphaIndex, f->spare);
+    add(" maps %d %d %d %d spare %d\n", meshDumpMap(f, 0), meshDumpMap(f, 1), meshDumpMap(f, 2), meshDumpMap(f, 3), f->spare);
     add("  plane %.9g %.9g %.9g %.9g hidden %d\n", f->norm.x, f->norm.y, f->norm.z, f->D, f->hidden);
     add("  shade %d %d %d colour %d %d %d %d draw %d\n", meshDumpLevel(f, 0), meshDumpLevel(f, 1), meshDumpLevel(f, 2),
         f->red, f->green, f->blue, f->colorIndex, (int)f->drawFunc);

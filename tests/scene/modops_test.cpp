@@ -161,8 +161,8 @@ TEST_F(ModOpsTest, TextureSlots)
   mesh->textures[0] = loose;
   modObjDropMissingTextures(mesh);
   for (int f = 0; f < mesh->nbFaces; f++) {
-    EXPECT_EQ(mesh->faces[f].textureIndex, -1) << f;
-    EXPECT_EQ(mesh->faces[f].texturePos, nullptr);
+    EXPECT_EQ(face3dTextureIndex(&mesh->faces[f]), -1) << f;
+    EXPECT_EQ(face3dTexturePos(&mesh->faces[f]), nullptr);
   }
   EXPECT_EQ(textureIsRegistered(loose), 0);
   EXPECT_EQ(textureFindUser(loose), nullptr);

@@ -94,7 +94,7 @@ TEST_F(Obj3doTest, OlderFilesOfEveryVersionReadToTheirMeshes)
     EXPECT_EQ(m->nbBoundSpheres, 1);
     EXPECT_EQ(m->boundRadii[0], 1.0f);
     if (version == 10) {
-      EXPECT_EQ(fc->textureIndex, -1);
+      EXPECT_EQ(face3dTextureIndex(fc), -1);
       EXPECT_EQ(fc->normalIndexes, nullptr);
       EXPECT_EQ(face3dAmbient(fc), 180);
       EXPECT_EQ(face3dDiffuse(fc), 70);
@@ -105,19 +105,19 @@ TEST_F(Obj3doTest, OlderFilesOfEveryVersionReadToTheirMeshes)
     } else {
       EXPECT_EQ(m->nbNormals, 1);
       ASSERT_NE(fc->normalIndexes, nullptr);
-      EXPECT_EQ(fc->textureIndex, 0);
-      ASSERT_NE(fc->texturePos, nullptr);
+      EXPECT_EQ(face3dTextureIndex(fc), 0);
+      ASSERT_NE(face3dTexturePos(fc), nullptr);
       EXPECT_EQ(m->nbTextures, 1);
       EXPECT_EQ(m->textures[0], nullptr);
     }
     if (version == 11) {
       EXPECT_EQ(face3dSpecular(fc), 5);  // 255 - 200 - 50
-      EXPECT_EQ(fc->texturePos[1][0], 0);
+      EXPECT_EQ(face3dTexturePos(fc)[1][0], 0);
       EXPECT_EQ(fc->drawFunc, draw3dFaceTexture);
     }
     if (version == 12) {
       EXPECT_EQ(face3dSpecular(fc), 30);
-      EXPECT_EQ(fc->texturePos[2][1], 6);
+      EXPECT_EQ(face3dTexturePos(fc)[2][1], 6);
       EXPECT_EQ(fc->drawFunc, draw3dFacePhong);
     }
     EXPECT_TRUE(meshkitValidate(m));

@@ -129,20 +129,20 @@ TEST_F(ObjTest, MaterialsAndMapsAreFoundBesideTheModel)
   ASSERT_NE(m->textures[0], nullptr);
   EXPECT_EQ(m->textures[0]->width, 64);
   const face3dDef *f0 = &m->faces[0];
-  EXPECT_EQ(f0->textureIndex, 0);
+  EXPECT_EQ(face3dTextureIndex(f0), 0);
   EXPECT_EQ(f0->drawFunc, draw3dFaceTextureFlat);
-  EXPECT_EQ(f0->texturePos[0][0], 0);
-  EXPECT_EQ(f0->texturePos[0][1], 32);  // v = 0 is the map's height
-  EXPECT_EQ(f0->texturePos[1][0], 64);
-  EXPECT_EQ(f0->texturePos[2][1], 16);
+  EXPECT_EQ(face3dTexturePos(f0)[0][0], 0);
+  EXPECT_EQ(face3dTexturePos(f0)[0][1], 32);  // v = 0 is the map's height
+  EXPECT_EQ(face3dTexturePos(f0)[1][0], 64);
+  EXPECT_EQ(face3dTexturePos(f0)[2][1], 16);
   EXPECT_STREQ(f0->material->name, "wood");
   EXPECT_EQ(f0->material->diffuse[1], 127);
   EXPECT_EQ(f0->material->shininess, 12);
   EXPECT_EQ(f0->green, 127);
   EXPECT_EQ(m->faces[1].drawFunc, draw3dFaceTexturePhong);
   ASSERT_NE(m->faces[1].normalIndexes, nullptr);
-  EXPECT_EQ(m->faces[2].textureIndex, -1);  // empty texture part: flat
-  EXPECT_EQ(m->faces[3].textureIndex, -1);  // a material without a map
+  EXPECT_EQ(face3dTextureIndex(&m->faces[2]), -1);  // empty texture part: flat
+  EXPECT_EQ(face3dTextureIndex(&m->faces[3]), -1);  // a material without a map
   EXPECT_STREQ(m->faces[3].material->name, "plain");
   EXPECT_EQ(m->faces[4].material, &defaultMat);
   // A map above the model's folder is refused and asked for; so is one missing.
@@ -178,7 +178,7 @@ TEST_F(ObjTest, Samples)
     EXPECT_NE(m->textures[i], nullptr) << i;
   int untextured = 0;
   for (int i = 0; i < m->nbFaces; i++)
-    untextured += m->faces[i].textureIndex < 0;
+    untextured += face3dTextureIndex(&m->faces[i]) < 0;
   EXPECT_EQ(untextured, 0);
   EXPECT_TRUE(warnings.empty());
   EXPECT_TRUE(meshkitValidate(m));
@@ -235,9 +235,7 @@ struct sceneDef {
     m.diffuse[0] = 255;
     red = rawMaterialCopy(&m);
     cube->faces[2].material = red;
-    cube->faces[2].textureIndex = -1;
-    memFree(cube->faces[2].texturePos);
-    cube->faces[2].texturePos = NULL;
+    face3dSetTexture(&cube->faces[2], -1);
     cube->faces[3].material = red;
     cube->vertices[6].x = 1;
     cube->vertices[6].y = 2;
@@ -295,7 +293,7 @@ TEST_F(ObjTest, WriterGroupsNamesAndSideFiles)
   EXPECT_TRUE(found);
   int textured = 0;
   for (int i = 0; i < m->nbFaces; i++)
-    textured += m->faces[i].textureIndex >= 0;
+    textured += face3dTextureIndex(&m->faces[i]) >= 0;
   EXPECT_EQ(textured, 5);
   EXPECT_TRUE(warnings.empty());
   EXPECT_TRUE(meshkitValidate(m));

@@ -145,10 +145,10 @@ TEST_F(Read3dsTest, ObjectsMaterialsMapsAndPlacement)
   EXPECT_EQ(f->material->shininess, 40);
   EXPECT_EQ(f->material->specular[1], 127);
   // (0, 0) -> (0, 127) at corner 0; (1, 1) -> (255, 0) at corner 2.
-  EXPECT_EQ(f->texturePos[0][0], 0);
-  EXPECT_EQ(f->texturePos[0][1], 127);
-  EXPECT_EQ(f->texturePos[2][0], 255);
-  EXPECT_EQ(f->texturePos[2][1], 0);
+  EXPECT_EQ(face3dTexturePos(f)[0][0], 0);
+  EXPECT_EQ(face3dTexturePos(f)[0][1], 127);
+  EXPECT_EQ(face3dTexturePos(f)[2][0], 255);
+  EXPECT_EQ(face3dTexturePos(f)[2][1], 0);
   EXPECT_EQ(c->faces[0].material, &defaultMat);
   EXPECT_EQ(c->nbTextures, 0);
   for (obj3dDef *m : {a, b, c})

@@ -95,9 +95,9 @@ TEST_F(ReadMd2LwoTest, Md2FirstFrameWindingAndSkin)
   ASSERT_EQ(m->nbTextures, 1);
   EXPECT_EQ(m->textures[0]->width, 64);
   EXPECT_EQ(f->drawFunc, draw3dFaceTexture);
-  EXPECT_EQ(f->texturePos[0][0], 5);
-  EXPECT_EQ(f->texturePos[0][1], 6);
-  EXPECT_EQ(f->texturePos[2][0], 1);
+  EXPECT_EQ(face3dTexturePos(f)[0][0], 5);
+  EXPECT_EQ(face3dTexturePos(f)[0][1], 6);
+  EXPECT_EQ(face3dTexturePos(f)[2][0], 1);
   EXPECT_TRUE(meshkitValidate(m));
   freeMesh(m);
 
@@ -112,7 +112,7 @@ TEST_F(ReadMd2LwoTest, Md2FirstFrameWindingAndSkin)
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->nbTextures, 0);  // a skin above the model's folder is not opened
   EXPECT_EQ(m->faces[0].drawFunc, draw3dFaceFlat);
-  EXPECT_EQ(m->faces[0].texturePos, nullptr);
+  EXPECT_EQ(face3dTexturePos(&m->faces[0]), nullptr);
   freeMesh(m);
 
   std::string good = md2File("");

@@ -214,8 +214,8 @@ TEST_F(ReadMdlTest, RestPoseCommandsTexturesAndOwnSkeletons)
   EXPECT_EQ(corners(body, 5), (std::vector<int>{3, 2, 4}));
   EXPECT_EQ(body->faces[0].drawFunc, draw3dFaceFlat);
   EXPECT_EQ(body->faces[3].drawFunc, draw3dFaceTexturePhong);
-  EXPECT_EQ(body->faces[4].texturePos[2][0], 30);
-  EXPECT_EQ(body->faces[4].texturePos[2][1], 3);
+  EXPECT_EQ(face3dTexturePos(&body->faces[4])[2][0], 30);
+  EXPECT_EQ(face3dTexturePos(&body->faces[4])[2][1], 3);
   ASSERT_EQ(body->nbTextures, 1);
   rasterDef *tex = midmapToRaster(body->textures[0]);
   EXPECT_EQ(tex->pixels[0], 0xFF8000u);
@@ -248,7 +248,7 @@ TEST_F(ReadMdlTest, BoneAnglesKeepTheirFractions)
   readDef r(mdlFile(bones, {m}, 0));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.mesh(0)->nbTextures, 0);
-  EXPECT_EQ(r.mesh(0)->faces[0].textureIndex, -1);
+  EXPECT_EQ(face3dTextureIndex(&r.mesh(0)->faces[0]), -1);
   // Rz(0.5) Ry(-0.5) Rx(3.1416), row by row, then the translation.
   const float want[12] = {0.77015115f, 0.47942863f, 0.42073197f, 1, 0.42073549f, -0.87758087f, 0.22985529f, 2,
                           0.47942554f, -0.0000064f,  -0.87758256f, 3};

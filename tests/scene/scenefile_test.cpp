@@ -81,8 +81,7 @@ void buildRichScene()
   cube->nbTextures = 1;
   cube->textures = (midmapDef **)memAlloc(sizeof(midmapDef *));
   cube->textures[0] = wood->mipmap;
-  cube->faces[0].textureIndex = 0;
-  cube->faces[0].texturePos = (int(*)[2])memCalloc(4, sizeof(int[2]));
+  face3dSetTexture(&cube->faces[0], 0);
   cube->faces[1].material = linked;
   modObjDef *a = scenekitObject(cube, "cube");
   a->def.intParams[0] = 3;

@@ -26,11 +26,10 @@ obj3dDef *seamCube()
   m->textures[1] = kTexB;
   for (int i = 0; i < m->nbFaces; i++) {
     face3dDef *f = &m->faces[i];
-    f->textureIndex = 0;
-    f->texturePos = (int(*)[2])memAlloc(f->nbPoints * sizeof(int[2]));
+    face3dSetTexture(f, 0);
     for (int k = 0; k < f->nbPoints; k++) {
-      f->texturePos[k][0] = 10 * i + k;
-      f->texturePos[k][1] = 7 * i;
+      face3dTexturePos(f)[k][0] = 10 * i + k;
+      face3dTexturePos(f)[k][1] = 7 * i;
     }
   }
   return m;
@@ -40,9 +39,9 @@ obj3dDef *seamCube()
 void seamless(obj3dDef *m)
 {
   for (int i = 0; i < m->nbFaces; i++)
-    for (int k = 0; m->faces[i].texturePos && k < m->faces[i].nbPoints; k++) {
-      m->faces[i].texturePos[k][0] = m->faces[i].vertexIndexes[k];
-      m->faces[i].texturePos[k][1] = 0;
+    for (int k = 0; face3dTexturePos(&m->faces[i]) && k < m->faces[i].nbPoints; k++) {
+      face3dTexturePos(&m->faces[i])[k][0] = m->faces[i].vertexIndexes[k];
+      face3dTexturePos(&m->faces[i])[k][1] = 0;
     }
 }
 
@@ -79,8 +78,8 @@ TEST_F(UvSplitTest, CubeOfDisjointFacesGivesSixPieces)
     EXPECT_EQ(p->nbEdges, 0);
     ASSERT_EQ(p->nbTextures, 1);
     EXPECT_EQ(p->textures[0], kTexA);
-    EXPECT_EQ(p->faces[0].texturePos[2][0], 10 * i + 2);  // the input's first face comes last
-    EXPECT_EQ(p->faces[0].textureIndex, 0);
+    EXPECT_EQ(face3dTexturePos(&p->faces[0])[2][0], 10 * i + 2);  // the input's first face comes last
+    EXPECT_EQ(face3dTextureIndex(&p->faces[0]), 0);
     EXPECT_TRUE(meshkitValidate(p));
   }
   freePieces(&pieces);
@@ -113,8 +112,7 @@ TEST_F(UvSplitTest, UntexturedFacesJoinAndSeamsAreNeverCrossed)
     face3dDef *f = &m->faces[i];
     if (i == 1)
       continue;
-    f->textureIndex = i == 2 ? 1 : 0;
-    f->texturePos = (int(*)[2])memCalloc(4, sizeof(int[2]));
+    face3dSetTexture(f, i == 2 ? 1 : 0);
   }
   seamless(m);
   listDef *pieces = obj3dSplitUvSeams(m);
@@ -124,8 +122,8 @@ TEST_F(UvSplitTest, UntexturedFacesJoinAndSeamsAreNeverCrossed)
   // all textured faces now on the piece's one slot, the first face's texture).
   ASSERT_EQ(first->nbFaces, 3);
   EXPECT_EQ(first->textures[0], kTexA);
-  EXPECT_EQ(first->faces[2].textureIndex, 0);
-  EXPECT_EQ(first->faces[1].textureIndex, -1);
+  EXPECT_EQ(face3dTextureIndex(&first->faces[2]), 0);
+  EXPECT_EQ(face3dTextureIndex(&first->faces[1]), -1);
   EXPECT_EQ(second->nbFaces, 1);
   EXPECT_EQ(second->nbVertices, 4);
   for (listDef *l = pieces; l; l = l->next)

@@ -87,8 +87,7 @@ struct sceneDef {
     quad->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
     quad->textures[0] = midmapNew(dot, MIDMAP_RASTER);
     rasterFree(dot);
-    quad->faces[0].textureIndex = 0;
-    quad->faces[0].texturePos = (int(*)[2])memCalloc(4, sizeof(int[2]));
+    face3dSetTexture(&quad->faces[0], 0);
     listAdd(&meshes, quad);
     listAdd(&meshes, tetra);
     listAdd(&meshes, cube);
@@ -154,7 +153,7 @@ TEST_F(Write3dsTest, ThreeDsRoundTripWithTexturePositions)
     obj3dDef *m = (obj3dDef *)l->item;
     faces += m->nbFaces;
     for (int i = 0; i < m->nbFaces; i++)
-      textured += m->faces[i].textureIndex >= 0;
+      textured += face3dTextureIndex(&m->faces[i]) >= 0;
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Flat Quad", "Tetra", "Cube"}));
   EXPECT_EQ(faces, 12 + 4 + 2);
@@ -167,7 +166,7 @@ TEST_F(Write3dsTest, ThreeDsRoundTripWithTexturePositions)
   // back each pair still names one v (within a texel of rounding).
   for (int i = 0; i < cube->nbFaces; i++)
     for (int k = 0; k < 3; k++) {
-      const int *tp = cube->faces[i].texturePos[k];
+      const int *tp = face3dTexturePos(&cube->faces[i])[k];
       int found = 0;
       for (int v = 0; v < 8; v++)
         found |= abs(tp[0] - (3 * v + 1)) <= 1 && abs(tp[1] - (7 * v + 2)) <= 1;

@@ -129,10 +129,9 @@ TEST_F(zvmFaceTest, MeshFacesStaySound)
   EXPECT_EQ(0u, takeError().find("Not owned by the script"));
   EXPECT_EQ(4, f->nbPoints);
 
-  f->textureIndex = 0;
-  f->texturePos = (int(*)[2])memAlloc(4 * sizeof f->texturePos[0]);
+  face3dSetTexture(f, 0);
   for (int i = 0; i < 4; i++)
-    f->texturePos[i][0] = f->texturePos[i][1] = 10 * (i + 1);
+    face3dTexturePos(f)[i][0] = face3dTexturePos(f)[i][1] = 10 * (i + 1);
   int32_t it = call("coords", {fw0});
   EXPECT_EQ(4, call("coordCount", {it}));
   call("addVertex", {fw0, 4, 3});

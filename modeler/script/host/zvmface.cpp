@@ -68,14 +68,17 @@ int32_t fNumVertices(scriptContextDef *ctx, const int32_t *a)
 void **listRef(face3dDef *f, size_t offset) { return (void **)(void *)((char *)f + offset); }
 
 // An iterator over one of the face's lists, following its reallocation and
-// ending with the face.
-int32_t listOf(scriptContextDef *ctx, face3dDef *f, size_t offset, int stride, int elemKind)
+// ending with the face; the list starts skip bytes into the block the field
+// points at.
+int32_t listOf(scriptContextDef *ctx, face3dDef *f, size_t offset, int stride, int elemKind, int skip = 0)
 {
   void *list;
   memcpy(&list, listRef(f, offset), sizeof list);
+  if (list)
+    list = (char *)list + skip;
   iteratorDef *it = elemKind ? iteratorNewRecArray(ctx, &f->nbPoints, 0, stride, list, elemKind)
                              : iteratorNewIntArray(ctx, &f->nbPoints, 0, (int *)list);
-  return iteratorWord(ctx, iteratorFollow(ctx, it, listRef(f, offset), f, ZVM_KIND_FACE));
+  return iteratorWord(ctx, iteratorFollow(ctx, it, listRef(f, offset), f, ZVM_KIND_FACE, skip));
 }
 int32_t fVertexIndexes(scriptContextDef *ctx, const int32_t *a)
 {
@@ -140,14 +143,15 @@ int32_t fAddVertex(scriptContextDef *ctx, const int32_t *a)
     return 0;
   // Every list grows together: a textured face keeps one position per
   // corner, the new one a copy of its neighbour's.
-  bool textured = f->textureIndex >= 0 && f->texturePos;
+  bool textured = face3dTextureIndex(f) >= 0 && face3dTexturePos(f);
   int zero[2] = {0, 0};
-  const int *uvFill = !textured || n == 0 ? zero : f->texturePos[pos > 0 ? pos - 1 : 0];
+  const int *uvFill = !textured || n == 0 ? zero : face3dTexturePos(f)[pos > 0 ? pos - 1 : 0];
   int *vertices = (int *)inserted(f->vertexIndexes, n, pos, sizeof(int), &a[2]);
   int *normals = f->normalIndexes ? (int *)inserted(f->normalIndexes, n, pos, sizeof(int), &a[3]) : NULL;
-  int(*uv)[2] = textured ? (int(*)[2])inserted(f->texturePos, n, pos, sizeof f->texturePos[0], uvFill) : NULL;
-  if (!vertices || (f->normalIndexes && !normals) || (textured && !uv)) {
-    void *made[] = {vertices, normals, uv};
+  int(*uv)[2] = textured ? (int(*)[2])inserted(face3dTexturePos(f), n, pos, sizeof face3dTexturePos(f)[0], uvFill) : NULL;
+  face3dTexDef *tb = face3dTexNew(f, n + 1, 1);  // the texture group grows with the corners
+  if (!vertices || (f->normalIndexes && !normals) || (textured && !uv) || (f->tex && !tb)) {
+    void *made[] = {vertices, normals, uv, tb};
     for (void *p : made)
       if (p)
         memFree(p);
@@ -160,10 +164,13 @@ int32_t fAddVertex(scriptContextDef *ctx, const int32_t *a)
     memFree(f->normalIndexes);
     f->normalIndexes = normals;
   }
-  if (uv) {
-    zvmForget(ctx, f->texturePos, (size_t)n * sizeof f->texturePos[0]);  // positions lent from the old list
-    memFree(f->texturePos);
-    f->texturePos = uv;
+  if (f->tex) {
+    if (uv) {
+      zvmForget(ctx, face3dTexturePos(f), (size_t)n * sizeof face3dTexturePos(f)[0]);  // positions lent from the old list
+      memcpy(face3dTexels(tb), uv, (size_t)(n + 1) * sizeof *uv);
+      memFree(uv);
+    }
+    face3dTexSet(f, tb);
   }
   f->nbPoints = n + 1;
   return 0;
@@ -199,19 +206,24 @@ int32_t fSetMaterial(scriptContextDef *ctx, const int32_t *a)
   return 0;
 }
 
-const int FACE = ZVM_KIND_FACE;
-int32_t fTextureIndex(scriptContextDef *ctx, const int32_t *a) { return zvmGetInt(ctx, a, FACE, &face3dDef::textureIndex); }
-int32_t fGlossIndex(scriptContextDef *ctx, const int32_t *a) { return zvmGetInt(ctx, a, FACE, &face3dDef::glossIndex); }
-int32_t fBumpIndex(scriptContextDef *ctx, const int32_t *a) { return zvmGetInt(ctx, a, FACE, &face3dDef::bumpIndex); }
-int32_t fAlphaIndex(scriptContextDef *ctx, const int32_t *a) { return zvmGetInt(ctx, a, FACE, &face3dDef::alphaIndex); }
+// Map which of the face; 0 for no face.
+int32_t faceMapWord(scriptContextDef *ctx, const int32_t *a, int which)
+{
+  const face3dDef *f = faceOf(ctx, a[0]);
+  return f ? face3dMap(f, which) : 0;
+}
+int32_t fTextureIndex(scriptContextDef *ctx, const int32_t *a) { return faceMapWord(ctx, a, FACE3D_TEXTURE); }
+int32_t fGlossIndex(scriptContextDef *ctx, const int32_t *a) { return faceMapWord(ctx, a, FACE3D_GLOSS); }
+int32_t fBumpIndex(scriptContextDef *ctx, const int32_t *a) { return faceMapWord(ctx, a, FACE3D_BUMP); }
+int32_t fAlphaIndex(scriptContextDef *ctx, const int32_t *a) { return faceMapWord(ctx, a, FACE3D_ALPHA); }
 
 int32_t fTexCoords(scriptContextDef *ctx, const int32_t *a)
 {
   face3dDef *f = faceOf(ctx, a[0]);
-  if (!f || f->textureIndex < 0 || !f->texturePos)
+  if (!f || face3dTextureIndex(f) < 0 || !face3dTexturePos(f))
     return 0;
-  static_assert(sizeof f->texturePos[0] == sizeof(zvmUvDef), "a texture position is a uvVector record");
-  return listOf(ctx, f, offsetof(face3dDef, texturePos), sizeof(zvmUvDef), ZVM_KIND_UV);
+  static_assert(sizeof face3dTexturePos(f)[0] == sizeof(zvmUvDef), "a texture position is a uvVector record");
+  return listOf(ctx, f, offsetof(face3dDef, tex), sizeof(zvmUvDef), ZVM_KIND_UV, (int)sizeof(face3dTexDef));
 }
 
 int32_t fFlip(scriptContextDef *ctx, const int32_t *a)
@@ -226,7 +238,7 @@ const char *printFace(const char *label, int value)
   static char text[512];
   face3dDef *f = (face3dDef *)zvmPrintRecord(value, ZVM_KIND_FACE);
   return zvmPrintf(text, sizeof text, label, f, "\n  #vertices = %d\n  #normals = %d\n  %s", f ? f->nbPoints : 0,
-                   f && f->normalIndexes ? f->nbPoints : 0, f && f->textureIndex >= 0 ? "Textured" : "No texture");
+                   f && f->normalIndexes ? f->nbPoints : 0, f && face3dTextureIndex(f) >= 0 ? "Textured" : "No texture");
 }
 
 // ---- edges ----

@@ -134,7 +134,7 @@ int meshHolds(const void *p, int kind, int, void *data)
     return 0;
   for (int i = 0; i < m->nbFaces && m->faces; i++) {
     const face3dDef *f = &m->faces[i];
-    if (f->textureIndex >= 0 && inside(p, f->texturePos, f->nbPoints, sizeof f->texturePos[0]))
+    if (face3dTextureIndex(f) >= 0 && inside(p, face3dTexturePos(f), f->nbPoints, sizeof face3dTexturePos(f)[0]))
       return 1;
   }
   return 0;
