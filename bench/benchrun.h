@@ -53,6 +53,10 @@ struct benchCaseDef {
   // A reference case is measured and printed like the others but left out
   // of the last line's mean (a peer set up differently, for comparison).
   bool reference = false;
+  // Set for the peer's sample processes only: glibc tunables, such as
+  // "glibc.malloc.hugetlb=1" for a peer whose allocator asks for huge pages
+  // like ours (NULL: the environment as it is).
+  const char *peerTunables = NULL;
 };
 
 // ---- In the sample process ----------------------------------------------------
@@ -153,7 +157,8 @@ struct benchResultDef {
   bool ok;
 };
 
-inline benchResultDef benchSpawn(const char *self, int caseIndex, int side, int keep, long hint)
+inline benchResultDef benchSpawn(const char *self, int caseIndex, int side, int keep, long hint,
+                                 const char *tunables = NULL)
 {
   benchResultDef r = {0, 0, 0, 0, "", false};
   std::string a[] = {self, "--sample", std::to_string(caseIndex), std::to_string(side), std::to_string(keep),
@@ -166,8 +171,16 @@ inline benchResultDef benchSpawn(const char *self, int caseIndex, int side, int 
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
   posix_spawn_file_actions_addclose(&fa, fds[0]);
+  std::vector<char *> env;
+  std::string tunable = tunables ? std::string("GLIBC_TUNABLES=") + tunables : "";
+  for (char **e = environ; *e; e++)
+    if (!tunables || strncmp(*e, "GLIBC_TUNABLES=", 15))
+      env.push_back(*e);
+  if (tunables)
+    env.push_back(&tunable[0]);
+  env.push_back(NULL);
   pid_t pid;
-  int rc = posix_spawn(&pid, self, &fa, NULL, argv, environ);
+  int rc = posix_spawn(&pid, self, &fa, NULL, argv, env.data());
   posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
   std::string out;
@@ -267,7 +280,8 @@ inline int benchMain(int argc, char **argv, const char *title, const char *peerN
       for (int s = 0; s < samples; s++)
         for (int k = 0; k < 2; k++) {
           int side = (s % 2 == 0) ? k : 1 - k;
-          benchResultDef r = benchSpawn(self, c, side, keep, side == BENCH_PEER ? hint : 0);
+          benchResultDef r = benchSpawn(self, c, side, keep, side == BENCH_PEER ? hint : 0,
+                                        side == BENCH_PEER ? cases[c].peerTunables : NULL);
           if (!r.ok) {
             printf("%s: a sample of %s failed\n", cases[c].name, side ? "the peer" : "ours");
             return 1;

@@ -13,7 +13,10 @@
 // routine.  Two reference cases, left out of the last line, measure the peer
 // holding that same data (its face normal and colour attributes and a face
 // property of the remaining fields), to show what the memory ratio owes to
-// the layout and what to the data.
+// the layout and what to the data.  Our allocator asks for huge pages for
+// large blocks; two more reference cases give the peer's allocator the same
+// (glibc's malloc.hugetlb tunable), so the time can be read without that
+// difference too.
 #include <stdio.h>
 #include <string.h>
 
@@ -161,6 +164,10 @@ const benchCaseDef cases[] = {
     {"sphere of 1000000 triangles: build + edges + copy + free", runSphere<peerMesh>, 0},
     {"reference: the grid, the peer holding our per-face data", runGrid<peerDataMesh>, 0, true},
     {"reference: the sphere, the peer holding our per-face data", runSphere<peerDataMesh>, 0, true},
+    {"reference: the grid, the peer's allocator asking for huge pages too", runGrid<peerMesh>, 0, true,
+     "glibc.malloc.hugetlb=1"},
+    {"reference: the sphere, the peer's allocator asking for huge pages too", runSphere<peerMesh>, 0, true,
+     "glibc.malloc.hugetlb=1"},
 };
 
 }  // namespace
@@ -168,5 +175,5 @@ const benchCaseDef cases[] = {
 int main(int argc, char **argv)
 {
   return benchMain(argc, argv, "mesh: construction against OpenMesh PolyMesh (edges of mesh and copy counted)",
-                   "OpenMesh", cases, 4);
+                   "OpenMesh", cases, 6);
 }

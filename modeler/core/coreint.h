@@ -32,9 +32,9 @@ inline void corePrefetchAhead(const T *a, int64_t i, int64_t n)
 
 // A block for a large array that is written through once and then read all
 // over (the decimation structure's): from 1 MB on it gets room to start on a
-// 2 MB boundary, and its whole 2 MB pages (the last one too when the array
-// fills at least half of it) are asked for as huge pages, which the system
-// maps in one step each instead of a fault and a first write per 4 KB page.
+// 2 MB boundary, so that every 2 MB page it touches, the first and the last
+// too, is one of the block's whole pages, which memAlloc asks for as huge
+// pages.
 // Returns the array and sets *block to what memFree takes (the same pointer
 // below 1 MB); NULL, with *block NULL, for size <= 0 or when memory runs out.
 inline void *coreHugeAlloc(int64_t size, void **block, const char *file = __builtin_FILE(),
@@ -43,13 +43,11 @@ inline void *coreHugeAlloc(int64_t size, void **block, const char *file = __buil
   const int64_t huge = (int64_t)2 << 20;
   if (size < huge / 2)
     return *block = memAlloc(size, file, line);
-  int64_t pages = (size + huge / 2) & ~(huge - 1), room = pages > size ? pages : size;
-  *block = memAlloc(room + huge, file, line);
+  int64_t pages = (size + huge - 1) & ~(huge - 1);
+  *block = memAlloc(pages + huge, file, line);
   if (!*block)
     return NULL;
-  char *at = (char *)(((uintptr_t)*block + (uintptr_t)huge - 1) & ~(uintptr_t)(huge - 1));
-  memAdviseHugePages(at, pages);
-  return at;
+  return (char *)(((uintptr_t)*block + (uintptr_t)huge - 1) & ~(uintptr_t)(huge - 1));
 }
 
 // obj3dCopy without faces and edges: a new mesh with obj's vertices, normals,

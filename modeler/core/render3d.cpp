@@ -180,7 +180,6 @@ int render3dSetRaster(rasterDef *raster)
     int32_t *d = (int32_t *)memAlloc(n * (int64_t)sizeof(int32_t));
     if (!d)
       return 0;
-    memAdviseHugePages(d, n * (int64_t)sizeof(int32_t));
     coreFree(render3dDepth);
     render3dDepth = d;
     depthCapacity = (int)n;

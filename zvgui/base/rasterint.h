@@ -35,7 +35,6 @@ static inline R *imageNew(int width, int height, const char *file, int line)
     memFree(r, file, line);
     return NULL;
   }
-  memAdviseHugePages(r->pixels, n * (int64_t)sizeof *r->pixels);
   r->width = width;
   r->height = height;
   return r;

@@ -43,6 +43,7 @@ const int kHeader = 32;   // bytes before the caller's area
 const int kGuardAt = 28;  // front guard offset in the malloc block
 const unsigned char kGuard[4] = {0x35, 0x69, 0xAC, 0x35};
 const int kInitialBuckets = 16384;
+const int64_t kHugeLeast = (int64_t)2 << 20;  // smaller blocks hold no whole 2 MB page
 
 // The front guard sits at a fixed offset from the node that starts its block.
 unsigned char *rawOf(memNodeDef *n) { return (unsigned char *)n + kGuardAt; }
@@ -405,6 +406,12 @@ void *memAlloc(int64_t size, const char *file, int line)
   }
   memNodeDef *n = (memNodeDef *)m;
   unsigned char *raw = rawOf(n);
+  // A large block's whole 2 MB pages are mapped in one step each when first
+  // written, before anything is written to them: a fresh 4 KB page costs a
+  // fault and a first touch of its own, which for a mesh of millions of faces
+  // is most of the time spent making it.
+  if (size >= kHugeLeast)
+    memAdviseHugePages(raw + 4, size);
   n->size = size;
   n->site = siteOf(file, line);
   n->serial = st.counter++;

@@ -12,7 +12,8 @@
 void memInit();
 
 // A new block of size bytes (contents undefined), or NULL for size <= 0 or when
-// memory runs out.  The file and line default to the caller's own, so
+// memory runs out.  The whole 2 MB pages of a block of 2 MB or more are asked
+// for as huge pages (memAdviseHugePages).  The file and line default to the caller's own, so
 // memAlloc(n) and memAlloc(n, file, line) both name the allocation site.
 void *memAlloc(int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
@@ -31,9 +32,11 @@ void *memRealloc(void *ptr, int64_t size, const char *file = __builtin_FILE(), i
 void *memCalloc(int64_t n, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Asks the system to back the whole 2 MB pages inside a block with huge pages
-// when they are first written: a buffer walked a row at a time, such as a
-// frame or depth buffer, then misses the address cache far less often.  Call
-// it before the block is filled; it changes no contents and may do nothing.
+// when they are first written: each is mapped in one step instead of a fault
+// and a first touch per 4 KB page, and a buffer walked a row at a time, such
+// as a frame or depth buffer, misses the address cache far less often.  Call
+// it before the block is filled (memAlloc does for its large blocks); it
+// changes no contents and may do nothing.
 void memAdviseHugePages(void *ptr, int64_t size);
 
 // Asks the system to map every page of a large block at once, before it is
