@@ -298,6 +298,16 @@ inline int face3dSameMaps(const face3dDef *a, const face3dDef *b)
       return 0;
   return 1;
 }
+// Adds by to each map the face names: every map indexes its mesh's texture
+// list, so a face joining a mesh whose list is put before its own moves by
+// that list's length.
+inline void face3dShiftMaps(face3dDef *face, int by)
+{
+  if (face->tex)
+    for (int &map : face->tex->maps)
+      if (map >= 0)
+        map += by;
+}
 // Sets map which to index (below 0: none).  The block is made for nbPoints
 // texels when the first map is set (texels zero) and freed when the last is
 // cleared; setting the colour map on a face without one zeroes the texels.

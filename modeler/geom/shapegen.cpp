@@ -127,10 +127,8 @@ obj3dDef *obj3dMerge(obj3dDef *a, const obj3dDef *b)
       for (int k = 0; d->normalIndexes && k < np; k++)
         d->normalIndexes[k] = s->normalIndexes[k] + nn;
     }
-    // The other maps keep their indices; the texture follows its table.
-    face3dCopyMaps(d, s);
-    if (face3dTextureIndex(s) >= 0)
-      face3dSetTexture(d, face3dTextureIndex(s) + nt);  // the block is there or none was made
+    if (face3dCopyMaps(d, s))
+      face3dShiftMaps(d, nt);
   }
   for (int64_t i = 0; i < e; i++) {
     int fromA = i < a->nbEdges;

@@ -53,11 +53,10 @@ int copyPart(obj3dDef *dst, const partDef to, const obj3dDef *src, const partDef
       else
         ok = 0;
     }
-    // The other maps keep their indices; the texture follows its table.
-    if (!face3dCopyMaps(d, s))
+    if (face3dCopyMaps(d, s))
+      face3dShiftMaps(d, dt);
+    else
       ok = 0;
-    else if (face3dTextureIndex(s) >= 0)
-      face3dSetTexture(d, face3dTextureIndex(s) + dt);  // never fails: the block is there
   }
   for (int i = 0; i < n[CSGMERGE_EDGES]; i++) {
     const segmentDef *s = &src->edges[from[CSGMERGE_EDGES] + i];
@@ -135,8 +134,9 @@ int partValid(const obj3dDef *m, const partDef at, const partDef n)
       if (f->normalIndexes && !inRange(f->normalIndexes[k], at[CSGMERGE_NORMALS], n[CSGMERGE_NORMALS]))
         return 0;
     }
-    if (face3dTextureIndex(f) >= 0 && face3dTexturePos(f) && !inRange(face3dTextureIndex(f), at[CSGMERGE_TEXTURES], n[CSGMERGE_TEXTURES]))
-      return 0;
+    for (int k = 0; k < FACE3D_MAPS; k++)
+      if (face3dMap(f, k) >= 0 && !inRange(face3dMap(f, k), at[CSGMERGE_TEXTURES], n[CSGMERGE_TEXTURES]))
+        return 0;
   }
   for (int i = 0; i < n[CSGMERGE_EDGES]; i++) {
     const segmentDef *e = &m->edges[at[CSGMERGE_EDGES] + i];

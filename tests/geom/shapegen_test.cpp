@@ -323,7 +323,19 @@ TEST_F(ShapeGenTest, TwoSidedFaceAndMerge)
   // Both with edges: b's indices and edge faces shifted after a's.
   obj3dDef *a = meshkitCube(), *b = meshkitTetra();
   int na = a->nbVertices, fa = a->nbFaces, ea = a->nbEdges;
+  // b's maps index its own texture list, which goes after a's two slots.
+  a->nbTextures = 2;
+  a->textures = (midmapDef **)memCalloc(2, sizeof(midmapDef *));
+  b->nbTextures = 1;
+  b->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+  const int maps[FACE3D_MAPS] = {-1, 0, -1, 0};
+  ASSERT_TRUE(face3dSetMaps(&b->faces[0], maps));
   ASSERT_EQ(obj3dMerge(a, b), a);
+  EXPECT_EQ(a->nbTextures, 3);
+  EXPECT_EQ(face3dGlossIndex(&a->faces[fa]), 2);
+  EXPECT_EQ(face3dAlphaIndex(&a->faces[fa]), 2);
+  EXPECT_EQ(face3dTextureIndex(&a->faces[fa]), -1);
+  EXPECT_EQ(face3dGlossIndex(&b->faces[0]), 0);  // b keeps its own
   EXPECT_EQ(a->nbVertices, na + b->nbVertices);
   EXPECT_EQ(a->nbFaces, fa + b->nbFaces);
   EXPECT_EQ(a->nbEdges, ea + b->nbEdges);

@@ -206,6 +206,9 @@ TEST_F(Csg3dTest, MergeShiftsIndicesAndUnmergeRestoresEachObject)
   cube->textures[0] = scenekitPyramid(4, 4, 0);
   modObjDef *a = scenekitObject(cube, "a");
   modObjDef *b = scenekitObject(texturedGrid(scenekitPyramid(8, 8, 0)), "b");
+  // Every map indexes the texture list, the gloss and bump maps too.
+  ASSERT_TRUE(face3dSetMap(&b->mesh.faces[0], FACE3D_GLOSS, 0));
+  ASSERT_TRUE(face3dSetMap(&b->mesh.faces[1], FACE3D_BUMP, 0));
   listDef *objs = NULL;
   listAdd(&objs, b);
   listAdd(&objs, a);  // list order a, b
@@ -219,6 +222,9 @@ TEST_F(Csg3dTest, MergeShiftsIndicesAndUnmergeRestoresEachObject)
       EXPECT_LE(m->mesh.faces[i].vertexIndexes[k], 13);
     }
   EXPECT_EQ(face3dTextureIndex(&m->mesh.faces[6]), 1);
+  EXPECT_EQ(face3dGlossIndex(&m->mesh.faces[6]), 1);
+  EXPECT_EQ(face3dBumpIndex(&m->mesh.faces[7]), 1);
+  EXPECT_EQ(face3dAlphaIndex(&m->mesh.faces[6]), -1);
   EXPECT_EQ(face3dTexturePos(&m->mesh.faces[6])[2][0], 2);
   EXPECT_EQ(face3dTextureIndex(&m->mesh.faces[0]), -1);
   EXPECT_EQ(m->mesh.textures[0], a->mesh.textures[0]);
@@ -241,6 +247,8 @@ TEST_F(Csg3dTest, MergeShiftsIndicesAndUnmergeRestoresEachObject)
   EXPECT_EQ(ub->mesh.textures[0], b->mesh.textures[0]);
   EXPECT_EQ(ua->mesh.textures[0], a->mesh.textures[0]);
   EXPECT_EQ(face3dTextureIndex(&ub->mesh.faces[0]), 0);
+  EXPECT_EQ(face3dGlossIndex(&ub->mesh.faces[0]), 0);
+  EXPECT_EQ(face3dBumpIndex(&ub->mesh.faces[1]), 0);
   for (int i = 0; i < b->mesh.nbFaces; i++)
     for (int k = 0; k < b->mesh.faces[i].nbPoints; k++)
       EXPECT_EQ(ub->mesh.faces[i].vertexIndexes[k], b->mesh.faces[i].vertexIndexes[k]);
