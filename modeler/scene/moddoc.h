@@ -289,13 +289,13 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now);
 // not in doc's objects.
 int modDocRemoveObject(modDocDef *doc, modObjDef *obj);
 
-// A new object's name into out (size bytes): prefix and the next number of
-// doc's counter ("%s%03d"), the counter moving past every name an object of
-// doc already has.
 // Drops a borrowing mode's curve hooks and their context: every command
 // that opens the shape or curve editors for its own build calls it, so that
 // a loan left open does not take that build's Proceed or Cancel.
 void modDocCurveHooksClear(modDocDef *doc);
+// A new object's name into out (size bytes): prefix and the next number of
+// doc's counter ("%s%03d"), the counter moving past every name an object of
+// doc already has.
 void modDocNewObjectName(modDocDef *doc, const char *prefix, char *out, size_t size);
 
 // A zeroed record with object set and, for an object with faces, face set to
