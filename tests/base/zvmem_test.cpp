@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -205,6 +206,47 @@ TEST(Mem, ReleasingPagesKeepsTheBytesAroundThemAndTheGuards)
   EXPECT_EQ(0, wrong);
   memFree(p);  // guards intact: freed without a report
   EXPECT_EQ(live, memLiveBlocks());
+}
+
+// The VmFlags of the mapping holding address a, from /proc/self/smaps; empty
+// when none holds it.
+std::string mappingFlags(uintptr_t a)
+{
+  FILE *f = fopen("/proc/self/smaps", "r");
+  if (!f)
+    return "";
+  char line[512];
+  bool inside = false;
+  std::string flags;
+  while (fgets(line, sizeof line, f)) {
+    unsigned long lo, hi;
+    if (sscanf(line, "%lx-%lx ", &lo, &hi) == 2 && strchr(line, '-') < strchr(line, ' '))
+      inside = a >= lo && a < hi;
+    else if (inside && !strncmp(line, "VmFlags:", 8)) {
+      flags = line + 8;
+      break;
+    }
+  }
+  fclose(f);
+  return flags;
+}
+
+TEST(Mem, LargeBlocksAskForHugePages)
+{
+  if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) != 0)
+    GTEST_SKIP() << "no huge pages on this system";
+  const uintptr_t huge = (uintptr_t)2 << 20;
+  unsigned char *small = (unsigned char *)memAlloc(((int64_t)2 << 20) - 64);
+  unsigned char *large = (unsigned char *)memAlloc((int64_t)6 << 20);
+  ASSERT_NE(nullptr, small);
+  ASSERT_NE(nullptr, large);
+  memset(small, 1, ((size_t)2 << 20) - 64);
+  memset(large, 2, (size_t)6 << 20);
+  uintptr_t inner = ((uintptr_t)large + huge - 1) & ~(huge - 1);
+  EXPECT_NE(std::string::npos, mappingFlags(inner).find(" hg")) << mappingFlags(inner);
+  EXPECT_EQ(std::string::npos, mappingFlags((uintptr_t)small).find(" hg")) << mappingFlags((uintptr_t)small);
+  memFree(large);  // guards intact: freed without a report
+  memFree(small);
 }
 
 TEST(Mem, PopulatingABlockKeepsItsBytesAndGuards)
