@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (listDef *l = meshes; l; l = l->next) {
       const obj3dDef *m = (const obj3dDef *)l->item;
       for (int i = 0; i < m->nbFaces; i++) {
-        if (m->faces[i].nbPoints < 3 || m->faces[i].nbPoints > 4 || !m->faces[i].material)
+        if (m->faces[i].nbPoints < 3 || m->faces[i].nbPoints > 4 || !face3dMaterial(&m->faces[i]))
           abort();
         for (int k = 0; k < m->faces[i].nbPoints; k++)
           if (m->faces[i].vertexIndexes[k] < 0 || m->faces[i].vertexIndexes[k] >= m->nbVertices)

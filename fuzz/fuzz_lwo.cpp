@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   obj3dDef *m = obj3dNew();
   if (lwoReadMem(data, (int64_t)size, m, NULL))
     for (int i = 0; i < m->nbFaces; i++) {
-      if (m->faces[i].nbPoints < 3 || !m->faces[i].material)
+      if (m->faces[i].nbPoints < 3 || !face3dMaterial(&m->faces[i]))
         abort();
       for (int k = 0; k < m->faces[i].nbPoints; k++)
         if (m->faces[i].vertexIndexes[k] < 0 || m->faces[i].vertexIndexes[k] >= m->nbVertices)

@@ -26,7 +26,7 @@ void checkIndices(const obj3dDef *m)
       if (f->vertexIndexes[k] < 0 || f->vertexIndexes[k] >= m->nbVertices ||
           (f->normalIndexes && (f->normalIndexes[k] < 0 || f->normalIndexes[k] >= m->nbNormals)))
         abort();
-    if (face3dTextureIndex(f) >= m->nbTextures || !f->material)
+    if (face3dTextureIndex(f) >= m->nbTextures || !face3dMaterial(f))
       abort();
   }
   for (int i = 0; i < m->nbEdges; i++)

@@ -48,11 +48,11 @@ struct peerFaceRest {
   int spare;
   float D;
   uint8_t levels[3];
-  uint8_t colorIndex, hidden;
+  uint8_t colorIndex;
   draw3dFunc drawFunc;
   uint16_t wideLevels;
+  uint16_t matHidden;  // the material's slot and the hidden flag
   int mark;
-  rawMaterialDef *material ZV_ALIGN4;
 };
 
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)

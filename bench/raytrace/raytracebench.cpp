@@ -62,7 +62,7 @@ rawMaterialDef *material(const char *name, int r, int g, int b, int reflexivity,
 modObjDef *place(modObjDef *obj, rawMaterialDef *mat, float x, float y, float z)
 {
   for (int i = 0; i < obj->mesh.nbFaces; i++)
-    obj->mesh.faces[i].material = mat;
+    face3dSetMaterial(&obj->mesh.faces[i], mat);
   mat3dDef t;
   mat3dIdentity(&t);
   t.m[3] = x, t.m[7] = y, t.m[11] = z;

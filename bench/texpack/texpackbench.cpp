@@ -37,7 +37,7 @@ long runPack(int side, long, char *, int)
     m->textures[2 * f + 1] = midmapNewGrey(g);
     rasterFree(r);
     morasterFree(g);
-    face->material = &mat;
+    face3dSetMaterial(face, &mat);
     face3dSetMap(face, FACE3D_TEXTURE, 2 * f);
     face3dSetMap(face, FACE3D_BUMP, 2 * f + 1);
     for (int c = 0; c < face->nbPoints; c++) {

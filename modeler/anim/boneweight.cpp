@@ -115,7 +115,7 @@ static std::vector<char> visibleVertices(graphObjDef *view, obj3dDef *mesh)
   }
   for (int f = 0; f < mesh->nbFaces; f++) {
     const face3dDef *face = &mesh->faces[f];
-    if (face->hidden || !face3dVisible(mesh, face))
+    if (face3dHidden(face) || !face3dVisible(mesh, face))
       continue;
     for (int k = 0; k < face->nbPoints; k++) {
       int i = face->vertexIndexes[k];

@@ -106,7 +106,7 @@ static int pickFace(graphObjDef *view, obj3dDef *mesh, int x, int y)
   nearestDef n;
   for (int i : projectorFaces(modDoc.currentProjector, mesh)) {
     face3dDef *f = &mesh->faces[i];
-    if (f->hidden)
+    if (face3dHidden(f))
       continue;
     plane3dDef plane = face3dPlane(f);
     point3dDef hit = {};

@@ -851,7 +851,7 @@ static int faceTool(int event, int x, int y, graphObjDef *view)
   int hit = 0;
   for (int i : projectorFaces(modDoc.currentProjector, mesh)) {
     face3dDef *f = &mesh->faces[i];
-    if (f->hidden || !uvFaceContainsPoint(f, t))
+    if (face3dHidden(f) || !uvFaceContainsPoint(f, t))
       continue;
     hit = 1;
     if (uvShiftHeld()) {

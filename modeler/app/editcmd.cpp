@@ -379,7 +379,7 @@ int unhideFaces(graphObjDef *)
   logPrintInt("edit : unhide faces of %d selected objects", count);
   selectionWalk([](modObjDef *obj) {
     for (int i = 0; i < obj->mesh.nbFaces; i++)
-      obj->mesh.faces[i].hidden = 0;
+      face3dSetHidden(&obj->mesh.faces[i], 0);
   });
   refreshAll();
   return 1;

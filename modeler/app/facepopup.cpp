@@ -79,7 +79,7 @@ static int spreadFaces(faceGraphDef *g, int visit)
   }
   int added = 0;
   for (int f : faces) {
-    if (f < 0 || m->faces[f].hidden)
+    if (f < 0 || face3dHidden(&m->faces[f]))
       continue;
     for (int k = g->first[f]; k < g->first[f + 1]; k++) {
       const segmentDef *edge = &m->edges[g->edges[k]];
@@ -157,7 +157,7 @@ int selectFacesByMaterial()
   rawMaterialDef *mat = materialChoose();
   if (!mat)
     return 1;
-  selectMatching(obj, [mat](const face3dDef *f) { return f->material == mat; },
+  selectMatching(obj, [mat](const face3dDef *f) { return face3dMaterial(f) == mat; },
                  "No faces are associated with the selected material. The selection was not changed.");
   return refreshAll();
 }
@@ -175,10 +175,10 @@ int selectFacesBySmoothGroup()
   for (listDef *l = modDoc.materials; l; l = l->next)
     top = std::max(top, smoothGroupOf((rawMaterialDef *)l->item));
   for (int i = 0; i < m->nbFaces; i++)
-    top = std::max(top, smoothGroupOf(m->faces[i].material));
+    top = std::max(top, smoothGroupOf(face3dMaterial(&m->faces[i])));
   std::vector<int> counts(top + 1, 0);
   for (int i = 0; i < m->nbFaces; i++)
-    counts[smoothGroupOf(m->faces[i].material)]++;
+    counts[smoothGroupOf(face3dMaterial(&m->faces[i]))]++;
   // An empty first line, then one line per group that has faces.
   std::vector<int> groups;
   std::vector<std::string> lines(1);
@@ -195,7 +195,7 @@ int selectFacesBySmoothGroup()
   if (chosen <= 0 || chosen > (int)groups.size())
     return 1;
   int group = groups[chosen - 1];
-  selectMatching(obj, [group](const face3dDef *f) { return smoothGroupOf(f->material) == group; },
+  selectMatching(obj, [group](const face3dDef *f) { return smoothGroupOf(face3dMaterial(f)) == group; },
                  "No faces are associated with the selected smooth group. The selection was not changed.");
   return refreshAll();
 }

@@ -440,7 +440,7 @@ static void relinkMaterials(obj3dDef *mesh, int *nextId)
 {
   for (int f = 0; f < mesh->nbFaces; f++) {
     face3dDef *face = &mesh->faces[f];
-    rawMaterialDef *mat = face->material ? face->material : &defaultMat;
+    rawMaterialDef *mat = face3dMaterial(face) ? face3dMaterial(face) : &defaultMat;
     rawMaterialDef *found = NULL;
     for (listDef *n = modDoc.materials; n && !found; n = n->next)
       if (materialsMatch((rawMaterialDef *)n->item, mat))
@@ -448,13 +448,16 @@ static void relinkMaterials(obj3dDef *mesh, int *nextId)
     if (!found) {
       found = rawMaterialCopy(mat);
       if (!found) {
-        face->material = &defaultMat;
+        face3dSetMaterial(face, &defaultMat);
         continue;
       }
       found->id = (*nextId)++;
       listAdd(&modDoc.materials, found);
     }
-    face->material = found;
+    // mat goes with the other document: without a slot left for found, the
+    // face falls back on the default as when the copy finds no memory.
+    if (!face3dSetMaterial(face, found))
+      face3dSetMaterial(face, &defaultMat);
   }
 }
 

@@ -153,7 +153,7 @@ static void mergeListMaterials(modDocDef *doc, listDef *meshes)
     obj3dDef *mesh = (obj3dDef *)l->item;
     std::vector<rawMaterialDef *> first;
     for (int i = 0; mesh && i < mesh->nbFaces; i++) {
-      rawMaterialDef *m = mesh->faces[i].material;
+      rawMaterialDef *m = face3dMaterial(&mesh->faces[i]);
       // The built-in materials belong to every scene already; giving them an
       // id here would change them for all.
       if (!m || m == &defaultMat || m == &defaultSmoothMat)
@@ -169,7 +169,7 @@ static void mergeListMaterials(modDocDef *doc, listDef *meshes)
     // One face standing for all the material's users tells what the scene
     // replaced the material by.
     face3dDef probe{};
-    probe.material = m;
+    face3dSetMaterial(&probe, m);
     obj3dDef carrier{};
     carrier.nbFaces = 1;
     carrier.faces = &probe;
@@ -178,7 +178,7 @@ static void mergeListMaterials(modDocDef *doc, listDef *meshes)
     modObjMergeMaterials(doc, &carrier, one);
     listFree(&one);
     for (face3dDef *f : users[m])
-      f->material = probe.material;
+      face3dCopyMaterial(f, &probe);
   }
 }
 

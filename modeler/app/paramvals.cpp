@@ -269,7 +269,7 @@ static void fillTypePanel(modObjDef *obj)
 
 static rawMaterialDef *firstMaterial(const obj3dDef *mesh)
 {
-  return mesh->nbFaces > 0 ? mesh->faces[0].material : NULL;
+  return mesh->nbFaces > 0 ? face3dMaterial(&mesh->faces[0]) : NULL;
 }
 
 static bool fillObjects(int n, selectionDef *first)
@@ -333,7 +333,7 @@ static void fillFaces(int n, selectionDef *first)
     return;
   const obj3dDef *mesh = &obj->mesh;
   meshCounts(paramPanel(PP_MESH), mesh->nbVertices, mesh->nbEdges, mesh->nbFaces);
-  materialPanelShow(first->face ? first->face->material : NULL);
+  materialPanelShow(first->face ? face3dMaterial(first->face) : NULL);
   graphObjDef *p = paramPanel(PP_SEL_FACES);
   setText(p, 0, "%s", obj->def.name ? obj->def.name : "");
   if (n > 1) {
@@ -670,7 +670,7 @@ int materialPanelEdit(graphObjDef *)
   if (!first || !first->object)
     return 1;
   logPrint("tools: down face add material");
-  rawMaterialDef *mat = modDoc.selKind == SEL_FACES && first->face ? first->face->material
+  rawMaterialDef *mat = modDoc.selKind == SEL_FACES && first->face ? face3dMaterial(first->face)
                                                                    : firstMaterial(&first->object->mesh);
   // Without a face there is no material to start the editor from.
   if (!mat)

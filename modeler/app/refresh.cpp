@@ -83,9 +83,9 @@ static uint64_t displayHash(const modObjDef *obj, int level)
     hashBytes(&h, maps, sizeof maps);
     if (face3dTextureIndex(&f) >= 0 && face3dTexturePos(&f) && f.nbPoints > 0)
       hashBytes(&h, face3dTexturePos(&f), sizeof(int[2]) * (size_t)f.nbPoints);
-    int attrs[5] = {f.hidden, face3dAmbient(&f), face3dDiffuse(&f), face3dSpecular(&f), f.mark};
+    int attrs[5] = {face3dHidden(&f), face3dAmbient(&f), face3dDiffuse(&f), face3dSpecular(&f), f.mark};
     hashBytes(&h, attrs, sizeof attrs);
-    hashValue(&h, f.material);
+    hashValue(&h, face3dMaterial(&f));
     hashValue(&h, (int32_t)f.drawFunc);
   }
   hashValue(&h, m->nbEdges);

@@ -80,7 +80,7 @@ static int indexInRow(int row, draw3dFunc f)
 draw3dFunc face3dPickDrawFunc(const face3dDef *face, int mode)
 {
   int kind;
-  if (face->material && face->material->noShading)
+  if (face3dMaterial(face) && face3dMaterial(face)->noShading)
     kind = 0;
   else if (face->normalIndexes)
     kind = 2;

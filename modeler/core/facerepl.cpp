@@ -799,8 +799,8 @@ obj3dDef *obj3dCleanUp(obj3dDef *mesh)
   int repaired = 0;
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
-    if (!f->material)
-      f->material = &defaultMat;
+    if (!face3dMaterial(f))
+      face3dSetMaterial(f, &defaultMat);
     for (int k = 0; k < f->nbPoints; k++)
       if (f->vertexIndexes[k] < 0 || f->vertexIndexes[k] >= mesh->nbVertices) {
         f->vertexIndexes[k] = 0;

@@ -3,6 +3,9 @@
 
 #include <string.h>
 
+#include <deque>
+#include <unordered_map>
+
 #include "coreint.h"
 
 static char defaultFlatName[] = "default.flat";
@@ -50,10 +53,123 @@ rawMaterialDef *rawMaterialCopy(const rawMaterialDef *mat)
   return r;
 }
 
+// ---- Slots -----------------------------------------------------------------------
+
+uintptr_t rawMaterialSlotTable[RAW_MATERIAL_SLOTS];
+
+namespace {
+
+// An address rotated by 32 bits (its own inverse): never a pointer into the
+// heap, so neither the table nor the map keeps a leaked material reachable.
+uintptr_t rotated(const void *p)
+{
+  uintptr_t v = (uintptr_t)p;
+  return v << 32 | v >> 32;
+}
+
+struct slotRegistryDef {
+  std::unordered_map<uintptr_t, uint16_t> slots;  // rotated live address -> slot
+  std::deque<uint16_t> given;                    // slots given up, oldest first
+  int fresh = RAW_MATERIAL_SLOT_SMOOTH + 1;      // the next slot never handed out
+  int limit = RAW_MATERIAL_SLOTS;                // tests: slots from here on are taken
+  uintptr_t last = 0;                            // the last address looked up, rotated,
+  int lastSlot = 0;                              // and its slot
+};
+
+// Process-wide and never freed, not even at exit (a scene freed by an exit
+// handler still gives its slots up): faces of every mesh name these slots.
+slotRegistryDef &slotRegistry()
+{
+  static slotRegistryDef &r = *new slotRegistryDef;
+  if (!rawMaterialSlotTable[RAW_MATERIAL_SLOT_FLAT]) {
+    rawMaterialSlotTable[RAW_MATERIAL_SLOT_FLAT] = rotated(&defaultMat);
+    rawMaterialSlotTable[RAW_MATERIAL_SLOT_SMOOTH] = rotated(&defaultSmoothMat);
+  }
+  return r;
+}
+
+// The fixed slots are set before any face can name them.
+const int slotsReady = (slotRegistry(), 1);
+
+// A slot for a new address: one never handed out, else the one given up
+// longest ago; -1 when none is left.
+int slotTake(slotRegistryDef &r)
+{
+  if (r.fresh < r.limit)
+    return r.fresh++;
+  for (auto it = r.given.begin(); it != r.given.end(); ++it)
+    if (*it < r.limit) {
+      int slot = *it;
+      r.given.erase(it);
+      return slot;
+    }
+  return -1;
+}
+
+}  // namespace
+
+int rawMaterialSlot(const rawMaterialDef *mat)
+{
+  if (!mat)
+    return 0;
+  slotRegistryDef &r = slotRegistry();
+  uintptr_t key = rotated(mat);
+  if (key == r.last)
+    return r.lastSlot;
+  int slot;
+  if (mat == &defaultMat) {
+    slot = RAW_MATERIAL_SLOT_FLAT;
+  } else if (mat == &defaultSmoothMat) {
+    slot = RAW_MATERIAL_SLOT_SMOOTH;
+  } else {
+    auto found = r.slots.find(key);
+    if (found != r.slots.end()) {
+      slot = found->second;
+    } else {
+      if ((slot = slotTake(r)) < 0) {
+        memLogf("material slots: all %d taken by live materials; the face keeps its material",
+                RAW_MATERIAL_SLOTS - 1);
+        return -1;
+      }
+      r.slots[key] = (uint16_t)slot;
+      rawMaterialSlotTable[slot] = key;
+    }
+  }
+  r.last = key;
+  r.lastSlot = slot;
+  return slot;
+}
+
+// The address no longer names a material: its slot goes back to the free
+// ones.  The table keeps the old address until the slot is handed out again.
+static void rawMaterialSlotGiveUp(const rawMaterialDef *mat)
+{
+  slotRegistryDef &r = slotRegistry();
+  uintptr_t key = rotated(mat);
+  auto found = r.slots.find(key);
+  if (found == r.slots.end())
+    return;
+  r.given.push_back(found->second);
+  r.slots.erase(found);
+  if (r.last == key)
+    r.last = 0;
+}
+
+int rawMaterialSlotsTaken()
+{
+  return (int)slotRegistry().slots.size() + RAW_MATERIAL_SLOT_SMOOTH + 1;
+}
+
+void rawMaterialSlotLimitForTests(int limit)
+{
+  slotRegistry().limit = limit > 0 && limit < RAW_MATERIAL_SLOTS ? limit : RAW_MATERIAL_SLOTS;
+}
+
 void rawMaterialFree(rawMaterialDef *mat)
 {
   if (!mat || mat == &defaultMat || mat == &defaultSmoothMat)
     return;
+  rawMaterialSlotGiveUp(mat);
   coreFree(mat->name);
   memFree(mat);
 }

@@ -37,8 +37,37 @@ void rawMaterialResetDefaults();
 // A new record with every field copied, its own copy of name and ext NULL;
 // NULL gives NULL, as does running out of memory.  Free with rawMaterialFree.
 rawMaterialDef *rawMaterialCopy(const rawMaterialDef *mat);
-// Frees name and record; NULL and the two built-in materials are ignored.
+// Frees name and record, and gives up the record's slot (below); NULL and the
+// two built-in materials are ignored.
 void rawMaterialFree(rawMaterialDef *mat);
+
+// ---- Slots -------------------------------------------------------------------
+// A face names its material by a 15-bit slot instead of a pointer.  The slots
+// are shared by every mesh and name addresses one to one, so a face copied by
+// value, into any mesh, names the same material, and comparing what two faces
+// name compares the addresses.  Slot 0 is NULL (a zeroed face), 1 defaultMat,
+// 2 defaultSmoothMat; a new address gets a slot never handed out before while
+// there is one, then the one given up longest ago.  rawMaterialFree gives up
+// the slot of the record it frees, so the limit is on live materials; a face
+// still naming a freed material reads its old address, as a pointer would,
+// until every other slot has been used.
+enum { RAW_MATERIAL_SLOTS = 0x8000, RAW_MATERIAL_SLOT_FLAT = 1, RAW_MATERIAL_SLOT_SMOOTH = 2 };
+// The addresses by slot, each rotated by 32 bits: the table is no reference a
+// leak check would follow.  Read through rawMaterialInSlot.
+extern uintptr_t rawMaterialSlotTable[RAW_MATERIAL_SLOTS];
+inline rawMaterialDef *rawMaterialInSlot(int slot)
+{
+  uintptr_t v = rawMaterialSlotTable[slot & (RAW_MATERIAL_SLOTS - 1)];
+  return (rawMaterialDef *)(v << 32 | v >> 32);
+}
+// The slot of mat, taken when mat has none; -1 when every slot is taken (the
+// failure is logged).  NULL gives 0.
+int rawMaterialSlot(const rawMaterialDef *mat);
+// Slots taken by live addresses, the three fixed ones included (tests).
+int rawMaterialSlotsTaken();
+// Tests: slots at or above limit count as taken (RAW_MATERIAL_SLOTS, or 0, for
+// every slot).
+void rawMaterialSlotLimitForTests(int limit);
 
 // "rawmat3d" payload, big-endian:
 //   bytes   content

@@ -29,7 +29,7 @@ face3dDef *face3dArrayNew(int count)
   made.levels[2] = 0;
   made.red = made.green = made.blue = 255;
   made.colorIndex = 215;
-  made.material = &defaultMat;
+  made.matHidden = (uint16_t)rawMaterialSlot(&defaultMat);  // sets the fixed slots first
   made.drawFunc = draw3dFaceFlat;
   face3dDef *faces = (face3dDef *)memAlloc((int64_t)count * (int64_t)sizeof(face3dDef));
   if (!faces)

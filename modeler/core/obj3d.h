@@ -54,19 +54,55 @@ struct face3dDef {
                             // and set through face3dAmbient .. face3dSetLevels
   uint8_t red, green, blue; // face colour 0..255, 255 when made
   uint8_t colorIndex;       // colour-cube index 0..215, 215 when made
-  uint8_t hidden;           // 1 hidden by the user, never drawn
   draw3dFunc drawFunc;      // routine identity, draw3dFaceFlat when made
   uint16_t wideLevels;      // 0, or the id of the exact levels when one lies
                             // outside 0..255 (see face3dSetLevels)
+  uint16_t matHidden;       // bits 0..14 the material's slot (rawMaterialSlot):
+                            // never slot 0 (NULL) once made, the material not
+                            // owned; bit 15 hidden by the user, never drawn.
+                            // Read and set through face3dMaterial .. face3dSetHidden
   int mark;                 // working mark of editing, texture and file code;
                             // copied, no meaning to the core
-  rawMaterialDef *material ZV_ALIGN4;  // never NULL once made; not owned
 };
 
-// Flags, colour and routine are bytes, like colorIndex, and the pointers
-// 4-byte aligned.  What the display pipeline works out for a face each frame
-// lives beside the mesh (obj3dDef's frames), not here.
-static_assert(sizeof(face3dDef) == 72, "no padding: a mesh holds millions of faces");
+// Colour and routine are bytes, like colorIndex, the material a slot beside
+// the hidden flag, and the pointers 4-byte aligned.  What the display
+// pipeline works out for a face each frame lives beside the mesh (obj3dDef's
+// frames), not here.
+static_assert(sizeof(face3dDef) == 64, "no padding: a mesh holds millions of faces");
+
+enum { FACE3D_MAT_SLOT = RAW_MATERIAL_SLOTS - 1, FACE3D_HIDDEN = 0x8000 };
+static_assert((FACE3D_MAT_SLOT & FACE3D_HIDDEN) == 0, "the slot and the flag share a word");
+
+// The face's material (NULL only on a zeroed record).
+inline rawMaterialDef *face3dMaterial(const face3dDef *face)
+{
+  return rawMaterialInSlot(face->matHidden & FACE3D_MAT_SLOT);
+}
+// The face names mat from now on, its hidden flag kept.  0, the face
+// unchanged, when mat has no slot and none is left (see rawMaterialSlot).
+inline int face3dSetMaterial(face3dDef *face, const rawMaterialDef *mat)
+{
+  int slot = mat == &defaultMat ? (int)RAW_MATERIAL_SLOT_FLAT : rawMaterialSlot(mat);
+  if (slot < 0)
+    return 0;
+  face->matHidden = (uint16_t)((face->matHidden & FACE3D_HIDDEN) | slot);
+  return 1;
+}
+// dst names src's material, its own hidden flag kept.
+inline void face3dCopyMaterial(face3dDef *dst, const face3dDef *src)
+{
+  dst->matHidden = (uint16_t)((dst->matHidden & FACE3D_HIDDEN) | (src->matHidden & FACE3D_MAT_SLOT));
+}
+// 1 when the user hid the face.
+inline int face3dHidden(const face3dDef *face)
+{
+  return (face->matHidden & FACE3D_HIDDEN) != 0;
+}
+inline void face3dSetHidden(face3dDef *face, int hidden)
+{
+  face->matHidden = (uint16_t)((face->matHidden & FACE3D_MAT_SLOT) | (hidden ? FACE3D_HIDDEN : 0));
+}
 
 // What the display pipeline works out for one face in a frame.  Only the
 // faces of the last frame's stage hold current values; the light and the

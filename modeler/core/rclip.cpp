@@ -100,7 +100,7 @@ void r3dSetupTexturePos(const face3dDef *face)
 
 void r3dFacingOrder(const face3dDef *face)
 {
-  if (!face->material || !face->material->doubleSided)
+  if (!face3dMaterial(face) || !face3dMaterial(face)->doubleSided)
     return;
   const render3dVertexDef *v = render3dVertices;
   int n = render3dVertexCount;

@@ -349,7 +349,7 @@ static inline int faceVisible(const obj3dDef *mesh, const face3dDef *f, const ve
 {
   if (f->nbPoints < 1 || !f->vertexIndexes)
     return 0;
-  if (f->material && f->material->doubleSided)
+  if (face3dMaterial(f) && face3dMaterial(f)->doubleSided)
     return 1;
   for (int k = 0; k < 3; k++) {
     if (k >= f->nbPoints || !cornerOk(mesh, f, k))
@@ -562,7 +562,7 @@ static inline int faceVisibleEye(const obj3dDef *mesh, const face3dDef *f, const
                                  unsigned nv)
 {
   const int *vi = f->vertexIndexes;
-  const rawMaterialDef *mat = f->material;
+  const rawMaterialDef *mat = face3dMaterial(f);
   if (f->nbPoints >= 3 && vi && (unsigned)vi[0] < nv && !(mat && mat->doubleSided)) {
     float d = dot(eyes[vi[0]], n);
     if (fabsf(d) > 0.01f)
@@ -629,7 +629,7 @@ static void eyeStages(obj3dDef *mesh, const mat3dDef *m, lightDef *light, int or
     int visible = ortho ? r->eye.z <= 0 : faceVisibleEye(mesh, f, r->eye, eyes, nv);
     r->visible = (uint8_t)visible;
     lightFace(r, light, cue, far);
-    if (visible && !f->hidden && listed)
+    if (visible && !face3dHidden(f) && listed)
       listed[nListed++] = i;
   };
   int i = 0;
@@ -847,7 +847,7 @@ static void forEachDrawableFace(F fn)
     }
     for (int k = 0; k < mesh->nbFaces && k < mesh->nbFrames; k++) {
       face3dDef *f = &mesh->faces[k];
-      if (mesh->frames[k].visible && !f->hidden && !fn(f, mesh))
+      if (mesh->frames[k].visible && !face3dHidden(f) && !fn(f, mesh))
         return;
     }
   }

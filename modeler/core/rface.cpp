@@ -36,7 +36,7 @@ int r3dRasterTarget(r3dTargetDef *t)
 
 static inline const rawMaterialDef *materialOf(const face3dDef *face)
 {
-  return face->material ? face->material : &defaultMat;
+  return face3dMaterial(face) ? face3dMaterial(face) : &defaultMat;
 }
 
 // ---- Spans ---------------------------------------------------------------------------
@@ -412,7 +412,7 @@ static inline int faceTarget(r3dTargetDef *t)
 static int screenTriangle(const face3dDef *face, const obj3dDef *mesh)
 {
   if (!passTargetOk || face->nbPoints != 3 || !face->vertexIndexes ||
-      (face->material && face->material->doubleSided))
+      (face3dMaterial(face) && face3dMaterial(face)->doubleSided))
     return 0;
   if (mesh != screenMesh) {
     keepTable(&screenVertices, &screenVertexCount, mesh->nbVertices);

@@ -112,7 +112,7 @@ done:
 
 static int faceGroup(const face3dDef *f)
 {
-  return f->material ? f->material->smoothGroup : 0;
+  return face3dMaterial(f) ? face3dMaterial(f)->smoothGroup : 0;
 }
 
 void obj3dSmoothByGroup(obj3dDef *obj)

@@ -639,7 +639,7 @@ int ccQuads(ccDef *cc, int f)
 {
   const face3dDef *src = &cc->in->faces[f];
   int first = cc->firstQuad[f], n = cc->firstQuad[f + 1] - first, tex = textured(src);
-  if (n > 0 && src->material && src->material->smoothGroup != 0)
+  if (n > 0 && face3dMaterial(src) && face3dMaterial(src)->smoothGroup != 0)
     cc->grouped = 1;
   int centre[2] = {0, 0};
   if (tex && n > 0) {

@@ -96,7 +96,7 @@ int checkFace(const obj3dDef *obj, int i, verdictDef *vd)
       return fault(vd, "face %d: %s index %d outside 0..%d", i, mapNames[m], maps[m], obj->nbTextures - 1);
   if (f->tex && maps[0] < 0 && maps[1] < 0 && maps[2] < 0 && maps[3] < 0)
     return fault(vd, "face %d: a texture group naming no map", i);
-  if (!f->material)
+  if (!face3dMaterial(f))
     return fault(vd, "face %d has no material", i);
   if (!draw3dFuncValid(f->drawFunc))
     return fault(vd, "face %d: unknown routine %d", i, (int)f->drawFunc);

@@ -125,7 +125,7 @@ static selectionDef *recordUnder(graphObjDef *view, int x, int y)
 static int bothHidden(const obj3dDef *mesh, const segmentDef *e)
 {
   const face3dDef *f0 = obj3dFaceAt(mesh, e->face0), *f1 = obj3dFaceAt(mesh, e->face1);
-  return f0 && f1 && f0->hidden && f1->hidden;
+  return f0 && f1 && face3dHidden(f0) && face3dHidden(f1);
 }
 
 int edgePick(graphObjDef *view, int x, int y)
@@ -688,7 +688,7 @@ int edgeSelectConnectedFaces()
     if (!e)
       continue;
     for (face3dDef *f : {obj3dFaceAt(&s->object->mesh, e->face0), obj3dFaceAt(&s->object->mesh, e->face1)}) {
-      if (!f || f->hidden)
+      if (!f || face3dHidden(f))
         continue;
       int named = 0;
       for (listDef *m = out; m && !named; m = m->next)

@@ -372,13 +372,13 @@ int faceHide()
   logPrintInt("face : hide %d selected faces", listCount(modDoc.selection));
   for (listDef *l = modDoc.selection; l; l = l->next)
     if (recordFace((selectionDef *)l->item) >= 0)
-      ((selectionDef *)l->item)->face->hidden = 1;
+      face3dSetHidden(((selectionDef *)l->item)->face, 1);
   selectionDef *first = selectionFirst(&modDoc);
   listFreeWith(&modDoc.selection->next, selectionFreeItem);
   if (first && first->object) {
     obj3dDef *mesh = &first->object->mesh;
     for (int i = 0; i < mesh->nbFaces; i++)
-      if (!mesh->faces[i].hidden) {
+      if (!face3dHidden(&mesh->faces[i])) {
         first->face = &mesh->faces[i];
         break;
       }
@@ -394,7 +394,7 @@ int faceUnhide()
   logPrintInt("face : unhide %d selected faces", listCount(modDoc.selection));
   modObjDef *obj = selectionFirstObject(&modDoc);
   for (int i = 0; obj && i < obj->mesh.nbFaces; i++)
-    obj->mesh.faces[i].hidden = 0;
+    face3dSetHidden(&obj->mesh.faces[i], 0);
   chooseTool(TOOL_FACE_SELECT);
   return refreshViews();
 }

@@ -108,7 +108,7 @@ int facePick(graphObjDef *view, int x, int y)
   float bestDepth = 0.0f;
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
-    if (f->hidden)
+    if (face3dHidden(f))
       continue;
     plane3dDef plane = face3dPlane(f);
     point3dDef hit = {};

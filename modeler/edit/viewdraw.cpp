@@ -430,7 +430,7 @@ static void shadedMarkers(graphObjDef *w)
     else
       obj3dProjectPerspective(m, viewLight(doc));
     for (int i = 0; i < m->nbEdges; i++)
-      if (!(m->faces[m->edges[i].face0].hidden && m->faces[m->edges[i].face1].hidden))
+      if (!(face3dHidden(&m->faces[m->edges[i].face0]) && face3dHidden(&m->faces[m->edges[i].face1])))
         draw3dEdgeRaster(&m->edges[i], m, part);
   }
 }

@@ -99,7 +99,7 @@ static void edgeMid(const obj3dDef *mesh, const segmentDef &e, int *x, int *y)
 
 static int edgeHidden(const obj3dDef *mesh, const segmentDef &e)
 {
-  return mesh->faces[e.face0].hidden && mesh->faces[e.face1].hidden;
+  return face3dHidden(&mesh->faces[e.face0]) && face3dHidden(&mesh->faces[e.face1]);
 }
 static int edgeFront(const obj3dDef *mesh, const segmentDef &e)
 {
@@ -307,7 +307,7 @@ static void drawVisibleSelection(graphObjDef *w, obj3dDef *mesh, int outline)
       selectionDef *s = (selectionDef *)l->item;
       if (!ownsMesh(s, mesh))
         return;
-      if (s->face && face3dVisible(mesh, s->face) && !s->face->hidden)
+      if (s->face && face3dVisible(mesh, s->face) && !face3dHidden(s->face))
         outlineFace(mesh, s->face, !outline && v->showMarkers == 1);
     }
   } else if (doc->selKind == SEL_VERTICES && first && (outline || v->showMarkers == 1)) {

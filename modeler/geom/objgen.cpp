@@ -63,7 +63,7 @@ static int setSmoothFace(face3dDef *f, const int *idx, int n)
   if (!f->normalIndexes)
     return 0;
   memcpy(f->normalIndexes, idx, (size_t)n * sizeof(int));
-  f->material = &defaultSmoothMat;
+  face3dSetMaterial(f, &defaultSmoothMat);
   f->drawFunc = draw3dFacePhong;
   return 1;
 }

@@ -27,9 +27,9 @@ int exportOneMaterial(const modObjDef *obj, int noTextures)
   const obj3dDef *m = &obj->mesh;
   if (m->nbFaces <= 0)
     return 0;
-  const rawMaterialDef *first = m->faces[0].material;
+  const rawMaterialDef *first = face3dMaterial(&m->faces[0]);
   for (int i = 0; i < m->nbFaces; i++) {
-    if (m->faces[i].material != first)
+    if (face3dMaterial(&m->faces[i]) != first)
       return 0;
     if (noTextures && face3dTextureIndex(&m->faces[i]) >= 0)
       return 0;

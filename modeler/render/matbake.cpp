@@ -174,7 +174,7 @@ void materialGenerateTextures(rawMaterialDef *mat, materialBakeProgressFn progre
     obj3dDef *mesh = &objectOf(n)->mesh;
     for (int f = 0; f < mesh->nbFaces; f++) {
       face3dDef *face = &mesh->faces[f];
-      face->mark = bakesWith(face->material, mat) ? MARK_BAKE : MARK_OTHER;
+      face->mark = bakesWith(face3dMaterial(face), mat) ? MARK_BAKE : MARK_OTHER;
       total += face->mark == MARK_BAKE;
     }
   }
@@ -196,7 +196,7 @@ void materialApplyToSelection(rawMaterialDef *mat, materialBakeProgressFn progre
   for (listDef *n = modDoc.objects; n; n = n->next) {
     obj3dDef *mesh = &objectOf(n)->mesh;
     for (int f = 0; f < mesh->nbFaces; f++)
-      mesh->faces[f].mark = mesh->faces[f].material == mat ? MARK_HAD : MARK_OTHER;
+      mesh->faces[f].mark = face3dMaterial(&mesh->faces[f]) == mat ? MARK_HAD : MARK_OTHER;
   }
   if (!modDoc.selection)
     return;
@@ -206,7 +206,7 @@ void materialApplyToSelection(rawMaterialDef *mat, materialBakeProgressFn progre
     if (face->mark == MARK_HAD || face->mark == MARK_NEW)
       return;
     face->mark = MARK_NEW;
-    face->material = mat;
+    face3dSetMaterial(face, mat);
     given++;
   };
   const selectionDef *first = (const selectionDef *)modDoc.selection->item;

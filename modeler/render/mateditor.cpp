@@ -203,7 +203,7 @@ static void materialPreviewRetexture(rawMaterialDef *m)
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *f = &mesh->faces[i];
     face3dClearMaps(f);
-    f->material = m;
+    face3dSetMaterial(f, m);
     f->drawFunc = draw3dFaceFlatRaster;
   }
   if (!m->ext)
@@ -238,7 +238,7 @@ void materialEditApply()
   if (!E.sphere)
     return;
   for (int i = 0; i < E.sphere->nbFaces; i++)
-    E.sphere->faces[i].material = m;
+    face3dSetMaterial(&E.sphere->faces[i], m);
   obj3dSmoothByGroup(E.sphere);
   materialPreviewRetexture(m);
   // Smoothing and texturing each pick a routine for one half of the face's
@@ -610,7 +610,7 @@ static int newPressed(graphObjDef *)
 static int usesMaterial(const obj3dDef *mesh, int id)
 {
   for (int i = 0; mesh && i < mesh->nbFaces; i++)
-    if (mesh->faces[i].material && mesh->faces[i].material->id == id)
+    if (face3dMaterial(&mesh->faces[i]) && face3dMaterial(&mesh->faces[i])->id == id)
       return 1;
   return 0;
 }
@@ -618,8 +618,8 @@ static int usesMaterial(const obj3dDef *mesh, int id)
 static void replaceMaterial(obj3dDef *mesh, int id, rawMaterialDef *by)
 {
   for (int i = 0; mesh && i < mesh->nbFaces; i++)
-    if (mesh->faces[i].material && mesh->faces[i].material->id == id)
-      mesh->faces[i].material = by;
+    if (face3dMaterial(&mesh->faces[i]) && face3dMaterial(&mesh->faces[i])->id == id)
+      face3dSetMaterial(&mesh->faces[i], by);
 }
 
 // The meshes a history keeps point to scene materials as the object's does.
@@ -659,7 +659,7 @@ static int delPressed(graphObjDef *)
   }
   if (E.sphere)
     for (int i = 0; i < E.sphere->nbFaces; i++)
-      E.sphere->faces[i].material = by;
+      face3dSetMaterial(&E.sphere->faces[i], by);
   E.texturedFor = NULL;
   listRemove(&modDoc.materials, m);
   sceneMaterialFree(m);

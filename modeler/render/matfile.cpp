@@ -218,8 +218,8 @@ static void replaceOnObjects()
       continue;
     obj3dDef *mesh = &obj->mesh;
     for (int i = 0; i < mesh->nbFaces; i++)
-      if (mesh->faces[i].material && mesh->faces[i].material->id == a->id)
-        mesh->faces[i].material = b;
+      if (face3dMaterial(&mesh->faces[i]) && face3dMaterial(&mesh->faces[i])->id == a->id)
+        face3dSetMaterial(&mesh->faces[i], b);
     obj3dSmoothByGroup(mesh);
   }
 }

@@ -414,7 +414,7 @@ void povWriteMesh(FILE *f, modObjDef *obj, const char *name, int sdsLevel)
   }
   fprintf(f, "mesh {  // %s\n", name);
   for (int i = 0; i < m->nbFaces; i++)
-    writeTriangles(f, m, i, matIdent(m->faces[i].material), 0);
+    writeTriangles(f, m, i, matIdent(face3dMaterial(&m->faces[i])), 0);
   fprintf(f, "}\n\n");
   obj3dFree(m);
 }
@@ -441,10 +441,10 @@ void povWriteTexturedMesh(FILE *f, modObjDef *obj, const char *name, const char 
       const face3dDef *face = &m->faces[i];
       int found = 0;
       for (const povTextureComboDef &c : combos)
-        found |= c.material == face->material && c.texture == face3dTextureIndex(face) && c.gloss == face3dGlossIndex(face) &&
+        found |= c.material == face3dMaterial(face) && c.texture == face3dTextureIndex(face) && c.gloss == face3dGlossIndex(face) &&
                  c.bump == face3dBumpIndex(face) && c.alpha == face3dAlphaIndex(face);
       if (!found)
-        combos.insert(combos.begin(), {face->material, face3dTextureIndex(face), face3dGlossIndex(face), face3dBumpIndex(face),
+        combos.insert(combos.begin(), {face3dMaterial(face), face3dTextureIndex(face), face3dGlossIndex(face), face3dBumpIndex(face),
                                        face3dAlphaIndex(face), (int)combos.size()});
       textured += faceTextured(m, face);
     }
@@ -459,7 +459,7 @@ void povWriteTexturedMesh(FILE *f, modObjDef *obj, const char *name, const char 
       const face3dDef *face = &m->faces[i];
       if (faceTextured(m, face))
         writeTriangles(f, m, i,
-                       comboIdent(face->material, slotOf(m, face3dTextureIndex(face)), slotOf(m, face3dAlphaIndex(face)),
+                       comboIdent(face3dMaterial(face), slotOf(m, face3dTextureIndex(face)), slotOf(m, face3dAlphaIndex(face)),
                                   slotOf(m, face3dGlossIndex(face)), slotOf(m, face3dBumpIndex(face))),
                        1);
     }
@@ -471,7 +471,7 @@ void povWriteTexturedMesh(FILE *f, modObjDef *obj, const char *name, const char 
     fprintf(f, "mesh {  // %s untextured part\n", name);
     for (int i = 0; i < m->nbFaces; i++)
       if (!(m->nbTextures > 0 && faceTextured(m, &m->faces[i])))
-        writeTriangles(f, m, i, matIdent(m->faces[i].material), 0);
+        writeTriangles(f, m, i, matIdent(face3dMaterial(&m->faces[i])), 0);
     writeText(f, obj->povText);
     fprintf(f, "}\n\n");
   }
@@ -501,7 +501,7 @@ static void primitiveTail(FILE *f, const modObjDef *obj, const mat3dDef *m)
   fprintf(f, "           %g, %g, %g,\n", e[1], e[5], e[9]);
   fprintf(f, "           %g, %g, %g,\n", e[2], e[6], e[10]);
   fprintf(f, "           %g, %g, %g>\n", e[3], e[7], e[11]);
-  fprintf(f, "  texture{ %s }\n", matIdent(obj->mesh.faces[0].material).c_str());
+  fprintf(f, "  texture{ %s }\n", matIdent(face3dMaterial(&obj->mesh.faces[0])).c_str());
   writeText(f, obj->povText);
   fprintf(f, "}\n");
 }

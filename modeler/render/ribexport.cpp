@@ -185,11 +185,11 @@ void ribWriteMesh(FILE *f, modObjDef *obj, const char *name, const char *dir)
       const face3dDef *face = &m->faces[i];
       int found = 0;
       for (const ribTextureComboDef &c : combos)
-        found |= c.material == face->material && c.texture == face3dTextureIndex(face);
+        found |= c.material == face3dMaterial(face) && c.texture == face3dTextureIndex(face);
       if (!found) {
         char number[16];
         snprintf(number, sizeof number, "%03d", (int)combos.size());
-        combos.push_back({face->material, face3dTextureIndex(face), (int)combos.size(), stem + number + ".tif", 0});
+        combos.push_back({face3dMaterial(face), face3dTextureIndex(face), (int)combos.size(), stem + number + ".tif", 0});
       }
     }
   blockBegin(f, name);
@@ -200,10 +200,10 @@ void ribWriteMesh(FILE *f, modObjDef *obj, const char *name, const char *dir)
     midmapDef *tex = face3dTexturePos(face) ? slotOf(m, face3dTextureIndex(face)) : NULL;
     ribTextureComboDef *combo = NULL;
     for (ribTextureComboDef &c : combos)
-      if (tex && c.material == face->material && c.texture == face3dTextureIndex(face))
+      if (tex && c.material == face3dMaterial(face) && c.texture == face3dTextureIndex(face))
         combo = &c;
     if (!combo) {
-      ribWriteSurface(f, face->material, NULL);
+      ribWriteSurface(f, face3dMaterial(face), NULL);
       writePolygon(f, m, face, NULL);
       continue;
     }
@@ -214,7 +214,7 @@ void ribWriteMesh(FILE *f, modObjDef *obj, const char *name, const char *dir)
         exportFailure("Cannot write the texture image " + combo->path);
       rasterFree(image);
     }
-    ribWriteSurface(f, face->material, combo->path.c_str());
+    ribWriteSurface(f, face3dMaterial(face), combo->path.c_str());
     writePolygon(f, m, face, tex);
   }
   blockEnd(f);
@@ -232,7 +232,7 @@ static int quadricHead(FILE *f, modObjDef *obj, const char *name, const mat3dDef
     return 1;
   }
   blockBegin(f, name);
-  ribWriteSurface(f, obj->mesh.faces[0].material, NULL);
+  ribWriteSurface(f, face3dMaterial(&obj->mesh.faces[0]), NULL);
   const float *e = m->m;
   fprintf(f, "Transform [ %g %g %g 0\n", e[0], e[4], e[8]);
   fprintf(f, "            %g %g %g 0\n", e[1], e[5], e[9]);

@@ -52,7 +52,7 @@ static void sampleBilinear(const rasterDef *r, float fx, float fy, float colour[
 
 static const rawMaterialDef *materialOf(const face3dDef *face)
 {
-  return face->material ? face->material : &defaultMat;
+  return face3dMaterial(face) ? face3dMaterial(face) : &defaultMat;
 }
 
 // The colour a face shows at the hit before lighting: its texture there, or

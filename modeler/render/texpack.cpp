@@ -335,7 +335,7 @@ int materialTexturesPack(modObjDef *object, int freePacked, rawMaterialDef *mate
     return 0;
   obj3dDef *mesh = &object->mesh;
   for (int f = 0; f < mesh->nbFaces; f++) {
-    const rawMaterialDef *m = mesh->faces[f].material;
+    const rawMaterialDef *m = face3dMaterial(&mesh->faces[f]);
     mesh->faces[f].mark = m == material || (m && m->ext && m->ext->linkedMaterial == material);
   }
   for (int i = 0; i < object->projectorCount; i++) {

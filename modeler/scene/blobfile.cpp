@@ -131,7 +131,7 @@ obj3dDef *readFaceMesh(FILE *f, chunkHeaderDef *h)
     return NULL;
   }
   for (int i = 0; i < m->nbFaces; i++)
-    m->faces[i].material = &defaultMat;
+    face3dSetMaterial(&m->faces[i], &defaultMat);
   meshMaterialsFree(&materials);
   textureNamesFree(names);
   meshFreePyramids(m);

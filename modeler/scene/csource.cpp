@@ -74,7 +74,7 @@ std::string cString(const char *s)
 
 rawMaterialDef *faceMaterial(const face3dDef *fc)
 {
-  return fc->material ? fc->material : &defaultMat;
+  return face3dMaterial(fc) ? face3dMaterial(fc) : &defaultMat;
 }
 
 std::string materialRef(const rawMaterialDef *m, const std::string &p)
@@ -129,7 +129,7 @@ void writeFace(FILE *f, const obj3dDef *mesh, int i, const std::string &p)
           fl(fc->D).c_str());
   // visible, hidden, light, depth cue: the renderer's per-frame fields, and
   // the user's hidden flag between them.
-  fprintf(f, "   0, %d, NULL, 0, \n", fc->hidden);
+  fprintf(f, "   0, %d, NULL, 0, \n", face3dHidden(fc));
   fprintf(f, "   %d, %d, %d, 0, %d, %d, %d, %d, \n", face3dAmbient(fc), face3dDiffuse(fc), face3dSpecular(fc), fc->red, fc->green,
           fc->blue, fc->colorIndex);
   fprintf(f, "   0,\n");  // the working mark

@@ -363,7 +363,7 @@ int buildMeshes(dxfReaderDef *r, listDef **meshes, listDef **names)
       fc->colorIndex = colorIndexNearest(key);
       rawMaterialDef *&mat = materials[key];
       if (!mat) {
-        mat = rawMaterialCopy(fc->material);
+        mat = rawMaterialCopy(face3dMaterial(fc));
         char buf[32];
         snprintf(buf, sizeof buf, "_%06x", key);
         std::string name = l->name + buf;
@@ -381,7 +381,10 @@ int buildMeshes(dxfReaderDef *r, listDef **meshes, listDef **names)
         mat->diffuse[2] = (uint8_t)fc->blue;
         memset(mat->specular, 0, 3);
       }
-      fc->material = mat;
+      if (!face3dSetMaterial(fc, mat)) {
+        ok = 0;  // no slot left for another material
+        break;
+      }
     }
     obj3dComputeFacePlanes(m);
     obj3dComputeBoundSphere(m);

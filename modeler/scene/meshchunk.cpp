@@ -117,7 +117,7 @@ void putIndexChunk(scnWriterDef *w, const char *tag, int value)
 
 int32_t faceMaterialId(const face3dDef *fc)
 {
-  return fc->material ? fc->material->id : defaultMat.id;
+  return face3dMaterial(fc) ? face3dMaterial(fc)->id : defaultMat.id;
 }
 
 void putFace(scnWriterDef *w, const obj3dDef *mesh, int index)
@@ -215,7 +215,7 @@ int parseMatId(scnReaderDef *r, face3dDef *fc)
   if (scnLeft(r) != 4)
     return 0;
   fc->mark = scnGetBe32(r);
-  fc->material = NULL;  // resolved against the material list later
+  face3dSetMaterial(fc, NULL);  // resolved against the material list later
   return 1;
 }
 
@@ -340,20 +340,23 @@ int linkEdges(obj3dDef *mesh)
   return 1;
 }
 
-void linkMaterials(obj3dDef *mesh, listDef *materials)
+// 0 when a material found no slot (see rawMaterialSlot).
+int linkMaterials(obj3dDef *mesh, listDef *materials)
 {
   for (int i = 0; i < mesh->nbFaces; i++) {
     face3dDef *fc = &mesh->faces[i];
-    if (fc->material)
+    if (face3dMaterial(fc))
       continue;
-    fc->material = &defaultMat;
+    face3dSetMaterial(fc, &defaultMat);
     for (listDef *l = materials; l; l = l->next)
       if (((rawMaterialDef *)l->item)->id == fc->mark) {
-        fc->material = (rawMaterialDef *)l->item;
+        if (!face3dSetMaterial(fc, (rawMaterialDef *)l->item))
+          return 0;
         break;
       }
     fc->mark = 0;
   }
+  return 1;
 }
 
 // New zeroed arrays of count elements; NULL for 0.  *ok cleared when memory runs out.
@@ -419,7 +422,7 @@ listDef *meshMaterialList(const obj3dDef *mesh)
   listDef *list = NULL;
   std::vector<int32_t> seen;
   for (int i = 0; i < mesh->nbFaces; i++) {
-    rawMaterialDef *m = mesh->faces[i].material ? mesh->faces[i].material : &defaultMat;
+    rawMaterialDef *m = face3dMaterial(&mesh->faces[i]) ? face3dMaterial(&mesh->faces[i]) : &defaultMat;
     int known = 0;
     for (int32_t id : seen)
       if (id == m->id) {
@@ -1136,7 +1139,7 @@ int obj3dChunkRead(FILE *f, chunkHeaderDef *h, obj3dDef *mesh, char ***namesOut,
       ok = chunkSkip(f, &sh);
     left -= (int64_t)sh.length + 12;
   }
-  ok = ok && facesInRange(mesh) && linkEdges(mesh);
+  ok = ok && facesInRange(mesh) && linkEdges(mesh) && linkMaterials(mesh, *materialsOut);
   if (!ok) {
     meshFreePyramids(mesh);
     obj3dEmpty(mesh);
@@ -1145,6 +1148,5 @@ int obj3dChunkRead(FILE *f, chunkHeaderDef *h, obj3dDef *mesh, char ***namesOut,
     *namesOut = NULL;
     return 0;
   }
-  linkMaterials(mesh, *materialsOut);
   return 1;
 }

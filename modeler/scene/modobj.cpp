@@ -307,10 +307,14 @@ void modObjMergeMaterials(modDocDef *doc, obj3dDef *mesh, listDef *materials)
         match = (rawMaterialDef *)d->item;
     if (match == m)
       continue;
+    // Faces can name the match only through a slot; without one left, m
+    // stays a material of its own.
+    if (match && rawMaterialSlot(match) < 0)
+      match = NULL;
     if (match) {
       for (int i = 0; mesh && i < mesh->nbFaces; i++)
-        if (mesh->faces[i].material == m)
-          mesh->faces[i].material = match;
+        if (face3dMaterial(&mesh->faces[i]) == m)
+          face3dSetMaterial(&mesh->faces[i], match);
       sceneMaterialFree(m);
       l->item = NULL;
     } else {

@@ -271,8 +271,8 @@ void modObjDropMissingMaterials(obj3dDef *mesh)
   for (listDef *n = modDoc.materials; n; n = n->next)
     held.insert((const rawMaterialDef *)n->item);
   for (int f = 0; f < mesh->nbFaces; f++)
-    if (!held.count(mesh->faces[f].material))
-      mesh->faces[f].material = &defaultMat;
+    if (!held.count(face3dMaterial(&mesh->faces[f])))
+      face3dSetMaterial(&mesh->faces[f], &defaultMat);
 }
 
 // The meshes kept in the history below node.

@@ -358,7 +358,8 @@ int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> 
       return 0;
   }
   rawMaterialDef *rm = mat->material ? mat->material : &defaultMat;
-  fc->material = rm;
+  if (!face3dSetMaterial(fc, rm))
+    return 0;  // no slot left for another material
   face3dSetLevels(fc, 70, 160, 20);
   fc->red = rm->diffuse[0];
   fc->green = rm->diffuse[1];
@@ -391,7 +392,7 @@ int finishMaterials(objReaderDef *r, obj3dDef *m)
     if (mat && mat != &defaultMat) {
       int used = 0;
       for (int i = 0; i < m->nbFaces && !used; i++)
-        used = m->faces[i].material == mat;
+        used = face3dMaterial(&m->faces[i]) == mat;
       if (!used)
         rawMaterialFree(mat);
     }
@@ -549,7 +550,7 @@ std::vector<entryKeyDef> buildEntries(listDef *meshes, std::vector<int> *faceEnt
     const obj3dDef *m = (const obj3dDef *)l->item;
     for (int i = 0; i < m->nbFaces; i++) {
       const face3dDef *fc = &m->faces[i];
-      rawMaterialDef *mat = fc->material ? fc->material : &defaultMat;
+      rawMaterialDef *mat = face3dMaterial(fc) ? face3dMaterial(fc) : &defaultMat;
       midmapDef *tex = faceTexture(m, fc);
       int found = -1;
       for (const entryKeyDef &e : entries)

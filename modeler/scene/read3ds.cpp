@@ -342,7 +342,8 @@ void applyGroups(reader3dsDef *r)
         continue;  // a face the list does not hold
       face3dDef *fc = &m->faces[f];
       rawMaterialDef *rm = mat->material;
-      fc->material = rm;
+      if (!face3dSetMaterial(fc, rm))
+        fail(r, READ3DS_MEMORY);  // no slot left: the face keeps the default
       fc->red = rm->ambient[0];
       fc->green = rm->ambient[1];
       fc->blue = rm->ambient[2];
@@ -449,7 +450,7 @@ void freeMaterials(reader3dsDef *r)
     for (listDef *l = *r->meshes; l && !used; l = l->next) {
       const obj3dDef *mesh = (const obj3dDef *)l->item;
       for (int i = 0; i < mesh->nbFaces && !used; i++)
-        used = mesh->faces[i].material == m->material;
+        used = face3dMaterial(&mesh->faces[i]) == m->material;
     }
     if (!used)
       rawMaterialFree(m->material);

@@ -214,14 +214,17 @@ int buildMesh(lwoReaderDef *r, obj3dDef *mesh)
       fc->green = s.green;
       fc->blue = s.blue;
       fc->colorIndex = colorIndexNearest((uint32_t)(fc->red << 16 | fc->green << 8 | fc->blue));
-      fc->material = s.material;
+      if (!face3dSetMaterial(fc, s.material)) {
+        ok = 0;  // no slot left for another material
+        break;
+      }
     }
   }
   // Materials no face took are not handed on.
   for (lwoSurfaceDef &s : r->surfaces) {
     int used = 0;
     for (int i = 0; ok && i < mesh->nbFaces && !used; i++)
-      used = mesh->faces[i].material == s.material;
+      used = face3dMaterial(&mesh->faces[i]) == s.material;
     if (!used)
       rawMaterialFree(s.material);
   }

@@ -85,7 +85,7 @@ void buildEntries(exportDef *x, Name name)
     std::vector<int> fe;
     for (int i = 0; i < em.mesh->nbFaces; i++) {
       const face3dDef *f = &em.mesh->faces[i];
-      rawMaterialDef *mat = f->material ? f->material : &defaultMat;
+      rawMaterialDef *mat = face3dMaterial(f) ? face3dMaterial(f) : &defaultMat;
       midmapDef *tex = faceTexture(em.mesh, f);
       int found = -1;
       for (size_t e = 0; e < x->entries.size(); e++)
@@ -250,7 +250,7 @@ void mesh3dsWrite(out3dsDef *o, const exportDef *x, size_t index)
   }
   begin(o, 0x4150);
   for (int i = 0; i < m->nbFaces; i++)
-    scnPutLe32(&o->w, smoothWord(m->faces[i].material));
+    scnPutLe32(&o->w, smoothWord(face3dMaterial(&m->faces[i])));
   end(o);
   end(o);
   if (m->nbTextures > 0) {

@@ -138,8 +138,8 @@ std::string xchNameLine(const char *name, const char *fallback)
 static void collectMaterials(obj3dDef *m, std::vector<rawMaterialDef *> *mats)
 {
   for (int i = 0; i < m->nbFaces; i++) {
-    rawMaterialDef *mat = m->faces[i].material;
-    m->faces[i].material = &defaultMat;
+    rawMaterialDef *mat = face3dMaterial(&m->faces[i]);
+    face3dSetMaterial(&m->faces[i], &defaultMat);
     if (!mat || mat == &defaultMat || mat == &defaultSmoothMat)
       continue;
     int seen = 0;

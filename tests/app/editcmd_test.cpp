@@ -435,10 +435,11 @@ TEST_F(EditCmdTest, FaceOrientationUnhideAndGridSnapWithUndo)
   EXPECT_FALSE(meshkitFacesFacing(&a->mesh));
 
   selectObjects({a}, SEL_OBJECTS);
-  a->mesh.faces[0].hidden = a->mesh.faces[3].hidden = 1;
+  face3dSetHidden(&a->mesh.faces[0], 1);
+  face3dSetHidden(&a->mesh.faces[3], 1);
   unhideFaces(NULL);
   for (int i = 0; i < a->mesh.nbFaces; i++)
-    EXPECT_EQ(0, a->mesh.faces[i].hidden);
+    EXPECT_EQ(0, face3dHidden(&a->mesh.faces[i]));
   EXPECT_EQ(0, modDoc.undoCount);
 
   // Vertices to grid in a vertex selection: the entry's object snaps.

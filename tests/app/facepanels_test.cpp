@@ -408,9 +408,9 @@ TEST_F(FacePanelsWiredTest, PopupSelectionsByAngleSmoothGroupMaterialAndProjecto
   uikitIdleSteps({[&] {
     rawMaterialDef *first = (rawMaterialDef *)modDoc.materials->item;
     for (int f = 0; f < cube->mesh.nbFaces; f++)
-      cube->mesh.faces[f].material = (rawMaterialDef *)modDoc.materials->next->item;
-    cube->mesh.faces[1].material = first;
-    cube->mesh.faces[3].material = first;
+      face3dSetMaterial(&cube->mesh.faces[f], (rawMaterialDef *)modDoc.materials->next->item);
+    face3dSetMaterial(&cube->mesh.faces[1], first);
+    face3dSetMaterial(&cube->mesh.faces[3], first);
     stddlgClickButton("Ok");
   }});
   EXPECT_EQ(1, selectFacesByMaterial());

@@ -262,8 +262,8 @@ TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
        false, NULL},
       {"hide", 16, false, {0, 2},
        [&](const obj3dDef *, modObjDef *o) {
-         EXPECT_EQ(1, o->mesh.faces[0].hidden);
-         EXPECT_EQ(1, o->mesh.faces[2].hidden);
+         EXPECT_EQ(1, face3dHidden(&o->mesh.faces[0]));
+         EXPECT_EQ(1, face3dHidden(&o->mesh.faces[2]));
          EXPECT_EQ(std::vector<int>{1}, selected());
        },
        false, NULL},
@@ -312,7 +312,7 @@ TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
   ASSERT_TRUE(last);
   clickToolbar(getModeToolbox(), 17);
   for (int i = 0; i < last->mesh.nbFaces; i++)
-    EXPECT_EQ(0, last->mesh.faces[i].hidden) << i;
+    EXPECT_EQ(0, face3dHidden(&last->mesh.faces[i])) << i;
 
   // "Material edit" hands the faces to the projector editor: a projector on
   // them (its name asked), the projector tool; leaving it comes back here.

@@ -82,7 +82,7 @@ modObjDef *texturedObject(const char *name)
   mesh->textures[0] = midmapNew(r, MIDMAP_RASTER);
   rasterFree(r);
   for (int f = 0; f < mesh->nbFaces; f++)
-    mesh->faces[f].material = mat;
+    face3dSetMaterial(&mesh->faces[f], mat);
   modObjDef *obj = modObjNew(&modDoc, CSG3D_GRID, name, mesh);  // registers the texture
   csg3dPushMesh(CSG3D_MESH, CSG3D_OP_EDIT, obj);  // its history keeps a copy of the mesh
   return obj;
@@ -94,7 +94,7 @@ testing::AssertionResult pointsIntoTheScene(const obj3dDef *mesh)
 {
   for (int f = 0; f < mesh->nbFaces; f++) {
     const face3dDef *face = &mesh->faces[f];
-    rawMaterialDef *m = face->material;
+    rawMaterialDef *m = face3dMaterial(face);
     if (m != &defaultMat && m != &defaultSmoothMat && !listContains(&modDoc.materials, m))
       return testing::AssertionFailure() << "face " << f << " keeps a material of another scene";
     if (face3dTextureIndex(face) >= 0 && !textureIsRegistered(mesh->textures[face3dTextureIndex(face)]))
@@ -148,7 +148,7 @@ TEST_F(FileCmdTest, ObjectsThatComeBackAfterNewOrLoadHoldNothingOfTheOldScene)
     ASSERT_EQ(1, back->def.childCount);
     EXPECT_TRUE(pointsIntoTheScene(back->def.children[0]->mesh));
     for (int f = 0; f < back->mesh.nbFaces; f++) {
-      EXPECT_EQ(&defaultMat, back->mesh.faces[f].material) << f;
+      EXPECT_EQ(&defaultMat, face3dMaterial(&back->mesh.faces[f])) << f;
       EXPECT_EQ(-1, face3dTextureIndex(&back->mesh.faces[f])) << f;
     }
     EXPECT_EQ(1, sceneSave(&modDoc, (dir + "/after.3de").c_str()));

@@ -75,7 +75,7 @@ void expectImported()
   for (listDef *l = modDoc.objects; l; l = l->next) {
     modObjDef *o = (modObjDef *)l->item;
     for (int i = 0; i < o->mesh.nbFaces; i++)
-      if (!listContains(&modDoc.materials, o->mesh.faces[i].material)) {
+      if (!listContains(&modDoc.materials, face3dMaterial(&o->mesh.faces[i]))) {
         ADD_FAILURE() << o->def.name << " face " << i << " has a material the scene does not hold";
         return;
       }
@@ -161,7 +161,7 @@ sceneDef makeScene()
   listAdd(&modDoc.materials, s.red);
   obj3dDef *cube = meshkitCube();
   for (int i = 0; i < 3; i++)
-    cube->faces[i].material = s.red;
+    face3dSetMaterial(&cube->faces[i], s.red);
   s.box = modObjNew(&modDoc, CSG3D_MESH, "Box", cube);
   s.smooth = modObjNew(&modDoc, CSG3D_SDS, "Smooth", meshkitCube());
   s.smooth->def.intParams[0] = 1;
@@ -196,7 +196,7 @@ TEST_F(ImpExpTest, SceneExportsAreReadByTheOutsideReaders)
   // The scene itself is as it was: the subdivision object keeps its cage.
   EXPECT_EQ(3, objectCount());
   EXPECT_EQ(6, s.smooth->mesh.nbFaces);
-  EXPECT_EQ(s.red, s.box->mesh.faces[0].material);
+  EXPECT_EQ(s.red, face3dMaterial(&s.box->mesh.faces[0]));
 
   filekitAssimpDef info;
   std::string out, err;
@@ -295,7 +295,7 @@ TEST_F(ImpExpTest, CurrentObjectExportsAndTheirReaders)
   EXPECT_EQ(materials, listCount(modDoc.materials));
   int red = 0;
   for (int i = 0; i < back->mesh.nbFaces; i++)
-    red += back->mesh.faces[i].material == s.red;
+    red += face3dMaterial(&back->mesh.faces[i]) == s.red;
   EXPECT_EQ(3, red);
   expectImported();
 

@@ -72,7 +72,7 @@ TEST_F(MatEditorWiredTest, MaterialPanelEditOpensTheEditorOnTheSelectedFacesMate
   listAdd(&modDoc.materials, stone);
   modObjDef *cube = modObjNew(&modDoc, CSG3D_MESH, "cube", meshkitCube());
   for (int i = 0; i < cube->mesh.nbFaces; i++)
-    cube->mesh.faces[i].material = stone;
+    face3dSetMaterial(&cube->mesh.faces[i], stone);
   selectionClear(&modDoc);
   selectionDef *s = selectionNew(cube);
   s->face = &cube->mesh.faces[0];

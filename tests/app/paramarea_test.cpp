@@ -165,7 +165,7 @@ TEST_F(ParamAreaTest, TwoColumnFieldsTakeWhatTheLabelsLeave)
 TEST_F(ParamAreaTest, CellsStayInsideTheirPanels)
 {
   modObjDef *box = addBox(0);
-  box->mesh.faces[0].material = &defaultSmoothMat;
+  face3dSetMaterial(&box->mesh.faces[0], &defaultSmoothMat);
   selectAlso(box);
   rebuildParamArea();
   ASSERT_GT(scrollPanelCount(getParamArea()), 4);
@@ -316,7 +316,7 @@ TEST_F(ParamAreaTest, EditPutsASceneMaterialOnTheSelectedFaces)
   paramAreaHooks.materialEdit = [](rawMaterialDef *) { return picked; };
   paramAreaHooks.materialApplyToSelection = [](rawMaterialDef *m, void (*)(int, int)) {
     for (listDef *n = modDoc.selection; n; n = n->next)
-      ((selectionDef *)n->item)->face->material = m;
+      face3dSetMaterial(((selectionDef *)n->item)->face, m);
     applied++;
   };
   modObjDef *obj = modObjNew(&modDoc, CSG3D_MESH, "m", meshkitCube());
@@ -329,9 +329,9 @@ TEST_F(ParamAreaTest, EditPutsASceneMaterialOnTheSelectedFaces)
   }
   EXPECT_EQ(1, materialPanelEdit(NULL));
   EXPECT_EQ(1, applied);
-  EXPECT_EQ(picked, obj->mesh.faces[1].material);
-  EXPECT_EQ(picked, obj->mesh.faces[2].material);
-  EXPECT_NE(picked, obj->mesh.faces[0].material);
+  EXPECT_EQ(picked, face3dMaterial(&obj->mesh.faces[1]));
+  EXPECT_EQ(picked, face3dMaterial(&obj->mesh.faces[2]));
+  EXPECT_NE(picked, face3dMaterial(&obj->mesh.faces[0]));
   selectionClear(&modDoc);
   EXPECT_EQ(1, materialPanelEdit(NULL));  // nothing selected: nothing done
   EXPECT_EQ(1, applied);
@@ -362,7 +362,7 @@ TEST_F(ParamAreaTest, EmptiedAreaLeavesNothingOnScreen)
 TEST_F(ParamAreaTest, GoldenImages)
 {
   modObjDef *box = addBox(0);
-  box->mesh.faces[0].material = &defaultSmoothMat;
+  face3dSetMaterial(&box->mesh.faces[0], &defaultSmoothMat);
   selectAlso(box);
   rebuildParamArea();
   graphObjDef *a = getParamArea();

@@ -259,7 +259,7 @@ TEST_F(ProcTexTest, TheEditorsMarbleOnACubeIsBakedThroughThePanelAndRegenerate)
   EXPECT_EQ(1, first->generated);
   ASSERT_EQ(2, box->mesh.nbTextures);
   EXPECT_EQ(first->mipmap, box->mesh.textures[0]);
-  EXPECT_EQ(made, box->mesh.faces[0].material);
+  EXPECT_EQ(made, face3dMaterial(&box->mesh.faces[0]));
   EXPECT_EQ(0, face3dTextureIndex(&box->mesh.faces[0]));
   EXPECT_EQ(1, face3dGlossIndex(&box->mesh.faces[0]));
   for (int f = 1; f < box->mesh.nbFaces; f++)

@@ -67,7 +67,7 @@ TEST_F(RefreshTest, DisplayMeshesFollowTheirObjectsOnly)
   other->def.intParams[0] = 2;
   refreshViews();
   EXPECT_EQ(6 * 16, other->displayMesh->nbFaces);
-  other->mesh.faces[0].material = NULL;
+  face3dSetMaterial(&other->mesh.faces[0], NULL);
   obj3dDef *before = other->displayMesh;
   refreshViews();
   EXPECT_NE(before, other->displayMesh);

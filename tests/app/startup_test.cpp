@@ -270,10 +270,10 @@ TEST_F(StartupTest, AddedObjectsShareEqualMaterialsAndCopyOthersUnderNewIds)
   modObjDef *a = modObjNew(tmp, CSG3D_BOX, "a", meshkitCube());
   modObjDef *b = modObjNew(tmp, CSG3D_BOX, "b", meshkitCube());
   modObjNew(tmp, CSG3D_BOX, "c", meshkitCube());
-  a->mesh.faces[0].material = sameRed;
-  a->mesh.faces[1].material = otherRed;
-  b->mesh.faces[0].material = blue;
-  b->mesh.faces[1].material = otherRed;
+  face3dSetMaterial(&a->mesh.faces[0], sameRed);
+  face3dSetMaterial(&a->mesh.faces[1], otherRed);
+  face3dSetMaterial(&b->mesh.faces[0], blue);
+  face3dSetMaterial(&b->mesh.faces[1], otherRed);
 
   // b and a are places 1 and 2 of the list (c is the newest).
   listDef *chosen = NULL;
@@ -285,16 +285,16 @@ TEST_F(StartupTest, AddedObjectsShareEqualMaterialsAndCopyOthersUnderNewIds)
   EXPECT_EQ(1, listCount(tmp->objects));
   ASSERT_EQ(2, listCount(modDoc.objects));
   EXPECT_EQ(a, modDoc.objects->item);
-  EXPECT_EQ(red, a->mesh.faces[0].material);
+  EXPECT_EQ(red, face3dMaterial(&a->mesh.faces[0]));
   // Faces without a material of the other scene keep the shared default.
-  EXPECT_EQ(&defaultMat, a->mesh.faces[2].material);
+  EXPECT_EQ(&defaultMat, face3dMaterial(&a->mesh.faces[2]));
   // Another colour under the same name and an unknown name: copies with
   // ids after the largest (7), one copy each, shared by both objects.
-  rawMaterialDef *otherCopy = a->mesh.faces[1].material;
-  EXPECT_EQ(otherCopy, b->mesh.faces[1].material);
+  rawMaterialDef *otherCopy = face3dMaterial(&a->mesh.faces[1]);
+  EXPECT_EQ(otherCopy, face3dMaterial(&b->mesh.faces[1]));
   EXPECT_NE(otherRed, otherCopy);
   EXPECT_EQ(90, otherCopy->diffuse[0]);
-  rawMaterialDef *blueCopy = b->mesh.faces[0].material;
+  rawMaterialDef *blueCopy = face3dMaterial(&b->mesh.faces[0]);
   EXPECT_STREQ("blue", blueCopy->name);
   EXPECT_EQ(8, blueCopy->id);
   EXPECT_EQ(9, otherCopy->id);

@@ -58,7 +58,7 @@ TEST_F(FaceDrawTest, PickByMaterialNormalsAndTexture)
   };
   for (auto &r : rows) {
     face3dDef *f = face3dArrayNew(1);
-    f->material = r.noShading ? &unlit : &defaultMat;
+    face3dSetMaterial(f, r.noShading ? &unlit : &defaultMat);
     f->normalIndexes = r.withNormals ? normals : NULL;
     face3dSetMap(f, FACE3D_TEXTURE, r.textured ? 0 : -1);
     EXPECT_EQ(face3dPickDrawFunc(f, r.mode), r.want) << draw3dFuncNames[r.want];

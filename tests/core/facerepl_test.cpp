@@ -384,11 +384,11 @@ TEST_F(FaceReplTest, CleanUpRepairsIndicesAndRebuildsTheEdges)
 {
   obj3dDef *m = meshkitCube();
   m->faces[3].vertexIndexes[1] = 40;
-  m->faces[3].material = NULL;
+  face3dSetMaterial(&m->faces[3], NULL);
   obj3dCleanUp(m);
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES));
   EXPECT_EQ(m->faces[3].vertexIndexes[1], 0);
-  EXPECT_EQ(m->faces[3].material, &defaultMat);
+  EXPECT_EQ(face3dMaterial(&m->faces[3]), &defaultMat);
   obj3dFree(m);
 }
 

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "meshkit.h"
 #include "obj3d.h"
@@ -45,11 +46,154 @@ TEST_F(Obj3dTest, NewFacesHoldTheDefaults)
     EXPECT_EQ(face3dSpecular(&f[i]), 0);
     EXPECT_EQ(f[i].red + f[i].green + f[i].blue, 3 * 255);
     EXPECT_EQ(f[i].colorIndex, 215);
-    EXPECT_EQ(f[i].material, &defaultMat);
+    EXPECT_EQ(face3dMaterial(&f[i]), &defaultMat);
     EXPECT_EQ(f[i].drawFunc, draw3dFaceFlat);
-    EXPECT_EQ(f[i].hidden + f[i].mark + f[i].spare, 0);
+    EXPECT_EQ(face3dHidden(&f[i]) + f[i].mark + f[i].spare, 0);
   }
   memFree(f);
+}
+
+// A face names its material by a slot: the same address always gives the
+// same slot, so copies by value and deep copies name the same material, and
+// what two faces name compares as addresses.
+TEST_F(Obj3dTest, MaterialSlotsNameAddressesOneToOne)
+{
+  obj3dDef *m = meshkitCube();
+  ASSERT_GE(m->nbFaces, 4);
+  rawMaterialDef *red = rawMaterialCopy(&defaultMat), *blue = rawMaterialCopy(&defaultMat);
+  ASSERT_TRUE(red && blue);
+  int taken = rawMaterialSlotsTaken();
+  EXPECT_TRUE(face3dSetMaterial(&m->faces[0], red));
+  EXPECT_TRUE(face3dSetMaterial(&m->faces[1], blue));
+  EXPECT_TRUE(face3dSetMaterial(&m->faces[2], red));
+  EXPECT_TRUE(face3dSetMaterial(&m->faces[3], &defaultSmoothMat));
+  EXPECT_EQ(rawMaterialSlotsTaken(), taken + 2) << "one slot per address";
+  EXPECT_EQ(m->faces[0].matHidden, m->faces[2].matHidden);
+  EXPECT_NE(m->faces[0].matHidden, m->faces[1].matHidden);
+  face3dSetHidden(&m->faces[2], 1);
+  face3dDef byValue = m->faces[2];
+  obj3dDef *copy = obj3dCopy(m);
+  ASSERT_NE(copy, nullptr);
+  const rawMaterialDef *want[4] = {red, blue, red, &defaultSmoothMat};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_EQ(face3dMaterial(&m->faces[i]), want[i]) << i;
+    EXPECT_EQ(face3dMaterial(&copy->faces[i]), want[i]) << i;
+    EXPECT_EQ(face3dHidden(&copy->faces[i]), i == 2) << i;
+  }
+  EXPECT_EQ(face3dMaterial(&byValue), red);
+  face3dCopyMaterial(&copy->faces[1], &copy->faces[2]);  // the material, not the flag
+  EXPECT_EQ(face3dMaterial(&copy->faces[1]), red);
+  EXPECT_FALSE(face3dHidden(&copy->faces[1]));
+  face3dDef zeroed;
+  memset(&zeroed, 0, sizeof zeroed);
+  EXPECT_EQ(face3dMaterial(&zeroed), nullptr);
+  EXPECT_TRUE(face3dSetMaterial(&zeroed, NULL));
+  EXPECT_EQ(face3dMaterial(&zeroed), nullptr);
+
+  // A freed material gives its slot up; while slots never handed out remain,
+  // the next material gets one of those, so a face still naming the freed
+  // one reads its old address, as a pointer would, never another material.
+  uintptr_t redAt = (uintptr_t)red;
+  int redSlot = m->faces[0].matHidden & FACE3D_MAT_SLOT;
+  obj3dFree(copy);
+  rawMaterialFree(red);
+  EXPECT_EQ(rawMaterialSlotsTaken(), taken + 1);
+  rawMaterialDef *green = rawMaterialCopy(&defaultMat);
+  ASSERT_NE(green, nullptr);
+  EXPECT_TRUE(face3dSetMaterial(&m->faces[3], green));
+  EXPECT_NE(m->faces[3].matHidden & FACE3D_MAT_SLOT, redSlot);
+  EXPECT_EQ((uintptr_t)face3dMaterial(&m->faces[0]), redAt);
+  EXPECT_EQ(face3dMaterial(&m->faces[3]), green);
+  for (int i = 0; i < m->nbFaces; i++)
+    face3dSetMaterial(&m->faces[i], &defaultMat);
+  rawMaterialFree(blue);
+  rawMaterialFree(green);
+  EXPECT_EQ(rawMaterialSlotsTaken(), taken);
+  obj3dFree(m);
+}
+
+// With every slot taken a new material is refused: the face keeps the
+// material it had and says so; giving a material up frees its slot for the
+// next one.
+TEST_F(Obj3dTest, FullMaterialSlotsRefuseANewMaterial)
+{
+  face3dDef *f = face3dArrayNew(2);
+  ASSERT_NE(f, nullptr);
+  std::vector<rawMaterialDef *> mats;
+  rawMaterialDef *first = rawMaterialCopy(&defaultMat);
+  ASSERT_NE(first, nullptr);
+  mats.push_back(first);
+  int slot = rawMaterialSlot(first);
+  ASSERT_GT(slot, RAW_MATERIAL_SLOT_SMOOTH);
+  rawMaterialSlotLimitForTests(slot + 1);
+  // Slots given up earlier in the process go first; then the table is full.
+  rawMaterialDef *refused = NULL;
+  while (!refused && (int)mats.size() < RAW_MATERIAL_SLOTS) {
+    rawMaterialDef *m = rawMaterialCopy(&defaultMat);
+    ASSERT_NE(m, nullptr);
+    mats.push_back(m);
+    if (rawMaterialSlot(m) < 0)
+      refused = m;
+  }
+  ASSERT_NE(refused, nullptr);
+  EXPECT_TRUE(face3dSetMaterial(&f[0], first));
+  face3dSetHidden(&f[0], 1);
+  EXPECT_FALSE(face3dSetMaterial(&f[0], refused));
+  EXPECT_EQ(face3dMaterial(&f[0]), first);
+  EXPECT_TRUE(face3dHidden(&f[0]));
+  EXPECT_TRUE(face3dSetMaterial(&f[1], &defaultSmoothMat)) << "the fixed slots are always there";
+
+  face3dSetMaterial(&f[0], &defaultMat);
+  mats.erase(mats.begin());
+  rawMaterialFree(first);
+  EXPECT_TRUE(face3dSetMaterial(&f[0], refused));
+  EXPECT_EQ(face3dMaterial(&f[0]), refused);
+  EXPECT_EQ(f[0].matHidden & FACE3D_MAT_SLOT, slot) << "the slot given up";
+  EXPECT_TRUE(face3dHidden(&f[0]));
+
+  rawMaterialSlotLimitForTests(0);
+  for (rawMaterialDef *m : mats)
+    rawMaterialFree(m);
+  memFree(f);
+}
+
+// The hidden flag shares a word with the material's slot, beside the shading
+// levels: setting any one in any order keeps the others.
+TEST_F(Obj3dTest, HiddenMaterialAndLevelsKeepEachOther)
+{
+  rawMaterialDef *own = rawMaterialCopy(&defaultMat);
+  ASSERT_NE(own, nullptr);
+  const rawMaterialDef *mats[] = {&defaultMat, &defaultSmoothMat, own, NULL};
+  struct {
+    int hidden, levels[3];
+  } cases[] = {{0, {180, 70, 0}}, {1, {180, 70, 0}}, {1, {-4, 300, 70000}}, {0, {255, 256, -1}}};
+  face3dDef *f = face3dArrayNew(1);
+  ASSERT_NE(f, nullptr);
+  for (const rawMaterialDef *mat : mats)
+    for (const auto &c : cases)
+      for (int order = 0; order < 3; order++) {
+        face3dSetHidden(f, !c.hidden);
+        face3dSetMaterial(f, own);
+        face3dSetLevels(f, 1, 2, 3);
+        for (int k = 0; k < 3; k++) {
+          int step = (order + k) % 3;
+          if (step == 0)
+            face3dSetHidden(f, c.hidden);
+          else if (step == 1)
+            EXPECT_TRUE(face3dSetMaterial(f, mat));
+          else
+            face3dSetLevels(f, c.levels[0], c.levels[1], c.levels[2]);
+        }
+        EXPECT_EQ(face3dHidden(f), c.hidden);
+        EXPECT_EQ(face3dMaterial(f), mat);
+        for (int k = 0; k < 3; k++)
+          EXPECT_EQ(face3dLevel(f, k), c.levels[k]) << k;
+        EXPECT_EQ(f->drawFunc, draw3dFaceFlat);
+        EXPECT_EQ(f->colorIndex, 215);
+        EXPECT_EQ(f->mark, 0);
+      }
+  memFree(f);
+  rawMaterialFree(own);
 }
 
 TEST_F(Obj3dTest, ReleaseFreesTheTextureGroup)
@@ -452,7 +596,7 @@ TEST_F(Obj3dTest, ValidatorNamesTheFirstFault)
          face3dTexSet(&m->faces[4], t);
        }, "face 4: a texture group naming no map"},
       {"two corners", [](obj3dDef *m) { m->faces[5].nbPoints = 2; }, "face 5 has 2 corners"},
-      {"material", [](obj3dDef *m) { m->faces[0].material = NULL; }, "face 0 has no material"},
+      {"material", [](obj3dDef *m) { face3dSetMaterial(&m->faces[0], NULL); }, "face 0 has no material"},
       {"routine", [](obj3dDef *m) { m->faces[0].drawFunc = (draw3dFunc)99; }, "face 0: unknown routine 99"},
       {"edge lost", [](obj3dDef *m) { m->nbEdges--; }, "is missing"},
       {"edge face", [](obj3dDef *m) { m->edges[3].face1 = 6; }, "edge 3 ("},

@@ -133,7 +133,7 @@ TEST_F(PlaneCutTest, PlaneBeyondTheMesh)
   EXPECT_TRUE(closedCut(all));
   for (int i = 0; i < all->nbFaces; i++) {
     EXPECT_EQ(all->faces[i].drawFunc, draw3dFaceFlat);
-    EXPECT_EQ(all->faces[i].material, &defaultMat);
+    EXPECT_EQ(face3dMaterial(&all->faces[i]), &defaultMat);
     EXPECT_EQ(face3dTextureIndex(&all->faces[i]), -1);
   }
   obj3dFree(all);

@@ -61,7 +61,7 @@ TEST_F(PipelineTest, CullingByBoundingSphere)
   twoSided.doubleSided = 1;
   obj3dDef *room = meshkitBox(-10, -10, -10, 10, 10, 10);
   for (int i = 0; i < room->nbFaces; i++)
-    room->faces[i].material = &twoSided;
+    face3dSetMaterial(&room->faces[i], &twoSided);
   obj3dDef *ground = meshkitBuild({-100, 0, -100, 100, 0, -100, 100, 0, 100, -100, 0, 100}, {{0, 3, 2, 1}});
   obj3dDef *ball = renderkitSphere(1, 6, 12);
   struct {
@@ -149,10 +149,10 @@ TEST_F(PipelineTest, AMeshPlacedTwiceDrawsTheLastStagesFaces)
   auto drawable = [ball] {
     int n = 0;
     for (int i = 0; i < ball->nbFaces; i++)
-      n += face3dVisible(ball, &ball->faces[i]) && !ball->faces[i].hidden;
+      n += face3dVisible(ball, &ball->faces[i]) && !face3dHidden(&ball->faces[i]);
     return n;
   };
-  ball->faces[3].hidden = 1;
+  face3dSetHidden(&ball->faces[3], 1);
   render3dAddObject(ball, &nearP);
   render3dDrawShadedRaster();
   int nearCount = drawable();
@@ -201,9 +201,9 @@ TEST_F(PipelineTest, PassesDrawLikeTheRoutinesAlone)
   for (int smooth = 0; smooth < 2; smooth++)
     for (int round = 0; round < 2; round++) {
       for (int i = 0; i < a->nbFaces; i++)
-        a->faces[i].material = round == 0 && i % 2 ? &blue : &red;
+        face3dSetMaterial(&a->faces[i], round == 0 && i % 2 ? &blue : &red);
       for (int i = 0; i < b->nbFaces; i++)
-        b->faces[i].material = i % 7 < 3 ? &red : &blue;
+        face3dSetMaterial(&b->faces[i], i % 7 < 3 ? &red : &blue);
       std::vector<obj3dDef *> meshes = {a};
       if (round == 0)
         meshes.push_back(b);
@@ -252,7 +252,7 @@ TEST_F(PipelineTest, DrawersConsumeTheListAndHonourFaceFlags)
   // Double-sided: drawn in perspective, not in orthographic projection.
   rawMaterialDef twoSided = defaultMat;
   twoSided.doubleSided = 1;
-  quad->faces[0].material = &twoSided;
+  face3dSetMaterial(&quad->faces[0], &twoSided);
   EXPECT_EQ(drawOne(quad, p, &pixels), 1);
   EXPECT_GT(pixels, 0);
   // A mesh without a bounding sphere is drawn, lit from its placement's origin.
@@ -266,10 +266,10 @@ TEST_F(PipelineTest, DrawersConsumeTheListAndHonourFaceFlags)
   render3dDrawSilhouette(0xFFFFFF, 1);
   EXPECT_EQ(renderkitCount(target, BG), 0);
   // Hidden faces are never drawn; a second draw without objects draws nothing.
-  quad->faces[0].hidden = 1;
+  face3dSetHidden(&quad->faces[0], 1);
   EXPECT_EQ(drawOne(quad, p, &pixels), 1);
   EXPECT_EQ(pixels, 0);
-  quad->faces[0].hidden = 0;
+  face3dSetHidden(&quad->faces[0], 0);
   render3dAddObject(quad, &p);
   EXPECT_EQ(render3dObjectCount(), 1);
   EXPECT_EQ(render3dDrawShadedRaster(), 1);

@@ -229,7 +229,7 @@ static void sceneDressCube(renderkitSceneDef *s, obj3dDef *m, const mat3dDef &pl
       continue;
     int kind = kinds[k++];
     if (kind == 0 || kind == 3)
-      f->material = &s->unlit;
+      face3dSetMaterial(f, &s->unlit);
     if (kind == 2 || kind == 5) {
       f->normalIndexes = (int *)memAlloc(f->nbPoints * sizeof(int));
       memcpy(f->normalIndexes, f->vertexIndexes, f->nbPoints * sizeof(int));
@@ -277,10 +277,10 @@ void renderkitSceneBuild(renderkitSceneDef *s)
   sceneDressCube(s, s->cubeB, s->placeB, kindsB, 3);
   s->ball = renderkitSphere(1.3f, 12, 24);
   for (int i = 0; i < s->ball->nbFaces; i++)
-    s->ball->faces[i].material = &s->red;
+    face3dSetMaterial(&s->ball->faces[i], &s->red);
   s->routinesUsed.insert(face3dPickDrawFunc(&s->ball->faces[0], 4));
   s->quad = meshkitBuild({-1.2f, -1, 0, -1.2f, 1, 0, 1.2f, 1, 0, 1.2f, -1, 0}, {{0, 1, 2, 3}});
-  s->quad->faces[0].material = &s->twoSided;
+  face3dSetMaterial(&s->quad->faces[0], &s->twoSided);
   static const int quv[4][2] = {{0, 64}, {0, 0}, {77, 0}, {77, 64}};
   s->quad->nbTextures = 1;
   s->quad->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));

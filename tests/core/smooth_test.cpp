@@ -185,7 +185,7 @@ TEST_F(GroupTest, OneGroupMakesOneNormalPerVertex)
   for (int g : {1, -1}) {
     obj3dDef *m = meshkitTwoCubes();
     for (int i = 0; i < m->nbFaces; i++)
-      m->faces[i].material = group(g);
+      face3dSetMaterial(&m->faces[i], group(g));
     obj3dSmoothByGroup(m);
     ASSERT_EQ(m->nbNormals, 16);
     expectAllFaces(m, draw3dFacePhongRaster, true, "one group");
@@ -204,7 +204,7 @@ TEST_F(GroupTest, OneGroupMakesOneNormalPerVertex)
 TEST_F(GroupTest, VerticesBeyondTheCornersAreLeftAlone)
 {
   obj3dDef *m = meshkitBuild({0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5, 6, 6, 6, 7, 7, 7}, {{0, 1, 2}});
-  m->faces[0].material = group(1);
+  face3dSetMaterial(&m->faces[0], group(1));
   obj3dSmoothByGroup(m);
   ASSERT_EQ(m->nbNormals, 3);
   expectAllFaces(m, draw3dFacePhongRaster, true, "one triangle");
@@ -216,7 +216,7 @@ TEST_F(GroupTest, OneGroupOnEveryFixture)
   for (int i = 0; i < meshkitNbFixtures; i++) {
     obj3dDef *m = meshkitFixtures[i].make();
     for (int f = 0; f < m->nbFaces; f++)
-      m->faces[f].material = group(1);
+      face3dSetMaterial(&m->faces[f], group(1));
     obj3dSmoothByGroup(m);
     EXPECT_EQ(m->nbNormals, m->nbVertices) << meshkitFixtures[i].name;
     expectAllFaces(m, draw3dFacePhongRaster, true, meshkitFixtures[i].name);
@@ -233,7 +233,7 @@ TEST_F(GroupTest, TwoGroupsSplitTheirVertices)
 {
   obj3dDef *m = meshkitCube();
   for (int i = 0; i < 6; i++)
-    m->faces[i].material = group(i == 1 ? 2 : 1);
+    face3dSetMaterial(&m->faces[i], group(i == 1 ? 2 : 1));
   obj3dSmoothByGroup(m);
   ASSERT_EQ(m->nbNormals, 12);
   for (int v = 0; v < 4; v++)
@@ -256,7 +256,7 @@ TEST_F(GroupTest, MatchAllGroupSumsEveryFace)
 {
   obj3dDef *m = meshkitCube();
   for (int i = 0; i < 6; i++)
-    m->faces[i].material = group(i == 0 ? 0 : -1);
+    face3dSetMaterial(&m->faces[i], group(i == 0 ? 0 : -1));
   obj3dSmoothByGroup(m);
   ASSERT_EQ(m->nbNormals, 8);
   for (int v = 0; v < 8; v++)
@@ -291,7 +291,7 @@ TEST_F(GroupTest, RepeatedCornersShareTheirNormal)
     m->faces[i].nbPoints = counts[i];
     m->faces[i].vertexIndexes = (int *)memAlloc(counts[i] * (int)sizeof(int));
     memcpy(m->faces[i].vertexIndexes, corners[i], counts[i] * sizeof(int));
-    m->faces[i].material = group(i == 1 ? 2 : 1);
+    face3dSetMaterial(&m->faces[i], group(i == 1 ? 2 : 1));
   }
   obj3dComputeFacePlanes(m);
   obj3dSmoothByGroup(m);

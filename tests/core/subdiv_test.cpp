@@ -350,7 +350,7 @@ TEST_F(SubdivTest, SmoothingGroupsMakeNormals)
 {
   obj3dDef *m = meshkitTagged();
   for (int f = 0; f < m->nbFaces; f++)
-    m->faces[f].material = &defaultSmoothMat;
+    face3dSetMaterial(&m->faces[f], &defaultSmoothMat);
   obj3dDef *s = obj3dSubdivideCatmullClark(m);
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(meshkitValidate(s, MESHKIT_EDGES, 2));

@@ -45,7 +45,7 @@ static modObjDef *place(modObjDef *obj, const char *name, rawMaterialDef *mat, f
   memFree(obj->def.name);
   obj->def.name = memStrdup(name);
   for (int i = 0; i < obj->mesh.nbFaces; i++)
-    obj->mesh.faces[i].material = mat;
+    face3dSetMaterial(&obj->mesh.faces[i], mat);
   mat3dDef t;
   mat3dIdentity(&t);
   t.m[7] = y;
@@ -111,7 +111,7 @@ cameraDef *expsceneBuild(int ambientOnly)
   place(modObjSphere(&modDoc, 2, 24, 12, NULL), "Sphere", matBox, 0, -15);
   modObjDef *two = place(modObjSphere(&modDoc, 2, 12, 6, NULL), "Sphere two", matA, 0, -5);
   for (int i = 0; i < two->mesh.nbFaces; i += 2)
-    two->mesh.faces[i].material = matGrey;
+    face3dSetMaterial(&two->mesh.faces[i], matGrey);
   place(modObjCone(&modDoc, 2, 4, 6, 1, NULL), "Cone", matOdd, 1.3f, 3);
   // The torus turned to face the camera, its placement turned with it.
   // Its mesh is made here: the generator's checks make a fine torus slow.

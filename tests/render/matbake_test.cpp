@@ -175,7 +175,7 @@ TEST_F(MatBakeTest, APutMaterialIsBakedIntoOneAtlasPerMapKindUnderSanitisedNames
   EXPECT_EQ(colour->raster->width, gloss->raster->width);
   for (int f = 0; f < 6; f++) {
     const face3dDef *face = &box->mesh.faces[f];
-    EXPECT_EQ(stone, face->material);
+    EXPECT_EQ(stone, face3dMaterial(face));
     EXPECT_EQ(0, face3dTextureIndex(face));
     EXPECT_EQ(1, face3dGlossIndex(face));
     EXPECT_EQ(-1, face3dBumpIndex(face));
@@ -186,7 +186,7 @@ TEST_F(MatBakeTest, APutMaterialIsBakedIntoOneAtlasPerMapKindUnderSanitisedNames
   }
   EXPECT_TRUE(consistent(&box->mesh));
   EXPECT_EQ(0, other->mesh.nbTextures);
-  EXPECT_EQ(&defaultMat, other->mesh.faces[0].material);
+  EXPECT_EQ(&defaultMat, face3dMaterial(&other->mesh.faces[0]));
 }
 
 TEST_F(MatBakeTest, ABakeReplacesTheObjectsEarlierTexturesOnlyWhenSomethingChanged)
@@ -222,7 +222,7 @@ TEST_F(MatBakeTest, ABakeReplacesTheObjectsEarlierTexturesOnlyWhenSomethingChang
   sceneMaterialAssign(copy, stone);
   modObjDef *twin = cube("twin");
   for (int f = 0; f < 3; f++)
-    twin->mesh.faces[f].material = copy;
+    face3dSetMaterial(&twin->mesh.faces[f], copy);
   calls.clear();
   materialGenerateTextures(stone, record);
   EXPECT_EQ(9, calls.front().second);
@@ -255,7 +255,7 @@ TEST_F(MatBakeTest, APlainMaterialTakesTheBakedTexturesAway)
   for (int f = 0; f < 6; f++) {
     SCOPED_TRACE(f);
     bool made = f == 1 || f == 4;
-    EXPECT_EQ(made ? plain : stone, box->mesh.faces[f].material);
+    EXPECT_EQ(made ? plain : stone, face3dMaterial(&box->mesh.faces[f]));
     EXPECT_EQ(made ? -1 : 0, face3dTextureIndex(&box->mesh.faces[f]));
     EXPECT_EQ(made, face3dTexturePos(&box->mesh.faces[f]) == NULL);
   }
@@ -295,7 +295,7 @@ TEST_F(MatBakeTest, FacesUnderAProjectorKeepItsTextureAndAreNotBaked)
   ASSERT_EQ(6u, calls.size());
   EXPECT_EQ(std::make_pair(5, 6), calls[4]);
   EXPECT_EQ(std::make_pair(-1, -1), calls[5]);
-  EXPECT_EQ(stone, front->material);
+  EXPECT_EQ(stone, face3dMaterial(front));
   ASSERT_GE(face3dTextureIndex(front), 0);
   EXPECT_EQ(wall->mipmap, mesh->textures[face3dTextureIndex(front)]);
   EXPECT_EQ(7, face3dTexturePos(front)[2][0]);
@@ -351,7 +351,7 @@ TEST_F(MatBakeTest, RunningOutOfMemoryLeavesNoHalfMadeTexture)
           stone = material("stone", 5, true);
           box = cube("box");
           for (int f = 0; f < box->mesh.nbFaces; f++)
-            box->mesh.faces[f].material = stone;
+            face3dSetMaterial(&box->mesh.faces[f], stone);
           selectObject(box);
         });
         materialGenerateTextures(stone, NULL);

@@ -291,7 +291,7 @@ TEST_F(MatEditorTest, DelAsksMovesFacesToTheBuiltInAndUnlinksClones)
   copy->ext->linkedMaterial = grouped;
   modObjDef *obj = modObjNew(&modDoc, CSG3D_MESH, "cube", meshkitCube());
   for (int i = 0; i < obj->mesh.nbFaces; i++)
-    obj->mesh.faces[i].material = i < 2 ? grouped : &defaultMat;
+    face3dSetMaterial(&obj->mesh.faces[i], i < 2 ? grouped : &defaultMat);
 
   std::string asked;
   edit(grouped, {[&] { click(&materialEditor.delButton); }, answer("No", &asked),
@@ -306,9 +306,9 @@ TEST_F(MatEditorTest, DelAsksMovesFacesToTheBuiltInAndUnlinksClones)
                                          click(&materialEditor.ok);
                                        }});
   EXPECT_EQ(&defaultSmoothMat, out);
-  EXPECT_EQ(&defaultSmoothMat, obj->mesh.faces[0].material);
-  EXPECT_EQ(&defaultSmoothMat, obj->mesh.faces[1].material);
-  EXPECT_EQ(&defaultMat, obj->mesh.faces[2].material);
+  EXPECT_EQ(&defaultSmoothMat, face3dMaterial(&obj->mesh.faces[0]));
+  EXPECT_EQ(&defaultSmoothMat, face3dMaterial(&obj->mesh.faces[1]));
+  EXPECT_EQ(&defaultMat, face3dMaterial(&obj->mesh.faces[2]));
   ASSERT_TRUE(copy->ext);
   EXPECT_EQ(nullptr, copy->ext->linkedMaterial);
   EXPECT_STREQ("pigment { red 1 }", copy->ext->povText);

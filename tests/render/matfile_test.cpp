@@ -218,14 +218,14 @@ class MaterialDialogTest : public MaterialFileTest {
   {
     obj3dDef *mesh = meshkitCube();
     for (int i = 0; i < mesh->nbFaces; i++)
-      mesh->faces[i].material = m;
+      face3dSetMaterial(&mesh->faces[i], m);
     return modObjNew(&modDoc, CSG3D_GRID, name, mesh);
   }
   static int facesWith(modObjDef *o, const rawMaterialDef *m)
   {
     int n = 0;
     for (int i = 0; i < o->mesh.nbFaces; i++)
-      n += o->mesh.faces[i].material == m;
+      n += face3dMaterial(&o->mesh.faces[i]) == m;
     return n;
   }
 };

@@ -261,8 +261,8 @@ TEST_F(PovExportTest, MaterialsOfOneIdentifierAreTakenApart)
   listAppend(&modDoc.materials, a);
   listAppend(&modDoc.materials, b);
   obj3dDef *m = meshkitTetra();
-  m->faces[0].material = a;
-  m->faces[1].material = b;
+  face3dSetMaterial(&m->faces[0], a);
+  face3dSetMaterial(&m->faces[1], b);
   modObjNew(&modDoc, CSG3D_MESH, "T", m);
   std::string text = exportScene("two.pov", POV_PLAIN);
   EXPECT_EQ(1, countOf(text, "#declare A_b = texture"));

@@ -354,13 +354,13 @@ TEST_F(RibExportTest, WritersFollowTheirRules)
   EXPECT_EQ(1, countOf(text, "            0 0 15 1 ]\nTorus 2.5 0.7 0 360 360\n"));
   // The torus with a face of another material: polygons.
   modObjDef *torus = expsceneObject("Torus");
-  rawMaterialDef *own = torus->mesh.faces[0].material;
-  torus->mesh.faces[0].material = &defaultMat;
+  rawMaterialDef *own = face3dMaterial(&torus->mesh.faces[0]);
+  face3dSetMaterial(&torus->mesh.faces[0], &defaultMat);
   std::string one = text;
   text = exportScene("two.rib");
   EXPECT_EQ(0, countOf(text, "Torus 2.5"));
   EXPECT_EQ(torus->mesh.nbFaces, countOf(block("Torus"), "  Polygon \"P\""));
-  torus->mesh.faces[0].material = own;
+  face3dSetMaterial(&torus->mesh.faces[0], own);
   text = one;
   EXPECT_EQ(1, countOf(text, "Cylinder 1.5 -2 2 360\nDisk -2 1.5 -360\nTransformEnd"));
   EXPECT_EQ(1, countOf(text, "Cylinder 1.5 -2 2 360\nDisk -2 1.5 -360\nDisk 2 1.5 360\n"));

@@ -100,7 +100,7 @@ struct sceneDef {
   obj3dDef *add(obj3dDef *mesh, rawMaterialDef *mat)
   {
     for (int f = 0; f < mesh->nbFaces && mat; f++)
-      mesh->faces[f].material = mat;
+      face3dSetMaterial(&mesh->faces[f], mat);
     obj3dDef **meshes = (obj3dDef **)memCalloc(job->nbMeshes + 1, sizeof(obj3dDef *));
     for (int i = 0; i < job->nbMeshes; i++)
       meshes[i] = job->meshes[i];
@@ -368,11 +368,11 @@ TEST(RaytraceTest, LargeFacesMissingMaterialsAndStrayTexturePositionsAreSafe)
   obj3dDef *disk = s.add(meshkitBuild(xyz, {corners}), &grey);
   EXPECT_EQ(0x404040u, s.centre());
   // The default material stands in for none.
-  disk->faces[0].material = NULL;
+  face3dSetMaterial(&disk->faces[0], NULL);
   uint32_t p = s.centre();
   EXPECT_EQ(defaultMat.ambient[0], channel(p, 0));
   // Texture positions far outside a 4 x 4 texture, and a light.
-  disk->faces[0].material = &grey;
+  face3dSetMaterial(&disk->faces[0], &grey);
   rasterDef *tex = testMarkedRaster(4, 4);
   s.texture(disk, tex, {{-500, 90000}, {700, -3}, {5, 5}});
   s.light(0, 0, 10);

@@ -80,7 +80,7 @@ class TexPackTest : public testing::Test {
     record = meshkitGrid(faces, 1);
     obj.mesh = *record;
     for (int f = 0; f < faces; f++)
-      face(f)->material = &mat;
+      face3dSetMaterial(face(f), &mat);
   }
 
   int addMap(midmapDef *m)
@@ -210,13 +210,13 @@ TEST_F(TexPackTest, WhatIsNotPackedKeepsItsImageUnderANewNumber)
   make(5);
   int image = addMap(colourMap(8, 8, 0xABCDEF));
   texture(0, image, 3, 5);
-  face(0)->material = &other;
+  face3dSetMaterial(face(0), &other);
   rendered(1, 10, 10, 0x0A0000);
   rendered(2, 10, 10, 0x000A00);
   rendered(3, 10, 10, 0x00000A);
   clone.ext = modMatNew();
   clone.ext->linkedMaterial = &mat;
-  face(3)->material = &clone;
+  face3dSetMaterial(face(3), &clone);
   rendered(4, 10, 10, 0x0B0B0B);
   int covered = face3dTextureIndex(face(4));
   midmapDef *imageMap = mesh()->textures[image], *coveredMap = mesh()->textures[covered];
@@ -377,7 +377,7 @@ TEST_F(TexPackTest, PlainAndIndexedSearchesGiveTheSameResult)
       }
       rendered(f, 3 + f * 7 % 11, 2 + f * 5 % 9, 0x010101u * (f + 1), f % 3 ? 30 + f : -1);
       if (f % 4 == 3)
-        face(f)->material = &other;
+        face3dSetMaterial(face(f), &other);
     }
     addProjector({6});
     EXPECT_EQ(materialTexturesPack(&obj, 1, &mat), 1);

@@ -40,11 +40,11 @@ exportMeshDef exportMesh()
   m.smoothGroup = -1;
   m.doubleSided = 1;
   r.mat = rawMaterialCopy(&m);
-  r.mesh->faces[0].material = r.mat;
-  r.mesh->faces[2].material = r.mat;
-  r.mesh->faces[3].material = &defaultSmoothMat;
+  face3dSetMaterial(&r.mesh->faces[0], r.mat);
+  face3dSetMaterial(&r.mesh->faces[2], r.mat);
+  face3dSetMaterial(&r.mesh->faces[3], &defaultSmoothMat);
   face3dSetMap(&r.mesh->faces[1], FACE3D_GLOSS, 0);
-  r.mesh->faces[4].hidden = 1;
+  face3dSetHidden(&r.mesh->faces[4], 1);
   r.mesh->faces[5].spare = 17;
   r.mesh->vertices[1].x = 0.5f;
   r.mesh->vertices[1].y = -2.0f;

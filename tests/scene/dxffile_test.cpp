@@ -73,7 +73,7 @@ TEST_F(DxfTest, LayersCornersAndColours)
     ASSERT_EQ(m->nbFaces, 3);
     EXPECT_EQ(m->faces[0].nbPoints, 4);
     EXPECT_EQ(m->faces[2].nbPoints, 3);
-    EXPECT_STREQ(m->faces[0].material->name, "dir/model_ffffff");
+    EXPECT_STREQ(face3dMaterial(&m->faces[0])->name, "dir/model_ffffff");
     EXPECT_TRUE(meshkitValidate(m));
   }
   {
@@ -89,14 +89,14 @@ TEST_F(DxfTest, LayersCornersAndColours)
     EXPECT_STREQ(r.name(1), "Roof");
     obj3dDef *walls = r.mesh(0);
     ASSERT_EQ(walls->nbFaces, 2);  // the face without corners is dropped
-    EXPECT_STREQ(walls->faces[0].material->name, "Walls_ff0000");
-    EXPECT_STREQ(walls->faces[1].material->name, "Walls_0000ff");
+    EXPECT_STREQ(face3dMaterial(&walls->faces[0])->name, "Walls_ff0000");
+    EXPECT_STREQ(face3dMaterial(&walls->faces[1])->name, "Walls_0000ff");
     EXPECT_EQ(walls->faces[1].blue, 255);
-    EXPECT_EQ(walls->faces[1].material->specular[0], 0);
+    EXPECT_EQ(face3dMaterial(&walls->faces[1])->specular[0], 0);
     // A layer's own colour when the face names none.
     EXPECT_EQ(r.mesh(1)->faces[0].green, 255);
     EXPECT_EQ(r.mesh(1)->faces[0].red, 0);
-    EXPECT_STREQ(r.mesh(1)->faces[0].material->name, "Roof_00ff00");
+    EXPECT_STREQ(face3dMaterial(&r.mesh(1)->faces[0])->name, "Roof_00ff00");
   }
 }
 

@@ -100,7 +100,7 @@ fullMeshDef fullMesh()
   // Face materials in order 5, 7, 5, 9, then the built-in smooth one.
   rawMaterialDef *order[6] = {r.mats[0], r.mats[1], r.mats[0], r.mats[2], &defaultSmoothMat, r.mats[2]};
   for (int i = 0; i < m->nbFaces; i++)
-    m->faces[i].material = order[i];
+    face3dSetMaterial(&m->faces[i], order[i]);
   r.mesh = m;
   return r;
 }
@@ -142,11 +142,35 @@ TEST_F(MeshChunkTest, WriteReadWriteIsByteExactWithImagesAndWithNames)
     EXPECT_EQ(back->vertices[3].extra.word, 0xA1B2C303u);
     EXPECT_EQ(back->edges[2].attr[2], 34);
     EXPECT_EQ(face3dGlossIndex(&back->faces[0]), 1);
-    EXPECT_EQ(back->faces[3].material->id, 9);
-    EXPECT_EQ(back->faces[4].material->id, 1);
+    EXPECT_EQ(face3dMaterial(&back->faces[3])->id, 9);
+    EXPECT_EQ(face3dMaterial(&back->faces[4])->id, 1);
     EXPECT_EQ(back->nbBoundSpheres, 2);
     EXPECT_EQ(std::string(writeChunk(back, namesBack ? names : NULL)), first);
     textureNamesFree(namesBack);
+    filekitFreeRead(back, &mats);
+  }
+  freeFull(&full);
+}
+
+// Faces name materials by slots: a chunk whose materials find none left is
+// refused, nothing kept, never read back with other materials.
+TEST_F(MeshChunkTest, MaterialsWithoutSlotsRefuseTheRead)
+{
+  fullMeshDef full = fullMesh();
+  std::string bytes = writeChunk(full.mesh, NULL);
+  for (int noSlot = 1; noSlot >= 0; noSlot--) {
+    SCOPED_TRACE(noSlot ? "no slot left" : "slots again");
+    rawMaterialSlotLimitForTests(noSlot ? RAW_MATERIAL_SLOT_SMOOTH + 1 : 0);
+    obj3dDef *back;
+    char **names = NULL;
+    listDef *mats = NULL;
+    EXPECT_EQ(readChunk(bytes, &back, &names, &mats), !noSlot);
+    if (noSlot) {
+      EXPECT_EQ(mats, nullptr);
+      EXPECT_EQ(back->nbFaces, 0);
+    } else {
+      EXPECT_EQ(face3dMaterial(&back->faces[3])->id, 9);
+    }
     filekitFreeRead(back, &mats);
   }
   freeFull(&full);
@@ -171,9 +195,9 @@ TEST_F(MeshChunkTest, MaterialsAreWrittenInReverseFirstUseAndRelinkedById)
   for (listDef *l = mats; l; l = l->next)
     ids.push_back(((rawMaterialDef *)l->item)->id);
   EXPECT_EQ(ids, (std::vector<int>{5, 7, 9, 1}));
-  EXPECT_STREQ(back->faces[1].material->name, "seven");
-  EXPECT_EQ(back->faces[1].material->reflexivity, 9);
-  EXPECT_EQ(back->faces[0].material, back->faces[2].material);
+  EXPECT_STREQ(face3dMaterial(&back->faces[1])->name, "seven");
+  EXPECT_EQ(face3dMaterial(&back->faces[1])->reflexivity, 9);
+  EXPECT_EQ(face3dMaterial(&back->faces[0]), face3dMaterial(&back->faces[2]));
   EXPECT_EQ(back->faces[0].mark, 0);
   filekitFreeRead(back, &mats);
   freeFull(&full);
@@ -250,7 +274,7 @@ TEST_F(MeshChunkTest, FaceListWithAStrangerKeepsThatFaceAtItsDefaults)
   ASSERT_EQ(back->nbFaces, 3);
   EXPECT_EQ(back->faces[1].nbPoints, 0);
   EXPECT_EQ(face3dAmbient(&back->faces[1]), 180);
-  EXPECT_EQ(back->faces[1].material, &defaultMat);
+  EXPECT_EQ(face3dMaterial(&back->faces[1]), &defaultMat);
   EXPECT_EQ(back->faces[2].vertexIndexes[0], 2);
   EXPECT_EQ(back->faces[0].drawFunc, draw3dFaceFlat);
   filekitFreeRead(back, &mats);

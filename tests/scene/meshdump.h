@@ -84,10 +84,10 @@ std::string meshDumpText(const Mesh *m)
         add("(%d,%d)", meshDumpTexels(f)[k][0], meshDumpTexels(f)[k][1]);
     }
     add(" maps %d %d %d %d spare %d\n", meshDumpMap(f, 0), meshDumpMap(f, 1), meshDumpMap(f, 2), meshDumpMap(f, 3), f->spare);
-    add("  plane %.9g %.9g %.9g %.9g hidden %d\n", f->norm.x, f->norm.y, f->norm.z, f->D, f->hidden);
+    add("  plane %.9g %.9g %.9g %.9g hidden %d\n", f->norm.x, f->norm.y, f->norm.z, f->D, face3dHidden(f));
     add("  shade %d %d %d colour %d %d %d %d draw %d\n", meshDumpLevel(f, 0), meshDumpLevel(f, 1), meshDumpLevel(f, 2),
         f->red, f->green, f->blue, f->colorIndex, (int)f->drawFunc);
-    const rawMaterialDef *mat = f->material;
+    const rawMaterialDef *mat = face3dMaterial(f);
     add("  mat %d %s %d %d %d %d %d %d %d %d %d\n", mat->id, mat->name ? mat->name : "(none)", mat->ambient[0],
         mat->diffuse[1], mat->specular[2], mat->shininess, mat->transparency, mat->reflexivity, mat->smoothGroup,
         mat->noShading, mat->doubleSided);

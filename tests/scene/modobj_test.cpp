@@ -276,17 +276,17 @@ TEST_F(ModObjTest, MergeMaterialsReusesEqualOnesAndNumbersNewOnes)
   listAdd(&modDoc.materials, red);
   obj3dDef *mesh = meshkitCube();
   rawMaterialDef *sameRed = material("red", 255), *otherRed = material("red", 128), *blue = material("blue", 0);
-  mesh->faces[0].material = sameRed;
-  mesh->faces[1].material = otherRed;
+  face3dSetMaterial(&mesh->faces[0], sameRed);
+  face3dSetMaterial(&mesh->faces[1], otherRed);
   listDef *mats = NULL;
   listAdd(&mats, blue);
   listAdd(&mats, otherRed);
   listAdd(&mats, sameRed);
   listAdd(&mats, NULL);
   modObjMergeMaterials(&modDoc, mesh, mats);
-  EXPECT_EQ(mesh->faces[0].material, red);
+  EXPECT_EQ(face3dMaterial(&mesh->faces[0]), red);
   EXPECT_EQ(mats->next->item, nullptr);  // sameRed freed
-  EXPECT_EQ(mesh->faces[1].material, otherRed);
+  EXPECT_EQ(face3dMaterial(&mesh->faces[1]), otherRed);
   EXPECT_EQ(otherRed->id, 5);
   EXPECT_EQ(blue->id, 6);
   EXPECT_EQ(listCount(modDoc.materials), 4);

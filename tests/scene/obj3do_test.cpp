@@ -88,7 +88,7 @@ TEST_F(Obj3doTest, OlderFilesOfEveryVersionReadToTheirMeshes)
     EXPECT_EQ(fc->green, 128);
     EXPECT_EQ(fc->blue, 0);
     EXPECT_EQ(fc->colorIndex, 5 * 36 + 3 * 6);  // the nearest entry: 128 is nearer 153 than 102
-    EXPECT_EQ(fc->material, &defaultMat);
+    EXPECT_EQ(face3dMaterial(fc), &defaultMat);
     ASSERT_EQ(m->nbEdges, 3);
     EXPECT_EQ(m->edges[0].face1, 0);
     EXPECT_EQ(m->nbBoundSpheres, 1);

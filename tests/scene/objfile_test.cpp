@@ -66,7 +66,7 @@ TEST_F(ObjTest, CornersAreBoundedAndTheLastUnendedLineIsRead)
   EXPECT_EQ(corners(m, 0), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(m->faces[0].drawFunc, draw3dFaceFlat);
   EXPECT_EQ(face3dAmbient(&m->faces[0]), 70);
-  EXPECT_EQ(m->faces[0].material, &defaultMat);
+  EXPECT_EQ(face3dMaterial(&m->faces[0]), &defaultMat);
   EXPECT_EQ(corners(m, 1), (std::vector<int>{0, 0, 2}));
   EXPECT_EQ(corners(m, 2), (std::vector<int>{2, 1, 0}));
   EXPECT_TRUE(meshkitValidate(m));
@@ -135,16 +135,16 @@ TEST_F(ObjTest, MaterialsAndMapsAreFoundBesideTheModel)
   EXPECT_EQ(face3dTexturePos(f0)[0][1], 32);  // v = 0 is the map's height
   EXPECT_EQ(face3dTexturePos(f0)[1][0], 64);
   EXPECT_EQ(face3dTexturePos(f0)[2][1], 16);
-  EXPECT_STREQ(f0->material->name, "wood");
-  EXPECT_EQ(f0->material->diffuse[1], 127);
-  EXPECT_EQ(f0->material->shininess, 12);
+  EXPECT_STREQ(face3dMaterial(f0)->name, "wood");
+  EXPECT_EQ(face3dMaterial(f0)->diffuse[1], 127);
+  EXPECT_EQ(face3dMaterial(f0)->shininess, 12);
   EXPECT_EQ(f0->green, 127);
   EXPECT_EQ(m->faces[1].drawFunc, draw3dFaceTexturePhong);
   ASSERT_NE(m->faces[1].normalIndexes, nullptr);
   EXPECT_EQ(face3dTextureIndex(&m->faces[2]), -1);  // empty texture part: flat
   EXPECT_EQ(face3dTextureIndex(&m->faces[3]), -1);  // a material without a map
-  EXPECT_STREQ(m->faces[3].material->name, "plain");
-  EXPECT_EQ(m->faces[4].material, &defaultMat);
+  EXPECT_STREQ(face3dMaterial(&m->faces[3])->name, "plain");
+  EXPECT_EQ(face3dMaterial(&m->faces[4]), &defaultMat);
   // A map above the model's folder is refused and asked for; so is one missing.
   EXPECT_EQ(warnings, (std::vector<std::string>{"Texture Map ../../etc/x.bmp not found.",
                                                 "Bump Map missing.jpg not found."}));
@@ -234,9 +234,9 @@ struct sceneDef {
     m.name = (char *)"red paint";
     m.diffuse[0] = 255;
     red = rawMaterialCopy(&m);
-    cube->faces[2].material = red;
+    face3dSetMaterial(&cube->faces[2], red);
     face3dSetTexture(&cube->faces[2], -1);
-    cube->faces[3].material = red;
+    face3dSetMaterial(&cube->faces[3], red);
     cube->vertices[6].x = 1;
     cube->vertices[6].y = 2;
     cube->vertices[6].z = 3;

@@ -139,17 +139,17 @@ TEST_F(Read3dsTest, ObjectsMaterialsMapsAndPlacement)
   EXPECT_EQ(a->textures[0]->width, 256);
   const face3dDef *f = &b->faces[0];
   EXPECT_EQ(f->drawFunc, draw3dFaceTexture);
-  EXPECT_STREQ(f->material->name, "wall");
+  EXPECT_STREQ(face3dMaterial(f)->name, "wall");
   EXPECT_EQ(f->red, 100);
   EXPECT_EQ(f->colorIndex, 86);  // the nearest grey (102), as the scene file's reader takes it
-  EXPECT_EQ(f->material->shininess, 40);
-  EXPECT_EQ(f->material->specular[1], 127);
+  EXPECT_EQ(face3dMaterial(f)->shininess, 40);
+  EXPECT_EQ(face3dMaterial(f)->specular[1], 127);
   // (0, 0) -> (0, 127) at corner 0; (1, 1) -> (255, 0) at corner 2.
   EXPECT_EQ(face3dTexturePos(f)[0][0], 0);
   EXPECT_EQ(face3dTexturePos(f)[0][1], 127);
   EXPECT_EQ(face3dTexturePos(f)[2][0], 255);
   EXPECT_EQ(face3dTexturePos(f)[2][1], 0);
-  EXPECT_EQ(c->faces[0].material, &defaultMat);
+  EXPECT_EQ(face3dMaterial(&c->faces[0]), &defaultMat);
   EXPECT_EQ(c->nbTextures, 0);
   for (obj3dDef *m : {a, b, c})
     EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES));

@@ -231,22 +231,22 @@ TEST_F(ReadMd2LwoTest, LwobPolygonsSurfacesAndRefusals)
   EXPECT_EQ(m->nbVertices, 4);
   ASSERT_EQ(m->nbFaces, 3);  // the line and the face naming point 9 are dropped
   const face3dDef *tri = &m->faces[0], *quad = &m->faces[1], *none = &m->faces[2];
-  EXPECT_STREQ(tri->material->name, "Even");
-  EXPECT_EQ(tri->material->diffuse[0], 100);
-  EXPECT_EQ(tri->material->diffuse[1], 50);
-  EXPECT_EQ(tri->material->diffuse[2], 25);
-  EXPECT_EQ(tri->material->shininess, 16);
-  EXPECT_EQ(tri->material->smoothGroup, 1);
-  EXPECT_EQ(tri->material->ambient[0], 16);
+  EXPECT_STREQ(face3dMaterial(tri)->name, "Even");
+  EXPECT_EQ(face3dMaterial(tri)->diffuse[0], 100);
+  EXPECT_EQ(face3dMaterial(tri)->diffuse[1], 50);
+  EXPECT_EQ(face3dMaterial(tri)->diffuse[2], 25);
+  EXPECT_EQ(face3dMaterial(tri)->shininess, 16);
+  EXPECT_EQ(face3dMaterial(tri)->smoothGroup, 1);
+  EXPECT_EQ(face3dMaterial(tri)->ambient[0], 16);
   EXPECT_EQ(tri->red, 200);
   // The nearest colour of the table (204 for 200), as the scene file's reader takes it.
   EXPECT_EQ(tri->colorIndex, colorIndexNearest((uint32_t)(tri->red << 16 | tri->green << 8 | tri->blue)));
   EXPECT_EQ(tri->colorIndex / 36, 4);
   EXPECT_EQ(quad->nbPoints, 4);
-  EXPECT_STREQ(quad->material->name, "Red");  // no SURF: white, black diffuse
+  EXPECT_STREQ(face3dMaterial(quad)->name, "Red");  // no SURF: white, black diffuse
   EXPECT_EQ(quad->red, 255);
-  EXPECT_EQ(quad->material->diffuse[0], 0);
-  EXPECT_EQ(none->material, &defaultMat);
+  EXPECT_EQ(face3dMaterial(quad)->diffuse[0], 0);
+  EXPECT_EQ(face3dMaterial(none), &defaultMat);
   EXPECT_TRUE(meshkitValidate(m));
   xchFreeMeshMaterials(m);
   obj3dFree(m);
@@ -287,7 +287,7 @@ TEST_F(ReadMd2LwoTest, LwobSphereAndLwo2SamplesRefused)
   // graph), so the counts are the sphere's own: the egg of the DXF sample.
   EXPECT_EQ(m->nbVertices, 266);
   EXPECT_EQ(m->nbFaces, 288);
-  EXPECT_STREQ(m->faces[0].material->name, "Default");
+  EXPECT_STREQ(face3dMaterial(&m->faces[0])->name, "Default");
   EXPECT_TRUE(meshkitValidate(m));
   xchFreeMeshMaterials(m);
   obj3dFree(m);

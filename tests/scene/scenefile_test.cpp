@@ -82,7 +82,7 @@ void buildRichScene()
   cube->textures = (midmapDef **)memAlloc(sizeof(midmapDef *));
   cube->textures[0] = wood->mipmap;
   face3dSetTexture(&cube->faces[0], 0);
-  cube->faces[1].material = linked;
+  face3dSetMaterial(&cube->faces[1], linked);
   modObjDef *a = scenekitObject(cube, "cube");
   a->def.intParams[0] = 3;
   a->def.floatParams[2] = 1.5f;
@@ -207,7 +207,7 @@ TEST_F(SceneFileTest, RichSceneSurvivesTwoSavesAndLoads)
   EXPECT_EQ(k->joints[1]->bone, a->skeleton->sons[0]);
   EXPECT_EQ(k->joints[1]->zRot, 45);
   EXPECT_STREQ(a->morphs[0]->name, "smile");
-  rawMaterialDef *linked = a->mesh.faces[1].material;
+  rawMaterialDef *linked = face3dMaterial(&a->mesh.faces[1]);
   ASSERT_NE(linked->ext, nullptr);
   EXPECT_STREQ(linked->ext->linkedMaterial->name, "base");
   EXPECT_TRUE(listContains(&modDoc.materials, linked));

@@ -175,8 +175,8 @@ exportMeshDef exportMesh()
   m.diffuse[0] = 255;
   m.ambient[0] = 51;
   e.red = rawMaterialCopy(&m);
-  e.mesh->faces[1].material = e.red;
-  e.mesh->faces[4].material = e.red;
+  face3dSetMaterial(&e.mesh->faces[1], e.red);
+  face3dSetMaterial(&e.mesh->faces[4], e.red);
   e.mesh->vertices[7].x = 100;
   e.mesh->vertices[7].y = 50;
   e.mesh->vertices[7].z = 20;

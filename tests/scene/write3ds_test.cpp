@@ -80,7 +80,7 @@ struct sceneDef {
     red = rawMaterialCopy(&m);
     tetra = meshkitTetra();
     for (int i = 0; i < tetra->nbFaces; i++)
-      tetra->faces[i].material = red;
+      face3dSetMaterial(&tetra->faces[i], red);
     quad = meshkitQuad();
     rasterDef *dot = rasterNew(1, 1, 0x123456);
     quad->nbTextures = 1;

@@ -195,14 +195,14 @@ int32_t fRmVertex(scriptContextDef *ctx, const int32_t *a)
 int32_t fGetMaterial(scriptContextDef *ctx, const int32_t *a)
 {
   face3dDef *f = faceOf(ctx, a[0]);
-  return f ? zvmWord(ctx, f->material, ZVM_KIND_MATERIAL) : 0;
+  return f ? zvmWord(ctx, face3dMaterial(f), ZVM_KIND_MATERIAL) : 0;
 }
 int32_t fSetMaterial(scriptContextDef *ctx, const int32_t *a)
 {
   face3dDef *f = faceOf(ctx, a[0]);
   rawMaterialDef *m = (rawMaterialDef *)zvmRecord(ctx, a[1], ZVM_KIND_MATERIAL);
-  if (f && m)
-    f->material = m;
+  if (f && m && !face3dSetMaterial(f, m))
+    vmError(&ctx->vm, "Too many materials: every material slot is taken");
   return 0;
 }
 
