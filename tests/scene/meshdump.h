@@ -45,6 +45,29 @@ auto meshDumpTexels(const Face *f) -> decltype(face3dTexturePos(f))
   return face3dTexturePos(f);
 }
 
+// The hidden flag and the material: fields of the export's faces, read
+// through face3dHidden and face3dMaterial on the mesh core's.
+template <typename Face>
+auto meshDumpHidden(const Face *f) -> decltype((int)f->hidden)
+{
+  return f->hidden;
+}
+template <typename Face>
+auto meshDumpHidden(const Face *f) -> decltype(face3dHidden(f))
+{
+  return face3dHidden(f);
+}
+template <typename Face>
+auto meshDumpMaterial(const Face *f) -> decltype(f->material)
+{
+  return f->material;
+}
+template <typename Face>
+auto meshDumpMaterial(const Face *f) -> decltype(face3dMaterial(f))
+{
+  return face3dMaterial(f);
+}
+
 // An edge's face number: the export's edges point at faces, the mesh core's
 // name them by index.
 template <typename Mesh, typename Face>
@@ -84,10 +107,10 @@ std::string meshDumpText(const Mesh *m)
         add("(%d,%d)", meshDumpTexels(f)[k][0], meshDumpTexels(f)[k][1]);
     }
     add(" maps %d %d %d %d spare %d\n", meshDumpMap(f, 0), meshDumpMap(f, 1), meshDumpMap(f, 2), meshDumpMap(f, 3), f->spare);
-    add("  plane %.9g %.9g %.9g %.9g hidden %d\n", f->norm.x, f->norm.y, f->norm.z, f->D, face3dHidden(f));
+    add("  plane %.9g %.9g %.9g %.9g hidden %d\n", f->norm.x, f->norm.y, f->norm.z, f->D, meshDumpHidden(f));
     add("  shade %d %d %d colour %d %d %d %d draw %d\n", meshDumpLevel(f, 0), meshDumpLevel(f, 1), meshDumpLevel(f, 2),
         f->red, f->green, f->blue, f->colorIndex, (int)f->drawFunc);
-    const rawMaterialDef *mat = face3dMaterial(f);
+    const rawMaterialDef *mat = meshDumpMaterial(f);
     add("  mat %d %s %d %d %d %d %d %d %d %d %d\n", mat->id, mat->name ? mat->name : "(none)", mat->ambient[0],
         mat->diffuse[1], mat->specular[2], mat->shininess, mat->transparency, mat->reflexivity, mat->smoothGroup,
         mat->noShading, mat->doubleSided);
