@@ -16,6 +16,27 @@ int render3dEdgeRows;
 r3dFixedVertexDef *r3dFixedVertices;
 int r3dTimedFace;
 
+#ifdef __SSE2__
+namespace {
+struct reciprocalsDef {
+  double r[R3D_RECIPROCALS];
+};
+
+// Rounded as the division at run time rounds it.
+constexpr reciprocalsDef makeReciprocals()
+{
+  reciprocalsDef t{};
+  for (int d = 1; d < R3D_RECIPROCALS; d++)
+    t.r[d] = 1.0 / d;
+  return t;
+}
+
+constexpr reciprocalsDef reciprocals = makeReciprocals();
+}  // namespace
+
+const double *const r3dReciprocals = reciprocals.r;
+#endif
+
 int render3dReserve(int vertices, int rows)
 {
   if (vertices > render3dVertexCapacity) {

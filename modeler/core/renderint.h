@@ -103,13 +103,18 @@ static inline void r3dToFixed(int nattr)
   // hold x, y and the values: word k of one becomes word k of the other.
   static_assert(sizeof(render3dVertexDef) == 8 * sizeof(float) && sizeof(r3dFixedVertexDef) == 8 * sizeof(int32_t),
                 "vertex records of eight words");
-  // Two words at a time; an odd count converts one word more, which no walk reads.
+  // Two words at a time, stored four at a time (the walk reads them four at
+  // a time, which a store of fewer could not hand on); the words past the
+  // count are converted too, and no walk reads them.
   int words = 3 + nattr;
   for (int i = 0; i < render3dVertexCount; i++) {
     const float *f = (const float *)&in[i];
     int32_t *o = (int32_t *)&out[i];
-    for (int k = 0; k < words; k += 2)
-      _mm_storel_epi64((__m128i *)(o + k), r3dFixedPair(_mm_castpd_ps(_mm_load_sd((const double *)(f + k)))));
+    for (int k = 0; k < words; k += 4) {
+      __m128i lo = r3dFixedPair(_mm_castpd_ps(_mm_load_sd((const double *)(f + k))));
+      __m128i hi = r3dFixedPair(_mm_castpd_ps(_mm_load_sd((const double *)(f + k + 2))));
+      _mm_storeu_si128((__m128i *)(o + k), _mm_unpacklo_epi64(lo, hi));
+    }
   }
 #else
   for (int i = 0; i < render3dVertexCount; i++) {
@@ -137,22 +142,32 @@ static inline int32_t r3dStep(int32_t a, int32_t b, int d)
 
 // r3dStep of four pairs at once, a[j] to b[j] over d > 0 into out[j].  One
 // row or pixel apart the step is the difference, wrapped to 32 bits as
-// r3dStep's truncation wraps it.  Over more the quotient is taken in doubles,
-// which is exact: the difference of two ints is a double, the division is
-// rounded to nearest with an error below |b - a| / d * 2^-53 < 2^-21, and a
-// quotient that is not whole lies at least 1 / d > 2^-21 from every whole
-// number, so the truncation lands on the same one; below two it fits in
-// 32 bits.  Past 2^21 rows or pixels, one at a time.  The vector form takes
+// r3dStep's truncation wraps it.  Over more the quotient Q = (b - a) / d is
+// taken in doubles from the reciprocal of d, and exactly: with r = 1 / d
+// rounded, p = (b - a) r rounded lies within |Q| 2^-52 < 2^-20 / d of Q
+// (|b - a| < 2^32), and p moved away from zero by 2^-19 r, rounded again,
+// lies strictly between Q and Q + 7 2^-21 / d on Q's side of it.  A quotient
+// that is not whole lies at least 1 / d from the next whole number away from
+// zero, so the truncation lands where Q's own does; below two it fits in 32
+// bits.  Past 2^21 rows or pixels, one at a time.  The vector form takes
 // 1 <= d < 2^21.
 #ifdef __SSE2__
+// 1 / d rounded, for 0 < d < R3D_RECIPROCALS (entry 0 unused).
+enum { R3D_RECIPROCALS = 2048 };
+extern const double *const r3dReciprocals;
+
 static inline __m128i r3dStepFour(__m128i va, __m128i vb, int d)
 {
   if (d == 1)
     return _mm_sub_epi32(vb, va);
-  __m128d dd = _mm_set1_pd((double)d);
-  __m128d lo = _mm_sub_pd(_mm_cvtepi32_pd(vb), _mm_cvtepi32_pd(va));
-  __m128d hi = _mm_sub_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(vb, 0xEE)), _mm_cvtepi32_pd(_mm_shuffle_epi32(va, 0xEE)));
-  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_div_pd(lo, dd)), _mm_cvttpd_epi32(_mm_div_pd(hi, dd)));
+  __m128d r = _mm_set1_pd(d < R3D_RECIPROCALS ? r3dReciprocals[d] : 1.0 / d);
+  __m128d away = _mm_mul_pd(r, _mm_set1_pd(0x1p-19)), sign = _mm_set1_pd(-0.0);
+  __m128d lo = _mm_mul_pd(_mm_sub_pd(_mm_cvtepi32_pd(vb), _mm_cvtepi32_pd(va)), r);
+  __m128d hi = _mm_mul_pd(
+      _mm_sub_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(vb, 0xEE)), _mm_cvtepi32_pd(_mm_shuffle_epi32(va, 0xEE))), r);
+  lo = _mm_add_pd(lo, _mm_or_pd(away, _mm_and_pd(lo, sign)));
+  hi = _mm_add_pd(hi, _mm_or_pd(away, _mm_and_pd(hi, sign)));
+  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
 }
 #endif
 
@@ -202,6 +217,50 @@ static inline void r3dEdgeWalk(const int *words, int *minRow, int *maxRow)
     // The steps of x, y and the values, four words at a time (y's is not used).
     static_assert(sizeof(r3dFixedVertexDef) == 8 * sizeof(int32_t), "x, y and six values");
     const int32_t *nearW = (const int32_t *)nearV, *farW = (const int32_t *)farV;
+#ifdef __SSE2__
+    // Values and steps stay in registers: a store of four words read back
+    // from another place than where it went waits for the store to land.
+    __m128i n0 = _mm_loadu_si128((const __m128i *)nearW), s0, s1 = _mm_setzero_si128(), n1 = s1;
+    if (NV > 2)
+      n1 = _mm_loadu_si128((const __m128i *)(nearW + 4));
+    if (d < (1 << 21)) {
+      s0 = r3dStepFour(n0, _mm_loadu_si128((const __m128i *)farW), d);
+      if (NV > 2)
+        s1 = r3dStepFour(n1, _mm_loadu_si128((const __m128i *)(farW + 4)), d);
+    } else {
+      int32_t steps[8] = {};
+      r3dStepFour(nearW, farW, d, steps);
+      if (NV > 2)
+        r3dStepFour(nearW + 4, farW + 4, d, steps + 4);
+      s0 = _mm_loadu_si128((const __m128i *)steps);
+      s1 = _mm_loadu_si128((const __m128i *)(steps + 4));
+    }
+    int32_t x = nearV->x, sx = _mm_cvtsi128_si32(s0);
+    // Values 0..3 in one register, 4 and 5 in the low words of another.
+    __m128i val = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(n0), _mm_castsi128_pd(n1), 1));
+    __m128i step = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(s0), _mm_castsi128_pd(s1), 1));
+    __m128i val2 = _mm_unpackhi_epi64(n1, n1), step2 = _mm_unpackhi_epi64(s1, s1);
+    // d + 1 rows, both ends; the values step only between rows, so they
+    // never pass the far end.
+    for (int r = r0;; r++) {
+      if ((unsigned)r < (unsigned)rows) {
+        render3dEdgeDef *e = &table[r];
+        e->word[0] = x >> 12;
+        alignas(16) int32_t v[8];
+        _mm_store_si128((__m128i *)v, val);
+        if (NV > 4)
+          _mm_store_si128((__m128i *)(v + 4), val2);
+        for (int k = 0; k < NV; k++)
+          e->word[words[k]] = v[k];
+      }
+      if (r == r0 + d)
+        break;
+      x += sx;
+      val = _mm_add_epi32(val, step);
+      if (NV > 4)
+        val2 = _mm_add_epi32(val2, step2);
+    }
+#else
     int32_t steps[8];
     r3dStepFour(nearW, farW, d, steps);
     if (NV > 2)
@@ -227,6 +286,7 @@ static inline void r3dEdgeWalk(const int *words, int *minRow, int *maxRow)
       for (int k = 0; k < NV; k++)
         val[k] += step[k];
     }
+#endif
     if (r0 < lo)
       lo = r0;
     if (r0 + d > hi)

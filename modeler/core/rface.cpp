@@ -407,9 +407,11 @@ static inline int faceTarget(r3dTargetDef *t)
 
 // In a pass, a one-sided triangle whose three corners lie inside the raster
 // needs no clip: its corners' x, y and depth go into r3dFixedVertices from the
-// kept places, the count is set to 3, and 1 is returned.  0 sends the face
-// the general way (whose clip leaves the same values for such a face).
-static int screenTriangle(const face3dDef *face, const obj3dDef *mesh)
+// kept places, with the corners' colours (r, g, b of each corner, 0..255, in
+// 20.12 as the conversion gives whole numbers) when rgb is given, the count
+// is set to 3, and 1 is returned.  0 sends the face the general way (whose
+// clip leaves the same values for such a face).
+static int screenTriangle(const face3dDef *face, const obj3dDef *mesh, const int *rgb = NULL)
 {
   if (!passTargetOk || face->nbPoints != 3 || !face->vertexIndexes ||
       (face3dMaterial(face) && face3dMaterial(face)->doubleSided))
@@ -439,10 +441,25 @@ static int screenTriangle(const face3dDef *face, const obj3dDef *mesh)
     }
     if (s->tag != tag)
       return 0;
-    r3dFixedVertexDef *f = &r3dFixedVertices[k];
-    f->x = s->x;
-    f->y = s->y;
-    f->v[0] = s->z;
+  }
+  // Each record in stores of four words, as the walk reads it.
+  for (int k = 0; k < 3; k++) {
+    const screenVertexDef *s = &screenVertices[vi[k]];
+    int32_t *w = &r3dFixedVertices[k].x;
+#ifdef __SSE2__
+    if (rgb) {
+      _mm_storeu_si128((__m128i *)w, _mm_setr_epi32(s->x, s->y, s->z, rgb[3 * k] << 12));
+      _mm_storeu_si128((__m128i *)(w + 4), _mm_setr_epi32(rgb[3 * k + 1] << 12, rgb[3 * k + 2] << 12, 0, 0));
+    } else {
+      _mm_storeu_si128((__m128i *)w, _mm_setr_epi32(s->x, s->y, s->z, 0));
+    }
+#else
+    w[0] = s->x;
+    w[1] = s->y;
+    w[2] = s->z;
+    for (int c = 0; c < 3 && rgb; c++)
+      w[3 + c] = rgb[3 * k + c] << 12;
+#endif
   }
   render3dVertexCount = 3;
   return 1;
@@ -596,17 +613,27 @@ int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
   if (!faceTarget(&t))
     return 0;
   const rawMaterialDef *mat = materialOf(face);
-  int screen = screenTriangle(face, mesh);
-  if (!screen && !r3dSetupCorners(face, mesh))
-    return 0;
-  for (int k = 0; k < face->nbPoints; k++) {
-    int rgb[3];
-    cornerColor(mat, face, mesh, k, rgb);
-    for (int c = 0; c < 3; c++) {
-      // On screen already: in 20.12 as the conversion gives whole numbers.
-      if (screen)
-        r3dFixedVertices[k].v[1 + c] = rgb[c] << 12;
-      else
+  int screen = 0;
+  if (face->nbPoints == 3) {
+    // A triangle's colours first: on screen they go in with the corners.
+    int rgb[9];
+    for (int k = 0; k < 3; k++)
+      cornerColor(mat, face, mesh, k, rgb + 3 * k);
+    screen = screenTriangle(face, mesh, rgb);
+    if (!screen) {
+      if (!r3dSetupCorners(face, mesh))
+        return 0;
+      for (int k = 0; k < 3; k++)
+        for (int c = 0; c < 3; c++)
+          render3dVertices[k].a[c] = (float)rgb[3 * k + c];
+    }
+  } else {
+    if (!r3dSetupCorners(face, mesh))
+      return 0;
+    for (int k = 0; k < face->nbPoints; k++) {
+      int rgb[3];
+      cornerColor(mat, face, mesh, k, rgb);
+      for (int c = 0; c < 3; c++)
         render3dVertices[k].a[c] = (float)rgb[c];
     }
   }
