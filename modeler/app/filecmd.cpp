@@ -440,7 +440,7 @@ static void relinkMaterials(obj3dDef *mesh, int *nextId)
 {
   for (int f = 0; f < mesh->nbFaces; f++) {
     face3dDef *face = &mesh->faces[f];
-    rawMaterialDef *mat = face3dMaterial(face) ? face3dMaterial(face) : &defaultMat;
+    rawMaterialDef *mat = face3dMaterialOrDefault(face);
     rawMaterialDef *found = NULL;
     for (listDef *n = modDoc.materials; n && !found; n = n->next)
       if (materialsMatch((rawMaterialDef *)n->item, mat))

@@ -79,6 +79,13 @@ inline rawMaterialDef *face3dMaterial(const face3dDef *face)
 {
   return rawMaterialInSlot(face->matHidden & FACE3D_MAT_SLOT);
 }
+// The face's material, or the default material when it names none: the
+// material it is drawn and written with.
+inline rawMaterialDef *face3dMaterialOrDefault(const face3dDef *face)
+{
+  rawMaterialDef *m = face3dMaterial(face);
+  return m ? m : &defaultMat;
+}
 // The face names mat from now on, its hidden flag kept.  0, the face
 // unchanged, when mat has no slot and none is left (see rawMaterialSlot).
 inline int face3dSetMaterial(face3dDef *face, const rawMaterialDef *mat)

@@ -34,10 +34,6 @@ int r3dRasterTarget(r3dTargetDef *t)
   return 1;
 }
 
-static inline const rawMaterialDef *materialOf(const face3dDef *face)
-{
-  return face3dMaterial(face) ? face3dMaterial(face) : &defaultMat;
-}
 
 // ---- Spans ---------------------------------------------------------------------------
 
@@ -551,7 +547,7 @@ int draw3dRasterNoShading(face3dDef *face, obj3dDef *mesh)
   r3dTargetDef t;
   if (!prepareFace(face, mesh, &t))
     return 0;
-  const uint8_t *d = materialOf(face)->diffuse;
+  const uint8_t *d = face3dMaterialOrDefault(face)->diffuse;
   fillConstant<SPAN_CLOSED>(t, (uint32_t)d[0] << 16 | (uint32_t)d[1] << 8 | d[2], RENDER3D_T_FLAT);
   return 0;
 }
@@ -562,7 +558,7 @@ int draw3dRasterFlat(face3dDef *face, obj3dDef *mesh)
   int screen = faceTarget(&t) && screenTriangle(face, mesh);
   if (!screen && !prepareFace(face, mesh, &t))
     return 0;
-  uint32_t color = render3dLightColorRgb(materialOf(face), &r3dFrame(face, mesh)->eye, mesh);
+  uint32_t color = render3dLightColorRgb(face3dMaterialOrDefault(face), &r3dFrame(face, mesh)->eye, mesh);
   fillConstant<SPAN_MIN_ONE>(t, color, RENDER3D_T_FLAT, screen);
   return 0;
 }
@@ -581,7 +577,7 @@ int draw3dRasterColor(face3dDef *face, obj3dDef *mesh)
   r3dTargetDef t;
   if (!prepareFace(face, mesh, &t))
     return 0;
-  rawMaterialDef m = *materialOf(face);
+  rawMaterialDef m = *face3dMaterialOrDefault(face);
   int r, g, b;
   colorIndexToComponents(face->colorIndex, &r, &g, &b);
   m.diffuse[0] = (uint8_t)r;
@@ -612,7 +608,7 @@ int draw3dRasterPhong(face3dDef *face, obj3dDef *mesh)
   r3dTargetDef t;
   if (!faceTarget(&t))
     return 0;
-  const rawMaterialDef *mat = materialOf(face);
+  const rawMaterialDef *mat = face3dMaterialOrDefault(face);
   int screen = 0;
   if (face->nbPoints == 3) {
     // A triangle's colours first: on screen they go in with the corners.
@@ -787,7 +783,7 @@ int draw3dRasterTextureFlat(face3dDef *face, obj3dDef *mesh)
   texFaceDef x;
   if (!prepareTexture(face, mesh, 1, &x))
     return 0;
-  const rawMaterialDef *mat = materialOf(face);
+  const rawMaterialDef *mat = face3dMaterialOrDefault(face);
   render3dLightTerms(mat, &r3dFrame(face, mesh)->eye, mesh);
   const texLevelDef &l = x.level;
   fillSpans<3, SPAN_CLOSED>(x.target, x.lo, x.hi, wordsTexture, [&l, mat](const int32_t *v, uint32_t *c) {
@@ -809,7 +805,7 @@ int draw3dRasterTexturePhong(face3dDef *face, obj3dDef *mesh)
     return draw3dRasterFlat(face, mesh);
   if (!s)
     return 0;
-  const rawMaterialDef *mat = materialOf(face);
+  const rawMaterialDef *mat = face3dMaterialOrDefault(face);
   for (int k = 0; k < face->nbPoints; k++) {
     int d, sp;
     render3dLightTermsOut(mat, r3dCornerNormal(face, mesh, k, 1), mesh, &d, &sp);
@@ -835,7 +831,7 @@ int draw3dRasterCartoon(face3dDef *face, obj3dDef *mesh)
   r3dTargetDef t;
   if (!r3dRasterTarget(&t) || !r3dSetupCorners(face, mesh))
     return 0;
-  const rawMaterialDef *mat = materialOf(face);
+  const rawMaterialDef *mat = face3dMaterialOrDefault(face);
   for (int k = 0; k < face->nbPoints; k++) {
     const vec3dDef *n = r3dCornerNormal(face, mesh, k, 0);
     int d, s;

@@ -50,10 +50,6 @@ static void sampleBilinear(const rasterDef *r, float fx, float fy, float colour[
   }
 }
 
-static const rawMaterialDef *materialOf(const face3dDef *face)
-{
-  return face3dMaterial(face) ? face3dMaterial(face) : &defaultMat;
-}
 
 // The colour a face shows at the hit before lighting: its texture there, or
 // its material's diffuse colour (also when the texture cannot be had).
@@ -61,7 +57,7 @@ static void baseColour(const rayHitDef *hit, float colour[3])
 {
   const face3dDef *f = hit->face;
   const obj3dDef *mesh = hit->mesh;
-  const rawMaterialDef *m = materialOf(f);
+  const rawMaterialDef *m = face3dMaterialOrDefault(f);
   if (face3dTextureIndex(f) >= 0 && face3dTextureIndex(f) < mesh->nbTextures && mesh->textures && face3dTexturePos(f)) {
     midmapDef *pyramid = mesh->textures[face3dTextureIndex(f)];
     if (pyramid && midmapSetKind(pyramid, MIDMAP_RASTER) && pyramid->kind == MIDMAP_RASTER && pyramid->rasters &&
@@ -301,7 +297,7 @@ static void secondaryRay(raytraceDef *job, const vec3dDef *point, const vec3dDef
 void raytraceShade(raytraceDef *job, const rayDef *ray, const rayHitDef *hit, float weight, int depth,
                    float colour[3])
 {
-  const rawMaterialDef *m = materialOf(hit->face);
+  const rawMaterialDef *m = face3dMaterialOrDefault(hit->face);
   const vec3dDef *P = &hit->point, *D = &ray->direction;
   float base[3];
   baseColour(hit, base);
@@ -367,7 +363,7 @@ float raytraceShadow(raytraceDef *job, const rayDef *ray, float maxDistance, flo
     for (int f = 0; f < mesh->nbFaces; f++) {
       if (!rayFaceIntersect(&mesh->faces[f], mesh, ray, &hit) || !(hit.distance < maxDistance))
         continue;
-      const rawMaterialDef *mat = materialOf(hit.face);
+      const rawMaterialDef *mat = face3dMaterialOrDefault(hit.face);
       if (mat->transparency == 0)
         return 0.0f;
       float opacity = (float)(255 - mat->transparency) / 255.0f;

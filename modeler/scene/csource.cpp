@@ -72,11 +72,6 @@ std::string cString(const char *s)
   return out;
 }
 
-rawMaterialDef *faceMaterial(const face3dDef *fc)
-{
-  return face3dMaterial(fc) ? face3dMaterial(fc) : &defaultMat;
-}
-
 std::string materialRef(const rawMaterialDef *m, const std::string &p)
 {
   if (m->id == 0)
@@ -133,7 +128,7 @@ void writeFace(FILE *f, const obj3dDef *mesh, int i, const std::string &p)
   fprintf(f, "   %d, %d, %d, 0, %d, %d, %d, %d, \n", face3dAmbient(fc), face3dDiffuse(fc), face3dSpecular(fc), fc->red, fc->green,
           fc->blue, fc->colorIndex);
   fprintf(f, "   0,\n");  // the working mark
-  fprintf(f, "   %s,\n", materialRef(faceMaterial(fc), p).c_str());
+  fprintf(f, "   %s,\n", materialRef(face3dMaterialOrDefault(fc), p).c_str());
   fprintf(f, "   %s }", draw3dFuncName(fc->drawFunc));
 }
 
@@ -145,7 +140,7 @@ void writeMesh(FILE *f, const obj3dDef *mesh, const std::string &p)
   fprintf(f, "  /* the raw materials */\n");
   std::vector<int32_t> written;
   for (int i = 0; i < mesh->nbFaces; i++) {
-    const rawMaterialDef *m = faceMaterial(&mesh->faces[i]);
+    const rawMaterialDef *m = face3dMaterialOrDefault(&mesh->faces[i]);
     if (m->id == 0 || m->id == 1)
       continue;
     int seen = 0;

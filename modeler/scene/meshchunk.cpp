@@ -422,7 +422,7 @@ listDef *meshMaterialList(const obj3dDef *mesh)
   listDef *list = NULL;
   std::vector<int32_t> seen;
   for (int i = 0; i < mesh->nbFaces; i++) {
-    rawMaterialDef *m = face3dMaterial(&mesh->faces[i]) ? face3dMaterial(&mesh->faces[i]) : &defaultMat;
+    rawMaterialDef *m = face3dMaterialOrDefault(&mesh->faces[i]);
     int known = 0;
     for (int32_t id : seen)
       if (id == m->id) {

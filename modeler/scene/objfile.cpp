@@ -550,7 +550,7 @@ std::vector<entryKeyDef> buildEntries(listDef *meshes, std::vector<int> *faceEnt
     const obj3dDef *m = (const obj3dDef *)l->item;
     for (int i = 0; i < m->nbFaces; i++) {
       const face3dDef *fc = &m->faces[i];
-      rawMaterialDef *mat = face3dMaterial(fc) ? face3dMaterial(fc) : &defaultMat;
+      rawMaterialDef *mat = face3dMaterialOrDefault(fc);
       midmapDef *tex = faceTexture(m, fc);
       int found = -1;
       for (const entryKeyDef &e : entries)

@@ -383,7 +383,7 @@ void writeMesh(FILE *f, const obj3dDef *m, const std::string &n)
     if (written[first])
       continue;
     const face3dDef *F = &m->faces[first];
-    const rawMaterialDef *mat = face3dMaterial(F) ? face3dMaterial(F) : &defaultMat;
+    const rawMaterialDef *mat = face3dMaterialOrDefault(F);
     int textured = face3dTextureIndex(F) >= 0 && hasTextures;
     int normals = F->normalIndexes && hasNormals;
     float dl = byteLength(mat->diffuse);
@@ -406,7 +406,7 @@ void writeMesh(FILE *f, const obj3dDef *m, const std::string &n)
     std::vector<int> members;
     for (int i = first; i < m->nbFaces; i++) {
       const face3dDef *fc = &m->faces[i];
-      if (!written[i] && (face3dMaterial(fc) ? face3dMaterial(fc) : &defaultMat) == mat && face3dTextureIndex(fc) == face3dTextureIndex(F)) {
+      if (!written[i] && face3dMaterialOrDefault(fc) == mat && face3dTextureIndex(fc) == face3dTextureIndex(F)) {
         members.push_back(i);
         written[i] = 1;
       }

@@ -85,7 +85,7 @@ void buildEntries(exportDef *x, Name name)
     std::vector<int> fe;
     for (int i = 0; i < em.mesh->nbFaces; i++) {
       const face3dDef *f = &em.mesh->faces[i];
-      rawMaterialDef *mat = face3dMaterial(f) ? face3dMaterial(f) : &defaultMat;
+      rawMaterialDef *mat = face3dMaterialOrDefault(f);
       midmapDef *tex = faceTexture(em.mesh, f);
       int found = -1;
       for (size_t e = 0; e < x->entries.size(); e++)

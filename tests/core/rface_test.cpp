@@ -170,15 +170,16 @@ TEST_F(RasterFaceTest, FixedConversionOfThePolygon)
 
 // The walks' steps four at a time against the quotient itself: truncated
 // toward zero and wrapped to 32 bits, for differences up to the whole int range,
-// counts of one, of a few rows, up to the double path's limit and past it, and
-// quotients landing exactly on and just beside whole numbers.
+// counts of one, of a few rows, on both sides of the end of the reciprocal
+// table, up to the double path's limit and past it, and quotients landing
+// exactly on and just beside whole numbers.
 TEST(RasterStepTest, StepsFourAtATimeAsOneAtATime)
 {
   const int32_t ends[] = {INT32_MIN, INT32_MIN + 1, -2147483647 + 4095, -16777216, -4097, -4096, -4095, -7, -1,
                           0,         1,             2,                  3,         4095,  4096,  4097,  255 << 12,
                           16777215,  INT32_MAX - 4096, INT32_MAX - 1,  INT32_MAX};
   const int counts[] = {1,    2,    3,    4,       5,         7,         8,         9,           12,
-                        100,  1079, 1920, 4095,    4096,      65535,     (1 << 21) - 1, 1 << 21, (1 << 21) + 1,
+                        100,  1079, 1920, 2047, 2048, 4095,    4096,      65535,     (1 << 21) - 1, 1 << 21, (1 << 21) + 1,
                         1 << 30, INT32_MAX};
   auto expected = [](int32_t a, int32_t b, int d) { return (int32_t)(uint32_t)(((int64_t)b - a) / d); };
   uint32_t seed = 12345;
