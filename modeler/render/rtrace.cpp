@@ -50,7 +50,6 @@ static void sampleBilinear(const rasterDef *r, float fx, float fy, float colour[
   }
 }
 
-
 // The colour a face shows at the hit before lighting: its texture there, or
 // its material's diffuse colour (also when the texture cannot be had).
 static void baseColour(const rayHitDef *hit, float colour[3])
