@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <math.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -241,6 +242,33 @@ inline std::string benchSecondsText(double s)
   else
     snprintf(buf, sizeof buf, "%.3f s", s);
   return buf;
+}
+
+// Pins the runner, and so every sample process it starts, to the processor
+// it runs on, unless BENCH_NO_PIN is set: on a virtual machine one processor
+// can run the same code much slower than another for minutes at a time, for
+// both sides alike.  The processor, or -1 when not pinned.
+inline int benchPinToThisProcessor()
+{
+  int cpu = getenv("BENCH_NO_PIN") ? -1 : sched_getcpu();
+  if (cpu < 0)
+    return -1;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
+}
+
+// Lets a sample process that runs threads of its own use every processor the
+// system offers again.
+inline void benchUnpin()
+{
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  long n = sysconf(_SC_NPROCESSORS_CONF);
+  for (long i = 0; i < n && i < CPU_SETSIZE; i++)
+    CPU_SET((int)i, &all);
+  sched_setaffinity(0, sizeof all, &all);
 }
 
 // The benchmark's main.  title is printed first; peerName names the peer.

@@ -16,7 +16,9 @@
 // agree with ours in the pixels covered and in the depth at the centre (the
 // near side of the sphere, 1.6 from the eye).  Run by benchrun.h: each sample
 // in its own process; the last line is the ratio of frame times ours / peer
-// (lower is better: 0.5 means ours draws twice the frames).
+// (lower is better: 0.5 means ours draws twice the frames).  Every sample runs
+// on the processor the runner started on (BENCH_NO_PIN=1: anywhere), except
+// the peer with its default threads, which may use every processor.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -267,10 +269,12 @@ double copySeconds()
 
 long runPeer(const sphereDef &s, int smooth, int threads, char *note, int noteSize)
 {
-  if (threads)
+  if (threads) {
+    benchUnpin();
     unsetenv("LP_NUM_THREADS");
-  else
+  } else {
     setenv("LP_NUM_THREADS", "0", 1);
+  }
   setenv("GALLIUM_DRIVER", "llvmpipe", 1);
   peerDef peer;
   if (!peerInit(&peer)) {
@@ -348,6 +352,12 @@ const benchCaseDef cases[] = {
 
 int main(int argc, char **argv)
 {
+  if (!(argc > 1 && !strcmp(argv[1], "--sample"))) {
+    int cpu = benchPinToThisProcessor();
+    if (cpu >= 0)
+      printf("every sample on processor %d, the peer with its default threads on all (BENCH_NO_PIN=1: anywhere)\n",
+             cpu);
+  }
   return benchMain(argc, argv,
                    "renderer on one thread against llvmpipe (OSMesa) on one thread and with its default threads, "
                    "1920 x 1080; time per frame; triangles drawn counted",

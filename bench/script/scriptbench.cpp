@@ -19,7 +19,6 @@
 // get the slow one in three of five samples had its median moved by half.
 // BENCH_NO_PIN=1 leaves the placement to the system.
 #include <math.h>
-#include <sched.h>
 #include <spawn.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -191,14 +190,7 @@ int main(int argc, char **argv)
   };
   const int nCases = (int)(sizeof cases / sizeof cases[0]);
   if (!(argc > 1 && !strcmp(argv[1], "--sample"))) {
-    int cpu = getenv("BENCH_NO_PIN") ? -1 : sched_getcpu();
-    if (cpu >= 0) {
-      cpu_set_t one;
-      CPU_ZERO(&one);
-      CPU_SET(cpu, &one);
-      if (sched_setaffinity(0, sizeof one, &one) != 0)
-        cpu = -1;
-    }
+    int cpu = benchPinToThisProcessor();
     if (!getenv("BENCH_SAMPLES"))
       setenv("BENCH_SAMPLES", "9", 1);
     if (cpu >= 0)
