@@ -87,14 +87,17 @@ obj3dDef *obj3dMerge(obj3dDef *a, const obj3dDef *b)
   face3dDef *faces = f ? face3dArrayNew((int)f) : NULL;
   midmapDef **texs = t ? (midmapDef **)memAlloc(t * (int64_t)sizeof(midmapDef *)) : NULL;
   segmentDef *edges = e ? (segmentDef *)memAlloc(e * (int64_t)sizeof(segmentDef)) : NULL;
-  if ((v && !verts) || (no && !norms) || (f && !faces) || (t && !texs) || (e && !edges)) {
+  // Memory ran out: what was made goes, and a stays as it was.
+  auto fail = [&]() -> obj3dDef * {
     geomFree(verts);
     geomFree(norms);
     geomFree(faces);
     geomFree(texs);
     geomFree(edges);
     return NULL;
-  }
+  };
+  if ((v && !verts) || (no && !norms) || (f && !faces) || (t && !texs) || (e && !edges))
+    return fail();
   if (na)
     memcpy(verts, a->vertices, (size_t)na * sizeof(vertex3dDef));
   if (b->nbVertices)
@@ -116,19 +119,22 @@ obj3dDef *obj3dMerge(obj3dDef *a, const obj3dDef *b)
     face3dDef *d = &faces[nf + i];
     *d = *s;
     int np = s->nbPoints;
-    d->vertexIndexes = (int *)memAlloc((int64_t)np * (int64_t)sizeof(int));
-    if (!d->vertexIndexes)
-      d->nbPoints = 0;
-    for (int k = 0; d->vertexIndexes && k < np; k++)
-      d->vertexIndexes[k] = s->vertexIndexes[k] + na;
-    d->normalIndexes = NULL;
-    if (s->normalIndexes) {
-      d->normalIndexes = (int *)memAlloc((int64_t)np * (int64_t)sizeof(int));
-      for (int k = 0; d->normalIndexes && k < np; k++)
-        d->normalIndexes[k] = s->normalIndexes[k] + nn;
+    d->vertexIndexes = np > 0 ? (int *)memAlloc((int64_t)np * (int64_t)sizeof(int)) : NULL;
+    d->normalIndexes = s->normalIndexes && np > 0 ? (int *)memAlloc((int64_t)np * (int64_t)sizeof(int)) : NULL;
+    int ok = (np <= 0 || d->vertexIndexes) && (!s->normalIndexes || np <= 0 || d->normalIndexes);
+    ok = face3dCopyMaps(d, s) && ok;
+    if (!ok) {
+      // A face that cannot be copied whole fails the merge, with the lists
+      // and maps of the faces copied so far.
+      for (int j = 0; j <= i; j++)
+        face3dRelease(&faces[nf + j]);
+      return fail();
     }
-    if (face3dCopyMaps(d, s))
-      face3dShiftMaps(d, nt);
+    for (int k = 0; k < np; k++)
+      d->vertexIndexes[k] = s->vertexIndexes[k] + na;
+    for (int k = 0; d->normalIndexes && k < np; k++)
+      d->normalIndexes[k] = s->normalIndexes[k] + nn;
+    face3dShiftMaps(d, nt);
   }
   for (int64_t i = 0; i < e; i++) {
     int fromA = i < a->nbEdges;

@@ -357,4 +357,44 @@ TEST_F(ShapeGenTest, TwoSidedFaceAndMerge)
   obj3dFree(bare);
 }
 
+// A merge that runs out of memory at any of its allocations, the arrays or a
+// face's corner lists and maps, fails whole: a keeps its faces and arrays as
+// they were, and nothing made for the merge is left.
+TEST_F(ShapeGenTest, MergeOutOfMemoryLeavesTheFirstMeshAsItWas)
+{
+  obj3dDef *b = meshkitTetra();
+  b->nbTextures = 1;
+  b->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+  const int maps[FACE3D_MAPS] = {-1, 0, -1, -1};
+  ASSERT_TRUE(face3dSetMaps(&b->faces[1], maps));
+  int failed = 0;
+  for (int n = 1;; n++) {
+    obj3dDef *a = meshkitCube();
+    int faces = a->nbFaces, vertices = a->nbVertices, edges = a->nbEdges;
+    const int *corners = a->faces[0].vertexIndexes;
+    memFailNth(n);
+    obj3dDef *merged = obj3dMerge(a, b);
+    int reached = memFailPending() == 0;
+    memFailNth(0);
+    if (!reached) {
+      EXPECT_EQ(merged, a);
+      EXPECT_EQ(a->nbFaces, faces + b->nbFaces);
+      obj3dFree(a);
+      break;
+    }
+    EXPECT_EQ(merged, nullptr) << "allocation " << n;
+    EXPECT_EQ(a->nbFaces, faces);
+    EXPECT_EQ(a->nbVertices, vertices);
+    EXPECT_EQ(a->nbEdges, edges);
+    EXPECT_EQ(a->faces[0].vertexIndexes, corners);
+    EXPECT_TRUE(meshkitValidate(a, MESHKIT_EDGES, 2)) << "allocation " << n;
+    obj3dFree(a);
+    failed++;
+  }
+  // Vertices, faces, textures and edges, then each of b's faces' corner list
+  // (the tetrahedron has no normals) and the maps of the one that has them.
+  EXPECT_EQ(failed, 4 + b->nbFaces + 1);
+  obj3dFree(b);
+}
+
 }  // namespace
