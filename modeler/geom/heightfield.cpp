@@ -157,7 +157,9 @@ void heightFieldColorize(heightFieldDef *field, float min, float max, const uint
   const int s = scale <= 1 ? 1 : scale;
   field->colorScale = s;
   const int W = field->width, H = field->height;
-  if (cellCount(field) == 0 || (int64_t)W * s * H * s > INT32_MAX / 4)
+  // Each side first, so the area's product cannot overflow.
+  const int64_t sideW = (int64_t)W * s, sideH = (int64_t)H * s;
+  if (cellCount(field) == 0 || sideW > INT32_MAX / 4 || sideH > INT32_MAX / 4 || sideW * sideH > INT32_MAX / 4)
     return;
   rasterDef *r = rasterNew(W * s, H * s, 0);
   if (!r)

@@ -73,6 +73,11 @@ TEST_F(HeightFieldTest, ColorizeRasterSizeAndBlend)
   // A warped colouring keeps the raster's size.
   heightFieldColorize(f, 0, 10, table, 2, 3);
   EXPECT_EQ(f->colorRaster->width, 4);
+  // A scale whose raster would pass the size limit, however far, gives none.
+  for (int scale : {1 << 15, 1 << 30, INT32_MAX}) {
+    heightFieldColorize(f, 0, 10, table, scale, 0);
+    EXPECT_EQ(f->colorRaster, nullptr) << scale;
+  }
   heightFieldFree(f);
 }
 
