@@ -847,16 +847,19 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     AFTER_##DM pc += 1 + DW;       \
     DISPATCH();                    \
   }
-#define PUSH(SM, SW)                                             \
-  PUSH_##SM : {                                                  \
-    CHECK();                                                     \
-    S_##SM(1) int32_t sp = R[VM_SP];                             \
-    if (sp < vm->stackLimit || sp < 0 || sp >= dw)               \
-      goto general;                                              \
-    D[sp] = sv;                                                  \
-    R[VM_SP] = sp - 1;                                           \
-    pc += 1 + SW;                                                \
-    DISPATCH();                                                  \
+// The push itself, shared by PUSH and the push before a call.
+#define PUSH_BODY(SM, SW)                          \
+  CHECK();                                         \
+  S_##SM(1) int32_t sp = R[VM_SP];                 \
+  if (sp < vm->stackLimit || sp < 0 || sp >= dw)   \
+    goto general;                                  \
+  D[sp] = sv;                                      \
+  R[VM_SP] = sp - 1;                               \
+  pc += 1 + SW;
+#define PUSH(SM, SW)       \
+  PUSH_##SM : {            \
+    PUSH_BODY(SM, SW)      \
+    DISPATCH();            \
   }
 
   RELOAD();
@@ -1156,13 +1159,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   // from what the decoder saw.
 #define PUSH_CALL(SM, SW)                                                  \
   PC_##SM : {                                                              \
-    CHECK();                                                               \
-    S_##SM(1) int32_t sp = R[VM_SP];                                       \
-    if (sp < vm->stackLimit || sp < 0 || sp >= dw)                         \
-      goto general;                                                        \
-    D[sp] = sv;                                                            \
-    R[VM_SP] = sp - 1;                                                     \
-    pc += 1 + SW;                                                          \
+    PUSH_BODY(SM, SW)                                                      \
     if (__builtin_expect(code[pc] != s->next, 0))                          \
       DISPATCH();                                                          \
     left--;                                                                \
@@ -1510,6 +1507,7 @@ unslotted:
 #undef BIN
 #undef UN
 #undef PUSH
+#undef PUSH_BODY
 #undef PAIR
 #undef PAIRS
 #undef S2_IMM
