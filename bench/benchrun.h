@@ -259,6 +259,17 @@ inline int benchPinToThisProcessor()
   return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
 }
 
+// In the runner (not a --sample process) pins as benchPinToThisProcessor does
+// and says where; extra (may be empty) follows the processor in the line.
+inline void benchPinRunner(int argc, char **argv, const char *extra)
+{
+  if (argc > 1 && !strcmp(argv[1], "--sample"))
+    return;
+  int cpu = benchPinToThisProcessor();
+  if (cpu >= 0)
+    printf("every sample on processor %d%s (BENCH_NO_PIN=1: anywhere)\n", cpu, extra);
+}
+
 // Lets a sample process that runs threads of its own use every processor the
 // system offers again.
 inline void benchUnpin()

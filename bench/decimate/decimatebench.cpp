@@ -85,6 +85,7 @@ const benchCaseDef cases[] = {{"sphere of 99904 triangles to 4995 vertices (tria
 
 int main(int argc, char **argv)
 {
+  benchPinRunner(argc, argv, "");
   return benchMain(argc, argv,
                    "decimation against meshoptimizer (meshopt_simplify to our triangle count, no error limit)",
                    "meshoptimizer", cases, 1);

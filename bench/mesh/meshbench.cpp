@@ -174,6 +174,7 @@ const benchCaseDef cases[] = {
 
 int main(int argc, char **argv)
 {
+  benchPinRunner(argc, argv, "");
   return benchMain(argc, argv, "mesh: construction against OpenMesh PolyMesh (edges of mesh and copy counted)",
                    "OpenMesh", cases, 6);
 }

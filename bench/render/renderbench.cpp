@@ -352,12 +352,7 @@ const benchCaseDef cases[] = {
 
 int main(int argc, char **argv)
 {
-  if (!(argc > 1 && !strcmp(argv[1], "--sample"))) {
-    int cpu = benchPinToThisProcessor();
-    if (cpu >= 0)
-      printf("every sample on processor %d, the peer with its default threads on all (BENCH_NO_PIN=1: anywhere)\n",
-             cpu);
-  }
+  benchPinRunner(argc, argv, ", the peer with its default threads on all");
   return benchMain(argc, argv,
                    "renderer on one thread against llvmpipe (OSMesa) on one thread and with its default threads, "
                    "1920 x 1080; time per frame; triangles drawn counted",

@@ -189,12 +189,10 @@ int main(int argc, char **argv)
       {"sieve below 10^6 in an intDArray", runCase<6>, 0},
   };
   const int nCases = (int)(sizeof cases / sizeof cases[0]);
+  benchPinRunner(argc, argv, "");
   if (!(argc > 1 && !strcmp(argv[1], "--sample"))) {
-    int cpu = benchPinToThisProcessor();
     if (!getenv("BENCH_SAMPLES"))
       setenv("BENCH_SAMPLES", "9", 1);
-    if (cpu >= 0)
-      printf("every sample on processor %d (BENCH_NO_PIN=1: anywhere)\n", cpu);
     compileTraceEnable(0);
     std::string empty = "\n";
     std::string big = "funcdef int main(void)\n{\n  vardef int a, b, c;\n  a = 1; b = 2; c = 0;\n";
