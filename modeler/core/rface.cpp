@@ -436,10 +436,8 @@ static int screenTriangle(const face3dDef *face, const obj3dDef *mesh, const int
     }
     if (s->tag != tag)
       return 0;
-  }
-  // Each record in stores of four words, as the walk reads it.
-  for (int k = 0; k < 3; k++) {
-    const screenVertexDef *s = &screenVertices[vi[k]];
+    // Each record in stores of four words, as the walk reads it (a face sent
+    // the general way has its records written anew).
     int32_t *w = &r3dFixedVertices[k].x;
 #ifdef __SSE2__
     if (rgb) {
