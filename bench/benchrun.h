@@ -244,6 +244,23 @@ inline std::string benchSecondsText(double s)
   return buf;
 }
 
+// The processors the runner was started on, kept in the environment that
+// the sample processes inherit (benchUnpin gives them back to a sample).
+inline void benchKeepStartingProcessors()
+{
+  if (getenv("BENCH_START_CPUS"))
+    return;
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0)
+    return;
+  std::string list;
+  for (int i = 0; i < CPU_SETSIZE; i++)
+    if (CPU_ISSET(i, &set))
+      list += (list.empty() ? "" : ",") + std::to_string(i);
+  if (!list.empty())
+    setenv("BENCH_START_CPUS", list.c_str(), 1);
+}
+
 // Pins the runner, and so every sample process it starts, to the processor
 // it runs on, unless BENCH_NO_PIN is set: on a virtual machine one processor
 // can run the same code much slower than another for minutes at a time, for
@@ -265,21 +282,38 @@ inline void benchPinRunner(int argc, char **argv, const char *extra)
 {
   if (argc > 1 && !strcmp(argv[1], "--sample"))
     return;
+  benchKeepStartingProcessors();
   int cpu = benchPinToThisProcessor();
   if (cpu >= 0)
     printf("every sample on processor %d%s (BENCH_NO_PIN=1: anywhere)\n", cpu, extra);
 }
 
-// Lets a sample process that runs threads of its own use every processor the
-// system offers again.
+// Lets a sample process that runs threads of its own use again every
+// processor the runner was started on (all the system has when unknown).
 inline void benchUnpin()
 {
-  cpu_set_t all;
-  CPU_ZERO(&all);
-  long n = sysconf(_SC_NPROCESSORS_CONF);
-  for (long i = 0; i < n && i < CPU_SETSIZE; i++)
-    CPU_SET((int)i, &all);
-  sched_setaffinity(0, sizeof all, &all);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int any = 0;
+  if (const char *list = getenv("BENCH_START_CPUS")) {
+    for (const char *p = list; *p;) {
+      char *end;
+      long i = strtol(p, &end, 10);
+      if (end == p)
+        break;
+      if (i >= 0 && i < CPU_SETSIZE) {
+        CPU_SET((int)i, &set);
+        any = 1;
+      }
+      p = *end == ',' ? end + 1 : end;
+    }
+  }
+  if (!any) {
+    long n = sysconf(_SC_NPROCESSORS_CONF);
+    for (long i = 0; i < n && i < CPU_SETSIZE; i++)
+      CPU_SET((int)i, &set);
+  }
+  sched_setaffinity(0, sizeof set, &set);
 }
 
 // The benchmark's main.  title is printed first; peerName names the peer.

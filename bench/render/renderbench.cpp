@@ -18,7 +18,8 @@
 // in its own process; the last line is the ratio of frame times ours / peer
 // (lower is better: 0.5 means ours draws twice the frames).  Every sample runs
 // on the processor the runner started on (BENCH_NO_PIN=1: anywhere), except
-// the peer with its default threads, which may use every processor.
+// the peer with its default threads, which may use every processor the runner
+// was started on.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
