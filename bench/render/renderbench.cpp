@@ -353,7 +353,7 @@ const benchCaseDef cases[] = {
 
 int main(int argc, char **argv)
 {
-  benchPinRunner(argc, argv, ", the peer with its default threads on all");
+  benchPinRunner(argc, argv, ", the peer with its default threads on all the runner was started on");
   return benchMain(argc, argv,
                    "renderer on one thread against llvmpipe (OSMesa) on one thread and with its default threads, "
                    "1920 x 1080; time per frame; triangles drawn counted",
