@@ -10,12 +10,6 @@
 
 #include "curve3d.h"
 
-// The on-curve point that handle g belongs to: its next neighbour when that
-// is on-curve, else its previous one; -1 when neither is, for an on-curve g
-// and for g outside the curve.  *opposite (may be NULL) gets the handle
-// across that point, (g + 2) or (g - 2) mod n, or -1 when that point is
-// on-curve or is g itself.
-int curve3dHandleAnchor(const curve3dDef *curve, int g, int *opposite);
 // Moves handle g by delta; with an anchor of Continuous continuity the
 // opposite handle keeps its distance from the anchor and turns to point
 // away from g, with Smooth it becomes g mirrored through the anchor.

@@ -65,20 +65,9 @@ TEST_F(Curve3dDragTest, EachGrabMovesWhatBelongsToIt)
   }
 }
 
-TEST_F(Curve3dDragTest, AnchorsAndTheirOppositeHandles)
+TEST_F(Curve3dDragTest, OutOfRangeAndTwoPointCurves)
 {
   curve3dDef *c = twoSpans(CURVE_SMOOTH);
-  int o = 99;
-  EXPECT_EQ(3, curve3dHandleAnchor(c, 2, &o));
-  EXPECT_EQ(4, o);
-  EXPECT_EQ(3, curve3dHandleAnchor(c, 4, &o));
-  EXPECT_EQ(2, o);
-  // Handle 1 belongs to point 0, across which lies point 6, on-curve: none.
-  EXPECT_EQ(0, curve3dHandleAnchor(c, 1, &o));
-  EXPECT_EQ(-1, o);
-  EXPECT_EQ(-1, curve3dHandleAnchor(c, 3, &o)) << "an on-curve point is no handle";
-  EXPECT_EQ(-1, curve3dHandleAnchor(c, 7, &o));
-  EXPECT_EQ(-1, curve3dHandleAnchor(NULL, 0, &o));
   vec3dDef d = {1, 1, 1};
   curve3dDragPoint(NULL, 0, &d);
   curve3dDragPoint(c, -1, &d);
@@ -87,13 +76,11 @@ TEST_F(Curve3dDragTest, AnchorsAndTheirOppositeHandles)
   curve3dFree(c);
 
   // Two points, a handle then an on-curve point: the handle is its own
-  // opposite, which must not count.
+  // opposite, which must not move twice.
   curve3dDef *two = curve3dNew(2);
   two->points[1].onCurve = 1;
   two->points[1].continuity = CURVE_SMOOTH;
   two->points[1].x = 1;
-  EXPECT_EQ(1, curve3dHandleAnchor(two, 0, &o));
-  EXPECT_EQ(-1, o);
   curve3dDragPoint(two, 0, &d);
   EXPECT_EQ(1.0f, two->points[0].y);
   curve3dDragPoint(two, 1, &d);
