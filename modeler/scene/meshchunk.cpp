@@ -117,7 +117,7 @@ void putIndexChunk(scnWriterDef *w, const char *tag, int value)
 
 int32_t faceMaterialId(const face3dDef *fc)
 {
-  return face3dMaterial(fc) ? face3dMaterial(fc)->id : defaultMat.id;
+  return face3dMaterialOrDefault(fc)->id;
 }
 
 void putFace(scnWriterDef *w, const obj3dDef *mesh, int index)
