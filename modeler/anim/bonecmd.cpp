@@ -12,6 +12,7 @@
 #include "jointdlg.h"
 #include "timer.h"
 #include "wingraph.h"
+#include "zvmem.h"
 
 boneShellHooksDef boneShellHooks;
 
@@ -209,10 +210,35 @@ int animKeyCopy()
   return setToolAll(TOOL_ANIM_KEYFRAMES);
 }
 
+// A copy of the clipboard for the skeleton under root: NULL when the
+// clipboard is empty or was copied from another skeleton (its joints would
+// pose that skeleton's bones); joints of bones removed since the copy are
+// left out and bones added since get a zero joint.
+static keyframeDef *clipboardFor(boneDef *root)
+{
+  keyframeDef *clip = modDoc.animKeyClipboard;
+  keyframeDef *key = clip && root && clip->root == root ? keyframeDup(clip) : NULL;
+  if (!key)
+    return NULL;
+  listDef *bones = boneTreeList(root);
+  int n = 0;
+  for (int j = 0; j < key->nbJoints && key->joints; j++) {
+    jointDef *joint = key->joints[j];
+    if (joint && joint->bone && listContains(&bones, joint->bone))
+      key->joints[n++] = joint;
+    else
+      memFree(joint);
+  }
+  key->nbJoints = n;
+  listFree(&bones);
+  keyframeSyncBones(key, root);
+  return key;
+}
+
 int animKeyPaste()
 {
   sequenceDef *seq = boneCurrentSequence();
-  keyframeDef *key = seq && modDoc.animKeyClipboard ? keyframeDup(modDoc.animKeyClipboard) : NULL;
+  keyframeDef *key = seq ? clipboardFor(boneRoot()) : NULL;
   if (key) {
     timeOfNew(seq, key);
     sequenceAddKeyframe(seq, key);

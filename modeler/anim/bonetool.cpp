@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "boneint.h"
 #include "dialog.h"
 #include "draw.h"
@@ -200,12 +202,12 @@ int boneDel()
     boneDef *b = s->bone;
     if (b->father) {
       s->bone = b->father;
-      // The pose keyframe is no keyframe of a sequence: its joint on the
-      // bone is let go here.
-      keyframeDef *key = modDoc.animKeyframe;
-      for (int j = 0; key && j < key->nbJoints; j++)
-        if (key->joints[j] && key->joints[j]->bone == b)
-          key->joints[j]->bone = NULL;
+      // The pose keyframe and the copied keyframe are no keyframes of a
+      // sequence: their joints on the bone are let go here.
+      for (keyframeDef *key : {modDoc.animKeyframe, modDoc.animKeyClipboard})
+        for (int j = 0; key && j < key->nbJoints; j++)
+          if (key->joints[j] && key->joints[j]->bone == b)
+            key->joints[j]->bone = NULL;
       modObjRemoveBone(obj, b);
       // The removed bone's vertices go back to the bones left.
       boneAttachUnweighted(&obj->mesh, obj->skeleton);

@@ -851,6 +851,46 @@ TEST_F(BoneTest, KeyframesGetTheirTimesAndPlacesThroughAddPasteEditAndCut)
   EXPECT_EQ(TOOL_BONE_SELECT, modDoc.toolId);
 }
 
+// The copied keyframe names bones by pointer: a paste keeps to the bones
+// of the skeleton being edited, whatever happened since the copy.
+TEST_F(BoneTest, PastedKeyframesPoseOnlyBonesOfTheEditedSkeleton)
+{
+  sequenceDef *seq = sequenceNew("walk");
+  keyframeDef *key = keyframeNew(root);
+  jointOf(key, C)->xRot = 12;
+  sequenceAddKeyframe(seq, key);
+  sequenceListAdd(&obj->sequences, seq);
+  modDoc.animSequenceIndex = 0;
+  modDoc.animKeyframeIndex = 0;
+  animKeyCopy();
+  ASSERT_TRUE(modDoc.animKeyClipboard);
+
+  // B removed after the copy: the pasted keyframe holds a joint for every
+  // bone left and none for B, and posing with it touches no freed bone.
+  select({B});
+  boneDel();
+  stddlgAnswerNext("1", "0");
+  animKeyPaste();
+  ASSERT_EQ(2, seq->nbKeyframes);
+  keyframeDef *pasted = seq->keyframes[1];
+  EXPECT_EQ(1000, pasted->time);
+  EXPECT_EQ(boneTreeCount(root), pasted->nbJoints);
+  for (int j = 0; j < pasted->nbJoints; j++)
+    EXPECT_LE(0, boneTreeIndexOf(root, pasted->joints[j]->bone)) << j;
+  ASSERT_TRUE(jointOf(pasted, C));
+  EXPECT_EQ(12.0f, jointOf(pasted, C)->xRot);
+  bonePoseMesh(pasted);
+
+  // A keyframe copied from another object's skeleton is not pasted here.
+  modObjDef *other = modObjNew(&modDoc, 0, "other", meshkitTetra());
+  other->skeleton = boneNewRoot(&other->mesh);
+  keyframeFree(modDoc.animKeyClipboard);
+  modDoc.animKeyClipboard = keyframeNew(other->skeleton);
+  animKeyPaste();
+  EXPECT_EQ(2, seq->nbKeyframes);
+  EXPECT_EQ(TOOL_ANIM_KEYFRAMES, modDoc.toolId);
+}
+
 // ---- playback ----
 
 class PlayTest : public BoneTest {
