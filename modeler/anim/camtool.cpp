@@ -314,6 +314,11 @@ int cameraDel(graphObjDef *)
     return 1;
   int listed = listRemove(&modDoc.cameras, c);
   selectionClear(&modDoc);
+  // Delete typed in the middle of a drag: the drag goes on with nothing.
+  if (camDrag.grabbed == c) {
+    camDrag.grabbed = NULL;
+    camDrag.mode = CAM_DRAG_NONE;
+  }
   // Freed only once no selection record names it.
   if (listed)
     cameraFree(c);

@@ -270,6 +270,9 @@ int lightDel(graphObjDef *)
     if (!light || !listRemove(&modDoc.lights, light))
       continue;
     logPrintVector("light: delete light at : ", &light->pos.x);
+    // Delete typed in the middle of a drag: the drag goes on with nothing.
+    if (lightDrag.grabbed == light)
+      lightDrag.grabbed = NULL;
     lightFree(light);
   }
   selectionClear(&modDoc);

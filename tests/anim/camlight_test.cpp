@@ -488,6 +488,38 @@ TEST_F(CamLightTest, LightDeleteKeepsALoneLightAndRemovesTheSelectedOnes)
   EXPECT_EQ(TOOL_LIGHT_SELECT, modDoc.toolId);
 }
 
+// Delete typed while the Select tool drags a selected camera or light frees
+// it; the rest of the drag moves nothing.
+TEST_F(CamLightTest, DeleteInTheMiddleOfADragEndsTheDrag)
+{
+  cameraDef *a = addCamera("a", -40, 20, 0);
+  addCamera("b", 40, -20, 0);
+  sceneLightDef *l = addLight("l", -40, -20, 0, 1);
+  addLight("m", 40, 20, 0, 0);
+  struct {
+    int tool;
+    vec3dDef at;
+    void *owner;
+    listDef **list;
+  } cases[] = {{TOOL_CAMERA_SELECT, a->position, a, &modDoc.cameras}, {TOOL_LIGHT_SELECT, l->pos, l, &modDoc.lights}};
+  for (const auto &c : cases) {
+    selectionClear(&modDoc);
+    if (c.tool == TOOL_CAMERA_SELECT)
+      selectOwner((cameraDef *)c.owner);
+    else
+      selectOwner((sceneLightDef *)c.owner);
+    modDoc.toolId = c.tool;
+    int x, y;
+    pixel(c.at, &x, &y);
+    press(x, y);
+    key(ZVK_DELETE);
+    harnessMouseMove(win, x + 10, y - 10);
+    release(x + 10, y - 10);
+    EXPECT_EQ(1, listCount(*c.list)) << c.tool;
+    EXPECT_FALSE(listContains(c.list, c.owner)) << c.tool;
+  }
+}
+
 // Two cameras, the first selected in the camera Move tool, and a spot light.
 TEST_F(CamLightTest, GoldenCamerasAndSpotInTheMoveTool)
 {
