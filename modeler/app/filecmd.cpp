@@ -19,6 +19,7 @@
 #include "msgdlg.h"
 #include "multisel.h"
 #include "paths.h"
+#include "projrec.h"
 #include "resource.h"
 #include "scenefile.h"
 #include "scenemat.h"
@@ -476,6 +477,21 @@ static void moveTextures(modDocDef *tmp, obj3dDef *mesh)
   }
 }
 
+// Moves the texture entries of tmp that the object's projectors map.
+static void moveProjectorTextures(modDocDef *tmp, modObjDef *obj)
+{
+  for (int i = 0; i < obj->projectorCount && obj->projectors; i++) {
+    txtProjDef *p = obj->projectors[i];
+    if (!p)
+      continue;
+    for (textureDef *t : {p->texture, p->glossTexture, p->bumpTexture, p->alphaTexture})
+      if (t && listContains(&tmp->textures, t)) {
+        listRemove(&tmp->textures, t);
+        listAdd(&modDoc.textures, t);
+      }
+  }
+}
+
 // The history's kept meshes point at the same scene's materials and
 // textures as the current mesh.
 static void adoptNode(modDocDef *tmp, csg3dDef *node, int *nextId)
@@ -511,6 +527,7 @@ void fileAddObjects(modDocDef *tmp, listDef *chosen)
     listAdd(&modDoc.objects, obj);
     relinkMaterials(&obj->mesh, &nextId);
     moveTextures(tmp, &obj->mesh);
+    moveProjectorTextures(tmp, obj);
     if (obj->displayMesh)
       relinkMaterials(obj->displayMesh, &nextId);
     adoptNode(tmp, &obj->def, &nextId);

@@ -287,6 +287,19 @@ static void dropMissingInHistory(csg3dDef *node)
       dropMissingInHistory(node->children[i]);
 }
 
+// Projector maps whose texture the document does not hold: no map.
+static void dropMissingProjectorMaps(modObjDef *obj)
+{
+  for (int i = 0; i < obj->projectorCount && obj->projectors; i++) {
+    txtProjDef *p = obj->projectors[i];
+    if (!p)
+      continue;
+    for (textureDef **map : {&p->texture, &p->glossTexture, &p->bumpTexture, &p->alphaTexture})
+      if (*map && !listContains(&modDoc.textures, *map))
+        *map = NULL;
+  }
+}
+
 void modObjDropMissingRefs(modObjDef *obj)
 {
   if (!obj)
@@ -294,4 +307,5 @@ void modObjDropMissingRefs(modObjDef *obj)
   modObjDropMissingTextures(&obj->mesh);
   modObjDropMissingMaterials(&obj->mesh);
   dropMissingInHistory(&obj->def);
+  dropMissingProjectorMaps(obj);
 }

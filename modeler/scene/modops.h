@@ -65,5 +65,6 @@ void modObjDropMissingTextures(obj3dDef *mesh);
 void modObjDropMissingMaterials(obj3dDef *mesh);
 // For an object that comes back into the document from a copy (undo, paste)
 // made before New or Load freed the scene its mesh pointed into: the two
-// rules above on its mesh, and on every mesh its history keeps (not cleaned).
+// rules above on its mesh, and on every mesh its history keeps (not cleaned);
+// its projectors lose the maps whose texture the document does not hold.
 void modObjDropMissingRefs(modObjDef *obj);

@@ -13,11 +13,17 @@
 #include <string>
 
 #include "../toolkit/stddlgkit.h"
+#include "animcmd.h"
 #include "cmdkit.h"
+#include "commands.h"
 #include "csg3d.h"
+#include "deformer.h"
 #include "editcmd.h"
+#include "faceextr.h"
+#include "facetool.h"
 #include "filecmd.h"
 #include "mainwin.h"
+#include "menus.h"
 #include "material.h"
 #include "meshkit.h"
 #include "midmap.h"
@@ -32,6 +38,8 @@
 #include "scenemat.h"
 #include "texture.h"
 #include "toolbox.h"
+#include "toolid.h"
+#include "txtproj.h"
 
 namespace {
 
@@ -42,6 +50,7 @@ class FileCmdTest : public cmdTest {
     cmdTest::SetUp();
     fileCommandsReset();
     rawMaterialResetDefaults();
+    txtProjInstall();  // objects copy and free their projectors as in the program
     appkitPlainWidgets();
   }
   void TearDown() override
@@ -73,7 +82,8 @@ rawMaterialDef *sceneMaterial(const char *name)
   return m;
 }
 
-// A selected cube whose faces use a scene material and a scene texture.
+// A selected cube whose faces use a scene material and a scene texture, with
+// a projector that maps another scene texture no face shows yet.
 modObjDef *texturedObject(const char *name)
 {
   rawMaterialDef *mat = sceneMaterial(name);
@@ -85,7 +95,24 @@ modObjDef *texturedObject(const char *name)
     face3dSetMaterial(&mesh->faces[f], mat);
   modObjDef *obj = modObjNew(&modDoc, CSG3D_GRID, name, mesh);  // registers the texture
   csg3dPushMesh(CSG3D_MESH, CSG3D_OP_EDIT, obj);  // its history keeps a copy of the mesh
+  textureDef *decal = textureNew((std::string(name) + " decal").c_str(), testMarkedRaster(4, 4));
+  listAdd(&modDoc.textures, decal);
+  obj->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+  obj->projectors[0] = txtProjNew(decal, "decal");
+  obj->projectorCount = 1;
   return obj;
+}
+
+// Every map of the object's projectors is a texture of the document or none.
+testing::AssertionResult projectorsPointIntoTheScene(const modObjDef *obj)
+{
+  for (int i = 0; i < obj->projectorCount; i++) {
+    const txtProjDef *p = obj->projectors[i];
+    for (textureDef *t : {p->texture, p->glossTexture, p->bumpTexture, p->alphaTexture})
+      if (t && !listContains(&modDoc.textures, t))
+        return testing::AssertionFailure() << "projector " << i << " keeps a texture of another scene";
+  }
+  return testing::AssertionSuccess();
 }
 
 // Every face's material is the built-in one or in the document's list, and
@@ -145,6 +172,7 @@ TEST_F(FileCmdTest, ObjectsThatComeBackAfterNewOrLoadHoldNothingOfTheOldScene)
         back = (modObjDef *)n->item;
     ASSERT_NE(nullptr, back);
     EXPECT_TRUE(pointsIntoTheScene(&back->mesh));
+    EXPECT_TRUE(projectorsPointIntoTheScene(back));
     ASSERT_EQ(1, back->def.childCount);
     EXPECT_TRUE(pointsIntoTheScene(back->def.children[0]->mesh));
     for (int f = 0; f < back->mesh.nbFaces; f++) {

@@ -28,6 +28,8 @@
 #include "sdl.h"
 #include "services.h"
 #include "tables.h"
+#include "texture.h"
+#include "txtproj.h"
 #include "xvfbkit.h"
 #include "zvmem.h"
 
@@ -300,8 +302,37 @@ TEST_F(StartupTest, AddedObjectsShareEqualMaterialsAndCopyOthersUnderNewIds)
   EXPECT_EQ(9, otherCopy->id);
   EXPECT_EQ(4, listCount(modDoc.materials));
 
-  sceneListsFree(tmp);
+  sceneClear(tmp);
   memFree(tmp);
+}
+
+// A texture that only a projector maps comes along with its object; the
+// other scene's remaining textures stay there.
+TEST_F(StartupTest, AddedObjectsBringTheTexturesTheirProjectorsMap)
+{
+  txtProjInstall();  // objects free their projectors as in the program
+  modDocDef *tmp = otherScene();
+  textureDef *decal = textureNew("decal", testMarkedRaster(4, 4));
+  textureDef *unused = textureNew("unused", testMarkedRaster(4, 4));
+  listAdd(&tmp->textures, decal);
+  listAdd(&tmp->textures, unused);
+  modObjDef *a = modObjNew(tmp, CSG3D_BOX, "a", meshkitCube());
+  a->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+  a->projectors[0] = txtProjNew(NULL, "decal");
+  a->projectors[0]->bumpTexture = decal;
+  a->projectorCount = 1;
+
+  listDef *chosen = NULL;
+  listAdd(&chosen, (void *)(intptr_t)0);
+  fileAddObjects(tmp, chosen);
+  listFree(&chosen);
+  sceneClear(tmp);
+  memFree(tmp);
+
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  ASSERT_EQ(1, listCount(modDoc.textures));
+  EXPECT_EQ(decal, a->projectors[0]->bumpTexture);
+  EXPECT_STREQ("decal", ((textureDef *)modDoc.textures->item)->name);
 }
 
 // An installation folder with a resource file, and the registry naming it.
