@@ -47,20 +47,6 @@ void freeText(char **text)
   *text = NULL;
 }
 
-void sceneListsFree(modDocDef *doc)
-{
-  listFreeWith(&doc->selection, selectionFreeItem);
-  listFreeWith(&doc->objects, modObjFreeItem);
-  listFreeWith(&doc->lights, lightFreeItem);
-  listFreeWith(&doc->cameras, cameraFreeItem);
-  listFreeWith(&doc->textures, textureFreeItem);
-  listFreeWith(&doc->materials, sceneMaterialFreeItem);
-  rasterFree(doc->icon);
-  doc->icon = NULL;
-  freeText(&doc->povText);
-  freeText(&doc->ribText);
-}
-
 // ---- names ----
 
 // Where the extension of path's own name begins (its last '.'), or the
@@ -270,12 +256,22 @@ void fileDefaultScene()
   listAdd(&modDoc.materials, &defaultSmoothMat);
 }
 
+// The tool at work ends while the scene it works on still exists: a step
+// left pending (an extrusion, a bevel) is finished and an open deformer
+// given up before New or Load frees their objects.
+static void endToolAtWork()
+{
+  modDoc.toolId = TOOL_OBJ_SELECT;
+  rebuildToolboxes();
+}
+
 int fileNew(graphObjDef *)
 {
   if (!fileAskSaveChanges())
     return 1;
+  endToolAtWork();
   logPrint("new");
-  sceneListsFree(&modDoc);
+  sceneClear(&modDoc);
   fileDefaultScene();
   freeText(&modDoc.fileName);
   fileMarkSaved();
@@ -289,6 +285,7 @@ int fileNew(graphObjDef *)
 int fileLoadPath(const char *path)
 {
   std::string p = absolutePath(path);
+  endToolAtWork();
   logPrintStr("load file : %s", p.c_str());
   if (!appSceneFile.load || !appSceneFile.load(&modDoc, p.c_str())) {
     const char *why = appSceneFile.loadMessage ? appSceneFile.loadMessage() : "no scene reader";
@@ -562,7 +559,7 @@ int mnuFileAdd(graphObjDef *)
     fileAddObjects(tmp, chosen);
     listFree(&chosen);
   }
-  sceneListsFree(tmp);
+  sceneClear(tmp);
   memFree(tmp);
   refreshAll();
   return 1;

@@ -100,10 +100,6 @@ void fileDefaultScene();
 
 // Frees *text when set and makes it NULL.
 void freeText(char **text);
-// Frees doc's scene through the lists' deleters (selection, objects,
-// lights, cameras, textures, materials but the built-in two) with its icon
-// and renderer texts; the lists are left empty.
-void sceneListsFree(modDocDef *doc);
 
 // Installs the commands of this module in the command table.
 void fileCommandsInstall();

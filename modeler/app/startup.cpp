@@ -61,6 +61,7 @@
 #include "renderlib.h"
 #include "renderhooks.h"
 #include "resource.h"
+#include "scenefile.h"
 #include "scenehooks.h"
 #include "scenelight.h"
 #include "scenemat.h"
@@ -473,7 +474,7 @@ void appShutdown()
   freeParamPanels();
   textureGeneratorListFree(&modDoc.textureGenerators);
 
-  sceneListsFree(&modDoc);
+  sceneClear(&modDoc);
   undoClear();
   clipboardFree();
   modDocFreeAnimKeyframes(&modDoc);

@@ -940,6 +940,10 @@ void sceneClear(modDocDef *scene)
   scene->povText = NULL;
   sceneFree(scene->ribText);
   scene->ribText = NULL;
+  // Working state that named the freed objects would point at freed records.
+  scene->animObject = scene->morphObject = scene->projectorObject = NULL;
+  scene->morphTarget = NULL;
+  scene->currentProjector = NULL;
 }
 
 void sceneMoveInto(modDocDef *dst, modDocDef *src)
@@ -955,10 +959,6 @@ void sceneMoveInto(modDocDef *dst, modDocDef *src)
   dst->ribText = src->ribText;
   dst->selection = src->selection;
   dst->viewCamera = src->viewCamera;
-  // Working state that named the old objects would point at freed records.
-  dst->animObject = dst->morphObject = dst->projectorObject = NULL;
-  dst->morphTarget = NULL;
-  dst->currentProjector = NULL;
   src->objects = src->lights = src->cameras = src->materials = src->textures = src->selection = NULL;
   src->icon = NULL;
   src->povText = src->ribText = NULL;

@@ -92,5 +92,7 @@ void sceneMaterialsLink(modDocDef *scene);
 // freeing dst's old scene first; src is left empty.
 void sceneMoveInto(modDocDef *dst, modDocDef *src);
 // Frees the scene part of a record (lists, icon, texts, selection) and
-// clears those fields.
+// clears those fields; the objects the editing modes work on (animation,
+// morph and projector objects, the current target and projector) are
+// forgotten with them.
 void sceneClear(modDocDef *scene);

@@ -239,6 +239,84 @@ TEST_F(FileCmdTest, LightsAndCamerasForgetAnObjectThatLeavesTheScene)
   EXPECT_EQ(modDoc.objects->item, ((cameraDef *)modDoc.cameras->item)->pointedObject);
 }
 
+// New frees the objects that the morph and projector modes were working on:
+// the modes forget them, as after a load.
+TEST_F(FileCmdTest, NewForgetsTheObjectsTheModesWorkedOn)
+{
+  newWithoutSaving();
+  texturedObject("morphed");  // made and selected alone
+  mnuAnimationNewMorph(NULL);
+  ASSERT_NE(nullptr, modDoc.morphObject);
+  newWithoutSaving();
+  EXPECT_EQ(nullptr, modDoc.morphObject);
+  EXPECT_EQ(nullptr, modDoc.morphTarget);
+
+  newWithoutSaving();
+  texturedObject("projected");
+  mnuMaterialProjectors(NULL);
+  ASSERT_NE(nullptr, modDoc.projectorObject);
+  newWithoutSaving();
+  EXPECT_EQ(nullptr, modDoc.projectorObject);
+  EXPECT_EQ(nullptr, modDoc.currentProjector);
+}
+
+class FileCmdWiredTest : public shellStartTest {};
+
+// A face extrusion still open and an open deformer work on the scene's
+// objects: New, and a recent file loaded from the File menu, end them while
+// those objects still exist, and the scene that follows holds nothing of
+// them.
+TEST_F(FileCmdWiredTest, NewAndLoadEndTheToolAtWorkFirst)
+{
+  ASSERT_EQ(1, startStaged("toolatwork"));
+  std::string other = testTempDir("toolatwork") + "/other.3de";
+  ASSERT_EQ(1, sceneSave(&modDoc, other.c_str()));
+  ASSERT_EQ(1, fileLoadPath(other.c_str()));  // now the first recent file
+
+  struct {
+    const char *name;
+    std::function<void()> start;
+    std::function<bool()> open;
+  } works[] = {
+      {"face extrusion",
+       [] {
+         appkitClickBar(getModeSelectorToolbox(), 2);  // face mode: the first face selected
+         faceExtrude();
+       },
+       [] { return faceExtrudeInProgress() != 0; }},
+      {"twist", [] { appCommandRun(CMD_deformTwist, NULL); }, [] { return deformerOpen() != 0; }},
+  };
+  struct {
+    const char *name;
+    std::function<void()> replace;
+  } ways[] = {
+      {"new", [] { appCommandRun(CMD_fileNew, NULL); }},
+      {"recent file",
+       [&] {
+         graphObjDef *file = mainMenu(MENU_FILE);
+         appCommandRun(CMD_fileMenuOpen, file);
+         int i = appkitMenuIndex(file, other.c_str());
+         ASSERT_GE(i, 0);
+         file->menu.items[i].callback(file);
+       }},
+  };
+  for (const auto &w : works)
+    for (const auto &r : ways) {
+      SCOPED_TRACE(std::string(w.name) + ", " + r.name);
+      modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());  // made and selected alone
+      w.start();
+      ASSERT_TRUE(w.open());
+      uikitIdleSteps({[] { stddlgClickButton("No"); }});  // the box is not saved
+      r.replace();
+      EXPECT_EQ(0, uikitIdleStepsLeft());
+      EXPECT_FALSE(w.open());
+      EXPECT_EQ(nullptr, modDoc.objects);
+      EXPECT_EQ(nullptr, modDoc.selection);
+      EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+    }
+  appShutdown();
+}
+
 bool exists(const std::string &path)
 {
   struct stat st;
