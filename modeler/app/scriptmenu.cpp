@@ -142,6 +142,15 @@ void registerScriptMenuItem(modelScriptDef *script, modelScriptDef *replaced)
     addMenuItem(dest, script);
 }
 
+void scriptMenuItemsRetarget(modelScriptDef *old, modelScriptDef *script)
+{
+  for (int dest = 0; dest < DEST_COUNT; dest++)
+    if (graphObjDef *menu = destinationMenu(dest))
+      for (int i = 0; i < menu->menu.count; i++)
+        if (menuItemScript(&menu->menu.items[i]) == old)
+          menu->menu.items[i].itemData = script;
+}
+
 modelScriptDef *menuItemScript(const menuItemDef *item)
 {
   if (!item || (item->callback != runScriptMenuItem && item->callback != runCommandScriptItem))

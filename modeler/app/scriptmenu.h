@@ -68,6 +68,10 @@ extern scriptHostHooksDef scriptHostHooks;
 // and place stay.  A menu that already holds 64 items leaves the script out.
 // Nothing for a NULL script, a kind mismatch or a replaced script nowhere.
 void registerScriptMenuItem(modelScriptDef *script, modelScriptDef *replaced);
+// Every script item of the four script menus that holds old holds script
+// instead, whatever their kinds: a reload whose file now declares another
+// kind frees the old record all the same.
+void scriptMenuItemsRetarget(modelScriptDef *old, modelScriptDef *script);
 // Callbacks of script items: run the script of the item chosen in the popup
 // (Export, Scripted Objects, Modifiers) or in the Script menu.  1.
 int runScriptMenuItem(graphObjDef *popup);

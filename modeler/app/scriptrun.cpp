@@ -215,6 +215,7 @@ modelScriptDef *modelScriptReload(modelScriptDef *old)
     return NULL;
   endScriptToolOf(old);
   registerScriptMenuItem(fresh, old);
+  scriptMenuItemsRetarget(old, fresh);
   modelScriptReplace(old, fresh);
   modelScriptFree(old);
   return fresh;

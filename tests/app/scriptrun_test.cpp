@@ -152,6 +152,29 @@ TEST_F(ScriptRunTest, TheScriptsCanBeLeftOutAtStartUp)
   appShutdown();
 }
 
+// A script whose file now declares another kind is reloaded (by "Reload
+// ..." or by the editor's compile): the menu item that ran the old record
+// runs the new one, and never the freed old record.
+TEST_F(ScriptRunTest, AReloadThatChangesTheKindKeepsTheItemOnTheNewRecord)
+{
+  testWriteFile(dir + "/scripts/calc.zvs", script("zvmCommandScript", "cmd.txt"));
+  start();
+  ASSERT_EQ(1, modelScriptCount());
+  modelScriptDef *calc = NULL;
+  graphObjDef *menu = lastItemMenu(MENU_SCRIPT, &calc);
+  ASSERT_TRUE(calc);
+  int item = menu->menu.count - 1;
+  testWriteFile(dir + "/scripts/calc.zvs", script("zvmExportScript", "export.txt"));
+  modelScriptDef *fresh = modelScriptReload(calc);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fresh, menuItemScript(&menu->menu.items[item]));
+  menu->menu.current = item;
+  runCommandScriptItem(menu);
+  EXPECT_TRUE(ran("export.txt"));
+  EXPECT_FALSE(ran("cmd.txt"));
+  appShutdown();
+}
+
 // The script tool.  A create-object script runs its zvmInit (its identity is
 // read again after it), shows the default icon and its name on the mode
 // button and the four-row toolbox; the tool's start and each refresh of the
