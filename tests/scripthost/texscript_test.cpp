@@ -142,6 +142,33 @@ TEST_F(TexScriptTest, OutputsComeFromTheGlobalsBoundAtLoad)
   EXPECT_EQ(nullptr, scriptTextureGeneratorNew(NULL));
 }
 
+// The file of a material script now declares another kind and is loaded
+// again in the old record's place: its generator must not run that
+// script's main entry for every texel.
+TEST_F(TexScriptTest, AGeneratorWhoseScriptBecameAnotherKindGivesTheNeutralTexel)
+{
+  modelScriptDef *s = load("outputs.zvs", outputsScript);
+  ASSERT_TRUE(s);
+  textureGeneratorDef *g = scriptTextureGeneratorNew(s);
+  ASSERT_TRUE(g);
+  std::string ranFile = dir + "/ran.txt";
+  ASSERT_TRUE(testWriteFile(dir + "/outputs.zvs",
+                            "funcdef zvmScriptType zvmGetScriptType(void) { return zvmCommandScript; }\n"
+                            "funcdef void zvmMain(void)\n{\n  vardef writeFile w;\n  w = writeFileTextNew(\"" +
+                                ranFile + "\");\n  writeFileClose(w);\n}\n"));
+  modelScriptDef *fresh = modelScriptLoad(s->path);
+  ASSERT_TRUE(fresh);
+  ASSERT_TRUE(modelScriptReplace(s, fresh));
+  modelScriptFree(s);
+  texelDef t = generate(g->generate, g->params, 0.5f);
+  EXPECT_NE(0, access(ranFile.c_str(), F_OK));
+  EXPECT_EQ(0, t.color);
+  EXPECT_EQ(255, t.gloss);
+  EXPECT_EQ(128, t.bump);
+  EXPECT_EQ(0, t.alpha);
+  textureGeneratorFree(g);
+}
+
 obj3dDef *squareMesh(float side)
 {
   obj3dDef *m = obj3dNew();

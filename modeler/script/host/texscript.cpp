@@ -78,7 +78,9 @@ void scriptTextureGenerate(const vec3dDef *pos, const vec3dDef *normal, valueStr
                            uint8_t *alpha)
 {
   modelScriptDef *s = params ? params->owner : NULL;
-  if (!s || !s->context || !s->entries[ZVM_ENTRY_MAIN]) {
+  // A reload may have put a script of another kind in the owner's place:
+  // only a material script's entry takes a texel.
+  if (!s || s->type != zvmMaterialScript || !s->context || !s->entries[ZVM_ENTRY_MAIN]) {
     *color = 0;
     *gloss = 255;
     *bump = 128;
