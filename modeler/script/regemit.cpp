@@ -486,7 +486,7 @@ int regGlobalsLayout(scriptContextDef *ctx)
     scriptVarDef *v = globalVarNth(i);
     v->address = at;
     v->reg = -1;
-    at += words(v->type);
+    at = scriptSizeAdd(at, words(v->type), SCRIPT_TYPE_WORDS_MAX);
     varEntry(&ctx->globals[ctx->globalCount++], v);
     if (t) {
       fprintf(t, "set var : %s\n  adr = 0x%04x\n  type : %s\n", v->name, v->address, absTypeName(v->type));
@@ -508,13 +508,13 @@ static void frameLayout(FILE *t, scriptFuncDef *f)
       case VAR_LOCAL: {
         int w = words(v->type);
         v->address = 1 - s - w;
-        s += w;
+        s = scriptSizeAdd(s, w, SCRIPT_TYPE_WORDS_MAX);
         tag = "LOCAL_VAR";
         break;
       }
       case VAR_TEMP:
         v->address = -s;
-        s += v->byRef ? 1 : words(v->type);
+        s = scriptSizeAdd(s, v->byRef ? 1 : words(v->type), SCRIPT_TYPE_WORDS_MAX);
         tag = "TMP_VAR";
         break;
       case VAR_RESULT: tag = "RESULT_VAR"; break;
@@ -534,7 +534,7 @@ static void frameLayout(FILE *t, scriptFuncDef *f)
     scriptVarDef *v = f->params[i];
     v->address = p + 3;
     v->reg = -1;
-    p += v->byRef ? 1 : words(v->type);
+    p = scriptSizeAdd(p, v->byRef ? 1 : words(v->type), SCRIPT_TYPE_WORDS_MAX);
     if (t) {
       fprintf(t, "PARAM_VAR %s par : %s\n  adr = 0x%04x\n  type : %s\n", f->name, v->name, v->address,
               absTypeName(v->type));

@@ -144,6 +144,12 @@ scriptVarDef *findVar(listDef *l, const char *name) { return zvsFindNamed<script
 
 }  // namespace
 
+int scriptSizeAdd(int a, int b, int max)
+{
+  int64_t sum = (int64_t)a + b;
+  return sum > max ? max : (int)sum;
+}
+
 // ---- trace stream ----
 
 void compileTraceSetFolder(const char *folder) { traceFolder = folder ? folder : ""; }
@@ -301,7 +307,8 @@ scriptTypeDef *declareStructType(const char *name)
     return NULL;
   takeMembers(t);
   for (int i = 0; i < t->memberCount; i++)
-    t->size += roundUp4(t->memberTypes[i] ? t->memberTypes[i]->size : 0);
+    t->size = scriptSizeAdd(t->size, roundUp4(t->memberTypes[i] ? t->memberTypes[i]->size : 0),
+                            SCRIPT_TYPE_SIZE_MAX);
   return t;
 }
 
@@ -347,7 +354,7 @@ scriptTypeDef *declareArrayType(const char *name, scriptTypeDef *elemType, int c
   int size = 4;  // an open array is a reference
   if (count >= 0) {
     int64_t bytes = (int64_t)count * (elemType ? elemType->size : 0);
-    size = bytes > 0x7FFFFFF0 ? 0x7FFFFFF0 : (int)bytes;
+    size = bytes > SCRIPT_TYPE_SIZE_MAX ? SCRIPT_TYPE_SIZE_MAX : (int)bytes;
   }
   t = addType(name, TYPE_ARRAY, size);
   if (t) {
@@ -539,7 +546,7 @@ int structMemberOffset(scriptTypeDef *type, const char *member)
   for (int i = 0; i < type->memberCount; i++) {
     if (strcmp(type->memberNames[i], member) == 0)
       return offset;
-    offset += type->memberTypes[i] ? type->memberTypes[i]->size : 0;
+    offset = scriptSizeAdd(offset, type->memberTypes[i] ? type->memberTypes[i]->size : 0, SCRIPT_TYPE_SIZE_MAX);
   }
   return -1;
 }

@@ -117,6 +117,12 @@ scriptTypeDef *declareStructType(const char *name);
 scriptTypeDef *declareUnionType(const char *name);
 scriptTypeDef *declareEnumType(const char *name);
 scriptTypeDef *declareArrayType(const char *name, scriptTypeDef *elemType, int count);
+// The largest size of a type in bytes.  Larger arrays, structs and data
+// layouts stop there: no data memory holds them, and the machine refuses
+// their accesses at run time.
+enum { SCRIPT_TYPE_SIZE_MAX = 0x7FFFFFF0, SCRIPT_TYPE_WORDS_MAX = SCRIPT_TYPE_SIZE_MAX / 4 };
+// a + b for sizes, word counts and offsets (both at least 0), held at max.
+int scriptSizeAdd(int a, int b, int max);
 scriptTypeDef *declareFunctionType(const char *name, scriptTypeDef *returnType);
 scriptTypeDef *arrayTypeGet(const char *name, scriptTypeDef *elemType, int count);
 // The array type of a "vardef T x[n]" (count >= 0) or "x[]" (count -1),

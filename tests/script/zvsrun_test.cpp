@@ -72,6 +72,9 @@ TEST_F(runTest, ProgramTable)
       // branches as the constant says; an int constant is no condition.
       {"constcond.zvs", {"--stats"}, 0, "456137078\n", {"instructions: 182\n"}},
       {"constint.zvs", {}, 1, "", {"Error(5) : branch with a non boolean"}},
+      // Types, globals, locals and parameters past any data memory compile
+      // (their sizes and places held at the largest type) and stop at run time.
+      {"hugetypes.zvs", {}, 3, "0\n", {"run-time error: Stack Overflow"}},
       // A budget must be a positive count.
       {"faults.zvs", {"--max-steps", "-5", "--", "3"}, 1, "", {"--max-steps needs a positive count, not \"-5\""}},
       {"faults.zvs", {"--max-steps", "abc", "--", "3"}, 1, "", {"--max-steps needs a positive count, not \"abc\""}},
