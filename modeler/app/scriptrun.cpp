@@ -19,6 +19,7 @@
 #include "raster.h"
 #include "resource.h"
 #include "scenehooks.h"
+#include "scrctx.h"
 #include "scredit.h"
 #include "scriptmenu.h"
 #include "scrparam.h"
@@ -210,6 +211,15 @@ modelScriptDef *modelScriptReload(modelScriptDef *old)
 {
   if (!old || !modelScriptIsLoaded(old))
     return NULL;
+  if (old->context && old->context->callDepth > 0) {
+    // Its call waits in a builtin that lets window events run (the reload
+    // came from there): the context must outlive that call.
+    char text[512];
+    snprintf(text, sizeof text, "The script %s is running: it can be reloaded once it has ended.",
+             modelScriptFileName(old->path));
+    modelScriptWarn("Zevora Script", text);
+    return NULL;
+  }
   modelScriptDef *fresh = modelScriptLoad(old->path);
   if (!fresh)
     return NULL;

@@ -175,6 +175,42 @@ TEST_F(ScriptRunTest, AReloadThatChangesTheKindKeepsTheItemOnTheNewRecord)
   appShutdown();
 }
 
+// A script waiting in a builtin that lets window events run while the user
+// reloads it (from the menu or the editor's Compile): its context must
+// outlive the call, so the reload is refused with a message and the script
+// goes on to the end of its run.
+std::vector<std::string> reloadWarnings;
+
+TEST_F(ScriptRunTest, AScriptIsNotReloadedWhileItRuns)
+{
+  testWriteFile(dir + "/scripts/waits.zvs",
+                "funcdef zvmScriptType zvmGetScriptType(void) { return zvmCommandScript; }\n"
+                "funcdef void zvmMain(void)\n{\n  vardef writeFile w;\n  wait(10);\n"
+                "  w = writeFileTextNew(\"" + dir + "/after.txt\");\n  writeFileClose(w);\n}\n");
+  start();
+  ASSERT_EQ(1, modelScriptCount());
+  static modelScriptDef *s;
+  graphObjDef *menu = lastItemMenu(MENU_SCRIPT, &s);
+  ASSERT_TRUE(s);
+  reloadWarnings.clear();
+  modelScriptSetWarn([](const char *, const char *text) { reloadWarnings.push_back(text); });
+  static modelScriptDef *reloaded;
+  reloaded = s;
+  uikitIdleSteps({[] { reloaded = modelScriptReload(s); }});
+  menu->menu.current = menu->menu.count - 1;
+  runCommandScriptItem(menu);
+  EXPECT_EQ(NULL, reloaded);
+  EXPECT_EQ(s, modelScriptNth(0));
+  EXPECT_TRUE(ran("after.txt"));
+  ASSERT_EQ(1u, reloadWarnings.size());
+  EXPECT_EQ("The script waits.zvs is running: it can be reloaded once it has ended.", reloadWarnings[0]);
+  // Once it has returned, the reload goes through.
+  EXPECT_TRUE(modelScriptReload(s));
+  EXPECT_NE(s, modelScriptNth(0));
+  modelScriptSetWarn(NULL);
+  appShutdown();
+}
+
 // The script tool.  A create-object script runs its zvmInit (its identity is
 // read again after it), shows the default icon and its name on the mode
 // button and the four-row toolbox; the tool's start and each refresh of the

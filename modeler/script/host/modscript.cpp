@@ -51,6 +51,8 @@ static void freeOwned(char **text)
 
 void modelScriptSetWarn(modelScriptWarnFn fn) { warnFn = fn ? fn : defaultWarn; }
 
+void modelScriptWarn(const char *title, const char *text) { warnFn(title, text); }
+
 const char *modelScriptKindName(int kind) { return kind >= 0 && kind < ZVM_SCRIPT_KINDS ? scriptKindNames[kind] : ""; }
 
 const char *modelScriptFileName(const char *path)

@@ -96,5 +96,7 @@ const char *modelScriptKindName(int kind);
 // with title, text and one "Ok" button unless a test set its own.
 typedef void (*modelScriptWarnFn)(const char *title, const char *text);
 void modelScriptSetWarn(modelScriptWarnFn fn);
+// Tells the user through that warning.
+void modelScriptWarn(const char *title, const char *text);
 // Tests: the list emptied (every script freed), the warning back to default.
 void modelScriptReset();
