@@ -146,6 +146,28 @@ static bool noisePair(int w, int h, float range, heightFieldDef **first, heightF
   return true;
 }
 
+// A raster of scale pixels per cell is within reach for a w x h field: each
+// side and the pixel count at most INT32_MAX / 4.
+static bool colorRasterInReach(int64_t w, int64_t h, int64_t scale)
+{
+  // Each side first, so the area's product cannot overflow.
+  const int64_t sideW = w * scale, sideH = h * scale;
+  return sideW <= INT32_MAX / 4 && sideH <= INT32_MAX / 4 && sideW * sideH <= INT32_MAX / 4;
+}
+
+int heightFieldColorScaleFits(const heightFieldDef *field, int scale)
+{
+  if (cellCount(field) == 0)
+    return 1;
+  const int64_t s = scale <= 1 ? 1 : scale;
+  if (!colorRasterInReach(field->width, field->height, s))
+    return 0;
+  int64_t n = 4 * cellCount(field) + 20 + 12 + 4 * (field->width * s) * (field->height * s) + 8;
+  if (field->palette)
+    n += 12 + paletteChunkSize(field->palette);
+  return n <= INT32_MAX;
+}
+
 void heightFieldColorize(heightFieldDef *field, float min, float max, const uint32_t table[256], int scale,
                          int warp)
 {
@@ -157,9 +179,7 @@ void heightFieldColorize(heightFieldDef *field, float min, float max, const uint
   const int s = scale <= 1 ? 1 : scale;
   field->colorScale = s;
   const int W = field->width, H = field->height;
-  // Each side first, so the area's product cannot overflow.
-  const int64_t sideW = (int64_t)W * s, sideH = (int64_t)H * s;
-  if (cellCount(field) == 0 || sideW > INT32_MAX / 4 || sideH > INT32_MAX / 4 || sideW * sideH > INT32_MAX / 4)
+  if (cellCount(field) == 0 || !colorRasterInReach(W, H, s))
     return;
   rasterDef *r = rasterNew(W * s, H * s, 0);
   if (!r)

@@ -64,9 +64,15 @@ int heightFieldSeed(void);
 // of its four corners (neighbours clamped), then brightened by noise and
 // blurred (1 3 1 / 3 9 3 / 1 3 1, divisor 25); with warp not 0, the pixels
 // are then displaced by two smooth noise fields of +-2 warp scale, the first
-// seeded with heightFieldSeed().
+// seeded with heightFieldSeed().  Makes no raster (colorRaster NULL) for an
+// empty field or when a side or the pixel count would pass INT32_MAX / 4.
 void heightFieldColorize(heightFieldDef *field, float min, float max, const uint32_t table[256], int scale,
                          int warp);
+// 1 when colouring field at scale (1 or less counting as 1) makes a colour
+// raster and the field so coloured, with the palette it holds, still fits
+// its "highfild" chunk; 1 for a field without cells, which gets no raster
+// at any scale.
+int heightFieldColorScaleFits(const heightFieldDef *field, int scale);
 // Paints the raster where the surface (interpolated within each cell) is not
 // above level; nothing without a colour raster.
 void heightFieldPaintBelow(heightFieldDef *field, float level, int color);

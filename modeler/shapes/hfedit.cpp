@@ -399,7 +399,34 @@ int closeWindow(int ok)
   dialogClose(editDlg.windowKey);
   return 0;
 }
-int okPressed(graphObjDef *) { return closeWindow(1); }
+// Ok on a field that makes no object (less than 2 x 2 cells), or whose
+// colours cannot be made or stored with it at the typed scale, would lose
+// the work without a word: said, and the window stays open.
+int okPressed(graphObjDef *)
+{
+  const heightFieldDef *f = top();
+  char text[200] = "";
+  if (f && (f->width < 2 || f->height < 2)) {
+    snprintf(text, sizeof text, "A %d x %d height field makes no object:\nit needs 2 x 2 cells at least.", f->width,
+             f->height);
+  } else if (f) {
+    // The result as it will be: this field with the editor's palette.
+    heightFieldDef result = {};
+    result.width = f->width;
+    result.height = f->height;
+    result.heights = f->heights;
+    result.palette = S.palette;
+    int scale = atoi(W.scaleText.input.text);
+    if (!heightFieldColorScaleFits(&result, scale))
+      snprintf(text, sizeof text, "A scale of %d makes the colours of a %d x %d field too large:\nchoose a smaller scale.",
+               scale, f->width, f->height);
+  }
+  if (text[0]) {
+    warningDialog("Height field Edit", text, "Ok", NULL, NULL);
+    return 1;
+  }
+  return closeWindow(1);
+}
 int cancelPressed(graphObjDef *) { return closeWindow(0); }
 
 void frame(graphObjDef *w, const char *title, int left, int top, int width, int height)

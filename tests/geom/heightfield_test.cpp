@@ -77,8 +77,26 @@ TEST_F(HeightFieldTest, ColorizeRasterSizeAndBlend)
   for (int scale : {1 << 15, 1 << 30, INT32_MAX}) {
     heightFieldColorize(f, 0, 10, table, scale, 0);
     EXPECT_EQ(f->colorRaster, nullptr) << scale;
+    EXPECT_FALSE(heightFieldColorScaleFits(f, scale)) << scale;
   }
   heightFieldFree(f);
+}
+
+// Which scales give a colouring that is made and still fits the field's
+// chunk, without making one.
+TEST_F(HeightFieldTest, ColorScaleFits)
+{
+  heightFieldDef *small = heightFieldNew(64, 32), *big = heightFieldNew(512, 512), *none = heightFieldNew(0, 0);
+  const struct {
+    const heightFieldDef *field;
+    int scale, fits;
+  } rows[] = {{small, 5, 1}, {small, 0, 1},  {small, -7, 1}, {small, 1000, 0}, {big, 45, 1},
+              {big, 46, 0},  {none, 1000, 1}, {NULL, 3, 1}};
+  for (const auto &r : rows)
+    EXPECT_EQ(r.fits, heightFieldColorScaleFits(r.field, r.scale)) << r.scale;
+  heightFieldFree(small);
+  heightFieldFree(big);
+  heightFieldFree(none);
 }
 
 // The warp's noise is seeded through the seed hook and the brightening

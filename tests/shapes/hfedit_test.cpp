@@ -161,6 +161,44 @@ TEST_F(HeightFieldEditTest, NewSetDupAddAndOk)
   heightFieldFree(f);
 }
 
+// Ok on a field that makes no object, or with a texture scale whose colours
+// are out of reach, is refused with a warning rather than losing the work
+// without a word; the window stays open.
+TEST_F(HeightFieldEditTest, OkRefusesWhatMakesNoColouredObject)
+{
+  const struct {
+    int w, h;
+    const char *scale, *message;
+  } rows[] = {
+      {64, 32, "1000", "A scale of 1000 makes the colours of a 64 x 32 field too large:\nchoose a smaller scale."},
+      {1, 8, "3", "A 1 x 8 height field makes no object:\nit needs 2 x 2 cells at least."},
+      {8, 1, "3", "A 8 x 1 height field makes no object:\nit needs 2 x 2 cells at least."},
+  };
+  for (const auto &r : rows) {
+    heightFieldDef *start = heightFieldNew(r.w, r.h);
+    static std::string warned;
+    static const char *scale;
+    scale = r.scale;
+    warned.clear();
+    uikitIdleSteps({[] {
+                      snprintf(W.scaleText.input.text, GO_INPUT_CHARS, "%s", scale);
+                      uikitClickObj(&W.ok);
+                    },
+                    [] {
+                      warned = stddlgText();
+                      stddlgClickButton("Ok");
+                    },
+                    [] {
+                      EXPECT_EQ(1, S.count) << "still open";
+                      uikitClickObj(&W.cancel);
+                    }});
+    EXPECT_EQ(nullptr, heightFieldEdit(start));
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(r.message, warned);
+    heightFieldFree(start);
+  }
+}
+
 // "Scl" asks with the "Inc" prompt; the filter list applies the chosen kernel.
 TEST_F(HeightFieldEditTest, ScaleIncreaseAndFilterOnTheGivenField)
 {
