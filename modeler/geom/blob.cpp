@@ -1293,28 +1293,36 @@ int meshFaces(obj3dDef *m, const blobGridStoreDef &st, int full)
   return 1;
 }
 
-obj3dDef *polygonize(blobDef *blob, float step, int preview)
+// The sampling grid over the blob's box: the box and the samples per axis;
+// false for bounds without a finite size or a grid past 16M samples.
+bool samplingGrid(blobDef *blob, float step, int preview, float min[3], float max[3], int n[3])
 {
-  if (!blob)
-    return NULL;
-  blobPolygonizeReset();
-  float min[3], max[3];
   blobBounds(blob, min, max);
-  int n[3];
   int64_t total = 1;
   for (int i = 0; i < 3; i++) {
     // A step of 0 or below (or NaN) asks for no resolution: the coarsest grid.
     float want = step > 0.0f ? (max[i] - min[i]) / step + 1 : 5.0f;
     // Infinite or reversed bounds give no int count.
     if (!(want > -16777216.0f && want < 16777216.0f) || !(max[i] - min[i] >= 0.0f && max[i] - min[i] < INFINITY))
-      return NULL;
+      return false;
     n[i] = (int)want < 5 ? 5 : (int)want;
     if (preview && n[i] > 25)
       n[i] = 25;
     total *= n[i];
   }
-  if (total > 16777216)
+  return total <= 16777216;
+}
+
+obj3dDef *polygonize(blobDef *blob, float step, int preview)
+{
+  if (!blob)
     return NULL;
+  blobPolygonizeReset();
+  float min[3], max[3];
+  int n[3];
+  if (!samplingGrid(blob, step, preview, min, max, n))
+    return NULL;
+  int64_t total = (int64_t)n[0] * n[1] * n[2];
   std::vector<float> lines[3], values;
   float cell[3];
   for (int i = 0; i < 3; i++) {
@@ -1481,6 +1489,13 @@ void blobCubePolygon(blobCubeDef *cube, const blobDef *blob)
 obj3dDef *blobPolygonize(blobDef *blob, float step)
 {
   return polygonize(blob, step, 0);
+}
+
+int blobPolygonizeFits(blobDef *blob, float step)
+{
+  float min[3], max[3];
+  int n[3];
+  return blob && samplingGrid(blob, step, 0, min, max, n);
 }
 
 obj3dDef *blobPolygonizePreview(blobDef *blob, float step)

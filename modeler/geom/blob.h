@@ -178,6 +178,10 @@ struct blobCubeDef {
 // component's field is sampled only over its box, and a point's field sums
 // only the components boxed near it: the values blobField gives, bit for bit.
 obj3dDef *blobPolygonize(blobDef *blob, float step);
+// 1 when blobPolygonize at step has a grid to sample: the blob's bounds have
+// a finite size and the grid stays within 16M samples (a blob whose field
+// never crosses the threshold fits).  0 for a NULL blob.
+int blobPolygonizeFits(blobDef *blob, float step);
 // The editor's preview: at most 25 samples per axis, one flat polygon per
 // cube, no normals.
 obj3dDef *blobPolygonizePreview(blobDef *blob, float step);

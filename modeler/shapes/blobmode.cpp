@@ -702,6 +702,15 @@ int blobOk()
   snprintf(initial, sizeof initial, "%g", modDoc.blobPreviewStep);
   const char *answer = inputDialog("Blob", "Evaluation grid step :", initial);
   float step = answer ? strtof(answer, NULL) : 0.0f;
+  // A grid the polygoniser refuses would make no object and the edited blob
+  // would go with the mode: said, and the mode stays.
+  if (modDoc.blob && !blobPolygonizeFits(modDoc.blob, step)) {
+    char text[160];
+    snprintf(text, sizeof text, "A grid step of %g gives too many samples for this blob:\nchoose a larger step.",
+             step);
+    warningDialog("Blob", text, "Ok", NULL, NULL);
+    return 1;
+  }
   logPrintFloat("blob: create object, step = %g", step);
   modObjDef *target = modDoc.editExisting && inScene(modDoc.editObject) ? modDoc.editObject : NULL;
   if (modDoc.blob)
@@ -733,6 +742,8 @@ int blobCancel()
 
 int blobFileSave()
 {
+  if (!modDoc.blob)
+    return 1;
   char *path = fileSelectDialog("*.3db", 1);
   if (!path || !path[0])
     return 1;
@@ -742,9 +753,11 @@ int blobFileSave()
     warningDialog("Error", "Unable to open the file !", "Ok", NULL, NULL);
     return 1;
   }
-  int ok = modDoc.blob ? blobChunkWrite(f, modDoc.blob) : 0;
-  fileReplaceWith(f, tmp, path, ok, 0);
+  // A write that fails is said as a failed open is, the file as it was.
+  int written = fileReplaceWith(f, tmp, path, blobChunkWrite(f, modDoc.blob), 0);
   memFree(tmp);
+  if (!written)
+    warningDialog("Error", "Unable to open the file !", "Ok", NULL, NULL);
   return 1;
 }
 

@@ -375,6 +375,18 @@ TEST_F(BlobModeTest, ModeCommandsAndPanels)
          EXPECT_EQ(0, modDoc.editExisting);
          EXPECT_EQ(NULL, modDoc.editObject);
        }},
+      {"Compute with a step too fine to sample says so and keeps the blob",
+       [](BlobModeTest *t) {
+         int before = t->objectCount(), count = modDoc.blob->count, tool = modDoc.toolId;
+         cmdkitMessageDef seen;
+         t->entry(B_OK, {cmdkitAnswerInput("0.001"), cmdkitAnswerWarning(&seen)});
+         EXPECT_EQ("Blob", seen.title);
+         EXPECT_EQ("A grid step of 0.001 gives too many samples for this blob:\nchoose a larger step.", seen.text);
+         EXPECT_EQ(before, t->objectCount());
+         ASSERT_TRUE(modDoc.blob);
+         EXPECT_EQ(count, modDoc.blob->count);
+         EXPECT_EQ(tool, modDoc.toolId);
+       }},
       {"Compute answered abc or 0 samples the 5 x 5 x 5 grid",
        [](BlobModeTest *t) {
          for (const char *answer : {"abc", "0"}) {
@@ -676,6 +688,19 @@ TEST_F(BlobModeTest, BlobFiles)
     EXPECT_EQ(3, modDoc.blob->count) << r.path;
     EXPECT_EQ(steps, modDoc.undoCount) << r.path;
   }
+
+  // A save whose writes fail says so, as a failed open, and leaves the file
+  // as it was.
+  std::string kept = testReadFile(dir + "/a.3db");
+  cmdkitMessageDef failed;
+  testWithFileSizeLimit(20, [&] {
+    run(blobFileSave, {choose(dir + "/a.3db"), cmdkitAnswerWarning(&failed)});
+    return 1;
+  });
+  EXPECT_EQ("Error", failed.title);
+  EXPECT_EQ("Unable to open the file !", failed.text);
+  EXPECT_EQ(kept, testReadFile(dir + "/a.3db"));
+  EXPECT_TRUE(testTempLeftovers(dir).empty());
 
   // Import: the skipped sphere line named once.
   testWriteFile(dir + "/i.blb", "; spheres\n0.5\n0 0 0 1 10\n1 2\n5 5 5 1 3\nnone\n");
