@@ -168,10 +168,11 @@ int ttfTextChanged(graphObjDef *)
 
 // Flattening with fewer than one step per half arc would give the preview
 // empty or negative polygons.
+int ttfResolutionOf(long r) { return r < 1 ? 1 : r > TTF_MAX_RESOLUTION ? TTF_MAX_RESOLUTION : (int)r; }
+
 int ttfResolutionCommit(graphObjDef *w)
 {
-  int r = atoi(w->input.text);
-  ttfResolution = r < 1 ? 1 : r;
+  ttfResolution = ttfResolutionOf(strtol(w->input.text, NULL, 10));
   ttfSetField(w, "%d", ttfResolution);
   ttfRedraw(w);
   ttfPreviewRefresh();
@@ -300,7 +301,7 @@ shapeSetDef *ttfTextWindow(const char *text, int resolution, float scale)
   ttfPreview->background = TTFWIN_BACKGROUND;
   ttfPreview->line = TTFWIN_LINE;
   ttfPreview->scale = scale;
-  ttfResolution = resolution < 1 ? 1 : resolution;
+  ttfResolution = ttfResolutionOf(resolution);
   ttfScale = scale;
   ttfAccepted = 0;
   ttfSetField(&ttfResField, "%d", ttfResolution);

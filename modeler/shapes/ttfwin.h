@@ -26,8 +26,13 @@
 // their fields, and runs it until Ok or Cancel.  The new set of shapes (the
 // caller owns it) after Ok with a font loaded and a text with outlines
 // (possibly empty); NULL otherwise, or when the window is already open.  A
-// resolution below 1 is taken as 1.
+// resolution below 1 is taken as 1, one above TTF_MAX_RESOLUTION as that.
 shapeSetDef *ttfTextWindow(const char *text, int resolution, float scale);
+
+// The preview's flattening steps per arc at most: the strip is 400 pixels
+// wide, so more steps show nothing more, and a typed million would make the
+// window flatten and draw for minutes.
+enum { TTF_MAX_RESOLUTION = 400 };
 
 // Tests: the polygons the preview shows now (NULL when none), in font
 // units, and the preview's drawing scale.

@@ -134,11 +134,14 @@ TEST_F(TtfWinTest, ResolutionAndScaleFields)
   ttfFontDef *vera = ttfFontLoad((veraDir + "Vera.ttf").c_str());
   ASSERT_NE(vera, nullptr);
   int o = ttfCharToGlyph(vera, 'O');
-  // Resolution as typed, at least 1: with 1 each arc gives two points.
+  // Resolution as typed, at least 1 (with 1 each arc gives two points) and
+  // at most TTF_MAX_RESOLUTION, so a huge number does not stall the window.
   struct {
     const char *typed, *shown;
     int steps;
-  } cases[] = {{"1", "1", 1}, {"3", "3", 3}, {"0", "1", 1}, {"-5", "1", 1}, {"abc", "1", 1}};
+  } cases[] = {{"1", "1", 1},     {"3", "3", 3},     {"0", "1", 1},
+               {"-5", "1", 1},    {"abc", "1", 1},   {"400", "400", TTF_MAX_RESOLUTION},
+               {"100000000", "400", TTF_MAX_RESOLUTION}, {"99999999999999999999", "400", TTF_MAX_RESOLUTION}};
   std::vector<std::function<void()>> steps;
   loadSteps(steps, veraDir + "Vera.ttf");
   for (const auto &c : cases) {
