@@ -7,19 +7,24 @@
 #include <string.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "appkit.h"
 #include "button.h"
 #include "csg3d.h"
-#include "facepopup.h"
+#include "edgetool.h"
 #include "faceextr.h"
+#include "facepoly.h"
+#include "facepopup.h"
 #include "facetool.h"
+#include "filecmd.h"
 #include "meshkit.h"
 #include "modobj.h"
 #include "paramarea.h"
 #include "projector.h"
 #include "projrec.h"
+#include "scenefile.h"
 #include "../toolkit/stddlgkit.h"
 #include "toolbox.h"
 #include "undo.h"
@@ -359,6 +364,54 @@ TEST_F(FaceToolsWiredTest, FaceToolboxEntriesRunTheirCommandsAndUndo)
   EXPECT_EQ(6, listCount(modDoc.selection));
   for (listDef *l = modDoc.selection; l; l = l->next)
     EXPECT_LT(obj3dFaceIndex(&two->mesh, ((selectionDef *)l->item)->face), 6);
+  appShutdown();
+}
+
+// A new or loaded scene frees the objects that a face or edge tool under way
+// holds (an extrusion's backup, a polygon drawing's saved mesh, an edge
+// selection set aside): the tool ends before they go, so nothing is left to
+// touch them when the next tool is chosen.
+TEST_F(FaceToolsWiredTest, ANewOrLoadedSceneEndsTheToolUnderWay)
+{
+  ASSERT_EQ(1, startStaged("facetoolsscene"));
+  std::string other = testTempDir("facetoolsscene-file") + "/other.3de";
+  ASSERT_EQ(1, sceneSave(&modDoc, other.c_str()));
+  const struct {
+    const char *name;
+    int mode;  // the mode selector's button
+    std::function<int()> start;
+    int toolId;
+  } tools[] = {
+      {"extrude", 2, faceExtrude, TOOL_FACE_EXTRUDE},
+      {"scale", 2, faceScale, TOOL_FACE_SCALE},
+      {"small faces", 2, faceSmall, TOOL_FACE_SMALL},
+      {"polygon on a face", 2, faceAddPoly, TOOL_FACE_POLY_FIRST},
+      {"add an edge", 1, edgeAdd, TOOL_EDGE_ADD},
+  };
+  for (const auto &t : tools)
+    for (bool load : {false, true}) {
+      SCOPED_TRACE(std::string(t.name) + (load ? ", load" : ", new"));
+      modObjDef *o = modObjNew(&modDoc, CSG3D_MESH, "grid", meshkitGrid(2, 1));
+      ASSERT_TRUE(o);
+      clickToolbar(getModeSelectorToolbox(), t.mode);
+      t.start();
+      ASSERT_EQ(t.toolId, modDoc.toolId);
+      if (load) {
+        ASSERT_EQ(1, fileLoadPath(other.c_str()));
+      } else {
+        uikitIdleSteps({[] { stddlgClickButton("No"); }});
+        fileNew(NULL);
+      }
+      EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+      EXPECT_EQ(nullptr, modDoc.objects);
+      EXPECT_EQ(nullptr, modDoc.selection);
+      // Choosing tools again finds nothing left of the old scene.
+      faceSelect();
+      modDoc.toolId = TOOL_OBJ_SELECT;
+      rebuildToolboxes();
+      EXPECT_EQ(nullptr, modDoc.selection);
+      EXPECT_EQ(SEL_OBJECTS, modDoc.selKind);
+    }
   appShutdown();
 }
 
