@@ -15,6 +15,7 @@
 #include "texgen.h"
 #include "texpack.h"
 #include "texture.h"
+#include "txtproj.h"
 #include "zvmem.h"
 
 namespace {
@@ -253,6 +254,7 @@ void generatedTexturesPurge()
     n = n->next;
     if (t && t->generated && !textureFindUser(t->mipmap)) {
       listRemove(&modDoc.textures, t);
+      txtProjForgetTexture(t);
       textureFree(t);
     }
   }

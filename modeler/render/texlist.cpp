@@ -23,6 +23,7 @@
 #include "selist.h"
 #include "stddlg.h"
 #include "texture.h"
+#include "txtproj.h"
 #include "zvmem.h"
 
 textureListDef textureList;
@@ -306,6 +307,7 @@ static void removeTexture(textureDef *t)
   if (t == NULL)
     return;
   listRemove(&modDoc.textures, t);
+  txtProjForgetTexture(t);
   textureFree(t);
 }
 

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "moddoc.h"
+#include "modobj.h"
 #include "obj3d.h"
 #include "scenehooks.h"
 #include "texture.h"
@@ -295,6 +297,26 @@ int txtProjUsesTexture(const txtProjDef *p, const textureDef *tex)
     if (textureAt(p, i) == tex)
       return 1;
   return 0;
+}
+
+static void forgetIn(modObjDef *obj, const textureDef *tex)
+{
+  for (int i = 0; obj && obj->projectors && i < obj->projectorCount; i++)
+    for (int k = 0; obj->projectors[i] && k < 4; k++)
+      if (*textureSlot(obj->projectors[i], k) == tex)
+        *textureSlot(obj->projectors[i], k) = NULL;
+}
+
+void txtProjForgetTexture(const textureDef *tex)
+{
+  if (!tex)
+    return;
+  for (int i = 0; i < modDoc.undoCount; i++) {
+    const undoEntryDef *e = &modDoc.undoRing[((modDoc.undoStart + i) % UNDO_RING_SIZE + UNDO_RING_SIZE) % UNDO_RING_SIZE];
+    for (int k = 0; e->objects && k < e->nObjects; k++)
+      forgetIn(e->objects[k].copy, tex);
+  }
+  forgetIn(modDoc.clipObject, tex);
 }
 
 int txtProjKind(const txtProjDef *p) { return p ? p->kind : -1; }

@@ -9,9 +9,11 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "renderhooks.h"
+#include "scenehooks.h"
 #include "texlist.h"
 #include "texture.h"
 #include "testkit.h"
+#include "txtproj.h"
 #include "uikit.h"
 #include "zvmem.h"
 
@@ -34,6 +36,7 @@ class TextureListTest : public uiTest {
   {
     textureListReset();
     renderHooksReset();
+    sceneHooksReset();
     modDocReset();
     uiTest::TearDown();
   }
@@ -219,6 +222,46 @@ TEST_F(TextureListTest, DeleteAndRemoveUnusedSpareTexturesInUse)
   EXPECT_EQ("The texture 'used' is used by the object 'box'.\nThe texture can't be removed.", warning);
   ASSERT_EQ(1, count());
   EXPECT_EQ(used, modDoc.textures->item);
+}
+
+// An object out of the scene (the copy an undo step keeps of a deleted
+// object, the clipboard's object) does not hold its projector's texture in
+// use; when the window frees that texture, the projector must stop mapping
+// it, or the object comes back with a projector on freed memory.
+TEST_F(TextureListTest, FreedTexturesLeaveTheProjectorsOfObjectsKeptAside)
+{
+  txtProjInstall();
+  graphObjDef *buttons[] = {&textureList.del, &textureList.removeUnused};
+  for (graphObjDef *button : buttons) {
+    textureDef *t = add("mapped", 8, 8);
+    modObjDef *holder = modObjNew(&modDoc, CSG3D_GRID, "holder", meshkitCube());
+    ASSERT_NE(holder, nullptr);
+    holder->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+    holder->projectors[0] = txtProjNew(t, "p");
+    holder->projectorCount = 1;
+    // Copied to the clipboard, then deleted with an undo step.
+    modDoc.clipObject = modObjDup(holder);
+    undoObjectDef *kept = (undoObjectDef *)memCalloc(1, sizeof(undoObjectDef));
+    kept->copy = modObjDup(holder);
+    kept->listId = -1;
+    modDoc.undoStart = 5;
+    modDoc.undoCount = 1;
+    modDoc.undoRing[5].kind = UNDO_DELETED;
+    modDoc.undoRing[5].nObjects = 1;
+    modDoc.undoRing[5].objects = kept;
+    modDocRemoveObject(&modDoc, holder);
+    uikitIdleSteps({[&] { click(button); }, [&] { click(&textureList.ok); }});
+    textureListWindow(NULL);
+    EXPECT_EQ(0, count()) << button->button.label;
+    for (modObjDef *o : {modDoc.clipObject, kept->copy}) {
+      ASSERT_EQ(1, o->projectorCount);
+      EXPECT_EQ(nullptr, o->projectors[0]->texture) << button->button.label;
+    }
+    modObjFree(kept->copy);
+    memFree(kept);
+    memset(&modDoc.undoRing[5], 0, sizeof(undoEntryDef));
+    modDocReset();
+  }
 }
 
 TEST_F(TextureListTest, FilterReplacesTheImageAndHelpOpensItsPage)
