@@ -2,6 +2,7 @@
 #include "ribexport.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 #include <string>
@@ -58,9 +59,10 @@ void ribWriteCamera(FILE *f, cameraDef *camera)
     fprintf(f, "DepthOfField 1e+38 1e-10 1\n");
   } else {
     // A whole-number aspect; a zero height (the window reads it leniently)
-    // counts as 1 rather than dividing by it.
-    int a = ribSettings.height != 0 ? ribSettings.width / ribSettings.height : ribSettings.width;
-    double focal = a / tan(camera->fov * M_PI / 360.0);
+    // counts as 1 rather than dividing by it, and the quotient is taken
+    // wide enough for any pair of ints.
+    int64_t a = ribSettings.height != 0 ? (int64_t)ribSettings.width / ribSettings.height : ribSettings.width;
+    double focal = (double)a / tan(camera->fov * M_PI / 360.0);
     fprintf(f, "DepthOfField %g %g %g\n", focal / ribSettings.lensDiameter, focal, ribSettings.focalDistance);
   }
   vec3dDef R, U, D;

@@ -4,6 +4,7 @@
 // camera transform into a mask compared with the ray tracer's image; the
 // writers' cases; TIFF images read back; and the camera basis, surfaces and
 // names that must stay sound.
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -378,9 +379,13 @@ TEST_F(RibExportTest, WritersFollowTheirRules)
   ribSettings.height = 480;
   ribSettings.lensDiameter = 2;
   EXPECT_EQ(1, countOf(exportScene("lens.rib"), "DepthOfField 0.866025 1.73205 123\n"));
-  // A zero height read from the window: no division by it.
+  // A zero height read from the window: no division by it; nor a quotient
+  // past the int range (the fields are read with no range check).
   ribSettings.height = 0;
   EXPECT_EQ("", ribCheck(ribRead(exportScene("zero.rib"))));
+  ribSettings.width = INT_MIN;
+  ribSettings.height = -1;
+  EXPECT_EQ("", ribCheck(ribRead(exportScene("overflow.rib"))));
 }
 
 // Four faces of one material and texture: one image, named by the object,
