@@ -481,8 +481,8 @@ static void moveProjectorTextures(modDocDef *tmp, modObjDef *obj)
     txtProjDef *p = obj->projectors[i];
     if (!p)
       continue;
-    for (textureDef *t : {p->texture, p->glossTexture, p->bumpTexture, p->alphaTexture})
-      if (t && listContains(&tmp->textures, t)) {
+    for (int k = 0; k < 4; k++)
+      if (textureDef *t = *txtProjMap(p, k); t && listContains(&tmp->textures, t)) {
         listRemove(&tmp->textures, t);
         listAdd(&modDoc.textures, t);
       }

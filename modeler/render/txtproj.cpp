@@ -12,15 +12,9 @@
 
 static const char *const textureTags[4] = {"txtpjtnm", "txtpjgnm", "txtpjbnm", "txtpjalf"};
 
-static textureDef **textureSlot(txtProjDef *p, int i)
-{
-  textureDef **slots[4] = {&p->texture, &p->glossTexture, &p->bumpTexture, &p->alphaTexture};
-  return slots[i];
-}
-
 static const textureDef *textureAt(const txtProjDef *p, int i)
 {
-  return *textureSlot((txtProjDef *)p, i);
+  return *txtProjMap((txtProjDef *)p, i);
 }
 
 static void freeIf(void *q)
@@ -264,7 +258,7 @@ void txtProjRelink(txtProjDef *p, listDef *textures, obj3dDef *mesh)
       if (t && t->name && strcmp(t->name, p->textureNames[i]) == 0)
         found = t;
     }
-    *textureSlot(p, i) = found;
+    *txtProjMap(p, i) = found;
     memFree(p->textureNames[i]);
     p->textureNames[i] = NULL;
   }
@@ -303,8 +297,8 @@ static void forgetIn(modObjDef *obj, const textureDef *tex)
 {
   for (int i = 0; obj && obj->projectors && i < obj->projectorCount; i++)
     for (int k = 0; obj->projectors[i] && k < 4; k++)
-      if (*textureSlot(obj->projectors[i], k) == tex)
-        *textureSlot(obj->projectors[i], k) = NULL;
+      if (*txtProjMap(obj->projectors[i], k) == tex)
+        *txtProjMap(obj->projectors[i], k) = NULL;
 }
 
 void txtProjForgetTexture(const textureDef *tex)

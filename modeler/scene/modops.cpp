@@ -294,9 +294,11 @@ static void dropMissingProjectorMaps(modObjDef *obj)
     txtProjDef *p = obj->projectors[i];
     if (!p)
       continue;
-    for (textureDef **map : {&p->texture, &p->glossTexture, &p->bumpTexture, &p->alphaTexture})
+    for (int k = 0; k < 4; k++) {
+      textureDef **map = txtProjMap(p, k);
       if (*map && !listContains(&modDoc.textures, *map))
         *map = NULL;
+    }
   }
 }
 

@@ -52,3 +52,11 @@ struct txtProjDef {
   // the projector is linked to the scene's textures.
   char *textureNames[4];
 };
+
+// Map i of a projector (0 colour, 1 gloss, 2 bump, 3 alpha), the order of
+// textureNames.
+inline textureDef **txtProjMap(txtProjDef *p, int i)
+{
+  textureDef **maps[4] = {&p->texture, &p->glossTexture, &p->bumpTexture, &p->alphaTexture};
+  return maps[i];
+}
