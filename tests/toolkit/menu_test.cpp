@@ -341,6 +341,72 @@ TEST_F(menus, submenusOpenBesideTheirItemAndFlipLeftAtTheEdge)
   expectRestored(before);  // every level put its pixels back
 }
 
+// A click on an item that carries a submenu opens it (the pointer may rest
+// where hovering opens nothing) and keeps the whole chain open, in a
+// drop-down and in a popup, at every depth; the next click chooses.
+TEST_F(menus, clickingASubmenuItemOpensItAndKeepsTheMenuOpen)
+{
+  struct caseDef {
+    const char *what;
+    bool popup;
+  } cases[] = {{"drop-down", false}, {"popup", true}};
+  std::vector<uint32_t> before = menusSnapshot(key);
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.what);
+    fired = {0, NULL, -1};
+    graphObjDef *top = c.popup ? &pop : &file;
+    int row = c.popup ? 5 : 1, x, y;
+    if (c.popup) {
+      rightClick(60, 60);
+      popupItem(&pop, row, &x, &y);
+    } else {
+      clickTitle(&file);
+      dropItem(&file, row, &x, &y);
+    }
+    ASSERT_EQ(top->menu.isOpen, 1);
+    // Right of the arrow's band: resting there opens nothing, a click does.
+    int dx = top->left, dw = top->width, dy, dh;
+    if (!c.popup)
+      menuDropRect(&file, &dx, &dy, &dw, &dh);
+    x = dx + dw - 3;
+    moveTo(x, y);
+    ASSERT_EQ(recent.menu.isOpen, 0);
+    clickAt(x, y);
+    EXPECT_EQ(top->menu.isOpen, 1);
+    EXPECT_EQ(recent.menu.isOpen, 1);
+    clickAt(x, y);  // again: it stays open
+    EXPECT_EQ(top->menu.isOpen, 1);
+    ASSERT_EQ(recent.menu.isOpen, 1);
+    popupItem(&recent, 2, &x, &y);
+    moveTo(x, y);
+    clickAt(x, y);
+    EXPECT_EQ(recent.menu.isOpen, 1);
+    ASSERT_EQ(older.menu.isOpen, 1);
+    EXPECT_EQ(fired.count, 0);
+    popupItem(&older, 0, &x, &y);
+    moveTo(x, y);
+    clickAt(x, y);
+    EXPECT_EQ(fired.count, 1);
+    EXPECT_EQ(fired.level, &older);
+    EXPECT_EQ(top->menu.isOpen + recent.menu.isOpen + older.menu.isOpen, 0);
+    EXPECT_EQ(bar.menuBar.openMenu, nullptr);
+    expectRestored(before);
+  }
+  // A click outside still closes a menu whose submenu a click opened.
+  int x, y;
+  clickTitle(&file);
+  dropItem(&file, 1, &x, &y);
+  moveTo(x, y);
+  clickAt(x, y);
+  ASSERT_EQ(recent.menu.isOpen, 1);
+  clickAt(200, 150);
+  EXPECT_EQ(file.menu.isOpen + recent.menu.isOpen, 0);
+  EXPECT_EQ(fired.count, 1);
+  expectRestored(before);
+  clickTitle(&edit);
+  EXPECT_EQ(edit.menu.isOpen, 1);
+}
+
 // Escape closes a drop-down with its open submenu, and a popup, firing
 // nothing and putting the pixels back; the bar lets go of the capture, so
 // the next click reaches the widgets.

@@ -478,6 +478,30 @@ static int levelMove(graphObjDef *m, const menuRectDef &r, int kind, int x, int 
   return 1;
 }
 
+// A release on an item that carries a submenu opens that submenu, or leaves
+// it open, instead of closing the menu: the item has nothing to fire and the
+// user who clicks it wants its choices.  m is the top level, r its
+// rectangle; the item is the one under the pointer in the deepest level that
+// holds it.  True when the menu stays open.
+static bool releaseOpensSubmenu(graphObjDef *m, const menuRectDef &r, int x, int y)
+{
+  graphObjDef *level = levelUnder(m, x, y);
+  menuRectDef lr = level ? popupRect(level) : r;
+  if (!level) {
+    if (!rectContains(r, x, y))
+      return false;
+    level = m;
+  }
+  int row = rowAt(level, lr.y, y);
+  if (row != level->menu.current || !subAt(level, row))
+    return false;
+  if (level->menu.openSub != row || !openSubOf(level)) {
+    closeSub(level);
+    openSubmenu(level, lr, row);
+  }
+  return subAt(level, row)->menu.isOpen == 1;
+}
+
 // ---- menu widget ----
 
 static void menuOpen(graphObjDef *w)
@@ -517,7 +541,7 @@ int menuEvent(int kind, int x, int y, int key, graphObjDef *w)
   menuRectDef drop = dropRect(w);
   if (kind == ZVEV_DRAG || kind == ZVEV_MOVE)
     return levelMove(w, drop, kind, x, y, key, repaintDrop);
-  if (kind != ZVEV_LEFT_UP)
+  if (kind != ZVEV_LEFT_UP || releaseOpensSubmenu(w, drop, x, y))
     return 1;
   w->menu.isOpen = 0;
   if (openSubOf(w)) {
@@ -552,6 +576,10 @@ int popupMenuEvent(int kind, int x, int y, int key, popupMenuDef *p)
     return levelMove(p, r, kind, x, y, key, repaintPopup);
   if (kind != ZVEV_LEFT_UP && kind != ZVEV_RIGHT_UP)
     return 1;
+  if (releaseOpensSubmenu(p, r, x, y)) {
+    popupSwallow = 0;  // the next release outside closes
+    return 1;
+  }
   if (openSubOf(p)) {
     graphObjDef *level = levelUnder(p, x, y);
     popupMenuClose(p);
@@ -750,6 +778,11 @@ int menuBarEvent(int kind, int x, int y, int key, graphObjDef *b)
   if (chainContains(open, dropRect(open), x, y)) {
     if (!release)
       return menuEvent(kind, x, y, key, open);
+    // A left release on an item with a submenu keeps the bar's session.
+    if (kind == ZVEV_LEFT_UP && releaseOpensSubmenu(open, dropRect(open), x, y)) {
+      barSwallow = 0;
+      return 1;
+    }
     releaseBar(b);
     barSwallow = 1;
     int result = menuEvent(kind, x, y, key, open);

@@ -8,7 +8,8 @@
 //
 // Items are plain, greyed (highlighted, never fired), checked or marked, and
 // may carry a submenu, itself a popup, opened beside the item when the
-// pointer rests on it.  Every open drop-down, popup and submenu saves the
+// pointer rests on it; a click on such an item opens its submenu (or leaves
+// it open) and keeps the menu open.  Every open drop-down, popup and submenu saves the
 // window pixels under it when it opens and puts them back when it closes.
 // Escape closes an open drop-down or popup with its submenus; menus take no
 // other key.
