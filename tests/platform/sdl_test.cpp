@@ -812,6 +812,66 @@ TEST_F(sdlXvfb, closingTheFocusedWindowGivesTheKeyboardBack)
   x.closeDisplay(d);
 }
 
+// An X error about a window the program has destroyed (a message SDL sent it
+// just before, through its other connection) is logged and ignored; any other
+// X error still ends the program as Xlib's default handler does.  Each case
+// runs in a child, since the default handler ends the process.
+TEST_F(sdlXvfbServer, xErrorsAboutClosedWindowsAreIgnoredOthersStillEnd)
+{
+  xlibDef x;
+  if (!x.load())
+    GTEST_SKIP() << "libX11 cannot be loaded";
+  struct caseDef {
+    const char *what;
+    bool closed;   // the message goes to the window the program closed
+    bool survives;
+  } cases[] = {{"a window the program closed", true, true}, {"a window that never was", false, false}};
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.what);
+    pid_t child = fork();
+    if (child == 0) {
+      alarm(20);
+      setenv("DISPLAY", xvfb.name().c_str(), 1);
+      setenv("SDL_VIDEODRIVER", "x11", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      if (!startSdl())
+        _exit(2);
+      harnessOpenWindow("owner", 60, 40);
+      int dialog = harnessOpenWindow("dialog", 40, 30);
+      eventLoop(200);
+      Display *d = x.openDisplay(xvfb.name().c_str());
+      Window target = d ? findTopLevel(x, d, "dialog") : None;
+      if (!dialog || target == None)
+        _exit(2);
+      if (c.closed) {
+        closeWindow(dialog);
+        eventLoop(100);
+      } else {
+        target ^= 0x1FFFFF;  // the same client's numbering, never handed out
+      }
+      XEvent e;
+      memset(&e, 0, sizeof e);
+      e.xclient.type = ClientMessage;
+      e.xclient.window = target;
+      e.xclient.format = 8;
+      x.sendEvent(d, target, False, NoEventMask, &e);
+      x.sync(d, False);
+      eventLoop(50);
+      _exit(sdlXErrorsIgnored() == 1 ? 0 : 3);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_NE(WEXITSTATUS(status), 2) << "no windows on the server";
+    if (c.survives)
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    else
+      EXPECT_NE(WEXITSTATUS(status), 0) << "the error must still end the program";
+    EXPECT_NE(WEXITSTATUS(status), 3);
+  }
+}
+
 TEST_F(sdlXvfb, clipboardRoundTripsLinesAndCp1252Text)
 {
   std::string got;

@@ -9,10 +9,13 @@
 #include "sdl.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <deque>
 #include <string>
 #include <vector>
@@ -107,6 +110,112 @@ void sdlCursorMasks(const uint8_t andMask[32], const uint8_t xorMask[32], uint8_
     mask[i] = (uint8_t)~andMask[i];
   }
 }
+
+// ---- X errors about closed windows ----
+//
+// SDL wakes a thread blocked in SDL_WaitEvent by sending a message to one of
+// its windows (the one opened last) through a second connection to the X
+// server.  The main thread sends that message itself whenever an event
+// arrives while it waits, so the click that closes a dialog has just sent a
+// message to the dialog's window; nothing orders the two connections, and
+// the server may destroy the window first.  Its BadWindow error then reaches
+// Xlib's default handler (SDL's own passes errors on to it), which ends the
+// program and loses the user's work.  Errors about windows we destroyed are
+// therefore logged and ignored; every other error goes on as before.
+// libX11 is the one SDL has loaded: no link-time dependency.
+
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+typedef int (*xErrorFn)(Display *, XErrorEvent *);
+typedef xErrorFn (*xSetErrorHandlerFn)(xErrorFn);
+
+// The X windows destroyed last.  The audio thread's wake-ups read X errors
+// too, so the list is read without a lock.
+const int closedXMax = 64;
+std::atomic<unsigned long> closedX[closedXMax];
+std::atomic<int> closedXNext{0};
+std::atomic<int> xErrorsIgnored{0};
+xErrorFn xPrevious;
+xSetErrorHandlerFn xSetHandler;
+
+bool xWasClosed(unsigned long id)
+{
+  for (int i = 0; i < closedXMax; i++)
+    if (id != 0 && closedX[i].load(std::memory_order_relaxed) == id)
+      return true;
+  return false;
+}
+
+int xErrorHandler(Display *d, XErrorEvent *e)
+{
+  if ((e->error_code == BadWindow || e->error_code == BadDrawable) && xWasClosed(e->resourceid)) {
+    xErrorsIgnored++;
+    fprintf(stderr, "zvgui: X error %d of request %d about the closed window 0x%lx ignored\n", e->error_code,
+            e->request_code, e->resourceid);
+    return 0;
+  }
+  return xPrevious && xPrevious != xErrorHandler ? xPrevious(d, e) : 0;
+}
+
+unsigned long xWindowOf(SDL_Window *win)
+{
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!win || !SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11)
+    return 0;
+  return (unsigned long)info.info.x11.window;
+}
+
+void xErrorsInstall()
+{
+  const char *drv = SDL_GetCurrentVideoDriver();
+  if (xSetHandler || !drv || strcmp(drv, "x11") != 0)
+    return;
+  void *lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!lib)
+    return;
+  xSetHandler = (xSetErrorHandlerFn)dlsym(lib, "XSetErrorHandler");
+  dlclose(lib);  // SDL keeps it loaded until SDL_Quit
+  if (xSetHandler)
+    xPrevious = xSetHandler(xErrorHandler);
+}
+
+// Before SDL_Quit, which may unload libX11 and puts its own first handler back.
+void xErrorsRemove()
+{
+  if (!xSetHandler)
+    return;
+  xErrorFn current = xSetHandler(xPrevious);
+  if (current != xErrorHandler)
+    xSetHandler(current);  // someone came after us: leave theirs
+  xSetHandler = NULL;
+  xPrevious = NULL;
+}
+
+void xWindowClosing(SDL_Window *win)
+{
+  unsigned long id = xWindowOf(win);
+  if (id)
+    closedX[closedXNext++ % closedXMax].store(id, std::memory_order_relaxed);
+}
+
+// A new window may get the number of one destroyed long ago.
+void xWindowOpened(SDL_Window *win)
+{
+  unsigned long id = xWindowOf(win);
+  for (int i = 0; id && i < closedXMax; i++)
+    if (closedX[i].load(std::memory_order_relaxed) == id)
+      closedX[i].store(0, std::memory_order_relaxed);
+}
+#else
+void xErrorsInstall() {}
+void xErrorsRemove() {}
+void xWindowClosing(SDL_Window *) {}
+void xWindowOpened(SDL_Window *) {}
+#endif
+
+}  // namespace
 
 // ---- state ----
 
@@ -555,6 +664,7 @@ int sdlInit()
     sd = NULL;
     return 0;
   }
+  xErrorsInstall();
   sd->audioEvent = SDL_RegisterEvents(1);
   if (sd->audioEvent == (Uint32)-1)
     sd->audioEvent = SDL_USEREVENT;
@@ -570,12 +680,15 @@ void sdlShutdown()
   if (!sd)
     return;
   sdlAudioClose();
-  for (sdlWin &w : sd->windows)
+  for (sdlWin &w : sd->windows) {
+    xWindowClosing(w.win);
     SDL_DestroyWindow(w.win);
+  }
   sd->windows.clear();
   if (sd->cursor)
     SDL_FreeCursor(sd->cursor);
   sd->cursor = NULL;
+  xErrorsRemove();
   SDL_Quit();
   delete sd;
   sd = NULL;
@@ -609,6 +722,7 @@ int sdlCreateWindow(int key, const char *title, int x, int y, int width, int hei
     return 0;
   }
   w.id = SDL_GetWindowID(w.win);
+  xWindowOpened(w.win);
   w.activateUntil = SDL_GetTicks64() + activateGraceMs;
   sd->windows.push_back(w);
   SDL_RaiseWindow(w.win);
@@ -622,6 +736,7 @@ void sdlDestroyWindow(int key)
     return;
   for (size_t i = 0; i < sd->windows.size(); i++)
     if (sd->windows[i].key == key) {
+      xWindowClosing(sd->windows[i].win);
       SDL_DestroyWindow(sd->windows[i].win);
       sd->windows.erase(sd->windows.begin() + i);
       break;
@@ -1037,6 +1152,15 @@ const char *sdlWindowTitle(int key)
 {
   sdlWin *w = findKey(key);
   return w ? SDL_GetWindowTitle(w->win) : NULL;
+}
+
+int sdlXErrorsIgnored()
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+  return xErrorsIgnored;
+#else
+  return 0;
+#endif
 }
 
 int sdlMessageBoxCount() { return sd ? (int)sd->boxes.size() : 0; }
