@@ -300,6 +300,49 @@ TEST_F(containers, tabPagesShowTheClickedPageAndForgetTheFocus)
     multiPageClear(&tabs, i);
 }
 
+// A combo's open list takes the dialog's capture for itself, so its release
+// never passes through the container: the click after the list closed (by
+// its button again, or by a choice) must reach the child under the pointer,
+// not the combo.
+TEST_F(containers, theClickAfterAComboOnAPageClosedReachesTheChildUnderIt)
+{
+  static const char *modes[] = {"Software", "OpenGL", NULL};
+  graphObjDef tabs = uikitWidget(GO_PAGES, 10, 10, 220, 120);
+  multiPageAddPage(&tabs, "Current", NULL);
+  graphObjDef combo = uikitWidget(GO_COMBO, 5, 5, 100, 22);
+  combo.combo.items = modes;
+  graphObjDef field = probe(5, 60, 60, 20, 30);
+  multiPageAddObj(&tabs, 0, &combo);
+  multiPageAddObj(&tabs, 0, &field);
+  dialogAddObj(&dlg, &tabs);
+  int key = uikitOpen(&dlg, "Cfg", 250, 150);
+  int pageTop = 10 + lineHeight + 7;
+  int bx = 10 + 5 + 100 - 10, by = pageTop + 5 + 11;
+  struct caseDef {
+    const char *what;
+    int row;  // the list row the second click picks; -1: the drop button again
+  } cases[] = {{"closed by its button", -1}, {"closed by a choice", 1}};
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.what);
+    seen.clear();
+    click(key, bx, by);
+    ASSERT_EQ(combo.combo.state, 2) << "the list is open";
+    int before = combo.combo.selected;
+    if (c.row < 0)
+      click(key, bx, by);
+    else
+      click(key, 10 + 5 + 20, pageTop + 5 + 22 + 3 + c.row * lineHeight + lineHeight / 2);
+    ASSERT_EQ(combo.combo.state, 0);
+    EXPECT_EQ(combo.combo.selected, c.row < 0 ? before : c.row);
+    EXPECT_EQ(dialogPressedObj(), nullptr);
+    click(key, 10 + 5 + 30, pageTop + 60 + 10);
+    EXPECT_EQ(seenBy(&field, ZVEV_LEFT_DOWN).size(), 1u);
+    EXPECT_EQ(seenBy(&field, ZVEV_LEFT_UP).size(), 1u);
+    EXPECT_EQ(tabs.pages.focusChild, &field);
+  }
+  multiPageClear(&tabs, 0);
+}
+
 TEST_F(containers, pagesBeyondTheBoundAreRefused)
 {
   graphObjDef tabs = uikitWidget(GO_PAGES, 0, 0, 100, 100);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "dialog.h"
 #include "draw.h"
 #include "menu.h"
 #include "raster.h"
@@ -93,16 +94,30 @@ static void dropFocus(const contFieldsDef &f)
   *f.focusChild = NULL;
 }
 
+// True when c, or a widget inside it, took the dialog's capture for itself
+// (an open combo's list): the dialog then hands it every event up to its
+// release directly, past this container.
+static bool capturedPastUs(const graphObjDef *c)
+{
+  int depth = 0;
+  for (const graphObjDef *p = dialogPressedObj(); p && depth < 64; p = p->parent, depth++)
+    if (p == c)
+      return true;
+  return false;
+}
+
 // Hands an event to child c (shifted by dx, dy) and repaints the container
 // when the child's owner asked for it or the child changed size.  Releases
-// end the pressed child's capture.
+// end the pressed child's capture, and so does a child that took the
+// dialog's capture: its release never comes this way, and the next press
+// would go to it wherever the pointer is.
 static int toChild(graphObjDef *w, const contFieldsDef &f, graphObjDef *c, int dx, int dy, int kind, int x, int y,
                    int key)
 {
   int width = c->width, height = c->height;
   *f.needsRedraw = 0;
   int r = shiftedEvent(w, c, dx, dy, kind, x, y, key);
-  if (isRelease(kind))
+  if (isRelease(kind) || capturedPastUs(c))
     *f.pressedChild = NULL;
   if (*f.needsRedraw || c->width != width || c->height != height)
     graphObjDraw(w);
