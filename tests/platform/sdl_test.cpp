@@ -815,7 +815,9 @@ TEST_F(sdlXvfb, closingTheFocusedWindowGivesTheKeyboardBack)
 // An X error about a window the program has destroyed (a message SDL sent it
 // just before, through its other connection) is logged and ignored; any other
 // X error still ends the program as Xlib's default handler does.  Each case
-// runs in a child, since the default handler ends the process.
+// runs in a child, since the default handler ends the process (the second
+// child's Xlib report and the test main's "ended in the middle" line in the
+// log are that ending, as expected).
 TEST_F(sdlXvfbServer, xErrorsAboutClosedWindowsAreIgnoredOthersStillEnd)
 {
   xlibDef x;
