@@ -24,6 +24,7 @@
 #include "readlwo.h"
 #include "readmd2.h"
 #include "readmdl.h"
+#include "scnbytes.h"
 #include "toolbox.h"
 #include "toolid.h"
 #include "vrmlfile.h"
@@ -60,11 +61,22 @@ static obj3dDef *exportMesh(modObjDef *obj, int convex)
   return m;
 }
 
+// A writer that could not make its file says so in the status line; the
+// file it was to replace is kept as it was.
+static int exportResult(int written, const std::string &path)
+{
+  if (!written) {
+    std::string msg = "cannot export to : " + path;
+    setStatusText(msg.c_str());
+    redrawStatusLine();
+  }
+  return 1;
+}
+
 enum { WRITE_3DS, WRITE_X, WRITE_DXF, WRITE_OBJ };
 
 // Writes every object of the scene: meshes and names in the reverse of the
-// scene order, mesh i belonging to name i.  The writers report their own
-// failures.
+// scene order, mesh i belonging to name i.
 static int sceneExport(const char *filter, const char *logFormat, int writer)
 {
   std::string path;
@@ -80,17 +92,18 @@ static int sceneExport(const char *filter, const char *logFormat, int writer)
     listAdd(&meshes, m);
     listAdd(&names, obj->def.name);
   }
+  int written;
   switch (writer) {
-  case WRITE_3DS: export3dsFile(path.c_str(), meshes, names, modDoc.lights, modDoc.cameras); break;
-  case WRITE_X: exportXFile(path.c_str(), meshes, names); break;
-  case WRITE_DXF: exportDxfFile(path.c_str(), meshes, names); break;
-  default: exportObjFile(path.c_str(), meshes, names); break;
+  case WRITE_3DS: written = export3dsFile(path.c_str(), meshes, names, modDoc.lights, modDoc.cameras); break;
+  case WRITE_X: written = exportXFile(path.c_str(), meshes, names); break;
+  case WRITE_DXF: written = exportDxfFile(path.c_str(), meshes, names); break;
+  default: written = exportObjFile(path.c_str(), meshes, names); break;
   }
   for (listDef *n = meshes; n; n = n->next)
     obj3dFree((obj3dDef *)n->item);
   listFree(&meshes);
   listFree(&names);
-  return 1;
+  return exportResult(written, path);
 }
 
 int exportScene3ds(graphObjDef *) { return sceneExport("*.3ds", "export 3DS to file : %s", WRITE_3DS); }
@@ -112,10 +125,9 @@ int exportObject3do(graphObjDef *)
   // The selector runs the event loop: take the object again afterwards.
   modObjDef *obj = selectionFirstObject(&modDoc);
   obj3dDef *m = obj ? exportMesh(obj, 0) : NULL;
-  if (m)
-    obj3doSave(path.c_str(), m);
+  int written = m && obj3doSave(path.c_str(), m);
   obj3dFree(m);
-  return 1;
+  return exportResult(written, path);
 }
 
 int exportObjectText(graphObjDef *)
@@ -126,16 +138,18 @@ int exportObjectText(graphObjDef *)
   if (!askFile("*.3dt", 1, &path))
     return 1;
   logPrintStr("export 3dtext to file : %s", path.c_str());
-  FILE *f = fopen(path.c_str(), "w");
+  // Written beside the file it replaces: a failed write keeps the old one.
+  std::string tmp;
+  FILE *f = scnCreate(path.c_str(), &tmp);
   if (!f)
-    return 1;
+    return exportResult(0, path);
   modObjDef *obj = selectionFirstObject(&modDoc);
   obj3dDef *m = obj ? exportMesh(obj, 0) : NULL;
   for (int i = 0; m && i < m->nbFaces; i++)
     face3dDump(f, i, m);
-  fclose(f);
+  int written = scnCommit(f, tmp, path.c_str(), m != NULL);
   obj3dFree(m);
-  return 1;
+  return exportResult(written, path);
 }
 
 // ---- imports ----

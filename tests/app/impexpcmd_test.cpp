@@ -314,6 +314,36 @@ TEST_F(ImpExpTest, CurrentObjectExportsAndTheirReaders)
   EXPECT_NE(0, stat(dir.file("none").c_str(), &st));
 }
 
+// A write that fails part-way leaves the file it was to replace as it was,
+// whichever export item wrote it, and the status line says so.
+TEST_F(ImpExpTest, AFailedExportKeepsTheOldFile)
+{
+  sceneDef s = makeScene();
+  selectionClear(&modDoc);
+  listAdd(&modDoc.selection, selectionNew(s.smooth));
+  filekitTempDir dir("impexpfail");
+  struct caseDef {
+    int cmd;
+    const char *file;
+  } cases[] = {{CMD_exportScene3ds, "old.3ds"}, {CMD_exportSceneX, "old.x"},     {CMD_exportSceneDxf, "old.dxf"},
+               {CMD_exportSceneObj, "old.obj"}, {CMD_exportObject3do, "old.3do"}, {CMD_exportObjectText, "old.3dt"}};
+  const std::string old = "the file before the export\n";
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = dir.file(c.file);
+    ASSERT_TRUE(testWriteFile(path, old));
+    setStatusText("");
+    testWithFileSizeLimit(16, [&] {
+      run(c.cmd, path);
+      return 1;
+    });
+    EXPECT_EQ(old, testReadFile(path));
+    EXPECT_EQ("cannot export to : " + path, getStatusText());
+  }
+  EXPECT_TRUE(testTempLeftovers(dir.path).empty());
+  EXPECT_EQ(3, objectCount());
+}
+
 TEST_F(ImpExpTest, CancelsDamagedFilesAndNoSelectionChangeNothing)
 {
   filekitTempDir dir("impexpbad");
