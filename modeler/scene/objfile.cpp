@@ -351,8 +351,9 @@ int readFace(objReaderDef *r, char *text, obj3dDef *m, const std::vector<float> 
         u = uv[2 * t];
         v = uv[2 * t + 1];
       }
-      face3dTexturePos(fc)[k][0] = truncInt(u * (float)mat->diffuse.map->width);
-      face3dTexturePos(fc)[k][1] = truncInt(v * (float)mat->diffuse.map->height);
+      int w = mat->diffuse.map->width, h = mat->diffuse.map->height;
+      face3dTexturePos(fc)[k][0] = xchTexel(u * (float)w, w);
+      face3dTexturePos(fc)[k][1] = xchTexel(v * (float)h, h);
     }
     if (fc->normalIndexes && !cornerIndex(p2, m->nbNormals, &fc->normalIndexes[k]))
       return 0;

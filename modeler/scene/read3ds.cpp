@@ -380,8 +380,8 @@ void applyGroups(reader3dsDef *r)
       for (int k = 0; k < 3; k++) {
         int v = fc->vertexIndexes[k];
         float u = v >= 0 && v < nuv ? r->uv[2 * v] : 0.0f, t = v >= 0 && v < nuv ? r->uv[2 * v + 1] : 0.0f;
-        pos[k][0] = truncInt(w * u);
-        pos[k][1] = truncInt(h * (1.0f - t));
+        pos[k][0] = xchTexel(w * u, mat->texture->width);
+        pos[k][1] = xchTexel(h * (1.0f - t), mat->texture->height);
       }
       fc->drawFunc = draw3dFaceTexture;
     }

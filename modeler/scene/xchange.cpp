@@ -2,6 +2,7 @@
 #include "xchange.h"
 
 #include <ctype.h>
+#include <math.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "meshchunk.h"
 #include "obj3d.h"
 #include "filesel.h"
+#include "intutil.h"
 #include "msgdlg.h"
 #include "paths.h"
 #include "zvmem.h"
@@ -196,6 +198,16 @@ std::string xchFilterFor(const char *name)
 {
   const char *dot = name ? strrchr(name, '.') : NULL;
   return std::string("*") + (dot ? dot : "");
+}
+
+int xchTexel(float scaled, int size)
+{
+  // Six decimals of a fraction, or a float's 24 bits, scaled by the size.
+  double tolerance = 1e-4 + 2e-6 * fabs((double)size);
+  double s = scaled, whole = floor(s + 0.5);
+  if (fabs(s - whole) <= tolerance && fabs(whole) < 2147483520.0)
+    return (int)whole;
+  return truncInt(scaled);
 }
 
 obj3dDef *xchMeshDone(obj3dDef *mesh, int ok)

@@ -60,6 +60,13 @@ void xchSetUi(const xchUiDef *ui);
 void xchResetUi();
 // The file selector's filter for a name: "*" and its extension from the last dot.
 std::string xchFilterFor(const char *name);
+// A texture position from a coordinate already scaled to texels (u times the
+// size): truncated, except that a value within rounding of a whole texel is
+// that texel.  Files carry positions as fractions of the size, written with a
+// few digits or as floats, so that x / size read back and scaled may fall just
+// short of x; truncating it alone would move the corner by one texel at each
+// trip through the file.
+int xchTexel(float scaled, int size);
 // The end of an importer's mesh: with ok, face planes and bounding sphere
 // computed (obj3dUpdateGeometry) and the mesh returned; without, the mesh and
 // its texture pyramids freed and NULL.

@@ -1,6 +1,7 @@
 // 3DS and DirectX .x export: names, materials, lights, the 16-bit limit,
 // a three-object textured scene read back by our 3DS reader with its
-// texture positions and by outside readers, and the BMP side files.
+// texture positions and by outside readers, and the BMP side files; texture
+// positions through our 3DS and OBJ files and back.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +14,7 @@
 #include "imgfile.h"
 #include "meshchunk.h"
 #include "meshkit.h"
+#include "objfile.h"
 #include "objgen.h"
 #include "midmap.h"
 #include "raster.h"
@@ -184,6 +186,98 @@ TEST_F(Write3dsTest, ThreeDsRoundTripWithTexturePositions)
   EXPECT_FALSE(export3dsFile(dir.file("no/such/x.3ds").c_str(), s.meshes, s.names, NULL, NULL));
   listFreeWith(&lights, lightFreeItem);
   listFreeWith(&cameras, cameraFreeItem);
+}
+
+// Triangles of their own vertices, corner j of the mesh at the texture
+// position (j mod w, (5 j + 1) mod h) of a w x h texture, enough of them to
+// reach every column.
+obj3dDef *texelMesh(int w, int h)
+{
+  int n = (std::max(w, h) + 2) / 3;
+  std::vector<float> xyz;
+  std::vector<std::vector<int>> faces;
+  for (int i = 0; i < n; i++) {
+    for (float c : {(float)i, 0.0f, 0.0f, i + 1.0f, 0.0f, 0.0f, (float)i, 1.0f, 0.0f})
+      xyz.push_back(c);
+    faces.push_back({3 * i, 3 * i + 1, 3 * i + 2});
+  }
+  obj3dDef *m = meshkitBuild(xyz, faces);
+  rasterDef *r = testMarkedRaster(w, h);
+  m->textures = (midmapDef **)memCalloc(1, sizeof(midmapDef *));
+  m->textures[0] = midmapNew(r, MIDMAP_RASTER);
+  m->nbTextures = 1;
+  rasterFree(r);
+  for (int i = 0, j = 0; i < m->nbFaces; i++) {
+    face3dSetTexture(&m->faces[i], 0);
+    m->faces[i].drawFunc = draw3dFaceTexture;
+    for (int k = 0; k < 3; k++, j++) {
+      face3dTexturePos(&m->faces[i])[k][0] = j % w;
+      face3dTexturePos(&m->faces[i])[k][1] = (5 * j + 1) % h;
+    }
+  }
+  return m;
+}
+
+// Every corner's texture position, sorted: the readers may order faces and
+// corners their own way.
+std::vector<std::pair<int, int>> texels(listDef *meshes)
+{
+  std::vector<std::pair<int, int>> all;
+  for (listDef *l = meshes; l; l = l->next) {
+    const obj3dDef *m = (const obj3dDef *)l->item;
+    for (int i = 0; i < m->nbFaces; i++)
+      for (int k = 0; face3dTexturePos(&m->faces[i]) && k < m->faces[i].nbPoints; k++)
+        all.push_back({face3dTexturePos(&m->faces[i])[k][0], face3dTexturePos(&m->faces[i])[k][1]});
+  }
+  std::sort(all.begin(), all.end());
+  return all;
+}
+
+// A position is written as a fraction of the texture's size and read back
+// scaled: it comes back the same texel, not the one before it.
+TEST_F(Write3dsTest, TexturePositionsComeBackWholeThroughOurFiles)
+{
+  struct texelDef {
+    float scaled;
+    int size, want;
+  } rows[] = {{2.9999f, 16, 3}, {76.99994f, 256, 77}, {1023.998f, 1024, 1024}, {2.5f, 16, 2},
+              {2.99f, 16, 2},      {-0.0000001f, 16, 0}, {-2.9999f, 16, -3},    {32.0f, 32, 32}};
+  for (const texelDef &r : rows)
+    EXPECT_EQ(r.want, xchTexel(r.scaled, r.size)) << r.scaled << " of " << r.size;
+
+  filekitTempDir dir("texels");
+  for (std::pair<int, int> size : {std::make_pair(256, 128), {1000, 100}, {1024, 1024}, {100, 30}}) {
+    SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+    obj3dDef *m = texelMesh(size.first, size.second);
+    listDef *meshes = NULL, *names = NULL;
+    listAdd(&meshes, m);
+    listAdd(&names, (void *)"Texels");
+    std::vector<std::pair<int, int>> want = texels(meshes);
+
+    std::string obj = dir.file("texels.obj");
+    ASSERT_TRUE(exportObjFile(obj.c_str(), meshes, names));
+    obj3dDef *back = importObjFile(obj.c_str(), NULL);
+    ASSERT_NE(back, nullptr);
+    listDef *one = NULL;
+    listAdd(&one, back);
+    EXPECT_TRUE(want == texels(one)) << "OBJ";
+    xchFreeFaceMaterials(one);
+    meshFreePyramids(back);
+    obj3dFree(back);
+    listFree(&one);
+
+    readDef r;
+    std::string tds = dir.file("texels.3ds");
+    ASSERT_TRUE(export3dsFile(tds.c_str(), meshes, names, NULL, NULL));
+    ASSERT_EQ(import3dsFile(tds.c_str(), 0, &r.meshes, &r.names), READ3DS_OK);
+    EXPECT_TRUE(want == texels(r.meshes)) << "3DS";
+
+    meshFreePyramids(m);
+    obj3dFree(m);
+    listFree(&meshes);
+    listFree(&names);
+  }
+  EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(Write3dsTest, OutsideReadersTakeOurFiles)
