@@ -153,6 +153,8 @@ void modelScriptRun(modelScriptDef *s)
 {
   if (!s)
     return;
+  // A script may change or free what a tool's pending work holds.
+  modDocEndPendingTool(&modDoc);
   switch (s->type) {
   case zvmExportScript: modelScriptRunMain(s); break;
   case zvmCommandScript:
@@ -180,6 +182,7 @@ void modelScriptRunChosen(modelScriptDef *s)
     warningDialog("Zevora Script", text, "Ok", NULL, NULL);
     return;
   }
+  modDocEndPendingTool(&modDoc);
   modelScriptRunMain(s);
 }
 

@@ -100,9 +100,23 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now)
       *r = now;
 }
 
+void modDocEndPendingTool(modDocDef *doc)
+{
+  if (!doc->pendingTool)
+    return;
+  int (*finish)() = doc->pendingCancel;
+  doc->pendingCancel = NULL;
+  if (finish)
+    finish();
+  doc->pendingTool = 0;
+}
+
 int modDocRemoveObject(modDocDef *doc, modObjDef *obj)
 {
-  if (!obj || !listRemove(&doc->objects, obj))
+  if (!obj || !listContains(&doc->objects, obj))
+    return 0;
+  modDocEndPendingTool(doc);
+  if (!listRemove(&doc->objects, obj))
     return 0;
   for (listDef **list : {&doc->selection, &doc->savedSelection})
     for (listDef *n = *list; n;) {

@@ -286,8 +286,17 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now);
 // Takes obj out of doc's objects and frees it, with every selection record
 // (of the selection and the saved selection) naming it and every reference to it (modDocObjectReplaced with NULL).  The
 // way every command removes a single object.  0, nothing done, when obj is
-// not in doc's objects.
+// not in doc's objects.  A tool's pending work ends first
+// (modDocEndPendingTool): it may hold the object.
 int modDocRemoveObject(modDocDef *doc, modObjDef *obj);
+// A command about to change or free what a tool's pending work holds (an
+// extrusion's object and backup, a drawing's saved mesh, an edge selection
+// set aside) ends that work first: the pending finishing step runs now, as
+// it would when the tool is left, and the pending slot is cleared.  The step
+// runs while the slot still names it, so a tool that would stay pending
+// across its own sub-tools ends its work too.  Nothing without a pending
+// tool.
+void modDocEndPendingTool(modDocDef *doc);
 
 // Drops a borrowing mode's curve hooks and their context: every command
 // that opens the shape or curve editors for its own build calls it, so that

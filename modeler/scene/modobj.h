@@ -51,7 +51,8 @@ modObjDef *modObjNew(modDocDef *doc, int type, const char *name, obj3dDef *mesh)
 // keeps its record, list place, name, history and selection.  Takes over mesh
 // as modObjNew does (edges built when it has none, unknown pyramids
 // registered, drawing routines for doc's renderer); centre and max follow.
-// Nothing for a NULL argument (the mesh then stays the caller's).
+// Nothing for a NULL argument (the mesh then stays the caller's).  A tool's
+// pending work ends first (modDocEndPendingTool): it may hold the old mesh.
 void modObjReplaceMesh(modDocDef *doc, modObjDef *obj, obj3dDef *mesh);
 // Gives every pyramid of the mesh's slots that no texture of doc holds a new
 // scene texture named name + slot number (the pyramid is replaced by the

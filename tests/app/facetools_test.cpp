@@ -25,6 +25,8 @@
 #include "projector.h"
 #include "projrec.h"
 #include "scenefile.h"
+#include "scriptrun.h"
+#include "testkit.h"
 #include "../toolkit/stddlgkit.h"
 #include "toolbox.h"
 #include "undo.h"
@@ -412,6 +414,87 @@ TEST_F(FaceToolsWiredTest, ANewOrLoadedSceneEndsTheToolUnderWay)
       EXPECT_EQ(nullptr, modDoc.selection);
       EXPECT_EQ(SEL_OBJECTS, modDoc.selKind);
     }
+  appShutdown();
+}
+
+static modObjDef *onlyObject() { return modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL; }
+
+// A fresh 2 x 1 grid in face mode, its face 0 selected.
+static modObjDef *gridFaceZero()
+{
+  modObjDef *o = modObjNew(&modDoc, CSG3D_MESH, "grid", meshkitGrid(2, 1));
+  if (!o)
+    return NULL;
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_FACES;
+  modDoc.toolId = TOOL_FACE_SELECT;
+  rebuildToolboxes();
+  selectionDef *s = selectionNew(o);
+  s->face = &o->mesh.faces[0];
+  listAdd(&modDoc.selection, s);
+  return o;
+}
+
+// A model script that frees or replaces the object of an extrusion left at
+// 0 ends the extrusion first, whether the extrusion was there when the
+// script started or began while the script waited: nothing is left to touch
+// the freed object when the next tool is chosen.
+TEST_F(FaceToolsWiredTest, AScriptThatFreesTheExtrudedObjectEndsTheExtrusion)
+{
+  ASSERT_EQ(1, startStaged("facetoolsscript"));
+  std::string dir = testTempDir("facetoolsscript-scripts");
+  const struct {
+    const char *name;
+    const char *statement;  // on o, the scene's first object
+    bool waits;             // the extrusion begins while the script waits
+    int faces;              // the object's faces afterwards, -1 when it is gone
+  } runs[] = {
+      {"free", "zvmObjectFree(o);", false, -1},
+      {"free after a wait", "zvmObjectFree(o);", true, -1},
+      {"triangulate", "zvmObjectTriangulate(o);", false, 4},
+      // The script's copy, taken before the mesh is replaced, holds the
+      // extrusion as it stood.
+      {"triangulate after a wait", "zvmObjectTriangulate(o);", true, 12},
+      {"split middle", "zvmObjectSplitFaceMiddle(o, 0);", false, 5},
+  };
+  int n = 0;
+  for (const auto &r : runs) {
+    SCOPED_TRACE(r.name);
+    std::string path = dir + "/run" + std::to_string(n++) + ".zvs";
+    ASSERT_EQ(1, testWriteFile(path, std::string("funcdef zvmScriptType zvmGetScriptType(void) { return "
+                                                 "zvmCommandScript; }\n"
+                                                 "funcdef void zvmMain(void)\n{\n  vardef zvmObject o;\n") +
+                                         (r.waits ? "  wait(10);\n" : "") +
+                                         "  o = zvmObjectIteratorNthElem(zvmGetObjects(), 0);\n  " + r.statement +
+                                         "\n}\n"));
+    modelScriptDef *script = modelScriptLoadAndAdd(path.c_str());
+    ASSERT_TRUE(script);
+    ASSERT_TRUE(gridFaceZero());
+    auto extrude = [] {
+      faceExtrude();
+      EXPECT_TRUE(faceExtrudeInProgress());
+    };
+    if (r.waits)
+      uikitIdleSteps({extrude});
+    else
+      extrude();
+    modelScriptRun(script);
+    if (r.waits)
+      EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_FALSE(faceExtrudeInProgress());
+    // Choosing the next tool finds nothing of the extrusion left.
+    faceSelect();
+    modObjDef *left = onlyObject();
+    if (r.faces < 0) {
+      EXPECT_EQ(nullptr, left);
+      EXPECT_EQ(nullptr, modDoc.selection);
+    } else {
+      ASSERT_TRUE(left);
+      EXPECT_EQ(r.faces, left->mesh.nbFaces);
+      EXPECT_TRUE(meshkitValidate(&left->mesh, MESHKIT_EDGES));
+      modDocRemoveObject(&modDoc, left);
+    }
+  }
   appShutdown();
 }
 
