@@ -56,6 +56,12 @@ static void takeOver(int toolId, int (*finish)())
     edgeToolHooks.switchToolWithCancel(toolId, finish);
 }
 
+// The commands on the selected edges end a tool's pending work first: the
+// add tool's finish gives the edge selection back (the vertex records it
+// shows would be taken for edges), and a bevel or a doubled path stops
+// following vertices the command renumbers.
+static void endPendingWork() { modDocEndPendingTool(&modDoc); }
+
 // The first record's object and edge; NULL when the edge is not in its mesh.
 static const segmentDef *firstEdge(modObjDef **obj)
 {
@@ -80,6 +86,7 @@ int edgeMove() { return edgeSetTool(TOOL_EDGE_MOVE); }
 
 int edgeCut()
 {
+  endPendingWork();
   if (!modDoc.selection)
     return 1;
   edgeUndo("Cut edge");
@@ -105,6 +112,7 @@ int edgeCut()
 
 int edgeToFace()
 {
+  endPendingWork();
   if (!modDoc.selection)
     return 1;
   edgeUndo("Cut edge");
@@ -128,6 +136,7 @@ int edgeToFace()
 
 int edgeRm()
 {
+  endPendingWork();
   if (!modDoc.selection)
     return 1;
   edgeUndo("Remove edge");

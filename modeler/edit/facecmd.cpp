@@ -39,11 +39,21 @@ static int chooseTool(int toolId)
 
 static int refreshViews() { return viewHooks.refreshViews ? viewHooks.refreshViews() : 1; }
 
+// A command of a tool with pending work hands the pending slot over before
+// it reads the selection or the mesh: the work of another tool still
+// pending (an extrusion left at 0 restores its backup) ends first, so the
+// new work starts on the mesh it will keep.  Run again while its own tool is
+// current, the slot stays as it is.
 static void pendingFinish(int toolId, int (*finish)())
 {
   if (faceToolHooks.switchToolWithCancel)
     faceToolHooks.switchToolWithCancel(toolId, finish);
 }
+
+// The commands that change the mesh or the selection end a tool's pending
+// work first: its finishing step would otherwise run when the command
+// chooses its next tool, over the command's own change.
+static void endPendingWork() { modDocEndPendingTool(&modDoc); }
 
 int faceSelect() { return chooseTool(TOOL_FACE_SELECT); }
 int faceLasso() { return chooseTool(TOOL_FACE_LASSO); }
@@ -52,8 +62,8 @@ int faceExtrude()
 {
   if (!modDoc.selection)
     return chooseTool(TOOL_FACE_SELECT);
-  faceExtrudeBegin();
   pendingFinish(TOOL_FACE_EXTRUDE, faceExtrudeFinish);
+  faceExtrudeBegin();
   return chooseTool(TOOL_FACE_EXTRUDE);
 }
 
@@ -61,15 +71,15 @@ int faceScale()
 {
   if (!modDoc.selection)
     return chooseTool(TOOL_FACE_SELECT);
-  faceScaleBegin();
   pendingFinish(TOOL_FACE_SCALE, faceScaleFinish);
+  faceScaleBegin();
   return chooseTool(TOOL_FACE_SCALE);
 }
 
 int faceRotate()
 {
-  faceRotateBegin();
   pendingFinish(TOOL_FACE_ROTATE, faceRotateFinish);
+  faceRotateBegin();
   return chooseTool(TOOL_FACE_ROTATE);
 }
 
@@ -77,6 +87,7 @@ int faceRotate()
 
 int faceSmall()
 {
+  pendingFinish(TOOL_FACE_SMALL, faceSmallFinish);
   int count = listCount(modDoc.selection);
   logPrintInt("face : small %d selected faces", count);
   if (viewHooks.undoRecord)
@@ -102,7 +113,6 @@ int faceSmall()
   }
   if (last)
     obj3dComputeFacePlanes(&last->object->mesh);
-  pendingFinish(TOOL_FACE_SMALL, faceSmallFinish);
   chooseTool(TOOL_FACE_SMALL);
   return refreshViews();
 }
@@ -123,6 +133,7 @@ int faceSmallFinish()
 
 int faceNew()
 {
+  endPendingWork();
   selectionDef *first = selectionFirst(&modDoc);
   if (!first)
     return chooseTool(TOOL_FACE_SELECT);
@@ -232,6 +243,7 @@ static void selectOnly(modObjDef *obj, int i)
 
 int faceDel()
 {
+  endPendingWork();
   if (!modDoc.selection)
     return 1;
   logPrintInt("face : delete %d selected faces", listCount(modDoc.selection));
@@ -262,6 +274,7 @@ int faceDel()
 
 int faceMid()
 {
+  endPendingWork();
   if (!modDoc.selection)
     return 1;
   logPrintInt("face : split middle %d selected faces", listCount(modDoc.selection));
@@ -286,6 +299,7 @@ int faceMid()
 
 int faceSplit()
 {
+  endPendingWork();
   if (!modDoc.selection)
     return chooseTool(TOOL_FACE_SELECT);
   logPrintInt("face : divide %d selected faces", listCount(modDoc.selection));
@@ -325,6 +339,7 @@ int faceSplit()
 
 int faceFlip()
 {
+  endPendingWork();
   if (!modDoc.selection)
     return 1;
   logPrintInt("face : invert %d selected faces", listCount(modDoc.selection));
@@ -343,6 +358,7 @@ int faceFlip()
 
 int faceConvex()
 {
+  endPendingWork();
   logPrintInt("face : to convex %d selected faces", listCount(modDoc.selection));
   undoStep("Faces to convex faces");
   for (listDef *l = modDoc.selection; l; l = l->next) {
@@ -367,6 +383,7 @@ int faceConvex()
 
 int faceHide()
 {
+  endPendingWork();
   if (!modDoc.selection)
     return 1;
   logPrintInt("face : hide %d selected faces", listCount(modDoc.selection));
@@ -389,6 +406,7 @@ int faceHide()
 
 int faceUnhide()
 {
+  endPendingWork();
   if (!modDoc.selection)
     return 1;
   logPrintInt("face : unhide %d selected faces", listCount(modDoc.selection));
@@ -401,6 +419,7 @@ int faceUnhide()
 
 int faceVertices()
 {
+  endPendingWork();
   if (!modDoc.selection)
     return chooseTool(TOOL_FACE_SELECT);
   logPrintInt("face : select vertex of %d selected faces", listCount(modDoc.selection));
@@ -432,6 +451,7 @@ int faceVertices()
 
 int faceToObj()
 {
+  endPendingWork();
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (!modDoc.selection || !obj)
     return 1;
@@ -466,6 +486,7 @@ int faceToObj()
 
 int faceMaterial()
 {
+  endPendingWork();
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (!modDoc.selection || !obj) {
     chooseTool(TOOL_FACE_SELECT);

@@ -58,6 +58,10 @@ static void armLeave(int toolId)
 
 int faceAddPoly()
 {
+  // A finishing step pending for the tool being left runs first, before the
+  // face is read: an extrusion left at 0 gives its backup back.
+  if (faceToolHooks.switchToolWithCancel)
+    faceToolHooks.switchToolWithCancel(TOOL_FACE_POLY_FIRST, facePolyLeave);
   selectionDef *s = selectionFirst(&modDoc);
   modObjDef *obj = s ? s->object : NULL;
   int k = obj ? obj3dFaceIndex(&obj->mesh, s->face) : -1;
@@ -81,9 +85,6 @@ int faceAddPoly()
   listFreeWith(&modDoc.selection->next, selectionFreeItem);
   modDoc.selKind = SEL_VERTICES;
   tool.current = -1;
-  // A finishing step pending for the tool being left runs first.
-  if (faceToolHooks.switchToolWithCancel)
-    faceToolHooks.switchToolWithCancel(TOOL_FACE_POLY_FIRST, facePolyLeave);
   return setTool(TOOL_FACE_POLY_FIRST);
 }
 

@@ -384,4 +384,58 @@ TEST_F(EdgeToolsWiredTest, EdgePanelsTypeSelectMoveBevelAndCrease)
   appShutdown();
 }
 
+// An edge command run while the add tool is under way (its vertex record
+// shown, the edge selection set aside) ends the add first: it works on the
+// selected edge and leaves what it leaves with nothing pending.
+TEST_F(EdgeToolsWiredTest, AnEdgeCommandRunWhileAnEdgeIsAddedWorksOnTheSelectedEdge)
+{
+  start("edgepending");
+  clickToolbar(getModeSelectorToolbox(), MODE_EDGES);
+  const struct {
+    const char *name;
+    int entry;
+    std::function<void()> answer;  // NULL: the command asks nothing
+  } cases[] = {
+      {"cut", 3,
+       [] {
+         strcpy(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, "2");
+         stddlgClickButton("Ok");
+       }},
+      {"edge to face", 5, [] { stddlgClickButton("1"); }},
+      {"remove", 6, NULL},
+  };
+  for (const auto &t : cases) {
+    SCOPED_TRACE(t.name);
+    obj3dDef *result[2] = {NULL, NULL};
+    for (int pending : {0, 1}) {
+      SCOPED_TRACE(pending ? "adding an edge" : "nothing pending");
+      obj = modObjNew(&modDoc, CSG3D_MESH, t.name, meshkitGrid(3, 2));
+      ASSERT_TRUE(obj);
+      modDoc.toolId = TOOL_EDGE_SELECT;
+      rebuildToolboxes();
+      select({edge(1, 5)});
+      if (pending) {
+        edgeAdd();
+        ASSERT_EQ(TOOL_EDGE_ADD, modDoc.toolId);
+        ASSERT_EQ(SEL_VERTICES, modDoc.selKind);
+      }
+      if (t.answer)
+        uikitIdleSteps({t.answer});
+      clickToolbar(getModeToolbox(), t.entry);
+      EXPECT_EQ(0, uikitIdleStepsLeft());
+      EXPECT_EQ(TOOL_EDGE_SELECT, modDoc.toolId);
+      EXPECT_EQ(SEL_EDGES, modDoc.selKind);
+      EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
+      result[pending] = obj3dCopy(&obj->mesh);
+      modDocRemoveObject(&modDoc, obj);
+      obj = NULL;
+    }
+    ASSERT_TRUE(result[0] && result[1]);
+    EXPECT_TRUE(viewkitMeshEqual(result[0], result[1]));
+    obj3dFree(result[0]);
+    obj3dFree(result[1]);
+  }
+  appShutdown();
+}
+
 }  // namespace

@@ -417,6 +417,24 @@ TEST_F(FaceToolsWiredTest, ANewOrLoadedSceneEndsTheToolUnderWay)
   appShutdown();
 }
 
+// What a face command leaves: each face's corners and hidden flag, then the
+// selection kind, the number of records and the tool.
+static std::vector<int> outcomeOf(const modObjDef *o)
+{
+  std::vector<int> out;
+  for (int i = 0; o && i < o->mesh.nbFaces; i++) {
+    const face3dDef &f = o->mesh.faces[i];
+    out.push_back(f.nbPoints);
+    out.insert(out.end(), f.vertexIndexes, f.vertexIndexes + f.nbPoints);
+    out.push_back(face3dHidden(&f));
+  }
+  out.push_back(-1);
+  out.push_back(modDoc.selKind);
+  out.push_back(listCount(modDoc.selection));
+  out.push_back(modDoc.toolId);
+  return out;
+}
+
 static modObjDef *onlyObject() { return modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL; }
 
 // A fresh 2 x 1 grid in face mode, its face 0 selected.
@@ -433,6 +451,56 @@ static modObjDef *gridFaceZero()
   s->face = &o->mesh.faces[0];
   listAdd(&modDoc.selection, s);
   return o;
+}
+
+// A face command run while an extrusion waits at distance 0 ends the
+// extrusion first (giving the mesh and the selection of before back), so
+// what it leaves, after the next tool too, is what it leaves with nothing
+// pending; its undo step gives the mesh back as it was before the command.
+TEST_F(FaceToolsWiredTest, ACommandRunWhileAnExtrusionWaitsKeepsItsChange)
+{
+  ASSERT_EQ(1, startStaged("facetoolspending"));
+  const struct {
+    const char *name;
+    std::function<int()> command;
+    bool undoable;
+  } commands[] = {
+      {"split middle", faceMid, true},   {"divide", faceSplit, true},         {"flip", faceFlip, true},
+      {"remove", faceDel, true},         {"to convex", faceConvex, true},     {"hide", faceHide, false},
+      {"small faces", faceSmall, true},  {"scale", faceScale, true},          {"rotate", faceRotate, true},
+      {"vertices", faceVertices, false}, {"polygon on a face", faceAddPoly, false},
+  };
+  for (const auto &c : commands) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> after[2], next[2];
+    for (int pending : {0, 1}) {
+      SCOPED_TRACE(pending ? "extrusion pending" : "nothing pending");
+      modObjDef *o = gridFaceZero();
+      ASSERT_TRUE(o);
+      std::vector<std::vector<int>> grid = cornersOf(&o->mesh);
+      if (pending) {
+        faceExtrude();
+        ASSERT_EQ(TOOL_FACE_EXTRUDE, modDoc.toolId);
+        ASSERT_TRUE(faceExtrudeInProgress());
+        ASSERT_EQ(6, o->mesh.nbFaces);
+      }
+      c.command();
+      EXPECT_FALSE(faceExtrudeInProgress());
+      after[pending] = outcomeOf(o);
+      faceSelect();
+      next[pending] = outcomeOf(onlyObject());
+      EXPECT_TRUE(meshkitValidate(&onlyObject()->mesh, MESHKIT_EDGES));
+      if (c.undoable) {
+        undoBack(1);
+        EXPECT_EQ(grid, cornersOf(&onlyObject()->mesh));
+      }
+      modDocRemoveObject(&modDoc, onlyObject());
+      undoClear();
+    }
+    EXPECT_EQ(after[0], after[1]);
+    EXPECT_EQ(next[0], next[1]);
+  }
+  appShutdown();
 }
 
 // A model script that frees or replaces the object of an extrusion left at
