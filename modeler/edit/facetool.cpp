@@ -683,6 +683,11 @@ void openNewFacePopup(graphObjDef *view, int x, int y)
 // The object the new face is built on.
 modObjDef *faceNewObject;
 
+modObjDef *faceNewTarget()
+{
+  return faceNewObject && listContains(&modDoc.objects, faceNewObject) ? faceNewObject : NULL;
+}
+
 int faceNewTool(int event, int x, int y, int key, graphObjDef *view)
 {
   if (view->window)
@@ -698,7 +703,7 @@ int faceNewTool(int event, int x, int y, int key, graphObjDef *view)
       faceNewCancel();
     return 1;
   }
-  modObjDef *obj = faceNewObject;
+  modObjDef *obj = faceNewTarget();
   if (event != VIEW_EV_LEFT_DOWN || !obj)
     return 1;
   obj3dDef *mesh = &obj->mesh;

@@ -108,6 +108,9 @@ void faceSmallSet(float percent);
 int faceSmallFinish();
 int faceNew();
 int faceNewOk();
+// The object the new face is built on (chosen by faceNew); NULL once it has
+// left the scene, as a script run while the tool is current may free it.
+modObjDef *faceNewTarget();
 int faceNewCancel();
 // Removes the selected faces; the face before the last removed one (the
 // first face after removing face 0) stays selected.

@@ -566,4 +566,32 @@ TEST_F(FaceToolsWiredTest, AScriptThatFreesTheExtrudedObjectEndsTheExtrusion)
   appShutdown();
 }
 
+// The new-face tool builds on the object chosen when it began: once that
+// object is freed while the tool is current (as a script run from the menu
+// may free it), Proceed and Cancel go back to the face tools with nothing
+// selected.
+TEST_F(FaceToolsWiredTest, TheNewFaceToolOutlivesItsObject)
+{
+  ASSERT_EQ(1, startStaged("facenewfreed"));
+  for (bool proceed : {false, true}) {
+    SCOPED_TRACE(proceed ? "proceed" : "cancel");
+    modObjDef *o = modObjNew(&modDoc, CSG3D_MESH, "grid", meshkitGrid(2, 1));
+    ASSERT_TRUE(o);
+    clickToolbar(getModeSelectorToolbox(), 2);
+    ASSERT_EQ(SEL_FACES, modDoc.selKind);
+    faceNew();
+    ASSERT_EQ(TOOL_FACE_NEW, modDoc.toolId);
+    ASSERT_EQ(o, faceNewTarget());
+    modDocRemoveObject(&modDoc, o);
+    EXPECT_EQ(nullptr, faceNewTarget());
+    EXPECT_EQ(nullptr, modDoc.selection);
+    proceed ? faceNewOk() : faceNewCancel();
+    EXPECT_EQ(TOOL_FACE_SELECT, modDoc.toolId);
+    EXPECT_EQ(nullptr, modDoc.selection);
+    modDoc.toolId = TOOL_OBJ_SELECT;
+    rebuildToolboxes();
+  }
+  appShutdown();
+}
+
 }  // namespace
