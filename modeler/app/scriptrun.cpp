@@ -210,19 +210,25 @@ static void endScriptToolOf(modelScriptDef *s)
     endScriptTool();
 }
 
+// 1, after a warning, while a call of s waits in a builtin that lets window
+// events run (the command came from there): its context must outlive that
+// call and keep the state the call stands in.  done names what the user
+// asked for ("reloaded").
+static int refusedWhileRunning(const modelScriptDef *s, const char *done)
+{
+  if (!s->context || s->context->callDepth <= 0)
+    return 0;
+  char text[512];
+  snprintf(text, sizeof text, "The script %s is running: it can be %s once it has ended.",
+           modelScriptFileName(s->path), done);
+  modelScriptWarn("Zevora Script", text);
+  return 1;
+}
+
 modelScriptDef *modelScriptReload(modelScriptDef *old)
 {
-  if (!old || !modelScriptIsLoaded(old))
+  if (!old || !modelScriptIsLoaded(old) || refusedWhileRunning(old, "reloaded"))
     return NULL;
-  if (old->context && old->context->callDepth > 0) {
-    // Its call waits in a builtin that lets window events run (the reload
-    // came from there): the context must outlive that call.
-    char text[512];
-    snprintf(text, sizeof text, "The script %s is running: it can be reloaded once it has ended.",
-             modelScriptFileName(old->path));
-    modelScriptWarn("Zevora Script", text);
-    return NULL;
-  }
   modelScriptDef *fresh = modelScriptLoad(old->path);
   if (!fresh)
     return NULL;
@@ -280,7 +286,12 @@ void scriptHostInstall()
   scriptHostHooks.reload = modelScriptReload;
   scriptHostHooks.load = modelScriptLoadAndAdd;
   scriptHostHooks.runMain = modelScriptRunChosen;
-  scriptHostHooks.debug = [](modelScriptDef *s) { openScriptDebugger(s->context, s->path); };
+  // The debugger would run or step the VM from where the waiting call
+  // stands, under that call.
+  scriptHostHooks.debug = [](modelScriptDef *s) {
+    if (!refusedWhileRunning(s, "debugged"))
+      openScriptDebugger(s->context, s->path);
+  };
   scriptHostHooks.edit = [](modelScriptDef *s) { openScriptEditor(s, s->path, modelScriptReload); };
   scriptHostHooks.loadFolder = modelScriptsLoadInstalled;
   scriptHostHooks.count = modelScriptCount;

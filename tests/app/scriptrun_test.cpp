@@ -20,6 +20,7 @@
 #include "modobj.h"
 #include "paramarea.h"
 #include "paths.h"
+#include "scrctx.h"
 #include "scriptmenu.h"
 #include "scriptrun.h"
 #include "startup.h"
@@ -207,6 +208,33 @@ TEST_F(ScriptRunTest, AScriptIsNotReloadedWhileItRuns)
   // Once it has returned, the reload goes through.
   EXPECT_TRUE(modelScriptReload(s));
   EXPECT_NE(s, modelScriptNth(0));
+  modelScriptSetWarn(NULL);
+  appShutdown();
+}
+
+// "Debug ..." on a script whose call waits likewise: the debugger would run
+// or step the VM from where that call stands, so it is refused with a
+// message, and the script goes on to the end of its run outside debug mode.
+TEST_F(ScriptRunTest, AScriptIsNotDebuggedWhileItRuns)
+{
+  testWriteFile(dir + "/scripts/waits.zvs",
+                "funcdef zvmScriptType zvmGetScriptType(void) { return zvmCommandScript; }\n"
+                "funcdef void zvmMain(void)\n{\n  vardef writeFile w;\n  wait(10);\n"
+                "  w = writeFileTextNew(\"" + dir + "/after.txt\");\n  writeFileClose(w);\n}\n");
+  start();
+  static modelScriptDef *s;
+  graphObjDef *menu = lastItemMenu(MENU_SCRIPT, &s);
+  ASSERT_TRUE(s);
+  reloadWarnings.clear();
+  modelScriptSetWarn([](const char *, const char *text) { reloadWarnings.push_back(text); });
+  uikitIdleSteps({[] { scriptHostHooks.debug(s); }});
+  menu->menu.current = menu->menu.count - 1;
+  runCommandScriptItem(menu);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_TRUE(ran("after.txt"));
+  EXPECT_FALSE(s->context->debugging);
+  ASSERT_EQ(1u, reloadWarnings.size());
+  EXPECT_EQ("The script waits.zvs is running: it can be debugged once it has ended.", reloadWarnings[0]);
   modelScriptSetWarn(NULL);
   appShutdown();
 }
