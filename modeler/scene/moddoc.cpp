@@ -111,11 +111,21 @@ void modDocEndPendingTool(modDocDef *doc)
   doc->pendingTool = 0;
 }
 
+void modDocReleaseObject(modDocDef *doc, const modObjDef *obj)
+{
+  modDocEndPendingTool(doc);
+  deformerDef *d = &doc->deformer;
+  if (d->points && listContains(&d->objects, (void *)obj)) {
+    deformerRestore(d);
+    deformerFree(d);
+  }
+}
+
 int modDocRemoveObject(modDocDef *doc, modObjDef *obj)
 {
   if (!obj || !listContains(&doc->objects, obj))
     return 0;
-  modDocEndPendingTool(doc);
+  modDocReleaseObject(doc, obj);
   if (!listRemove(&doc->objects, obj))
     return 0;
   for (listDef **list : {&doc->selection, &doc->savedSelection})

@@ -114,8 +114,7 @@ void modObjReplaceMesh(modDocDef *doc, modObjDef *obj, obj3dDef *mesh)
 {
   if (!doc || !obj || !mesh)
     return;
-  // A tool's pending work may hold the old mesh.
-  modDocEndPendingTool(doc);
+  modDocReleaseObject(doc, obj);
   meshPrepare(doc, mesh, obj->def.name);
   sceneMeshRelease(&obj->mesh);
   sceneMeshMoveIn(&obj->mesh, mesh);

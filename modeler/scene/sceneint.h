@@ -13,6 +13,13 @@ void sceneMeshRelease(obj3dDef *mesh);
 // Moves a heap mesh's contents into an embedded record and releases the
 // heap record.  NULL leaves dst empty.
 void sceneMeshMoveIn(obj3dDef *dst, obj3dDef *src);
+// Before obj leaves doc's scene or its mesh is replaced: a tool's pending
+// work ends (modDocEndPendingTool), and an open deformer that binds obj is
+// given up, every bound vertex back at rest, since both hold pointers into
+// it.
+struct modDocDef;
+struct modObjDef;
+void modDocReleaseObject(modDocDef *doc, const modObjDef *obj);
 // Tells the script host (sceneHooks.recordFreed) that the record of bytes
 // bytes at record is about to be freed; NULL ignored.
 void sceneForget(const void *record, size_t bytes);

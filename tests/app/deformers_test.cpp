@@ -142,6 +142,50 @@ TEST_F(DeformerWireTest, TheProgramTwistsABoxThroughItsPanelAndKeepsIt)
   appShutdown();
 }
 
+// An open deformer binds the vertices of its objects: when one of them is
+// freed or gets a new mesh (as a script may do while the deformer is open)
+// the deformer is given up first, so its panel no longer moves anything;
+// another object leaving keeps it open.
+TEST_F(DeformerWireTest, ABoundObjectFreedOrReplacedGivesTheDeformerUp)
+{
+  ASSERT_EQ(1, startStaged("twistfreed"));
+  const struct {
+    const char *name;
+    int what;  // 0 free another object, 1 replace the box's mesh, 2 free the box
+    bool open;
+  } cases[] = {{"another object freed", 0, true}, {"mesh replaced", 1, false}, {"box freed", 2, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    modObjDef *other = modObjNew(&modDoc, CSG3D_MESH, "other", meshkitCube());
+    ASSERT_TRUE(other);
+    addCube();
+    selectCube();
+    pickModifier("Twist");
+    ASSERT_EQ(TOOL_TWIST, modDoc.toolId);
+    ASSERT_TRUE(deformerOpen());
+    graphObjDef *angle = paramField(paramPanel(PP_TWIST), 0);
+    appkitTypeInto(angle, "30");
+    if (c.what == 0)
+      modDocRemoveObject(&modDoc, other);
+    else if (c.what == 1)
+      modObjReplaceMesh(&modDoc, cube, meshkitCube());
+    else
+      modDocRemoveObject(&modDoc, cube);
+    EXPECT_EQ(c.open, deformerOpen());
+    appkitTypeInto(angle, "45");
+    if (c.what == 0)
+      expectTwisted(&cube->mesh, 45);
+    else if (c.what == 1)
+      expectTwisted(&cube->mesh, 0);
+    appkitClickBar(getModeToolbox(), 3);
+    EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+    EXPECT_FALSE(deformerOpen());
+    while (modDoc.objects)
+      modDocRemoveObject(&modDoc, (modObjDef *)modDoc.objects->item);
+  }
+  appShutdown();
+}
+
 // The tools toolbox's "Deform tool" entry, found by its tip.
 int modifiersEntry()
 {
