@@ -19,8 +19,6 @@
 #include "toolid.h"
 #include "zvmem.h"
 
-static int ringIndex(int i) { return ((i % UNDO_RING_SIZE) + UNDO_RING_SIZE) % UNDO_RING_SIZE; }
-
 static int objectKind(int selKind)
 {
   return selKind == SEL_OBJECTS || selKind == SEL_FACES || selKind == SEL_VERTICES || selKind == SEL_EDGES;
@@ -34,7 +32,7 @@ int undoKindUndoable(int selKind)
 
 void undoFreeEntry(int index)
 {
-  undoEntryDef *e = &modDoc.undoRing[ringIndex(index)];
+  undoEntryDef *e = &modDoc.undoRing[undoRingSlot(index)];
   memFree(e->message);
   e->message = NULL;
   shapeSetFree(e->shapes);
@@ -106,12 +104,12 @@ int undoRecord(int kind, const char *message, int returnToolId)
     return 0;
   int slot;
   if (modDoc.undoCount >= UNDO_RING_SIZE) {
-    slot = ringIndex(modDoc.undoStart);
+    slot = undoRingSlot(modDoc.undoStart);
     undoFreeEntry(slot);
-    modDoc.undoStart = ringIndex(modDoc.undoStart + 1);
+    modDoc.undoStart = undoRingSlot(modDoc.undoStart + 1);
     modDoc.undoCount = UNDO_RING_SIZE;
   } else {
-    slot = ringIndex(modDoc.undoStart + modDoc.undoCount);
+    slot = undoRingSlot(modDoc.undoStart + modDoc.undoCount);
     undoFreeEntry(slot);
     modDoc.undoCount++;
   }
@@ -288,7 +286,7 @@ void undoBack(int n)
   logPrintInt("undo: %d back", n);
   int done = 0;
   while (done < n && modDoc.undoCount > 0) {
-    int slot = ringIndex(modDoc.undoStart + modDoc.undoCount - 1);
+    int slot = undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1);
     undoEntryDef *e = &modDoc.undoRing[slot];
     int fit = entryFit(e, selKind);
     if (fit == ENTRY_STOPS)
@@ -328,7 +326,7 @@ void undoDialog()
   int listed = 0;
   listAdd(&labels, (void *)"undo all");
   for (int i = 0; i < modDoc.undoCount; i++) {
-    const undoEntryDef *e = &modDoc.undoRing[ringIndex(modDoc.undoStart + i)];
+    const undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + i)];
     int fit = entryFit(e, selKind);
     if (fit == ENTRY_STOPS) {
       // An older stopper hides everything below it: start the list again.

@@ -249,13 +249,16 @@ void materialApplyToSelection(rawMaterialDef *mat, materialBakeProgressFn progre
 void generatedTexturesPurge()
 {
   listDef *n = modDoc.textures;
+  int freed = 0;
   while (n) {
     textureDef *t = (textureDef *)n->item;
     n = n->next;
     if (t && t->generated && !textureFindUser(t->mipmap)) {
       listRemove(&modDoc.textures, t);
-      txtProjForgetTexture(t);
       textureFree(t);
+      freed = 1;
     }
   }
+  if (freed)
+    modDocForgetFreedInKept();
 }

@@ -631,6 +631,21 @@ static void replaceInHistory(csg3dDef *node, int id, rawMaterialDef *by)
       replaceInHistory(node->children[i], id, by);
 }
 
+struct replaceInKeptDef {
+  int id;
+  rawMaterialDef *by;
+};
+
+// Copies kept aside (undo ring, clipboard) follow the scene's faces, so that
+// what comes back never names the freed material, nor a later one that gets
+// its address.
+static void replaceInKept(modObjDef *obj, void *ctx)
+{
+  const replaceInKeptDef *r = (const replaceInKeptDef *)ctx;
+  replaceMaterial(&obj->mesh, r->id, r->by);
+  replaceInHistory(&obj->def, r->id, r->by);
+}
+
 static int delPressed(graphObjDef *)
 {
   rawMaterialDef *m = editable();
@@ -648,6 +663,8 @@ static int delPressed(graphObjDef *)
     replaceMaterial(obj->displayMesh, m->id, by);
     replaceInHistory(&obj->def, m->id, by);
   }
+  replaceInKeptDef kept = {m->id, by};
+  modDocForEachKeptObject(&modDoc, replaceInKept, &kept);
   // Clones keep the values they copied but lose the link to the freed
   // material.
   for (listDef *n = modDoc.materials; n; n = n->next) {

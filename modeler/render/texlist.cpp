@@ -307,8 +307,8 @@ static void removeTexture(textureDef *t)
   if (t == NULL)
     return;
   listRemove(&modDoc.textures, t);
-  txtProjForgetTexture(t);
   textureFree(t);
+  modDocForgetFreedInKept();
 }
 
 static int onDelete(graphObjDef *)

@@ -293,26 +293,6 @@ int txtProjUsesTexture(const txtProjDef *p, const textureDef *tex)
   return 0;
 }
 
-static void forgetIn(modObjDef *obj, const textureDef *tex)
-{
-  for (int i = 0; obj && obj->projectors && i < obj->projectorCount; i++)
-    for (int k = 0; obj->projectors[i] && k < 4; k++)
-      if (*txtProjMap(obj->projectors[i], k) == tex)
-        *txtProjMap(obj->projectors[i], k) = NULL;
-}
-
-void txtProjForgetTexture(const textureDef *tex)
-{
-  if (!tex)
-    return;
-  for (int i = 0; i < modDoc.undoCount; i++) {
-    const undoEntryDef *e = &modDoc.undoRing[((modDoc.undoStart + i) % UNDO_RING_SIZE + UNDO_RING_SIZE) % UNDO_RING_SIZE];
-    for (int k = 0; e->objects && k < e->nObjects; k++)
-      forgetIn(e->objects[k].copy, tex);
-  }
-  forgetIn(modDoc.clipObject, tex);
-}
-
 int txtProjKind(const txtProjDef *p) { return p ? p->kind : -1; }
 
 void txtProjUvCounts(const txtProjDef *p, int *points, int *seams)

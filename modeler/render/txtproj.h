@@ -45,10 +45,6 @@ void txtProjRelink(txtProjDef *p, listDef *textures, obj3dDef *mesh);
 void txtProjShiftFaces(txtProjDef *p, int fromIndex, int shift);
 // 1 when one of the projector's four maps is tex.
 int txtProjUsesTexture(const txtProjDef *p, const textureDef *tex);
-// Before a scene texture is freed: the projectors of the objects kept aside
-// from the scene (the undo ring's copies, the clipboard's object) stop
-// mapping it, as their meshes' faces lose it when they come back.
-void txtProjForgetTexture(const textureDef *tex);
 
 int txtProjKind(const txtProjDef *p);
 void txtProjUvCounts(const txtProjDef *p, int *points, int *seams);

@@ -44,6 +44,20 @@ void modDocReset()
   memset(d, 0, sizeof *d);
 }
 
+int undoRingSlot(int i) { return ((i % UNDO_RING_SIZE) + UNDO_RING_SIZE) % UNDO_RING_SIZE; }
+
+void modDocForEachKeptObject(modDocDef *doc, void (*fn)(modObjDef *obj, void *ctx), void *ctx)
+{
+  for (int i = 0; i < doc->undoCount && i < UNDO_RING_SIZE; i++) {
+    const undoEntryDef *e = &doc->undoRing[undoRingSlot(doc->undoStart + i)];
+    for (int k = 0; e->objects && k < e->nObjects; k++)
+      if (e->objects[k].copy)
+        fn(e->objects[k].copy, ctx);
+  }
+  if (doc->clipObject)
+    fn(doc->clipObject, ctx);
+}
+
 void modDocFreeAnimKeyframes(modDocDef *doc)
 {
   keyframeFree(doc->animKeyframe);

@@ -108,6 +108,9 @@ struct undoEntryDef {
   int savedToolId;
 };
 enum { UNDO_RING_SIZE = 32 };
+// The ring slot of position i (any int, counted from slot 0 round the ring):
+// undoRing[undoRingSlot(undoStart + k)] is the k-th oldest entry.
+int undoRingSlot(int i);
 
 // The script texture generators (the materials library owns the functions).
 struct textureGeneratorListDef {
@@ -348,3 +351,6 @@ selectionDef *selectionFollowObject(const modObjDef *old, modObjDef *now);
 void setVertexSelectionColors();
 // Frees the Edit clipboard (shapes, curve, object) and clears it.
 void clipboardFree();
+// Calls fn(object, ctx) for every object doc keeps aside: the copies in its
+// undo ring, oldest entry first, then its clipboard object.
+void modDocForEachKeptObject(modDocDef *doc, void (*fn)(modObjDef *obj, void *ctx), void *ctx);

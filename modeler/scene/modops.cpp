@@ -302,12 +302,21 @@ static void dropMissingProjectorMaps(modObjDef *obj)
   }
 }
 
-void modObjDropMissingRefs(modObjDef *obj)
+// The rules of modObjDropMissingRefs past cleaning the mesh.
+static void dropMissing(modObjDef *obj, void * = NULL)
 {
-  if (!obj)
-    return;
-  modObjDropMissingTextures(&obj->mesh);
+  dropMissingSlots(&obj->mesh);
   modObjDropMissingMaterials(&obj->mesh);
   dropMissingInHistory(&obj->def);
   dropMissingProjectorMaps(obj);
 }
+
+void modObjDropMissingRefs(modObjDef *obj)
+{
+  if (!obj)
+    return;
+  obj3dCleanUp(&obj->mesh);
+  dropMissing(obj);
+}
+
+void modDocForgetFreedInKept() { modDocForEachKeptObject(&modDoc, dropMissing, NULL); }

@@ -68,3 +68,9 @@ void modObjDropMissingMaterials(obj3dDef *mesh);
 // rules above on its mesh, and on every mesh its history keeps (not cleaned);
 // its projectors lose the maps whose texture the document does not hold.
 void modObjDropMissingRefs(modObjDef *obj);
+// Right after a scene material or texture was freed, before anything new can
+// be given its address: every object the document keeps aside (undo ring,
+// clipboard) forgets the materials, texture slots and projector maps the
+// document no longer holds, by the rules above but without cleaning its mesh.
+// A later record at the freed address is then never taken for the freed one.
+void modDocForgetFreedInKept();

@@ -16,6 +16,7 @@
 #include "heightfield.h"
 #include "meshchunk.h"
 #include "modobj.h"
+#include "modops.h"
 #include "morph.h"
 #include "msgdlg.h"
 #include "paths.h"
@@ -944,6 +945,10 @@ void sceneClear(modDocDef *scene)
   scene->animObject = scene->morphObject = scene->projectorObject = NULL;
   scene->morphTarget = NULL;
   scene->currentProjector = NULL;
+  // The document's undo copies and clipboard object forget the freed
+  // materials and textures before a new one can take an address of theirs.
+  if (scene == &modDoc)
+    modDocForgetFreedInKept();
 }
 
 void sceneMoveInto(modDocDef *dst, modDocDef *src)

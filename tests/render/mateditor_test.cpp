@@ -321,6 +321,37 @@ TEST_F(MatEditorTest, DelAsksMovesFacesToTheBuiltInAndUnlinksClones)
   EXPECT_FALSE(listContains(&modDoc.materials, flat));
 }
 
+// The copies an undo step or the clipboard keeps of an object follow the
+// scene's faces: Del gives their faces of the deleted material the same
+// built-in, so that none comes back naming the freed record (or another one
+// made later at its address).
+TEST_F(MatEditorTest, DelReachesTheCopiesKeptAside)
+{
+  rawMaterialDef *grouped = add("grouped", 4, 3);
+  modObjDef *obj = modObjNew(&modDoc, CSG3D_MESH, "cube", meshkitCube());
+  for (int i = 0; i < obj->mesh.nbFaces; i++)
+    face3dSetMaterial(&obj->mesh.faces[i], i < 2 ? grouped : &defaultMat);
+  modObjDef *copies[2] = {modObjDup(obj), modObjDup(obj)};
+  modDoc.clipObject = copies[0];
+  undoEntryDef *e = &modDoc.undoRing[undoRingSlot(3)];
+  modDoc.undoStart = 3;
+  modDoc.undoCount = 1;
+  e->objects = (undoObjectDef *)memCalloc(1, sizeof(undoObjectDef));
+  e->objects[0].copy = copies[1];
+  e->nObjects = 1;
+  modDocRemoveObject(&modDoc, obj);
+
+  edit(grouped, {[&] { click(&materialEditor.delButton); }, [&] { click(&materialEditor.ok); }});
+  EXPECT_FALSE(listContains(&modDoc.materials, grouped));
+  for (modObjDef *c : copies)
+    for (int i = 0; i < c->mesh.nbFaces; i++)
+      EXPECT_EQ(i < 2 ? &defaultSmoothMat : &defaultMat, face3dMaterial(&c->mesh.faces[i])) << i;
+  modObjFree(copies[1]);
+  memFree(e->objects);
+  memset(e, 0, sizeof *e);
+  modDoc.undoCount = 0;
+}
+
 // A clone made through the clone button shows its source's colours greyed
 // and its name, follows the source's colour change at once and keeps its
 // own smooth group; the empty entry drops the link.

@@ -225,16 +225,19 @@ TEST_F(TextureListTest, DeleteAndRemoveUnusedSpareTexturesInUse)
 }
 
 // An object out of the scene (the copy an undo step keeps of a deleted
-// object, the clipboard's object) does not hold its projector's texture in
-// use; when the window frees that texture, the projector must stop mapping
-// it, or the object comes back with a projector on freed memory.
+// object, the clipboard's object) does not hold its projector's texture, nor
+// its faces' one, in use; when the window frees that texture, the projector
+// must stop mapping it and the mesh's slot must let it go, or the object
+// comes back pointing at freed memory (or at a later texture at its address).
 TEST_F(TextureListTest, FreedTexturesLeaveTheProjectorsOfObjectsKeptAside)
 {
   txtProjInstall();
   graphObjDef *buttons[] = {&textureList.del, &textureList.removeUnused};
   for (graphObjDef *button : buttons) {
     textureDef *t = add("mapped", 8, 8);
-    modObjDef *holder = modObjNew(&modDoc, CSG3D_GRID, "holder", meshkitCube());
+    obj3dDef *mesh = meshkitTagged();
+    mesh->textures[0] = t->mipmap;
+    modObjDef *holder = modObjNew(&modDoc, CSG3D_GRID, "holder", mesh);
     ASSERT_NE(holder, nullptr);
     holder->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
     holder->projectors[0] = txtProjNew(t, "p");
@@ -256,6 +259,8 @@ TEST_F(TextureListTest, FreedTexturesLeaveTheProjectorsOfObjectsKeptAside)
     for (modObjDef *o : {modDoc.clipObject, kept->copy}) {
       ASSERT_EQ(1, o->projectorCount);
       EXPECT_EQ(nullptr, o->projectors[0]->texture) << button->button.label;
+      EXPECT_EQ(nullptr, o->mesh.textures[0]) << button->button.label;
+      EXPECT_EQ(-1, face3dTextureIndex(&o->mesh.faces[0])) << button->button.label;
     }
     modObjFree(kept->copy);
     memFree(kept);

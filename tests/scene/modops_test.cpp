@@ -1,6 +1,7 @@
 // Whole-object operations: turns by any angle, placement and pivot,
 // mirroring that keeps faces outward, alignment, reproducible jitter,
-// deletion by selection kind and texture-slot checks.
+// deletion by selection kind, texture-slot checks and the copies kept aside
+// letting go of what the scene frees.
 #include <math.h>
 #include <string.h>
 
@@ -9,6 +10,7 @@
 #include "modops.h"
 #include "projrec.h"
 #include "rfilter.h"
+#include "scenefile.h"
 #include "scenekit.h"
 #include "skeleton.h"
 #include "tables.h"
@@ -203,6 +205,52 @@ TEST_F(ModOpsTest, ProjectorMapsAreTextureUsers)
   memFree(holder->projectors);
   holder->projectors = NULL;
   holder->projectorCount = 0;
+}
+
+// New and Load free the scene's materials and textures while copies kept
+// aside (undo steps, the clipboard) still name them: the copies must let go
+// at once, or a material or texture made later at a freed address would be
+// taken for the old one when the copy comes back.  The ring's entries wrap
+// round its end.
+TEST_F(ModOpsTest, ObjectsKeptAsideForgetWhatTheSceneFrees)
+{
+  rawMaterialDef *m = (rawMaterialDef *)memCalloc(1, sizeof(rawMaterialDef));
+  m->id = 2;
+  m->name = memStrdup("painted");
+  listAdd(&modDoc.materials, m);
+  obj3dDef *mesh = meshkitTagged();
+  mesh->textures[0] = scenekitPyramid(4, 4, 0);
+  for (int f = 0; f < mesh->nbFaces; f++)
+    face3dSetMaterial(&mesh->faces[f], m);
+  modObjDef *o = scenekitObject(mesh, "kept");
+  ASSERT_EQ(listCount(modDoc.textures), 1);
+  modObjDef *copies[3] = {modObjDup(o), modObjDup(o), modObjDup(o)};
+  modDoc.clipObject = copies[0];
+  modDoc.undoStart = UNDO_RING_SIZE - 1;
+  modDoc.undoCount = 2;
+  for (int k = 1; k < 3; k++) {
+    undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + k - 1)];
+    e->objects = (undoObjectDef *)memCalloc(1, sizeof(undoObjectDef));
+    e->objects[0].copy = copies[k];
+    e->nObjects = 1;
+  }
+  EXPECT_EQ(&modDoc.undoRing[0], &modDoc.undoRing[undoRingSlot(modDoc.undoStart + 1)]);
+
+  sceneClear(&modDoc);
+  for (modObjDef *c : copies) {
+    EXPECT_EQ(c->mesh.textures[0], nullptr);
+    for (int f = 0; f < c->mesh.nbFaces; f++) {
+      EXPECT_EQ(face3dMaterial(&c->mesh.faces[f]), &defaultMat) << f;
+      EXPECT_EQ(face3dTextureIndex(&c->mesh.faces[f]), -1) << f;
+    }
+  }
+  for (int k = 1; k < 3; k++) {
+    undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + k - 1)];
+    modObjFree(e->objects[0].copy);
+    memFree(e->objects);
+    memset(e, 0, sizeof *e);
+  }
+  modDoc.undoCount = 0;
 }
 
 }  // namespace
