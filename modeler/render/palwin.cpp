@@ -16,6 +16,7 @@
 #include "filesel.h"
 #include "monopalette.h"
 #include "palette.h"
+#include "paths.h"
 #include "raster.h"
 #include "stddlg.h"
 #include "zvmem.h"
@@ -380,21 +381,25 @@ int savePressed(graphObjDef *)
   const char *name = fileSelectDialog(S.mono ? "*.mpal" : "*.pal", 1);
   if (!name || !*name)
     return 1;
-  FILE *f = fopen(name, "wb");
+  // Written beside the old file and renamed over it: a failed write leaves
+  // an existing palette whole.  Failures stay silent, as a file that cannot
+  // be opened always did.
+  char *tmp = NULL;
+  FILE *f = fileCreateBeside(name, &tmp);
   if (!f)
     return 1;
+  int ok = 0;
   if (S.mono) {
     monoPaletteDef *p = monoFromState();
-    if (p)
-      monoPaletteChunkWrite(f, p);
+    ok = p && monoPaletteChunkWrite(f, p);
     monoPaletteFree(p);
   } else {
     paletteDef *p = rgbFromState();
-    if (p)
-      paletteChunkWrite(f, p);
+    ok = p && paletteChunkWrite(f, p);
     paletteFree(p);
   }
-  fclose(f);
+  fileReplaceWith(f, tmp, name, ok, 0);
+  memFree(tmp);
   return 1;
 }
 

@@ -1,9 +1,13 @@
 // The palette windows driven by injected events: selection by Tab and by
 // swatch clicks, Add and Del at their edges, handle drags stopping short of
 // the neighbours, the fields, presets, Cancel leaving the palette alone, the
-// Level dialog's conversions, save and load through both windows, a one-key
-// palette from a script, and golden images of both windows.
+// Level dialog's conversions, save and load through both windows, a failed
+// save that keeps the old file, a one-key palette from a script, and golden
+// images of both windows.
+#include <dirent.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -302,6 +306,49 @@ TEST_F(PaletteWindowTest, SaveThenLoadGivesTheSameKeys)
   EXPECT_EQ(m->keys[0].level, 30);
   EXPECT_EQ(m->keys[1].level, 255);
   monoPaletteFree(m);
+  EXPECT_EQ(chdir(oldCwd.c_str()), 0);
+}
+
+// A save that fails part way (here a file size limit of 20 bytes, under a
+// 40-byte palette) leaves the file that was there as it was, in both windows,
+// and no stray file beside it.
+TEST_F(PaletteWindowTest, AFailedSaveKeepsTheOldFile)
+{
+  ASSERT_TRUE(testEnterTempDir("palwinfail", &dir, &oldCwd));
+  const std::string old(40, 'x');
+  struct rlimit was;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  for (int mono = 0; mono < 2; mono++) {
+    std::string file = dir + (mono ? "/old.mpal" : "/old.pal");
+    ASSERT_TRUE(testWriteFile(file, old));
+    uikitIdleSteps({[] { uikitClickObj(&paletteWindowWidgets.save); }, answerFile(file),
+                    [] { uikitClickObj(&paletteWindowWidgets.ok); }});
+    struct rlimit small = was;
+    small.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    if (mono) {
+      monoPaletteDef *m = monoPaletteNew();
+      m->keys[0].level = 30;
+      monoPaletteEdit(m);
+      monoPaletteFree(m);
+    } else {
+      paletteDef *p = rgbPalette({{0x102030, 0}, {0x405060, 90}, {0x708090, 255}});
+      paletteEdit(p);
+      paletteFree(p);
+    }
+    setrlimit(RLIMIT_FSIZE, &was);
+    EXPECT_EQ(uikitIdleStepsLeft(), 0);
+    EXPECT_EQ(testReadFile(file), old) << file;
+  }
+  signal(SIGXFSZ, oldHandler);
+  DIR *d = opendir(dir.c_str());
+  ASSERT_NE(d, nullptr);
+  int entries = 0;
+  while (dirent *e = readdir(d))
+    entries += strcmp(e->d_name, ".") && strcmp(e->d_name, "..");
+  closedir(d);
+  EXPECT_EQ(entries, 2);
   EXPECT_EQ(chdir(oldCwd.c_str()), 0);
 }
 
