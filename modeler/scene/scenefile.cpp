@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "actlog.h"
 #include "blob.h"
@@ -682,7 +683,50 @@ int edit3dChunkSize(modDocDef *scene)
   return size > 0x7fffffff - 12 ? -1 : (int)size;
 }
 
+// Meshes and projectors name their textures in the file by the entries'
+// names, and a load links each name to the first entry that has it.  So
+// while a scene is written, an entry whose name an earlier entry has goes
+// under the first free "%s%03d" of it (the renamed entry reloads under that
+// name); the names are put back after.  Scenes without such names write the
+// same bytes as ever.
+struct textureRenameDef {
+  textureDef *tex;
+  char *name;  // the entry's own name, put back after the write
+};
+
+static std::vector<textureRenameDef> texturesNamedApart(modDocDef *scene)
+{
+  std::vector<textureRenameDef> renamed;
+  for (listDef *l = scene->textures; l; l = l->next) {
+    textureDef *t = (textureDef *)l->item;
+    int earlier = 0;
+    for (listDef *e = scene->textures; t && t->name && e != l && !earlier; e = e->next) {
+      const textureDef *o = (const textureDef *)e->item;
+      earlier = o && o->name && !strcmp(o->name, t->name);
+    }
+    char *fresh = earlier ? textureFreeName(scene->textures, t->name) : NULL;
+    if (fresh) {
+      renamed.push_back({t, t->name});
+      t->name = fresh;
+    }
+  }
+  return renamed;
+}
+
+static int edit3dWriteNamed(FILE *f, modDocDef *scene);
+
 int edit3dWrite(FILE *f, modDocDef *scene)
+{
+  std::vector<textureRenameDef> renamed = texturesNamedApart(scene);
+  int ok = edit3dWriteNamed(f, scene);
+  for (const textureRenameDef &r : renamed) {
+    sceneFree(r.tex->name);
+    r.tex->name = r.name;
+  }
+  return ok;
+}
+
+static int edit3dWriteNamed(FILE *f, modDocDef *scene)
 {
   int size = edit3dChunkSize(scene);
   int ok = size >= 0 && chunkWriteHeader(f, "edit3d  ", size);

@@ -65,6 +65,10 @@ int sceneIconRead(const char *path, rasterDef *target);
 // ---- Chunks of the file --------------------------------------------------------
 // names: one texture-name array (or NULL) per object, in object-list order.
 int edit3dChunkSize(modDocDef *scene);
+// Texture entries whose name an earlier entry has are written under the
+// first free "%s%03d" of it, so that the file links every mesh and projector
+// back to its own entry; the names in memory are left as they were (the
+// size above is that of a scene whose names are already apart).
 int edit3dWrite(FILE *f, modDocDef *scene);
 // Reads into an empty scene record (every list empty); *names gets one array
 // per object read, aligned with the object list.  0 on a bad payload (the

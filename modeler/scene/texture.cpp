@@ -3,7 +3,32 @@
 
 #include <string.h>
 
+#include <string>
+
+#include "list.h"
 #include "sceneint.h"
+
+static int nameTaken(const listDef *textures, const char *name)
+{
+  for (const listDef *l = textures; l; l = l->next) {
+    const textureDef *t = (const textureDef *)l->item;
+    if (t && t->name && !strcmp(t->name, name))
+      return 1;
+  }
+  return 0;
+}
+
+char *textureFreeName(const listDef *textures, const char *name)
+{
+  std::string fresh;
+  for (int n = 2;; n++) {
+    char number[16];
+    snprintf(number, sizeof number, "%03d", n);
+    fresh = std::string(name ? name : "") + number;
+    if (!nameTaken(textures, fresh.c_str()))
+      return memStrdup(fresh.c_str());
+  }
+}
 
 textureDef *textureNew(const char *name, rasterDef *raster)
 {

@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include "chunk.h"
+#include "list.h"
 #include "midmap.h"
 #include "raster.h"
 
@@ -51,3 +52,6 @@ int textureWrite(FILE *f, const textureDef *tex);
 int textureRead(FILE *f, chunkHeaderDef *h, textureDef *tex);
 // Frees what an entry owns and zeroes it, leaving the record.
 void textureClear(textureDef *tex);
+// The first "%s%03d" of name, counting from 2, that no entry of textures
+// has (memAlloc); NULL when memory runs out.
+char *textureFreeName(const listDef *textures, const char *name);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,50 @@ TEST_F(SceneFileTest, FacesKeepTheirDrawingKindAndColourIndex)
     }
     ASSERT_TRUE(sceneSave(&modDoc, at("b.3de").c_str()));
     EXPECT_TRUE(testReadFile(at("a.3de")) == testReadFile(at("b.3de")));
+  }
+}
+
+// The file names textures by name: entries of one name (a coloured height
+// field's rebuilds, two objects "box" whose own images both come in as
+// "box0", a texture the scene had) must come back apart, each object with its
+// own image, and keep apart through the next save.
+TEST_F(SceneFileTest, TexturesOfOneNameComeBackApart)
+{
+  listAdd(&modDoc.textures, textureNew("box0", rasterNew(2, 2, 0)));
+  listAdd(&modDoc.textures, textureNew("box0002", rasterNew(3, 3, 0)));
+  const int widths[] = {4, 8, 16};
+  for (int w : widths) {
+    obj3dDef *mesh = meshkitTagged();
+    mesh->textures[0] = scenekitPyramid(w, w, 0);
+    scenekitObject(mesh, "box");
+  }
+  auto names = [] {
+    std::vector<std::string> all;
+    for (listDef *l = modDoc.textures; l; l = l->next)
+      all.push_back(((textureDef *)l->item)->name);
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  const std::vector<std::string> before = {"box0", "box0", "box0", "box0", "box0002"};
+  ASSERT_EQ(names(), before);
+  // Writing leaves the names in memory as they were.
+  ASSERT_TRUE(sceneSave(&modDoc, at("b.3de").c_str()));
+  EXPECT_EQ(names(), before);
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(sceneSave(&modDoc, at("a.3de").c_str()));
+    ASSERT_TRUE(sceneLoad(&modDoc, at("a.3de").c_str()));
+    ASSERT_EQ(listCount(modDoc.objects), 3);
+    std::vector<int> seen;
+    for (listDef *o = modDoc.objects; o; o = o->next) {
+      const midmapDef *mip = ((modObjDef *)o->item)->mesh.textures[0];
+      for (listDef *l = modDoc.textures; l; l = l->next)
+        if (((textureDef *)l->item)->mipmap == mip)
+          seen.push_back(((textureDef *)l->item)->raster->width);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, std::vector<int>(widths, widths + 3));
+    EXPECT_EQ(names(), (std::vector<std::string>{"box0", "box0002", "box0003", "box0004", "box0005"}));
   }
 }
 
