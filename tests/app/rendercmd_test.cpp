@@ -1,7 +1,10 @@
 // The ray-tracing command and the start of the external renderers: the
-// command-line formats accepted, the word splitting, and programs started
-// without a shell with the exported path as one argument.
+// command-line formats accepted, the word splitting, programs started
+// without a shell with the exported path as one argument, and the side of
+// the traced image an object lands on against a view from the camera.
+#include <math.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +23,10 @@
 #include "paths.h"
 #include "raytrace.h"
 #include "rendercmd.h"
+#include "rtrace.h"
 #include "rtwin.h"
 #include "scenelight.h"
+#include "view.h"
 #include "zvmem.h"
 
 namespace {
@@ -290,6 +295,69 @@ TEST_F(RayTracingStartTest, TheRenderingMenuTracesTheSampleSceneIntoTheRasterWin
 }
 
 // The program part of a quoted path with blanks becomes the first argument.
+// The traced image puts an object where a view looking from the same camera
+// puts it (the views' camera orientation, right = up x direction).  A
+// camera in front of the scene sees x = -25 on its right; the perspective
+// view's default place, below, left of and behind the origin, sees it on its
+// left: comparing the two shows the scene from its two sides.
+TEST(RayTracedSides, ObjectsLandOnTheSideAViewFromTheCameraShows)
+{
+  const float d = 86.60254f;
+  const struct {
+    const char *name;
+    vec3dDef position;
+    vec3dDef box;  // centre of a box of side 4
+  } cases[] = {
+      {"in front, looking down -z", {0, 0, 150}, {-25, 0, 0}},
+      {"behind, looking down +z", {0, 0, -150}, {-25, 0, 0}},
+      {"the perspective view's place", {-d, -d, -d}, {-25, 0, 0}},
+      {"right side, raised object", {150, 0, 0}, {0, 20, 25}},
+      {"above and in front", {0, 100, 120}, {30, -10, 0}},
+  };
+  rawMaterialDef red = defaultMat;
+  red.ambient[0] = 255, red.ambient[1] = red.ambient[2] = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cameraDef *cam = cameraNew();
+    cam->position.x = c.position.x, cam->position.y = c.position.y, cam->position.z = c.position.z;
+    cam->up.y = 1;
+    updateCameraFrame(cam);
+    raytraceDef *job = raytraceNew((viewCameraDef *)cam);
+    job->progress = NULL;
+    job->focal = 1.0f;
+    obj3dDef *box = meshkitBox(c.box.x - 2, c.box.y - 2, c.box.z - 2, c.box.x + 2, c.box.y + 2, c.box.z + 2);
+    for (int f = 0; f < box->nbFaces; f++)
+      face3dSetMaterial(&box->faces[f], &red);
+    job->meshes = (obj3dDef **)memCalloc(1, sizeof(obj3dDef *));
+    job->meshes[0] = box;
+    job->nbMeshes = 1;
+    raytraceRender(job);
+    rasterDef *r = job->result;
+    long sumX = 0, sumY = 0, n = 0;
+    for (int y = 0; y < r->height; y++)
+      for (int x = 0; x < r->width; x++)
+        if ((r->pixels[y * r->width + x] & 0xFFFFFF) == 0xFF0000)
+          sumX += x, sumY += y, n++;
+    viewDef view;
+    memset(&view, 0, sizeof view);
+    vec3dDef at = {cam->position.x, cam->position.y, cam->position.z};
+    vec3dDef along = {cam->direction.x, cam->direction.y, cam->direction.z};
+    viewLookAlong(&view, &at, &along);
+    const float *m = view.matrix.m;
+    float ex = m[0] * c.box.x + m[1] * c.box.y + m[2] * c.box.z + m[3];
+    float ey = m[4] * c.box.x + m[5] * c.box.y + m[6] * c.box.z + m[7];
+    ASSERT_GT(n, 0);
+    // Screen x grows with eye x, screen y against eye y.
+    EXPECT_EQ(ex > 0, sumX / n > r->width / 2) << ex << " " << sumX / n;
+    if (fabsf(ey) > 1)
+      EXPECT_EQ(ey > 0, sumY / n < r->height / 2) << ey << " " << sumY / n;
+    obj3dFree(box);
+    job->meshes[0] = NULL;
+    raytraceFree(job);
+    cameraFree(cam);
+  }
+}
+
 TEST_F(RenderCmdTest, AQuotedProgramPathGivesItsFilePartAsFirstArgument)
 {
   std::string sleepTool = testFindTool("sleep");
