@@ -205,14 +205,32 @@ void modObjDeleteSelected(modDocDef *doc)
   }
 }
 
+static int meshUses(const obj3dDef *mesh, const midmapDef *mip)
+{
+  for (int i = 0; mesh && mesh->textures && i < mesh->nbTextures; i++)
+    if (mesh->textures[i] == mip)
+      return 1;
+  return 0;
+}
+
+// The meshes an object's history keeps come back as its mesh (from sds,
+// undoing a conversion), so their textures are in use as well.
+static int historyUses(const csg3dDef *node, const midmapDef *mip)
+{
+  if (meshUses(node->mesh, mip))
+    return 1;
+  for (int i = 0; i < node->childCount && node->children; i++)
+    if (node->children[i] && historyUses(node->children[i], mip))
+      return 1;
+  return 0;
+}
+
 const char *textureFindUser(const midmapDef *mip)
 {
   static char found[1024];
   for (listDef *n = modDoc.objects; n; n = n->next) {
     const modObjDef *obj = (const modObjDef *)n->item;
-    int used = 0;
-    for (int i = 0; i < obj->mesh.nbTextures && !used; i++)
-      used = obj->mesh.textures[i] == mip;
+    int used = meshUses(&obj->mesh, mip) || historyUses(&obj->def, mip);
     // Projectors point at scene textures too: a texture one of them maps is
     // in use even when no face shows it.
     for (int i = 0; i < obj->projectorCount && obj->projectors && !used; i++) {

@@ -48,10 +48,10 @@ void modObjAlign(modObjDef *obj, const vec3dDef *srcPoint, const vec3dDef *srcDi
 // object from doc's objects and frees it, then empties the selection;
 // nothing in any other selection kind.
 void modObjDeleteSelected(modDocDef *doc);
-// Name of the first object of the document (modDoc) whose mesh holds the
-// pyramid in a texture slot or one of whose projectors maps its texture, in a buffer of its own (names past 1023
-// characters cut) that the next call overwrites; NULL when
-// none does.
+// Name of the first object of the document (modDoc) whose mesh, or a mesh
+// its history keeps, holds the pyramid in a texture slot or one of whose
+// projectors maps its texture, in a buffer of its own (names past 1023
+// characters cut) that the next call overwrites; NULL when none does.
 const char *textureFindUser(const midmapDef *mip);
 // 1 when a texture entry of the document (modDoc) holds the pyramid.
 int textureIsRegistered(const midmapDef *mip);

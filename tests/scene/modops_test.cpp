@@ -176,8 +176,9 @@ TEST_F(ModOpsTest, TextureSlots)
   EXPECT_EQ(textureIsRegistered(o->mesh.textures[0]), 1);
 }
 
-// A texture that only a projector maps is still in use: the texture list's
-// Delete and "Remove unused" must not free it under the projector.
+// A texture that only a projector maps, or only a mesh an object's history
+// keeps, is still in use: the texture list's Delete and "Remove unused" must
+// not free it under the projector or the kept mesh.
 TEST_F(ModOpsTest, ProjectorMapsAreTextureUsers)
 {
   obj3dDef *mesh = meshkitTagged();
@@ -201,6 +202,17 @@ TEST_F(ModOpsTest, ProjectorMapsAreTextureUsers)
     *maps[i] = NULL;
   }
   EXPECT_STREQ(textureFindUser(mip), "user");
+  // A mesh the holder's history keeps (at its own node or a child's) comes
+  // back as its mesh when a conversion is undone: the texture is in use.
+  holder->def.children = (csg3dDef **)memCalloc(1, sizeof(csg3dDef *));
+  holder->def.children[0] = (csg3dDef *)memCalloc(1, sizeof(csg3dDef));
+  holder->def.childCount = 1;
+  for (csg3dDef *node : {&holder->def, holder->def.children[0]}) {
+    node->mesh = meshkitTagged();
+    node->mesh->textures[0] = mip;
+    EXPECT_STREQ(textureFindUser(mip), "holder") << (node == &holder->def);
+    node->mesh->textures[0] = NULL;
+  }
   memFree(p);
   memFree(holder->projectors);
   holder->projectors = NULL;
