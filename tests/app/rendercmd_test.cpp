@@ -349,8 +349,9 @@ TEST(RayTracedSides, ObjectsLandOnTheSideAViewFromTheCameraShows)
     ASSERT_GT(n, 0);
     // Screen x grows with eye x, screen y against eye y.
     EXPECT_EQ(ex > 0, sumX / n > r->width / 2) << ex << " " << sumX / n;
-    if (fabsf(ey) > 1)
+    if (fabsf(ey) > 1) {
       EXPECT_EQ(ey > 0, sumY / n < r->height / 2) << ey << " " << sumY / n;
+    }
     obj3dFree(box);
     job->meshes[0] = NULL;
     raytraceFree(job);
