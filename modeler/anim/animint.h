@@ -1,7 +1,9 @@
 // Inside the animation library: the exactly sized pointer arrays its
-// records keep their children in.
+// records keep their children in, and the numbers its dialogs read back.
 #pragma once
 
+#include <math.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "zvmem.h"
@@ -18,4 +20,18 @@ void animArrayAppend(T ***array, int *count, T *item)
   memFree(*array);
   *array = grown;
   (*count)++;
+}
+
+// The decimal number a dialog field holds: 0 for NULL, for text that is no
+// number and for "nan", "inf" or an overflow (a weight, limit or position
+// that is not finite would spread into every posed vertex).
+inline double animTextNumber(const char *text)
+{
+  double v = text ? strtod(text, NULL) : 0.0;
+  return isfinite(v) ? v : 0.0;
+}
+inline float animTextFloat(const char *text)
+{
+  float v = text ? strtof(text, NULL) : 0.0f;
+  return isfinite(v) ? v : 0.0f;
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "backend.h"
+#include "animint.h"
 #include "boneint.h"
 #include "inputdlg.h"
 #include "jointdlg.h"
@@ -75,15 +76,13 @@ void boneRestoreRest()
   obj3dComputeFacePlanes(mesh);
 }
 
-// A time typed in seconds, in whole milliseconds (0 for what is no number,
-// held within the int range).
+// A time typed in seconds, in whole milliseconds (0 for what is no number
+// or no finite one, held within the int range).
 static int askTime(const sequenceDef *seq)
 {
   char initial[32];
   snprintf(initial, sizeof initial, "%g", seq->keyframes[seq->nbKeyframes - 1]->time / 1000.0);
-  double ms = trunc(strtod(inputDialog("Key frame", "Time :", initial), NULL) * 1000.0);
-  if (!(ms == ms))
-    return 0;
+  double ms = trunc(animTextNumber(inputDialog("Key frame", "Time :", initial)) * 1000.0);
   return ms > 2e9 ? 2000000000 : ms < -2e9 ? -2000000000 : (int)ms;
 }
 

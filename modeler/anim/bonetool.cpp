@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+#include "animint.h"
 #include "boneint.h"
 #include "dialog.h"
 #include "draw.h"
@@ -478,7 +479,7 @@ static int vertexTool(int event, int x, int y, graphObjDef *view)
     char w[32];
     snprintf(w, sizeof w, "%g", b->weights[k]);
     const char *answer = inputDialog("Bone", "weight of the link bone-vertex :", w);
-    b->weights[k] = strtof(answer, NULL);
+    b->weights[k] = animTextFloat(answer);
   }
   boneAttachUnweighted(mesh, boneRoot());
   boneRefreshViews();

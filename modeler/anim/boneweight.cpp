@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actlog.h"
+#include "animint.h"
 #include "boneint.h"
 #include "celltab.h"
 #include "draw.h"
@@ -355,7 +356,7 @@ int boneWeightOk()
     for (listDef *l = bones; l; l = l->next, row++) {
       boneDef *b = (boneDef *)l->item;
       const char *text = cellTableCell(table, 1, row)->text;
-      float w = text ? strtof(text, NULL) : 0.0f;
+      float w = animTextFloat(text);
       if (w != 0.0f)
         weightSelected(b, sel, inSel, held[(size_t)row], w);
       else if (held[(size_t)row] > 0)

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "actlog.h"
+#include "animint.h"
 #include "camlightint.h"
 #include "draw.h"
 #include "inputdlg.h"
@@ -296,7 +297,7 @@ void cameraPositionDialog(cameraDef *camera)
     snprintf(fields[i].text, sizeof fields[i].text, "%g", (double)*xyz[i]);
   multiInputDialog("Camera Position", 3, fields);
   for (int i = 0; i < 3; i++)
-    *xyz[i] = (float)strtod(fields[i].text, NULL);
+    *xyz[i] = animTextFloat(fields[i].text);
   logPrintVector("camera: move to :", &camera->position.x);
   updateCameraFrame(camera);
 }

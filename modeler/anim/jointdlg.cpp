@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "animint.h"
 #include "skeleton.h"
 #include "stddlg.h"
 
@@ -68,7 +69,7 @@ static void showLimit(int which, float v)
   snprintf(widgets[which].input.text, GO_INPUT_CHARS, "%g", v);
 }
 
-static float readLimit(int which) { return strtof(widgets[which].input.text, NULL); }
+static float readLimit(int which) { return animTextFloat(widgets[which].input.text); }
 
 void openJointDialog(boneDef *bone)
 {

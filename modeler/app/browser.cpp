@@ -1,6 +1,7 @@
 // The scene browser (see browser.h).
 #include "browser.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -534,10 +535,12 @@ static void deformBone(modDocDef *doc, boneDef *b)
   char title[300];
   snprintf(title, sizeof title, "Bone : %s", b->name ? b->name : "");
   multiInputDialog(title, count, fields);
+  // A field that holds no number, or no finite one, keeps its value: a NaN
+  // angle or translation would spread into every posed vertex.
   for (int i = 0; i < count; i++) {
     char *end = NULL;
     float typed = strtof(fields[i].text, &end);
-    if (end != fields[i].text)
+    if (end != fields[i].text && isfinite(typed))
       now[i] = typed;
   }
   if (browserSetJointValues(doc, b, now))

@@ -243,6 +243,20 @@ TEST_F(BoneTest, ToolsEditPoseAndStepAsTheUserAsks)
          EXPECT_EQ(0, t->B->nbVertices);
          EXPECT_EQ(1.0f, weightOf(t->root, 3));
        }},
+      {"a weight that is no finite number counts as 0, as unreadable text does", TOOL_BONE_WEIGHT,
+       [](BoneTest *t) {
+         t->select({t->B});
+         const vertex3dDef &p = t->obj->mesh.vertices[3];
+         for (const char *typed : {"nan", "-inf", "1e39", "abc"}) {
+           SCOPED_TRACE(typed);
+           boneAddVertex(t->B, 3);
+           answer(typed);
+           t->clickAt({p.x, p.y, p.z});
+           EXPECT_EQ(0, t->B->nbVertices);
+           EXPECT_EQ(1.0f, weightOf(t->root, 3));
+           EXPECT_EQ(t->obj->mesh.nbVertices, t->root->nbVertices);
+         }
+       }},
       {"a joint dragged far right stops at its limit", TOOL_BONE_POSE,
        [](BoneTest *t) {
          keyframeDef *key = t->poseKeyframe();
@@ -540,6 +554,21 @@ TEST_F(BoneWeightTest, TableGivesTypedWeightsAndTheNextClickRenormalises)
   EXPECT_EQ(-1.0f, weightOf(root, 0));
   EXPECT_EQ(0, uikitIdleStepsLeft());
 
+  // A typed weight that is no finite number reads as 0, as text that is no
+  // number does: the selected vertices leave the bone, no weight turns NaN.
+  for (const char *typed : {"nan", "inf", "-1e39", "x"}) {
+    SCOPED_TRACE(typed);
+    selectVertices(vs);
+    answerTable({{3, "1"}});
+    boneWeightOk();
+    ASSERT_EQ(1.0f, weightOf(C, 0));
+    selectVertices(vs);
+    answerTable({{3, typed}});
+    boneWeightOk();
+    EXPECT_EQ(-1.0f, weightOf(C, 0));
+    EXPECT_EQ(-1.0f, weightOf(C, 1));
+  }
+
   // A vertex record outside the mesh is passed over by the table.
   selectionClear(&modDoc);
   selectVertices({obj->mesh.nbVertices + 5});
@@ -666,6 +695,9 @@ TEST_F(BoneTest, JointDialogShowsTheJointAndStoresWhatItHolds)
                     jointDialogWidget(JOINT_W_Y_MAX)->input.text[0] = 0;
                     snprintf(jointDialogWidget(JOINT_W_TRANS_MIN)->input.text, GO_INPUT_CHARS, "-5");
                     snprintf(jointDialogWidget(JOINT_W_TRANS_MAX)->input.text, GO_INPUT_CHARS, "abc");
+                    // Limits that are no finite number read as 0 too.
+                    snprintf(jointDialogWidget(JOINT_W_Z_MIN)->input.text, GO_INPUT_CHARS, "nan");
+                    snprintf(jointDialogWidget(JOINT_W_Z_MAX)->input.text, GO_INPUT_CHARS, "inf");
                     clickWidget(jointDialogWidget(JOINT_W_TRANSLATION));
                   },
                   [] {
@@ -683,6 +715,8 @@ TEST_F(BoneTest, JointDialogShowsTheJointAndStoresWhatItHolds)
   EXPECT_EQ(0.0f, A->maxYRot);
   EXPECT_EQ(-5.0f, A->minTrans);
   EXPECT_EQ(0.0f, A->maxTrans);
+  EXPECT_EQ(0.0f, A->minZRot);
+  EXPECT_EQ(0.0f, A->maxZRot);
 
   // Without a selected bone only the tool changes.
   selectionClear(&modDoc);
@@ -839,11 +873,17 @@ TEST_F(BoneTest, KeyframesGetTheirTimesAndPlacesThroughAddPasteEditAndCut)
   ASSERT_EQ(4, seq->nbKeyframes);
   EXPECT_EQ(3000, seq->keyframes[3]->time);
   EXPECT_EQ(10.0f, jointOf(seq->keyframes[3], A)->xRot);
+  // A time that is no finite number is 0 ms, as text that is no number is.
+  stddlgAnswerNext("inf", "3");
+  animKeyPaste();
+  ASSERT_EQ(5, seq->nbKeyframes);
+  EXPECT_EQ(0, seq->keyframes[1]->time);
+  EXPECT_EQ(10.0f, jointOf(seq->keyframes[1], A)->xRot);
 
   // Delete empties the clipboard; an index past the end deletes nothing.
   modDoc.animKeyframeIndex = 9;
   animKeyDel();
-  EXPECT_EQ(4, seq->nbKeyframes);
+  EXPECT_EQ(5, seq->nbKeyframes);
   EXPECT_FALSE(modDoc.animKeyClipboard);
   animKeyOk();
   EXPECT_EQ(TOOL_ANIM_SEQUENCES, modDoc.toolId);

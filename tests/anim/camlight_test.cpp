@@ -284,6 +284,21 @@ TEST_F(CamLightTest, EnterOpensCameraPositionOnlyInTheMoveToolWithASelection)
   EXPECT_EQ(2.0f, c->position.y);
   EXPECT_EQ(1, logCount("camera: move to : (-7.5, 2, 3)"));
   EXPECT_EQ("camera pos:\nx=-7.5\ny=2\nz=3", infoSeen);
+
+  // What is no finite number reads as 0, like text that is no number.
+  uikitIdleSteps({[] {
+    const char *typed[] = {"nan", "-inf", "1e39"};
+    for (int i = 0; i < 3; i++) {
+      graphObjDef *f = stddlgNth(stddlgTop(), GO_INPUT, i);
+      snprintf(f->input.text, sizeof f->input.text, "%s", typed[i]);
+    }
+    stddlgClickButton("Ok");
+  }});
+  key('\r');
+  EXPECT_EQ(0.0f, c->position.x);
+  EXPECT_EQ(0.0f, c->position.y);
+  EXPECT_EQ(0.0f, c->position.z);
+  EXPECT_EQ(1, logCount("camera: move to : (0, 0, 0)"));
 }
 
 // The kinds of the mode's items in the open popup (after "View" and the

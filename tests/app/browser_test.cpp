@@ -251,6 +251,41 @@ TEST_F(BrowserTest, DeformationValuesAreLimitedExceptAtTheRoot)
   keyframeFree(kf);
 }
 
+// The values typed for a bone of the pose: a field holding no number, or no
+// finite one, keeps the joint's value.
+TEST_F(BrowserTest, DeformationDialogKeepsFieldsThatHoldNoFiniteNumber)
+{
+  modObjDef *o = add("arm");
+  o->skeleton = boneNewRoot(&o->mesh);
+  ASSERT_TRUE(o->skeleton);
+  keyframeDef *kf = keyframeNew(o->skeleton);
+  modDoc.animObject = o;
+  modDoc.animKeyframe = kf;
+  modDoc.toolId = TOOL_BONE_POSE;
+  ASSERT_EQ((std::vector<std::string>{"root"}), rows());
+  // Translation x, y, z, then rotation around x, y, z.
+  uikitIdleSteps({[] {
+    const char *typed[] = {"nan", "inf", "4", "abc", "-1e39", "0"};
+    for (int i = 0; i < 6; i++) {
+      graphObjDef *f = stddlgNth(stddlgTop(), GO_INPUT, i);
+      ASSERT_TRUE(f);
+      snprintf(f->input.text, sizeof f->input.text, "%s", typed[i]);
+    }
+    stddlgClickButton("Ok");
+  }});
+  clickRow(0);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(0.0f, kf->matrix.m[3]);
+  EXPECT_EQ(0.0f, kf->matrix.m[7]);
+  EXPECT_EQ(4.0f, kf->matrix.m[11]);
+  for (int i = 0; i < 12; i++)
+    EXPECT_TRUE(isfinite(kf->matrix.m[i])) << i;
+  for (int v = 0; v < o->mesh.nbVertices; v++)
+    EXPECT_TRUE(isfinite(o->mesh.vertices[v].x) && isfinite(o->mesh.vertices[v].y)) << v;
+  modDoc.animKeyframe = NULL;
+  keyframeFree(kf);
+}
+
 TEST_F(BrowserTest, ClickSelectsShiftClickExtendsAndToggles)
 {
   modObjDef *c = add("c"), *b = add("b"), *a = add("a");  // rows a, b, c
