@@ -552,8 +552,18 @@ static graphObjDef *buildHook()
 
 static graphObjDef *firstView() { return &mainWidgets.views[0]; }
 
+// The entries name joints of the pose keyframe and bones of the animation
+// object: when either went (the object left the scene, by a script or a
+// morph target's delete), they go too before anything reads them.
+static void dropOrphanKeyPoses()
+{
+  if (entries && (!modDoc.animObject || !modDoc.animKeyframe))
+    freeKeyPosePanels();
+}
+
 static void refreshKeyPoses()
 {
+  dropOrphanKeyPoses();
   buildKeyPosePanels();
   updateKeyPosePanels();
 }
@@ -572,6 +582,7 @@ void bonePanelsInstall()
   paramAreaHooks.fill[PP_BONE_POSITION] = fillBonePosition;
   paramAreaHooks.freeOwner[PO_BONE] = freeAnimPanels;
   paramAreaHooks.attachKeyPosePanels = [] {
+    dropOrphanKeyPoses();
     buildKeyPosePanels();
     attachKeyPosePanels();
   };

@@ -16,6 +16,7 @@
 #include "sceneint.h"
 #include "sequence.h"
 #include "shape2d.h"
+#include "skeleton.h"
 #include "texture.h"
 
 modDocDef modDoc;
@@ -102,6 +103,19 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now)
       if (old->morphs[i] == doc->morphTarget && now && i < now->morphCount && now->morphs)
         target = now->morphs[i];
     doc->morphTarget = target;
+  }
+  // The bone mode's pose keyframe and copied keyframe name bones of old's
+  // skeleton: they move to the same bones of now's copy of it, or go with
+  // old (also when now's skeleton is shaped otherwise, an older copy).
+  for (keyframeDef **key : {&doc->animKeyframe, &doc->animKeyClipboard}) {
+    if (!old || !old->skeleton || !*key || (*key)->root != old->skeleton)
+      continue;
+    if (now && now->skeleton && boneTreesAlike(old->skeleton, now->skeleton)) {
+      keyframeRepoint(*key, old->skeleton, now->skeleton);
+    } else {
+      keyframeFree(*key);
+      *key = NULL;
+    }
   }
   // A drawing on a face of old ends: its pointers lead into old's mesh.
   if (doc->facePoly.object == old && old) {

@@ -284,7 +284,9 @@ void modDocFreeAnimKeyframes(modDocDef *doc);
 // NULL when old leaves the scene.  The current projector becomes now's
 // projector at the same place (NULL when now has none there), and the
 // current morph target likewise; a face drawing on old ends, its saved copy
-// freed.
+// freed.  The pose keyframe and the keyframe clipboard, when made for old's
+// skeleton, move to now's bones of the same places when now's skeleton has
+// the same shape, else they are freed (NULL).
 void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now);
 // Takes obj out of doc's objects and frees it, with every selection record
 // (of the selection and the saved selection) naming it and every reference to it (modDocObjectReplaced with NULL).  The

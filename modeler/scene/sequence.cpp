@@ -150,46 +150,77 @@ sequenceListDef *sequenceListAdd(sequenceListDef *list, sequenceDef *seq)
   return list;
 }
 
-void sequenceListRepoint(sequenceListDef *list, const boneDef *oldRoot, boneDef *newRoot)
+namespace {
+
+// Two trees side by side in pre-order, so a joint's bone is found by its
+// place once instead of by a walk of the tree per joint.
+struct bonePairsDef {
+  boneDef **from, **to;
+  int count;
+  boneDef *newRoot;
+};
+
+bonePairsDef bonePairsOf(const boneDef *oldRoot, boneDef *newRoot)
 {
-  // The two trees side by side in pre-order, so a joint's bone is found by
-  // its place once instead of by a walk of the tree per joint.
+  bonePairsDef p = {NULL, NULL, 0, newRoot};
   int n = boneTreeCount(oldRoot);
-  boneDef **from = n > 0 ? (boneDef **)memCalloc(n, sizeof(boneDef *)) : NULL;
-  boneDef **to = n > 0 ? (boneDef **)memCalloc(n, sizeof(boneDef *)) : NULL;
-  if (n > 0 && (!from || !to))
+  p.from = n > 0 ? (boneDef **)memCalloc(n, sizeof(boneDef *)) : NULL;
+  p.to = n > 0 ? (boneDef **)memCalloc(n, sizeof(boneDef *)) : NULL;
+  if (n > 0 && (!p.from || !p.to))
     n = 0;
   listDef *oldList = boneTreeList((boneDef *)oldRoot), *newList = boneTreeList(newRoot);
-  int k = 0;
-  for (listDef *a = oldList, *b = newList; a && k < n; a = a->next, b = b ? b->next : NULL, k++) {
-    from[k] = (boneDef *)a->item;
-    to[k] = b ? (boneDef *)b->item : NULL;
+  for (listDef *a = oldList, *b = newList; a && p.count < n; a = a->next, b = b ? b->next : NULL, p.count++) {
+    p.from[p.count] = (boneDef *)a->item;
+    p.to[p.count] = b ? (boneDef *)b->item : NULL;
   }
   listFree(&oldList);
   listFree(&newList);
+  return p;
+}
+
+void bonePairsFree(bonePairsDef *p)
+{
+  sceneFree(p->from);
+  sceneFree(p->to);
+}
+
+void repointKeyframe(keyframeDef *key, const bonePairsDef &p)
+{
+  if (!key)
+    return;
+  key->root = p.newRoot;
+  for (int j = 0; j < key->nbJoints && key->joints; j++) {
+    jointDef *joint = key->joints[j];
+    if (!joint)
+      continue;
+    boneDef *moved = NULL;
+    for (int i = 0; i < p.count; i++)
+      if (p.from[i] == joint->bone) {
+        moved = p.to[i];
+        break;
+      }
+    joint->bone = moved;
+  }
+}
+
+}  // namespace
+
+void sequenceListRepoint(sequenceListDef *list, const boneDef *oldRoot, boneDef *newRoot)
+{
+  bonePairsDef p = bonePairsOf(oldRoot, newRoot);
   for (int s = 0; s < list->nbSequences && list->sequences; s++) {
     sequenceDef *seq = list->sequences[s];
-    for (int f = 0; seq && f < seq->nbKeyframes && seq->keyframes; f++) {
-      keyframeDef *key = seq->keyframes[f];
-      if (!key)
-        continue;
-      key->root = newRoot;
-      for (int j = 0; j < key->nbJoints && key->joints; j++) {
-        jointDef *joint = key->joints[j];
-        if (!joint)
-          continue;
-        boneDef *moved = NULL;
-        for (int i = 0; i < k; i++)
-          if (from[i] == joint->bone) {
-            moved = to[i];
-            break;
-          }
-        joint->bone = moved;
-      }
-    }
+    for (int f = 0; seq && f < seq->nbKeyframes && seq->keyframes; f++)
+      repointKeyframe(seq->keyframes[f], p);
   }
-  sceneFree(from);
-  sceneFree(to);
+  bonePairsFree(&p);
+}
+
+void keyframeRepoint(keyframeDef *key, const boneDef *oldRoot, boneDef *newRoot)
+{
+  bonePairsDef p = bonePairsOf(oldRoot, newRoot);
+  repointKeyframe(key, p);
+  bonePairsFree(&p);
 }
 
 // ---- Keyframes ---------------------------------------------------------------

@@ -111,3 +111,5 @@ int sequenceListChunkRead(FILE *f, chunkHeaderDef *h, sequenceListDef *list, bon
 // under oldRoot to the bone at the same pre-order place under newRoot (a
 // copy of it); a joint whose bone is not in the old tree gets NULL.
 void sequenceListRepoint(sequenceListDef *list, const boneDef *oldRoot, boneDef *newRoot);
+// The same for one keyframe (NULL does nothing).
+void keyframeRepoint(keyframeDef *key, const boneDef *oldRoot, boneDef *newRoot);

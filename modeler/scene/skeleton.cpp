@@ -646,3 +646,15 @@ void boneClear(boneDef *bone)
   sceneFree(bone->sons);
   memset(bone, 0, sizeof *bone);
 }
+
+int boneTreesAlike(const boneDef *a, const boneDef *b)
+{
+  if (!a || !b)
+    return a == b;
+  if (a->nbSons != b->nbSons)
+    return 0;
+  for (int i = 0; i < a->nbSons; i++)
+    if (!boneTreesAlike(a->sons[i], b->sons[i]))
+      return 0;
+  return 1;
+}

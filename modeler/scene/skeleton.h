@@ -96,6 +96,9 @@ void boneTreeFree(boneDef *root);
 int boneTreeCount(const boneDef *root);
 // New list of every bone in depth-first pre-order; the caller frees the nodes.
 listDef *boneTreeList(boneDef *root);
+// 1 when the two trees have the same shape (each bone as many sons, in
+// order), so that a bone's pre-order place names the same bone in both.
+int boneTreesAlike(const boneDef *a, const boneDef *b);
 // id of every bone = its position in pre-order, the root 0.
 void boneTreeNumber(boneDef *root);
 // The bone at pre-order position index, or NULL.

@@ -931,6 +931,65 @@ TEST_F(BoneTest, PastedKeyframesPoseOnlyBonesOfTheEditedSkeleton)
   EXPECT_EQ(TOOL_ANIM_KEYFRAMES, modDoc.toolId);
 }
 
+// The pose keyframe and the copied keyframe name bones by pointer: when
+// their object is replaced (an undo's copy) they name the copy's bones at
+// the same places; when the copy's tree is shaped otherwise, or the object
+// leaves the scene, they go.
+TEST_F(BoneTest, PoseAndCopiedKeyframesFollowTheirObjectReplacedOrGone)
+{
+  const int atC = boneTreeIndexOf(root, C);
+  auto keyframes = [&](boneDef *tree) {
+    modDocFreeAnimKeyframes(&modDoc);
+    modDoc.animKeyframe = keyframeNew(tree);
+    modDoc.animKeyClipboard = keyframeNew(tree);
+    jointOf(modDoc.animKeyframe, boneTreeNth(tree, atC))->xRot = 7;
+    jointOf(modDoc.animKeyClipboard, boneTreeNth(tree, atC))->yRot = 3;
+  };
+  auto replace = [](modObjDef *old, modObjDef *now) {
+    listDef *node = modDoc.objects;
+    while (node && node->item != old)
+      node = node->next;
+    ASSERT_TRUE(node);
+    node->item = now;
+    modDocObjectReplaced(&modDoc, old, now);
+    modObjFree(old);
+  };
+  keyframes(root);
+  modObjDef *same = modObjDup(obj);
+  ASSERT_TRUE(same && same->skeleton);
+  replace(obj, same);
+  obj = NULL;
+  EXPECT_EQ(same, modDoc.animObject);
+  for (keyframeDef *key : {modDoc.animKeyframe, modDoc.animKeyClipboard}) {
+    ASSERT_TRUE(key);
+    EXPECT_EQ(same->skeleton, key->root);
+    EXPECT_EQ(boneTreeCount(same->skeleton), key->nbJoints);
+    for (int j = 0; j < key->nbJoints; j++)
+      EXPECT_EQ(j, boneTreeIndexOf(same->skeleton, key->joints[j]->bone)) << j;
+  }
+  boneDef *copyC = boneTreeNth(same->skeleton, atC);
+  EXPECT_EQ(7.0f, jointOf(modDoc.animKeyframe, copyC)->xRot);
+  EXPECT_EQ(3.0f, jointOf(modDoc.animKeyClipboard, copyC)->yRot);
+  bonePoseMesh(modDoc.animKeyframe);
+
+  // An older copy with a bone less in the object's place: both go.
+  modObjDef *older = modObjDup(same);
+  point3dDef s = {}, e = {};
+  e.y = 5;
+  ASSERT_TRUE(boneNewChild(copyC, &s, &e, "D"));
+  keyframes(same->skeleton);
+  replace(same, older);
+  EXPECT_EQ(nullptr, modDoc.animKeyframe);
+  EXPECT_EQ(nullptr, modDoc.animKeyClipboard);
+
+  // The object leaving the scene takes both with it.
+  keyframes(older->skeleton);
+  ASSERT_EQ(1, modDocRemoveObject(&modDoc, older));
+  EXPECT_EQ(nullptr, modDoc.animObject);
+  EXPECT_EQ(nullptr, modDoc.animKeyframe);
+  EXPECT_EQ(nullptr, modDoc.animKeyClipboard);
+}
+
 // ---- playback ----
 
 class PlayTest : public BoneTest {

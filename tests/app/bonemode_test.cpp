@@ -22,6 +22,7 @@
 #include "jointdlg.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "scriptrun.h"
 #include "sequence.h"
 #include "skeleton.h"
 
@@ -384,6 +385,51 @@ TEST_F(BoneModeProgramTest, KeyPosePanelsFollowTheJointKindsAndGoWithThePose)
   modDoc.toolId = TOOL_BONE_SELECT;
   rebuildToolboxes();
   EXPECT_FALSE(keyPoseEntries());
+
+  appShutdown();
+  started = 0;
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+// A script run from the Script menu while a pose is edited frees the posed
+// object: the pose keyframe and the key pose panels go with it, and the
+// pose tool's presses and the refreshes touch none of its bones.
+TEST_F(BoneModeProgramTest, TheObjectFreedByAScriptDuringAPoseTakesThePoseAlong)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("posefreed"));
+  started = 1;
+  std::string path = testTempDir("posefreed-script") + "/drop.zvs";
+  testWriteFile(path,
+                "funcdef zvmScriptType zvmGetScriptType(void)\n{\n  return zvmCommandScript;\n}\n"
+                "funcdef void zvmMain(void)\n{\n  zvmObjectFree(zvmObjectIteratorNthElem(zvmGetObjects(), 0));\n}\n");
+  modelScriptDef *drop = modelScriptLoadAndAdd(path.c_str());
+  ASSERT_TRUE(drop);
+  modObjDef *body = modObjNew(&modDoc, CSG3D_BOX, "Body", meshkitBox(-20, -40, -20, 20, 40, 20));
+  listAdd(&modDoc.selection, selectionNew(body));
+  clickBar(getModeSelectorToolbox(), MODE_BONES);
+  boneDef *root = body->skeleton;
+  ASSERT_TRUE(root);
+  root->jointKind = BONE_JOINT_TRANSLATION;
+  root->minTrans = -2, root->maxTrans = 8;
+  entry(BONE_DEFORM);
+  ASSERT_EQ(TOOL_BONE_POSE, modDoc.toolId);
+  ASSERT_TRUE(keyPoseEntries());
+  int x, y;
+  vec3dDef end = bonePosedEnd(root);
+  viewPixelOf(view(0), &end, &x, &y);
+
+  modelScriptRun(drop);
+  EXPECT_EQ(0, listCount(modDoc.objects));
+  EXPECT_EQ(nullptr, modDoc.animObject);
+  EXPECT_EQ(nullptr, modDoc.animKeyframe);
+  refreshAll();
+  harnessDrain();
+  EXPECT_FALSE(keyPoseEntries());
+  drag(x, y, x + 20, y + 20);
+  entry(POSE_OK);
+  EXPECT_EQ(TOOL_BONE_SELECT, modDoc.toolId);
 
   appShutdown();
   started = 0;
