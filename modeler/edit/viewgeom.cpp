@@ -138,8 +138,13 @@ void viewSnapToGrid(graphObjDef *w, vec3dDef *p)
     float s = steps[i], v = *c[i];
     if (s == 0.0f)
       continue;
-    int32_t k = v >= 0.0f ? (int32_t)((v + s / 2) / s) : (int32_t)((v - s / 2) / s);
-    *c[i] = (float)k * s;
+    // Truncated as a float: a step that is infinite or no number gives no
+    // count and leaves the axis, and a count beyond any int (a tiny step)
+    // is already whole.
+    float q = v >= 0.0f ? (v + s / 2) / s : (v - s / 2) / s;
+    if (!isfinite(q))
+      continue;
+    *c[i] = truncf(q) * s;
   }
 }
 

@@ -38,6 +38,30 @@ TEST_F(ViewGeomTest, SnapTable)
   }
 }
 
+// A step that is no number, infinite, or so small that the coordinate holds
+// more steps than an int counts leaves every coordinate finite and on (or
+// at) its place: the old cast turned them into -infinity or near 0.
+TEST_F(ViewGeomTest, SnapWithExtremeSteps)
+{
+  openViews();
+  struct {
+    float step, in, out;
+  } cases[] = {
+      {INFINITY, 3.0f, 3.0f},      {NAN, 3.0f, 3.0f},           {-INFINITY, -3.0f, -3.0f},
+      {1e-30f, 1.0f, 1.0f},        {1e-3f, 5e6f, 5e6f},         {1e-3f, -5e6f, -5e6f},
+      {1e-3f, 2.0004f, 2.0f},
+  };
+  for (auto c : cases) {
+    for (int i = 0; i < 3; i++)
+      modDoc.gridStep[i] = c.step;
+    point3dDef p = {};
+    p.x = p.y = p.z = c.in;
+    viewSnapToGrid(&views[0], &p);
+    EXPECT_NEAR(c.out, p.x, fabsf(c.out) * 1e-6f + 1e-6f) << c.step << " " << c.in;
+    EXPECT_EQ(p.x, p.z);
+  }
+}
+
 TEST_F(ViewGeomTest, PerspectiveAtEyeDepthZero)
 {
   openViews();
