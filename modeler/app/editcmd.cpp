@@ -435,7 +435,10 @@ static void reinitObject(modObjDef *obj)
 {
   cleanUpDefinitionTree(&obj->def);
   obj3dDef *mesh = &obj->mesh;
+  modObjPlaneMarkDef plane;
+  modObjPlaneMark(obj, &plane);
   obj3dCleanUp(mesh);
+  modObjPlaneFollow(obj, &plane);
   if (rebuildEdgesWanted(obj)) {
     memFree(mesh->edges);
     mesh->edges = NULL;

@@ -132,7 +132,10 @@ int mnuEffectMergeVertices(graphObjDef *)
     float distance = (float)atof(answer ? answer : "");
     logPrintFloat("vertex: merge near vertex, dis = %g", distance);
     forEachSelectedObject([distance](modObjDef *o) {
+      modObjPlaneMarkDef plane;
+      modObjPlaneMark(o, &plane);
       obj3dMergeShortEdges(&o->mesh, distance);
+      modObjPlaneFollow(o, &plane);
       selectionRepointFaces(o);
       csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &o->def);
     });

@@ -234,6 +234,42 @@ int modObjSymmetryPlane(const modObjDef *obj, plane3dDef *plane)
   return 1;
 }
 
+void modObjPlaneMark(const modObjDef *obj, modObjPlaneMarkDef *mark)
+{
+  memset(mark, 0, sizeof *mark);
+  int type = obj->def.type;
+  const obj3dDef *m = &obj->mesh;
+  if ((type != CSG3D_SYMMETRICAL && type != CSG3D_SYMMETRICAL_SDS) || !m->vertices)
+    return;
+  for (int k = 0; k < 3; k++) {
+    int i = obj->def.intParams[CSG3D_SYM_A + k];
+    if (i < 0 || i >= m->nbVertices)
+      return;
+    mark->at[k] = {m->vertices[i].x, m->vertices[i].y, m->vertices[i].z};
+  }
+  mark->kept = 1;
+}
+
+void modObjPlaneFollow(modObjDef *obj, const modObjPlaneMarkDef *mark)
+{
+  const obj3dDef *m = &obj->mesh;
+  if (!mark->kept || !m->vertices || m->nbVertices <= 0)
+    return;
+  for (int k = 0; k < 3; k++) {
+    int nearest = 0;
+    double best = -1.0;
+    for (int i = 0; i < m->nbVertices; i++) {
+      double dx = (double)m->vertices[i].x - mark->at[k].x, dy = (double)m->vertices[i].y - mark->at[k].y;
+      double dz = (double)m->vertices[i].z - mark->at[k].z, d = dx * dx + dy * dy + dz * dz;
+      if (best < 0.0 || d < best) {
+        nearest = i;
+        best = d;
+      }
+    }
+    obj->def.intParams[CSG3D_SYM_A + k] = nearest;
+  }
+}
+
 static void markSourceFaces(obj3dDef *m)
 {
   for (int i = 0; i < m->nbFaces; i++)

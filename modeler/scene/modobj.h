@@ -83,6 +83,20 @@ void modObjUpdateBounds(modObjDef *obj);
 // (B - A) x (B - C) normalised.  0 when an index is outside the mesh or the
 // three points span no plane.
 int modObjSymmetryPlane(const modObjDef *obj, plane3dDef *plane);
+// Where a symmetric object's three plane vertices are, taken before an
+// operation that renumbers the mesh's vertices (merging near vertices, the
+// clean-up of a reinit) and handed to modObjPlaneFollow after it, so that the
+// mirror stays where it was instead of moving to whatever vertices now hold
+// the old indices.
+struct modObjPlaneMarkDef {
+  int kept;          // 1: a symmetric object (64, 65) whose three indices were in its mesh
+  vec3dDef at[3];    // the positions of the vertices i13, i14, i15
+};
+void modObjPlaneMark(const modObjDef *obj, modObjPlaneMarkDef *mark);
+// Points i13..i15 at the vertex nearest each kept position (the same vertex
+// when it survived; the one it was merged into when it did not).  Nothing
+// when the mark kept nothing or the mesh has no vertex left.
+void modObjPlaneFollow(modObjDef *obj, const modObjPlaneMarkDef *mark);
 // Merges the materials (list items, NULL items skipped) that a freshly read
 // mesh uses into doc's material list: a material equal by name and colour
 // block to one in the list is replaced on the mesh's faces by that one and

@@ -3,12 +3,14 @@
 // steps, the physical properties box and the deformer entries.
 #include <string.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
 #include "../toolkit/stddlgkit.h"
 #include "appkit.h"
 #include "csg3d.h"
+#include "editcmd.h"
 #include "effectcmd.h"
 #include "headless.h"
 #include "massprop.h"
@@ -333,6 +335,86 @@ TEST_F(EffectTest, MergeNearVerticesAsksTheDistanceAndAlwaysEndsInTheObjectTool)
   EXPECT_STREQ("merge near vertices", modDoc.undoRing[modDoc.undoStart].message);
   EXPECT_EQ(48, modDoc.undoRing[modDoc.undoStart].returnToolId);
   EXPECT_EQ(o->mesh.faces, ((selectionDef *)modDoc.selection->item)->face);
+}
+
+// A half box x = 0..1 mirrored at x = 0 (vertices 4, 5 and 7 span the
+// plane) whose x = 1 side has an edge 0.05 long (0-1); with loose, a vertex
+// that no face uses comes first.  Merging that edge, or the clean-up that
+// drops the loose vertex, renumbers the plane's vertices.
+modObjDef *halfBoxPlaneLast(bool loose)
+{
+  std::vector<float> xyz = {1, -1, -1, 1, -0.95f, -1, 1, 1, 1, 1, -1, 1,
+                            0, -1, -1, 0, 1,      -1, 0, 1, 1, 0, -1, 1};
+  std::vector<std::vector<int>> faces = {{0, 1, 2, 3}, {7, 6, 5, 4}, {4, 5, 1, 0},
+                                         {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 5, 6, 2}};
+  if (loose) {
+    xyz.insert(xyz.begin(), {5, 5, 5});
+    for (auto &f : faces)
+      for (int &i : f)
+        i++;
+  }
+  modObjDef *o = modObjNew(&modDoc, CSG3D_SYMMETRICAL, "half", meshkitBuild(xyz, faces));
+  int first = loose ? 1 : 0;
+  o->def.intParams[CSG3D_SYM_A] = 4 + first;
+  o->def.intParams[CSG3D_SYM_B] = 5 + first;
+  o->def.intParams[CSG3D_SYM_C] = 7 + first;
+  o->def.floatParams[CSG3D_SYM_TOL] = 0.001f;
+  return o;
+}
+
+std::string planeText(const modObjDef *o)
+{
+  std::string s;
+  for (int k = CSG3D_SYM_A; k <= CSG3D_SYM_C; k++) {
+    int i = o->def.intParams[k];
+    if (i < 0 || i >= o->mesh.nbVertices)
+      return "outside the mesh";
+    const vertex3dDef &v = o->mesh.vertices[i];
+    s += "(" + std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) + ")";
+  }
+  return s;
+}
+
+// The mirror of a symmetric object stays on the vertices that held it when a
+// command renumbers the mesh's vertices.
+TEST_F(EffectTest, TheMirrorPlaneFollowsItsVerticesWhenTheyAreRenumbered)
+{
+  uikitOpen(&dlg, "main", 320, 240);
+  struct {
+    const char *name;
+    bool loose;
+    std::function<void()> run;
+    int vertices;  // left in the half
+  } cases[] = {
+      {"merge near vertices", false,
+       [] {
+         uikitIdleSteps({[] {
+           strcpy(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, "0.1");
+           stddlgClickButton("Ok");
+         }});
+         appCommandRun(CMD_mergeNearVertices, NULL);
+       },
+       7},
+      {"reinit", true, [] { reinitObjects(NULL); }, 8},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    modObjDef *o = halfBoxPlaneLast(c.loose);
+    const std::string plane = planeText(o);
+    selectAll();
+    c.run();
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(CSG3D_SYMMETRICAL, o->def.type);
+    ASSERT_EQ(c.vertices, o->mesh.nbVertices);
+    EXPECT_EQ(plane, planeText(o));
+    // Mirrored: every vertex but the four on the plane doubled.
+    obj3dDef *m = modObjGetMesh(o, 0);
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(2 * c.vertices - 4, m->nbVertices);
+    obj3dFree(m);
+    undoClear();
+    modDocReset();
+  }
 }
 
 TEST_F(EffectTest, HistoryStepsAndNormals)
