@@ -303,9 +303,11 @@ int mnuEffectSymmetrical(graphObjDef *)
 
 char *physicalPropertiesText(const char *name, const massPropsDef *p)
 {
-  char head[512];
-  snprintf(head, sizeof head, "Object : %s\nMass   : %.4g\nCenter : (%.4g, %.4g, %.4g)\n", name ? name : "",
-           p->mass, p->center.x, p->center.y, p->center.z);
+  // The name goes in apart: a long one must not push the numbers out of a
+  // fixed buffer.
+  char numbers[256];
+  snprintf(numbers, sizeof numbers, "\nMass   : %.4g\nCenter : (%.4g, %.4g, %.4g)\n", p->mass, p->center.x,
+           p->center.y, p->center.z);
   char cell[9][32];
   size_t width = 0;
   for (int i = 0; i < 9; i++) {
@@ -317,7 +319,7 @@ char *physicalPropertiesText(const char *name, const massPropsDef *p)
   for (int i = 0; i < 9; i++)
     cols[i] = std::string(width - strlen(cell[i]), ' ') + cell[i];
   static const char *const rowStart[3] = {"         |", "Tensor = |", "         |"};
-  std::string text = head;
+  std::string text = std::string("Object : ") + (name ? name : "") + numbers;
   for (int r = 0; r < 3; r++)
     text += rowStart[r] + cols[3 * r] + " " + cols[3 * r + 1] + " " + cols[3 * r + 2] + "|\n";
   return memStrdup(text.c_str());

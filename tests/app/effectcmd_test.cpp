@@ -458,6 +458,11 @@ TEST_F(EffectTest, PhysicalPropertiesOfACubeOfSideTwo)
                "         |    0     0 5.333|\n",
                text);
   memFree(text);
+  // However long the name, the numbers follow it.
+  const std::string longName(600, 'n');
+  text = physicalPropertiesText(longName.c_str(), p);
+  EXPECT_EQ("Object : " + longName + "\nMass   : 8\nCenter : (0, 0, 0)\n", std::string(text).substr(0, 640));
+  memFree(text);
   massPropsFree(p);
 
   uikitOpen(&dlg, "main", 320, 240);
