@@ -1,6 +1,7 @@
 // Drawing of a view widget: the scene in the view's draw mode, the tool
 // overlays, the light, camera and object markers, the axis gizmo, the title
 // and the two corner icons.
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -234,8 +235,17 @@ void drawViewGrid(graphObjDef *w)
   start = s;
   if (!(v->zoom > 0.0f))
     return;
-  while (viewTrunc(s * v->zoom) < 10)
-    s += start;
+  // The spacing grows by whole steps to ten pixels at least.  A step too
+  // small for that walk (the sum stops growing in float, or would take
+  // millions of additions) takes the multiple of the step at once.
+  for (int n = 0; viewTrunc(s * v->zoom) < 10; n++) {
+    float next = s + start;
+    if (next == s || n >= (1 << 20)) {
+      s = (float)(ceil(10.0 / ((double)start * v->zoom)) * start);
+      break;
+    }
+    s = next;
+  }
   // Bounded walks: a far origin (or a step lost in its float precision) never
   // keeps the drawing going.
   const int limit = 100000;

@@ -1,5 +1,7 @@
 // View drawing: markers, wireframes, every draw mode as golden images, the
 // title.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "draw.h"
@@ -310,5 +312,33 @@ TEST_F(ViewDrawTest, DrawWithoutMemoryAtAnyStepThenWithMemory)
       if (!reached)
         break;
     }
+  }
+}
+
+// A grid step so small that adding it to the spacing no longer changes the
+// spacing (or that would need ever so many additions to reach ten pixels)
+// still draws: the lines at least ten pixels apart, in bounded time.
+TEST_F(ViewDrawTest, GridOfATinyStepStillDrawsItsLinesApart)
+{
+  openViews(160, 120);
+  struct {
+    float step, zoom;
+  } cases[] = {{1e-7f, 1.0f}, {1e-6f, 0.1f}, {1e-30f, 1.0f}, {1e-3f, 1e-4f}};
+  const uint32_t grid = colorIndexToRgb(viewColors.gridColor);
+  for (auto c : cases) {
+    for (int i = 0; i < 3; i++)
+      modDoc.gridStep[i] = c.step;
+    view(0)->zoom = c.zoom;
+    viewDraw(&views[0]);
+    // Two rows (one might lie on a horizontal line): the vertical lines
+    // cross the other one at most every ten pixels.
+    int fewest = 1 << 30;
+    for (int y : {40, 45}) {
+      int n = 0;
+      for (int x = views[0].left; x < views[0].left + views[0].width; x++)
+        n += uikitPixel(win, x, views[0].top + y) == grid;
+      fewest = std::min(fewest, n);
+    }
+    EXPECT_LE(fewest, views[0].width / 10 + 1) << c.step << " at zoom " << c.zoom;
   }
 }
