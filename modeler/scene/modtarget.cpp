@@ -439,6 +439,10 @@ void targetSelectDialog(modObjDef *object, int kind)
     int done;
     if (kind == 1) {
       done = projectOntoTarget(&object->mesh, &target->mesh);
+      // The vertices moved (all, or those that found the target): the
+      // object's box and bounding sphere go with them.
+      obj3dComputeBoundSphere(&object->mesh);
+      modObjUpdateBounds(object);
       if (!done)
         warningDialog("Zevora", "Errors while projecting the object.", "Ok", NULL, NULL);
     } else {

@@ -480,6 +480,30 @@ TEST_F(EffectTest, PhysicalPropertiesOfACubeOfSideTwo)
   EXPECT_NE(std::string::npos, shown.find("Mass   : 8\n"));
 }
 
+// A small cube projected onto a box around it takes the box's size: its
+// bounds and bounding sphere follow the moved vertices.
+TEST_F(EffectTest, ProjectedObjectTakesTheBoundsOfWhereItWent)
+{
+  add(CSG3D_MESH, "box");
+  modObjDef *o = add(CSG3D_MESH, "small", meshkitBox(-0.1f, -0.1f, -0.1f, 0.1f, 0.1f, 0.1f));
+  selectionClear(&modDoc);
+  listAppend(&modDoc.selection, selectionNew(o));
+  uikitOpen(&dlg, "main", 320, 240);
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+  appCommandRun(CMD_projectOnObject, NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_NEAR(1.0f, o->mesh.vertices[7].x, 1e-5f);
+  EXPECT_NEAR(1.0f, o->max.x, 1e-5f);
+  EXPECT_NEAR(1.0f, o->max.z, 1e-5f);
+  EXPECT_NEAR(0.0f, o->center.y, 1e-5f);
+  ASSERT_LE(1, o->mesh.nbBoundSpheres);
+  for (int i = 0; i < o->mesh.nbVertices; i++) {
+    vec3dDef d;
+    vec3dSub(&d, &o->mesh.vertices[i], &o->mesh.boundCentres[0]);
+    EXPECT_LE(vec3dLength(&d), o->mesh.boundRadii[0] + 1e-4f) << i;
+  }
+}
+
 int hookCalls[6];
 template <int N> void countCall() { hookCalls[N]++; }
 
