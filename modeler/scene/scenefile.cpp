@@ -931,12 +931,14 @@ int sceneSave(modDocDef *scene, const char *path)
 {
   if (!scene || !path)
     return 0;
-  std::string tmp = std::string(path) + ".tmp";
-  FILE *f = fopen(tmp.c_str(), "wb");
+  char *tmp = NULL;
+  FILE *f = fileCreateBeside(path, &tmp);
   if (!f)
     return 0;
   int ok = edit3dWrite(f, scene);
-  return fileReplaceWith(f, tmp.c_str(), path, ok, 1);
+  ok = fileReplaceWith(f, tmp, path, ok, 1);
+  memFree(tmp);
+  return ok;
 }
 
 // A write-only stream that keeps an FNV-1a digest of what passes through.

@@ -418,10 +418,28 @@ TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile)
 {
   scenekitObject(meshkitTetra(), "t");
   testWriteFile(at("x.3de"), "old contents");
-  mkdir(at("x.3de.tmp").c_str(), 0700);  // the temporary file cannot be made
-  EXPECT_FALSE(sceneSave(&modDoc, at("x.3de").c_str()));
+  EXPECT_FALSE(testWithFileSizeLimit(20, [&] { return sceneSave(&modDoc, at("x.3de").c_str()); }));
   EXPECT_EQ(testReadFile(at("x.3de")), "old contents");
   EXPECT_FALSE(sceneSave(&modDoc, (dir + "/no/such/folder.3de").c_str()));
+  EXPECT_TRUE(testTempLeftovers(dir).empty());
+}
+
+// A save writes beside the file under a name of its own: a file the user
+// keeps under the scene's name plus ".tmp" is left alone, and the scene
+// keeps the permission bits it had.
+TEST_F(SceneFileTest, SaveLeavesOtherFilesAndKeepsThePermissions)
+{
+  scenekitObject(meshkitTetra(), "t");
+  testWriteFile(at("x.3de"), "old contents");
+  testWriteFile(at("x.3de.tmp"), "the user's own");
+  ASSERT_EQ(chmod(at("x.3de").c_str(), 0600), 0);
+  ASSERT_TRUE(sceneSave(&modDoc, at("x.3de").c_str()));
+  EXPECT_EQ(testReadFile(at("x.3de.tmp")), "the user's own");
+  struct stat st;
+  ASSERT_EQ(stat(at("x.3de").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(testReadFile(at("x.3de")), "old contents");
+  EXPECT_TRUE(testTempLeftovers(dir).empty());
 }
 
 TEST_F(SceneFileTest, IconPreview)
