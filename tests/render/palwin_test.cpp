@@ -5,9 +5,7 @@
 // save that keeps the old file, a one-key palette from a script, and golden
 // images of both windows.
 #include <dirent.h>
-#include <signal.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -316,32 +314,28 @@ TEST_F(PaletteWindowTest, AFailedSaveKeepsTheOldFile)
 {
   ASSERT_TRUE(testEnterTempDir("palwinfail", &dir, &oldCwd));
   const std::string old(40, 'x');
-  struct rlimit was;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
-  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
   for (int mono = 0; mono < 2; mono++) {
     std::string file = dir + (mono ? "/old.mpal" : "/old.pal");
     ASSERT_TRUE(testWriteFile(file, old));
     uikitIdleSteps({[] { uikitClickObj(&paletteWindowWidgets.save); }, answerFile(file),
                     [] { uikitClickObj(&paletteWindowWidgets.ok); }});
-    struct rlimit small = was;
-    small.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    if (mono) {
-      monoPaletteDef *m = monoPaletteNew();
-      m->keys[0].level = 30;
-      monoPaletteEdit(m);
-      monoPaletteFree(m);
-    } else {
-      paletteDef *p = rgbPalette({{0x102030, 0}, {0x405060, 90}, {0x708090, 255}});
-      paletteEdit(p);
-      paletteFree(p);
-    }
-    setrlimit(RLIMIT_FSIZE, &was);
+    testWithFileSizeLimit(10, [&] {
+      if (mono) {
+        monoPaletteDef *m = monoPaletteNew();
+        m->keys[0].level = 30;
+        monoPaletteEdit(m);
+        monoPaletteFree(m);
+      } else {
+        paletteDef *p = rgbPalette({{0x102030, 0}, {0x405060, 90}, {0x708090, 255}});
+        paletteEdit(p);
+        paletteFree(p);
+      }
+      return 0;
+    });
     EXPECT_EQ(uikitIdleStepsLeft(), 0);
     EXPECT_EQ(testReadFile(file), old) << file;
   }
-  signal(SIGXFSZ, oldHandler);
+  // Nothing but the two palettes is left in the folder.
   DIR *d = opendir(dir.c_str());
   ASSERT_NE(d, nullptr);
   int entries = 0;
