@@ -12,6 +12,7 @@
 #include "actlog.h"
 
 #include "meshchunk.h"
+#include "paths.h"
 #include "poly3d.h"
 #include "sceneint.h"
 
@@ -388,7 +389,7 @@ int blobReadText(blobDef *blob, const char *path, int *firstSkipped)
 {
   if (firstSkipped)
     *firstSkipped = 0;
-  FILE *f = blob && path ? fopen(path, "rb") : NULL;
+  FILE *f = blob && path ? fileOpen(path, "rb") : NULL;
   if (!f)
     return 0;
   // Whole lines of any length; one longer than the format's 1022 characters

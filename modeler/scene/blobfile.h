@@ -61,5 +61,7 @@ int floatArrayChunkRead(FILE *f, const chunkHeaderDef *h, float **out);
 // end in LF or CR LF.  A sphere line of fewer than five numbers, or longer
 // than 1022 characters, adds nothing and is logged with its number (1 the
 // first line of the file); the first such number goes to *firstSkipped (0
-// when none, NULL not asked).  Blank lines are passed over.
+// when none, NULL not asked).  Blank lines are passed over.  The path is
+// opened like every other reader's (fileOpen: '\\' as '/', names matched
+// without regard to case when the exact one is missing).
 int blobReadText(blobDef *blob, const char *path, int *firstSkipped = NULL);

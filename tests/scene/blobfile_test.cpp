@@ -4,6 +4,7 @@
 // chunk, and the .blb text import.
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -271,6 +272,29 @@ TEST_F(BlobFileTest, TextImport)
   blobDef *b = blobNew(1);
   EXPECT_EQ(blobReadText(b, "/nonexistent/zv.blb"), 0);
   blobFree(b);
+}
+
+// A name written on Windows reaches the file whatever its case and
+// separators, as with the other readers.
+TEST_F(BlobFileTest, TextImportFindsTheFileWhateverTheCase)
+{
+  char dir[] = "/tmp/zvblbcaseXXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  std::string sub = std::string(dir) + "/Blobs", file = sub + "/Drop.BLB";
+  ASSERT_EQ(0, mkdir(sub.c_str(), 0700));
+  FILE *f = fopen(file.c_str(), "wb");
+  ASSERT_TRUE(f);
+  fputs("0.5\n0 0 0 1 10\n", f);
+  fclose(f);
+  for (const char *name : {"/blobs/drop.blb", "\\BLOBS\\DROP.blb"}) {
+    blobDef *b = blobNew(7);
+    EXPECT_EQ(1, blobReadText(b, (dir + std::string(name)).c_str())) << name;
+    EXPECT_EQ(1, b->count) << name;
+    blobFree(b);
+  }
+  unlink(file.c_str());
+  rmdir(sub.c_str());
+  rmdir(dir);
 }
 
 }  // namespace
