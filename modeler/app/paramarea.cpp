@@ -508,9 +508,11 @@ static bool addSelectionPanels()
         addPanel(PP_CURVE3D_POINT);
       return true;
     case SEL_SHAPES: {
+      // The set's counts apply before any shape is picked (a new Lathe or
+      // Extrude opens on an empty selection): laid out and filled at once.
       addPanel(PP_SHAPE);
       if (n < 1)
-        return false;
+        return true;
       addPanel(PP_SEL_SHAPES);
       static const int pairs[][2] = {{TOOL_SHAPE2D_MOVE, PP_SHAPE_MOVE}, {TOOL_SHAPE2D_FREE_SCALE, PP_SHAPE_FREE_SCALE},
                                      {TOOL_SHAPE2D_UNIF_SCALE, PP_SHAPE_UNIF_SCALE}, {TOOL_SHAPE2D_ROTATE, PP_SHAPE_ROTATE}};

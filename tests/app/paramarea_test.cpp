@@ -270,8 +270,8 @@ TEST_F(ParamAreaTest, FacesEdgesAndShapes)
   }
   selectionClear(&modDoc);
   modDoc.selKind = SEL_SHAPES;
-  rebuildParamArea();  // stops before the values; the next refresh shows them
-  refreshParamArea();
+  rebuildParamArea();  // the set's panel is laid out and filled with nothing picked
+  EXPECT_EQ(getParamArea()->width - 25, paramPanel(PP_SHAPE)->width);
   EXPECT_STREQ("no sel. shape", paramField(paramPanel(PP_SHAPE), 1)->input.text);
   EXPECT_STREQ("no sel. shape", paramField(paramPanel(PP_SHAPE), 2)->input.text);
 }

@@ -24,6 +24,7 @@
 #include "modobj.h"
 #include "modops.h"
 #include "objtbx.h"
+#include "paramarea.h"
 #include "shape2d.h"
 #include "shapemode.h"
 #include "toolid.h"
@@ -253,6 +254,35 @@ TEST_F(ShapeModeTest, anExtrusionOfARectangleIsBuiltByClicksOnTheColumn)
   entry(S_CANCEL);
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
   EXPECT_FALSE(modDoc.shapeSet);
+}
+
+// Lathe and Extrude open the editor on an empty selection: the Shape panel
+// shows the new set's count at once, not what the last set left.
+TEST_F(ShapeModeTest, theShapePanelShowsTheNewSetAtOnce)
+{
+  start("shapepanel");
+  struct {
+    int entry;
+    const char *answer;
+  } rows[] = {{OBJ_TUBE, NULL}, {OBJ_LATHE, "Closed"}};
+  for (auto &r : rows) {
+    clickBar(getModeSelectorToolbox(), MODE_OBJECTS);
+    entry(OBJ_POLYGON);
+    entry(S_ADD, {answer("Rectangle")});
+    ASSERT_STREQ("1", paramField(paramPanel(PP_SHAPE), 0)->input.text) << r.entry;
+    entry(S_CANCEL);
+    clickBar(getModeSelectorToolbox(), MODE_OBJECTS);
+    if (r.answer)
+      entry(r.entry, {answer(r.answer)});
+    else
+      entry(r.entry);
+    ASSERT_EQ(SEL_SHAPES, modDoc.selKind) << r.entry;
+    graphObjDef *panel = paramPanel(PP_SHAPE);
+    EXPECT_STREQ("0", paramField(panel, 0)->input.text) << r.entry;
+    EXPECT_STREQ("no sel. shape", paramField(panel, 1)->input.text) << r.entry;
+    EXPECT_EQ(getParamArea()->width - 25, panel->width) << r.entry;
+    entry(S_CANCEL);
+  }
 }
 
 // ---- commands ------------------------------------------------------------------------------------------
