@@ -87,9 +87,10 @@ static int centreX(const graphObjDef *w) { return w->left + (w->width - MARGIN) 
 static int centreY(const graphObjDef *w) { return w->top + (w->height - MARGIN) / 2; }
 
 // Pixels of huge coordinates stay in the int range.
+// What is no number (a zoom so small that a division overflowed) is 0.
 static int pixelOffset(float v)
 {
-  return v > 1e6f ? 1000000 : v < -1e6f ? -1000000 : (int)v;
+  return v > 1e6f ? 1000000 : v < -1e6f ? -1000000 : v == v ? (int)v : 0;
 }
 
 void curveGraphPixel(graphObjDef *w, float x, float y, int *px, int *py)
@@ -146,14 +147,18 @@ static void drawGrid(graphObjDef *w, const curveGraphDef *g, int left, int top, 
   if (!(g->gridStep > 0.0f) || !(unit > 0.0) || !(unit < 1e9))
     return;
   // The smallest multiple of the step at least 10 pixels wide (in double, so
-  // that a tiny zoom's huge multiple still counts in ones).
+  // that a tiny zoom's huge multiple still counts in ones).  Past 2^53 a
+  // double no longer counts in ones: k then moves to its neighbouring
+  // doubles, as ceil put it within a few of them of the answer.
+  auto less = [](double v) { return v - 1.0 != v ? v - 1.0 : nextafter(v, 0.0); };
+  auto more = [](double v) { return v + 1.0 != v ? v + 1.0 : nextafter(v, HUGE_VAL); };
   double k = ceil(10.0 / unit);
   if (k < 1.0)
     k = 1.0;
-  while (k > 1.0 && trunc((k - 1.0) * unit) >= 10.0)
-    k -= 1.0;
+  while (k > 1.0 && trunc(less(k) * unit) >= 10.0)
+    k = less(k);
   while (trunc(k * unit) < 10.0)
-    k += 1.0;
+    k = more(k);
   float step = (float)(k * g->gridStep);
   setColor(g->gridLineColor);
   float wx, wy;

@@ -1,6 +1,7 @@
 // The curve graph widget, headless: drawing, dragging with locks and range,
 // insertion and removal, zoom keys, scroll bars, and the geometry helpers.
 #include <math.h>
+#include <stdlib.h>
 
 #include "grcurved.h"
 #include "meshkit.h"
@@ -147,6 +148,29 @@ TEST_F(CurveGraphTest, ZoomKeysNeverReachZeroAndScrollBarsScroll)
   curveGraphEvent(3, 0, 0, 'W', w);
   EXPECT_EQ(500, g->vScroll);
   EXPECT_EQ(500, g->hScroll);
+}
+
+// A zoom or grid step typed as tiny as a float allows (the curve edit
+// window takes any non-zero number) still draws, with grid lines at least 10
+// pixels apart.
+TEST_F(CurveGraphTest, TinyZoomsAndGridStepsStillDraw)
+{
+  struct {
+    float zoom, step;
+  } rows[] = {{1.0f, 1e-20f}, {1e-20f, 5.0f}, {1e-6f, 1e-30f}, {1e-40f, 5.0f}, {1.0f, 3e-16f}};
+  for (auto &r : rows) {
+    g->zoom = r.zoom;
+    g->gridStep = r.step;
+    curveGraphDraw(w);
+    // Row 20 crosses the vertical axis at the centre and grid lines only.
+    int cx = 10 + 86;
+    std::vector<uint32_t> row = uikitGrab(key, 10, 20, 172, 1);
+    uint32_t back = uikitPixel(key, cx - 5, 20) == uikitPixel(key, cx - 6, 20) ? uikitPixel(key, cx - 5, 20)
+                                                                               : uikitPixel(key, cx - 7, 20);
+    for (size_t i = 1; i < row.size(); i++)
+      EXPECT_FALSE(row[i] != back && row[i - 1] != back && abs((int)i + 10 - cx) > 1)
+          << r.zoom << " " << r.step << " " << i;
+  }
 }
 
 TEST_F(CurveGraphTest, FootAndClosestPoints)
