@@ -508,6 +508,18 @@ int obj3dJoinFaces(obj3dDef *mesh, int i, int j)
   int k = mergeSetup(&a, &b);
   if (!k || !face3dCoplanar(a, b, mesh->vertices) || k == 1)
     return 0;
+  // Faces that also meet away from their shared run (coincident faces of a
+  // solid turned about its own centre) would merge into a polygon through a
+  // vertex twice, whose edges the edge list no longer holds: they stay apart.
+  int shared = 0;
+  for (int x = 0; x < b->nbPoints; x++)
+    for (int y = 0; y < a->nbPoints; y++)
+      if (b->vertexIndexes[x] == a->vertexIndexes[y]) {
+        shared++;
+        break;
+      }
+  if (shared != k)
+    return 0;
   std::vector<std::pair<const face3dDef *, int>> corners;
   mergedCorners(a, b, k, corners);
   std::vector<int> vi;

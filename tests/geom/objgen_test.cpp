@@ -141,6 +141,30 @@ TEST_F(ObjGenTest, OpenConeAndTheLatheSquare)
   EXPECT_EQ(obj3dNewLathe(NULL, 8, 1), nullptr);
 }
 
+// The shapes Add puts in the editor lie about the lathe's axis: their copies
+// coincide in pairs, and joining coplanar neighbours must leave every face
+// with its edges.
+TEST_F(ObjGenTest, ShapesCentredOnTheAxisLatheIntoSoundMeshes)
+{
+  struct {
+    const char *name;
+    curve2dDef *(*make)();
+  } shapes[] = {
+      {"rectangle", [] { return curve2dNewRect(10, 5); }},
+      {"triangle", [] { return curve2dNewPolygon(10, 3); }},
+      {"circle", [] { return curve2dNewCircle(10); }},
+  };
+  for (auto &s : shapes)
+    for (int sections : {4, 12}) {
+      shape2dDef *shape = shapeOf(s.make());
+      obj3dDef *m = obj3dNewLathe(shape, sections, 12);
+      ASSERT_NE(m, nullptr) << s.name;
+      EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES)) << s.name << " " << sections;
+      obj3dFree(m);
+      shape2dFree(shape);
+    }
+}
+
 TEST_F(ObjGenTest, OneFacePolygonAndAlignment)
 {
   for (int reversed = 0; reversed < 2; reversed++) {
