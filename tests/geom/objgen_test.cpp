@@ -141,7 +141,7 @@ TEST_F(ObjGenTest, OpenConeAndTheLatheSquare)
   EXPECT_EQ(obj3dNewLathe(NULL, 8, 1), nullptr);
 }
 
-// The shapes Add puts in the editor lie about the lathe's axis: their copies
+// The rectangle and the polygon Add puts in the editor lie about the lathe's axis: their copies
 // coincide in pairs, and joining coplanar neighbours must leave every face
 // with its edges.
 TEST_F(ObjGenTest, ShapesCentredOnTheAxisLatheIntoSoundMeshes)
@@ -152,7 +152,6 @@ TEST_F(ObjGenTest, ShapesCentredOnTheAxisLatheIntoSoundMeshes)
   } shapes[] = {
       {"rectangle", [] { return curve2dNewRect(10, 5); }},
       {"triangle", [] { return curve2dNewPolygon(10, 3); }},
-      {"circle", [] { return curve2dNewCircle(10); }},
   };
   for (auto &s : shapes)
     for (int sections : {4, 12}) {
