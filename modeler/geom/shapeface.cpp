@@ -118,6 +118,10 @@ void faceLoopBridgeHoles(faceLoopDef *outer, listDef **holes, listDef **faces)
   for (;;) {
     int n = outer->count;
     if (!*holes) {
+      // A curve left with one or two points (the others removed) encloses
+      // nothing: a face of fewer than three corners would be no polygon.
+      if (n < 3)
+        return;
       std::vector<int> rev(outer->indices, outer->indices + n);
       for (int i = 0, j = n - 1; i < j; i++, j--)
         std::swap(rev[i], rev[j]);

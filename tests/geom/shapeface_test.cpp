@@ -113,6 +113,20 @@ TEST_F(ShapeFaceTest, HoleOutsideEveryOutline)
   shape2dFree(s);
 }
 
+// A curve whose points were removed down to one or two encloses nothing:
+// no face of fewer than three corners, so no flat mesh.
+TEST_F(ShapeFaceTest, CurvesOfOneOrTwoPointsGiveNoFace)
+{
+  for (auto xy : {std::initializer_list<float>{1, 1}, std::initializer_list<float>{0, 0, 2, 1}}) {
+    shape2dDef *s = shape2dNew();
+    shape2dAddCurve(s, loop(xy));
+    obj3dDef *flat = shape2dToObj3d(s, 4, 0);
+    EXPECT_EQ(flat, nullptr) << xy.size() / 2;
+    obj3dFree(flat);
+    shape2dFree(s);
+  }
+}
+
 // How many faces of the flat mesh hold each sample point: one inside the
 // outline and outside the holes, none elsewhere.
 void expectCoveredOnce(const obj3dDef *m, float w, const std::vector<std::vector<float>> &holes)
