@@ -146,7 +146,9 @@ int faceNew()
 // first face for -1), kind faces; then tool 32.
 static int leaveNewFace(int i)
 {
-  modObjDef *obj = faceNewTarget() ? faceNewTarget() : selectionFirstObject(&modDoc);
+  modObjDef *obj = faceNewTarget();
+  if (!obj)
+    obj = selectionFirstObject(&modDoc);
   selectionClear(&modDoc);
   modDoc.selKind = SEL_FACES;
   if (obj) {
@@ -165,7 +167,9 @@ int faceNewCancel() { return leaveNewFace(-1); }
 
 int faceNewOk()
 {
-  modObjDef *obj = faceNewTarget() ? faceNewTarget() : selectionFirstObject(&modDoc);
+  modObjDef *obj = faceNewTarget();
+  if (!obj)
+    obj = selectionFirstObject(&modDoc);
   if (listCount(modDoc.selection) < 3 || !obj)
     return faceNewCancel();
   if (viewHooks.undoRecord)

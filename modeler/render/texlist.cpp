@@ -308,7 +308,6 @@ static void removeTexture(textureDef *t)
     return;
   listRemove(&modDoc.textures, t);
   textureFree(t);
-  modDocForgetFreedInKept();
 }
 
 static int onDelete(graphObjDef *)
@@ -320,20 +319,28 @@ static int onDelete(graphObjDef *)
     snprintf(text, sizeof text, "The texture '%s' is used by the object '%s'.\n%s", t->name ? t->name : "", user,
              "The texture can't be removed.");
     warningDialog("Textures", text, "Ok", NULL, NULL);
-  } else {
+  } else if (t) {
     removeTexture(t);
+    modDocForgetFreedInKept();
   }
   return restart();
 }
 
+// The copies kept aside forget the freed textures in one walk, once they
+// are all gone (nothing is made in between that could take an address).
 static int onRemoveUnused(graphObjDef *)
 {
+  int freed = 0;
   for (listDef *l = modDoc.textures, *next; l; l = next) {
     next = l->next;
     textureDef *t = (textureDef *)l->item;
-    if (!textureFindUser(t->mipmap))
+    if (!textureFindUser(t->mipmap)) {
       removeTexture(t);
+      freed = 1;
+    }
   }
+  if (freed)
+    modDocForgetFreedInKept();
   return restart();
 }
 
