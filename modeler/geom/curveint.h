@@ -316,6 +316,28 @@ static void cvFlatten(const cvCurve<P> &c, int steps, int quadratic, std::vector
 
 // ---- Inserting ---------------------------------------------------------------------
 
+// Replaces the span's handles by the 2 handles + 1 points of `made` (the
+// halves' handles around the new on-curve point); the new point's index, -1
+// when memory runs out.  A closed curve's closing span may have its handles
+// wrap past the end to index 0: the points up to the end are replaced and
+// grown, those at the front overwritten in place, so no index before the
+// span moves.  An open curve has no such span.
+template <typename P>
+static int cvSplitSpan(const cvCurve<P> &c, int index, int handles, const P *made)
+{
+  int n = *c.count;
+  if (index + handles < n)
+    return cvSplice(c, index + 1, handles, made, 2 * handles + 1) ? index + handles + 1 : -1;
+  if (!c.closed)
+    return -1;
+  int tail = n - 1 - index, front = handles - tail;
+  if (!cvSplice(c, index + 1, tail, made, handles + 1 + tail))
+    return -1;
+  for (int k = 0; k < front; k++)
+    (*c.points)[k] = made[handles + 1 + tail + k];
+  return index + handles + 1;
+}
+
 // Inserts an on-curve point at t (clamped to 0..1) of the span that starts at
 // `index`.  -1 for an empty curve, an index out of range or a handle there;
 // 0 for a cubic span whose fourth point is a handle; else the new point's
@@ -347,10 +369,7 @@ static int cvInsertPoint(const cvCurve<P> &c, int index, float t, int quadratic)
     made[1].onCurve = made[1].selected = 1;
     made[1].continuity = 1;
     cvPut(&made[2], cvAdd(cvMul(p1, s), cvMul(p2, t)));
-    int at = index + 1;
-    if (at >= n)  // the handle of a closed curve's last span sits at 0
-      return -1;
-    return cvSplice(c, at, 1, made, 3) ? index + 2 : -1;
+    return cvSplitSpan(c, index, 1, made);
   }
   if (!cvOn(c, index + 3))
     return 0;
@@ -364,9 +383,7 @@ static int cvInsertPoint(const cvCurve<P> &c, int index, float t, int quadratic)
   made[2].continuity = 2;
   cvPut(&made[3], cvAdd(cvAdd(cvMul(p1, s * s), cvMul(p2, 2.0f * t * s)), cvMul(p3, t * t)));
   cvPut(&made[4], cvAdd(cvMul(p2, s), cvMul(p3, t)));
-  if (index + 2 >= n)  // the closing span's handles wrap past the end
-    return -1;
-  return cvSplice(c, index + 1, 2, made, 5) ? index + 3 : -1;
+  return cvSplitSpan(c, index, 2, made);
 }
 
 // The parameter along the curve (on-curve point index plus fraction) of a

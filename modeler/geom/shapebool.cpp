@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "geomint.h"
@@ -101,7 +102,8 @@ int segment2dIntersect(const float a0[2], const float a1[2], const float b0[2], 
 // One crossing of two flattened curves, as one curve sees it.
 struct crossingDef {
   float x, y;
-  float param;  // polygon parameter: segment index + fraction
+  float param;  // polygon parameter (segment index + fraction), later the
+                // curve parameter (span anchor index + fraction)
 };
 
 static int boxesMeet(float aMinX, float aMinY, float aMaxX, float aMaxY, float bMinX, float bMinY,
@@ -115,23 +117,64 @@ static int curvesMeet(const curve2dDef *a, const curve2dDef *b)
   return boxesMeet(a->minX, a->minY, a->maxX, a->maxY, b->minX, b->minY, b->maxX, b->maxY);
 }
 
-static int nearAnchor(const curve2dDef *c, const float p[2])
+float boolSnap2(const shape2dDef *a, const shape2dDef *b)
 {
-  for (int i = 0; i < c->count; i++) {
-    const float q[2] = {c->points[i].x, c->points[i].y};
-    if (c->points[i].onCurve && dist2(p, q) <= BOOL_SNAP2)
-      return 1;
-  }
-  return 0;
+  float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+  for (const shape2dDef *s : {a, b})
+    for (int i = 0; s && i < s->count; i++)
+      for (int k = 0; k < s->curves[i]->count; k++) {
+        const curve2dPointDef &q = s->curves[i]->points[k];
+        lo[0] = fminf(lo[0], q.x);
+        lo[1] = fminf(lo[1], q.y);
+        hi[0] = fmaxf(hi[0], q.x);
+        hi[1] = fmaxf(hi[1], q.y);
+      }
+  float snap = fmaxf(hi[0] - lo[0], hi[1] - lo[1]) * BOOL_SNAP_RELATIVE;
+  // Shapes of no size (or no finite size) still get a distance that is no
+  // distance at all.
+  if (!(snap > BOOL_SNAP_FLOOR) || !isfinite(snap))
+    snap = isfinite(snap) ? BOOL_SNAP_FLOOR : sqrtf(BOOL_SNAP2);
+  return snap * snap;
 }
 
-// Adds a crossing to the list of a curve unless an anchor is already there.
-static void listCrossing(std::vector<crossingDef> &list, const curve2dDef *c, const float p[2], int seg,
-                         float t)
-{
-  if (!nearAnchor(c, p))
-    list.push_back({p[0], p[1], (float)seg + t});
-}
+// Points within a squared distance of each other, found by a grid of cells
+// as wide as that distance: a point's neighbours lie in its cell's block of 3
+// by 3, so each look-up costs the few points there, not a walk over all.
+struct snapGridDef {
+  float snap2;
+  double cell;
+  std::unordered_map<uint64_t, std::vector<std::pair<float, float>>> cells;
+
+  explicit snapGridDef(float d2) : snap2(d2), cell(sqrt((double)d2)) {}
+
+  static int64_t cellOf(double v)
+  {
+    // Far coordinates share the outermost cells; NaN has a cell of its own.
+    if (!(v == v))
+      return INT32_MIN;
+    return (int64_t)floor(fmax(-1e15, fmin(1e15, v)));
+  }
+  static uint64_t key(int64_t i, int64_t j) { return ((uint64_t)i << 32) ^ (uint64_t)(uint32_t)j; }
+
+  int has(float x, float y) const
+  {
+    int64_t i = cellOf(x / cell), j = cellOf(y / cell);
+    const float p[2] = {x, y};
+    for (int64_t di = -1; di <= 1; di++)
+      for (int64_t dj = -1; dj <= 1; dj++) {
+        auto it = cells.find(key(i + di, j + dj));
+        if (it == cells.end())
+          continue;
+        for (const auto &q : it->second) {
+          const float pq[2] = {q.first, q.second};
+          if (dist2(p, pq) <= snap2)
+            return 1;
+        }
+      }
+    return 0;
+  }
+  void add(float x, float y) { cells[key(cellOf(x / cell), cellOf(y / cell))].push_back({x, y}); }
+};
 
 static int segmentCount(const curve2dDef *c, const poly2dDef *poly)
 {
@@ -200,97 +243,201 @@ static void meetingPairs(const poly2dDef *pa, int na, const poly2dDef *pb, int n
   std::sort(pairs.begin(), pairs.end());
 }
 
-// Every crossing of the two flattenings, into the lists of a and b.
-static void findCrossings(const curve2dDef *a, const poly2dDef *pa, const curve2dDef *b, const poly2dDef *pb,
-                         std::vector<crossingDef> &listA, std::vector<crossingDef> &listB)
+// One span of a curve as the flattening walks it: its first anchor, its
+// handles (0, 1 or 2, as curve2dToPoly2d reads them) and its segments.
+struct spanDef {
+  int anchor, handles;
+  int firstSegment, segments;
+};
+
+static int spanHandles(const curve2dDef *c, int i)
 {
+  int n = c->count;
+  if (c->points[(i + 1) % n].onCurve)
+    return 0;
+  return c->points[(i + 2) % n].onCurve ? 1 : 2;
+}
+
+// The spans in flattening order, and for every flattened point the span it
+// starts a segment of.
+static void curveSpans(const curve2dDef *c, std::vector<spanDef> &spans, std::vector<int> &segmentSpan)
+{
+  for (int i = 0; i < c->count; i++) {
+    if (!c->points[i].onCurve)
+      continue;
+    int h = spanHandles(c, i), segments = h ? BOOL_STEPS : 1;
+    spans.push_back({i, h, (int)segmentSpan.size(), segments});
+    segmentSpan.insert(segmentSpan.end(), segments, (int)spans.size() - 1);
+    i += h;
+  }
+}
+
+// 1 when the span of a at sa runs through the same stored points as the
+// span of b at sb, forward or backward, each within the squared distance.
+static int sameSpan(const curve2dDef *a, const spanDef &sa, const curve2dDef *b, const spanDef &sb, int backward,
+                    float snap2)
+{
+  if (sa.handles != sb.handles)
+    return 0;
+  int last = sa.handles + 1;
+  for (int k = 0; k <= last; k++) {
+    const curve2dPointDef &p = a->points[(sa.anchor + k) % a->count];
+    const curve2dPointDef &q = b->points[(sb.anchor + (backward ? last - k : k)) % b->count];
+    const float pp[2] = {p.x, p.y}, pq[2] = {q.x, q.y};
+    if (!(dist2(pp, pq) <= snap2))
+      return 0;
+  }
+  return 1;
+}
+
+// For every span of a, the span of b that coincides with it (one run of
+// outline both curves share), or -1.  Spans are found by their start anchors
+// sorted along x, so the search costs n log n plus the candidates at a place.
+static void coincidentSpans(const curve2dDef *a, const std::vector<spanDef> &sa, const curve2dDef *b,
+                            const std::vector<spanDef> &sb, float snap2, std::vector<int> &twin)
+{
+  twin.assign(sa.size(), -1);
+  std::vector<std::pair<float, int>> starts;
+  for (size_t j = 0; j < sb.size(); j++)
+    starts.push_back({b->points[sb[j].anchor].x, (int)j});
+  std::sort(starts.begin(), starts.end());
+  float reach = sqrtf(snap2);
+  for (size_t i = 0; i < sa.size(); i++) {
+    const spanDef &s = sa[i];
+    // Forward the twin starts where this span starts; backward, where it ends.
+    for (int backward = 0; backward < 2 && twin[i] < 0; backward++) {
+      float x = a->points[(s.anchor + (backward ? s.handles + 1 : 0)) % a->count].x;
+      auto k = std::lower_bound(starts.begin(), starts.end(), std::make_pair(x - reach, INT32_MIN));
+      for (; k != starts.end() && k->first <= x + reach; ++k)
+        if (sameSpan(a, s, b, sb[k->second], backward, snap2)) {
+          twin[i] = k->second;
+          break;
+        }
+    }
+  }
+}
+
+// Every crossing of the two flattenings, into the lists of a and b; segments
+// of spans the curves share meet all along and cross nowhere.
+static void findCrossings(const curve2dDef *a, const poly2dDef *pa, const curve2dDef *b, const poly2dDef *pb,
+                          float snap2, std::vector<crossingDef> &listA, std::vector<crossingDef> &listB)
+{
+  std::vector<spanDef> spansA, spansB;
+  std::vector<int> segSpanA, segSpanB, twin;
+  curveSpans(a, spansA, segSpanA);
+  curveSpans(b, spansB, segSpanB);
+  if ((int)segSpanA.size() != pa->count || (int)segSpanB.size() != pb->count)
+    return;
+  coincidentSpans(a, spansA, b, spansB, snap2, twin);
   std::vector<std::pair<int, int>> pairs;
   meetingPairs(pa, segmentCount(a, pa), pb, segmentCount(b, pb), pairs);
   for (const auto &ij : pairs) {
     int i = ij.first, j = ij.second;
+    if (twin[segSpanA[i]] == segSpanB[j])
+      continue;
     const float *a0 = &pa->points[i].x, *a1 = &pa->points[(i + 1) % pa->count].x;
     const float *b0 = &pb->points[j].x, *b1 = &pb->points[(j + 1) % pb->count].x;
     segmentCrossingDef s;
     if (!segment2dIntersect(a0, a1, b0, b1, &s))
       continue;
-    listCrossing(listA, a, s.p1, i, s.t1);
-    listCrossing(listB, b, s.p1, j, s.u1);
+    listA.push_back({s.p1[0], s.p1[1], (float)i + s.t1});
+    listB.push_back({s.p1[0], s.p1[1], (float)j + s.u1});
     if (s.count == 2) {
-      listCrossing(listA, a, s.p2, i, s.t2);
-      listCrossing(listB, b, s.p2, j, s.u2);
+      listA.push_back({s.p2[0], s.p2[1], (float)i + s.t2});
+      listB.push_back({s.p2[0], s.p2[1], (float)j + s.u2});
     }
   }
 }
 
-// Inserts the listed crossings from the largest parameter down, one per span;
-// counts the crossings that must wait for another pass and those inserted.
-// Returns the most crossings one span had.
-static int insertListed(curve2dDef *c, std::vector<crossingDef> &list, int *waiting, int *inserted)
+// Inserts the listed crossings into c in one go, from the largest parameter
+// down.  A crossing within the squared distance of an anchor adds nothing;
+// the first crossing of each span is taken unless an anchor is there, every
+// further one of a span also unless a crossing taken is there (a crossing at
+// a flattened point is found by both segments there).  The crossings of one
+// span split it from its end toward its start: the part before a split is
+// the span the next one divides, at its parameter scaled to that part.
+static void insertListed(curve2dDef *c, std::vector<crossingDef> &list, float snap2)
 {
-  int most = list.empty() ? 0 : 1, run = 0, lastSpan = -1;
+  if (list.empty())
+    return;
+  snapGridDef taken(snap2);
+  for (int i = 0; i < c->count; i++)
+    if (c->points[i].onCurve)
+      taken.add(c->points[i].x, c->points[i].y);
   std::stable_sort(list.begin(), list.end(),
                    [](const crossingDef &p, const crossingDef &q) { return p.param > q.param; });
-  std::vector<int> used;
+  std::vector<crossingDef> kept, later;
   for (const crossingDef &x : list) {
-    float param = curve2dParamFromPoly(c, BOOL_STEPS, x.param);
-    int span = (int)param;
-    run = span == lastSpan ? run + 1 : 1;
-    lastSpan = span;
-    most = std::max(most, run);
-    if (std::find(used.begin(), used.end(), span) != used.end()) {
-      (*waiting)++;
+    if (taken.has(x.x, x.y))
       continue;
+    crossingDef k = {x.x, x.y, curve2dParamFromPoly(c, BOOL_STEPS, x.param)};
+    (kept.empty() || (int)kept.back().param != (int)k.param ? kept : later).push_back(k);
+  }
+  for (const crossingDef &k : kept)
+    taken.add(k.x, k.y);
+  for (const crossingDef &k : later)
+    if (!taken.has(k.x, k.y)) {
+      taken.add(k.x, k.y);
+      kept.push_back(k);
     }
-    used.push_back(span);
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const crossingDef &p, const crossingDef &q) { return p.param > q.param; });
+  // The curve parameters keep the polygon parameters' order; inserting from
+  // the end leaves every lower span where it was.
+  int lastSpan = -1;
+  float splitAt = 1.0f;
+  for (const crossingDef &x : kept) {
+    int span = (int)x.param;
+    float t = x.param - (float)span;
+    if (span != lastSpan)
+      splitAt = 1.0f;
+    lastSpan = span;
+    if (!(t > 0.0f && t < splitAt))
+      continue;
     // An index of 0 means the span could not be split (a cubic whose last
     // point is a handle): point 0 is no new point and must not move.
-    int at = curve2dInsertPoint(c, span, param - (float)span);
+    int at = curve2dInsertPoint(c, span, t / splitAt);
     if (at > 0) {
       c->points[at].x = x.x;
       c->points[at].y = x.y;
-      (*inserted)++;
+      splitAt = t;
     }
   }
-  return most;
 }
 
-void curve2dInsertIntersections(curve2dDef *a, curve2dDef *b)
+// Inserts every crossing of a and b into both, crossings and anchors within
+// snap2 of each other being one place.  One pass over the flattenings of the
+// curves as given: inserting points does not move the outlines, so the
+// crossings found there are all there are, and nothing is chased twice.
+static void insertCrossings(curve2dDef *a, curve2dDef *b, float snap2)
 {
   if (!a || !b || a == b || a->count <= 0 || b->count <= 0)
     return;
-  // A span crossed k times needs k passes.  Every pass splits spans and
-  // finds the crossings again on the finer flattening, so passes beyond the
-  // most crossings one span had at first, or after a pass that inserted
-  // nothing, would only chase copies of inserted points (curves that run
-  // along each other) and need not end.
-  int passLimit = 1;
-  for (int pass = 0; pass < passLimit; pass++) {
-    poly2dDef *pa = curve2dToPoly2d(a, BOOL_STEPS), *pb = curve2dToPoly2d(b, BOOL_STEPS);
-    std::vector<crossingDef> listA, listB;
-    if (pa && pb)
-      findCrossings(a, pa, b, pb, listA, listB);
-    poly2dFree(pa);
-    poly2dFree(pb);
-    int waiting = 0, inserted = 0;
-    int most = std::max(insertListed(a, listA, &waiting, &inserted), insertListed(b, listB, &waiting, &inserted));
-    if (pass == 0)
-      passLimit = most;
-    if (!waiting || !inserted)
-      break;
-  }
+  poly2dDef *pa = curve2dToPoly2d(a, BOOL_STEPS), *pb = curve2dToPoly2d(b, BOOL_STEPS);
+  std::vector<crossingDef> listA, listB;
+  if (pa && pb)
+    findCrossings(a, pa, b, pb, snap2, listA, listB);
+  poly2dFree(pa);
+  poly2dFree(pb);
+  insertListed(a, listA, snap2);
+  insertListed(b, listB, snap2);
   curve2dUpdateBounds(a);
   curve2dUpdateBounds(b);
 }
 
-void shape2dInsertIntersections(shape2dDef *a, shape2dDef *b)
+static void insertShapeCrossings(shape2dDef *a, shape2dDef *b, float snap2)
 {
   if (!a || !b || a == b)
     return;
   for (int i = 0; i < a->count; i++)
     for (int j = 0; j < b->count; j++)
       if (curvesMeet(a->curves[i], b->curves[j]))
-        curve2dInsertIntersections(a->curves[i], b->curves[j]);
+        insertCrossings(a->curves[i], b->curves[j], snap2);
 }
+
+void curve2dInsertIntersections(curve2dDef *a, curve2dDef *b) { insertCrossings(a, b, BOOL_SNAP2); }
+
+void shape2dInsertIntersections(shape2dDef *a, shape2dDef *b) { insertShapeCrossings(a, b, BOOL_SNAP2); }
 
 // ---- Inside tests ------------------------------------------------------------------------
 
@@ -410,6 +557,7 @@ boolGraphDef *boolGraphNew(shape2dDef *a, shape2dDef *b, int op)
   if (!g)
     return NULL;
   g->op = op;
+  g->snap2 = boolSnap2(a, b);
   g->operand1 = boolOperandNew(a, 1);
   g->operand2 = boolOperandNew(b, 2);
   g->result = shape2dNew();
@@ -567,7 +715,7 @@ static int pairCurves(const boolGraphDef *g, boolNodeListDef *list, const boolCu
     for (int j = p == q ? i + 1 : 0; j < q->count; j++) {
       boolVertexDef *v = q->vertices[j];
       const float pv[2] = {v->point->x, v->point->y};
-      if (v->point->onCurve && dist2(pu, pv) < BOOL_SNAP2 && !joinPair(g, list, u, v))
+      if (v->point->onCurve && dist2(pu, pv) <= g->snap2 && !joinPair(g, list, u, v))
         return 0;
     }
   }
@@ -702,17 +850,61 @@ static int insideOf(const boolOperandDef *other, float x, float y)
   return polysContain(other->flat, other->count, p);
 }
 
-// The other operand's vertex whose edge joins the same two nodes as v's
-// edge (v's next point in node `to`), and whether it runs the other way.
-static boolVertexDef *sharedPartner(const boolGraphDef *g, const boolVertexDef *v, int to, int *opposed)
+// The anchor that ends the span beginning at anchor v, walking forward
+// (delta 1) or backward (-1), and the handles passed on the way.
+static boolVertexDef *spanEnd(const boolGraphDef *g, const boolVertexDef *v, int delta, int *handles)
+{
+  const boolCurveDef *bc = curveOf(g, v);
+  boolVertexDef *w = (boolVertexDef *)v;
+  int k = 0;
+  for (; k < bc->count; k++) {
+    w = stepVertex(g, w, delta);
+    if (w->point->onCurve)
+      break;
+  }
+  *handles = k;
+  return w;
+}
+
+// Gives the edges of the span from anchor v (its own and its handles') a class.
+static void markSpan(const boolGraphDef *g, boolVertexDef *v, int handles, uint8_t edgeClass)
+{
+  for (int k = 0; k <= handles; k++, v = stepVertex(g, v, 1))
+    v->edgeClass = edgeClass;
+}
+
+// 1 when the span from v over `handles` handles and the span from w run
+// through the same stored points, w's backward when `backward` is set.
+static int sameRun(const boolGraphDef *g, const boolVertexDef *v, const boolVertexDef *w, int handles, int backward)
+{
+  const boolCurveDef *bv = curveOf(g, v), *bw = curveOf(g, w);
+  int last = handles + 1;
+  for (int k = 0; k <= last; k++) {
+    const curve2dPointDef &p = *bv->vertices[(v->index + k) % bv->count]->point;
+    const curve2dPointDef &q = *bw->vertices[(w->index + (backward ? last - k : k)) % bw->count]->point;
+    const float pp[2] = {p.x, p.y}, pq[2] = {q.x, q.y};
+    if (!(dist2(pp, pq) <= g->snap2))
+      return 0;
+  }
+  return 1;
+}
+
+// The other operand's span that joins the same two nodes as the span from
+// v to `end` over the same points (its first anchor), and whether it runs
+// the other way.  Straight edges need only join the same nodes.
+static boolVertexDef *sharedPartner(const boolGraphDef *g, const boolVertexDef *v, const boolVertexDef *end,
+                                    int handles, int *opposed)
 {
   boolRingEntryDef *first = v->nextEntry, *e = first;
   do {
     if (e->tag != v->tag) {
-      boolVertexDef *w = e->vertex, *n = stepVertex(g, w, e->side == 0 ? 1 : -1);
-      if (n->node == to && n->prevEntry) {
-        *opposed = e->side == 1;
-        return e->side == 0 ? w : n;
+      int backward = e->side == 1, h;
+      boolVertexDef *w = e->vertex, *m = spanEnd(g, w, backward ? -1 : 1, &h);
+      boolVertexDef *start = backward ? m : w;
+      if (m->node == end->node && m->prevEntry && h == handles &&
+          (handles == 0 || sameRun(g, v, start, handles, backward))) {
+        *opposed = backward;
+        return start;
       }
     }
     e = e->next;
@@ -726,46 +918,146 @@ void boolMarkSharedEdges(boolGraphDef *g)
   for (int c = 0; c < op->count; c++) {
     const boolCurveDef *bc = op->curves[c];
     for (int j = 0; j < bc->count; j++) {
-      boolVertexDef *v = bc->vertices[j], *n = bc->vertices[(j + 1) % bc->count];
-      if (!v->nextEntry || !n->prevEntry || n->node == v->node)
+      boolVertexDef *v = bc->vertices[j];
+      if (!v->nextEntry)
         continue;
-      int opposed;
-      if (boolVertexDef *w = sharedPartner(g, v, n->node, &opposed))
-        v->edgeClass = w->edgeClass = opposed ? BOOL_EDGE_OPPOSED : BOOL_EDGE_SHARED;
+      int handles, opposed;
+      boolVertexDef *end = spanEnd(g, v, 1, &handles);
+      if (!end->prevEntry || end->node == v->node)
+        continue;
+      if (boolVertexDef *w = sharedPartner(g, v, end, handles, &opposed)) {
+        uint8_t shared = opposed ? BOOL_EDGE_OPPOSED : BOOL_EDGE_SHARED;
+        markSpan(g, v, handles, shared);
+        markSpan(g, w, handles, shared);
+      }
     }
   }
 }
 
-static void classifyOperand(boolOperandDef *op, const boolOperandDef *other)
+// Inside (1) or outside (0) the other operand, judged at the middle of the
+// span from anchor v on the outline itself: a chord to a handle may leave
+// the region its curve stays in, and where outlines touch it does.
+static uint8_t spanClass(const boolGraphDef *g, const boolVertexDef *v, int handles, const boolOperandDef *other)
+{
+  const boolCurveDef *bc = curveOf(g, v);
+  const curve2dPointDef *q[4];
+  for (int k = 0; k <= handles + 1 && k < 4; k++)
+    q[k] = bc->vertices[(v->index + k) % bc->count]->point;
+  float x, y;
+  if (handles == 1) {
+    x = (q[0]->x + 2.0f * q[1]->x + q[2]->x) * 0.25f;
+    y = (q[0]->y + 2.0f * q[1]->y + q[2]->y) * 0.25f;
+  } else if (handles == 2) {
+    x = (q[0]->x + 3.0f * (q[1]->x + q[2]->x) + q[3]->x) * 0.125f;
+    y = (q[0]->y + 3.0f * (q[1]->y + q[2]->y) + q[3]->y) * 0.125f;
+  } else {
+    x = (q[0]->x + q[1]->x) * 0.5f;
+    y = (q[0]->y + q[1]->y) * 0.5f;
+  }
+  return (uint8_t)insideOf(other, x, y);
+}
+
+static int firstAnchor(const boolCurveDef *bc)
+{
+  for (int j = 0; j < bc->count; j++)
+    if (bc->vertices[j]->point->onCurve)
+      return j;
+  return -1;
+}
+
+// Classes of the spans of a curve that reaches a ring.  A span's class
+// changes only where the outlines meet, so a span with no end on a ring
+// keeps the one before it; shared spans have theirs.
+static void classifySpans(const boolGraphDef *g, const boolCurveDef *bc, const boolOperandDef *other)
+{
+  int first = firstAnchor(bc);
+  if (first < 0)
+    return;
+  uint8_t last = 0;
+  boolVertexDef *v = bc->vertices[first];
+  for (int walked = 0, tested = 0; walked < bc->count;) {
+    int handles;
+    boolVertexDef *end = spanEnd(g, v, 1, &handles);
+    if (v->edgeClass < BOOL_EDGE_SHARED) {
+      last = !tested || v->prevEntry || end->prevEntry ? spanClass(g, v, handles, other) : last;
+      tested = 1;
+      markSpan(g, v, handles, last);
+    }
+    walked += handles + 1;
+    if (end->index == first)
+      break;
+    v = end;
+  }
+}
+
+// Outlines that meet at a node without either changing sides there (both
+// spans of every curve through it alike, none shared) only touch: the node
+// loses its ring, and the trace passes it along each curve as if apart.
+static void dropTouchRings(boolGraphDef *g)
+{
+  for (int r = 0; r < g->ringCount; r++) {
+    boolRingEntryDef *ring = g->rings[r], *e = ring;
+    if (!ring)
+      continue;
+    int touch = 1;
+    do {
+      uint8_t before = stepVertex(g, e->vertex, -1)->edgeClass, after = e->vertex->edgeClass;
+      touch &= before == after && after < BOOL_EDGE_SHARED;
+      e = e->next;
+    } while (e != ring && touch);
+    if (!touch)
+      continue;
+    do {
+      e->vertex->prevEntry = e->vertex->nextEntry = NULL;
+      e = e->next;
+    } while (e != ring);
+  }
+}
+
+static int reachesRing(const boolCurveDef *bc)
+{
+  for (int j = 0; j < bc->count; j++)
+    if (bc->vertices[j]->prevEntry)
+      return 1;
+  return 0;
+}
+
+// A curve off every ring lies wholly on one side: its point 0 tells which,
+// unless that point is a place where the outlines meet; then the middle of
+// its first span does.
+static void classifyCurves(const boolGraphDef *g, boolOperandDef *op, const boolOperandDef *other)
 {
   for (int c = 0; c < op->count; c++) {
     boolCurveDef *bc = op->curves[c];
-    int crossed = 0;
-    for (int j = 0; j < bc->count; j++)
-      crossed |= bc->vertices[j]->prevEntry != NULL;
-    if (!crossed) {
-      bc->curveClass = bc->count > 0 && insideOf(other, bc->vertices[0]->point->x, bc->vertices[0]->point->y)
-                           ? BOOL_CURVE_INSIDE
-                           : BOOL_CURVE_OUTSIDE;
+    if (reachesRing(bc)) {
+      bc->curveClass = BOOL_CURVE_CROSSED;
       continue;
     }
-    bc->curveClass = BOOL_CURVE_CROSSED;
-    for (int j = 0; j < bc->count; j++) {
-      boolVertexDef *v = bc->vertices[j], *w = bc->vertices[(j + 1) % bc->count];
-      if (v->edgeClass >= BOOL_EDGE_SHARED)
-        continue;
-      if (!v->prevEntry && !w->prevEntry)
-        v->edgeClass = j == 0 ? (uint8_t)insideOf(other, v->point->x, v->point->y) : bc->vertices[j - 1]->edgeClass;
-      else
-        v->edgeClass = (uint8_t)insideOf(other, (v->point->x + w->point->x) * 0.5f, (v->point->y + w->point->y) * 0.5f);
+    int first = firstAnchor(bc);
+    const boolVertexDef *v0 = bc->count > 0 ? bc->vertices[0] : NULL;
+    int inside = 0;
+    if (v0 && (v0->node < 0 || first < 0)) {
+      inside = insideOf(other, v0->point->x, v0->point->y);
+    } else if (v0) {
+      int handles;
+      spanEnd(g, bc->vertices[first], 1, &handles);
+      inside = spanClass(g, bc->vertices[first], handles, other);
     }
+    bc->curveClass = inside ? BOOL_CURVE_INSIDE : BOOL_CURVE_OUTSIDE;
   }
 }
 
 void boolClassify(boolGraphDef *g)
 {
-  classifyOperand(g->operand1, g->operand2);
-  classifyOperand(g->operand2, g->operand1);
+  for (boolOperandDef *op : {g->operand1, g->operand2}) {
+    const boolOperandDef *other = op == g->operand1 ? g->operand2 : g->operand1;
+    for (int c = 0; c < op->count; c++)
+      if (reachesRing(op->curves[c]))
+        classifySpans(g, op->curves[c], other);
+  }
+  dropTouchRings(g);
+  classifyCurves(g, g->operand1, g->operand2);
+  classifyCurves(g, g->operand2, g->operand1);
 }
 
 boolGraphDef *boolGraphBuild(shape2dDef *a, shape2dDef *b, int op)
@@ -827,8 +1119,8 @@ static int keepsWhole(int op, int tag, int curveClass)
   return 0;
 }
 
-// Adds a curve to the result by the nesting rule, remembering for a traced
-// one which way it ran (0 for a whole curve).
+// Adds a curve to the result by the nesting rule, remembering which way
+// its region needs it to run (see resultWay).
 static void addResult(boolGraphDef *g, curve2dDef *c, int way)
 {
   if (!c || !g->result)
@@ -841,8 +1133,9 @@ static void addResult(boolGraphDef *g, curve2dDef *c, int way)
 
 // A traced contour runs as its region needs: outlines counter-clockwise,
 // holes clockwise.  The nesting rule decides by each curve's point 0, which
-// for a contour that touches others at every anchor lies on their outlines;
-// so traced curves get their traced direction back.
+// for a contour that touches others at every anchor lies on their outlines,
+// and so may a whole curve's where it touches another; so every curve gets
+// back the direction its region gave it.
 static void restoreTracedWays(boolGraphDef *g)
 {
   for (int i = 0; g->result && i < g->result->count; i++) {
@@ -854,10 +1147,17 @@ static void restoreTracedWays(boolGraphDef *g)
   }
 }
 
+// A whole curve keeps the side its region lies on, except where the result
+// is the region's complement: operand 2 in a difference and an inside
+// curve among the pieces turn outlines into holes and holes into islands.
 void boolKeepWholeCurve(boolGraphDef *g, const boolCurveDef *bc)
 {
-  if (bc->count > 0 && keepsWhole(g->op, bc->tag, bc->curveClass))
-    addResult(g, curve2dCopy(bc->curve), 0);
+  if (bc->count <= 0 || !keepsWhole(g->op, bc->tag, bc->curveClass))
+    return;
+  float area = curve2dSignedArea(bc->curve);
+  int way = area > 0.0f ? 1 : area < 0.0f ? 2 : 0;
+  int turned = (g->op == BOOL_DIFFERENCE && bc->tag == 2) || (g->op == BOOL_PIECES && bc->curveClass == BOOL_CURVE_INSIDE);
+  addResult(g, curve2dCopy(bc->curve), turned && way ? 3 - way : way);
 }
 
 boolVertexDef *boolChooseAtNode(boolGraphDef *g, boolVertexDef *v, int *direction)
@@ -902,7 +1202,7 @@ void boolTraceContour(boolGraphDef *g, boolVertexDef *start, int direction)
   const float s[2] = {start->point->x, start->point->y}, e[2] = {cur->point->x, cur->point->y};
   int n = g->traceCount;
   g->traceCount = 0;
-  if (!bounded || n <= 2 || dist2(s, e) >= BOOL_SNAP2)
+  if (!bounded || n <= 2 || dist2(s, e) > g->snap2)
     return;
   curve2dDef *c = curve2dNew(n);
   if (!c)
@@ -1023,7 +1323,7 @@ static int preparedCopies(const shape2dDef *a, const shape2dDef *b, shape2dDef *
   }
   dropZeroEdges(*ca);
   dropZeroEdges(*cb);
-  shape2dInsertIntersections(*ca, *cb);
+  insertShapeCrossings(*ca, *cb, boolSnap2(*ca, *cb));
   return 1;
 }
 

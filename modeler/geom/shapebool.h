@@ -9,9 +9,11 @@
 //   2. coincident anchors are gathered into crossing nodes, and at each node
 //      that joins both operands the curve pieces meeting there are sorted by
 //      angle into a ring;
-//   3. every edge (the step from one stored point to the next, handles
-//      included) is classified inside or outside the other shape by its
-//      chord midpoint;
+//   3. every span (from an anchor over its handles to the next anchor) is
+//      classified inside or outside the other shape by the point halfway
+//      along it, and its edges (the steps from one stored point to the
+//      next) take its class; spans both shapes share are neither; a node
+//      where no outline changes sides is a touch and loses its ring;
 //   4. the result is traced edge by edge: an edge is taken when its class
 //      suits the operation, and at a node the trace turns to the first
 //      suitable edge in descending angular order from the edge it came by.
@@ -42,8 +44,15 @@ enum {
   BOOL_RESULT_COUNT = 5  // shapes in shape2dBooleanAll's set
 };
 
-// Anchors closer than this squared distance are one place.
+// The crossing insertion of the "Intersections" command: a crossing within
+// this squared distance of an anchor adds none.
 #define BOOL_SNAP2 0.001f
+// The booleans' distance within which points are one place, relative to the
+// size of the two shapes (the larger side of their common box), so that it
+// neither joins outlines a visible gap apart nor moves results on small
+// shapes; never below the floor.
+#define BOOL_SNAP_RELATIVE 1e-5f
+#define BOOL_SNAP_FLOOR 1e-12f
 // Steps per spline span of every flattening here.
 #define BOOL_STEPS 24
 
@@ -74,8 +83,9 @@ struct boolVertexDef {
   boolRingEntryDef *nextEntry;    // the edge toward the next point; both NULL off a ring
 };
 
-// Edge classes.  A straight edge that lies on an edge of the other operand
-// (both ends in the same two nodes) is no inside or outside: it is shared,
+// Edge classes.  An edge of a span that lies on a span of the other operand
+// (both ends in the same two nodes, the same points between) is no inside or
+// outside: it is shared,
 // running the same way as the other's edge (both regions on one side) or
 // opposed.  Of such a pair only operand 1's copy is ever traced: shared ones
 // by union and intersection, opposed ones by the difference.
@@ -143,13 +153,15 @@ struct boolNodeListDef {
 
 struct boolGraphDef {
   int op;                         // BOOL_UNION .. BOOL_PIECES
+  float snap2;                    // squared distance of one place (boolSnap2)
   boolOperandDef *operand1, *operand2;  // owned
   int ringCount;                  // one slot per node id
   boolRingEntryDef **rings;       // owned blocks; NULL for nodes without a ring
   int largestRing;                // the step limit of node turns
   shape2dDef *result;             // owned until handed out
-  uint8_t *resultWay;             // per result curve: 0 kept whole, 1 traced
-                                  // counter-clockwise, 2 traced clockwise
+  uint8_t *resultWay;             // per result curve, the way its region
+                                  // needs: 1 counter-clockwise, 2 clockwise,
+                                  // 0 as the nesting rule left it (no area)
   int64_t resultWayCap;
   int traceCount, traceLimit;     // the contour being traced: at most one
   boolVertexDef **trace;          // vertex per edge of both operands
@@ -169,17 +181,21 @@ shapeSetDef *shape2dBooleanAll(const shape2dDef *a, const shape2dDef *b);
 void shape2dInsertIntersections(shape2dDef *a, shape2dDef *b);
 // Inserts an anchor into both curves at every crossing of their outlines
 // (flattened with BOOL_STEPS), except into a curve that already has an anchor
-// within squared distance BOOL_SNAP2 of it.  One crossing per span is
-// inserted per pass, the one nearest the span's end first; passes repeat
-// while some crossing waited and the last pass inserted something, at most
-// as many as the most crossings one span had in the first.  Nothing for NULL
-// or empty curves, or a curve with itself.
+// or a crossing just inserted within squared distance BOOL_SNAP2 of it.
+// Spans the curves share (the same stored points, either way round) cross
+// nowhere.  The crossings are found once on the curves as given and those
+// of one span inserted from its end toward its start, so the time is that
+// of the flattened segment pairs that meet, n log n plus the crossings.
+// Nothing for NULL or empty curves, or a curve with itself.
 void curve2dInsertIntersections(curve2dDef *a, curve2dDef *b);
 // 1 when a0-a1 and b0-b1 meet (out filled), else 0.  Ends within 0.001 of
 // the other segment's line crossing snap to it; collinear segments report the
 // ends of each that lie on the other.
 int segment2dIntersect(const float a0[2], const float a1[2], const float b0[2], const float b1[2],
                        segmentCrossingDef *out);
+// The booleans' squared distance of one place for shapes a and b (either
+// may be NULL): BOOL_SNAP_RELATIVE of their size, squared.
+float boolSnap2(const shape2dDef *a, const shape2dDef *b);
 // 1 when the point lies inside an odd number of the shape's curves, each
 // flattened with BOOL_STEPS; 0 for NULL.
 int shape2dContainsPoint(const shape2dDef *shape, const float point[2]);
@@ -198,14 +214,16 @@ void boolGraphFree(boolGraphDef *graph);
 // boolGraphNew, boolFindNodes, boolBuildRings, boolNodeListFree,
 // boolMarkSharedEdges, boolClassify.
 boolGraphDef *boolGraphBuild(shape2dDef *a, shape2dDef *b, int op);
-// Gathers coincident anchors into nodes: every vertex in at most one node,
-// all coincident anchors of one place in the same one.  NULL when memory runs out.
+// Gathers anchors within the graph's snap2 into nodes: every vertex in at
+// most one node, all coincident anchors of one place in the same one.  NULL when memory runs out.
 boolNodeListDef *boolFindNodes(boolGraphDef *graph);
 void boolNodeListFree(boolNodeListDef *list);
 // A ring for every node joining both operands; 0 when memory runs out.
 int boolBuildRings(boolGraphDef *graph, const boolNodeListDef *nodes);
+// Span classes, then touch nodes lose their rings, then curve classes.
 void boolClassify(boolGraphDef *graph);
-// Finds the straight edges both operands share and gives them their classes.
+// Finds the spans both operands share (joining the same two nodes over the
+// same stored points) and gives their edges their classes.
 void boolMarkSharedEdges(boolGraphDef *graph);
 // Whether the vertex's edge suits the graph's operation, and its direction
 // (0 forward, 1 backward).

@@ -4,6 +4,7 @@
 // an oracle run against Clipper on random pairs.
 #include <math.h>
 
+#include <chrono>
 #include <functional>
 #include <random>
 #include <vector>
@@ -708,6 +709,131 @@ TEST_F(ShapeBoolTest, AgreesWithClipperOnRandomPairs)
     shape2dFree(a);
     shape2dFree(b);
   }
+#endif
+}
+
+// ---- Degenerate pairs ---------------------------------------------------------------
+
+// A circle whose stored points start one or two places further on, so that
+// point 0 is a handle and the closing span's handles wrap past the end.
+curve2dDef *wrappedCircle(float r, float cx, float cy, int shift)
+{
+  curve2dDef *c = circleAt(r, cx, cy), *w = curve2dCopy(c);
+  for (int i = 0; i < c->count; i++)
+    w->points[i] = c->points[(i + shift) % c->count];
+  curve2dFree(c);
+  return w;
+}
+
+// A closed curve's closing span may run over the end of its points to a
+// handle at 0: splitting it keeps the outline and every index before it.
+TEST_F(ShapeBoolTest, ClosingSpanWithWrappedHandlesSplits)
+{
+  for (int shift : {1, 2}) {
+    SCOPED_TRACE(shift);
+    curve2dDef *c = wrappedCircle(1, 0, 0, shift);
+    int last = c->count - shift;  // the anchor (1, 0)
+    ASSERT_TRUE(c->points[last].onCurve);
+    ASSERT_FALSE(c->points[0].onCurve);
+    std::vector<curve2dPointDef> before(c->points, c->points + c->count);
+    int at = curve2dInsertPoint(c, last, 0.5f);
+    ASSERT_EQ(at, last + 3);
+    EXPECT_EQ(c->count, 15);
+    EXPECT_NEAR(c->points[at].x, sqrtf(0.5f), 1e-3);
+    EXPECT_NEAR(c->points[at].y, sqrtf(0.5f), 1e-3);
+    EXPECT_LT(maxRadiusError(c, 1), 2e-3f);
+    // Only the span's own handles changed.
+    EXPECT_EQ(memcmp(&c->points[3 - shift], &before[3 - shift], sizeof before[0] * (last - 2 + shift)), 0);
+    curve2dFree(c);
+  }
+  // A quadratic closing span: Q0, A1, Q2, A3 runs A3 over Q0 to A1.
+  curve2dDef *q = polyCurve({1, 1, 0, 1, -1, 0, 1, -1});
+  q->points[0].onCurve = q->points[2].onCurve = 0;
+  EXPECT_EQ(curve2dInsertPoint(q, 3, 0.5f), 5);
+  ASSERT_EQ(q->count, 6);
+  EXPECT_EQ(q->points[5].x, 0.75f);
+  EXPECT_EQ(q->points[5].y, 0.5f);
+  EXPECT_FALSE(q->points[0].onCurve);
+  curve2dFree(q);
+
+  // The booleans find the crossing there.
+  curve2dDef *c = wrappedCircle(1, 0, 0, 1), *line = polyCurve({0.5f, 0.5f, 2, 0.5f, 2, 2});
+  curve2dInsertIntersections(c, line);
+  EXPECT_TRUE(anchorNear(c, sqrtf(0.75f), 0.5f, 1e-4f));
+  curve2dFree(c);
+  curve2dFree(line);
+}
+
+struct degenerateCaseDef {
+  const char *name;
+  std::function<shape2dDef *()> a, b;
+  int curves[5];  // curves of each result in the set's order
+};
+
+// Outlines that coincide, touch or nearly touch, for all five results: areas
+// against Clipper on the same flattened outlines, the curves of each result,
+// and a bounded crossing insertion (identical circles once grew without end).
+TEST_F(ShapeBoolTest, DegeneratePairs)
+{
+  auto circle = [](float r, float x, float y) { return [=] { return shapeOf({circleAt(r, x, y)}); }; };
+  auto big = circle(10, 0, 0);
+  const degenerateCaseDef cases[] = {
+      {"identical circles, radius 0.5", circle(0.5f, 0, 0), circle(0.5f, 0, 0), {1, 1, 0, 0, 0}},
+      {"identical circles, radius 2", circle(2, 0, 0), circle(2, 0, 0), {1, 1, 0, 0, 0}},
+      {"identical circles, radius 10", big, big, {1, 1, 0, 0, 0}},
+      {"identical squares", [] { return shapeOf({rectAt(2, 2, 0, 0)}); }, [] { return shapeOf({rectAt(2, 2, 0, 0)}); },
+       {1, 1, 0, 0, 0}},
+      {"touching from inside at (10, 0)", big, circle(5, 5, 0), {1, 1, 2, 0, 2}},
+      {"touching from inside at (0, 10)", big, circle(5, 0, 5), {1, 1, 2, 0, 2}},
+      {"touching from outside", big, circle(5, 15, 0), {2, 0, 1, 1, 2}},
+      {"a shared edge", [] { return shapeOf({rectAt(2, 2, 1, 1)}); }, [] { return shapeOf({rectAt(1, 1, 2.5f, 1)}); },
+       {1, 0, 1, 1, -1}},
+      {"gap 0.1", big, circle(5, 4.9f, 0), {1, 1, 2, 0, 2}},
+      {"gap 0.01", big, circle(5, 4.99f, 0), {1, 1, 2, 0, 2}},
+      {"gap 0.001", big, circle(5, 4.999f, 0), {1, 1, 2, 0, 2}},
+      {"crossing on the closing span", [] { return shapeOf({wrappedCircle(1, 0, 0, 1)}); },
+       [] { return shapeOf({rectAt(1, 1, 0.9f, 0.9f)}); }, {1, 1, 1, 1, 2}},
+  };
+  double slowest = 0;
+  std::mt19937 rng(11);
+  for (const degenerateCaseDef &c : cases) {
+    SCOPED_TRACE(c.name);
+    shape2dDef *a = c.a(), *b = c.b();
+    // The crossing insertion adds a few points, never a flood of them.
+    shape2dDef *ia = shape2dCopy(a), *ib = shape2dCopy(b);
+    shape2dInsertIntersections(ia, ib);
+    EXPECT_LE(shape2dPointCount(ia), shape2dPointCount(a) + 12);
+    EXPECT_LE(shape2dPointCount(ib), shape2dPointCount(b) + 12);
+    shape2dFree(ia);
+    shape2dFree(ib);
+
+    auto started = std::chrono::steady_clock::now();
+    shapeSetDef *set = shape2dBooleanAll(a, b);
+    slowest = fmax(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    ASSERT_NE(set, nullptr);
+#ifdef ZV_HAVE_CLIPPER
+    auto pa = clipperPaths(a), pb = clipperPaths(b);
+    double floor = 1e-4 * fmax(fabs(netArea(a)), fabs(netArea(b)));
+#endif
+    for (int i = 0; i < BOOL_RESULT_COUNT; i++) {
+      SCOPED_TRACE(i);
+      const shape2dDef *r = set->shapes[i];
+      if (c.curves[i] >= 0) {
+        EXPECT_EQ(r->count, c.curves[i]);
+      }
+      EXPECT_EQ(sampleMismatches(a, b, r, i, 200, rng), 0);
+#ifdef ZV_HAVE_CLIPPER
+      double ours = netArea(r, ORACLE_STEPS), theirs = clipperArea(pa, pb, i);
+      EXPECT_NEAR(ours, theirs, 0.01 * fabs(theirs) + floor);
+#endif
+    }
+    shapeSetFree(set);
+    shape2dFree(a);
+    shape2dFree(b);
+  }
+  RecordProperty("slowest_boolean_ms", (int)ceil(slowest));
+#ifndef ZV_HAVE_CLIPPER
+  GTEST_SKIP() << "Clipper (libpolyclipping-dev) is not installed: areas were not compared";
 #endif
 }
 
