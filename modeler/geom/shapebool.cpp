@@ -243,11 +243,10 @@ static void meetingPairs(const poly2dDef *pa, int na, const poly2dDef *pb, int n
   std::sort(pairs.begin(), pairs.end());
 }
 
-// One span of a curve as the flattening walks it: its first anchor, its
-// handles (0, 1 or 2, as curve2dToPoly2d reads them) and its segments.
+// One span of a curve as the flattening walks it: its first anchor and its
+// handles (0, 1 or 2, as curve2dToPoly2d reads them).
 struct spanDef {
   int anchor, handles;
-  int firstSegment, segments;
 };
 
 static int spanHandles(const curve2dDef *c, int i)
@@ -265,24 +264,22 @@ static void curveSpans(const curve2dDef *c, std::vector<spanDef> &spans, std::ve
   for (int i = 0; i < c->count; i++) {
     if (!c->points[i].onCurve)
       continue;
-    int h = spanHandles(c, i), segments = h ? BOOL_STEPS : 1;
-    spans.push_back({i, h, (int)segmentSpan.size(), segments});
-    segmentSpan.insert(segmentSpan.end(), segments, (int)spans.size() - 1);
+    int h = spanHandles(c, i);
+    spans.push_back({i, h});
+    segmentSpan.insert(segmentSpan.end(), h ? BOOL_STEPS : 1, (int)spans.size() - 1);
     i += h;
   }
 }
 
-// 1 when the span of a at sa runs through the same stored points as the
-// span of b at sb, forward or backward, each within the squared distance.
-static int sameSpan(const curve2dDef *a, const spanDef &sa, const curve2dDef *b, const spanDef &sb, int backward,
-                    float snap2)
+// 1 when the span of a from point i and the span of b from point j run
+// through the same stored points (b's backward when `backward` is set), each
+// within the squared distance; both have `handles` handles.
+static int sameRun(const curve2dDef *a, int i, const curve2dDef *b, int j, int handles, int backward, float snap2)
 {
-  if (sa.handles != sb.handles)
-    return 0;
-  int last = sa.handles + 1;
+  int last = handles + 1;
   for (int k = 0; k <= last; k++) {
-    const curve2dPointDef &p = a->points[(sa.anchor + k) % a->count];
-    const curve2dPointDef &q = b->points[(sb.anchor + (backward ? last - k : k)) % b->count];
+    const curve2dPointDef &p = a->points[(i + k) % a->count];
+    const curve2dPointDef &q = b->points[(j + (backward ? last - k : k)) % b->count];
     const float pp[2] = {p.x, p.y}, pq[2] = {q.x, q.y};
     if (!(dist2(pp, pq) <= snap2))
       return 0;
@@ -308,11 +305,13 @@ static void coincidentSpans(const curve2dDef *a, const std::vector<spanDef> &sa,
     for (int backward = 0; backward < 2 && twin[i] < 0; backward++) {
       float x = a->points[(s.anchor + (backward ? s.handles + 1 : 0)) % a->count].x;
       auto k = std::lower_bound(starts.begin(), starts.end(), std::make_pair(x - reach, INT32_MIN));
-      for (; k != starts.end() && k->first <= x + reach; ++k)
-        if (sameSpan(a, s, b, sb[k->second], backward, snap2)) {
+      for (; k != starts.end() && k->first <= x + reach; ++k) {
+        const spanDef &t = sb[k->second];
+        if (t.handles == s.handles && sameRun(a, s.anchor, b, t.anchor, s.handles, backward, snap2)) {
           twin[i] = k->second;
           break;
         }
+      }
     }
   }
 }
@@ -873,22 +872,6 @@ static void markSpan(const boolGraphDef *g, boolVertexDef *v, int handles, uint8
     v->edgeClass = edgeClass;
 }
 
-// 1 when the span from v over `handles` handles and the span from w run
-// through the same stored points, w's backward when `backward` is set.
-static int sameRun(const boolGraphDef *g, const boolVertexDef *v, const boolVertexDef *w, int handles, int backward)
-{
-  const boolCurveDef *bv = curveOf(g, v), *bw = curveOf(g, w);
-  int last = handles + 1;
-  for (int k = 0; k <= last; k++) {
-    const curve2dPointDef &p = *bv->vertices[(v->index + k) % bv->count]->point;
-    const curve2dPointDef &q = *bw->vertices[(w->index + (backward ? last - k : k)) % bw->count]->point;
-    const float pp[2] = {p.x, p.y}, pq[2] = {q.x, q.y};
-    if (!(dist2(pp, pq) <= g->snap2))
-      return 0;
-  }
-  return 1;
-}
-
 // The other operand's span that joins the same two nodes as the span from
 // v to `end` over the same points (its first anchor), and whether it runs
 // the other way.  Straight edges need only join the same nodes.
@@ -902,7 +885,7 @@ static boolVertexDef *sharedPartner(const boolGraphDef *g, const boolVertexDef *
       boolVertexDef *w = e->vertex, *m = spanEnd(g, w, backward ? -1 : 1, &h);
       boolVertexDef *start = backward ? m : w;
       if (m->node == end->node && m->prevEntry && h == handles &&
-          (handles == 0 || sameRun(g, v, start, handles, backward))) {
+          (handles == 0 || sameRun(v->curve, v->index, start->curve, start->index, handles, backward, g->snap2))) {
         *opposed = backward;
         return start;
       }
