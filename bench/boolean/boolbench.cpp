@@ -1,8 +1,9 @@
 // The 2D shape booleans against Clipper on the same input: the five results
 // (union, intersection, both differences, pieces / xor) of two glyph
 // outlines (an "O" and a "D" drawn in TrueType's quadratic spans, holes
-// included, overlapping as a tight kerning would put them) and of two
-// overlapping 500-point circles.  Ours: shape2dBooleanAll on the shapes (it
+// included, overlapping as a tight kerning would put them), of two
+// overlapping 500-point circles and of two identical spline circles (the
+// shape mode's "Circle" added twice: their outlines coincide all along).  Ours: shape2dBooleanAll on the shapes (it
 // flattens them itself).  Peer: Clipper's five operations, even-odd filling,
 // on the shapes flattened beforehand with 24 steps per span, as ours
 // flattens them.  Both count the results' total area in thousandths, which
@@ -82,9 +83,12 @@ void makePair(int kind, shape2dDef **a, shape2dDef **b)
     // "O": two ellipses of 8 spans.  "D": a stem and a bowl, with its counter.
     *a = shapeOf({quadEllipse(300, 350, 280, 350, 8), quadEllipse(300, 350, 170, 250, 8)});
     *b = shapeOf({quadBowl(480, 350, 420, 350, 6), quadBowl(580, 350, 260, 230, 6)});
-  } else {
+  } else if (kind == 1) {
     *a = shapeOf({polygonCircle(0, 0, 100, 500)});
     *b = shapeOf({polygonCircle(50, 20, 100, 500)});
+  } else {
+    *a = shapeOf({curve2dNewCircle(10)});
+    *b = shapeOf({curve2dNewCircle(10)});
   }
 }
 
@@ -171,6 +175,7 @@ long run(int side, long, char *, int)
 const benchCaseDef cases[] = {
     {"glyphs O and D, quadratic spans", run<0>, 0.01},
     {"two 500-point circles", run<1>, 0.01},
+    {"identical spline circles, radius 10", run<2>, 0.01},
 };
 
 }  // namespace
@@ -180,5 +185,5 @@ int main(int argc, char **argv)
   return benchMain(argc, argv,
                    "2D shape booleans, all five results: ours (shape2dBooleanAll) against Clipper (five "
                    "operations on the same polygons, flattened beforehand); total area counted",
-                   "Clipper", cases, 2);
+                   "Clipper", cases, sizeof cases / sizeof cases[0]);
 }
