@@ -791,6 +791,10 @@ TEST_F(ShapeBoolTest, DegeneratePairs)
       {"gap 0.1", big, circle(5, 4.9f, 0), {1, 1, 2, 0, 2}},
       {"gap 0.01", big, circle(5, 4.99f, 0), {1, 1, 2, 0, 2}},
       {"gap 0.001", big, circle(5, 4.999f, 0), {1, 1, 2, 0, 2}},
+      // The crossing (0.98, 1) lies 0.02 from a's corner: a place of its own
+      // on shapes this small.
+      {"crossing near a corner of unit squares", [] { return shapeOf({rectAt(1, 1, 0.5f, 0.5f)}); },
+       [] { return shapeOf({rectAt(1, 1, 1.48f, 1)}); }, {1, 1, 1, 1, 2}},
       {"crossing on the closing span", [] { return shapeOf({wrappedCircle(1, 0, 0, 1)}); },
        [] { return shapeOf({rectAt(1, 1, 0.9f, 0.9f)}); }, {1, 1, 1, 1, 2}},
   };
