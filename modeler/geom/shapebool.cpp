@@ -316,6 +316,28 @@ static void coincidentSpans(const curve2dDef *a, const std::vector<spanDef> &sa,
   }
 }
 
+// 1 when flattened point k of a curve starts a span: an anchor, not a point
+// the flattening put inside a spline span.
+static int startsSpan(const std::vector<int> &segmentSpan, int k)
+{
+  return k == 0 || segmentSpan[k] != segmentSpan[k - 1];
+}
+
+// Whether a point found on collinear segments a0-a1 (a's segment i) and
+// b0-b1 (b's segment j), always one of their ends, is a place where the
+// outlines part.  Where flattened spline spans lie along each other their
+// inner points follow the flattening's steps, not the outlines: the steps
+// of one inserted into the other would give it new steps to meet again,
+// without end.  Anchors are real places.
+static int partingPoint(const float p[2], const float *a0, const float *a1, const float *b0, const float *b1, int i,
+                        int j, const std::vector<int> &segSpanA, const std::vector<int> &segSpanB)
+{
+  int na = (int)segSpanA.size(), nb = (int)segSpanB.size();
+  auto is = [p](const float *q) { return p[0] == q[0] && p[1] == q[1]; };
+  return (is(a0) && startsSpan(segSpanA, i)) || (is(a1) && startsSpan(segSpanA, (i + 1) % na)) ||
+         (is(b0) && startsSpan(segSpanB, j)) || (is(b1) && startsSpan(segSpanB, (j + 1) % nb));
+}
+
 // Every crossing of the two flattenings, into the lists of a and b; segments
 // of spans the curves share meet all along and cross nowhere.
 static void findCrossings(const curve2dDef *a, const poly2dDef *pa, const curve2dDef *b, const poly2dDef *pb,
@@ -339,9 +361,13 @@ static void findCrossings(const curve2dDef *a, const poly2dDef *pa, const curve2
     segmentCrossingDef s;
     if (!segment2dIntersect(a0, a1, b0, b1, &s))
       continue;
-    listA.push_back({s.p1[0], s.p1[1], (float)i + s.t1});
-    listB.push_back({s.p1[0], s.p1[1], (float)j + s.u1});
-    if (s.count == 2) {
+    // The same test as segment2dIntersect's for segments on one line.
+    int collinear = (b1[1] - b0[1]) * (a1[0] - a0[0]) - (b1[0] - b0[0]) * (a1[1] - a0[1]) == 0.0f;
+    if (!collinear || partingPoint(s.p1, a0, a1, b0, b1, i, j, segSpanA, segSpanB)) {
+      listA.push_back({s.p1[0], s.p1[1], (float)i + s.t1});
+      listB.push_back({s.p1[0], s.p1[1], (float)j + s.u1});
+    }
+    if (s.count == 2 && (!collinear || partingPoint(s.p2, a0, a1, b0, b1, i, j, segSpanA, segSpanB))) {
       listA.push_back({s.p2[0], s.p2[1], (float)i + s.t2});
       listB.push_back({s.p2[0], s.p2[1], (float)j + s.u2});
     }
