@@ -183,7 +183,8 @@ void shape2dInsertIntersections(shape2dDef *a, shape2dDef *b);
 // (flattened with BOOL_STEPS), except into a curve that already has an anchor
 // or a crossing just inserted within squared distance BOOL_SNAP2 of it.
 // Spans the curves share (the same stored points, either way round) cross
-// nowhere.  The crossings are found once on the curves as given and those
+// nowhere, and where flattened segments lie on one line only anchors are
+// crossings (a spline span's inner steps are no places of its outline).  The crossings are found once on the curves as given and those
 // of one span inserted from its end toward its start, so the time is that
 // of the flattened segment pairs that meet, n log n plus the crossings.
 // Nothing for NULL or empty curves, or a curve with itself.
