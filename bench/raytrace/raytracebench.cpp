@@ -8,8 +8,8 @@
 // triangles.
 //
 // Cases: a primitive scene (box, spheres, cylinders, cone, torus, one
-// light); one mesh of 40k faces (ours has no acceleration structure beyond
-// each mesh's bounding sphere, so this row shows what one would win);
+// light); one mesh of 40k faces (ours walks a hierarchy of boxes over each
+// mesh's faces);
 // mirrors and glass at recursion depth 5; four lights with shadows.
 //
 // Ours is timed around raytraceRender; POV-Ray's time is its whole run
@@ -253,7 +253,7 @@ long runCase(int side, long, char *note, int noteSize)
 
 const benchCaseDef cases[] = {
     {"primitive scene, one light, 640 x 480", runCase<0>, 0.02},
-    {"one mesh of 40k faces (no acceleration structure in ours), 640 x 480", runCase<1>, 0.02},
+    {"one mesh of 40k faces, 640 x 480", runCase<1>, 0.02},
     {"mirrors and glass, recursion 5, 640 x 480", runCase<2>, 0.02},
     {"primitive scene, four lights with shadows, 640 x 480", runCase<3>, 0.02},
 };
