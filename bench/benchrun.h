@@ -67,6 +67,7 @@ struct benchSampleDef {
   double seconds;
   long baseKb;        // resident memory when the timed work began
   long extraPeakKb;   // set by a case whose peer runs as its own child process
+  int keep;           // the allocator keeps freed memory (see benchChild)
 };
 
 inline benchSampleDef benchSample;
@@ -110,6 +111,7 @@ inline void benchStop()
 // Runs one sample and prints "time count peakKb baseKb" and the note.
 inline int benchChild(const benchCaseDef *c, int side, int keep, long hint)
 {
+  benchSample.keep = keep;
   if (keep) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, INT32_MAX);
@@ -147,6 +149,54 @@ inline int benchRunQuiet(std::vector<std::string> args, const char *dir = NULL)
   if (rc != 0 || waitpid(pid, &status, 0) != pid)
     return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a program found on PATH as one timed piece of work, from its start to
+// its exit: its standard output in *out, its peak resident memory in
+// benchSample.extraPeakKb.  In a sample that keeps freed memory the child's
+// allocator is told the same through glibc's tunables.  0 when it ran and
+// exited with status 0.
+inline int benchRunTimed(std::vector<std::string> args, std::string *out)
+{
+  std::vector<char *> argv;
+  for (auto &a : args)
+    argv.push_back(&a[0]);
+  argv.push_back(NULL);
+  std::string tunable = "GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=2147483647:"
+                        "glibc.malloc.top_pad=67108864";
+  std::vector<char *> env;
+  for (char **e = environ; *e; e++)
+    if (!benchSample.keep || strncmp(*e, "GLIBC_TUNABLES=", 15))
+      env.push_back(*e);
+  if (benchSample.keep)
+    env.push_back(&tunable[0]);
+  env.push_back(NULL);
+  int fds[2];
+  if (pipe(fds) != 0)
+    return -1;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  pid_t pid;
+  benchStart();
+  int rc = posix_spawnp(&pid, argv[0], &fa, NULL, argv.data(), env.data());
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  out->clear();
+  char buf[4096];
+  for (ssize_t n; rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;)
+    out->append(buf, (size_t)n);
+  close(fds[0]);
+  int status = 0;
+  struct rusage ru;
+  memset(&ru, 0, sizeof ru);
+  pid_t done = rc == 0 ? wait4(pid, &status, 0, &ru) : -1;
+  benchStop();
+  // The whole child is the work: its peak is what the work added.
+  benchSample.extraPeakKb = ru.ru_maxrss;
+  benchSample.baseKb = 0;
+  return done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
 
 // ---- In the parent ------------------------------------------------------------

@@ -4,7 +4,9 @@
 // octaves) and the cellular noise (libnoise's Voronoi module with distance).
 // The algorithms differ in detail, so the counts are the calls made.  A
 // reference case runs our noise against the classic reference lattice noise
-// transcribed on our own tables.  A case is one million calls: 1 ms is 1 ns
+// transcribed on our own tables; the cellular row is a reference case too
+// (libnoise searches 125 cells and gives another value, ours 27), left out
+// of the mean.  A case is one million calls: 1 ms is 1 ns
 // per call.
 #include <math.h>
 #include <stdio.h>
@@ -94,7 +96,10 @@ long referenceCase(int side, long, char *note, int noteSize)
 const benchCaseDef cases[] = {
     {"perlinNoise against GradientCoherentNoise3D, 1e6 calls", noiseCase, 0},
     {"perlinTurbulence at f = 64 against Perlin (7 octaves), 1e6 calls", turbulenceCase, 0},
-    {"dotArrayDistance against Voronoi, 1e6 calls", cellCase, 0},
+    // libnoise's Voronoi searches 125 cells and returns another value where
+    // ours searches 27: not the same work, so it is shown and left out of
+    // the mean.
+    {"dotArrayDistance against Voronoi, 1e6 calls (reference: 27 cells against 125)", cellCase, 0, true},
     {"perlinNoise against the reference noise3 on the same tables, 1e6 calls (reference)", referenceCase, 0, true},
 };
 

@@ -1,7 +1,9 @@
 // A select-tool press and a 200-point lasso in an 800 x 600 orthographic
 // view of a 1M-vertex grid, milliseconds each, against a plain loop that
 // projects the same vertices to pixels: the ratio is what the tools add to
-// the projection every pick needs.
+// the projection every pick needs.  Each side counts what it produced: the
+// vertices selected by ours, the vertices the loop found in the view; they
+// are printed side by side and need not agree.
 #include <math.h>
 
 #include "benchmesh.h"
@@ -69,15 +71,15 @@ long projectAll()
     viewPointPixel(&view, &q, &x, &y);
     inView += x >= 0 && x < W && y >= 0 && y < H;
   }
-  return inView > 0 ? mesh->nbVertices : 0;
+  return inView;
 }
 
 long press(int side, long, char *note, int noteSize)
 {
   setUp();
-  int n = selectionFirst(&modDoc)->object->mesh.nbVertices;
   benchStart();
-  long count = side == BENCH_OURS ? (vtxSelectTool(VIEW_EV_LEFT_DOWN, W / 2 + 7, H / 2 + 5, 0, &view), n)
+  long count = side == BENCH_OURS ? (vtxSelectTool(VIEW_EV_LEFT_DOWN, W / 2 + 7, H / 2 + 5, 0, &view),
+                                     listCount(modDoc.selection))
                                   : projectAll();
   benchStop();
   snprintf(note, noteSize, "%.1f ms", benchSample.seconds * 1000.0);
@@ -88,8 +90,7 @@ long press(int side, long, char *note, int noteSize)
 long lassoOf(int side, char *note, int noteSize, double r)
 {
   setUp();
-  int n = selectionFirst(&modDoc)->object->mesh.nbVertices;
-  int picked = 0;
+  long picked = 0;
   benchStart();
   if (side == BENCH_OURS) {
     for (int i = 0; i < 200; i++) {
@@ -100,11 +101,11 @@ long lassoOf(int side, char *note, int noteSize, double r)
     }
     picked = listCount(modDoc.selection);
   } else {
-    projectAll();
+    picked = projectAll();
   }
   benchStop();
-  snprintf(note, noteSize, "%.1f ms, %d vertices taken", benchSample.seconds * 1000.0, picked);
-  return n;
+  snprintf(note, noteSize, "%.1f ms", benchSample.seconds * 1000.0);
+  return picked;
 }
 
 // About 60% of the grid taken (a selection record each), and about 0.6%.
@@ -112,7 +113,7 @@ long lasso(int side, long, char *note, int noteSize) { return lassoOf(side, note
 long smallLasso(int side, long, char *note, int noteSize) { return lassoOf(side, note, noteSize, 25.0); }
 
 const benchCaseDef cases[] = {
-    {"select press", press, 0}, {"lasso of 200 points", lasso, 0}, {"small lasso of 200 points", smallLasso, 0}};
+    {"select press", press, -1}, {"lasso of 200 points", lasso, -1}, {"small lasso of 200 points", smallLasso, -1}};
 
 }  // namespace
 
@@ -120,6 +121,6 @@ int main(int argc, char **argv)
 {
   return benchMain(argc, argv,
                    "a select press and a 200-point lasso on a 1M-vertex grid in an 800 x 600 view, against a plain "
-                   "loop projecting the same vertices; vertices counted",
+                   "loop projecting the same vertices; vertices selected against vertices in view",
                    "projection loop", cases, 3);
 }

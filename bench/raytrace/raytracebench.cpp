@@ -2,16 +2,19 @@
 // built in the document, exported with our POV-Ray export ("POV 3.5"), and
 // traced at 640 x 480 by ours (raytraceRender over copies of the visible
 // meshes, as the Rendering menu does) and by POV-Ray on the exported file
-// (+WT1: one thread, -A: no antialiasing, -D: no display).  POV-Ray traces
-// the primitives as such and the meshes as triangles.
+// (+WT1: one thread, -A: no antialiasing, -D: no display).  The work is not
+// quite alike: POV-Ray traces the primitives exactly, as such, where ours
+// traces the meshes the modeler builds for them; both trace meshes as
+// triangles.
 //
 // Cases: a primitive scene (box, spheres, cylinders, cone, torus, one
-// light); one mesh of 40k faces (ours has no acceleration structure beyond
-// each mesh's bounding sphere, so this row shows what one would win);
+// light); one mesh of 40k faces (ours walks a hierarchy of boxes over each
+// mesh's faces);
 // mirrors and glass at recursion depth 5; four lights with shadows.
 //
 // Ours is timed around raytraceRender; POV-Ray's time is its whole run
-// less the run of the same file at 1 x 1 pixel (start-up and parsing), and
+// less the median of three runs of the same file at 1 x 1 pixel (start-up
+// and parsing; the difference of two single runs was noisy), and
 // its peak memory is that of its process.  The count on both sides is the
 // number of pixels that are not background, which must agree within 2 %
 // (the same scene seen the same way).  The note gives the time per pixel.
@@ -22,6 +25,7 @@
 #include <string.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -219,9 +223,14 @@ long tracePeer(cameraDef *cam)
                      dir.c_str());
   };
   run(1, 1);  // the program into the page cache
+  // POV-Ray's start-up and parse are left out as the median of three runs
+  // of a 1 x 1 image, taken from the whole image's run: one such run alone
+  // moved single samples by several milliseconds.
   benchStart();
-  double small = run(1, 1), whole = run(W, H);
-  benchSample.seconds = whole - small > 1e-4 ? whole - small : 1e-4;
+  double small[3] = {run(1, 1), run(1, 1), run(1, 1)};
+  std::sort(small, small + 3);
+  double whole = run(W, H);
+  benchSample.seconds = whole - small[1] > 1e-4 ? whole - small[1] : 1e-4;
   struct rusage ru;
   getrusage(RUSAGE_CHILDREN, &ru);
   benchSample.extraPeakKb = ru.ru_maxrss;
@@ -244,7 +253,7 @@ long runCase(int side, long, char *note, int noteSize)
 
 const benchCaseDef cases[] = {
     {"primitive scene, one light, 640 x 480", runCase<0>, 0.02},
-    {"one mesh of 40k faces (no acceleration structure in ours), 640 x 480", runCase<1>, 0.02},
+    {"one mesh of 40k faces, 640 x 480", runCase<1>, 0.02},
     {"mirrors and glass, recursion 5, 640 x 480", runCase<2>, 0.02},
     {"primitive scene, four lights with shadows, 640 x 480", runCase<3>, 0.02},
 };

@@ -1,13 +1,15 @@
 // zvScript against Lua 5.4 (Debian's lua5.4): seven programs, each written
 // once in zvScript (NAME.zvs) and once in Lua (NAME.lua), line for line the
 // same work.  Every sample runs in its own process (benchrun.h), the sides
-// in alternating order.  Ours is compiled, then its main called in process
-// and timed; Lua runs as a child of the sample process and is timed from
-// its start to its exit (its start-up, a millisecond or two, is in its
-// time).  The printed results must agree (the Mandelbrot count may differ by
-// a few points: ours computes in single precision, Lua in double).  Ours
-// also gives the machine instructions main executes (counted in a second,
-// untimed run) and the time per instruction.  Before the table: the compile
+// in alternating order.  Both sides run as a child of the sample process,
+// timed from its start to its exit (start-up, compile and run) and measured
+// by that child's peak memory: Lua as lua5.4 NAME.lua, ours as this program
+// run with --zvs NAME; with freed memory kept, both children's allocators
+// are told so.  The printed results must agree (the Mandelbrot count may
+// differ by a few points: ours computes in single precision, Lua in double).
+// Ours also gives the machine instructions main executes (counted in an
+// untimed run in the sample process) and the whole process's time per
+// instruction.  Before the table: the compile
 // times of an empty script behind every declaration, of a generated
 // 3,000-statement function and of a script holding a 4 MB string literal.
 //
@@ -87,7 +89,9 @@ int64_t countedCall(scriptContextDef *ctx, int entry)
   return n;
 }
 
-long runOurs(const char *name, char *note, int noteSize)
+// The program compiled and main called as the host does; its output.  0
+// when it did not compile.
+int compileAndRun(const char *name, scriptContextDef **keep)
 {
   compileTraceEnable(0);
   scriptContextDef *ctx = scriptContextNew(0);
@@ -95,53 +99,43 @@ long runOurs(const char *name, char *note, int noteSize)
     for (const char *m; (m = scriptNextMessage(ctx));)
       fprintf(stderr, "%s\n", m);
     scriptContextFree(ctx);
-    return -1;
+    return 0;
   }
-  int entry = scriptFunctionEntry(ctx, "main");
   output.clear();
-  benchStart();
-  scriptCall(ctx, entry);
-  benchStop();
-  long count = atol(output.c_str());
-  int64_t steps = countedCall(ctx, entry);
-  snprintf(note, noteSize, "%lld VM instructions, %.2f ns each", (long long)steps,
-           steps ? benchSample.seconds * 1e9 / (double)steps : 0.0);
-  scriptContextFree(ctx);
+  scriptCall(ctx, scriptFunctionEntry(ctx, "main"));
+  *keep = ctx;
+  return 1;
+}
+
+// Both sides are timed alike: a process of their own, from its start to its
+// exit (start-up, compiling the program and running it), with its peak
+// memory.  Ours is this program run again with --zvs NAME.
+long runOurs(const char *name, char *note, int noteSize)
+{
+  std::string out;
+  if (benchRunTimed({"/proc/self/exe", "--zvs", name}, &out) != 0)
+    return -1;
+  long count = atol(out.c_str());
+  double seconds = benchSample.seconds;
+  // The machine instructions main executes, counted in this process after the
+  // clock.
+  scriptContextDef *ctx = NULL;
+  int64_t steps = 0;
+  if (compileAndRun(name, &ctx)) {
+    steps = countedCall(ctx, scriptFunctionEntry(ctx, "main"));
+    scriptContextFree(ctx);
+  }
+  snprintf(note, noteSize, "%lld VM instructions, %.2f ns each (whole process)", (long long)steps,
+           steps ? seconds * 1e9 / (double)steps : 0.0);
   return count;
 }
 
 long runLua(const char *name)
 {
-  int fds[2];
-  if (pipe(fds) != 0)
+  std::string out;
+  if (benchRunTimed({"lua5.4", path(name, ".lua")}, &out) != 0)
     return -1;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  std::string file = path(name, ".lua");
-  char prog[] = "lua5.4";
-  char *argv[] = {prog, &file[0], NULL};
-  pid_t pid;
-  benchStart();
-  int rc = posix_spawnp(&pid, "lua5.4", &fa, NULL, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(fds[1]);
-  if (rc != 0) {
-    close(fds[0]);
-    return -1;
-  }
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-    text.append(buf, n);
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  benchStop();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    return -1;
-  return atol(text.c_str());
+  return atol(out.c_str());
 }
 
 const char *const programs[] = {"intloop", "fib", "strings", "sieve", "sort", "mandel", "darray"};
@@ -189,6 +183,14 @@ int main(int argc, char **argv)
       {"sieve below 10^6 in an intDArray", runCase<6>, 0},
   };
   const int nCases = (int)(sizeof cases / sizeof cases[0]);
+  if (argc == 3 && !strcmp(argv[1], "--zvs")) {
+    scriptContextDef *ctx = NULL;
+    if (!compileAndRun(argv[2], &ctx))
+      return 1;
+    fputs(output.c_str(), stdout);
+    scriptContextFree(ctx);
+    return 0;
+  }
   benchPinRunner(argc, argv, "");
   if (!(argc > 1 && !strcmp(argv[1], "--sample"))) {
     if (!getenv("BENCH_SAMPLES"))

@@ -5,6 +5,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <vector>
+
 #include "expr.h"
 #include "geomint.h"
 #include "msgdlg.h"
@@ -101,28 +103,43 @@ rasterDef *equaSurfaceRaster(equaSurfaceDef *s, int *error)
   int nx, ny;
   if (!s || !equaSurfaceSamples(s, &nx, &ny))
     return NULL;
-  // The text is read once; every point evaluates its tokens.
+  // The text is compiled once; x and y are bound to their slots, any other
+  // name reads 0 as the variable callback gives it.
   exprProgramDef *prog = exprCompile(s->expression ? s->expression : "");
   rasterDef *r = prog ? rasterNew(nx, ny, 0) : NULL;
   if (!r) {
     exprProgramFree(prog);
     return NULL;
   }
-  currentY = s->yMin;
+  int count = exprVariableCount(prog);
+  std::vector<double> slots((size_t)count + 1, 0.0);
+  std::vector<int> xSlots, ySlots;
+  for (int k = 0; k < count; k++) {
+    const char *name = exprVariableName(prog, k);
+    if (strcmp(name, "x") == 0)
+      xSlots.push_back(k);
+    else if (strcmp(name, "y") == 0)
+      ySlots.push_back(k);
+  }
+  double y = s->yMin;
   for (int j = 0; j < ny; j++) {
-    currentX = s->xMin;
+    double x = s->xMin;
+    for (int k : ySlots)
+      slots[k] = y;
     uint32_t *row = r->pixels + (int64_t)j * nx;
     for (int i = 0; i < nx; i++) {
-      double v = exprRun(prog, error, equaSurfaceVariable);
+      for (int k : xSlots)
+        slots[k] = x;
+      double v = exprRunSlots(prog, slots.data(), error);
       if (*error) {
         exprProgramFree(prog);
         rasterFree(r);
         return NULL;
       }
       row[i] = (uint32_t)equaSurfaceHeight(v);
-      currentX += s->xStep;
+      x += s->xStep;
     }
-    currentY += s->yStep;
+    y += s->yStep;
   }
   exprProgramFree(prog);
   return r;

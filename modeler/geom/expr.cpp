@@ -347,60 +347,267 @@ double exprEvaluate(const char *text, int *error, double (*variable)(const char 
 }
 
 // ---- Read once, evaluated many times -----------------------------------------------
+//
+// The text is compiled to a flat postfix program over a stack of values.  The
+// evaluator's rules above depend only on the sequence of tokens (whether an
+// operand is pending, what is stacked), never on the values, so compiling
+// runs them once on the tokens and writes down the arithmetic they would do:
+// an operand is a load, an operator applied is one step on the top values,
+// and an error is a step that fails.  The loads keep the tokens' order, so
+// variables and rand are asked for exactly as the evaluation asks.
+
+namespace {
+
+// Step codes.  The operators' own codes are the EXPR_ characters; a step
+// whose code is one of them applies that operator to the top value (prefix
+// operators) or the top two values (binary operators).
+enum {
+  STEP_CONST = 1,  // push value
+  STEP_VAR,        // push the variable of slot
+  STEP_RAND,       // push a random number
+  STEP_POP,        // drop the top value (an operand a later token discards)
+  STEP_FAIL,       // the text is an error from here on
+  STEP_DONE,       // the top value is the result
+};
 
 struct exprStepDef {
-  int kind;
-  char op;
+  int code;
+  int slot;
   double value;
-  int nameAt;  // a TOKEN_NAME's offset in the program's names
 };
+
+// The rules of exprPushOperand / exprPushOperator run on the tokens alone.
+// An operator on the stack keeps its left operand on the value stack only
+// when that operand can still be used: binary operators and the end marker.
+struct compileStateDef {
+  std::vector<exprStepDef> steps;
+  std::vector<std::string> names;  // slot -> variable name
+  int pending;
+  int failed;
+  int depth;
+  char ops[EXPR_STACK_MAX];
+  int keepsLeft[EXPR_STACK_MAX];
+};
+
+void emit(compileStateDef &c, int code, int slot = 0, double value = 0.0) { c.steps.push_back({code, slot, value}); }
+
+void fail(compileStateDef &c)
+{
+  if (!c.failed)
+    emit(c, STEP_FAIL);
+  c.failed = 1;
+}
+
+// An operand pushed: the load is made (the evaluation asks for it) before a
+// second operand in a row fails.
+void compileOperand(compileStateDef &c, int code, int slot, double value)
+{
+  emit(c, code, slot, value);
+  if (c.pending)
+    fail(c);
+  c.pending = 1;
+}
+
+// applyTop on the value stack.  Without a pending operand the evaluation
+// computes on a stale value whose result nothing reads: only the left operand
+// is dropped.
+void compileApplyTop(compileStateDef &c)
+{
+  c.depth--;
+  char op = c.ops[c.depth];
+  if (c.keepsLeft[c.depth])
+    emit(c, c.pending ? (int)(unsigned char)op : STEP_POP);
+  else if (c.pending)
+    emit(c, (int)(unsigned char)op);
+}
+
+void compileOperator(compileStateDef &c, char op)
+{
+  int prec = exprPrecedence(op);
+  if (prec < 0)
+    return fail(c);
+  if (op == EXPR_SUB && !c.pending) {
+    op = EXPR_NEG;
+    prec = 8;
+  }
+  if (!c.pending && prec >= 3 && prec <= 7)
+    return fail(c);
+  if (op != EXPR_OPEN) {
+    while (c.depth > 0) {
+      char t = c.ops[c.depth - 1];
+      int tp = exprPrecedence(t);
+      if (!(tp > prec || (tp == prec && !exprIsPrefix(t))))
+        break;
+      if (t == EXPR_OPEN) {
+        c.depth--;
+        return;
+      }
+      compileApplyTop(c);
+    }
+  }
+  if (op == EXPR_CLOSE || c.depth >= EXPR_STACK_MAX)
+    return fail(c);
+  int keep = c.pending && (prec != 8 && op != EXPR_OPEN);
+  if (c.pending && !keep)
+    emit(c, STEP_POP);
+  c.ops[c.depth] = op;
+  c.keepsLeft[c.depth] = keep;
+  c.depth++;
+  c.pending = 0;
+}
+
+int slotOf(compileStateDef &c, const char *name)
+{
+  for (size_t i = 0; i < c.names.size(); i++)
+    if (c.names[i] == name)
+      return (int)i;
+  c.names.push_back(name);
+  return (int)c.names.size() - 1;
+}
+
+}  // namespace
 
 struct exprProgramDef {
   int count;
   exprStepDef *steps;  // owned
-  char *names;         // owned: the names, each NUL-terminated
+  int slots;
+  char **names;        // owned: slot -> lower-cased name
+  int maxDepth;        // values on the stack at most
 };
 
 exprProgramDef *exprCompile(const char *text)
 {
-  std::vector<exprStepDef> steps;
-  std::string names;
+  compileStateDef c;
+  c.pending = c.failed = c.depth = 0;
   const char *p = text ? text : "";
-  tokenDef t;
   if (!text)
-    steps.push_back({TOKEN_ERROR, 0, 0.0, 0});
-  // Scanning stops where the evaluation would: at the first bad token.
-  while ((steps.empty() || steps.back().kind != TOKEN_ERROR) && scanToken(&p, &t)) {
-    steps.push_back({t.kind, t.op, t.value, (int)names.size()});
-    if (t.kind == TOKEN_NAME)
-      names.append(t.name, strlen(t.name) + 1);
+    fail(c);
+  tokenDef t;
+  while (!c.failed && scanToken(&p, &t)) {
+    switch (t.kind) {
+    case TOKEN_NUMBER: compileOperand(c, STEP_CONST, 0, t.value); break;
+    case TOKEN_OPERATOR: compileOperator(c, t.op); break;
+    case TOKEN_RAND: compileOperand(c, STEP_RAND, 0, 0.0); break;
+    case TOKEN_NAME: compileOperand(c, STEP_VAR, slotOf(c, t.name), 0.0); break;
+    default: fail(c); break;
+    }
+  }
+  if (!c.failed) {
+    if (c.pending)
+      compileOperator(c, EXPR_END);
+    if (!c.failed && c.depth == 1 && c.ops[0] == EXPR_END)
+      emit(c, STEP_DONE);
+    else
+      fail(c);
   }
   exprProgramDef *prog = (exprProgramDef *)memCalloc(1, sizeof(exprProgramDef));
   if (!prog)
     return NULL;
-  prog->count = (int)steps.size();
-  prog->steps = steps.empty() ? NULL : (exprStepDef *)memAlloc((int64_t)steps.size() * sizeof(exprStepDef));
-  prog->names = (char *)memAlloc((int64_t)names.size() + 1);
-  if ((!steps.empty() && !prog->steps) || !prog->names) {
+  prog->count = (int)c.steps.size();
+  prog->steps = (exprStepDef *)memAlloc((int64_t)c.steps.size() * sizeof(exprStepDef));
+  prog->slots = (int)c.names.size();
+  prog->names = (char **)memCalloc(prog->slots + 1, sizeof(char *));
+  if (!prog->steps || !prog->names) {
     exprProgramFree(prog);
     return NULL;
   }
-  if (!steps.empty())
-    memcpy(prog->steps, steps.data(), steps.size() * sizeof(exprStepDef));
-  memcpy(prog->names, names.c_str(), names.size() + 1);
+  memcpy(prog->steps, c.steps.data(), c.steps.size() * sizeof(exprStepDef));
+  for (int i = 0; i < prog->slots; i++)
+    if (!(prog->names[i] = memStrdup(c.names[i].c_str()))) {
+      exprProgramFree(prog);
+      return NULL;
+    }
+  // The deepest the value stack gets: every load pushes, POP and the binary
+  // operators take one away.
+  int depth = 0;
+  for (int i = 0; i < prog->count; i++) {
+    int code = prog->steps[i].code;
+    if (code == STEP_CONST || code == STEP_VAR || code == STEP_RAND)
+      depth++;
+    else if (code == STEP_POP || (code > STEP_DONE && !exprIsPrefix((char)code)))
+      depth--;
+    if (depth > prog->maxDepth)
+      prog->maxDepth = depth;
+  }
   return prog;
 }
 
+int exprVariableCount(const exprProgramDef *prog) { return prog ? prog->slots : 0; }
+
+const char *exprVariableName(const exprProgramDef *prog, int slot)
+{
+  return prog && slot >= 0 && slot < prog->slots ? prog->names[slot] : NULL;
+}
+
+namespace {
+
+// The program on a value stack; variable gives the slots' values one load
+// at a time (NULL: a variable is an error), or slots holds them.
+inline double runSteps(const exprProgramDef *prog, int *error, double (*variable)(const char *name),
+                       const double *slots)
+{
+  double stackSmall[64];
+  std::vector<double> stackLarge;
+  double *v = stackSmall;
+  if (prog->maxDepth > 64) {
+    stackLarge.resize(prog->maxDepth);
+    v = stackLarge.data();
+  }
+  int n = 0;
+  for (const exprStepDef *s = prog->steps;; s++) {
+    switch (s->code) {
+    case STEP_CONST: v[n++] = s->value; break;
+    case STEP_VAR:
+      if (slots) {
+        v[n++] = slots[s->slot];
+      } else if (variable) {
+        v[n++] = variable(prog->names[s->slot]);
+      } else {
+        *error = 1;
+        return 0.0;
+      }
+      break;
+    case STEP_RAND: v[n++] = (double)(randomInt() & 0xFFFF) / 65535.0; break;
+    case STEP_POP: n--; break;
+    case STEP_FAIL: *error = 1; return 0.0;
+    case STEP_DONE: *error = 0; return v[n - 1];
+    case EXPR_ADD: n--; v[n - 1] = v[n - 1] + v[n]; break;
+    case EXPR_SUB: n--; v[n - 1] = v[n - 1] - v[n]; break;
+    case EXPR_MUL: n--; v[n - 1] = v[n - 1] * v[n]; break;
+    case EXPR_DIV: n--; v[n - 1] = v[n] == 0.0 ? 0.0 : v[n - 1] / v[n]; break;
+    case EXPR_NEG: v[n - 1] = -v[n - 1]; break;
+    case EXPR_SQRT: v[n - 1] = v[n - 1] < 0.0 ? 0.0 : sqrt(v[n - 1]); break;
+    case EXPR_ABS: v[n - 1] = fabs(v[n - 1]); break;
+    default:
+      if (exprIsPrefix((char)s->code)) {
+        v[n - 1] = apply((char)s->code, 0.0, v[n - 1]);
+      } else {
+        n--;
+        v[n - 1] = apply((char)s->code, v[n - 1], v[n]);
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 double exprRun(const exprProgramDef *prog, int *error, double (*variable)(const char *name))
 {
-  resetState();
-  if (!prog)
-    state.error = 1;
-  for (int i = 0; prog && i < prog->count && !state.error; i++) {
-    const exprStepDef &s = prog->steps[i];
-    doToken(s.kind, s.op, s.value, prog->names + s.nameAt, variable);
-  }
-  return finish(error);
+  int failed = 1;
+  double r = prog ? runSteps(prog, &failed, variable, NULL) : 0.0;
+  if (error)
+    *error = failed;
+  return r;
+}
+
+double exprRunSlots(const exprProgramDef *prog, const double *slots, int *error)
+{
+  int failed = 1;
+  double r = prog ? runSteps(prog, &failed, NULL, slots) : 0.0;
+  if (error)
+    *error = failed;
+  return r;
 }
 
 void exprProgramFree(exprProgramDef *prog)
@@ -409,7 +616,11 @@ void exprProgramFree(exprProgramDef *prog)
     return;
   if (prog->steps)
     memFree(prog->steps);
-  if (prog->names)
+  if (prog->names) {
+    for (int i = 0; i < prog->slots; i++)
+      if (prog->names[i])
+        memFree(prog->names[i]);
     memFree(prog->names);
+  }
   memFree(prog);
 }

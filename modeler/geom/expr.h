@@ -89,13 +89,21 @@ int exprPrecedence(char op);
 int exprIsPrefix(char op);
 
 // ---- Read once, evaluated many times ----
-// The text's tokens, read once: numbers converted, names looked up, so that
-// exprRun gives exactly what exprEvaluate gives on the text (the same value,
-// the same error, the same variable calls and random numbers in the same
-// order), without reading the text again.
+// The text compiled once to a flat postfix program (numbers converted, names
+// given slots, precedence resolved), so that exprRun gives exactly what
+// exprEvaluate gives on the text (the same value bits, the same error, the
+// same variable calls and random numbers in the same order) without reading
+// the text again.
 struct exprProgramDef;
 // NULL when memory runs out; a NULL text gives a program that fails.
 exprProgramDef *exprCompile(const char *text);
 double exprRun(const exprProgramDef *program, int *error, double (*variable)(const char *name));
+// The variables' slots: numbered from 0 in the order the names first appear,
+// each lower-cased name once.  exprVariableName gives NULL outside 0 .. count - 1.
+int exprVariableCount(const exprProgramDef *program);
+const char *exprVariableName(const exprProgramDef *program, int slot);
+// As exprRun with each variable's value read from slots[its slot] (slots
+// holds exprVariableCount values; it may be NULL when there are none).
+double exprRunSlots(const exprProgramDef *program, const double *slots, int *error);
 // NULL is ignored.
 void exprProgramFree(exprProgramDef *program);

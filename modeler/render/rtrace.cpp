@@ -6,6 +6,7 @@
 #include "material.h"
 #include "midmap.h"
 #include "obj3d.h"
+#include "rtaccel.h"
 
 // Hits closer than this to a triangle's edges still count, and secondary
 // rays start this far along their way so they do not meet their own face.
@@ -183,6 +184,18 @@ static int meshInReach(const obj3dDef *mesh, const rayDef *ray)
 
 // ---- tracing ----
 
+// The hierarchy over the faces of the job being rendered; rays of any other
+// job walk every face.
+static rtAccelDef *accel;
+static const raytraceDef *accelJob;
+static int walkEveryFace;
+
+void raytraceWalkEveryFace(int on) { walkEveryFace = on; }
+
+// Up to this many hits on one mesh along a shadow ray are gathered from the
+// hierarchy; a ray through more walks the mesh's faces.
+enum { SHADOW_HITS = 64 };
+
 void raytraceBackground(raytraceDef *job, const rayDef *, int depth, float colour[3])
 {
   colour[0] = colour[1] = colour[2] = 0.0f;
@@ -211,6 +224,13 @@ void raytraceTrace(raytraceDef *job, const rayDef *ray, float weight, int depth,
     obj3dDef *mesh = job->meshes[m];
     if (!mesh || !meshInReach(mesh, ray))
       continue;
+    if (accel && accelJob == job) {
+      if (rtAccelNearest(accel, m, ray, &hit) && (!found || hit.distance < best.distance)) {
+        best = hit;
+        found = 1;
+      }
+      continue;
+    }
     for (int f = 0; f < mesh->nbFaces; f++)
       if (rayFaceIntersect(&mesh->faces[f], mesh, ray, &hit) && (!found || hit.distance < best.distance)) {
         best = hit;
@@ -354,13 +374,19 @@ void raytraceShade(raytraceDef *job, const rayDef *ray, const rayHitDef *hit, fl
 float raytraceShadow(raytraceDef *job, const rayDef *ray, float maxDistance, float colour[3])
 {
   colour[0] = colour[1] = colour[2] = 255.0f;
-  rayHitDef hit;
+  rayHitDef hit, gathered[SHADOW_HITS];
   for (int m = 0; m < job->nbMeshes; m++) {
     obj3dDef *mesh = job->meshes[m];
     if (!mesh || !meshInReach(mesh, ray))
       continue;
-    for (int f = 0; f < mesh->nbFaces; f++) {
-      if (!rayFaceIntersect(&mesh->faces[f], mesh, ray, &hit) || !(hit.distance < maxDistance))
+    // The faces met, in the mesh's order: from the hierarchy when it has
+    // them all, else by walking every face.
+    int count = accel && accelJob == job ? rtAccelHitsBefore(accel, m, ray, maxDistance, gathered, SHADOW_HITS) : -1;
+    int walkAll = count < 0;
+    for (int f = 0; f < (walkAll ? mesh->nbFaces : count); f++) {
+      if (!walkAll)
+        hit = gathered[f];
+      else if (!rayFaceIntersect(&mesh->faces[f], mesh, ray, &hit) || !(hit.distance < maxDistance))
         continue;
       const rawMaterialDef *mat = face3dMaterialOrDefault(hit.face);
       if (mat->transparency == 0)
@@ -415,6 +441,11 @@ void raytraceRender(raytraceDef *job)
   int size = W >= H ? W : H;
   int halfW = W / 2, halfH = H / 2;
   float focal = job->focal;
+  // A render started from the progress callback keeps the outer one's.
+  rtAccelDef *outer = accel;
+  const raytraceDef *outerJob = accelJob;
+  accel = walkEveryFace ? NULL : rtAccelBuild(job);
+  accelJob = job;
   for (int i = 0; i < H; i++)
     for (int j = 0; j < W; j++) {
       float u = (float)(j - halfW) / (float)size;
@@ -432,7 +463,12 @@ void raytraceRender(raytraceDef *job)
       float colour[3];
       raytraceTrace(job, &ray, 1.0f, 0, colour);
       out->pixels[(int64_t)i * W + j] = raytracePackColour(colour);
-      if (job->progress && !job->progress(job))
-        return;
+      if (job->progress && !job->progress(job)) {
+        i = H;
+        break;
+      }
     }
+  rtAccelFree(accel);
+  accel = outer;
+  accelJob = outerJob;
 }

@@ -1,6 +1,7 @@
 // The ray tracer: renders the job's meshes, as seen from its camera, into
 // its result raster.  A recursive tracer over the meshes' faces: one primary
-// ray per pixel, the meshes' bounding spheres as the only culling, lighting
+// ray per pixel, the meshes' bounding spheres and a hierarchy of boxes over
+// each mesh's faces (rtaccel.h, built once per render) as culling, lighting
 // with hard shadows filtered by transparent faces, mirror reflection and
 // transparency without refraction.  Single precision throughout; colours are
 // float triples (red, green, blue) on a 0..255 scale until a pixel is packed.
@@ -40,6 +41,10 @@ struct rayHitDef {
   float weight1, weight2;    // barycentric weights of corner1 and corner2
 };
 
+// 1: renders walk every face of every mesh a ray reaches, without the
+// hierarchy over the faces (rtaccel.h) that gives the same image sooner; 0
+// (the start-up setting): renders use it.  For comparing the two.
+void raytraceWalkEveryFace(int on);
 // Renders every pixel, rows from the top, into job->result, calling
 // job->progress after each pixel (0 stops at once; the pixels not reached
 // keep what the raster held).  Kind 1 without a background raster turns the

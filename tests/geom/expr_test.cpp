@@ -140,7 +140,11 @@ TEST_F(ExprTest, ReadOnceGivesWhatEachReadingGives)
     texts.push_back(r.text);
   texts.insert(texts.end(), {"X * x + y_z", "x y", "x + (y", "q ^ 2 ^ 0.5 - x", "x , y", "1 + x +",
                              std::string(300, '(') + "x" + std::string(300, ')'), std::string(300, 'z'),
-                             "x + " + std::string(300, '7')});
+                             "x + " + std::string(300, '7'),
+                             // Operands that a later token throws away, and results
+                             // computed on no operand that nothing reads.
+                             "(5 +) 3", "(-) x", "x (y)", "2 sqrt x", "(x +) y * 2", "x (y) + 1",
+                             "sqrt (x -) y", "abs (x * y -) - x", "-()", "()x", "(x - y) (y) ^ x"});
   for (const std::string &t : texts)
     for (auto var : {variable, (double (*)(const char *))NULL}) {
       EXPECT_EQ(outcome(t.c_str(), var, false), outcome(t.c_str(), var, true)) << t;
@@ -153,6 +157,20 @@ TEST_F(ExprTest, ReadOnceGivesWhatEachReadingGives)
   randomSetSeed(7);
   EXPECT_EQ(every, outcome("rand + x * rand - rand", variable, true));
   randomSetSeed(seed);
+  // Variables bound to slots read what the callback would give.
+  for (const std::string &t : texts) {
+    exprProgramDef *bound = exprCompile(t.c_str());
+    std::vector<double> slots;
+    for (int k = 0; k < exprVariableCount(bound); k++)
+      slots.push_back(variable(exprVariableName(bound, k)));
+    int viaSlots = -1;
+    double v = exprRunSlots(bound, slots.data(), &viaSlots);
+    char bits[64];
+    snprintf(bits, sizeof bits, "%a %d ", v, viaSlots);
+    std::string expected = outcome(t.c_str(), variable, true);
+    EXPECT_EQ(expected.substr(0, expected.find(' ', expected.find(' ') + 1) + 1), bits) << t;
+    exprProgramFree(bound);
+  }
   exprProgramDef *prog = exprCompile("x * x + 2");
   int error = 1;
   for (seenX = -3; seenX <= 3; seenX += 1.5)

@@ -6,6 +6,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,6 +153,75 @@ struct sceneDef {
 };
 
 uint32_t channel(uint32_t pixel, int c) { return (pixel >> (16 - 8 * c)) & 0xFF; }
+
+// ---- the hierarchy over the faces ------------------------------------------------------
+
+// Faces that make the hierarchy's work hard: a soup of crossing triangles of
+// mixed materials, two faces on one plane (the earlier one must show), a
+// quad whose corner left its plane, a stack of more transparent faces on
+// one shadow ray than the gathered hits hold, mirrors, two lights.
+TEST(RaytraceTest, TheHierarchyGivesTheImageOfTheWalkOverEveryFace)
+{
+  sceneDef s;
+  s.look({14, 9, 17}, {0, 1, 0});
+  s.light(6, 12, 4);
+  s.light(-8, 7, 9);
+  rawMaterialDef white = material(0x202020, 0xFFFFFF), glass = material(0x101010, 0x40A0FF, 0xFFFFFF, 40, 120),
+                 mirror = material(0, 0x808080, 0, 0, 0, 160), red = material(0x100000, RED, 0xFFFFFF, 20),
+                 green = material(0, GREEN);
+  s.add(floorQuad(12), &white);
+  std::vector<float> xyz;
+  std::vector<std::vector<int>> tris;
+  uint32_t seed = 12345;
+  auto rnd = [&](float lo, float hi) {
+    seed = seed * 1103515245u + 12345u;
+    return lo + (hi - lo) * (float)((seed >> 8) & 0xFFFF) / 65535.0f;
+  };
+  for (int t = 0; t < 400; t++) {
+    float cx = rnd(-6, 6), cy = rnd(0.5f, 6), cz = rnd(-6, 6);
+    for (int k = 0; k < 3; k++) {
+      xyz.push_back(cx + rnd(-1.2f, 1.2f));
+      xyz.push_back(cy + rnd(-1.2f, 1.2f));
+      xyz.push_back(cz + rnd(-1.2f, 1.2f));
+    }
+    tris.push_back({3 * t, 3 * t + 1, 3 * t + 2});
+  }
+  obj3dDef *soup = s.add(meshkitBuild(xyz, tris), NULL);
+  for (int f = 0; f < soup->nbFaces; f++) {
+    rawMaterialDef *kinds[] = {&white, &glass, &mirror, &red};
+    face3dSetMaterial(&soup->faces[f], kinds[f % 4]);
+  }
+  obj3dDef *twins = s.add(meshkitBuild({-3, 0.2f, 8, 3, 0.2f, 8, 3, 0.2f, 2, -3, 0.2f, 2}, {{0, 1, 2, 3}, {0, 1, 2, 3}}),
+                          &red);
+  face3dSetMaterial(&twins->faces[1], &green);
+  obj3dDef *bent = s.add(rect({-9, 0.5f, 9}, {4, 0, 0}, {0, 0, -4}), &mirror);
+  bent->vertices[2].y += 1.5f;
+  std::vector<std::vector<int>> layers;
+  std::vector<float> stack;
+  for (int k = 0; k < 80; k++) {
+    float y = 7 + 0.02f * (float)k;
+    stack.insert(stack.end(), {3, y, 1, 3, y, -1, 5, y, -1, 5, y, 1});
+    layers.push_back({4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3});
+  }
+  obj3dDef *sheets = s.add(meshkitBuild(stack, layers), &glass);
+  for (int f = 0; f < sheets->nbFaces; f++)
+    ASSERT_LT(sheets->faces[f].norm.y, 0.0f);  // facing the floor: met by the light's rays
+  s.job->depth = 3;
+  rasterDef *fast = rasterDup(s.render(96, 72));
+  raytraceWalkEveryFace(1);
+  rasterDef *slow = s.render(96, 72);
+  raytraceWalkEveryFace(0);
+  int differ = 0;
+  std::vector<uint32_t> seen;
+  for (int i = 0; i < 96 * 72; i++) {
+    differ += fast->pixels[i] != slow->pixels[i];
+    if (std::find(seen.begin(), seen.end(), slow->pixels[i]) == seen.end())
+      seen.push_back(slow->pixels[i]);
+  }
+  EXPECT_EQ(0, differ);
+  EXPECT_GT(seen.size(), 500u);  // the scene shows what it is made of
+  rasterFree(fast);
+}
 
 // ---- one rule per scene -----------------------------------------------------------------
 

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds every benchmark in Release (build/bench), runs each program once as
+# it pins and samples itself, and writes the last full run into the table at
+# the end of bench/README.md: the date, the machine's load average before
+# each program, and each program's last line (time ours / peer).  Every
+# program's whole output is kept in build/bench/runall/NAME.txt.
+#   bash bench/runall.sh            all of them
+#   bash bench/runall.sh expr ttf   only those (the table keeps the other rows)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/deps.sh" "$root/tools/apt-packages.txt" "$root/bench/apt-packages.txt"
+build="$root/build/bench"
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="$root"
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BENCH=ON -DZV_TESTS=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build"
+out="$build/runall"
+mkdir -p "$out"
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for d in "$root"/bench/*/; do
+    [ -f "$d/CMakeLists.txt" ] && names+=("$(basename "$d")")
+  done
+fi
+table="$out/table.md"
+[ -f "$table" ] || : >"$table"
+for n in "${names[@]}"; do
+  prog="$build/bench/bench_$n"
+  [ -x "$prog" ] || { echo "no $prog"; continue; }
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  echo "== bench_$n (load $load)"
+  if "$prog" >"$out/$n.txt" 2>&1; then
+    last=$(tail -n 1 "$out/$n.txt")
+  else
+    last="failed (exit $?; see build/bench/runall/$n.txt)"
+  fi
+  echo "$last"
+  grep -v "^| \`bench_$n\` |" "$table" >"$table.new" || true
+  printf '| `bench_%s` | %s | %s | %s |\n' "$n" "$(date -u +%Y-%m-%d)" "$load" "$last" >>"$table.new"
+  sort "$table.new" >"$table"
+  rm -f "$table.new"
+done
+# The README's table: everything from its marker on is rewritten.
+readme="$root/bench/README.md"
+marker="## The last full run"
+{
+  sed "/^$marker\$/,\$d" "$readme"
+  echo "$marker"
+  echo
+  echo "Written by \`bash bench/runall.sh\` on $(nproc) processors; the load is the one-minute load"
+  echo "average when the program started. Each row is the program's last line."
+  echo
+  echo "| program | date | load | last line |"
+  echo "|---|---|---|---|"
+  cat "$table"
+} >"$readme.new"
+mv "$readme.new" "$readme"
