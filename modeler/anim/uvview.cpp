@@ -1,6 +1,7 @@
 // The UV view's drawing and navigation.
 #include "uvview.h"
 
+#include <math.h>
 #include <stdio.h>
 
 #include <algorithm>
@@ -95,10 +96,23 @@ static void midMarker(const uvPlaceDef &pl, const int *a, const int *b)
                    pl.oy + viewTrunc((float)(a[1] + b[1]) * pl.zoom / 2.0f), UV_PICK);
 }
 
-// The texture scaled by the zoom with the luminosity, as the view's image.
+float uvZoomLimit(int width, int height)
+{
+  if (width < 1 || height < 1)
+    return 1.0f;
+  double z = sqrt((double)UV_IMAGE_MAX_BYTES / (4.0 * (double)width * (double)height));
+  z = floor(z * 4.0) / 4.0;
+  return z < 1.0 ? 1.0f : (float)z;
+}
+
+// The texture scaled by the zoom with the luminosity, as the view's image;
+// the zoom is held first where the image would take too much memory.
 static void makeImage(viewDef *v, const txtProjDef *p)
 {
   const rasterDef *src = p->texture->raster;
+  float most = uvZoomLimit(src->width, src->height);
+  if (v->zoom > most)
+    v->zoom = most;
   rasterDef *r = rasterResize(src, viewTrunc((float)src->width * v->zoom), viewTrunc((float)src->height * v->zoom));
   if (!r)
     return;

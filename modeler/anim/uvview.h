@@ -18,6 +18,14 @@
 
 struct viewDef;
 
+// The cached image holds the whole texture at the zoom, so its size grows
+// with the square of the zoom: a drawing holds the zoom at uvZoomLimit.
+enum { UV_IMAGE_MAX_BYTES = 64 << 20 };
+// The largest zoom, in quarter steps, at which a width x height texture's
+// image stays within UV_IMAGE_MAX_BYTES; never below 1 (a texture larger
+// than that is shown whole at zoom 1, as it is).
+float uvZoomLimit(int width, int height);
+
 // The view drawing's UV overlay (OVERLAY_UV_VIEW); 1.
 int drawUvView(graphObjDef *view);
 void drawUvViewOverlay(graphObjDef *view);

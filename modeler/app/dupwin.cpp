@@ -19,6 +19,7 @@
 #include "planetbx.h"
 #include "preview.h"
 #include "raster.h"
+#include "reqlimit.h"
 #include "stddlg.h"
 #include "toolbox.h"
 #include "wingraph.h"
@@ -173,6 +174,26 @@ static void moveObject(void *obj, const vec3dDef *by)
   modObjTransform((modObjDef *)obj, &m);
 }
 
+// The page's counts within what one request may make: each row is named
+// where the product of the rows so far (an upper bound of the positions)
+// passes the limit.  0 after the warning.
+static int countsAllowed(const dupRequestDef &r, listDef *sources)
+{
+  int64_t objects = 0, faces = 0, positions = 1;
+  for (listDef *l = sources; l; l = l->next) {
+    objects++;
+    faces += ((modObjDef *)l->item)->mesh.nbFaces;
+  }
+  for (int i = 0; i < dupPages[r.kind].rows; i++) {
+    char field[32];
+    snprintf(field, sizeof field, "Times %s", dupPages[r.kind].letter[i]);
+    positions = reqMul(positions, r.n[i] > 1 ? r.n[i] : 1);
+    if (!dupCopiesAllowed(field, r.n[i], positions, objects, faces))
+      return 0;
+  }
+  return 1;
+}
+
 int dupWindowOk()
 {
   dupRequestDef r = readWindow();
@@ -183,9 +204,19 @@ int dupWindowOk()
     if (o && !listContains(&sources, o))
       listAppend(&sources, o);
   }
+  if (!countsAllowed(r, sources)) {
+    listFree(&sources);
+    return 1;
+  }
   int count = 0;
   listDef *copies = place(r, sources, &count, copyObject, moveObject, 0);
+  int wanted = count * listCount(sources);
   listFree(&sources);
+  // A copy memory could not hold: none of them goes in.
+  if (listCount(copies) != wanted) {
+    listFreeWith(&copies, modObjFreeItem);
+    return reqWarnMemory("Duplicate");
+  }
   listConcat(&copies, modDoc.objects);
   modDoc.objects = copies;
   D.accepted = 1;

@@ -12,7 +12,9 @@
 // from the page shown; a preview of more than DUP_PREVIEW_MAX positions
 // shows the first DUP_PREVIEW_MAX and its count reads "over" that.  Ok puts
 // the copies of the selected objects at the front of the document's
-// objects (no undo step, the selection unchanged).
+// objects (no undo step, the selection unchanged); counts whose copies
+// dupCopiesAllowed refuses, or copies memory cannot hold (none is then
+// kept), are answered with a warning and the window stays open.
 //
 // The guide toolboxes (4 entries each, tools 144 and 145): the gizmo tool,
 // a blank entry back to the first, "Proceed", "Cancel".
@@ -48,7 +50,8 @@ void duplicateObjectsWindow();
 // Recomputes the preview from the page shown: the change callback of every
 // field.
 void dupPreviewUpdate();
-// Ok makes the copies; both close the window.  0 (ends the modal loop).
+// Ok makes the copies and Cancel leaves; both close the window and give 0
+// (ends the modal loop), but an Ok answered with a warning gives 1.
 int dupWindowOk();
 int dupWindowCancel();
 

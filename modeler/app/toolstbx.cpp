@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdlib.h>
 
+#include <functional>
+
 #include "actlog.h"
 #include "blob.h"
 #include "csg3d.h"
@@ -19,9 +21,11 @@
 #include "modprim.h"
 #include "msgdlg.h"
 #include "objcmd.h"
+#include "objgen.h"
 #include "objtools.h"
 #include "planesel.h"
 #include "planetbx.h"
+#include "reqlimit.h"
 #include "shape2d.h"
 #include "symmetry.h"
 #include "toolbox.h"
@@ -209,6 +213,26 @@ int toolModifiers(graphObjDef *)
 
 // ---- edit by type --------------------------------------------------------------------------------
 
+// The typed divisions of a primitive: each (below 1 counting as 1) within
+// what the generator takes, and the faces they make within what one
+// request may make, counted with the fields so far and the later ones at 1,
+// so that the field named is the one that passes a limit.  0 after the
+// warning under title.
+static int divisionsAllowed(const char *title, const char *const *labels, const int *typed, int count, int max,
+                            const std::function<int64_t(const int64_t *n)> &faces)
+{
+  int64_t n[3] = {1, 1, 1};
+  reqRefusalDef why;
+  for (int i = 0; i < count; i++) {
+    n[i] = typed[i] < 1 ? 1 : typed[i];
+    if (!reqCheckRange(&why, labels[i], n[i], 1, max) || !reqCheckFaces(&why, labels[i], typed[i], faces(n))) {
+      reqWarn(title, &why);
+      return 0;
+    }
+  }
+  return 1;
+}
+
 static void editBox(modObjDef *obj)
 {
   modDoc.toolId = TOOL_OBJ_SELECT;
@@ -217,20 +241,29 @@ static void editBox(modObjDef *obj)
                         {"Number of subdivision on Y :", "1"},
                         {"Number of subdivision on Z :", "1"}};
   multiInputDialog("Add Cube", 3, f);
-  int nx = atoi(f[0].text), ny = atoi(f[1].text), nz = atoi(f[2].text);
-  float nb[3] = {(float)nx, (float)ny, (float)nz};
+  int n[3] = {reqTypedInt(f[0].text), reqTypedInt(f[1].text), reqTypedInt(f[2].text)};
+  float nb[3] = {(float)n[0], (float)n[1], (float)n[2]};
   logPrintVector("tools: edit cude : nb=", nb);
+  const char *labels[3] = {f[0].label, f[1].label, f[2].label};
+  if (!divisionsAllowed("Add Cube", labels, n, 3, OBJGEN_BOX_MAX_DIVISIONS,
+                        [](const int64_t *d) { return 2 * (d[0] * d[1] + d[0] * d[2] + d[1] * d[2]); }))
+    return;
   selectionClear(&modDoc);
   vec3dDef size = {10.0f, 10.0f, 10.0f};
-  modObjBox(&modDoc, &size, nx, ny, nz, obj);
+  modObjBox(&modDoc, &size, n[0], n[1], n[2], obj);
 }
 
 static void editCylinder(modObjDef *obj)
 {
   modDoc.toolId = TOOL_OBJ_SELECT;
   modDoc.editExisting = 0;
-  int parts = atoi(inputDialog("Create Cylinder", "Nb Parts", "1"));
+  const char *label = "Nb Parts";
+  int parts = reqTypedInt(inputDialog("Create Cylinder", label, "1"));
   logPrintInt("tools: edit cylinder, nbPart=%d", parts);
+  int64_t sides = modDoc.splineRes < 3 ? 3 : modDoc.splineRes;
+  if (!divisionsAllowed("Create Cylinder", &label, &parts, 1, OBJGEN_MAX_SIDES,
+                        [sides](const int64_t *d) { return d[0] * sides + 2; }))
+    return;
   selectionClear(&modDoc);
   modObjCylinder(&modDoc, 10.0f, 10.0f, parts, modDoc.splineRes, 1, 1, obj);
 }
@@ -248,11 +281,16 @@ static void editGrid(modObjDef *obj)
 {
   inputFieldDef f[2] = {{"Number of subdivision on X :", "1"}, {"Number of subdivision on Y :", "1"}};
   multiInputDialog("Add Grid", 2, f);
-  int nx = atoi(f[0].text), ny = atoi(f[1].text);
-  float nb[3] = {(float)nx, (float)ny, 0.0f};
+  int n[2] = {reqTypedInt(f[0].text), reqTypedInt(f[1].text)};
+  float nb[3] = {(float)n[0], (float)n[1], 0.0f};
   logPrintVector("tools: edit grid : nb=", nb);
+  // The grid takes points, one more than the cells on each side.
+  const char *labels[2] = {f[0].label, f[1].label};
+  if (!divisionsAllowed("Add Grid", labels, n, 2, OBJGEN_GRID_MAX_POINTS - 1,
+                        [](const int64_t *d) { return d[0] * d[1]; }))
+    return;
   selectionClear(&modDoc);
-  modObjGrid(&modDoc, 10.0f, 10.0f, nx + 1, ny + 1, 0, obj);
+  modObjGrid(&modDoc, 10.0f, 10.0f, n[0] + 1, n[1] + 1, 0, obj);
 }
 
 static void editHeightField(modObjDef *obj)

@@ -11,6 +11,7 @@
 
 #include "coreint.h"
 #include "dblint.h"
+#include "reqlimit.h"
 #include "topoint.h"
 
 // ---- Shared helpers ------------------------------------------------------------
@@ -556,6 +557,11 @@ doubleEdgesDef *obj3dExtrudeEdges(obj3dDef *mesh, listDef *edges, float ignored,
         order.push_back(v);
   }
   int nbCols = (int)order.size();
+  // Counted in 64 bits before anything is made: a strip past what one
+  // request may make is refused with the mesh unchanged (its vertices are
+  // at most four per face, so the face count bounds them too).
+  if (reqMul(reqMul((int64_t)listed.size(), segments), both ? 2 : 1) > REQ_MAX_FACES)
+    return NULL;
   std::unordered_map<int, int> column;  // vertex -> position in the pushed-front list
   for (int i = 0; i < nbCols; i++)
     column[order[i]] = nbCols - 1 - i;
@@ -607,8 +613,12 @@ doubleEdgesDef *obj3dExtrudeEdges(obj3dDef *mesh, listDef *edges, float ignored,
   if (nbNew == 0)
     return rec;
   face3dDef *faces = face3dArrayNew(old + nbNew);
-  if (!faces)
-    return rec;
+  if (!faces) {
+    // The new vertices go again: nothing of the strip stays.
+    mesh->nbVertices = base;
+    doubleEdgesFree(rec);
+    return NULL;
+  }
   int at = old;
   for (int pass = 0; pass < (both ? 2 : 1); pass++)
     for (int e : listed) {
@@ -643,7 +653,9 @@ doubleEdgesDef *obj3dExtrudeEdges(obj3dDef *mesh, listDef *edges, float ignored,
     for (int i = old; i < old + nbNew; i++)
       face3dRelease(&faces[i]);
     memFree(faces);
-    return rec;
+    mesh->nbVertices = base;
+    doubleEdgesFree(rec);
+    return NULL;
   }
   for (int i = 0; i < nbEdges; i++) {
     all[i] = mesh->edges[i];

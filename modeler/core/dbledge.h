@@ -62,5 +62,6 @@ doubleEdgesDef *obj3dDoubleEdges(obj3dDef *mesh, listDef *edges, int mode);
 // strip stands on copies of the edge vertices and is not joined to the
 // mesh.  The entries hold every new vertex with its offset from its source
 // vertex, so distance 1 keeps the strip as built.  The third argument has no
-// effect.  NULL for no mesh or list.
+// effect.  NULL, the mesh unchanged, for no mesh or list, for a strip of
+// more than REQ_MAX_FACES faces (reqlimit.h), or when memory runs out.
 doubleEdgesDef *obj3dExtrudeEdges(obj3dDef *mesh, listDef *edges, float ignored, int segments, int both);

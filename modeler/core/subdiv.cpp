@@ -8,6 +8,7 @@
 #endif
 
 #include "coreint.h"
+#include "reqlimit.h"
 #include "subdivint.h"
 
 // ---- Helpers shared with the other subdivision modules -------------------------
@@ -1055,4 +1056,18 @@ obj3dDef *obj3dSubdivideCatmullClark(obj3dDef *mesh)
   r = subdivideWith(&fresh, &stale);
   coreFree(fresh.edges);
   return r;
+}
+
+int64_t obj3dSubdivideFaces(const obj3dDef *mesh, int levels)
+{
+  if (!mesh)
+    return 0;
+  if (levels < 1)
+    return mesh->nbFaces;
+  int64_t faces = 0;
+  for (int i = 0; i < mesh->nbFaces; i++)
+    faces += mesh->faces[i].nbPoints > 0 ? mesh->faces[i].nbPoints : 0;
+  for (int level = 2; level <= levels && faces > 0 && faces < INT64_MAX; level++)
+    faces = reqMul(faces, 4);
+  return faces;
 }

@@ -28,3 +28,8 @@
 // of its first quad.  NULL when memory runs out or a face names a vertex
 // outside the mesh.  Free with obj3dFree.
 obj3dDef *obj3dSubdivideCatmullClark(obj3dDef *mesh);
+// The faces levels subdivisions of mesh make, counted without making them:
+// a quad per corner at the first level, four per quad each further level
+// (saturating at INT64_MAX; a level near INT_MAX ends the count at once).
+// The mesh's own face count for levels below 1; 0 for NULL.
+int64_t obj3dSubdivideFaces(const obj3dDef *mesh, int levels);

@@ -2,7 +2,6 @@
 // numeric arrangements and the ends of the circle and rectangle modes.
 #include "dupmodes.h"
 
-#include <limits.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -16,6 +15,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "modops.h"
+#include "reqlimit.h"
 #include "stddlg.h"
 #include "tables.h"
 #include "view.h"
@@ -316,10 +316,16 @@ static int leaveGuide()
 
 static int refreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }
 
-int dupCountOf(const char *text)
+int dupCountOf(const char *text) { return reqTypedInt(text); }
+
+int dupCopiesAllowed(const char *field, int value, int64_t positions, int64_t objectsEach, int64_t facesEach)
 {
-  long v = strtol(text, NULL, 10);
-  return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : (int)v;
+  reqRefusalDef why;
+  if (reqCheckObjects(&why, field, value, reqMul(positions, objectsEach)) &&
+      reqCheckFaces(&why, field, value, reqMul(positions, facesEach)))
+    return 1;
+  reqWarn("Duplicate", &why);
+  return 0;
 }
 
 // The point of the object that goes onto the guide: its centre in x and y,
@@ -346,9 +352,10 @@ int dupEllipseOk()
     logPrint("ellipse: ok");
     return leaveGuide();
   }
-  int n = dupCountOf(inputDialog("Duplicate", "Nb objects on the ellipse :", "4"));
+  const char *field = "Nb objects on the ellipse :";
+  int n = dupCountOf(inputDialog("Duplicate", field, "4"));
   const toolGizmoDef *g = modDoc.toolGizmo;
-  if (n > 2 && o && g) {
+  if (n > 2 && o && g && dupCopiesAllowed(field, n, n, 1, o->mesh.nbFaces)) {
     logPrintInt("dup: dup %d objects on ellipse", n);
     for (int i = 0; i < n; i++) {
       int a = (int)((int64_t)i * 360 / n);
@@ -385,7 +392,10 @@ int dupRectOk()
   float nb[3] = {(float)nx, (float)ny, 0};
   logPrintVector("rectangle: dup on rectangle, nb=", nb);
   const toolGizmoDef *g = modDoc.toolGizmo;
-  if (nx > 0 && ny > 0 && o && g) {
+  // A count past the limit on its own is named, else the one that takes
+  // the grid past it.
+  if (nx > 0 && ny > 0 && o && g && dupCopiesAllowed(fields[0].label, nx, nx, 1, o->mesh.nbFaces) &&
+      dupCopiesAllowed(fields[1].label, ny, reqMul(nx, ny), 1, o->mesh.nbFaces)) {
     vec3dDef up = {0, 0, 1}, dir;
     vec3dRotate(&dir, &up, &g->matrix);
     vec3dNormalize(&dir);

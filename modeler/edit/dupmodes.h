@@ -89,6 +89,12 @@ int dupPositionCount(int kind, const vec3dDef *start, const vec3dDef *end, int n
 // held to the int range.
 int dupCountOf(const char *text);
 
+// The limit of one duplicate request (reqlimit.h): positions places, each
+// taking objectsEach copies of facesEach faces in all.  1 when within the
+// objects and faces one request may make; otherwise 0 after a "Duplicate"
+// warning that names field (the count typed, value) and the limit.
+int dupCopiesAllowed(const char *field, int value, int64_t positions, int64_t objectsEach, int64_t facesEach);
+
 // ---- the "Duplicate Objects" window --------------------------------------------------------------
 
 // The shell's window (modeler/app/dupwin.h), filled at start-up; NULL does
@@ -106,17 +112,17 @@ void openDuplicateObjectsWindow();
 // ---- the circle and rectangle modes ----------------------------------------------------------------
 
 // "Proceed" of the circle toolbox: asks "Nb objects on the ellipse :" (4)
-// and, for more than two, aligns that many copies of the first selected
-// object around the guide (its bottom centre on the guide, its z axis
-// along the guide's radius), each at the front of the document's objects.
-// With nothing selected only leaves.  Both modes leave into the free
+// and, for more than two that dupCopiesAllowed lets through, aligns that
+// many copies of the first selected object around the guide (its bottom
+// centre on the guide, its z axis along the guide's radius), each at the
+// front of the document's objects.  With nothing selected only leaves.  Both modes leave into the free
 // duplicate tool (4), where the duplicate command started them, the column
 // rebuilt and the scene refreshed; the guide stays in the document.  1.
 int dupEllipseOk();
 // "Proceed" of the rectangle toolbox: asks the counts on X and Y (1 each)
-// and lays an nx x ny grid of copies over the guide rectangle as it is
-// shown (a single copy on an axis sits on its middle), aligned with the
-// guide's z axis.  With nothing selected only leaves.  1.
+// and, when dupCopiesAllowed lets them through, lays an nx x ny grid of
+// copies over the guide rectangle as it is shown (a single copy on an axis
+// sits on its middle), aligned with the guide's z axis.  With nothing selected only leaves.  1.
 int dupRectOk();
 // "Cancel" of the two toolboxes: the log line, tool 4, the column
 // rebuilt.  1.

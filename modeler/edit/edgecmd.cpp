@@ -16,6 +16,7 @@
 #include "facediv.h"
 #include "inputdlg.h"
 #include "msgdlg.h"
+#include "reqlimit.h"
 #include "triangul.h"
 
 // The working records: the bevels of tool 259, the doubled, tripled, holed
@@ -298,12 +299,24 @@ int edgeTriple() { return startPath(TOOL_EDGE_PATH_FIRST + 1, "Double edges", "e
 int edgeHole() { return startPath(TOOL_EDGE_PATH_FIRST + 2, "Double edges", "edge : egde to face", obj3dDoubleEdges, DOUBLE_EDGES_HOLE); }
 
 // The strip's settings come from the "Extrude Edges" dialog, asked once
-// the undo step is recorded.
+// the undo step is recorded.  A count past the cut's limit, or a strip past
+// what one request may make, is refused before the mesh is touched.
 static doubleEdgesDef *extrudeWithDialog(obj3dDef *mesh, listDef *edges, int)
 {
   int subdivisions = 1, duplicate = 0;
   extrudeEdgesDialog(&subdivisions, &duplicate);
-  return obj3dExtrudeEdges(mesh, edges, 1.0f, subdivisions, duplicate);
+  const char *field = extrudeEdgesWidgets.label.prompt.label;
+  int64_t faces = reqMul(reqMul(listCount(edges), subdivisions), duplicate ? 2 : 1);
+  reqRefusalDef why;
+  if (!reqCheckRange(&why, field, subdivisions, 1, EDGE_CUT_MAX_PARTS) ||
+      !reqCheckFaces(&why, field, subdivisions, faces)) {
+    reqWarn("Extrude Edges", &why);
+    return NULL;
+  }
+  doubleEdgesDef *strip = obj3dExtrudeEdges(mesh, edges, 1.0f, subdivisions, duplicate);
+  if (!strip && edges)
+    reqWarnMemory("Extrude Edges");
+  return strip;
 }
 
 int edgeBorder() { return startPath(TOOL_EDGE_PATH_LAST, "Extrude edge", "edge : extrude egdes", extrudeWithDialog, 0); }

@@ -111,7 +111,10 @@ int edgeBevelEnd();
 void edgeBevelSetPercent(float p);
 // The selected edge paths opened as a band, a double band or a hole, or
 // extruded into a strip (the "Extrude Edges" dialog asks its subdivisions),
-// then tools 261, 262, 263 or 264 drag the new vertices.
+// then tools 261, 262, 263 or 264 drag the new vertices.  Subdivisions
+// above EDGE_CUT_MAX_PARTS, or a strip of more faces than one request may
+// make (reqlimit.h), are refused with a warning, as is a strip memory cannot
+// hold; the mesh is then unchanged and the edge selection tool comes back.
 int edgeDouble();
 int edgeTriple();
 int edgeHole();

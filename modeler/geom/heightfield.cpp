@@ -10,6 +10,7 @@
 #include "geomint.h"
 #include "intutil.h"
 #include "palette.h"
+#include "reqlimit.h"
 #include "rfilter.h"
 #include "shapegen.h"
 #include "tables.h"
@@ -153,6 +154,12 @@ static bool colorRasterInReach(int64_t w, int64_t h, int64_t scale)
   // Each side first, so the area's product cannot overflow.
   const int64_t sideW = w * scale, sideH = h * scale;
   return sideW <= INT32_MAX / 4 && sideH <= INT32_MAX / 4 && sideW * sideH <= INT32_MAX / 4;
+}
+
+int64_t heightFieldColorBytes(const heightFieldDef *field, int scale)
+{
+  const int64_t s = scale <= 1 ? 1 : scale;
+  return reqMul(reqMul(cellCount(field), 4), reqMul(s, s));
 }
 
 int heightFieldColorScaleFits(const heightFieldDef *field, int scale)

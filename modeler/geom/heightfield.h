@@ -68,6 +68,10 @@ int heightFieldSeed(void);
 // empty field or when a side or the pixel count would pass INT32_MAX / 4.
 void heightFieldColorize(heightFieldDef *field, float min, float max, const uint32_t table[256], int scale,
                          int warp);
+// The bytes of the colour raster colouring field at scale (1 or less
+// counting as 1) makes, counted in 64 bits (saturating at INT64_MAX); 0 for
+// a field without cells.
+int64_t heightFieldColorBytes(const heightFieldDef *field, int scale);
 // 1 when colouring field at scale (1 or less counting as 1) makes a colour
 // raster and the field so coloured, with the palette it holds, still fits
 // its "highfild" chunk; 1 for a field without cells, which gets no raster

@@ -113,7 +113,7 @@ obj3dDef *obj3dNewBox(const vec3dDef *size, int nx, int ny, int nz)
   nx = nx < 1 ? 1 : nx;
   ny = ny < 1 ? 1 : ny;
   nz = nz < 1 ? 1 : nz;
-  if (nx > 4096 || ny > 4096 || nz > 4096)
+  if (nx > OBJGEN_BOX_MAX_DIVISIONS || ny > OBJGEN_BOX_MAX_DIVISIONS || nz > OBJGEN_BOX_MAX_DIVISIONS)
     return NULL;
   float sx = size->x, sy = size->y, sz = size->z;
   float hx = sx / 2, hy = sy / 2, hz = sz / 2;
@@ -180,7 +180,7 @@ obj3dDef *obj3dNewBox(const vec3dDef *size, int nx, int ny, int nz)
 obj3dDef *obj3dNewCylinder(float radius, float height, int rings, int sides, int topCap, int bottomCap)
 {
   int r = rings < 1 ? 1 : rings, n = sides < 3 ? 3 : sides;
-  if (r > 1 << 16 || n > 1 << 16)
+  if (r > OBJGEN_MAX_SIDES || n > OBJGEN_MAX_SIDES)
     return NULL;
   int64_t nv = (int64_t)n * (r + 1);
   int64_t nf = (int64_t)n * r + (topCap ? 1 : 0) + (bottomCap ? 1 : 0);
@@ -218,7 +218,7 @@ obj3dDef *obj3dNewCylinder(float radius, float height, int rings, int sides, int
 obj3dDef *obj3dNewSphere(float radius, int sides, int rings)
 {
   int s = sides < 3 ? 3 : sides, g = rings < 3 ? 3 : rings;
-  if (s > 1 << 16 || g > 1 << 16)
+  if (s > OBJGEN_MAX_SIDES || g > OBJGEN_MAX_SIDES)
     return NULL;
   int64_t nv = (int64_t)s * (g - 1) + 2;
   obj3dDef *m = geomMeshNew(nv, (int64_t)s * g, 1);
@@ -260,7 +260,7 @@ obj3dDef *obj3dNewGrid(float sizeX, float sizeY, int nx, int ny, int twoSided)
 {
   nx = nx < 2 ? 2 : nx;
   ny = ny < 2 ? 2 : ny;
-  if (nx > 1 << 15 || ny > 1 << 15)
+  if (nx > OBJGEN_GRID_MAX_POINTS || ny > OBJGEN_GRID_MAX_POINTS)
     return NULL;
   int64_t cells = (int64_t)(nx - 1) * (ny - 1);
   obj3dDef *m = geomMeshNew((int64_t)nx * ny, twoSided ? 2 * cells : cells, 0);

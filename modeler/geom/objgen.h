@@ -17,6 +17,13 @@
 #include "poly2d.h"
 #include "shape2d.h"
 
+// The largest counts the generators take; past them they make nothing.
+enum {
+  OBJGEN_BOX_MAX_DIVISIONS = 4096,  // per side of a box
+  OBJGEN_MAX_SIDES = 1 << 16,       // rings and sides of a cylinder or sphere
+  OBJGEN_GRID_MAX_POINTS = 1 << 15  // points per side of a grid
+};
+
 // A box of that size centred on the origin, nx, ny, nz divisions per side
 // (each at least 1), all quads: (2 nz - 2)(nx + ny) + 2 (nx + 1)(ny + 1)
 // vertices, 2 (nx ny + nx nz + ny nz) faces.

@@ -17,6 +17,7 @@
 #include "palette.h"
 #include "poly2d.h"
 #include "raster.h"
+#include "reqlimit.h"
 #include "rfilter.h"
 #include "stddlg.h"
 #include "voxel.h"
@@ -416,8 +417,11 @@ int okPressed(graphObjDef *)
     result.height = f->height;
     result.heights = f->heights;
     result.palette = S.palette;
-    int scale = atoi(W.scaleText.input.text);
-    if (!heightFieldColorScaleFits(&result, scale))
+    int scale = reqTypedInt(W.scaleText.input.text);
+    reqRefusalDef why;
+    if (!reqCheckBytes(&why, W.scaleLabel.prompt.label, scale, heightFieldColorBytes(&result, scale)))
+      snprintf(text, sizeof text, "%s", why.text);
+    else if (!heightFieldColorScaleFits(&result, scale))
       snprintf(text, sizeof text, "A scale of %d makes the colours of a %d x %d field too large:\nchoose a smaller scale.",
                scale, f->width, f->height);
   }
@@ -521,8 +525,8 @@ heightFieldDef *takeResult()
   if (paletteTable(result->palette, table)) {
     float lo, hi;
     heightFieldRange(result, &lo, &hi);
-    heightFieldColorize(result, result->waterLevel, hi, table, atoi(W.scaleText.input.text),
-                        atoi(W.disturbanceText.input.text));
+    heightFieldColorize(result, result->waterLevel, hi, table, reqTypedInt(W.scaleText.input.text),
+                        reqTypedInt(W.disturbanceText.input.text));
   }
   heightFieldFloodBelow(result, result->waterLevel, result->waterColor);
   return result;

@@ -37,10 +37,11 @@ enum {
 // Runs the editor on a copy of start (NULL: an empty stack).  Returns the top
 // field after "Ok" (the caller's; coloured with the palette, the sea level
 // and colour, the texture scale and disturbance; "Ok" on a top field of
-// less than 2 x 2 cells, which makes no object, or with a scale that
+// less than 2 x 2 cells, which makes no object, or with a scale whose
+// colour raster passes what one request may make (reqlimit.h) or that
 // heightFieldColorScaleFits refuses is answered with a warning and the
-// window stays open), NULL after "Cancel", the
-// close box, "Ok" on an empty stack, or while the editor is already open.
+// window stays open), NULL after "Cancel", the close box, "Ok" on an empty
+// stack, or while the editor is already open.
 // start is only copied.
 heightFieldDef *heightFieldEdit(heightFieldDef *start);
 

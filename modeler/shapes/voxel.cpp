@@ -177,7 +177,10 @@ void voxelRender(int x, int y, int altitude, int horizon, int angle, canvasDef *
   tablesInit();
   const int mapW = heights->width, mapH = heights->height;
   const int64_t spanX = (int64_t)mapW << kFraction, spanY = (int64_t)mapH << kFraction;
-  const int64_t px0 = (int64_t)x << kFraction, py0 = (int64_t)y << kFraction, pz0 = (int64_t)altitude << kFraction;
+  // Multiplied, not shifted: a viewer flown below the ground has a negative
+  // altitude, and shifting a negative value is undefined.
+  const int64_t one = (int64_t)1 << kFraction;
+  const int64_t px0 = (int64_t)x * one, py0 = (int64_t)y * one, pz0 = (int64_t)altitude * one;
   int a = wrap(angle, VOXEL_TURN) + 160;
   for (int c = 0; c < VOXEL_WIDTH - 1; c++, a--) {
     const int64_t dx = 2 * (int64_t)voxelCos(a), dy = 2 * (int64_t)voxelSin(a);

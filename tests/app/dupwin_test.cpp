@@ -231,4 +231,80 @@ TEST_F(DupWiredTest, GuideToolboxesProceedAndCancel)
   appShutdown();
 }
 
+// Every count a duplicate request types, with the same values: below 1
+// (nothing, or one position in the window), the limit of objects one request
+// may make, one more and the largest int, refused with a warning that names
+// the field and the limit, nothing made.
+TEST_F(DupWiredTest, CountsPastTheObjectLimitAreRefused)
+{
+  start("duplimits");
+  enum { CIRCLE, RECT_X, RECT_Y, WINDOW_Z };
+  const struct {
+    int field;
+    const char *name;  // as the warning names it
+    int belowOne;      // copies made for 0 and -1
+  } fields[] = {{CIRCLE, "Nb objects on the ellipse", 0},
+                {RECT_X, "Number of duplicated elements on X", 0},
+                {RECT_Y, "Number of duplicated elements on Y", 0},
+                {WINDOW_Z, "Times z", 1}};
+  const struct {
+    const char *typed;
+    bool refused;
+  } values[] = {{"0", false}, {"-1", false}, {"16384", false}, {"16385", true}, {"2147483647", true}};
+  static std::string typed, warning;
+  for (const auto &f : fields)
+    for (const auto &v : values) {
+      SCOPED_TRACE(std::string(f.name) + " " + v.typed);
+      typed = v.typed;
+      warning.clear();
+      auto warned = [] {
+        warning = stddlgText();
+        stddlgClickButton("Ok");
+      };
+      selectionClear(&modDoc);
+      listAdd(&modDoc.selection, selectionNew(obj));
+      modDoc.selKind = SEL_OBJECTS;
+      if (f.field == CIRCLE || f.field == RECT_X || f.field == RECT_Y) {
+        bool circle = f.field == CIRCLE;
+        toolGizmoSet(circle ? toolGizmoCircle() : toolGizmoRect());
+        modDoc.toolId = circle ? TOOL_GHOST_ELLIPSE : TOOL_GHOST_RECT;
+        rebuildToolboxes();
+        int n = f.field == RECT_Y ? 1 : 0;
+        uikitIdleSteps({[n] {
+                          dialogDef *top = stddlgTop();
+                          ASSERT_TRUE(top);
+                          snprintf(stddlgNth(top, GO_INPUT, n)->input.text, GO_INPUT_CHARS, "%s", typed.c_str());
+                          stddlgClickButton("Ok");
+                        },
+                        warned});
+        clickToolbar(getModeToolbox(), 2);
+      } else {
+        uikitIdleSteps({[] {
+                          snprintf(W.page[DUP_CUBE].count[2].input.text, GO_INPUT_CHARS, "%s", typed.c_str());
+                          uikitClickObj(&W.ok);
+                        },
+                        warned, [] { uikitClickObj(&W.cancel); }});
+        openDuplicateObjectsWindow();
+      }
+      int copies = listCount(modDoc.objects) - 1;
+      if (v.refused) {
+        EXPECT_EQ(0, uikitIdleStepsLeft());
+        EXPECT_EQ(f.name + (": " + typed) + " would make more than 16384 objects, the limit of one request.",
+                  warning);
+        EXPECT_EQ(0, copies);
+      } else {
+        EXPECT_EQ("", warning);
+        EXPECT_EQ(typed == "16384" ? 16384 : f.belowOne, copies);
+      }
+      uikitIdleSteps({});
+      // Back to the cube alone.
+      while (modDoc.objects->item != obj) {
+        modObjDef *copy = (modObjDef *)modDoc.objects->item;
+        listRemove(&modDoc.objects, copy);
+        modObjFree(copy);
+      }
+    }
+  appShutdown();
+}
+
 }  // namespace

@@ -270,6 +270,56 @@ TEST_F(EdgeToolsWiredTest, EdgeToolboxEntriesRunTheirCommandsAndUndo)
   appShutdown();
 }
 
+// The subdivisions typed into "Extrude Edges": the field keeps to 1 and up;
+// past the cut's limit the strip is refused with a warning naming the field
+// and the limit, and the mesh stays as it was.
+TEST_F(EdgeToolsWiredTest, ExtrudeEdgesRefusesSubdivisionsPastTheLimit)
+{
+  start("extrudelimit");
+  clickToolbar(getModeSelectorToolbox(), MODE_EDGES);
+  const struct {
+    const char *typed;
+    int strip;  // faces added; -1 refused
+  } cases[] = {{"0", 1}, {"-1", 1}, {"100000", EDGE_CUT_MAX_PARTS}, {"100001", -1}, {"2147483647", -1}};
+  for (const auto &t : cases) {
+    SCOPED_TRACE(t.typed);
+    modDoc.toolId = TOOL_EDGE_SELECT;
+    rebuildToolboxes();
+    select({edge(0, 1)});
+    obj3dDef *before = obj3dCopy(&obj->mesh);
+    std::string warning;
+    uikitIdleSteps({[&] {
+                      graphObjDef *n = &extrudeEdgesWidgets.subdivisions;
+                      snprintf(n->intSpin.text, sizeof n->intSpin.text, "%s", t.typed);
+                      n->focus = 1;
+                      graphObjCommit(n);
+                      stddlgClickButton("Ok");
+                    },
+                    [&] {
+                      warning = stddlgText();
+                      stddlgClickButton("Ok");
+                    }});
+    clickToolbar(getModeToolbox(), 11);
+    if (t.strip < 0) {
+      EXPECT_EQ(0, uikitIdleStepsLeft());
+      EXPECT_EQ("Sudivision: " + std::string(t.typed) + " is out of range (1 to 100000).", warning);
+      EXPECT_EQ(TOOL_EDGE_SELECT, modDoc.toolId);
+      EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
+    } else {
+      EXPECT_EQ(1, uikitIdleStepsLeft()) << "no warning";
+      uikitIdleSteps({});
+      EXPECT_EQ(TOOL_EDGE_PATH_LAST, modDoc.toolId);
+      EXPECT_EQ(before->nbFaces + t.strip, obj->mesh.nbFaces);
+      clickToolbar(getModeToolbox(), 0);
+      undoBack(1);
+      obj = objectNamed("grid");
+      ASSERT_TRUE(obj);
+    }
+    obj3dFree(before);
+  }
+  appShutdown();
+}
+
 TEST_F(EdgeToolsWiredTest, EdgePanelsTypeSelectMoveBevelAndCrease)
 {
   start("edgepanels", CSG3D_SDS);

@@ -752,6 +752,83 @@ TEST_F(ObjToolboxTest, EditReopensEachTypeOfObject)
 }
 
 // The tools column with the tip of the z turn: the section sign after "45".
+// The divisions Edit asks for a box, a cylinder and a grid, each field with
+// the same values: below 1 counts as 1, the generator's largest count is
+// built, one more or the largest int is refused with a warning naming the
+// field and the limit, and the object stays as it was.  A box of 4096 x
+// 4096 divisions passes the faces one request may make.
+TEST_F(ObjToolboxTest, EditRefusesDivisionsPastTheLimits)
+{
+  start("editlimits");
+  modDoc.splineRes = 3;
+  vec3dDef size = {4, 4, 4};
+  enum { BOX, CYLINDER, GRID };
+  const struct {
+    int kind;
+    int field;          // the input typed into; the others keep their "1"
+    const char *label;  // as the warning names it
+    int limit;
+    int64_t facesAt1, facesAtLimit;
+  } fields[] = {
+      {BOX, 0, "Number of subdivision on X", 4096, 6, 2 * (4096 + 4096 + 1)},
+      {BOX, 2, "Number of subdivision on Z", 4096, 6, 2 * (1 + 4096 + 4096)},
+      {CYLINDER, 0, "Nb Parts", 65536, 5, 65536 * 3 + 2},
+      {GRID, 1, "Number of subdivision on Y", 32767, 1, 32767},
+  };
+  const struct {
+    const char *typed;
+    int at;  // 1: one division, 2: the limit, 0: refused
+  } values[] = {{"0", 1}, {"-1", 1}, {"limit", 2}, {"limit+1", 0}, {"2147483647", 0}};
+  for (const auto &f : fields)
+    for (const auto &v : values) {
+      char typed[32];
+      snprintf(typed, sizeof typed, "%s", v.typed);
+      if (!strcmp(v.typed, "limit"))
+        snprintf(typed, sizeof typed, "%d", f.limit);
+      if (!strcmp(v.typed, "limit+1"))
+        snprintf(typed, sizeof typed, "%d", f.limit + 1);
+      SCOPED_TRACE(std::string(f.label) + " " + typed);
+      clearScene();
+      modObjDef *o = f.kind == BOX        ? modObjBox(&modDoc, &size, 2, 2, 2, NULL)
+                     : f.kind == CYLINDER ? modObjCylinder(&modDoc, 2, 2, 2, 3, 1, 1, NULL)
+                                          : modObjGrid(&modDoc, 4, 4, 3, 3, 0, NULL);
+      ASSERT_TRUE(o);
+      int before = o->mesh.nbFaces;
+      show(TOOL_TOOLS);
+      select({o});
+      std::vector<std::string> texts(f.kind == BOX ? 3 : f.kind == GRID ? 2 : 1, "1");
+      texts[f.field] = typed;
+      cmdkitMessageDef seen;
+      uikitIdleSteps({inputs(texts), answer("Ok", &seen)});
+      entry(T_EDIT);
+      if (v.at == 0) {
+        EXPECT_EQ(0, uikitIdleStepsLeft());
+        EXPECT_EQ(f.label + std::string(": ") + typed + " is out of range (1 to " + std::to_string(f.limit) + ").",
+                  seen.text);
+        EXPECT_EQ(before, o->mesh.nbFaces);
+      } else {
+        EXPECT_EQ(1, uikitIdleStepsLeft()) << "no warning";
+        uikitIdleSteps({});
+        EXPECT_EQ(v.at == 1 ? f.facesAt1 : f.facesAtLimit, o->mesh.nbFaces);
+      }
+    }
+
+  // Both counts within their range, the product past the faces of one
+  // request: the field that takes it past is named.
+  clearScene();
+  modObjDef *o = modObjBox(&modDoc, &size, 1, 1, 1, NULL);
+  show(TOOL_TOOLS);
+  select({o});
+  cmdkitMessageDef seen;
+  uikitIdleSteps({inputs({"4096", "4096", "1"}), answer("Ok", &seen)});
+  entry(T_EDIT);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("Add Cube", seen.title);
+  EXPECT_EQ("Number of subdivision on Y: 4096 would make more than 16777216 faces, the limit of one request.",
+            seen.text);
+  EXPECT_EQ(6, o->mesh.nbFaces);
+}
+
 TEST_F(ObjToolboxTest, ToolsColumnAndRotationTip)
 {
   start("toolsgolden");

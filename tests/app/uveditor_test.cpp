@@ -316,6 +316,39 @@ TEST_F(UvEditorTest, TheViewZoomsFitsAndKeepsItsImageApartFromTheOtherViews)
   EXPECT_EQ(VIEW_WIRE_ALL, v->drawMode);
 }
 
+// The cached image is the whole texture at the zoom: a zoom typed in the
+// view configuration or pressed with '+' is held where the image would pass
+// UV_IMAGE_MAX_BYTES (a 512 x 512 texture at 8), never below 1.
+TEST_F(UvEditorTest, TheZoomIsHeldWhereTheCachedImageWouldPassItsLimit)
+{
+  EXPECT_EQ(8.0f, uvZoomLimit(512, 512));
+  EXPECT_EQ(90.5f, uvZoomLimit(TEX_W, TEX_H));
+  EXPECT_EQ(1.0f, uvZoomLimit(8192, 8192));
+  EXPECT_EQ(1.0f, uvZoomLimit(0, 0));
+  open();
+  viewDef *v = rec();
+  const float most = uvZoomLimit(TEX_W, TEX_H);
+  for (float typed : {2147483647.0f, most + 0.25f, most}) {
+    SCOPED_TRACE(typed);
+    v->zoom = typed;
+    if (v->displayBitmap)
+      freeImage(v->displayBitmap);
+    v->displayBitmap = 0;
+    viewDraw(view());
+    harnessDrain();
+    EXPECT_EQ(most, v->zoom);
+    int w = 0, h = 0;
+    imageSize(v->displayBitmap, &w, &h);
+    EXPECT_EQ(5792, w);
+    EXPECT_LE(4 * (int64_t)w * h, UV_IMAGE_MAX_BYTES);
+  }
+  press('+');
+  EXPECT_EQ(most, v->zoom);
+  char title[64];
+  uvViewTitle(v, title, sizeof title);
+  EXPECT_STREQ("UV Projected - x 90.5", title);
+}
+
 TEST_F(UvEditorTest, GoldenUvViewsWithManipulatorsAndAPlaneProjector)
 {
   open();

@@ -2,7 +2,9 @@
 #include <math.h>
 
 #include "dbledge.h"
+#include "reqlimit.h"
 #include "solidkit.h"
+#include "testkit.h"
 #include "zvmem.h"
 
 namespace {
@@ -212,6 +214,48 @@ TEST_F(DoubleEdgesTest, ExtrudeOneEdgeOfAQuad)
   EXPECT_EQ(obj3dExtrudeEdges(NULL, NULL, 0, 1, 0), nullptr);
   EXPECT_EQ(doubleEdgesSetDistance(NULL, 1.0f), nullptr);
   doubleEdgesFree(NULL);
+}
+
+// A strip past what one request may make is refused before anything is
+// made (counted in 64 bits: the largest int subdivides without wrapping);
+// an allocation failing on the way leaves the mesh as it was too.
+TEST_F(DoubleEdgesTest, ExtrusionPastTheRequestLimitOrOutOfMemoryLeavesTheMesh)
+{
+  const struct {
+    int edges, segments, both;
+  } refused[] = {{1, INT32_MAX, 0}, {1, INT32_MAX, 1}, {2, REQ_MAX_FACES / 2 + 1, 0}, {1, REQ_MAX_FACES / 2 + 1, 1}};
+  for (const auto &t : refused) {
+    SCOPED_TRACE(t.segments);
+    obj3dDef *m = meshkitGrid(3, 2);
+    listDef *l = edgeList(m, t.edges == 1 ? std::vector<std::pair<int, int>>{{0, 1}}
+                                          : std::vector<std::pair<int, int>>{{0, 1}, {1, 2}});
+    EXPECT_EQ(obj3dExtrudeEdges(m, l, 0, t.segments, t.both), nullptr);
+    EXPECT_EQ(m->nbVertices, 12);
+    EXPECT_EQ(m->nbFaces, 6);
+    listFree(&l);
+    obj3dFree(m);
+  }
+  testEachAllocationFailing(
+      [&] {
+        obj3dDef *m = NULL;
+        listDef *l = NULL;
+        testWithoutFailures([&] {
+          m = meshkitGrid(3, 2);
+          l = edgeList(m, {{0, 1}});
+        });
+        int edges = m->nbEdges;
+        doubleEdgesDef *d = obj3dExtrudeEdges(m, l, 0, 2, 1);
+        if (!d) {
+          EXPECT_EQ(m->nbVertices, 12);
+          EXPECT_EQ(m->nbFaces, 6);
+          EXPECT_EQ(m->nbEdges, edges);
+        }
+        doubleEdgesFree(d);
+        listFree(&l);
+        obj3dFree(m);
+        return d != NULL;
+      },
+      [](int, int) {});
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "meshkit.h"
 #include "modobj.h"
 #include "polysplit.h"
+#include "reqlimit.h"
 #include "scenelight.h"
+#include "subdiv.h"
 #include "zvmkit.h"
 #include "zvmobj.h"
 
@@ -147,6 +149,35 @@ TEST_F(zvmObjectTest, TypesNamesCentresAndExports)
   EXPECT_EQ(1, zvmDetachedCount());
   modelScriptReset();
   EXPECT_EQ(0, zvmDetachedCount());
+}
+
+// The subdivision level of an export: a cube's 24 corners make 24 quads at
+// level 1 and four times more each level, so 10 levels (6291456 faces) is
+// the most one request may make; past it the builtin fails with the limit
+// named and makes nothing.  The limit itself is counted, not built.
+TEST_F(zvmObjectTest, ExportLevelsPastTheFaceLimitAreRefused)
+{
+  EXPECT_EQ(6291456, obj3dSubdivideFaces(&sds->mesh, 10));
+  EXPECT_GT(obj3dSubdivideFaces(&sds->mesh, 11), REQ_MAX_FACES);
+  EXPECT_EQ(INT64_MAX, obj3dSubdivideFaces(&sds->mesh, INT32_MAX));
+  const struct {
+    int level;
+    int faces;  // -1 refused
+  } cases[] = {{0, 6}, {-1, 24}, {2, 96}, {11, -1}, {INT32_MAX, -1}};
+  for (const auto &t : cases) {
+    SCOPED_TRACE(t.level);
+    int detached = zvmDetachedCount();
+    int32_t r = call("exported", {obj(sds), t.level});
+    if (t.faces < 0) {
+      EXPECT_EQ("sdsLevel: " + std::to_string(t.level) +
+                    " would make more than 16777216 faces, the limit of one request.",
+                takeError());
+      EXPECT_EQ(detached, zvmDetachedCount());
+    } else {
+      EXPECT_EQ(t.faces, r / 1000);
+      EXPECT_EQ("", takeError());
+    }
+  }
 }
 
 TEST_F(zvmObjectTest, BuildingAndUpdating)

@@ -17,6 +17,7 @@
 #include "heightfield.h"
 #include "hfedit.h"
 #include "palette.h"
+#include "reqlimit.h"
 #include "rfilter.h"
 #include "testkit.h"
 #include "uikit.h"
@@ -161,6 +162,33 @@ TEST_F(HeightFieldEditTest, NewSetDupAddAndOk)
   heightFieldFree(f);
 }
 
+// Ok with the scale typed: the warning it was answered with, after which
+// the window, still open, is cancelled; "" when Ok closed the window.
+// *made gets the editor's result.
+std::string okWithScale(heightFieldDef *start, const char *typed, heightFieldDef **made)
+{
+  static std::string warned;
+  static const char *scale;
+  scale = typed;
+  warned.clear();
+  uikitIdleSteps({[] {
+                    snprintf(W.scaleText.input.text, GO_INPUT_CHARS, "%s", scale);
+                    uikitClickObj(&W.ok);
+                  },
+                  [] {
+                    warned = stddlgText();
+                    stddlgClickButton("Ok");
+                  },
+                  [] {
+                    EXPECT_EQ(1, S.count) << "still open";
+                    uikitClickObj(&W.cancel);
+                  }});
+  *made = heightFieldEdit(start);
+  EXPECT_EQ(warned.empty() ? 2 : 0, uikitIdleStepsLeft());
+  uikitIdleSteps({});
+  return warned;
+}
+
 // Ok on a field that makes no object, or with a texture scale whose colours
 // are out of reach, is refused with a warning rather than losing the work
 // without a word; the window stays open.
@@ -170,33 +198,51 @@ TEST_F(HeightFieldEditTest, OkRefusesWhatMakesNoColouredObject)
     int w, h;
     const char *scale, *message;
   } rows[] = {
-      {64, 32, "1000", "A scale of 1000 makes the colours of a 64 x 32 field too large:\nchoose a smaller scale."},
+      {64, 32, "1000", "Scale: 1000 would make more than 256 MB, the limit of one request."},
       {1, 8, "3", "A 1 x 8 height field makes no object:\nit needs 2 x 2 cells at least."},
       {8, 1, "3", "A 8 x 1 height field makes no object:\nit needs 2 x 2 cells at least."},
   };
   for (const auto &r : rows) {
-    heightFieldDef *start = heightFieldNew(r.w, r.h);
-    static std::string warned;
-    static const char *scale;
-    scale = r.scale;
-    warned.clear();
-    uikitIdleSteps({[] {
-                      snprintf(W.scaleText.input.text, GO_INPUT_CHARS, "%s", scale);
-                      uikitClickObj(&W.ok);
-                    },
-                    [] {
-                      warned = stddlgText();
-                      stddlgClickButton("Ok");
-                    },
-                    [] {
-                      EXPECT_EQ(1, S.count) << "still open";
-                      uikitClickObj(&W.cancel);
-                    }});
-    EXPECT_EQ(nullptr, heightFieldEdit(start));
-    EXPECT_EQ(0, uikitIdleStepsLeft());
-    EXPECT_EQ(r.message, warned);
+    heightFieldDef *start = heightFieldNew(r.w, r.h), *made;
+    EXPECT_EQ(r.message, okWithScale(start, r.scale, &made));
+    EXPECT_EQ(nullptr, made);
     heightFieldFree(start);
   }
+}
+
+// The typed "Scale :" of an 8 x 8 field: 1 or less colours at scale 1; 1024
+// makes the largest colour raster one request may (8192 x 8192, counted
+// here, not made); past it Ok is refused with the field and the limit
+// named, and the window stays open.
+TEST_F(HeightFieldEditTest, OkRefusesAScaleWhoseColoursPassTheLimit)
+{
+  heightFieldDef *start = heightFieldNew(8, 8);
+  EXPECT_EQ(REQ_MAX_BYTES, heightFieldColorBytes(start, 1024));
+  EXPECT_GT(heightFieldColorBytes(start, 1025), REQ_MAX_BYTES);
+  EXPECT_EQ(INT64_MAX, heightFieldColorBytes(start, INT32_MAX));
+  const struct {
+    const char *typed, *read;  // read: as the warning names it; NULL accepted
+  } rows[] = {{"0", NULL},
+              {"-1", NULL},
+              {"1025", "1025"},
+              {"2147483647", "2147483647"},
+              {"99999999999", "2147483647"}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.typed);
+    heightFieldDef *made;
+    std::string warned = okWithScale(start, r.typed, &made);
+    if (r.read) {
+      EXPECT_EQ(nullptr, made);
+      EXPECT_EQ("Scale: " + std::string(r.read) + " would make more than 256 MB, the limit of one request.", warned);
+    } else {
+      EXPECT_EQ("", warned);
+      ASSERT_TRUE(made && made->colorRaster);
+      EXPECT_EQ(1, made->colorScale);
+      EXPECT_EQ(8, made->colorRaster->width);
+    }
+    heightFieldFree(made);
+  }
+  heightFieldFree(start);
 }
 
 // "Scl" asks with the "Inc" prompt; the filter list applies the chosen kernel.

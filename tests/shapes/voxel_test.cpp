@@ -1,7 +1,8 @@
 // The voxel view: a flat field fills the ground below the horizon and leaves
 // the sky, column 319 stays black, heights keep their low 8 bits, walking
-// off an edge wraps round, turning forever stays within the tables, a field
-// without a colour raster of its own size gives no view, and the window
+// off an edge wraps round, turning forever stays within the tables, a
+// viewer below the ground sees only ground, a field without a colour raster
+// of its own size gives no view, and the window
 // (keys, Close, golden image) on a small hill.
 #include <math.h>
 #include <string.h>
@@ -111,6 +112,25 @@ TEST_F(VoxelTest, KeysWalkWrapAndTurnWithinTheTables)
   memset(v->screen->pixels, 7, (size_t)v->screen->size);
   voxelKey(v, 'q');
   EXPECT_EQ(v->screen->pixels[0], 0);
+  voxelFree(v);
+  heightFieldFree(f);
+}
+
+// Flown below the ground ('z' past altitude 0) the viewer sees nothing but
+// ground: every column is filled from the bottom to the top.
+TEST_F(VoxelTest, AViewerBelowTheGroundSeesOnlyGround)
+{
+  heightFieldDef *f = field(16, 16, 0.0f);
+  voxelDef *v = voxelNew(f);
+  ASSERT_NE(v, nullptr);
+  for (int i = 0; i < 100; i++)
+    voxelKey(v, 'z');
+  ASSERT_EQ(v->altitude, 700 - 800);
+  voxelRender(v->x, v->y, v->altitude, v->horizon, v->angle, v->screen, v->heights, v->colours);
+  int green = v->colours->rows[0][0];
+  for (int c = 0; c < VOXEL_WIDTH - 1; c++)
+    for (int row = 0; row < VOXEL_HEIGHT; row++)
+      ASSERT_EQ(v->screen->rows[row][c], green) << c << "," << row;
   voxelFree(v);
   heightFieldFree(f);
 }

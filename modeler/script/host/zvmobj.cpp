@@ -14,7 +14,9 @@
 #include "modobj.h"
 #include "modops.h"
 #include "polysplit.h"
+#include "reqlimit.h"
 #include "scrctx.h"
+#include "subdiv.h"
 #include "texture.h"
 #include "triangul.h"
 #include "zvmem.h"
@@ -406,6 +408,19 @@ int32_t oToMesh(scriptContextDef *ctx, const int32_t *a)
   if (!obj)
     return 0;
   int level = a[1] < 0 ? obj->def.intParams[0] : a[1];
+  // Faces grow fourfold a level: a level past what one request may make is
+  // an error, not an attempt.  The subdivision types subdivide (a mirror
+  // at most doubles the faces), the others keep their mesh.
+  int type = obj->def.type;
+  bool subdivided = type == CSG3D_SDS || type == CSG3D_SYMMETRICAL_SDS;
+  int64_t faces = obj3dSubdivideFaces(&obj->mesh, subdivided ? level : 0);
+  if (type == CSG3D_SYMMETRICAL || type == CSG3D_SYMMETRICAL_SDS)
+    faces = reqMul(faces, 2);
+  reqRefusalDef why;
+  if (!reqCheckFaces(&why, "sdsLevel", level, faces)) {
+    vmError(&ctx->vm, "%s", why.text);
+    return 0;
+  }
   obj3dDef *derived = modObjGetMesh(obj, level);
   obj3dDef *convex = obj3dConvexCopy(derived ? derived : &obj->mesh);
   obj3dFree(derived);
