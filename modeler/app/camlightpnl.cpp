@@ -227,8 +227,9 @@ void buildSpotLightPanel()
 {
   if (!makePanel(CLPANEL_SPOT_LIGHT, spotLightPanelChanged))
     return;
-  // Unbounded: a typed or stepped angle outside 0..359 reaches the callback,
-  // which brings it round into the range.
+  // Unbounded above: a typed or stepped angle beyond 359 reaches the
+  // callback, which brings it round into the range.  The second angle's
+  // lower limit, the first, comes with the values (showAngles).
   setChoices(field(CLPANEL_SPOT_LIGHT, SPOT_AIM_MODE), aimChoices, 2);
   relayout(CLPANEL_SPOT_LIGHT);
 }
@@ -541,31 +542,50 @@ int lightColourButton(graphObjDef *)
   return 1;
 }
 
-int lightFadePanelChanged(graphObjDef *)
+// Fade ticked: both distances editable with the light's values, the end not
+// below the begin.  Not ticked: both read-only showing 0, whatever the light
+// holds.
+static void showFade(const sceneLightDef *l, int on)
+{
+  setSpin(CLPANEL_LIGHT_FADEOUT, FADE_BEGIN, on ? l->fallBegin : 0.0f, on);
+  setSpin(CLPANEL_LIGHT_FADEOUT, FADE_END, on ? l->fallEnd : 0.0f, on);
+  field(CLPANEL_LIGHT_FADEOUT, FADE_END)->floatSpin.min = on ? l->fallBegin : 0.0f;
+}
+
+int lightFadePanelChanged(graphObjDef *w)
 {
   sceneLightDef *l = camlightSelectedLight();
   if (!l || !panels[CLPANEL_LIGHT_FADEOUT].built)
     return 1;
   logPrint("tools: down light fade");
-  if (field(CLPANEL_LIGHT_FADEOUT, FADE_ON)->radio.checked) {
+  graphObjDef *box = field(CLPANEL_LIGHT_FADEOUT, FADE_ON);
+  if (box->radio.checked) {
     if (spinValue(CLPANEL_LIGHT_FADEOUT, FADE_BEGIN) == 0.0f)
       setSpin(CLPANEL_LIGHT_FADEOUT, FADE_BEGIN, 0.1f);
     if (spinValue(CLPANEL_LIGHT_FADEOUT, FADE_END) == 0.0f)
       setSpin(CLPANEL_LIGHT_FADEOUT, FADE_END, 10.0f);
     l->fallBegin = spinValue(CLPANEL_LIGHT_FADEOUT, FADE_BEGIN);
     l->fallEnd = spinValue(CLPANEL_LIGHT_FADEOUT, FADE_END);
-  } else {
+  } else if (w == box) {
+    // Unticking turns fade off; with fade off the distance fields change
+    // nothing, so a light read without fade keeps what it holds.
     l->fallBegin = l->fallEnd = 0.0f;
   }
   l->fallBegin2 = l->fallBegin * l->fallBegin;
   l->fallEnd2 = l->fallEnd * l->fallEnd;
-  // The spinners set above show their new values when they next paint; the
-  // area is not painted from inside a spinner's key (see lightPanelChanged).
+  showFade(l, box->radio.checked);
+  // The spinners show their new values when they next paint; the area is
+  // not painted from inside a spinner's key (see lightPanelChanged).  The
+  // box's click changes whether they can be edited, which shows at once.
+  if (w == box)
+    for (int n : {FADE_BEGIN, FADE_END})
+      graphObjDraw(field(CLPANEL_LIGHT_FADEOUT, n));
   refreshViews();
   return 1;
 }
 
-// The cone angles into their spinners, which show them when they next paint.
+// The cone angles into their spinners, which show them when they next paint;
+// the second angle goes no lower than the first.
 static void showAngles(const sceneLightDef *l)
 {
   for (int n : {SPOT_FIRST, SPOT_SECOND}) {
@@ -573,6 +593,9 @@ static void showAngles(const sceneLightDef *l)
     s->intSpin.value = n == SPOT_FIRST ? l->spotInner : l->spotOuter;
     s->intSpin.reformat = 1;
   }
+  graphObjDef *outer = field(CLPANEL_SPOT_LIGHT, SPOT_SECOND);
+  outer->intSpin.bounds |= 2;
+  outer->intSpin.min = l->spotInner;
 }
 
 static void setAngle(int *angle, float *cosine, int value)
@@ -645,9 +668,9 @@ static void fillFadeout(graphObjDef *)
   sceneLightDef *l = camlightSelectedLight();
   if (!l || !panels[CLPANEL_LIGHT_FADEOUT].built)
     return;
-  field(CLPANEL_LIGHT_FADEOUT, FADE_ON)->radio.checked = l->fallBegin >= 0.0f && l->fallEnd > 0.0f;
-  setSpin(CLPANEL_LIGHT_FADEOUT, FADE_BEGIN, l->fallBegin);
-  setSpin(CLPANEL_LIGHT_FADEOUT, FADE_END, l->fallEnd);
+  int on = l->fallBegin >= 0.0f && l->fallEnd > 0.0f;
+  field(CLPANEL_LIGHT_FADEOUT, FADE_ON)->radio.checked = on;
+  showFade(l, on);
 }
 
 static void fillSpot(graphObjDef *)

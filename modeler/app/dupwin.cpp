@@ -165,7 +165,7 @@ static int onFieldChange(graphObjDef *)
 
 // ---- Ok and Cancel ------------------------------------------------------------------------------
 
-static void *copyObject(const void *obj) { return modObjDup((const modObjDef *)obj); }
+static void *copyObject(const void *obj) { return modObjDupNamed(&modDoc, (const modObjDef *)obj); }
 
 static void moveObject(void *obj, const vec3dDef *by)
 {

@@ -181,7 +181,7 @@ static float textValue(int which, int n)
   return isfinite(v) ? v : 0.0f;
 }
 
-int onSelEdgeField(graphObjDef *)
+int onSelEdgeField(graphObjDef *w)
 {
   selectionDef *s = selectionFirst(&modDoc);
   if (!s || modDoc.selection->next || !s->object || !panels[EP_SEL_EDGES].built)
@@ -195,6 +195,9 @@ int onSelEdgeField(graphObjDef *)
       vec3dDef d = {spinValue(EP_SEL_EDGES, SEL_X) - (a.x + b.x) / 2.0f,
                     spinValue(EP_SEL_EDGES, SEL_Y) - (a.y + b.y) / 2.0f,
                     spinValue(EP_SEL_EDGES, SEL_Z) - (a.z + b.z) / 2.0f};
+      // The same callback serves the edge number, which moves nothing.
+      if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
+        undoRecordPanelEdit(w, "Move edges");
       edgeTranslateSelection(&d);
     }
   }

@@ -200,16 +200,17 @@ int selectFacesBySmoothGroup()
   return refreshAll();
 }
 
-// The angle typed for the visible faces, brought into 0..180.
+// The angle typed for the visible faces, brought into 0..180 by steps of
+// 180: a negative angle comes up into 0..179, a larger one down into 1..180,
+// so every positive multiple of 180 selects all faces as 180 does.  Done by
+// remainders, so a huge number takes no time.
 static int visibleAngle(const char *text)
 {
   long a = text ? strtol(text, NULL, 10) : 0;
-  // Whole turns first, so a huge number takes no time.
-  a %= 360;
-  while (a < 0)
-    a += 180;
-  while (a > 180)
-    a -= 180;
+  if (a < 0)
+    a = (a % 180 + 180) % 180;
+  else if (a > 180)
+    a = (a - 1) % 180 + 1;
   return (int)a;
 }
 

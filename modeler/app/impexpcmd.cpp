@@ -236,8 +236,8 @@ static void dropLists(listDef **meshes, listDef **names)
 }
 
 // Makes every mesh of the list a scene object named by the parallel name
-// list, or by the path and its number ("%s%02d") where a name is missing or
-// empty; frees both lists.
+// list, or by the file's base name and its number ("%s%02d") where a name is
+// missing or empty; frees both lists.
 static void addMeshList(const std::string &path, listDef **meshes, listDef **names)
 {
   mergeListMaterials(&modDoc, *meshes);
@@ -255,7 +255,7 @@ static void addMeshList(const std::string &path, listDef **meshes, listDef **nam
     } else {
       char num[16];
       snprintf(num, sizeof num, "%02d", n);
-      objName = path + num;
+      objName = xchBaseName(path.c_str()) + num;
     }
     if (mesh)
       modObjNew(&modDoc, CSG3D_MESH, objName.c_str(), mesh);
@@ -347,7 +347,8 @@ static int meshImport(const char *filter, const char *logFormat, int reader)
   } else if (reader != READ_RAW) {
     mergeMeshMaterials(&modDoc, m);
   }
-  modObjNew(&modDoc, CSG3D_MESH, name ? name : path.c_str(), m);
+  // Named as the reader says, else after the file alone, not its folders.
+  modObjNew(&modDoc, CSG3D_MESH, name ? name : xchBaseName(path.c_str()).c_str(), m);
   if (name)
     memFree(name);
   return importDone();

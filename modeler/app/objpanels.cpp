@@ -166,6 +166,8 @@ int onSdsLevel(graphObjDef *w)
   int level = w->intSpin.value;
   if (level < 0 || level > 5)
     return 1;
+  if (selectionFirstObject(&modDoc))
+    undoRecordPanelEdit(w, "Subdivision Level");
   eachSelected([&](modObjDef *o) { o->def.intParams[0] = level; });
   refreshViews();
   refreshParamArea();
@@ -175,17 +177,18 @@ int onSdsLevel(graphObjDef *w)
 
 // ---- primitives ----
 
-// A rebuild from a panel: nothing without a selection, else the log line
-// (when given), the builder on the first selected object and the views
-// redrawn.  No undo step.
+// A rebuild from a panel's field w: nothing without a selection, else the
+// log line (when given), the undo step (shared by edits of w in a row), the
+// builder on the first selected object and the views redrawn.
 template <typename F>
-static int rebuild(const char *logLine, F build)
+static int rebuild(graphObjDef *w, const char *step, const char *logLine, F build)
 {
   modObjDef *o = selectionFirstObject(&modDoc);
   if (!o)
     return 1;
   if (logLine)
     logPrint(logLine);
+  undoRecordPanelEdit(w, step);
   build(o);
   refreshViews();
   return 1;
@@ -197,9 +200,9 @@ static void logCounts(const char *label, int nx, int ny, int nz)
   logPrintVector(label, v);
 }
 
-int onBoxPanel(graphObjDef *)
+int onBoxPanel(graphObjDef *w)
 {
-  return rebuild(NULL, [](modObjDef *o) {
+  return rebuild(w, "Edit Box", NULL, [](modObjDef *o) {
     const int p = PP_BOX;
     int nx = intOf(p, 3, 1), ny = intOf(p, 4, 1), nz = intOf(p, 5, 1);
     logCounts("tools: edit cude : nb=", nx, ny, nz);
@@ -208,41 +211,41 @@ int onBoxPanel(graphObjDef *)
   });
 }
 
-int onCylinderPanel(graphObjDef *)
+int onCylinderPanel(graphObjDef *w)
 {
-  return rebuild("tools: edit cylinder", [](modObjDef *o) {
+  return rebuild(w, "Edit Cylinder", "tools: edit cylinder", [](modObjDef *o) {
     const int p = PP_CYLINDER;
     modObjCylinder(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 1), intOf(p, 3, 3), checkOf(p, 4),
                    checkOf(p, 5), o);
   });
 }
 
-int onSpherePanel(graphObjDef *)
+int onSpherePanel(graphObjDef *w)
 {
-  return rebuild("tools: edit sphere", [](modObjDef *o) {
+  return rebuild(w, "Edit Sphere", "tools: edit sphere", [](modObjDef *o) {
     modObjSphere(&modDoc, floatOf(PP_SPHERE, 0), intOf(PP_SPHERE, 1, 3), intOf(PP_SPHERE, 2, 3), o);
   });
 }
 
-int onPlanePanel(graphObjDef *)
+int onPlanePanel(graphObjDef *w)
 {
-  return rebuild("tools: edit grid", [](modObjDef *o) {
+  return rebuild(w, "Edit Grid", "tools: edit grid", [](modObjDef *o) {
     const int p = PP_PLANE;
     // The fields show cells; the grid is given (and stores) points.
     modObjGrid(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 1) + 1, intOf(p, 3, 1) + 1, checkOf(p, 4), o);
   });
 }
 
-int onConePanel(graphObjDef *)
+int onConePanel(graphObjDef *w)
 {
-  return rebuild("tools: edit cone", [](modObjDef *o) {
+  return rebuild(w, "Edit Cone", "tools: edit cone", [](modObjDef *o) {
     modObjCone(&modDoc, floatOf(PP_CONE, 0), floatOf(PP_CONE, 1), intOf(PP_CONE, 2, 1), checkOf(PP_CONE, 3), o);
   });
 }
 
-int onTorusPanel(graphObjDef *)
+int onTorusPanel(graphObjDef *w)
 {
-  return rebuild("tools: edit torus", [](modObjDef *o) {
+  return rebuild(w, "Edit Torus", "tools: edit torus", [](modObjDef *o) {
     const int p = PP_TORUS;
     modObjTorus(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 3), intOf(p, 3, 1), o);
   });
@@ -250,9 +253,9 @@ int onTorusPanel(graphObjDef *)
 
 // Thick panels: text fields, read as they are being typed.
 
-int onThickBoxPanel(graphObjDef *)
+int onThickBoxPanel(graphObjDef *w)
 {
-  return rebuild(NULL, [](modObjDef *o) {
+  return rebuild(w, "Edit Box", NULL, [](modObjDef *o) {
     const int p = PP_THICK_BOX;
     int nx = intOf(p, 6, 1), ny = intOf(p, 7, 1), nz = intOf(p, 8, 1);
     logCounts("tools: edit thick cude : nb=", nx, ny, nz);
@@ -262,35 +265,35 @@ int onThickBoxPanel(graphObjDef *)
   });
 }
 
-int onThickCylinderPanel(graphObjDef *)
+int onThickCylinderPanel(graphObjDef *w)
 {
-  return rebuild("tools: edit thick cylinder", [](modObjDef *o) {
+  return rebuild(w, "Edit Cylinder", "tools: edit thick cylinder", [](modObjDef *o) {
     const int p = PP_THICK_CYLINDER;
     modObjThickCylinder(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0),
                         textFloatOf(p, 3, 0), intOf(p, 4, 1), intOf(p, 5, 3), checkOf(p, 6), checkOf(p, 7), o);
   });
 }
 
-int onThickSpherePanel(graphObjDef *)
+int onThickSpherePanel(graphObjDef *w)
 {
-  return rebuild("tools: edit thick sphere", [](modObjDef *o) {
+  return rebuild(w, "Edit Sphere", "tools: edit thick sphere", [](modObjDef *o) {
     const int p = PP_THICK_SPHERE;
     modObjThickSphere(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), intOf(p, 2, 3), intOf(p, 3, 3), o);
   });
 }
 
-int onThickConePanel(graphObjDef *)
+int onThickConePanel(graphObjDef *w)
 {
-  return rebuild("tools: edit cone", [](modObjDef *o) {
+  return rebuild(w, "Edit Cone", "tools: edit cone", [](modObjDef *o) {
     const int p = PP_THICK_CONE;
     modObjThickCone(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0),
                     textFloatOf(p, 3, 0), intOf(p, 4, 1), checkOf(p, 5), o);
   });
 }
 
-int onThickTorusPanel(graphObjDef *)
+int onThickTorusPanel(graphObjDef *w)
 {
-  return rebuild("tools: edit torus", [](modObjDef *o) {
+  return rebuild(w, "Edit Torus", "tools: edit torus", [](modObjDef *o) {
     const int p = PP_THICK_TORUS;
     modObjThickTorus(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0), intOf(p, 3, 3),
                      intOf(p, 4, 1), o);
@@ -306,11 +309,12 @@ static void afterSubDiv()
   refreshParamArea();
 }
 
-int onSubDivPanel(graphObjDef *)
+int onSubDivPanel(graphObjDef *w)
 {
   modObjDef *o = selectionFirstObject(&modDoc);
   if (!o)
     return 1;
+  undoRecordPanelEdit(w, "Subdivisions");
   int n = intOf(PP_SUBDIV, 0, 1);
   shape2dDef *shape = o->def.shape ? shape2dCopy(o->def.shape) : NULL;
   if (o->def.type == CSG3D_PYRAMID)
@@ -325,11 +329,12 @@ int onSubDivPanel(graphObjDef *)
   return 1;
 }
 
-int onSubDiv2Panel(graphObjDef *)
+int onSubDiv2Panel(graphObjDef *w)
 {
   modObjDef *o = selectionFirstObject(&modDoc);
   if (!o)
     return 1;
+  undoRecordPanelEdit(w, "Subdivisions");
   int first = intOf(PP_SUBDIV2, 0, 1), second = intOf(PP_SUBDIV2, 1, 1);
   const csg3dDef &d = o->def;
   shape2dDef *shape = d.shape ? shape2dCopy(d.shape) : NULL;

@@ -10,8 +10,10 @@
 // kit, its fields then given their limits and callbacks.  The numeric tool
 // panels keep what the user typed, but for "Resize", whose fields show the
 // selection's size at each refresh.  Changes follow the order: log line,
-// undo step (the numeric commands), change, refresh.  In a selection kind
-// other than objects only the first selected object is acted on.
+// undo step (not for the pivot, which undo steps do not keep), change,
+// refresh; the edits of one field on one object in a row share one step
+// (undoRecordPanelEdit).  In a selection kind other than objects only the
+// first selected object is acted on.
 #pragma once
 
 #include "graphobj.h"

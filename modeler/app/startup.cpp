@@ -82,6 +82,7 @@
 #include "toolbox.h"
 #include "toolid.h"
 #include "toolstbx.h"
+#include "ttfwin.h"
 #include "txtproj.h"
 #include "undo.h"
 #include "viewtbx.h"
@@ -477,6 +478,8 @@ void appShutdown()
   sceneClear(&modDoc);
   undoClear();
   clipboardFree();
+  // The TrueType window keeps its last font while the program runs.
+  ttfTextWindowReset();
   modDocFreeAnimKeyframes(&modDoc);
   freeText(&modDoc.fileName);
   freeText(&modDoc.rcPath);

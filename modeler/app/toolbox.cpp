@@ -458,17 +458,18 @@ static void selectObjectWarning(const char *titleKey, const char *title)
 }
 
 // Entering the bone tools: the first selected object becomes the animation
-// object with a root bone.  0 when nothing is selected (the object tools
-// came back instead).
+// object with a root bone.  0 when no object is selected (nothing, or a
+// light or camera, whose records hold none): the object tools came back
+// instead.
 static int enterBoneMode()
 {
   if (modDoc.selKind == SEL_BONE_WEIGHT)
     return 1;
-  if (!modDoc.selection) {
+  modObjDef *obj = selectionFirstObject(&modDoc);
+  if (!obj) {
     selectObjectWarning("boneAnimationTitle", "Bone Animation");
     return 0;
   }
-  modObjDef *obj = ((selectionDef *)modDoc.selection->item)->object;
   modDoc.animObject = obj;
   selectionClear(&modDoc);
   modDoc.selKind = SEL_BONE_WEIGHT;

@@ -30,9 +30,19 @@ int undoKindUndoable(int selKind)
          selKind == SEL_SHAPE_POINTS;
 }
 
+// The newest step a panel edit recorded, which later edits of the same
+// field on the same object share while it is still the newest.
+static struct {
+  const graphObjDef *field;
+  const modObjDef *object;
+  const char *message;  // the step's own copy: alive only while the step is
+} panelStep;
+
 void undoFreeEntry(int index)
 {
   undoEntryDef *e = &modDoc.undoRing[undoRingSlot(index)];
+  if (e->message && e->message == panelStep.message)
+    panelStep = {};
   memFree(e->message);
   e->message = NULL;
   shapeSetFree(e->shapes);
@@ -140,6 +150,21 @@ int undoRecord(int kind, const char *message, int returnToolId)
       recordObjects(e);
       break;
   }
+  return 1;
+}
+
+int undoRecordPanelEdit(const graphObjDef *field, const char *message)
+{
+  modObjDef *o = selectionFirstObject(&modDoc);
+  const undoEntryDef *newest =
+      modDoc.undoCount > 0 ? &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)] : NULL;
+  if (field && field == panelStep.field && o == panelStep.object && newest && newest->message &&
+      newest->message == panelStep.message)
+    return 1;
+  if (!undoRecord(UNDO_CHANGED, message, 0))
+    return 0;
+  newest = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
+  panelStep = {field, o, newest->message};
   return 1;
 }
 

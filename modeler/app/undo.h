@@ -6,6 +6,7 @@
 // other kind recording and undoing do nothing.
 #pragma once
 
+#include "graphobj.h"
 #include "moddoc.h"  // the entry kinds UNDO_...
 
 // 1 when undo works in the selection kind.
@@ -15,6 +16,12 @@ int undoKindUndoable(int selKind);
 // (only the first record's outside kind 0) are copied with the ids of their
 // scene list nodes.  0, recording nothing, when the kind is not undoable.
 int undoRecord(int kind, const char *message, int returnToolId);
+// The step of a parameter panel's edit that changes the selected objects
+// (undoRecord of kind UNDO_CHANGED, returning to tool 0), taken before the
+// change.  Edits of one field on one object in a row share one step: none is
+// recorded while the newest step is the one this field's last edit made on
+// that object.  0 when the kind is not undoable.
+int undoRecordPanelEdit(const graphObjDef *field, const char *message);
 // Frees the newest entry; nothing with an empty ring.
 void undoDropLast();
 // Frees every entry; the ring starts at 0 again.

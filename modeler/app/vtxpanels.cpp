@@ -98,7 +98,7 @@ int onSelVertexNumber(graphObjDef *w)
   return 1;
 }
 
-int onSelVertexPosition(graphObjDef *)
+int onSelVertexPosition(graphObjDef *w)
 {
   selectionDef *first = selectionFirst(&modDoc);
   if (!first || !first->object)
@@ -120,6 +120,7 @@ int onSelVertexPosition(graphObjDef *)
     return 1;
   if (n == 1)
     logPrint("tools: down vertex");
+  undoRecordPanelEdit(w, "Move vertices");
   moveNamed(at[0] - m[0] / n, at[1] - m[1] / n, at[2] - m[2] / n);
   refreshViews();
   return 1;

@@ -336,7 +336,7 @@ static vec3dDef alignPoint(const modObjDef *o) { return {o->center.x, o->center.
 // front of the document's objects.
 static void addAlignedCopy(const modObjDef *o, const vec3dDef *at, const vec3dDef *dir)
 {
-  modObjDef *copy = modObjDup(o);
+  modObjDef *copy = modObjDupNamed(&modDoc, o);
   if (!copy)
     return;
   vec3dDef from = alignPoint(o), up = {0, 0, 1};

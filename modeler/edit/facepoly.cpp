@@ -640,8 +640,9 @@ facePolyCycleDef *facePolyTrace(const facePolyGraphDef *g, float o, int from, in
     if ((int)walked.size() > g->nbPoints)
       return NULL;
   }
+  // Walking order (to, ..., from) turns the way the face's border does, so
+  // the cell faces as the face it replaces.
   walked.push_back(from);
-  std::reverse(walked.begin(), walked.end());
   facePolyCycleDef *c = (facePolyCycleDef *)memCalloc(1, sizeof(facePolyCycleDef));
   int *points = (int *)memAlloc((int64_t)walked.size() * (int64_t)sizeof(int));
   if (!c || !points) {

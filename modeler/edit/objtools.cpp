@@ -493,7 +493,7 @@ static void duplicatePress()
 {
   listDef *fresh = NULL;
   for (listDef *l = modDoc.selection; l; l = l->next) {
-    modObjDef *copy = selectedObject(l) ? modObjDup(selectedObject(l)) : NULL;
+    modObjDef *copy = selectedObject(l) ? modObjDupNamed(&modDoc, selectedObject(l)) : NULL;
     if (!copy)
       continue;
     listAdd(&modDoc.objects, copy);

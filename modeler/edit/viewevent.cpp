@@ -470,9 +470,12 @@ int viewEvent(int event, int x, int y, int key, graphObjDef *w)
     return 1;
   }
   // The bone weighting rectangle starts from an empty vertex selection; an
-  // open deformer's tools pick lattice points, which are no selection records.
-  if (event == VIEW_EV_LEFT_UP && !doc->selection && elementKind(doc->selKind) &&
-      doc->toolId != TOOL_BONE_VERTEX_RECT && !deformerOpen())
+  // open deformer's tools pick lattice points, which are no selection records;
+  // the projector and UV tools keep their own UV selection and empty the
+  // element one at will.
+  bool ownSelection = doc->toolId == TOOL_BONE_VERTEX_RECT ||
+                      (doc->toolId >= TOOL_PROJECTOR && doc->toolId <= TOOL_UV_LAST) || deformerOpen();
+  if (event == VIEW_EV_LEFT_UP && !doc->selection && elementKind(doc->selKind) && !ownSelection)
     warningDialog("Zevora", "Select a mesh first...", "Ok", NULL, NULL);
   toolHandler h = viewToolHandlerOf(doc->toolId);
   return h ? h(event, x, y, key, w) : 1;

@@ -475,7 +475,9 @@ int importDxfFile(const char *path, listDef **meshes, listDef **names, dxfProgre
   if (!f)
     return 0;
   long size = fileSize(f);
-  int ok = importDxfStream(f, size, fileNameNoExt(path), meshes, names, progress);
+  // A file without LAYER table names its one layer after the file alone,
+  // not the folders it lies in.
+  int ok = importDxfStream(f, size, fileBaseName(fileNameNoExt(path)), meshes, names, progress);
   fclose(f);
   return ok;
 }

@@ -18,6 +18,8 @@ typedef void (*dxfProgressFn)(int done, int total);
 // without faces gives no mesh.  Faces point to new materials ("<layer>_<rrggbb>",
 // one per colour over the whole import) that only the faces reference: the
 // caller merges them into the scene (or frees them, xchFreeFaceMaterials).
+// A file without LAYER table has one layer, named after the file's base name
+// without its extension.
 // 1 when the file was read, 0 when it cannot be opened (lists empty).  Reading
 // stops cleanly at the end of the file wherever it comes; a 3DFACE without
 // its first three corners is dropped (a missing fourth corner repeats the third).

@@ -2,8 +2,11 @@
 // derived display mesh, material merging and the tools' guide shapes.
 #include "modobj.h"
 
+#include <ctype.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <string>
 
 #include "moddoc.h"
 #include "morph.h"
@@ -121,7 +124,8 @@ void modObjReplaceMesh(modDocDef *doc, modObjDef *obj, obj3dDef *mesh)
   meshSettle(doc, obj);
 }
 
-modObjDef *modObjDup(const modObjDef *obj)
+// The deep copy under name (NULL: the source's).
+static modObjDef *dupAs(const modObjDef *obj, const char *name)
 {
   if (!obj)
     return NULL;
@@ -133,6 +137,10 @@ modObjDef *modObjDup(const modObjDef *obj)
   if (def) {
     r->def = *def;
     memFree(def);
+  }
+  if (name) {
+    sceneFree(r->def.name);
+    r->def.name = memStrdup(name);
   }
   sceneMeshMoveIn(&r->mesh, obj3dCopy(&obj->mesh));
   if (obj->skeleton) {
@@ -168,6 +176,24 @@ modObjDef *modObjDup(const modObjDef *obj)
     r->animNode = sceneHooks.animNodeCopy(obj->animNode, r->def.name);
   r->povText = memStrdup(obj->povText);
   r->ribText = memStrdup(obj->ribText);
+  return r;
+}
+
+modObjDef *modObjDup(const modObjDef *obj) { return dupAs(obj, NULL); }
+
+modObjDef *modObjDupNamed(modDocDef *doc, const modObjDef *obj)
+{
+  if (!obj)
+    return NULL;
+  // "Box 003" goes on as "Box 007": the number is the document's next.
+  std::string prefix = obj->def.name ? obj->def.name : "";
+  while (!prefix.empty() && isdigit((unsigned char)prefix.back()))
+    prefix.pop_back();
+  char name[256];
+  modDocNewObjectName(doc, prefix.c_str(), name, sizeof name);
+  modObjDef *r = dupAs(obj, name);
+  if (r)
+    r->pivot = obj->pivot;
   return r;
 }
 

@@ -62,6 +62,11 @@ void modObjRegisterTextures(modDocDef *doc, obj3dDef *mesh, const char *name);
 // sequences re-pointed at the copied bones, morphs, projectors, animation and
 // texts; visible 1, pivot (0, 0, 0), no display mesh.  NULL for NULL.
 modObjDef *modObjDup(const modObjDef *obj);
+// A duplicate for the scene (the duplicate tools and window): modObjDup
+// with a name of its own from doc's counter (modDocNewObjectName, prefix the
+// source's name less its trailing digits), so exports keep the copies apart,
+// and the source's pivot, which then moves with the copy.  Not added to doc.
+modObjDef *modObjDupNamed(modDocDef *doc, const modObjDef *obj);
 // Frees the object and everything it owns; 0 for NULL, else 1.
 int modObjFree(modObjDef *obj);
 // The list deleter form of modObjFree.

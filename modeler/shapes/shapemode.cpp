@@ -230,6 +230,12 @@ int shapeAddText()
   shapeSetDef *set = workingSet();
   int first = set ? set->count : 0;
   if (text) {
+    // The text is one shape holding every glyph's outlines and holes: the
+    // builders make their object of the first shape alone.
+    for (int i = 1; i < text->count; i++)
+      shape2dMerge(text->shapes[0], text->shapes[i]);
+    while (text->count > 1)
+      shapeSetRemoveAt(text, text->count - 1);
     shapeSetAppend(set, text);
     shapeSetFree(text);
   }

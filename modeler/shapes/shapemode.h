@@ -45,8 +45,8 @@ int curve2dAdd();
 // -1 Nothing (or the window closed).
 int addShapeDialog();
 // A 10 x 10 rectangle, a circle of radius 10, a regular pentagon of radius
-// 10, or the TrueType window's shapes, appended as new shapes and selected,
-// tool 214.
+// 10, or the TrueType window's text as one shape of all its glyphs' curves,
+// appended as a new shape and selected, tool 214.
 int shapeAddRectangle();
 int shapeAddCircle();
 int shapeAddPolygon();

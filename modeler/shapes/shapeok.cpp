@@ -239,7 +239,7 @@ static void duplicateAlong(int n)
       to.y = (1.0f - t) * p[j].y + t * p[j + 1].y;
       to.z = (1.0f - t) * p[j].z + t * p[j + 1].z;
     }
-    modObjDef *copy = modObjDup(src);
+    modObjDef *copy = modObjDupNamed(&modDoc, src);
     if (!copy)
       break;
     modObjAlign(copy, &from, &dir, &to, &dir);

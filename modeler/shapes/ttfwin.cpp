@@ -38,7 +38,10 @@ dialogDef ttfDlg;
 graphObjDef ttfTextLabel, ttfFileLabel, ttfBoldBox, ttfItalicBox, ttfFixedBox, ttfLoadButton, ttfFileField,
     ttfFontFrame, ttfTextField, ttfResLabel, ttfResField, ttfScaleLabel, ttfScaleField, ttfOkButton,
     ttfCancelButton, ttfPreviewArea;
+// The last font loaded and its path: kept from one opening to the next
+// while the program runs.
 ttfFontDef *ttfFont;
+char ttfFontPath[GO_INPUT_CHARS];
 ttfPreviewDef *ttfPreview;
 int ttfResolution;
 float ttfScale;
@@ -153,6 +156,7 @@ int ttfLoadClick(graphObjDef *)
   }
   ttfFontFree(ttfFont);
   ttfFont = font;
+  snprintf(ttfFontPath, sizeof ttfFontPath, "%s", path);
   ttfSetField(&ttfFileField, "%s", path);
   ttfRedraw(&ttfFileField);
   ttfStyleShow(NULL);
@@ -275,15 +279,13 @@ void ttfBuild()
   ttfDlg.keyHook = ttfKeyHook;
 }
 
-void ttfForget()
+void ttfPreviewForget()
 {
   if (ttfPreview)
     poly2dSetFree(ttfPreview->polys);
   if (ttfPreview)
     memFree(ttfPreview);
   ttfPreview = NULL;
-  ttfFontFree(ttfFont);
-  ttfFont = NULL;
 }
 
 }  // namespace
@@ -307,12 +309,13 @@ shapeSetDef *ttfTextWindow(const char *text, int resolution, float scale)
   ttfSetField(&ttfResField, "%d", ttfResolution);
   ttfSetField(&ttfScaleField, "%g", ttfScale);
   ttfSetField(&ttfTextField, "%s", text ? text : "");
-  ttfSetField(&ttfFileField, "%s", "");
+  ttfSetField(&ttfFileField, "%s", ttfFont ? ttfFontPath : "");
   ttfStyleShow(NULL);
+  ttfPreviewRefresh();
   if (dialogOpen(&ttfDlg, 4, 4, "True Type Font", TTFWIN_WIDTH, TTFWIN_HEIGHT))
     stdDialogModalLoop(&ttfDlg);
   shapeSetDef *result = ttfAccepted && ttfFont ? ttfTextToShapes(ttfFont, ttfTextField.input.text, ttfScale) : NULL;
-  ttfForget();
+  ttfPreviewForget();
   dialogFreeObjs(&ttfDlg);
   return result;
 }
@@ -330,5 +333,8 @@ float ttfTextWindowPreviewScale()
 void ttfTextWindowReset()
 {
   stdDialogForget(&ttfDlg);
-  ttfForget();
+  ttfPreviewForget();
+  ttfFontFree(ttfFont);
+  ttfFont = NULL;
+  ttfFontPath[0] = 0;
 }

@@ -15,8 +15,10 @@
 // above its bottom.  Keys typed with the pointer over the strip edit the
 // text field.
 //
-// State: one window at a time; the font, the preview and the fields live
-// only while it is open, so every opening starts without a font.
+// State: one window at a time; the preview and the fields live only while
+// it is open.  The last font loaded stays, with its path, from one opening
+// to the next until ttfTextWindowReset (at the program's end), so an
+// opening starts with it and its preview.
 #pragma once
 
 #include "poly2d.h"
@@ -38,5 +40,6 @@ enum { TTF_MAX_RESOLUTION = 400 };
 // units, and the preview's drawing scale.
 const poly2dSetDef *ttfTextWindowPreview();
 float ttfTextWindowPreviewScale();
-// Tests: frees what a failed test left open and forgets the window.
+// Frees the kept font and what a failed test left open, and forgets the
+// window: at the program's end and in tests.
 void ttfTextWindowReset();

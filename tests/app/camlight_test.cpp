@@ -398,6 +398,52 @@ TEST_F(CamLightPanelTest, FadeConesColourAndAimDelta)
   }
 }
 
+// Fade off (begin below 0, or no end): both fields read-only at 0, and what
+// reaches their callbacks leaves the light's distances as they were.
+TEST_F(CamLightPanelTest, FadeOffShowsZeroReadOnlyAndKeepsTheDistances)
+{
+  modDoc.toolId = TOOL_LIGHT_SELECT;
+  modDoc.selKind = SEL_LIGHTS;
+  sceneLightDef *l = light();
+  const struct {
+    float begin, end;
+  } cases[] = {{-1.0f, 50.0f}, {5.0f, 0.0f}, {-2.0f, -3.0f}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.begin);
+    l->fallBegin = c.begin, l->fallEnd = c.end;
+    selectOnly(NULL, l);
+    EXPECT_EQ(0, panelField(CLPANEL_LIGHT_FADEOUT, 0)->radio.checked);
+    for (int n : {1, 2}) {
+      EXPECT_EQ(0.0f, panelField(CLPANEL_LIGHT_FADEOUT, n)->floatSpin.value) << n;
+      EXPECT_EQ(0, panelField(CLPANEL_LIGHT_FADEOUT, n)->floatSpin.editable) << n;
+      setFloat(CLPANEL_LIGHT_FADEOUT, n, 7.0f);
+      EXPECT_EQ(c.begin, l->fallBegin) << n;
+      EXPECT_EQ(c.end, l->fallEnd) << n;
+    }
+  }
+  // Ticked, both are editable and the end goes no lower than the begin.
+  l->fallBegin = 5.0f, l->fallEnd = 50.0f;
+  selectOnly(NULL, l);
+  EXPECT_EQ(1, panelField(CLPANEL_LIGHT_FADEOUT, 0)->radio.checked);
+  EXPECT_EQ(50.0f, panelField(CLPANEL_LIGHT_FADEOUT, 2)->floatSpin.value);
+  EXPECT_EQ(1, panelField(CLPANEL_LIGHT_FADEOUT, 1)->floatSpin.editable);
+  EXPECT_EQ(5.0f, panelField(CLPANEL_LIGHT_FADEOUT, 2)->floatSpin.min);
+  // Unticking turns fade off: both fields become read-only at 0.
+  press(CLPANEL_LIGHT_FADEOUT, 0);
+  EXPECT_EQ(0.0f, l->fallBegin + l->fallEnd);
+  EXPECT_EQ(0, panelField(CLPANEL_LIGHT_FADEOUT, 2)->floatSpin.editable);
+
+  // The spot's second angle goes no lower than its first.
+  l->spot = 1;
+  l->spotInner = 30, l->spotOuter = 60;
+  selectOnly(NULL, l);
+  graphObjDef *outer = panelField(CLPANEL_SPOT_LIGHT, 1);
+  EXPECT_TRUE(outer->intSpin.bounds & 2);
+  EXPECT_EQ(30, outer->intSpin.min);
+  setInt(CLPANEL_SPOT_LIGHT, 0, 50);
+  EXPECT_EQ(50, outer->intSpin.min);
+}
+
 // Both panel sets in a tall area, filled as the area shows them.
 class CamLightGoldenTest : public appPanelTest {
  protected:

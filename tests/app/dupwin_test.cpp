@@ -7,6 +7,7 @@
 
 #include <string.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,7 @@ TEST_F(DupWiredTest, TheProgramInstallsTheWindowAndTheGuideToolboxes)
 TEST_F(DupWiredTest, TypeDialogThenACubeArrangementPreviewedAndMade)
 {
   start("dupcube");
+  obj->pivot.x = 3, obj->pivot.y = -2, obj->pivot.z = 7;  // off the centre, as a user may set it
   static bool dialogMatched;
   dialogMatched = false;
   uikitIdleSteps({[] {
@@ -144,6 +146,14 @@ TEST_F(DupWiredTest, TypeDialogThenACubeArrangementPreviewedAndMade)
   EXPECT_NEAR(obj->center.z + 10, first->center.z, 1e-4f);
   modObjDef *lowest = (modObjDef *)listNth(&modDoc.objects, 26);
   EXPECT_NEAR(obj->center.y - 10, lowest->center.y, 1e-4f);
+  // Each copy has a name of its own and its pivot moved with it.
+  std::set<std::string> names;
+  for (listDef *l = modDoc.objects; l; l = l->next)
+    names.insert(((modObjDef *)l->item)->def.name);
+  EXPECT_EQ(28u, names.size());
+  EXPECT_NEAR(obj->pivot.x + 10, first->pivot.x, 1e-4f);
+  EXPECT_NEAR(obj->pivot.z + 10, first->pivot.z, 1e-4f);
+  EXPECT_NEAR(obj->pivot.y - 10, lowest->pivot.y, 1e-4f);
   EXPECT_FALSE(W.dlg.isOpen);
   EXPECT_FALSE(W.previewRec) << "the preview is freed with the window";
   appShutdown();

@@ -334,6 +334,7 @@ TEST_F(EdgeToolsWiredTest, EdgePanelsTypeSelectMoveBevelAndCrease)
   graphObjDef *number = cell(PP_SEL_EDGES, 1);
   ASSERT_TRUE(number && number->type == GO_INPUT && number->input.editable);
   obj3dDef *before = obj3dCopy(&obj->mesh);
+  undoClear();
   // Typing: the field's text, then its change callback as each key runs it.
   auto typeNumber = [&](const char *text) {
     snprintf(number->input.text, GO_INPUT_CHARS, "%s", text);
@@ -348,6 +349,7 @@ TEST_F(EdgeToolsWiredTest, EdgePanelsTypeSelectMoveBevelAndCrease)
     EXPECT_EQ(std::vector<int>{t.want}, selected()) << t.typed;
   }
   EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh)) << "selecting by number moves nothing";
+  EXPECT_EQ(0, modDoc.undoCount) << "nor records an undo step";
   obj3dFree(before);
 
   // A typed position moves the edge's midpoint there, in the mesh history,
@@ -361,6 +363,12 @@ TEST_F(EdgeToolsWiredTest, EdgePanelsTypeSelectMoveBevelAndCrease)
   EXPECT_FLOAT_EQ(1.25f, obj->mesh.vertices[1].x);
   EXPECT_FLOAT_EQ(1.25f, obj->mesh.vertices[5].x);
   EXPECT_TRUE(planesCurrent());
+  // One undo step for the moves of one field in a row.
+  px->floatSpin.value = 1.5f;
+  graphObjCall(px->floatSpin.callback, px);
+  EXPECT_FLOAT_EQ(1.5f, obj->mesh.vertices[1].x);
+  ASSERT_EQ(1, modDoc.undoCount);
+  EXPECT_STREQ("Move edges", modDoc.undoRing[undoRingSlot(modDoc.undoStart)].message);
 
   // Two records make the fields display only.
   select({inner, edge(2, 6)});

@@ -375,7 +375,8 @@ TEST_F(FacePanelsWiredTest, PopupSelectionsByAngleSmoothGroupMaterialAndProjecto
   const struct {
     const char *angle;
     size_t faces;
-  } angles[] = {{"0", 1}, {"90", 5}, {"30", 1}, {"-30", 5}, {"150", 5}, {"270", 5}, {"180", 6}, {"x", 1}};
+  } angles[] = {{"0", 1}, {"90", 5}, {"30", 1}, {"-30", 5}, {"150", 5}, {"270", 5}, {"180", 6}, {"x", 1},
+                {"360", 6}, {"720", 6}, {"450", 5}, {"-180", 1}, {"-360", 1}, {"181", 1}};
   for (const auto &a : angles) {
     SCOPED_TRACE(a.angle);
     selectFaces(cube, {0});

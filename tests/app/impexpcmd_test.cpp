@@ -100,15 +100,15 @@ TEST_F(ImpExpTest, EveryImportItemMakesObjectsFromItsSample)
     int cmd;
     const char *sample, *filter;
     int objects, faces;
-    bool namedByPath;
+    const char *name;  // the newest object's, the file's name alone; NULL: the file's own
   } cases[] = {
-      {CMD_import3ds, "3DS/test1.3ds", "*.3ds", 9, 9 * 12, false},
-      {CMD_importRaw, "RAW/Wuson.raw", "*.raw", 1, 3732, true},
-      {CMD_importLwo, "LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", "*.lwo", 1, 288, true},
-      {CMD_importMd2, "MD2/sydney.md2", "*.md2", 1, 679, true},
-      {CMD_importDxf, "DXF/PinkEggFromLW.dxf", "*.dxf", 1, 288, false},
-      {CMD_importObj, "OBJ/spider.obj", "*.obj", 1, 1368, false},
-      {CMD_importHlMdl, "MDL/MDL (HL1)/man.mdl", "*.mdl", 4, 190, false},
+      {CMD_import3ds, "3DS/test1.3ds", "*.3ds", 9, 9 * 12, NULL},
+      {CMD_importRaw, "RAW/Wuson.raw", "*.raw", 1, 3732, "Wuson.raw"},
+      {CMD_importLwo, "LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", "*.lwo", 1, 288, "sphere_with_mat_gloss_10pc.lwo"},
+      {CMD_importMd2, "MD2/sydney.md2", "*.md2", 1, 679, "sydney.md2"},
+      {CMD_importDxf, "DXF/PinkEggFromLW.dxf", "*.dxf", 1, 288, "PinkEggFromLW"},
+      {CMD_importObj, "OBJ/spider.obj", "*.obj", 1, 1368, "spider.obj"},
+      {CMD_importHlMdl, "MDL/MDL (HL1)/man.mdl", "*.mdl", 4, 190, NULL},
   };
   for (const caseDef &c : cases) {
     SCOPED_TRACE(c.sample);
@@ -120,12 +120,11 @@ TEST_F(ImpExpTest, EveryImportItemMakesObjectsFromItsSample)
     EXPECT_EQ(filters, std::vector<std::string>{c.filter});
     ASSERT_EQ(before + c.objects, objectCount());
     EXPECT_EQ(c.faces, facesOfNewest(before));
-    if (c.namedByPath)
-      EXPECT_STREQ(path.c_str(), newest()->def.name);
-    else if (c.cmd == CMD_importObj)
-      EXPECT_STREQ("spider.obj", newest()->def.name);  // the file's name alone
+    if (c.name)
+      EXPECT_STREQ(c.name, newest()->def.name);
     else
       EXPECT_STRNE("", newest()->def.name);
+    EXPECT_FALSE(strchr(newest()->def.name, '/')) << newest()->def.name;
     expectImported();
   }
   EXPECT_TRUE(ui.warnings.empty());
@@ -290,7 +289,7 @@ TEST_F(ImpExpTest, CurrentObjectExportsAndTheirReaders)
   EXPECT_EQ(filters, (std::vector<std::string>{"*.3dt", "*.3do", "*.3do"}));
   ASSERT_EQ(4, objectCount());
   modObjDef *back = newest();
-  EXPECT_EQ(dir.file("box.3do"), back->def.name);
+  EXPECT_STREQ("box.3do", back->def.name);
   EXPECT_EQ(6, back->mesh.nbFaces);
   EXPECT_EQ(materials, listCount(modDoc.materials));
   int red = 0;
@@ -390,7 +389,7 @@ TEST_F(ImpExpTest, CancelsDamagedFilesAndNoSelectionChangeNothing)
   EXPECT_TRUE(filters.empty());
 }
 
-TEST_F(ImpExpTest, ListReadersWithoutNamesNameObjectsByPathAndNumber)
+TEST_F(ImpExpTest, ListReadersWithoutNamesNameObjectsByFileNameAndNumber)
 {
   // A VRML 1.0 file of two face sets, only the second named.
   filekitTempDir dir("impexpnames");
@@ -409,7 +408,7 @@ TEST_F(ImpExpTest, ListReadersWithoutNamesNameObjectsByPathAndNumber)
   std::vector<std::string> names;
   for (listDef *l = modDoc.objects; l; l = l->next)
     names.push_back(((modObjDef *)l->item)->def.name);
-  EXPECT_EQ(names, (std::vector<std::string>{dir.file("two.wrl") + "01", "Named"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"two.wrl01", "Named"}));
   expectImported();
 }
 

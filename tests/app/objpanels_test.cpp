@@ -93,7 +93,7 @@ TEST_F(ObjPanelsTest, TickingTopRebuildsTheCylinderWithACapThatStaysTicked)
   refreshParamArea();
   EXPECT_EQ(1, cell(PP_CYLINDER, 5)->radio.checked);
   EXPECT_EQ(0, cell(PP_CYLINDER, 4)->radio.checked);
-  EXPECT_EQ(0, modDoc.undoCount) << "a rebuild records no undo step";
+  EXPECT_EQ(std::vector<std::string>{"Edit Cylinder"}, viewkitUndoMessages(&modDoc));
 
   // A plane's fields show cells: an edit keeps the count it shows.
   modObjDef *g = modObjGrid(&modDoc, 10, 10, 1, 1, 0, NULL);  // as "Add grid" makes it: one cell
@@ -104,6 +104,39 @@ TEST_F(ObjPanelsTest, TickingTopRebuildsTheCylinderWithACapThatStaysTicked)
   EXPECT_EQ(1, cell(PP_PLANE, 2)->intSpin.value);
   EXPECT_EQ(4, g->mesh.nbVertices);
   EXPECT_FLOAT_EQ(20.0f, sizeOf(&g->mesh).x);
+}
+
+// A panel edit that rebuilds an object is one undo step, which gives the
+// object back as it was (not the object taken away); edits of one field in
+// a row share their step, another field or object takes its own.
+TEST_F(ObjPanelsTest, EditsOfAFieldInARowAreOneUndoStep)
+{
+  vec3dDef size = {10, 10, 10};
+  modObjDef *a = modObjBox(&modDoc, &size, 1, 1, 1, NULL);
+  ASSERT_TRUE(a);
+  select({a});
+  for (float x : {12.0f, 13.0f, 14.0f})
+    typeValue(PP_BOX, 0, x);
+  EXPECT_FLOAT_EQ(14.0f, sizeOf(&((modObjDef *)modDoc.objects->item)->mesh).x);
+  typeValue(PP_BOX, 1, 20);
+  typeValue(PP_BOX, 1, 21);
+  EXPECT_EQ((std::vector<std::string>{"Edit Box", "Edit Box"}), viewkitUndoMessages(&modDoc));
+  undoBack(1);
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  modObjDef *back = (modObjDef *)modDoc.objects->item;
+  EXPECT_FLOAT_EQ(14.0f, sizeOf(&back->mesh).x);
+  EXPECT_FLOAT_EQ(10.0f, sizeOf(&back->mesh).y);
+  undoBack(1);
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  back = (modObjDef *)modDoc.objects->item;
+  EXPECT_FLOAT_EQ(10.0f, sizeOf(&back->mesh).x);
+  EXPECT_EQ(0, modDoc.undoCount);
+  // A step between two edits of the field: the second takes its own.
+  select({back});
+  typeValue(PP_BOX, 0, 11);
+  undoRecord(UNDO_CHANGED, "Other", 0);
+  typeValue(PP_BOX, 0, 12);
+  EXPECT_EQ((std::vector<std::string>{"Edit Box", "Other", "Edit Box"}), viewkitUndoMessages(&modDoc));
 }
 
 TEST_F(ObjPanelsTest, TypedCentreMovesEverySelectedObjectByOneStepPerChange)

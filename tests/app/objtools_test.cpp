@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -240,21 +241,31 @@ TEST_F(ObjToolsTest, ScaleFactorIsOneWhereHandleAndFixedPointShareACoordinate)
 
 TEST_F(ObjToolsTest, DuplicateCopiesTheSelectionAndDragsTheCopies)
 {
-  modObjDef *b = box("b", 30, -40, -5, 50, -20, 5);
+  modObjDef *b = box("b 001", 30, -40, -5, 50, -20, 5);
   modObjDef *a = box("a", -20, -10, -5, 20, 10, 5);
+  a->pivot.x = 1, a->pivot.y = 2, a->pivot.z = 3;
+  b->pivot.x = 40, b->pivot.y = -30, b->pivot.z = 0;
   select({a, b});
   modDoc.toolId = TOOL_OBJ_DUP;
   vec3dDef c = centreOfSelection();
   click(c);
-  // The copies exist where their sources are and are the selection.
+  // The copies exist where their sources are, with their pivots and names
+  // of their own, and are the selection.
   ASSERT_EQ(4, listCount(modDoc.objects));
   EXPECT_FALSE(selected(a) || selected(b));
   EXPECT_EQ(2, listCount(modDoc.selection));
+  std::set<std::string> names;
+  for (listDef *l = modDoc.objects; l; l = l->next)
+    names.insert(((modObjDef *)l->item)->def.name);
+  EXPECT_EQ(4u, names.size());
   for (listDef *l = modDoc.selection; l; l = l->next) {
     modObjDef *copy = ((selectionDef *)l->item)->object;
-    modObjDef *source = strcmp(copy->def.name, a->def.name) == 0 ? a : b;
+    modObjDef *source = copy->def.name[0] == 'a' ? a : b;
     EXPECT_NE(source, copy);
     EXPECT_TRUE(viewkitMeshEqual(&source->mesh, &copy->mesh));
+    // "b 001" goes on as "b " and a number of its own.
+    EXPECT_EQ(source == a ? "a" : "b ", std::string(copy->def.name).substr(0, source == a ? 1 : 2));
+    EXPECT_EQ(0, memcmp(&source->pivot, &copy->pivot, sizeof copy->pivot));
   }
   EXPECT_EQ(std::vector<std::string>{"Duplicate"}, viewkitUndoMessages(&modDoc));
   // A drag moves the new copies on the grid, not the sources.
@@ -267,6 +278,14 @@ TEST_F(ObjToolsTest, DuplicateCopiesTheSelectionAndDragsTheCopies)
   vec3dDef now = centreOfSelection();
   EXPECT_FLOAT_EQ(c.x + 10, now.x);
   EXPECT_FLOAT_EQ(c.y - 10, now.y);
+  // The pivots went with the copies.
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    modObjDef *copy = ((selectionDef *)l->item)->object;
+    modObjDef *source = copy->def.name[0] == 'a' ? a : b;
+    EXPECT_FLOAT_EQ(source->pivot.x + 10, copy->pivot.x);
+    EXPECT_FLOAT_EQ(source->pivot.y - 10, copy->pivot.y);
+    EXPECT_FLOAT_EQ(source->pivot.z, copy->pivot.z);
+  }
   EXPECT_TRUE(logHas("object: hand dup object"));
   // Undo takes the last copies away again.
   undoBack(1);

@@ -3,7 +3,9 @@
 // the mode's commands, and what each command and Proceed leave in the
 // document.
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -621,6 +623,45 @@ TEST_F(ShapeModeTest, rebuildingAnExistingObjectKeepsItsPlacement)
   EXPECT_NEAR(centre.y, obj->center.y, 1e-4f);
   EXPECT_NEAR(centre.z, obj->center.z, 1e-4f);
   EXPECT_TRUE(meshkitValidate(&obj->mesh));
+}
+
+// A TrueType text is one shape of every glyph with its holes, so the face
+// built of it holds the whole text; the window keeps the font for the next.
+TEST_F(ShapeModeTest, aTextIsOneShapeOfAllItsGlyphsWithTheirHoles)
+{
+  const std::string vera = "/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf";
+  if (access(vera.c_str(), R_OK) != 0)
+    GTEST_SKIP() << "no " << vera << " (Debian package ttf-bitstream-vera)";
+  start("shapetext");
+  openShapes(BUILD_POLYGON);
+  run(shapeAddText, {[] { stddlgClickButton("Load..."); }, [vera] { stddlgChooseFile(vera); },
+                     [] {
+                       graphObjDef *text = stddlgNth(stddlgTop(), GO_INPUT, 1);
+                       snprintf(text->input.text, GO_INPUT_CHARS, "%s", "Zev8");
+                       stddlgClickButton("Ok");
+                     }});
+  ASSERT_EQ(1, modDoc.shapeSet->count);
+  const shape2dDef *text = modDoc.shapeSet->shapes[0];
+  EXPECT_EQ(7, text->count);  // Z, e and its hole, v, 8 and its two holes
+  float width = text->maxX - text->minX;
+  run(curve2dOk, {answer("1 side")});
+  const obj3dDef &m = newest()->mesh;
+  float lo = m.vertices[0].x, hi = lo;
+  for (int i = 1; i < m.nbVertices; i++)
+    lo = fminf(lo, m.vertices[i].x), hi = fmaxf(hi, m.vertices[i].x);
+  EXPECT_NEAR(width, hi - lo, width * 0.02f);
+  EXPECT_TRUE(meshkitValidate(&m));
+
+  // Opened again, the window still has the font.
+  openShapes(BUILD_POLYGON);
+  std::string shown;
+  run(shapeAddText, {[&shown] {
+    shown = stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text;
+    stddlgClickButton("Ok");
+  }});
+  EXPECT_EQ(vera, shown);
+  ASSERT_EQ(1, modDoc.shapeSet->count);
+  EXPECT_EQ(3, modDoc.shapeSet->shapes[0]->count);  // "ttf"
 }
 
 // Duplicate along a curve: n copies at equal arc lengths, none for n <= 2.

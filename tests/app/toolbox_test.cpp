@@ -11,6 +11,7 @@
 #include "meshkit.h"
 #include "modobj.h"
 #include "raster.h"
+#include "scenelight.h"
 #include "skeleton.h"
 
 namespace {
@@ -223,19 +224,39 @@ TEST_F(ToolboxTest, ModeButtonsAndTheAnimationButtonWithoutSelection)
   onModeSelector(sel);
   EXPECT_EQ(256, modDoc.toolId);
   EXPECT_EQ(SEL_EDGES, modDoc.selKind);
-  // Animation with nothing selected: the warning, then the object tools.
-  bool shown = false;
-  uikitIdleSteps({[&] {
-    const char *msg = "You must select an object";
-    shown = stddlgFind(stddlgTop(), GO_TEXT_BLOCK, msg) || stddlgFind(stddlgTop(), GO_PROMPT, msg);
-    stddlgClickButton("Ok");
-  }});
-  sel->toolBar.current = 5;
-  onModeSelector(sel);
-  EXPECT_EQ(0, uikitIdleStepsLeft());
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(0, modDoc.toolId);
-  EXPECT_EQ(3, sel->toolBar.current);
+  // Animation with no object selected (nothing, a light, a camera): the
+  // warning, then the object tools.
+  sceneLightDef light{};
+  cameraDef camera{};
+  const struct {
+    const char *what;
+    sceneLightDef *light;
+    cameraDef *camera;
+  } cases[] = {{"nothing", NULL, NULL}, {"a light", &light, NULL}, {"a camera", NULL, &camera}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    selectionClear(&modDoc);
+    if (c.light || c.camera) {
+      selectionDef *s = selectionNew(NULL);
+      s->light = c.light;
+      s->camera = c.camera;
+      listAdd(&modDoc.selection, s);
+    }
+    bool shown = false;
+    uikitIdleSteps({[&] {
+      const char *msg = "You must select an object";
+      shown = stddlgFind(stddlgTop(), GO_TEXT_BLOCK, msg) || stddlgFind(stddlgTop(), GO_PROMPT, msg);
+      stddlgClickButton("Ok");
+    }});
+    sel->toolBar.current = 5;
+    onModeSelector(sel);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(0, modDoc.toolId);
+    EXPECT_EQ(3, sel->toolBar.current);
+    EXPECT_FALSE(modDoc.animObject);
+  }
+  selectionClear(&modDoc);
 }
 
 }  // namespace

@@ -605,15 +605,14 @@ TEST_F(UvEditorTest, PickingInA3DViewTakesTheNearestVertexInFront)
   pixel3d({-2, 0, 0}, &x, &y);
   click(x, y);
   ASSERT_EQ(1, listCount(modDoc.selection));
-  // The views' dispatcher then warns of the empty selection at the release.
-  std::string warned;
-  uikitIdleSteps({[&warned] {
-    warned = stddlgText();
-    stddlgClickButton("Ok");
-  }});
+  // The empty selection brings no warning at this release nor at the next
+  // (with no idle step, a warning's loop would be stuck and fail the test).
+  uikitIdleSteps({});
   click(x, y, true);
   EXPECT_EQ(0, listCount(modDoc.selection));
-  EXPECT_EQ("Select a mesh first...", warned);
+  row(ROW_MOVE);
+  click(x, y);
+  EXPECT_EQ(0, listCount(modDoc.selection));
 }
 
 TEST_F(UvEditorTest, AFaceListProjectorPicksOnlyItsVertices)

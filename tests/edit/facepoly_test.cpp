@@ -54,6 +54,21 @@ class FacePolyTest : public faceEditTest {
     ASSERT_EQ(TOOL_FACE_POLY_FIRST, modDoc.toolId);
     ASSERT_EQ(SEL_VERTICES, modDoc.selKind);
   }
+  // The face's normal from its corners' winding (Newell), which the solid
+  // views cull by.
+  vec3dDef windingNormal(const face3dDef &f)
+  {
+    vec3dDef n = {0, 0, 0};
+    for (int i = 0; i < f.nbPoints; i++) {
+      const vertex3dDef &a = obj->mesh.vertices[f.vertexIndexes[i]];
+      const vertex3dDef &b = obj->mesh.vertices[f.vertexIndexes[(i + 1) % f.nbPoints]];
+      n.x += (a.y - b.y) * (a.z + b.z);
+      n.y += (a.z - b.z) * (a.x + b.x);
+      n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    vec3dNormalize(&n);
+    return n;
+  }
   std::vector<int> cornerCounts()
   {
     std::vector<int> out;
@@ -87,9 +102,15 @@ TEST_F(FacePolyTest, ProceedSplitsTheFaceIntoTheClosedConvexCells)
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     start();
+    vec3dDef facing = windingNormal(obj->mesh.faces[0]);
     for (const strokeDef &s : c.strokes)
       stroke(s);
     facePolyOk();
+    // Every face, new ones included, still faces the way face 0 did.
+    for (int i = 0; i < obj->mesh.nbFaces; i++) {
+      vec3dDef n = windingNormal(obj->mesh.faces[i]);
+      EXPECT_NEAR(1.0f, vec3dDot(&n, &facing), 1e-5f) << "face " << i;
+    }
     EXPECT_EQ(TOOL_FACE_SELECT, modDoc.toolId);
     EXPECT_FALSE(modDoc.facePoly.mesh);
     EXPECT_EQ(c.vertices, obj->mesh.nbVertices);

@@ -13,6 +13,7 @@
 #include "imgfile.h"
 #include "meshkit.h"
 #include "modprim.h"
+#include "toolid.h"
 #include "viewkit.h"
 
 class ViewEventTest : public viewTest {
@@ -368,6 +369,21 @@ TEST_F(ViewEventTest, WarningsOfAnEmptyElementSelectionAndASaveInWireMode)
   harnessDrain();
   EXPECT_EQ(seen, "mesh;");
   EXPECT_EQ(released, 1);  // the release still reaches the tool
+  // Tools that keep a selection of their own are not warned: with no step
+  // left, a warning's loop would be stuck and fail the test.
+  for (int tool : {(int)TOOL_BONE_VERTEX_RECT, (int)TOOL_PROJECTOR, (int)TOOL_UV_FIRST, (int)TOOL_UV_LAST}) {
+    viewSetToolHandler(tool, tool, [](int ev, int, int, int, graphObjDef *) {
+      released += ev == 1;
+      return 1;
+    });
+    modDoc.toolId = tool;
+    released = 0;
+    harnessClick(win, 100, 100);
+    harnessDrain();
+    EXPECT_EQ(released, 1) << tool;
+  }
+  EXPECT_EQ(seen, "mesh;");
+  modDoc.toolId = 32;
   // 'p' in a wire mode: the warning, nothing asked, nothing written.
   static int asked;
   asked = 0;

@@ -10,6 +10,7 @@
 #include "dxffile.h"
 #include "filekit.h"
 #include "meshkit.h"
+#include "paths.h"
 #include "testkit.h"
 #include "vrmlfile.h"
 #include "xchange.h"
@@ -176,10 +177,12 @@ TEST_F(DxfTest, WriterCornersColoursAndRoundTrip)
   EXPECT_EQ(text.substr(text.size() - 15), "0\nENDSEC\n0\nEOF\n");
 
   // Our file has no LAYER table, so every face comes back on the one layer
-  // named after the file; corners are shared again.
+  // named after the file alone, not its folders; corners are shared again.
   readDef r;
   ASSERT_TRUE(importDxfFile(path.c_str(), &r.meshes, &r.names, NULL));
   ASSERT_EQ(listCount(r.meshes), 1);
+  EXPECT_STREQ(fileBaseName(fileNameNoExt(path.c_str())), r.name(0));
+  EXPECT_FALSE(strchr(r.name(0), '/')) << r.name(0);
   EXPECT_EQ(r.mesh(0)->nbFaces, 5);
   EXPECT_EQ(r.mesh(0)->nbVertices, 8);
   EXPECT_EQ(r.mesh(0)->faces[0].nbPoints, 4);

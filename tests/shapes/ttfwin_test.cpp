@@ -209,11 +209,11 @@ TEST_F(TtfWinTest, FontsThatFailAndReopening)
     EXPECT_EQ(previewPolygons(), 3);  // t, t, f
     stddlgClickButton("Ok");
   });
-  // Opened again: no font, no preview, an empty file field.
+  // Opened again: the font chosen last, its path and its preview.
   steps.push_back([] {
-    EXPECT_STREQ(fileField()->input.text, "");
-    EXPECT_EQ(ttfTextWindowPreview(), nullptr);
-    EXPECT_EQ(outlinePixels(), 0);
+    EXPECT_STREQ(fileField()->input.text, (veraDir + "Vera.ttf").c_str());
+    EXPECT_EQ(previewPolygons(), 3);
+    EXPECT_GT(outlinePixels(), 0);
     EXPECT_STREQ(textField()->input.text, "ttf");
     stddlgClickButton("Ok");
   });
@@ -222,6 +222,18 @@ TEST_F(TtfWinTest, FontsThatFailAndReopening)
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->count, 3);
   shapeSetFree(first);
+  shapeSetDef *again = ttfTextWindow("ttf", 4, 0.05f);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->count, 3);
+  shapeSetFree(again);
+  EXPECT_EQ(uikitIdleStepsLeft(), 0);
+  // Forgotten at the program's end: the next opening has no font.
+  ttfTextWindowReset();
+  uikitIdleSteps({[] {
+    EXPECT_STREQ(fileField()->input.text, "");
+    EXPECT_EQ(ttfTextWindowPreview(), nullptr);
+    stddlgClickButton("Ok");
+  }});
   EXPECT_EQ(ttfTextWindow("ttf", 4, 0.05f), nullptr);
   EXPECT_EQ(uikitIdleStepsLeft(), 0);
 }
