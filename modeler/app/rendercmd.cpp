@@ -13,6 +13,7 @@
 
 #include "actlog.h"
 #include "commands.h"
+#include "exportkit.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "msgdlg.h"
@@ -24,9 +25,7 @@ extern char **environ;
 
 // ---- Ray Tracing ------------------------------------------------------------------------
 
-// Copies of the visible objects' meshes and of the lights, in list order.
-// 0 when memory runs out (the job is left empty).
-static int jobFill(raytraceDef *job)
+int raytraceJobFill(raytraceDef *job)
 {
   raytraceEmpty(job);
   int objects = listCount(modDoc.objects), lights = listCount(modDoc.lights);
@@ -39,7 +38,7 @@ static int jobFill(raytraceDef *job)
     modObjDef *obj = (modObjDef *)n->item;
     if (!obj->visible)
       continue;
-    obj3dDef *copy = obj3dCopy(&obj->mesh);
+    obj3dDef *copy = exportDrawnMesh(obj);
     if (!copy) {
       raytraceEmpty(job);
       return 0;
@@ -62,7 +61,7 @@ int mnuRenderingRaytracing(graphObjDef *)
 {
   logPrint("open ray tracing");
   raytraceDef *job = modDoc.raytrace;
-  if (!job || !jobFill(job))
+  if (!job || !raytraceJobFill(job))
     return 1;
   job->progress = renderCmdHooks.raytraceProgressPixel;
   if (renderCmdHooks.raytraceParamsDialog && renderCmdHooks.raytraceParamsDialog(job, &modDoc) &&

@@ -16,10 +16,17 @@
 #include "graphobj.h"
 #include "renderlib.h"
 
-// "Ray Tracing ...": the job gets copies of the visible objects' meshes and
-// of the lights, the parameter window, then progress window, render and the
+struct raytraceDef;
+
+// "Ray Tracing ...": the job gets the meshes the views draw for the visible
+// objects (exportDrawnMesh) and copies of the lights, the parameter window, then progress window, render and the
 // image shown; the copies are freed in every case.  1.
 int mnuRenderingRaytracing(graphObjDef *w);
+// Empties the job, then gives it the meshes the views draw for the visible
+// objects (exportDrawnMesh: the derived meshes of symmetric and subdivision
+// objects) and copies of the lights, in list order.  0 when memory runs out
+// (the job is left empty).
+int raytraceJobFill(raytraceDef *job);
 
 // 1 when format is an acceptable renderer command line: not empty, exactly
 // one "%s" and no other conversion.  Else 0 and, when why is not NULL, the
