@@ -19,6 +19,7 @@
 #include "msgdlg.h"
 #include "paths.h"
 #include "raytrace.h"
+#include "timer.h"
 #include "zvmem.h"
 
 extern char **environ;
@@ -165,6 +166,9 @@ void cmdWordsFree(char **words)
 // Processes started and not collected yet.
 static std::vector<pid_t> started;
 
+// How often the event loop looks for renderers that have ended.
+enum { REAP_PERIOD_MS = 250 };
+
 // Collects the started processes that have ended.
 static void collectEnded()
 {
@@ -178,12 +182,42 @@ static void collectEnded()
   }
 }
 
+// The timer running fn, or NULL.
+static listDef *timerNodeOf(timerFn fn)
+{
+  for (listDef *n = timerList(); n; n = n->next)
+    if (((timerDef *)n->item)->fn == fn)
+      return n;
+  return NULL;
+}
+
+// The timer that collects ended renderers while the modeler runs, so none
+// lingers as a zombie; it removes itself once none is left.  It is found by
+// its action rather than by a kept id, which a reset of the timers would
+// leave naming another timer.
+static void reapTick(void *);
+
+// Removes the reap timer once no started process is left to collect.
+static void dropIdleReapTimer()
+{
+  listDef *n = timerNodeOf(reapTick);
+  if (started.empty() && n)
+    timerRemove(n->id);
+}
+
+static void reapTick(void *)
+{
+  collectEnded();
+  dropIdleReapTimer();
+}
+
 int runCmdWait(int pid)
 {
   for (size_t i = 0; i < started.size(); i++) {
     if (started[i] != pid)
       continue;
     started.erase(started.begin() + (long)i);
+    dropIdleReapTimer();
     int status = 0;
     pid_t r;
     do
@@ -222,6 +256,8 @@ static int spawnWords(const char *shown, char **words, int count, int showErrors
   }
   if (error == 0) {
     started.push_back(pid);
+    if (!timerNodeOf(reapTick))
+      timerAdd(REAP_PERIOD_MS, reapTick, NULL);
     return (int)pid;
   }
   if (showErrors) {
@@ -304,4 +340,5 @@ void renderCommandsReset()
 {
   memset(&renderCmdHooks, 0, sizeof renderCmdHooks);
   started.clear();
+  dropIdleReapTimer();
 }

@@ -56,10 +56,12 @@ int runCmd(const char *cmdLine, int showErrors);
 int renderCommandRun(const char *format, const char *path, int showErrors);
 // Waits for a process runCmd started and forgets it: its exit status as
 // waitpid gives it, or -1 when it is not one of ours.  (Processes not waited
-// for are collected at the next start.)
+// for are collected by a timer of the event loop soon after they end, and
+// at the next start.)
 int runCmdWait(int pid);
 
 // Installs the commands of this module in the command table.
 void renderCommandsInstall();
-// Tests: the hooks back to NULL; processes still running are forgotten.
+// Tests: the hooks back to NULL; processes still running are forgotten and
+// the timer that collects them removed.
 void renderCommandsReset();

@@ -535,6 +535,37 @@ TEST_F(RenderCmdTest, AQuotedProgramPathGivesItsFilePartAsFirstArgument)
   runCmdWait(pid);
 }
 
+// 1 once the process has ended and is left uncollected (a zombie), within
+// five seconds.
+int endsAsZombie(int pid)
+{
+  std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  for (int i = 0; i < 500; i++) {
+    std::ifstream in(stat);
+    std::string line;
+    std::getline(in, line);
+    if (line.find(") Z ") != std::string::npos)
+      return 1;
+    usleep(10000);
+  }
+  return 0;
+}
+
+// A renderer that ends while the modeler waits for events is collected by
+// then: no zombie is left until the next start or the end of the program.
+TEST_F(RenderCmdTest, AnEndedProgramIsCollectedWhileTheEventLoopRuns)
+{
+  if (testFindTool("true").empty())
+    GTEST_SKIP() << "no true program";
+  int pid = runCmd("true", 0);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(endsAsZombie(pid)) << "the program has not ended";
+  headlessAdvanceClock(1000);
+  harnessDrain();
+  EXPECT_FALSE(exists("/proc/" + std::to_string(pid)));
+  EXPECT_EQ(-1, runCmdWait(pid)) << "already collected";
+}
+
 // A program never waited for is collected at the next start.
 TEST_F(RenderCmdTest, AnEndedProgramLeavesNoZombieAfterTheNextStart)
 {
@@ -542,17 +573,8 @@ TEST_F(RenderCmdTest, AnEndedProgramLeavesNoZombieAfterTheNextStart)
     GTEST_SKIP() << "no true program";
   int first = runCmd("true", 0);
   ASSERT_GT(first, 0);
-  std::string stat = "/proc/" + std::to_string(first) + "/stat";
-  auto state = [&]() {
-    std::ifstream in(stat);
-    std::string line;
-    std::getline(in, line);
-    return line;
-  };
   // Ended but not collected: a zombie.
-  for (int i = 0; i < 500 && state().find(") Z ") == std::string::npos; i++)
-    usleep(10000);
-  ASSERT_NE(std::string::npos, state().find(") Z "));
+  ASSERT_TRUE(endsAsZombie(first));
   int second = runCmd("true", 0);
   ASSERT_GT(second, 0);
   EXPECT_FALSE(exists("/proc/" + std::to_string(first)));
