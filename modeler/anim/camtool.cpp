@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "actlog.h"
 #include "animint.h"
@@ -238,10 +239,14 @@ static void cameraAddAt(int x, int y, graphObjDef *view)
     return;
   }
   updateCameraFrame(c);
-  vec3dDef up;
-  vec3dPerpendicular(&c->direction, &up);
-  vec3dNormalize(&up);
-  c->up.x = up.x, c->up.y = up.y, c->up.z = up.z;
+  // Level, with the up a view looking through it takes (the world's up
+  // across the direction): any other vector across it would roll the
+  // pictures the renderers make.
+  viewDef look;
+  memset(&look, 0, sizeof look);
+  vec3dDef at = c->position, along = c->direction;
+  viewLookAlong(&look, &at, &along);
+  c->up.x = look.matrix.m[4], c->up.y = look.matrix.m[5], c->up.z = look.matrix.m[6];
   camlightSelectOnly(c, NULL);
   camlightRefreshAll();
 }

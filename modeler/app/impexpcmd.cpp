@@ -11,6 +11,7 @@
 #include "apphooks.h"
 #include "commands.h"
 #include "dxffile.h"
+#include "exportkit.h"
 #include "filesel.h"
 #include "mainwin.h"
 #include "material.h"
@@ -50,9 +51,7 @@ static bool askFile(const char *filter, int save, std::string *path)
 // NULL when memory runs out.
 static obj3dDef *exportMesh(modObjDef *obj, int convex)
 {
-  obj3dDef *m = modObjGetMesh(obj, obj->def.intParams[0]);
-  if (!m)
-    m = obj3dCopy(&obj->mesh);
+  obj3dDef *m = exportDrawnMesh(obj);
   if (convex && m) {
     obj3dDef *c = obj3dConvexCopy(m);
     obj3dFree(m);

@@ -13,20 +13,20 @@
 
 #include "actlog.h"
 #include "commands.h"
+#include "exportkit.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "msgdlg.h"
 #include "paths.h"
 #include "raytrace.h"
+#include "timer.h"
 #include "zvmem.h"
 
 extern char **environ;
 
 // ---- Ray Tracing ------------------------------------------------------------------------
 
-// Copies of the visible objects' meshes and of the lights, in list order.
-// 0 when memory runs out (the job is left empty).
-static int jobFill(raytraceDef *job)
+int raytraceJobFill(raytraceDef *job)
 {
   raytraceEmpty(job);
   int objects = listCount(modDoc.objects), lights = listCount(modDoc.lights);
@@ -39,7 +39,7 @@ static int jobFill(raytraceDef *job)
     modObjDef *obj = (modObjDef *)n->item;
     if (!obj->visible)
       continue;
-    obj3dDef *copy = obj3dCopy(&obj->mesh);
+    obj3dDef *copy = exportDrawnMesh(obj);
     if (!copy) {
       raytraceEmpty(job);
       return 0;
@@ -62,7 +62,7 @@ int mnuRenderingRaytracing(graphObjDef *)
 {
   logPrint("open ray tracing");
   raytraceDef *job = modDoc.raytrace;
-  if (!job || !jobFill(job))
+  if (!job || !raytraceJobFill(job))
     return 1;
   job->progress = renderCmdHooks.raytraceProgressPixel;
   if (renderCmdHooks.raytraceParamsDialog && renderCmdHooks.raytraceParamsDialog(job, &modDoc) &&
@@ -166,6 +166,9 @@ void cmdWordsFree(char **words)
 // Processes started and not collected yet.
 static std::vector<pid_t> started;
 
+// How often the event loop looks for renderers that have ended.
+enum { REAP_PERIOD_MS = 250 };
+
 // Collects the started processes that have ended.
 static void collectEnded()
 {
@@ -179,12 +182,42 @@ static void collectEnded()
   }
 }
 
+// The timer running fn, or NULL.
+static listDef *timerNodeOf(timerFn fn)
+{
+  for (listDef *n = timerList(); n; n = n->next)
+    if (((timerDef *)n->item)->fn == fn)
+      return n;
+  return NULL;
+}
+
+// The timer that collects ended renderers while the modeler runs, so none
+// lingers as a zombie; it removes itself once none is left.  It is found by
+// its action rather than by a kept id, which a reset of the timers would
+// leave naming another timer.
+static void reapTick(void *);
+
+// Removes the reap timer once no started process is left to collect.
+static void dropIdleReapTimer()
+{
+  listDef *n = timerNodeOf(reapTick);
+  if (started.empty() && n)
+    timerRemove(n->id);
+}
+
+static void reapTick(void *)
+{
+  collectEnded();
+  dropIdleReapTimer();
+}
+
 int runCmdWait(int pid)
 {
   for (size_t i = 0; i < started.size(); i++) {
     if (started[i] != pid)
       continue;
     started.erase(started.begin() + (long)i);
+    dropIdleReapTimer();
     int status = 0;
     pid_t r;
     do
@@ -223,6 +256,8 @@ static int spawnWords(const char *shown, char **words, int count, int showErrors
   }
   if (error == 0) {
     started.push_back(pid);
+    if (!timerNodeOf(reapTick))
+      timerAdd(REAP_PERIOD_MS, reapTick, NULL);
     return (int)pid;
   }
   if (showErrors) {
@@ -305,4 +340,5 @@ void renderCommandsReset()
 {
   memset(&renderCmdHooks, 0, sizeof renderCmdHooks);
   started.clear();
+  dropIdleReapTimer();
 }

@@ -16,10 +16,17 @@
 #include "graphobj.h"
 #include "renderlib.h"
 
-// "Ray Tracing ...": the job gets copies of the visible objects' meshes and
-// of the lights, the parameter window, then progress window, render and the
+struct raytraceDef;
+
+// "Ray Tracing ...": the job gets the meshes the views draw for the visible
+// objects (exportDrawnMesh) and copies of the lights, the parameter window, then progress window, render and the
 // image shown; the copies are freed in every case.  1.
 int mnuRenderingRaytracing(graphObjDef *w);
+// Empties the job, then gives it the meshes the views draw for the visible
+// objects (exportDrawnMesh: the derived meshes of symmetric and subdivision
+// objects) and copies of the lights, in list order.  0 when memory runs out
+// (the job is left empty).
+int raytraceJobFill(raytraceDef *job);
 
 // 1 when format is an acceptable renderer command line: not empty, exactly
 // one "%s" and no other conversion.  Else 0 and, when why is not NULL, the
@@ -49,10 +56,12 @@ int runCmd(const char *cmdLine, int showErrors);
 int renderCommandRun(const char *format, const char *path, int showErrors);
 // Waits for a process runCmd started and forgets it: its exit status as
 // waitpid gives it, or -1 when it is not one of ours.  (Processes not waited
-// for are collected at the next start.)
+// for are collected by a timer of the event loop soon after they end, and
+// at the next start.)
 int runCmdWait(int pid);
 
 // Installs the commands of this module in the command table.
 void renderCommandsInstall();
-// Tests: the hooks back to NULL; processes still running are forgotten.
+// Tests: the hooks back to NULL; processes still running are forgotten and
+// the timer that collects them removed.
 void renderCommandsReset();

@@ -22,6 +22,12 @@ obj3dDef *exportMeshOf(modObjDef *obj, int sdsLevel)
   return obj3dConvexCopy(&obj->mesh);
 }
 
+obj3dDef *exportDrawnMesh(modObjDef *obj)
+{
+  obj3dDef *derived = modObjGetMesh(obj, obj->def.intParams[0]);
+  return derived ? derived : obj3dCopy(&obj->mesh);
+}
+
 int exportOneMaterial(const modObjDef *obj, int noTextures)
 {
   const obj3dDef *m = &obj->mesh;

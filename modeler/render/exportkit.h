@@ -20,6 +20,12 @@ struct obj3dDef;
 // sdsLevel (0 or below: none), else the object's own.  The caller frees it
 // with obj3dFree; NULL when memory runs out.
 obj3dDef *exportMeshOf(modObjDef *obj, int sdsLevel);
+// A new mesh of what the views draw for the object, not split: the derived
+// mesh at the object's own subdivision level (its first int parameter) for
+// subdivision and symmetric objects, else (and when that cannot be made, as
+// the views then draw the object's own mesh) a copy of its mesh.  The file
+// exports and the ray tracer take it.  NULL when memory runs out.
+obj3dDef *exportDrawnMesh(modObjDef *obj);
 // 1 when every face of the object's mesh uses its first face's material
 // (and, with noTextures set, no face has a texture); 0 for a mesh without
 // faces.

@@ -337,7 +337,7 @@ void povWriteMaterial(FILE *f, const rawMaterialDef *mat, const char *dir, midma
   }
   const uint8_t *s = mat->specular;
   fprintf(f, "  finish {\n");
-  fprintf(f, "    ambient <%g, %g, %g, 1.0>\n", mat->ambient[0] / 255.0, mat->ambient[1] / 255.0,
+  fprintf(f, "    ambient rgb <%g, %g, %g>\n", mat->ambient[0] / 255.0, mat->ambient[1] / 255.0,
           mat->ambient[2] / 255.0);
   fprintf(f, "    diffuse 1.0\n");
   fprintf(f, "    phong %g\n", sqrt((double)(s[0] * s[0] + s[1] * s[1] + s[2] * s[2])) / 441.673);

@@ -23,6 +23,21 @@ static int levelOf(const raytraceDef *job)
 
 // ---- sampling ----
 
+// The pixels (ix, iy), (ix1, iy), (ix, iy1) and (ix1, iy1) of the raster
+// mixed by the weights wx, wy of the second column and row.
+static void mixBilinear(const rasterDef *r, int ix, int iy, int ix1, int iy1, float wx, float wy, float colour[3])
+{
+  const uint32_t *row0 = r->pixels + (int64_t)iy * r->width;
+  const uint32_t *row1 = r->pixels + (int64_t)iy1 * r->width;
+  uint32_t p00 = row0[ix], p10 = row0[ix1], p01 = row1[ix], p11 = row1[ix1];
+  for (int c = 0; c < 3; c++) {
+    int shift = 16 - 8 * c;
+    float a = (float)((p00 >> shift) & 0xFF), b = (float)((p10 >> shift) & 0xFF);
+    float d = (float)((p01 >> shift) & 0xFF), e = (float)((p11 >> shift) & 0xFF);
+    colour[c] = (1.0f - wx) * (1.0f - wy) * a + wx * (1.0f - wy) * b + (1.0f - wx) * wy * d + wx * wy * e;
+  }
+}
+
 // The pixel at (fx, fy) of the raster, mixed bilinearly from the four around
 // it (the last column and row repeat); the position is clamped to the raster.
 static void sampleBilinear(const rasterDef *r, float fx, float fy, float colour[3])
@@ -37,18 +52,36 @@ static void sampleBilinear(const rasterDef *r, float fx, float fy, float colour[
   if (fy > maxY)
     fy = maxY;
   int ix = (int)fx, iy = (int)fy;
-  float wx = fx - (float)ix, wy = fy - (float)iy;
   int ix1 = ix < r->width - 1 ? ix + 1 : ix;
   int iy1 = iy < r->height - 1 ? iy + 1 : iy;
-  const uint32_t *row0 = r->pixels + (int64_t)iy * r->width;
-  const uint32_t *row1 = r->pixels + (int64_t)iy1 * r->width;
-  uint32_t p00 = row0[ix], p10 = row0[ix1], p01 = row1[ix], p11 = row1[ix1];
-  for (int c = 0; c < 3; c++) {
-    int shift = 16 - 8 * c;
-    float a = (float)((p00 >> shift) & 0xFF), b = (float)((p10 >> shift) & 0xFF);
-    float d = (float)((p01 >> shift) & 0xFF), e = (float)((p11 >> shift) & 0xFF);
-    colour[c] = (1.0f - wx) * (1.0f - wy) * a + wx * (1.0f - wy) * b + (1.0f - wx) * wy * d + wx * wy * e;
-  }
+  mixBilinear(r, ix, iy, ix1, iy1, fx - (float)ix, fy - (float)iy, colour);
+}
+
+// A texel position brought into 0 <= p < size by whole tiles; NaN and
+// infinities give 0.
+static float wrapTexel(float p, int size)
+{
+  float s = (float)size;
+  p = fmodf(p, s);
+  if (p < 0.0f)
+    p += s;
+  return p >= 0.0f && p < s ? p : 0.0f;
+}
+
+// The texture at (fx, fy), mixed bilinearly: a texture repeats beyond its
+// edges, as the view renderer draws it, so the last column mixes with the
+// first.
+static void sampleTiled(const rasterDef *r, float fx, float fy, float colour[3])
+{
+  fx = wrapTexel(fx, r->width);
+  fy = wrapTexel(fy, r->height);
+  int ix = (int)fx, iy = (int)fy;
+  if (ix >= r->width)
+    ix = r->width - 1;
+  if (iy >= r->height)
+    iy = r->height - 1;
+  mixBilinear(r, ix, iy, ix + 1 < r->width ? ix + 1 : 0, iy + 1 < r->height ? iy + 1 : 0, fx - (float)ix,
+              fy - (float)iy, colour);
 }
 
 // The colour a face shows at the hit before lighting: its texture there, or
@@ -61,12 +94,12 @@ static void baseColour(const rayHitDef *hit, float colour[3])
   if (face3dTextureIndex(f) >= 0 && face3dTextureIndex(f) < mesh->nbTextures && mesh->textures && face3dTexturePos(f)) {
     midmapDef *pyramid = mesh->textures[face3dTextureIndex(f)];
     if (pyramid && midmapSetKind(pyramid, MIDMAP_RASTER) && pyramid->kind == MIDMAP_RASTER && pyramid->rasters &&
-        pyramid->rasters[0]) {
+        pyramid->rasters[0] && pyramid->rasters[0]->width > 0 && pyramid->rasters[0]->height > 0) {
       float w1 = hit->weight1, w2 = hit->weight2, w0 = 1.0f - w1 - w2;
       const int(*pos)[2] = face3dTexturePos(f);
       float u = w0 * (float)pos[hit->corner0][0] + w1 * (float)pos[hit->corner1][0] + w2 * (float)pos[hit->corner2][0];
       float v = w0 * (float)pos[hit->corner0][1] + w1 * (float)pos[hit->corner1][1] + w2 * (float)pos[hit->corner2][1];
-      sampleBilinear(pyramid->rasters[0], u, v, colour);
+      sampleTiled(pyramid->rasters[0], u, v, colour);
       return;
     }
   }

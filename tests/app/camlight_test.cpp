@@ -19,9 +19,17 @@
 #include "dialog.h"
 #include "menu.h"
 #include "meshkit.h"
+#include "../render/expscene.h"
+#include "../scene/filekit.h"
 #include "modobj.h"
+#include "povexport.h"
+#include "raytrace.h"
+#include "rendercmd.h"
+#include "rtrace.h"
 #include "scenelight.h"
 #include "tables.h"
+#include "testkit.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -281,6 +289,120 @@ TEST_F(CamLightWireTest, TheProgramWiresTheLightMode)
   rightPress(cx + 60, cy + 50);
   pick(4);  // "Add light tool"
   EXPECT_EQ(TOOL_LIGHT_ADD, modDoc.toolId);
+  appShutdown();
+}
+
+// The rows, from the top, where something first shows in the image's left
+// and right quarter columns (the image height when nothing does).
+void horizonRows(const rasterDef *r, int *left, int *right)
+{
+  int *rows[2] = {left, right};
+  for (int side = 0; side < 2; side++) {
+    int x = side ? r->width * 3 / 4 : r->width / 4;
+    *rows[side] = r->height;
+    for (int y = r->height - 1; y >= 0 && (r->pixels[y * r->width + x] & 0xFFFFFF); y--)
+      *rows[side] = y;
+  }
+}
+
+// A lit ground plane 20 below the origin, as the only object.
+rawMaterialDef groundMat;
+void addGround()
+{
+  groundMat = defaultMat;
+  groundMat.name = (char *)"ground";
+  groundMat.ambient[0] = groundMat.ambient[1] = groundMat.ambient[2] = 200;
+  obj3dDef *ground = meshkitBuild({-4000, -20, 4000, 4000, -20, 4000, 4000, -20, -4000, -4000, -20, -4000}, {{0, 1, 2, 3}});
+  face3dSetMaterial(&ground->faces[0], &groundMat);
+  ASSERT_TRUE(modObjNew(&modDoc, CSG3D_GRID, "ground", ground));
+}
+
+// The horizon rows of the scene traced from the camera.
+void tracedHorizon(const cameraDef *c, int *left, int *right)
+{
+  viewCameraDef seen = {};
+  seen.position = c->position;
+  seen.direction = c->direction;
+  seen.up = c->up;
+  raytraceDef *job = raytraceNew(&seen);
+  ASSERT_TRUE(job);
+  job->progress = NULL;
+  job->focal = 1.0f;
+  ASSERT_EQ(1, raytraceJobFill(job));
+  raytraceRender(job);
+  horizonRows(job->result, left, right);
+  raytraceFree(job);
+}
+
+// The horizon rows of POV-Ray's picture of the scene exported with the
+// camera; 0 when POV-Ray is not installed.
+int povHorizon(cameraDef *c, int *left, int *right)
+{
+  if (testFindTool("povray").empty() || testFindTool("pngtopnm").empty())
+    return 0;
+  std::string dir = testTempDir("camera-level-pov");
+  std::string pov = dir + "/level.pov";
+  listDef *mats = NULL;
+  listAdd(&mats, &groundMat);
+  EXPECT_EQ(1, povExport(pov.c_str(), POV_PLAIN, c, mats, modDoc.lights, modDoc.objects, NULL, 0));
+  listFree(&mats);
+  int pid = renderCommandRun("povray +I%s +W320 +H200 -D -A +FN", pov.c_str(), 0);
+  EXPECT_GT(pid, 0);
+  EXPECT_EQ(0, runCmdWait(pid));
+  std::string ppm;
+  EXPECT_EQ(0, filekitRun({"pngtopnm", dir + "/level.png"}, &ppm, NULL));
+  rasterDef *image = expsceneReadPpm(ppm);
+  if (!image)
+    return 0;
+  horizonRows(image, left, right);
+  rasterFree(image);
+  return 1;
+}
+
+// A camera added in the top view and aimed level there looks level: the
+// up vector is the world's up across its direction, as a view looking
+// through it shows it, so the horizon of a ground plane is a level row in
+// the traced picture, not a column.
+TEST_F(CamLightWireTest, ACameraAddedAndAimedInTheTopViewRendersLevel)
+{
+  ASSERT_EQ(1, startStaged("camera-level"));
+  graphObjDef *top = NULL;
+  for (int i = 0; i < 4 && !top; i++)
+    if (fabsf(viewOf(view(i))->matrix.m[9]) > 0.99f)
+      top = view(i);
+  ASSERT_TRUE(top);
+  addGround();
+  clickBar(getModeSelectorToolbox(), MODE_CAMERAS);
+  clickBar(getModeToolbox(), 2);
+  ASSERT_EQ(TOOL_CAMERA_ADD, modDoc.toolId);
+  int cx = top->left + top->width / 2, cy = top->top + top->height / 2;
+  click(cx - 40, cy + 30);
+  cameraDef *c = camlightSelectedCamera();
+  ASSERT_TRUE(c);
+  EXPECT_NEAR(0.0f, c->direction.y, 1e-5f);
+  EXPECT_NEAR(1.0f, c->up.y, 1e-5f);
+  for (int aimed = 0; aimed < 2; aimed++) {
+    SCOPED_TRACE(aimed ? "aimed elsewhere" : "as added");
+    if (aimed) {
+      clickBar(getModeToolbox(), 1);
+      ASSERT_EQ(TOOL_CAMERA_MOVE, modDoc.toolId);
+      int x, y;
+      viewPixelOf(top, &c->aim, &x, &y);
+      drag(x, y, x + 30, y - 20);
+      EXPECT_NE(0.0f, c->aim.x);
+      EXPECT_NEAR(0.0f, c->direction.y, 1e-5f);
+    }
+    int left, right;
+    tracedHorizon(c, &left, &right);
+    EXPECT_LT(left, 200);
+    EXPECT_NEAR(left, right, 1) << "the traced horizon leans";
+    if (povHorizon(c, &left, &right)) {
+      EXPECT_LT(left, 200);
+      EXPECT_NEAR(left, right, 1) << "POV-Ray's horizon leans";
+    } else {
+      printf("POV-Ray or pngtopnm is not installed: its picture is not checked\n");
+    }
+  }
   appShutdown();
 }
 

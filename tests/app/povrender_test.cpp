@@ -7,6 +7,7 @@
 // without it these tests fail where CI is set and skip elsewhere.
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "povexport.h"
 #include "raster.h"
 #include "rendercmd.h"
+#include "scenefile.h"
 #include "scenelight.h"
 #include "testkit.h"
 
@@ -126,6 +128,73 @@ TEST_F(PovRenderTest, AmbientLightGivesTheTracersValues)
   EXPECT_EQ(inside, equal);
   rasterFree(traced);
   rasterFree(image);
+}
+
+// POV-Ray reads every line of an export without a warning about it (the
+// general warnings on a scene without #version name no line).
+TEST_F(PovRenderTest, TheExportParsesWithoutAWarningOnAnyLine)
+{
+  cameraDef *cam = expsceneBuild();
+  for (int textured : {POV_TEXTURED, POV_PLAIN}) {
+    const char *name = textured ? "textured.pov" : "plain.pov";
+    ASSERT_EQ(1, povExport(name, textured, cam, modDoc.materials, modDoc.lights, modDoc.objects, NULL, 2));
+    std::string out, err;
+    ASSERT_EQ(0, filekitRun({"povray", std::string("+I") + name, "+W32", "+H24", "-D", "-A", "+FN"}, &out, &err));
+    std::string text = out + err;
+    for (size_t at = text.find("Warning"); at != std::string::npos; at = text.find("Warning", at + 1)) {
+      size_t lineStart = text.rfind('\n', at);
+      std::string line = text.substr(lineStart == std::string::npos ? 0 : lineStart + 1, at - lineStart);
+      EXPECT_EQ(std::string::npos, line.find("' line ")) << text.substr(lineStart + 1, 200);
+    }
+  }
+}
+
+// The mean column of an image's pixels that are not black; -1 for none.
+double litColumn(const rasterDef *r)
+{
+  double sum = 0;
+  long n = 0;
+  for (int i = 0; i < r->width * r->height; i++)
+    if (r->pixels[i] & 0xFFFFFF)
+      sum += i % r->width, n++;
+  return n ? sum / (double)n : -1;
+}
+
+// The sample scene through Camera00 rendered by POV-Ray from our export:
+// the box and the cone lie on the sides the tracer (and the views) give
+// them, the box right of the cone.
+TEST_F(PovRenderTest, TheSampleSceneLiesAsTheTracerAndTheViewsShowIt)
+{
+  std::string sample = std::string(ZV_TEST_DATA) + "/../../data/models/sample.3de";
+  ASSERT_EQ(1, sceneLoad(&modDoc, sample.c_str()));
+  cameraDef *cam = modDoc.cameras ? (cameraDef *)modDoc.cameras->item : NULL;
+  ASSERT_TRUE(cam);
+  updateCameraFrame(cam);
+  double columns[2][2];  // [tracer, POV-Ray][box, cone]
+  const char *kinds[2] = {"Box", "Cone"};
+  for (int k = 0; k < 2; k++) {
+    modObjDef *shown = NULL;
+    for (listDef *n = modDoc.objects; n; n = n->next) {
+      modObjDef *o = (modObjDef *)n->item;
+      o->visible = o->def.name && strncmp(o->def.name, kinds[k], strlen(kinds[k])) == 0;
+      if (o->visible)
+        shown = o;
+    }
+    ASSERT_TRUE(shown) << kinds[k];
+    rasterDef *traced = expsceneTrace(cam, 320, 240);
+    rasterDef *image = render(k ? "cone.pov" : "box.pov", cam, POV_PLAIN);
+    ASSERT_TRUE(image);
+    columns[0][k] = litColumn(traced);
+    columns[1][k] = litColumn(image);
+    rasterFree(traced);
+    rasterFree(image);
+  }
+  for (int r = 0; r < 2; r++) {
+    SCOPED_TRACE(r ? "POV-Ray" : "tracer");
+    ASSERT_GE(columns[r][0], 0);
+    ASSERT_GE(columns[r][1], 0);
+    EXPECT_GT(columns[r][0], columns[r][1] + 32) << "box " << columns[r][0] << ", cone " << columns[r][1];
+  }
 }
 
 }  // namespace

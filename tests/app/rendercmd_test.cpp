@@ -10,23 +10,27 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cmdkit.h"
+#include "exportkit.h"
 #include "menu.h"
 #include "menus.h"
 #include "meshkit.h"
 #include "modobj.h"
 #include "paths.h"
+#include "preview.h"
 #include "raytrace.h"
 #include "rendercmd.h"
 #include "rtrace.h"
 #include "rtwin.h"
 #include "scenelight.h"
 #include "view.h"
+#include "viewpopup.h"
 #include "zvmem.h"
 
 namespace {
@@ -294,6 +298,154 @@ TEST_F(RayTracingStartTest, TheRenderingMenuTracesTheSampleSceneIntoTheRasterWin
   memFree(cwd);
 }
 
+// The tracer gets the meshes the views draw: a subdivided cube its 24
+// quads, a cube mirrored at its face x = 0 its 10 faces, a plain box its
+// own 6.
+TEST_F(RayTracingStartTest, SymmetricAndSubdividedObjectsTraceAsTheViewsDrawThem)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("derived"));
+  modObjDef *sds = modObjNew(&modDoc, CSG3D_SDS, "sds", meshkitCube());
+  modObjDef *sym = modObjNew(&modDoc, CSG3D_SYMMETRICAL, "sym", meshkitCube());
+  modObjDef *box = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
+  ASSERT_TRUE(sds && sym && box);
+  sds->def.intParams[0] = 1;
+  sym->def.intParams[CSG3D_SYM_A] = 0, sym->def.intParams[CSG3D_SYM_B] = 2, sym->def.intParams[CSG3D_SYM_C] = 4;
+  sym->def.floatParams[CSG3D_SYM_TOL] = 0.01f;
+  refreshViews();
+  raytraceDef *job = modDoc.raytrace;
+  ASSERT_EQ(1, raytraceJobFill(job));
+  ASSERT_EQ(3, job->nbMeshes);
+  int i = 0;
+  for (listDef *n = modDoc.objects; n; n = n->next, i++) {
+    const modObjDef *o = (const modObjDef *)n->item;
+    SCOPED_TRACE(o->def.name);
+    const obj3dDef *drawn = o->displayMesh ? o->displayMesh : &o->mesh;
+    EXPECT_EQ(o == sds ? 24 : o == sym ? 10 : 6, drawn->nbFaces);
+    EXPECT_EQ(drawn->nbFaces, job->meshes[i]->nbFaces);
+    EXPECT_EQ(drawn->nbVertices, job->meshes[i]->nbVertices);
+  }
+  raytraceEmpty(job);
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+// The mean column of the pixels where two images of one size differ; -1
+// when they do not.
+double differingColumn(const std::vector<uint32_t> &empty, const std::vector<uint32_t> &drawn, int width)
+{
+  double sum = 0;
+  long n = 0;
+  for (size_t i = 0; i < drawn.size() && i < empty.size(); i++)
+    if (drawn[i] != empty[i])
+      sum += (double)(i % (size_t)width), n++;
+  return n ? sum / (double)n : -1;
+}
+
+// Only `shown` of the scene's objects visible (none for NULL).
+void showOnly(const modObjDef *shown)
+{
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    ((modObjDef *)n->item)->visible = n->item == shown;
+}
+
+modObjDef *objectNamed(const char *prefix)
+{
+  for (listDef *n = modDoc.objects; n; n = n->next) {
+    modObjDef *o = (modObjDef *)n->item;
+    if (o->def.name && strncmp(o->def.name, prefix, strlen(prefix)) == 0)
+      return o;
+  }
+  return NULL;
+}
+
+// The sample scene through its camera: the views, the tracer and the
+// material preview's renderer put the box and the cone on the same sides.
+// (The views draw a camera with right = up x direction: from Camera00, at z
+// = 150 looking down -z, x = -25 lies right of x = +25.)
+TEST_F(RayTracingStartTest, TheSampleSceneThroughItsCameraLiesAsTheViewsDrawIt)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("sides"));
+  std::string sample = std::string(ZV_TEST_DATA) + "/../../data/models/sample.3de";
+  ASSERT_EQ(1, fileLoadPath(sample.c_str()));
+  cameraDef *cam = modDoc.cameras ? (cameraDef *)modDoc.cameras->item : NULL;
+  ASSERT_TRUE(cam);
+  ASSERT_STREQ("Camera00", cam->name);
+  updateCameraFrame(cam);
+  modObjDef *box = objectNamed("Box"), *cone = objectNamed("Cone");
+  ASSERT_TRUE(box && cone);
+  ASSERT_LT(box->mesh.boundCentres[0].x, cone->mesh.boundCentres[0].x);
+
+  // Each renderer's image with only `shown` visible.
+  graphObjDef *view = &mainWidgets.views[3];
+  viewFromCamera(viewOf(view), cam);
+  auto viewImage = [&](const modObjDef *shown) {
+    showOnly(shown);
+    refreshViews();
+    harnessDrain();
+    return uikitGrab(mainDialog.windowKey, view->left, view->top, view->width, view->height);
+  };
+  viewCameraDef traced = {};
+  traced.position = cam->position;
+  traced.direction = cam->direction;
+  traced.up = cam->up;
+  auto tracerImage = [&](const modObjDef *shown) {
+    showOnly(shown);
+    raytraceDef *job = raytraceNew(&traced);
+    job->progress = NULL;
+    job->focal = 1.0f / (2.0f * tanf(cam->fov / 2.0f * (float)M_PI / 180.0f));
+    EXPECT_EQ(1, raytraceJobFill(job));
+    raytraceRender(job);
+    std::vector<uint32_t> px(job->result->pixels, job->result->pixels + job->result->width * job->result->height);
+    raytraceFree(job);
+    return px;
+  };
+  auto previewImage = [&](const modObjDef *shown) {
+    previewDef *p = previewNew(160, 120);
+    obj3dDef *mesh = shown ? exportDrawnMesh((modObjDef *)shown) : NULL;
+    if (mesh)
+      listAdd(&p->objects, mesh);
+    graphObjDef widget;
+    dialogDef dlg;
+    memset(&dlg, 0, sizeof dlg);
+    previewWidget(&widget, p, 0, 0, 160, 120);
+    vec3dDef eye = cam->position, dir = cam->direction;
+    previewSetCameraOf(p, &eye, &dir);
+    dialogAddObj(&dlg, &widget);
+    int key = uikitOpen(&dlg, "Preview", 170, 130);
+    previewDraw(&widget);
+    std::vector<uint32_t> px(p->raster->pixels, p->raster->pixels + 160 * 120);
+    dialogClose(key);
+    dialogFreeObjs(&dlg);
+    previewFree(p);
+    obj3dFree(mesh);
+    return px;
+  };
+  struct {
+    const char *name;
+    std::function<std::vector<uint32_t>(const modObjDef *)> image;
+    int width;
+  } renderers[] = {
+      {"view", viewImage, view->width},
+      {"tracer", tracerImage, 320},  // a new job's image
+      {"preview", previewImage, 160},
+  };
+  for (auto &r : renderers) {
+    SCOPED_TRACE(r.name);
+    std::vector<uint32_t> empty = r.image(NULL);
+    double boxX = differingColumn(empty, r.image(box), r.width);
+    double coneX = differingColumn(empty, r.image(cone), r.width);
+    ASSERT_GE(boxX, 0);
+    ASSERT_GE(coneX, 0);
+    EXPECT_GT(boxX, coneX + r.width / 10) << "box " << boxX << ", cone " << coneX;
+  }
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
 // The program part of a quoted path with blanks becomes the first argument.
 // The traced image puts an object where a view looking from the same camera
 // puts it (the views' camera orientation, right = up x direction).  A
@@ -383,6 +535,37 @@ TEST_F(RenderCmdTest, AQuotedProgramPathGivesItsFilePartAsFirstArgument)
   runCmdWait(pid);
 }
 
+// 1 once the process has ended and is left uncollected (a zombie), within
+// five seconds.
+int endsAsZombie(int pid)
+{
+  std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  for (int i = 0; i < 500; i++) {
+    std::ifstream in(stat);
+    std::string line;
+    std::getline(in, line);
+    if (line.find(") Z ") != std::string::npos)
+      return 1;
+    usleep(10000);
+  }
+  return 0;
+}
+
+// A renderer that ends while the modeler waits for events is collected by
+// then: no zombie is left until the next start or the end of the program.
+TEST_F(RenderCmdTest, AnEndedProgramIsCollectedWhileTheEventLoopRuns)
+{
+  if (testFindTool("true").empty())
+    GTEST_SKIP() << "no true program";
+  int pid = runCmd("true", 0);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(endsAsZombie(pid)) << "the program has not ended";
+  headlessAdvanceClock(1000);
+  harnessDrain();
+  EXPECT_FALSE(exists("/proc/" + std::to_string(pid)));
+  EXPECT_EQ(-1, runCmdWait(pid)) << "already collected";
+}
+
 // A program never waited for is collected at the next start.
 TEST_F(RenderCmdTest, AnEndedProgramLeavesNoZombieAfterTheNextStart)
 {
@@ -390,17 +573,8 @@ TEST_F(RenderCmdTest, AnEndedProgramLeavesNoZombieAfterTheNextStart)
     GTEST_SKIP() << "no true program";
   int first = runCmd("true", 0);
   ASSERT_GT(first, 0);
-  std::string stat = "/proc/" + std::to_string(first) + "/stat";
-  auto state = [&]() {
-    std::ifstream in(stat);
-    std::string line;
-    std::getline(in, line);
-    return line;
-  };
   // Ended but not collected: a zombie.
-  for (int i = 0; i < 500 && state().find(") Z ") == std::string::npos; i++)
-    usleep(10000);
-  ASSERT_NE(std::string::npos, state().find(") Z "));
+  ASSERT_TRUE(endsAsZombie(first));
   int second = runCmd("true", 0);
   ASSERT_GT(second, 0);
   EXPECT_FALSE(exists("/proc/" + std::to_string(first)));

@@ -139,7 +139,7 @@ TEST_F(PovExportTest, WritersFollowTheirRules)
     EXPECT_EQ(c.open, countOf(cyl, "  open\n")) << c.name;
     EXPECT_EQ(c.discs, countOf(text, std::string("disc {  // ") + c.name + "\n" + c.disc)) << c.name;
   }
-  EXPECT_EQ(1, countOf(blockOf(text, "#declare Mat_1_a = texture"), "    ambient <0.501961, 1, 0, 1.0>\n"));
+  EXPECT_EQ(1, countOf(blockOf(text, "#declare Mat_1_a = texture"), "    ambient rgb <0.501961, 1, 0>\n"));
   EXPECT_EQ(0, countOf(text, "Hidden"));
   // Spot and point light.
   EXPECT_EQ(1, countOf(text, "  rgb <1, 0.784314, 0.392157>\n  spotlight\n  radius 30\n  falloff 40\n"

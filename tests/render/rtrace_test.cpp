@@ -15,6 +15,7 @@
 #include "meshkit.h"
 #include "midmap.h"
 #include "raster.h"
+#include "render3d.h"
 #include "rtrace.h"
 #include "scenelight.h"
 #include "testkit.h"
@@ -419,6 +420,76 @@ TEST(RaytraceTest, FadeEndsAtItsEndAndIsWholeWithinItsBegin)
       EXPECT_LT(p, whole);
     }
   }
+}
+
+// A texture repeats beyond its edges in the tracer as in the view renderer:
+// a quad whose texture positions span four widths of a texture of two
+// stripes shows its eight stripes in both, in the same places (pixels next
+// to a stripe's edge aside, where bilinear and nearest sampling part).
+TEST(RaytraceTest, TexturesRepeatAsTheViewRendererDrawsThem)
+{
+  const int W = 80, H = 60;
+  rasterDef *stripes = rasterNew(16, 16, 0);
+  for (int y = 0; y < 16; y++)
+    for (int x = 0; x < 16; x++)
+      stripes->pixels[y * 16 + x] = x < 8 ? 0xC03020 : 0x2040C0;
+  rawMaterialDef white = material(0x404040, 0xFFFFFF);
+  sceneDef s;
+  obj3dDef *quad = s.add(rect({-4, -3, 0}, {8, 0, 0}, {0, 6, 0}), &white);
+  s.texture(quad, stripes, {{0, 0}, {64, 0}, {64, 48}, {0, 48}});
+  s.light(0, 0, 10);
+  rasterDef *traced = s.render(W, H);
+
+  // The view renderer from the same camera: the rows of a view looking
+  // along it (right = up x direction, up, direction).
+  mat3dDef camera;
+  mat3dIdentity(&camera);
+  vec3dDef rows[3], eye = s.camera.position;
+  rows[1] = s.camera.up;
+  rows[2] = s.camera.direction;
+  vec3dCross(&rows[0], &rows[1], &rows[2]);
+  for (int r = 0; r < 3; r++) {
+    camera.m[4 * r] = rows[r].x, camera.m[4 * r + 1] = rows[r].y, camera.m[4 * r + 2] = rows[r].z;
+    camera.m[4 * r + 3] = -vec3dDot(&eye, &rows[r]);
+  }
+  rasterDef *drawn = rasterNew(W, H, 0);
+  ASSERT_TRUE(render3dInit(NULL));
+  ASSERT_TRUE(render3dSetRaster(drawn));
+  render3dSetCamera(&camera);
+  render3dSetFocal((float)W * s.job->focal);
+  render3dClearLights();
+  render3dAddLight(&s.job->lights[0]);
+  render3dClearObjects();
+  mat3dDef id;
+  mat3dIdentity(&id);
+  render3dAddObject(quad, &id);
+  render3dDrawShadedRaster();
+
+  // Stripes along the middle row: 1 red, 2 blue, 0 nothing.
+  auto stripeOf = [&](const rasterDef *r, int x) {
+    uint32_t p = r->pixels[(H / 2) * W + x];
+    return p == 0 ? 0 : channel(p, 0) > channel(p, 2) ? 1 : 2;
+  };
+  int runs[2] = {0, 0}, compared = 0;
+  const rasterDef *images[2] = {traced, drawn};
+  for (int i = 0; i < 2; i++)
+    for (int x = 1; x < W; x++)
+      runs[i] += stripeOf(images[i], x) != 0 && stripeOf(images[i], x) != stripeOf(images[i], x - 1);
+  // Eight stripes, and a sliver of the next tile at the quad's far edge.
+  EXPECT_GE(runs[1], 8) << "the view renderer's stripes";
+  EXPECT_EQ(runs[1], runs[0]) << "the tracer's stripes";
+  for (int x = 1; x + 1 < W; x++) {
+    int a = stripeOf(traced, x), b = stripeOf(drawn, x);
+    if (a == 0 || stripeOf(traced, x - 1) != a || stripeOf(traced, x + 1) != a || stripeOf(drawn, x - 1) != b ||
+        stripeOf(drawn, x + 1) != b)
+      continue;
+    compared++;
+    EXPECT_EQ(b, a) << "column " << x;
+  }
+  EXPECT_GT(compared, 30);
+  render3dReset();
+  rasterFree(drawn);
+  rasterFree(stripes);
 }
 
 // ---- faces the tracer must survive -------------------------------------------------------

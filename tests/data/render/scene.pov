@@ -22,7 +22,7 @@ light_source { <30, -20, -10>,
 #declare default_smooth = texture {
   pigment { rgbt < 0.8, 0.8, 0.8, 0 > }
   finish {
-    ambient <0.0588235, 0.0588235, 0.0588235, 1.0>
+    ambient rgb <0.0588235, 0.0588235, 0.0588235>
     diffuse 1.0
     phong 1
     phong_size 100
@@ -32,7 +32,7 @@ light_source { <30, -20, -10>,
 #declare default_flat = texture {
   pigment { rgbt < 0.8, 0.8, 0.8, 0 > }
   finish {
-    ambient <0.0588235, 0.0588235, 0.0588235, 1.0>
+    ambient rgb <0.0588235, 0.0588235, 0.0588235>
     diffuse 1.0
     phong 1
     phong_size 100
@@ -42,7 +42,7 @@ light_source { <30, -20, -10>,
 #declare Mat_1_a = texture {
   pigment { rgbt < 0.784314, 0.392157, 0.196078, 0 > }
   finish {
-    ambient <0.501961, 1, 0, 1.0>
+    ambient rgb <0.501961, 1, 0>
     diffuse 1.0
     phong 1
     phong_size 30
@@ -52,7 +52,7 @@ light_source { <30, -20, -10>,
 #declare zv_box = texture {
   pigment { rgbt < 0.196078, 0.588235, 1, 0 > }
   finish {
-    ambient <0.156863, 0.156863, 0.627451, 1.0>
+    ambient rgb <0.156863, 0.156863, 0.627451>
     diffuse 1.0
     phong 0
     phong_size 0
@@ -62,7 +62,7 @@ light_source { <30, -20, -10>,
 #declare zv_2_tone____ = texture {
   pigment { rgbt < 1, 0.313725, 0.313725, 0 > }
   finish {
-    ambient <0.784314, 0.235294, 0.235294, 1.0>
+    ambient rgb <0.784314, 0.235294, 0.235294>
     diffuse 1.0
     phong 0.352941
     phong_size 8
@@ -72,7 +72,7 @@ light_source { <30, -20, -10>,
 #declare zv_grey = texture {
   pigment { rgbt < 0.627451, 0.627451, 0.627451, 0 > }
   finish {
-    ambient <0.352941, 0.352941, 0.352941, 1.0>
+    ambient rgb <0.352941, 0.352941, 0.352941>
     diffuse 1.0
     phong 0.156863
     phong_size 12
@@ -111,7 +111,7 @@ mesh {  // Penta_gon untextured part
     }
   }
   finish {
-    ambient <0.352941, 0.352941, 0.352941, 1.0>
+    ambient rgb <0.352941, 0.352941, 0.352941>
     diffuse 1.0
     phong 0.156863
     phong_size 12
