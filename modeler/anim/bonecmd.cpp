@@ -406,12 +406,12 @@ void playSequence()
     int t = (int)(((int64_t)clockMs() - t0) / speed % seq->duration);
     char info[128];
     playFrame(seq, t, info, sizeof info);
-    if (view) {
+    // Every shown view follows the pose, not only the one with the text.
+    if (viewHooks.refreshViews)
+      viewHooks.refreshViews();
+    else if (view)
       viewDraw(view);
-      viewInfof(view, "%s", info);
-    } else if (viewHooks.infoText) {
-      viewHooks.infoText(0, info);
-    }
+    viewInfof(view, "%s", info);
     // Other windows and the toolbox stay live; the wait keeps the loop from
     // spinning a processor at full speed.
     eventLoop(1);

@@ -22,8 +22,8 @@ struct boneShellHooksDef {
   // Frees the key pose panels, whose joints belong to the pose keyframe
   // about to be replaced or left.
   void (*freeKeyPosePanels)();
-  // The first view of the main window (playback redraws it alone; the show
-  // bones commands toggle its flag).
+  // The first view of the main window (playback shows its text there; the
+  // show bones commands toggle its flag).
   graphObjDef *(*firstView)();
 };
 extern boneShellHooksDef boneShellHooks;

@@ -521,9 +521,8 @@ int lightPanelChanged(graphObjDef *)
   takeName(&l->name, field(CLPANEL_LIGHT, LIGHT_NAME)->input.text);
   l->intensity = spinValue(CLPANEL_LIGHT, LIGHT_INTENSITY);
   updateLightAim(l);
-  // The fields already show what the light holds; painting the area from
-  // inside a key of a field being typed in would paint it out of place.
   refreshViews();
+  showChanges(0);
   return 1;
 }
 
@@ -574,13 +573,8 @@ int lightFadePanelChanged(graphObjDef *w)
   l->fallBegin2 = l->fallBegin * l->fallBegin;
   l->fallEnd2 = l->fallEnd * l->fallEnd;
   showFade(l, box->radio.checked);
-  // The spinners show their new values when they next paint; the area is
-  // not painted from inside a spinner's key (see lightPanelChanged).  The
-  // box's click changes whether they can be edited, which shows at once.
-  if (w == box)
-    for (int n : {FADE_BEGIN, FADE_END})
-      graphObjDraw(field(CLPANEL_LIGHT_FADEOUT, n));
   refreshViews();
+  showChanges(0);
   return 1;
 }
 
@@ -613,11 +607,9 @@ int spotLightPanelChanged(graphObjDef *)
   readPoint(CLPANEL_SPOT_LIGHT, SPOT_AIM, &l->aim);
   setAngle(&l->spotOuter, &l->spotCosOuter, field(CLPANEL_SPOT_LIGHT, SPOT_SECOND)->intSpin.value);
   setAngle(&l->spotInner, &l->spotCosInner, field(CLPANEL_SPOT_LIGHT, SPOT_FIRST)->intSpin.value);
-  showAngles(l);
   int rebuild = applyAimMode(CLPANEL_SPOT_LIGHT, SPOT_AIM_MODE, &l->pointedObject);
   updateLightAim(l);
-  if (rebuild)
-    showChanges(1);
+  showChanges(rebuild);  // at least the angles shown brought into range
   refreshViews();
   return 1;
 }

@@ -494,6 +494,7 @@ int decimateCommand(graphObjDef *)
   modObjReplaceMesh(&modDoc, obj, result);
   // Selected faces and vertices of the old mesh are gone.
   selectionFollowObject(obj, obj);
+  refreshAll();
   return 1;
 }
 

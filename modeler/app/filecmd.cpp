@@ -86,8 +86,9 @@ char *fileIncrementalName(const char *path)
   return memStrdup((stem + num + ".3de").c_str());
 }
 
-// path as seen from the current folder, made absolute: the file dialogs
-// change the current folder, so a relative name would not last.
+// path as seen from the current folder, made absolute: a name given
+// relative (on the command line, by a script) keeps its meaning wherever
+// the file is named later.
 static std::string absolutePath(const char *path)
 {
   char *cwd = getCurrentDir();

@@ -168,6 +168,10 @@ int refreshViews()
 
 int refreshAll()
 {
+  // The command's work has ended: a progress it showed gives the status
+  // line back to its text.
+  resetStatusProgress();
+  redrawStatusLine();
   showInfoText(1, NULL);
   refreshViews();
   rebuildParamArea();

@@ -184,6 +184,8 @@ void modelScriptRunChosen(modelScriptDef *s)
   }
   modDocEndPendingTool(&modDoc);
   modelScriptRunMain(s);
+  // What the script made or changed shows at once, as from its menu item.
+  refreshAll();
 }
 
 modelScriptDef *modelScriptChoose()

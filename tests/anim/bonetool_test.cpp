@@ -1039,20 +1039,24 @@ TEST_F(PlayTest, PlaybackShowsTheKeyframesAndTheirBlendOnTheVirtualClock)
       {1750, "t=0.75\n  key 1 = 1\n  key 2 = 0\n p = 0.25", 15},
   };
   static size_t next;
-  static int t0;
+  static int t0, redrawn;
   static PlayTest *self;
   next = 0;
   self = this;
-  // Each turn of the loop waits once: the frame it showed is checked, then
-  // the clock moves to the next case; Escape after the last.
+  // Each turn of the loop waits once: the frame it showed is checked (every
+  // view redrawn through the shell, not only the first), then the clock
+  // moves to the next case; Escape after the last.
   harnessSetIdle([] {
     if (stddlgAsking()) {
       t0 = harnessNow();
+      redrawn = refreshes;
       stddlgClickButton("Ok");
       return 1;
     }
     if (next < sizeof frames / sizeof *frames) {
       EXPECT_EQ(frames[next].info, info) << frames[next].at;
+      EXPECT_EQ(redrawn + 1, refreshes) << frames[next].at;
+      redrawn = refreshes;
       EXPECT_NEAR(frames[next].xRot, self->A->xRot, 1e-4f) << frames[next].at;
       if (++next < sizeof frames / sizeof *frames)
         harnessAdvance(frames[next].at - (harnessNow() - t0));

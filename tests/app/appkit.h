@@ -202,6 +202,49 @@ inline void appkitFrontPixel(float x, float y, int *px, int *py)
   viewPixelOf(appkitFrontView(), &p, px, py);
 }
 
+// True when painting the widgets again (repaint) changes none of their
+// pixels: what they show is already current.
+inline testing::AssertionResult appkitRepaintChangesNothing(const std::vector<graphObjDef *> &widgets,
+                                                          void (*repaint)())
+{
+  auto grab = [&] {
+    std::vector<uint32_t> all;
+    for (graphObjDef *w : widgets) {
+      std::vector<uint32_t> px = uikitGrab(mainDialog.windowKey, w->left, w->top, w->width, w->height);
+      all.insert(all.end(), px.begin(), px.end());
+    }
+    return all;
+  };
+  std::vector<uint32_t> before = grab();
+  if (before.empty())
+    return testing::AssertionFailure() << "nothing shown";
+  repaint();
+  std::vector<uint32_t> after = grab();
+  size_t changed = 0;
+  for (size_t i = 0; i < before.size() && i < after.size(); i++)
+    changed += before[i] != after[i];
+  if (!changed)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure() << changed << " pixels were out of date";
+}
+
+// The shown views already show the scene (a command that changed it
+// refreshed them).
+inline testing::AssertionResult appkitViewsShowTheScene()
+{
+  std::vector<graphObjDef *> views;
+  for (graphObjDef &v : mainWidgets.views)
+    if (appkitShown(&v))
+      views.push_back(&v);
+  return appkitRepaintChangesNothing(views, [] { refreshViews(); });
+}
+
+// The parameter area on screen is what a fresh paint of it gives.
+inline testing::AssertionResult appkitAreaPaintedInPlace()
+{
+  return appkitRepaintChangesNothing({getParamArea()}, [] { graphObjDraw(getParamArea()); });
+}
+
 // The main window open at 800 x 1000 with its plain widgets and an empty
 // parameter area, for the panels' tests; the panels freed at the end.
 class appPanelTest : public appTest {

@@ -212,6 +212,43 @@ TEST_F(CamLightWireTest, TheProgramWiresTheCameraMode)
   appShutdown();
 }
 
+// A scroll of the parameter area that shows field f whole.
+int scrollShowing(graphObjDef *f)
+{
+  graphObjDef *area = getParamArea();
+  for (int scroll = 0; scroll <= 1000; scroll += 50) {
+    area->scrollPanel.scroll = scroll;
+    graphObjDraw(area);
+    if (f->top > area->top + 20 && f->top + f->height < area->top + area->height - 4)
+      return scroll;
+  }
+  ADD_FAILURE() << "the field never shows";
+  return 0;
+}
+
+// Typing into a text field of the light panels repaints the area from
+// inside the key (the callback refreshes it): the panels are painted in
+// place, the Light Aim panel below them too.
+TEST_F(CamLightWireTest, PanelsTypedIntoArePaintedInPlace)
+{
+  ASSERT_EQ(1, startStaged("typed"));
+  modObjDef *cube = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
+  ASSERT_TRUE(cube);
+  graphObjDef *v = view(0);
+  int cx = v->left + v->width / 2, cy = v->top + v->height / 2;
+  clickBar(getModeSelectorToolbox(), MODE_LIGHTS);
+  clickBar(getModeToolbox(), 3);
+  click(cx + 40, cy - 30);
+  sceneLightDef *spot = camlightSelectedLight();
+  ASSERT_TRUE(spot);
+  choose(CLPANEL_SPOT_LIGHT, 5, 0);  // aimed at the object: the Aim panel shows
+  graphObjDef *name = panelField(CLPANEL_LIGHT, 0);
+  appkitTypeInto(name, "key", scrollShowing(name));
+  EXPECT_STREQ("key", spot->name);
+  EXPECT_TRUE(appkitAreaPaintedInPlace()) << "light name";
+  appShutdown();
+}
+
 TEST_F(CamLightWireTest, TheProgramWiresTheLightMode)
 {
   ASSERT_EQ(1, startStaged("lights"));

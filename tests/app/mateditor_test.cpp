@@ -62,7 +62,8 @@ TEST_F(MatEditorWiredTest, MaterialsMenuOpensTheEditorOnTheBuiltInFlatMaterial)
 }
 
 // Face mode on a cube whose faces wear "stone": the panel's "Edit ..."
-// opens the editor on stone; New there makes the material the panel gets.
+// opens the editor on stone; New there makes the material the face and the
+// panel get.
 TEST_F(MatEditorWiredTest, MaterialPanelEditOpensTheEditorOnTheSelectedFacesMaterial)
 {
   rawMaterialDef *stone = rawMaterialCopy(&defaultMat);
@@ -107,6 +108,11 @@ TEST_F(MatEditorWiredTest, MaterialPanelEditOpensTheEditorOnTheSelectedFacesMate
   EXPECT_EQ(6, made->id);
   EXPECT_STREQ("material 007", made->name);
   EXPECT_FALSE(materialEditor.dlg.isOpen);
+  // The face wears the new material and its panel shows it at once, as a
+  // fresh paint of the area shows it.
+  EXPECT_EQ(made, face3dMaterial(&cube->mesh.faces[0]));
+  EXPECT_STREQ("material 007", paramField(paramPanel(PP_MATERIAL), 0)->input.text);
+  EXPECT_TRUE(appkitAreaPaintedInPlace());
 }
 
 }  // namespace

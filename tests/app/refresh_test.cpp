@@ -111,4 +111,31 @@ TEST_F(RefreshTest, RefreshAllShowsTheInfoAndRebuildsTheParameterArea)
   EXPECT_STREQ("x: 1.5", getInfoText());
 }
 
+// Work that shows its progress on the status line (the edges of a new
+// object, the textures of a material put on faces) may stop reporting short
+// of its total; the refresh its command ends with gives the status line back
+// to its text.
+TEST_F(RefreshTest, TheRefreshAfterTheWorkEndsItsProgressText)
+{
+  appkitPlainWidgets();
+  appkitOpenMain(780, 600);
+  struct progressCase {
+    const char *name;
+    void (*step)(int done, int total);
+    int done, total;
+  } cases[] = {
+      {"edges", progressUpdateEdges, 1, 3},
+      {"material textures", progressMaterialTextures, 100, 100},
+  };
+  goProgressDef *bar = &mainWidgets.status.progress;
+  for (const progressCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.step(c.done, c.total);
+    ASSERT_EQ(c.total, bar->total);
+    refreshAll();
+    EXPECT_EQ(0, bar->total);
+    EXPECT_EQ(0, bar->done);
+  }
+}
+
 }  // namespace

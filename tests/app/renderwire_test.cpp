@@ -1,6 +1,6 @@
 // The render library's windows in the running shell: started as `modeler`
 // starts, with no stand-in hooks, the windows open from the menus and the
-// top bar that the program builds.
+// top bar that the program builds; what their Ok changed is shown at once.
 #include <string.h>
 
 #include "appkit.h"
@@ -84,6 +84,8 @@ TEST_F(RenderWireTest, DecimationReducesTheSelectedObjectAndUndoRestoresIt)
   modObjDef *obj = modObjNew(&modDoc, CSG3D_GRID, "plate", meshkitGrid(6, 6));
   ASSERT_TRUE(obj);
   ASSERT_EQ(49, obj->mesh.nbVertices);
+  refreshAll();
+  ASSERT_TRUE(appkitViewsShowTheScene());
   uikitIdleSteps({[] {
                     graphObjDef *t = &decimationWindow.target;
                     uikitClickObj(t);
@@ -99,6 +101,8 @@ TEST_F(RenderWireTest, DecimationReducesTheSelectedObjectAndUndoRestoresIt)
   EXPECT_EQ(0, uikitIdleStepsLeft());
   ASSERT_EQ(obj, modDoc.objects->item);
   EXPECT_EQ(30, obj->mesh.nbVertices);
+  // The views show the reduced mesh at once.
+  EXPECT_TRUE(appkitViewsShowTheScene());
   undoLastStep(NULL);
   EXPECT_EQ(49, ((modObjDef *)modDoc.objects->item)->mesh.nbVertices);
   appShutdown();

@@ -144,6 +144,27 @@ TEST_F(ScriptRunTest, StartUpLoadsTheFolderAndTheMenusRunTheScripts)
   EXPECT_EQ(0, modelScriptCount());
 }
 
+// A script run through Script > Scripts > Run ... that changes the scene
+// leaves the views showing the change, as its menu item does: the user sees
+// the result at once and does not run it again.
+TEST_F(ScriptRunTest, RunShowsWhatTheScriptChanged)
+{
+  testWriteFile(dir + "/scripts/drop.zvs",
+                "funcdef zvmScriptType zvmGetScriptType(void)\n{\n  return zvmCommandScript;\n}\n"
+                "funcdef void zvmMain(void)\n{\n  zvmObjectFree(zvmObjectIteratorNthElem(zvmGetObjects(), 0));\n}\n");
+  start();
+  ASSERT_EQ(1, modelScriptCount());
+  modObjNew(&modDoc, CSG3D_MESH, "box", meshkitBox(-20, -20, -20, 20, 20, 20));
+  refreshAll();
+  ASSERT_TRUE(appkitViewsShowTheScene());
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+  scriptMenuRun(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(0, listCount(modDoc.objects));
+  EXPECT_TRUE(appkitViewsShowTheScene());
+  appShutdown();
+}
+
 TEST_F(ScriptRunTest, TheScriptsCanBeLeftOutAtStartUp)
 {
   testWriteFile(dir + "/scripts/calc.zvs", script("zvmCommandScript", "cmd.txt"));

@@ -217,6 +217,69 @@ TEST_F(containers, scrolledPanelRoutesToShiftedChildrenAndKeysToTheFocus)
   scrollPanelClear(&panel);
 }
 
+// A field's owner that repaints the whole scrolled panel from inside the
+// field's event (as a parameter area refreshing after an edit does), and may
+// also ask the panel to be painted again once the event is done.
+graphObjDef *repaintedPanel;
+bool askAfter;
+int repaintFromInside(int kind, int x, int y, int key, graphObjDef *w)
+{
+  probeEvent(kind, x, y, key, w);
+  if (kind != ZVEV_KEY && kind != ZVEV_LEFT_UP)
+    return 1;
+  graphObjDraw(repaintedPanel);
+  if (askAfter)
+    repaintedPanel->scrollPanel.needsRedraw = 1;
+  return 1;
+}
+
+// A key typed into a field in a fold box in a scrolled panel, or a click on
+// it, whose owner repaints the panel from inside the event: the panel is
+// painted in place, as a fresh paint after the event paints it.
+TEST_F(containers, aPanelRepaintedFromInsideAChildsEventPaintsInPlace)
+{
+  graphObjDef panel = uikitWidget(GO_SCROLL_PANEL, 10, 10, 150, 100);
+  graphObjDef box = uikitWidget(GO_BOX, 5, 0, 120, 0);
+  box.box.title = "Fold";
+  box.box.headerHeight = 20;
+  box.box.isOpen = 1;
+  graphObjDef field = probe(8, 6, 60, 16, 150);
+  field.app.eventFn = repaintFromInside;
+  boxAddObj(&box, &field);
+  boxFitHeight(&box);
+  scrollPanelAddObj(&panel, &box);
+  dialogAddObj(&dlg, &panel);
+  repaintedPanel = &panel;
+  int key = uikitOpen(&dlg, "Panel", 200, 130);
+  int fx = 10 + 5 + 8 + 30, fy = 10 + 3 + 20 + 6 + 8;
+  struct eventCase {
+    const char *name;
+    bool typed;  // a key into the focused field, else a click on it
+    bool askAfter;
+  } cases[] = {{"key", true, false}, {"key, repainted after", true, true},
+               {"click", false, false}, {"click, repainted after", false, true}};
+  click(key, fx, fy);
+  ASSERT_EQ(field.focus, 1);
+  for (const eventCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    askAfter = c.askAfter;
+    seen.clear();
+    if (c.typed) {
+      harnessType(key, "q");
+      harnessDrain();
+    } else {
+      click(key, fx, fy);
+    }
+    EXPECT_EQ(seenBy(&field, c.typed ? ZVEV_KEY : ZVEV_LEFT_UP).size(), 1u);
+    std::vector<uint32_t> after = menusSnapshot(key);
+    graphObjDraw(&panel);
+    EXPECT_TRUE(menusUnchanged(key, after));
+    EXPECT_EQ(8, field.left) << "the field's place is back to relative";
+  }
+  boxClear(&box);
+  scrollPanelClear(&panel);
+}
+
 TEST_F(containers, foldBoxTogglesOnReleaseOverItsHeaderOnly)
 {
   graphObjDef box = uikitWidget(GO_BOX, 10, 10, 200, 0);

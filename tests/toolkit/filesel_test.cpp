@@ -1,6 +1,7 @@
 // The file selector on a temporary folder: the filter rule through the
-// listed files, the folder list's order and second-click rule (the current
-// folder moved and left where the user ended), choosing a file by a second
+// listed files, the folder list's order and second-click rule (the shown
+// folder kept for the next opening, the working folder never moved),
+// choosing a file by a second
 // click, "Ok" and "Cancel", paths longer than any fixed buffer, the layout
 // and its resizing, and the image previews (scaled, centred, black for what
 // cannot be read).
@@ -169,7 +170,39 @@ TEST_F(fileSelector, typingTheFilterListsAgainAndEntersASelectedFolder)
   EXPECT_EQ(typed, names{"notes.txt"});
   EXPECT_EQ(entered, names{"inner.txt"});
   EXPECT_EQ(where, dir + "/sub");
-  EXPECT_EQ(current(), dir + "/sub");
+  EXPECT_EQ(current(), dir);
+}
+
+// Walking into a folder and choosing a file there moves the selector's own
+// folder, never the program's working one: a file written afterwards by a
+// relative name lands where the program was, and the next opening starts
+// where the user ended.
+TEST_F(fileSelector, theWorkingFolderNeverMoves)
+{
+  makeFiles();
+  testWriteFile("sub/inner.txt", "x");
+  std::string reopened;
+  uikitIdleSteps({
+      [&] {
+        clickFolder("sub");
+        clickFolder("sub");
+      },
+      [&] {
+        clickFile("inner.txt");
+        clickFile("inner.txt");
+      },
+  });
+  EXPECT_EQ(std::string(fileSelectDialog("*", 0)), dir + "/sub/inner.txt");
+  EXPECT_EQ(current(), dir);
+  testWriteFile("written.txt", "x");
+  EXPECT_EQ(0, access((dir + "/written.txt").c_str(), F_OK));
+  uikitIdleSteps({[&] {
+    reopened = currentField()->input.text;
+    stddlgClickButton("Cancel");
+  }});
+  EXPECT_STREQ(imageFileSelectDialog("*", 1, NULL), "");
+  EXPECT_EQ(reopened, dir + "/sub");
+  EXPECT_EQ(current(), dir);
 }
 
 TEST_F(fileSelector, parentEntryClickedTwiceMovesUpAndTheFolderStays)
@@ -202,8 +235,16 @@ TEST_F(fileSelector, parentEntryClickedTwiceMovesUpAndTheFolderStays)
   EXPECT_EQ(shownAfterOne, dir + "/sub");
   EXPECT_EQ(shownAfterTwo, dir);
   EXPECT_EQ(filesAfter, names{"top.txt"});
-  // Cancelled, and still the folder the user ended in.
-  EXPECT_EQ(current(), dir);
+  // The working folder stays where it was; the next opening shows the
+  // folder the user ended in.
+  EXPECT_EQ(current(), dir + "/sub");
+  std::string reopened;
+  uikitIdleSteps({[&] {
+    reopened = currentField()->input.text;
+    stddlgClickButton("Cancel");
+  }});
+  EXPECT_STREQ(fileSelectDialog("*", 0), "");
+  EXPECT_EQ(reopened, dir);
 }
 
 TEST_F(fileSelector, aFolderThatCannotBeEnteredLeavesTheCurrentOne)

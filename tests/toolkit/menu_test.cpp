@@ -435,6 +435,68 @@ TEST_F(menus, escapeClosesAnOpenMenu)
   EXPECT_EQ(edit.menu.isOpen, 1);
 }
 
+// A click lands on an item with no move over it first (the pointer jumped
+// there): the item under the click fires, in a drop-down, a submenu and a
+// popup; a click on a separator fires nothing.
+TEST_F(menus, aClickFiresTheItemUnderItWithoutAMoveFirst)
+{
+  struct clickCase {
+    const char *name;
+    bool popup;
+    int item;                 // of the drop-down or popup
+    int subItem;              // of the submenu the item opens, -1 none
+    graphObjDef *firedLevel;  // NULL: nothing fires
+    int firedIndex;
+  } cases[] = {
+      {"drop-down", false, 4, -1, &file, 4},
+      {"submenu", false, 1, 0, &recent, 0},
+      {"popup", true, 3, -1, &pop, 3},
+      {"popup separator", true, 2, -1, NULL, -1},
+  };
+  for (const clickCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    fired = {0, NULL, -1};
+    int x, y;
+    if (c.popup) {
+      rightClick(60, 60);
+      ASSERT_EQ(pop.menu.isOpen, 1);
+      pop.menu.current = 0;
+      popupItem(&pop, c.item, &x, &y);
+    } else {
+      clickTitle(&file);
+      ASSERT_EQ(file.menu.isOpen, 1);
+      dropItem(&file, c.item, &x, &y);
+    }
+    clickAt(x, y);
+    if (c.subItem >= 0) {
+      ASSERT_EQ(recent.menu.isOpen, 1);
+      recent.menu.current = 2;
+      clickAt(recent.left + 20, recent.top + 3 + c.subItem * lineHeight + lineHeight / 2);
+    }
+    EXPECT_EQ(fired.count, c.firedLevel ? 1 : 0);
+    EXPECT_EQ(fired.level, c.firedLevel);
+    EXPECT_EQ(fired.index, c.firedIndex);
+    EXPECT_EQ(file.menu.isOpen + recent.menu.isOpen + pop.menu.isOpen, 0);
+  }
+}
+
+// A popup closed by its owner's code, not by a click, leaves the next popup
+// to swallow its own opening release: it stays open for a choice.
+TEST_F(menus, aPopupClosedByCodeLetsTheNextOneStayOpen)
+{
+  rightClick(60, 60);
+  ASSERT_EQ(pop.menu.isOpen, 1);
+  popupMenuClose(&pop);
+  EXPECT_EQ(pop.menu.isOpen, 0);
+  rightClick(80, 80);
+  EXPECT_EQ(pop.menu.isOpen, 1);
+  int x, y;
+  popupItem(&pop, 0, &x, &y);
+  clickAt(x, y);
+  EXPECT_EQ(fired.count, 1);
+  EXPECT_EQ(fired.index, 0);
+}
+
 TEST_F(menus, movingOffASubmenuRowClosesItOnly)
 {
   int x, y;

@@ -333,16 +333,33 @@ int isFolder(const char *dir, const struct dirent *e)
 
 }  // namespace
 
-void listDirectory(char ***dirs, char ***files)
+char *folderEnter(const char *folder, const char *entry)
+{
+  if (!folder || !entry)
+    return NULL;
+  std::string path = entry[0] == '/' ? std::string(entry) : std::string(folder) + "/" + entry;
+  char *real = realpath(path.c_str(), NULL);
+  if (!real)
+    return NULL;
+  struct stat st;
+  char *out = stat(real, &st) == 0 && S_ISDIR(st.st_mode) && access(real, X_OK) == 0 ? memStrdup(real) : NULL;
+  free(real);
+  return out;
+}
+
+void listDirectory(char ***dirs, char ***files) { listDirectoryIn(".", dirs, files); }
+
+void listDirectoryIn(const char *folder, char ***dirs, char ***files)
 {
   std::vector<std::string> folders, plain;
-  DIR *d = opendir(".");
+  folder = folder && folder[0] ? folder : ".";
+  DIR *d = opendir(folder);
   int dot = 0, dotdot = 0;
   while (d) {
     struct dirent *e = readdir(d);
     if (!e)
       break;
-    if (isFolder(".", e)) {
+    if (isFolder(folder, e)) {
       dot |= strcmp(e->d_name, ".") == 0;
       dotdot |= strcmp(e->d_name, "..") == 0;
       folders.push_back(e->d_name);

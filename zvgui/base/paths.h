@@ -47,6 +47,13 @@ int setCurrentDir(const char *path);
 // names share one memAlloc block.  The caller frees dirs[0] and dirs, and
 // files[0] (when files is not empty) and files.  NULL when memory runs out.
 void listDirectory(char ***dirs, char ***files);
+// The same for folder (NULL or "": the current one).
+void listDirectoryIn(const char *folder, char ***dirs, char ***files);
+// The folder that entry (a name in folder, "..", or a path from the root)
+// leads to, with no "." or ".." left and links followed, in a memAlloc
+// block the caller frees; NULL when it is no folder that can be entered.
+// The current folder does not move.
+char *folderEnter(const char *folder, const char *entry);
 
 // Opens a file; '\\' becomes '/', and when opening for reading fails each path
 // component is retried case-insensitively (names written on Windows).

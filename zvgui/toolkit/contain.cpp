@@ -14,17 +14,22 @@
 #include "services.h"
 #include "wingraph.h"
 
-// Where keys for the child that last took the focus in a panel are routed.
-static int32_t panelFocusX, panelFocusY;
-
 // The splitter being dragged: the pointer coordinate along its axis and its
 // position when the press came.
 static int splitDragging;
 static int32_t splitStart, splitStartPos;
 
+// The children being handed an event right now, each with the shift it
+// carries for the call, innermost last.
+struct shiftedChildDef {
+  graphObjDef *child;
+  int dx, dy;
+};
+static std::vector<shiftedChildDef> shiftedNow;
+
 void containReset()
 {
-  panelFocusX = panelFocusY = 0;
+  shiftedNow.clear();
   splitDragging = 0;
   splitStart = -1;
   splitStartPos = 0;
@@ -59,15 +64,26 @@ static int shiftedEvent(graphObjDef *cont, graphObjDef *c, int dx, int dy, int k
   adopt(cont, c);
   c->left += dx;
   c->top += dy;
+  shiftedNow.push_back({c, dx, dy});
   int r = graphObjEvent(kind, x, y, key, c);
+  shiftedNow.pop_back();
   c->left -= dx;
   c->top -= dy;
   return r;
 }
 
+// A container painted from inside an event of one of its children (a
+// callback that repaints its area) finds that child already shifted for the
+// call: it is drawn at the place it has without the call's shift.
 static void shiftedDraw(graphObjDef *cont, graphObjDef *c, int dx, int dy)
 {
   adopt(cont, c);
+  for (auto s = shiftedNow.rbegin(); s != shiftedNow.rend(); ++s)
+    if (s->child == c) {
+      dx -= s->dx;
+      dy -= s->dy;
+      break;
+    }
   c->left += dx;
   c->top += dy;
   graphObjDraw(c);
@@ -269,20 +285,15 @@ int scrollPanelEvent(int kind, int x, int y, int key, graphObjDef *w)
     }
     return 1;
   }
-  if (kind == ZVEV_KEY) {
-    graphObjDef *c = sp->focusChild;
-    if (!c)
-      return 1;
-    int left = c->left, top = c->top;
-    c->left = panelFocusX;
-    c->top = panelFocusY;
-    toChild(w, f, c, 0, 0, kind, x, y, key);
-    c->left = left;
-    c->top = top;
-    return 1;
-  }
   std::vector<graphObjDef *> visible;
   panelStack(w, &visible);
+  // A key goes to the focused child where the panel shows it now, shifted
+  // as a pointer event is: a repaint it asks for comes after the shift.
+  if (kind == ZVEV_KEY) {
+    if (sp->focusChild)
+      toChild(w, f, sp->focusChild, w->left, 0, kind, x, y, key);
+    return 1;
+  }
   graphObjDef *target = sp->pressedChild;
   if (!target && y > panelContentTop(w) && x < w->left + w->width - 15) {
     for (graphObjDef *c : visible)
@@ -296,13 +307,8 @@ int scrollPanelEvent(int kind, int x, int y, int key, graphObjDef *w)
       sp->pressedChild = NULL;
     return 1;
   }
-  if (isPress(kind) && !sp->pressedChild) {
+  if (isPress(kind) && !sp->pressedChild)
     pressChild(w, f, target, kind);
-    if (sp->focusChild == target) {
-      panelFocusX = target->left + w->left;
-      panelFocusY = target->top;
-    }
-  }
   toChild(w, f, target, w->left, 0, kind, x, y, key);
   return 1;
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 
 #include "ascii.h"
 #include "dialog.h"
@@ -40,6 +41,12 @@ static rasterDef *fsPreviewRaster;  // owned while the dialog is open
 static char **fsDirArr, *fsDirBlock, **fsFileArr, *fsFileBlock;
 static int fsLastDir;  // folder entry selected at the previous callback, -1 for none
 static int fsFilterOn;
+
+// The folder the selector shows: the process's current folder at the first
+// opening, then where the user last ended.  The process's own current
+// folder never moves: files written later by relative name stay where the
+// program put them.
+static std::string fsFolder;
 
 // The result of each entry: grown to any length, kept until its next call.
 struct fsResultDef {
@@ -138,8 +145,7 @@ static void fsScrollCurrentToEnd();
 // end behind "...", and one longer than the field is scrolled to its end.
 static void fsShowCurrent()
 {
-  char *cwd = getCurrentDir();
-  const char *shown = cwd ? cwd : "";
+  const char *shown = fsFolder.c_str();
   size_t n = strlen(shown);
   if (n < GO_INPUT_CHARS) {
     fsSetText(&fsCurrent, shown);
@@ -151,7 +157,6 @@ static void fsShowCurrent()
   }
   fsCurrent.input.cursor = -1;
   fsScrollCurrentToEnd();
-  freeIf(cwd);
   fsRedraw(&fsCurrent);
 }
 
@@ -171,17 +176,22 @@ static bool isRoot(const char *entry) { return entry[0] == '/'; }
 
 static int fsFileChosen(graphObjDef *list);
 
-// Enters the selected folder entry, if any, and lists the current folder
+// Enters the selected folder entry, if any, and lists the shown folder
 // again: folders sorted with the root last, files filtered and sorted,
 // nothing selected, the file name emptied.
 static void fsList()
 {
   int row = selectedRow(&fsDirs);
-  if (row >= 0 && row < arrayCount(fsDirArr))
-    setCurrentDir(fsDirArr[row]);  // a folder that cannot be entered leaves the current one
+  if (row >= 0 && row < arrayCount(fsDirArr)) {
+    // A folder that cannot be entered leaves the shown one.
+    if (char *entered = folderEnter(fsFolder.c_str(), fsDirArr[row])) {
+      fsFolder = entered;
+      memFree(entered);
+    }
+  }
   fsShowCurrent();
   fsFreeListing();
-  listDirectory(&fsDirArr, &fsFileArr);
+  listDirectoryIn(fsFolder.c_str(), &fsDirArr, &fsFileArr);
   fsDirBlock = fsDirArr ? fsDirArr[0] : NULL;
   fsFileBlock = fsFileArr ? fsFileArr[0] : NULL;
   if (fsFilterOn)
@@ -221,6 +231,15 @@ static int fsEnd(graphObjDef *button)
   return 0;
 }
 
+// The shown folder, '/' and name: the path of a listed file.
+static std::string fsPathOf(const char *name)
+{
+  if (name[0] == '/')
+    return name;
+  const std::string &folder = fsFolder;
+  return folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
+}
+
 // File list: the selected name goes into the name field; selecting the name
 // the field already holds chooses it.
 static int fsFileChosen(graphObjDef *list)
@@ -233,7 +252,7 @@ static int fsFileChosen(graphObjDef *list)
     fsSetText(&fsName, name);
   fsRedraw(&fsName);
   if (fsPreview && fsPreviewRaster && (name || n == 0)) {
-    fsPreview(name ? name : "", fsPreviewRaster);
+    fsPreview(name ? fsPathOf(name).c_str() : "", fsPreviewRaster);
     fsRedraw(&fsPicture);
   }
   return 1;
@@ -373,26 +392,19 @@ static void fsRelease()
   fsPicture.picture.raster = NULL;
 }
 
-// The entry's result: the current folder, '/' and the name.
+// The entry's result: the shown folder, '/' and the name.
 static char *fsResult(int entry)
 {
   const char *name = fsName.input.text;
   if (!name[0])
     return fsName.input.text;
-  char *cwd = name[0] == '/' ? NULL : getCurrentDir();
-  const char *folder = cwd ? cwd : "";
-  size_t fl = strlen(folder), nl = strlen(name);
-  int sep = fl > 0 && folder[fl - 1] != '/';
+  std::string path = fsPathOf(name);
   fsResultDef *r = &fsResults[entry];
-  if (r->size < fl + sep + nl + 1) {
-    r->size = fl + sep + nl + 1;
+  if (r->size < path.size() + 1) {
+    r->size = path.size() + 1;
     r->text = (char *)sysRealloc(r->text, (int64_t)r->size);
   }
-  memcpy(r->text, folder, fl);
-  if (sep)
-    r->text[fl] = '/';
-  memcpy(r->text + fl + sep, name, nl + 1);
-  freeIf(cwd);
+  memcpy(r->text, path.c_str(), path.size() + 1);
   return r->text;
 }
 
@@ -401,6 +413,11 @@ static char *fsRun(const char *filter, int saveFlag, int withPreview, filePrevie
   if (fsDlg.isOpen) {
     fsBusy[0] = 0;
     return fsBusy;
+  }
+  if (fsFolder.empty()) {
+    char *cwd = getCurrentDir();
+    fsFolder = cwd ? cwd : "/";
+    freeIf(cwd);
   }
   fsWithPreview = withPreview;
   fsPreview = withPreview ? preview : NULL;
@@ -459,4 +476,5 @@ void fileSelectDialogReset()
   }
   fsPreview = NULL;
   fsLastDir = -1;
+  fsFolder.clear();
 }

@@ -1,9 +1,10 @@
 // The file selector: the system's own modal file browser.  It lists the
-// folders and files of the process's current folder, walks folders by
-// selecting an entry twice, narrows the file list by a wildcard filter and
-// returns the chosen file's full path.  It moves the process's current
-// folder as the user walks and leaves it where the user ended, so files
-// opened by relative name afterwards are found there.
+// folders and files of a folder of its own, walks folders by selecting an
+// entry twice, narrows the file list by a wildcard filter and returns the
+// chosen file's full path.  Its folder starts as the process's current
+// folder and is where the user ended at the next opening; the process's
+// current folder never moves, so files the program writes by relative name
+// stay where it puts them.
 //
 // Folders come first as "." and "..", then the names, then "/" (the root);
 // files are sorted without regard to case.  A second click on a file (or
@@ -14,13 +15,13 @@
 
 struct rasterDef;
 
-// Draws a preview of fileName (relative to the current folder; "" for no
-// file) into the 100 x 100 preview raster; 1 when it drew something.
+// Draws a preview of the file at path ("" for no file) into the 100 x 100
+// preview raster; 1 when it drew something.
 typedef int (*filePreviewFn)(const char *fileName, rasterDef *preview);
 
-// Opens the selector on the current folder with filter as the filter
-// field's first text (NULL: empty).  saveFlag 0 titles it "Load...", any
-// other value "Save...".  Returns the current folder, '/' and the file name
+// Opens the selector on its folder with filter as the filter field's first
+// text (NULL: empty).  saveFlag 0 titles it "Load...", any other value
+// "Save...".  Returns the selector's folder, '/' and the file name
 // (a name typed as an absolute path is returned as it stands), of any
 // length, in a buffer of this entry that the next call overwrites; or an
 // empty string (never NULL) when the user cancelled or left the name empty,
@@ -44,5 +45,5 @@ int imagePreview(const char *path, rasterDef *preview);
 int fileFilterMatch(const char *filter, const char *name);
 
 // Tests: frees what a failed test left, the result buffers too, and forgets
-// the dialog.
+// the dialog and its folder (the next opening starts at the current one).
 void fileSelectDialogReset();

@@ -301,23 +301,33 @@ static void restoreUnder(graphObjDef *m, const menuRectDef &r)
 
 // ---- opening and closing ----
 
+static void closeLevel(graphObjDef *p);
+
 static void closeSub(graphObjDef *m)
 {
   graphObjDef *s = openSubOf(m);
   m->menu.openSub = -1;
   if (s)
-    popupMenuClose(s);
+    closeLevel(s);
+}
+
+// Closes one level and the submenus below it.
+static void closeLevel(graphObjDef *p)
+{
+  closeSub(p);
+  if (selectOwnWindow(p))
+    restoreUnder(p, popupRect(p));
+  p->menu.openSub = -1;
+  p->menu.isOpen = 0;
 }
 
 void popupMenuClose(popupMenuDef *p)
 {
   if (!p)
     return;
-  closeSub(p);
-  if (selectOwnWindow(p))
-    restoreUnder(p, popupRect(p));
-  p->menu.openSub = -1;
-  p->menu.isOpen = 0;
+  closeLevel(p);
+  // However it closed, the next popup swallows its own opening release.
+  popupSwallow = 1;
 }
 
 static void popupOpenAt(graphObjDef *p, int x, int y, int w, int h)
@@ -478,6 +488,25 @@ static int levelMove(graphObjDef *m, const menuRectDef &r, int kind, int x, int 
   return 1;
 }
 
+// A release chooses the item it lands on, whatever the last move left
+// current: the item under the pointer in the deepest level that holds it
+// becomes that level's current one (none over a separator).  m is the top
+// level, r its rectangle.
+static void currentUnderPointer(graphObjDef *m, const menuRectDef &r, int x, int y)
+{
+  graphObjDef *level = levelUnder(m, x, y);
+  menuRectDef lr = level ? popupRect(level) : r;
+  if (!level) {
+    if (!rectContains(r, x, y))
+      return;
+    level = m;
+  }
+  if (itemCount(level) == 0)
+    return;
+  int row = rowAt(level, lr.y, y);
+  level->menu.current = level->menu.items[row].label ? row : -1;
+}
+
 // A release on an item that carries a submenu opens that submenu, or leaves
 // it open, instead of closing the menu: the item has nothing to fire and the
 // user who clicks it wants its choices.  m is the top level, r its
@@ -541,7 +570,10 @@ int menuEvent(int kind, int x, int y, int key, graphObjDef *w)
   menuRectDef drop = dropRect(w);
   if (kind == ZVEV_DRAG || kind == ZVEV_MOVE)
     return levelMove(w, drop, kind, x, y, key, repaintDrop);
-  if (kind != ZVEV_LEFT_UP || releaseOpensSubmenu(w, drop, x, y))
+  if (kind != ZVEV_LEFT_UP)
+    return 1;
+  currentUnderPointer(w, drop, x, y);
+  if (releaseOpensSubmenu(w, drop, x, y))
     return 1;
   w->menu.isOpen = 0;
   if (openSubOf(w)) {
@@ -568,7 +600,6 @@ int popupMenuEvent(int kind, int x, int y, int key, popupMenuDef *p)
     return 1;
   if (escapeKey(kind, key)) {
     popupMenuClose(p);
-    popupSwallow = 1;
     return 1;
   }
   menuRectDef r = popupRect(p);
@@ -576,6 +607,7 @@ int popupMenuEvent(int kind, int x, int y, int key, popupMenuDef *p)
     return levelMove(p, r, kind, x, y, key, repaintPopup);
   if (kind != ZVEV_LEFT_UP && kind != ZVEV_RIGHT_UP)
     return 1;
+  currentUnderPointer(p, r, x, y);
   if (releaseOpensSubmenu(p, r, x, y)) {
     popupSwallow = 0;  // the next release outside closes
     return 1;
@@ -583,21 +615,18 @@ int popupMenuEvent(int kind, int x, int y, int key, popupMenuDef *p)
   if (openSubOf(p)) {
     graphObjDef *level = levelUnder(p, x, y);
     popupMenuClose(p);
-    popupSwallow = 1;
     return level ? fireCurrent(level) : 1;
   }
   int current = p->menu.current;
   if (rectContains(r, x, y) && validItem(p, current) && p->menu.items[current].callback &&
       p->menu.items[current].kind != MENU_GREYED) {
     popupMenuClose(p);
-    popupSwallow = 1;
     return p->menu.items[current].callback(p);
   }
   if (popupSwallow) {
     popupSwallow = 0;
   } else {
     popupMenuClose(p);
-    popupSwallow = 1;
   }
   return 1;
 }
@@ -778,6 +807,7 @@ int menuBarEvent(int kind, int x, int y, int key, graphObjDef *b)
   if (chainContains(open, dropRect(open), x, y)) {
     if (!release)
       return menuEvent(kind, x, y, key, open);
+    currentUnderPointer(open, dropRect(open), x, y);
     // A left release on an item with a submenu keeps the bar's session.
     if (kind == ZVEV_LEFT_UP && releaseOpensSubmenu(open, dropRect(open), x, y)) {
       barSwallow = 0;

@@ -12,7 +12,7 @@
 // it open) and keeps the menu open.  Every open drop-down, popup and submenu saves the
 // window pixels under it when it opens and puts them back when it closes.
 // Escape closes an open drop-down or popup with its submenus; menus take no
-// other key.
+// other key.  A release fires the item it lands on, moved over or not.
 //
 // Module state: two swallow flags (menu bars, popups), each set when a menu
 // opens so that the release ending the opening click leaves it open.
@@ -67,7 +67,9 @@ void menuPopup(int x, int y, popupMenuDef *p);
 // Closes the open submenu, the drop-down (pixels put back) and repaints the
 // title.
 void menuClose(graphObjDef *menu);
-// Closes the open submenu first, puts the pixels under p back, isOpen 0.
+// Closes the open submenu first, puts the pixels under p back, isOpen 0;
+// the next popup swallows its opening release again, whether p closed on
+// an event or was closed by code.
 void popupMenuClose(popupMenuDef *p);
 // popupMenuDraw and popupMenuEvent (graphobj.h) are defined here.
 
