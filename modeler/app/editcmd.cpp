@@ -437,7 +437,10 @@ static void reinitObject(modObjDef *obj)
   obj3dDef *mesh = &obj->mesh;
   modObjPlaneMarkDef plane;
   modObjPlaneMark(obj, &plane);
+  modObjEditDef edit;
+  modObjEditBegin(&edit, &modDoc, obj);
   obj3dCleanUp(mesh);
+  modObjEditEnd(&edit);
   modObjPlaneFollow(obj, &plane);
   if (rebuildEdgesWanted(obj)) {
     memFree(mesh->edges);

@@ -134,7 +134,10 @@ int mnuEffectMergeVertices(graphObjDef *)
     forEachSelectedObject([distance](modObjDef *o) {
       modObjPlaneMarkDef plane;
       modObjPlaneMark(o, &plane);
+      modObjEditDef edit;
+      modObjEditBegin(&edit, &modDoc, o);
       obj3dMergeShortEdges(&o->mesh, distance);
+      modObjEditEnd(&edit);
       modObjPlaneFollow(o, &plane);
       selectionRepointFaces(o);
       csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &o->def);

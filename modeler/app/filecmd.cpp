@@ -299,8 +299,9 @@ int fileLoadPath(const char *path)
   modDoc.fileName = memStrdup(p.c_str());
   fileMarkSaved();
   updateRecentFiles(p.c_str());
-  // A message of an earlier failed load no longer holds.
-  setStatusText("");
+  // A message of an earlier failed load no longer holds; what the reader
+  // dropped to load the rest is said instead.
+  setStatusText(appSceneFile.loadMessage ? appSceneFile.loadMessage() : "");
   redrawStatusLine();
   clearTopBarButton();
   modDoc.toolId = TOOL_OBJ_SELECT;

@@ -21,7 +21,8 @@ struct appSceneFileDef {
   int (*save)(modDocDef *scene, const char *path);
   // Draws the file's icon into the 100 x 100 preview; 1 when drawn.
   int (*iconRead)(const char *path, rasterDef *target);
-  // Why the last load failed.
+  // Why the last load failed; after a success, what it dropped ("" for
+  // nothing).
   const char *(*loadMessage)();
 };
 extern appSceneFileDef appSceneFile;

@@ -20,6 +20,7 @@
 #include "modobj.h"
 #include "obj3do.h"
 #include "objfile.h"
+#include "paths.h"
 #include "polysplit.h"
 #include "read3ds.h"
 #include "readlwo.h"
@@ -263,6 +264,34 @@ static void addMeshList(const std::string &path, listDef **meshes, listDef **nam
   logPrintInt("import %d objects", n);
 }
 
+// A file a reader refused: the status line says why, as a failed scene
+// load does ("Import <format> : <reason>"), so that the refusal does not look
+// like nothing happened.  A file that cannot be opened says so, whatever
+// the reader made of it.
+static int importRefused(const char *format, const std::string &path, const char *why)
+{
+  FILE *f = fileOpen(path.c_str(), "rb");
+  if (f)
+    fclose(f);
+  std::string msg = std::string("Import ") + format + " : " + (f ? why : "Cannot open file.");
+  logPrintStr("%s", msg.c_str());
+  resetStatusProgress();
+  setStatusText(msg.c_str());
+  redrawStatusLine();
+  return 1;
+}
+
+static const char *read3dsReason(int code)
+{
+  switch (code) {
+  case READ3DS_CANNOT_OPEN: return "Cannot open file.";
+  case READ3DS_NOT_3DS: return "Not a 3DS file.";
+  case READ3DS_SHORT: return "Damaged file: a chunk runs past its data.";
+  case READ3DS_MEMORY: return "Not enough memory.";
+  default: return "Damaged file.";
+  }
+}
+
 enum { READ_3DS, READ_VRML, READ_DXF };
 
 static int listImport(const char *filter, const char *logFormat, int reader)
@@ -272,19 +301,31 @@ static int listImport(const char *filter, const char *logFormat, int reader)
     return 1;
   logPrintStr(logFormat, path.c_str());
   listDef *meshes = NULL, *names = NULL;
-  int ok;
+  int ok, code;
+  const char *format, *why;
   switch (reader) {
-  case READ_3DS: ok = import3dsFile(path.c_str(), 1, &meshes, &names) == READ3DS_OK; break;
-  case READ_DXF: ok = importDxfFile(path.c_str(), &meshes, &names, progressLoad) == 1; break;
-  default: ok = importVrmlFile(path.c_str(), &meshes, &names) == 1; break;
+  case READ_3DS:
+    code = import3dsFile(path.c_str(), 1, &meshes, &names);
+    ok = code == READ3DS_OK;
+    format = "3DS";
+    why = read3dsReason(code);
+    break;
+  case READ_DXF:
+    ok = importDxfFile(path.c_str(), &meshes, &names, progressLoad) == 1;
+    format = "DXF";
+    why = "Cannot open file.";
+    break;
+  default:
+    ok = importVrmlFile(path.c_str(), &meshes, &names) == 1;
+    format = "VRML 1.0";
+    why = "Not a VRML file: the first line is not \"#VRML V...\".";
+    break;
   }
   if (!ok) {
     // A damaged 3DS file still hands over what it read whole: nothing of it
     // is kept.
     dropLists(&meshes, &names);
-    resetStatusProgress();
-    redrawStatusLine();
-    return 1;
+    return importRefused(format, path, why);
   }
   addMeshList(path, &meshes, &names);
   return importDone();
@@ -296,15 +337,25 @@ int importDxf(graphObjDef *) { return listImport("*.dxf", "import dxf from file 
 
 enum { READ_3DO, READ_RAW, READ_LWO, READ_MD2, READ_OBJ };
 
-// Reads one mesh; NULL when the reader refused the file (nothing kept).
-// *materials receives the materials a .3do file carries; *name the name a
-// reader gives the object (the caller frees it), else NULL.
-static obj3dDef *readOneMesh(const std::string &path, int reader, listDef **materials, char **name)
+// The format names of the one-mesh readers, for their refusals (ORDER: the
+// reader numbers above).
+static const char *const meshFormats[] = {"3DO", "RAW", "LWO", "MD2", "OBJ"};
+static_assert(sizeof meshFormats / sizeof meshFormats[0] == READ_OBJ + 1, "one name per reader");
+
+// Reads one mesh; NULL when the reader refused the file (nothing kept) and
+// *why says what it found.  *materials receives the materials a .3do file
+// carries; *name the name a reader gives the object (the caller frees it),
+// else NULL.
+static obj3dDef *readOneMesh(const std::string &path, int reader, listDef **materials, char **name,
+                             const char **why)
 {
   const char *p = path.c_str();
   *name = NULL;
-  if (reader == READ_MD2)
+  *why = "Not enough memory.";
+  if (reader == READ_MD2) {
+    *why = "Not an MD2 model (\"IDP2\" version 8), or a damaged one.";
     return md2Load(p, progressLoad);
+  }
   if (reader == READ_OBJ)
     return importObjFile(p, name);
   obj3dDef *m = obj3dNew();
@@ -312,9 +363,18 @@ static obj3dDef *readOneMesh(const std::string &path, int reader, listDef **mate
     return NULL;
   int ok;
   switch (reader) {
-  case READ_3DO: ok = obj3doLoad(p, m, materials) == 1; break;
-  case READ_RAW: ok = rawLoad(p, m, progressLoad) == 1 && m->nbVertices > 0 && m->nbFaces > 0; break;
-  default: ok = lwoLoad(p, m, progressLoad) == 1; break;
+  case READ_3DO:
+    ok = obj3doLoad(p, m, materials) == 1;
+    *why = "Not a 3DO object file, or a damaged one.";
+    break;
+  case READ_RAW:
+    ok = rawLoad(p, m, progressLoad) == 1 && m->nbVertices > 0 && m->nbFaces > 0;
+    *why = "No triangles in the file.";
+    break;
+  default:
+    ok = lwoLoad(p, m, progressLoad) == 1;
+    *why = "Not a LightWave object (\"FORM\" \"LWOB\"), or a damaged one.";
+    break;
   }
   if (!ok) {
     dropMesh(m);
@@ -332,13 +392,12 @@ static int meshImport(const char *filter, const char *logFormat, int reader)
   logPrintStr(logFormat, path.c_str());
   listDef *materials = NULL;
   char *name = NULL;
-  obj3dDef *m = readOneMesh(path, reader, &materials, &name);
+  const char *why = NULL;
+  obj3dDef *m = readOneMesh(path, reader, &materials, &name, &why);
   if (!m) {
     if (name)
       memFree(name);
-    resetStatusProgress();
-    redrawStatusLine();
-    return 1;
+    return importRefused(meshFormats[reader], path, why);
   }
   if (reader == READ_3DO) {
     modObjMergeMaterials(&modDoc, m, materials);
@@ -366,7 +425,7 @@ int importHlMdl(graphObjDef *)
     return 1;
   logPrintStr("import hl mdl from file : %s", path.c_str());
   if (!importMdlFile(path.c_str()))
-    return 1;
+    return importRefused("MDL", path, "Not a Half-Life model (\"IDST\" version 10 with bones), or a damaged one.");
   return importDone();
 }
 

@@ -100,13 +100,17 @@ int vtxDel()
     if (!obj)
       continue;
     toMesh(obj);
-    if (!obj3dDeleteVertex(&obj->mesh, v))
+    // Bones, morph targets, projectors and the later records follow.
+    modObjEditDef edit;
+    modObjEditBegin(&edit, &modDoc, obj);
+    int removed = obj3dDeleteVertex(&obj->mesh, v);
+    modObjEditEnd(&edit);
+    if (!removed)
       continue;
     if (isSymmetric(obj))
       for (int k = CSG3D_SYM_A; k <= CSG3D_SYM_C; k++)
         if (obj->def.intParams[k] > v)
           obj->def.intParams[k]--;
-    lowerAbove(modDoc.selection, obj, v);
     geometryChanged(obj);
   }
   keepFirst(0);
@@ -145,9 +149,11 @@ int vtxMerge()
       // k: the record follows the vertex that stays.
       int along = joined(mesh, k, j);
       int gone = along ? k : j, kept = along ? j : k;
+      modObjEditDef edit;
+      modObjEditBegin(&edit, &modDoc, obj);
       obj3dMergeVertices(mesh, k, j);
+      modObjEditEnd(&edit);
       k = kept > gone ? kept - 1 : kept;
-      lowerAbove(l, obj, gone);
     }
     geometryChanged(obj);
   }

@@ -11,7 +11,7 @@ const draw3dFunc draw3dFaceFuncs[2][DRAW3D_ROW_SIZE] = {
      draw3dFaceTexturePhong, draw3dFaceTransparentTexture, draw3dFaceBump, draw3dFacePoint, draw3dFaceEdge},
     {draw3dFaceNoShadingRaster, draw3dFaceFlatRaster, draw3dFacePhongRaster, draw3dFaceTextureRaster,
      draw3dFaceTextureFlatRaster, draw3dFaceTexturePhongRaster, draw3dFaceTransparentTextureRaster,
-     draw3dFaceFlatRaster, draw3dFaceFlatRaster, draw3dFacePhongRaster},
+     draw3dFaceBumpRaster, draw3dFacePointRaster, draw3dFaceEdgeRaster},
 };
 
 const char *const draw3dFaceNames[DRAW3D_ROW_SIZE] = {
@@ -31,7 +31,9 @@ const char *const draw3dFuncNames[DRAW3D_FUNC_COUNT] = {
     "draw3dFaceNoShadingRaster", "draw3dFaceFlatRaster",
     "draw3dFacePhongRaster",     "draw3dFaceTextureRaster",
     "draw3dFaceTextureFlatRaster", "draw3dFaceTexturePhongRaster",
-    "draw3dFaceTransparentTextureRaster", "draw3dFaceFillOutline",
+    "draw3dFaceTransparentTextureRaster", "draw3dFaceBumpRaster",
+    "draw3dFacePointRaster",     "draw3dFaceEdgeRaster",
+    "draw3dFaceFillOutline",
     "draw3dFaceSilhouetteRaster", "draw3dFaceColorRaster",
     "draw3dFaceCartoonRaster",
 };
@@ -43,9 +45,10 @@ const draw3dRoutineDef draw3dRoutines[DRAW3D_FUNC_COUNT] = {
     // light, so it draws as the plain texture routine)
     draw3dCanvasNoShading, draw3dCanvasFlat, draw3dCanvasPhong, draw3dCanvasTexture, draw3dCanvasTextureFlat,
     draw3dCanvasTexture, draw3dCanvasTransparent, draw3dCanvasBump, draw3dCanvasPoint, draw3dCanvasEdge,
-    // row 2's own routines
+    // row 2's own routines (bump and point draw flat, edge draws Phong)
     draw3dRasterNoShading, draw3dRasterFlat, draw3dRasterPhong, draw3dRasterTexture,
     draw3dRasterTextureFlat, draw3dRasterTexturePhong, draw3dRasterTransparent,
+    draw3dRasterFlat, draw3dRasterFlat, draw3dRasterPhong,
     // view modes
     draw3dCanvasFillOutline, draw3dRasterSilhouette, draw3dRasterColor, draw3dRasterCartoon,
 };

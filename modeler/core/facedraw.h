@@ -29,7 +29,9 @@ enum draw3dFunc : uint8_t {
   draw3dFaceBump,
   draw3dFacePoint,
   draw3dFaceEdge,
-  // row 2's own routines (columns 7 and 8 repeat the flat, 9 the Phong routine)
+  // row 2's own routines; columns 7 and 8 draw with the flat code, 9 with
+  // the Phong code, but keep identities of their own so that each face's
+  // kind survives a save under either row
   draw3dFaceNoShadingRaster,
   draw3dFaceFlatRaster,
   draw3dFacePhongRaster,
@@ -37,6 +39,9 @@ enum draw3dFunc : uint8_t {
   draw3dFaceTextureFlatRaster,
   draw3dFaceTexturePhongRaster,
   draw3dFaceTransparentTextureRaster,
+  draw3dFaceBumpRaster,
+  draw3dFacePointRaster,
+  draw3dFaceEdgeRaster,
   // view-mode routines, picked by the pipeline's constant picks, in no row
   draw3dFaceFillOutline,
   draw3dFaceSilhouetteRaster,
@@ -82,9 +87,9 @@ void obj3dSetDrawRow(obj3dDef *mesh, int mode);
 int draw3dFuncToIndex(draw3dFunc f);
 // Scene files: row 1's routine of index 0..9, draw3dFaceFlat for any other.
 draw3dFunc draw3dFuncFromIndex(int index);
-// The kind index 0..9 of f: its first column in row 1, then in row 2; -1 for a
-// routine in neither row (the view modes).  Faces drawn alike in either row
-// share their kind.
+// The kind index 0..9 of f: its column in row 1, then in row 2; -1 for a
+// routine in neither row (the view modes).  Every identity of a row stands
+// in one column only, so a face keeps its kind through either row.
 int draw3dFuncKind(draw3dFunc f);
 // C-source export: the name of f's first kind index in row 1, then row 2;
 // "draw3dFaceNoShading" for a routine in neither row.

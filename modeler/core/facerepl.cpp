@@ -189,6 +189,63 @@ static int shiftIndex(const std::vector<int> &below, int v)
   return v - below[v < n ? v : n];
 }
 
+// ---- Vertex traces ------------------------------------------------------------------
+
+// The innermost running trace; each holds the one begun before it.
+static obj3dVertexTraceDef *traces = NULL;
+
+int obj3dVertexTraceBegin(obj3dVertexTraceDef *trace, const obj3dDef *mesh)
+{
+  trace->mesh = NULL;
+  trace->nbOld = 0;
+  trace->outer = NULL;
+  trace->to = (int *)memAlloc((mesh->nbVertices > 0 ? mesh->nbVertices : 1) * (int64_t)sizeof(int));
+  if (!trace->to)
+    return 0;
+  trace->nbOld = mesh->nbVertices;
+  for (int v = 0; v < mesh->nbVertices; v++)
+    trace->to[v] = v;
+  trace->mesh = mesh;
+  trace->outer = traces;
+  traces = trace;
+  return 1;
+}
+
+void obj3dVertexTraceEnd(obj3dVertexTraceDef *trace)
+{
+  if (!trace->mesh)
+    return;
+  assert(traces == trace && "vertex traces end in the reverse order of their start");
+  traces = trace->outer;
+  trace->mesh = NULL;
+  trace->outer = NULL;
+}
+
+void obj3dVertexTraceFree(obj3dVertexTraceDef *trace)
+{
+  obj3dVertexTraceEnd(trace);
+  coreFree(trace->to);
+  trace->to = NULL;
+  trace->nbOld = 0;
+}
+
+void obj3dVertexTraceReset() { traces = NULL; }
+
+// keep and below describe one removal from obj (below as compactPoints
+// gives it): every trace of obj follows it.
+static void tracesFollow(const obj3dDef *obj, const uint8_t *keep, const std::vector<int> &below)
+{
+  for (obj3dVertexTraceDef *t = traces; t; t = t->outer) {
+    if (t->mesh != obj)
+      continue;
+    for (int i = 0; i < t->nbOld; i++) {
+      int v = t->to[i];
+      if (v >= 0)
+        t->to[i] = keep[v] ? shiftIndex(below, v) : -1;
+    }
+  }
+}
+
 int topoRemoveVertices(obj3dDef *obj, const uint8_t *keep)
 {
   std::vector<int> below;
@@ -196,6 +253,7 @@ int topoRemoveVertices(obj3dDef *obj, const uint8_t *keep)
     return 0;
   if (below.back() == 0)
     return 1;
+  tracesFollow(obj, keep, below);
   for (int i = 0; i < obj->nbFaces; i++) {
     face3dDef *f = &obj->faces[i];
     for (int k = 0; k < f->nbPoints && f->vertexIndexes; k++)

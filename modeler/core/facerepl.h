@@ -82,3 +82,26 @@ obj3dDef *obj3dCleanUp(obj3dDef *mesh);
 // leave the table (not freed) and the used ones move down in their order,
 // every face's four indices renumbered.
 void obj3dCompactTextures(obj3dDef *mesh);
+
+// ---- Following vertex numbers ---------------------------------------------------
+// A caller that keeps vertex indices of its own (bones, morph targets,
+// selections) starts a trace on a mesh before a topology operation and
+// ends it after: meanwhile every removal of vertices from that mesh
+// (deleting, merging, collapsing, the clean-up) is composed into the trace,
+// so to[v] says where old vertex v went.  Vertices appended meanwhile are
+// not in it.  Traces nest (an operation inside another's trace); each ends
+// before the one begun before it.
+struct obj3dVertexTraceDef {
+  const obj3dDef *mesh;         // the mesh followed; NULL once ended
+  int nbOld;                    // its vertex count when the trace began
+  int *to;                      // owned: old index -> index now, -1 once removed
+  obj3dVertexTraceDef *outer;   // the trace running when this one began
+};
+// Identity over the mesh's vertices.  0 when memory runs out: the trace then
+// follows nothing and to is NULL.
+int obj3dVertexTraceBegin(obj3dVertexTraceDef *trace, const obj3dDef *mesh);
+// Stops following; to stays until obj3dVertexTraceFree.
+void obj3dVertexTraceEnd(obj3dVertexTraceDef *trace);
+void obj3dVertexTraceFree(obj3dVertexTraceDef *trace);
+// Tests: forgets every running trace.
+void obj3dVertexTraceReset();

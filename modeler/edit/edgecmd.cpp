@@ -15,6 +15,7 @@
 #include "edgextrudw.h"
 #include "facediv.h"
 #include "inputdlg.h"
+#include "modobj.h"
 #include "msgdlg.h"
 #include "reqlimit.h"
 #include "triangul.h"
@@ -146,7 +147,11 @@ int edgeRm()
   if (e) {
     int a = e->vertex0, b = e->vertex1;
     edgeLogVector("edge: remove edge, nu vertices=", (float)a, (float)b, 0.0f);
+    // The two faces become one: projectors follow the faces after it.
+    modObjEditDef edit;
+    modObjEditBegin(&edit, &modDoc, obj);
     obj3dRemoveEdge(&obj->mesh, a, b);
+    modObjEditEnd(&edit);
     obj3dSmoothByGroup(&obj->mesh);
     edgeMakeMesh(obj);
   }

@@ -3,13 +3,16 @@
 #include "modobj.h"
 
 #include <ctype.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "moddoc.h"
 #include "morph.h"
+#include "projrec.h"
 #include "scenemat.h"
 #include "sceneint.h"
 #include "skeleton.h"
@@ -122,6 +125,7 @@ void modObjReplaceMesh(modDocDef *doc, modObjDef *obj, obj3dDef *mesh)
   sceneMeshRelease(&obj->mesh);
   sceneMeshMoveIn(&obj->mesh, mesh);
   meshSettle(doc, obj);
+  modObjDropOutsideMesh(obj);
 }
 
 // The deep copy under name (NULL: the source's).
@@ -225,6 +229,114 @@ int modObjFree(modObjDef *obj)
 void modObjFreeItem(void *obj)
 {
   modObjFree((modObjDef *)obj);
+}
+
+// ---- Following an edit of the mesh -------------------------------------------------
+
+// The one place where what points into the mesh follows its vertices: to
+// (NULL: unchanged numbers) maps the nbOld vertices the edit began with.
+static void followVertices(modDocDef *doc, modObjDef *obj, const int *to, int nbOld)
+{
+  int n = obj->mesh.nbVertices;
+  boneTreeRenumber(obj->skeleton, to, nbOld, n);
+  for (int i = 0; i < obj->morphCount && obj->morphs; i++)
+    morphTargetRenumber(obj->morphs[i], to, nbOld, n);
+  if (!doc || doc->selKind != SEL_VERTICES)
+    return;
+  for (listDef *l = doc->selection; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    if (s->object != obj)
+      continue;
+    int v = s->index;
+    if (to)
+      v = v >= 0 && v < nbOld ? to[v] : -1;
+    s->index = v >= 0 && v < n ? v : -1;
+  }
+}
+
+// And its faces: from[j] is the face of the edit's start that face j was
+// made from (-1 for a new face, NULL: unchanged numbers).  A covered list
+// keeps its order of faces now.
+static void followFaces(modObjDef *obj, const int *from, int nbOld)
+{
+  int n = obj->mesh.nbFaces;
+  for (int i = 0; i < obj->projectorCount && obj->projectors; i++) {
+    txtProjDef *p = obj->projectors[i];
+    if (!p || !p->faces)
+      continue;  // NULL covers every face, whatever their number
+    std::vector<uint8_t> covered((size_t)(from ? nbOld : n), 0);
+    for (int k = 0; k < p->faceCount; k++)
+      if (p->faces[k] >= 0 && p->faces[k] < (int)covered.size())
+        covered[p->faces[k]] = 1;
+    std::vector<int> now;
+    for (int j = 0; j < n; j++) {
+      int o = from ? from[j] : j;
+      if (o >= 0 && o < (int)covered.size() && covered[o])
+        now.push_back(j);
+    }
+    int *faces = (int *)memAlloc((now.empty() ? 1 : (int64_t)now.size()) * (int64_t)sizeof(int));
+    if (!faces) {
+      // Without memory only what no longer exists goes.
+      int kept = 0;
+      for (int k = 0; k < p->faceCount; k++)
+        if (p->faces[k] >= 0 && p->faces[k] < n)
+          p->faces[kept++] = p->faces[k];
+      p->faceCount = kept;
+      continue;
+    }
+    if (!now.empty())
+      memcpy(faces, now.data(), now.size() * sizeof(int));
+    sceneFree(p->faces);
+    p->faces = faces;
+    p->faceCount = (int)now.size();
+  }
+}
+
+void modObjEditBegin(modObjEditDef *edit, modDocDef *doc, modObjDef *obj)
+{
+  edit->doc = doc;
+  edit->obj = obj;
+  obj3dDef *mesh = &obj->mesh;
+  obj3dVertexTraceBegin(&edit->vertices, mesh);
+  edit->nbFaces = mesh->nbFaces;
+  edit->spares = (int *)memAlloc((mesh->nbFaces > 0 ? mesh->nbFaces : 1) * (int64_t)sizeof(int));
+  // A face copied from another (split, fanned, kept by a clean-up) carries
+  // the copy's spare: the origin, 1-based so that a zeroed new face has none.
+  for (int i = 0; edit->spares && i < mesh->nbFaces; i++) {
+    edit->spares[i] = mesh->faces[i].spare;
+    mesh->faces[i].spare = i + 1;
+  }
+}
+
+void modObjEditEnd(modObjEditDef *edit)
+{
+  modObjDef *obj = edit->obj;
+  obj3dDef *mesh = &obj->mesh;
+  obj3dVertexTraceEnd(&edit->vertices);
+  followVertices(edit->doc, obj, edit->vertices.to, edit->vertices.nbOld);
+  obj3dVertexTraceFree(&edit->vertices);
+  if (!edit->spares) {
+    followFaces(obj, NULL, 0);
+    return;
+  }
+  std::vector<int> from((size_t)mesh->nbFaces);
+  for (int j = 0; j < mesh->nbFaces; j++) {
+    face3dDef *f = &mesh->faces[j];
+    int o = f->spare - 1;
+    from[j] = o >= 0 && o < edit->nbFaces ? o : -1;
+    f->spare = from[j] >= 0 ? edit->spares[from[j]] : 0;
+  }
+  followFaces(obj, from.data(), edit->nbFaces);
+  sceneFree(edit->spares);
+  edit->spares = NULL;
+}
+
+void modObjDropOutsideMesh(modObjDef *obj)
+{
+  if (!obj)
+    return;
+  followVertices(NULL, obj, NULL, 0);
+  followFaces(obj, NULL, 0);
 }
 
 void modObjRemoveBone(modObjDef *obj, boneDef *bone)

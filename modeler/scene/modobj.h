@@ -8,6 +8,7 @@
 #pragma once
 
 #include "csg3d.h"
+#include "facerepl.h"
 #include "list.h"
 #include "obj3d.h"
 #include "plane.h"
@@ -78,6 +79,34 @@ void modObjFreeItem(void *obj);
 // vertices (i13..i15) are not in its mesh, or span no plane, gives a plain
 // copy of the mesh instead of a mirrored one.  The caller owns the result.
 obj3dDef *modObjGetMesh(modObjDef *obj, int sdsLevel);
+// ---- Following an edit of the mesh ----
+// What points into an object's mesh by index follows every command that
+// removes, merges or renumbers its vertices or faces, through these two
+// calls around the edit of obj->mesh:
+//   modObjEditDef e;
+//   modObjEditBegin(&e, doc, obj);  ... the topology operations ...
+//   modObjEditEnd(&e);
+// Bone weights and morph target entries of a removed vertex go, the others
+// name the vertex's new number; a projector that covers a list of faces
+// covers the faces made from them; the document's vertex selection records
+// of the object name their vertex's new number (-1 for a removed one).
+// Meanwhile each face's spare holds where it came from; the end puts the
+// values back.  Edits nest.  Without memory for the maps the edit goes on
+// and modObjEditEnd drops only what lies outside the mesh.
+struct modObjEditDef {
+  modDocDef *doc;
+  modObjDef *obj;
+  obj3dVertexTraceDef vertices;   // the mesh's vertices through the edit
+  int nbFaces;                    // faces at the start
+  int *spares;                    // owned: their spare values at the start, or NULL
+};
+void modObjEditBegin(modObjEditDef *edit, modDocDef *doc, modObjDef *obj);
+void modObjEditEnd(modObjEditDef *edit);
+// After the mesh was replaced by one whose numbering says nothing of the
+// old one's: bone weights, morph entries and projector faces that lie
+// outside the mesh are dropped, so the object saves a file that reads back.
+void modObjDropOutsideMesh(modObjDef *obj);
+
 // Removes a bone of the object's skeleton (not its root): first the joints
 // that name it in every keyframe of the object's sequences, so none is left
 // pointing at the freed bone.

@@ -333,7 +333,10 @@ void modObjDropMissingRefs(modObjDef *obj)
 {
   if (!obj)
     return;
+  modObjEditDef edit;
+  modObjEditBegin(&edit, NULL, obj);
   obj3dCleanUp(&obj->mesh);
+  modObjEditEnd(&edit);
   dropMissing(obj);
 }
 

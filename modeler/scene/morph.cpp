@@ -5,6 +5,25 @@
 
 #include "sceneint.h"
 
+int morphTargetRenumber(morphTargetDef *target, const int *to, int nbOld, int nbVertices)
+{
+  if (!target)
+    return 0;
+  int kept = 0;
+  for (int i = 0; i < target->count; i++) {
+    int v = target->indices[i];
+    if (to)
+      v = v >= 0 && v < nbOld ? to[v] : -1;
+    if (v < 0 || v >= nbVertices)
+      continue;
+    target->indices[kept] = v;
+    target->deltas[kept++] = target->deltas[i];
+  }
+  int dropped = target->count - kept;
+  target->count = kept;
+  return dropped;
+}
+
 morphTargetDef *morphTargetDup(const morphTargetDef *target)
 {
   if (!target)

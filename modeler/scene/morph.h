@@ -42,6 +42,10 @@ int morphTargetWrite(FILE *f, const morphTargetDef *target);
 // then emptied.
 int morphTargetRead(FILE *f, chunkHeaderDef *h, morphTargetDef *target);
 
+// The target follows a renumbering of the mesh's vertices as boneTreeRenumber
+// does: an entry whose vertex went (or lies outside the mesh) is dropped
+// with its delta.  The number dropped.
+int morphTargetRenumber(morphTargetDef *target, const int *to, int nbOld, int nbVertices);
 // Deep copy (weight 0); NULL gives NULL, as does running out of memory.
 morphTargetDef *morphTargetDup(const morphTargetDef *target);
 // Frees name, icon, arrays and record; NULL accepted.

@@ -62,6 +62,14 @@ uint8_t byteOf(float v)
   return (uint8_t)(truncInt(v) & 255);
 }
 
+// A colour component 0..1 as the nearest of 0..255 (in 8 bits like byteOf):
+// written as x / 255 with six decimals it reads back just short of x, which
+// truncating would lower by one at every trip through the file.
+uint8_t colourByteOf(float v)
+{
+  return byteOf(floorf(v * 255.0f + 0.5f));
+}
+
 void freeMap(objMapDef *m)
 {
   if (m->file)
@@ -221,7 +229,7 @@ int importMtlFile(const char *path, listDef **materials, int *nextIndex)
       sscanf(line + 2, "%f %f %f", &c[0], &c[1], &c[2]);
       uint8_t *dst = line[1] == 'a' ? mat->ambient : line[1] == 'd' ? mat->diffuse : mat->specular;
       for (int i = 0; i < 3; i++)
-        dst[i] = byteOf(c[i] * 255.0f);
+        dst[i] = colourByteOf(c[i]);
     } else if (starts(line, "Ns")) {
       float v = 0;
       sscanf(line + 2, "%f", &v);

@@ -8,7 +8,9 @@
 // Files that a model names (mtllib, maps) are looked for beside the file that
 // names them (xchResolveModelFile).  Lines are read up to 511 characters (the
 // rest of a longer line is read as a line of its own); a last line without
-// its line end is not used.  CR LF and LF are both line ends.
+// its line end is used like any other.  CR LF, LF and a lone CR are line
+// ends.  Colours (Ka, Kd, Ks) are rounded to the nearest of 0..255, so our
+// own files give back the colours they were written from.
 #pragma once
 
 #include <stdio.h>

@@ -344,9 +344,11 @@ void applyGroups(reader3dsDef *r)
       rawMaterialDef *rm = mat->material;
       if (!face3dSetMaterial(fc, rm))
         fail(r, READ3DS_MEMORY);  // no slot left: the face keeps the default
-      fc->red = rm->ambient[0];
-      fc->green = rm->ambient[1];
-      fc->blue = rm->ambient[2];
+      // The face shows the material's own colour, the diffuse one (the
+      // ambient one of most files is a dark grey).
+      fc->red = rm->diffuse[0];
+      fc->green = rm->diffuse[1];
+      fc->blue = rm->diffuse[2];
       fc->colorIndex = colorIndexNearest((uint32_t)(fc->red << 16 | fc->green << 8 | fc->blue));
       face3dSetLevels(fc, (rm->ambient[0] + rm->ambient[1] + rm->ambient[2]) / 3,
                       (rm->diffuse[0] + rm->diffuse[1] + rm->diffuse[2]) / 3,

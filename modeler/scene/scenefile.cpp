@@ -34,10 +34,35 @@
 #include "texture.h"
 
 static const char *loadMessage = "";
+// What the load in progress dropped; the message of a load that succeeded.
+static std::string loadWarning;
 
 const char *sceneLoadMessage()
 {
   return loadMessage;
+}
+
+// An object's bones named vertices its mesh does not have.
+static void droppedWarning(const modObjDef *obj, int dropped)
+{
+  char text[600];
+  snprintf(text, sizeof text, "Object %.512s: %d bone weights outside its mesh were dropped.",
+           obj->def.name ? obj->def.name : "", dropped);
+  logPrintStr("load warning : %s", text);
+  if (!loadWarning.empty())
+    loadWarning += " ";
+  loadWarning += text;
+}
+
+// A scene file whose chunks do not fit in it (cut short, or a length that
+// runs past its container).
+static void sizesError(const modDocDef *scene, FILE *f)
+{
+  int64_t inFile = chunkFileRemaining(f);
+  logPrintInt("####ERROR : load read %d instaed of 8", (int)(inFile < 8 ? inFile : 8));
+  if (scene->developer)
+    warningDialog("LOAD ERROR", "Error in read chunks' sizes.", "Ok", NULL, NULL);
+  loadMessage = "Error in read chunks' sizes.";
 }
 
 // ---- Texture names -----------------------------------------------------------
@@ -486,7 +511,7 @@ int edtObj3dChunkSize(modDocDef *scene, modObjDef *obj)
   int size = dwordChunkSize() + 12 + def + 12 + mesh + 12 + 3 * (vec3dChunkSize() + 24);
   if (obj->skeleton) {
     boneTreeNumber(obj->skeleton);
-    size += boneChunkSize(obj->skeleton) + 12 + sequenceListChunkSize(&obj->sequences) + 12;
+    size += boneChunkSize(obj->skeleton, obj->mesh.nbVertices) + 12 + sequenceListChunkSize(&obj->sequences) + 12;
   }
   for (int i = 0; i < obj->morphCount && obj->morphs; i++)
     if (obj->morphs[i])
@@ -513,7 +538,7 @@ int edtObj3dWrite(FILE *f, modDocDef *scene, modObjDef *obj, int key)
   if (ok && obj->skeleton) {
     // Keyframes name bones by their pre-order numbers.
     boneTreeNumber(obj->skeleton);
-    ok = boneChunkWrite(f, obj->skeleton) && sequenceListChunkWrite(f, &obj->sequences);
+    ok = boneChunkWrite(f, obj->skeleton, obj->mesh.nbVertices) && sequenceListChunkWrite(f, &obj->sequences);
   }
   for (int i = 0; ok && i < obj->morphCount && obj->morphs; i++)
     if (obj->morphs[i])
@@ -637,8 +662,13 @@ static int edtObj3dRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, modObjDef 
       return 0;
     left -= (int64_t)sub.length + 12;
   }
-  // Bones may only name vertices of the object's own mesh.
-  return boneTreeIndicesValid(obj->skeleton, obj->mesh.nbVertices);
+  // Bones may only name vertices of the object's own mesh; weights naming
+  // others (files of a build that kept them after deleting vertices) are
+  // dropped and the rest of the object loads.
+  int dropped = boneTreeRenumber(obj->skeleton, NULL, 0, obj->mesh.nbVertices);
+  if (dropped)
+    droppedWarning(obj, dropped);
+  return 1;
 }
 
 // ---- The document ------------------------------------------------------------
@@ -779,6 +809,17 @@ static int addPending(listDef **pending, sceneLightDef *light, cameraDef *camera
   return 1;
 }
 
+// Every list keeps the order it was written in, so a load followed by a
+// save writes the same file.  Materials go before the built-in two, which
+// the document keeps at the end of its list.
+static int materialAddRead(listDef **materials, rawMaterialDef *m)
+{
+  listDef **at = materials;
+  while (*at && !builtIn((rawMaterialDef *)(*at)->item))
+    at = &(*at)->next;
+  return listAdd(at, m);
+}
+
 // Reads one chunk of the document; 0 on a bad one.
 static int edit3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, listDef **names, listDef **keys,
                          listDef **pending)
@@ -803,7 +844,7 @@ static int edit3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, listDef
       sceneFree(t);
       return 0;
     }
-    listAdd(&scene->textures, t);
+    listAppend(&scene->textures, t);
     return 1;
   }
   if (chunkIs(sub, "rawmat3d") || chunkIs(sub, "extmat  ")) {
@@ -812,7 +853,7 @@ static int edit3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, listDef
       sceneFree(m);
       return 0;
     }
-    listAdd(&scene->materials, m);
+    materialAddRead(&scene->materials, m);
     return 1;
   }
   if (chunkIs(sub, "matendls")) {
@@ -828,7 +869,7 @@ static int edit3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, listDef
       lightFree(l);
       return 0;
     }
-    listAdd(&scene->lights, l);
+    listAppend(&scene->lights, l);
     return 1;
   }
   if (chunkIs(sub, "modlrli ")) {
@@ -838,7 +879,7 @@ static int edit3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, listDef
       lightFree(l);
       return 0;
     }
-    listAdd(&scene->lights, l);
+    listAppend(&scene->lights, l);
     return addPending(pending, l, NULL, key);
   }
   if (chunkIs(sub, "modlrcam")) {
@@ -848,7 +889,7 @@ static int edit3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, listDef
       cameraFree(c);
       return 0;
     }
-    listAdd(&scene->cameras, c);
+    listAppend(&scene->cameras, c);
     return addPending(pending, NULL, c, key);
   }
   if (chunkIs(sub, "camera3d")) {
@@ -894,11 +935,7 @@ int edit3dRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, listDef **names)
   chunkHeaderDef sub;
   while (ok && left > 0) {
     if (!chunkHeaderRead(f, &sub, left)) {
-      int64_t inFile = chunkFileRemaining(f);
-      logPrintInt("####ERROR : load read %d instaed of 8", (int)(inFile < 8 ? inFile : 8));
-      if (scene->developer)
-        warningDialog("LOAD ERROR", "Error in read chunks' sizes.", "Ok", NULL, NULL);
-      loadMessage = "Error in read chunks' sizes.";
+      sizesError(scene, f);
       ok = 0;
       break;
     }
@@ -1052,6 +1089,7 @@ static void relinkAll(modDocDef *scene, listDef *names)
 int sceneLoad(modDocDef *scene, const char *path)
 {
   loadMessage = "";
+  loadWarning.clear();
   FILE *f = path ? fileOpen(path, "rb") : NULL;
   if (!f) {
     loadMessage = "Cannot open file.";
@@ -1059,8 +1097,14 @@ int sceneLoad(modDocDef *scene, const char *path)
   }
   chunkHeaderDef h;
   if (!chunkHeaderRead(f, &h, chunkFileRemaining(f)) || !chunkIs(&h, "edit3d  ")) {
+    // A file that starts as a scene but is shorter than its chunk says is
+    // one of ours cut short, not a foreign file.
+    char tag[8];
+    if (fseeko(f, 0, SEEK_SET) == 0 && fread(tag, 1, 8, f) == 8 && !memcmp(tag, "edit3d  ", 8))
+      sizesError(scene, f);
+    else
+      loadMessage = "Not a scene file.";
     fclose(f);
-    loadMessage = "Not a scene file.";
     return 0;
   }
   modDocDef *fresh = (modDocDef *)memCalloc(1, sizeof(modDocDef));
@@ -1086,6 +1130,7 @@ int sceneLoad(modDocDef *scene, const char *path)
   }
   sceneMoveInto(scene, fresh);
   memFree(fresh);
+  loadMessage = loadWarning.c_str();
   // The file holds each face's kind; the renderer in use draws it from its row.
   for (listDef *l = scene->objects; l; l = l->next)
     obj3dSetDrawRow(&((modObjDef *)l->item)->mesh, scene->renderer / 8);

@@ -48,14 +48,19 @@ int sceneSave(modDocDef *scene, const char *path);
 // record of its own and moved in only when the whole file read cleanly, so
 // a missing, foreign, truncated or damaged file leaves the scene as it was
 // and gives 0 (sceneLoadMessage says why).  On success 1: a lone object is
-// selected, and a scene without camera gets "Camera00".
+// selected, and a scene without camera gets "Camera00".  Lights, cameras,
+// materials and textures come back in the order they were written (the
+// materials before the two built-in ones), so saving again writes the same
+// bytes.
 int sceneLoad(modDocDef *scene, const char *path);
 // A 64-bit digest of the bytes sceneSave would write for the scene (never
 // 0): two states of a document with the same digest save the same file.
 uint64_t sceneFingerprint(modDocDef *scene);
 // Why the last sceneLoad failed: "Cannot open file.", "Not a scene file.",
-// "Error in read chunks' sizes." or "Bad chunk in scene file."; "" after a
-// success.
+// "Error in read chunks' sizes." (also for a scene file cut short) or "Bad
+// chunk in scene file."  After a success "", or what the reader dropped to
+// load the rest: bone weights naming vertices outside their object's mesh
+// ("Object <name>: <n> bone weights outside its mesh were dropped.").
 const char *sceneLoadMessage();
 // Draws the file's icon, scaled to fit and centred on grey 0x00CCCCCC, into
 // target; 1 when drawn.  Without an icon (or with an empty one) the target

@@ -482,33 +482,67 @@ int boneTreeIndicesValid(const boneDef *root, int nbVertices)
   return !root || indicesValid(root, nbVertices);
 }
 
+int boneTreeRenumber(boneDef *root, const int *to, int nbOld, int nbVertices)
+{
+  if (!root)
+    return 0;
+  int dropped = 0, kept = 0;
+  for (int i = 0; i < root->nbVertices; i++) {
+    int v = root->vertexIndexes[i];
+    if (to)
+      v = v >= 0 && v < nbOld ? to[v] : -1;
+    if (v < 0 || v >= nbVertices) {
+      dropped++;
+      continue;
+    }
+    root->vertexIndexes[kept] = v;
+    root->weights[kept++] = root->weights[i];
+  }
+  root->nbVertices = kept;
+  for (int i = 0; i < root->nbSons && root->sons; i++)
+    dropped += boneTreeRenumber(root->sons[i], to, nbOld, nbVertices);
+  return dropped;
+}
+
+// The weights boneChunkWrite writes: those naming a vertex of the mesh.
+static int writtenWeights(const boneDef *bone, int nbVertices)
+{
+  int n = 0;
+  for (int i = 0; i < bone->nbVertices; i++)
+    n += bone->vertexIndexes[i] >= 0 && bone->vertexIndexes[i] < nbVertices;
+  return n;
+}
+
 // ---- "bone3d  " chunk --------------------------------------------------------
 
 enum { BONE_FIXED_PAYLOAD = 16, BONE_VECTOR_CHUNK = 24 };
 
-int boneChunkSize(const boneDef *bone)
+int boneChunkSize(const boneDef *bone, int nbVertices)
 {
-  int size = stringChunkSize(bone->name) + 4 * BONE_VECTOR_CHUNK + 4 + (8 * bone->nbVertices + 4) + 32 + 112;
+  int size = stringChunkSize(bone->name) + 4 * BONE_VECTOR_CHUNK + 4 + (8 * writtenWeights(bone, nbVertices) + 4) +
+             32 + 112;
   for (int i = 0; i < bone->nbSons && bone->sons; i++)
     if (bone->sons[i])
-      size += boneChunkSize(bone->sons[i]) + 12;
+      size += boneChunkSize(bone->sons[i], nbVertices) + 12;
   return size;
 }
 
-int boneChunkWrite(FILE *f, const boneDef *bone)
+int boneChunkWrite(FILE *f, const boneDef *bone, int nbVertices)
 {
+  int weights = writtenWeights(bone, nbVertices);
   int sons = 0;
   for (int i = 0; i < bone->nbSons && bone->sons; i++)
     sons += bone->sons[i] != NULL;
-  int ok = chunkWriteHeader(f, "bone3d  ", boneChunkSize(bone)) && chunkWriteInt(f, bone->id) &&
+  int ok = chunkWriteHeader(f, "bone3d  ", boneChunkSize(bone, nbVertices)) && chunkWriteInt(f, bone->id) &&
            chunkWriteInt(f, bone->father ? bone->father->id : 0) && chunkWriteInt(f, bone->jointKind) &&
            chunkWriteInt(f, sons) && stringChunkWrite(f, bone->name) && sceneVectorWrite(f, "bonecntr", &bone->center) &&
            sceneVectorWrite(f, "bonexaxe", &bone->xAxis) && sceneVectorWrite(f, "boneyaxe", &bone->yAxis) &&
            sceneVectorWrite(f, "bonezaxe", &bone->zAxis) && chunkWriteHeader(f, "bonelen ", 4) &&
-           chunkWriteFloat(f, bone->length) && chunkWriteHeader(f, "bonepts ", 8 * bone->nbVertices + 4) &&
-           chunkWriteInt(f, bone->nbVertices);
+           chunkWriteFloat(f, bone->length) && chunkWriteHeader(f, "bonepts ", 8 * weights + 4) &&
+           chunkWriteInt(f, weights);
   for (int i = 0; i < bone->nbVertices && ok; i++)
-    ok = chunkWriteInt(f, bone->vertexIndexes[i]) && chunkWriteFloat(f, bone->weights[i]);
+    if (bone->vertexIndexes[i] >= 0 && bone->vertexIndexes[i] < nbVertices)
+      ok = chunkWriteInt(f, bone->vertexIndexes[i]) && chunkWriteFloat(f, bone->weights[i]);
   const float limits[8] = {bone->minTrans, bone->maxTrans, bone->minXRot, bone->maxXRot,
                            bone->minYRot,  bone->maxYRot,  bone->minZRot, bone->maxZRot};
   ok = ok && chunkWriteHeader(f, "boneparm", 32);
@@ -516,7 +550,7 @@ int boneChunkWrite(FILE *f, const boneDef *bone)
     ok = chunkWriteFloat(f, limits[i]);
   for (int i = 0; i < bone->nbSons && bone->sons && ok; i++)
     if (bone->sons[i])
-      ok = boneChunkWrite(f, bone->sons[i]);
+      ok = boneChunkWrite(f, bone->sons[i], nbVertices);
   return ok;
 }
 

@@ -69,14 +69,21 @@ void boneTreeTransform(boneDef *root, const mat3dDef *m);
 obj3dDef *boneMeshNew(const boneDef *bone);
 // 1 when every vertex index of every bone lies in 0 .. nbVertices - 1.
 int boneTreeIndicesValid(const boneDef *root, int nbVertices);
+// Every bone's weights follow a renumbering of the mesh's vertices: index v
+// becomes to[v] (to NULL: v itself), and a weight whose index falls outside
+// 0 .. nbOld - 1 (with to), becomes -1 or falls outside 0 .. nbVertices - 1
+// is dropped, the others keeping their order.  The number dropped.
+int boneTreeRenumber(boneDef *root, const int *to, int nbOld, int nbVertices);
 
 // "bone3d  " payload: int32 id, father's id, jointKind, nbSons; "string  "
 // name; "bonecntr", "bonexaxe", "boneyaxe", "bonezaxe" each holding a
 // "vector3d"; "bonelen " float; "bonepts " int32 n then n (int32 index,
 // float weight); "boneparm" eight float limits; then the sons' "bone3d  ".
-int boneChunkSize(const boneDef *bone);
+// nbVertices is the owning mesh's vertex count: a weight naming a vertex
+// outside it is not written, so the file always reads back.
+int boneChunkSize(const boneDef *bone, int nbVertices);
 // The bone and its sons; 1 when every byte was written.
-int boneChunkWrite(FILE *f, const boneDef *bone);
+int boneChunkWrite(FILE *f, const boneDef *bone, int nbVertices);
 // Fills a zeroed bone from a payload whose header was read, building its
 // sons.  Counts are checked against the payload, a "bonepts " pair count
 // against its length, sons beyond the stated count are skipped and missing

@@ -3,9 +3,11 @@
 // exported as VRML 2.0, one Transform per mesh holding its coordinates,
 // normals and texture coordinates once and one Shape per material group.
 //
-// Tokens are runs of characters between blanks, tabs and line ends ("#"
-// starts a comment to the line end); braces, brackets and commas separate
-// nothing, so "[" must stand apart and "2," is one token (read as 2).
+// Tokens are runs of characters between blanks, tabs, line ends and commas
+// ("#" starts a comment to the line end, also right after a word); braces
+// and brackets are tokens of their own wherever they stand, so "point[" is
+// two tokens and "0,1,2,-1" four numbers.  A word longer than 511
+// characters goes on as the next token.
 #pragma once
 
 #include <stdio.h>

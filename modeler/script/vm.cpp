@@ -1382,7 +1382,9 @@ decode : {
               s->next = code[pc + 1 + sWords];
             }
           }
-          if (sm == S_REG && ((w >> 12) & 15) == VM_FP && room >= 4 &&
+          // Like push[sm], only a plain push is fused: any other destination
+          // mode is the general path's error.
+          if ((w & 15) == VM_DST_REG && sm == S_REG && ((w >> 12) & 15) == VM_FP && room >= 4 &&
               code[pc + 1] == vmInstr(VM_MOV, VM_DST_REG, VM_SRC_REG, VM_FP, VM_SP) && code[pc + 2] >> 16 == VM_STACK) {
             run = &&ENTER;
             s->next = code[pc + 1];

@@ -354,27 +354,40 @@ TEST_F(ImpExpTest, CancelsDamagedFilesAndNoSelectionChangeNothing)
   if (!test1.empty())  // cut inside its objects: what was whole is not kept
     testWriteFile(dir.file("cut.3ds"), testReadFile(test1).substr(0, 3000));
   int materials = listCount(modDoc.materials);
+  // A refused file says why on the status line; a cancelled selector says
+  // nothing.
   struct caseDef {
     int cmd;
     std::string path;
+    const char *status;
   } cases[] = {
-      {CMD_importMd2, dir.file("bad.md2")},     {CMD_importRaw, dir.file("empty.raw")},
-      {CMD_import3do, dir.file("bad.3do")},     {CMD_importHlMdl, dir.file("bad.mdl")},
-      {CMD_importObj, dir.file("none.obj")},    {CMD_importLwo, dir.file("bad.md2")},
-      {CMD_importDxf, dir.file("none.dxf")},    {CMD_importVrml, dir.file("bad.md2")},
-      {CMD_import3ds, dir.file("bad.md2")},     {CMD_import3ds, ""},
-      {CMD_exportSceneObj, ""},
+      {CMD_importMd2, dir.file("bad.md2"), "Import MD2 : Not an MD2 model (\"IDP2\" version 8), or a damaged one."},
+      {CMD_importRaw, dir.file("empty.raw"), "Import RAW : No triangles in the file."},
+      {CMD_import3do, dir.file("bad.3do"), "Import 3DO : Not a 3DO object file, or a damaged one."},
+      {CMD_importHlMdl, dir.file("bad.mdl"),
+       "Import MDL : Not a Half-Life model (\"IDST\" version 10 with bones), or a damaged one."},
+      {CMD_importObj, dir.file("none.obj"), "Import OBJ : Cannot open file."},
+      {CMD_importLwo, dir.file("bad.md2"), "Import LWO : Not a LightWave object (\"FORM\" \"LWOB\"), or a damaged one."},
+      {CMD_importDxf, dir.file("none.dxf"), "Import DXF : Cannot open file."},
+      {CMD_importVrml, dir.file("bad.md2"), "Import VRML 1.0 : Not a VRML file: the first line is not \"#VRML V...\"."},
+      {CMD_importVrml, dir.file("none.wrl"), "Import VRML 1.0 : Cannot open file."},
+      {CMD_import3ds, dir.file("bad.md2"), "Import 3DS : Not a 3DS file."},
+      {CMD_import3ds, "", ""},
+      {CMD_exportSceneObj, "", ""},
   };
   for (const caseDef &c : cases) {
     SCOPED_TRACE(c.path);
     modDoc.toolId = 5;
+    setStatusText("");
     run(c.cmd, c.path);
     EXPECT_EQ(0, objectCount());
     EXPECT_EQ(5, modDoc.toolId);
+    EXPECT_STREQ(c.status, getStatusText());
   }
   if (!test1.empty()) {
     run(CMD_import3ds, dir.file("cut.3ds"));
     EXPECT_EQ(0, objectCount());
+    EXPECT_STREQ("Import 3DS : Damaged file: a chunk runs past its data.", getStatusText());
   }
   EXPECT_EQ(materials, listCount(modDoc.materials));
   struct stat st;

@@ -14,6 +14,10 @@
 #include "csg3d.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "morph.h"
+#include "scenefile.h"
+#include "skeleton.h"
+#include "vtxtbx.h"
 #include "vtxtools.h"
 
 namespace {
@@ -194,6 +198,68 @@ TEST_F(VtxWiredTest, GizmosInDrawModes0And3)
     pixel({0, 0, -10}, &cx, &cy);
     uikitExpectGolden(key(), c.golden, cx - 20, hy - 20, hx - cx + 40, cy - hy + 40, "app");
   }
+  appShutdown();
+}
+
+// What names the box's vertices by number follows the vertex commands: a
+// skinned box with a vertex deleted saves, loads and keeps its bones, each
+// weight on the vertex it was on; morph entries follow (the deleted
+// vertex's goes).
+TEST_F(VtxWiredTest, DeletingAVertexKeepsBonesAndMorphsOnTheirVertices)
+{
+  startInVertexMode();
+  obj3dDef *mesh = &obj->mesh;
+  ASSERT_EQ(8, mesh->nbVertices);
+  obj->skeleton = boneNewRoot(mesh);
+  ASSERT_TRUE(obj->skeleton);
+  ASSERT_EQ(8, obj->skeleton->nbVertices);
+  float weightOf[8];
+  for (int i = 0; i < 8; i++) {
+    obj->skeleton->weights[i] = weightOf[obj->skeleton->vertexIndexes[i]] = 0.1f * (float)(i + 1);
+  }
+  morphTargetDef *morph = morphTargetNew(NULL, "lift");
+  for (int v : {2, 6, 7}) {
+    vec3dDef d = {0, 0, (float)v};
+    morphTargetAddVertex(morph, v, &d);
+  }
+  obj->morphs = (morphTargetDef **)memCalloc(1, sizeof(morphTargetDef *));
+  obj->morphs[0] = morph;
+  obj->morphCount = 1;
+
+  selectionClear(&modDoc);
+  selectionDef *s = selectionNew(obj);
+  s->index = 2;
+  listAdd(&modDoc.selection, s);
+  vtxDel();
+  ASSERT_EQ(7, mesh->nbVertices);
+  // Old vertex v > 2 is now v - 1.
+  auto old = [](int v) { return v < 2 ? v : v + 1; };
+  auto expectBones = [&](const modObjDef *o, const char *when) {
+    SCOPED_TRACE(when);
+    ASSERT_TRUE(o->skeleton);
+    const boneDef *b = o->skeleton;
+    ASSERT_EQ(7, b->nbVertices);
+    for (int i = 0; i < b->nbVertices; i++) {
+      int v = b->vertexIndexes[i];
+      ASSERT_TRUE(v >= 0 && v < 7) << v;
+      EXPECT_FLOAT_EQ(weightOf[old(v)], b->weights[i]) << v;
+    }
+    ASSERT_EQ(1, o->morphCount);
+    const morphTargetDef *m = o->morphs[0];
+    ASSERT_EQ(2, m->count);
+    EXPECT_EQ(5, m->indices[0]);
+    EXPECT_FLOAT_EQ(6, m->deltas[0].z);
+    EXPECT_EQ(6, m->indices[1]);
+    EXPECT_FLOAT_EQ(7, m->deltas[1].z);
+  };
+  expectBones(obj, "after the delete");
+
+  std::string file = testTempDir("vtxdelbones") + "/skinned.3de";
+  ASSERT_TRUE(sceneSave(&modDoc, file.c_str()));
+  ASSERT_TRUE(sceneLoad(&modDoc, file.c_str()));
+  EXPECT_STREQ("", sceneLoadMessage());  // nothing had to be dropped
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  expectBones((modObjDef *)modDoc.objects->item, "after a save and load");
   appShutdown();
 }
 

@@ -19,7 +19,7 @@ TEST_F(FaceDrawTest, TableRowsAndNames)
   const char *row2[10] = {"draw3dFaceNoShadingRaster", "draw3dFaceFlatRaster", "draw3dFacePhongRaster",
                           "draw3dFaceTextureRaster", "draw3dFaceTextureFlatRaster",
                           "draw3dFaceTexturePhongRaster", "draw3dFaceTransparentTextureRaster",
-                          "draw3dFaceFlatRaster", "draw3dFaceFlatRaster", "draw3dFacePhongRaster"};
+                          "draw3dFaceBumpRaster", "draw3dFacePointRaster", "draw3dFaceEdgeRaster"};
   for (int i = 0; i < 10; i++) {
     EXPECT_STREQ(draw3dFaceNames[i], row1[i]);
     EXPECT_STREQ(draw3dFuncNames[draw3dFaceFuncs[0][i]], row1[i]);
@@ -72,9 +72,9 @@ TEST_F(FaceDrawTest, SwitchRows)
   obj3dDef *m = meshkitCube();
   const draw3dFunc start[6] = {draw3dFaceBump, draw3dFacePoint, draw3dFaceEdge,
                                draw3dFaceTexture, draw3dFaceNoShading, draw3dFaceFlatRaster};
-  const draw3dFunc there[6] = {draw3dFaceFlatRaster, draw3dFaceFlatRaster, draw3dFacePhongRaster,
+  const draw3dFunc there[6] = {draw3dFaceBumpRaster, draw3dFacePointRaster, draw3dFaceEdgeRaster,
                                draw3dFaceTextureRaster, draw3dFaceNoShadingRaster, draw3dFaceFlatRaster};
-  const draw3dFunc back[6] = {draw3dFaceFlat, draw3dFaceFlat, draw3dFacePhong,
+  const draw3dFunc back[6] = {draw3dFaceBump, draw3dFacePoint, draw3dFaceEdge,
                               draw3dFaceTexture, draw3dFaceNoShading, draw3dFaceFlat};
   for (int i = 0; i < 6; i++)
     m->faces[i].drawFunc = start[i];

@@ -2,9 +2,12 @@
 // the display mesh, material merging and guide shapes.
 #include <string.h>
 
+#include <vector>
+
 #include "meshkit.h"
 #include "midmap.h"
 #include "morph.h"
+#include "projrec.h"
 #include "scenekit.h"
 #include "scenemat.h"
 #include "skeleton.h"
@@ -294,6 +297,51 @@ TEST_F(ModObjTest, MergeMaterialsReusesEqualOnesAndNumbersNewOnes)
   listFree(&mats);
   obj3dFree(mesh);
   listRemove(&modDoc.materials, &defaultMat);
+}
+
+// An edit of the mesh between modObjEditBegin and modObjEditEnd: a projector
+// keeps covering the faces made from its faces, wherever they went, and
+// each face gets its own spare value back.
+TEST_F(ModObjTest, EditsCarryProjectorFacesAlong)
+{
+  modObjDef *obj = scenekitObject(meshkitCube(), "cube");
+  obj3dDef *mesh = &obj->mesh;
+  ASSERT_EQ(mesh->nbFaces, 6);
+  for (int i = 0; i < 6; i++) {
+    mesh->faces[i].red = (uint8_t)(10 * i);
+    mesh->faces[i].spare = 100 + i;
+  }
+  txtProjDef *p = (txtProjDef *)memCalloc(1, sizeof(txtProjDef));
+  p->faces = (int *)memAlloc(3 * sizeof(int));
+  p->faces[0] = 2, p->faces[1] = 4, p->faces[2] = 5;
+  p->faceCount = 3;
+  obj->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+  obj->projectors[0] = p;
+  obj->projectorCount = 1;
+  modObjEditDef edit;
+  modObjEditBegin(&edit, &modDoc, obj);
+  obj3dRemoveFace(mesh, 2);
+  obj3dRemoveFace(mesh, 0);
+  modObjEditEnd(&edit);
+  ASSERT_EQ(mesh->nbFaces, 4);
+  std::vector<int> covered;
+  for (int k = 0; k < p->faceCount; k++)
+    covered.push_back(mesh->faces[p->faces[k]].red);
+  EXPECT_EQ(covered, (std::vector<int>{40, 50}));
+  for (int i = 0; i < mesh->nbFaces; i++)
+    EXPECT_EQ(mesh->faces[i].spare, 100 + mesh->faces[i].red / 10) << i;
+  // A mesh that comes from elsewhere: what lies outside it goes.
+  p->faces[0] = 7;
+  obj->skeleton = boneNewRoot(mesh);
+  boneAddVertex(obj->skeleton, 40);
+  int weights = obj->skeleton->nbVertices;
+  modObjDropOutsideMesh(obj);
+  EXPECT_EQ(obj->skeleton->nbVertices, weights - 1);
+  ASSERT_EQ(p->faceCount, 1);
+  EXPECT_EQ(p->faces[0], 3);
+  memFree(p->faces);
+  memFree(p);
+  obj->projectors[0] = NULL;
 }
 
 TEST_F(ModObjTest, GizmoCopiesMeshAndGuides)

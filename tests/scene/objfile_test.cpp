@@ -136,9 +136,9 @@ TEST_F(ObjTest, MaterialsAndMapsAreFoundBesideTheModel)
   EXPECT_EQ(face3dTexturePos(f0)[1][0], 64);
   EXPECT_EQ(face3dTexturePos(f0)[2][1], 16);
   EXPECT_STREQ(face3dMaterial(f0)->name, "wood");
-  EXPECT_EQ(face3dMaterial(f0)->diffuse[1], 127);
+  EXPECT_EQ(face3dMaterial(f0)->diffuse[1], 128);  // 0.5 x 255 rounded
   EXPECT_EQ(face3dMaterial(f0)->shininess, 12);
-  EXPECT_EQ(f0->green, 127);
+  EXPECT_EQ(f0->green, 128);
   EXPECT_EQ(m->faces[1].drawFunc, draw3dFaceTexturePhong);
   ASSERT_NE(m->faces[1].normalIndexes, nullptr);
   EXPECT_EQ(face3dTextureIndex(&m->faces[2]), -1);  // empty texture part: flat
@@ -209,7 +209,7 @@ TEST_F(ObjTest, Samples)
     objMaterialDef *rec = (objMaterialDef *)mats->item;
     EXPECT_STREQ(rec->material->name, "MyMaterial");
     EXPECT_EQ(rec->material->shininess, 200);
-    EXPECT_EQ(rec->material->specular[0], 12);
+    EXPECT_EQ(rec->material->specular[0], 13);  // Ks 0.05: 12.75 rounded
     rawMaterialFree(rec->material);
     objMaterialFree(rec);
     listFree(&mats);
@@ -256,6 +256,40 @@ struct sceneDef {
     rawMaterialFree(red);
   }
 };
+
+// Colours come back as they were written through our own OBJ and MTL files
+// (six decimals of x / 255 read back just short of x).
+TEST_F(ObjTest, ColoursComeBackThroughOurFiles)
+{
+  filekitTempDir dir("objcolour");
+  obj3dDef *tetra = meshkitTetra();
+  rawMaterialDef m;
+  memset(&m, 0, sizeof m);
+  m.id = 4;
+  m.name = (char *)"paint";
+  const uint8_t colour[3] = {150, 100, 37};
+  for (int i = 0; i < 3; i++)
+    m.ambient[i] = m.diffuse[i] = m.specular[i] = colour[i];
+  rawMaterialDef *paint = rawMaterialCopy(&m);
+  for (int i = 0; i < tetra->nbFaces; i++)
+    face3dSetMaterial(&tetra->faces[i], paint);
+  listDef *meshes = NULL;
+  listAdd(&meshes, tetra);
+  std::string path = dir.file("paint.obj");
+  ASSERT_TRUE(exportObjFile(path.c_str(), meshes, NULL));
+  obj3dDef *back = importObjFile(path.c_str(), NULL);
+  ASSERT_NE(back, nullptr);
+  const rawMaterialDef *read = face3dMaterial(&back->faces[0]);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_EQ(read->ambient[i], colour[i]) << i;
+    EXPECT_EQ(read->diffuse[i], colour[i]) << i;
+    EXPECT_EQ(read->specular[i], colour[i]) << i;
+  }
+  freeRead(back);
+  listFree(&meshes);
+  obj3dFree(tetra);
+  rawMaterialFree(paint);
+}
 
 TEST_F(ObjTest, WriterGroupsNamesAndSideFiles)
 {

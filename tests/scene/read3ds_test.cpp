@@ -74,10 +74,13 @@ std::string cstr(const std::string &s)
 }
 
 // A material: name, byte colours, shininess 40 %, optional map file.
-std::string material(const std::string &name, int r, int g, int b, const std::string &map = "")
+// The material's ambient colour is its diffuse one unless given (ambient
+// >= 0: that grey).
+std::string material(const std::string &name, int r, int g, int b, const std::string &map = "", int ambient = -1)
 {
   std::string col = chunk(0x0011, std::string{(char)r, (char)g, (char)b});
-  std::string body = chunk(0xA000, cstr(name)) + chunk(0xA010, col) + chunk(0xA020, col) +
+  std::string amb = ambient < 0 ? col : chunk(0x0011, std::string(3, (char)ambient));
+  std::string body = chunk(0xA000, cstr(name)) + chunk(0xA010, amb) + chunk(0xA020, col) +
                      chunk(0xA030, chunk(0x0010, f32(1) + f32(0.5f) + f32(0))) + chunk(0xA040, chunk(0x0030, u16(40)));
   if (!map.empty())
     body += chunk(0xA200, chunk(0xA300, cstr(map)) + chunk(0xA354, f32(1)));
@@ -153,6 +156,23 @@ TEST_F(Read3dsTest, ObjectsMaterialsMapsAndPlacement)
   EXPECT_EQ(c->nbTextures, 0);
   for (obj3dDef *m : {a, b, c})
     EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES));
+}
+
+// A face shows its material's diffuse colour, not the dark ambient one most
+// files carry.
+TEST_F(Read3dsTest, FacesTakeTheDiffuseColour)
+{
+  filekitTempDir dir("read3dscolour");
+  testWriteFile(dir.file("c.3ds"), file3ds(material("paint", 150, 100, 37, "", 15) + quadObject("Q", 0, "paint")));
+  readDef r;
+  r.result = import3dsFile(dir.file("c.3ds").c_str(), 1, &r.meshes, &r.names);
+  ASSERT_EQ(r.result, READ3DS_OK);
+  ASSERT_EQ(listCount(r.meshes), 1);
+  const face3dDef *f = &r.mesh(0)->faces[0];
+  EXPECT_EQ(f->red, 150);
+  EXPECT_EQ(f->green, 100);
+  EXPECT_EQ(f->blue, 37);
+  EXPECT_EQ(face3dMaterial(f)->ambient[0], 15);
 }
 
 TEST_F(Read3dsTest, CamerasAndLightsOnlyAndDamagedFiles)

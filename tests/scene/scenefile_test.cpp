@@ -176,8 +176,8 @@ TEST_F(SceneFileTest, RichSceneSurvivesTwoSavesAndLoads)
     diff++;
   EXPECT_TRUE(one == three) << "files 1 and 3 differ from byte " << diff << " ("
                             << one.substr(diff > 24 ? diff - 24 : 0, 48) << ")";
-  // The lights and other lists come back reversed after one load, not the objects.
-  EXPECT_NE(testReadFile(at("b.3de")), one);
+  // Every list keeps its order through a load: the second file is the first.
+  EXPECT_TRUE(testReadFile(at("b.3de")) == one);
   // ZV_SCENE_SEED names a file to keep the saver's output in (the fuzz
   // target's seed corpus is made this way).
   if (getenv("ZV_SCENE_SEED"))
@@ -232,7 +232,7 @@ TEST_F(SceneFileTest, RichSceneSurvivesTwoSavesAndLoads)
   EXPECT_EQ(last->next->item, &defaultMat);
 }
 
-TEST_F(SceneFileTest, ObjectsKeepTheirOrderListsComeBackReversedAndKeysPointAtTheReloadedObjects)
+TEST_F(SceneFileTest, ObjectsKeepTheirOrderAndKeysPointAtTheReloadedObjects)
 {
   modDocDef *d = &modDoc;
   for (const char *n : {"A", "B", "C"})
@@ -256,7 +256,7 @@ TEST_F(SceneFileTest, ObjectsKeepTheirOrderListsComeBackReversedAndKeysPointAtTh
   ASSERT_NE(objects, std::string::npos);
   EXPECT_EQ(x.substr(objects, lights - objects), y.substr(objects, lights - objects));
   EXPECT_EQ(listCount(d->selection), 0);  // three objects: nothing selected
-  // The lights, reversed on each load, are back in their first order.
+  // The lights keep their order.
   sceneLightDef *first = (sceneLightDef *)listNth(&d->lights, 0), *second = (sceneLightDef *)listNth(&d->lights, 1);
   EXPECT_EQ(second->pointedObject, objectNamed("B"));
   EXPECT_FLOAT_EQ(second->aim.y, 1);  // the tetra's vertex 2 is (0, 1, 0)
@@ -376,23 +376,17 @@ TEST_F(SceneFileTest, BadFilesLeaveTheSceneAsItWas)
   size_t mat = inner.find("extmat  ");
   ASSERT_NE(mat, std::string::npos);
   inner.replace(mat + 8, 4, testBe32(0x7ffffff0));  // the first material's length
-  // Bones naming vertices outside their mesh, as the writer stores them.
-  modObjDef *boned = objectNamed("cube");
-  ASSERT_TRUE(boned && boned->skeleton && boned->skeleton->nbVertices > 0);
-  std::string boneBeyond[2];
-  for (int i = 0; i < 2; i++) {
-    int keep = boned->skeleton->vertexIndexes[0];
-    boned->skeleton->vertexIndexes[0] = i == 0 ? boned->mesh.nbVertices : -4;
-    ASSERT_TRUE(sceneSave(&modDoc, at("bone.3de").c_str()));
-    boned->skeleton->vertexIndexes[0] = keep;
-    boneBeyond[i] = testReadFile(at("bone.3de"));
-  }
   struct {
     const char *name;
     std::string bytes;
     const char *message;
   } cases[] = {
-    {"truncated in a chunk", good.substr(0, good.size() / 2), "Not a scene file."},
+    {"truncated in a chunk", good.substr(0, good.size() / 2), "Error in read chunks' sizes."},
+    {"truncated by a byte", good.substr(0, good.size() - 1), "Error in read chunks' sizes."},
+    {"truncated after the header", good.substr(0, 12), "Error in read chunks' sizes."},
+    {"truncated in the header", good.substr(0, 10), "Error in read chunks' sizes."},
+    {"a part of the tag", good.substr(0, 6), "Not a scene file."},
+    {"a chunk longer than the file", lying, "Error in read chunks' sizes."},
     {"garbage", std::string(300, '\x5a'), "Not a scene file."},
     {"a .3do file", "3dObject1.2     " + std::string(40, '\0'), "Not a scene file."},
     {"a JPEG", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + std::string(100, '\0'), "Not a scene file."},
@@ -400,8 +394,6 @@ TEST_F(SceneFileTest, BadFilesLeaveTheSceneAsItWas)
     {"a chunk length past its container", inner, "Error in read chunks' sizes."},
     {"a damaged chunk inside", good.substr(0, 12) + testChunk("texture ", testChunk("string  ", "abc")) +
                                   std::string(good.size() - 12 - 12 - 15, '\0'), "Bad chunk in scene file."},
-    {"a bone vertex past the mesh", boneBeyond[0], "Bad chunk in scene file."},
-    {"a negative bone vertex", boneBeyond[1], "Bad chunk in scene file."},
   };
   for (auto &c : cases) {
     testWriteFile(at("x.3de"), c.bytes);
@@ -412,6 +404,126 @@ TEST_F(SceneFileTest, BadFilesLeaveTheSceneAsItWas)
   }
   EXPECT_FALSE(sceneLoad(&modDoc, at("none.3de").c_str()));
   EXPECT_STREQ(sceneLoadMessage(), "Cannot open file.");
+}
+
+// The first bone weight's vertex index in a saved scene of the rich scene's
+// skeleton, set to v: the file a build wrote that kept bone weights after
+// their vertex was deleted.
+std::string withFirstBoneVertex(std::string bytes, int32_t v)
+{
+  size_t pts = bytes.find("bonepts ");
+  EXPECT_NE(pts, std::string::npos);
+  if (pts != std::string::npos)
+    bytes.replace(pts + 12 + 4, 4, testBe32((uint32_t)v));
+  return bytes;
+}
+
+// A bone weight naming a vertex outside its mesh is dropped with a warning
+// that names the object, and the rest of the scene loads; the writer never
+// writes such a weight.
+TEST_F(SceneFileTest, BoneWeightsOutsideTheMeshAreDroppedNotTheScene)
+{
+  buildRichScene();
+  ASSERT_TRUE(sceneSave(&modDoc, at("a.3de").c_str()));
+  std::string good = testReadFile(at("a.3de"));
+  int objects = listCount(modDoc.objects);
+  int weights = objectNamed("cube")->skeleton->nbVertices;
+  int nbVertices = objectNamed("cube")->mesh.nbVertices;
+  for (int32_t v : {nbVertices, -4}) {
+    SCOPED_TRACE(v);
+    testWriteFile(at("x.3de"), withFirstBoneVertex(good, v));
+    ASSERT_TRUE(sceneLoad(&modDoc, at("x.3de").c_str()));
+    EXPECT_STREQ(sceneLoadMessage(), "Object cube: 1 bone weights outside its mesh were dropped.");
+    EXPECT_EQ(listCount(modDoc.objects), objects);
+    modObjDef *cube = objectNamed("cube");
+    ASSERT_TRUE(cube && cube->skeleton);
+    EXPECT_EQ(cube->skeleton->nbVertices, weights - 1);
+    EXPECT_TRUE(boneTreeIndicesValid(cube->skeleton, cube->mesh.nbVertices));
+    EXPECT_EQ(boneTreeCount(cube->skeleton), 2);
+    // What is in memory is written without the index: the file reads clean.
+    cube->skeleton->vertexIndexes[0] = v;
+    ASSERT_TRUE(sceneSave(&modDoc, at("b.3de").c_str()));
+    ASSERT_TRUE(sceneLoad(&modDoc, at("b.3de").c_str()));
+    EXPECT_STREQ(sceneLoadMessage(), "");
+    EXPECT_EQ(objectNamed("cube")->skeleton->nbVertices, weights - 2);
+  }
+}
+
+std::vector<std::string> namesOf(listDef *list, const char *(*name)(void *item))
+{
+  std::vector<std::string> all;
+  for (listDef *l = list; l; l = l->next)
+    all.push_back(name(l->item));
+  return all;
+}
+
+// Two lights, two cameras, two materials and two textures: a save, a load
+// and a save again write the same bytes, and every list reads back in the
+// order it was written.
+TEST_F(SceneFileTest, ListsKeepTheirOrderThroughSaveAndLoad)
+{
+  modDocDef *d = &modDoc;
+  listAdd(&d->materials, &defaultMat);
+  listAdd(&d->materials, &defaultSmoothMat);
+  for (const char *n : {"first", "second"}) {
+    sceneLightDef *l = lightNew();
+    l->name = memStrdup(n);
+    listAppend(&d->lights, l);
+    cameraDef *c = cameraNew();
+    c->name = memStrdup(n);
+    listAppend(&d->cameras, c);
+    listAdd(&d->textures, textureNew(n, rasterNew(2, 2, 0)));
+  }
+  // The editor puts new materials in front of the built-in two.
+  listAdd(&d->materials, material("older", 2, 10));
+  listAdd(&d->materials, material("newer", 3, 20));
+  auto lightName = [](void *i) -> const char * { return ((sceneLightDef *)i)->name; };
+  auto cameraName = [](void *i) -> const char * { return ((cameraDef *)i)->name; };
+  auto textureName = [](void *i) -> const char * { return ((textureDef *)i)->name; };
+  auto materialName = [](void *i) -> const char * { return ((rawMaterialDef *)i)->name; };
+  auto lists = [&] {
+    return std::vector<std::vector<std::string>>{namesOf(d->lights, lightName), namesOf(d->cameras, cameraName),
+                                                 namesOf(d->textures, textureName),
+                                                 namesOf(d->materials, materialName)};
+  };
+  std::vector<std::vector<std::string>> before = lists();
+  EXPECT_EQ(before[0], (std::vector<std::string>{"first", "second"}));
+  ASSERT_TRUE(sceneSave(d, at("a.3de").c_str()));
+  ASSERT_TRUE(sceneLoad(d, at("a.3de").c_str()));
+  EXPECT_EQ(lists(), before);
+  ASSERT_TRUE(sceneSave(d, at("b.3de").c_str()));
+  EXPECT_TRUE(testReadFile(at("a.3de")) == testReadFile(at("b.3de")));
+  // The views light the scene with the first light: still the same one.
+  EXPECT_STREQ(((sceneLightDef *)d->lights->item)->name, "first");
+}
+
+// Every one of the ten face kinds survives a save and load under either
+// renderer: under renderer 32 too the bump, point and edge faces come back
+// as themselves, drawn from the renderer's row.
+TEST_F(SceneFileTest, EveryFaceKindSurvivesEitherRenderer)
+{
+  for (int renderer : {0, 32}) {
+    SCOPED_TRACE(renderer);
+    modDocReset();
+    modDoc.renderer = renderer;
+    listAdd(&modDoc.cameras, cameraNew());
+    obj3dDef *grid = meshkitGrid(5, 2);
+    ASSERT_GE(grid->nbFaces, DRAW3D_ROW_SIZE);
+    modObjDef *obj = scenekitObject(grid, "kinds");
+    int row = renderer / 8 == 4;
+    for (int k = 0; k < DRAW3D_ROW_SIZE; k++)
+      obj->mesh.faces[k].drawFunc = draw3dFaceFuncs[row][k];
+    ASSERT_TRUE(sceneSave(&modDoc, at("a.3de").c_str()));
+    ASSERT_TRUE(sceneLoad(&modDoc, at("a.3de").c_str()));
+    modObjDef *back = objectNamed("kinds");
+    ASSERT_NE(back, nullptr);
+    for (int k = 0; k < DRAW3D_ROW_SIZE; k++) {
+      EXPECT_EQ(draw3dFuncKind(back->mesh.faces[k].drawFunc), k) << k;
+      EXPECT_EQ(back->mesh.faces[k].drawFunc, draw3dFaceFuncs[row][k]) << k;
+    }
+    ASSERT_TRUE(sceneSave(&modDoc, at("b.3de").c_str()));
+    EXPECT_TRUE(testReadFile(at("a.3de")) == testReadFile(at("b.3de")));
+  }
 }
 
 TEST_F(SceneFileTest, FailedSaveKeepsTheOldFile)

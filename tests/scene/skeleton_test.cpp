@@ -196,10 +196,10 @@ TEST_F(SkeletonTest, BoneMeshHasItsSixPointsAndTwelveEdges)
   obj3dFree(mesh);
 }
 
-std::string writeBone(const boneDef *b)
+std::string writeBone(const boneDef *b, int nbVertices)
 {
-  std::string bytes = scenekitWrite([&](FILE *f) { return boneChunkWrite(f, b); });
-  EXPECT_EQ(bytes.size(), 12u + boneChunkSize(b));
+  std::string bytes = scenekitWrite([&](FILE *f) { return boneChunkWrite(f, b, nbVertices); });
+  EXPECT_EQ(bytes.size(), 12u + boneChunkSize(b, nbVertices));
   return bytes;
 }
 
@@ -212,7 +212,7 @@ TEST_F(SkeletonTest, ChunkRoundTripsByteIdentical)
   root->sons[0]->xRot = 30;
   boneAddVertex(root->sons[1], 3)->weights[0] = 0.5f;
   boneTreeNumber(root);
-  std::string once = writeBone(root);
+  std::string once = writeBone(root, mesh->nbVertices);
   boneDef back;
   ASSERT_TRUE(scenekitRead(once, [&](FILE *f, chunkHeaderDef *h) { return boneChunkRead(f, h, &back); }));
   EXPECT_EQ(boneTreeCount(&back), 4);
@@ -224,7 +224,7 @@ TEST_F(SkeletonTest, ChunkRoundTripsByteIdentical)
   EXPECT_EQ(back.sons[0]->matrix.m[0], 1);
   EXPECT_EQ(back.sons[1]->id, 3);
   EXPECT_EQ(back.sons[1]->weights[0], 0.5f);
-  EXPECT_EQ(writeBone(&back), once);
+  EXPECT_EQ(writeBone(&back, mesh->nbVertices), once);
   boneClear(&back);
   boneTreeFree(root);
   obj3dFree(mesh);

@@ -614,6 +614,10 @@ TEST(Vm, PairsRunLikeTwoSteps)
        vmInstr(VM_ISG, VM_DST_IDX, VM_SRC_IMM, F), 1, 0, vmInstr(VM_JT), 1},
       carriedResultProgram(),
       callProgram(),
+      // A function start whose push has a destination mode of its own: not a
+      // function start, the push's error.
+      {vmInstr(VM_PUSH, 8, VM_SRC_REG, 0, F), vmInstr(VM_MOV, VM_DST_REG, VM_SRC_REG, F, VM_SP),
+       vmInstr(VM_STACK, 0, 0, VM_SP), 2, vmInstr(VM_HALT)},
   };
   for (size_t p = 0; p < programs.size(); p++)
     for (int64_t budget = 1; budget <= (p == 2 ? 300 : 40); budget++) {

@@ -367,7 +367,10 @@ int32_t oSmallFaceMiddle(scriptContextDef *ctx, const int32_t *a)
 int32_t oRemoveFace(scriptContextDef *ctx, const int32_t *a)
 {
   if (modObjDef *obj = beforeMeshEdit(ctx, a[0])) {
+    modObjEditDef edit;
+    modObjEditBegin(&edit, &modDoc, obj);
     obj3dRemoveFace(&obj->mesh, a[1]);
+    modObjEditEnd(&edit);
     csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def);
     meshChanged(obj);
   }
