@@ -39,6 +39,7 @@ int appCommandRun(int cmd, graphObjDef *w)
 {
   if (cmd < 0 || cmd >= CMD_COUNT)
     return 1;
+  modDocChanged(&modDoc);
   // Any other command may change or free the meshes an open deformer binds
   // into: the deformer is cancelled first.  The command then finds the
   // selection empty, as it was inside the deformer (whose selection is its

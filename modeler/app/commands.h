@@ -44,7 +44,8 @@ enum {
 // Installs the function of a command (NULL: back to doing nothing).
 void appSetCommand(int cmd, graphObjCallbackFn fn);
 // Runs the command with the widget that delivered it; the command's result,
-// or its default when no function is installed.  Unless the command leaves
+// or its default when no function is installed.  A tool's live drag ends
+// first (modDocChanged).  Unless the command leaves
 // the meshes alone, an open deformer is cancelled first and the command
 // runs with an empty selection and tool 0.
 int appCommandRun(int cmd, graphObjDef *w);

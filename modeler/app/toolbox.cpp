@@ -512,6 +512,8 @@ void redrawToolboxColumn()
 
 int rebuildToolboxes()
 {
+  // Another tool would hear the rest of a drag it never pressed.
+  modDocChanged(&modDoc);
   commitPendingTool();
   // Another mode's tools would edit the meshes an open deformer binds into:
   // leaving its tools cancels it (the view toolbox only looks around).
