@@ -85,13 +85,7 @@ TEST_F(RenderWireTest, DecimationReducesTheSelectedObjectAndUndoRestoresIt)
   ASSERT_TRUE(obj);
   ASSERT_EQ(49, obj->mesh.nbVertices);
   uikitIdleSteps({[] {
-                    graphObjDef *t = &decimationWindow.target;
-                    uikitClickObj(t);
-                    harnessDrain();
-                    strcpy(t->input.text, "3");
-                    t->input.cursor = 1;
-                    harnessType(decimationWindow.dlg.windowKey, "0");
-                    harnessDrain();
+                    appkitTypeDecimationTarget("30");
                     EXPECT_EQ(30, decimationWindow.result->nbVertices);
                     uikitClickObj(&decimationWindow.ok);
                   }});
