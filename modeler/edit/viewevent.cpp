@@ -406,8 +406,13 @@ static int inBox(int x, int y, int l, int t, int r, int b) { return x > l && x <
 static int toolEvent(modDocDef *doc, int event, int x, int y, int key, graphObjDef *w)
 {
   if (doc->toolDrag == TOOL_DRAG_ENDED && (event == VIEW_EV_DRAG || event == VIEW_EV_LEFT_UP)) {
-    if (event == VIEW_EV_LEFT_UP)
+    // The release still shows what the drag's end left, as a tool's own
+    // release would.
+    if (event == VIEW_EV_LEFT_UP) {
       doc->toolDrag = TOOL_DRAG_NONE;
+      if (viewHooks.refreshAll)
+        viewHooks.refreshAll();
+    }
     return 1;
   }
   toolHandler h = viewToolHandlerOf(doc->toolId);
