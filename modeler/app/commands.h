@@ -44,9 +44,11 @@ enum {
 // Installs the function of a command (NULL: back to doing nothing).
 void appSetCommand(int cmd, graphObjCallbackFn fn);
 // Runs the command with the widget that delivered it; the command's result,
-// or its default when no function is installed.  Unless the command leaves
-// the meshes alone, an open deformer is cancelled first and the command
-// runs with an empty selection and tool 0.
+// or its default when no function is installed.  A tool's live drag ends
+// first (modDocChanged).  Unless the command leaves the meshes alone, an
+// open deformer is cancelled first and the command runs with an empty
+// selection and tool 0, and the morph mode ends as its Ok ends it
+// (morphEndForCommand).
 int appCommandRun(int cmd, graphObjDef *w);
 // The command's name ("fileSave"); NULL outside the list.
 const char *appCommandName(int cmd);

@@ -73,10 +73,15 @@ static void showScriptIndicator(modelScriptDef *s, const char *defaultArt)
 static char pendingAddedStep[SCRIPT_NAME_SIZE + 32];
 static int objectsAtStart;  // the scene's objects when that run started
 
+static void endScriptTool();
+
 // The log line and undo step of a tool run, a modifier's history step on the
 // first selected object, then zvmInit and the script tool.
 static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, const char *defaultArt)
 {
+  // A script tool already at work is left for this one: it ends first.
+  if (modDoc.paramScript)
+    endScriptTool();
   modelScriptBaseName(s->path, toolName, sizeof toolName);
   char text[SCRIPT_NAME_SIZE + 32];
   snprintf(text, sizeof text, fmt, toolName);
@@ -110,13 +115,19 @@ static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, co
   refreshViews();
 }
 
-// Ends the script tool: its panel closes (zvmClose runs), the object tools
-// come back.
-static void endScriptTool()
+void modelScriptToolLeft()
 {
+  if (!modDoc.paramScript || modDoc.toolId == TOOL_MODIFIER_SCRIPT)
+    return;
   pendingAddedStep[0] = 0;
   scriptParamsClose();
   modDoc.paramScript = NULL;
+}
+
+// Ends the script tool: the object tools come back, and the rebuild of the
+// column closes its panel (zvmClose runs).
+static void endScriptTool()
+{
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
 }

@@ -38,6 +38,12 @@ void modelScriptsLoadInstalled(const char *folder);
 // come back); Ok also refreshes everything.  1.
 int modifierScriptOk(graphObjDef *w);
 int modifierScriptCancel(graphObjDef *w);
+// The script tool ends when the tool id is no longer its own, whatever left
+// it (its Ok and Cancel, File > New and Load, the mode selector, a toolbox):
+// the parameter panel closes, the script's zvmClose runs and it is no longer
+// the parameter script.  Called by every rebuild of the toolbox column;
+// nothing while the script tool is current or none was started.
+void modelScriptToolLeft();
 // Fills the host's slots of scriptHostHooks, startupHooks.freeScripts, the
 // script parameter panel's paramAreaHooks (its panel, and each refresh of the
 // parameter area while the script tool is current applying its values and

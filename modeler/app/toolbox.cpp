@@ -19,6 +19,7 @@
 #include "resource.h"
 #include "rscale.h"
 #include "scenelight.h"
+#include "scriptrun.h"
 #include "skeleton.h"
 #include "toolid.h"
 
@@ -513,7 +514,10 @@ void redrawToolboxColumn()
 
 int rebuildToolboxes()
 {
+  // Another tool would hear the rest of a drag it never pressed.
+  modDocChanged(&modDoc);
   commitPendingTool();
+  modelScriptToolLeft();
   // Another mode's tools would edit the meshes an open deformer binds into:
   // leaving its tools cancels it (the view toolbox only looks around).
   if (deformerOpen() && !deformerToolId(modDoc.toolId) &&

@@ -66,7 +66,8 @@ struct toolViewDef {
 // Fills view for toolId as rebuildToolboxes would, without changing anything.
 void toolViewOf(int toolId, toolViewDef *view);
 
-// Refills the column for the current tool id.  1.
+// Refills the column for the current tool id; a tool's live drag ends
+// (modDocChanged).  1.
 int rebuildToolboxes();
 // Callback of the eight mode buttons.  1.
 int onModeSelector(graphObjDef *w);

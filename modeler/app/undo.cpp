@@ -292,6 +292,7 @@ static int kindToolId(int selKind)
 
 void undoBack(int n)
 {
+  modDocChanged(&modDoc);
   // An open deformer binds into the meshes the steps would replace: undo
   // ends the deformation instead, as its Cancel does.
   if (deformerOpen()) {

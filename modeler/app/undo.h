@@ -30,7 +30,7 @@ void undoClear();
 void undoFreeEntry(int index);
 // Steps back n entries (newest first) as far as entries fit the selection
 // kind, then rebuilds the toolbox column and refreshes.  With a deformer
-// open it only cancels the deformer.
+// open it only cancels the deformer.  A tool's live drag ends first.
 void undoBack(int n);
 // The "Undo" dialog: the steps that undoBack would take, newest first,
 // between "undo nothing" and "undo all".

@@ -309,6 +309,20 @@ int morphOk()
   return refreshAll();
 }
 
+int morphEditing()
+{
+  return modDoc.morphObject && modDoc.toolId >= TOOL_MORPH_LIST && modDoc.toolId <= TOOL_MORPH_PLAY;
+}
+
+void morphEndForCommand()
+{
+  if (!morphEditing())
+    return;
+  if (modDoc.toolId == TOOL_MORPH_VERTEX)
+    morphEditOk();
+  morphOk();
+}
+
 // ---- face step ----
 
 int morphFaceSelect() { return setSubTool(TOOL_MORPH_FACE, TOOL_FACE_SELECT); }

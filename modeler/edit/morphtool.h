@@ -50,6 +50,14 @@ int morphName();
 int morphEdit();
 // Rest shape, no morph object or target, tool 0.
 int morphOk();
+// 1 while the mode edits a morph object (tools 576..579).
+int morphEditing();
+// A command about to change the morph object's mesh (replace it, renumber
+// or move its vertices) ends the mode first, as its Ok does, so that the
+// command works on the rest shape and the redraws' return to the rest shape
+// no longer undoes what it made: the vertex step ends as by its Ok (the
+// target keeps its edit), then morphOk.  Nothing outside the mode.
+void morphEndForCommand();
 // Face step: sub-tools 32 and 41; Ok adds the selected faces' vertices to
 // the target (zero displacement) and opens the vertex step.
 int morphFaceSelect();

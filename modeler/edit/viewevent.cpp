@@ -400,11 +400,56 @@ static int viewKey(graphObjDef *w, int key)
 
 static int inBox(int x, int y, int l, int t, int r, int b) { return x > l && x < r && y > t && y < b; }
 
+// Hands an event to the current tool under the change notice's rule: the
+// motion and release of a drag that ended unreleased go nowhere (what the
+// press grabbed may be gone), and a press handed over makes a live drag.
+static int toolEvent(modDocDef *doc, int event, int x, int y, int key, graphObjDef *w)
+{
+  if (doc->toolDrag == TOOL_DRAG_ENDED && (event == VIEW_EV_DRAG || event == VIEW_EV_LEFT_UP)) {
+    // The release still shows what the drag's end left, as a tool's own
+    // release would.
+    if (event == VIEW_EV_LEFT_UP) {
+      doc->toolDrag = TOOL_DRAG_NONE;
+      if (viewHooks.refreshAll)
+        viewHooks.refreshAll();
+    }
+    return 1;
+  }
+  toolHandler h = viewToolHandlerOf(doc->toolId);
+  int r = h ? h(event, x, y, key, w) : 1;
+  if (event == VIEW_EV_LEFT_DOWN)
+    doc->toolDrag = TOOL_DRAG_LIVE;
+  else if (event == VIEW_EV_LEFT_UP)
+    doc->toolDrag = TOOL_DRAG_NONE;
+  return r;
+}
+
+// Held alone, a modifier changes nothing (tools read it while they drag).
+static int modifierKey(int key)
+{
+  return key == ZVKEY_SHIFT || key == ZVKEY_RSHIFT || key == ZVKEY_CTRL || key == ZVKEY_RCTRL ||
+         key == ZVKEY_ALT || key == ZVKEY_RALT;
+}
+
+static int viewDispatch(int event, int x, int y, int key, graphObjDef *w);
+
 int viewEvent(int event, int x, int y, int key, graphObjDef *w)
 {
   viewDef *v = viewOf(w);
   if (!v || !v->doc)
     return 1;
+  int r = viewDispatch(event, x, y, key, w);
+  // A key (Delete, a view key that selects or hides) or the right button's
+  // popup may have changed the document under a drag: it ends once they
+  // have acted.
+  if ((event == VIEW_EV_KEY && !modifierKey(key)) || event == VIEW_EV_RIGHT_DOWN || event == VIEW_EV_RIGHT_UP)
+    modDocChanged(v->doc);
+  return r;
+}
+
+static int viewDispatch(int event, int x, int y, int key, graphObjDef *w)
+{
+  viewDef *v = viewOf(w);
   modDocDef *doc = v->doc;
   if (doc->iconEditMode == 1)
     return 1;
@@ -431,13 +476,15 @@ int viewEvent(int event, int x, int y, int key, graphObjDef *w)
       v->measuring = 0;
     return r;
   }
+  // The wheel zooms as + and - do, without ending a drag.
   if (event == VIEW_EV_WHEEL_AWAY)
-    return viewEvent(VIEW_EV_KEY, x, y, '+', w);
+    return viewDispatch(VIEW_EV_KEY, x, y, '+', w);
   if (event == VIEW_EV_WHEEL_TOWARD)
-    return viewEvent(VIEW_EV_KEY, x, y, '-', w);
+    return viewDispatch(VIEW_EV_KEY, x, y, '-', w);
   if (event == VIEW_EV_KEY && !toolTakesKey(doc->toolId, key) && viewKey(w, key))
     return 1;
   if (event == VIEW_EV_LEFT_DOWN) {
+    doc->toolDrag = TOOL_DRAG_NONE;
     int L = w->left, T = w->top;
     if (inBox(x, y, L + 1, T + 1, L + 15 + 1, T + 15 + 1)) {
       logPrint("draw: change config");
@@ -475,8 +522,8 @@ int viewEvent(int event, int x, int y, int key, graphObjDef *w)
   // element one at will.
   bool ownSelection = doc->toolId == TOOL_BONE_VERTEX_RECT ||
                       (doc->toolId >= TOOL_PROJECTOR && doc->toolId <= TOOL_UV_LAST) || deformerOpen();
-  if (event == VIEW_EV_LEFT_UP && !doc->selection && elementKind(doc->selKind) && !ownSelection)
+  if (event == VIEW_EV_LEFT_UP && !doc->selection && elementKind(doc->selKind) && !ownSelection &&
+      doc->toolDrag != TOOL_DRAG_ENDED)
     warningDialog("Zevora", "Select a mesh first...", "Ok", NULL, NULL);
-  toolHandler h = viewToolHandlerOf(doc->toolId);
-  return h ? h(event, x, y, key, w) : 1;
+  return toolEvent(doc, event, x, y, key, w);
 }

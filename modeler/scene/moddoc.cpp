@@ -128,8 +128,15 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now)
       *r = now;
 }
 
+void modDocChanged(modDocDef *doc)
+{
+  if (doc->toolDrag == TOOL_DRAG_LIVE)
+    doc->toolDrag = TOOL_DRAG_ENDED;
+}
+
 void modDocEndPendingTool(modDocDef *doc)
 {
+  modDocChanged(doc);
   if (!doc->pendingTool)
     return;
   int (*finish)() = doc->pendingCancel;

@@ -252,6 +252,9 @@ struct modDocDef {
   int pendingTool;
   int pendingToolId;
   int (*pendingCancel)();
+  // The current tool's drag in a view (TOOL_DRAG_...): live from a press the
+  // views handed to the tool to its release; the change notice ends it.
+  int toolDrag;
   int renderer;               // renderer / 8 is the face draw mode of new meshes
   int selKind;                // SEL_...
   listDef *selection;         // selectionDef; owned
@@ -299,9 +302,23 @@ int modDocRemoveObject(modDocDef *doc, modObjDef *obj);
 // set aside) ends that work first: the pending finishing step runs now, as
 // it would when the tool is left, and the pending slot is cleared.  The step
 // runs while the slot still names it, so a tool that would stay pending
-// across its own sub-tools ends its work too.  Nothing without a pending
-// tool.
+// across its own sub-tools ends its work too.  A live drag ends as well
+// (modDocChanged).
 void modDocEndPendingTool(modDocDef *doc);
+
+// States of modDocDef.toolDrag.
+enum {
+  TOOL_DRAG_NONE = 0,
+  TOOL_DRAG_LIVE = 1,   // the tool holds what its press grabbed
+  TOOL_DRAG_ENDED = 2,  // ended unreleased: the views swallow its motion and release
+};
+// The document's change notice: a key, menu command, script or undo step
+// changes (or has changed) the document outside the current tool's drag.
+// A live drag ends there: what the tool grabbed at its press (a shape, a
+// point index, a component) may be freed or renumbered, so the views hand
+// the tool nothing more of that press, and its next press starts afresh.
+// Nothing when no drag is live.
+void modDocChanged(modDocDef *doc);
 
 // Drops a borrowing mode's curve hooks and their context: every command
 // that opens the shape or curve editors for its own build calls it, so that

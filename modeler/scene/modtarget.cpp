@@ -24,7 +24,7 @@ const float kSlack = 0.001f;
 // rayHitsFace with the face's 2D points written into scratch, which grows to
 // the largest face seen and is reused, so a projection allocates nothing per
 // test once it has met its largest face.
-int rayHits(const face3dDef *face, const obj3dDef *m, const vec3dDef *origin, const vec3dDef *dir, rayHitDef *hit,
+int rayHits(const face3dDef *face, const obj3dDef *m, const vec3dDef *origin, const vec3dDef *dir, lineHitDef *hit,
             std::vector<float> &scratch)
 {
   const vec3dDef &n = face->norm;
@@ -76,7 +76,7 @@ int rayHits(const face3dDef *face, const obj3dDef *m, const vec3dDef *origin, co
 int projectVertex(vec3dDef *v, const vec3dDef *d, const obj3dDef *target, std::vector<float> &scratch)
 {
   int found = 0;
-  rayHitDef best = {0, {0, 0, 0}}, hit;
+  lineHitDef best = {0, {0, 0, 0}}, hit;
   for (int f = 0; f < target->nbFaces; f++)
     if (rayHits(&target->faces[f], target, v, d, &hit, scratch) && (!found || fabsf(hit.t) < fabsf(best.t))) {
       best = hit;
@@ -114,7 +114,7 @@ void deleteObject(modObjDef *target)
 }  // namespace
 
 int rayHitsFace(const face3dDef *face, const obj3dDef *targetMesh, const vec3dDef *origin,
-                const vec3dDef *direction, rayHitDef *hit)
+                const vec3dDef *direction, lineHitDef *hit)
 {
   std::vector<float> scratch;
   return rayHits(face, targetMesh, origin, direction, hit, scratch);
@@ -300,7 +300,7 @@ int projectIndexed(vec3dDef *v, const vec3dDef *d, const obj3dDef *target, const
   int i = cellOf(vec3dGet(d, (k + 1) % 3) / dk, G), j = cellOf(vec3dGet(d, (k + 2) % 3) / dk, G);
   const std::vector<int> *lists[3] = {&ix.always, &ix.whole[k], &ix.cells[((size_t)k * G + i) * G + j]};
   int found = 0, bestFace = 0;
-  rayHitDef best = {0, {0, 0, 0}}, hit;
+  lineHitDef best = {0, {0, 0, 0}}, hit;
   for (const std::vector<int> *list : lists)
     for (int f : *list) {
       if (!rayHits(&target->faces[f], target, v, d, &hit, scratch))

@@ -32,12 +32,12 @@ int projectVertexOnMesh(vec3dDef *vertex, const vec3dDef *direction, const obj3d
 // 1 when the line origin + t direction meets the face (within 0.001 of its
 // fan triangles in the face's dominant plane); hit gets t and the point.
 // Faces of any point count are tested.
-struct rayHitDef {
+struct lineHitDef {
   float t;
   vec3dDef point;
 };
 int rayHitsFace(const face3dDef *face, const obj3dDef *targetMesh, const vec3dDef *origin,
-                const vec3dDef *direction, rayHitDef *hit);
+                const vec3dDef *direction, lineHitDef *hit);
 // Asks for a name ("Morphing Target"); an empty answer gives 0.  Otherwise
 // adds to object a morph target over every vertex of target's mesh, delta i
 // = object vertex i - target vertex i, and gives 1.

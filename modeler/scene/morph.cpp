@@ -107,6 +107,8 @@ void morphTargetAddVertex(morphTargetDef *target, int index, const vec3dDef *del
 
 void morphReset(obj3dDef *mesh)
 {
+  if (mesh->saved && mesh->nbSaved > 0 && mesh->nbSaved != mesh->nbVertices)
+    return;
   for (int i = 0; i < mesh->nbVertices; i++) {
     vec3dDef s = obj3dSavedPosition(mesh, i);
     vertex3dDef *p = &mesh->vertices[i];

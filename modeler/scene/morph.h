@@ -24,7 +24,9 @@ morphTargetDef *morphTargetNew(listDef *indices, const char *name);
 // Appends (index, delta) unless index is listed already.
 void morphTargetAddVertex(morphTargetDef *target, int index, const vec3dDef *delta);
 // Every vertex back to its rest position (the mesh's saved positions; the
-// origin for a vertex without one).
+// origin for every vertex of a mesh without any).  Nothing when the mesh
+// holds saved positions of another vertex count (a mesh made anew or
+// renumbered since): those positions are another mesh's.
 void morphReset(obj3dDef *mesh);
 // position += weight x delta for every listed index inside the mesh, then
 // the face planes.

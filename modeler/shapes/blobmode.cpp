@@ -255,12 +255,17 @@ void radiiFromTags(blobSplineDef *s, const curve3dDef *c)
     tags.seq = now;
 }
 
-// The spare bytes the anchors held before they were lent.
-void untag(curve3dDef *c)
+// The anchors get back the spare bytes they held before they were lent.
+void restoreSpares(curve3dDef *c)
 {
   for (int i = 0; c && i < c->count; i++)
     if (c->points[i].onCurve && tagOf(c->points[i]))
       c->points[i].spare = tags.spare[tagOf(c->points[i])];
+}
+
+void untag(curve3dDef *c)
+{
+  restoreSpares(c);
   tags.on = false;
   tags.count = 0;
   tags.seq.clear();
@@ -393,6 +398,15 @@ obj3dDef *faceMeshOf(const shapeSetDef *set)
 }
 
 }  // namespace
+
+curve3dDef *blobLentCurveUntagged(const curve3dDef *c)
+{
+  if (!c || modDoc.curveHookOk != blobSplineEditOk || tags.count == 0)
+    return NULL;
+  curve3dDef *copy = curve3dCopy(c);
+  restoreSpares(copy);
+  return copy;
+}
 
 void blobDropLoan()
 {

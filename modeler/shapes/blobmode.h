@@ -17,6 +17,7 @@
 #pragma once
 
 struct blobCompDef;
+struct curve3dDef;
 
 // ---- tool choices ----------------------------------------------------------------------------------
 
@@ -86,6 +87,11 @@ void blobSplinePointRemoved(int index, void *context);
 // The blob mode ends: the hooks, when they are the blob's, are cleared and a
 // component set apart is freed.
 void blobDropLoan();
+// While a spline is lent to the 3D curve editor its anchors carry the loan's
+// radius tags in their spare bytes: a copy of c (the editor's curve) with
+// the bytes the anchors held before, for a file; the caller frees it.  NULL
+// without such a loan (or memory): c holds no tags.
+curve3dDef *blobLentCurveUntagged(const curve3dDef *c);
 
 // ---- files -----------------------------------------------------------------------------------------
 

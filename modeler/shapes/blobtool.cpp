@@ -693,16 +693,36 @@ static int addTool(int ellipse, int event, int x, int y, graphObjDef *view)
 int blobSphereTool(int event, int x, int y, int, graphObjDef *view) { return addTool(0, event, x, y, view); }
 int blobEllipseTool(int event, int x, int y, int, graphObjDef *view) { return addTool(1, event, x, y, view); }
 
+namespace {
+
+// The views' handler of every blob tool.  A press starts a gesture from
+// nothing: one that ended unreleased (a key or a command changed the blob
+// under it) leaves its grabbed component and its flags behind.
+int blobTool(int event, int x, int y, int key, graphObjDef *view)
+{
+  if (event == VIEW_EV_LEFT_DOWN) {
+    state.grabPoint = state.grabComp = -1;
+    state.moving = state.scaling = state.rotating = state.duplicating = state.adding = 0;
+  }
+  switch (modDoc.toolId) {
+    case TOOL_BLOB_SELECT:
+    case TOOL_BLOB_SELECT_2: return blobSelectTool(event, x, y, key, view);
+    case TOOL_BLOB_MOVE: return blobMoveTool(event, x, y, key, view);
+    case TOOL_BLOB_ROTATE: return blobRotateTool(event, x, y, key, view);
+    case TOOL_BLOB_SCALE: return blobScaleTool(event, x, y, key, view);
+    case TOOL_BLOB_SPHERE: return blobSphereTool(event, x, y, key, view);
+    case TOOL_BLOB_ELLIPSE: return blobEllipseTool(event, x, y, key, view);
+    case TOOL_BLOB_DUP: return blobDupTool(event, x, y, key, view);
+  }
+  return 1;
+}
+
+}  // namespace
+
 void blobToolsInstall()
 {
-  viewSetToolHandler(TOOL_BLOB_SELECT, TOOL_BLOB_SELECT, blobSelectTool);
-  viewSetToolHandler(TOOL_BLOB_SELECT_2, TOOL_BLOB_SELECT_2, blobSelectTool);
-  viewSetToolHandler(TOOL_BLOB_MOVE, TOOL_BLOB_MOVE, blobMoveTool);
-  viewSetToolHandler(TOOL_BLOB_ROTATE, TOOL_BLOB_ROTATE, blobRotateTool);
-  viewSetToolHandler(TOOL_BLOB_SCALE, TOOL_BLOB_SCALE, blobScaleTool);
-  viewSetToolHandler(TOOL_BLOB_SPHERE, TOOL_BLOB_SPHERE, blobSphereTool);
-  viewSetToolHandler(TOOL_BLOB_ELLIPSE, TOOL_BLOB_ELLIPSE, blobEllipseTool);
-  viewSetToolHandler(TOOL_BLOB_DUP, TOOL_BLOB_DUP, blobDupTool);
+  viewSetToolHandler(TOOL_BLOB_SELECT, TOOL_BLOB_ELLIPSE, blobTool);
+  viewSetToolHandler(TOOL_BLOB_SELECT_2, TOOL_BLOB_DUP, blobTool);
   viewSetOverlay(OVERLAY_BLOB, blobDraw);
 }
 

@@ -2,6 +2,7 @@
 #include <stdio.h>
 
 #include "actlog.h"
+#include "blobmode.h"
 #include "chunk.h"
 #include "curve2d.h"
 #include "curve3d.h"
@@ -118,7 +119,12 @@ static int save(const shapeFileDef *kind)
     curve2dDef **slot = edited2dCurve();
     ok = slot ? curve2dChunkWrite(f, *slot) : 0;
   } else {
-    ok = modDoc.curve3d ? curve3dChunkWrite(f, modDoc.curve3d) : 0;
+    // A blob spline's loan keeps its radius tags in the points' spare bytes:
+    // the file gets the bytes of the points' own.
+    curve3dDef *own = blobLentCurveUntagged(modDoc.curve3d);
+    const curve3dDef *c = own ? own : modDoc.curve3d;
+    ok = c ? curve3dChunkWrite(f, c) : 0;
+    curve3dFree(own);
   }
   // Nothing to write leaves the file alone; a write that fails is said as a
   // failed open is, the file as it was.

@@ -821,6 +821,10 @@ int shape2dTool(int event, int x, int y, int key, graphObjDef *view)
 {
   if (!view)
     return 1;
+  // A press starts from nothing: a drag that ended unreleased (a key or a
+  // command changed the shapes under it) leaves its grab behind.
+  if (event == VIEW_EV_LEFT_DOWN)
+    resetDrag();
   if (view->window)
     selectWindow(*view->window);
   if (!modDoc.shapeSet)

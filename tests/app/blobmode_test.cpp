@@ -19,6 +19,7 @@
 #include "blobmode.h"
 #include "blobpnl.h"
 #include "blobtool.h"
+#include "chunk.h"
 #include "cmdkit.h"
 #include "csg3d.h"
 #include "curve3d.h"
@@ -40,7 +41,7 @@ enum {
 // Sphere panel fields.
 enum { SPHERE_X, SPHERE_Y, SPHERE_Z, SPHERE_RADIUS, SPHERE_STRENGTH };
 // The 3D curve and 2D shape toolboxes' entries used here.
-enum { C3_ADD = 4, C3_OK = 12, C3_CANCEL = 13 };
+enum { C3_ADD = 4, C3_SAVE = 10, C3_OK = 12, C3_CANCEL = 13 };
 enum { S_ADD = 2, S_OK = 16, S_CANCEL = 17 };
 
 // A curve of (x, y, z, on-curve) points; anchors Smooth.
@@ -798,6 +799,33 @@ TEST_F(BlobModeTest, SplineAndFaceComponentsByTheEditors)
   modObjDef *obj = added(objs);
   ASSERT_TRUE(obj);
   EXPECT_GT(obj->mesh.nbFaces, 0);
+}
+
+// "Save the curve" while a spline is lent writes the points' own spare
+// bytes, not the tags by which the loan keeps the radii with their points.
+TEST_F(BlobModeTest, ALentSplineIsSavedWithoutTheLoansTags)
+{
+  start("blobsavecurve");
+  newBlob();
+  entry(B_SPLINE);
+  ASSERT_TRUE(modDoc.curve3d);
+  ASSERT_EQ(2, modDoc.curve3d->count);
+  std::string path = testTempDir("blobsavecurve") + "/lent.c3d";
+  entry(C3_SAVE, {[path] { stddlgChooseFile(path); }});
+  FILE *f = fopen(path.c_str(), "rb");
+  ASSERT_TRUE(f);
+  chunkHeaderDef h;
+  curve3dDef *c = curve3dNew(0);
+  ASSERT_TRUE(chunkHeaderRead(f, &h, chunkFileRemaining(f)) && curve3dChunkRead(f, &h, c));
+  fclose(f);
+  ASSERT_EQ(2, c->count);
+  for (int i = 0; i < c->count; i++)
+    EXPECT_EQ(0, c->points[i].spare) << "point " << i;
+  curve3dFree(c);
+  // The loan goes on with its tags: Proceed keeps both radii.
+  ASSERT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
+  entry(C3_OK);
+  EXPECT_EQ(2, spline(0)->radiusCount);
 }
 
 // Each on-curve point keeps its own radius through the editor's point

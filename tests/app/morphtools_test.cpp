@@ -5,7 +5,11 @@
 // through the morph toolboxes, the views and the percentage panels.
 #include <gtest/gtest.h>
 
+#include <math.h>
 #include <string.h>
+
+#include <functional>
+#include <vector>
 
 #include "appkit.h"
 #include "button.h"
@@ -260,6 +264,59 @@ TEST_F(MorphToolsWiredTest, MorphTargetsAreAddedEditedTestedAndClosed)
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
   EXPECT_FALSE(modDoc.morphObject);
   EXPECT_TRUE(viewkitMeshEqual(original, &obj->mesh));
+  appShutdown();
+}
+
+// A command that replaces the morph object's mesh (Decimation) or moves its
+// vertices (Vertex to Grid) ends the morph mode first, as its Ok does: what
+// the command made stays through the redraws, which in the mode put every
+// vertex back at its rest position.
+TEST_F(MorphToolsWiredTest, ACommandThatChangesTheMeshEndsTheMorphMode)
+{
+  start();
+  auto typeTarget = [] {
+    appkitTypeDecimationTarget("30");
+    uikitClickObj(&decimationWindow.ok);
+  };
+  const struct {
+    const char *what;
+    int cmd;
+    std::vector<std::function<void()>> answers;
+    int vertices;  // afterwards
+  } cases[] = {
+      {"Decimation", CMD_decimateCommand, {typeTarget}, 30},
+      {"Vertex to Grid", CMD_verticesToGrid, {}, 49},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    // A 6 x 6 grid off the document's grid by 0.3.
+    obj3dDef *grid = meshkitGrid(6, 6);
+    for (int i = 0; i < grid->nbVertices; i++)
+      grid->vertices[i].x += 0.3f, grid->vertices[i].y += 0.3f;
+    modObjDef *o = modObjNew(&modDoc, CSG3D_MESH, c.what, grid);
+    ASSERT_TRUE(o);
+    modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 1.0f;
+    clickToolbar(getModeSelectorToolbox(), 3);
+    selectionClear(&modDoc);
+    listAdd(&modDoc.selection, selectionNew(o));
+    appCommandRun(CMD_newMorphTarget, NULL);
+    ASSERT_EQ(TOOL_MORPH_LIST, modDoc.toolId);
+    ASSERT_EQ(o, modDoc.morphObject);
+
+    uikitIdleSteps(c.answers);
+    appCommandRun(c.cmd, NULL);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+    EXPECT_EQ(NULL, modDoc.morphObject);
+    ASSERT_EQ(c.vertices, o->mesh.nbVertices);
+    obj3dDef *made = obj3dCopy(&o->mesh);
+    refreshAll();
+    EXPECT_TRUE(viewkitMeshEqual(made, &o->mesh)) << "the redraw keeps what the command made";
+    obj3dFree(made);
+    if (c.cmd == CMD_verticesToGrid)
+      for (int i = 0; i < o->mesh.nbVertices; i++)
+        EXPECT_EQ(roundf(o->mesh.vertices[i].x), o->mesh.vertices[i].x) << "vertex " << i;
+  }
   appShutdown();
 }
 

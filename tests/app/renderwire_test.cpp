@@ -87,13 +87,7 @@ TEST_F(RenderWireTest, DecimationReducesTheSelectedObjectAndUndoRestoresIt)
   refreshAll();
   ASSERT_TRUE(appkitViewsShowTheScene());
   uikitIdleSteps({[] {
-                    graphObjDef *t = &decimationWindow.target;
-                    uikitClickObj(t);
-                    harnessDrain();
-                    strcpy(t->input.text, "3");
-                    t->input.cursor = 1;
-                    harnessType(decimationWindow.dlg.windowKey, "0");
-                    harnessDrain();
+                    appkitTypeDecimationTarget("30");
                     EXPECT_EQ(30, decimationWindow.result->nbVertices);
                     uikitClickObj(&decimationWindow.ok);
                   }});

@@ -321,6 +321,52 @@ TEST_F(ScriptRunTest, TheScriptToolRunsAtEachRefreshUntilItsEndRows)
   appShutdown();
 }
 
+// Every way out of the script tool ends it as its end rows do: File > Load,
+// File > New, the mode selector and another script tool run its zvmClose
+// and it is no longer the parameter script.
+TEST_F(ScriptRunTest, EveryWayOutOfTheScriptToolEndsIt)
+{
+  for (const char *name : {"gear", "cog"})
+    testWriteFile(dir + "/scripts/" + name + ".zvs",
+                  script("zvmCreateObjScript", (std::string(name) + ".txt").c_str(),
+                         "funcdef void zvmClose(void)\n{\n  vardef writeFile w;\n  w = writeFileTextNew(\"" + dir +
+                             "/" + name + "closed.txt\");\n  writeFileClose(w);\n}\n"));
+  start();
+  ASSERT_EQ(2, modelScriptCount());
+  modelScriptDef *gear = modelScriptNth(0)->path && strstr(modelScriptNth(0)->path, "gear") ? modelScriptNth(0)
+                                                                                            : modelScriptNth(1);
+  modelScriptDef *cog = gear == modelScriptNth(0) ? modelScriptNth(1) : modelScriptNth(0);
+  std::string scene = dir + "/empty.3de";
+  ASSERT_EQ(1, appSceneFile.save(&modDoc, scene.c_str()));
+  const struct {
+    const char *way;
+    std::function<void()> leave;
+  } ways[] = {
+      {"File > Load", [&] { fileLoadPath(scene.c_str()); }},
+      {"File > New", [] { appCommandRun(CMD_fileNew, NULL); }},
+      {"the mode selector",
+       [] {
+         graphObjDef *selector = getModeSelectorToolbox();
+         selector->toolBar.current = 2;
+         onModeSelector(selector);
+       }},
+      {"another script tool", [&] { modelScriptRun(cog); }},
+  };
+  for (const auto &w : ways) {
+    unlink((dir + "/gearclosed.txt").c_str());
+    modelScriptRun(gear);
+    ASSERT_EQ(gear, modDoc.paramScript) << w.way;
+    ASSERT_EQ(TOOL_MODIFIER_SCRIPT, modDoc.toolId) << w.way;
+    w.leave();
+    EXPECT_TRUE(ran("gearclosed.txt")) << w.way;
+    EXPECT_NE(gear, modDoc.paramScript) << w.way;
+    if (modDoc.paramScript)
+      modifierScriptCancel(NULL);
+    EXPECT_EQ(NULL, modDoc.paramScript) << w.way;
+  }
+  appShutdown();
+}
+
 // Types text into the input of the dialog on top and answers Ok.
 void answer(const char *text)
 {

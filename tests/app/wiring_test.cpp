@@ -34,6 +34,7 @@
 #include "paramarea.h"
 #include "palette.h"
 #include "paths.h"
+#include "projector.h"
 #include "rendercmd.h"
 #include "renderhooks.h"
 #include "scenefile.h"
@@ -373,6 +374,12 @@ constexpr slotRowDef effectSlots[] = {
     SLOT(effectHooksDef, openTubeDeformer),  SLOT(effectHooksDef, openFreeDeformer),
     SLOT(effectHooksDef, deformersDialog),
 };
+constexpr slotRowDef projectorSlots[] = {
+    SLOT(projectorHooksDef, txtProjNew),          SLOT(projectorHooksDef, txtProjUvBuild),
+    SLOT(projectorHooksDef, txtProjUvToFaces),    SLOT(projectorHooksDef, textureListWindow),
+    SLOT(projectorHooksDef, dropUvViewBitmaps),   SLOT(projectorHooksDef, txtProjUvSplitEdges),
+    SLOT(projectorHooksDef, txtProjUvMergeVertices),
+};
 constexpr slotRowDef paramAreaSlots[] = {
     ROW(paramAreaHooksDef, build, PP_COUNT, panelNames),
     ROW(paramAreaHooksDef, fill, PP_COUNT, panelNames),
@@ -421,6 +428,7 @@ EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
 EVERY_SLOT_LISTED(effectHooksDef, effectSlots);
 EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
 EVERY_SLOT_LISTED(texGenHooksDef, texGenSlots);
+EVERY_SLOT_LISTED(projectorHooksDef, projectorSlots);
 
 // The slots after start-up: name -> filled.
 typedef std::map<std::string, bool> slotMapDef;
@@ -491,6 +499,7 @@ slotMapDef programSlots()
   addTable(&slots, "renderHooks", &renderHooks, renderSlots);
   addTable(&slots, "texGenHooks", &texGenHooks, texGenSlots);
   addTable(&slots, "paramAreaHooks", &paramAreaHooks, paramAreaSlots);
+  addTable(&slots, "projectorHooks", &projectorHooks, projectorSlots);
   for (int id : dispatchedIds())
     slots["tool " + toolName(id)] = viewToolHandlerOf(id) != NULL;
   slots["view uvEvent"] = viewUvEventOf() != NULL;
@@ -540,9 +549,9 @@ const char *const overlayFeatures[OVERLAY_COUNT] = {
 // The mode owning each group of panels, NULL for an owner whose panels the
 // program builds; ORDER PO.
 const char *const ownerFeatures[PO_COUNT] = {
-    NULL, "object tools", NULL, NULL, NULL, "face tools",
-    NULL, NULL, NULL, "material editor", NULL,
-    NULL, NULL, NULL, "scene-file panel",
+    NULL, NULL, NULL, NULL, NULL, NULL,
+    NULL, NULL, NULL, NULL, NULL,
+    NULL, NULL, NULL, NULL,
 };
 
 // Single hook slots that wait, with their feature.

@@ -813,21 +813,20 @@ TEST_F(sdlXvfb, closingTheFocusedWindowGivesTheKeyboardBack)
 }
 
 // An X error about a window the program has destroyed (a message SDL sent it
-// just before, through its other connection) is logged and ignored; any other
-// X error still ends the program as Xlib's default handler does.  Each case
-// runs in a child, since the default handler ends the process (the second
-// child's Xlib report and the test main's "ended in the middle" line in the
-// log are that ending, as expected).
-TEST_F(sdlXvfbServer, xErrorsAboutClosedWindowsAreIgnoredOthersStillEnd)
+// just before, through its other connection) is counted, logged and
+// ignored; any other X error is logged and ignored too: none ends the
+// program, as Xlib's default handler would.  Each case runs in a child, so
+// that a handler that did end the process ends only the child.
+TEST_F(sdlXvfbServer, xErrorsNeverEndTheProgram)
 {
   xlibDef x;
   if (!x.load())
     GTEST_SKIP() << "libX11 cannot be loaded";
   struct caseDef {
     const char *what;
-    bool closed;   // the message goes to the window the program closed
-    bool survives;
-  } cases[] = {{"a window the program closed", true, true}, {"a window that never was", false, false}};
+    bool closed;      // the message goes to the window the program closed
+    int closedErrors; // the errors counted as about closed windows
+  } cases[] = {{"a window the program closed", true, 1}, {"a window that never was", false, 0}};
   for (const caseDef &c : cases) {
     SCOPED_TRACE(c.what);
     pid_t child = fork();
@@ -859,18 +858,14 @@ TEST_F(sdlXvfbServer, xErrorsAboutClosedWindowsAreIgnoredOthersStillEnd)
       x.sendEvent(d, target, False, NoEventMask, &e);
       x.sync(d, False);
       eventLoop(50);
-      _exit(sdlXErrorsIgnored() == 1 ? 0 : 3);
+      _exit(sdlXErrorsIgnored() == c.closedErrors ? 0 : 3);
     }
     ASSERT_GT(child, 0);
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     ASSERT_NE(WEXITSTATUS(status), 2) << "no windows on the server";
-    if (c.survives)
-      EXPECT_EQ(WEXITSTATUS(status), 0);
-    else
-      EXPECT_NE(WEXITSTATUS(status), 0) << "the error must still end the program";
-    EXPECT_NE(WEXITSTATUS(status), 3);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the program must go on";
   }
 }
 

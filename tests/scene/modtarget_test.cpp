@@ -74,7 +74,7 @@ TEST_F(ModTargetTest, LinesThatMeetNothingAndGrazingHits)
   obj3dFree(tri);
   // A line just outside an edge, within 0.001, still hits.
   vec3dDef o = {0, 1.0005f, 0}, d = {1, 0, 0};
-  rayHitDef hit;
+  lineHitDef hit;
   EXPECT_EQ(rayHitsFace(&quad->faces[0], quad, &o, &d, &hit), 1);
   EXPECT_NEAR(hit.t, 10.0f, 1e-5);
   vec3dDef far = {0, 1.01f, 0};

@@ -52,6 +52,13 @@ TEST_F(MorphTest, BuildAddAndApply)
   EXPECT_EQ(mesh->vertices[5].z, 1.5f);
   morphReset(mesh);
   EXPECT_EQ(mesh->vertices[5].z, 1);
+  // Saved positions of another vertex count are another mesh's: none is
+  // taken.
+  mesh->vertices[5].z = 3;
+  mesh->nbSaved = 6;
+  morphReset(mesh);
+  EXPECT_EQ(mesh->vertices[5].z, 3);
+  mesh->nbSaved = 8;
   morphTargetDef *empty = morphTargetNew(NULL, "none");
   EXPECT_EQ(empty->count, 0);
   morphTargetFree(empty);

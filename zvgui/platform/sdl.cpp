@@ -120,9 +120,12 @@ void sdlCursorMasks(const uint8_t andMask[32], const uint8_t xorMask[32], uint8_
 // message to the dialog's window; nothing orders the two connections, and
 // the server may destroy the window first.  Its BadWindow error then reaches
 // Xlib's default handler (SDL's own passes errors on to it), which ends the
-// program and loses the user's work.  Errors about windows we destroyed are
-// therefore logged and ignored; every other error goes on as before.
-// libX11 is the one SDL has loaded: no link-time dependency.
+// program and loses the user's work.  Our own calls reach a window only
+// through the window table, which forgets it as it is destroyed; the late
+// wake-up is SDL's.  No X error is worth the user's work: errors about
+// windows we destroyed are counted and logged, any other is logged, and
+// neither ends the program.  libX11 is the one SDL has loaded: no link-time
+// dependency.
 
 namespace {
 
@@ -147,7 +150,7 @@ bool xWasClosed(unsigned long id)
   return false;
 }
 
-int xErrorHandler(Display *d, XErrorEvent *e)
+int xErrorHandler(Display *, XErrorEvent *e)
 {
   if ((e->error_code == BadWindow || e->error_code == BadDrawable) && xWasClosed(e->resourceid)) {
     xErrorsIgnored++;
@@ -155,7 +158,9 @@ int xErrorHandler(Display *d, XErrorEvent *e)
             e->request_code, e->resourceid);
     return 0;
   }
-  return xPrevious && xPrevious != xErrorHandler ? xPrevious(d, e) : 0;
+  fprintf(stderr, "zvgui: X error %d of request %d.%d about 0x%lx ignored\n", e->error_code, e->request_code,
+          e->minor_code, e->resourceid);
+  return 0;
 }
 
 unsigned long xWindowOf(SDL_Window *win)

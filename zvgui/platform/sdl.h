@@ -48,7 +48,8 @@ int sdlWindowRect(int key, int *x, int *y, int *width, int *height);
 // The window's title as the desktop sees it (UTF-8); NULL when unknown.
 const char *sdlWindowTitle(int key);
 // X errors about windows already destroyed that were logged and ignored
-// since the program started (any other X error ends it, as Xlib's default).
+// since the program started (any other X error is logged and ignored too,
+// uncounted: none ends the program).
 int sdlXErrorsIgnored();
 // Message boxes asked for since the backend started (shown or not).
 int sdlMessageBoxCount();
