@@ -218,13 +218,14 @@ static void fillUvCoord(graphObjDef *)
 
 // ---- callbacks ----------------------------------------------------------------------------------
 
-// The area refilled and painted again after the callback's event, then
-// everything refreshed.
+// The area refilled and painted again after the callback's event, then the
+// views.  The area keeps its panels: a focus commit that ran this callback
+// is still walking them.
 static int done()
 {
   getParamArea()->scrollPanel.needsRedraw = 1;
   refreshParamArea();
-  refreshAll();
+  refreshViews();
   return 1;
 }
 
@@ -298,11 +299,8 @@ int luminosityEdited(graphObjDef *w)
     return 1;
   int v = w->intSpin.value;
   p->luminosity = v < -100 ? -100 : v > 100 ? 100 : v;
-  getParamArea()->scrollPanel.needsRedraw = 1;
-  refreshParamArea();
   dropUvViewBitmaps();
-  refreshAll();
-  return 1;
+  return done();
 }
 
 // The gizmo's rotation with the three axes as its columns.

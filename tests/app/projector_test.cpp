@@ -597,4 +597,34 @@ TEST_F(ProjectorTest, TheProgramWiresTheProjectorMode)
   EXPECT_EQ(slotOf(o, t), face3dTextureIndex(&o->mesh.faces[0]));
 }
 
+// A value typed into the projector's centre and left by a click in a view
+// (no Return) is committed when the focus leaves the parameter area; the
+// commit walks the area's panels, which the edit must not rebuild under it.
+TEST_F(ProjectorTest, ACentreTypedAndLeftByAClickInAViewIsKept)
+{
+  modObjDef *o = object();
+  txtProjDef *p = txtProjNew(NULL, "front");
+  o->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+  o->projectors[0] = p;
+  o->projectorCount = 1;
+  frontView();
+  appkitPickMenu(MENU_MATERIALS, "Edit projectors");
+  ASSERT_EQ(TOOL_PROJECTOR, modDoc.toolId);
+  graphObjDef *x = paramField(paramPanel(PP_PROJ_POSITION), 0);
+  ASSERT_TRUE(x && x->type == GO_FLOAT_SPIN);
+  getParamArea()->scrollPanel.scroll = 0;
+  graphObjDraw(getParamArea());
+  uikitClickObj(x);
+  harnessKey(key(), ZVK_END);
+  for (int i = 0; i < 12; i++)
+    harnessKey(key(), ZVK_BACK);
+  harnessType(key(), "4");
+  harnessDrain();
+  graphObjDef *v = view();
+  harnessClick(key(), v->left + v->width - 20, v->top + v->height - 20);
+  harnessDrain();
+  EXPECT_EQ(4.0f, p->center.x);
+  EXPECT_EQ(TOOL_PROJECTOR, modDoc.toolId);
+}
+
 }  // namespace

@@ -1,0 +1,934 @@
+// Fuzz target for the whole modeler as its user drives it.  Each input is a
+// session: the shell starts headless on a fresh copy of the staged
+// installation (four of its scripts) with models/sample.3de loaded, reads
+// the input as a run of user actions, checks the document after each one
+// and shuts down again.
+//
+// An action is an opcode byte and its operands (ORDER ACTIONS):
+//   mode     b          click on mode button b of the mode selector
+//   tool     b          click on entry b of the mode toolbox
+//   press    v x y      button down in view v (bit 2 of v: the right button)
+//                       at (x, y) / 256 of its size; the button stays down
+//   move     v x y      pointer to there (a drag while a button is down)
+//   release  v x y      the held button up there
+//   click    v x y      down and up there (bit 2 of v: the right button)
+//   key      k          key k of `keys` (Delete, Escape, Enter, Tab, letters,
+//                       Shift and Ctrl held or tapped, Ctrl+Z, ...)
+//   menu     m i        item i of menu m, submenus flattened after their item,
+//                       fired as the menu fires it
+//   type     f s v      value v of `values` typed into field f of the
+//                       parameter area scrolled to s (0 top, else bottom)
+//   window   ...        a dialog action (below) in the front window when it
+//                       is not the main window
+//   wait     t          the virtual clock moves (t + 1) * 50 ms (timers)
+// A modal loop (a dialog a command opened) reads the next actions as dialog
+// actions: a click on button b, a value typed into field f, a key, a click or
+// a drag at a place of the front window.  When the input is used up, or a
+// loop has been answered too often, the front window gets Escape, then Enter,
+// then its close box; a loop that still waits ends through the backend's
+// stuck rule.  Nothing blocks.
+//
+// After each action: every object's mesh validates, the selection names
+// objects, faces, vertices, edges, blob components, curve points, shapes,
+// lights and cameras that exist, and no allocator fault was reported;
+// AddressSanitizer catches a tool that touches a freed record.  At the end
+// every block the session made is freed again.
+//
+// With ZV_FUZZ_UI_TRACE set, each action is printed with the tool and
+// selection it leaves, to read what a crashing input does.
+//
+// Commands that start outside programs find them missing (the copy's render
+// command lines name no program); files are read and written in the copy,
+// which is removed after the input.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apphooks.h"
+#include "backend.h"
+#include "blob.h"
+#include "button.h"
+#include "corereset.h"
+#include "curve2d.h"
+#include "curve3d.h"
+#include "dialog.h"
+#include "headless.h"
+#include "mainwin.h"
+#include "material.h"
+#include "menu.h"
+#include "menus.h"
+#include "moddoc.h"
+#include "modobj.h"
+#include "noise.h"
+#include "paramarea.h"
+#include "paths.h"
+#include "resource.h"
+#include "rfilter.h"
+#include "scenehooks.h"
+#include "shape2d.h"
+#include "startup.h"
+#include "tables.h"
+#include "toolbox.h"
+#include "view.h"
+#include "wingraph.h"
+#include "zvmem.h"
+
+// Every module with state of its own, for the reset between sessions.
+#include "absgen.h"
+#include "animcmd.h"
+#include "animinstall.h"
+#include "animtree.h"
+#include "animwin.h"
+#include "asmwin.h"
+#include "blob.h"
+#include "blobtool.h"
+#include "bonecmd.h"
+#include "bonetool.h"
+#include "boneweight.h"
+#include "booldlg.h"
+#include "browser.h"
+#include "callfn.h"
+#include "camlight.h"
+#include "camlightint.h"
+#include "commands.h"
+#include "configdlg.h"
+#include "curve3dtool.h"
+#include "curvewin.h"
+#include "dbgprint.h"
+#include "dbgview.h"
+#include "dbgwin.h"
+#include "decimwin.h"
+#include "deftool.h"
+#include "dupmodes.h"
+#include "dupwin.h"
+#include "edgetool.h"
+#include "editcmd.h"
+#include "effectcmd.h"
+#include "equa.h"
+#include "exportwin.h"
+#include "faceextr.h"
+#include "facepoly.h"
+#include "facetool.h"
+#include "filecmd.h"
+#include "finddlg.h"
+#include "gizmotool.h"
+#include "grcurved.h"
+#include "helpcmd.h"
+#include "helpgen.h"
+#include "hfedit.h"
+#include "iconedit.h"
+#include "ik.h"
+#include "jointdlg.h"
+#include "mainwin.h"
+#include "mateditor.h"
+#include "matfile.h"
+#include "miror.h"
+#include "modscript.h"
+#include "modtarget.h"
+#include "morphtool.h"
+#include "noise.h"
+#include "objcmd.h"
+#include "objtools.h"
+#include "palwin.h"
+#include "patchmode.h"
+#include "planesel.h"
+#include "povexport.h"
+#include "preview.h"
+#include "projector.h"
+#include "rendercmd.h"
+#include "renderhooks.h"
+#include "renderlib.h"
+#include "ribexport.h"
+#include "rtwin.h"
+#include "scrctx.h"
+#include "scredit.h"
+#include "scriptmenu.h"
+#include "shapebool.h"
+#include "shapemode.h"
+#include "shapetool.h"
+#include "statwin.h"
+#include "texgen.h"
+#include "texlist.h"
+#include "texpack.h"
+#include "treewin.h"
+#include "ttfwin.h"
+#include "txtproj.h"
+#include "uvint.h"
+#include "uvpopup.h"
+#include "uvview.h"
+#include "view.h"
+#include "viewcfg.h"
+#include "viewnav.h"
+#include "viewpopup.h"
+#include "vm.h"
+#include "voxel.h"
+#include "vtxint.h"
+#include "vtxtools.h"
+#include "zvgobj.h"
+#include "zvscan.h"
+#include "zvscomp.h"
+#include "zvssym.h"
+
+#ifndef ZV_STAGE_DIR
+#error "fuzz_ui needs the staged installation folder (ZV_STAGE_DIR)"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the input ----
+
+struct inputDef {
+  const uint8_t *at, *end;
+  int actions;   // top-level actions taken
+  int answers;   // dialog actions taken since the last top-level action
+  int giveUp;    // escalation steps taken on the current modal loop
+  int64_t faults;  // the allocator's fault count when the session started
+};
+inputDef in;
+
+// Actions and dialog answers an input may take: keeps a session short.
+enum { MAX_ACTIONS = 48, MAX_ANSWERS = 24 };
+
+int more() { return in.at < in.end; }
+int next() { return in.at < in.end ? *in.at++ : 0; }
+
+// ---- what the actions use ----
+
+// Keys: a plain key is typed as the backend sends it (key down, its
+// character, key up); Shift and Ctrl may stay down across other actions.
+enum { KEY_TAP, KEY_HOLD, KEY_LET_GO, KEY_WITH_CTRL, KEY_WITH_SHIFT };
+const struct {
+  int vkey, ch, how;
+} keys[] = {
+    {ZVK_DELETE, 0, KEY_TAP},      {ZVK_ESCAPE, 0, KEY_TAP},      {ZVK_RETURN, 0, KEY_TAP},
+    {ZVK_TAB, 0, KEY_TAP},         {ZVK_BACK, 0, KEY_TAP},        {ZVK_SPACE, ' ', KEY_TAP},
+    {'N', 'n', KEY_TAP},           {'R', 'r', KEY_TAP},           {'Z', 'z', KEY_TAP},
+    {'X', 'x', KEY_TAP},           {'Y', 'y', KEY_TAP},           {'S', 's', KEY_TAP},
+    {'A', 'a', KEY_TAP},           {'D', 'd', KEY_TAP},           {'G', 'g', KEY_TAP},
+    {ZVK_ADD, '+', KEY_TAP},       {ZVK_SUBTRACT, '-', KEY_TAP},  {ZVK_LEFT, 0, KEY_TAP},
+    {ZVK_RIGHT, 0, KEY_TAP},       {ZVK_UP, 0, KEY_TAP},          {ZVK_DOWN, 0, KEY_TAP},
+    {ZVK_HOME, 0, KEY_TAP},        {ZVK_END, 0, KEY_TAP},         {ZVK_PRIOR, 0, KEY_TAP},
+    {ZVK_NEXT, 0, KEY_TAP},        {ZVK_INSERT, 0, KEY_TAP},      {ZVK_F1 + 1, 0, KEY_TAP},
+    {ZVK_LSHIFT, 0, KEY_HOLD},     {ZVK_LSHIFT, 0, KEY_LET_GO},   {ZVK_LCONTROL, 0, KEY_HOLD},
+    {ZVK_LCONTROL, 0, KEY_LET_GO}, {'Z', 0, KEY_WITH_CTRL},       {'Y', 0, KEY_WITH_CTRL},
+    {'C', 0, KEY_WITH_CTRL},       {'X', 0, KEY_WITH_CTRL},       {'V', 0, KEY_WITH_CTRL},
+    {'A', 0, KEY_WITH_CTRL},       {'D', 0, KEY_WITH_CTRL},       {'N', 0, KEY_WITH_CTRL},
+    {'R', 0, KEY_WITH_CTRL},       {'G', 0, KEY_WITH_CTRL},       {ZVK_DELETE, 0, KEY_WITH_CTRL},
+    {'N', 'N', KEY_WITH_SHIFT},    {'R', 'R', KEY_WITH_SHIFT},    {'Z', 'Z', KEY_WITH_SHIFT},
+    {ZVK_LEFT, 0, KEY_WITH_SHIFT}, {ZVK_DELETE, 0, KEY_WITH_SHIFT},
+};
+const int keyCount = (int)(sizeof keys / sizeof keys[0]);
+
+// What gets typed into fields: the edges of the ranges the fields take.
+const char *const values[] = {
+    "0",    "-1",          "1",           "2",    "3",      "0.5",   "-0.001", "7",    "100",   "255",
+    "256",  "1000",        "32767",       "65536", "1e6",   "2147483647", "-2147483648", "4294967296",
+    "1e30", "-1e30",       "3.4e39",      "1e-40", "nan",   "inf",   "-inf",   "",     "1,5",   "0x10",
+};
+const int valueCount = (int)(sizeof values / sizeof values[0]);
+
+int mainKey() { return mainDialog.windowKey; }
+
+void push(rawEventDef ev) { headlessPush(&ev); }
+
+void mouse(int type, int key, int x, int y, int button)
+{
+  rawEventDef ev = {};
+  ev.type = type;
+  ev.window = key;
+  ev.x = x;
+  ev.y = y;
+  ev.button = button;
+  push(ev);
+}
+
+void vkeyEvent(int type, int vkey)
+{
+  rawEventDef ev = {};
+  ev.type = type;
+  ev.vkey = vkey;
+  push(ev);
+}
+
+void charEvent(int ch)
+{
+  rawEventDef ev = {};
+  ev.type = RAW_CHAR;
+  ev.ch = ch;
+  push(ev);
+}
+
+// A key as the SDL backend sends it: down, the character it types, up.
+void tap(int vkey, int ch)
+{
+  vkeyEvent(RAW_KEY_DOWN, vkey);
+  if (ch)
+    charEvent(ch);
+  vkeyEvent(RAW_KEY_UP, vkey);
+}
+
+void pressKey(int k)
+{
+  switch (keys[k].how) {
+  case KEY_TAP: tap(keys[k].vkey, keys[k].ch); break;
+  case KEY_HOLD: vkeyEvent(RAW_KEY_DOWN, keys[k].vkey); break;
+  case KEY_LET_GO: vkeyEvent(RAW_KEY_UP, keys[k].vkey); break;
+  case KEY_WITH_CTRL:
+    vkeyEvent(RAW_KEY_DOWN, ZVK_LCONTROL);
+    tap(keys[k].vkey, 0);
+    vkeyEvent(RAW_KEY_UP, ZVK_LCONTROL);
+    break;
+  case KEY_WITH_SHIFT:
+    vkeyEvent(RAW_KEY_DOWN, ZVK_LSHIFT);
+    tap(keys[k].vkey, keys[k].ch);
+    vkeyEvent(RAW_KEY_UP, ZVK_LSHIFT);
+    break;
+  }
+}
+
+void typeText(const char *text)
+{
+  for (const unsigned char *p = (const unsigned char *)text; *p; p++)
+    charEvent(*p);
+}
+
+// Clicks into a field, rubs its text out and types value, then Return.
+void typeInto(const graphObjDef *f, const char *value)
+{
+  int key = f->window ? *f->window : 0;
+  if (!key)
+    return;
+  mouse(RAW_MOUSE_DOWN, key, f->left + f->width / 2, f->top + f->height / 2, RAW_BUTTON_LEFT);
+  mouse(RAW_MOUSE_UP, key, f->left + f->width / 2, f->top + f->height / 2, RAW_BUTTON_LEFT);
+  tap(ZVK_END, 0);
+  for (int i = 0; i < 24; i++)
+    tap(ZVK_BACK, 0);
+  typeText(value);
+  tap(ZVK_RETURN, 0);
+}
+
+// The widgets of a list and of the containers in it, in order.
+void collectWidgets(listDef *objs, std::vector<graphObjDef *> *out, int depth = 0)
+{
+  if (depth > 8)
+    return;
+  for (listDef *n = objs; n; n = n->next) {
+    graphObjDef *w = (graphObjDef *)n->item;
+    out->push_back(w);
+    switch (w->type) {
+    case GO_SCROLL_PANEL: collectWidgets(w->scrollPanel.children, out, depth + 1); break;
+    case GO_BOX: collectWidgets(w->box.children, out, depth + 1); break;
+    case GO_PAGES:
+      for (int p = 0; p < w->pages.count && p < GO_PAGES_MAX; p++)
+        collectWidgets(w->pages.pages[p].children, out, depth + 1);
+      break;
+    case GO_GRID:
+      for (int c = 0; w->grid.cells && c < w->grid.columns * w->grid.rows; c++)
+        if (w->grid.cells[c])
+          out->push_back(w->grid.cells[c]);
+      break;
+    default: break;
+    }
+  }
+}
+
+bool isField(const graphObjDef *w) { return w->type == GO_INPUT || w->type == GO_INT_SPIN || w->type == GO_FLOAT_SPIN; }
+bool isButton(const graphObjDef *w)
+{
+  return w->type == GO_BUTTON || w->type == GO_TOGGLE || w->type == GO_RADIO || w->type == GO_SELECT_LIST ||
+         w->type == GO_COMBO || w->type == GO_RADIO_GROUP;
+}
+
+// The n-th widget (modulo their number) of the dialog that passes pick; NULL
+// when none does.
+graphObjDef *nthWidget(dialogDef *dlg, int n, bool (*pick)(const graphObjDef *))
+{
+  std::vector<graphObjDef *> all, some;
+  collectWidgets(dlg->objs, &all);
+  for (graphObjDef *w : all)
+    if (pick(w) && w->width > 0 && w->height > 0)
+      some.push_back(w);
+  return some.empty() ? NULL : some[(size_t)n % some.size()];
+}
+
+// ---- dialog actions: the front window, whatever it is ----
+
+enum { ANSWER_BUTTON, ANSWER_TYPE, ANSWER_KEY, ANSWER_CLICK, ANSWER_DRAG, ANSWER_COUNT };
+const char *const answerNames[ANSWER_COUNT] = {"button", "type", "key", "click", "drag"};
+
+const char *windowTitle(int key)
+{
+  const char *t = headlessWindowTitle(key);
+  return t ? t : "";
+}
+
+void dialogAction(int key)
+{
+  int x, y, w, h;
+  if (!headlessWindowRect(key, &x, &y, &w, &h) || w < 1 || h < 1)
+    return;
+  dialogDef *dlg = dialogFind(key);
+  int op = next() % ANSWER_COUNT;
+  if (getenv("ZV_FUZZ_UI_TRACE"))
+    fprintf(stderr, "fuzz_ui:   in \"%s\": %s %d\n", windowTitle(key),
+            answerNames[op], more() ? *in.at : -1);
+  switch (op) {
+  case ANSWER_BUTTON: {
+    graphObjDef *b = dlg ? nthWidget(dlg, next(), isButton) : NULL;
+    if (b) {
+      mouse(RAW_MOUSE_DOWN, key, b->left + b->width / 2, b->top + b->height / 2, RAW_BUTTON_LEFT);
+      mouse(RAW_MOUSE_UP, key, b->left + b->width / 2, b->top + b->height / 2, RAW_BUTTON_LEFT);
+    }
+    break;
+  }
+  case ANSWER_TYPE: {
+    graphObjDef *f = dlg ? nthWidget(dlg, next(), isField) : NULL;
+    const char *v = values[next() % valueCount];
+    if (f)
+      typeInto(f, v);
+    break;
+  }
+  case ANSWER_KEY: pressKey(next() % keyCount); break;
+  case ANSWER_CLICK: {
+    int px = next() * w / 256, py = next() * h / 256;
+    mouse(RAW_MOUSE_DOWN, key, px, py, RAW_BUTTON_LEFT);
+    mouse(RAW_MOUSE_UP, key, px, py, RAW_BUTTON_LEFT);
+    break;
+  }
+  case ANSWER_DRAG: {
+    int x0 = next() * w / 256, y0 = next() * h / 256, x1 = next() * w / 256, y1 = next() * h / 256;
+    mouse(RAW_MOUSE_DOWN, key, x0, y0, RAW_BUTTON_LEFT);
+    mouse(RAW_MOUSE_MOVE, key, (x0 + x1) / 2, (y0 + y1) / 2, 0);
+    mouse(RAW_MOUSE_MOVE, key, x1, y1, 0);
+    mouse(RAW_MOUSE_UP, key, x1, y1, RAW_BUTTON_LEFT);
+    break;
+  }
+  }
+}
+
+// The idle script of the modal loops: the next dialog action, or, when the
+// input or the budget is used up, the front window is asked to go.  0 once
+// even that did not help: the backend then ends the loops.
+int answerModalLoop(void *)
+{
+  int key = headlessTopWindow();
+  if (!key)
+    return 0;
+  if (more() && in.answers < MAX_ANSWERS) {
+    in.answers++;
+    in.giveUp = 0;
+    dialogAction(key);
+    return 1;
+  }
+  switch (in.giveUp++) {
+  case 0: tap(ZVK_ESCAPE, 0); return 1;
+  case 1: tap(ZVK_RETURN, 0); return 1;
+  case 2: {
+    rawEventDef ev = {};
+    ev.type = RAW_CLOSE;
+    ev.window = key;
+    push(ev);
+    return 1;
+  }
+  default: return 0;
+  }
+}
+
+void onStuck(const char *) {}
+void onExit(int) {}
+
+// ---- top-level actions ----
+
+// ORDER ACTIONS
+enum { ACT_MODE, ACT_TOOL, ACT_PRESS, ACT_MOVE, ACT_RELEASE, ACT_CLICK, ACT_KEY, ACT_MENU, ACT_TYPE, ACT_WINDOW,
+       ACT_WAIT, ACT_COUNT };
+
+int heldButton;  // RAW_BUTTON_* held down by a press, 0 for none
+int heldX, heldY;  // where the pointer went last while it is held
+
+// The mouse cannot click elsewhere while its button is held: the button
+// comes up where the pointer is first.  Keys need no such care.
+void letGo()
+{
+  if (heldButton)
+    mouse(RAW_MOUSE_UP, mainKey(), heldX, heldY, heldButton);
+  heldButton = 0;
+}
+
+void clickBar(graphObjDef *bar, int i)
+{
+  int x, y, w, h;
+  if (bar->toolBar.count < 1 || !toolBarButtonRect(bar, i % bar->toolBar.count, &x, &y, &w, &h))
+    return;
+  mouse(RAW_MOUSE_DOWN, mainKey(), x + w / 2, y + h / 2, RAW_BUTTON_LEFT);
+  mouse(RAW_MOUSE_UP, mainKey(), x + w / 2, y + h / 2, RAW_BUTTON_LEFT);
+}
+
+// A place in view v (the operands): 0 when that view is not shown.
+int viewPlace(int v, int *x, int *y)
+{
+  graphObjDef *w = &mainWidgets.views[v & 3];
+  int px = next(), py = next();
+  if (!listContains(&mainDialog.objs, w) || w->width < 1 || w->height < 1)
+    return 0;
+  *x = w->left + px * w->width / 256;
+  *y = w->top + py * w->height / 256;
+  return 1;
+}
+
+// Item i of menu m with its submenus' items after it, fired with the menu
+// (or submenu) that holds it, as a click on it fires it.
+void fireMenuItem(int m, int i)
+{
+  graphObjDef *menu = mainMenu(m % MENU_COUNT);
+  if (!menu)
+    return;
+  if (menu->menu.openFn)
+    menu->menu.openFn(menu);
+  std::vector<std::pair<graphObjDef *, int>> items;
+  for (int k = 0; k < menu->menu.count; k++) {
+    items.push_back({menu, k});
+    graphObjDef *sub = menu->menu.items[k].submenu;
+    if (sub) {
+      if (sub->menu.openFn)
+        sub->menu.openFn(sub);
+      for (int j = 0; j < sub->menu.count; j++)
+        items.push_back({sub, j});
+    }
+  }
+  if (items.empty())
+    return;
+  graphObjDef *holder = items[(size_t)i % items.size()].first;
+  const menuItemDef *it = &holder->menu.items[items[(size_t)i % items.size()].second];
+  if (it->kind != MENU_GREYED && it->callback)
+    it->callback(holder);
+}
+
+void typeIntoParamArea(int f, int s, int v)
+{
+  graphObjDef *area = getParamArea();
+  if (!area || isParamAreaHidden())
+    return;
+  area->scrollPanel.scroll = s & 1 ? 1000 : 0;
+  graphObjDraw(area);
+  std::vector<graphObjDef *> all, fields;
+  collectWidgets(area->scrollPanel.children, &all);
+  for (graphObjDef *w : all)
+    if (isField(w) && w->top >= area->top && w->top + w->height <= area->top + area->height)
+      fields.push_back(w);
+  if (!fields.empty())
+    typeInto(fields[(size_t)f % fields.size()], values[v % valueCount]);
+}
+
+const char *const actionNames[ACT_COUNT] = {"mode", "tool", "press", "move", "release", "click",
+                                            "key", "menu", "type", "window", "wait"};
+
+void act()
+{
+  int x, y;
+  int op = next() % ACT_COUNT;
+  if (getenv("ZV_FUZZ_UI_TRACE")) {
+    fprintf(stderr, "fuzz_ui: action %d %s", in.actions, actionNames[op]);
+    for (const uint8_t *p = in.at; p < in.end && p < in.at + 4; p++)
+      fprintf(stderr, " %d", *p);
+    fprintf(stderr, "\n");
+  }
+  switch (op) {
+  case ACT_MODE:
+    letGo();
+    clickBar(getModeSelectorToolbox(), next());
+    break;
+  case ACT_TOOL:
+    letGo();
+    clickBar(getModeToolbox(), next());
+    break;
+  case ACT_PRESS: {
+    int v = next();
+    if (viewPlace(v, &x, &y)) {
+      letGo();
+      heldButton = v & 4 ? RAW_BUTTON_RIGHT : RAW_BUTTON_LEFT;
+      heldX = x;
+      heldY = y;
+      mouse(RAW_MOUSE_DOWN, mainKey(), x, y, heldButton);
+    }
+    break;
+  }
+  case ACT_MOVE:
+    if (viewPlace(next(), &x, &y)) {
+      heldX = x;
+      heldY = y;
+      mouse(RAW_MOUSE_MOVE, mainKey(), x, y, 0);
+    }
+    break;
+  case ACT_RELEASE:
+    if (viewPlace(next(), &x, &y) && heldButton) {
+      heldX = x;
+      heldY = y;
+      letGo();
+    }
+    break;
+  case ACT_CLICK: {
+    int v = next();
+    if (viewPlace(v, &x, &y)) {
+      letGo();
+      mouse(RAW_MOUSE_DOWN, mainKey(), x, y, v & 4 ? RAW_BUTTON_RIGHT : RAW_BUTTON_LEFT);
+      mouse(RAW_MOUSE_UP, mainKey(), x, y, v & 4 ? RAW_BUTTON_RIGHT : RAW_BUTTON_LEFT);
+    }
+    break;
+  }
+  case ACT_KEY: pressKey(next() % keyCount); break;
+  case ACT_MENU: {
+    int m = next(), i = next();
+    letGo();
+    eventLoop(0);
+    fireMenuItem(m, i);
+    break;
+  }
+  case ACT_TYPE: {
+    int f = next(), s = next(), v = next();
+    letGo();
+    eventLoop(0);
+    typeIntoParamArea(f, s, v);
+    break;
+  }
+  case ACT_WINDOW: {
+    int key = headlessTopWindow();
+    if (key && key != mainKey()) {
+      letGo();
+      dialogAction(key);
+    }
+    else
+      next();
+    break;
+  }
+  case ACT_WAIT: headlessAdvanceClock((next() + 1) * 50); break;
+  }
+  eventLoop(0);
+}
+
+// ---- the document's invariants ----
+
+[[noreturn]] void fail(const char *what, const char *detail)
+{
+  fprintf(stderr, "fuzz_ui: after action %d: %s%s%s\n", in.actions, what, detail ? ": " : "", detail ? detail : "");
+  abort();
+}
+
+bool inList(listDef *list, const void *item)
+{
+  for (listDef *n = list; n; n = n->next)
+    if (n->item == item)
+      return true;
+  return false;
+}
+
+void checkSelection(const selectionDef *s)
+{
+  modObjDef *o = s->object;
+  if (o && !inList(modDoc.objects, o))
+    fail("a selection record names an object not in the scene", NULL);
+  if (s->light && !inList(modDoc.lights, s->light))
+    fail("a selection record names a light not in the scene", NULL);
+  if (s->camera && !inList(modDoc.cameras, s->camera))
+    fail("a selection record names a camera not in the scene", NULL);
+  // Records of the other kinds keep the face they were made with until the
+  // kind changes back (which re-points it): only a face selection uses it.
+  switch (modDoc.selKind) {
+  case SEL_FACES:
+    if (o && s->face && (s->face < o->mesh.faces || s->face >= o->mesh.faces + o->mesh.nbFaces))
+      fail("a selected face is not in its object", o->def.name);
+    break;
+  case SEL_VERTICES:
+    if (o && (s->index < 0 || s->index >= o->mesh.nbVertices))
+      fail("a selected vertex is not in its object", o->def.name);
+    break;
+  case SEL_EDGES:
+    if (o && o->mesh.nbEdges > 0 && (s->index < 0 || s->index >= o->mesh.nbEdges))
+      fail("a selected edge is not in its object", o->def.name);
+    break;
+  case SEL_BLOB:
+    if (!modDoc.blob || s->index < 0 || s->index >= modDoc.blob->count)
+      fail("a selected blob component is not in the blob", NULL);
+    break;
+  case SEL_CURVE3D:
+    if (!modDoc.curve3d || s->index < 0 || s->index >= modDoc.curve3d->count)
+      fail("a selected curve point is not in the curve", NULL);
+    break;
+  case SEL_SHAPES:
+  case SEL_SHAPE_POINTS: {
+    if (!s->shape)
+      break;
+    shapeSetDef *set = modDoc.shapeSet;
+    bool found = false;
+    for (int i = 0; set && i < set->count; i++)
+      found = found || set->shapes[i] == s->shape;
+    if (!found)
+      fail("a selected shape is not in the shape set", NULL);
+    if (s->curve) {
+      bool has = false;
+      for (int i = 0; i < s->shape->count; i++)
+        has = has || s->shape->curves[i] == s->curve;
+      if (!has)
+        fail("a selected shape curve is not in its shape", NULL);
+      if (s->shapePoint && (s->shapePoint < s->curve->points || s->shapePoint >= s->curve->points + s->curve->count))
+        fail("a selected shape point is not in its curve", NULL);
+    }
+    break;
+  }
+  default: break;
+  }
+}
+
+void checkDocument()
+{
+  char why[256];
+  for (listDef *n = modDoc.objects; n; n = n->next) {
+    modObjDef *o = (modObjDef *)n->item;
+    if (!obj3dValidate(&o->mesh, why, sizeof why))
+      fail(o->def.name, why);
+  }
+  for (listDef *n = modDoc.selection; n; n = n->next)
+    checkSelection((selectionDef *)n->item);
+  if (memFaultCount() > in.faults)
+    fail("the allocator reported a fault", NULL);
+}
+
+// ---- the session ----
+
+// A fresh copy of the staged installation under /tmp whose render command
+// lines name no program, with four of its scripts, and the registry file
+// naming it; "" on failure.
+std::string makeInstallation()
+{
+  char dir[] = "/tmp/fuzz_ui_XXXXXX";
+  if (!mkdtemp(dir))
+    return "";
+  fs::path stage(ZV_STAGE_DIR), to(dir);
+  std::error_code ec;
+  for (const char *sub : {"rc", "helps", "models"})
+    fs::copy(stage / sub, to / sub, fs::copy_options::recursive, ec);
+  // Start-up compiles every script of the folder, which is most of a
+  // session's time: one script of each use is enough (an object with its
+  // panel, a command on the selection, a texture, a file export).
+  fs::create_directory(to / "scripts", ec);
+  for (const char *name : {"gear", "spotlight", "wood", "objexport"})
+    for (const char *ext : {".zvs", ".rc"})
+      fs::copy(stage / "scripts" / (std::string(name) + ext), to / "scripts", ec);
+  fs::create_directory(to / "log", ec);
+  std::ifstream rcIn(to / "rc" / "modeler.rc");
+  std::stringstream rc;
+  std::string line;
+  while (std::getline(rcIn, line)) {
+    if (line.rfind("povCommand", 0) == 0 || line.rfind("ribCommand", 0) == 0)
+      line = line.substr(0, line.find('=') + 1) + " zevora-fuzz-no-renderer %s";
+    rc << line << "\n";
+  }
+  rcIn.close();
+  std::ofstream(to / "rc" / "modeler.rc") << rc.str();
+  std::ofstream(to / "registry.ini") << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zevora]\ndir=" << dir << "\n";
+  return dir;
+}
+
+void platformStart()
+{
+  coreResetAll();
+  backendUse(&backendHeadless);
+  trigInit();
+  colorTablesInit();
+  headlessSetIdle(answerModalLoop, NULL);
+  headlessSetStuckHook(onStuck);
+  platformInit();
+  platformSetExitHook(onExit);
+  // Effects that seed from the clock repeat themselves.
+  rasterRandomFixSeed(1);
+  perlinSetSeed(1);
+}
+
+// Every module of the shell and the libraries between it and the mesh core
+// back to its start: windows, tool states, caches and hooks.
+void resetModules()
+{
+  animCommandsReset();
+  browserReset();
+  appCommandsReset();
+  configDialogReset();
+  dupWindowReset();
+  editCommandsReset();
+  effectCommandsReset();
+  fileCommandsReset();
+  helpCommandsReset();
+  helpGenReset();
+  iconEditReset();
+  refreshReset();
+  objCommandsReset();
+  renderCommandsReset();
+  scriptMenuReset();
+  statisticsWindowReset();
+  treeWindowReset();
+  viewConfigReset();
+  dupModesReset();
+  edgeToolsReset();
+  faceExtrudeReset();
+  facePolyReset();
+  faceToolsReset();
+  gizmoToolReset();
+  curveGraphReset();
+  mirorReset();
+  morphToolsReset();
+  objToolsReset();
+  planeSelReset();
+  viewReset();
+  viewNavReset();
+  viewPopupReset();
+  vtxXformReset();
+  vtxToolsReset();
+  blobToolsReset();
+  shapeBoolDialogReset();
+  curve3dToolsReset();
+  curveEditReset();
+  deformerToolReset();
+  heightFieldEditReset();
+  patchModeReset();
+  shapeModeReset();
+  shapeToolsReset();
+  ttfTextWindowReset();
+  voxelReset();
+  animReset();
+  animTreeReset();
+  animControlReset();
+  boneCmdReset();
+  boneToolReset();
+  boneWeightReset();
+  camlightReset();
+  camlightCameraReset();
+  camlightLightReset();
+  ikReset();
+  jointDialogReset();
+  projectorReset();
+  uvManipulatorReset();
+  uvToolsReset();
+  uvPopupReset();
+  uvViewReset();
+  decimationWindowReset();
+  exportWindowsReset();
+  materialEditorReset();
+  materialDialogsReset();
+  noiseReset();
+  paletteWindowsReset();
+  povExportReset();
+  previewReset();
+  renderHooksReset();
+  renderReset();
+  ribExportReset();
+  raytraceWindowsReset();
+  texGenReset();
+  textureListReset();
+  texturePackReset();
+  txtProjReset();
+  absGenReset();
+  asmWindowReset();
+  functionCallReset();
+  dbgPrintersReset();
+  dbgViewReset();
+  dbgWindowReset();
+  scriptToolsReset();
+  findDialogReset();
+  scriptContextReset();
+  scriptEditReset();
+  vmSyscallReset();
+  zvgReset();
+  scanReset();
+  scriptCompileReset();
+  compileTablesReset();
+  modelScriptReset();
+  targetSelectDialogReset();
+  blobPolygonizeReset();
+  equaSurfaceDialogReset();
+  boolReset();
+}
+
+// Everything the shell and its libraries keep between sessions back to its
+// start, every window gone.
+void resetAll()
+{
+  freeParamPanels();
+  paramAreaReset();
+  dialogFreeObjs(&mainDialog);
+  resetModules();
+  coreResetAll();
+  backendStop();
+  menusReset();
+  rcFree(rcAppTable());
+  rcReset();
+  mainWinReset();
+  modDocReset();
+  sceneHooksReset();
+  appHooksReset();
+  startupReset();
+  rawMaterialResetDefaults();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  static std::string startCwd = fs::current_path().string();
+  std::string dir = makeInstallation();
+  if (dir.empty())
+    return 0;
+  setenv("ZV_REGISTRY", (dir + "/registry.ini").c_str(), 1);
+  int64_t before = memLiveBlocks();
+  memset(&in, 0, sizeof in);
+  in.faults = memFaultCount();
+  heldButton = 0;
+  platformStart();
+  std::string scene = dir + "/models/sample.3de";
+  char *argv[] = {(char *)"modeler", (char *)scene.c_str(), NULL};
+  // Start-up's tip of the day is answered like any dialog: the input is
+  // empty then.
+  in.at = in.end = data;
+  int started = appStart(2, argv);
+  in.at = data;
+  in.end = data + size;
+  if (started) {
+    eventLoop(0);
+    checkDocument();
+    while (more() && in.actions < MAX_ACTIONS && !platformLoopsAborted()) {
+      in.actions++;
+      in.answers = 0;
+      act();
+      checkDocument();
+      if (getenv("ZV_FUZZ_UI_TRACE"))
+        fprintf(stderr, "fuzz_ui:   tool %d (%d entries), selection kind %d of %d, top window \"%s\"\n",
+                modDoc.toolId, getModeToolbox()->toolBar.count, modDoc.selKind, listCount(modDoc.selection),
+                windowTitle(headlessTopWindow()));
+    }
+    if (heldButton && !platformLoopsAborted()) {
+      letGo();
+      in.end = in.at;
+      eventLoop(0);
+      checkDocument();
+    }
+    appShutdown();
+  }
+  resetAll();
+  fs::current_path(startCwd);
+  unsetenv("ZV_REGISTRY");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (memLiveBlocks() != before) {
+    fprintf(stderr, "fuzz_ui: the session left %lld blocks alive\n", (long long)(memLiveBlocks() - before));
+    abort();
+  }
+  return 0;
+}
