@@ -4,11 +4,13 @@
 // included, overlapping as a tight kerning would put them), of two
 // overlapping 500-point circles and of two identical spline circles (the
 // shape mode's "Circle" added twice: their outlines coincide all along).  Ours: shape2dBooleanAll on the shapes (it
-// flattens them itself).  Peer: Clipper's five operations, even-odd filling,
-// on the shapes flattened beforehand with 24 steps per span, as ours
-// flattens them.  Both count the results' total area in thousandths, which
-// must agree within 1%.  Run by benchrun.h: each sample in its own process;
-// the last line is the time ratio ours / peer.
+// flattens them itself).  Peer: the shapes flattened with 24 steps per span,
+// as ours flattens them, and converted to Clipper's integer paths, then
+// Clipper's five operations, even-odd filling.  Both sides start the clock
+// on the shapes, so the flattening is timed on both.  Both count the
+// results' total area in thousandths, which must agree within 1%.  Run by
+// benchrun.h: each sample in its own process; the last line is the time
+// ratio ours / peer.
 #include <math.h>
 #include <stdio.h>
 
@@ -143,12 +145,12 @@ long peer(int kind)
 {
   shape2dDef *a, *b;
   makePair(kind, &a, &b);
-  ClipperLib::Paths pa = clipperPaths(a), pb = clipperPaths(b);
   static const ClipperLib::ClipType types[5] = {ClipperLib::ctUnion, ClipperLib::ctIntersection,
                                                 ClipperLib::ctDifference, ClipperLib::ctDifference,
                                                 ClipperLib::ctXor};
   ClipperLib::Paths out[5];
   benchStart();
+  ClipperLib::Paths pa = clipperPaths(a), pb = clipperPaths(b);
   for (int i = 0; i < 5; i++) {
     ClipperLib::Clipper c;
     c.AddPaths(i == 3 ? pb : pa, ClipperLib::ptSubject, true);
@@ -183,7 +185,7 @@ const benchCaseDef cases[] = {
 int main(int argc, char **argv)
 {
   return benchMain(argc, argv,
-                   "2D shape booleans, all five results: ours (shape2dBooleanAll) against Clipper (five "
-                   "operations on the same polygons, flattened beforehand); total area counted",
+                   "2D shape booleans, all five results: ours (shape2dBooleanAll) against Clipper (the "
+                   "shapes flattened, then five operations on the polygons); total area counted",
                    "Clipper", cases, sizeof cases / sizeof cases[0]);
 }

@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <vector>
 
@@ -117,6 +118,7 @@ struct ttfReaderDef {
   std::vector<int> ends;
   std::vector<uint8_t> flags;
   std::vector<int> xs, ys;
+  memPoolDef *points;       // the contours' point arrays while "glyf" is read
 };
 
 ttfCursorDef ttfTable(const ttfReaderDef *rd, int table)
@@ -313,19 +315,32 @@ int ttfSkipComposite(ttfCursorDef *c)
   return c->ok;
 }
 
-// One coordinate axis of every point: deltas summed across contours.
-void ttfReadDeltas(ttfCursorDef *c, const uint8_t *flags, int total, int shortBit, int sameBit, int *out)
+// The bytes the x and y deltas of every point take, from their flags.
+int64_t ttfDeltaBytes(const uint8_t *flags, int total, int shortBit, int sameBit)
+{
+  int64_t n = 0;
+  for (int i = 0; i < total; i++)
+    n += (flags[i] & shortBit) ? 1 : (flags[i] & sameBit) ? 0 : 2;
+  return n;
+}
+
+// One coordinate axis of every point: deltas summed across contours.  The
+// caller has checked that the bytes are there (ttfDeltaBytes), so the loop
+// over every point of the font reads them without a bound check each.
+const uint8_t *ttfReadDeltas(const uint8_t *p, const uint8_t *flags, int total, int shortBit, int sameBit, int *out)
 {
   int v = 0;
   for (int i = 0; i < total; i++) {
     if (flags[i] & shortBit) {
-      int d = ttfGet8(c);
+      int d = *p++;
       v += (flags[i] & sameBit) ? d : -d;
     } else if (!(flags[i] & sameBit)) {
-      v += ttfGetI16(c);
+      v += (int16_t)(uint16_t)(p[0] << 8 | p[1]);
+      p += 2;
     }
     out[i] = v;
   }
+  return p;
 }
 
 void ttfFreeContours(ttfGlyphDef *g)
@@ -339,11 +354,16 @@ void ttfFreeContours(ttfGlyphDef *g)
 
 // Contour points from first to last with an on-curve point at the midpoint
 // of every two control points in a row, the last and first included.
-int ttfMakeContour(ttfContourDef *out, const std::vector<uint8_t> &flags, const std::vector<int> &xs,
-                   const std::vector<int> &ys, int first, int last)
+int ttfMakeContour(memPoolDef *pool, ttfContourDef *out, const std::vector<uint8_t> &flags,
+                   const std::vector<int> &xs, const std::vector<int> &ys, int first, int last)
 {
   int n = last - first + 1;
-  ttfPointDef *pts = (ttfPointDef *)memCalloc((int64_t)n * 2, sizeof(ttfPointDef));
+  int midpoints = 0;
+  for (int k = 0; k < n; k++)
+    midpoints += !(flags[first + k] & TTF_ON_CURVE) && !(flags[first + (k + 1) % n] & TTF_ON_CURVE);
+  // Exactly the points kept, every one written below: a font holds thousands
+  // of contours, and memory the load does not touch costs it nothing.
+  ttfPointDef *pts = (ttfPointDef *)memPoolAlloc(pool, (int64_t)(n + midpoints) * (int64_t)sizeof(ttfPointDef));
   if (!pts)
     return 0;
   int m = 0;
@@ -391,30 +411,59 @@ int ttfReadSimple(ttfReaderDef *rd, ttfCursorDef *c, int nContours, ttfGlyphDef 
         flags[i++] = f;
     }
   }
-  std::vector<int> &xs = rd->xs, &ys = rd->ys;
-  ttfReadDeltas(c, flags.data(), total, TTF_X_SHORT, TTF_X_SAME, xs.data());
-  ttfReadDeltas(c, flags.data(), total, TTF_Y_SHORT, TTF_Y_SAME, ys.data());
   if (!c->ok)
     return 0;
+  int64_t xBytes = ttfDeltaBytes(flags.data(), total, TTF_X_SHORT, TTF_X_SAME);
+  int64_t yBytes = ttfDeltaBytes(flags.data(), total, TTF_Y_SHORT, TTF_Y_SAME);
+  const uint8_t *deltas = ttfTake(c, xBytes + yBytes);
+  if (!deltas)
+    return 0;
+  std::vector<int> &xs = rd->xs, &ys = rd->ys;
+  deltas = ttfReadDeltas(deltas, flags.data(), total, TTF_X_SHORT, TTF_X_SAME, xs.data());
+  ttfReadDeltas(deltas, flags.data(), total, TTF_Y_SHORT, TTF_Y_SAME, ys.data());
   g->contours = (ttfContourDef *)memCalloc(nContours, sizeof(ttfContourDef));
   if (!g->contours)
     return 0;
   g->count = (int16_t)nContours;
   int first = 0;
   for (int i = 0; i < nContours; i++) {
-    if (!ttfMakeContour(&g->contours[i], flags, xs, ys, first, ends[i]))
+    if (!ttfMakeContour(rd->points, &g->contours[i], flags, xs, ys, first, ends[i]))
       return 0;
     first = ends[i] + 1;
   }
   return 1;
 }
 
-int ttfReadGlyf(ttfReaderDef *rd, ttfFontDef *font)
+// A pool for every contour's points, sized from each simple glyph's contour
+// count and last end point (twice its points: each point may add a
+// midpoint), so a font's thousands of point arrays take one block.  A glyph
+// counts no more points than it has bytes (real glyphs spend more than a
+// byte on each), so a file that claims more than it holds cannot make the
+// pool outgrow the file many times over; arrays past the pool's room, and
+// every array when it is NULL (no glyph with contours, or no memory), are
+// blocks of their own.
+memPoolDef *ttfPointPool(const ttfReaderDef *rd, const ttfFontDef *font)
 {
-  rd->ends.resize(rd->maxContours);
-  rd->flags.resize(rd->maxPoints);
-  rd->xs.resize(rd->maxPoints);
-  rd->ys.resize(rd->maxPoints);
+  const uint8_t *glyf = rd->data + rd->tableOffset[TB_GLYF];
+  int64_t blocks = 0, points = 0;
+  for (int i = 0; i < font->glyphCount; i++) {
+    int64_t length = rd->loca[i + 1] - rd->loca[i];
+    ttfCursorDef c = ttfCursor(glyf + rd->loca[i], length);
+    int nContours = ttfGetI16(&c);
+    if (nContours <= 0 || nContours > rd->maxContours)
+      continue;
+    ttfSkip(&c, 8 + 2 * (nContours - 1));
+    int64_t last = ttfGetU16(&c);
+    if (!c.ok || last >= rd->maxPoints)
+      continue;
+    blocks += nContours;
+    points += last + 1 < length ? last + 1 : length;
+  }
+  return blocks > 0 ? memPoolNew(blocks, 2 * points * (int64_t)sizeof(ttfPointDef)) : NULL;
+}
+
+int ttfReadGlyphs(ttfReaderDef *rd, ttfFontDef *font)
+{
   const uint8_t *glyf = rd->data + rd->tableOffset[TB_GLYF];
   for (int i = 0; i < font->glyphCount; i++) {
     uint32_t start = rd->loca[i], end = rd->loca[i + 1];
@@ -433,6 +482,20 @@ int ttfReadGlyf(ttfReaderDef *rd, ttfFontDef *font)
     }
   }
   return 1;
+}
+
+int ttfReadGlyf(ttfReaderDef *rd, ttfFontDef *font)
+{
+  rd->ends.resize(rd->maxContours);
+  rd->flags.resize(rd->maxPoints);
+  rd->xs.resize(rd->maxPoints);
+  rd->ys.resize(rd->maxPoints);
+  rd->points = ttfPointPool(rd, font);
+  int ok = ttfReadGlyphs(rd, font);
+  // The pool goes with the last array taken from it (or now, when none was).
+  memPoolDone(rd->points);
+  rd->points = NULL;
+  return ok;
 }
 
 // The first Macintosh Roman map; only format 0 gives the font a map.
@@ -540,7 +603,21 @@ ttfFontDef *ttfFontLoad(const char *path)
   if (!f)
     return NULL;
   long size = fileSize(f);
-  uint8_t *data = size > 0 && size <= TTF_MAX_FILE_BYTES ? (uint8_t *)memAlloc(size) : NULL;
+  if (size <= 0 || size > TTF_MAX_FILE_BYTES) {
+    fclose(f);
+    return NULL;
+  }
+  // The file mapped rather than copied: the reader visits most of a font's
+  // bytes once, and copying them into fresh memory cost as much as decoding
+  // them.  A file that cannot be mapped is read into memory as before.
+  void *mapped = mmap(NULL, (size_t)size, PROT_READ, MAP_PRIVATE, fileno(f), 0);
+  if (mapped != MAP_FAILED) {
+    fclose(f);
+    ttfFontDef *font = ttfFontFromBytes((const uint8_t *)mapped, size);
+    munmap(mapped, (size_t)size);
+    return font;
+  }
+  uint8_t *data = (uint8_t *)memAlloc(size);
   int ok = data && fread(data, 1, (size_t)size, f) == (size_t)size;
   fclose(f);
   ttfFontDef *font = ok ? ttfFontFromBytes(data, size) : NULL;
