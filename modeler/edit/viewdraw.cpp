@@ -385,8 +385,13 @@ static void rasterMarker(graphObjDef *w, const vec3dDef &p, uint32_t rgb)
   if (!v->orthographic && q.eye.z <= 1.0f)
     return;
   int x = r->width / 2 + viewTrunc(q.eye.x * v->zoom), y = r->height / 2 - viewTrunc(q.eye.y * v->zoom);
-  // Slightly toward the eye, so that a marker on a surface wins the test.
-  int32_t depth = (int32_t)((q.eye.z - 0.1f) * 4096.0f);
+  // Slightly toward the eye, so that a marker on a surface wins the test.  A
+  // vertex typed out to the float range lies past the depth buffer's: kept
+  // at its ends (no depth at all is drawn nowhere).
+  float z = (q.eye.z - 0.1f) * 4096.0f;
+  if (z != z)
+    return;
+  int32_t depth = z >= 2147483520.0f ? INT32_MAX : z <= -2147483520.0f ? INT32_MIN : (int32_t)z;
   for (int yy = y - 2; yy < y + 2; yy++)
     for (int xx = x - 2; xx < x + 2; xx++) {
       if (xx < 0 || yy < 0 || xx >= r->width || yy >= r->height)

@@ -547,8 +547,9 @@ TEST_F(FaceToolsWiredTest, AScriptThatFreesTheExtrudedObjectEndsTheExtrusion)
     else
       extrude();
     modelScriptRun(script);
-    if (r.waits)
+    if (r.waits) {
       EXPECT_EQ(0, uikitIdleStepsLeft());
+    }
     EXPECT_FALSE(faceExtrudeInProgress());
     // Choosing the next tool finds nothing of the extrusion left.
     faceSelect();

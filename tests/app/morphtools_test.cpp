@@ -313,9 +313,10 @@ TEST_F(MorphToolsWiredTest, ACommandThatChangesTheMeshEndsTheMorphMode)
     refreshAll();
     EXPECT_TRUE(viewkitMeshEqual(made, &o->mesh)) << "the redraw keeps what the command made";
     obj3dFree(made);
-    if (c.cmd == CMD_verticesToGrid)
+    if (c.cmd == CMD_verticesToGrid) {
       for (int i = 0; i < o->mesh.nbVertices; i++)
         EXPECT_EQ(roundf(o->mesh.vertices[i].x), o->mesh.vertices[i].x) << "vertex " << i;
+    }
   }
   appShutdown();
 }

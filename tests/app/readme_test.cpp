@@ -100,20 +100,23 @@ TEST(Readme, LayoutAndLayeringNameEveryLibraryInLinkOrder)
     auto at = std::find(order.begin(), order.end(), name);
     ASSERT_NE(order.end(), at) << name << " missing from the layering line";
     for (const std::string &d : lib.deps) {
-      if (libs.count(d))
+      if (libs.count(d)) {
         EXPECT_LT(std::find(order.begin(), order.end(), d), at) << name << " links " << d;
+      }
     }
   }
 
   // Every benchmark program; no fuzz target that does not exist.
   for (const auto &e : fs::directory_iterator(sourceRoot() / "bench")) {
-    if (e.is_directory() && fs::exists(e.path() / "CMakeLists.txt"))
+    if (e.is_directory() && fs::exists(e.path() / "CMakeLists.txt")) {
       EXPECT_TRUE(has(names, "bench_" + e.path().filename().string())) << e.path();
+    }
   }
   std::regex target(R"(^fuzz_\w+$)");
   for (const std::string &n : backquoted(between(readme, "## Fuzzing", "## "))) {
-    if (std::regex_match(n, target))
+    if (std::regex_match(n, target)) {
       EXPECT_TRUE(n == "fuzz_targets" || fs::exists(sourceRoot() / "fuzz" / (n + ".cpp"))) << n;
+    }
   }
 }
 

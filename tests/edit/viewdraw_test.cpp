@@ -1,5 +1,7 @@
 // View drawing: markers, wireframes, every draw mode as golden images, the
 // title.
+#include <math.h>
+
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -215,6 +217,29 @@ TEST_F(ViewDrawTest, SelectionOverTheWireframes)
       snprintf(name, sizeof name, "select%d_mode%d.ppm", c.kind, mode);
       uikitExpectGolden(win, name, 0, 0, 0, 0, "views");
     }
+  }
+}
+
+// A vertex typed out to the edge of the float range, or to no number, draws
+// in the shaded modes without a depth past the buffer's range.
+TEST_F(ViewDrawTest, MarkersOfVerticesAtTheEndsOfTheFloatRange)
+{
+  openViews(160, 120);
+  modObjDef *o = modObjNew(&modDoc, 128, "Cube", meshkitBox(-20, -20, -20, 20, 20, 20));
+  ASSERT_NE(o, nullptr);
+  o->mesh.vertices[0].z = 3.0e38f;
+  o->mesh.vertices[1].z = -3.0e38f;
+  o->mesh.vertices[2].x = NAN;
+  selectionClear(&modDoc);
+  for (int kind : {SEL_VERTICES, SEL_EDGES}) {
+    modDoc.selKind = kind;
+    selectionDef *s = selectionNew(o);
+    s->index = 0;
+    listAdd(&modDoc.selection, s);
+    for (int i = 0; i < 4; i++)
+      view(i)->drawMode = 3;
+    drawAll();
+    selectionClear(&modDoc);
   }
 }
 
