@@ -18,6 +18,7 @@
 #include "apphooks.h"
 #include "button.h"
 #include "commands.h"
+#include "decimkit.h"
 #include "decimwin.h"
 #include "filecmd.h"
 #include "mainwin.h"
@@ -186,22 +187,6 @@ inline void appkitTypeInto(graphObjDef *f, const char *text, int scroll = 1000)
   harnessDrain();
 }
 
-// Types a vertex target of two digits or more into the open decimation
-// window: all but the last put in the field, the last typed, which runs the
-// decimation once.
-inline void appkitTypeDecimationTarget(const char *digits)
-{
-  graphObjDef *t = &decimationWindow.target;
-  uikitClickObj(t);
-  harnessDrain();
-  size_t n = strlen(digits);
-  memcpy(t->input.text, digits, n - 1);
-  t->input.text[n - 1] = 0;
-  t->input.cursor = (int32_t)(n - 1);
-  char last[2] = {digits[n - 1], 0};
-  harnessType(decimationWindow.dlg.windowKey, last);
-  harnessDrain();
-}
 // The main window's orthographic view that looks along z, and the pixel
 // of the point (x, y, 0) in it.
 inline graphObjDef *appkitFrontView()

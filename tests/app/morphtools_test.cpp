@@ -275,7 +275,7 @@ TEST_F(MorphToolsWiredTest, ACommandThatChangesTheMeshEndsTheMorphMode)
 {
   start();
   auto typeTarget = [] {
-    appkitTypeDecimationTarget("30");
+    decimkitTypeTarget("30");
     uikitClickObj(&decimationWindow.ok);
   };
   const struct {

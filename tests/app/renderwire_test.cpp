@@ -87,7 +87,7 @@ TEST_F(RenderWireTest, DecimationReducesTheSelectedObjectAndUndoRestoresIt)
   refreshAll();
   ASSERT_TRUE(appkitViewsShowTheScene());
   uikitIdleSteps({[] {
-                    appkitTypeDecimationTarget("30");
+                    decimkitTypeTarget("30");
                     EXPECT_EQ(30, decimationWindow.result->nbVertices);
                     uikitClickObj(&decimationWindow.ok);
                   }});

@@ -4,6 +4,7 @@
 
 #include "../toolkit/stddlgkit.h"
 #include "decimate.h"
+#include "decimkit.h"
 #include "decimwin.h"
 #include "meshkit.h"
 #include "moddoc.h"
@@ -47,21 +48,7 @@ class DecimationWindowTest : public uiTest {
     uiTest::TearDown();
   }
   int key() { return decimationWindow.dlg.windowKey; }
-  // Types a target: all but its last digit put in the field, the last typed
-  // as a key, which runs the change callback once.
-  void typeTarget(const char *digits)
-  {
-    graphObjDef *t = &decimationWindow.target;
-    uikitClickObj(t);
-    harnessDrain();
-    size_t n = strlen(digits);
-    memcpy(t->input.text, digits, n - 1);
-    t->input.text[n - 1] = 0;
-    t->input.cursor = (int32_t)(n - 1);
-    char last[2] = {digits[n - 1], 0};
-    harnessType(key(), last);
-    harnessDrain();
-  }
+  void typeTarget(const char *digits) { decimkitTypeTarget(digits); }
   int resultVertices() { return decimationWindow.result->nbVertices; }
 };
 
