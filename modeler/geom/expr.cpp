@@ -368,7 +368,26 @@ enum {
   STEP_POP,        // drop the top value (an operand a later token discards)
   STEP_FAIL,       // the text is an error from here on
   STEP_DONE,       // the top value is the result
+  // A load and the binary operator right after it in one step: the top value
+  // combined with the constant (..C) or the variable of slot (..V).
+  STEP_ADD_C, STEP_SUB_C, STEP_MUL_C, STEP_DIV_C,
+  STEP_ADD_V, STEP_SUB_V, STEP_MUL_V, STEP_DIV_V,
 };
+
+// The fused step of a load and the operator after it; 0 when there is none.
+int fusedStep(int load, int op)
+{
+  int base = load == STEP_CONST ? STEP_ADD_C : load == STEP_VAR ? STEP_ADD_V : 0;
+  if (!base)
+    return 0;
+  switch (op) {
+  case EXPR_ADD: return base;
+  case EXPR_SUB: return base + 1;
+  case EXPR_MUL: return base + 2;
+  case EXPR_DIV: return base + 3;
+  default: return 0;
+  }
+}
 
 struct exprStepDef {
   int code;
@@ -500,6 +519,17 @@ exprProgramDef *exprCompile(const char *text)
     else
       fail(c);
   }
+  // Loads followed at once by +, -, * or / become one step.
+  std::vector<exprStepDef> fused;
+  for (size_t i = 0; i < c.steps.size(); i++) {
+    int code = i + 1 < c.steps.size() ? fusedStep(c.steps[i].code, c.steps[i + 1].code) : 0;
+    fused.push_back(c.steps[i]);
+    if (code) {
+      fused.back().code = code;
+      i++;
+    }
+  }
+  c.steps.swap(fused);
   exprProgramDef *prog = (exprProgramDef *)memCalloc(1, sizeof(exprProgramDef));
   if (!prog)
     return NULL;
@@ -524,7 +554,7 @@ exprProgramDef *exprCompile(const char *text)
     int code = prog->steps[i].code;
     if (code == STEP_CONST || code == STEP_VAR || code == STEP_RAND)
       depth++;
-    else if (code == STEP_POP || (code > STEP_DONE && !exprIsPrefix((char)code)))
+    else if (code == STEP_POP || (exprPrecedence((char)code) >= 0 && !exprIsPrefix((char)code)))
       depth--;
     if (depth > prog->maxDepth)
       prog->maxDepth = depth;
@@ -571,6 +601,25 @@ inline double runSteps(const exprProgramDef *prog, int *error, double (*variable
     case STEP_POP: n--; break;
     case STEP_FAIL: *error = 1; return 0.0;
     case STEP_DONE: *error = 0; return v[n - 1];
+    case STEP_ADD_C: v[n - 1] = v[n - 1] + s->value; break;
+    case STEP_SUB_C: v[n - 1] = v[n - 1] - s->value; break;
+    case STEP_MUL_C: v[n - 1] = v[n - 1] * s->value; break;
+    case STEP_DIV_C: v[n - 1] = s->value == 0.0 ? 0.0 : v[n - 1] / s->value; break;
+    case STEP_ADD_V: case STEP_SUB_V: case STEP_MUL_V: case STEP_DIV_V: {
+      double r;
+      if (slots) {
+        r = slots[s->slot];
+      } else if (variable) {
+        r = variable(prog->names[s->slot]);
+      } else {
+        *error = 1;
+        return 0.0;
+      }
+      double l = v[n - 1];
+      v[n - 1] = s->code == STEP_ADD_V ? l + r : s->code == STEP_SUB_V ? l - r : s->code == STEP_MUL_V ? l * r
+                                                                              : r == 0.0 ? 0.0 : l / r;
+      break;
+    }
     case EXPR_ADD: n--; v[n - 1] = v[n - 1] + v[n]; break;
     case EXPR_SUB: n--; v[n - 1] = v[n - 1] - v[n]; break;
     case EXPR_MUL: n--; v[n - 1] = v[n - 1] * v[n]; break;
