@@ -282,6 +282,12 @@ int exprPrecedence(char op)
 
 int exprIsPrefix(char op) { return exprPrecedence(op) == 8; }
 
+int exprStackedGoesFirst(char stacked, int prec)
+{
+  int tp = exprPrecedence(stacked);
+  return tp > prec || (tp == prec && !exprIsPrefix(stacked));
+}
+
 void exprPushOperand(double value)
 {
   if (state.pending)
@@ -308,8 +314,7 @@ void exprPushOperator(char op)
   if (op != EXPR_OPEN) {
     while (state.depth > 0) {
       char t = state.stack[state.depth - 1].op;
-      int tp = exprPrecedence(t);
-      if (!(tp > prec || (tp == prec && !exprIsPrefix(t))))
+      if (!exprStackedGoesFirst(t, prec))
         break;
       if (t == EXPR_OPEN) {
         // Only a ')' gets this far: it ends at its '('.
@@ -454,8 +459,7 @@ void compileOperator(compileStateDef &c, char op)
   if (op != EXPR_OPEN) {
     while (c.depth > 0) {
       char t = c.ops[c.depth - 1];
-      int tp = exprPrecedence(t);
-      if (!(tp > prec || (tp == prec && !exprIsPrefix(t))))
+      if (!exprStackedGoesFirst(t, prec))
         break;
       if (t == EXPR_OPEN) {
         c.depth--;

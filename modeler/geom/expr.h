@@ -87,6 +87,11 @@ void exprPushOperator(char op);
 int exprPrecedence(char op);
 // 1 for the prefix operators, else 0.
 int exprIsPrefix(char op);
+// 1 when the stacked operator is applied (or, for '(', ends) before an
+// operator of precedence prec is stacked: it binds tighter, or as tight and
+// is no prefix operator (binary operators group left to right, prefix ones
+// right to left).  The one rule of both the evaluation and the compiler.
+int exprStackedGoesFirst(char stacked, int prec);
 
 // ---- Read once, evaluated many times ----
 // The text compiled once to a flat postfix program (numbers converted, names
