@@ -1,12 +1,14 @@
-// zvScript against Lua 5.4 (Debian's lua5.4): seven programs, each written
-// once in zvScript (NAME.zvs) and once in Lua (NAME.lua), line for line the
-// same work.  Every sample runs in its own process (benchrun.h), the sides
+// zvScript against Lua 5.4 (Debian's lua5.4): fourteen programs, each
+// written once in zvScript (NAME.zvs) and once in Lua (NAME.lua), line for
+// line the same work; the second seven (apart/) were written apart from the
+// first.  Every sample runs in its own process (benchrun.h), the sides
 // in alternating order.  Both sides run as a child of the sample process,
 // timed from its start to its exit (start-up, compile and run) and measured
 // by that child's peak memory: Lua as lua5.4 NAME.lua, ours as this program
 // run with --zvs NAME; with freed memory kept, both children's allocators
-// are told so.  The printed results must agree (the Mandelbrot count may
-// differ by a few points: ours computes in single precision, Lua in double).
+// are told so.  The printed results must agree (the Mandelbrot and Julia
+// counts may differ a little: ours computes in single precision, Lua in
+// double).
 // Ours also gives the machine instructions main executes (counted in an
 // untimed run in the sample process) and the whole process's time per
 // instruction.  Before the table: the compile
@@ -138,7 +140,13 @@ long runLua(const char *name)
   return atol(out.c_str());
 }
 
-const char *const programs[] = {"intloop", "fib", "strings", "sieve", "sort", "mandel", "darray"};
+// The first seven, then a second group written apart from them (apart/):
+// the same kinds of program, so that a speed-up tuned to the first group
+// shows whether it holds on code it was not tuned to.
+const char *const programs[] = {"intloop",        "fib",           "strings",        "sieve",
+                                "sort",           "mandel",        "darray",         "apart/collatz",
+                                "apart/tak",      "apart/numtext", "apart/primesum", "apart/heapsort",
+                                "apart/julia",    "apart/vecgrow"};
 
 template <int K>
 long runCase(int side, long, char *note, int noteSize)
@@ -181,6 +189,13 @@ int main(int argc, char **argv)
       {"insertion sort of 1,500 ints x 50", runCase<4>, 0},
       {"400 x 400 Mandelbrot in floats", runCase<5>, 0.001},
       {"sieve below 10^6 in an intDArray", runCase<6>, 0},
+      {"apart: Collatz chains below 100,000", runCase<7>, 0},
+      {"apart: tak(22, 16, 8) and 89,401 recursive gcds", runCase<8>, 0},
+      {"apart: 12 x 15,000 numbers into a string, read back", runCase<9>, 0},
+      {"apart: sieve in a local bool array, 6,000 x 1,200", runCase<10>, 0},
+      {"apart: heap sort of 1,600 ints x 40", runCase<11>, 0},
+      {"apart: 320 x 240 Julia set in floats", runCase<12>, 0.001},
+      {"apart: 8 x 250,000 appends to a doubling intDArray", runCase<13>, 0},
   };
   const int nCases = (int)(sizeof cases / sizeof cases[0]);
   if (argc == 3 && !strcmp(argv[1], "--zvs")) {

@@ -62,7 +62,8 @@ int mapRehash(addrMapDef *m, int capacity)
   return 1;
 }
 
-int mapInsert(addrMapDef *m, uintptr_t key, uintptr_t val)
+// Room for one more entry: after it the next insert cannot fail.
+int mapReserve(addrMapDef *m)
 {
   if ((m->used + 1) * 4 > m->capacity * 3) {
     int capacity = m->capacity ? m->capacity : 64;
@@ -71,6 +72,13 @@ int mapInsert(addrMapDef *m, uintptr_t key, uintptr_t val)
     if (!mapRehash(m, capacity))
       return 0;
   }
+  return 1;
+}
+
+int mapInsert(addrMapDef *m, uintptr_t key, uintptr_t val)
+{
+  if (!mapReserve(m))
+    return 0;
   int i = mapSlot(m, key);
   while (m->keys[i] > MAP_DELETED)
     i = (i + 1) & (m->capacity - 1);
@@ -271,6 +279,38 @@ void vmHeapFree(vmStateDef *vm, void *p)
   vmHandleRevoke(vm, p);
   memFree(rec->block);
   memFree(rec);
+}
+
+void *vmHeapResize(vmStateDef *vm, void *p, int size)
+{
+  vmHeapDef *heap = vm->heapBlocks;
+  if (!heap || !p || size < 0 || size > (1 << 28) || !mapReserve(&heap->blocks))
+    return NULL;
+  // Looked up after the reserve, which may have rehashed the map: a moved
+  // block's new key then goes in without failing.
+  int cursor = -1;
+  int at = mapNext(&heap->blocks, (uintptr_t)p, &cursor);
+  if (at < 0)
+    return NULL;
+  vmHeapBlockDef *rec = (vmHeapBlockDef *)heap->blocks.vals[at];
+  int rounded = (size + 3) & ~3;
+  if (vm->heapLimit > 0 && rounded > rec->size && vm->heapBytes + (rounded - rec->size) > vm->heapLimit)
+    return NULL;
+  if (rec->block[1] != VM_HEAP_GUARD || rec->block[2 + rec->size / 4] != VM_HEAP_GUARD)
+    return NULL;
+  uint32_t *block = (uint32_t *)memResize(rec->block, (int64_t)rounded + 12);
+  if (!block)
+    return NULL;
+  block[2 + rounded / 4] = VM_HEAP_GUARD;
+  vm->heapBytes += rounded - rec->size;
+  rec->size = rounded;
+  rec->block = block;
+  if (block + 2 != p) {
+    mapRemoveAt(&heap->blocks, at);
+    mapInsert(&heap->blocks, (uintptr_t)(block + 2), (uintptr_t)rec);
+    vmHandleRevoke(vm, p);
+  }
+  return block + 2;
 }
 
 int vmHeapSetFinalizer(vmStateDef *vm, void *p, vmHeapFinalizer fn)

@@ -65,6 +65,15 @@ void *vmHeapAlloc(vmStateDef *vm, int size);
 // end" and the block is freed all the same.
 void vmHeapFree(vmStateDef *vm, void *p);
 
+// Makes the live block p size bytes (rounded up to 4), keeping its first
+// bytes and its finalizer, in place when the memory after it is free: a
+// buffer grown step by step is then not copied at every step.  Returns the
+// block's address; when it moved, the handles of the old address are revoked
+// as by vmHeapFree.  NULL, with the block untouched, on the limits of
+// vmHeapAlloc, when memory runs out, for a p that is no live block, or when
+// its guards are damaged (vmHeapFree reports that).
+void *vmHeapResize(vmStateDef *vm, void *p, int size);
+
 // Gives the live block p its finalizer (NULL removes it); 0 when p is no block.
 int vmHeapSetFinalizer(vmStateDef *vm, void *p, vmHeapFinalizer fn);
 

@@ -216,19 +216,22 @@ int32_t zvsStringCat(scriptContextDef *ctx, const int32_t *args)
   int blen = b->len;  // a and b may be one string
   if (joined > a->capacity - 1) {
     int cap = scriptStringCapacity((int)joined);
-    char *data = (char *)vmHeapAlloc(&ctx->vm, cap);
-    if (!data)
-      return 0;
-    memcpy(data, a->data, a->len + 1);
-    char *old = a->data;
-    const char *from = b == a ? data : b->data;
-    memcpy(data + a->len, from, blen);
-    vmHeapFree(&ctx->vm, old);
+    // Grown where it lies when it can be: a string appended to in a loop
+    // grows by the size rule's 64 bytes at a time, and a new buffer each
+    // time would copy the whole text again at every step.
+    char *data = (char *)vmHeapResize(&ctx->vm, a->data, cap);
+    if (!data) {
+      data = (char *)vmHeapAlloc(&ctx->vm, cap);
+      if (!data)
+        return 0;
+      memcpy(data, a->data, a->len + 1);
+      vmHeapFree(&ctx->vm, a->data);
+    }
     a->data = data;
     a->capacity = cap;
-  } else {
-    memmove(a->data + a->len, b->data, blen);
   }
+  // b's text read after the growth: when b is a, it moved with it.
+  memmove(a->data + a->len, b->data, blen);
   a->len = (int)joined;
   a->data[a->len] = 0;
   return 0;

@@ -167,6 +167,49 @@ TEST(Mem, GrowDoublesKeepsAndRefuses)
   EXPECT_EQ(live, memLiveBlocks());
 }
 
+// A resized block keeps its first bytes and its guards, counts its new size
+// and stays one live block; what is no block of its own, or a failing
+// allocation, leaves everything as it was.
+TEST(Mem, ResizeKeepsBytesAndRefusesWhatIsNoBlock)
+{
+  int64_t live = memLiveBlocks(), bytes = memBytesAllocated(), faults = memFaultCount();
+  unsigned char *p = (unsigned char *)memAlloc(40);
+  ASSERT_NE(nullptr, p);
+  for (int i = 0; i < 40; i++)
+    p[i] = (unsigned char)i;
+  const int64_t sizes[] = {100, 3000, 200000, 24, 64};
+  for (int64_t size : sizes) {
+    unsigned char *q = (unsigned char *)memResize(p, size);
+    ASSERT_NE(nullptr, q) << size;
+    EXPECT_EQ(0u, (uintptr_t)q % 16) << size;
+    for (int i = 0; i < 24; i++)
+      ASSERT_EQ(i, q[i]) << size;
+    memset(q + 24, 0xEE, (size_t)size - 24);
+    EXPECT_TRUE(memIsLive(q)) << size;
+    EXPECT_EQ(live + 1, memLiveBlocks()) << size;
+    EXPECT_EQ(bytes + size, memBytesAllocated()) << size;
+    p = q;
+  }
+  EXPECT_EQ(nullptr, memResize(p, 0));
+  EXPECT_EQ(nullptr, memResize(NULL, 8));
+  EXPECT_EQ(nullptr, memResize(p + 16, 8)) << "no block starts there";
+  memFailNth(1);
+  EXPECT_EQ(nullptr, memResize(p, 4096));
+  EXPECT_TRUE(memIsLive(p)) << "the block stays as it was";
+  EXPECT_EQ(bytes + 64, memBytesAllocated());
+  p[64] = 0;  // the back guard
+  EXPECT_EQ(nullptr, memResize(p, 128)) << "a damaged block is left to memFree to report";
+  p[64] = 0x35;
+  memFree(p);
+  EXPECT_EQ(live, memLiveBlocks());
+  EXPECT_EQ(faults, memFaultCount());
+  memPoolDef *pool = memPoolNew(2, 64);
+  void *small = memPoolAlloc(pool, 16);
+  EXPECT_EQ(nullptr, memResize(small, 32)) << "a pool's small block is not one of its own";
+  memFree(small);
+  memPoolDone(pool);
+}
+
 TEST(Mem, ManyLiveBlocksGrowTheTable)
 {
   const int n = 200000;

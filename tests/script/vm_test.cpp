@@ -429,6 +429,54 @@ TEST(Vm, HeapGuards)
   EXPECT_EQ(vmHeapCount(&m.vm), 300);
 }
 
+// A resized block keeps its bytes, guards, count and finalizer under its new
+// address; a handle of an address the block left is stale.  The limit, a
+// damaged guard or an unknown address leave the block as it was.
+TEST(Vm, HeapResize)
+{
+  machine m;
+  static int finalized;
+  finalized = 0;
+  char *a = (char *)vmHeapAlloc(&m.vm, 6);
+  ASSERT_TRUE(a);
+  memcpy(a, "hello", 6);
+  vmHeapSetFinalizer(&m.vm, a, [](vmStateDef *, void *) { finalized++; });
+  int32_t h = vmHandleFor(&m.vm, a, VM_KIND_BLOCK);
+  bool stayed = true;
+  for (int size : {64, 4096, 100000, 10}) {
+    char *b = (char *)vmHeapResize(&m.vm, a, size);
+    ASSERT_TRUE(b) << size;
+    EXPECT_STREQ(b, "hello");
+    EXPECT_EQ(vmHeapBlockSize(&m.vm, b), (size + 3) & ~3);
+    EXPECT_EQ(m.vm.heapBytes, (size + 3) & ~3);
+    EXPECT_EQ(((uint32_t *)b)[-1], VM_HEAP_GUARD);
+    EXPECT_EQ(((uint32_t *)b)[((size + 3) & ~3) / 4], VM_HEAP_GUARD);
+    EXPECT_EQ(vmHeapCount(&m.vm), 1);
+    stayed = stayed && b == a;
+    EXPECT_EQ(vmHandlePeek(&m.vm, h, VM_KIND_BLOCK), stayed ? b : nullptr) << size;
+    if (b != a) {
+      EXPECT_FALSE(vmHeapIsBlock(&m.vm, a));
+    }
+    a = b;
+  }
+  m.vm.heapLimit = 40;
+  EXPECT_EQ(vmHeapResize(&m.vm, a, 44), nullptr);
+  a = (char *)vmHeapResize(&m.vm, a, 40);
+  ASSERT_TRUE(a);
+  m.vm.heapLimit = 0;
+  a = (char *)vmHeapResize(&m.vm, a, 12);
+  ASSERT_TRUE(a);
+  ((uint32_t *)a)[3] = 0;  // one word past the usable bytes
+  EXPECT_EQ(vmHeapResize(&m.vm, a, 200), nullptr);
+  EXPECT_EQ(vmHeapResize(&m.vm, a + 4, 200), nullptr);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(finalized, 0);
+  vmHeapFree(&m.vm, a);
+  EXPECT_EQ(finalized, 1);
+  EXPECT_EQ(errors, std::vector<std::string>{"Block overwrited at the end"});
+  EXPECT_EQ(vmHeapResize(&m.vm, a, 8), nullptr);
+}
+
 TEST(Vm, NewAndFreeInstructionsUseHandles)
 {
   machine m;

@@ -14,6 +14,7 @@
 #include "zvsbind.h"
 #include "zvsbuf.h"
 #include "zvsdecl.h"
+#include "zvmem.h"
 #include "zvsmath.h"
 #include "zvstring.h"
 
@@ -73,6 +74,29 @@ TEST_F(builtinTest, StringBuffers)
   EXPECT_EQ(text(d), text(a));
   EXPECT_EQ(scriptStringOf(ctx, d)->capacity, 128);
   EXPECT_EQ(call(zvsStringDup, 0), 0);
+}
+
+// A string appended to in a loop keeps the size rule's capacity at every
+// step, and its buffer grows where it lies: a new block per step (two
+// allocations with its record) made a long string's appends quadratic.
+TEST_F(builtinTest, StringAppendedInALoopGrowsInPlace)
+{
+  int32_t s = call(zvsStringNew), piece = str(std::string(64, 'x').c_str()), self = str("ab");
+  int64_t before = memAllocationCount();
+  for (int i = 1; i <= 200; i++) {
+    call(zvsStringCat, s, piece);
+    ASSERT_EQ(scriptStringOf(ctx, s)->capacity, scriptStringCapacity(64 * i));
+  }
+  EXPECT_LT(memAllocationCount() - before, 20);
+  EXPECT_EQ(text(s), std::string(64 * 200, 'x'));
+  for (int i = 0; i < 8; i++)
+    call(zvsStringCat, self, self);  // into itself, past several growths
+  std::string doubled = "ab";
+  for (int i = 0; i < 8; i++)
+    doubled += doubled;
+  EXPECT_EQ(text(self), doubled);
+  EXPECT_EQ(scriptStringOf(ctx, self)->capacity, scriptStringCapacity(512));
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(builtinTest, StringTable)

@@ -498,6 +498,47 @@ void *memRealloc(void *ptr, int64_t size, const char *file, int line)
   return memAlloc(size, file, line);
 }
 
+void *memResize(void *ptr, int64_t size, const char *file, int line)
+{
+  if (!ptr || size <= 0 || size > INT64_MAX / 2 - kHeader - 8)
+    return NULL;
+  unsigned char *raw = (unsigned char *)ptr - 4;
+  memNodeDef **link = NULL;
+  memNodeDef *n = findNode(raw, &link);
+  if (!n || memcmp(raw, kGuard, 4) != 0 || memcmp(raw + 4 + n->size, kGuard, 4) != 0)
+    return NULL;
+  memNodeDef *m = NULL;
+  uintptr_t was = (uintptr_t)n;
+  if (st.failIn == 0 || --st.failIn > 0) {
+    // The node moves with its block: out of its bucket first, into the
+    // bucket of its new address after.
+    *link = n->next;
+    m = (memNodeDef *)realloc(n, (size_t)(kHeader + size + 4));
+    if (!m)
+      *link = n;
+  }
+  if (!m) {
+    dbgPrintf("#block allocation failed. file: %s, line %d; size %lld\n", safeName(file), line, (long long)size);
+    showBox("MEMORY: Allocation Failed");
+    return NULL;
+  }
+  unsigned char *mraw = rawOf(m);
+  // Advised as memAlloc does when the block moved; grown in place, its pages
+  // stay as they were mapped.
+  if ((uintptr_t)m != was && size >= kHugeLeast)
+    memAdviseHugePages(mraw + 4, size);
+  st.current += size - m->size;
+  if (st.current > st.peak)
+    st.peak = st.current;
+  m->size = size;
+  m->site = siteOf(file, line);
+  memcpy(mraw + 4 + size, kGuard, 4);
+  int64_t b = bucketOf(mraw, st.nbBuckets);
+  m->next = st.buckets[b];
+  st.buckets[b] = m;
+  return mraw + 4;
+}
+
 void *memCalloc(int64_t n, int64_t size, const char *file, int line)
 {
   if (n <= 0 || size <= 0 || n > INT64_MAX / 4 / size)

@@ -28,6 +28,17 @@ char *memStrdup(const char *s, const char *file = __builtin_FILE(), int line = _
 // carried over.
 void *memRealloc(void *ptr, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
+// Makes the block ptr (made by memAlloc) size bytes long, keeping its first
+// bytes (as many as both sizes hold): in place when the system has room
+// after it, otherwise moved, so a buffer grown step by step is not copied and
+// faulted in anew at every step.  Returns the block's new address (ptr when
+// it stayed), named after this call's site.  NULL, with the block untouched,
+// for size <= 0, when memory runs out, or when ptr is no whole block of its
+// own with its guards intact (a pool's small block, a freed or unknown
+// pointer); such a caller may copy into a new block instead, and memFree
+// reports what is wrong with the old one.
+void *memResize(void *ptr, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+
 // Zero-filled block of n * size bytes; NULL on overflow or when memory runs out.
 void *memCalloc(int64_t n, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
