@@ -728,21 +728,63 @@ static int joinPair(const boolGraphDef *g, boolNodeListDef *list, boolVertexDef 
   return boolNodeMerge(g, list, u->node, v->node);
 }
 
-static int pairCurves(const boolGraphDef *g, boolNodeListDef *list, const boolCurveDef *p, const boolCurveDef *q)
+// A curve's anchors by x, for the coincidence search.  Only finite ones: a
+// point with a coordinate that is not finite is within the snap distance of
+// none (boolSnap2 is finite whenever such a point exists).
+typedef std::vector<std::pair<float, int>> anchorOrderDef;
+
+static void anchorOrder(const boolCurveDef *bc, anchorOrderDef &order)
+{
+  for (int j = 0; j < bc->count; j++) {
+    const curve2dPointDef *q = bc->vertices[j]->point;
+    if (q->onCurve && isfinite(q->x) && isfinite(q->y))
+      order.push_back({q->x, j});
+  }
+  std::sort(order.begin(), order.end());
+}
+
+// Joins every anchor of p with every coincident anchor of q (q's anchors
+// after the first's on the same curve), in the order of a loop over p's
+// anchors and then q's, so that nodes and their entries come out the same
+// as trying every pair.  q's anchors are found among those within the snap
+// distance along x (qOrder): n log n, not n times m.
+static int pairCurves(const boolGraphDef *g, boolNodeListDef *list, const boolCurveDef *p, const boolCurveDef *q,
+                      const anchorOrderDef &qOrder)
 {
   if (!curvesMeet(p->curve, q->curve))
     return 1;
+  // A hair wider than the distance: the squared float difference that
+  // passes the test may belong to a difference a rounding step above it.
+  double reach = sqrt((double)g->snap2) * 1.001;
+  std::vector<int> near;
   for (int i = 0; i < p->count; i++) {
     boolVertexDef *u = p->vertices[i];
     if (!u->point->onCurve)
       continue;
     const float pu[2] = {u->point->x, u->point->y};
-    for (int j = p == q ? i + 1 : 0; j < q->count; j++) {
-      boolVertexDef *v = q->vertices[j];
-      const float pv[2] = {v->point->x, v->point->y};
-      if (v->point->onCurve && dist2(pu, pv) <= g->snap2 && !joinPair(g, list, u, v))
-        return 0;
+    near.clear();
+    if (plainSearch) {
+      for (int j = p == q ? i + 1 : 0; j < q->count; j++) {
+        const curve2dPointDef *v = q->vertices[j]->point;
+        const float pv[2] = {v->x, v->y};
+        if (v->onCurve && dist2(pu, pv) <= g->snap2)
+          near.push_back(j);
+      }
+    } else if (isfinite(pu[0]) && isfinite(pu[1])) {
+      double from = pu[0] - reach, to = pu[0] + reach;
+      auto k = std::lower_bound(qOrder.begin(), qOrder.end(), from,
+                                [](const std::pair<float, int> &e, double x) { return e.first < x; });
+      for (; k != qOrder.end() && k->first <= to; ++k) {
+        const curve2dPointDef *v = q->vertices[k->second]->point;
+        const float pv[2] = {v->x, v->y};
+        if ((p != q || k->second > i) && dist2(pu, pv) <= g->snap2)
+          near.push_back(k->second);
+      }
+      std::sort(near.begin(), near.end());
     }
+    for (int j : near)
+      if (!joinPair(g, list, u, q->vertices[j]))
+        return 0;
   }
   return 1;
 }
@@ -752,13 +794,19 @@ boolNodeListDef *boolFindNodes(boolGraphDef *g)
   boolNodeListDef *list = (boolNodeListDef *)memCalloc(1, sizeof(boolNodeListDef));
   if (!list)
     return NULL;
+  std::vector<anchorOrderDef> orders1(g->operand1->count), orders2(g->operand2->count);
+  for (int c = 0; !plainSearch && c < g->operand1->count; c++)
+    anchorOrder(g->operand1->curves[c], orders1[c]);
+  for (int c = 0; !plainSearch && c < g->operand2->count; c++)
+    anchorOrder(g->operand2->curves[c], orders2[c]);
   const boolOperandDef *passes[3][2] = {
       {g->operand1, g->operand1}, {g->operand2, g->operand2}, {g->operand1, g->operand2}};
   for (auto &pass : passes) {
     const boolOperandDef *p = pass[0], *q = pass[1];
+    const std::vector<anchorOrderDef> &qOrders = q == g->operand1 ? orders1 : orders2;
     for (int i = 0; i < p->count; i++)
       for (int j = p == q ? i : 0; j < q->count; j++)
-        if (!pairCurves(g, list, p->curves[i], q->curves[j])) {
+        if (!pairCurves(g, list, p->curves[i], q->curves[j], qOrders[j])) {
           boolNodeListFree(list);
           return NULL;
         }
