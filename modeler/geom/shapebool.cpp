@@ -500,14 +500,16 @@ static boolCurveDef *boolCurveNew(shape2dDef *shape, int tag, int index)
   bc->curve = c;
   bc->index = index;
   bc->curveClass = BOOL_CURVE_UNDECIDED;
-  if (c->count > 0)
-    bc->vertices = (boolVertexDef **)memCalloc(c->count, sizeof(boolVertexDef *));
-  if (c->count > 0 && !bc->vertices)
+  if (c->count <= 0)
+    return bc;
+  // The records in one block, which the first pointer holds: a curve has
+  // hundreds of points, and a block each cost as much as the work on them.
+  bc->vertices = (boolVertexDef **)memCalloc(c->count, sizeof(boolVertexDef *));
+  boolVertexDef *records = bc->vertices ? (boolVertexDef *)memCalloc(c->count, sizeof(boolVertexDef)) : NULL;
+  if (!records)
     return bc;
   for (int i = 0; i < c->count; i++) {
-    boolVertexDef *v = (boolVertexDef *)memCalloc(1, sizeof(boolVertexDef));
-    if (!v)
-      return bc;
+    boolVertexDef *v = &records[i];
     v->shape = shape;
     v->tag = tag;
     v->curve = c;
@@ -524,8 +526,8 @@ static void boolCurveFree(boolCurveDef *bc)
 {
   if (!bc)
     return;
-  for (int i = 0; i < bc->count; i++)
-    memFree(bc->vertices[i]);
+  if (bc->count > 0)
+    memFree(bc->vertices[0]);
   geomFree(bc->vertices);
   memFree(bc);
 }

@@ -109,7 +109,8 @@ struct boolCurveDef {
   curve2dDef *curve;
   int index;                      // curve index in the shape
   int count;                      // = curve->count
-  boolVertexDef **vertices;       // owned, one per stored point
+  boolVertexDef **vertices;       // owned, one per stored point; the records
+                                  // are one owned block, vertices[0] its start
   uint8_t curveClass;             // BOOL_CURVE_*
 };
 

@@ -11,6 +11,7 @@
 
 #include "geomkit.h"
 #include "shapebool.h"
+#include "testkit.h"
 
 #ifdef ZV_HAVE_CLIPPER
 #include <polyclipping/clipper.hpp>
@@ -478,6 +479,27 @@ TEST_F(ShapeBoolTest, ThreeCurvesMeetingShareOneNode)
     EXPECT_EQ(sampleMismatches(a, b, set->shapes[i], i, 300, rng), 0);
   }
   shapeSetFree(set);
+  shape2dFree(a);
+  shape2dFree(b);
+}
+
+// Running out of memory at any allocation of the booleans gives no result
+// and leaves nothing behind.
+TEST_F(ShapeBoolTest, EachAllocationFailing)
+{
+  shape2dDef *a = shapeOf({rectAt(2, 2, 1, 1), rectAt(1, 1, 1, 1)}), *b = shapeOf({circleAt(1, 2, 1)});
+  testOomCases({{"shape2dBooleanAll", [&] {
+                   shapeSetDef *set = shape2dBooleanAll(a, b);
+                   int ok = set && set->count == BOOL_RESULT_COUNT && set->shapes[0]->count > 0;
+                   shapeSetFree(set);
+                   return ok;
+                 }},
+                {"shape2dBoolean", [&] {
+                   shape2dDef *r = shape2dBoolean(a, b, BOOL_DIFFERENCE);
+                   int ok = r && r->count > 0;
+                   shape2dFree(r);
+                   return ok;
+                 }}});
   shape2dFree(a);
   shape2dFree(b);
 }
