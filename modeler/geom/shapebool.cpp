@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "geomint.h"
@@ -140,12 +139,21 @@ float boolSnap2(const shape2dDef *a, const shape2dDef *b)
 // Points within a squared distance of each other, found by a grid of cells
 // as wide as that distance: a point's neighbours lie in its cell's block of 3
 // by 3, so each look-up costs the few points there, not a walk over all.
+// The cells are an open-addressed table of chains through one point array:
+// a handful of arrays, however many cells (a curve's every anchor goes in).
 struct snapGridDef {
   float snap2;
   double cell;
-  std::unordered_map<uint64_t, std::vector<std::pair<float, float>>> cells;
+  struct slotDef {
+    uint64_t key;
+    int head;  // the cell's last point, -1 for a free slot
+  };
+  std::vector<slotDef> slots;  // a power of two, at most half used
+  std::vector<std::pair<float, float>> points;
+  std::vector<int> next;       // the point added to the cell before, or -1
+  int used = 0;
 
-  explicit snapGridDef(float d2) : snap2(d2), cell(sqrt((double)d2)) {}
+  explicit snapGridDef(float d2) : snap2(d2), cell(sqrt((double)d2)), slots(16, slotDef{0, -1}) {}
 
   static int64_t cellOf(double v)
   {
@@ -156,24 +164,48 @@ struct snapGridDef {
   }
   static uint64_t key(int64_t i, int64_t j) { return ((uint64_t)i << 32) ^ (uint64_t)(uint32_t)j; }
 
+  // The slot of the key: its own, or the free one it would take.
+  size_t slotOf(uint64_t k) const
+  {
+    size_t mask = slots.size() - 1, at = (size_t)((k * 0x9E3779B97F4A7C15ull) >> 17) & mask;
+    while (slots[at].head >= 0 && slots[at].key != k)
+      at = (at + 1) & mask;
+    return at;
+  }
+
   int has(float x, float y) const
   {
     int64_t i = cellOf(x / cell), j = cellOf(y / cell);
     const float p[2] = {x, y};
     for (int64_t di = -1; di <= 1; di++)
-      for (int64_t dj = -1; dj <= 1; dj++) {
-        auto it = cells.find(key(i + di, j + dj));
-        if (it == cells.end())
-          continue;
-        for (const auto &q : it->second) {
-          const float pq[2] = {q.first, q.second};
+      for (int64_t dj = -1; dj <= 1; dj++)
+        for (int q = slots[slotOf(key(i + di, j + dj))].head; q >= 0; q = next[q]) {
+          const float pq[2] = {points[q].first, points[q].second};
           if (dist2(p, pq) <= snap2)
             return 1;
         }
-      }
     return 0;
   }
-  void add(float x, float y) { cells[key(cellOf(x / cell), cellOf(y / cell))].push_back({x, y}); }
+
+  void add(float x, float y)
+  {
+    if (2 * (used + 1) > (int)slots.size()) {
+      std::vector<slotDef> old(2 * slots.size(), slotDef{0, -1});
+      old.swap(slots);
+      for (const slotDef &s : old)
+        if (s.head >= 0)
+          slots[slotOf(s.key)] = s;
+    }
+    uint64_t k = key(cellOf(x / cell), cellOf(y / cell));
+    slotDef &s = slots[slotOf(k)];
+    if (s.head < 0) {
+      s.key = k;
+      used++;
+    }
+    points.push_back({x, y});
+    next.push_back(s.head);
+    s.head = (int)points.size() - 1;
+  }
 };
 
 static int segmentCount(const curve2dDef *c, const poly2dDef *poly)
