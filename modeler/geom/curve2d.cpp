@@ -142,11 +142,24 @@ poly2dDef *curve2dToPoly2d(const curve2dDef *curve, int steps)
 
 float curve2dSignedArea(const curve2dDef *curve)
 {
-  poly2dDef *poly = curve2dToPoly2d(curve, 4);
-  vec3dDef n;
-  poly2dNormal(poly, &n);
-  poly2dFree(poly);
-  return n.z;
+  // poly2dNormal's sum over the flattening with 4 steps, taken as the points
+  // come instead of from a stored polygon: the booleans ask it of every
+  // outline they trace, several times.
+  if (!curve || cvFlatCount(view(curve), 4, 1) == 0)
+    return 0.0f;
+  float z = 0.0f;
+  cvVec first = {0.0f, 0.0f, 0.0f}, prev = first;
+  int started = 0;
+  cvFlattenEach(view(curve), 4, 1, [&](cvVec b) {
+    if (started)
+      z += (prev.x - b.x) * (prev.y + b.y);
+    else
+      first = b;
+    started = 1;
+    prev = b;
+  });
+  z += (prev.x - first.x) * (prev.y + first.y);
+  return z / 2.0f;
 }
 
 int curve2dInsertPoint(curve2dDef *curve, int index, float t)

@@ -36,18 +36,19 @@ struct cvCurve {
   int closed;
 };
 
-template <typename P>
-static inline int cvOn(const cvCurve<P> &c, int i)
-{
-  int n = *c.count;
-  return (*c.points)[((i % n) + n) % n].onCurve != 0;
-}
-
+// An index taken modulo the count.  Most indices are in range already, and
+// the flattening asks for two of them per point: no division for those.
 template <typename P>
 static inline int cvMod(const cvCurve<P> &c, int i)
 {
   int n = *c.count;
-  return ((i % n) + n) % n;
+  return (unsigned)i < (unsigned)n ? i : ((i % n) + n) % n;
+}
+
+template <typename P>
+static inline int cvOn(const cvCurve<P> &c, int i)
+{
+  return (*c.points)[cvMod(c, i)].onCurve != 0;
 }
 
 // Replaces `removeN` points at `at` by the insertN points of `insert`, in a
@@ -253,27 +254,29 @@ static int cvSpanHandles(const cvCurve<P> &c, int i, int quadratic)
   return 2;
 }
 
-// The curve flattened with `steps` points per Bezier span (at least 1), each
-// span's end left out; straight spans give their start point.  Empty when
-// the curve has no on-curve point or the result would pass the size limit.
+// The points cvFlatten gives, with steps at least 1: 0 when the curve has
+// no on-curve point or the count would pass the size limit.
 template <typename P>
-static void cvFlatten(const cvCurve<P> &c, int steps, int quadratic, std::vector<cvVec> &out)
+static int64_t cvFlatCount(const cvCurve<P> &c, int steps, int quadratic)
 {
-  out.clear();
-  int n = *c.count;
-  if (steps < 1)
-    steps = 1;
   int64_t total = 0;
-  for (int i = 0; i < n; i++) {
+  for (int i = 0; i < *c.count; i++) {
     if (!cvOn(c, i))
       continue;
     int h = cvSpanHandles(c, i, quadratic);
     total += h ? steps : 1;
     i += h;
   }
-  if (total == 0 || total > (1 << 24))
-    return;
-  out.reserve((size_t)total);
+  return total > (1 << 24) ? 0 : total;
+}
+
+// Hands put every point of the flattening in order (steps at least 1; the
+// caller has checked the count with cvFlatCount): one walk for whatever the
+// caller does with the points, stored or summed.
+template <typename P, typename F>
+static void cvFlattenEach(const cvCurve<P> &c, int steps, int quadratic, F &&put)
+{
+  int n = *c.count;
   const P *p = *c.points;
   float h = 1.0f / (float)steps, h2 = h * h, h3 = h2 * h;
   for (int i = 0; i < n; i++) {
@@ -282,7 +285,7 @@ static void cvFlatten(const cvCurve<P> &c, int steps, int quadratic, std::vector
     int hs = cvSpanHandles(c, i, quadratic);
     cvVec p0 = cvGet(p[i]);
     if (hs == 0) {
-      out.push_back(p0);
+      put(p0);
     } else if (hs == 1) {
       cvVec q = cvGet(p[cvMod(c, i + 1)]), p2 = cvGet(p[cvMod(c, i + 2)]);
       cvVec a = cvAdd(cvSub(p0, cvMul(q, 2.0f)), p2);
@@ -290,7 +293,7 @@ static void cvFlatten(const cvCurve<P> &c, int steps, int quadratic, std::vector
       cvVec d2 = cvMul(a, 2.0f * h2);
       cvVec pt = p0;
       for (int k = 0; k < steps; k++) {
-        out.push_back(pt);
+        put(pt);
         pt = cvAdd(pt, d1);
         d1 = cvAdd(d1, d2);
       }
@@ -304,7 +307,7 @@ static void cvFlatten(const cvCurve<P> &c, int steps, int quadratic, std::vector
       cvVec d3 = cvMul(a, 6.0f * h3);
       cvVec pt = p0;
       for (int k = 0; k < steps; k++) {
-        out.push_back(pt);
+        put(pt);
         pt = cvAdd(pt, d1);
         d1 = cvAdd(d1, d2);
         d2 = cvAdd(d2, d3);
@@ -312,6 +315,22 @@ static void cvFlatten(const cvCurve<P> &c, int steps, int quadratic, std::vector
     }
     i += hs;
   }
+}
+
+// The curve flattened with `steps` points per Bezier span (at least 1), each
+// span's end left out; straight spans give their start point.  Empty when
+// the curve has no on-curve point or the result would pass the size limit.
+template <typename P>
+static void cvFlatten(const cvCurve<P> &c, int steps, int quadratic, std::vector<cvVec> &out)
+{
+  out.clear();
+  if (steps < 1)
+    steps = 1;
+  int64_t total = cvFlatCount(c, steps, quadratic);
+  if (total == 0)
+    return;
+  out.reserve((size_t)total);
+  cvFlattenEach(c, steps, quadratic, [&out](cvVec v) { out.push_back(v); });
 }
 
 // ---- Inserting ---------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "geomint.h"
@@ -140,12 +139,21 @@ float boolSnap2(const shape2dDef *a, const shape2dDef *b)
 // Points within a squared distance of each other, found by a grid of cells
 // as wide as that distance: a point's neighbours lie in its cell's block of 3
 // by 3, so each look-up costs the few points there, not a walk over all.
+// The cells are an open-addressed table of chains through one point array:
+// a handful of arrays, however many cells (a curve's every anchor goes in).
 struct snapGridDef {
   float snap2;
   double cell;
-  std::unordered_map<uint64_t, std::vector<std::pair<float, float>>> cells;
+  struct slotDef {
+    uint64_t key;
+    int head;  // the cell's last point, -1 for a free slot
+  };
+  std::vector<slotDef> slots;  // a power of two, at most half used
+  std::vector<std::pair<float, float>> points;
+  std::vector<int> next;       // the point added to the cell before, or -1
+  int used = 0;
 
-  explicit snapGridDef(float d2) : snap2(d2), cell(sqrt((double)d2)) {}
+  explicit snapGridDef(float d2) : snap2(d2), cell(sqrt((double)d2)), slots(16, slotDef{0, -1}) {}
 
   static int64_t cellOf(double v)
   {
@@ -156,24 +164,48 @@ struct snapGridDef {
   }
   static uint64_t key(int64_t i, int64_t j) { return ((uint64_t)i << 32) ^ (uint64_t)(uint32_t)j; }
 
+  // The slot of the key: its own, or the free one it would take.
+  size_t slotOf(uint64_t k) const
+  {
+    size_t mask = slots.size() - 1, at = (size_t)((k * 0x9E3779B97F4A7C15ull) >> 17) & mask;
+    while (slots[at].head >= 0 && slots[at].key != k)
+      at = (at + 1) & mask;
+    return at;
+  }
+
   int has(float x, float y) const
   {
     int64_t i = cellOf(x / cell), j = cellOf(y / cell);
     const float p[2] = {x, y};
     for (int64_t di = -1; di <= 1; di++)
-      for (int64_t dj = -1; dj <= 1; dj++) {
-        auto it = cells.find(key(i + di, j + dj));
-        if (it == cells.end())
-          continue;
-        for (const auto &q : it->second) {
-          const float pq[2] = {q.first, q.second};
+      for (int64_t dj = -1; dj <= 1; dj++)
+        for (int q = slots[slotOf(key(i + di, j + dj))].head; q >= 0; q = next[q]) {
+          const float pq[2] = {points[q].first, points[q].second};
           if (dist2(p, pq) <= snap2)
             return 1;
         }
-      }
     return 0;
   }
-  void add(float x, float y) { cells[key(cellOf(x / cell), cellOf(y / cell))].push_back({x, y}); }
+
+  void add(float x, float y)
+  {
+    if (2 * (used + 1) > (int)slots.size()) {
+      std::vector<slotDef> old(2 * slots.size(), slotDef{0, -1});
+      old.swap(slots);
+      for (const slotDef &s : old)
+        if (s.head >= 0)
+          slots[slotOf(s.key)] = s;
+    }
+    uint64_t k = key(cellOf(x / cell), cellOf(y / cell));
+    slotDef &s = slots[slotOf(k)];
+    if (s.head < 0) {
+      s.key = k;
+      used++;
+    }
+    points.push_back({x, y});
+    next.push_back(s.head);
+    s.head = (int)points.size() - 1;
+  }
 };
 
 static int segmentCount(const curve2dDef *c, const poly2dDef *poly)
@@ -500,14 +532,16 @@ static boolCurveDef *boolCurveNew(shape2dDef *shape, int tag, int index)
   bc->curve = c;
   bc->index = index;
   bc->curveClass = BOOL_CURVE_UNDECIDED;
-  if (c->count > 0)
-    bc->vertices = (boolVertexDef **)memCalloc(c->count, sizeof(boolVertexDef *));
-  if (c->count > 0 && !bc->vertices)
+  if (c->count <= 0)
+    return bc;
+  // The records in one block, which the first pointer holds: a curve has
+  // hundreds of points, and a block each cost as much as the work on them.
+  bc->vertices = (boolVertexDef **)memCalloc(c->count, sizeof(boolVertexDef *));
+  boolVertexDef *records = bc->vertices ? (boolVertexDef *)memCalloc(c->count, sizeof(boolVertexDef)) : NULL;
+  if (!records)
     return bc;
   for (int i = 0; i < c->count; i++) {
-    boolVertexDef *v = (boolVertexDef *)memCalloc(1, sizeof(boolVertexDef));
-    if (!v)
-      return bc;
+    boolVertexDef *v = &records[i];
     v->shape = shape;
     v->tag = tag;
     v->curve = c;
@@ -524,8 +558,8 @@ static void boolCurveFree(boolCurveDef *bc)
 {
   if (!bc)
     return;
-  for (int i = 0; i < bc->count; i++)
-    memFree(bc->vertices[i]);
+  if (bc->count > 0)
+    memFree(bc->vertices[0]);
   geomFree(bc->vertices);
   memFree(bc);
 }
@@ -728,21 +762,63 @@ static int joinPair(const boolGraphDef *g, boolNodeListDef *list, boolVertexDef 
   return boolNodeMerge(g, list, u->node, v->node);
 }
 
-static int pairCurves(const boolGraphDef *g, boolNodeListDef *list, const boolCurveDef *p, const boolCurveDef *q)
+// A curve's anchors by x, for the coincidence search.  Only finite ones: a
+// point with a coordinate that is not finite is within the snap distance of
+// none (boolSnap2 is finite whenever such a point exists).
+typedef std::vector<std::pair<float, int>> anchorOrderDef;
+
+static void anchorOrder(const boolCurveDef *bc, anchorOrderDef &order)
+{
+  for (int j = 0; j < bc->count; j++) {
+    const curve2dPointDef *q = bc->vertices[j]->point;
+    if (q->onCurve && isfinite(q->x) && isfinite(q->y))
+      order.push_back({q->x, j});
+  }
+  std::sort(order.begin(), order.end());
+}
+
+// Joins every anchor of p with every coincident anchor of q (q's anchors
+// after the first's on the same curve), in the order of a loop over p's
+// anchors and then q's, so that nodes and their entries come out the same
+// as trying every pair.  q's anchors are found among those within the snap
+// distance along x (qOrder): n log n, not n times m.
+static int pairCurves(const boolGraphDef *g, boolNodeListDef *list, const boolCurveDef *p, const boolCurveDef *q,
+                      const anchorOrderDef &qOrder)
 {
   if (!curvesMeet(p->curve, q->curve))
     return 1;
+  // A hair wider than the distance: the squared float difference that
+  // passes the test may belong to a difference a rounding step above it.
+  double reach = sqrt((double)g->snap2) * 1.001;
+  std::vector<int> near;
   for (int i = 0; i < p->count; i++) {
     boolVertexDef *u = p->vertices[i];
     if (!u->point->onCurve)
       continue;
     const float pu[2] = {u->point->x, u->point->y};
-    for (int j = p == q ? i + 1 : 0; j < q->count; j++) {
-      boolVertexDef *v = q->vertices[j];
-      const float pv[2] = {v->point->x, v->point->y};
-      if (v->point->onCurve && dist2(pu, pv) <= g->snap2 && !joinPair(g, list, u, v))
-        return 0;
+    near.clear();
+    if (plainSearch) {
+      for (int j = p == q ? i + 1 : 0; j < q->count; j++) {
+        const curve2dPointDef *v = q->vertices[j]->point;
+        const float pv[2] = {v->x, v->y};
+        if (v->onCurve && dist2(pu, pv) <= g->snap2)
+          near.push_back(j);
+      }
+    } else if (isfinite(pu[0]) && isfinite(pu[1])) {
+      double from = pu[0] - reach, to = pu[0] + reach;
+      auto k = std::lower_bound(qOrder.begin(), qOrder.end(), from,
+                                [](const std::pair<float, int> &e, double x) { return e.first < x; });
+      for (; k != qOrder.end() && k->first <= to; ++k) {
+        const curve2dPointDef *v = q->vertices[k->second]->point;
+        const float pv[2] = {v->x, v->y};
+        if ((p != q || k->second > i) && dist2(pu, pv) <= g->snap2)
+          near.push_back(k->second);
+      }
+      std::sort(near.begin(), near.end());
     }
+    for (int j : near)
+      if (!joinPair(g, list, u, q->vertices[j]))
+        return 0;
   }
   return 1;
 }
@@ -752,13 +828,19 @@ boolNodeListDef *boolFindNodes(boolGraphDef *g)
   boolNodeListDef *list = (boolNodeListDef *)memCalloc(1, sizeof(boolNodeListDef));
   if (!list)
     return NULL;
+  std::vector<anchorOrderDef> orders1(g->operand1->count), orders2(g->operand2->count);
+  for (int c = 0; !plainSearch && c < g->operand1->count; c++)
+    anchorOrder(g->operand1->curves[c], orders1[c]);
+  for (int c = 0; !plainSearch && c < g->operand2->count; c++)
+    anchorOrder(g->operand2->curves[c], orders2[c]);
   const boolOperandDef *passes[3][2] = {
       {g->operand1, g->operand1}, {g->operand2, g->operand2}, {g->operand1, g->operand2}};
   for (auto &pass : passes) {
     const boolOperandDef *p = pass[0], *q = pass[1];
+    const std::vector<anchorOrderDef> &qOrders = q == g->operand1 ? orders1 : orders2;
     for (int i = 0; i < p->count; i++)
       for (int j = p == q ? i : 0; j < q->count; j++)
-        if (!pairCurves(g, list, p->curves[i], q->curves[j])) {
+        if (!pairCurves(g, list, p->curves[i], q->curves[j], qOrders[j])) {
           boolNodeListFree(list);
           return NULL;
         }

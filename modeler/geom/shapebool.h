@@ -109,7 +109,8 @@ struct boolCurveDef {
   curve2dDef *curve;
   int index;                      // curve index in the shape
   int count;                      // = curve->count
-  boolVertexDef **vertices;       // owned, one per stored point
+  boolVertexDef **vertices;       // owned, one per stored point; the records
+                                  // are one owned block, vertices[0] its start
   uint8_t curveClass;             // BOOL_CURVE_*
 };
 
@@ -201,8 +202,9 @@ float boolSnap2(const shape2dDef *a, const shape2dDef *b);
 // flattened with BOOL_STEPS; 0 for NULL.
 int shape2dContainsPoint(const shape2dDef *shape, const float point[2]);
 
-// Tests: 1 makes the crossing search try every segment pair (the plain twin
-// of the sorted search, which finds the same pairs); boolReset sets it back.
+// Tests: 1 makes the crossing search try every segment pair and the node
+// search every anchor pair (the plain twins of the sorted searches, which
+// find the same pairs in the same order); boolReset sets it back.
 void boolSetPlainSearch(int plain);
 void boolReset();
 

@@ -79,12 +79,6 @@ void ttfSkip(ttfCursorDef *c, int64_t n)
   ttfTake(c, n);
 }
 
-int ttfGet8(ttfCursorDef *c)
-{
-  const uint8_t *p = ttfTake(c, 1);
-  return p ? p[0] : 0;
-}
-
 int ttfGetU16(ttfCursorDef *c)
 {
   const uint8_t *p = ttfTake(c, 2);
@@ -118,7 +112,11 @@ struct ttfReaderDef {
   std::vector<int> ends;
   std::vector<uint8_t> flags;
   std::vector<int> xs, ys;
-  memPoolDef *points;       // the contours' point arrays while "glyf" is read
+  // The font's block of contours and points (ttfReadGlyf): what is left.
+  ttfContourDef *nextContour;
+  int64_t contoursLeft;
+  ttfPointDef *nextPoint;
+  int64_t pointsLeft;
 };
 
 ttfCursorDef ttfTable(const ttfReaderDef *rd, int table)
@@ -315,18 +313,29 @@ int ttfSkipComposite(ttfCursorDef *c)
   return c->ok;
 }
 
-// The bytes the x and y deltas of every point take, from their flags.
-int64_t ttfDeltaBytes(const uint8_t *flags, int total, int shortBit, int sameBit)
+// The bytes one point's x and y deltas take, by its flag: counted for
+// every flag byte of a font, so looked up.
+struct ttfDeltaBytesDef {
+  uint8_t bytes[256];
+};
+
+constexpr ttfDeltaBytesDef ttfDeltaBytesTable()
 {
-  int64_t n = 0;
-  for (int i = 0; i < total; i++)
-    n += (flags[i] & shortBit) ? 1 : (flags[i] & sameBit) ? 0 : 2;
-  return n;
+  ttfDeltaBytesDef t = {};
+  for (int f = 0; f < 256; f++) {
+    int x = (f & TTF_X_SHORT) ? 1 : (f & TTF_X_SAME) ? 0 : 2;
+    int y = (f & TTF_Y_SHORT) ? 1 : (f & TTF_Y_SAME) ? 0 : 2;
+    t.bytes[f] = (uint8_t)(x + y);
+  }
+  return t;
 }
 
+constexpr ttfDeltaBytesDef TTF_DELTA_BYTES = ttfDeltaBytesTable();
+
 // One coordinate axis of every point: deltas summed across contours.  The
-// caller has checked that the bytes are there (ttfDeltaBytes), so the loop
-// over every point of the font reads them without a bound check each.
+// caller has checked that the bytes are there (ttfReadEndsAndFlags counts
+// them), so the loop over every point of the font reads them without a
+// bound check each.
 const uint8_t *ttfReadDeltas(const uint8_t *p, const uint8_t *flags, int total, int shortBit, int sameBit, int *out)
 {
   int v = 0;
@@ -343,51 +352,16 @@ const uint8_t *ttfReadDeltas(const uint8_t *p, const uint8_t *flags, int total, 
   return p;
 }
 
-void ttfFreeContours(ttfGlyphDef *g)
-{
-  for (int i = 0; g->contours && i < g->count; i++)
-    geomFree(g->contours[i].points);
-  geomFree(g->contours);
-  g->contours = NULL;
-  g->count = 0;
-}
-
-// Contour points from first to last with an on-curve point at the midpoint
-// of every two control points in a row, the last and first included.
-int ttfMakeContour(memPoolDef *pool, ttfContourDef *out, const std::vector<uint8_t> &flags,
-                   const std::vector<int> &xs, const std::vector<int> &ys, int first, int last)
-{
-  int n = last - first + 1;
-  int midpoints = 0;
-  for (int k = 0; k < n; k++)
-    midpoints += !(flags[first + k] & TTF_ON_CURVE) && !(flags[first + (k + 1) % n] & TTF_ON_CURVE);
-  // Exactly the points kept, every one written below: a font holds thousands
-  // of contours, and memory the load does not touch costs it nothing.
-  ttfPointDef *pts = (ttfPointDef *)memPoolAlloc(pool, (int64_t)(n + midpoints) * (int64_t)sizeof(ttfPointDef));
-  if (!pts)
-    return 0;
-  int m = 0;
-  for (int k = 0; k < n; k++) {
-    int a = first + k, b = first + (k + 1) % n;
-    int aOn = flags[a] & TTF_ON_CURVE, bOn = flags[b] & TTF_ON_CURVE;
-    pts[m++] = ttfPointDef{(int16_t)xs[a], (int16_t)ys[a], (uint16_t)(aOn ? 1 : 0)};
-    if (!aOn && !bOn) {
-      int16_t ax = (int16_t)xs[a], ay = (int16_t)ys[a], bx = (int16_t)xs[b], by = (int16_t)ys[b];
-      pts[m++] = ttfPointDef{(int16_t)((ax + bx) / 2), (int16_t)((ay + by) / 2), 1};
-    }
-  }
-  out->count = m;
-  out->points = pts;
-  return 1;
-}
-
-// One simple glyph after its contour count; 0 when anything runs past the
-// glyph or breaks the "maxp" limits or the end-point order.
-int ttfReadSimple(ttfReaderDef *rd, ttfCursorDef *c, int nContours, ttfGlyphDef *g)
+// The end points and the flags of a simple glyph after its contour count,
+// into the reader's work arrays, and the instructions stepped over: the
+// point total, and in *deltaBytes the bytes its coordinates take; 0 when
+// anything runs past the glyph or breaks the "maxp" limits or the end-point
+// order.  Both the sizing pass and the glyph reader read a glyph this way.
+int ttfReadEndsAndFlags(ttfReaderDef *rd, ttfCursorDef *c, int nContours, int64_t *deltaBytes)
 {
   if (nContours > rd->maxContours)
     return 0;
-  std::vector<int> &ends = rd->ends;
+  int *ends = rd->ends.data();
   for (int i = 0; i < nContours; i++) {
     ends[i] = ttfGetU16(c);
     if (i > 0 && ends[i] <= ends[i - 1])
@@ -399,67 +373,129 @@ int ttfReadSimple(ttfReaderDef *rd, ttfCursorDef *c, int nContours, ttfGlyphDef 
   if (total > rd->maxPoints)
     return 0;
   ttfSkip(c, ttfGetU16(c));  // instructions
-  std::vector<uint8_t> &flags = rd->flags;
-  for (int i = 0; i < total && c->ok;) {
-    uint8_t f = (uint8_t)ttfGet8(c);
-    flags[i++] = f;
-    if (f & TTF_REPEAT) {
-      int r = ttfGet8(c);
-      if (r > total - i)
-        return 0;
-      for (; r > 0; r--)
-        flags[i++] = f;
-    }
-  }
   if (!c->ok)
     return 0;
-  int64_t xBytes = ttfDeltaBytes(flags.data(), total, TTF_X_SHORT, TTF_X_SAME);
-  int64_t yBytes = ttfDeltaBytes(flags.data(), total, TTF_Y_SHORT, TTF_Y_SAME);
-  const uint8_t *deltas = ttfTake(c, xBytes + yBytes);
+  // The flags are most of a glyph's bytes: read in place, checked against
+  // the glyph's end once per flag byte.
+  uint8_t *flags = rd->flags.data();
+  const uint8_t *p = c->data + c->pos, *end = c->data + c->size;
+  int64_t bytes = 0;
+  for (int i = 0; i < total;) {
+    if (p == end)
+      return 0;
+    uint8_t f = *p++;
+    flags[i++] = f;
+    bytes += TTF_DELTA_BYTES.bytes[f];
+    if (f & TTF_REPEAT) {
+      if (p == end)
+        return 0;
+      int run = *p++;
+      if (run > total - i)
+        return 0;
+      memset(flags + i, f, (size_t)run);
+      i += run;
+      bytes += (int64_t)run * TTF_DELTA_BYTES.bytes[f];
+    }
+  }
+  c->pos = p - c->data;
+  *deltaBytes = bytes;
+  return total;
+}
+
+// The points a glyph's contours keep: each contour's own and an on-curve
+// point between every two control points in a row, its last and first
+// included (a contour of one control point pairs it with itself).
+int64_t ttfKeptPoints(const uint8_t *flags, const int *ends, int nContours)
+{
+  int64_t kept = 0;
+  for (int c = 0, first = 0; c < nContours; first = ends[c++] + 1) {
+    int last = ends[c];
+    int pairs = !(flags[last] & TTF_ON_CURVE) && !(flags[first] & TTF_ON_CURVE);
+    for (int k = first; k < last; k++)
+      pairs += !(flags[k] & TTF_ON_CURVE) & !(flags[k + 1] & TTF_ON_CURVE);
+    kept += last - first + 1 + pairs;
+  }
+  return kept;
+}
+
+// Point a of the work arrays, then the midpoint toward b when both are
+// control points; the points written.
+int ttfKeepPoint(ttfPointDef *out, const uint8_t *flags, const int *xs, const int *ys, int a, int b)
+{
+  int aOn = flags[a] & TTF_ON_CURVE, bOn = flags[b] & TTF_ON_CURVE;
+  int16_t ax = (int16_t)xs[a], ay = (int16_t)ys[a];
+  out[0] = ttfPointDef{ax, ay, (uint16_t)(aOn ? 1 : 0)};
+  if (aOn || bOn)
+    return 1;
+  int16_t bx = (int16_t)xs[b], by = (int16_t)ys[b];
+  out[1] = ttfPointDef{(int16_t)((ax + bx) / 2), (int16_t)((ay + by) / 2), 1};
+  return 2;
+}
+
+// The contour of work points first to last, written at pts (room counted
+// by ttfKeptPoints); the points written.
+int ttfMakeContour(ttfReaderDef *rd, ttfContourDef *out, ttfPointDef *pts, int first, int last)
+{
+  const uint8_t *flags = rd->flags.data();
+  const int *xs = rd->xs.data(), *ys = rd->ys.data();
+  int m = 0;
+  for (int a = first; a < last; a++)
+    m += ttfKeepPoint(pts + m, flags, xs, ys, a, a + 1);
+  m += ttfKeepPoint(pts + m, flags, xs, ys, last, first);
+  out->count = m;
+  out->points = pts;
+  return m;
+}
+
+// One simple glyph after its contour count, its contours and points taken
+// from the font's block; 0 when anything runs past the glyph or breaks the
+// "maxp" limits or the end-point order, or the block has no room (the
+// glyph is then left without contours).
+int ttfReadSimple(ttfReaderDef *rd, ttfCursorDef *c, int nContours, ttfGlyphDef *g)
+{
+  int64_t deltaBytes;
+  int total = ttfReadEndsAndFlags(rd, c, nContours, &deltaBytes);
+  const uint8_t *deltas = total > 0 ? ttfTake(c, deltaBytes) : NULL;
   if (!deltas)
     return 0;
-  std::vector<int> &xs = rd->xs, &ys = rd->ys;
-  deltas = ttfReadDeltas(deltas, flags.data(), total, TTF_X_SHORT, TTF_X_SAME, xs.data());
-  ttfReadDeltas(deltas, flags.data(), total, TTF_Y_SHORT, TTF_Y_SAME, ys.data());
-  g->contours = (ttfContourDef *)memCalloc(nContours, sizeof(ttfContourDef));
-  if (!g->contours)
+  const uint8_t *flags = rd->flags.data();
+  const int *ends = rd->ends.data();
+  int64_t kept = ttfKeptPoints(flags, ends, nContours);
+  if (nContours > rd->contoursLeft || kept > rd->pointsLeft)
     return 0;
+  deltas = ttfReadDeltas(deltas, flags, total, TTF_X_SHORT, TTF_X_SAME, rd->xs.data());
+  ttfReadDeltas(deltas, flags, total, TTF_Y_SHORT, TTF_Y_SAME, rd->ys.data());
+  ttfContourDef *contours = rd->nextContour;
+  ttfPointDef *pts = rd->nextPoint;
+  for (int i = 0, first = 0; i < nContours; first = ends[i++] + 1)
+    pts += ttfMakeContour(rd, &contours[i], pts, first, ends[i]);
+  rd->nextContour += nContours;
+  rd->contoursLeft -= nContours;
+  rd->nextPoint += kept;
+  rd->pointsLeft -= kept;
+  g->contours = contours;
   g->count = (int16_t)nContours;
-  int first = 0;
-  for (int i = 0; i < nContours; i++) {
-    if (!ttfMakeContour(rd->points, &g->contours[i], flags, xs, ys, first, ends[i]))
-      return 0;
-    first = ends[i] + 1;
-  }
   return 1;
 }
 
-// A pool for every contour's points, sized from each simple glyph's contour
-// count and last end point (twice its points: each point may add a
-// midpoint), so a font's thousands of point arrays take one block.  A glyph
-// counts no more points than it has bytes (real glyphs spend more than a
-// byte on each), so a file that claims more than it holds cannot make the
-// pool outgrow the file many times over; arrays past the pool's room, and
-// every array when it is NULL (no glyph with contours, or no memory), are
-// blocks of their own.
-memPoolDef *ttfPointPool(const ttfReaderDef *rd, const ttfFontDef *font)
+// The contours and the points (midpoints included) of every simple glyph
+// whose end points and flags read, counted from the same reading as the
+// glyph reader's, so that one block holds them exactly.  A glyph that does
+// not read adds nothing: the load fails on it later.
+void ttfOutlineSizes(ttfReaderDef *rd, const ttfFontDef *font, int64_t *contours, int64_t *points)
 {
   const uint8_t *glyf = rd->data + rd->tableOffset[TB_GLYF];
-  int64_t blocks = 0, points = 0;
+  *contours = *points = 0;
   for (int i = 0; i < font->glyphCount; i++) {
-    int64_t length = rd->loca[i + 1] - rd->loca[i];
-    ttfCursorDef c = ttfCursor(glyf + rd->loca[i], length);
+    ttfCursorDef c = ttfCursor(glyf + rd->loca[i], rd->loca[i + 1] - rd->loca[i]);
     int nContours = ttfGetI16(&c);
-    if (nContours <= 0 || nContours > rd->maxContours)
+    ttfSkip(&c, 8);  // the box
+    int64_t deltaBytes;
+    if (!c.ok || nContours <= 0 || !ttfReadEndsAndFlags(rd, &c, nContours, &deltaBytes))
       continue;
-    ttfSkip(&c, 8 + 2 * (nContours - 1));
-    int64_t last = ttfGetU16(&c);
-    if (!c.ok || last >= rd->maxPoints)
-      continue;
-    blocks += nContours;
-    points += last + 1 < length ? last + 1 : length;
+    *contours += nContours;
+    *points += ttfKeptPoints(rd->flags.data(), rd->ends.data(), nContours);
   }
-  return blocks > 0 ? memPoolNew(blocks, 2 * points * (int64_t)sizeof(ttfPointDef)) : NULL;
 }
 
 int ttfReadGlyphs(ttfReaderDef *rd, ttfFontDef *font)
@@ -484,18 +520,42 @@ int ttfReadGlyphs(ttfReaderDef *rd, ttfFontDef *font)
   return 1;
 }
 
+// Every glyph's contour records and every contour's points go into one
+// block of the font, records first (they hold pointers), then the points in
+// glyph order, so the first glyph with contours starts it (ttfFontFree
+// relies on that): a font has thousands of these small arrays, and blocks
+// of their own cost each a header and a tracked allocation, and together
+// more fresh memory than the outlines themselves.
 int ttfReadGlyf(ttfReaderDef *rd, ttfFontDef *font)
 {
   rd->ends.resize(rd->maxContours);
   rd->flags.resize(rd->maxPoints);
   rd->xs.resize(rd->maxPoints);
   rd->ys.resize(rd->maxPoints);
-  rd->points = ttfPointPool(rd, font);
-  int ok = ttfReadGlyphs(rd, font);
-  // The pool goes with the last array taken from it (or now, when none was).
-  memPoolDone(rd->points);
-  rd->points = NULL;
-  return ok;
+  int64_t contours, points;
+  ttfOutlineSizes(rd, font, &contours, &points);
+  void *block = NULL;
+  if (contours > 0) {
+    int64_t bytes = contours * (int64_t)sizeof(ttfContourDef) + points * (int64_t)sizeof(ttfPointDef);
+    block = memAlloc(bytes);
+    if (!block)
+      return 0;
+    // Every byte of it is written next.
+    memPopulate(block, bytes);
+  }
+  rd->nextContour = (ttfContourDef *)block;
+  rd->contoursLeft = contours;
+  rd->nextPoint = block ? (ttfPointDef *)(rd->nextContour + contours) : NULL;
+  rd->pointsLeft = points;
+  if (ttfReadGlyphs(rd, font))
+    return 1;
+  // The glyphs read so far point into the block.
+  for (int i = 0; i < font->glyphCount; i++) {
+    font->glyphs[i].contours = NULL;
+    font->glyphs[i].count = 0;
+  }
+  geomFree(block);
+  return 0;
 }
 
 // The first Macintosh Roman map; only format 0 gives the font a map.
@@ -629,8 +689,13 @@ void ttfFontFree(ttfFontDef *font)
 {
   if (!font)
     return;
+  // The one block of every contour and point starts at the first glyph's
+  // contours (ttfReadGlyf).
   for (int i = 0; font->glyphs && i < font->glyphCount; i++)
-    ttfFreeContours(&font->glyphs[i]);
+    if (font->glyphs[i].count > 0) {
+      memFree(font->glyphs[i].contours);
+      break;
+    }
   geomFree(font->glyphs);
   ttfCharMapFree(font->charMap);
   if (font->kerning)

@@ -38,14 +38,18 @@ struct ttfPointDef {
 
 struct ttfContourDef {
   int count;             // number of points, implied midpoints included
-  ttfPointDef *points;   // owned; no two control points follow each other
-                         // (the last point followed by the first included)
+  ttfPointDef *points;   // the font's (see ttfGlyphDef); no two control points
+                         // follow each other (the last point followed by the
+                         // first included)
 };
 
 struct ttfGlyphDef {
   uint16_t advance;          // advance width in font units ("hmtx")
   int16_t count;             // number of contours; 0 for empty and composite glyphs
-  ttfContourDef *contours;   // owned array of count contours; NULL when 0
+  ttfContourDef *contours;   // array of count contours; NULL when 0.  Every
+                             // glyph's contours and every contour's points lie
+                             // in one block the font owns, which the first
+                             // glyph with contours starts (ttfFontFree)
 };
 
 struct ttfCharMapSegmentDef {
@@ -87,8 +91,8 @@ struct ttfFontDef {
 ttfFontDef *ttfFontLoad(const char *path);
 // The same from bytes in memory (the file's whole contents).
 ttfFontDef *ttfFontFromBytes(const uint8_t *data, int64_t size);
-// Frees every glyph's arrays, the glyphs, the map, the kerning and the
-// record; NULL is ignored.
+// Frees the block of every glyph's contours and points, the glyphs, the
+// map, the kerning and the record; NULL is ignored.
 void ttfFontFree(ttfFontDef *font);
 
 // The map's glyph id for the byte taken as an unsigned code; 0 for a NULL

@@ -2,7 +2,9 @@
 // elevation keeping the shape, the parallel curve, turns by any angle and the
 // chunks.
 #include <math.h>
+#include <string.h>
 
+#include <random>
 #include <vector>
 
 #include "curve2d.h"
@@ -92,6 +94,32 @@ TEST_F(Curve2dTest, Primitives)
   EXPECT_EQ(half->minX, 0.0f);
   EXPECT_EQ(half->maxY, 10.0f);
   curve2dFree(half);
+}
+
+// The signed area summed as the flattening walks is poly2dNormal's over the
+// stored flattening, to the bit: straight, quadratic and cubic spans, open
+// and closed curves, one point, a far coordinate and a negative zero.
+TEST_F(Curve2dTest, SignedAreaIsTheFlatteningsNormal)
+{
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> coord(-100, 100);
+  for (int t = 0; t < 2000; t++) {
+    int n = 1 + t % 40;
+    curve2dDef *c = curve2dNew(n);
+    for (int i = 0; i < n; i++)
+      c->points[i] = {coord(rng), coord(rng), (uint8_t)(rng() % 3 != 0), 0, 0, 0};
+    c->points[0].x = t % 7 == 0 ? 1e30f : c->points[0].x;
+    c->points[n - 1].y = t % 11 == 0 ? -0.0f : c->points[n - 1].y;
+    c->closed = t % 5 != 0;
+    poly2dDef *flat = curve2dToPoly2d(c, 4);
+    vec3dDef normal;
+    poly2dNormal(flat, &normal);
+    float area = curve2dSignedArea(c);
+    EXPECT_EQ(memcmp(&area, &normal.z, sizeof area), 0) << t << ": " << area << " against " << normal.z;
+    poly2dFree(flat);
+    curve2dFree(c);
+  }
+  EXPECT_EQ(curve2dSignedArea(nullptr), 0.0f);
 }
 
 TEST_F(Curve2dTest, QuadraticSpansFlattenInsertAndElevate)

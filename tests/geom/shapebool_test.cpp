@@ -11,6 +11,7 @@
 
 #include "geomkit.h"
 #include "shapebool.h"
+#include "testkit.h"
 
 #ifdef ZV_HAVE_CLIPPER
 #include <polyclipping/clipper.hpp>
@@ -482,6 +483,27 @@ TEST_F(ShapeBoolTest, ThreeCurvesMeetingShareOneNode)
   shape2dFree(b);
 }
 
+// Running out of memory at any allocation of the booleans gives no result
+// and leaves nothing behind.
+TEST_F(ShapeBoolTest, EachAllocationFailing)
+{
+  shape2dDef *a = shapeOf({rectAt(2, 2, 1, 1), rectAt(1, 1, 1, 1)}), *b = shapeOf({circleAt(1, 2, 1)});
+  testOomCases({{"shape2dBooleanAll", [&] {
+                   shapeSetDef *set = shape2dBooleanAll(a, b);
+                   int ok = set && set->count == BOOL_RESULT_COUNT && set->shapes[0]->count > 0;
+                   shapeSetFree(set);
+                   return ok;
+                 }},
+                {"shape2dBoolean", [&] {
+                   shape2dDef *r = shape2dBoolean(a, b, BOOL_DIFFERENCE);
+                   int ok = r && r->count > 0;
+                   shape2dFree(r);
+                   return ok;
+                 }}});
+  shape2dFree(a);
+  shape2dFree(b);
+}
+
 TEST_F(ShapeBoolTest, DegenerateInput)
 {
   shape2dDef *sq = shapeOf({rectAt(2, 2, 0, 0)}), *empty = shape2dNew();
@@ -841,6 +863,15 @@ TEST_F(ShapeBoolTest, DegeneratePairs)
 #endif
 }
 
+// Curve k of s has the very points of curve k of p, for each curve of s.
+void expectSamePoints(const shape2dDef *s, const shape2dDef *p, int pair)
+{
+  for (int k = 0; k < s->count; k++) {
+    ASSERT_EQ(s->curves[k]->count, p->curves[k]->count) << pair;
+    EXPECT_EQ(memcmp(s->curves[k]->points, p->curves[k]->points, 12 * (size_t)s->curves[k]->count), 0) << pair;
+  }
+}
+
 // The sorted segment pair search inserts exactly what trying every pair does.
 TEST_F(ShapeBoolTest, SortedCrossingSearchAgreesWithThePlainOne)
 {
@@ -853,18 +884,69 @@ TEST_F(ShapeBoolTest, SortedCrossingSearchAgreesWithThePlainOne)
     shape2dInsertIntersections(pa, pb);
     boolSetPlainSearch(0);
     shape2dInsertIntersections(a, b);
-    for (const shape2dDef *s : {a, b}) {
-      const shape2dDef *p = s == a ? pa : pb;
-      for (int k = 0; k < s->count; k++) {
-        ASSERT_EQ(s->curves[k]->count, p->curves[k]->count) << pair;
-        EXPECT_EQ(memcmp(s->curves[k]->points, p->curves[k]->points, 12 * (size_t)s->curves[k]->count), 0) << pair;
-      }
-    }
+    expectSamePoints(a, pa, pair);
+    expectSamePoints(b, pb, pair);
     shape2dFree(a);
     shape2dFree(b);
     shape2dFree(pa);
     shape2dFree(pb);
   }
+}
+
+// The node search through anchors sorted along x gathers the same nodes, with
+// their entries in the same order, as trying every anchor pair, and so the
+// booleans come out the same to the bit.  Grid shapes share anchors, copies
+// share all of them, and scaled pairs put the snap distance far from 1.
+TEST_F(ShapeBoolTest, SortedNodeSearchAgreesWithThePlainOne)
+{
+  std::mt19937 rng(41);
+  shapeMakerDef maker{rng};
+  auto nodesOf = [](shape2dDef *a, shape2dDef *b) {
+    std::vector<std::vector<int>> out;
+    boolGraphDef *g = boolGraphNew(a, b, BOOL_UNION);
+    boolNodeListDef *nodes = g ? boolFindNodes(g) : nullptr;
+    for (int id = 0; nodes && id < nodes->nextId; id++) {
+      out.push_back({});
+      for (int e = 0; nodes->nodes[id] && e < nodes->nodes[id]->count; e++) {
+        const boolNodeEntryDef &en = nodes->nodes[id]->entries[e];
+        out.back().insert(out.back().end(), {en.tag, en.curveIndex, en.pointIndex, en.node});
+      }
+    }
+    boolNodeListFree(nodes);
+    boolGraphFree(g);
+    return out;
+  };
+  int joined = 0;
+  for (int pair = 0; pair < 60; pair++) {
+    shape2dDef *a = maker.make(pair % 4 == 0 ? 2 : maker.integer(0, 5));
+    shape2dDef *b = pair % 5 == 0 ? shape2dCopy(a) : maker.make(pair % 2 ? 1 : maker.integer(0, 5));
+    if (pair % 3 == 0) {
+      float scale = pair % 2 ? 1e-3f : 1e4f;
+      shape2dScale(a, scale, scale);
+      shape2dScale(b, scale, scale);
+      shape2dUpdateBounds(a);
+      shape2dUpdateBounds(b);
+    }
+    shape2dInsertIntersections(a, b);
+    boolSetPlainSearch(1);
+    auto plainNodes = nodesOf(a, b);
+    shapeSetDef *plain = shape2dBooleanAll(a, b);
+    boolSetPlainSearch(0);
+    auto sortedNodes = nodesOf(a, b);
+    shapeSetDef *sorted = shape2dBooleanAll(a, b);
+    EXPECT_EQ(sortedNodes, plainNodes) << pair;
+    joined += (int)plainNodes.size();
+    ASSERT_TRUE(plain && sorted) << pair;
+    for (int i = 0; i < BOOL_RESULT_COUNT; i++) {
+      ASSERT_EQ(sorted->shapes[i]->count, plain->shapes[i]->count) << pair << " result " << i;
+      expectSamePoints(sorted->shapes[i], plain->shapes[i], pair);
+    }
+    shapeSetFree(plain);
+    shapeSetFree(sorted);
+    shape2dFree(a);
+    shape2dFree(b);
+  }
+  EXPECT_GT(joined, 100);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "geomkit.h"
+#include "testkit.h"
 #include "ttf.h"
 #include "ttfkit.h"
 #include "zvmem.h"
@@ -174,8 +175,17 @@ TEST_F(TtfTest, ContoursOfControlPointsAndImpliedMidpoints)
   diamond.contours = {{{0, 100, 0}, {100, 0, 0}, {0, -100, 0}, {-100, 0, 0}}};
   ttfkitGlyph offFirst;  // starts with a control point; odd sums truncate toward zero
   offFirst.contours = {{{-3, 5, 0}, {0, 0, 1}, {10, 0, 0}, {20, 7, 0}}};
-  ttfFontDef *font = fromBytes(ttfkitBuild(smallFont({diamond, offFirst})));
+  ttfkitGlyph lone;  // a contour of one control point follows itself
+  lone.contours = {{{5, -7, 0}}, {{1, 1, 1}, {4, 1, 1}, {4, 4, 0}}};
+  ttfFontDef *font = fromBytes(ttfkitBuild(smallFont({diamond, offFirst, lone})));
   ASSERT_NE(font, nullptr);
+  ASSERT_EQ(font->glyphs[3].count, 2);
+  const ttfContourDef &l = font->glyphs[3].contours[0];
+  ASSERT_EQ(l.count, 2);
+  EXPECT_TRUE(l.points[0].x == 5 && l.points[0].y == -7 && l.points[0].onCurve == 0);
+  EXPECT_TRUE(l.points[1].x == 5 && l.points[1].y == -7 && l.points[1].onCurve == 1);
+  EXPECT_EQ(font->glyphs[3].contours[1].count, 3);
+  EXPECT_EQ(font->glyphs[3].contours[1].points[2].x, 4);
   const ttfContourDef &d = font->glyphs[1].contours[0];
   ASSERT_EQ(d.count, 8);
   for (int k = 0; k < 8; k++)
@@ -350,6 +360,24 @@ TEST_F(TtfTest, MalformedFontsAreRefused)
   }
   EXPECT_EQ(memLiveBlocks(), before);
   EXPECT_EQ(ttfFontLoad("/nonexistent/font.ttf"), nullptr);
+}
+
+// A load that runs out of memory at any allocation gives NULL and leaves
+// nothing behind, whether glyphs were read before it or not.
+TEST_F(TtfTest, EachAllocationFailing)
+{
+  ttfkitGlyph ring, arcs;
+  ring.contours = {square(0, 0, 100), square(20, 20, 60)};
+  arcs.contours = {{{0, 100, 0}, {100, 0, 0}, {0, -100, 0}}, {{0, 0, 1}, {5, 9, 0}, {9, 0, 1}}};
+  ttfkitSpec spec = smallFont({ring, arcs, ring}, std::vector<int>(80, 2));
+  spec.kern = {{1, 2, -10}};
+  std::string bytes = ttfkitBuild(spec);
+  testOomCases({{"ttfFontFromBytes", [&] {
+                   ttfFontDef *f = fromBytes(bytes);
+                   int ok = f && f->glyphs[3].count == 2 && f->glyphs[2].contours[0].count == 6;
+                   ttfFontFree(f);
+                   return ok;
+                 }}});
 }
 
 // A pair count larger than its subtable is cut to the pairs it holds; a
