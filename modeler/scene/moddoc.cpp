@@ -198,11 +198,14 @@ void modDocNewObjectName(modDocDef *doc, const char *prefix, char *out, size_t s
   }
 }
 
-selectionDef *selectionNew(modObjDef *object)
+selectionDef *selectionNew(modObjDef *object) { return selectionNewFrom(object, NULL); }
+
+selectionDef *selectionNewFrom(modObjDef *object, memPoolDef *pool)
 {
-  selectionDef *s = (selectionDef *)memCalloc(1, sizeof(selectionDef));
+  selectionDef *s = (selectionDef *)memPoolAlloc8(pool, sizeof(selectionDef));
   if (!s)
     return NULL;
+  memset(s, 0, sizeof *s);
   s->object = object;
   if (object)
     s->face = object->mesh.faces;

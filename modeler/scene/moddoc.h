@@ -332,6 +332,10 @@ void modDocNewObjectName(modDocDef *doc, const char *prefix, char *out, size_t s
 // A zeroed record with object set and, for an object with faces, face set to
 // its first face.  NULL when memory runs out.
 selectionDef *selectionNew(modObjDef *object);
+// As selectionNew, the record taken from pool (memPoolAlloc8: a block of its
+// own when pool is NULL or full), freed like any record.
+struct memPoolDef;
+selectionDef *selectionNewFrom(modObjDef *object, memPoolDef *pool);
 void selectionFree(selectionDef *sel);
 // The list deleter form.
 void selectionFreeItem(void *sel);

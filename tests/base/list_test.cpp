@@ -63,6 +63,26 @@ TEST(List, IdsWrapToOneAfterIntMax)
   listResetIds();
 }
 
+// Nodes from a pool are nodes like any other: the same ids, freed one by one.
+TEST(List, AddFromAPoolGivesTheSameList)
+{
+  int64_t live = memLiveBlocks();
+  memPoolDef *pool = memPoolNew(3, 3 * (sizeof(listDef) + 4));
+  listDef *a = NULL;
+  int next = listPeekNextId();
+  EXPECT_EQ(next, listAddFrom(&a, iv(1), pool));
+  EXPECT_EQ(next + 1, listAddFrom(&a, iv(2), pool));
+  EXPECT_EQ(next + 2, listAddFrom(&a, iv(3), NULL));
+  EXPECT_EQ(next + 3, listAddFrom(&a, iv(4), pool));
+  memPoolDone(pool);
+  EXPECT_EQ(live + 2, memLiveBlocks()) << "the pool and the node made without it";
+  EXPECT_EQ((std::vector<int>{next + 3, next + 2, next + 1, next}), idsOf(a));
+  EXPECT_EQ(iv(3), listRemoveId(&a, next + 2));
+  EXPECT_EQ(iv(4), listRemoveNth(&a, 0));
+  listFree(&a);
+  EXPECT_EQ(live, memLiveBlocks());
+}
+
 TEST(List, AddAppendFindAndRemove)
 {
   listDef *l = NULL;

@@ -406,6 +406,42 @@ TEST(MemPool, RunsAreBlocksLaidOneAfterAnother)
   EXPECT_EQ(live, memLiveBlocks());
 }
 
+// Blocks for records of pointers start on 8 bytes, mixed with the 4-byte
+// ones, within the room a pool counts with a unit more for each.
+TEST(MemPool, EightByteBlocksStartOnEightBytes)
+{
+  int64_t live = memLiveBlocks(), pools = memLivePools(), faults = memFaultCount();
+  const int64_t sizes[] = {72, 24, 6, 8, 12, 72, 4};
+  const bool eight[] = {true, true, false, true, false, true, true};
+  int64_t bytes = 0;
+  for (int64_t size : sizes)
+    bytes += size + 4;
+  memPoolDef *pool = memPoolNew(7, bytes);
+  ASSERT_NE(nullptr, pool);
+  unsigned char *p[7];
+  for (int k = 0; k < 7; k++) {
+    p[k] = (unsigned char *)(eight[k] ? memPoolAlloc8(pool, sizes[k]) : memPoolAlloc(pool, sizes[k]));
+    ASSERT_NE(nullptr, p[k]);
+    EXPECT_EQ(0u, (uintptr_t)p[k] % (eight[k] ? 8 : 4)) << k;
+    memset(p[k], k + 1, (size_t)sizes[k]);
+  }
+  EXPECT_EQ(live + 1, memLiveBlocks()) << "all from the pool's room";
+  for (int k = 0; k < 7; k++) {
+    EXPECT_TRUE(memIsLive(p[k])) << k;
+    EXPECT_EQ(k + 1, p[k][sizes[k] - 1]) << k;
+  }
+  void *own = memPoolAlloc8(pool, 100);  // past the room: a block of its own
+  EXPECT_EQ(0u, (uintptr_t)own % 8);
+  EXPECT_EQ(live + 2, memLiveBlocks());
+  memFree(own);
+  memPoolDone(pool);
+  for (int k : {3, 0, 6, 1, 5, 2, 4})
+    memFree(p[k]);
+  EXPECT_EQ(faults, memFaultCount()) << "every guard intact";
+  EXPECT_EQ(pools, memLivePools());
+  EXPECT_EQ(live, memLiveBlocks());
+}
+
 TEST_F(MemDevMode, PoolBlocksKeepGuardsDoubleFreeAndLeakReports)
 {
   setenv("ZVDEV", "TRUE", 1);

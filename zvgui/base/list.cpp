@@ -13,9 +13,10 @@ namespace {
 // INT_MAX the counter starts again at 1 rather than overflowing.
 int nextId = 1;
 
-listDef *nodeNew(void *item, listDef *next, const char *file, int line)
+listDef *nodeNew(void *item, listDef *next, const char *file, int line, memPoolDef *pool = NULL)
 {
-  listDef *n = (listDef *)memAlloc(sizeof(listDef), file, line);
+  // Without a pool, a block of its own.
+  listDef *n = (listDef *)memPoolAlloc8(pool, sizeof(listDef), file, line);
   if (!n)
     return NULL;
   n->item = item;
@@ -37,11 +38,13 @@ void *unlinkNode(listDef **link)
 
 }  // namespace
 
-int listAdd(listDef **head, void *item, const char *file, int line)
+int listAdd(listDef **head, void *item, const char *file, int line) { return listAddFrom(head, item, NULL, file, line); }
+
+int listAddFrom(listDef **head, void *item, memPoolDef *pool, const char *file, int line)
 {
   if (!head)
     return 0;
-  listDef *n = nodeNew(item, *head, file, line);
+  listDef *n = nodeNew(item, *head, file, line, pool);
   if (!n)
     return 0;
   *head = n;

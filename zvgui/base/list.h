@@ -15,6 +15,11 @@ struct listDef {
 // Nodes are accounted to the caller's file and line unless said otherwise.
 int listAdd(listDef **head, void *item, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 int listAppend(listDef **head, void *item, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+// As listAdd, the node taken from pool (memPoolAlloc8: a block of its own when
+// pool is NULL or full), freed like any node: for a long list made at once.
+struct memPoolDef;
+int listAddFrom(listDef **head, void *item, memPoolDef *pool, const char *file = __builtin_FILE(),
+                int line = __builtin_LINE());
 // Before the first node whose item gives cmp(node item, item) < 0, or at the end.
 int listAddSorted(listDef **head, void *item, int (*cmp)(void *a, void *b));
 void *listRemoveId(listDef **head, int id);

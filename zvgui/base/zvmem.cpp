@@ -730,21 +730,43 @@ memPoolDef *memPoolNew(int64_t blocks, int64_t bytes, const char *file, int line
   return pool;
 }
 
-void *memPoolAlloc(memPoolDef *pool, int64_t size, const char *file, int line)
+namespace {
+
+// A small block of size bytes from the pool, starting at a multiple of align
+// (4 or 8) bytes; a block of its own when the pool is NULL or full.
+void *poolTake(memPoolDef *pool, int64_t size, int align, const char *file, int line)
 {
   if (size <= 0)
     return NULL;
   int64_t units = size / 4 + (size % 4 != 0);
-  if (!pool || size > INT64_MAX / 8 || pool->used + 1 + units > pool->cap)
+  // The guard in front is in place: the pool's first, or the last block's back
+  // one.  A block moved one unit on for its alignment gets a guard of its own
+  // in front; the unit it skips is the end of the block before (or no block's).
+  int64_t at = pool ? pool->used + 1 : 0;
+  int skip = pool && (uintptr_t)(pool->data + at * 4) % align != 0;
+  if (!pool || size > INT64_MAX / 8 || at + skip + units > pool->cap)
     return memAlloc(size, file, line);
-  // The guard in front is in place: the pool's first, or the last block's back one.
-  int64_t at = pool->used + 1;
+  at += skip;
+  if (skip)
+    memcpy(pool->data + (at - 1) * 4, kGuard, 4);
   bitSet(pool->starts, at);
   bitSet(pool->alive, at);
   pool->used = at + units;
   memcpy(pool->data + pool->used * 4, kGuard, 4);
   pool->live++;
   return pool->data + at * 4;
+}
+
+}  // namespace
+
+void *memPoolAlloc(memPoolDef *pool, int64_t size, const char *file, int line)
+{
+  return poolTake(pool, size, 4, file, line);
+}
+
+void *memPoolAlloc8(memPoolDef *pool, int64_t size, const char *file, int line)
+{
+  return poolTake(pool, size, 8, file, line);
 }
 
 void *memPoolAllocRun(memPoolDef *pool, int64_t count, int64_t size)

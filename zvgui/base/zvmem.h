@@ -86,6 +86,10 @@ memPoolDef *memPoolNew(int64_t blocks, int64_t bytes, const char *file = __built
 // A small block of size bytes from the pool; a block of its own (memAlloc)
 // when pool is NULL or full.  NULL for size <= 0 or when memory runs out.
 void *memPoolAlloc(memPoolDef *pool, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+// As memPoolAlloc, the small block starting at a multiple of 8 bytes, for a
+// record holding pointers or doubles: it may take one 4-byte unit of the pool
+// more than its size (its front guard moved on), which the pool's bytes count.
+void *memPoolAlloc8(memPoolDef *pool, int64_t size, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 // count small blocks of size bytes each, laid one after another: returns the
 // first, and block k starts k * memPoolStride(size) bytes after it.  Each is a
 // small block like those of memPoolAlloc (its own guards, freed on its own).
