@@ -241,17 +241,6 @@ void poly2dNormal(const poly2dDef *poly, vec3dDef *out)
   out->z = z / 2.0f;
 }
 
-int poly2dEdgeCrossesRay(const float point[2], const poly2dPointDef *a, const poly2dPointDef *b)
-{
-  if ((a->y >= point[1]) == (b->y >= point[1]))
-    return 0;
-  int ar = a->x >= point[0], br = b->x >= point[0];
-  if (ar == br)
-    return ar;
-  float x = b->x + (a->x - b->x) * (point[1] - b->y) / (a->y - b->y);
-  return point[0] <= x;
-}
-
 int poly2dContainsPoint(const float point[2], const poly2dDef *poly)
 {
   if (!poly || poly->count <= 0)

@@ -88,7 +88,17 @@ void poly2dNormal(const poly2dDef *poly, vec3dDef *out);
 int poly2dContainsPoint(const float point[2], const poly2dDef *poly);
 // 1 when the edge a-b counts as crossing the ray from point to the right in
 // that parity (an edge whose y range misses the point's y never does).
-int poly2dEdgeCrossesRay(const float point[2], const poly2dPointDef *a, const poly2dPointDef *b);
+// Inline: the lasso tools run it for every point they test.
+inline int poly2dEdgeCrossesRay(const float point[2], const poly2dPointDef *a, const poly2dPointDef *b)
+{
+  if ((a->y >= point[1]) == (b->y >= point[1]))
+    return 0;
+  int ar = a->x >= point[0], br = b->x >= point[0];
+  if (ar == br)
+    return ar;
+  float x = b->x + (a->x - b->x) * (point[1] - b->y) / (a->y - b->y);
+  return point[0] <= x;
+}
 
 // ---- Chunk "poly2d  " ----------------------------------------------------------
 //

@@ -3,6 +3,7 @@
 // selection commands; the callbacks that choose a tool.
 #include "vtxtools.h"
 
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -212,13 +213,13 @@ static int listNames(listDef *list, const modObjDef *obj, int index)
   return 0;
 }
 
-void vtxAddRecord(listDef **list, modObjDef *obj, int index)
+void vtxAddRecord(listDef **list, modObjDef *obj, int index, memPoolDef *pool)
 {
-  selectionDef *s = selectionNew(obj);
+  selectionDef *s = selectionNewFrom(obj, pool);
   if (!s)
     return;
   s->index = index;
-  listAdd(list, s);
+  listAddFrom(list, s, pool);
 }
 
 void vtxInstallSelection(listDef *list)
@@ -854,12 +855,70 @@ poly2dDef *vtxLassoTrack(int event, int x, int y, graphObjDef *view)
   }
 }
 
-// Marks the candidates inside the outline; the number marked.
-static int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, std::vector<unsigned char> *marks)
+namespace {
+
+int bitAt(const std::vector<uint64_t> &bits, int i) { return (int)(bits[i >> 6] >> (i & 63) & 1u); }
+void bitSet(std::vector<uint64_t> *bits, int i) { (*bits)[i >> 6] |= (uint64_t)1 << (i & 63); }
+
+// The outline's edges by horizontal bands of its height, each band holding
+// the edges whose y range meets it: a point is tested against the edges of
+// its band only (the others miss its y).  The bands are as many as keep two
+// or three edges in a band of a plain outline, fewer for one that goes up and
+// down many times, so that the table stays a few entries an edge.
+struct lassoBandsDef {
+  float y0, height;                  // the outline's lowest y, a band's height
+  int count;                         // bands
+  std::vector<int> first;            // band k's edges: entries first[k] .. first[k + 1] - 1
+  std::vector<poly2dPointDef> ends;  // entry e: the edge's end points at 2 e and 2 e + 1
+};
+
+int bandOf(const lassoBandsDef &b, float y)
+{
+  int k = b.height > 0.0f ? (int)((y - b.y0) / b.height) : 0;
+  return k < 0 ? 0 : k >= b.count ? b.count - 1 : k;
+}
+
+void bandsOf(const poly2dDef *poly, float y0, float y1, lassoBandsDef *b)
+{
+  int n = poly->count;
+  double travel = 0.0;
+  for (int i = 0; i < n; i++)
+    travel += fabs((double)poly->points[(i + 1) % n].y - poly->points[i].y);
+  double want = travel > 0.0 ? 4.0 * n * ((double)y1 - y0) / travel : 0.0;
+  b->count = want > 65536.0 ? 65536 : std::max(64, (int)want);
+  b->y0 = y0;
+  b->height = (y1 - y0) / b->count;
+  // Counted, then placed band by band.
+  b->first.assign(b->count + 1, 0);
+  for (int i = 0; i < n; i++) {
+    float ya = poly->points[i].y, yb = poly->points[(i + 1) % n].y;
+    for (int k = bandOf(*b, std::min(ya, yb)), last = bandOf(*b, std::max(ya, yb)); k <= last; k++)
+      b->first[k + 1]++;
+  }
+  for (int k = 0; k < b->count; k++)
+    b->first[k + 1] += b->first[k];
+  std::vector<int> next(b->first.begin(), b->first.end() - 1);
+  b->ends.resize(2 * (size_t)b->first[b->count]);
+  for (int i = 0; i < n; i++) {
+    const poly2dPointDef &pa = poly->points[i], &pb = poly->points[(i + 1) % n];
+    for (int k = bandOf(*b, std::min(pa.y, pb.y)), last = bandOf(*b, std::max(pa.y, pb.y)); k <= last; k++) {
+      int e = next[k]++;
+      b->ends[2 * (size_t)e] = pa;
+      b->ends[2 * (size_t)e + 1] = pb;
+    }
+  }
+}
+
+// Sets the bits of the candidates inside the outline (a bit a vertex); the
+// number set.
+int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, std::vector<uint64_t> *marks)
 {
   viewDef *v = viewOf(view);
-  std::vector<unsigned char> candidate(mesh->nbVertices, v->drawMode == VIEW_WIRE_ALL);
+  // Every vertex is a candidate where every edge is drawn; otherwise the
+  // corners of the faces this view shows.
+  std::vector<uint64_t> candidate;
   if (v->drawMode != VIEW_WIRE_ALL) {
+    candidate.assign(mesh->nbVertices / 64 + 1, 0);
     vtxMeshToView(view, mesh);
     for (int f = 0; f < mesh->nbFaces; f++) {
       const face3dDef *face = &mesh->faces[f];
@@ -867,12 +926,10 @@ static int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, 
         continue;
       for (int k = 0; k < face->nbPoints; k++)
         if (face->vertexIndexes[k] >= 0 && face->vertexIndexes[k] < mesh->nbVertices)
-          candidate[face->vertexIndexes[k]] = 1;
+          bitSet(&candidate, face->vertexIndexes[k]);
     }
   }
-  // The outline's edges by horizontal bands of its height: a point is
-  // tested against the edges of its band only (the others miss its y), and
-  // points outside the outline's bounds are outside it.
+  // Points outside the outline's bounds are outside it.
   float x0 = poly->points[0].x, x1 = x0, y0 = poly->points[0].y, y1 = y0;
   for (int i = 1; i < poly->count; i++) {
     x0 = std::min(x0, poly->points[i].x);
@@ -880,22 +937,12 @@ static int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, 
     y0 = std::min(y0, poly->points[i].y);
     y1 = std::max(y1, poly->points[i].y);
   }
-  const int nbBands = 64;
-  float bandHeight = (y1 - y0) / nbBands;
-  auto bandOf = [&](float y) {
-    int k = bandHeight > 0.0f ? (int)((y - y0) / bandHeight) : 0;
-    return k < 0 ? 0 : k >= nbBands ? nbBands - 1 : k;
-  };
-  std::vector<std::vector<int>> bands(nbBands);
-  for (int i = 0; i < poly->count; i++) {
-    float ya = poly->points[i].y, yb = poly->points[(i + 1) % poly->count].y;
-    for (int k = bandOf(std::min(ya, yb)), last = bandOf(std::max(ya, yb)); k <= last; k++)
-      bands[k].push_back(i);
-  }
+  lassoBandsDef bands;
+  bandsOf(poly, y0, y1, &bands);
   int found = 0;
   float focal = viewDrawFocal(view), zoom = v->zoom;
   for (int i = 0; i < mesh->nbVertices; i++) {
-    if (!candidate[i])
+    if (!candidate.empty() && !bitAt(candidate, i))
       continue;
     point3dDef q = {};
     vec3dCopy(&q, &mesh->vertices[i]);
@@ -903,16 +950,18 @@ static int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, 
     float p[2] = {q.eye.x * zoom, q.eye.y * zoom};
     if (!(p[0] >= x0 && p[0] <= x1 && p[1] >= y0 && p[1] <= y1))
       continue;
-    int inside = 0;
-    for (int e : bands[bandOf(p[1])])
-      inside ^= poly2dEdgeCrossesRay(p, &poly->points[e], &poly->points[(e + 1) % poly->count]);
+    int k = bandOf(bands, p[1]), inside = 0;
+    for (int e = bands.first[k]; e < bands.first[k + 1]; e++)
+      inside ^= poly2dEdgeCrossesRay(p, &bands.ends[2 * (size_t)e], &bands.ends[2 * (size_t)e + 1]);
     if (!inside)
       continue;
-    (*marks)[i] = 1;
+    bitSet(marks, i);
     found++;
   }
   return found;
 }
+
+}  // namespace
 
 static void lassoEnd(graphObjDef *view, poly2dDef *poly)
 {
@@ -922,19 +971,27 @@ static void lassoEnd(graphObjDef *view, poly2dDef *poly)
     return;
   }
   obj3dDef *mesh = &obj->mesh;
-  std::vector<unsigned char> marks(mesh->nbVertices);
+  std::vector<uint64_t> marks(mesh->nbVertices / 64 + 1);
   int found = markInside(view, mesh, poly, &marks);
   if (found && vtxShiftHeld())
     for (listDef *n = modDoc.selection; n; n = n->next) {
       int v = vtxIndexOf((selectionDef *)n->item, mesh);
       if (v >= 0)
-        marks[v] = 1;
+        bitSet(&marks, v);
     }
   if (found) {
+    // The records and their nodes from one pool: a lasso may take millions,
+    // and a block of its own each costs a malloc and about twice the memory
+    // (on a large mesh, most of the lasso's time went in faulting it in).
+    int64_t count = 0;
+    for (uint64_t w : marks)
+      count += __builtin_popcountll(w);
+    memPoolDef *pool = memPoolNew(2 * count, count * (int64_t)(sizeof(selectionDef) + sizeof(listDef) + 8));
     listDef *list = NULL;
-    for (int i = 0; i < mesh->nbVertices; i++)
-      if (marks[i])
-        vtxAddRecord(&list, obj, i);
+    for (size_t w = 0; w < marks.size(); w++)
+      for (uint64_t bits = marks[w]; bits; bits &= bits - 1)
+        vtxAddRecord(&list, obj, (int)(w * 64 + __builtin_ctzll(bits)), pool);
+    memPoolDone(pool);
     vtxInstallSelection(list);
   }
   poly2dFree(poly);

@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <algorithm>
+#include <array>
 
 #include <string>
 #include <vector>
@@ -287,9 +288,47 @@ TEST_F(VtxToolsTest, LassoTakesHiddenVerticesOnlyInDrawMode0)
   EXPECT_EQ(front, selected());
 }
 
+// Outlines in pixels of view 0 (the centre (100, 75), y down) about the grid
+// of LassoTakesWhatTheOutlineHolds, whose vertices lie at x = 20 + 4 i,
+// y = 155 - 4 j: many on the outlines' edges and corners.
+std::vector<std::vector<std::array<int, 2>>> awkwardOutlines()
+{
+  std::vector<std::vector<std::array<int, 2>>> out = {
+      // Concave.
+      {{30, 20}, {170, 25}, {90, 60}, {160, 130}, {40, 110}, {75, 70}, {20, 70}},
+      // Crossing itself at a vertex, every corner a vertex.
+      {{20, 23}, {180, 127}, {180, 23}, {20, 127}},
+      // Edges along rows and columns of vertices.
+      {{40, 35}, {160, 35}, {160, 115}, {40, 115}},
+      // Diagonals through vertices, and a spike that goes back on itself.
+      {{28, 147}, {128, 47}, {168, 147}, {100, 147}, {100, 99}, {100, 147}},
+      // A pentagram: the middle is crossed twice (outside by parity).
+      {{100, 11}, {140, 131}, {36, 55}, {164, 55}, {60, 131}},
+      // The same square twice round: every point crossed twice, nothing taken.
+      {{40, 35}, {160, 35}, {160, 115}, {40, 115}, {40, 35}, {160, 35}, {160, 115}, {40, 115}},
+      // No height: along a row of vertices.
+      {{40, 75}, {100, 75}, {160, 75}},
+  };
+  // Many points: a wavy ring, and a comb going up and down between two rows.
+  std::vector<std::array<int, 2>> ring, comb;
+  for (int i = 0; i < 300; i++) {
+    double a = i * 2.0 * M_PI / 300.0;
+    ring.push_back({100 + (int)(70.0 * cos(a) * (1.0 + 0.2 * sin(5.0 * a))), 75 + (int)(56.0 * sin(a))});
+  }
+  for (int x = 24; x <= 176; x += 8) {
+    comb.push_back({x, 19});
+    comb.push_back({x + 4, 139});
+  }
+  comb.push_back({176, 147});
+  comb.push_back({24, 147});
+  out.push_back(ring);
+  out.push_back(comb);
+  return out;
+}
+
 TEST_F(VtxToolsTest, LassoTakesWhatTheOutlineHolds)
 {
-  // A 40 x 40 grid of 4-unit steps about the origin and a concave outline.
+  // A 40 x 40 grid of 4-unit steps about the origin.
   obj3dDef *grid = meshkitGrid(40, 40);
   for (int i = 0; i < grid->nbVertices; i++) {
     grid->vertices[i].x = grid->vertices[i].x * 4 - 80;
@@ -297,24 +336,40 @@ TEST_F(VtxToolsTest, LassoTakesWhatTheOutlineHolds)
   }
   make(grid, {0});
   modDoc.toolId = TOOL_VTX_LASSO;
-  const int outline[][2] = {{30, 20}, {170, 25}, {90, 60}, {160, 130}, {40, 110}, {75, 70}, {20, 70}};
-  const int n = sizeof outline / sizeof *outline;
-  press(outline[0][0], outline[0][1]);
-  for (int i = 1; i < n; i++)
-    move(outline[i][0], outline[i][1]);
-  release(outline[n - 1][0], outline[n - 1][1]);
-  poly2dDef *poly = poly2dNew(n);
-  for (int i = 0; i < n; i++)
-    poly->points[i] = {(float)(outline[i][0] - 100), (float)(75 - outline[i][1])};
-  std::vector<int> want;
-  for (int i = obj->mesh.nbVertices - 1; i >= 0; i--) {
-    float p[2] = {at(i).x, at(i).y};  // zoom 1, the view centre at the origin
-    if (poly2dContainsPoint(p, poly))
-      want.push_back(i);
+  int taken = 0;
+  for (const std::vector<std::array<int, 2>> &outline : awkwardOutlines()) {
+    select({0});
+    size_t n = outline.size();
+    press(outline[0][0], outline[0][1]);
+    for (size_t i = 1; i < n; i++)
+      move(outline[i][0], outline[i][1]);
+    release(outline[n - 1][0], outline[n - 1][1]);
+    // Against the plain parity test over the whole outline.
+    poly2dDef *poly = poly2dNew((int)n);
+    for (size_t i = 0; i < n; i++)
+      poly->points[i] = {(float)(outline[i][0] - 100), (float)(75 - outline[i][1])};
+    std::vector<int> want;
+    for (int i = obj->mesh.nbVertices - 1; i >= 0; i--) {
+      float p[2] = {at(i).x, at(i).y};  // zoom 1, the view centre at the origin
+      if (poly2dContainsPoint(p, poly))
+        want.push_back(i);
+    }
+    poly2dFree(poly);
+    if (want.empty())
+      want = {0};  // around nothing: the selection stays
+    else
+      taken++;
+    EXPECT_EQ(want, selected()) << "outline of " << n << " points from " << outline[0][0] << ", " << outline[0][1];
+    // The records as pushing a record each in turn makes them, the ids too.
+    int id = modDoc.selection->id + 1;
+    for (listDef *l = modDoc.selection; l && want.size() > 1; l = l->next) {
+      const selectionDef *s = (const selectionDef *)l->item;
+      EXPECT_EQ(--id, l->id);
+      EXPECT_TRUE(s->object == obj && s->face == obj->mesh.faces && !s->bone && !s->shape && !s->shapePoint &&
+                  !s->curve && !s->light && !s->camera);
+    }
   }
-  poly2dFree(poly);
-  EXPECT_GT(want.size(), 50u);
-  EXPECT_EQ(want, selected());
+  EXPECT_EQ(7, taken);
 }
 
 TEST_F(VtxToolsTest, PopupSelectionCommands)
