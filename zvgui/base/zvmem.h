@@ -76,8 +76,8 @@ int memGrow(void **ptr, int64_t *cap, int64_t need, int64_t size, int64_t first,
 // block sits between guards that memFree checks; freeing one twice, or a
 // pointer into the pool that no block starts at, is reported as an unknown
 // pointer; a block never freed keeps the pool alive, and the leak report names
-// the pool's site.  Small blocks are 4-byte aligned (for int arrays) and their
-// sizes rounded up to 4 bytes.
+// the pool's site.  Small blocks are 4-byte aligned (for int arrays; those of
+// memPoolAlloc8 8-byte aligned) and their sizes rounded up to 4 bytes.
 struct memPoolDef;
 // A pool with room for blocks small blocks of bytes bytes in all; NULL when
 // memory runs out (or for blocks <= 0).
