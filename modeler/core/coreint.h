@@ -32,22 +32,32 @@ inline void corePrefetchAhead(const T *a, int64_t i, int64_t n)
 
 // A block for a large array that is written through once and then read all
 // over (the decimation structure's): from 1 MB on it gets room to start on a
-// 2 MB boundary, so that every 2 MB page it touches, the first and the last
-// too, is one of the block's whole pages, which memAlloc asks for as huge
-// pages.
+// 2 MB boundary, so that every 2 MB page of its first hugeBytes (the whole
+// array by default) is one of the block's whole pages, which memAlloc asks
+// for as huge pages.  Only a last part that fills three quarters of a page
+// or more takes a whole one; a shorter last part, and what lies past
+// hugeBytes, is mapped 4 KB at a time: a huge page there would make a part
+// used for a few bytes, or never, cost 2 MB.
 // Returns the array and sets *block to what memFree takes (the same pointer
 // below 1 MB); NULL, with *block NULL, for size <= 0 or when memory runs out.
-inline void *coreHugeAlloc(int64_t size, void **block, const char *file = __builtin_FILE(),
-                           int line = __builtin_LINE())
+inline void *coreHugeAlloc(int64_t size, void **block, int64_t hugeBytes = INT64_MAX,
+                           const char *file = __builtin_FILE(), int line = __builtin_LINE())
 {
   const int64_t huge = (int64_t)2 << 20;
   if (size < huge / 2)
     return *block = memAlloc(size, file, line);
-  int64_t pages = (size + huge - 1) & ~(huge - 1);
-  *block = memAlloc(pages + huge, file, line);
+  int64_t bytes = ((size + huge - 1) & ~(huge - 1)) + huge;
+  *block = memAlloc(bytes, file, line);
   if (!*block)
     return NULL;
-  return (char *)(((uintptr_t)*block + (uintptr_t)huge - 1) & ~(uintptr_t)(huge - 1));
+  char *array = (char *)(((uintptr_t)*block + (uintptr_t)huge - 1) & ~(uintptr_t)(huge - 1));
+  int64_t keep = hugeBytes < size ? hugeBytes : size;
+  // A last part that fills most of a page takes a whole one.
+  if (keep % huge >= huge / 4 * 3)
+    keep = (keep + huge - 1) & ~(huge - 1);
+  char *small = array + (keep & ~(huge - 1));
+  memAdviseSmallPages(small, (char *)*block + bytes - small);
+  return array;
 }
 
 // obj3dCopy without faces and edges: a new mesh with obj's vertices, normals,
@@ -61,7 +71,7 @@ void face3dNormalizePlane(const obj3dDef *obj, face3dDef *face);
 void segmentBuiltAttr(segmentDef *edge);
 // The edges obj3dBuildEdges would build for mesh's faces (the same pairs in
 // the same order), as decimaEdgeDef records: ends, indices of the first and
-// last face, length 0; *count of them in a new array of *count + 1 records
+// last face; *count of them in a new array of *count + 1 records
 // made by coreHugeAlloc (*block the block to free).
 // The working records (20 bytes per edge, in chunks of 64k) are kept in room
 // (roomBytes, contents lost) as far as they fit.  Each vertex's runs are

@@ -16,17 +16,16 @@ int sameLook(const face3dDef *a, const face3dDef *b)
 
 // The looks met so far while the faces are classified in index order.
 struct looksDef {
-  static const int kLooks = 8;
-  int first[kLooks];  // the first face of each look
+  int first[DECIMA_LOOKS];  // the first face of each look
   int nbLooks;
-  int texture;        // draw3dFuncKind of the texture routine
+  int texture;              // draw3dFuncKind of the texture routine
 };
 
 // Join class of face f, the faces before it classified: faces of one
-// routine without texture mapping and of one look share a class (the first
-// such face's index); -1 for the others.  A few looks are tracked; a face
-// of a further look gets a class of its own, which only sends its edges to
-// the full test.
+// routine without texture mapping and of one look share a class (their
+// look's number); DECIMA_CLASS_ASK for the others.  A few looks are
+// tracked; a face of a further look gets a class of its own, which only
+// sends its edges to the full test.
 void classifyFace(decimaDef *d, int f, looksDef *looks)
 {
   const face3dDef *faces = d->mesh->faces;
@@ -34,11 +33,12 @@ void classifyFace(decimaDef *d, int f, looksDef *looks)
   while (i < looks->nbLooks && !sameLook(&faces[looks->first[i]], &faces[f]))
     i++;
   if (i < looks->nbLooks) {
-    d->faces[f].plane.joinClass = d->faces[looks->first[i]].plane.joinClass;
+    d->faceClass[f] = d->faceClass[looks->first[i]];
     return;
   }
-  d->faces[f].plane.joinClass = draw3dFuncKind(faces[f].drawFunc) == looks->texture ? -1 : f;
-  if (looks->nbLooks < looksDef::kLooks)
+  int ask = draw3dFuncKind(faces[f].drawFunc) == looks->texture;
+  d->faceClass[f] = (uint8_t)(ask ? DECIMA_CLASS_ASK : i < DECIMA_LOOKS ? i : DECIMA_CLASS_OWN);
+  if (looks->nbLooks < DECIMA_LOOKS)
     looks->first[looks->nbLooks++] = f;
 }
 
@@ -97,8 +97,7 @@ decimaDef *structureNew(obj3dDef *mesh)
   d->mesh = mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces;
   d->verts = (decimaVertDef *)coreHugeAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef), &d->vertsBlock);
-  d->faces = (decimaFaceDef *)coreHugeAlloc(((int64_t)F + 2) * (int64_t)sizeof(decimaFaceDef), &d->facesBlock);
-  d->faces = (decimaFaceDef *)(((uintptr_t)d->faces + 63) & ~(uintptr_t)63);
+  d->faces = (decimaFaceDef *)coreHugeAlloc(((int64_t)F + 1) * (int64_t)sizeof(decimaFaceDef), &d->facesBlock);
   // A slot's two children lie in one cache line, its four grandchildren
   // too: slot 0 one slot past a line boundary.
   d->orderBlock = memAlloc(((int64_t)V + 10) * (int64_t)sizeof(decimaSlotDef));
@@ -106,8 +105,9 @@ decimaDef *structureNew(obj3dDef *mesh)
   d->heapPos = (int *)memAlloc(((int64_t)V + 1) * (int64_t)sizeof(int));
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
+  d->faceClass = (uint8_t *)memAlloc(F + 1);
   if (!d->vertsBlock || !d->facesBlock || !d->orderBlock || !d->heapPos || !d->vertAlive ||
-      !d->faceAlive) {
+      !d->faceAlive || !d->faceClass) {
     decimaFree(d);
     return NULL;
   }
@@ -170,7 +170,7 @@ int facesWalk(decimaDef *d, int fromInput)
     } else {
       planeIn(face, df);
     }
-    df->nbCorners = face->nbPoints;
+    df->nbCorners = (uint8_t)(face->nbPoints > 3 ? 4 : face->nbPoints);
     if (face->nbPoints == 3) {
       const int *vi = face->vertexIndexes;
       df->corners[0] = vi[0];
@@ -180,7 +180,7 @@ int facesWalk(decimaDef *d, int fromInput)
       memcpy(df->corners, face->vertexIndexes, (size_t)face->nbPoints * sizeof(int));
     }
     classifyFace(d, f, &looks);
-    if (fromInput && df->plane.joinClass < 0)
+    if (fromInput && d->faceClass[f] == DECIMA_CLASS_ASK)
       return 0;
     const int *vi = face->nbPoints <= 3 ? df->corners : face->vertexIndexes;
     for (int k = 0; k < face->nbPoints; k++) {
@@ -202,12 +202,13 @@ int edgesAdopt(decimaDef *d, decimaEdgeDef *edges, void *block, int E)
   d->edgesBlock = block;
   d->edges = edges ? edges : (decimaEdgeDef *)coreHugeAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef),
                                                             &d->edgesBlock);
-  d->edgeAlive = (uint8_t *)memAlloc(E + 1);
-  if (!d->edges || !d->edgeAlive)
+  d->edgeState = (uint8_t *)memAlloc(E + 1);
+  if (!d->edges || !d->edgeState)
     return 0;
   if (!edges)
     memPopulate(d->edges, ((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
-  memset(d->edgeAlive, 1, E + 1);
+  // Each join is settled once the faces are walked (edgeRunsFill).
+  memset(d->edgeState, DECIMA_EDGE_ALIVE, E + 1);
   return 1;
 }
 
@@ -227,12 +228,17 @@ int runsLayout(decimaDef *d)
     used += dv->edges.size;
     d->heapPos[v] = -1;
   }
-  int64_t pool = 2 * (used + 1);
-  d->pool = pool <= INT32_MAX ? (int *)coreHugeAlloc(pool * (int64_t)sizeof(int), &d->poolBlock) : NULL;
+  // Huge pages only as far as the limit (vertReserve): the room after it is
+  // taken a little at a time, maybe never.
+  int64_t pool = 2 * (used + 1), limit = used + used / 16 + 1;
+  d->pool = pool <= INT32_MAX ? (int *)coreHugeAlloc(pool * (int64_t)sizeof(int), &d->poolBlock,
+                                                     limit * (int64_t)sizeof(int))
+                              : NULL;
   if (!d->pool)
     return 0;
   d->poolSize = (int)pool;
   d->poolUsed = (int)used;
+  d->poolLimit = (int)limit;
   poolMap(d, 0, used);
   for (int k = 0; k < 31; k++)
     d->freeRuns[k] = -1;
@@ -247,13 +253,13 @@ void faceRunsFill(decimaDef *d)
   for (int f = 0; f < mesh->nbFaces; f++) {
     const decimaFaceDef *df = &d->faces[f];
     const int *vi = df->nbCorners <= 3 ? df->corners : mesh->faces[f].vertexIndexes;
-    for (int k = 0; k < df->nbCorners; k++)
+    for (int k = 0, n = cornerCount(d, f); k < n; k++)
       runAdd(d, &d->verts[vi[k]].faces, f);
   }
 }
 
 // The edge runs of the vertices and the faces' edges and neighbours, in
-// edge order, and each edge's length and join, once the faces are walked.
+// edge order, and each edge's join, once the faces are walked.
 void edgeRunsFill(decimaDef *d, int E)
 {
   for (int j = 0; j < E; j++) {
@@ -270,7 +276,6 @@ void edgeRunsFill(decimaDef *d, int E)
       b->edges[b->nbEdges++] = j;
       b->neighbours[b->nbNeighbours++] = f0;
     }
-    measureEdge(d, j);
     settleJoin(d, j);
   }
 }
@@ -376,7 +381,8 @@ void decimaFree(decimaDef *d)
   coreFree(d->stamp);
   coreFree(d->vertAlive);
   coreFree(d->faceAlive);
-  coreFree(d->edgeAlive);
+  coreFree(d->faceClass);
+  coreFree(d->edgeState);
   coreFree(d->edgesBlock);
   coreFree(d->poolBlock);
   coreFree(d->work);
@@ -462,9 +468,9 @@ int compactBegin(decimaDef *d, compactDef *c)
   // An edge always names live faces; one that would not is dropped.
   for (int j = 0; j < E; j++) {
     const decimaEdgeDef *e = &d->edges[j];
-    if (d->edgeAlive[j] && (fmap[e->face0] < 0 || fmap[e->face1] < 0))
-      d->edgeAlive[j] = 0;
-    ne += d->edgeAlive[j];
+    if (edgeAlive(d, j) && (fmap[e->face0] < 0 || fmap[e->face1] < 0))
+      d->edgeState[j] &= ~DECIMA_EDGE_ALIVE;
+    ne += edgeAlive(d, j);
   }
   structureSpend(d);
   vertex3dDef *verts = nv ? (vertex3dDef *)memAlloc((int64_t)nv * (int64_t)sizeof(vertex3dDef)) : NULL;
@@ -495,7 +501,7 @@ void compactFinish(decimaDef *d, compactDef *c, obj3dDef *into)
       c->verts[vmap[v]] = mesh->vertices[v];
   int ne = 0;
   for (int j = 0; j < E; j++) {
-    if (!d->edgeAlive[j])
+    if (!edgeAlive(d, j))
       continue;
     segmentDef *e = &c->edges[ne++];
     const decimaEdgeDef *de = &d->edges[j];

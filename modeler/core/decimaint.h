@@ -15,9 +15,25 @@
 // corners, which move.
 inline void settleJoin(decimaDef *d, int edge)
 {
-  decimaEdgeDef *e = &d->edges[edge];
-  int a = e->face0, b = e->face1, ca = d->faces[a].plane.joinClass, cb = d->faces[b].plane.joinClass;
-  e->join = a == b ? 0 : (ca | cb) < 0 ? 2 : ca == cb ? 1 : face3dCanJoin(&d->mesh->faces[a], &d->mesh->faces[b]);
+  const decimaEdgeDef *e = &d->edges[edge];
+  int a = e->face0, b = e->face1, ca = d->faceClass[a], cb = d->faceClass[b];
+  int join = a == b                                         ? 0
+             : ca == DECIMA_CLASS_ASK || cb == DECIMA_CLASS_ASK ? 2
+             : ca == cb && ca != DECIMA_CLASS_OWN           ? 1
+                                                            : face3dCanJoin(&d->mesh->faces[a], &d->mesh->faces[b]);
+  d->edgeState[edge] = (uint8_t)((d->edgeState[edge] & DECIMA_EDGE_ALIVE) | join);
+}
+
+inline int edgeAlive(const decimaDef *d, int edge)
+{
+  return (d->edgeState[edge] & DECIMA_EDGE_ALIVE) != 0;
+}
+
+// The face's corner count.
+inline int cornerCount(const decimaDef *d, int face)
+{
+  int n = d->faces[face].nbCorners;
+  return n > 3 ? d->mesh->faces[face].nbPoints : n;
 }
 
 inline int *runItems(decimaDef *d, const decimaRunDef *r)
@@ -39,28 +55,23 @@ inline float lengthOf(const obj3dDef *mesh, const decimaEdgeDef *e)
   return sqrtf(dx * dx + dy * dy + dz * dz);
 }
 
-inline void measureEdge(decimaDef *d, int edge)
-{
-  d->edges[edge].length = lengthOf(d->mesh, &d->edges[edge]);
-}
-
 // The plane of face record face into the structure's record df.
 inline void planeIn(const face3dDef *face, decimaFaceDef *df)
 {
   df->plane.norm = face->norm;
-  df->planeD = face->D;
+  df->plane.D = face->D;
 }
 
 // The structure's plane of face df into face record face.
 inline void planeOut(const decimaFaceDef *df, face3dDef *face)
 {
   face->norm = df->plane.norm;
-  face->D = df->planeD;
+  face->D = df->plane.D;
 }
 
 // The pool's pages are mapped a window of kPoolWindow entries at a time, in
 // one call each, rather than one fault per page as the runs move to its end.
-const int64_t kPoolWindow = (int64_t)1 << 16;
+const int64_t kPoolWindow = (int64_t)1 << 14;
 
 // Maps the windows of the pool that entries [from, to) reach into and the
 // entries before from do not.

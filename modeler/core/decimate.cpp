@@ -41,11 +41,58 @@ void vertRelease(decimaDef *d, decimaVertDef *v)
   v->faces.size = v->faces.count = v->edges.size = v->edges.count = 0;
 }
 
+// Closes the gaps between the blocks in use, which keep their order and
+// their room: the free lists are emptied, and the room the gaps held lies at
+// the pool's end again (its pages mapped already).  A block's place is
+// marked in a bit table, its first entry holding its vertex meanwhile (the
+// entry waits in the vertex's faces.at).  Every run address is then stale.
+// 0 when memory runs out (nothing changed).
+int poolCompact(decimaDef *d)
+{
+  int V = d->mesh->nbVertices;
+  int64_t words = ((int64_t)d->poolUsed + 63) / 64;
+  uint64_t *starts = (uint64_t *)memCalloc(words + 1, sizeof(uint64_t));
+  if (!starts)
+    return 0;
+  int *pool = d->pool;
+  for (int v = 0; v < V; v++) {
+    decimaVertDef *dv = &d->verts[v];
+    if (dv->faces.size + dv->edges.size == 0)
+      continue;
+    int at = dv->faces.at;
+    starts[at >> 6] |= 1ull << (at & 63);
+    dv->faces.at = pool[at];
+    pool[at] = v;
+  }
+  int to = 0;
+  for (int64_t w = 0; w < words; w++)
+    for (uint64_t bits = starts[w]; bits; bits &= bits - 1) {
+      int at = (int)(w * 64 + __builtin_ctzll(bits));
+      decimaVertDef *dv = &d->verts[pool[at]];
+      pool[at] = dv->faces.at;
+      // The faces never reach where the edges come from: to <= at.
+      memmove(pool + to, pool + at, (size_t)dv->faces.count * sizeof(int));
+      memmove(pool + to + dv->faces.size, pool + at + dv->faces.size, (size_t)dv->edges.count * sizeof(int));
+      dv->faces.at = to;
+      dv->edges.at = to + dv->faces.size;
+      to += dv->faces.size + dv->edges.size;
+    }
+  memFree(starts);
+  d->poolUsed = to;
+  for (int k = 0; k < 31; k++)
+    d->freeRuns[k] = -1;
+  return 1;
+}
+
 // Room for extraFaces and extraEdges more entries: runs too small move to a
 // block of the room both need rounded up to a power of two, from the free
 // list of that class or the end of the pool, each run with half the room
-// left over.  Earlier run addresses are then stale.  0 when memory runs out
-// (nothing changed).
+// left over.  Past the pool's limit the blocks are first pushed together
+// (poolCompact), and the limit rises when that leaves less than a
+// sixteenth of the entries in use free: a vertex that goes leaves a block
+// too small for most that grow, and a pool only taken from at its end would
+// keep growing while the runs in it shrink.  Earlier run addresses are then
+// stale.  0 when memory runs out (nothing changed).
 int vertReserve(decimaDef *d, decimaVertDef *v, int extraFaces, int extraEdges)
 {
   int64_t needFaces = (int64_t)v->faces.count + extraFaces, needEdges = (int64_t)v->edges.count + extraEdges;
@@ -61,10 +108,19 @@ int vertReserve(decimaDef *d, decimaVertDef *v, int extraFaces, int extraEdges)
     size = d->pool[at + 1];
   } else {
     size = 1 << k;
+    if ((int64_t)d->poolUsed + size > d->poolLimit) {
+      // Without the memory for the marks the pool grows instead.
+      poolCompact(d);
+      int64_t limit = (int64_t)d->poolUsed + size + d->poolUsed / 16;
+      if (limit > d->poolLimit)
+        d->poolLimit = limit < INT32_MAX ? (int)limit : INT32_MAX;
+    }
     if ((int64_t)d->poolUsed + size > d->poolSize) {
       int64_t grown = 2 * ((int64_t)d->poolSize + size);
       void *block = NULL;
-      int *pool = grown <= INT32_MAX ? (int *)coreHugeAlloc(grown * (int64_t)sizeof(int), &block) : NULL;
+      int *pool = grown <= INT32_MAX ? (int *)coreHugeAlloc(grown * (int64_t)sizeof(int), &block,
+                                                           (int64_t)d->poolUsed * (int64_t)sizeof(int))
+                                     : NULL;
       if (!pool)
         return 0;
       memcpy(pool, d->pool, (size_t)d->poolUsed * sizeof(int));
@@ -253,13 +309,19 @@ int otherEnd(const decimaEdgeDef *e, int v)
   return (int)(((uint32_t)e->vertex1 & at0) | ((uint32_t)e->vertex0 & ~at0));
 }
 
-// Asks for edge record j: its line, and the next one, which a quarter of the
-// records reach into (inlined always: the compiler drops a call whose only
-// effect is a prefetch).
+// Asks for edge record j and its state (inlined always: the compiler drops
+// a call whose only effect is a prefetch).
 __attribute__((always_inline)) inline void edgeAhead(const decimaDef *d, int j)
 {
   __builtin_prefetch(&d->edges[j]);
-  __builtin_prefetch(&d->edges[j].join);
+  __builtin_prefetch(&d->edgeState[j]);
+}
+
+// Asks for face record f: both its lines when it lies across two.
+__attribute__((always_inline)) inline void faceAhead(const decimaDef *d, int f)
+{
+  __builtin_prefetch(&d->faces[f]);
+  __builtin_prefetch((const char *)&d->faces[f] + sizeof(decimaFaceDef) - 1);
 }
 
 // The corner of triangle f that is neither a nor b; -1 when there is none.
@@ -451,7 +513,7 @@ void moveCorner(decimaDef *d, int face, int u, int w)
     return;
   }
   arrayReplace3(df->corners, u, w);
-  if (d->faces[face].plane.joinClass < 0) {
+  if (d->faceClass[face] == DECIMA_CLASS_ASK) {
     arrayReplace(f->vertexIndexes, f->nbPoints, u, w);
   } else if (!df->stale) {
     df->stale = 1;
@@ -506,7 +568,7 @@ void replane(decimaDef *d, int face)
     return;
   }
   if (df->nbCorners == 3) {
-    trianglePlane(d->mesh->vertices, df->corners, &df->plane.norm, &df->planeD);
+    trianglePlane(d->mesh->vertices, df->corners, &df->plane.norm, &df->plane.D);
     return;
   }
   face3dDef t;
@@ -527,23 +589,23 @@ inline float dot3(const vec3dDef *a, const vec3dDef *b)
 // which settles almost every edge without reading the face records.
 inline int facesJoin(const decimaDef *d, int a, int b)
 {
-  const decimaFaceDef *faces = d->faces;
-  return (faces[a].plane.joinClass >= 0 && faces[a].plane.joinClass == faces[b].plane.joinClass) ||
-         face3dCanJoin(&d->mesh->faces[a], &d->mesh->faces[b]);
+  int ca = d->faceClass[a];
+  return (ca < DECIMA_CLASS_OWN && ca == d->faceClass[b]) || face3dCanJoin(&d->mesh->faces[a], &d->mesh->faces[b]);
 }
 
-// Whether edge e may collapse: it has two faces, and they may merge.
-inline int mayCollapse(const decimaDef *d, const decimaEdgeDef *e)
+// Whether edge j may collapse: it has two faces, and they may merge.
+inline int mayCollapse(const decimaDef *d, int j)
 {
-  return e->join == 1 || (e->join == 2 && facesJoin(d, e->face0, e->face1));
+  int join = d->edgeState[j] & DECIMA_JOIN_MASK;
+  return join == 1 || (join == 2 && facesJoin(d, d->edges[j].face0, d->edges[j].face1));
 }
 
-// The length of edge e when it may collapse, else -1.
-float collapseLength(const decimaDef *d, const decimaEdgeDef *e)
+// The length of edge j when it may collapse, else -1.
+float collapseLength(const decimaDef *d, int j)
 {
-  if (!mayCollapse(d, e))
+  if (!mayCollapse(d, j))
     return -1;
-  return lengthOf(d->mesh, e);
+  return lengthOf(d->mesh, &d->edges[j]);
 }
 
 // How much the surface bends around u seen from edge e: the worst over u's
@@ -570,7 +632,7 @@ float curvatureAlong(const decimaDef *d, const decimaEdgeDef *e, int u)
 float decimaEdgeCost(decimaDef *d, int edge, int fromFirst)
 {
   const decimaEdgeDef *e = &d->edges[edge];
-  float length = collapseLength(d, e);
+  float length = collapseLength(d, edge);
   if (length < 0)
     return -1;
   return curvatureAlong(d, e, fromFirst ? e->vertex0 : e->vertex1) * length;
@@ -588,7 +650,7 @@ struct laneNormalsDef {
   lanesDef x, y, z;
 };
 
-// A face's normal and join class as one lane group (x, y, z, class).
+// A face's normal and distance as one lane group (x, y, z, D).
 static_assert(sizeof(decimaPlaneDef) == sizeof(lanesDef), "a plane is four lanes");
 
 lanesDef planeLanes(const decimaPlaneDef *p)
@@ -900,11 +962,12 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
   const decimaEdgeDef *dEdges = d->edges;
   // collapseLength's test first, in the ordinary way's order (from the end),
   // when an edge is not settled as one that may collapse.
+  const uint8_t *state = d->edgeState;
   int settled = 1;
   for (int j = 0; j < k; j++)
-    settled &= dEdges[edges[j]].join == 1;
+    settled &= (state[edges[j]] & DECIMA_JOIN_MASK) == 1;
   for (int j = k - 1; !settled && j >= 0; j--)
-    if (!mayCollapse(d, &dEdges[edges[j]])) {
+    if (!mayCollapse(d, edges[j])) {
       v->cost = -1;
       v->bestEdge = edges[j];
       return 1;
@@ -979,7 +1042,7 @@ inline int hubCost(decimaDef *d, decimaVertDef *v, int vertex)
       const decimaEdgeDef *de = &dEdges[e];
       hubEdgeDef *o = &ne[j];
       int a = de->face0, b = de->face1;
-      o->edge = e, o->face0 = a, o->face1 = b, o->length = de->length;
+      o->edge = e, o->face0 = a, o->face1 = b, o->length = lengthOf(d->mesh, de);
       int at = i < wn && we[i].edge == e ? i : edgeAt(we, i, wn, e);
       if (at == wn) {
         o->least = INFINITY, o->leastFace = -1, o->tracked = 0, o->redo = 1;
@@ -1092,15 +1155,11 @@ __attribute__((target("avx"), noinline, flatten)) int hubCost8(decimaDef *d, dec
 
 namespace {
 
-// What the lanes a short group leaves read: an edge that may collapse, of
-// no length, between face 0 and itself (face 0's record is always there).
-constexpr decimaEdgeDef padEdge()
-{
-  decimaEdgeDef e = {};
-  e.join = 1;
-  return e;
-}
-constexpr decimaEdgeDef kPadEdge = padEdge();
+// What the lanes a short group leaves read: an edge between face 0 and
+// itself, from vertex 0 to itself (face 0's and vertex 0's records are
+// always there); those lanes count as edges that may collapse, and what
+// they give is left out.
+constexpr decimaEdgeDef kPadEdge = {};
 
 // The body of decimaVertexCost, the curvatures worked out eight lanes at a
 // time where the processor has AVX (compiled for it as a whole, so nothing
@@ -1111,6 +1170,8 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
   const int *edges = runItems(d, &v->edges), *faces = runItems(d, &v->faces);
   int k = v->edges.count;
   const decimaEdgeDef *dEdges = d->edges;
+  const uint8_t *state = d->edgeState;
+  const obj3dDef *mesh = d->mesh;
   // Edges are taken from the list's end, up to eight at a time in two
   // halves (a short group fills the lanes it leaves with kPadEdge): the
   // cheapest wins, the first met winning a tie, unless an edge may not
@@ -1122,14 +1183,15 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
     const int *j = edges + top;  // lane l's edge: j[-l]
     float length[8];
     for (int l = 0; l < 8; l++) {
-      const decimaEdgeDef *e = l < n ? &dEdges[j[-(l < n ? l : 0)]] : &kPadEdge;
-      settled &= e->join == 1;
-      f0[l] = e->face0, f1[l] = e->face1, length[l] = e->length;
+      int at = j[-(l < n ? l : 0)];
+      const decimaEdgeDef *e = l < n ? &dEdges[at] : &kPadEdge;
+      settled &= l >= n || (state[at] & DECIMA_JOIN_MASK) == 1;
+      f0[l] = e->face0, f1[l] = e->face1, length[l] = lengthOf(mesh, e);
     }
-    // collapseLength's test, the length kept since the edge's ends last
-    // moved; in order only when one edge is not settled as one that may.
+    // collapseLength's test; in order only when one edge is not settled as
+    // one that may.
     for (int l = 0; !settled && l < n; l++)
-      if (!mayCollapse(d, &dEdges[j[-l]])) {
+      if (!mayCollapse(d, j[-l])) {
         v->cost = -1;
         v->bestEdge = j[-l];
         return -1;
@@ -1248,7 +1310,7 @@ namespace {
 // the run of vertex spare (-1 for none), known not to hold the edge.
 void unlinkEdge(decimaDef *d, int edge, int spare)
 {
-  d->edgeAlive[edge] = 0;
+  d->edgeState[edge] &= ~DECIMA_EDGE_ALIVE;
   const decimaEdgeDef *e = &d->edges[edge];
   if (e->vertex0 != spare)
     runDrop(d, &d->verts[e->vertex0].edges, edge);
@@ -1260,7 +1322,7 @@ void unlinkEdge(decimaDef *d, int edge, int spare)
 // A run or face array is gone through once.
 void dropEdge(decimaDef *d, int edge, int spare)
 {
-  if (!d->edgeAlive[edge])
+  if (!edgeAlive(d, edge))
     return;
   unlinkEdge(d, edge, spare);
   const decimaEdgeDef *e = &d->edges[edge];
@@ -1297,7 +1359,7 @@ void unlinkFace(decimaDef *d, int face, int spare)
       runDrop(d, &d->verts[c2].faces, face);
   } else {
     const int *corners = df->nbCorners < 3 ? df->corners : d->mesh->faces[face].vertexIndexes;
-    for (int k = 0; k < df->nbCorners; k++) {
+    for (int k = 0, n = cornerCount(d, face); k < n; k++) {
       int seen = corners[k] == spare;
       for (int i = 0; i < k && df->nbCorners < 3; i++)
         seen |= corners[i] == corners[k];
@@ -1367,7 +1429,7 @@ int decimaCollapse(decimaDef *d, int u)
   obj3dDef *mesh = d->mesh;
   decimaVertDef *vu = &d->verts[u];
   if (!d->vertAlive[u] || vu->cost < 0 || vu->edges.count == 0 || vu->bestEdge < 0 ||
-      vu->bestEdge >= mesh->nbEdges || !d->edgeAlive[vu->bestEdge]) {
+      vu->bestEdge >= mesh->nbEdges || !edgeAlive(d, vu->bestEdge)) {
     refuse(d, u);
     return 0;
   }
@@ -1381,8 +1443,8 @@ int decimaCollapse(decimaDef *d, int u)
   {
     const decimaFaceDef *fa = &d->faces[A], *fb = &d->faces[B];
     for (int k = 0; k < 3; k++) {
-      __builtin_prefetch(&d->faces[fa->neighbours[k]]);
-      __builtin_prefetch(&d->faces[fb->neighbours[k]]);
+      faceAhead(d, fa->neighbours[k]);
+      faceAhead(d, fb->neighbours[k]);
       edgeAhead(d, fa->edges[k]);
       edgeAhead(d, fb->edges[k]);
     }
@@ -1480,11 +1542,8 @@ int decimaCollapse(decimaDef *d, int u)
     __builtin_prefetch(d->pool + g->faces.at);
   }
   vu->edges.count = nbKept;
-  // The edges left behind go: only those kept are measured.
-  for (int i = nbKept - 1; i >= 0; i--) {
-    measureEdge(d, ue[i]);
+  for (int i = nbKept - 1; i >= 0; i--)
     runAdd(d, &vw->edges, ue[i]);
-  }
   gather[nbGather++] = otherEnd(&d->edges[sa.eu], w);
   gather[nbGather++] = otherEnd(&d->edges[sb.eu], w);
   gather[nbGather++] = w;
@@ -1524,8 +1583,11 @@ int decimaCollapse(decimaDef *d, int u)
     __builtin_prefetch(&d->heapPos[gather[i]]);
     for (int k = 0, cold = gather[i] != w ? g->edges.count : 0; k < cold; k++)
       edgeAhead(d, ge[k]);
-    for (int k = 0; k < g->faces.count; k++)
-      __builtin_prefetch(&d->faces[gf[k]].plane);
+    for (int k = 0; k < g->faces.count; k++) {
+      const decimaPlaneDef *plane = &d->faces[gf[k]].plane;
+      __builtin_prefetch(plane);
+      __builtin_prefetch((const char *)plane + sizeof *plane - 1);
+    }
   }
 
   // 5. Planes and costs around w, then their places in the heap.
@@ -1537,19 +1599,19 @@ int decimaCollapse(decimaDef *d, int u)
     __builtin_prefetch(d->pool + next->edges.at);
     if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
       edgeAhead(d, next->bestEdge);
-      __builtin_prefetch(&d->edgeAlive[next->bestEdge]);  // its first test
+
     }
   }
   costAll(d, gather, nbGather);
   if (next && next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
     const decimaEdgeDef *ne = &d->edges[next->bestEdge];
-    __builtin_prefetch(&d->faces[ne->face0]);
-    __builtin_prefetch(&d->faces[ne->face1]);
+    faceAhead(d, ne->face0);
+    faceAhead(d, ne->face1);
     __builtin_prefetch(&d->verts[ne->vertex0]);
     __builtin_prefetch(&d->verts[ne->vertex1]);
     const int *nf = runItems(d, &next->faces), *nj = runItems(d, &next->edges);
     for (int i = 0; i < next->faces.count; i++)
-      __builtin_prefetch(&d->faces[nf[i]]);
+      faceAhead(d, nf[i]);
     for (int i = 0; i < next->edges.count; i++)
       edgeAhead(d, nj[i]);
   }

@@ -35,38 +35,58 @@ struct decimaVertDef {
   int bestEdge;        // edge along which the vertex would be collapsed
 };
 
-// A face's normal as the costs read it, with its join class: faces of one
-// class may always merge; -1 (texture mapping) asks face3dCanJoin.
+// A face's plane, its normal as the costs read it four lanes at a time.
 struct decimaPlaneDef {
   vec3dDef norm;
-  int joinClass;
+  float D;
 };
 
-// Everything a collapse reads of a face, in one cache line.
+// Everything a collapse reads of a face but its join class (decimaDef's
+// faceClass): 56 bytes, for the structure's largest array is this one.
 struct decimaFaceDef {
-  decimaPlaneDef plane;  // its normal and join class, packed for the costs
-  float planeD;          // its plane distance
+  decimaPlaneDef plane;  // its plane
   int corners[3];        // its corners while there are at most three (the
                          // face record holds more)
   int neighbours[3];     // faces across its edges; itself across a border edge
   int edges[3];          // its edges
-  int nbCorners;         // its corner count
+  uint8_t nbCorners;     // its corner count while at most three; more: 4
+                         // (the face record counts them)
   uint8_t nbNeighbours;
   uint8_t nbEdges;
   uint8_t stale;         // 1 while the face record's corners and plane lag
                          // behind corners and the structure's plane
 };
-static_assert(sizeof(decimaFaceDef) == 64, "one cache line per face of the mesh");
+static_assert(sizeof(decimaFaceDef) == 56, "a face's record stays small");
+
+// A face's join class: faces of one class may always merge.  The classes
+// of the first few looks met are their numbers, from 0; DECIMA_CLASS_OWN a
+// face of a further look (a class no other face shares: face3dCanJoin is
+// asked); DECIMA_CLASS_ASK a face with texture mapping (face3dCanJoin is
+// asked each time: its answer reads corners, which move).
+enum {
+  DECIMA_LOOKS = 8,
+  DECIMA_CLASS_OWN = 254,
+  DECIMA_CLASS_ASK = 255,
+};
 
 // An edge as the collapses see it: while they run, the mesh's edge records
-// lag behind (decimaCompact and decimaFree bring them up to date).
+// lag behind (decimaCompact and decimaFree bring them up to date).  Its
+// length is worked out from its ends where a cost needs it, and whether it
+// may collapse is kept beside it (decimaDef's edgeState), so that four
+// records share a cache line.
 struct decimaEdgeDef {
   int face0, face1;      // indices of the record's face0 and face1
-  float length;          // the distance between its ends as they stand
   int vertex0, vertex1;  // the record's ends
-  int join;              // collapseLength's test as its faces stand: 1 it may
-                         // collapse, 0 not; 2 asks again each time (a face
-                         // with texture mapping, whose answer reads corners)
+};
+static_assert(sizeof(decimaEdgeDef) == 16, "four edges per cache line");
+
+// An edge's state byte: alive or not, and its join, collapseLength's test as
+// its faces stand: 1 it may collapse, 0 not; 2 asks again each time (a face
+// with texture mapping, whose answer reads corners).  A removed edge keeps
+// its last join.
+enum {
+  DECIMA_JOIN_MASK = 3,   // the join
+  DECIMA_EDGE_ALIVE = 4,  // 0 once removed
 };
 
 // The kept costs of vertices of many edges (decimate.cpp).
@@ -79,11 +99,12 @@ struct decimaSlotDef {
 };
 
 // The large arrays (verts, faces, edges, pool) are asked for as huge pages
-// (coreHugeAlloc): each lies in a block of its own, freed through the block.
+// (coreHugeAlloc; the pool's as far as its first limit): each lies in a
+// block of its own, freed through the block.
 struct decimaDef {
   decimaVertDef *verts;  // one per vertex of mesh
   void *vertsBlock;      // the block holding verts
-  decimaFaceDef *faces;  // one per face of mesh, on cache-line boundaries
+  decimaFaceDef *faces;  // one per face of mesh
   void *facesBlock;      // the block holding faces
   obj3dDef *mesh;        // the triangulated copy being reduced (not owned),
                          // or &view
@@ -96,9 +117,10 @@ struct decimaDef {
   void *orderBlock;      // the block holding order
   int nbOrder;
   int *heapPos;          // per vertex: its place in order, -1 when absent
-  uint8_t *vertAlive;    // per vertex, face and edge: 0 once removed
+  uint8_t *vertAlive;    // per vertex and face: 0 once removed
   uint8_t *faceAlive;
-  uint8_t *edgeAlive;
+  uint8_t *faceClass;    // per face: its join class (DECIMA_CLASS_...)
+  uint8_t *edgeState;    // per edge: DECIMA_EDGE_ALIVE and its join
   decimaEdgeDef *edges;  // one per edge of mesh
   void *edgesBlock;      // the block holding edges
   int edgesLag;          // 1 while the mesh's edge records lag behind edges
@@ -108,6 +130,8 @@ struct decimaDef {
   int *pool;             // storage of the vertices' runs
   void *poolBlock;       // the block holding pool
   int poolUsed, poolSize;  // entries given out (from the start) and held
+  int poolLimit;         // entries given out past which the blocks in use
+                         // are pushed together first (vertReserve)
   int freeRuns[31];      // per size class: the first free block, -1 for none
   int *stamp;            // per vertex: working marks of the collapse test,
                          // made when first needed

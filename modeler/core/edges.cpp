@@ -494,7 +494,6 @@ decimaEdgeDef *decimaEdgesOf(const obj3dDef *mesh, void *room, int64_t roomBytes
   decimaEdgeDef *edges = edgesPlaced<decimaEdgeDef>(&scan, 1, [](decimaEdgeDef *de, const edgeRecDef &e) {
     de->face0 = e.face0;
     de->face1 = e.face1;
-    de->length = 0;
     de->vertex0 = e.low;
     de->vertex1 = e.high;
   }, block);

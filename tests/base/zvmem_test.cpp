@@ -283,9 +283,18 @@ TEST(Mem, LargeBlocksAskForHugePages)
   const uintptr_t huge = (uintptr_t)2 << 20;
   unsigned char *large = (unsigned char *)memAlloc((int64_t)6 << 20);
   ASSERT_NE(nullptr, large);
-  memset(large, 2, (size_t)6 << 20);
   uintptr_t inner = ((uintptr_t)large + huge - 1) & ~(huge - 1);
+  // Its last part told to take 4 KB pages again before it is written; the
+  // whole 2 MB page before it keeps its advice, every byte its value.
+  unsigned char *tail = (unsigned char *)inner + huge;
+  memAdviseSmallPages(NULL, 1 << 20);
+  memAdviseSmallPages(tail, large + ((size_t)6 << 20) - tail);
+  memset(large, 2, (size_t)6 << 20);
   EXPECT_NE(std::string::npos, mappingFlags(inner).find(" hg")) << mappingFlags(inner);
+  EXPECT_NE(std::string::npos, mappingFlags((uintptr_t)tail).find(" nh")) << mappingFlags((uintptr_t)tail);
+  EXPECT_EQ(std::string::npos, mappingFlags((uintptr_t)tail).find(" hg")) << mappingFlags((uintptr_t)tail);
+  for (size_t i = 0; i < ((size_t)6 << 20); i += 4093)
+    ASSERT_EQ(2, large[i]) << i;
   memFree(large);  // guards intact: freed without a report
 }
 

@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -754,6 +755,43 @@ TEST_P(DecimateTest, KeptCostsWithoutMemory)
   int last = decimateEachAllocationFailing(m, m->nbVertices / 5, [&](int, int got) { same += got == SAME_MESH; });
   EXPECT_EQ(last, SAME_MESH);
   EXPECT_GT(same, 0);  // the kept costs' own allocations
+  obj3dFree(m);
+}
+
+TEST_P(DecimateTest, RunsTakeNoMoreRoomThanTheyNeed)
+{
+  // A vertex that goes leaves a block too small for most runs that grow:
+  // the blocks in use are pushed together rather than the pool taken from
+  // ever further on, so the pool never reaches past its first limit while
+  // the sphere loses nine tenths of its vertices (and every run keeps its
+  // entries: the fingerprints above are the same).
+  obj3dDef *m = sphere71();
+  decimaDef *d = decimaNew(m);
+  ASSERT_NE(d, nullptr);
+  int limit = d->poolLimit, highest = d->poolUsed;
+  decimaSortAll(d);
+  while (d->nbLive > m->nbVertices / 10 && d->nbOrder > 0) {
+    decimaCollapse(d, d->order[0].vertex);
+    highest = std::max(highest, d->poolUsed);
+  }
+  EXPECT_LE(highest, limit);
+  EXPECT_EQ(d->poolLimit, limit);
+  for (int v = 0; v < m->nbVertices; v++) {
+    const decimaVertDef *dv = &d->verts[v];
+    if (!d->vertAlive[v])
+      continue;
+    ASSERT_EQ(dv->edges.at, dv->faces.at + dv->faces.size) << "vertex " << v;
+    ASSERT_LE(dv->edges.at + dv->edges.size, d->poolUsed) << "vertex " << v;
+    for (int i = 0; i < dv->faces.count; i++) {
+      const decimaFaceDef *f = &d->faces[d->pool[dv->faces.at + i]];
+      ASSERT_TRUE(f->nbCorners == 3 && std::count(f->corners, f->corners + 3, v) > 0) << "vertex " << v;
+    }
+    for (int i = 0; i < dv->edges.count; i++) {
+      const decimaEdgeDef *e = &d->edges[d->pool[dv->edges.at + i]];
+      ASSERT_TRUE(e->vertex0 == v || e->vertex1 == v) << "vertex " << v;
+    }
+  }
+  decimaFree(d);
   obj3dFree(m);
 }
 

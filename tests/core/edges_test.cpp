@@ -251,7 +251,7 @@ TEST_F(EdgesTest, DecimationRecordsAreTheBuildersEdges)
       const segmentDef *e = &m->edges[j];
       const decimaEdgeDef *de = &edges[j];
       differ += de->vertex0 != e->vertex0 || de->vertex1 != e->vertex1 || de->face0 != e->face0 ||
-                de->face1 != e->face1 || de->length != 0;
+                de->face1 != e->face1;
     }
     for (int v = 0; v < m->nbVertices; v++)
       differ += verts[v].faces.size != corners[v] || verts[v].edges.size != ends[v];

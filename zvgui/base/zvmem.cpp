@@ -852,17 +852,36 @@ void poolFree(memPoolDef *pool, void *ptr, const char *file, int line)
 
 }  // namespace
 
-void memAdviseHugePages(void *ptr, int64_t size)
+namespace {
+
+// madvise over the whole pages of the given size inside [ptr, ptr + size);
+// nothing when there are none.
+void adviseWholePages(void *ptr, int64_t size, uintptr_t page, int advice)
 {
-  const uintptr_t page = (uintptr_t)2 << 20;
   if (!ptr || size < (int64_t)page)
     return;
   uintptr_t a = ((uintptr_t)ptr + page - 1) & ~(page - 1), b = ((uintptr_t)ptr + (uintptr_t)size) & ~(page - 1);
-#ifdef MADV_HUGEPAGE
   if (b > a)
-    madvise((void *)a, b - a, MADV_HUGEPAGE);
+    madvise((void *)a, b - a, advice);
+}
+
+}  // namespace
+
+void memAdviseHugePages(void *ptr, int64_t size)
+{
+#ifdef MADV_HUGEPAGE
+  adviseWholePages(ptr, size, (uintptr_t)2 << 20, MADV_HUGEPAGE);
 #else
-  (void)a, (void)b;
+  (void)ptr, (void)size;
+#endif
+}
+
+void memAdviseSmallPages(void *ptr, int64_t size)
+{
+#ifdef MADV_NOHUGEPAGE
+  adviseWholePages(ptr, size, 4096, MADV_NOHUGEPAGE);
+#else
+  (void)ptr, (void)size;
 #endif
 }
 
@@ -881,10 +900,5 @@ void memPopulate(void *ptr, int64_t size)
 
 void memRelease(void *ptr, int64_t size)
 {
-  const uintptr_t page = 4096;
-  if (!ptr || size < (int64_t)page)
-    return;
-  uintptr_t a = ((uintptr_t)ptr + page - 1) & ~(page - 1), b = ((uintptr_t)ptr + (uintptr_t)size) & ~(page - 1);
-  if (b > a)
-    madvise((void *)a, b - a, MADV_DONTNEED);
+  adviseWholePages(ptr, size, 4096, MADV_DONTNEED);
 }

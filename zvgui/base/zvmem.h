@@ -50,6 +50,13 @@ void *memCalloc(int64_t n, int64_t size, const char *file = __builtin_FILE(), in
 // changes no contents and may do nothing.
 void memAdviseHugePages(void *ptr, int64_t size);
 
+// Takes memAdviseHugePages back for the 4 KB pages inside [ptr, ptr + size):
+// they are mapped one at a time when first written, so that the end of an
+// array that fills no whole 2 MB page, or a part that may never be written,
+// costs what it uses rather than a whole huge page.  Call it before those
+// pages are written; it changes no contents and may do nothing.
+void memAdviseSmallPages(void *ptr, int64_t size);
+
 // Asks the system to map every page of a large block at once, before it is
 // written: one call instead of a fault per fresh page, for a block whose every
 // byte is written next.  Changes no contents and may do nothing.
