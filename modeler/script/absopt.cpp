@@ -273,14 +273,10 @@ void absVarsPack(absInstrDef *list)
 
 namespace {
 
-// Values of one word whose copies are plain word moves.
-int plainWord(const scriptVarDef *v)
-{
-  if (!v || v->byRef || !v->type || v->type->size > 4)
-    return 0;
-  int k = v->type->kind;
-  return k == TYPE_BOOL || k == TYPE_CHAR || k == TYPE_INT || k == TYPE_FLOAT || k == TYPE_ENUM;
-}
+// A variable of one word held in place (not through an address): moving
+// it is copying the word, whatever its type (temporaries of one size share
+// a variable whatever their types).
+int plainWord(const scriptVarDef *v) { return v && !v->byRef && v->type && v->type->size <= 4; }
 
 // Operations "res := src1 op src2 or constant" that the emitter writes as a
 // move of src1 into res and the operation on res.
@@ -406,7 +402,7 @@ void absResultsInPlace(absInstrDef *list)
       std::swap(use->src1Type, use->src2Type);
     }
     scriptVarDef *t = use->src1, *r = use->res;
-    if (!t || t == r || t->kind != VAR_TEMP || !plainWord(t) || !plainWord(r) || t->type != r->type ||
+    if (!t || t == r || t->kind != VAR_TEMP || !plainWord(t) || !plainWord(r) ||
         r->kind == VAR_RESULT || use->src2 == r || addressTaken.count(t) || addressTaken.count(r))
       continue;
     // The instruction that gives t its value, with nothing between it and
