@@ -271,6 +271,176 @@ void absVarsPack(absInstrDef *list)
   }
 }
 
+namespace {
+
+// A variable of one word held in place (not through an address): moving
+// it is copying the word, whatever its type (temporaries of one size share
+// a variable whatever their types).
+int plainWord(const scriptVarDef *v) { return v && !v->byRef && v->type && v->type->size <= 4; }
+
+// Operations "res := src1 op src2 or constant" that the emitter writes as a
+// move of src1 into res and the operation on res.
+int isTernary(int op)
+{
+  switch (op) {
+    case ABS_ADD:
+    case ABS_SUB:
+    case ABS_MULT:
+    case ABS_DIV:
+    case ABS_MOD:
+    case ABS_AND:
+    case ABS_OR:
+    case ABS_XOR:
+    case ABS_RSHIFT:
+    case ABS_LSHIFT:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// Instructions that only write res from their sources (or a call's result):
+// the ones whose result may be written somewhere else.
+int writesResOnly(const absInstrDef *in)
+{
+  return in->res && in->res != in->src1 && in->res != in->src2 &&
+         (isTernary(in->op) || in->op == ABS_MOV || in->op == ABS_NEG || in->op == ABS_NOT ||
+          in->op == ABS_CALL || in->op == ABS_SYS_CALL);
+}
+
+// Straight-line arithmetic between a result and its use: no code that
+// jumps, calls, is jumped to or reads through an address.
+int plainStep(const absInstrDef *in)
+{
+  if (in->op == ABS_ID_ACCESS || in->op == ABS_NOP)
+    return 1;
+  if (!(isTernary(in->op) || in->op == ABS_MOV || in->op == ABS_NEG || in->op == ABS_NOT))
+    return 0;
+  const scriptVarDef *vs[3] = {in->res, in->src1, in->src2};
+  for (const scriptVarDef *v : vs)
+    if (v && v->byRef)
+      return 0;
+  return 1;
+}
+
+int isFloat(const scriptTypeDef *t) { return t && t->kind == TYPE_FLOAT; }
+
+int mentions(const absInstrDef *in, const scriptVarDef *v)
+{
+  return in->op != ABS_ID_ACCESS && (in->res == v || in->src1 == v || in->src2 == v);
+}
+
+// Whether t's value is read again after the instruction at: every path from
+// the next one (jumps followed) meets an instruction that only writes t, or
+// leaves the function, before anything else names t.  Walks at most a few
+// hundred instructions; beyond them it answers that the value is read.
+int readAfter(absInstrDef *at, const scriptVarDef *t, const std::set<absInstrDef *> &gone)
+{
+  std::vector<absInstrDef *> todo = {at->next};
+  std::set<absInstrDef *> seen;
+  int budget = 256;
+  while (!todo.empty()) {
+    absInstrDef *in = todo.back();
+    todo.pop_back();
+    for (; in; in = in->next) {
+      if (!seen.insert(in).second)
+        break;
+      if (--budget < 0)
+        return 1;
+      if (gone.count(in) || in->op == ABS_ID_ACCESS)
+        continue;
+      if (in->op == ABS_RET || in->op == ABS_HALT || in->op == ABS_END)
+        break;
+      if (in->res == t && writesResOnly(in))
+        break;
+      if (in->res == t || in->src1 == t || in->src2 == t)
+        return 1;
+      if (in->op == ABS_JMP) {
+        if (!in->target)
+          return 1;
+        todo.push_back(in->target);
+        break;
+      }
+      if (in->op == ABS_JT || in->op == ABS_JF) {
+        if (!in->target)
+          return 1;
+        todo.push_back(in->target);
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void absResultsInPlace(absInstrDef *list)
+{
+  std::vector<absInstrDef *> code;
+  std::set<const scriptVarDef *> addressTaken;
+  for (absInstrDef *in = list; in; in = in->next) {
+    code.push_back(in);
+    if (in->op == ABS_PUSH_ADR)
+      addressTaken.insert(in->res);
+    if (in->op == ABS_SET_ADR || in->op == ABS_MOV_ADR)
+      addressTaken.insert(in->src1);
+  }
+  std::set<absInstrDef *> gone;
+  // Backwards, so that a chain "t1 = a op b; t2 = t1 op c; x = t2" is
+  // folded from its end: x takes t2's place, then t1's.
+  for (size_t k = code.size(); k-- > 0;) {
+    absInstrDef *use = code[k];
+    int ternary = isTernary(use->op);
+    if (!(ternary || use->op == ABS_MOV) || !use->res || !plainStep(use))
+      continue;
+    if (ternary && use->src1 != use->res && !isFloat(use->src1Type) && use->src2 &&
+        use->src2->kind == VAR_TEMP && (!use->src1 || use->src1->kind != VAR_TEMP) &&
+        (use->op == ABS_ADD || use->op == ABS_MULT || use->op == ABS_AND || use->op == ABS_OR ||
+         use->op == ABS_XOR)) {
+      // Integer operations that commute: the temporary first (not in
+      // "r := r op t", where r is read before it is written).
+      std::swap(use->src1, use->src2);
+      std::swap(use->src1Type, use->src2Type);
+    }
+    scriptVarDef *t = use->src1, *r = use->res;
+    if (!t || t == r || t->kind != VAR_TEMP || !plainWord(t) || !plainWord(r) ||
+        r->kind == VAR_RESULT || use->src2 == r || addressTaken.count(t) || addressTaken.count(r))
+      continue;
+    // The instruction that gives t its value, with nothing between it and
+    // the use that names t or r or leaves the straight line.
+    absInstrDef *def = NULL;
+    size_t d = k;
+    for (int walked = 0; d-- > 0 && walked < 64; walked++) {
+      absInstrDef *in = code[d];
+      if (gone.count(in) || in->op == ABS_ID_ACCESS)
+        continue;
+      if (in->res == t) {
+        def = in;
+        break;
+      }
+      if (!plainStep(in) || mentions(in, r) || mentions(in, t))
+        break;
+    }
+    if (!def || !writesResOnly(def) || def->src2 == r || (def->src1 && def->src1->byRef) ||
+        (def->src2 && def->src2->byRef) || readAfter(use, t, gone))
+      continue;
+    def->res = r;
+    if (use->op == ABS_MOV)
+      gone.insert(use);  // now "r := r"
+    else if (use->src2 == t)
+      use->src1 = use->src2 = r;
+    else
+      use->src1 = r;
+  }
+  if (gone.empty())
+    return;
+  for (absInstrDef *in = list; in && in->next;) {
+    if (gone.count(in->next))
+      unlinkNext(in);
+    else
+      in = in->next;
+  }
+}
+
 void absOptimize(absInstrDef *list)
 {
   absMergeLabels(list);

@@ -14,6 +14,13 @@ void absDropUselessJumps(absInstrDef *list);
 void absInvertBranches(absInstrDef *list);
 // First use in address, last use in lastUse (instruction numbers; -1 unused).
 void absVarLifetimes(absInstrDef *list);
+// Writes a result where it goes: "t := a op b; x := t" becomes "x := a op
+// b" and "t := a op b; u := t op c" becomes "u := a op b; u := u op c",
+// where t is a temporary whose value is not read afterwards and nothing
+// between the two names t or u, jumps, calls or reads through an address.
+// Variables keep their places (t may be left unused).  Run after
+// absOptimize: the lifetimes it packed are not looked at again.
+void absResultsInPlace(absInstrDef *list);
 // Drops unused variables (warning for locals and parameters) and merges
 // temporaries of the same size and by-reference flag whose lifetimes do not
 // meet.

@@ -167,6 +167,9 @@ void traceMissing(emitDef *e, const char *text)
     fputs(text, e->trace);
 }
 
+// A result written to R0, where calls leave theirs.
+int isResultRegister(const scriptVarDef *v) { return v->reg == 0; }
+
 int isFloat(scriptTypeDef *t) { return t && t->kind == TYPE_FLOAT; }
 
 void emitMov(emitDef *e, absInstrDef *in)
@@ -224,7 +227,8 @@ void emitNeg(emitDef *e, absInstrDef *in, int op)
   operandDef s;
   if (!sourceOf(in, in->src1, &s))
     return traceMissing(e, "#### NEG INSTR with NULL var1\n");
-  emit2(e, VM_MOV, dst(in->res), s);
+  if (in->res != in->src1)
+    emit2(e, VM_MOV, dst(in->res), s);
   emit1(e, op, dst(in->res));
 }
 
@@ -425,7 +429,7 @@ void translate(emitDef *e, absInstrDef *in)
     case ABS_JF: jump(e, VM_JF, in->target); break;
     case ABS_CALL: {
       jump(e, VM_CALL, in->target);
-      if (in->res)
+      if (in->res && !isResultRegister(in->res))
         emit2(e, VM_MOV, dst(in->res), reg(0, 0));
       scriptFuncDef *callee = in->target ? in->target->func : NULL;
       if (paramWordsOf(callee))
@@ -438,7 +442,7 @@ void translate(emitDef *e, absInstrDef *in)
       emit2(e, VM_MOV, reg(0, 1), imm(n));
       put(e, vmInstr(VM_SYSCALL));
       put(e, in->target ? in->target->codeIndex : 0);
-      if (in->res)
+      if (in->res && !isResultRegister(in->res))
         emit2(e, VM_MOV, dst(in->res), reg(0, 0));
       if (n)
         emit2(e, VM_ADD, reg(VM_SP, 1), imm(n));

@@ -1310,6 +1310,26 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     DISPATCH();
   }
 
+  SYSCALL : {
+    // A builtin with the R0 words above R15, then the run's copies taken
+    // again as after the general step (the builtin may have grown the code,
+    // run a nested call or replaced the data memory).
+    CHECK();
+    int32_t n = R[0];
+    int64_t sp = R[VM_SP];
+    vmSyscallFn fn = vmSyscallFunc(code[pc + 1]);
+    if ((uint32_t)n > VM_SYSCALL_MAX_ARGS || !fn || (n > 0 && (sp + 1 < 0 || sp + n >= dw)))
+      goto general;
+    int32_t args[VM_SYSCALL_MAX_ARGS] = {0, 0, 0, 0, 0, 0, 0};
+    for (int32_t i = 0; i < n; i++)
+      args[i] = D[sp + 1 + i];
+    vm->pc = (int32_t)pc + 2;
+    R[0] = fn((scriptContextDef *)vm, args);
+    pc = vm->pc;
+    RELOAD();
+    DISPATCH_ANY();
+  }
+
 decode : {
   // pc < cw here: the slot past the end is general from the start.
   vmInstrDef w = code[pc];
@@ -1399,6 +1419,7 @@ decode : {
         case VM_JF: run = room >= 2 ? &&JF : run; break;
         case VM_CALL: run = room >= 2 ? &&CALL : run; break;
         case VM_STACK: run = room >= 2 ? &&STACK : run; break;
+        case VM_SYSCALL: run = room >= 2 ? &&SYSCALL : run; break;
         default: break;
       }
     }

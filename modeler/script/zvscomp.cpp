@@ -132,6 +132,11 @@ int scriptCompile(const char *path, scriptContextDef *ctx, scriptDeclareFn decla
       fflush(t);
     }
     absOptimize(program);
+    absResultsInPlace(program);
+    if (t) {
+      fputs("\n\n#### RESULTS IN PLACE #######\n", t);
+      absListing(t, program);
+    }
     for (int i = 0; t && i < syntRoot->childCount; i++)
       scriptFuncDump(t, syntRoot->children[i]->func, 0);
     if (t)

@@ -412,11 +412,24 @@ int32_t dArrayResizeOp(scriptContextDef *ctx, const int32_t *args)
   if (!a)
     return 0;
   int count = args[1] > 0 ? args[1] : 0;
-  int32_t *items = zeroedWords(ctx, count);
-  if (!items)
-    return 0;
-  memcpy(items, a->items, (size_t)(count < a->count ? count : a->count) * 4);
-  scriptHeapFree(ctx, a->items);
+  int keep = count < a->count ? count : a->count;
+  vmStateDef *vm = vmOf(ctx);
+  int32_t *items = NULL;
+  // Resized where it lies when it can be (a doubling array is then neither
+  // copied nor faulted in again at every step), with the bounds a new block
+  // would have: below the word limit and, under a heap limit, a size a new
+  // block could take besides the old one.
+  if (count <= (1 << 26) && (vm->heapLimit <= 0 || vm->heapBytes + ((int64_t)count + 1) * 4 <= vm->heapLimit))
+    items = (int32_t *)vmHeapResize(vm, a->items, (count + 1) * 4);
+  if (items) {
+    memset(items + keep, 0, ((size_t)count + 1 - keep) * 4);
+  } else {
+    items = zeroedWords(ctx, count);
+    if (!items)
+      return 0;
+    memcpy(items, a->items, (size_t)keep * 4);
+    scriptHeapFree(ctx, a->items);
+  }
   a->items = items;
   a->count = count;
   a->current = 0;

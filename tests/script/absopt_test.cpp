@@ -154,4 +154,44 @@ TEST_F(optTest, PrologueAndFrames)
   EXPECT_EQ(ctx->vm.reg[VM_SP], ctx->vm.dataWords - 1);
 }
 
+TEST_F(optTest, ResultsWrittenInPlaceKeepWhatTheyCompute)
+{
+  // Each function writes an expression's result where it goes; a wrong
+  // order of writes and reads on the way shows in the value.
+  int ok = 0;
+  compile(
+      "vardef int g;\n"
+      "funcdef int id(int x) { return x; }\n"
+      "funcdef int afterCall(int a, int b) { vardef int r; r = a; r += 1000 * (1 + id(b)); return r; }\n"
+      "funcdef int readsItself(int a, int b) { vardef int x; x = a; x = (a * 3) - x; return x; }\n"
+      "funcdef int twiceItself(int a, int b) { vardef int x; x = b; x = (x * 2) + (x * 3); return x; }\n"
+      "funcdef int chain(int a, int b) { vardef int x; x = ((a * 31) + b) % 1000; return x; }\n"
+      "funcdef int inGlobal(int a, int b) { g = a; g = b - (g * 2); return g; }\n"
+      "funcdef int negated(int a, int b) { vardef int x; x = -(a + b); return x; }\n"
+      "funcdef int byZero(int a, int b) { vardef int x; x = 7; x = (a * 2) / (b - b); return x; }\n"
+      "funcdef int twoTerms(int a, int b) { return (a * b) + (b - a); }\n"
+      "funcdef int floats(int a, int b) { vardef float x; x = toFloat(a); x = (x * 0.5) - (x * x); return "
+      "floor(x * 4.0); }\n",
+      &ok);
+  ASSERT_EQ(ok, 1) << messages()[0];
+  struct caseDef {
+    const char *name;
+    int32_t expected;
+  };
+  const int a = 6, b = 11;
+  const caseDef cases[] = {{"afterCall", a + 1000 * (1 + b)}, {"readsItself", 2 * a}, {"twiceItself", 5 * b},
+                           {"chain", (a * 31 + b) % 1000},    {"inGlobal", b - 2 * a},  {"negated", -(a + b)},
+                           {"byZero", 2 * a},                 {"twoTerms", a * b + (b - a)},
+                           {"floats", -132}};
+  for (const caseDef &c : cases) {
+    int entry = scriptFunctionEntry(ctx, c.name);
+    ASSERT_GT(entry, 0) << c.name;
+    scriptPushInt(ctx, b);
+    scriptPushInt(ctx, a);
+    ASSERT_EQ(scriptCall(ctx, entry), 1) << c.name;
+    EXPECT_EQ(scriptResultInt(ctx), c.expected) << c.name;
+    scriptDropArgs(ctx, 2);
+  }
+}
+
 }  // namespace

@@ -366,6 +366,32 @@ TEST(Vm, SyscallArgumentsOutsideDataMemoryAreRefused)
   EXPECT_EQ(errors, std::vector<std::string>{"Illegal Memory Read"});
 }
 
+TEST(Vm, SyscallRefusalsAreTheSameInARun)
+{
+  // The run's own SYSCALL leaves every refused call to the step's reports.
+  struct row {
+    const char *text;
+    int32_t count, index;
+  };
+  const int32_t f = vmSyscallIndex(recordArgs);
+  const row rows[] = {{"SYS_CALL : Illegal number of parameters", 8, f},
+                      {"SYS_CALL : Illegal number of parameters", -1, f},
+                      {"Illegal Memory Read", 2, f},
+                      {"SYS_CALL : Illegal Address (0x0fa0)", 0, 4000}};
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.text);
+    machine m;
+    syscallArgs.clear();
+    m.load({vmInstr(VM_SYSCALL), r.index, vmInstr(VM_HALT)});
+    m.vm.reg[0] = r.count;
+    vmRun(&m.vm);
+    EXPECT_TRUE(syscallArgs.empty());
+    EXPECT_EQ(errors, std::vector<std::string>{r.text});
+    EXPECT_EQ(m.vm.reg[0], r.count);
+    EXPECT_EQ(m.vm.pc, 3);  // on the HALT after it
+  }
+}
+
 TEST(Vm, BreakpointsStopAfterTheStep)
 {
   machine m;

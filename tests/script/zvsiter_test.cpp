@@ -286,6 +286,32 @@ TEST(ScriptContainers, PrinterTexts)
 
 // The sieve of Eratosthenes through the intDArray builtins, reached by
 // SYSCALL from hand-assembled code: the primes below 1000.
+TEST(ScriptDArrays, ResizeClearsWhatItAddsAndKeepsTheHeapLimit)
+{
+  context c;
+  int32_t a = c(dArrayNewOp, {3});
+  for (int i = 0; i < 3; i++)
+    c(dArraySetNthElemOp, {a, i, 10 + i});
+  c(dArrayResizeOp, {a, 1});
+  c(dArrayResizeOp, {a, 3});
+  std::vector<int32_t> got;
+  for (int i = 0; i < 3; i++)
+    got.push_back(c(dArrayGetNthElemOp, {a, i}));
+  EXPECT_EQ(got, (std::vector<int32_t>{10, 0, 0}));  // the dropped words come back cleared
+  // Under a heap limit a resize takes what a new block would: here the
+  // growth alone would fit, the new block beside the old one would not.
+  c(dArrayResizeOp, {a, 100});
+  vmStateDef *vm = &c.ctx->vm;
+  vm->heapLimit = vm->heapBytes + 200;
+  c(dArrayResizeOp, {a, 120});
+  EXPECT_EQ(c(dArrayGetNumElemsOp, {a}), 100);
+  vm->heapLimit = 0;
+  c(dArrayResizeOp, {a, 120});
+  EXPECT_EQ(c(dArrayGetNumElemsOp, {a}), 120);
+  c(dArrayFreeOp, {a});
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST(ScriptDArrays, SieveThroughSyscalls)
 {
   context c;
