@@ -71,10 +71,6 @@ int intPolyCrossX(const intPolyDef *poly, int x, intPointDef *out);
 // 1 when (x, y) is inside the closed polygon by the even-odd rule, else 0.
 int intPolyInside(const intPolyDef *poly, int x, int y);
 
-// Draws the closed outline shifted by (dx, dy) on the current window in the
-// current colour.  Lives in the platform layer (it needs drawLine).
-void intPolyDraw(const intPolyDef *poly, int dx, int dy);
-
 // Fills the polygon into `target` with nearest-neighbour samples of `texture`;
 // uv holds one texel position per point.  Polygon row y lands on target row
 // y + yOffset.  The left edges are the upward ones in point order, so only a

@@ -16,6 +16,7 @@
 struct rasterDef;
 struct canvasDef;
 struct fontDef;
+struct intPolyDef;
 
 // ---- colour and font ----
 
@@ -67,6 +68,9 @@ void drawXorArcEllipse(int xc, int yc, int a, int b, float fromDeg, float toDeg)
 void drawFillRectangle(int x1, int y1, int x2, int y2);
 // The ellipse of drawEllipse, filled (its outline is the filled area's edge).
 void drawFillEllipse(int xc, int yc, int a, int b);
+// The closed outline of the integer polygon (intpoly.h) shifted by (dx, dy),
+// in the current colour; nothing for NULL or an empty polygon.
+void intPolyDraw(const intPolyDef *poly, int dx, int dy);
 
 // ---- clip ----
 
