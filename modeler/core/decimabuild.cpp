@@ -96,8 +96,13 @@ decimaDef *structureNew(obj3dDef *mesh)
     return NULL;
   d->mesh = mesh;
   int V = mesh->nbVertices, F = mesh->nbFaces;
-  d->verts = (decimaVertDef *)coreHugeAlloc(((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef), &d->vertsBlock);
-  d->faces = (decimaFaceDef *)coreHugeAlloc(((int64_t)F + 1) * (int64_t)sizeof(decimaFaceDef), &d->facesBlock);
+  // The vertex and face records share one block, the faces from the first
+  // cache line after the vertices: the end of the vertices' array is no page
+  // of its own, so the two take fewer pages, and fewer of those small ones.
+  int64_t vertBytes = (((int64_t)V + 1) * (int64_t)sizeof(decimaVertDef) + 63) & ~(int64_t)63;
+  d->verts = (decimaVertDef *)coreHugeAlloc(vertBytes + ((int64_t)F + 1) * (int64_t)sizeof(decimaFaceDef),
+                                            &d->vertsBlock);
+  d->faces = d->verts ? (decimaFaceDef *)((char *)d->verts + vertBytes) : NULL;
   // A slot's two children lie in one cache line, its four grandchildren
   // too: slot 0 one slot past a line boundary.
   d->orderBlock = memAlloc(((int64_t)V + 10) * (int64_t)sizeof(decimaSlotDef));
@@ -106,7 +111,7 @@ decimaDef *structureNew(obj3dDef *mesh)
   d->vertAlive = (uint8_t *)memAlloc(V + 1);
   d->faceAlive = (uint8_t *)memAlloc(F + 1);
   d->faceClass = (uint8_t *)memAlloc(F + 1);
-  if (!d->vertsBlock || !d->facesBlock || !d->orderBlock || !d->heapPos || !d->vertAlive ||
+  if (!d->vertsBlock || !d->orderBlock || !d->heapPos || !d->vertAlive ||
       !d->faceAlive || !d->faceClass) {
     decimaFree(d);
     return NULL;
@@ -375,7 +380,6 @@ void decimaFree(decimaDef *d)
     releaseRemoved(d);
   }
   coreFree(d->vertsBlock);
-  coreFree(d->facesBlock);
   coreFree(d->orderBlock);
   coreFree(d->heapPos);
   coreFree(d->stamp);

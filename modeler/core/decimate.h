@@ -99,13 +99,13 @@ struct decimaSlotDef {
 };
 
 // The large arrays (verts, faces, edges, pool) are asked for as huge pages
-// (coreHugeAlloc; the pool's as far as its first limit): each lies in a
-// block of its own, freed through the block.
+// (coreHugeAlloc; the pool's as far as its first limit): verts and faces in
+// one block, the others each in a block of its own, freed through the
+// block.
 struct decimaDef {
   decimaVertDef *verts;  // one per vertex of mesh
-  void *vertsBlock;      // the block holding verts
+  void *vertsBlock;      // the block holding verts and faces
   decimaFaceDef *faces;  // one per face of mesh
-  void *facesBlock;      // the block holding faces
   obj3dDef *mesh;        // the triangulated copy being reduced (not owned),
                          // or &view
   obj3dDef view;         // over a mesh that is only read (obj3dDecimate's

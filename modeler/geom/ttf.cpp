@@ -478,10 +478,13 @@ int ttfReadSimple(ttfReaderDef *rd, ttfCursorDef *c, int nContours, ttfGlyphDef 
   return 1;
 }
 
-// The contours and the points (midpoints included) of every simple glyph
-// whose end points and flags read, counted from the same reading as the
-// glyph reader's, so that one block holds them exactly.  A glyph that does
-// not read adds nothing: the load fails on it later.
+// The contours of every simple glyph and its points before and after the
+// midpoints are added, from each glyph's contour count and last end point
+// alone, so that the glyph reader decodes each glyph once: the points
+// counted (*points) are the fewest the glyphs keep, twice as many the most
+// (every point followed by a midpoint).  A glyph whose count or last end
+// point does not read, or breaks a "maxp" limit, adds nothing: the load
+// fails on it later.
 void ttfOutlineSizes(ttfReaderDef *rd, const ttfFontDef *font, int64_t *contours, int64_t *points)
 {
   const uint8_t *glyf = rd->data + rd->tableOffset[TB_GLYF];
@@ -489,12 +492,12 @@ void ttfOutlineSizes(ttfReaderDef *rd, const ttfFontDef *font, int64_t *contours
   for (int i = 0; i < font->glyphCount; i++) {
     ttfCursorDef c = ttfCursor(glyf + rd->loca[i], rd->loca[i + 1] - rd->loca[i]);
     int nContours = ttfGetI16(&c);
-    ttfSkip(&c, 8);  // the box
-    int64_t deltaBytes;
-    if (!c.ok || nContours <= 0 || !ttfReadEndsAndFlags(rd, &c, nContours, &deltaBytes))
+    ttfSkip(&c, 8 + 2 * (int64_t)(nContours - 1));  // the box, the end points but the last
+    int last = ttfGetU16(&c);
+    if (!c.ok || nContours <= 0 || nContours > rd->maxContours || last >= rd->maxPoints)
       continue;
     *contours += nContours;
-    *points += ttfKeptPoints(rd->flags.data(), rd->ends.data(), nContours);
+    *points += last + 1;
   }
 }
 
@@ -520,12 +523,28 @@ int ttfReadGlyphs(ttfReaderDef *rd, ttfFontDef *font)
   return 1;
 }
 
+// The block holding the outlines moved by delta bytes (memResize): every
+// pointer into it follows.
+void ttfOutlinesMoved(ttfFontDef *font, intptr_t delta)
+{
+  for (int i = 0; i < font->glyphCount; i++) {
+    ttfGlyphDef *g = &font->glyphs[i];
+    if (g->count <= 0)
+      continue;
+    g->contours = (ttfContourDef *)((char *)g->contours + delta);
+    for (int c = 0; c < g->count; c++)
+      g->contours[c].points = (ttfPointDef *)((char *)g->contours[c].points + delta);
+  }
+}
+
 // Every glyph's contour records and every contour's points go into one
 // block of the font, records first (they hold pointers), then the points in
 // glyph order, so the first glyph with contours starts it (ttfFontFree
 // relies on that): a font has thousands of these small arrays, and blocks
 // of their own cost each a header and a tracked allocation, and together
-// more fresh memory than the outlines themselves.
+// more fresh memory than the outlines themselves.  The block has room for
+// the most points the glyphs may keep and is cut to what they keep once
+// they are read (the room past it never written, so never mapped).
 int ttfReadGlyf(ttfReaderDef *rd, ttfFontDef *font)
 {
   rd->ends.resize(rd->maxContours);
@@ -535,20 +554,26 @@ int ttfReadGlyf(ttfReaderDef *rd, ttfFontDef *font)
   int64_t contours, points;
   ttfOutlineSizes(rd, font, &contours, &points);
   void *block = NULL;
+  const int64_t contourBytes = contours * (int64_t)sizeof(ttfContourDef);
   if (contours > 0) {
-    int64_t bytes = contours * (int64_t)sizeof(ttfContourDef) + points * (int64_t)sizeof(ttfPointDef);
-    block = memAlloc(bytes);
+    block = memAlloc(contourBytes + 2 * points * (int64_t)sizeof(ttfPointDef));
     if (!block)
       return 0;
-    // Every byte of it is written next.
-    memPopulate(block, bytes);
+    // Every byte of the records and of the fewest points is written next.
+    memPopulate(block, contourBytes + points * (int64_t)sizeof(ttfPointDef));
   }
   rd->nextContour = (ttfContourDef *)block;
   rd->contoursLeft = contours;
   rd->nextPoint = block ? (ttfPointDef *)(rd->nextContour + contours) : NULL;
-  rd->pointsLeft = points;
-  if (ttfReadGlyphs(rd, font))
+  rd->pointsLeft = 2 * points;
+  if (ttfReadGlyphs(rd, font)) {
+    // Without the memory to cut it the block stays as it is.
+    void *cut = block ? memResize(block, contourBytes + (2 * points - rd->pointsLeft) * (int64_t)sizeof(ttfPointDef))
+                      : NULL;
+    if (cut && cut != block)
+      ttfOutlinesMoved(font, (char *)cut - (char *)block);
     return 1;
+  }
   // The glyphs read so far point into the block.
   for (int i = 0; i < font->glyphCount; i++) {
     font->glyphs[i].contours = NULL;
