@@ -378,6 +378,25 @@ void funcEntry(emitDef *e, scriptFuncDef *f)
 
 int paramWordsOf(scriptFuncDef *f) { return f ? f->paramWords : 0; }
 
+// A label right before its function's RET (other labels apart).
+int returnsAt(const absInstrDef *label)
+{
+  const absInstrDef *in = label;
+  while (in && !in->funcStart && (in->op == ABS_JUMPTARGET || in->op == ABS_ID_ACCESS))
+    in = in->next;
+  return in && in->op == ABS_RET;
+}
+
+// The function's end: locals and the frame dropped, RET.  Also written in
+// place of a jump to it, which saves the jump.
+void emitReturn(emitDef *e)
+{
+  if (e->func && e->func->localWords)
+    emit2(e, VM_ADD, reg(VM_SP, 1), imm(e->func->localWords));
+  emit1(e, VM_POP, reg(VM_FP, 1));
+  put(e, vmInstr(VM_RET));
+}
+
 void translate(emitDef *e, absInstrDef *in)
 {
   operandDef none = {0, 0, 0, 0};
@@ -424,7 +443,12 @@ void translate(emitDef *e, absInstrDef *in)
       emitCompare(e, in, op);
       break;
     }
-    case ABS_JMP: jump(e, VM_JMP, in->target); break;
+    case ABS_JMP:
+      if (in->target && returnsAt(in->target))
+        emitReturn(e);
+      else
+        jump(e, VM_JMP, in->target);
+      break;
     case ABS_JT: jump(e, VM_JT, in->target); break;
     case ABS_JF: jump(e, VM_JF, in->target); break;
     case ABS_CALL: {
@@ -448,12 +472,7 @@ void translate(emitDef *e, absInstrDef *in)
         emit2(e, VM_ADD, reg(VM_SP, 1), imm(n));
       break;
     }
-    case ABS_RET:
-      if (e->func && e->func->localWords)
-        emit2(e, VM_ADD, reg(VM_SP, 1), imm(e->func->localWords));
-      emit1(e, VM_POP, reg(VM_FP, 1));
-      put(e, vmInstr(VM_RET));
-      break;
+    case ABS_RET: emitReturn(e); break;
     case ABS_HALT: put(e, vmInstr(VM_HALT)); break;
     case ABS_END: put(e, vmInstr(VM_END)); break;
     case ABS_PUSH: emitPush(e, in); break;

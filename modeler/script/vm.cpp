@@ -745,7 +745,9 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
 
 #define RELOAD()                                                   \
   do {                                                             \
-    fast = fastSlots(vm, &&decode, &&general);                     \
+    fast = vm->fast;                                               \
+    if (!fast || fast->code != vm->code || fast->words != vm->codeWords) \
+      fast = fastSlots(vm, &&decode, &&general);                   \
     if (!fast)                                                     \
       goto unslotted;                                              \
     slots = fast->slot;                                            \
@@ -1310,11 +1312,24 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     DISPATCH();
   }
 
+  // The count of a builtin's arguments and the call, "MOV R0 n; SYSCALL
+  // f", the SYSCALL counted as its own step and left to its own slot when
+  // its word differs from what the decoder saw.
+  SYSN : {
+    CHECK();
+    R[0] = code[pc + 1];
+    pc += 2;
+    if (__builtin_expect(code[pc] != s->next, 0))
+      DISPATCH();
+    left--;
+    goto SYSCALL_RUN;
+  }
   SYSCALL : {
     // A builtin with the R0 words above R15, then the run's copies taken
     // again as after the general step (the builtin may have grown the code,
     // run a nested call or replaced the data memory).
     CHECK();
+  SYSCALL_RUN:
     int32_t n = R[0];
     int64_t sp = R[VM_SP];
     vmSyscallFn fn = vmSyscallFunc(code[pc + 1]);
@@ -1381,6 +1396,11 @@ decode : {
           s->next = w2;
           s->last = code[pc + 3];
         }
+      }
+      else if (op == VM_MOV && dm == M_REG && ((w >> 8) & 15) == 0 && sm == S_IMM && room >= 4 &&
+               code[pc + 2] >> 16 == VM_SYSCALL) {
+        run = &&SYSN;
+        s->next = code[pc + 2];
       }
     }
     else if (op == VM_MOV && (w & 15) == VM_DST_FLAG && sm == S_IMM && room >= 2)
