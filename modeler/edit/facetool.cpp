@@ -149,7 +149,7 @@ int faceSelectByKey(graphObjDef *view, int key)
       selectOneFace(view, (obj3dFaceIndex(mesh, first->face) + 1) % mesh->nbFaces);
     return 1;
   }
-  if (key == 13) {
+  if (key == ZVKEY_RETURN) {
     keepFirstRecord();
     char initial[16];
     snprintf(initial, sizeof initial, "%d", mesh ? obj3dFaceIndex(mesh, first->face) : 0);
@@ -321,7 +321,7 @@ int faceExtrudeTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13) {
+      if (key == ZVKEY_RETURN) {
         tool.extrudeDrag = askNumber("Extrude Faces", "Extrude by :", "0");
         faceExtrudeSet(tool.extrudeDrag);
         viewDraw(view);
@@ -453,7 +453,7 @@ int faceScaleTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13) {
+      if (key == ZVKEY_RETURN) {
         tool.scaleAtDown = askNumber("Scale face", "scale factor :", "1.0");
         faceScaleSet(tool.scaleAtDown);
         viewInfoShow(view, NULL);
@@ -585,7 +585,7 @@ int faceRotateTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13) {
+      if (key == ZVKEY_RETURN) {
         viewDraw(view);
         viewInfoShow(view, NULL);
       }
@@ -697,7 +697,7 @@ int faceNewTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   }
   if (event == VIEW_EV_KEY) {
-    if (key == 13)
+    if (key == ZVKEY_RETURN)
       faceNewOk();
     else if (key == ZVKEY_ESCAPE)
       faceNewCancel();

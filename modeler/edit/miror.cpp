@@ -86,7 +86,7 @@ int mirorTool(int event, int x, int y, int key, graphObjDef *view)
       openViewPopup(view, x, y);
       return 1;
     case VIEW_EV_KEY:
-      if (key == 13)
+      if (key == ZVKEY_RETURN)
         mirorOk(0);
       else if (key == ZVKEY_ESCAPE)
         mirorCancel(0);

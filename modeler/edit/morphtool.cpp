@@ -126,7 +126,7 @@ int morphListTool(int event, int x, int y, int key, graphObjDef *view)
 {
   if (event == VIEW_EV_RIGHT_DOWN)
     openViewPopup(view, x, y);
-  else if (event == VIEW_EV_KEY && key == 13)
+  else if (event == VIEW_EV_KEY && key == ZVKEY_RETURN)
     morphOk();
   return 1;
 }
@@ -148,7 +148,7 @@ int morphFaceTool(int event, int x, int y, int key, graphObjDef *view)
     openViewPopup(view, x, y);
     return 1;
   }
-  if (event == VIEW_EV_KEY && key == 13)
+  if (event == VIEW_EV_KEY && key == ZVKEY_RETURN)
     return morphFaceOk();
   if (blockedKey(event, key))
     return 1;
@@ -165,7 +165,7 @@ int morphVertexTool(int event, int x, int y, int key, graphObjDef *view)
     openMorphVertexPopup(view, x, y);
     return 1;
   }
-  if (event == VIEW_EV_KEY && key == 13)
+  if (event == VIEW_EV_KEY && key == ZVKEY_RETURN)
     return morphEditOk();
   if (blockedKey(event, key))
     return 1;

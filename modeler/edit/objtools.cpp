@@ -459,7 +459,7 @@ int objMoveTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13)
+      if (key == ZVKEY_RETURN)
         runHook(objToolHooks.moveDialog);
       break;
     case VIEW_EV_HOVER:
@@ -517,7 +517,7 @@ int objDupTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13)
+      if (key == ZVKEY_RETURN)
         runHook(objToolHooks.moveDialog);
       break;
     case VIEW_EV_LEFT_DOWN:
@@ -581,7 +581,7 @@ int objRotateTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13) {
+      if (key == ZVKEY_RETURN) {
         runHook(objToolHooks.rotateDialog);
         infoPoint("", selectionCentrePoint());
       }
@@ -637,7 +637,7 @@ int objScaleTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13)
+      if (key == ZVKEY_RETURN)
         runHook(objToolHooks.scaleDialog);
       break;
     case VIEW_EV_HOVER:

@@ -336,7 +336,7 @@ static void selectKey(graphObjDef *view, int key)
       if (count > 0)
         selectByKey(obj, ((s->index + 1) % count + count) % count);
       break;
-    case 13: {
+    case ZVKEY_RETURN: {
       if (count <= 0)
         break;
       char initial[32];
@@ -592,7 +592,7 @@ static int moveFamily(int tool, int event, int x, int y, int key, graphObjDef *v
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13)
+      if (key == ZVKEY_RETURN)
         moveByDialog(tool);
       return 1;
     case VIEW_EV_HOVER:
