@@ -412,12 +412,11 @@ static void generatorEmpty(textureGeneratorDef *g)
 
 int textureGeneratorChunkRead(FILE *f, chunkHeaderDef *h, textureGeneratorDef *g)
 {
-  int64_t left = h->length;
-  while (left > 0) {
-    chunkHeaderDef sub;
-    int ok = chunkHeaderRead(f, &sub, left);
-    if (!ok) {
-    } else if (chunkIs(&sub, "string  ")) {
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
+  chunkHeaderDef sub;
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
+    if (chunkIs(&sub, "string  ")) {
       char *name = NULL;
       ok = stringChunkRead(f, &sub, &name);
       if (ok) {
@@ -438,11 +437,10 @@ int textureGeneratorChunkRead(FILE *f, chunkHeaderDef *h, textureGeneratorDef *g
     } else {
       ok = chunkSkip(f, &sub);
     }
-    if (!ok) {
-      generatorEmpty(g);
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (!ok || kids.failed) {
+    generatorEmpty(g);
+    return 0;
   }
   if (!ownerState(g) && g->name) {
     memFree(g->name);
