@@ -68,11 +68,7 @@ void projectorRebuild()
     viewHooks.rebuildToolboxes();
 }
 
-void projectorRefreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
+void projectorRefreshAll() { viewRefreshAll(); }
 
 void projectorRemakeGizmo()
 {

@@ -140,11 +140,7 @@ void vtxUndo(const char *message)
     viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
 }
 
-void vtxRefreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
+void vtxRefreshAll() { viewRefreshAll(); }
 
 void vtxRefreshViews()
 {
@@ -175,13 +171,7 @@ void vtxInfoPoint(const char *label, const vec3dDef *p)
   vtxInfo(text);
 }
 
-int vtxSetTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
-  return 1;
-}
+int vtxSetTool(int toolId) { return viewSetTool(toolId); }
 
 static void logVector(const char *label, const vec3dDef *p)
 {
