@@ -21,18 +21,16 @@
 template <typename Read>
 int fuzzReadChunks(FILE *f, int64_t left, Read read)
 {
-  while (left > 0) {
-    chunkHeaderDef h;
-    int64_t at = (int64_t)ftello(f);
-    if (!chunkHeaderRead(f, &h, left))
-      return 0;
+  chunkReaderDef kids = chunkReaderOf(f, left);
+  chunkHeaderDef h;
+  while (chunkNext(&kids, &h)) {
+    int64_t at = (int64_t)ftello(f) - 12;
     if (!read(f, &h, at))
       return 0;
     if ((int64_t)ftello(f) != at + 12 + h.length)
       abort();  // a reader stopped short of, or ran past, its chunk
-    left -= (int64_t)h.length + 12;
   }
-  return left == 0;
+  return !kids.failed && kids.left == 0;
 }
 
 // The whole input as one stream for readers of whole files: read(f, size)

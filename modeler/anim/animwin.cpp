@@ -387,47 +387,39 @@ static void setupWidgets()
   combo(&w[ANIM_W_AFTER]);
 }
 
-static void place(graphObjDef *w, int left, int top) { w->left = left, w->top = top; }
-
 void animControlLayout(int W, int H)
 {
   graphObjDef *w = widgets;
   int lh = textLineHeight();
   graphObjDef *status = &w[ANIM_W_STATUS];
-  place(status, 0, H - lh - 1);
-  status->width = W - 1;
-  status->height = lh;
-  place(&w[ANIM_W_VIEW_BAR], 5, 5);
-  w[ANIM_W_VIEW_BAR].width = 44;
-  w[ANIM_W_VIEW_BAR].height = 25;
-  place(&w[ANIM_W_COMMAND_BAR], 54, 5);
-  w[ANIM_W_COMMAND_BAR].width = W - 59;
-  w[ANIM_W_COMMAND_BAR].height = 25;
+  graphObjPlace(status, 0, H - lh - 1, W - 1, lh);
+  graphObjPlace(&w[ANIM_W_VIEW_BAR], 5, 5, 44, 25);
+  graphObjPlace(&w[ANIM_W_COMMAND_BAR], 54, 5, W - 59, 25);
   graphObjDef *tree = &w[ANIM_W_TREE], *ruler = &w[ANIM_W_RULER];
-  place(tree, 5, TREE_TOP);
+  graphObjMoveTo(tree, 5, TREE_TOP);
   tree->width = W - 10;
   ruler->left = tree->left + LABEL_COLUMN + 1;
 
   graphObjDef *out = &w[ANIM_W_OUTSIDE_GROUP], *beforeLabel = &w[ANIM_W_BEFORE_LABEL];
   graphObjDef *before = &w[ANIM_W_BEFORE], *pic = &w[ANIM_W_PREVIEW];
   graphObjDef *afterLabel = &w[ANIM_W_AFTER_LABEL], *after = &w[ANIM_W_AFTER];
-  place(out, ruler->left, status->top - 50 - 5);
-  place(beforeLabel, out->left + 10, out->top + 5);
-  place(before, beforeLabel->left, beforeLabel->top + 15);
-  place(pic, before->left + 100 + 5, beforeLabel->top);
-  place(afterLabel, pic->left + PREVIEW_SIZE + 5, beforeLabel->top);
-  place(after, afterLabel->left, before->top);
+  graphObjMoveTo(out, ruler->left, status->top - 50 - 5);
+  graphObjMoveTo(beforeLabel, out->left + 10, out->top + 5);
+  graphObjMoveTo(before, beforeLabel->left, beforeLabel->top + 15);
+  graphObjMoveTo(pic, before->left + 100 + 5, beforeLabel->top);
+  graphObjMoveTo(afterLabel, pic->left + PREVIEW_SIZE + 5, beforeLabel->top);
+  graphObjMoveTo(after, afterLabel->left, before->top);
   out->width = after->left + 100 - out->left + 10;
   out->height = 50;
 
   graphObjDef *group = &w[ANIM_W_ANIM_GROUP], *toggle = &w[ANIM_W_ANIM_TOGGLE];
-  place(group, 5, status->top - 60 - 5);
-  place(toggle, group->left + 10, group->top + 10);
-  place(&w[ANIM_W_START], toggle->left + 50 + 15, toggle->top);
-  place(&w[ANIM_W_PLAY], w[ANIM_W_START].left + 30, toggle->top);
-  place(&w[ANIM_W_END], w[ANIM_W_PLAY].left + 30, toggle->top);
-  place(&w[ANIM_W_FRAME_LABEL], group->left + 10, toggle->top + 20 + 10);
-  place(&w[ANIM_W_FRAME], w[ANIM_W_FRAME_LABEL].left + 50, w[ANIM_W_FRAME_LABEL].top - 3);
+  graphObjMoveTo(group, 5, status->top - 60 - 5);
+  graphObjMoveTo(toggle, group->left + 10, group->top + 10);
+  graphObjMoveTo(&w[ANIM_W_START], toggle->left + 50 + 15, toggle->top);
+  graphObjMoveTo(&w[ANIM_W_PLAY], w[ANIM_W_START].left + 30, toggle->top);
+  graphObjMoveTo(&w[ANIM_W_END], w[ANIM_W_PLAY].left + 30, toggle->top);
+  graphObjMoveTo(&w[ANIM_W_FRAME_LABEL], group->left + 10, toggle->top + 20 + 10);
+  graphObjMoveTo(&w[ANIM_W_FRAME], w[ANIM_W_FRAME_LABEL].left + 50, w[ANIM_W_FRAME_LABEL].top - 3);
 
   ruler->height = animRulerHeight();
   ruler->top = out->top - ruler->height - 10;

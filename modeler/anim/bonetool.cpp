@@ -120,11 +120,7 @@ void boneRefreshViews()
     viewHooks.refreshViews();
 }
 
-void boneRefreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
+void boneRefreshAll() { viewRefreshAll(); }
 
 void boneCursor(int which)
 {
@@ -181,13 +177,7 @@ static void infoPoint(graphObjDef *view, const char *title, const vec3dDef &p)
 
 // ---- commands -----------------------------------------------------------------------------
 
-int boneSetTool(int id)
-{
-  modDoc.toolId = id;
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
-  return 1;
-}
+int boneSetTool(int id) { return viewSetTool(id); }
 
 int boneSelect() { return boneSetTool(TOOL_BONE_SELECT); }
 int boneMove() { return boneSetTool(TOOL_BONE_MOVE); }

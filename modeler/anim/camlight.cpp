@@ -41,11 +41,7 @@ void camlightCursor(int which)
     viewHooks.setCursor(which);
 }
 
-void camlightRefreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
+void camlightRefreshAll() { viewRefreshAll(); }
 
 void camlightSelectOnly(cameraDef *camera, sceneLightDef *light)
 {
@@ -72,11 +68,7 @@ void camlightDeselect(cameraDef *camera, sceneLightDef *light)
   }
 }
 
-int camlightSetTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
-}
+int camlightSetTool(int toolId) { return viewSetTool(toolId); }
 
 void camlightOpenPopup(graphObjDef *popup, graphObjDef *view, int x, int y, const camlightMenuItemDef *items,
                        int count)

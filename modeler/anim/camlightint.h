@@ -8,7 +8,7 @@ struct cameraDef;
 struct sceneLightDef;
 
 // Colour of the rubber bands (XOR drawing); Enter arrives as a character.
-enum { CAMLIGHT_RUBBER_COLOR = 210, CAMLIGHT_KEY_ENTER = '\r' };
+enum { CAMLIGHT_RUBBER_COLOR = 210 };
 
 // 1 when (x, y) lies within the handle half-size of (hx, hy) on both axes,
 // the edges counting when ends is set.

@@ -260,7 +260,7 @@ int cameraTool(int event, int x, int y, int key, graphObjDef *view)
     cameraViewPopup(view, x, y);
     return 1;
   }
-  if (event == VIEW_EV_KEY && key == CAMLIGHT_KEY_ENTER && tool == TOOL_CAMERA_MOVE) {
+  if (event == VIEW_EV_KEY && key == ZVKEY_RETURN && tool == TOOL_CAMERA_MOVE) {
     cameraDef *c = camlightSelectedCamera();
     if (c) {
       cameraPositionDialog(c);

@@ -68,11 +68,7 @@ void projectorRebuild()
     viewHooks.rebuildToolboxes();
 }
 
-void projectorRefreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
+void projectorRefreshAll() { viewRefreshAll(); }
 
 void projectorRemakeGizmo()
 {
@@ -497,7 +493,7 @@ int projectorTool(int event, int x, int y, int key, graphObjDef *view)
     openViewPopup(view, x, y);
     return 1;
   }
-  if (event == VIEW_EV_KEY && key == '\r') {
+  if (event == VIEW_EV_KEY && key == ZVKEY_RETURN) {
     textureProjOk();
     return 1;
   }

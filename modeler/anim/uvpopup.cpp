@@ -174,7 +174,7 @@ int uvTool(int event, int x, int y, int key, graphObjDef *view)
       openViewPopup(view, x, y);
     return 1;
   }
-  if (event == VIEW_EV_KEY && key == '\r')
+  if (event == VIEW_EV_KEY && key == ZVKEY_RETURN)
     return textureProjOk();
   if (event != VIEW_EV_LEFT_DOWN)
     return 1;

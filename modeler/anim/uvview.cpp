@@ -288,7 +288,7 @@ static int navigationKey(graphObjDef *w, int key)
       v->drawMode = key == 'D' ? VIEW_PHONG : VIEW_WIRE_ALL;
       break;
     case 'O': case 'o': configure(w); return 1;
-    case '\r': textureProjOk(); return 1;
+    case ZVKEY_RETURN: textureProjOk(); return 1;
     default: return 0;
   }
   viewDraw(w);

@@ -73,40 +73,33 @@ static const struct {
 
 // ---- building ----
 
-static void place(graphObjDef *w, int type, int top, int left, int width, int height)
+static void field(graphObjDef *w, int left, int top, int width)
 {
-  stdDialogWidget(w, type, left, top, width, height);
-}
-
-static void label(graphObjDef *w, const char *text, int top, int left) { stdDialogLabel(w, text, left, top); }
-
-static void field(graphObjDef *w, int top, int left, int width)
-{
-  place(w, GO_INPUT, top, left, width, 20);
+  stdDialogWidget(w, GO_INPUT, left, top, width, 20);
   w->input.editable = 1;
 }
 
-static void checkBox(graphObjDef *w, const char *text, int top, int left, int width, int height)
+static void checkBox(graphObjDef *w, const char *text, int left, int top, int width, int height)
 {
-  place(w, GO_RADIO, top, left, width, height);
+  stdDialogWidget(w, GO_RADIO, left, top, width, height);
   w->radio.label = text;
   w->radio.callback = noAction;
 }
 
-static void choice(graphObjDef *w, const char **items, int top, int left, int width)
+static void choice(graphObjDef *w, const char **items, int left, int top, int width)
 {
-  place(w, GO_COMBO, top, left, width, 20);
+  stdDialogWidget(w, GO_COMBO, left, top, width, 20);
   w->combo.items = items;
   w->combo.callback = noAction;
 }
 
 static void gridGroup(graphObjDef *group, graphObjDef *labels, graphObjDef *fields, int height)
 {
-  place(group, GO_FRAME, 10, 140, 100, height);
+  stdDialogWidget(group, GO_FRAME, 140, 10, 100, height);
   group->frame.title = "Grid";
   for (int i = 0; i < 3; i++) {
-    label(&labels[i], axisLabels[i], 20 + 40 * i, 150);
-    field(&fields[i], 35 + 40 * i, 150, 80);
+    stdDialogLabel(&labels[i], axisLabels[i], 150, 20 + 40 * i);
+    field(&fields[i], 150, 35 + 40 * i, 80);
   }
 }
 
@@ -130,18 +123,18 @@ void configDialogBuild()
 {
   configWidgetsDef *c = &configWidgets;
   memset(c, 0, sizeof *c);
-  place(&c->pages, GO_PAGES, 5, 5, 370, 270);
+  stdDialogWidget(&c->pages, GO_PAGES, 5, 5, 370, 270);
   for (const char *title : pageTitles)
     multiPageAddPage(&c->pages, title, NULL);
   stdDialogButton(&c->ok, "Ok", configOk, 10, 280, 70, 20);
   stdDialogButton(&c->cancel, "Cancel", configCancel, 90, 280, 70, 20);
 
-  label(&c->drawingModeLabel, "Drawing mode :", 10, 10);
-  choice(&c->drawingMode, drawingModes, 30, 10, 100);
-  checkBox(&c->boundSpheres, "Show Bounding Spheres", 160, 10, 180, 20);
+  stdDialogLabel(&c->drawingModeLabel, "Drawing mode :", 10, 10);
+  choice(&c->drawingMode, drawingModes, 10, 30, 100);
+  checkBox(&c->boundSpheres, "Show Bounding Spheres", 10, 160, 180, 20);
   gridGroup(&c->gridGroup, c->gridLabels, c->grid, 140);
-  label(&c->splineResLabel, "Spline Res. :", 90, 10);
-  field(&c->splineRes, 112, 10, 70);
+  stdDialogLabel(&c->splineResLabel, "Spline Res. :", 10, 90);
+  field(&c->splineRes, 10, 112, 70);
   graphObjDef *current[] = {&c->drawingModeLabel, &c->drawingMode, &c->boundSpheres, &c->gridGroup,
                             &c->gridLabels[0],    &c->gridLabels[1], &c->gridLabels[2], &c->grid[0],
                             &c->grid[1],          &c->grid[2],       &c->splineResLabel, &c->splineRes};
@@ -151,8 +144,8 @@ void configDialogBuild()
   choice(&c->startViews, viewCounts, 10, 10, 120);
   stdDialogButton(&c->saveWindowSize, "Save window size", configSaveWindowSize, 10, 40, 120, 20);
   gridGroup(&c->startGridGroup, c->startGridLabels, c->startGrid, 150);
-  label(&c->startSplineResLabel, "Spline Res. :", 90, 10);
-  field(&c->startSplineRes, 112, 10, 70);
+  stdDialogLabel(&c->startSplineResLabel, "Spline Res. :", 10, 90);
+  field(&c->startSplineRes, 10, 112, 70);
   graphObjDef *start[] = {&c->startViews,         &c->saveWindowSize,      &c->startGridGroup,
                           &c->startGridLabels[0], &c->startGridLabels[1], &c->startGridLabels[2],
                           &c->startGrid[0],       &c->startGrid[1],       &c->startGrid[2],
@@ -161,12 +154,12 @@ void configDialogBuild()
     multiPageAddObj(&c->pages, PAGE_START, w);
 
   for (int i = 0; i < 4; i++) {
-    place(&c->colorGroups[i], GO_FRAME, colorGroups[i].top, colorGroups[i].left, colorGroups[i].width,
-          colorGroups[i].height);
+    stdDialogWidget(&c->colorGroups[i], GO_FRAME, colorGroups[i].left, colorGroups[i].top, colorGroups[i].width,
+                    colorGroups[i].height);
     c->colorGroups[i].frame.title = colorGroups[i].title;
   }
   for (int i = 0; i < 15; i++)
-    label(&c->colorLabels[i], colorLabels[i].text, colorLabels[i].top, colorLabels[i].left);
+    stdDialogLabel(&c->colorLabels[i], colorLabels[i].text, colorLabels[i].left, colorLabels[i].top);
   for (int i = 0; i < CONFIG_COLORS; i++)
     stdDialogButton(&c->colors[i], NULL, colorButtonClick, colorPlaces[i].left, colorPlaces[i].top, 20, 20);
   addAll(PAGE_COLORS, c->colorGroups, 4);
@@ -174,20 +167,20 @@ void configDialogBuild()
   addAll(PAGE_COLORS, c->colors, CONFIG_COLORS);
 
   checkBox(&c->grid3d, "3D Grid", 10, 10, 120, 18);
-  label(&c->iconSizeLabel, "Icons' size :", 40, 10);
-  field(&c->iconSize, 40, 150, 80);
-  checkBox(&c->hideShortcut, "Hide shortcut", 70, 10, 120, 18);
-  label(&c->selBoxLabel, "Selection Boxe Size :", 92, 10);
-  field(&c->selBoxSize, 90, 170, 80);
+  stdDialogLabel(&c->iconSizeLabel, "Icons' size :", 10, 40);
+  field(&c->iconSize, 150, 40, 80);
+  checkBox(&c->hideShortcut, "Hide shortcut", 10, 70, 120, 18);
+  stdDialogLabel(&c->selBoxLabel, "Selection Boxe Size :", 10, 92);
+  field(&c->selBoxSize, 170, 90, 80);
   graphObjDef *general[] = {&c->grid3d, &c->iconSizeLabel, &c->iconSize, &c->hideShortcut, &c->selBoxLabel,
                             &c->selBoxSize};
   for (graphObjDef *w : general)
     multiPageAddObj(&c->pages, PAGE_GENERAL, w);
 
-  label(&c->povLabel, "pov command :", 20, 10);
-  field(&c->pov, 18, 150, 200);
-  label(&c->ribLabel, "bmrt command :", 50, 10);
-  field(&c->rib, 48, 150, 200);
+  stdDialogLabel(&c->povLabel, "pov command :", 10, 20);
+  field(&c->pov, 150, 18, 200);
+  stdDialogLabel(&c->ribLabel, "bmrt command :", 10, 50);
+  field(&c->rib, 150, 48, 200);
   graphObjDef *command[] = {&c->povLabel, &c->pov, &c->ribLabel, &c->rib};
   for (graphObjDef *w : command)
     multiPageAddObj(&c->pages, PAGE_COMMAND, w);

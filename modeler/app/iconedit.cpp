@@ -299,31 +299,23 @@ static int closeWith(int result)
 static int okClick(graphObjDef *) { return closeWith(1); }
 static int cancelClick(graphObjDef *) { return closeWith(0); }
 
-static void place(graphObjDef *w, int left, int top, int width, int height)
-{
-  w->left = left;
-  w->top = top;
-  w->width = width;
-  w->height = height;
-}
-
 static void layoutEditor(int w, int h)
 {
   int a = (w - 15) / 2, c = a + 10;
-  place(&loadButton, 80, 5, 130, 20);
-  place(&transpButton, 80, 30, 130, 20);
-  place(&preview, 25, 13, 34, 34);
-  place(&resourceFrame, 5, 70, a, h - 110);
-  place(&nameLabel, 10, 92, 20, 14);
-  place(&nameField, 60, 90, a - 60, 20);
-  place(&valueLabel, 10, 122, 20, 14);
-  place(&valueField, 60, 120, a - 60, 20);
-  place(&transpFrame, c, 70, a, h - 110);
-  place(&swatch, c + 5, 80, SWATCH_W, SWATCH_H);
-  place(&colorLabel, c + 5, 110, 20, 14);
-  place(&colorField, c + 55, 108, a - 60, 20);
-  place(&okButton, 5, h - 30, 70, 20);
-  place(&cancelButton, 90, h - 30, 70, 20);
+  graphObjPlace(&loadButton, 80, 5, 130, 20);
+  graphObjPlace(&transpButton, 80, 30, 130, 20);
+  graphObjPlace(&preview, 25, 13, 34, 34);
+  graphObjPlace(&resourceFrame, 5, 70, a, h - 110);
+  graphObjPlace(&nameLabel, 10, 92, 20, 14);
+  graphObjPlace(&nameField, 60, 90, a - 60, 20);
+  graphObjPlace(&valueLabel, 10, 122, 20, 14);
+  graphObjPlace(&valueField, 60, 120, a - 60, 20);
+  graphObjPlace(&transpFrame, c, 70, a, h - 110);
+  graphObjPlace(&swatch, c + 5, 80, SWATCH_W, SWATCH_H);
+  graphObjPlace(&colorLabel, c + 5, 110, 20, 14);
+  graphObjPlace(&colorField, c + 55, 108, a - 60, 20);
+  graphObjPlace(&okButton, 5, h - 30, 70, 20);
+  graphObjPlace(&cancelButton, 90, h - 30, 70, 20);
 }
 
 static void editorResized(int w, int h)

@@ -135,14 +135,11 @@ void layoutCompute(int W, int H, const layoutInputDef *in, mainLayoutDef *out)
   }
 }
 
-static void place(graphObjDef *w, const layoutBoxDef *b)
+// Gives w its computed box; a hidden box leaves w as it was.
+static void placeBox(graphObjDef *w, const layoutBoxDef *b)
 {
-  if (!b->shown)
-    return;
-  w->left = b->left;
-  w->top = b->top;
-  w->width = b->width;
-  w->height = b->height;
+  if (b->shown)
+    graphObjPlace(w, b->left, b->top, b->width, b->height);
 }
 
 static int mainDialogOpen() { return mainDialog.isOpen && mainDialog.windowKey; }
@@ -172,26 +169,24 @@ int layoutMainWindow(int W, int H)
   in.splitBrowser = mw->splitBrowser.splitter.position;
   mainLayoutDef out;
   layoutCompute(W, H, &in, &out);
-  place(&mw->menuBar, &out.menuBar);
+  placeBox(&mw->menuBar, &out.menuBar);
   // The bar keeps its height; the menus were placed along it when added.
-  mw->topBar.left = out.topBar.left;
-  mw->topBar.top = out.topBar.top;
-  mw->topBar.width = out.topBar.width;
+  graphObjPlace(&mw->topBar, out.topBar.left, out.topBar.top, out.topBar.width, mw->topBar.height);
   if (mw->topBar.height <= 0)
     mw->topBar.height = TOP_BAR_HEIGHT;
-  place(&mw->status, &out.status);
-  place(&mw->modeSelector, &out.modeSelector);
-  place(&mw->toolbox, &out.toolbox);
-  place(&mw->splitColumn, &out.splitColumn);
-  place(&mw->infoGroup, &out.infoGroup);
-  place(&mw->splitBrowser, &out.splitBrowser);
-  place(&mw->browser, &out.browser);
-  place(&mw->paramArea, &out.paramArea);
-  place(&mw->infoText, &out.infoText);
+  placeBox(&mw->status, &out.status);
+  placeBox(&mw->modeSelector, &out.modeSelector);
+  placeBox(&mw->toolbox, &out.toolbox);
+  placeBox(&mw->splitColumn, &out.splitColumn);
+  placeBox(&mw->infoGroup, &out.infoGroup);
+  placeBox(&mw->splitBrowser, &out.splitBrowser);
+  placeBox(&mw->browser, &out.browser);
+  placeBox(&mw->paramArea, &out.paramArea);
+  placeBox(&mw->infoText, &out.infoText);
   for (int i = 0; i < 4; i++)
-    place(&mw->views[i], &out.views[i]);
-  place(&mw->splitViewV, &out.splitViewV);
-  place(&mw->splitViewH, &out.splitViewH);
+    placeBox(&mw->views[i], &out.views[i]);
+  placeBox(&mw->splitViewV, &out.splitViewV);
+  placeBox(&mw->splitViewH, &out.splitViewH);
   return 1;
 }
 

@@ -29,19 +29,14 @@
 #include "toolbox.h"
 #include "toolid.h"
 #include "undo.h"
-
-static int setTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return rebuildToolboxes();
-}
+#include "view.h"
 
 // ---- tool choices ------------------------------------------------------------------------------
 
-static int objSelect(graphObjDef *) { return setTool(TOOL_OBJ_SELECT); }
-static int objMove(graphObjDef *) { return setTool(TOOL_OBJ_MOVE); }
-static int objRotate(graphObjDef *) { return setTool(TOOL_OBJ_ROTATE); }
-static int objScale(graphObjDef *) { return setTool(TOOL_OBJ_SCALE); }
+static int objSelect(graphObjDef *) { return viewSetTool(TOOL_OBJ_SELECT); }
+static int objMove(graphObjDef *) { return viewSetTool(TOOL_OBJ_MOVE); }
+static int objRotate(graphObjDef *) { return viewSetTool(TOOL_OBJ_ROTATE); }
+static int objScale(graphObjDef *) { return viewSetTool(TOOL_OBJ_SCALE); }
 
 // ---- duplicate, delete ---------------------------------------------------------------------------
 
@@ -49,7 +44,7 @@ int objDup(graphObjDef *)
 {
   if (!modDoc.selection) {
     warningDialog("Error", "No Object Selected !", "Ok", NULL, NULL);
-    return setTool(TOOL_OBJ_SELECT);
+    return viewSetTool(TOOL_OBJ_SELECT);
   }
   switch (chooseDuplicateMode()) {
     case 0:
@@ -95,7 +90,7 @@ int objDel(graphObjDef *)
     undoRecord(UNDO_DELETED, "Delete object(s)", TOOL_OBJ_SELECT);
     modObjDeleteSelected(&modDoc);
   }
-  setTool(TOOL_OBJ_SELECT);
+  viewSetTool(TOOL_OBJ_SELECT);
   return refreshAll();
 }
 
@@ -108,7 +103,7 @@ static int addProjector(graphObjDef *w)
 
 static int editProjectors()
 {
-  setTool(TOOL_PROJECTOR);
+  viewSetTool(TOOL_PROJECTOR);
   return refreshAll();
 }
 
@@ -116,7 +111,7 @@ int objMaterial(graphObjDef *w)
 {
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (!obj) {
-    setTool(TOOL_OBJ_SELECT);
+    viewSetTool(TOOL_OBJ_SELECT);
     return refreshAll();
   }
   // The document owns the UV selection's nodes, not their items.
@@ -197,7 +192,7 @@ static void selectOnly(modObjDef *obj)
 
 static int endMerge()
 {
-  setTool(TOOL_OBJ_SELECT);
+  viewSetTool(TOOL_OBJ_SELECT);
   return refreshAll();
 }
 
@@ -267,14 +262,14 @@ int objConvertToPatch(graphObjDef *)
 {
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (!obj)
-    return setTool(TOOL_OBJ_SELECT);
+    return viewSetTool(TOOL_OBJ_SELECT);
   logPrint("object: start add patch");
   modDoc.patchSteps = 8;
   modDoc.patchShow = 3;
   patchModeReplace(patchMeshFromMesh(&obj->mesh));
   modDoc.editExisting = 0;
   refreshAll();
-  return setTool(TOOL_PATCH_FIRST);
+  return viewSetTool(TOOL_PATCH_FIRST);
 }
 
 // ---- the toolbox ---------------------------------------------------------------------------------

@@ -32,21 +32,16 @@
 #include "toolid.h"
 #include "triangul.h"
 #include "undo.h"
+#include "view.h"
 
-static int setTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return rebuildToolboxes();
-}
-
-int toolSelect(graphObjDef *) { return setTool(TOOL_TOOLS); }
+int toolSelect(graphObjDef *) { return viewSetTool(TOOL_TOOLS); }
 
 int toolPivot(graphObjDef *)
 {
   if (!modDoc.selection)
     return 1;
   listFreeWith(&modDoc.selection->next, selectionFreeItem);
-  return setTool(TOOL_OBJ_PIVOT);
+  return viewSetTool(TOOL_OBJ_PIVOT);
 }
 
 // ---- the whole-object operations -----------------------------------------------------------------
@@ -68,7 +63,7 @@ static int eachSelected(const char *logLine, const char *undoText, Op op)
     }
     refreshViews();
   }
-  return setTool(TOOL_TOOLS);
+  return viewSetTool(TOOL_TOOLS);
 }
 
 // The centre of the symmetries and turns.
@@ -109,13 +104,13 @@ static void historyStep(modObjDef *obj, int opId) { csg3dPush(CSG3D_MESH, opId, 
 int toolRand(graphObjDef *)
 {
   if (!modDoc.selection)
-    return setTool(TOOL_TOOLS);
+    return viewSetTool(TOOL_TOOLS);
   const char *answer = inputDialog("Perturbation", "Maximum perturbation :", "1.0");
   float amplitude = (float)atof(answer ? answer : "");
   // "nan" and "inf" read as numbers too: either would move every vertex
   // out of reach.
   if (!isfinite(amplitude))
-    return setTool(TOOL_TOOLS);
+    return viewSetTool(TOOL_TOOLS);
   char line[64];
   snprintf(line, sizeof line, "tools: perturb %g", amplitude);
   return eachSelected(line, "perturbation", [&](modObjDef *obj) {
@@ -154,7 +149,7 @@ int toolSimplify(graphObjDef *)
 int toolTriangulate(graphObjDef *)
 {
   if (!modDoc.selection)
-    return setTool(TOOL_TOOLS);
+    return viewSetTool(TOOL_TOOLS);
   int choice = warningDialog("Triangulate", "Convert faces to :", "Triangles", "Triangles and Quandrangles", "Cancel");
   if (choice == 1)
     return eachSelected("tools: triangulate", "Triangulate object", [](modObjDef *obj) {
@@ -166,7 +161,7 @@ int toolTriangulate(graphObjDef *)
       modObjMeshRebuild(obj);
       csg3dPushMesh(CSG3D_MESH, CSG3D_OP_TRIANGULATE, obj);
     });
-  return setTool(TOOL_TOOLS);
+  return viewSetTool(TOOL_TOOLS);
 }
 
 int toolSubdivide(graphObjDef *)
@@ -183,7 +178,7 @@ int toolSubdivide(graphObjDef *)
 static int planeStart(const char *logLine, int code)
 {
   if (!modDoc.selection)
-    return setTool(TOOL_TOOLS);
+    return viewSetTool(TOOL_TOOLS);
   logPrint(logLine);
   planeSelRequest(code);
   return 1;
@@ -347,7 +342,7 @@ int toolEdit(graphObjDef *)
 {
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (!obj)
-    return setTool(TOOL_TOOLS);
+    return viewSetTool(TOOL_TOOLS);
   switch (obj->def.type) {
     case CSG3D_BOX: editBox(obj); break;
     case CSG3D_CYLINDER: editCylinder(obj); break;

@@ -35,30 +35,23 @@ static const char *filterItems[RASTER_FILTER_COUNT + 2];
 
 static viewDef *cfgRecord() { return cfgView ? viewOf(cfgView) : NULL; }
 
-static void place(graphObjDef *w, int type, int left, int top, int width, int height)
-{
-  stdDialogWidget(w, type, left, top, width, height);
-}
-
-static void label(graphObjDef *w, const char *text, int left, int top) { stdDialogLabel(w, text, left, top); }
-
 static void checkBox(graphObjDef *w, const char *text, int left, int top)
 {
-  place(w, GO_RADIO, left, top, 100, 20);
+  stdDialogWidget(w, GO_RADIO, left, top, 100, 20);
   w->radio.label = text;
   w->radio.callback = noAction;
 }
 
 static void intField(graphObjDef *w, int left, int top, graphObjCallbackFn fn)
 {
-  place(w, GO_INT_SPIN, left, top, 80, 20);
+  stdDialogWidget(w, GO_INT_SPIN, left, top, 80, 20);
   w->intSpin.editable = 1;
   w->intSpin.callback = fn;
 }
 
 static void floatField(graphObjDef *w, int left, int top, float step, graphObjCallbackFn fn)
 {
-  place(w, GO_FLOAT_SPIN, left, top, 80, 20);
+  stdDialogWidget(w, GO_FLOAT_SPIN, left, top, 80, 20);
   w->floatSpin.editable = 1;
   w->floatSpin.step = step;
   w->floatSpin.callback = fn;
@@ -82,21 +75,21 @@ enum { BOUND_MAX = 1, BOUND_MIN = 2 };
 void layoutViewConfigDialog()
 {
   viewCfgWidgetsDef *c = &viewCfgWidgets;
-  label(&c->drawTypeLabel, "Draw Type :", 10, 14);
-  place(&c->drawType, GO_COMBO, 95, 10, 130, 20);
+  stdDialogLabel(&c->drawTypeLabel, "Draw Type :", 10, 14);
+  stdDialogWidget(&c->drawType, GO_COMBO, 95, 10, 130, 20);
   c->drawType.combo.items = drawTypes;
   c->drawType.combo.callback = noAction;
   checkBox(&c->iso, "Iso View", 10, 40);
   checkBox(&c->lightAtUser, "Light at user", 115, 40);
-  label(&c->zoomLabel, "Zoom :", 10, 74);
+  stdDialogLabel(&c->zoomLabel, "Zoom :", 10, 74);
   floatField(&c->zoom, 95, 70, 0.5f, viewCfgZoomChanged);
   bounds(&c->zoom, BOUND_MIN, 0.0001f, 0.0f);
-  label(&c->fovLabel, "Fov :", 10, 104);
+  stdDialogLabel(&c->fovLabel, "Fov :", 10, 104);
   intField(&c->fov, 95, 100, viewCfgFovChanged);
   bounds(&c->fov, BOUND_MIN | BOUND_MAX, 1, 179);
   stdDialogButton(&c->backColor, "back. Color", viewCfgBackColor, 10, 132, 100, 24);
   stdDialogButton(&c->backImage, "Back. Image", viewCfgBackImage, 125, 132, 100, 24);
-  place(&c->backFrame, GO_FRAME, 5, 165, 225, 160);
+  stdDialogWidget(&c->backFrame, GO_FRAME, 5, 165, 225, 160);
   c->backFrame.frame.title = "back. image";
   const struct {
     graphObjDef *label, *field;
@@ -104,7 +97,7 @@ void layoutViewConfigDialog()
   } rows[] = {{&c->dxLabel, &c->dx, "Dx :"}, {&c->dyLabel, &c->dy, "Dy :"}, {&c->sxLabel, &c->sx, "Sx :"},
               {&c->syLabel, &c->sy, "Sy :"}, {&c->angleLabel, &c->angle, "Angle :"}};
   for (int i = 0; i < 5; i++)
-    label(rows[i].label, rows[i].text, 20, 189 + 27 * i);
+    stdDialogLabel(rows[i].label, rows[i].text, 20, 189 + 27 * i);
   intField(&c->dx, 95, 185, viewCfgBackOffset);
   intField(&c->dy, 95, 212, viewCfgBackOffset);
   floatField(&c->sx, 95, 239, 0.1f, viewCfgBackScale);
@@ -112,8 +105,8 @@ void layoutViewConfigDialog()
   bounds(&c->sx, BOUND_MIN | BOUND_MAX, 0.001f, 4.0f);
   bounds(&c->sy, BOUND_MIN | BOUND_MAX, 0.001f, 4.0f);
   intField(&c->angle, 95, 293, viewCfgBackScale);
-  label(&c->filtersLabel, "Filters :", 10, 339);
-  place(&c->filters, GO_COMBO, 80, 335, 145, 20);
+  stdDialogLabel(&c->filtersLabel, "Filters :", 10, 339);
+  stdDialogWidget(&c->filters, GO_COMBO, 80, 335, 145, 20);
   c->filters.combo.items = filterItems;
   c->filters.combo.callback = viewCfgBackFilter;
   stdDialogButton(&c->ok, "Ok", viewCfgOk, 25, 368, 80, 24);

@@ -20,16 +20,11 @@
 #include "toolid.h"
 #include "undo.h"
 #include "vertops.h"
+#include "view.h"
 #include "vtxtools.h"
 #include "zvmem.h"
 
 // ---- the commands ----------------------------------------------------------------------------------
-
-static int setTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return rebuildToolboxes();
-}
 
 static void undo(const char *message) { undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT); }
 static void toMesh(modObjDef *obj) { csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def); }
@@ -115,7 +110,7 @@ int vtxDel()
   }
   keepFirst(0);
   refreshAll();
-  return setTool(TOOL_VTX_SELECT);
+  return viewSetTool(TOOL_VTX_SELECT);
 }
 
 static int joined(const obj3dDef *mesh, int a, int b)
@@ -159,7 +154,7 @@ int vtxMerge()
   }
   keepFirst(k);
   refreshAll();
-  return setTool(TOOL_VTX_SELECT);
+  return viewSetTool(TOOL_VTX_SELECT);
 }
 
 // ---- bevel ----
@@ -221,10 +216,10 @@ int vtxBevel()
   if (last)
     geometryChanged(last);
   if (bevels.empty())
-    return setTool(TOOL_VTX_SELECT);
+    return viewSetTool(TOOL_VTX_SELECT);
   switchToolWithCancel(TOOL_VTX_BEVEL, vtxBevelEnd);
   setVtxBevelPercent(50.0f);
-  return setTool(TOOL_VTX_BEVEL);
+  return viewSetTool(TOOL_VTX_BEVEL);
 }
 
 // ---- a new vertex ----
@@ -262,7 +257,7 @@ int vtxNew()
     s->index = mesh->nbVertices - 1;
     listAdd(&modDoc.selection, s);
   }
-  return setTool(TOOL_VTX_SELECT);
+  return viewSetTool(TOOL_VTX_SELECT);
 }
 
 // ---- moves on a picked plane ----
@@ -278,7 +273,7 @@ static int planeMove(const char *logLine, int code)
 
 int vtxParallel() { return planeMove("vertex : open move on face", TOOL_VTX_PARALLEL); }
 int vtxOrtho() { return planeMove("vertex : open move along face normal", TOOL_VTX_ORTHO); }
-int vtxOkNormal() { return setTool(TOOL_VTX_SELECT); }
+int vtxOkNormal() { return viewSetTool(TOOL_VTX_SELECT); }
 
 // ---- the toolboxes ---------------------------------------------------------------------------------
 

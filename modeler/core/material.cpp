@@ -233,13 +233,11 @@ int rawMaterialChunkRead(FILE *f, const chunkHeaderDef *h, rawMaterialDef *mat)
   mat->transparency = fixed[10];
   mat->smoothGroup = (int8_t)fixed[11];
 
-  int64_t left = h->length - 16;
+  chunkReaderDef kids = chunkReaderOf(f, h->length - 16);
   chunkHeaderDef sub;
-  while (left > 0) {
-    int ok;
-    if (!chunkHeaderRead(f, &sub, left)) {
-      ok = 0;
-    } else if (chunkIs(&sub, "string  ")) {
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
+    if (chunkIs(&sub, "string  ")) {
       char *name = NULL;
       ok = stringChunkRead(f, &sub, &name);
       if (ok) {
@@ -255,12 +253,11 @@ int rawMaterialChunkRead(FILE *f, const chunkHeaderDef *h, rawMaterialDef *mat)
     } else {
       ok = chunkSkip(f, &sub);
     }
-    if (!ok) {
-      coreFree(mat->name);
-      memset(mat, 0, sizeof *mat);
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (!ok || kids.failed) {
+    coreFree(mat->name);
+    memset(mat, 0, sizeof *mat);
+    return 0;
   }
   return 1;
 }

@@ -353,13 +353,9 @@ int midmapChunkRead(FILE *f, chunkHeaderDef *h, midmapDef **out)
   rasterDef raster = {0, 0, NULL};
   morasterDef grey = {0, 0, NULL};
   int ok = 1;
-  int64_t left = h ? h->length : 0;
-  while (ok && left > 0) {
-    chunkHeaderDef sh;
-    if (!chunkHeaderRead(f, &sh, left)) {
-      ok = 0;
-      break;
-    }
+  chunkReaderDef kids = chunkReaderOf(f, h ? h->length : 0);
+  chunkHeaderDef sh;
+  while (ok && chunkNext(&kids, &sh)) {
     int isRaster = chunkIs(&sh, "raster  ") && !raster.pixels;
     int isGrey = chunkIs(&sh, "moraster") && !grey.pixels;
     if (isRaster && sh.length <= midmapMaxPixels * 4 + 8)
@@ -370,8 +366,8 @@ int midmapChunkRead(FILE *f, chunkHeaderDef *h, midmapDef **out)
       ok = 0;  // an image past the texture limit: refused unread
     else
       ok = chunkSkip(f, &sh);
-    left -= (int64_t)sh.length + 12;
   }
+  ok = ok && !kids.failed;
   if (ok && raster.pixels)
     *out = midmapNew(&raster, MIDMAP_RASTER);
   else if (ok && grey.pixels)

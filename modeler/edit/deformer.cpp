@@ -15,18 +15,6 @@
 #include "toolid.h"
 #include "view.h"
 
-static void rebuildToolboxes()
-{
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
-}
-
-static void setTool(int id)
-{
-  modDoc.toolId = id;
-  rebuildToolboxes();
-}
-
 int deformerOpen() { return modDoc.deformer.points != NULL; }
 
 int deformerToolId(int toolId)
@@ -53,7 +41,7 @@ static int typedInt(const char *text)
 static int setUp(int nx, int ny, int nz)
 {
   if (!modDoc.selection || !deformerSetup(&modDoc, nx, ny, nz)) {
-    setTool(TOOL_TOOLS);
+    viewSetTool(TOOL_TOOLS);
     return 0;
   }
   return 1;
@@ -66,13 +54,13 @@ static void openPanelKind(int nz, const char *log, int tool)
     return;
   modDoc.deformer.latticeVisible = 0;
   logPrint(log);
-  setTool(tool);
+  viewSetTool(tool);
 }
 
 void openFreeDeformer()
 {
   if (!modDoc.selection) {
-    setTool(TOOL_TOOLS);
+    viewSetTool(TOOL_TOOLS);
     return;
   }
   inputFieldDef fields[3] = {{"Number of subdivision on X :", "1"},
@@ -87,7 +75,7 @@ void openFreeDeformer()
   deformerDef *d = &modDoc.deformer;
   float counts[3] = {(float)d->nx, (float)d->ny, (float)d->nz};
   logPrintVector("tools: open deform : ", counts);
-  setTool(TOOL_FREE_DEFORM);
+  viewSetTool(TOOL_FREE_DEFORM);
 }
 
 void openTwistDeformer() { openPanelKind(10, "tools: open twist deformer", TOOL_TWIST); }
@@ -121,7 +109,7 @@ void deformerTubeCurve(int n)
 void openTubeDeformer()
 {
   if (!modDoc.selection) {
-    setTool(TOOL_TOOLS);
+    viewSetTool(TOOL_TOOLS);
     return;
   }
   int n = typedInt(inputDialog("Tube Deformer", "Nb Points : ", "3"));
@@ -133,7 +121,7 @@ void openTubeDeformer()
   deformerTubeCurve(n);
   modDoc.deformer.latticeVisible = 0;
   logPrint("tools: open tube deformer");
-  setTool(TOOL_TUBE);
+  viewSetTool(TOOL_TUBE);
 }
 
 // The selection becomes the deformed objects, in the deformer's list order.
@@ -159,7 +147,7 @@ int deformerOk(graphObjDef *)
 {
   deformerDef *d = &modDoc.deformer;
   if (!deformerOpen()) {
-    setTool(TOOL_OBJ_SELECT);
+    viewSetTool(TOOL_OBJ_SELECT);
     return 1;
   }
   selectionClear(&modDoc);
@@ -180,7 +168,7 @@ int deformerOk(graphObjDef *)
   }
   modDoc.selKind = SEL_OBJECTS;
   deformerFree(d);
-  setTool(TOOL_OBJ_SELECT);
+  viewSetTool(TOOL_OBJ_SELECT);
   return 1;
 }
 
@@ -198,7 +186,7 @@ void deformerGiveUp()
 int deformerCancel(graphObjDef *)
 {
   deformerGiveUp();
-  setTool(TOOL_OBJ_SELECT);
+  viewSetTool(TOOL_OBJ_SELECT);
   return 1;
 }
 
@@ -207,8 +195,7 @@ int deformerToggleLattice(graphObjDef *)
   deformerDef *d = &modDoc.deformer;
   d->latticeVisible = !d->latticeVisible;
   logPrintInt("deform : visible = %d", d->latticeVisible);
-  setTool(TOOL_FREE_DEFORM);
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
+  viewSetTool(TOOL_FREE_DEFORM);
+  viewRefreshAll();
   return 1;
 }

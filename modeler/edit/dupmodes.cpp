@@ -314,8 +314,6 @@ static int leaveGuide()
   return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
 }
 
-static int refreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }
-
 int dupCountOf(const char *text) { return reqTypedInt(text); }
 
 int dupCopiesAllowed(const char *field, int value, int64_t positions, int64_t objectsEach, int64_t facesEach)
@@ -367,7 +365,7 @@ int dupEllipseOk()
     }
   }
   leaveGuide();
-  return refreshAll();
+  return viewRefreshAll();
 }
 
 // The place of copy i of n along one side of the guide square, which spans
@@ -407,7 +405,7 @@ int dupRectOk()
       }
   }
   leaveGuide();
-  return refreshAll();
+  return viewRefreshAll();
 }
 
 int dupEllipseCancel()

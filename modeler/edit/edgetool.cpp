@@ -211,7 +211,7 @@ static void selectKey(int key)
       if (count > 0)
         selectByKey(obj, ((s->index + 1) % count + count) % count, "vertex: select edge nu %d");
       break;
-    case 13: {
+    case ZVKEY_RETURN: {
       if (count <= 0)
         break;
       char initial[32];

@@ -29,14 +29,6 @@ static listDef *insets;
 
 void faceCommandsReset() { faceSmallFinish(); }
 
-static int chooseTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
-  return 1;
-}
-
 static int refreshViews() { return viewHooks.refreshViews ? viewHooks.refreshViews() : 1; }
 
 // A command of a tool with pending work hands the pending slot over before
@@ -55,32 +47,32 @@ static void pendingFinish(int toolId, int (*finish)())
 // chooses its next tool, over the command's own change.
 static void endPendingWork() { modDocEndPendingTool(&modDoc); }
 
-int faceSelect() { return chooseTool(TOOL_FACE_SELECT); }
-int faceLasso() { return chooseTool(TOOL_FACE_LASSO); }
+int faceSelect() { return viewSetTool(TOOL_FACE_SELECT); }
+int faceLasso() { return viewSetTool(TOOL_FACE_LASSO); }
 
 int faceExtrude()
 {
   if (!modDoc.selection)
-    return chooseTool(TOOL_FACE_SELECT);
+    return viewSetTool(TOOL_FACE_SELECT);
   pendingFinish(TOOL_FACE_EXTRUDE, faceExtrudeFinish);
   faceExtrudeBegin();
-  return chooseTool(TOOL_FACE_EXTRUDE);
+  return viewSetTool(TOOL_FACE_EXTRUDE);
 }
 
 int faceScale()
 {
   if (!modDoc.selection)
-    return chooseTool(TOOL_FACE_SELECT);
+    return viewSetTool(TOOL_FACE_SELECT);
   pendingFinish(TOOL_FACE_SCALE, faceScaleFinish);
   faceScaleBegin();
-  return chooseTool(TOOL_FACE_SCALE);
+  return viewSetTool(TOOL_FACE_SCALE);
 }
 
 int faceRotate()
 {
   pendingFinish(TOOL_FACE_ROTATE, faceRotateFinish);
   faceRotateBegin();
-  return chooseTool(TOOL_FACE_ROTATE);
+  return viewSetTool(TOOL_FACE_ROTATE);
 }
 
 // ---- small faces ----
@@ -113,7 +105,7 @@ int faceSmall()
   }
   if (last)
     obj3dComputeFacePlanes(&last->object->mesh);
-  chooseTool(TOOL_FACE_SMALL);
+  viewSetTool(TOOL_FACE_SMALL);
   return refreshViews();
 }
 
@@ -136,10 +128,10 @@ int faceNew()
   endPendingWork();
   selectionDef *first = selectionFirst(&modDoc);
   if (!first)
-    return chooseTool(TOOL_FACE_SELECT);
+    return viewSetTool(TOOL_FACE_SELECT);
   faceNewObject = first->object;
   listFreeWith(&modDoc.selection->next, selectionFreeItem);
-  return chooseTool(TOOL_FACE_NEW);
+  return viewSetTool(TOOL_FACE_NEW);
 }
 
 // The selection becomes one record naming face i of the new-face object (its
@@ -159,7 +151,7 @@ static int leaveNewFace(int i)
       listAdd(&modDoc.selection, s);
     }
   }
-  chooseTool(TOOL_FACE_SELECT);
+  viewSetTool(TOOL_FACE_SELECT);
   return refreshViews();
 }
 
@@ -216,8 +208,6 @@ int faceNewOk()
 
 // ---- commands on the selected faces ----
 
-static int refreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : refreshViews(); }
-
 static void undoStep(const char *message)
 {
   if (viewHooks.undoRecord)
@@ -272,8 +262,8 @@ int faceDel()
   }
   if (obj)
     selectOnly(obj, last > 0 ? last - 1 : 0);
-  refreshAll();
-  return chooseTool(TOOL_FACE_SELECT);
+  viewRefreshAll();
+  return viewSetTool(TOOL_FACE_SELECT);
 }
 
 int faceMid()
@@ -297,7 +287,7 @@ int faceMid()
     selectionRebaseFaces(old, n - 1, i);
     csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &s->object->def);
   }
-  chooseTool(TOOL_FACE_SELECT);
+  viewSetTool(TOOL_FACE_SELECT);
   return refreshViews();
 }
 
@@ -305,7 +295,7 @@ int faceSplit()
 {
   endPendingWork();
   if (!modDoc.selection)
-    return chooseTool(TOOL_FACE_SELECT);
+    return viewSetTool(TOOL_FACE_SELECT);
   logPrintInt("face : divide %d selected faces", listCount(modDoc.selection));
   undoStep("Faces divide");
   modObjDef *obj = NULL;
@@ -337,7 +327,7 @@ int faceSplit()
     listAdd(&modDoc.selection, s);
   }
   listFree(&made);
-  chooseTool(TOOL_FACE_SELECT);
+  viewSetTool(TOOL_FACE_SELECT);
   return refreshViews();
 }
 
@@ -356,7 +346,7 @@ int faceFlip()
     csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &s->object->def);
     face3dReverse(s->face);
   }
-  chooseTool(TOOL_FACE_SELECT);
+  viewSetTool(TOOL_FACE_SELECT);
   return refreshViews();
 }
 
@@ -381,7 +371,7 @@ int faceConvex()
     if (k > 0)
       selectionRebaseFaces(old, k, i);
   }
-  chooseTool(TOOL_FACE_SELECT);
+  viewSetTool(TOOL_FACE_SELECT);
   return refreshViews();
 }
 
@@ -404,7 +394,7 @@ int faceHide()
         break;
       }
   }
-  chooseTool(TOOL_FACE_SELECT);
+  viewSetTool(TOOL_FACE_SELECT);
   return refreshViews();
 }
 
@@ -417,7 +407,7 @@ int faceUnhide()
   modObjDef *obj = selectionFirstObject(&modDoc);
   for (int i = 0; obj && i < obj->mesh.nbFaces; i++)
     face3dSetHidden(&obj->mesh.faces[i], 0);
-  chooseTool(TOOL_FACE_SELECT);
+  viewSetTool(TOOL_FACE_SELECT);
   return refreshViews();
 }
 
@@ -425,7 +415,7 @@ int faceVertices()
 {
   endPendingWork();
   if (!modDoc.selection)
-    return chooseTool(TOOL_FACE_SELECT);
+    return viewSetTool(TOOL_FACE_SELECT);
   logPrintInt("face : select vertex of %d selected faces", listCount(modDoc.selection));
   // Each vertex once, in the order the faces and their corners name it.
   std::unordered_set<long long> seen;
@@ -449,7 +439,7 @@ int faceVertices()
   selectionClear(&modDoc);
   modDoc.selection = vertices;
   modDoc.selKind = SEL_VERTICES;
-  chooseTool(TOOL_VTX_MOVE);
+  viewSetTool(TOOL_VTX_MOVE);
   return refreshViews();
 }
 
@@ -484,7 +474,7 @@ int faceToObj()
     if (first)
       first->face = made->mesh.nbFaces > 0 ? made->mesh.faces : NULL;
   }
-  chooseTool(TOOL_FACE_SELECT);
+  viewSetTool(TOOL_FACE_SELECT);
   return refreshViews();
 }
 
@@ -493,8 +483,8 @@ int faceMaterial()
   endPendingWork();
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (!modDoc.selection || !obj) {
-    chooseTool(TOOL_FACE_SELECT);
-    return refreshAll();
+    viewSetTool(TOOL_FACE_SELECT);
+    return viewRefreshAll();
   }
   logPrint("face : add texture projector");
   if (viewHooks.undoRecord)
@@ -507,21 +497,21 @@ int faceMaterial()
 
 // ---- the face-selection sub-mode's commands ----
 
-int selFaceSelect() { return chooseTool(TOOL_SEL_FACES); }
-int selFaceRectSel() { return chooseTool(TOOL_SEL_FACES_2); }
+int selFaceSelect() { return viewSetTool(TOOL_SEL_FACES); }
+int selFaceRectSel() { return viewSetTool(TOOL_SEL_FACES_2); }
 
 int selFaceOk()
 {
   if (faceToolHooks.selFaceAccept)
     faceToolHooks.selFaceAccept();
-  return chooseTool(modDoc.savedToolId);
+  return viewSetTool(modDoc.savedToolId);
 }
 
 int selFaceCancel()
 {
   if (faceToolHooks.selFaceCancel)
     faceToolHooks.selFaceCancel();
-  return chooseTool(modDoc.savedToolId);
+  return viewSetTool(modDoc.savedToolId);
 }
 
 void selectFaceList(modObjDef *obj, const int *faces, int count)

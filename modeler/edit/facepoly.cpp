@@ -35,13 +35,6 @@ static facePolyDef &state() { return modDoc.facePoly; }
 static int isOpen() { return state().mesh != NULL; }
 static int inMode(int toolId) { return toolId >= TOOL_FACE_POLY_FIRST && toolId <= TOOL_FACE_POLY_LAST; }
 
-static int refreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }
-static int setTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
-}
-
 static void infoPoint(graphObjDef *view, const vec3dDef *p) { viewInfof(view, "x=%g\ny=%g\nz=%g", p->x, p->y, p->z); }
 
 // ---- entering and leaving ----
@@ -66,13 +59,13 @@ int faceAddPoly()
   modObjDef *obj = s ? s->object : NULL;
   int k = obj ? obj3dFaceIndex(&obj->mesh, s->face) : -1;
   if (k < 0)
-    return setTool(TOOL_FACE_SELECT);
+    return viewSetTool(TOOL_FACE_SELECT);
   // A drawing still open (the tool id was set from outside) ends first.
   if (isOpen())
     restoreSaved();
   obj3dDef *copy = obj3dCopy(&obj->mesh);
   if (!copy)
-    return setTool(TOOL_FACE_SELECT);
+    return viewSetTool(TOOL_FACE_SELECT);
   logPrint("face : draw poly");
   s->index = -1;
   facePolyDef &p = state();
@@ -85,7 +78,7 @@ int faceAddPoly()
   listFreeWith(&modDoc.selection->next, selectionFreeItem);
   modDoc.selKind = SEL_VERTICES;
   tool.current = -1;
-  return setTool(TOOL_FACE_POLY_FIRST);
+  return viewSetTool(TOOL_FACE_POLY_FIRST);
 }
 
 // The object's mesh becomes the saved copy: the working mesh's arrays are
@@ -155,7 +148,7 @@ static void undoWithoutDrawing(const char *message)
 static int leaveTo(int build)
 {
   if (!isOpen())
-    return setTool(TOOL_FACE_SELECT);
+    return viewSetTool(TOOL_FACE_SELECT);
   modObjDef *obj = state().object;
   if (build) {
     undoWithoutDrawing("Face insert polygons");
@@ -165,18 +158,18 @@ static int leaveTo(int build)
   modDoc.toolId = TOOL_FACE_SELECT;
   if (build)
     csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def);
-  return setTool(TOOL_FACE_SELECT);
+  return viewSetTool(TOOL_FACE_SELECT);
 }
 
 int facePolyOk() { return leaveTo(1); }
 int facePolyCancel() { return leaveTo(0); }
 
-int facePolyAddEdge() { return setTool(TOOL_FACE_POLY_FIRST); }
-int facePolyRmEdge() { return setTool(TOOL_FACE_POLY_FIRST + 1); }
-int facePolyMoveVtx() { return setTool(TOOL_FACE_POLY_FIRST + 2); }
-int facePolyRmVtx() { return setTool(TOOL_FACE_POLY_FIRST + 3); }
-int facePolyRectangle() { return setTool(TOOL_FACE_POLY_FIRST + 4); }
-int facePolyRegular() { return setTool(TOOL_FACE_POLY_LAST); }
+int facePolyAddEdge() { return viewSetTool(TOOL_FACE_POLY_FIRST); }
+int facePolyRmEdge() { return viewSetTool(TOOL_FACE_POLY_FIRST + 1); }
+int facePolyMoveVtx() { return viewSetTool(TOOL_FACE_POLY_FIRST + 2); }
+int facePolyRmVtx() { return viewSetTool(TOOL_FACE_POLY_FIRST + 3); }
+int facePolyRectangle() { return viewSetTool(TOOL_FACE_POLY_FIRST + 4); }
+int facePolyRegular() { return viewSetTool(TOOL_FACE_POLY_LAST); }
 
 // ---- editing the working mesh ----
 
@@ -399,7 +392,7 @@ static void addEdgeTool(int event, graphObjDef *view, const pickDef &k)
       if (end >= 0 && end != tool.current && tool.current < p.mesh->nbVertices)
         appendEdge(tool.current, end);
       tool.current = -1;
-      refreshAll();
+      viewRefreshAll();
       return;
     }
     default: return;

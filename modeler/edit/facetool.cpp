@@ -47,7 +47,6 @@ static faceToolStateDef tool;
 
 static int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 
-static int refreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }
 static int refreshViews() { return viewHooks.refreshViews ? viewHooks.refreshViews() : 1; }
 static void undo(const char *message) { if (viewHooks.undoRecord) viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_FACE_SELECT); }
 static void toMesh(modObjDef *obj) { csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def); }
@@ -136,7 +135,7 @@ static void selectOneFace(graphObjDef *view, int n)
     return;
   s->face = &s->object->mesh.faces[n];
   logPrintInt("face: select face nu %d", n);
-  refreshAll();
+  viewRefreshAll();
   viewInfoShow(view, NULL);
 }
 
@@ -149,7 +148,7 @@ int faceSelectByKey(graphObjDef *view, int key)
       selectOneFace(view, (obj3dFaceIndex(mesh, first->face) + 1) % mesh->nbFaces);
     return 1;
   }
-  if (key == 13) {
+  if (key == ZVKEY_RETURN) {
     keepFirstRecord();
     char initial[16];
     snprintf(initial, sizeof initial, "%d", mesh ? obj3dFaceIndex(mesh, first->face) : 0);
@@ -206,7 +205,7 @@ int faceSelectTool(int event, int x, int y, int key, graphObjDef *view)
       listAdd(&modDoc.selection, s);
     }
   }
-  refreshAll();
+  viewRefreshAll();
   return 1;
 }
 
@@ -308,7 +307,7 @@ int faceLassoTool(int event, int x, int y, int, graphObjDef *view)
       listAdd(&modDoc.selection, s);
     }
   }
-  refreshAll();
+  viewRefreshAll();
   viewInfof(view, "nb faces :\n%d", listCount(modDoc.selection));
   return 1;
 }
@@ -321,7 +320,7 @@ int faceExtrudeTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13) {
+      if (key == ZVKEY_RETURN) {
         tool.extrudeDrag = askNumber("Extrude Faces", "Extrude by :", "0");
         faceExtrudeSet(tool.extrudeDrag);
         viewDraw(view);
@@ -347,7 +346,7 @@ int faceExtrudeTool(int event, int x, int y, int key, graphObjDef *view)
         break;
       faceExtrudeSet(getFaceExtrudeAmount() + tool.extrudeDrag);
       tool.extrudeDrag = 0.0f;
-      refreshAll();
+      viewRefreshAll();
       break;
   }
   return 1;
@@ -453,7 +452,7 @@ int faceScaleTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13) {
+      if (key == ZVKEY_RETURN) {
         tool.scaleAtDown = askNumber("Scale face", "scale factor :", "1.0");
         faceScaleSet(tool.scaleAtDown);
         viewInfoShow(view, NULL);
@@ -585,7 +584,7 @@ int faceRotateTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13) {
+      if (key == ZVKEY_RETURN) {
         viewDraw(view);
         viewInfoShow(view, NULL);
       }
@@ -602,13 +601,13 @@ int faceRotateTool(int event, int x, int y, int key, graphObjDef *view)
         int a = clamp45((x - tool.x) / 5), b = clamp45((y - tool.y) / 5);
         faceRotateSet(a + tool.anglesAtDown[0], b + tool.anglesAtDown[1], tool.anglesAtDown[2]);
         viewInfof(view, "rotate face :\nteta1=%d\nteta2=%d", tool.angles[0], tool.angles[1]);
-        refreshAll();
+        viewRefreshAll();
       }
       break;
     case VIEW_EV_LEFT_UP:
       if (tool.dragging) {
         tool.dragging = 0;
-        refreshAll();
+        viewRefreshAll();
       }
       break;
   }
@@ -697,7 +696,7 @@ int faceNewTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   }
   if (event == VIEW_EV_KEY) {
-    if (key == 13)
+    if (key == ZVKEY_RETURN)
       faceNewOk();
     else if (key == ZVKEY_ESCAPE)
       faceNewCancel();
@@ -742,7 +741,7 @@ int faceNewTool(int event, int x, int y, int key, graphObjDef *view)
     listRemove(&modDoc.selection, named);
     selectionFree(named);
   }
-  refreshAll();
+  viewRefreshAll();
   const vertex3dDef &p = mesh->vertices[best];
   viewInfof(view, "vertex :\nx=%g\ny=%g\nz=%g", (double)p.x, (double)p.y, (double)p.z);
   return 1;
@@ -810,7 +809,7 @@ int selFaceTool(int event, int x, int y, int, graphObjDef *view)
       *l = gone->next;
       gone->next = NULL;
       listFreeWith(&gone, selectionFreeItem);
-      return refreshAll();
+      return viewRefreshAll();
     }
   }
   logPrintInt("face: add face nu %d to selection list", i);
@@ -819,7 +818,7 @@ int selFaceTool(int event, int x, int y, int, graphObjDef *view)
     s->face = face;
     listAdd(&modDoc.selection, s);
   }
-  return refreshAll();
+  return viewRefreshAll();
 }
 
 int selFaceRectTool(int event, int x, int y, int key, graphObjDef *view)

@@ -22,28 +22,20 @@ static struct {
   float downThickness;
 } drag;
 
-static int refreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }
-
-static int setTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
-}
-
 int mirorStart()
 {
   logPrint("tools: open miror");
   modDoc.mirorThickness = 0.1f;
-  return setTool(TOOL_MIROR);
+  return viewSetTool(TOOL_MIROR);
 }
 
-int mirorSelect() { return setTool(TOOL_MIROR); }
-int mirorPlaneThickness() { return setTool(TOOL_MIROR_THICKNESS); }
+int mirorSelect() { return viewSetTool(TOOL_MIROR); }
+int mirorPlaneThickness() { return viewSetTool(TOOL_MIROR_THICKNESS); }
 
 int mirorCancel(int)
 {
   logPrint("miror : cancel");
-  return setTool(TOOL_OBJ_SELECT);
+  return viewSetTool(TOOL_OBJ_SELECT);
 }
 
 // A picked vertex joins the three picks unless it is one of them: the
@@ -71,7 +63,7 @@ static void pick(graphObjDef *view, int x, int y, modObjDef *obj)
     r1->index = r0->index;
     r0->index = v;
   }
-  refreshAll();
+  viewRefreshAll();
 }
 
 int mirorTool(int event, int x, int y, int key, graphObjDef *view)
@@ -86,7 +78,7 @@ int mirorTool(int event, int x, int y, int key, graphObjDef *view)
       openViewPopup(view, x, y);
       return 1;
     case VIEW_EV_KEY:
-      if (key == 13)
+      if (key == ZVKEY_RETURN)
         mirorOk(0);
       else if (key == ZVKEY_ESCAPE)
         mirorCancel(0);
@@ -102,7 +94,7 @@ int mirorTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_DRAG:
       if (modDoc.toolId == TOOL_MIROR_THICKNESS) {
         modDoc.mirorThickness = fabsf((float)(x - drag.downX) * 0.05f + drag.downThickness);
-        refreshAll();
+        viewRefreshAll();
         if (viewHooks.infoText) {
           char text[64];
           snprintf(text, sizeof text, "plane thickness :\n%g", modDoc.mirorThickness);
@@ -157,7 +149,7 @@ int mirorOk(int)
   if (listCount(modDoc.selection) >= 3 && !pickedPlane(&obj, idx, &plane)) {
     // A zero normal would mirror the whole mesh onto itself.
     planeSelError("You must select 3 vertices to define a plane");
-    return setTool(TOOL_MIROR);
+    return viewSetTool(TOOL_MIROR);
   }
   if (listCount(modDoc.selection) >= 3) {
     int answer = warningDialog("Miror", "Create a symetrical object ?", "Yes", "No", NULL);
@@ -180,8 +172,8 @@ int mirorOk(int)
       }
     }
   }
-  setTool(TOOL_OBJ_SELECT);
-  refreshAll();
+  viewSetTool(TOOL_OBJ_SELECT);
+  viewRefreshAll();
   return 1;
 }
 

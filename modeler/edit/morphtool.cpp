@@ -28,16 +28,10 @@ static struct {
 
 static graphObjDef popup;
 
-static int refreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }
-static int setTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
-}
 static int setSubTool(int toolId, int subTool)
 {
   modDoc.morphSelectKind = subTool;
-  return setTool(toolId);
+  return viewSetTool(toolId);
 }
 
 static obj3dDef *morphMesh() { return modDoc.morphObject ? &modDoc.morphObject->mesh : NULL; }
@@ -126,7 +120,7 @@ int morphListTool(int event, int x, int y, int key, graphObjDef *view)
 {
   if (event == VIEW_EV_RIGHT_DOWN)
     openViewPopup(view, x, y);
-  else if (event == VIEW_EV_KEY && key == 13)
+  else if (event == VIEW_EV_KEY && key == ZVKEY_RETURN)
     morphOk();
   return 1;
 }
@@ -148,7 +142,7 @@ int morphFaceTool(int event, int x, int y, int key, graphObjDef *view)
     openViewPopup(view, x, y);
     return 1;
   }
-  if (event == VIEW_EV_KEY && key == 13)
+  if (event == VIEW_EV_KEY && key == ZVKEY_RETURN)
     return morphFaceOk();
   if (blockedKey(event, key))
     return 1;
@@ -165,7 +159,7 @@ int morphVertexTool(int event, int x, int y, int key, graphObjDef *view)
     openMorphVertexPopup(view, x, y);
     return 1;
   }
-  if (event == VIEW_EV_KEY && key == 13)
+  if (event == VIEW_EV_KEY && key == ZVKEY_RETURN)
     return morphEditOk();
   if (blockedKey(event, key))
     return 1;
@@ -184,7 +178,7 @@ int morphVertexTool(int event, int x, int y, int key, graphObjDef *view)
   fn(event, x, y, key, view);
   if ((modDoc.morphSelectKind == TOOL_VTX_SELECT || modDoc.morphSelectKind == TOOL_VTX_LASSO) &&
       modDoc.toolId == TOOL_MORPH_VERTEX && morphConfineSelection())
-    refreshAll();
+    viewRefreshAll();
   return 1;
 }
 
@@ -243,15 +237,15 @@ int morphAdd()
   modObjDef *obj = modDoc.morphObject;
   const char *name = askName();
   if (!obj || !name || !*name)
-    return setTool(TOOL_MORPH_LIST);
+    return viewSetTool(TOOL_MORPH_LIST);
   morphTargetDef *t = morphTargetNew(NULL, name);
   if (!t || !appendTarget(obj, t)) {
     morphTargetFree(t);
-    return setTool(TOOL_MORPH_LIST);
+    return viewSetTool(TOOL_MORPH_LIST);
   }
   modDoc.morphTarget = t;
   morphReset(&obj->mesh);
-  return setTool(TOOL_MORPH_FACE);
+  return viewSetTool(TOOL_MORPH_FACE);
 }
 
 int morphDup()
@@ -259,18 +253,18 @@ int morphDup()
   modObjDef *obj = modDoc.morphObject;
   morphTargetDef *t = obj ? morphTargetDup(modDoc.morphTarget) : NULL;
   if (!t)
-    return setTool(TOOL_MORPH_LIST);
+    return viewSetTool(TOOL_MORPH_LIST);
   if (!appendTarget(obj, t)) {
     morphTargetFree(t);
-    return setTool(TOOL_MORPH_LIST);
+    return viewSetTool(TOOL_MORPH_LIST);
   }
   modDoc.morphTarget = t;
   morphShowMix();
   morphSaveVertices();
-  return setTool(TOOL_MORPH_VERTEX);
+  return viewSetTool(TOOL_MORPH_VERTEX);
 }
 
-int morphRm() { return setTool(TOOL_MORPH_FACE); }
+int morphRm() { return viewSetTool(TOOL_MORPH_FACE); }
 
 int morphName()
 {
@@ -284,18 +278,18 @@ int morphName()
       }
     }
   }
-  return setTool(TOOL_MORPH_LIST);
+  return viewSetTool(TOOL_MORPH_LIST);
 }
 
 int morphEdit()
 {
   modObjDef *obj = modDoc.morphObject;
   if (!obj || !modDoc.morphTarget)
-    return setTool(TOOL_MORPH_LIST);
+    return viewSetTool(TOOL_MORPH_LIST);
   morphReset(&obj->mesh);
   morphApply(&obj->mesh, modDoc.morphTarget, 1.0f);
   morphSaveVertices();
-  return setTool(TOOL_MORPH_VERTEX);
+  return viewSetTool(TOOL_MORPH_VERTEX);
 }
 
 int morphOk()
@@ -305,8 +299,8 @@ int morphOk()
   dropCopy();
   modDoc.morphObject = NULL;
   modDoc.morphTarget = NULL;
-  setTool(TOOL_OBJ_SELECT);
-  return refreshAll();
+  viewSetTool(TOOL_OBJ_SELECT);
+  return viewRefreshAll();
 }
 
 int morphEditing()
@@ -340,7 +334,7 @@ int morphFaceOk()
       morphTargetAddVertex(modDoc.morphTarget, s->face->vertexIndexes[c], &zero);
   }
   morphSaveVertices();
-  return setTool(TOOL_MORPH_VERTEX);
+  return viewSetTool(TOOL_MORPH_VERTEX);
 }
 
 // ---- vertex step ----
@@ -402,7 +396,7 @@ int morphEditOk()
     }
   }
   dropCopy();
-  return setTool(TOOL_MORPH_LIST);
+  return viewSetTool(TOOL_MORPH_LIST);
 }
 
 // ---- wiring ----

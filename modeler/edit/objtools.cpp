@@ -54,12 +54,6 @@ static void cursor(int which)
     viewHooks.setCursor(which);
 }
 
-static void refreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
-
 static void refreshViews()
 {
   if (viewHooks.refreshViews)
@@ -238,7 +232,7 @@ static void commit()
   memFree(drag.backup);
   drag.backup = NULL;
   drag.count = 0;
-  refreshAll();
+  viewRefreshAll();
 }
 
 // ---- the common frame ----
@@ -299,7 +293,7 @@ static void selectNext()
     if (fresh)
       listAdd(&modDoc.selection, fresh);
   }
-  refreshAll();
+  viewRefreshAll();
 }
 
 // The first object of the list whose centre is under the pointer.
@@ -344,7 +338,7 @@ static void selectPress(graphObjDef *view, int x, int y)
     if (s)
       listAdd(&modDoc.selection, s);
   }
-  refreshAll();
+  viewRefreshAll();
   infoPoint("", selectionCentrePoint());
 }
 
@@ -375,7 +369,7 @@ int objSelectTool(int event, int x, int y, int key, graphObjDef *view)
         mat3dDef m;
         translation(&m, p.x - o->center.x, p.y - o->center.y, p.z - o->center.z);
         modObjTransform(o, &m);
-        refreshAll();
+        viewRefreshAll();
         infoPoint("object :\n", o->center);
       }
       break;
@@ -383,7 +377,7 @@ int objSelectTool(int event, int x, int y, int key, graphObjDef *view)
       if (drag.dragged) {
         if (x == drag.pressX && y == drag.pressY) {
           deselect(drag.dragged);
-          refreshAll();
+          viewRefreshAll();
         }
         drag.dragged = NULL;
         cursor(VIEW_CURSOR_VIEW);
@@ -428,7 +422,7 @@ int objPivotTool(int event, int x, int y, int, graphObjDef *view)
         modObjDef *o = drag.picked;
         vec3dDef p = pointerAt(view, o->pivot, x, y, 1);
         o->pivot = pointOf(p);
-        refreshAll();
+        viewRefreshAll();
         infoPoint("object :\n", o->pivot);
       }
       break;
@@ -459,7 +453,7 @@ int objMoveTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13)
+      if (key == ZVKEY_RETURN)
         runHook(objToolHooks.moveDialog);
       break;
     case VIEW_EV_HOVER:
@@ -508,7 +502,7 @@ static void duplicatePress()
     undoStep(UNDO_ADDED, "Duplicate");
     backupStart(n);
   }
-  refreshAll();
+  viewRefreshAll();
 }
 
 int objDupTool(int event, int x, int y, int key, graphObjDef *view)
@@ -517,7 +511,7 @@ int objDupTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13)
+      if (key == ZVKEY_RETURN)
         runHook(objToolHooks.moveDialog);
       break;
     case VIEW_EV_LEFT_DOWN:
@@ -581,7 +575,7 @@ int objRotateTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13) {
+      if (key == ZVKEY_RETURN) {
         runHook(objToolHooks.rotateDialog);
         infoPoint("", selectionCentrePoint());
       }
@@ -637,7 +631,7 @@ int objScaleTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13)
+      if (key == ZVKEY_RETURN)
         runHook(objToolHooks.scaleDialog);
       break;
     case VIEW_EV_HOVER:
@@ -685,19 +679,11 @@ int objScaleTool(int event, int x, int y, int key, graphObjDef *view)
 
 // ---- the object popup ----
 
-static int chooseTool(int id)
-{
-  modDoc.toolId = id;
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
-  return 1;
-}
-
-int objPopupSelect(graphObjDef *) { return chooseTool(TOOL_OBJ_SELECT); }
-int objPopupMove(graphObjDef *) { return chooseTool(TOOL_OBJ_MOVE); }
-int objPopupRotate(graphObjDef *) { return chooseTool(TOOL_OBJ_ROTATE); }
-int objPopupScale(graphObjDef *) { return chooseTool(TOOL_OBJ_SCALE); }
-int objPopupDup(graphObjDef *) { return chooseTool(TOOL_OBJ_DUP); }
+int objPopupSelect(graphObjDef *) { return viewSetTool(TOOL_OBJ_SELECT); }
+int objPopupMove(graphObjDef *) { return viewSetTool(TOOL_OBJ_MOVE); }
+int objPopupRotate(graphObjDef *) { return viewSetTool(TOOL_OBJ_ROTATE); }
+int objPopupScale(graphObjDef *) { return viewSetTool(TOOL_OBJ_SCALE); }
+int objPopupDup(graphObjDef *) { return viewSetTool(TOOL_OBJ_DUP); }
 
 // The popup entries that run a tools-toolbox command through its hook.
 #define HOOK_ENTRY(slot) [](graphObjDef *w) { return objToolHooks.slot ? objToolHooks.slot(w) : 1; }

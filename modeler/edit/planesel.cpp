@@ -23,15 +23,8 @@ static struct {
   point3dDef centroid;
 } stick;
 
-static int refreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }
 static int rebuild() { return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1; }
 static int pickBox() { return viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3; }
-
-static int setTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return rebuild();
-}
 
 // The pick's own records are freed and the parked selection comes back.
 static void giveSelectionBack()
@@ -64,7 +57,7 @@ int planeSelRequest(int code)
     listAdd(&modDoc.selection, s);
   modDoc.selKind = SEL_FACES;
   modDoc.savedToolId = code;
-  return setTool(TOOL_PLANE_PICK_FACE);
+  return viewSetTool(TOOL_PLANE_PICK_FACE);
 }
 
 // ---- geometry ------------------------------------------------------------------------------------
@@ -145,7 +138,7 @@ int planePickFaceTool(int event, int x, int y, int key, graphObjDef *view)
       selectionClear(&modDoc);
       listAdd(&modDoc.selection, s);
       logPrintInt("face: add face nu %d to selection list", f);
-      refreshAll();
+      viewRefreshAll();
       return 1;
     }
     case VIEW_EV_KEY:
@@ -199,14 +192,14 @@ int planePickVertexTool(int event, int x, int y, int, graphObjDef *view)
     r[1]->index = r[0]->index;
     r[0]->index = v;
   }
-  refreshAll();
+  viewRefreshAll();
   return 1;
 }
 
 // ---- the toolbox ---------------------------------------------------------------------------------
 
-int planeSelSelect() { return setTool(TOOL_PLANE_PICK_FACE); }
-int planeSel3Vtx() { return setTool(TOOL_PLANE_PICK_VERTEX); }
+int planeSelSelect() { return viewSetTool(TOOL_PLANE_PICK_FACE); }
+int planeSel3Vtx() { return viewSetTool(TOOL_PLANE_PICK_VERTEX); }
 
 static int axisPlane(const char *logLine, float nx, float ny, float nz)
 {
@@ -372,7 +365,7 @@ void planeSelApply()
       endPick(SEL_VERTICES, modDoc.savedToolId);
       break;
   }
-  refreshAll();
+  viewRefreshAll();
 }
 
 int planeSelCancel(int)
@@ -395,7 +388,7 @@ int planeSelCancel(int)
       break;
   }
   rebuild();
-  refreshAll();
+  viewRefreshAll();
   return 1;
 }
 

@@ -111,6 +111,13 @@ struct viewHooksDef {
 };
 extern viewHooksDef viewHooks;
 
+// The two services every tool module uses, each answering 1 while its slot is
+// empty.  viewRefreshAll: viewHooks.refreshAll, the end of a change.
+// viewSetTool: makes toolId the document's tool (modDoc.toolId) and rebuilds
+// the toolbox column (viewHooks.rebuildToolboxes).
+int viewRefreshAll();
+int viewSetTool(int toolId);
+
 // ---- tools and overlays -----------------------------------------------------------------------
 
 // Sets the handler of the tool ids first..last that the dispatch table lists;

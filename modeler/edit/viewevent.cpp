@@ -143,8 +143,7 @@ static void cursor(int which)
 
 static int refresh()
 {
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
+  viewRefreshAll();
   return 1;
 }
 
@@ -410,8 +409,7 @@ static int toolEvent(modDocDef *doc, int event, int x, int y, int key, graphObjD
     // release would.
     if (event == VIEW_EV_LEFT_UP) {
       doc->toolDrag = TOOL_DRAG_NONE;
-      if (viewHooks.refreshAll)
-        viewHooks.refreshAll();
+      viewRefreshAll();
     }
     return 1;
   }

@@ -141,11 +141,7 @@ void vtxUndo(const char *message)
     viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
 }
 
-void vtxRefreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
+void vtxRefreshAll() { viewRefreshAll(); }
 
 void vtxRefreshViews()
 {
@@ -176,13 +172,7 @@ void vtxInfoPoint(const char *label, const vec3dDef *p)
   vtxInfo(text);
 }
 
-int vtxSetTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
-  return 1;
-}
+int vtxSetTool(int toolId) { return viewSetTool(toolId); }
 
 static void logVector(const char *label, const vec3dDef *p)
 {
@@ -337,7 +327,7 @@ static void selectKey(graphObjDef *view, int key)
       if (count > 0)
         selectByKey(obj, ((s->index + 1) % count + count) % count);
       break;
-    case 13: {
+    case ZVKEY_RETURN: {
       if (count <= 0)
         break;
       char initial[32];
@@ -593,7 +583,7 @@ static int moveFamily(int tool, int event, int x, int y, int key, graphObjDef *v
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == 13)
+      if (key == ZVKEY_RETURN)
         moveByDialog(tool);
       return 1;
     case VIEW_EV_HOVER:

@@ -463,20 +463,17 @@ curve2dDef *curve2dChunkRead(FILE *f, const chunkHeaderDef *h, curve2dDef *curve
     curve->primitive = bytes[2];
     curve->spare = bytes[3];
   }
-  int64_t left = ok ? (int64_t)h->length - 12 : 0;
-  while (ok && left > 0) {
-    chunkHeaderDef sh;
-    ok = chunkHeaderRead(f, &sh, left);
-    if (!ok)
-      break;
+  chunkReaderDef kids = chunkReaderOf(f, ok ? (int64_t)h->length - 12 : 0);
+  chunkHeaderDef sh;
+  while (ok && chunkNext(&kids, &sh)) {
     if (chunkIs(&sh, "curv2dpt"))
       ok = curve2dPointsChunkRead(f, &sh, curve);
     else if (chunkIs(&sh, "matrix23"))
       ok = mat23ChunkRead(f, &sh, &curve->matrix);
     else
       ok = chunkSkip(f, &sh);
-    left -= (int64_t)sh.length + 12;
   }
+  ok = ok && !kids.failed;
   if (!ok) {
     clearCurve(curve);
     return NULL;

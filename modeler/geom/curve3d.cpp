@@ -314,14 +314,11 @@ curve3dDef *curve3dChunkRead(FILE *f, const chunkHeaderDef *h, curve3dDef *curve
     curve->closed = bytes[0];
     memcpy(curve->spare, bytes + 1, 3);
   }
-  int64_t left = ok ? (int64_t)h->length - 12 : 0;
-  while (ok && left > 0) {
-    chunkHeaderDef sh;
-    ok = chunkHeaderRead(f, &sh, left);
-    if (ok)
-      ok = chunkIs(&sh, "curv3dpt") ? curve3dPointsChunkRead(f, &sh, curve) : chunkSkip(f, &sh);
-    left -= (int64_t)sh.length + 12;
-  }
+  chunkReaderDef kids = chunkReaderOf(f, ok ? (int64_t)h->length - 12 : 0);
+  chunkHeaderDef sh;
+  while (ok && chunkNext(&kids, &sh))
+    ok = chunkIs(&sh, "curv3dpt") ? curve3dPointsChunkRead(f, &sh, curve) : chunkSkip(f, &sh);
+  ok = ok && !kids.failed;
   if (!ok) {
     geomFree(curve->points);
     memset(curve, 0, sizeof *curve);

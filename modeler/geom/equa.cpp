@@ -186,12 +186,9 @@ equaSurfaceDef *equaSurfaceChunkRead(FILE *f, chunkHeaderDef *h)
   int ok = 1;
   for (float *v : fields)
     ok = ok && chunkReadFloat(f, v);
-  int64_t left = (int64_t)h->length - 24;
-  while (ok && left > 0) {
-    chunkHeaderDef sub;
-    ok = chunkHeaderRead(f, &sub, left);
-    if (!ok)
-      break;
+  chunkReaderDef kids = chunkReaderOf(f, (int64_t)h->length - 24);
+  chunkHeaderDef sub;
+  while (ok && chunkNext(&kids, &sub)) {
     if (chunkIs(&sub, "string  ")) {
       char *text = NULL;
       ok = stringChunkRead(f, &sub, &text);
@@ -202,8 +199,8 @@ equaSurfaceDef *equaSurfaceChunkRead(FILE *f, chunkHeaderDef *h)
     } else {
       ok = chunkSkip(f, &sub);
     }
-    left -= (int64_t)sub.length + 12;
   }
+  ok = ok && !kids.failed;
   if (!ok) {
     equaSurfaceFree(s);
     return NULL;

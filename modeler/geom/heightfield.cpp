@@ -531,11 +531,10 @@ int heightFieldChunkRead(FILE *f, const chunkHeaderDef *h, heightFieldDef *field
     ok = chunkReadFloat(f, &tmp->heights[i]);
   ok = ok && chunkReadInt(f, &tmp->waterColor) && chunkReadFloat(f, &tmp->waterLevel) &&
        chunkReadInt(f, &tmp->colorScale);
-  int64_t left = (int64_t)h->length - 20 - 4 * (int64_t)w * ht;
-  while (ok && left > 0) {
-    chunkHeaderDef sub;
-    ok = chunkHeaderRead(f, &sub, left);
-    if (ok && chunkIs(&sub, "raster  ") && !tmp->colorRaster) {
+  chunkReaderDef kids = chunkReaderOf(f, (int64_t)h->length - 20 - 4 * (int64_t)w * ht);
+  chunkHeaderDef sub;
+  while (ok && chunkNext(&kids, &sub)) {
+    if (chunkIs(&sub, "raster  ") && !tmp->colorRaster) {
       rasterDef r;
       ok = rasterChunkRead(f, &sub, &r);
       if (ok) {
@@ -548,14 +547,14 @@ int heightFieldChunkRead(FILE *f, const chunkHeaderDef *h, heightFieldDef *field
       }
       // The painting walks the raster by the cells: its size must match.
       ok = ok && rasterFits(tmp);
-    } else if (ok && chunkIs(&sub, "palobj  ") && !tmp->palette) {
+    } else if (chunkIs(&sub, "palobj  ") && !tmp->palette) {
       tmp->palette = (paletteDef *)memCalloc(1, sizeof(paletteDef));
       ok = tmp->palette && paletteChunkRead(f, &sub, tmp->palette);
-    } else if (ok) {
+    } else {
       ok = !chunkIs(&sub, "raster  ") && !chunkIs(&sub, "palobj  ") && chunkSkip(f, &sub);
     }
-    left -= (int64_t)sub.length + 12;
   }
+  ok = ok && !kids.failed;
   if (!ok) {
     heightFieldFree(tmp);
     return 0;

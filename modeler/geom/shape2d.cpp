@@ -383,16 +383,13 @@ static int readChildren(FILE *f, const chunkHeaderDef *h, const char *tag, Read 
 {
   if (!h)
     return 0;
-  int64_t left = h->length;
-  while (left > 0) {
-    chunkHeaderDef sh;
-    if (!chunkHeaderRead(f, &sh, left))
-      return 0;
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
+  chunkHeaderDef sh;
+  while (chunkNext(&kids, &sh)) {
     if (!(chunkIs(&sh, tag) ? readChild(&sh) : chunkSkip(f, &sh)))
       return 0;
-    left -= (int64_t)sh.length + 12;
   }
-  return 1;
+  return !kids.failed;
 }
 
 shape2dDef *shape2dChunkRead(FILE *f, const chunkHeaderDef *h, shape2dDef *shape)

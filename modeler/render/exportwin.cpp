@@ -27,23 +27,21 @@ ribExportWidgetsDef ribExportWidgets;
 
 // ---- shared pieces ----------------------------------------------------------------------
 
-static void label(graphObjDef *w, const char *text, int top, int left) { stdDialogLabel(w, text, left, top); }
-
-static void field(graphObjDef *w, int top, int left, int width, const char *text)
+static void field(graphObjDef *w, int left, int top, int width, const char *text)
 {
   stdDialogWidget(w, GO_INPUT, left, top, width, 20);
   w->input.editable = 1;
   snprintf(w->input.text, sizeof w->input.text, "%s", text);
 }
 
-static void frame(graphObjDef *w, const char *title, int top, int left, int width, int height)
+static void frame(graphObjDef *w, const char *title, int left, int top, int width, int height)
 {
   stdDialogWidget(w, GO_FRAME, left, top, width, height);
   w->frame.title = title;
 }
 
 // The browse button: the installation's folder icon, "..." without it.
-static void browseButton(graphObjDef *w, graphObjCallbackFn fn, int top, int left)
+static void browseButton(graphObjDef *w, graphObjCallbackFn fn, int left, int top)
 {
   stdDialogButton(w, NULL, fn, left, top, 20, 20);
   w->button.icon = renderHooks.builtinIcon ? renderHooks.builtinIcon("topopen.tga") : NULL;
@@ -170,30 +168,26 @@ static int povBrowse(graphObjDef *)
   return 1;
 }
 
-static void place(graphObjDef *w, int top, int left, int width)
-{
-  w->top = top;
-  w->left = left;
-  if (width > 0)
-    w->width = width;
-}
+// A width that follows the window, or w's own while the window is too narrow
+// for it.
+static int widthOr(int width, const graphObjDef *w) { return width > 0 ? width : w->width; }
 
 // The elements laid out for a W x H window.
 static void povLayout(int W, int H)
 {
   povExportWidgetsDef *p = &povExportWidgets;
   int fw = (W - 15) / 2, right = fw + 10, buttons = H - 30;
-  place(&p->paramFrame, 5, 5, fw);
-  place(&p->sds, 37, 10, fw - 15);
-  place(&p->cameraLabel, 10, right, 0);
-  place(&p->camera, 27, right, fw);
-  place(&p->typeLabel, 52, right, 0);
-  place(&p->type, 69, right, fw);
-  place(&p->file, 132, 5, W - 35);
-  place(&p->browse, 132, W - 25, 0);
-  place(&p->ok, buttons, 5, 0);
-  place(&p->cancel, buttons, 85, 0);
-  place(&p->render, buttons, 165, 0);
+  graphObjPlace(&p->paramFrame, 5, 5, widthOr(fw, &p->paramFrame), p->paramFrame.height);
+  graphObjPlace(&p->sds, 10, 37, widthOr(fw - 15, &p->sds), p->sds.height);
+  graphObjMoveTo(&p->cameraLabel, right, 10);
+  graphObjPlace(&p->camera, right, 27, widthOr(fw, &p->camera), p->camera.height);
+  graphObjMoveTo(&p->typeLabel, right, 52);
+  graphObjPlace(&p->type, right, 69, widthOr(fw, &p->type), p->type.height);
+  graphObjPlace(&p->file, 5, 132, widthOr(W - 35, &p->file), p->file.height);
+  graphObjMoveTo(&p->browse, W - 25, 132);
+  graphObjMoveTo(&p->ok, 5, buttons);
+  graphObjMoveTo(&p->cancel, 85, buttons);
+  graphObjMoveTo(&p->render, 165, buttons);
 }
 
 static void povBuild()
@@ -201,7 +195,7 @@ static void povBuild()
   povExportWidgetsDef *p = &povExportWidgets;
   memset(p, 0, sizeof *p);
   frame(&p->paramFrame, "Param", 5, 5, 142, 100);
-  label(&p->sdsLabel, "SDS Level :", 20, 10);
+  stdDialogLabel(&p->sdsLabel, "SDS Level :", 10, 20);
   stdDialogWidget(&p->sds, GO_INT_SPIN, 10, 37, 127, 20);
   p->sds.intSpin.editable = 1;
   p->sds.intSpin.bounds = 3;
@@ -209,19 +203,19 @@ static void povBuild()
   p->sds.intSpin.max = 10;
   p->sds.intSpin.value = povSds;
   snprintf(p->sds.intSpin.text, sizeof p->sds.intSpin.text, "%d", povSds);
-  label(&p->cameraLabel, "Camera :", 10, 152);
+  stdDialogLabel(&p->cameraLabel, "Camera :", 152, 10);
   stdDialogWidget(&p->camera, GO_COMBO, 152, 27, 142, 20);
   p->camera.combo.items = cameraNames(&povCameras);
   p->camera.combo.selected = povCamera < listCount(modDoc.cameras) ? povCamera : 0;
   p->camera.combo.callback = noAction;
-  label(&p->typeLabel, "File Type :", 52, 152);
+  stdDialogLabel(&p->typeLabel, "File Type :", 152, 52);
   stdDialogWidget(&p->type, GO_COMBO, 152, 69, 142, 20);
   p->type.combo.items = povTypes;
   p->type.combo.selected = povType;
   p->type.combo.callback = noAction;
-  label(&p->saveLabel, "Save To :", 115, 5);
-  field(&p->file, 132, 5, 265, povFile.c_str());
-  browseButton(&p->browse, povBrowse, 132, 275);
+  stdDialogLabel(&p->saveLabel, "Save To :", 5, 115);
+  field(&p->file, 5, 132, 265, povFile.c_str());
+  browseButton(&p->browse, povBrowse, 275, 132);
   stdDialogButton(&p->ok, "Ok", povOk, 5, 180, 70, 20);
   stdDialogButton(&p->cancel, "Cancel", povCancel, 85, 180, 70, 20);
   stdDialogButton(&p->render, "Render", povRender, 165, 180, 70, 20);
@@ -337,25 +331,25 @@ static void ribBuild()
   ribExportWidgetsDef *r = &ribExportWidgets;
   memset(r, 0, sizeof *r);
   frame(&r->imageFrame, "Image", 10, 10, 100, 120);
-  label(&r->widthLabel, "Width :", 20, 20);
-  field(&r->width, 37, 20, 70, ribWidth.c_str());
-  label(&r->heightLabel, "Height :", 62, 20);
-  field(&r->height, 79, 20, 70, ribHeight.c_str());
+  stdDialogLabel(&r->widthLabel, "Width :", 20, 20);
+  field(&r->width, 20, 37, 70, ribWidth.c_str());
+  stdDialogLabel(&r->heightLabel, "Height :", 20, 62);
+  field(&r->height, 20, 79, 70, ribHeight.c_str());
   stdDialogWidget(&r->alpha, GO_RADIO, 20, 104, 80, 20);
   r->alpha.radio.label = "Alpha";
   r->alpha.radio.checked = (uint8_t)ribAlpha;
-  label(&r->cameraLabel, "Camera :", 10, 120);
+  stdDialogLabel(&r->cameraLabel, "Camera :", 120, 10);
   stdDialogWidget(&r->camera, GO_COMBO, 120, 30, 150, 20);
   r->camera.combo.items = cameraNames(&ribCameras);
   r->camera.combo.selected = ribCamera < listCount(modDoc.cameras) ? ribCamera : 0;
   r->camera.combo.callback = noAction;
-  label(&r->lensLabel, "Lens diameter :", 55, 120);
-  field(&r->lens, 72, 120, 80, ribLens.c_str());
-  label(&r->focalLabel, "Focal distance :", 97, 120);
-  field(&r->focal, 114, 120, 80, ribFocal.c_str());
-  label(&r->saveLabel, "Save To :", 150, 10);
-  field(&r->file, 167, 10, 240, ribFile.c_str());
-  browseButton(&r->browse, ribBrowse, 167, 260);
+  stdDialogLabel(&r->lensLabel, "Lens diameter :", 120, 55);
+  field(&r->lens, 120, 72, 80, ribLens.c_str());
+  stdDialogLabel(&r->focalLabel, "Focal distance :", 120, 97);
+  field(&r->focal, 120, 114, 80, ribFocal.c_str());
+  stdDialogLabel(&r->saveLabel, "Save To :", 10, 150);
+  field(&r->file, 10, 167, 240, ribFile.c_str());
+  browseButton(&r->browse, ribBrowse, 260, 167);
   stdDialogButton(&r->ok, "Ok", ribOk, 10, 220, 70, 20);
   stdDialogButton(&r->cancel, "Cancel", ribCancel, 100, 220, 70, 20);
   stdDialogButton(&r->render, "Render", ribRender, 190, 220, 70, 20);

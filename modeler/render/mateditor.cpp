@@ -90,14 +90,6 @@ static void redraw(graphObjDef *w)
     graphObjDraw(w);
 }
 
-static void place(graphObjDef *w, int left, int top, int width, int height)
-{
-  w->left = left;
-  w->top = top;
-  w->width = width;
-  w->height = height;
-}
-
 static uint32_t rgbOf(const uint8_t c[3]) { return (uint32_t)c[0] << 16 | (uint32_t)c[1] << 8 | c[2]; }
 
 static void rgbStore(uint8_t c[3], int rgb)
@@ -748,39 +740,39 @@ static int closed(dialogDef *)
 void materialEditLayout(int width, int height)
 {
   int w = (width - 640) / 2 + 150;
-  place(&E.listLabel, 10, 5, E.listLabel.width, E.listLabel.height);
-  place(&E.list, 10, 25, w, height - 65);
+  graphObjPlace(&E.listLabel, 10, 5, E.listLabel.width, E.listLabel.height);
+  graphObjPlace(&E.list, 10, 25, w, height - 65);
   int bx = w + 20;
-  place(&E.newButton, bx, 50, 70, 20);
-  place(&E.delButton, bx, 80, 70, 20);
-  place(&E.replaceButton, bx, 130, 100, 20);
-  place(&E.loadButton, bx, 180, 70, 20);
-  place(&E.saveButton, bx, 210, 70, 20);
+  graphObjPlace(&E.newButton, bx, 50, 70, 20);
+  graphObjPlace(&E.delButton, bx, 80, 70, 20);
+  graphObjPlace(&E.replaceButton, bx, 130, 100, 20);
+  graphObjPlace(&E.loadButton, bx, 180, 70, 20);
+  graphObjPlace(&E.saveButton, bx, 210, 70, 20);
   int lx = bx + 110, x = lx + 130, fieldWidth = width - x - 140;
   for (int r = 0; r < ROW_COUNT; r++)
-    place(&E.rowLabels[r], lx, 15 + 25 * r, E.rowLabels[r].width, E.rowLabels[r].height);
+    graphObjPlace(&E.rowLabels[r], lx, 15 + 25 * r, E.rowLabels[r].width, E.rowLabels[r].height);
   auto row = [](int r) { return 13 + 25 * r; };
-  place(&E.id, x, row(0), fieldWidth, 20);
-  place(&E.name, x, row(1), width - x - 10, 20);
-  place(&E.clone, x, row(2), width - x - 40, 20);
-  place(&E.cloneButton, width - 30, row(2), 20, 20);
-  place(&E.ambient, x, row(3), 70, 20);
-  place(&E.diffuse, x, row(4), 70, 20);
-  place(&E.procedural, x + 75, row(4), 20, 20);
-  place(&E.specular, x, row(5), 70, 20);
-  place(&E.shininess, x, row(6), fieldWidth, 20);
-  place(&E.transparency, x, row(7), fieldWidth, 20);
-  place(&E.reflexivity, x, row(8), fieldWidth, 20);
-  place(&E.smoothGroup, x, row(9), fieldWidth, 20);
-  place(&E.noShading, lx, 263, 120, 20);
-  place(&E.doubleSided, lx, 288, 120, 20);
-  place(&E.pov, lx, 313, 120, 20);
-  place(&E.rib, lx + 130, 313, 120, 20);
+  graphObjPlace(&E.id, x, row(0), fieldWidth, 20);
+  graphObjPlace(&E.name, x, row(1), width - x - 10, 20);
+  graphObjPlace(&E.clone, x, row(2), width - x - 40, 20);
+  graphObjPlace(&E.cloneButton, width - 30, row(2), 20, 20);
+  graphObjPlace(&E.ambient, x, row(3), 70, 20);
+  graphObjPlace(&E.diffuse, x, row(4), 70, 20);
+  graphObjPlace(&E.procedural, x + 75, row(4), 20, 20);
+  graphObjPlace(&E.specular, x, row(5), 70, 20);
+  graphObjPlace(&E.shininess, x, row(6), fieldWidth, 20);
+  graphObjPlace(&E.transparency, x, row(7), fieldWidth, 20);
+  graphObjPlace(&E.reflexivity, x, row(8), fieldWidth, 20);
+  graphObjPlace(&E.smoothGroup, x, row(9), fieldWidth, 20);
+  graphObjPlace(&E.noShading, lx, 263, 120, 20);
+  graphObjPlace(&E.doubleSided, lx, 288, 120, 20);
+  graphObjPlace(&E.pov, lx, 313, 120, 20);
+  graphObjPlace(&E.rib, lx + 130, 313, 120, 20);
   int py = (height - 208) / 2 + 88;
-  place(&E.preview, width - 130, py, PREVIEW_SIDE, PREVIEW_SIDE);
-  place(&E.previewLabel, width - 130, py - 20, E.previewLabel.width, E.previewLabel.height);
-  place(&E.ok, 10, height - 30, 70, 20);
-  place(&E.help, 90, height - 30, 100, 20);
+  graphObjPlace(&E.preview, width - 130, py, PREVIEW_SIDE, PREVIEW_SIDE);
+  graphObjPlace(&E.previewLabel, width - 130, py - 20, E.previewLabel.width, E.previewLabel.height);
+  graphObjPlace(&E.ok, 10, height - 30, 70, 20);
+  graphObjPlace(&E.help, 90, height - 30, 100, 20);
 }
 
 static void onResize(int width, int height)

@@ -81,13 +81,9 @@ static int mergeMaterial(listDef **materials, rawMaterialDef *m, int *nextId)
 
 int materialFileReadStream(FILE *f, listDef **materials, int *nextId)
 {
-  for (;;) {
-    int64_t left = chunkFileRemaining(f);
-    if (left <= 0)
-      return 1;
-    chunkHeaderDef h;
-    if (!chunkHeaderRead(f, &h, left))
-      return 0;
+  chunkReaderDef kids = chunkReaderOf(f, chunkFileRemaining(f));
+  chunkHeaderDef h;
+  while (chunkNext(&kids, &h)) {
     long end = ftell(f) + h.length;
     if (!chunkIs(&h, "rawmat3d")) {
       if (!chunkSkip(f, &h))
@@ -104,6 +100,7 @@ int materialFileReadStream(FILE *f, listDef **materials, int *nextId)
     if (!mergeMaterial(materials, m, nextId))
       return 0;
   }
+  return !kids.failed;
 }
 
 static void cannotOpen()

@@ -243,7 +243,7 @@ int viewEvent(int kind, int x, int y, int key, graphObjDef *w)
   paletteWindowGeometry(&l, &t, &width, &height);
   switch (kind) {
   case ZVEV_KEY:
-    if (key == 9) {
+    if (key == ZVKEY_TAB) {
       S.selected = (S.selected + 1) % S.count;
       redrawView();
     }

@@ -102,7 +102,7 @@ static int paramsCancel(graphObjDef *)
 // Tab moves the focus Width -> Height -> Recursion level -> Width.
 static int paramsKey(int key)
 {
-  if (key != '\t')
+  if (key != ZVKEY_TAB)
     return 0;
   raytraceParamsWidgetsDef *p = &raytraceParamsWidgets;
   graphObjDef *next = paramsDlg.focusObj == &p->width ? &p->height

@@ -15,6 +15,7 @@
 #include "raster.h"
 #include "rscale.h"
 #include "scenehooks.h"
+#include "stddlg.h"
 #include "zvmem.h"
 
 texGenHooksDef texGenHooks;
@@ -300,24 +301,6 @@ void redrawSample()
     graphObjDraw(&sampleImage);
 }
 
-void prepareWidget(graphObjDef *w, int type, int top, int left, int width, int height)
-{
-  memset(w, 0, sizeof *w);
-  w->type = (uint8_t)type;
-  w->top = top;
-  w->left = left;
-  w->width = width;
-  w->height = height;
-}
-
-void prepareLabel(graphObjDef *w, const char *text, int top, int left)
-{
-  int width = 0, height = 0;
-  stringExtent(text, &width, &height);
-  prepareWidget(w, GO_PROMPT, top, left, width, height);
-  w->prompt.label = text;
-}
-
 int densityChanged(graphObjDef *)
 {
   if (edited)
@@ -349,11 +332,11 @@ float textureGeneratorEdit(textureGeneratorDef *g, float density)
     return 0.0f;
   if (!(density > 0.0f))
     density = TEXGEN_DEFAULT_DENSITY;
-  prepareLabel(&sampleLabel, "sample :", 5, 20);
-  prepareWidget(&sampleImage, GO_PICTURE, 30, 20, PREVIEW_SIDE, PREVIEW_SIDE);
+  stdDialogLabel(&sampleLabel, "sample :", 20, 5);
+  stdDialogWidget(&sampleImage, GO_PICTURE, 20, 30, PREVIEW_SIDE, PREVIEW_SIDE);
   sampleImage.picture.raster = rasterNew(PREVIEW_SIDE, PREVIEW_SIDE, 0);
-  prepareLabel(&densityLabel, "Textures density :", 30, 130);
-  prepareWidget(&densityField, GO_FLOAT_SPIN, 50, 130, 80, 18);
+  stdDialogLabel(&densityLabel, "Textures density :", 130, 30);
+  stdDialogWidget(&densityField, GO_FLOAT_SPIN, 130, 50, 80, 18);
   densityField.floatSpin.value = density;
   densityField.floatSpin.step = 1.0f;
   densityField.floatSpin.bounds = 2;
@@ -412,12 +395,11 @@ static void generatorEmpty(textureGeneratorDef *g)
 
 int textureGeneratorChunkRead(FILE *f, chunkHeaderDef *h, textureGeneratorDef *g)
 {
-  int64_t left = h->length;
-  while (left > 0) {
-    chunkHeaderDef sub;
-    int ok = chunkHeaderRead(f, &sub, left);
-    if (!ok) {
-    } else if (chunkIs(&sub, "string  ")) {
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
+  chunkHeaderDef sub;
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
+    if (chunkIs(&sub, "string  ")) {
       char *name = NULL;
       ok = stringChunkRead(f, &sub, &name);
       if (ok) {
@@ -438,11 +420,10 @@ int textureGeneratorChunkRead(FILE *f, chunkHeaderDef *h, textureGeneratorDef *g
     } else {
       ok = chunkSkip(f, &sub);
     }
-    if (!ok) {
-      generatorEmpty(g);
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (!ok || kids.failed) {
+    generatorEmpty(g);
+    return 0;
   }
   if (!ownerState(g) && g->name) {
     memFree(g->name);

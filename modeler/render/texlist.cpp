@@ -403,40 +403,32 @@ static int onLevel(graphObjDef *)
 
 // ---- layout -------------------------------------------------------------------------------
 
-static void place(graphObjDef *w, int top, int left, int width, int height)
-{
-  w->top = top;
-  w->left = left;
-  w->width = width;
-  w->height = height;
-}
-
 static void layout(int W, int H)
 {
   int L = W - 205, row = H - 180;
-  place(&T.frame, 10, 5, W - 215, H - 50);
-  place(&T.view, 20, 15, W - 235, H - 165);
-  place(&T.sizeLabel, H - 140, 15, 100, 14);
-  place(&T.sizeField, H - 125, 15, 120, 20);
-  place(&T.dispLabel, H - 140, 155, 140, 14);
-  place(&T.dispField, H - 125, 155, 120, 20);
-  place(&T.scaleLabel, H - 93, 15, 50, 14);
-  place(&T.scaleField, H - 95, 65, 100, 20);
-  place(&T.generated, H - 95, 185, 140, 20);
-  place(&T.levelLabel, H - 63, 15, 100, 14);
-  place(&T.level, H - 65, 125, 100, 20);
-  place(&T.listLabel, 10, L, 100, 14);
-  place(&T.list, 35, L, 200, H - 225);
+  graphObjPlace(&T.frame, 5, 10, W - 215, H - 50);
+  graphObjPlace(&T.view, 15, 20, W - 235, H - 165);
+  graphObjPlace(&T.sizeLabel, 15, H - 140, 100, 14);
+  graphObjPlace(&T.sizeField, 15, H - 125, 120, 20);
+  graphObjPlace(&T.dispLabel, 155, H - 140, 140, 14);
+  graphObjPlace(&T.dispField, 155, H - 125, 120, 20);
+  graphObjPlace(&T.scaleLabel, 15, H - 93, 50, 14);
+  graphObjPlace(&T.scaleField, 65, H - 95, 100, 20);
+  graphObjPlace(&T.generated, 185, H - 95, 140, 20);
+  graphObjPlace(&T.levelLabel, 15, H - 63, 100, 14);
+  graphObjPlace(&T.level, 125, H - 65, 100, 20);
+  graphObjPlace(&T.listLabel, L, 10, 100, 14);
+  graphObjPlace(&T.list, L, 35, 200, H - 225);
   graphObjDef *grid[2][4] = {{&T.load, &T.dup, &T.save, &T.rename}, {&T.del, &T.create, &T.reload, NULL}};
   for (int c = 0; c < 2; c++)
     for (int r = 0; r < 4; r++)
       if (grid[c][r])
-        place(grid[c][r], row + 30 * r, L + 20 + 90 * c, 70, 20);
-  place(&T.filters, row + 120, L + 20, 160, 20);
-  place(&T.removeUnused, H - 30, L + 40, 120, 20);
-  place(&T.ok, H - 30, 20, 70, 20);
-  place(&T.cancel, H - 30, 110, 70, 20);
-  place(&T.help, H - 30, 190, 100, 20);
+        graphObjPlace(grid[c][r], L + 20 + 90 * c, row + 30 * r, 70, 20);
+  graphObjPlace(&T.filters, L + 20, row + 120, 160, 20);
+  graphObjPlace(&T.removeUnused, L + 40, H - 30, 120, 20);
+  graphObjPlace(&T.ok, 20, H - 30, 70, 20);
+  graphObjPlace(&T.cancel, 110, H - 30, 70, 20);
+  graphObjPlace(&T.help, 190, H - 30, 100, 20);
 }
 
 static void onResize(int W, int H)

@@ -232,12 +232,11 @@ txtProjDef *txtProjChunkRead(FILE *f, chunkHeaderDef *h)
   int32_t kind = 0;
   int ok = chunkReadInt(f, &kind) && chunkReadFloat(f, &p->loops);
   p->kind = kind;
-  int64_t left = h->length - 8;
-  while (ok && left > 0) {
-    chunkHeaderDef sub = {};
-    ok = chunkHeaderRead(f, &sub, left) && readSubChunk(f, &sub, p);
-    left -= (int64_t)sub.length + 12;
-  }
+  chunkReaderDef kids = chunkReaderOf(f, h->length - 8);
+  chunkHeaderDef sub;
+  while (ok && chunkNext(&kids, &sub))
+    ok = readSubChunk(f, &sub, p);
+  ok = ok && !kids.failed;
   if (!ok) {
     txtProjFree(p);
     return NULL;

@@ -148,10 +148,9 @@ int blobFaceChunkRead(FILE *f, const chunkHeaderDef *h, blobFaceDef *fc)
   fc->radius = v[0];
   fc->radius2 = v[0] * v[0];
   fc->strength = v[1];
-  for (int64_t left = h->length - 56; left > 0;) {
-    chunkHeaderDef sub;
-    if (!chunkHeaderRead(f, &sub, left))
-      return 0;
+  chunkReaderDef kids = chunkReaderOf(f, h->length - 56);
+  chunkHeaderDef sub;
+  while (chunkNext(&kids, &sub)) {
     if (chunkIs(&sub, "object3d") && !fc->mesh) {
       if (!(fc->mesh = readFaceMesh(f, &sub)))
         return 0;
@@ -162,9 +161,8 @@ int blobFaceChunkRead(FILE *f, const chunkHeaderDef *h, blobFaceDef *fc)
     } else if (!chunkSkip(f, &sub)) {
       return 0;
     }
-    left -= (int64_t)sub.length + 12;
   }
-  return 1;
+  return !kids.failed;
 }
 
 // The radius of every curve point's slot, written as "ffvalarr".
@@ -208,10 +206,9 @@ int blobSplineChunkRead(FILE *f, const chunkHeaderDef *h, blobSplineDef *s)
     return 0;
   s->radiusMode = mode;
   int gotCurve = 0, gotRadii = 0;
-  for (int64_t left = h->length - 8; left > 0;) {
-    chunkHeaderDef sub;
-    if (!chunkHeaderRead(f, &sub, left))
-      return 0;
+  chunkReaderDef kids = chunkReaderOf(f, h->length - 8);
+  chunkHeaderDef sub;
+  while (chunkNext(&kids, &sub)) {
     if (chunkIs(&sub, "curve3d ") && !gotCurve) {
       curve3dDef *c = curve3dNew(0);
       if (!c || !curve3dChunkRead(f, &sub, c)) {
@@ -233,9 +230,8 @@ int blobSplineChunkRead(FILE *f, const chunkHeaderDef *h, blobSplineDef *s)
     } else if (!chunkSkip(f, &sub)) {
       return 0;
     }
-    left -= (int64_t)sub.length + 12;
   }
-  return 1;
+  return !kids.failed;
 }
 
 }  // namespace
@@ -336,20 +332,21 @@ int blobChunkRead(FILE *f, const chunkHeaderDef *h, blobDef *blob)
   int32_t count = 0;
   if (h->length < 8 || !readFloats(f, &blob->threshold, 1) || !chunkReadInt(f, &count) || count < 0)
     return 0;
-  for (int64_t left = h->length - 8; left > 0;) {
-    chunkHeaderDef sub;
+  chunkReaderDef kids = chunkReaderOf(f, h->length - 8);
+  chunkHeaderDef sub;
+  int got = 0;
+  while (got >= 0 && chunkNext(&kids, &sub)) {
     blobCompDef *c = NULL;
-    int got = chunkHeaderRead(f, &sub, left) ? blobCompChunkRead(f, &sub, &c) : -1;
+    got = blobCompChunkRead(f, &sub, &c);
     if (got == 0 && !chunkSkip(f, &sub))
       got = -1;
     if (got > 0 && (blob->count >= count || !blobAddComponent(blob, c)))
       c->free(c);  // past the stored count
-    if (got < 0) {
-      while (blob->count > 0)
-        blobRemoveComponent(blob, blob->count - 1);
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (got < 0 || kids.failed) {
+    while (blob->count > 0)
+      blobRemoveComponent(blob, blob->count - 1);
+    return 0;
   }
   return 1;
 }

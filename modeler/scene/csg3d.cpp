@@ -383,18 +383,6 @@ int csgMergeWrite(FILE *f, const csgMergeDef *merge)
   return ok;
 }
 
-// Skips whole chunks until left bytes are used; 0 when they are not chunks.
-static int skipChunks(FILE *f, int64_t left)
-{
-  chunkHeaderDef h;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &h, left) || !chunkSkip(f, &h))
-      return 0;
-    left -= (int64_t)h.length + 12;
-  }
-  return 1;
-}
-
 int csgMergeRowRead(FILE *f, chunkHeaderDef *h, int row[CSGMERGE_COLS])
 {
   if (h->length < MERGE_ROW_PAYLOAD)
@@ -405,7 +393,7 @@ int csgMergeRowRead(FILE *f, chunkHeaderDef *h, int row[CSGMERGE_COLS])
       return 0;
     row[c] = v;
   }
-  return skipChunks(f, h->length - MERGE_ROW_PAYLOAD);
+  return chunkSkipAll(f, h->length - MERGE_ROW_PAYLOAD);
 }
 
 int csgMergeRead(FILE *f, chunkHeaderDef *h, csgMergeDef *merge)
@@ -423,10 +411,9 @@ int csgMergeRead(FILE *f, chunkHeaderDef *h, csgMergeDef *merge)
     if (!merge->rows)
       return 0;
   }
+  chunkReaderDef kids = chunkReaderOf(f, left);
   chunkHeaderDef sub;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &sub, left))
-      goto fail;
+  while (chunkNext(&kids, &sub)) {
     if (chunkIs(&sub, "csgmrgob") && merge->count < slots) {
       if (!csgMergeRowRead(f, &sub, merge->rows[merge->count]))
         goto fail;
@@ -434,9 +421,9 @@ int csgMergeRead(FILE *f, chunkHeaderDef *h, csgMergeDef *merge)
     } else if (!chunkSkip(f, &sub)) {
       goto fail;
     }
-    left -= (int64_t)sub.length + 12;
   }
-  return 1;
+  if (!kids.failed)
+    return 1;
 fail:
   sceneFree(merge->rows);
   memset(merge, 0, sizeof *merge);

@@ -824,12 +824,9 @@ int faceListChunkRead(FILE *f, chunkHeaderDef *h, obj3dDef *mesh)
     return 0;
   int ok = 1;
   std::vector<uint8_t> buf;
-  for (int i = 0; ok && left > 0; i++) {
-    chunkHeaderDef sh;
-    if (!chunkHeaderRead(f, &sh, left)) {
-      ok = 0;
-      break;
-    }
+  chunkReaderDef kids = chunkReaderOf(f, left);
+  chunkHeaderDef sh;
+  for (int i = 0; ok && chunkNext(&kids, &sh); i++) {
     if (i < count && chunkIs(&sh, "face3d  ")) {
       ok = readPayload(f, &sh, &buf);
       scnReaderDef r;
@@ -838,8 +835,8 @@ int faceListChunkRead(FILE *f, chunkHeaderDef *h, obj3dDef *mesh)
     } else {
       ok = chunkSkip(f, &sh);  // that face keeps its defaults
     }
-    left -= (int64_t)sh.length + 12;
   }
+  ok = ok && !kids.failed;
   if (!ok) {
     for (int i = 0; i < count; i++)
       face3dRelease(&faces[i]);
@@ -895,12 +892,10 @@ static int64_t slotCount(FILE *f, const chunkHeaderDef *h)
 template <typename ReadSlot>
 static int walkSlots(FILE *f, const chunkHeaderDef *h, int64_t count, const char *tag, ReadSlot readSlot)
 {
-  int64_t left = (int64_t)h->length - 4;
+  chunkReaderDef kids = chunkReaderOf(f, (int64_t)h->length - 4);
+  chunkHeaderDef sh;
   int next = 0;
-  while (left > 0) {
-    chunkHeaderDef sh;
-    if (!chunkHeaderRead(f, &sh, left))
-      return 0;
+  while (chunkNext(&kids, &sh)) {
     if (chunkIs(&sh, tag) && count > 0) {
       int at = next < count ? next++ : (int)count - 1;
       if (!readSlot(f, &sh, at))
@@ -908,9 +903,8 @@ static int walkSlots(FILE *f, const chunkHeaderDef *h, int64_t count, const char
     } else if (!chunkSkip(f, &sh)) {
       return 0;
     }
-    left -= (int64_t)sh.length + 12;
   }
-  return 1;
+  return !kids.failed;
 }
 
 int midmapNamesChunkRead(FILE *f, chunkHeaderDef *h, obj3dDef *mesh, char ***names)
@@ -1022,11 +1016,9 @@ int matListChunkWrite(FILE *f, listDef *materials)
 
 int matListChunkRead(FILE *f, chunkHeaderDef *h, listDef **materials)
 {
-  int64_t left = h->length;
-  while (left > 0) {
-    chunkHeaderDef sh;
-    if (!chunkHeaderRead(f, &sh, left))
-      return 0;
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
+  chunkHeaderDef sh;
+  while (chunkNext(&kids, &sh)) {
     if (chunkIs(&sh, "rawmat3d")) {
       rawMaterialDef *m = (rawMaterialDef *)memCalloc(1, sizeof(rawMaterialDef));
       if (!m || !rawMaterialChunkRead(f, &sh, m) || listAdd(materials, m) < 0) {
@@ -1036,9 +1028,8 @@ int matListChunkRead(FILE *f, chunkHeaderDef *h, listDef **materials)
     } else if (!chunkSkip(f, &sh)) {
       return 0;
     }
-    left -= (int64_t)sh.length + 12;
   }
-  return 1;
+  return !kids.failed;
 }
 
 // ---- The whole mesh ---------------------------------------------------------------------
@@ -1105,13 +1096,9 @@ int obj3dChunkRead(FILE *f, chunkHeaderDef *h, obj3dDef *mesh, char ***namesOut,
   mesh->nbBoundSpheres = 0;
 
   int ok = 1;
-  int64_t left = h->length;
-  while (ok && left > 0) {
-    chunkHeaderDef sh;
-    if (!chunkHeaderRead(f, &sh, left)) {
-      ok = 0;
-      break;
-    }
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
+  chunkHeaderDef sh;
+  while (ok && chunkNext(&kids, &sh)) {
     if (chunkIs(&sh, "vertLst2"))
       ok = vertListChunkRead(f, &sh, mesh);
     else if (chunkIs(&sh, "vertLst "))
@@ -1137,9 +1124,8 @@ int obj3dChunkRead(FILE *f, chunkHeaderDef *h, obj3dDef *mesh, char ***namesOut,
       ok = matListChunkRead(f, &sh, materialsOut);
     else
       ok = chunkSkip(f, &sh);
-    left -= (int64_t)sh.length + 12;
   }
-  ok = ok && facesInRange(mesh) && linkEdges(mesh) && linkMaterials(mesh, *materialsOut);
+  ok = ok && !kids.failed && facesInRange(mesh) && linkEdges(mesh) && linkMaterials(mesh, *materialsOut);
   if (!ok) {
     meshFreePyramids(mesh);
     obj3dEmpty(mesh);

@@ -201,12 +201,9 @@ int morphTargetRead(FILE *f, chunkHeaderDef *h, morphTargetDef *target)
   int nIdx = 0, nDel = 0, nOld = 0, nNew = 0;
   point3dDef *oldPos = NULL, *newPos = NULL;
   int ok = 1;
-  int64_t left = (int64_t)h->length - 4;
+  chunkReaderDef kids = chunkReaderOf(f, (int64_t)h->length - 4);
   chunkHeaderDef sub;
-  while (left > 0 && ok) {
-    ok = chunkHeaderRead(f, &sub, left);
-    if (!ok)
-      break;
+  while (ok && chunkNext(&kids, &sub)) {
     void *arr = NULL;
     int n = 0;
     if (chunkIs(&sub, "string  ")) {
@@ -252,8 +249,8 @@ int morphTargetRead(FILE *f, chunkHeaderDef *h, morphTargetDef *target)
     } else {
       ok = chunkSkip(f, &sub);
     }
-    left -= (int64_t)sub.length + 12;
   }
+  ok = ok && !kids.failed;
   if (ok && !target->deltas && oldPos && newPos) {
     int n = count < nOld ? count : nOld;
     n = n < nNew ? n : nNew;

@@ -124,17 +124,6 @@ void sceneMaterialsLink(modDocDef *scene)
 
 enum { CSG_PARAM_PAYLOAD = 16 * 4 + 32 * 4 };
 
-static int skipRest(FILE *f, int64_t left)
-{
-  chunkHeaderDef sub;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &sub, left) || !chunkSkip(f, &sub))
-      return 0;
-    left -= (int64_t)sub.length + 12;
-  }
-  return 1;
-}
-
 static int csgParamWrite(FILE *f, const csg3dDef *node)
 {
   int ok = chunkWriteHeader(f, "csgparam", CSG_PARAM_PAYLOAD);
@@ -158,7 +147,7 @@ static int csgParamRead(FILE *f, chunkHeaderDef *h, csg3dDef *node)
   for (int i = 0; i < 32; i++)
     if (!chunkReadFloat(f, &node->floatParams[i]))
       return 0;
-  return skipRest(f, (int64_t)h->length - CSG_PARAM_PAYLOAD);
+  return chunkSkipAll(f, (int64_t)h->length - CSG_PARAM_PAYLOAD);
 }
 
 static int ctrlPointsWrite(FILE *f, const csg3dDef *node)
@@ -200,11 +189,9 @@ static int legacyPolyRead(FILE *f, chunkHeaderDef *h, const char *tag, int *smoo
   if (h->length < 4 || !chunkReadInt(f, &flag))
     return 0;
   *smooth = flag;
-  int64_t left = (int64_t)h->length - 4;
+  chunkReaderDef kids = chunkReaderOf(f, (int64_t)h->length - 4);
   chunkHeaderDef sub;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &sub, left))
-      return 0;
+  while (chunkNext(&kids, &sub)) {
     if (chunkIs(&sub, tag) && !*poly) {
       if (!strcmp(tag, "poly2d  ")) {
         poly2dDef *p = poly2dNew(0);
@@ -224,9 +211,8 @@ static int legacyPolyRead(FILE *f, chunkHeaderDef *h, const char *tag, int *smoo
     } else if (!chunkSkip(f, &sub)) {
       return 0;
     }
-    left -= (int64_t)sub.length + 12;
   }
-  return 1;
+  return !kids.failed;
 }
 
 // ---- History nodes -----------------------------------------------------------
@@ -449,12 +435,11 @@ int csg3dRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, csg3dDef *node, int 
   int smooth2 = 0, smooth3 = 0;
   void *poly2 = NULL, *poly3 = NULL;
   int ok = 1;
-  int64_t left = (int64_t)h->length - 4;
+  chunkReaderDef kids = chunkReaderOf(f, (int64_t)h->length - 4);
   chunkHeaderDef sub;
-  while (ok && left > 0) {
-    ok = chunkHeaderRead(f, &sub, left) && csg3dReadSub(f, &sub, scene, node, depth, &smooth2, &poly2, &smooth3, &poly3);
-    left -= (int64_t)sub.length + 12;
-  }
+  while (ok && chunkNext(&kids, &sub))
+    ok = csg3dReadSub(f, &sub, scene, node, depth, &smooth2, &poly2, &smooth3, &poly3);
+  ok = ok && !kids.failed;
   // Older files keep the outline and the path as polygons.
   if (ok && poly2 && !node->shape) {
     curve2dDef *c = curve2dFromPoly2d((poly2dDef *)poly2, type != CSG3D_LATHE_AXIS, smooth2 != 0);
@@ -655,13 +640,14 @@ static int edtObj3dRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, modObjDef 
   *key = 0;
   mat3dIdentity(&obj->def.matrix);
   int havePivot = 0;
-  int64_t left = h->length;
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
   chunkHeaderDef sub;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &sub, left) || !edtObj3dReadSub(f, &sub, scene, obj, names, key, &havePivot))
+  while (chunkNext(&kids, &sub)) {
+    if (!edtObj3dReadSub(f, &sub, scene, obj, names, key, &havePivot))
       return 0;
-    left -= (int64_t)sub.length + 12;
   }
+  if (kids.failed)
+    return 0;
   // Bones may only name vertices of the object's own mesh; weights naming
   // others (files of a build that kept them after deleting vertices) are
   // dropped and the rest of the object loads.
@@ -931,18 +917,16 @@ int edit3dRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, listDef **names)
   listAdd(&scene->materials, &defaultSmoothMat);
   listDef *keys = NULL, *pending = NULL;
   int ok = 1;
-  int64_t left = h->length;
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
   chunkHeaderDef sub;
-  while (ok && left > 0) {
-    if (!chunkHeaderRead(f, &sub, left)) {
-      sizesError(scene, f);
-      ok = 0;
-      break;
-    }
+  while (ok && chunkNext(&kids, &sub)) {
     ok = edit3dReadSub(f, &sub, scene, names, &keys, &pending);
     if (!ok)
       loadMessage = "Bad chunk in scene file.";
-    left -= (int64_t)sub.length + 12;
+  }
+  if (kids.failed) {
+    sizesError(scene, f);
+    ok = 0;
   }
   for (listDef *l = pending; l; l = l->next) {
     pendingKeyDef *p = (pendingKeyDef *)l->item;

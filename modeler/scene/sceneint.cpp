@@ -75,11 +75,9 @@ int sceneVectorWrite(FILE *f, const char *tag, const vec3dDef *v)
 
 int sceneVectorRead(FILE *f, chunkHeaderDef *h, point3dDef *p)
 {
-  int64_t left = h->length;
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
   chunkHeaderDef sub;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &sub, left))
-      return 0;
+  while (chunkNext(&kids, &sub)) {
     if (chunkIs(&sub, "vector3d")) {
       vec3dDef v;
       if (!vec3dChunkRead(f, &sub, &v))
@@ -90,7 +88,6 @@ int sceneVectorRead(FILE *f, chunkHeaderDef *h, point3dDef *p)
     } else if (!chunkSkip(f, &sub)) {
       return 0;
     }
-    left -= (int64_t)sub.length + 12;
   }
-  return 1;
+  return !kids.failed;
 }

@@ -170,11 +170,9 @@ int light3dRead(FILE *f, chunkHeaderDef *h, lightDef *l)
   l->blue = rgb[2] & 255;
   l->spot = 0;
   l->fallBegin = l->fallEnd = 0;
-  int64_t left = (int64_t)h->length - LIGHT_FIXED;
+  chunkReaderDef kids = chunkReaderOf(f, (int64_t)h->length - LIGHT_FIXED);
   chunkHeaderDef sub;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &sub, left))
-      return 0;
+  while (chunkNext(&kids, &sub)) {
     if (chunkIs(&sub, "lightfal")) {
       if (sub.length != FALLOFF_PAYLOAD || !chunkReadFloat(f, &l->fallBegin) || !chunkReadFloat(f, &l->fallEnd))
         return 0;
@@ -196,9 +194,8 @@ int light3dRead(FILE *f, chunkHeaderDef *h, lightDef *l)
     } else if (!chunkSkip(f, &sub)) {
       return 0;
     }
-    left -= (int64_t)sub.length + 12;
   }
-  return 1;
+  return !kids.failed;
 }
 
 int camera3dChunkSize(const void *)
@@ -291,11 +288,9 @@ static int pointedRead(FILE *f, chunkHeaderDef *h, int *key, int *vertex, point3
     return 0;
   *key = k;
   *vertex = v;
-  int64_t left = (int64_t)h->length - 8;
+  chunkReaderDef kids = chunkReaderOf(f, (int64_t)h->length - 8);
   chunkHeaderDef sub;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &sub, left))
-      return 0;
+  while (chunkNext(&kids, &sub)) {
     if (chunkIs(&sub, "vector3d")) {
       vec3dDef d;
       if (!vec3dChunkRead(f, &sub, &d))
@@ -306,9 +301,8 @@ static int pointedRead(FILE *f, chunkHeaderDef *h, int *key, int *vertex, point3
     } else if (!chunkSkip(f, &sub)) {
       return 0;
     }
-    left -= (int64_t)sub.length + 12;
   }
-  return 1;
+  return !kids.failed;
 }
 
 int modlrLightChunkSize(const sceneLightDef *l)
@@ -337,13 +331,12 @@ int modlrLightRead(FILE *f, chunkHeaderDef *h, sceneLightDef *l, int *key)
 {
   memset(l, 0, sizeof *l);
   *key = 0;
-  int64_t left = h->length;
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
   chunkHeaderDef sub;
-  while (left > 0) {
-    int ok = chunkHeaderRead(f, &sub, left);
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
     vec3dDef v;
-    if (!ok) {
-    } else if (chunkIs(&sub, "light3d ")) {
+    if (chunkIs(&sub, "light3d ")) {
       ok = light3dRead(f, &sub, l);
     } else if (chunkIs(&sub, "vector3d")) {
       if ((ok = vec3dChunkRead(f, &sub, &v)))
@@ -359,13 +352,12 @@ int modlrLightRead(FILE *f, chunkHeaderDef *h, sceneLightDef *l, int *key)
     } else {
       ok = chunkSkip(f, &sub);
     }
-    if (!ok) {
-      freeTexts(&l->name, &l->povText, &l->ribText);
-      memset(l, 0, sizeof *l);
-      *key = 0;
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (!ok || kids.failed) {
+    freeTexts(&l->name, &l->povText, &l->ribText);
+    memset(l, 0, sizeof *l);
+    *key = 0;
+    return 0;
   }
   return 1;
 }
@@ -390,13 +382,12 @@ int modlrCameraRead(FILE *f, chunkHeaderDef *h, cameraDef *c, int *key)
   *key = 0;
   if (h->length < 4 || !chunkReadFloat(f, &c->fov))
     return 0;
-  int64_t left = (int64_t)h->length - 4;
+  chunkReaderDef kids = chunkReaderOf(f, (int64_t)h->length - 4);
   chunkHeaderDef sub;
-  while (left > 0) {
-    int ok = chunkHeaderRead(f, &sub, left);
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
     vec3dDef v;
-    if (!ok) {
-    } else if (chunkIs(&sub, "camera3d")) {
+    if (chunkIs(&sub, "camera3d")) {
       ok = camera3dRead(f, &sub, c);
     } else if (chunkIs(&sub, "vector3d")) {
       if ((ok = vec3dChunkRead(f, &sub, &v)))
@@ -412,13 +403,12 @@ int modlrCameraRead(FILE *f, chunkHeaderDef *h, cameraDef *c, int *key)
     } else {
       ok = chunkSkip(f, &sub);
     }
-    if (!ok) {
-      freeTexts(&c->name, &c->povText, &c->ribText);
-      memset(c, 0, sizeof *c);
-      *key = 0;
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (!ok || kids.failed) {
+    freeTexts(&c->name, &c->povText, &c->ribText);
+    memset(c, 0, sizeof *c);
+    *key = 0;
+    return 0;
   }
   return 1;
 }

@@ -160,12 +160,11 @@ int modMatRead(FILE *f, chunkHeaderDef *h, modMatDef *ext)
 {
   memset(ext, 0, sizeof *ext);
   ext->linkedId = -1;
-  int64_t left = h->length;
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
   chunkHeaderDef sub;
-  while (left > 0) {
-    int ok = chunkHeaderRead(f, &sub, left);
-    if (!ok) {
-    } else if (chunkIs(&sub, "txtgendp") && sceneHooks.textureGeneratorChunkRead) {
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
+    if (chunkIs(&sub, "txtgendp") && sceneHooks.textureGeneratorChunkRead) {
       textureGeneratorDef *g = NULL;
       ok = sceneHooks.textureGeneratorChunkRead(f, &sub, &g);
       if (ext->generator && sceneHooks.textureGeneratorFree)
@@ -191,13 +190,12 @@ int modMatRead(FILE *f, chunkHeaderDef *h, modMatDef *ext)
     } else {
       ok = chunkSkip(f, &sub);
     }
-    if (!ok) {
-      modMatClearData(ext);
-      memset(ext, 0, sizeof *ext);
-      ext->linkedId = -1;
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (!ok || kids.failed) {
+    modMatClearData(ext);
+    memset(ext, 0, sizeof *ext);
+    ext->linkedId = -1;
+    return 0;
   }
   if (!ext->generator && ext->raster) {
     rasterFree(ext->raster);
@@ -227,12 +225,11 @@ int sceneMaterialRead(FILE *f, chunkHeaderDef *h, rawMaterialDef *mat)
   if (chunkIs(h, "rawmat3d"))
     return rawMaterialChunkRead(f, h, mat);
   modMatDef *ext = NULL;
-  int64_t left = h->length;
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
   chunkHeaderDef sub;
-  while (left > 0) {
-    int ok = chunkHeaderRead(f, &sub, left);
-    if (!ok) {
-    } else if (chunkIs(&sub, "rawmat3d")) {
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
+    if (chunkIs(&sub, "rawmat3d")) {
       sceneFree(mat->name);
       ok = rawMaterialChunkRead(f, &sub, mat);
     } else if (chunkIs(&sub, "modmat  ")) {
@@ -242,13 +239,12 @@ int sceneMaterialRead(FILE *f, chunkHeaderDef *h, rawMaterialDef *mat)
     } else {
       ok = chunkSkip(f, &sub);
     }
-    if (!ok) {
-      modMatFree(ext);
-      sceneFree(mat->name);
-      memset(mat, 0, sizeof *mat);
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (!ok || kids.failed) {
+    modMatFree(ext);
+    sceneFree(mat->name);
+    memset(mat, 0, sizeof *mat);
+    return 0;
   }
   if (ext && !modMatHasData(ext) && ext->linkedId < 0) {
     modMatFree(ext);

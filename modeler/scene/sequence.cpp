@@ -601,12 +601,11 @@ int keyframeChunkRead(FILE *f, chunkHeaderDef *h, keyframeDef *key, boneDef *roo
   int slots = boneTreeCount(root);
   if (slots > 0 && !(key->joints = (jointDef **)memCalloc(slots, sizeof(jointDef *))))
     return 0;
-  int64_t left = (int64_t)h->length - KEYFRAME_FIXED;
+  chunkReaderDef kids = chunkReaderOf(f, (int64_t)h->length - KEYFRAME_FIXED);
   chunkHeaderDef sub;
-  while (left > 0) {
-    int ok = chunkHeaderRead(f, &sub, left);
-    if (!ok) {
-    } else if (chunkIs(&sub, "joint3d ") && key->nbJoints < slots) {
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
+    if (chunkIs(&sub, "joint3d ") && key->nbJoints < slots) {
       jointDef *j = (jointDef *)memAlloc(sizeof(jointDef));
       ok = j && jointChunkRead(f, &sub, j, root);
       if (ok)
@@ -619,11 +618,10 @@ int keyframeChunkRead(FILE *f, chunkHeaderDef *h, keyframeDef *key, boneDef *roo
       // Joints past one per bone have no slot: skipped.
       ok = chunkSkip(f, &sub);
     }
-    if (!ok) {
-      keyframeClear(key);
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (!ok || kids.failed) {
+    keyframeClear(key);
+    return 0;
   }
   if (key->nbJoints == 0) {
     sceneFree(key->joints);
@@ -680,11 +678,11 @@ int sequenceChunkRead(FILE *f, chunkHeaderDef *h, sequenceDef *seq, boneDef *roo
   int64_t slots = n < left / (12 + KEYFRAME_FIXED) ? n : left / (12 + KEYFRAME_FIXED);
   if (slots > 0 && !(seq->keyframes = (keyframeDef **)memCalloc(slots, sizeof(keyframeDef *))))
     return 0;
+  chunkReaderDef kids = chunkReaderOf(f, left);
   chunkHeaderDef sub;
-  while (left > 0) {
-    int ok = chunkHeaderRead(f, &sub, left);
-    if (!ok) {
-    } else if (chunkIs(&sub, "string  ")) {
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
+    if (chunkIs(&sub, "string  ")) {
       char *name;
       ok = stringChunkRead(f, &sub, &name);
       if (ok) {
@@ -701,11 +699,10 @@ int sequenceChunkRead(FILE *f, chunkHeaderDef *h, sequenceDef *seq, boneDef *roo
     } else {
       ok = chunkSkip(f, &sub);
     }
-    if (!ok) {
-      sequenceClear(seq);
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (!ok || kids.failed) {
+    sequenceClear(seq);
+    return 0;
   }
   if (seq->nbKeyframes == 0) {
     sceneFree(seq->keyframes);
@@ -745,11 +742,11 @@ int sequenceListChunkRead(FILE *f, chunkHeaderDef *h, sequenceListDef *list, bon
   int64_t slots = n < left / (12 + SEQUENCE_FIXED) ? n : left / (12 + SEQUENCE_FIXED);
   if (slots > 0 && !(list->sequences = (sequenceDef **)memCalloc(slots, sizeof(sequenceDef *))))
     return 0;
+  chunkReaderDef kids = chunkReaderOf(f, left);
   chunkHeaderDef sub;
-  while (left > 0) {
-    int ok = chunkHeaderRead(f, &sub, left);
-    if (!ok) {
-    } else if (chunkIs(&sub, "sequence") && list->nbSequences < slots) {
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
+    if (chunkIs(&sub, "sequence") && list->nbSequences < slots) {
       sequenceDef *s = (sequenceDef *)memAlloc(sizeof(sequenceDef));
       ok = s && sequenceChunkRead(f, &sub, s, root);
       if (ok)
@@ -759,11 +756,10 @@ int sequenceListChunkRead(FILE *f, chunkHeaderDef *h, sequenceListDef *list, bon
     } else {
       ok = chunkSkip(f, &sub);
     }
-    if (!ok) {
-      sequenceListClear(list);
-      return 0;
-    }
-    left -= (int64_t)sub.length + 12;
+  }
+  if (!ok || kids.failed) {
+    sequenceListClear(list);
+    return 0;
   }
   if (list->nbSequences == 0) {
     sceneFree(list->sequences);

@@ -599,11 +599,11 @@ static int boneReadBody(FILE *f, chunkHeaderDef *h, boneDef *b, int depth)
     if (!b->sons)
       return 0;
   }
+  chunkReaderDef kids = chunkReaderOf(f, left);
   chunkHeaderDef sub;
-  while (left > 0) {
-    int ok = chunkHeaderRead(f, &sub, left);
-    if (!ok) {
-    } else if (chunkIs(&sub, "string  ")) {
+  int ok = 1;
+  while (ok && chunkNext(&kids, &sub)) {
+    if (chunkIs(&sub, "string  ")) {
       char *name;
       ok = stringChunkRead(f, &sub, &name);
       if (ok) {
@@ -649,11 +649,8 @@ static int boneReadBody(FILE *f, chunkHeaderDef *h, boneDef *b, int depth)
     } else {
       ok = chunkSkip(f, &sub);
     }
-    if (!ok)
-      return 0;
-    left -= (int64_t)sub.length + 12;
   }
-  return 1;
+  return ok && !kids.failed;
 }
 
 static int boneRead(FILE *f, chunkHeaderDef *h, boneDef *b, int depth)

@@ -147,11 +147,9 @@ int textureRead(FILE *f, chunkHeaderDef *h, textureDef *tex)
 {
   memset(tex, 0, sizeof *tex);
   int mono = 0;
-  int64_t left = h->length;
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
   chunkHeaderDef sub;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &sub, left))
-      goto fail;
+  while (chunkNext(&kids, &sub)) {
     if (chunkIs(&sub, "raster  ")) {
       rasterDef *r = (rasterDef *)memCalloc(1, sizeof(rasterDef));
       if (!r || !rasterChunkRead(f, &sub, r)) {
@@ -178,8 +176,9 @@ int textureRead(FILE *f, chunkHeaderDef *h, textureDef *tex)
     } else if (!chunkSkip(f, &sub)) {
       goto fail;
     }
-    left -= (int64_t)sub.length + 12;
   }
+  if (kids.failed)
+    goto fail;
   tex->kind = mono ? TEXTURE_MONO : TEXTURE_COLOR;
   if (!tex->raster)
     return 1;

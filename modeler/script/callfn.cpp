@@ -157,7 +157,7 @@ static int functionCallCancel(graphObjDef *) { return closeDialog(); }
 // fire when it merely loses the focus).
 static int keyHook(int key)
 {
-  if (key != 13 || fc.call.button.disabled)
+  if (key != ZVKEY_RETURN || fc.call.button.disabled)
     return 0;
   for (graphObjDef &in : fc.inputs)
     if (fc.dlg.focusObj == &in)

@@ -521,19 +521,11 @@ void dbgExecutionError(const char *text) { warningDialog("Execution Error", text
 
 // ---- window ----
 
-static void place(graphObjDef *w, int left, int top, int width, int height)
-{
-  w->left = left;
-  w->top = top;
-  w->width = width;
-  w->height = height;
-}
-
 static void windowResize(int width, int height)
 {
   int third = (height - 60) / 3;
-  place(&dbg.source, 10, 40, 2 * ((width - 30) / 3), height - 100);
-  place(&dbg.status, 0, height - 21, width - 1, 20);
+  graphObjPlace(&dbg.source, 10, 40, 2 * ((width - 30) / 3), height - 100);
+  graphObjPlace(&dbg.status, 0, height - 21, width - 1, 20);
   int x = 10;
   for (graphObjDef &b : dbg.buttons) {
     b.left = x;
@@ -541,18 +533,18 @@ static void windowResize(int width, int height)
     x += b.width + 10;
   }
   int c = dbg.source.left + dbg.source.width + 10, listW = width - c - 10;
-  place(&dbg.bpTitle, c, 10, dbg.bpTitle.width, dbg.bpTitle.height);
-  place(&dbg.bpList, c, 25, listW, third - 40);
+  graphObjPlace(&dbg.bpTitle, c, 10, dbg.bpTitle.width, dbg.bpTitle.height);
+  graphObjPlace(&dbg.bpList, c, 25, listW, third - 40);
   int y = dbg.bpList.top + dbg.bpList.height + 5;
-  place(&dbg.bpAdd, c, y, 50, 20);
-  place(&dbg.bpDel, c + 60, y, 50, 20);
-  place(&dbg.bpRemoveAll, c + 120, y, 80, 20);
+  graphObjPlace(&dbg.bpAdd, c, y, 50, 20);
+  graphObjPlace(&dbg.bpDel, c + 60, y, 50, 20);
+  graphObjPlace(&dbg.bpRemoveAll, c + 120, y, 80, 20);
   y += 20 + 10;
-  place(&dbg.globalsTitle, c, y, dbg.globalsTitle.width, dbg.globalsTitle.height);
-  place(&dbg.globalsList, c, y + 15, listW, third - 15);
+  graphObjPlace(&dbg.globalsTitle, c, y, dbg.globalsTitle.width, dbg.globalsTitle.height);
+  graphObjPlace(&dbg.globalsList, c, y + 15, listW, third - 15);
   y = dbg.globalsList.top + dbg.globalsList.height + 10;
-  place(&dbg.localsTitle, c, y, dbg.localsTitle.width, dbg.localsTitle.height);
-  place(&dbg.localsList, c, y + 15, listW, third - 15);
+  graphObjPlace(&dbg.localsTitle, c, y, dbg.localsTitle.width, dbg.localsTitle.height);
+  graphObjPlace(&dbg.localsList, c, y + 15, listW, third - 15);
   if (dbg.dlg.isOpen)
     dialogRedraw(dbg.dlg.windowKey, 1);
 }

@@ -30,11 +30,11 @@ static int cancelPressed(graphObjDef *)
 
 static int replaceKeyHook(int key)
 {
-  if (key == 9) {
+  if (key == ZVKEY_TAB) {
     dialogSetFocus(&fd.dlg, fd.dlg.focusObj == &fd.pattern ? &fd.replacement : &fd.pattern);
     return 1;
   }
-  if (key == 13 && fd.dlg.focusObj == &fd.replacement)
+  if (key == ZVKEY_RETURN && fd.dlg.focusObj == &fd.replacement)
     return okPressed(NULL) ? 1 : -1;
   return 0;
 }

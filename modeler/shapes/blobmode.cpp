@@ -28,22 +28,12 @@
 #include "view.h"
 #include "zvmem.h"
 
-int blobSetTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
-}
+int blobSetTool(int toolId) { return viewSetTool(toolId); }
 
 void blobUndo(const char *message)
 {
   if (viewHooks.undoRecord)
     viewHooks.undoRecord(UNDO_BLOB, message, TOOL_BLOB_SELECT);
-}
-
-static void refreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
 }
 
 static void freePreview()
@@ -304,7 +294,7 @@ void endLoan(int index)
   if (index >= 0)
     blobSelectOnly(index);
   blobPreviewRefresh();
-  refreshAll();
+  viewRefreshAll();
   blobSetTool(TOOL_BLOB_SELECT);
 }
 
@@ -605,7 +595,7 @@ static int addMeshComponent(const char *message, obj3dDef *mesh)
     obj3dFree(mesh);
   }
   blobPreviewRefresh();
-  refreshAll();
+  viewRefreshAll();
   return blobSetTool(TOOL_BLOB_SELECT);
 }
 
@@ -736,7 +726,7 @@ int blobOk()
   blobFree(modDoc.blob);
   modDoc.blob = NULL;
   blobSetTool(TOOL_OBJ_SELECT);
-  refreshAll();
+  viewRefreshAll();
   return 1;
 }
 
@@ -748,7 +738,7 @@ int blobCancel()
   modDoc.blob = NULL;
   logPrint("blob: cancel");
   blobSetTool(TOOL_OBJ_SELECT);
-  refreshAll();
+  viewRefreshAll();
   return 1;
 }
 

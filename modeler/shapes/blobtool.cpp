@@ -58,12 +58,6 @@ void cursor(int which)
     viewHooks.setCursor(which);
 }
 
-void refreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
-
 vec3dDef v3(float x, float y, float z)
 {
   vec3dDef v = {x, y, z};
@@ -171,7 +165,7 @@ void dragDone(graphObjDef *view, bool everyView)
 {
   blobPreviewRefresh();
   if (everyView)
-    refreshAll();
+    viewRefreshAll();
   else
     viewDraw(view);
 }
@@ -233,7 +227,7 @@ void selectPress(graphObjDef *view, int x, int y)
       blobSelectOnly(i);
     }
     textXyz("", m);
-    refreshAll();
+    viewRefreshAll();
     return;
   }
   for (listDef *l = modDoc.selection; l; l = l->next) {
@@ -243,7 +237,7 @@ void selectPress(graphObjDef *view, int x, int y)
       if (c->points[p].onCurve && hit(view, pointOf(c, p), x, y)) {
         state.splinePoint = p;
         state.splineComp = i;
-        refreshAll();
+        viewRefreshAll();
         return;
       }
   }
@@ -289,7 +283,7 @@ void selectRelease(int x, int y)
   }
   state.grabComp = state.grabPoint = -1;
   cursor(VIEW_CURSOR_VIEW);
-  refreshAll();
+  viewRefreshAll();
 }
 
 // ---- transforms of the selection ----
@@ -375,7 +369,7 @@ int blobSelectTool(int event, int x, int y, int key, graphObjDef *view)
         selectionClear(&modDoc);
         for (int i = 0; modDoc.blob && i < modDoc.blob->count; i++)
           blobSelectAdd(i);
-        refreshAll();
+        viewRefreshAll();
       } else if (key == ZVKEY_DELETE) {
         blobDelete();
       }
@@ -425,7 +419,7 @@ int blobMoveTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (state.moving) {
         state.moving = 0;
-        refreshAll();
+        viewRefreshAll();
       }
       break;
   }
@@ -474,7 +468,7 @@ int blobScaleTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (state.scaling) {
         state.scaling = 0;
-        refreshAll();
+        viewRefreshAll();
       }
       break;
   }
@@ -536,7 +530,7 @@ int blobRotateTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (state.rotating) {
         state.rotating = 0;
-        refreshAll();
+        viewRefreshAll();
       }
       break;
   }
@@ -584,7 +578,7 @@ int blobDupTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (state.duplicating) {
         state.duplicating = 0;
-        refreshAll();
+        viewRefreshAll();
       }
       break;
   }
@@ -635,7 +629,7 @@ static int addTool(int ellipse, int event, int x, int y, graphObjDef *view)
       state.adding = 1;
       snprintf(text, sizeof text, "x=%g\ny=%g\nz=%g\nrad=0", p.x, p.y, p.z);
       info(text);
-      refreshAll();
+      viewRefreshAll();
       break;
     }
     case VIEW_EV_DRAG: {
@@ -659,7 +653,7 @@ static int addTool(int ellipse, int event, int x, int y, graphObjDef *view)
         s->radius2 = r * r;
       }
       blobPreviewRefresh();
-      refreshAll();
+      viewRefreshAll();
       snprintf(text, sizeof text, "x=%g\ny=%g\nz=%g\nrad=%g", centre.x, centre.y, centre.z, r);
       info(text);
       break;
@@ -683,7 +677,7 @@ static int addTool(int ellipse, int event, int x, int y, graphObjDef *view)
         blobRemoveComponent(b, b->count - 1);
         selectionClear(&modDoc);
       }
-      refreshAll();
+      viewRefreshAll();
       break;
     }
   }

@@ -37,14 +37,6 @@ enum {
   PREVIEW_LINE = 210
 };
 
-static void place(graphObjDef *w, int left, int top, int width, int height)
-{
-  w->left = left;
-  w->top = top;
-  w->width = width;
-  w->height = height;
-}
-
 static boolPreviewDef *previewOf() { return (boolPreviewDef *)shapeBoolWidgets.preview.app.userData; }
 
 float boolPreviewScale(const boolPreviewDef *p, int width, int height)
@@ -152,13 +144,13 @@ void boolDialogResize(int width, int height)
 {
   shapeBoolWidgetsDef *w = &shapeBoolWidgets;
   int fontHeight = fontCellHeight(fontDefault());
-  place(&w->label, 5, 5, w->label.width, w->label.height);
-  place(&w->operations, 5, 5 + fontHeight, w->operations.width, w->operations.height);
-  place(&w->ok, 5, height - 25, w->ok.width, w->ok.height);
-  place(&w->cancel, 80, height - 25, w->cancel.width, w->cancel.height);
-  place(&w->orgShapes, 5, w->operations.top + w->operations.height + 10, w->orgShapes.width, w->orgShapes.height);
+  graphObjPlace(&w->label, 5, 5, w->label.width, w->label.height);
+  graphObjPlace(&w->operations, 5, 5 + fontHeight, w->operations.width, w->operations.height);
+  graphObjPlace(&w->ok, 5, height - 25, w->ok.width, w->ok.height);
+  graphObjPlace(&w->cancel, 80, height - 25, w->cancel.width, w->cancel.height);
+  graphObjPlace(&w->orgShapes, 5, w->operations.top + w->operations.height + 10, w->orgShapes.width, w->orgShapes.height);
   int left = w->operations.left + w->operations.width + 5;
-  place(&w->preview, left, 5, width - left - 10, (height - 25) - 5 - 10);
+  graphObjPlace(&w->preview, left, 5, width - left - 10, (height - 25) - 5 - 10);
   if (boolPreviewDef *p = previewOf())
     p->scale = boolPreviewScale(p, w->preview.width, w->preview.height);
   dialogRedraw(boolDlg.windowKey, 1);

@@ -23,8 +23,6 @@ struct curve3dDragDef {
 
 curve3dDragDef drag = {-1, 0, 0};
 
-const int KEY_RETURN = 13;
-
 int wrap(int i, int n) { return ((i % n) + n) % n; }
 
 curve3dDef *curve() { return modDoc.curve3d; }
@@ -169,7 +167,7 @@ int selectTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY:
       if (key == ZVKEY_DELETE)
         curve3dPtDel();
-      else if (key == KEY_RETURN)
+      else if (key == ZVKEY_RETURN)
         curve3dPtOk();
       else if (key == ZVKEY_ESCAPE)
         curve3dPtCancel();
@@ -236,7 +234,7 @@ int moveTool(int event, int x, int y, int key, graphObjDef *view)
       drag.grabbed = -1;
       return 1;
     case VIEW_EV_KEY: {
-      if (key != KEY_RETURN)
+      if (key != ZVKEY_RETURN)
         return 1;
       if (modDoc.selection)
         undoMove();

@@ -30,12 +30,6 @@ graphObjDef curvePopup, pointTypeMenu, showMenu;
 
 int pickBox() { return viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3; }
 
-void refreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
-
 void setCursor(int which)
 {
   if (viewHooks.setCursor)
@@ -111,7 +105,7 @@ void selectPoints(graphObjDef *view, int x, int y)
     }
   }
   viewInfof(view, "# selected pt:\n%d", count);
-  refreshAll();
+  viewRefreshAll();
 }
 
 void grabLatticePoint(graphObjDef *view, int x, int y)
@@ -139,7 +133,7 @@ void moveLatticePoints(graphObjDef *view, int x, int y)
       d->points[i].z += delta.z;
     }
   deformerApply(d);
-  refreshAll();
+  viewRefreshAll();
   viewInfof(view, "pos:\nx=%g\ny=%g\nz=%g", (double)p->x, (double)p->y, (double)p->z);
 }
 
@@ -204,7 +198,7 @@ void pickCurvePoint(graphObjDef *view, curve3dDef *c, int x, int y)
     selectionClear(&modDoc);
     listAdd(&modDoc.selection, s);
     curve3dSelectCorners(c);
-    refreshAll();
+    viewRefreshAll();
     viewInfof(view, "vertex :\nx=%g\ny=%g\nz=%g", (double)p->x, (double)p->y, (double)p->z);
     return;
   }
@@ -258,7 +252,7 @@ int tubeTool(int event, int x, int y, int key, graphObjDef *view)
         vec3dDef delta = offsetTo(view, p->x, p->y, p->z, x, y);
         curve3dDragPoint(c, drag.grabbed, &delta);
         latticeAlongCurve(d, c);
-        refreshAll();
+        viewRefreshAll();
         viewInfof(view, "vertex :\nx=%g\ny=%g\nz=%g", (double)p->x, (double)p->y, (double)p->z);
       }
       break;

@@ -23,18 +23,6 @@ int boxSize()
   return b < 1 ? 1 : b;
 }
 
-int setTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
-}
-
-void refreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
-
 int validPoint(int index) { return modDoc.patchMesh && index >= 0 && index < modDoc.patchMesh->pointCount; }
 
 void showPoint(graphObjDef *view, int index)
@@ -101,7 +89,7 @@ int selectPress(int x, int y, graphObjDef *view)
     selectionClear(&modDoc);
     selectPoint(hit);
   }
-  refreshAll();
+  viewRefreshAll();
   showPoint(view, hit);
   return 1;
 }
@@ -169,7 +157,7 @@ int moveRelease(graphObjDef *view)
     return 1;
   int index = dragIndex;
   dragIndex = -1;
-  refreshAll();
+  viewRefreshAll();
   showPoint(view, index);
   return 1;
 }
@@ -217,13 +205,13 @@ int patchTool(int event, int x, int y, int, graphObjDef *view)
   switch (modDoc.toolId) {
     case TOOL_PATCH_FIRST:
       if (event == VIEW_EV_RIGHT_UP)
-        return setTool(TOOL_PATCH_2);
+        return viewSetTool(TOOL_PATCH_2);
       if (event == VIEW_EV_LEFT_DOWN)
         return selectPress(x, y, view);
       return 1;
     case TOOL_PATCH_2:
       switch (event) {
-        case VIEW_EV_RIGHT_UP: return setTool(TOOL_PATCH_FIRST);
+        case VIEW_EV_RIGHT_UP: return viewSetTool(TOOL_PATCH_FIRST);
         case VIEW_EV_LEFT_DOWN: return movePress(x, y, view);
         case VIEW_EV_DRAG: return moveDrag(x, y, view);
         case VIEW_EV_LEFT_UP: return moveRelease(view);
@@ -261,14 +249,14 @@ void patchDraw(graphObjDef *view)
 
 // ---- toolbox commands ----
 
-int patchSelectTool(graphObjDef *) { return setTool(TOOL_PATCH_FIRST); }
-int patchMoveTool(graphObjDef *) { return setTool(TOOL_PATCH_2); }
+int patchSelectTool(graphObjDef *) { return viewSetTool(TOOL_PATCH_FIRST); }
+int patchMoveTool(graphObjDef *) { return viewSetTool(TOOL_PATCH_2); }
 
 int patchShowCycle(graphObjDef *)
 {
   int s = modDoc.patchShow;
   modDoc.patchShow = s == 1 ? 2 : s == 2 ? 3 : 1;
-  return setTool(TOOL_PATCH_FIRST);
+  return viewSetTool(TOOL_PATCH_FIRST);
 }
 
 int patchContinuity(graphObjDef *)
@@ -281,7 +269,7 @@ int patchContinuity(graphObjDef *)
       patchModeRebuild();
     }
   }
-  return setTool(TOOL_PATCH_FIRST);
+  return viewSetTool(TOOL_PATCH_FIRST);
 }
 
 int patchNewFlat(graphObjDef *)
@@ -289,7 +277,7 @@ int patchNewFlat(graphObjDef *)
   float size = askSize("Patch size", "Size");
   const float centre[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
   patchModeReplace(patchMeshNewPlane(size, centre, normal));
-  return setTool(TOOL_PATCH_FIRST);
+  return viewSetTool(TOOL_PATCH_FIRST);
 }
 
 int patchNewCube(graphObjDef *)
@@ -297,13 +285,13 @@ int patchNewCube(graphObjDef *)
   float size = askSize("Patch Cube", "Cube size");
   const float centre[3] = {0, 0, 0};
   patchModeReplace(patchMeshNewCube(size, centre));
-  return setTool(TOOL_PATCH_FIRST);
+  return viewSetTool(TOOL_PATCH_FIRST);
 }
 
 int patchLeave(graphObjDef *)
 {
   patchModeReplace(NULL);
-  return setTool(TOOL_OBJ_SELECT);
+  return viewSetTool(TOOL_OBJ_SELECT);
 }
 
 void patchModeRebuild()

@@ -27,11 +27,7 @@
 
 // ---- shared by the commands ------------------------------------------------------------------------
 
-int shapeSetTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
-}
+int shapeSetTool(int toolId) { return viewSetTool(toolId); }
 
 void shapeUndo(int kind, const char *message, int returnToolId)
 {
@@ -57,11 +53,7 @@ void shapeCursor(int which)
     viewHooks.setCursor(which);
 }
 
-void shapeRefreshAll()
-{
-  if (viewHooks.refreshAll)
-    viewHooks.refreshAll();
-}
+void shapeRefreshAll() { viewRefreshAll(); }
 
 int shapeShiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 

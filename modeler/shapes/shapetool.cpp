@@ -38,8 +38,6 @@ struct shapeDragDef {
 
 shapeDragDef drag = {-1, NULL, NULL, 0, 0, {0, 0}, {}, 1.0f, 1.0f, 0};
 
-const int KEY_RETURN = 13;
-
 void resetDrag()
 {
   drag.grabbed = -1;
@@ -152,7 +150,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY:
       if (key == ZVKEY_DELETE)
         curve2dDel();
-      else if (key == KEY_RETURN)
+      else if (key == ZVKEY_RETURN)
         curve2dOk();
       else if (key == ZVKEY_ESCAPE)
         curve2dCancel();
@@ -329,7 +327,7 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
       drag.grabbed = -1;
       return 1;
     case VIEW_EV_KEY: {
-      if (key != KEY_RETURN || tool != TOOL_SHAPE2D_MOVE)
+      if (key != ZVKEY_RETURN || tool != TOOL_SHAPE2D_MOVE)
         return 1;
       shapeUndo(UNDO_SHAPES, "Move Shape", TOOL_SHAPE2D_SELECT);
       inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
@@ -502,7 +500,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
       return 1;
     }
     case VIEW_EV_KEY: {
-      if (key != KEY_RETURN)
+      if (key != ZVKEY_RETURN)
         return 1;
       float pivot[2] = {0.0f, 0.0f};
       mat23Def m;
@@ -543,7 +541,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
 
 int parallelTool(int event, int, int, int key, graphObjDef *)
 {
-  if (event != VIEW_EV_KEY || key != KEY_RETURN)
+  if (event != VIEW_EV_KEY || key != ZVKEY_RETURN)
     return 1;
   if (modDoc.selection)
     shapeUndo(UNDO_SHAPES, "Paralell", TOOL_SHAPE2D_SELECT);
@@ -620,7 +618,7 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY:
       if (key == ZVKEY_DELETE)
         curve2dPtDel();
-      else if (key == KEY_RETURN)
+      else if (key == ZVKEY_RETURN)
         curve2dPtOk();
       return 1;
     case VIEW_EV_HOVER:
@@ -706,7 +704,7 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
       drag.grabbed = -1;
       return 1;
     case VIEW_EV_KEY: {
-      if (key != KEY_RETURN)
+      if (key != ZVKEY_RETURN)
         return 1;
       shapeUndo(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
       inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};

@@ -173,24 +173,22 @@ TEST_P(ChunkStream, ContainerLoopSkipsUnknownTags)
   chunkHeaderDef top, h;
   ASSERT_TRUE(chunkHeaderRead(s.f, &top, chunkFileRemaining(s.f)));
   ASSERT_TRUE(chunkIs(&top, "group"));
-  int64_t left = top.length;
+  chunkReaderDef kids = chunkReaderOf(s.f, top.length);
   int value = 0, seen = 0;
   char *text = NULL;
-  while (left > 0) {
-    ASSERT_TRUE(chunkHeaderRead(s.f, &h, left));
-    int64_t before = left;
+  while (chunkNext(&kids, &h)) {
+    if (seen++ == 0) {
+      EXPECT_EQ(top.length - 17, kids.left) << "the whole child counts as used";
+    }
     if (chunkIs(&h, "dword"))
       ASSERT_TRUE(dwordChunkRead(s.f, &h, &value));
     else if (chunkIs(&h, "string"))
       ASSERT_TRUE(stringChunkRead(s.f, &h, &text));
     else
       ASSERT_TRUE(chunkSkip(s.f, &h));
-    left -= h.length + 12;
-    if (seen++ == 0) {
-      EXPECT_EQ(17, before - left);
-    }
   }
-  EXPECT_EQ(0, left);
+  EXPECT_FALSE(kids.failed);
+  EXPECT_EQ(0, kids.left);
   EXPECT_EQ(3, seen);
   EXPECT_EQ(256, value);
   EXPECT_STREQ("hi", text);
@@ -300,6 +298,49 @@ TEST_P(ChunkStream, ChildLongerThanItsContainer)
   chunkHeaderDef top, h;
   ASSERT_TRUE(chunkHeaderRead(s.f, &top, chunkFileRemaining(s.f)));
   EXPECT_FALSE(chunkHeaderRead(s.f, &h, top.length));
+}
+
+// The cursor over a container's children: how many it hands out, whether it
+// ends on a failure, and chunkSkipAll's verdict on the same bytes.
+TEST_P(ChunkStream, CursorEndsAtTheContainerOrAtABadHeader)
+{
+  const std::string marker = testChunkHeader("marker  ", 0), word = testChunkHeader("word    ", 2) + "ab";
+  struct {
+    const char *name;
+    std::string bytes;
+    int64_t length;  // the container's bytes handed to the cursor
+    int children;    // headers handed out
+    int failed;
+  } cases[] = {
+      {"no bytes", "", 0, 0, 0},
+      {"negative length", marker, -4, 0, 0},
+      {"two children filling it", word + marker, 26, 2, 0},
+      {"bytes after the container are not read", word + marker, 14, 1, 0},
+      {"a short header after a child", word + marker, 20, 1, 1},
+      {"a child longer than what is left", word + marker, 13, 0, 1},
+      {"the file ends in a header", word + "marker", 26, 1, 1},
+  };
+  for (const auto &c : cases) {
+    for (int skipAll = 0; skipAll < 2; skipAll++) {
+      open(c.bytes);
+      if (skipAll) {
+        EXPECT_EQ(!c.failed, chunkSkipAll(s.f, c.length)) << c.name;
+      } else {
+        chunkReaderDef kids = chunkReaderOf(s.f, c.length);
+        chunkHeaderDef h;
+        int n = 0;
+        while (chunkNext(&kids, &h)) {
+          n++;
+          ASSERT_TRUE(chunkSkip(s.f, &h)) << c.name;
+        }
+        EXPECT_EQ(c.children, n) << c.name;
+        EXPECT_EQ(c.failed, kids.failed) << c.name;
+        EXPECT_FALSE(chunkNext(&kids, &h)) << c.name << ": an ended cursor stays ended";
+      }
+      fclose(s.f);
+      s.f = NULL;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ChunkStream, testing::Values(kFile, kMemory),

@@ -221,7 +221,7 @@ TEST_F(EdgeToolsTest, SelectToolClicksKeysAndDrags)
   for (const auto &t : typed) {
     select({1, 2});
     answer(t.typed);
-    key(13);
+    key(ZVKEY_RETURN);
     EXPECT_EQ(std::vector<int>{t.want}, selected()) << t.typed;
   }
 
@@ -229,7 +229,7 @@ TEST_F(EdgeToolsTest, SelectToolClicksKeysAndDrags)
   modObjReplaceMesh(&modDoc, obj, obj3dNew());
   select({0});
   key('n');
-  key(13);
+  key(ZVKEY_RETURN);
   EXPECT_EQ(std::vector<int>{0}, selected());
 }
 

@@ -78,7 +78,7 @@ TEST_F(FaceToolTest, EmptySelectionDisablesEveryToolButTheNewFace)
     drag(x, y, x + 30, y + 10);
     lasso({{x - 30, y - 30}, {x + 30, y - 30}, {x + 30, y + 30}, {x - 30, y + 30}});
     click(x, y, RAW_BUTTON_RIGHT);
-    for (int k : {(int)'n', 13, (int)ZVKEY_DELETE})
+    for (int k : {(int)'n', (int)ZVKEY_RETURN, (int)ZVKEY_DELETE})
       key(tool, k);
     EXPECT_EQ(nullptr, modDoc.selection);
     EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
@@ -170,7 +170,7 @@ TEST_F(FaceToolTest, SelectShiftNextAndNumber)
     snprintf(in->input.text, sizeof in->input.text, "3");
     stddlgClickButton("Ok");
   }});
-  key(TOOL_FACE_SELECT, 13);
+  key(TOOL_FACE_SELECT, ZVKEY_RETURN);
   EXPECT_EQ((std::vector<int>{2}), selected());
 }
 

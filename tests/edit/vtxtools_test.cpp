@@ -182,7 +182,7 @@ TEST_F(VtxToolsTest, SelectKeys)
     strcpy(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, "99");
     uikitPress(stddlgTop()->windowKey, ZVK_RETURN);
   }});
-  key(13);
+  key(ZVKEY_RETURN);
   EXPECT_EQ(std::vector<int>{4}, selected()) << "clamped to the last vertex";
 
   // The moving keys make the object a plain mesh and leave its planes current.
@@ -202,7 +202,7 @@ TEST_F(VtxToolsTest, SelectKeys)
   modObjReplaceMesh(&modDoc, obj, empty);
   select({0});
   key('n');
-  key(13);
+  key(ZVKEY_RETURN);
   EXPECT_EQ(std::vector<int>{0}, selected());
 }
 
@@ -214,7 +214,7 @@ TEST_F(VtxToolsTest, MoveByDialogAndByDrag)
     strcpy(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, "3");
     stddlgClickButton("Ok");
   }});
-  key(13);
+  key(ZVKEY_RETURN);
   expectNear({26, -20, 0}, at(1), "named twice: moved twice");
   EXPECT_EQ(CSG3D_MESH, obj->def.type);
   dragVertex(1, 4, 0);

@@ -292,7 +292,7 @@ TEST_F(Curve3dToolTest, ReturnInTheMoveToolAsksForOffsets)
       strcpy(stddlgNth(stddlgTop(), GO_INPUT, i)->input.text, texts[i]);
     stddlgClickButton("Ok");
   }});
-  curve3dTool(VIEW_EV_KEY, 0, 0, 13, &views[0]);
+  curve3dTool(VIEW_EV_KEY, 0, 0, ZVKEY_RETURN, &views[0]);
   EXPECT_EQ(0, uikitIdleStepsLeft());
   const pt moved[] = {{1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 0, 0}, {6, 0, 0}};
   for (int i = 0; i < 5; i++)
@@ -303,7 +303,7 @@ TEST_F(Curve3dToolTest, ReturnInTheMoveToolAsksForOffsets)
   selectionClear(&modDoc);
   undos.clear();
   uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
-  curve3dTool(VIEW_EV_KEY, 0, 0, 13, &views[0]);
+  curve3dTool(VIEW_EV_KEY, 0, 0, ZVKEY_RETURN, &views[0]);
   EXPECT_TRUE(undos.empty());
   EXPECT_TRUE(logHas("shape: move by  (0, 0, 0)"));
 }

@@ -313,7 +313,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          this->selectShapes({a, b});
          modDoc.toolId = TOOL_SHAPE2D_UNIF_SCALE;
          this->answer({"0"});
-         this->key(13);
+         this->key(ZVKEY_RETURN);
          for (shape2dDef *s : {a, b})
            for (int i = 0; i < 4; i++)
              expectAt({5, 0}, at(s, i), "on the pivot");
@@ -326,7 +326,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          this->selectShapes({a});
          modDoc.toolId = TOOL_SHAPE2D_ROTATE;
          this->answer({"-270"});
-         this->key(13);
+         this->key(ZVKEY_RETURN);
          expectAt({0, 2}, at(a, 0), "a quarter turn");
          EXPECT_TRUE(this->logHas("shape: rotate by -270"));
        }},
@@ -339,7 +339,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          EXPECT_TRUE(undos.empty());
          expectAt({2, 2}, at(a, 0), "unmoved");
          this->answer({"0.0"});
-         this->key(13);
+         this->key(ZVKEY_RETURN);
          EXPECT_EQ(std::vector<std::string>{"Paralell"}, undos);
          EXPECT_TRUE(this->logHas("shape: // by  (0, 0, 0)"));
          expectAt({2, 2}, at(a, 0), "distance 0");

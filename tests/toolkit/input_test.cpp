@@ -94,7 +94,7 @@ TEST_F(inputs, enterPasteAndReadOnly)
   changes = 0;
   strcpy(w.input.text, "ab");
   w.input.cursor = 1;
-  EXPECT_EQ(graphObjEvent(ZVEV_KEY, 0, 0, 13, &w), 0);
+  EXPECT_EQ(graphObjEvent(ZVEV_KEY, 0, 0, ZVKEY_RETURN, &w), 0);
   EXPECT_STREQ(w.input.text, "ab");
   putClipboardText("xyz", 3);
   EXPECT_EQ(graphObjEvent(ZVEV_KEY, 0, 0, ZVKEY_PASTE, &w), 1);
@@ -105,7 +105,7 @@ TEST_F(inputs, enterPasteAndReadOnly)
   w.input.editable = 0;
   for (int kind : {ZVEV_LEFT_DOWN, ZVEV_KEY})
     EXPECT_EQ(graphObjEvent(kind, 15, 15, 'q', &w), 1);
-  EXPECT_EQ(graphObjEvent(ZVEV_KEY, 0, 0, 13, &w), 1);
+  EXPECT_EQ(graphObjEvent(ZVEV_KEY, 0, 0, ZVKEY_RETURN, &w), 1);
   EXPECT_STREQ(w.input.text, "axyzb");
   EXPECT_EQ(w.input.cursor, 4);
 }

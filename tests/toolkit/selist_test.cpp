@@ -208,7 +208,7 @@ TEST_F(selectLists, singleSelectionClicksAndShrunkItems)
   static const char *blank[] = {"", "x", NULL};
   w.selectList.items = blank;
   EXPECT_EQ(selectListEvent(ZVEV_LEFT_UP, 30, 40, 0, &w), 1);
-  EXPECT_EQ(selectListEvent(ZVEV_KEY, 30, 40, 13, &w), 1);
+  EXPECT_EQ(selectListEvent(ZVEV_KEY, 30, 40, ZVKEY_RETURN, &w), 1);
   EXPECT_EQ(controlCalls.count, 2);
 }
 

@@ -470,7 +470,7 @@ TEST_F(textEdit, enterAtTheStartInsertsAnEmptyFirstLine)
   EXPECT_EQ(text(), "\nabc");
   caretIs(0, 1);
   EXPECT_EQ(editHooks.otherCount, 1);
-  EXPECT_EQ(editHooks.otherKeys[0], 13);
+  EXPECT_EQ(editHooks.otherKeys[0], ZVKEY_RETURN);
 }
 
 TEST_F(textEdit, markTwiceLeavesNoSelectionOnePlaceFurther)

@@ -249,6 +249,38 @@ int chunkSkip(FILE *f, const chunkHeaderDef *h)
   return fseeko(f, (off_t)h->length, SEEK_CUR) == 0;
 }
 
+chunkReaderDef chunkReaderOf(FILE *f, int64_t length)
+{
+  chunkReaderDef r;
+  r.f = f;
+  r.left = length;
+  r.failed = 0;
+  return r;
+}
+
+int chunkNext(chunkReaderDef *r, chunkHeaderDef *h)
+{
+  if (r->failed || r->left <= 0)
+    return 0;
+  if (!chunkHeaderRead(r->f, h, r->left)) {
+    r->failed = 1;
+    return 0;
+  }
+  r->left -= (int64_t)h->length + kHeaderSize;
+  return 1;
+}
+
+int chunkSkipAll(FILE *f, int64_t length)
+{
+  chunkReaderDef r = chunkReaderOf(f, length);
+  chunkHeaderDef h;
+  while (chunkNext(&r, &h)) {
+    if (!chunkSkip(f, &h))
+      return 0;
+  }
+  return !r.failed;
+}
+
 int chunkIs(const chunkHeaderDef *h, const char *tag)
 {
   char padded[8];

@@ -73,15 +73,38 @@ int64_t chunkFileRemaining(FILE *f);
 // 1 when the header's tag equals the blank-padded 8-character tag.
 int chunkIs(const chunkHeaderDef *h, const char *tag);
 
-// Container readers follow one loop:
-//   int64_t left = header->length;
+// ---- The container cursor --------------------------------------------------
+
+// The children of a container, one header at a time.  Every container reader
+// follows one loop:
+//   chunkReaderDef kids = chunkReaderOf(f, header->length);
 //   chunkHeaderDef h;
-//   while (left > 0) {
-//     if (!chunkHeaderRead(f, &h, left)) return 0;
+//   while (chunkNext(&kids, &h)) {
 //     if (chunkIs(&h, "float   ")) { if (!floatChunkRead(f, &h, &v)) return 0; }
 //     else if (!chunkSkip(f, &h)) return 0;
-//     left -= h.length + 12;
 //   }
+//   return !kids.failed;
+// The body reads or skips each child's whole payload before the next call.
+struct chunkReaderDef {
+  FILE *f;
+  int64_t left;  // container bytes after the last child handed out
+  int failed;    // 1 once a child's header was short or did not fit in `left`
+};
+
+// A cursor over `length` bytes of children starting at f's position (the
+// payload length of the container, less any fixed fields already read; the
+// file's remaining size for top-level chunks).  A length of 0 or less holds
+// no child.
+chunkReaderDef chunkReaderOf(FILE *f, int64_t length);
+
+// Reads the next child's header into *h (chunkHeaderRead bounded by what is
+// left) and counts the whole child as used.  1 when a child follows; 0 at the
+// end of the container, or when the header fails, which sets r->failed.
+int chunkNext(chunkReaderDef *r, chunkHeaderDef *h);
+
+// Skips every child in the next `length` bytes: 1 when they are whole chunks
+// that fill it, 0 otherwise.
+int chunkSkipAll(FILE *f, int64_t length);
 
 // Big-endian fixed fields inside a payload: write returns 1 on success, read
 // returns 1 when all bytes were there.

@@ -64,10 +64,10 @@ int charFromVirtual(int vkey, int ctrl, int alt)
   if (ctrl && alt)
     return 0;  // AltGr: the backend sends the typed character itself
   switch (vkey) {
-  case ZVK_RETURN: return ctrl ? 10 : 13;
-  case ZVK_BACK: return ctrl ? 127 : 8;
-  case ZVK_TAB: return ctrl ? 0 : 9;
-  case ZVK_ESCAPE: return 27;
+  case ZVK_RETURN: return ctrl ? ZVKEY_CTRL_RETURN : ZVKEY_RETURN;
+  case ZVK_BACK: return ctrl ? ZVKEY_CTRL_BACKSPACE : ZVKEY_BACKSPACE;
+  case ZVK_TAB: return ctrl ? 0 : ZVKEY_TAB;
+  case ZVK_ESCAPE: return ZVKEY_ESCAPE_CHAR;
   case ZVK_SPACE: return ctrl ? ' ' : 0;
   default: break;
   }

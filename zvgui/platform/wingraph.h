@@ -37,6 +37,13 @@ enum {
 
 // Library key codes of kind-3 events (characters arrive as themselves).
 enum {
+  // Keys that arrive as control characters.
+  ZVKEY_BACKSPACE = 8,
+  ZVKEY_TAB = 9,
+  ZVKEY_CTRL_RETURN = 10,
+  ZVKEY_RETURN = 13,         // Enter, also on the numeric pad
+  ZVKEY_ESCAPE_CHAR = 27,    // the character that follows ZVKEY_ESCAPE
+  ZVKEY_CTRL_BACKSPACE = 127,
   ZVKEY_RIGHT = 0xFF00,
   ZVKEY_LEFT = 0xFF01,
   ZVKEY_UP = 0xFF02,

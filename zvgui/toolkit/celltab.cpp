@@ -344,7 +344,7 @@ static bool tableKey(cellTableDef *t, int key)
   int pos = t->cursorPos < 0 ? 0 : t->cursorPos > len ? len : t->cursorPos;
   int col, row;
   switch (key) {
-  case '\t':
+  case ZVKEY_TAB:
     if (!tableStep(t, 1, &col, &row))
       return false;
     tableMoveTo(t, col, row);
@@ -380,7 +380,7 @@ static bool tableKey(cellTableDef *t, int key)
       return false;
     t->cursorPos = pos;
     return cellEdit(c, pos, 1, 0);
-  case 8:
+  case ZVKEY_BACKSPACE:
     if (!c || !c->editable || pos <= 0)
       return false;
     t->cursorPos = pos - 1;

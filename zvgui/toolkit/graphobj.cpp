@@ -133,6 +133,16 @@ bool graphObjContains(const graphObjDef *w, int x, int y)
          (int64_t)y < (int64_t)w->top + w->height;
 }
 
+void graphObjPlace(graphObjDef *w, int left, int top, int width, int height)
+{
+  w->left = left;
+  w->top = top;
+  w->width = width;
+  w->height = height;
+}
+
+void graphObjMoveTo(graphObjDef *w, int left, int top) { graphObjPlace(w, left, top, w->width, w->height); }
+
 // ---- focus commit ----
 
 static int commitList(listDef *children)

@@ -427,6 +427,12 @@ bool graphObjFocusable(const graphObjDef *w);
 bool graphObjPassive(const graphObjDef *w);
 // The strict hit test: left < x < left + width, top < y < top + height.
 bool graphObjContains(const graphObjDef *w, int x, int y);
+// Gives w its rectangle (window client pixels) and leaves every other field
+// as it is; layouts call it on each resize.  stdDialogWidget (stddlg.h) also
+// clears the widget and sets its type.
+void graphObjPlace(graphObjDef *w, int left, int top, int width, int height);
+// graphObjPlace keeping w's size.
+void graphObjMoveTo(graphObjDef *w, int left, int top);
 // Called when w loses the keyboard focus: containers commit their children,
 // inputs and spinners commit their text; the result is the callback's (1
 // without one).  A widget whose focus byte is 0 (not a container) answers 1

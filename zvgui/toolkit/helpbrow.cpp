@@ -79,24 +79,16 @@ static rasterDef *helpIcon(int which)
 
 // ---- layout ----
 
-static void place(graphObjDef *w, int left, int top, int width, int height)
-{
-  w->left = left;
-  w->top = top;
-  w->width = width;
-  w->height = height;
-}
-
 void helpLayout(int width, int height)
 {
   helpBrowserDef *b = &browser;
-  place(&b->contentsView, 5, 30, 200, height - 60);
-  place(&b->pageView, 210, 30, width - 215, height - 60);
-  place(&b->closeButton, 5, height - 25, 100, 22);
-  place(&b->backButton, 5, 5, 100, 22);
-  place(&b->forwardButton, b->backButton.left + b->backButton.width + 5, 5, 100, 22);
-  place(&b->indexButton, b->forwardButton.left + b->forwardButton.width + 5, 5, 100, 22);
-  place(&b->searchButton, b->indexButton.left + b->indexButton.width + 5, 5, 100, 22);
+  graphObjPlace(&b->contentsView, 5, 30, 200, height - 60);
+  graphObjPlace(&b->pageView, 210, 30, width - 215, height - 60);
+  graphObjPlace(&b->closeButton, 5, height - 25, 100, 22);
+  graphObjPlace(&b->backButton, 5, 5, 100, 22);
+  graphObjPlace(&b->forwardButton, b->backButton.left + b->backButton.width + 5, 5, 100, 22);
+  graphObjPlace(&b->indexButton, b->forwardButton.left + b->forwardButton.width + 5, 5, 100, 22);
+  graphObjPlace(&b->searchButton, b->indexButton.left + b->indexButton.width + 5, 5, 100, 22);
 }
 
 static void makeButton(graphObjDef *w, const char *label, int icon, graphObjCallbackFn fn)

@@ -94,7 +94,7 @@ static int lineEditKey(lineEditDef *e, int key)
   int v = e->visible, half = (v - 1) / 2;
   int result = EDIT_MOVED;
   switch (key) {
-  case 8:
+  case ZVKEY_BACKSPACE:
     if (cur == 0)
       return EDIT_NONE;
     memmove(e->text + cur - 1, e->text + cur, (size_t)(len - cur + 1));
@@ -207,7 +207,7 @@ int inputEvent(int kind, int x, int y, int key, graphObjDef *w)
   }
   if (kind != ZVEV_KEY)
     return 1;
-  if (key == 13)
+  if (key == ZVKEY_RETURN)
     return graphObjCall(w->input.enterFn, w);
   if (key == ZVKEY_PASTE) {
     pasteAsTyped(x, y, w, inputEvent);
@@ -431,7 +431,7 @@ static bool spinAccepts(const graphObjDef *w, int key)
 static int spinKey(int x, int y, int key, graphObjDef *w)
 {
   switch (key) {
-  case 13: return spinEnter(w);
+  case ZVKEY_RETURN: return spinEnter(w);
   case ZVKEY_PASTE: pasteAsTyped(x, y, w, spinnerEvent); return 1;
   case ZVKEY_UP:
   case ZVKEY_DOWN:
@@ -445,7 +445,7 @@ static int spinKey(int x, int y, int key, graphObjDef *w)
   default:
     break;
   }
-  if (key < 256 && key != 8 && !spinAccepts(w, key))
+  if (key < 256 && key != ZVKEY_BACKSPACE && !spinAccepts(w, key))
     return 1;
   lineEditDef e = lineEditOf(w);
   if (lineEditKey(&e, key) != EDIT_NONE)

@@ -217,7 +217,7 @@ static int selectListKey(graphObjDef *w, int key)
   case ZVKEY_PAGE_DOWN: s->scroll = s->scroll + 100 < SCROLL_RANGE ? s->scroll + 100 : SCROLL_RANGE; break;
   case ZVKEY_HOME: s->scroll = 0; break;
   case ZVKEY_END: s->scroll = SCROLL_RANGE; break;
-  case 13: return graphObjCall(s->callback, w);
+  case ZVKEY_RETURN: return graphObjCall(s->callback, w);
   case ZVKEY_UP: return selectListArrow(w, 0);
   case ZVKEY_DOWN: return selectListArrow(w, 1);
   default: return 1;

@@ -10,10 +10,7 @@ void stdDialogWidget(graphObjDef *w, int type, int left, int top, int width, int
 {
   memset(w, 0, sizeof *w);
   w->type = (uint8_t)type;
-  w->left = left;
-  w->top = top;
-  w->width = width;
-  w->height = height;
+  graphObjPlace(w, left, top, width, height);
 }
 
 void stdDialogLabel(graphObjDef *w, const char *text, int left, int top)

@@ -987,9 +987,9 @@ static int editKey(textEditDef *ed, int key)
     te->firstLine = clampInt(te->cursorLine - lay.visibleLines / 2, 0, firstLineLimit(ed));
     fullPending = 1;
     return -1;
-  case 13: insertChar(ed, '\n'); return 13;
-  case 9: tabKey(ed); return 9;
-  case 8: deleteBefore(ed); return 8;
+  case ZVKEY_RETURN: insertChar(ed, '\n'); return ZVKEY_RETURN;
+  case ZVKEY_TAB: tabKey(ed); return ZVKEY_TAB;
+  case ZVKEY_BACKSPACE: deleteBefore(ed); return ZVKEY_BACKSPACE;
   default:
     if (key >= 32 && key <= 255 && fontCharAdvance(currentFont(), key) >= 1) {
       insertChar(ed, key);

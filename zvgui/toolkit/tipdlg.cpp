@@ -97,7 +97,7 @@ static int tipOkClick(graphObjDef *)
 
 static int tipKey(int key)
 {
-  if (key != 13)
+  if (key != ZVKEY_RETURN)
     return 0;
   dialogClose(tipDlg.windowKey);
   return -1;

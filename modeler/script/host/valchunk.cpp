@@ -140,14 +140,13 @@ int valueStructChunkWrite(FILE *f, const valueStructDef *vs)
 template <typename Child>
 static int forEachChild(FILE *f, const chunkHeaderDef *h, Child child)
 {
-  int64_t left = h->length;
+  chunkReaderDef kids = chunkReaderOf(f, h->length);
   chunkHeaderDef sub;
-  while (left > 0) {
-    if (!chunkHeaderRead(f, &sub, left) || !child(&sub))
+  while (chunkNext(&kids, &sub)) {
+    if (!child(&sub))
       return 0;
-    left -= (int64_t)sub.length + HEADER;
   }
-  return 1;
+  return !kids.failed;
 }
 
 static void replaceText(char **field, char *text)
