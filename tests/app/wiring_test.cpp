@@ -2,13 +2,19 @@
 // of every hook table, the views' tool handlers and overlays and the
 // toolbox tables is walked.  A slot the program leaves empty must be on the
 // list of slots waiting for a feature not built yet, and a slot on that list
-// must be empty: the list only shrinks.
+// must be empty: the list only shrinks.  Every filled hook slot must hold a
+// function of a library above its table's own (or beside it), found through
+// the link map of this program.
+#include <link.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -35,6 +41,7 @@
 #include "palette.h"
 #include "paths.h"
 #include "projector.h"
+#include "render3d.h"
 #include "rendercmd.h"
 #include "renderhooks.h"
 #include "scenefile.h"
@@ -46,6 +53,7 @@
 #include "toolid.h"
 #include "txtproj.h"
 #include "view.h"
+#include "viewpopup.h"
 #include "vtxtools.h"
 #include "zvmem.h"
 
@@ -430,22 +438,59 @@ EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
 EVERY_SLOT_LISTED(texGenHooksDef, texGenSlots);
 EVERY_SLOT_LISTED(projectorHooksDef, projectorSlots);
 
-// The slots after start-up: name -> filled.
-typedef std::map<std::string, bool> slotMapDef;
+// The hook tables: name, record and rows.
+struct hookTableDef {
+  const char *name;
+  const void *record;
+  const slotRowDef *rows;
+  size_t rowCount;
+};
+#define TABLE(var, rows) {#var, &var, rows, sizeof rows / sizeof *rows}
+const hookTableDef hookTables[] = {
+    TABLE(appHooks, appSlots),
+    TABLE(startupHooks, startupSlots),
+    TABLE(sceneHooks, sceneSlots),
+    TABLE(viewHooks, viewSlots),
+    TABLE(faceToolHooks, faceToolSlots),
+    TABLE(edgeToolHooks, edgeToolSlots),
+    TABLE(animCmdHooks, animCmdSlots),
+    TABLE(dupHooks, dupSlots),
+    TABLE(objCmdHooks, objCmdSlots),
+    TABLE(helpGenHooks, helpGenSlots),
+    TABLE(scriptHostHooks, scriptHostSlots),
+    TABLE(renderCmdHooks, renderCmdSlots),
+    TABLE(editHooks, editSlots),
+    TABLE(objToolHooks, objToolSlots),
+    TABLE(vtxHooks, vtxSlots),
+    TABLE(boneShellHooks, boneShellSlots),
+    TABLE(effectHooks, effectSlots),
+    TABLE(renderHooks, renderSlots),
+    TABLE(texGenHooks, texGenSlots),
+    TABLE(paramAreaHooks, paramAreaSlots),
+    TABLE(projectorHooks, projectorSlots),
+};
 
-template <size_t n>
-void addTable(slotMapDef *out, const char *table, const void *record, const slotRowDef (&rows)[n])
+// Every slot of a table: its name ("table.slot", "table.row[NAME]") and
+// what it holds.
+std::vector<std::pair<std::string, const void *>> tableSlots(const hookTableDef &t)
 {
-  for (const slotRowDef &r : rows)
+  std::vector<std::pair<std::string, const void *>> out;
+  for (size_t k = 0; k < t.rowCount; k++) {
+    const slotRowDef &r = t.rows[k];
     for (int i = 0; i < r.count; i++) {
       const void *value;
-      memcpy(&value, (const char *)record + r.offset + i * sizeof(void *), sizeof value);
-      std::string name = std::string(table) + "." + r.name;
+      memcpy(&value, (const char *)t.record + r.offset + i * sizeof(void *), sizeof value);
+      std::string name = std::string(t.name) + "." + r.name;
       if (r.names)
         name += std::string("[") + r.names[i] + "]";
-      (*out)[name] = value != NULL;
+      out.push_back({name, value});
     }
+  }
+  return out;
 }
+
+// The slots after start-up: name -> filled.
+typedef std::map<std::string, bool> slotMapDef;
 
 // A tool id's name: its own, else the nearest named id below plus the step.
 std::string toolName(int id)
@@ -479,27 +524,9 @@ std::vector<int> dispatchedIds()
 slotMapDef programSlots()
 {
   slotMapDef slots;
-  addTable(&slots, "appHooks", &appHooks, appSlots);
-  addTable(&slots, "startupHooks", &startupHooks, startupSlots);
-  addTable(&slots, "sceneHooks", &sceneHooks, sceneSlots);
-  addTable(&slots, "viewHooks", &viewHooks, viewSlots);
-  addTable(&slots, "faceToolHooks", &faceToolHooks, faceToolSlots);
-  addTable(&slots, "edgeToolHooks", &edgeToolHooks, edgeToolSlots);
-  addTable(&slots, "animCmdHooks", &animCmdHooks, animCmdSlots);
-  addTable(&slots, "dupHooks", &dupHooks, dupSlots);
-  addTable(&slots, "objCmdHooks", &objCmdHooks, objCmdSlots);
-  addTable(&slots, "helpGenHooks", &helpGenHooks, helpGenSlots);
-  addTable(&slots, "scriptHostHooks", &scriptHostHooks, scriptHostSlots);
-  addTable(&slots, "renderCmdHooks", &renderCmdHooks, renderCmdSlots);
-  addTable(&slots, "editHooks", &editHooks, editSlots);
-  addTable(&slots, "objToolHooks", &objToolHooks, objToolSlots);
-  addTable(&slots, "vtxHooks", &vtxHooks, vtxSlots);
-  addTable(&slots, "boneShellHooks", &boneShellHooks, boneShellSlots);
-  addTable(&slots, "effectHooks", &effectHooks, effectSlots);
-  addTable(&slots, "renderHooks", &renderHooks, renderSlots);
-  addTable(&slots, "texGenHooks", &texGenHooks, texGenSlots);
-  addTable(&slots, "paramAreaHooks", &paramAreaHooks, paramAreaSlots);
-  addTable(&slots, "projectorHooks", &projectorHooks, projectorSlots);
+  for (const hookTableDef &t : hookTables)
+    for (const auto &slot : tableSlots(t))
+      slots[slot.first] = slot.second != NULL;
   for (int id : dispatchedIds())
     slots["tool " + toolName(id)] = viewToolHandlerOf(id) != NULL;
   slots["view uvEvent"] = viewUvEventOf() != NULL;
@@ -624,6 +651,232 @@ TEST_F(WiringTest, TheProgramFillsEverySlotButThoseWaitingForAFeature)
   EXPECT_TRUE(slots["viewHooks.refreshAll"]);
   EXPECT_TRUE(slots["sceneHooks.refreshAll"]);
 
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+// ---- every filled slot carries a call up ----------------------------------------------------
+
+// The libraries from the bottom up, as CMake links them.  Libraries of one
+// rank sit beside each other: a hook may carry a call from one to another.
+const struct {
+  const char *name;
+  int rank;
+} libraryRanks[] = {
+    {"zvgui_base", 0}, {"zvgui_platform", 1}, {"zvgui_toolkit", 2}, {"zv_core", 3},
+    {"zv_script", 3},  {"zv_geom", 4},        {"zv_scene", 5},      {"zv_edit", 6},
+    {"zv_shapes", 7},  {"zv_anim", 7},        {"zv_render", 7},     {"zv_scripthost", 8},
+    {"zv_app", 9},
+};
+
+int libraryRank(const std::string &library)
+{
+  for (const auto &l : libraryRanks)
+    if (library == l.name)
+      return l.rank;
+  return -1;
+}
+
+// Why a slot of a table defined in tableLibrary may not hold what
+// targetLibrary defines; empty when it may (the target lies above, or
+// beside).
+std::string layerFault(const std::string &tableLibrary, const std::string &targetLibrary)
+{
+  int table = libraryRank(tableLibrary), target = libraryRank(targetLibrary);
+  if (table < 0 || target < 0)
+    return "code of no library of the program (" + targetLibrary + ")";
+  if (targetLibrary == tableLibrary)
+    return "a function of its own library " + targetLibrary + ": call it directly";
+  if (target < table)
+    return "a function of " + targetLibrary + ", below " + tableLibrary + ": call it directly";
+  return "";
+}
+
+TEST(WiringLayers, AHookCarriesACallUpOrSidewaysOnly)
+{
+  const struct {
+    const char *table, *target;
+    bool allowed;
+  } cases[] = {
+      {"zv_scene", "zv_app", true},       {"zv_edit", "zv_anim", true},
+      {"zv_anim", "zv_render", true},     {"zv_render", "zv_scripthost", true},
+      {"zv_edit", "zv_edit", false},      {"zv_scene", "zv_geom", false},
+      {"zv_app", "zv_render", false},     {"zv_render", "zv_edit", false},
+      {"zv_anim", "zv_core", false},      {"zv_scene", "test_app", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.allowed, layerFault(c.table, c.target).empty()) << c.table << " <- " << c.target;
+}
+
+// An address range of this program and the library that brought it in.
+struct linkedRangeDef {
+  uintptr_t start, end;
+  std::string library;
+};
+
+// The code and data each library brought into this program, from the link
+// map the build writes beside it ("<program>.map"); empty without one.
+std::vector<linkedRangeDef> linkedRanges()
+{
+  std::vector<linkedRangeDef> out;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0)
+    return out;
+  exe[n] = 0;
+  std::ifstream map(std::string(exe) + ".map");
+  // The map gives link addresses; the program may be loaded elsewhere.
+  uintptr_t bias = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *data) {
+        *(uintptr_t *)data = info->dlpi_addr;
+        return 1;  // the first object is the program
+      },
+      &bias);
+  std::string line;
+  bool inMemoryMap = false;
+  while (std::getline(map, line)) {
+    // Before the memory map come the discarded sections, at no address.
+    if (!inMemoryMap) {
+      inMemoryMap = line.rfind("Linker script and memory map", 0) == 0;
+      continue;
+    }
+    // " .text  0x<address>  0x<size>  [<folder>/]lib<name>.a(<object>)"; a
+    // long section name stands on the line before.
+    size_t member = line.find(".a(");
+    size_t path = member == std::string::npos ? member : line.rfind(' ', member);
+    if (path == std::string::npos)
+      continue;
+    size_t slash = line.rfind('/', member);
+    size_t file = slash != std::string::npos && slash > path ? slash + 1 : path + 1;
+    size_t hex = line.find("0x");
+    unsigned long long start, size;
+    if (line.compare(file, 3, "lib") != 0 || hex > path ||
+        sscanf(line.c_str() + hex, "%llx %llx", &start, &size) != 2 || !start || !size)
+      continue;
+    out.push_back({bias + (uintptr_t)start, bias + (uintptr_t)(start + size), line.substr(file + 3, member - file - 3)});
+  }
+  return out;
+}
+
+// The library that defines what p points at ("test_app" for the test's own).
+std::string libraryOf(const std::vector<linkedRangeDef> &ranges, const void *p)
+{
+  for (const linkedRangeDef &r : ranges)
+    if ((uintptr_t)p >= r.start && (uintptr_t)p < r.end)
+      return r.library;
+  return "test_app";
+}
+
+// Every filled hook slot that holds a function (or datum) of its own
+// table's library or of one below: "table.slot (library) holds ...".
+std::vector<std::string> slotsNotGoingUp()
+{
+  std::vector<linkedRangeDef> ranges = linkedRanges();
+  if (ranges.empty())
+    return {"no link map beside the test program: the build writes it (tests/CMakeLists.txt)"};
+  std::vector<std::string> faults;
+  for (const hookTableDef &t : hookTables) {
+    std::string tableLibrary = libraryOf(ranges, t.record);
+    for (const auto &slot : tableSlots(t)) {
+      std::string why = slot.second ? layerFault(tableLibrary, libraryOf(ranges, slot.second)) : "";
+      if (!why.empty())
+        faults.push_back(slot.first + " (" + tableLibrary + ") holds " + why);
+    }
+  }
+  return faults;
+}
+
+// Slots still filled from their own table's library or one below, each to
+// become a plain call; the list only shrinks.  A row is named without its
+// index.
+const std::set<std::string> slotsBecomingCalls = {
+    // The shell's start-up and the Animation menu.
+    "startupHooks.modesInit", "startupHooks.freeScripts", "startupHooks.closeAnimationWindow",
+    "animCmdHooks.openAnimControlWindow",
+    // The Rendering menu's ray tracer.
+    "renderCmdHooks.raytraceParamsDialog", "renderCmdHooks.raytraceProgressOpen", "renderCmdHooks.raytraceRender",
+    "renderCmdHooks.raytraceProgressClose", "renderCmdHooks.raytraceProgressPixel", "renderCmdHooks.rasterWindow",
+    // Tools of the editing library itself.
+    "viewHooks.openViewToolbox", "faceToolHooks.faceAddPoly", "faceToolHooks.faceDel",
+    // The equation surfaces of the geometry library.
+    "sceneHooks.surfaceCopy", "sceneHooks.surfaceFree", "sceneHooks.surfaceChunkSize", "sceneHooks.surfaceChunkWrite",
+    "sceneHooks.surfaceChunkRead",
+    // The Rendering menu's export windows.
+    "appHooks.povExportWindow", "appHooks.ribExportWindow",
+    // The Objects menu's height field and surface windows.
+    "objCmdHooks.heightFieldEdit", "objCmdHooks.equaSurfaceDialog", "objCmdHooks.equaSurfaceToObj3d",
+    // The Effects menu's deformers.
+    "effectHooks.openBlendDeformer", "effectHooks.openTwistDeformer", "effectHooks.openStretchDeformer",
+    "effectHooks.openShearDeformer", "effectHooks.openTubeDeformer", "effectHooks.openFreeDeformer",
+    "effectHooks.deformersDialog",
+    // The toolbox column's way into projector editing.
+    "appHooks.projectorModeEnter", "appHooks.projectorKind", "appHooks.projectorButtons",
+    // Texture baking and UV projectors behind the Materials menu.
+    "objCmdHooks.materialGenerateTextures", "objCmdHooks.generatedTexturesPurge", "objCmdHooks.txtProjKind",
+    "objCmdHooks.txtProjUvCounts", "objCmdHooks.txtProjUvRecompute",
+    // The documentation writer's steps in the modes.
+    "helpGenHooks.faceAddPoly", "helpGenHooks.boneDeform", "helpGenHooks.addTextureProjector",
+    // The Scripts menu's way into the script host.
+    "scriptHostHooks.kind", "scriptHostHooks.path", "scriptHostHooks.getRc", "scriptHostHooks.materialGenerator",
+    "scriptHostHooks.generatorScript", "scriptHostHooks.run", "scriptHostHooks.choose", "scriptHostHooks.reload",
+    "scriptHostHooks.load", "scriptHostHooks.runMain", "scriptHostHooks.debug", "scriptHostHooks.edit",
+    "scriptHostHooks.loadFolder", "scriptHostHooks.count", "scriptHostHooks.nth",
+    // The Edit menu's deletes of curves, its decimation and texture list.
+    "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel", "editHooks.decimateMeshDialog",
+    "editHooks.textureListWindow",
+    // The parameter area's panels and the values it reads from the modes.
+    "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner", "paramAreaHooks.attachKeyPosePanels",
+    "paramAreaHooks.refreshKeyPosePanels", "paramAreaHooks.freeKeyPosePanels",
+    "paramAreaHooks.attachMorphPercentPanels", "paramAreaHooks.attachScriptParamsPanel",
+    "paramAreaHooks.applyScriptParams", "paramAreaHooks.projectorKind", "paramAreaHooks.projectorHasTexture",
+    "paramAreaHooks.blobComponentKind", "paramAreaHooks.shapeCurveKind", "paramAreaHooks.materialEdit",
+    "paramAreaHooks.materialApplyToSelection",
+};
+
+std::string slotOfFault(const std::string &fault)
+{
+  return fault.substr(0, fault.find_first_of(" ["));
+}
+
+TEST_F(WiringTest, EveryFilledSlotCarriesACallUp)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("layers"));
+  std::set<std::string> stillBelow;
+  for (const std::string &fault : slotsNotGoingUp()) {
+    if (slotsBecomingCalls.count(slotOfFault(fault)))
+      stillBelow.insert(slotOfFault(fault));
+    else
+      ADD_FAILURE() << fault;
+  }
+  for (const std::string &slot : slotsBecomingCalls)
+    EXPECT_TRUE(stillBelow.count(slot)) << slot << " carries a call up now: take it off the list";
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+// The check sees a slot filled from its own library and one filled from below.
+TEST_F(WiringTest, ASlotFilledFromItsOwnLibraryOrBelowIsFound)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("layers-faults"));
+  void (*relayout)() = viewHooks.relayout;
+  void (*refreshAll)() = sceneHooks.refreshAll;
+  viewHooks.relayout = openViewToolbox;
+  sceneHooks.refreshAll = render3dClose;
+  std::vector<std::string> found;
+  for (const std::string &fault : slotsNotGoingUp())
+    if (!slotsBecomingCalls.count(slotOfFault(fault)))
+      found.push_back(fault);
+  viewHooks.relayout = relayout;
+  sceneHooks.refreshAll = refreshAll;
+  EXPECT_EQ((std::vector<std::string>{
+                "sceneHooks.refreshAll (zv_scene) holds a function of zv_core, below zv_scene: call it directly",
+                "viewHooks.relayout (zv_edit) holds a function of its own library zv_edit: call it directly"}),
+            found);
   appShutdown();
   setCurrentDir(cwd);
   memFree(cwd);
