@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "../toolkit/stddlgkit.h"
-#include "animcmd.h"
 #include "appkit.h"
 #include "bonecmd.h"
 #include "cmdkit.h"
@@ -268,10 +267,6 @@ constexpr slotRowDef appSlots[] = {
     ROW(appHooksDef, projectorButtons, 4, buttonNames), SLOT(appHooksDef, povExportWindow),
     SLOT(appHooksDef, ribExportWindow),
 };
-constexpr slotRowDef startupSlots[] = {
-    SLOT(startupHooksDef, modesInit), SLOT(startupHooksDef, freeScripts),
-    SLOT(startupHooksDef, closeAnimationWindow),
-};
 constexpr slotRowDef sceneSlots[] = {
     SLOT(sceneHooksDef, surfaceCopy),
     SLOT(sceneHooksDef, surfaceFree),
@@ -325,7 +320,6 @@ constexpr slotRowDef edgeToolSlots[] = {
     SLOT(edgeToolHooksDef, switchToolWithCancel), SLOT(edgeToolHooksDef, bevelPercent),
     SLOT(edgeToolHooksDef, setBevelPercent),
 };
-constexpr slotRowDef animCmdSlots[] = {SLOT(animCmdHooksDef, openAnimControlWindow)};
 constexpr slotRowDef dupSlots[] = {SLOT(dupHooksDef, duplicateObjectsWindow)};
 constexpr slotRowDef objCmdSlots[] = {
     SLOT(objCmdHooksDef, heightFieldEdit),          SLOT(objCmdHooksDef, equaSurfaceDialog),
@@ -418,12 +412,10 @@ constexpr size_t listedSize(const slotRowDef (&rows)[n])
 #define EVERY_SLOT_LISTED(type, rows) \
   static_assert(sizeof(type) == listedSize(rows), #type " has a slot the wiring check does not list")
 EVERY_SLOT_LISTED(appHooksDef, appSlots);
-EVERY_SLOT_LISTED(startupHooksDef, startupSlots);
 EVERY_SLOT_LISTED(sceneHooksDef, sceneSlots);
 EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
 EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
 EVERY_SLOT_LISTED(edgeToolHooksDef, edgeToolSlots);
-EVERY_SLOT_LISTED(animCmdHooksDef, animCmdSlots);
 EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
 EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
@@ -448,12 +440,10 @@ struct hookTableDef {
 #define TABLE(var, rows) {#var, &var, rows, sizeof rows / sizeof *rows}
 const hookTableDef hookTables[] = {
     TABLE(appHooks, appSlots),
-    TABLE(startupHooks, startupSlots),
     TABLE(sceneHooks, sceneSlots),
     TABLE(viewHooks, viewSlots),
     TABLE(faceToolHooks, faceToolSlots),
     TABLE(edgeToolHooks, edgeToolSlots),
-    TABLE(animCmdHooks, animCmdSlots),
     TABLE(dupHooks, dupSlots),
     TABLE(objCmdHooks, objCmdSlots),
     TABLE(helpGenHooks, helpGenSlots),
@@ -792,9 +782,6 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // The shell's start-up and the Animation menu.
-    "startupHooks.modesInit", "startupHooks.freeScripts", "startupHooks.closeAnimationWindow",
-    "animCmdHooks.openAnimControlWindow",
     // The Rendering menu's ray tracer.
     "renderCmdHooks.raytraceParamsDialog", "renderCmdHooks.raytraceProgressOpen", "renderCmdHooks.raytraceRender",
     "renderCmdHooks.raytraceProgressClose", "renderCmdHooks.raytraceProgressPixel", "renderCmdHooks.rasterWindow",
