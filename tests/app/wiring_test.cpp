@@ -339,11 +339,6 @@ constexpr slotRowDef scriptHostSlots[] = {
     SLOT(scriptHostHooksDef, edit),       SLOT(scriptHostHooksDef, loadFolder), SLOT(scriptHostHooksDef, count),
     SLOT(scriptHostHooksDef, nth),
 };
-constexpr slotRowDef renderCmdSlots[] = {
-    SLOT(renderCmdHooksDef, raytraceParamsDialog),  SLOT(renderCmdHooksDef, raytraceProgressOpen),
-    SLOT(renderCmdHooksDef, raytraceRender),        SLOT(renderCmdHooksDef, raytraceProgressClose),
-    SLOT(renderCmdHooksDef, raytraceProgressPixel), SLOT(renderCmdHooksDef, rasterWindow),
-};
 constexpr slotRowDef editSlots[] = {
     SLOT(editHooksDef, curve2dPtDel),       SLOT(editHooksDef, curve2dDel),       SLOT(editHooksDef, curve3dPtDel),
     SLOT(editHooksDef, decimateMeshDialog), SLOT(editHooksDef, textureListWindow),
@@ -420,7 +415,6 @@ EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
 EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
 EVERY_SLOT_LISTED(scriptHostHooksDef, scriptHostSlots);
-EVERY_SLOT_LISTED(renderCmdHooksDef, renderCmdSlots);
 EVERY_SLOT_LISTED(editHooksDef, editSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
 EVERY_SLOT_LISTED(vtxHooksDef, vtxSlots);
@@ -448,7 +442,6 @@ const hookTableDef hookTables[] = {
     TABLE(objCmdHooks, objCmdSlots),
     TABLE(helpGenHooks, helpGenSlots),
     TABLE(scriptHostHooks, scriptHostSlots),
-    TABLE(renderCmdHooks, renderCmdSlots),
     TABLE(editHooks, editSlots),
     TABLE(objToolHooks, objToolSlots),
     TABLE(vtxHooks, vtxSlots),
@@ -782,9 +775,6 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // The Rendering menu's ray tracer.
-    "renderCmdHooks.raytraceParamsDialog", "renderCmdHooks.raytraceProgressOpen", "renderCmdHooks.raytraceRender",
-    "renderCmdHooks.raytraceProgressClose", "renderCmdHooks.raytraceProgressPixel", "renderCmdHooks.rasterWindow",
     // Tools of the editing library itself.
     "viewHooks.openViewToolbox", "faceToolHooks.faceAddPoly", "faceToolHooks.faceDel",
     // The equation surfaces of the geometry library.
