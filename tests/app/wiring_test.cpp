@@ -302,7 +302,7 @@ constexpr slotRowDef sceneSlots[] = {
 };
 constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, refreshAll),      SLOT(viewHooksDef, hideAll),   SLOT(viewHooksDef, relayout),
-    SLOT(viewHooksDef, configDialog),    SLOT(viewHooksDef, openViewToolbox), SLOT(viewHooksDef, setCursor),
+    SLOT(viewHooksDef, configDialog),    SLOT(viewHooksDef, setCursor),
     SLOT(viewHooksDef, infoText),        SLOT(viewHooksDef, saveName),
     SLOT(viewHooksDef, rebuildToolboxes), SLOT(viewHooksDef, undoRecord), SLOT(viewHooksDef, undoDropLast),
     SLOT(viewHooksDef, refreshViews),
@@ -776,7 +776,7 @@ std::vector<std::string> slotsNotGoingUp()
 // index.
 const std::set<std::string> slotsBecomingCalls = {
     // Tools of the editing library itself.
-    "viewHooks.openViewToolbox", "faceToolHooks.faceAddPoly", "faceToolHooks.faceDel",
+    "faceToolHooks.faceAddPoly", "faceToolHooks.faceDel",
     // The equation surfaces of the geometry library.
     "sceneHooks.surfaceCopy", "sceneHooks.surfaceFree", "sceneHooks.surfaceChunkSize", "sceneHooks.surfaceChunkWrite",
     "sceneHooks.surfaceChunkRead",
