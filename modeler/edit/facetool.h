@@ -34,8 +34,6 @@ struct faceToolHooksDef {
   // projector on the selected faces and chooses the projector tool (the end
   // of faceMaterial).
   int (*addTextureProjector)();
-  // The polygon-on-face tools on the last selected face ("faceAddPoly").
-  int (*faceAddPoly)();
   // The face-selection sub-mode's popup at the pointer (right press in tools
   // 800 and 801).
   void (*openSelFacePopup)(graphObjDef *view, int x, int y);

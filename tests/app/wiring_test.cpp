@@ -313,7 +313,7 @@ constexpr slotRowDef faceToolSlots[] = {
     SLOT(faceToolHooksDef, switchToolWithCancel), SLOT(faceToolHooksDef, openFacePopup),
     SLOT(faceToolHooksDef, faceDel),              SLOT(faceToolHooksDef, smallFaceValue),
     SLOT(faceToolHooksDef, setSmallFaceValue),    SLOT(faceToolHooksDef, addTextureProjector),
-    SLOT(faceToolHooksDef, faceAddPoly),          SLOT(faceToolHooksDef, openSelFacePopup),
+    SLOT(faceToolHooksDef, openSelFacePopup),
     SLOT(faceToolHooksDef, selFaceAccept),        SLOT(faceToolHooksDef, selFaceCancel),
 };
 constexpr slotRowDef edgeToolSlots[] = {
@@ -776,7 +776,7 @@ std::vector<std::string> slotsNotGoingUp()
 // index.
 const std::set<std::string> slotsBecomingCalls = {
     // Tools of the editing library itself.
-    "faceToolHooks.faceAddPoly", "faceToolHooks.faceDel",
+    "faceToolHooks.faceDel",
     // The equation surfaces of the geometry library.
     "sceneHooks.surfaceCopy", "sceneHooks.surfaceFree", "sceneHooks.surfaceChunkSize", "sceneHooks.surfaceChunkWrite",
     "sceneHooks.surfaceChunkRead",
