@@ -99,7 +99,6 @@ static graphObjDef *smallFaceField()
 void faceShellHooksInstall()
 {
   faceToolHooks.switchToolWithCancel = switchToolWithCancel;
-  faceToolHooks.faceDel = faceDel;
   faceToolHooks.openFacePopup = openFacePopup;
   faceToolHooks.openSelFacePopup = openSelFacePopup;
   faceToolHooks.smallFaceValue = [] {

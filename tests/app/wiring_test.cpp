@@ -311,7 +311,7 @@ constexpr slotRowDef viewSlots[] = {
 };
 constexpr slotRowDef faceToolSlots[] = {
     SLOT(faceToolHooksDef, switchToolWithCancel), SLOT(faceToolHooksDef, openFacePopup),
-    SLOT(faceToolHooksDef, faceDel),              SLOT(faceToolHooksDef, smallFaceValue),
+    SLOT(faceToolHooksDef, smallFaceValue),
     SLOT(faceToolHooksDef, setSmallFaceValue),    SLOT(faceToolHooksDef, addTextureProjector),
     SLOT(faceToolHooksDef, openSelFacePopup),
     SLOT(faceToolHooksDef, selFaceAccept),        SLOT(faceToolHooksDef, selFaceCancel),
@@ -775,8 +775,6 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // Tools of the editing library itself.
-    "faceToolHooks.faceDel",
     // The equation surfaces of the geometry library.
     "sceneHooks.surfaceCopy", "sceneHooks.surfaceFree", "sceneHooks.surfaceChunkSize", "sceneHooks.surfaceChunkWrite",
     "sceneHooks.surfaceChunkRead",
