@@ -168,8 +168,7 @@ int mnuObjectsMathSurface(graphObjDef *)
     return 1;
   obj3dDef *mesh = objCmdHooks.equaSurfaceToObj3d ? objCmdHooks.equaSurfaceToObj3d(surface) : NULL;
   // The object keeps the mesh only.
-  if (sceneHooks.surfaceFree)
-    sceneHooks.surfaceFree(surface);
+  equaSurfaceFree(surface);
   if (!mesh)
     return 1;
   char name[64];
@@ -385,11 +384,6 @@ void objCommandsInstall()
   // mesh, and the scene file's copies and chunks of their records.
   objCmdHooks.equaSurfaceDialog = equaSurfaceDialog;
   objCmdHooks.equaSurfaceToObj3d = equaSurfaceToObj3d;
-  sceneHooks.surfaceCopy = equaSurfaceCopy;
-  sceneHooks.surfaceFree = equaSurfaceFree;
-  sceneHooks.surfaceChunkSize = equaSurfaceChunkSize;
-  sceneHooks.surfaceChunkWrite = equaSurfaceChunkWrite;
-  sceneHooks.surfaceChunkRead = equaSurfaceChunkRead;
   // The terrain editing's window behind Objects > Height field and the tools
   // toolbox's Edit of a height-field object.
   objCmdHooks.heightFieldEdit = heightFieldEdit;

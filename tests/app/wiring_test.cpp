@@ -268,17 +268,12 @@ constexpr slotRowDef appSlots[] = {
     SLOT(appHooksDef, ribExportWindow),
 };
 constexpr slotRowDef sceneSlots[] = {
-    SLOT(sceneHooksDef, surfaceCopy),
-    SLOT(sceneHooksDef, surfaceFree),
     SLOT(sceneHooksDef, scriptParamsDup),
     SLOT(sceneHooksDef, scriptParamsFree),
     SLOT(sceneHooksDef, animNodeCopy),
     SLOT(sceneHooksDef, animNodeFree),
     SLOT(sceneHooksDef, txtProjDup),
     SLOT(sceneHooksDef, txtProjFree),
-    SLOT(sceneHooksDef, surfaceChunkSize),
-    SLOT(sceneHooksDef, surfaceChunkWrite),
-    SLOT(sceneHooksDef, surfaceChunkRead),
     SLOT(sceneHooksDef, scriptParamsChunkSize),
     SLOT(sceneHooksDef, scriptParamsChunkWrite),
     SLOT(sceneHooksDef, scriptParamsChunkRead),
@@ -775,9 +770,6 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // The equation surfaces of the geometry library.
-    "sceneHooks.surfaceCopy", "sceneHooks.surfaceFree", "sceneHooks.surfaceChunkSize", "sceneHooks.surfaceChunkWrite",
-    "sceneHooks.surfaceChunkRead",
     // The Rendering menu's export windows.
     "appHooks.povExportWindow", "appHooks.ribExportWindow",
     // The Objects menu's height field and surface windows.
