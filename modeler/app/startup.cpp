@@ -336,8 +336,6 @@ static void renderLibraryInstall()
   editHooks.decimateMeshDialog = decimateMeshDialog;
   paramAreaHooks.materialEdit = materialEdit;
   renderHooks.showHelpPage = showHelpPage;
-  appHooks.povExportWindow = povExportWindow;
-  appHooks.ribExportWindow = ribExportWindow;
   renderHooks.renderCommandRun = renderCommandRun;
   renderHooks.builtinIcon = iconArtBuiltin;
   textureBakingInstall();

@@ -264,8 +264,7 @@ const char *const buttonNames[] = {"0", "1", "2", "3"};
 
 constexpr slotRowDef appSlots[] = {
     SLOT(appHooksDef, projectorModeEnter), SLOT(appHooksDef, projectorKind),
-    ROW(appHooksDef, projectorButtons, 4, buttonNames), SLOT(appHooksDef, povExportWindow),
-    SLOT(appHooksDef, ribExportWindow),
+    ROW(appHooksDef, projectorButtons, 4, buttonNames),
 };
 constexpr slotRowDef sceneSlots[] = {
     SLOT(sceneHooksDef, scriptParamsDup),
@@ -770,8 +769,6 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // The Rendering menu's export windows.
-    "appHooks.povExportWindow", "appHooks.ribExportWindow",
     // The Objects menu's height field and surface windows.
     "objCmdHooks.heightFieldEdit", "objCmdHooks.equaSurfaceDialog", "objCmdHooks.equaSurfaceToObj3d",
     // The Effects menu's deformers.
