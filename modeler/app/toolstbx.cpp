@@ -12,6 +12,7 @@
 #include "csg3d.h"
 #include "effectcmd.h"
 #include "heightfield.h"
+#include "hfedit.h"
 #include "inputdlg.h"
 #include "mainwin.h"
 #include "miror.h"
@@ -295,7 +296,7 @@ static void editGrid(modObjDef *obj)
 
 static void editHeightField(modObjDef *obj)
 {
-  heightFieldDef *field = objCmdHooks.heightFieldEdit ? objCmdHooks.heightFieldEdit(obj->def.heightField) : NULL;
+  heightFieldDef *field = heightFieldEdit(obj->def.heightField);
   if (field) {
     selectionClear(&modDoc);
     modObjHeightField(&modDoc, field, 5.0f, obj);

@@ -316,8 +316,7 @@ constexpr slotRowDef edgeToolSlots[] = {
 };
 constexpr slotRowDef dupSlots[] = {SLOT(dupHooksDef, duplicateObjectsWindow)};
 constexpr slotRowDef objCmdSlots[] = {
-    SLOT(objCmdHooksDef, heightFieldEdit),          SLOT(objCmdHooksDef, equaSurfaceDialog),
-    SLOT(objCmdHooksDef, equaSurfaceToObj3d),       SLOT(objCmdHooksDef, materialGenerateTextures),
+    SLOT(objCmdHooksDef, materialGenerateTextures),
     SLOT(objCmdHooksDef, generatedTexturesPurge),   SLOT(objCmdHooksDef, txtProjKind),
     SLOT(objCmdHooksDef, txtProjUvCounts),          SLOT(objCmdHooksDef, txtProjUvRecompute),
 };
@@ -769,8 +768,6 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // The Objects menu's height field and surface windows.
-    "objCmdHooks.heightFieldEdit", "objCmdHooks.equaSurfaceDialog", "objCmdHooks.equaSurfaceToObj3d",
     // The Effects menu's deformers.
     "effectHooks.openBlendDeformer", "effectHooks.openTwistDeformer", "effectHooks.openStretchDeformer",
     "effectHooks.openShearDeformer", "effectHooks.openTubeDeformer", "effectHooks.openFreeDeformer",
