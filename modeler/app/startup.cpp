@@ -366,7 +366,6 @@ void shellInstall()
   renderLibraryInstall();
   dupShellInstall();
   curveShellHooksInstall();
-  deformerShellHooksInstall();
 }
 
 // The argument's path as seen from the folder the program started in.

@@ -10,7 +10,7 @@
 #include "actlog.h"
 #include "blob.h"
 #include "csg3d.h"
-#include "effectcmd.h"
+#include "deformtbx.h"
 #include "heightfield.h"
 #include "hfedit.h"
 #include "inputdlg.h"
@@ -207,8 +207,7 @@ int toolMiror(graphObjDef *) { return mirorStart(); }
 
 int toolModifiers(graphObjDef *)
 {
-  if (effectHooks.deformersDialog)
-    effectHooks.deformersDialog();
+  deformersDialog();
   return 1;
 }
 

@@ -49,7 +49,7 @@ int toolPolyCut(graphObjDef *w);
 int toolStick(graphObjDef *w);
 // The mirror tool (12).
 int toolMiror(graphObjDef *w);
-// The deformer chooser (effectHooks.deformersDialog): the chosen kind's
+// The deformer chooser (deformersDialog, deformtbx.h): the chosen kind's
 // opener runs, "Cancel" returns to tool id 0.
 int toolModifiers(graphObjDef *w);
 // Re-opens the construction of the first selected object by its type: the

@@ -29,7 +29,6 @@
 #include "editcmd.h"
 #include "edgetool.h"
 #include "facetool.h"
-#include "effectcmd.h"
 #include "filecmd.h"
 #include "helpgen.h"
 #include "modops.h"
@@ -358,12 +357,6 @@ constexpr slotRowDef texGenSlots[] = {
 };
 constexpr slotRowDef boneShellSlots[] = {SLOT(boneShellHooksDef, freeKeyPosePanels),
                                          SLOT(boneShellHooksDef, firstView)};
-constexpr slotRowDef effectSlots[] = {
-    SLOT(effectHooksDef, openBlendDeformer), SLOT(effectHooksDef, openTwistDeformer),
-    SLOT(effectHooksDef, openStretchDeformer), SLOT(effectHooksDef, openShearDeformer),
-    SLOT(effectHooksDef, openTubeDeformer),  SLOT(effectHooksDef, openFreeDeformer),
-    SLOT(effectHooksDef, deformersDialog),
-};
 constexpr slotRowDef projectorSlots[] = {
     SLOT(projectorHooksDef, txtProjNew),          SLOT(projectorHooksDef, txtProjUvBuild),
     SLOT(projectorHooksDef, txtProjUvToFaces),    SLOT(projectorHooksDef, textureListWindow),
@@ -412,7 +405,6 @@ EVERY_SLOT_LISTED(editHooksDef, editSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
 EVERY_SLOT_LISTED(vtxHooksDef, vtxSlots);
 EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
-EVERY_SLOT_LISTED(effectHooksDef, effectSlots);
 EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
 EVERY_SLOT_LISTED(texGenHooksDef, texGenSlots);
 EVERY_SLOT_LISTED(projectorHooksDef, projectorSlots);
@@ -439,7 +431,6 @@ const hookTableDef hookTables[] = {
     TABLE(objToolHooks, objToolSlots),
     TABLE(vtxHooks, vtxSlots),
     TABLE(boneShellHooks, boneShellSlots),
-    TABLE(effectHooks, effectSlots),
     TABLE(renderHooks, renderSlots),
     TABLE(texGenHooks, texGenSlots),
     TABLE(paramAreaHooks, paramAreaSlots),
@@ -768,10 +759,6 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // The Effects menu's deformers.
-    "effectHooks.openBlendDeformer", "effectHooks.openTwistDeformer", "effectHooks.openStretchDeformer",
-    "effectHooks.openShearDeformer", "effectHooks.openTubeDeformer", "effectHooks.openFreeDeformer",
-    "effectHooks.deformersDialog",
     // The toolbox column's way into projector editing.
     "appHooks.projectorModeEnter", "appHooks.projectorKind", "appHooks.projectorButtons",
     // Texture baking and UV projectors behind the Materials menu.
