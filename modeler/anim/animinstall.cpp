@@ -17,7 +17,7 @@
 #include "uvview.h"
 #include "view.h"
 
-void animInstall(const animShellSlotsDef &shell)
+void animInstall()
 {
   sceneHooks.animNodeCopy = animNodeCopy;
   sceneHooks.animNodeFree = animNodeFree;
@@ -39,10 +39,6 @@ void animInstall(const animShellSlotsDef &shell)
   viewSetOverlay(OVERLAY_UV_VIEW, drawUvViewOverlay);
   viewSetUvEvent(uvViewEvent);
   viewSetToolHandler(TOOL_UV_FIRST, TOOL_UV_LAST, uvTool);
-  if (shell.openAnimControlWindow)
-    *shell.openAnimControlWindow = openAnimControlWindow;
-  if (shell.closeAnimationWindow)
-    *shell.closeAnimationWindow = closeAnimControlWindow;
 }
 
 void animReset()

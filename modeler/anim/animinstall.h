@@ -2,21 +2,14 @@
 // composition root at start-up.
 #pragma once
 
-// Slots of the shell (which sits above this library) that the library fills:
-// the composition root hands their addresses over.
-struct animShellSlotsDef {
-  void (**openAnimControlWindow)(int width);  // the Animation menu's window command
-  void (**closeAnimationWindow)();            // run by the shell at exit
-};
-
 // Fills the scene model's node copy and free (sceneHooks.animNodeCopy,
 // animNodeFree), the views' handlers of the light (80..85) and camera
 // (96..98) tools, the bone, weighting and inverse-kinematics tools with the
 // bone overlay, the projector tool (1024) with its gizmo overlay, the UV
 // editor (the UV view's drawing and events, the UV tools 1025..1031) and the
 // face tools' projector slots (faceToolHooks.addTextureProjector,
-// selFaceAccept, selFaceCancel), and the shell's slots given.
-void animInstall(const animShellSlotsDef &shell);
+// selFaceAccept, selFaceCancel).
+void animInstall();
 
 // Tests: the window, the tree, the time settings, the camera and light
 // tools, the bone tools' and the projector tool's drag states back to their

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "actlog.h"
+#include "animwin.h"
 #include "bvh.h"
 #include "commands.h"
 #include "expr.h"
@@ -22,8 +23,6 @@
 #include "toolbox.h"
 #include "toolid.h"
 #include "wingraph.h"
-
-animCmdHooksDef animCmdHooks;
 
 // ---- Edit menu --------------------------------------------------------------------------
 
@@ -97,10 +96,8 @@ int mnuEditCalc(graphObjDef *)
 
 int mnuAnimationWindow(graphObjDef *)
 {
-  if (!animCmdHooks.openAnimControlWindow)
-    return 1;
   selectWindow(mainDialog.windowKey);
-  animCmdHooks.openAnimControlWindow(windowWidth());
+  openAnimControlWindow(windowWidth());
   return 1;
 }
 
@@ -173,5 +170,3 @@ void animCommandsInstall()
   appSetCommand(CMD_setAsMorphTarget, mnuAnimationSetAsMorph);
   appSetCommand(CMD_importBvh, mnuAnimationImportBvh);
 }
-
-void animCommandsReset() { memset(&animCmdHooks, 0, sizeof animCmdHooks); }

@@ -1,19 +1,9 @@
 // The Edit menu's open hook and its calculator (also the F12 key), and the
 // Animation menu: the animation control window, the bone and morph-target
 // modes, the choice of a morph target and the BVH motion import.
-//
-// The animation control window belongs to the animation library
-// (modeler/anim): it is reached through animCmdHooks, which that library's
-// install function fills at start-up; an empty slot does nothing.
 #pragma once
 
 #include "graphobj.h"
-
-struct animCmdHooksDef {
-  // Opens the "Animation Control" window of that width.
-  void (*openAnimControlWindow)(int width);
-};
-extern animCmdHooksDef animCmdHooks;
 
 // The Edit menu's open hook: "Undo" plain with at least one undo step; the
 // selection commands plain with a selection; "Paste" plain when the
@@ -43,5 +33,3 @@ int mnuAnimationImportBvh(graphObjDef *w);
 
 // Installs the commands of this module in the command table.
 void animCommandsInstall();
-// Tests: the hooks back to NULL.
-void animCommandsReset();

@@ -1,4 +1,4 @@
-// Entry points of modules that are not built yet.
+// The toolbox column's slots for texture projector editing.
 #include "apphooks.h"
 
 #include <string.h>

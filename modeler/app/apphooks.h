@@ -1,7 +1,6 @@
-// Slots of the shell for work of libraries not built yet: the texture
-// projector editing and the POV-Ray and RIB export windows sit in libraries
-// below the shell, which calls them plainly once they exist; until then the
-// slot stays empty and does nothing.
+// The toolbox column's way into texture projector editing (the animation
+// library): the projector mode's entry, its current kind and its four kind
+// buttons, filled by projectorShellHooksInstall.  An empty slot does nothing.
 #pragma once
 
 #include "graphobj.h"
@@ -14,10 +13,6 @@ struct appHooksDef {
   void (*projectorModeEnter)();
   int (*projectorKind)();
   graphObjCallbackFn projectorButtons[4];
-  // POV-Ray and RIB exports (rendering): the modal export windows, each
-  // doing its own export and rendering.
-  void (*povExportWindow)();
-  void (*ribExportWindow)();
 };
 
 // The one table; every slot NULL until its owner fills it.

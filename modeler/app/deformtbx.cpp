@@ -5,7 +5,6 @@
 
 #include "deformer.h"
 #include "dialog.h"
-#include "effectcmd.h"
 #include "iconart.h"
 #include "moddoc.h"
 #include "toolbox.h"
@@ -132,15 +131,4 @@ void deformersDialog()
   if (dialogOpen(&chooser, 4, 4, "Deformers", 780, 50))
     dialogModalLoop();
   dialogFreeObjs(&chooser);
-}
-
-void deformerShellHooksInstall()
-{
-  effectHooks.openBlendDeformer = openBlendDeformer;
-  effectHooks.openTwistDeformer = openTwistDeformer;
-  effectHooks.openStretchDeformer = openStretchDeformer;
-  effectHooks.openShearDeformer = openShearDeformer;
-  effectHooks.openTubeDeformer = openTubeDeformer;
-  effectHooks.openFreeDeformer = openFreeDeformer;
-  effectHooks.deformersDialog = deformersDialog;
 }

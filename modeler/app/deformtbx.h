@@ -14,9 +14,6 @@
 // built-in icons; the rc overrides are read for every table but the Tube's
 // (no entry has an rc key, so they change nothing).
 void initDeformerToolboxes();
-// Fills the six effectHooks openers (Effects > Modifiers) and the chooser
-// slot (the tools toolbox's toolModifiers); called by shellInstall.
-void deformerShellHooksInstall();
 
 // Toolbox callbacks (1).  The title entries put the highlight back on the
 // first entry; select and move switch to tool ids 106 and 107.

@@ -11,6 +11,7 @@
 #include "actlog.h"
 #include "commands.h"
 #include "csg3d.h"
+#include "deformer.h"
 #include "inputdlg.h"
 #include "mainwin.h"
 #include "massprop.h"
@@ -26,8 +27,6 @@
 #include "undo.h"
 #include "vertops.h"
 #include "zvmem.h"
-
-effectHooksDef effectHooks;
 
 // History operation of the node "Miror" puts over a baked mirror; it has no
 // name in the operation table, so the tree window prints the bare number.
@@ -347,18 +346,8 @@ int mnuEffectPhysic(graphObjDef *)
 
 // ---- deformers and patches ---------------------------------------------------
 
-static int runHook(void (*fn)())
-{
-  if (fn)
-    fn();
-  return 1;
-}
-static int deformBlend(graphObjDef *) { return runHook(effectHooks.openBlendDeformer); }
-static int deformTwist(graphObjDef *) { return runHook(effectHooks.openTwistDeformer); }
-static int deformStretch(graphObjDef *) { return runHook(effectHooks.openStretchDeformer); }
-static int deformShear(graphObjDef *) { return runHook(effectHooks.openShearDeformer); }
-static int deformTube(graphObjDef *) { return runHook(effectHooks.openTubeDeformer); }
-static int deformFree(graphObjDef *) { return runHook(effectHooks.openFreeDeformer); }
+// A menu callback running a deformer's opener.
+#define DEFORM_CMD(open) [](graphObjDef *) { return open(), 1; }
 
 // ---- open hook --------------------------------------------------------------
 
@@ -456,13 +445,14 @@ void effectCommandsInstall()
       {CMD_symmetricalRemove, mnuEffectSymmetricalRemove},
       {CMD_symmetrical, mnuEffectSymmetrical},   {CMD_physicalProperties, mnuEffectPhysic},
       {CMD_projectOnObject, mnuEffectProject},   {CMD_effectsMenuOpen, effectsMenuOpen},
-      {CMD_deformBlend, deformBlend},            {CMD_deformTwist, deformTwist},
-      {CMD_deformStretch, deformStretch},        {CMD_deformShear, deformShear},
-      {CMD_deformTube, deformTube},              {CMD_deformFree, deformFree},
+      {CMD_deformBlend, DEFORM_CMD(openBlendDeformer)},
+      {CMD_deformTwist, DEFORM_CMD(openTwistDeformer)},
+      {CMD_deformStretch, DEFORM_CMD(openStretchDeformer)},
+      {CMD_deformShear, DEFORM_CMD(openShearDeformer)},
+      {CMD_deformTube, DEFORM_CMD(openTubeDeformer)},
+      {CMD_deformFree, DEFORM_CMD(openFreeDeformer)},
       {CMD_objToPatch, objConvertToPatch},
   };
   for (const auto &e : table)
     appSetCommand(e.cmd, e.fn);
 }
-
-void effectCommandsReset() { memset(&effectHooks, 0, sizeof effectHooks); }

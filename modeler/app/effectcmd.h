@@ -7,29 +7,13 @@
 // Grid", "Decimation ..." and "Convert to patch" are carried out elsewhere;
 // the open hook only sets their states.
 //
-// "Convert to patch" is the object toolbox's objConvertToPatch.  The
-// deformers are reached through effectHooks, which the deformers' shell
-// module fills (deformtbx.h).  An empty slot does nothing.
+// "Convert to patch" is the object toolbox's objConvertToPatch; the
+// modifiers are the deformers' openers (deformer.h).
 #pragma once
 
 #include "graphobj.h"
 
 struct massPropsDef;
-
-struct effectHooksDef {
-  // Each builds a deformer of its kind on the selected objects and switches
-  // to its tool (tool id 10 when nothing is selected); Free and Tube ask for
-  // their sizes first.
-  void (*openBlendDeformer)();
-  void (*openTwistDeformer)();
-  void (*openStretchDeformer)();
-  void (*openShearDeformer)();
-  void (*openTubeDeformer)();
-  void (*openFreeDeformer)();
-  // The tools toolbox's "Deform tool": the modal deformer chooser.
-  void (*deformersDialog)();
-};
-extern effectHooksDef effectHooks;
 
 // Menu callbacks; each returns 1.  Every command works on the document's
 // selection list; the first selected object is the object of its first
@@ -100,5 +84,3 @@ char *physicalPropertiesText(const char *name, const massPropsDef *p);
 
 // Installs the commands of this module in the command table.
 void effectCommandsInstall();
-// Tests: every hook slot back to NULL.
-void effectCommandsReset();

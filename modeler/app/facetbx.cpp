@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 
+#include "facepoly.h"
 #include "facepopup.h"
 #include "facetool.h"
 #include "iconart.h"
@@ -13,9 +14,6 @@ enum { FACE_ENTRIES = 18, NEW_FACE_ENTRIES = 4, SEL_FACE_ENTRIES = 4 };
 
 // A toolbox callback running a face command.
 #define FACE_CMD(fn) [](graphObjDef *) { return fn(); }
-
-// The polygon-on-face tools, through their hook (nothing without it).
-static int faceAddPoly() { return faceToolHooks.faceAddPoly ? faceToolHooks.faceAddPoly() : 1; }
 
 // Icons come from the built-in pictures at initialisation.  ORDER FACETBX
 static toolboxEntryDef faceToolbox[] = {
@@ -101,7 +99,6 @@ static graphObjDef *smallFaceField()
 void faceShellHooksInstall()
 {
   faceToolHooks.switchToolWithCancel = switchToolWithCancel;
-  faceToolHooks.faceDel = faceDel;
   faceToolHooks.openFacePopup = openFacePopup;
   faceToolHooks.openSelFacePopup = openSelFacePopup;
   faceToolHooks.smallFaceValue = [] {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "actlog.h"
-#include "apphooks.h"
 #include "commands.h"
 #include "dxffile.h"
+#include "exportwin.h"
 #include "exportkit.h"
 #include "filesel.h"
 #include "mainwin.h"
@@ -433,15 +433,13 @@ int importHlMdl(graphObjDef *)
 
 int renderPovCommand(graphObjDef *)
 {
-  if (appHooks.povExportWindow)
-    appHooks.povExportWindow();
+  povExportWindow();
   return 1;
 }
 
 int renderRibCommand(graphObjDef *)
 {
-  if (appHooks.ribExportWindow)
-    appHooks.ribExportWindow();
+  ribExportWindow();
   return 1;
 }
 

@@ -36,7 +36,7 @@ int importObj(graphObjDef *w);
 int importHlMdl(graphObjDef *w);
 
 // The Rendering menu's "POV ..." and "Rib (BMRT) ..." items: the POV-Ray or
-// RIB export window (appHooks, filled by the renderer); 1.
+// RIB export window of the rendering library; 1.
 int renderPovCommand(graphObjDef *w);
 int renderRibCommand(graphObjDef *w);
 

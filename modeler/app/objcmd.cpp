@@ -147,7 +147,7 @@ int mnuObjectsBlob(graphObjDef *)
 int mnuObjectsHeightField(graphObjDef *)
 {
   logPrint("open heightfiled");
-  heightFieldDef *field = objCmdHooks.heightFieldEdit ? objCmdHooks.heightFieldEdit(NULL) : NULL;
+  heightFieldDef *field = heightFieldEdit(NULL);
   if (!field)
     return 1;
   // The object keeps its own copy of the field.
@@ -163,13 +163,12 @@ int mnuObjectsHeightField(graphObjDef *)
 int mnuObjectsMathSurface(graphObjDef *)
 {
   logPrint("open math surface");
-  equaSurfaceDef *surface = objCmdHooks.equaSurfaceDialog ? objCmdHooks.equaSurfaceDialog(NULL) : NULL;
+  equaSurfaceDef *surface = equaSurfaceDialog(NULL);
   if (!surface)
     return 1;
-  obj3dDef *mesh = objCmdHooks.equaSurfaceToObj3d ? objCmdHooks.equaSurfaceToObj3d(surface) : NULL;
+  obj3dDef *mesh = equaSurfaceToObj3d(surface);
   // The object keeps the mesh only.
-  if (sceneHooks.surfaceFree)
-    sceneHooks.surfaceFree(surface);
+  equaSurfaceFree(surface);
   if (!mesh)
     return 1;
   char name[64];
@@ -381,18 +380,6 @@ void objCommandsInstall()
   appSetCommand(CMD_proceduralDensity, mnuMaterialDensity);
   appSetCommand(CMD_updateUvProjectors, mnuMaterialUpdateUv);
   appSetCommand(CMD_materialsMenuOpen, materialsMenuOpen);
-  // The equation surfaces of the geometry builders: the command's window and
-  // mesh, and the scene file's copies and chunks of their records.
-  objCmdHooks.equaSurfaceDialog = equaSurfaceDialog;
-  objCmdHooks.equaSurfaceToObj3d = equaSurfaceToObj3d;
-  sceneHooks.surfaceCopy = equaSurfaceCopy;
-  sceneHooks.surfaceFree = equaSurfaceFree;
-  sceneHooks.surfaceChunkSize = equaSurfaceChunkSize;
-  sceneHooks.surfaceChunkWrite = equaSurfaceChunkWrite;
-  sceneHooks.surfaceChunkRead = equaSurfaceChunkRead;
-  // The terrain editing's window behind Objects > Height field and the tools
-  // toolbox's Edit of a height-field object.
-  objCmdHooks.heightFieldEdit = heightFieldEdit;
 }
 
 void objCommandsReset()

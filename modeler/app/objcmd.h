@@ -9,23 +9,14 @@
 // "Lath ...", "Extrude ...", "Skin ...", "Single Face ..." and "Pyramid
 // ..." (CMD_objLathe, CMD_objExtrude, CMD_objSkin, CMD_objFace,
 // CMD_objPyramid) start drawing a profile in the 2D-shape editor, whose OK
-// builds the object; the editor's state (pending object code, closed-path
-// flag) and its tools belong to the 2D-shape editing of curve editing
-// (modeler/edit), not built yet.  That module installs the five commands
-// with appSetCommand; until then the items do nothing.
+// builds the object; the object toolbox installs them (objToolboxInstall,
+// objtbx.h) with the entries that share them.
 //
-// Services of libraries that are not linked to the shell yet are reached
-// through objCmdHooks; each owner fills its slots at start-up:
-//
-//   slot group                       owner
-//   equaSurface*                     equation surfaces (geometry builders, modeler/geom;
-//                                    installed by objCommandsInstall)
-//   heightFieldEdit                  height-field editor (terrain editing, modeler/shapes;
-//                                    installed by objCommandsInstall)
-//   material*, generated*, txtProj*  materials, textures and projectors (modeler/render)
-//
-// A NULL slot makes its command do nothing beyond what it does without the
-// service (the log line; no object, no undo step).
+// The equation surfaces (modeler/geom) and the height-field editor
+// (modeler/shapes) are called directly.  The texture baking and the UV
+// projectors' rebuild of the rendering library are still reached through
+// objCmdHooks (filled by startup.cpp and objCommandsInstall); a NULL slot
+// makes its command do nothing beyond its log line.
 #pragma once
 
 #include "graphobj.h"
@@ -39,15 +30,6 @@ struct rawMaterialDef;
 struct txtProjDef;
 
 struct objCmdHooksDef {
-  // The modal height-field editor started from start (NULL: a new field);
-  // the resulting field, owned by the caller, or NULL when cancelled.
-  heightFieldDef *(*heightFieldEdit)(heightFieldDef *start);
-  // The modal "Surface Equation" window: the edited or new record (owned by
-  // the caller), NULL when cancelled.
-  equaSurfaceDef *(*equaSurfaceDialog)(equaSurfaceDef *start);
-  // The mesh sampling the surface, or NULL (with its own error box) for a bad
-  // expression; the record's steps may be corrected in place.
-  obj3dDef *(*equaSurfaceToObj3d)(equaSurfaceDef *surface);
   // Renders the material's procedural texture for the faces using it, with
   // progress (done, total).
   void (*materialGenerateTextures)(rawMaterialDef *mat, void (*progress)(int done, int total));
@@ -137,9 +119,8 @@ int materialsMenuOpen(graphObjDef *menu);
 // of the material being generated.
 void proceduralProgress(int done, int total);
 
-// Installs the commands of this module in the command table, the equation
-// surfaces' window, mesh, copy, free and chunk functions in objCmdHooks and
-// sceneHooks, and the height-field editor in objCmdHooks.
+// Installs the commands of this module in the command table and the
+// projector slots of objCmdHooks.
 void objCommandsInstall();
 // Tests: the hooks back to NULL, the kept progress bar forgotten.
 void objCommandsReset();

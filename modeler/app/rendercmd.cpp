@@ -19,6 +19,8 @@
 #include "msgdlg.h"
 #include "paths.h"
 #include "raytrace.h"
+#include "rtrace.h"
+#include "rtwin.h"
 #include "timer.h"
 #include "zvmem.h"
 
@@ -64,16 +66,13 @@ int mnuRenderingRaytracing(graphObjDef *)
   raytraceDef *job = modDoc.raytrace;
   if (!job || !raytraceJobFill(job))
     return 1;
-  job->progress = renderCmdHooks.raytraceProgressPixel;
-  if (renderCmdHooks.raytraceParamsDialog && renderCmdHooks.raytraceParamsDialog(job, &modDoc) &&
-      renderCmdHooks.raytraceRender) {
-    if (renderCmdHooks.raytraceProgressOpen)
-      renderCmdHooks.raytraceProgressOpen(job);
-    renderCmdHooks.raytraceRender(job);
-    if (renderCmdHooks.raytraceProgressClose)
-      renderCmdHooks.raytraceProgressClose(job);
-    if (renderCmdHooks.rasterWindow && job->result)
-      renderCmdHooks.rasterWindow(job->result);
+  job->progress = raytraceProgress;
+  if (raytraceParamsDialog(job, &modDoc)) {
+    raytraceProgressOpen(job);
+    raytraceRender(job);
+    raytraceProgressClose(job);
+    if (job->result)
+      rasterWindow(job->result);
   }
   // A cancelled dialog too: the copies are never kept for the next render.
   raytraceEmpty(job);
@@ -338,7 +337,6 @@ void renderCommandsInstall() { appSetCommand(CMD_raytraceWindow, mnuRenderingRay
 
 void renderCommandsReset()
 {
-  memset(&renderCmdHooks, 0, sizeof renderCmdHooks);
   started.clear();
   dropIdleReapTimer();
 }

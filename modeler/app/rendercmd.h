@@ -2,8 +2,7 @@
 // external renderers (POV-Ray, RenderMan) on an exported file.
 //
 // The ray tracer and its windows live in the rendering library
-// (modeler/render), whose install fills renderCmdHooks at start-up; without
-// them the command renders nothing.
+// (modeler/render), which the command calls.
 //
 // The renderers' command lines come from the resource keys povCommand and
 // ribCommand: printf-style formats whose one "%s" receives the exported
@@ -14,7 +13,6 @@
 #pragma once
 
 #include "graphobj.h"
-#include "renderlib.h"
 
 struct raytraceDef;
 

@@ -276,7 +276,7 @@ void modelScriptsLoadInstalled(const char *folder)
 }
 
 // At exit: the scripts, and the script icon the mode selector may still show.
-static void freeScriptsAtExit()
+void freeScriptsAtExit()
 {
   graphObjDef *selector = getModeSelectorToolbox();
   if (indicatorIcon && selector && selector->toolBar.buttons[0].icon == indicatorIcon)
@@ -309,7 +309,6 @@ void scriptHostInstall()
   scriptHostHooks.loadFolder = modelScriptsLoadInstalled;
   scriptHostHooks.count = modelScriptCount;
   scriptHostHooks.nth = modelScriptNth;
-  startupHooks.freeScripts = freeScriptsAtExit;
   paramAreaHooks.applyScriptParams = runParamScript;
   paramAreaHooks.attachScriptParamsPanel = [] { scriptParamsPanel(modDoc.paramScript, getParamArea()); };
   sceneHooks.scriptParamsDup = scriptParamsDup;

@@ -11,6 +11,7 @@
 #include "animcmd.h"
 #include "apphooks.h"
 #include "animinstall.h"
+#include "animwin.h"
 #include "bonepnl.h"
 #include "bonetbx.h"
 #include "browser.h"
@@ -66,6 +67,7 @@
 #include "scenelight.h"
 #include "scenemat.h"
 #include "scriptmenu.h"
+#include "scriptrun.h"
 #include "zvmhost.h"
 #include "services.h"
 #include "blobpnl.h"
@@ -92,7 +94,6 @@
 #include "zvmem.h"
 
 startSettingsDef startSettings;
-startupHooksDef startupHooks;
 
 // ORDER VIEWCOLOR
 static const struct {
@@ -335,8 +336,6 @@ static void renderLibraryInstall()
   editHooks.decimateMeshDialog = decimateMeshDialog;
   paramAreaHooks.materialEdit = materialEdit;
   renderHooks.showHelpPage = showHelpPage;
-  appHooks.povExportWindow = povExportWindow;
-  appHooks.ribExportWindow = ribExportWindow;
   renderHooks.renderCommandRun = renderCommandRun;
   renderHooks.builtinIcon = iconArtBuiltin;
   textureBakingInstall();
@@ -367,7 +366,6 @@ void shellInstall()
   renderLibraryInstall();
   dupShellInstall();
   curveShellHooksInstall();
-  deformerShellHooksInstall();
 }
 
 // The argument's path as seen from the folder the program started in.
@@ -393,9 +391,7 @@ int appStart(int argc, char **argv)
   recentFilesMakeAbsolute();
   startupReadSettings(rc, &startSettings);
 
-  if (!startupHooks.modesInit)
-    startupHooks.modesInit = shellModesInit;
-  startupHooks.modesInit();
+  shellModesInit();
   loadCursors(rc);
   setStartDocument();
 
@@ -409,7 +405,7 @@ int appStart(int argc, char **argv)
   shellInstall();
   renderInstall();
   modelHostInstall();
-  animInstall({&animCmdHooks.openAnimControlWindow, &startupHooks.closeAnimationWindow});
+  animInstall();
   // Splits and rebuilds of UV maps trace their work in the log folder.
   txtProjUvSetTraceFolder(reg ? (installDir + "/log").c_str() : NULL);
   buildMenus();
@@ -496,10 +492,8 @@ void appShutdown()
   dialogFreeObjs(&mainDialog);
   dialogFreeAll();
   render3dClose();
-  if (startupHooks.closeAnimationWindow)
-    startupHooks.closeAnimationWindow();
-  if (startupHooks.freeScripts)
-    startupHooks.freeScripts();
+  closeAnimControlWindow();
+  freeScriptsAtExit();
   logClose();
   rcFree(rcAppTable());
   rcSetAppTable(NULL);
@@ -518,5 +512,4 @@ void startupReset()
 {
   freeCursors();
   memset(&startSettings, 0, sizeof startSettings);
-  memset(&startupHooks, 0, sizeof startupHooks);
 }

@@ -3,11 +3,6 @@
 // document's start state, the main window, the scripts, the tip of the day,
 // the scene named on the command line, then the main loop and the ordered
 // release of everything.
-//
-// Work of other libraries is reached through startupHooks: the editing
-// modes' toolbox initialisers, the animation control window (filled by the
-// animation library's install) and the release of the loaded scripts (the
-// model scripting host).  An empty slot does nothing.
 #pragma once
 
 #include <stdint.h>
@@ -47,17 +42,8 @@ const char *viewColorKey(int i);
 // The settings start-up read; the views read their colours and pick box here.
 extern startSettingsDef startSettings;
 
-struct startupHooksDef {
-  void (*modesInit)();                      // every mode's toolbox initialiser, in order:
-                                            // shellModesInit unless a test set its own
-  void (*freeScripts)();                    // releases every loaded script
-  void (*closeAnimationWindow)();
-};
-extern startupHooksDef startupHooks;
-
 // The program's list of mode initialisers, run once at start-up before the
-// installs (through startupHooks.modesInit, which appStart sets to it when
-// empty): each editing mode hands its toolbox tables over (toolboxSetTable)
+// installs: each editing mode hands its toolbox tables over (toolboxSetTable)
 // with their rc overrides, in order.  Every mode adds its initialiser here.
 void shellModesInit();
 

@@ -10,8 +10,9 @@
 #include "actlog.h"
 #include "blob.h"
 #include "csg3d.h"
-#include "effectcmd.h"
+#include "deformtbx.h"
 #include "heightfield.h"
+#include "hfedit.h"
 #include "inputdlg.h"
 #include "mainwin.h"
 #include "miror.h"
@@ -201,8 +202,7 @@ int toolMiror(graphObjDef *) { return mirorStart(); }
 
 int toolModifiers(graphObjDef *)
 {
-  if (effectHooks.deformersDialog)
-    effectHooks.deformersDialog();
+  deformersDialog();
   return 1;
 }
 
@@ -290,7 +290,7 @@ static void editGrid(modObjDef *obj)
 
 static void editHeightField(modObjDef *obj)
 {
-  heightFieldDef *field = objCmdHooks.heightFieldEdit ? objCmdHooks.heightFieldEdit(obj->def.heightField) : NULL;
+  heightFieldDef *field = heightFieldEdit(obj->def.heightField);
   if (field) {
     selectionClear(&modDoc);
     modObjHeightField(&modDoc, field, 5.0f, obj);

@@ -49,13 +49,13 @@ int toolPolyCut(graphObjDef *w);
 int toolStick(graphObjDef *w);
 // The mirror tool (12).
 int toolMiror(graphObjDef *w);
-// The deformer chooser (effectHooks.deformersDialog): the chosen kind's
+// The deformer chooser (deformersDialog, deformtbx.h): the chosen kind's
 // opener runs, "Cancel" returns to tool id 0.
 int toolModifiers(graphObjDef *w);
 // Re-opens the construction of the first selected object by its type: the
 // primitives are rebuilt in place after their counts are asked (box, grid)
 // or at once (cylinder asks its parts, sphere), a height field goes through
-// its editor (objCmdHooks.heightFieldEdit), the shape objects open the
+// its editor (heightFieldEdit), the shape objects open the
 // 2D-shape editor on a copy of their profile (buildKind, editExisting 1,
 // editObject) and a blob the blob editor on a copy of its blob.  Other
 // types are left alone; no path records an undo step.

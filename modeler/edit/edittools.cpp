@@ -31,7 +31,6 @@ void editToolsInstall()
   viewSetToolHandler(TOOL_VIEW_PAN, TOOL_VIEW_PAN, viewPanTool);
   viewSetToolHandler(TOOL_VIEW_MOVE, TOOL_VIEW_MOVE, viewMoveTool);
   viewSetMeasureTool(measureTool);
-  viewHooks.openViewToolbox = openViewToolbox;
   // Face mode: tools 32 and 38-43 and the new face's overlay.
   faceToolsInstall();
   vtxToolsInstall();

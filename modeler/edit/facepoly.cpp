@@ -839,7 +839,6 @@ void facePolyInstall()
 {
   viewSetToolHandler(TOOL_FACE_POLY_FIRST, TOOL_FACE_POLY_LAST, facePolyTool);
   viewSetOverlay(OVERLAY_FACE_POLY, drawFacePolyOverlay);
-  faceToolHooks.faceAddPoly = faceAddPoly;
 }
 
 void facePolyReset()

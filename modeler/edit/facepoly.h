@@ -79,8 +79,7 @@ int facePolyAddCycle(listDef **list, facePolyCycleDef *cycle);
 void facePolyDropSupersets(listDef **list);
 void facePolyFreeCycle(facePolyCycleDef *cycle);
 
-// Fills the views' handler of tools 192-197, the markers' overlay and the
-// face toolbox's way into faceAddPoly.
+// Fills the views' handler of tools 192-197 and the markers' overlay.
 void facePolyInstall();
 // Tests: the tool state back to its start (an open drawing dropped).
 void facePolyReset();

@@ -167,8 +167,7 @@ int faceSelectTool(int event, int x, int y, int key, graphObjDef *view)
     if (faceSelectByKey(view, key))
       return 1;
     if (key == ZVKEY_DELETE) {
-      if (faceToolHooks.faceDel)
-        faceToolHooks.faceDel();
+      faceDel();
     }
     return 1;
   }

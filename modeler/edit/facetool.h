@@ -25,8 +25,6 @@ struct faceToolHooksDef {
   int (*switchToolWithCancel)(int toolId, int (*cancel)());
   // The face popup at the pointer (right press in tools 32 and 38-42).
   void (*openFacePopup)(graphObjDef *view, int x, int y);
-  // Deletes the selected faces (Delete in tool 32).
-  int (*faceDel)();
   // The "Small Face" panel's field: its value, and a new value shown.
   float (*smallFaceValue)();
   void (*setSmallFaceValue)(float value);
@@ -34,8 +32,6 @@ struct faceToolHooksDef {
   // projector on the selected faces and chooses the projector tool (the end
   // of faceMaterial).
   int (*addTextureProjector)();
-  // The polygon-on-face tools on the last selected face ("faceAddPoly").
-  int (*faceAddPoly)();
   // The face-selection sub-mode's popup at the pointer (right press in tools
   // 800 and 801).
   void (*openSelFacePopup)(graphObjDef *view, int x, int y);

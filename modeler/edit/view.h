@@ -86,7 +86,6 @@ struct viewHooksDef {
   void (*hideAll)();                       // the 'h' key
   void (*relayout)();                      // the 'e' key
   void (*configDialog)(graphObjDef *view); // 'o' and the configuration icon
-  void (*openViewToolbox)();               // the view-toolbox icon
   void (*setCursor)(int which);            // VIEW_CURSOR_...
   void (*infoText)(int ignored, const char *text);  // shows a text in the info area
   // Tests: the file name the 'p' key saves to (NULL: ask with the file selector).

@@ -492,8 +492,7 @@ static int viewDispatch(int event, int x, int y, int key, graphObjDef *w)
     }
     if (inBox(x, y, L + 1, T + 15 + 2, L + 15 + 1, T + 15 + 2 + 15)) {
       logPrint("draw: open view toolbox");
-      if (viewHooks.openViewToolbox)
-        viewHooks.openViewToolbox();
+      openViewToolbox();
       return 1;
     }
     if (keyPressed(ZVKEY_CTRL) || keyPressed(ZVKEY_RCTRL)) {

@@ -44,7 +44,7 @@ static void frame(graphObjDef *w, const char *title, int left, int top, int widt
 static void browseButton(graphObjDef *w, graphObjCallbackFn fn, int left, int top)
 {
   stdDialogButton(w, NULL, fn, left, top, 20, 20);
-  w->button.icon = renderHooks.builtinIcon ? renderHooks.builtinIcon("topopen.tga") : NULL;
+  w->button.icon = renderBuiltinIcon("topopen.tga");
   if (!w->button.icon)
     w->button.label = "...";
 }
@@ -98,8 +98,8 @@ static void reportFailure(const char *title)
 static void runRenderer(const char *key, const char *path)
 {
   const char *format = commandOf(key);
-  if (format && renderHooks.renderCommandRun)
-    renderHooks.renderCommandRun(format, path, 1);
+  if (format)
+    renderStartRenderer(format, path, 1);
 }
 
 // ---- POV --------------------------------------------------------------------------------

@@ -127,15 +127,10 @@ static void setFloat(graphObjDef *w, float value)
   snprintf(w->floatSpin.text, sizeof w->floatSpin.text, "%g", (double)value);
 }
 
-static rasterDef *builtinIcon(const char *file)
-{
-  return renderHooks.builtinIcon ? renderHooks.builtinIcon(file) : NULL;
-}
-
 // The procedural-texture button's picture: a texture present or none.
 static void showProceduralIcon(int present)
 {
-  rasterDef *icon = builtinIcon(present ? "proctex.tga" : "procnone.tga");
+  rasterDef *icon = renderBuiltinIcon(present ? "proctex.tga" : "procnone.tga");
   E.procedural.button.icon = icon;
   E.procedural.button.label = icon ? NULL : present ? "T" : "-";
 }
@@ -702,8 +697,7 @@ static int savePressed(graphObjDef *)
 
 static int helpPressed(graphObjDef *)
 {
-  if (renderHooks.showHelpPage)
-    renderHooks.showHelpPage("material_raw.html");
+  renderShowHelpPage("material_raw.html");
   return 1;
 }
 
@@ -828,7 +822,7 @@ static void buildDialog()
   E.name.input.changeFn = nameChanged;
   stdDialogWidget(&E.clone, GO_INPUT, 0, 0, 0, 0);
   stdDialogButton(&E.cloneButton, NULL, clonePressed, 0, 0, 0, 0);
-  E.cloneButton.button.icon = builtinIcon("matclone.tga");
+  E.cloneButton.button.icon = renderBuiltinIcon("matclone.tga");
   if (!E.cloneButton.button.icon)
     E.cloneButton.button.label = "...";
   stdDialogButton(&E.ambient, NULL, ambientPressed, 0, 0, 0, 0);

@@ -1,6 +1,7 @@
 // The shell's services that the materials, textures and rendering library
-// calls up to.  The shell fills them at start-up; a NULL slot leads to the
-// default named beside it.
+// calls up to.  The shell fills them at start-up; the library calls them
+// through the functions below, which give the default named beside each slot
+// when it is NULL.
 #pragma once
 
 struct rasterDef;
@@ -18,6 +19,11 @@ struct renderHooksDef {
   rasterDef *(*builtinIcon)(const char *file);
 };
 extern renderHooksDef renderHooks;
+
+// The slots called, with their defaults when empty.
+void renderShowHelpPage(const char *page);
+int renderStartRenderer(const char *format, const char *path, int showErrors);  // -1 when empty
+rasterDef *renderBuiltinIcon(const char *file);
 
 // Tests: every slot back to NULL.
 void renderHooksReset();

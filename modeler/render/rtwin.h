@@ -3,8 +3,7 @@
 // non-modal "Ray Tracing" progress window that shows the image growing row
 // by row with a gauge, "Stop" and "Hide"; and the modal "Raster" window that
 // shows a finished image and can save it or make it the scene's icon.  The
-// Rendering menu's command runs them in this order around raytraceRender
-// (through renderCmdHooks, filled by renderInstall).
+// Rendering menu's command runs them in this order around raytraceRender.
 //
 // Widget records are static and live for the whole run; tests read them and
 // press their buttons.

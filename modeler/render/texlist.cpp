@@ -346,8 +346,7 @@ static int onRemoveUnused(graphObjDef *)
 
 static int onHelp(graphObjDef *)
 {
-  if (renderHooks.showHelpPage)
-    renderHooks.showHelpPage("texture_list.html");
+  renderShowHelpPage("texture_list.html");
   return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "blob.h"
 #include "curve3d.h"
+#include "equa.h"
 #include "heightfield.h"
 #include "modobj.h"
 #include "shape2d.h"
@@ -142,7 +143,7 @@ csg3dDef *csg3dDup(const csg3dDef *def)
   r->heightField = def->heightField ? heightFieldCopy(def->heightField) : NULL;
   r->ctrlPointCount = 0;
   r->ctrlPoints = NULL;
-  r->surface = def->surface && h->surfaceCopy ? h->surfaceCopy(def->surface) : NULL;
+  r->surface = def->surface ? equaSurfaceCopy(def->surface) : NULL;
   r->merge = def->merge ? mergeDup(def->merge) : NULL;
   r->scriptParams = def->scriptParams && h->scriptParamsDup ? h->scriptParamsDup(def->scriptParams) : NULL;
   r->name = memStrdup(def->name);
@@ -196,8 +197,7 @@ void csg3dFree(csg3dDef *def)
   sceneFree(def->ctrlPoints);
   def->ctrlPoints = NULL;
   def->ctrlPointCount = 0;
-  if (def->surface && h->surfaceFree)
-    h->surfaceFree(def->surface);
+  equaSurfaceFree(def->surface);
   def->surface = NULL;
   csgMergeFree(def->merge);
   def->merge = NULL;

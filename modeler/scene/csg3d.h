@@ -17,6 +17,7 @@
 
 struct blobDef;
 struct curve3dDef;
+struct equaSurfaceDef;
 struct heightFieldDef;
 struct modObjDef;
 struct shape2dDef;

@@ -14,6 +14,7 @@
 #include "blobfile.h"
 #include "curve2d.h"
 #include "curve3d.h"
+#include "equa.h"
 #include "heightfield.h"
 #include "meshchunk.h"
 #include "modobj.h"
@@ -227,8 +228,8 @@ int csg3dChunkSize(modDocDef *scene, const csg3dDef *node)
     size += blobChunkSize(node->blob) + 12;
   if (node->ctrlPointCount > 0 && node->ctrlPoints)
     size += 4 + 12 * node->ctrlPointCount + 12;
-  if (node->surface && hk->surfaceChunkSize)
-    size += hk->surfaceChunkSize(node->surface) + 12;
+  if (node->surface)
+    size += equaSurfaceChunkSize(node->surface) + 12;
   if (node->mesh) {
     char **names = meshTextureNames(scene, node->mesh);
     int n = obj3dChunkSize(node->mesh, names);
@@ -268,8 +269,8 @@ int csg3dWrite(FILE *f, modDocDef *scene, const csg3dDef *node)
     ok = blobChunkWrite(f, node->blob);
   if (ok && node->ctrlPointCount > 0 && node->ctrlPoints)
     ok = ctrlPointsWrite(f, node);
-  if (ok && node->surface && hk->surfaceChunkWrite)
-    ok = hk->surfaceChunkWrite(f, node->surface);
+  if (ok && node->surface)
+    ok = equaSurfaceChunkWrite(f, node->surface);
   if (ok && node->mesh) {
     char **names = meshTextureNames(scene, node->mesh);
     ok = obj3dChunkWrite(f, node->mesh, names);
@@ -402,8 +403,8 @@ static int csg3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, csg3dDef
     return (node->heightField = heightFieldRead(f, sub)) != NULL;
   if (chunkIs(sub, "blob3d  ") && !node->blob)
     return (node->blob = blobRead(f, sub)) != NULL;
-  if (chunkIs(sub, "surfac3d") && !node->surface && hk->surfaceChunkRead)
-    return (node->surface = hk->surfaceChunkRead(f, sub)) != NULL;
+  if (chunkIs(sub, "surfac3d") && !node->surface)
+    return (node->surface = equaSurfaceChunkRead(f, sub)) != NULL;
   if (chunkIs(sub, "zvsparam") && !node->scriptParams && hk->scriptParamsChunkRead)
     return (node->scriptParams = hk->scriptParamsChunkRead(f, sub)) != NULL;
   if (chunkIs(sub, "csgpol2d") && !*poly2)

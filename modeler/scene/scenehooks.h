@@ -1,14 +1,12 @@
 // Services the scene model calls in libraries that sit above it (the script
-// host, the animation and projector editors, the shell) or that are not
-// built yet (the equation-surface records).  Each owning library installs its
-// functions here at start-up; a NULL slot means "no such service", and the
-// scene model then neither copies nor frees records of that kind (a record of
-// a kind whose owner is absent can never have been made).  Shapes, curves,
-// blobs and height fields belong to the geometry library below the scene,
-// which calls them directly.
+// host, the animation and projector editors, the shell).  Each owning library
+// installs its functions here at start-up; a NULL slot means "no such
+// service", and the scene model then neither copies nor frees records of that
+// kind (a record of a kind whose owner is absent can never have been made).
+// Shapes, curves, blobs, height fields and equation surfaces belong to the
+// geometry library below the scene, which calls them directly.
 //
 //   slot group        owner
-//   surface           equation surfaces
 //   scriptParams      model scripting host (modeler/script/host)
 //   recordFreed, meshFreed  model scripting host
 //   animNode          animation tracks (modeler/anim)
@@ -27,15 +25,12 @@
 
 struct obj3dDef;
 
-struct equaSurfaceDef;
 struct scriptParamsDef;
 struct animNodeDef;
 struct txtProjDef;
 struct textureGeneratorDef;
 
 struct sceneHooksDef {
-  equaSurfaceDef *(*surfaceCopy)(const equaSurfaceDef *s);
-  void (*surfaceFree)(equaSurfaceDef *s);
   scriptParamsDef *(*scriptParamsDup)(const scriptParamsDef *p);
   void (*scriptParamsFree)(scriptParamsDef *p);
   // Deep copy under a new name; NULL gives NULL.
@@ -47,9 +42,6 @@ struct sceneHooksDef {
   // length, the writer writes the whole chunk (1 when every byte was
   // written), the reader reads a payload whose header was read and gives a
   // new record, or NULL for a bad payload (nothing left allocated).
-  int (*surfaceChunkSize)(const equaSurfaceDef *s);
-  int (*surfaceChunkWrite)(FILE *f, const equaSurfaceDef *s);
-  equaSurfaceDef *(*surfaceChunkRead)(FILE *f, chunkHeaderDef *h);
   int (*scriptParamsChunkSize)(const scriptParamsDef *p);
   int (*scriptParamsChunkWrite)(FILE *f, const scriptParamsDef *p);
   scriptParamsDef *(*scriptParamsChunkRead)(FILE *f, chunkHeaderDef *h);

@@ -22,7 +22,7 @@ inline void animkitStart()
   modDocReset();
   sceneHooksReset();
   animReset();
-  animInstall({});
+  animInstall();
   modDoc.renderer = 32;
 }
 inline void animkitEnd()

@@ -41,7 +41,7 @@ class BoneTest : public viewTest {
     viewTest::SetUp();
     trigInit();
     animReset();
-    animInstall({});
+    animInstall();
     modDoc.renderer = 32;
     info.clear();
     refreshes = 0;

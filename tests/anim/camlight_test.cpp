@@ -32,7 +32,7 @@ class CamLightTest : public viewTest {
     viewTest::SetUp();
     trigInit();
     animReset();
-    animInstall({});
+    animInstall();
     refreshes = 0;
     infoSeen.clear();
     viewHooks.refreshAll = [] { return ++refreshes; };

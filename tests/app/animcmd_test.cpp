@@ -6,6 +6,8 @@
 #include <string>
 
 #include "animcmd.h"
+#include "animinstall.h"
+#include "animwin.h"
 #include "cmdkit.h"
 #include "curve3d.h"
 #include "meshkit.h"
@@ -14,6 +16,7 @@
 #include "sequence.h"
 #include "shape2d.h"
 #include "skeleton.h"
+#include "wingraph.h"
 #include "zvmem.h"
 
 namespace {
@@ -28,7 +31,8 @@ class AnimCmdTest : public cmdTest {
   }
   void TearDown() override
   {
-    animCommandsReset();
+    closeAnimControlWindow();
+    animReset();
     cmdTest::TearDown();
   }
 };
@@ -176,15 +180,13 @@ TEST_F(AnimCmdTest, BoneAnimationAndMorphTargetChoice)
   EXPECT_EQ("There is no object with the same number of vertices", seen.text);
 }
 
-int controlWidth;
-
 TEST_F(AnimCmdTest, AnimationWindowGetsTheMainWindowsWidth)
 {
   appkitOpenMain(800, 600);
-  controlWidth = 0;
-  animCmdHooks.openAnimControlWindow = [](int width) { controlWidth = width; };
   appCommandRun(CMD_animationWindow, NULL);
-  EXPECT_EQ(800, controlWidth);
+  windowDef *win = windowDefOf(animControlDialog()->windowKey);
+  ASSERT_NE(nullptr, win);
+  EXPECT_EQ(800, win->width);
 }
 
 const char *bvhText =

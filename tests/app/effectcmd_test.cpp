@@ -10,6 +10,7 @@
 #include "../toolkit/stddlgkit.h"
 #include "appkit.h"
 #include "csg3d.h"
+#include "deformer.h"
 #include "editcmd.h"
 #include "effectcmd.h"
 #include "headless.h"
@@ -34,7 +35,6 @@ class EffectTest : public appTest {
   {
     undoClear();
     clipboardFree();
-    effectCommandsReset();
     appTest::TearDown();
   }
   // A new object of the type, the only selection.
@@ -504,24 +504,41 @@ TEST_F(EffectTest, ProjectedObjectTakesTheBoundsOfWhereItWent)
   }
 }
 
-int hookCalls[6];
-template <int N> void countCall() { hookCalls[N]++; }
-
 TEST_F(EffectTest, ModifierAndPatchItemsReachTheirModesAndEmptySelectionsDoNothing)
 {
-  effectHooks.openBlendDeformer = countCall<0>;
-  effectHooks.openTwistDeformer = countCall<1>;
-  effectHooks.openStretchDeformer = countCall<2>;
-  effectHooks.openShearDeformer = countCall<3>;
-  effectHooks.openTubeDeformer = countCall<4>;
-  effectHooks.openFreeDeformer = countCall<5>;
-  memset(hookCalls, 0, sizeof hookCalls);
+  // Without a selection each modifier returns to the tools toolbox.
   graphObjDef *p = mainPopup(POPUP_MODIFIERS);
   for (int i = 0; i < 6; i++) {
+    modDoc.toolId = TOOL_OBJ_SELECT;
     EXPECT_EQ(1, p->menu.items[i].callback(p));
-    for (int k = 0; k < 6; k++)
-      EXPECT_EQ(k <= i ? 1 : 0, hookCalls[k]) << "item " << i << " hook " << k;
+    EXPECT_EQ(TOOL_TOOLS, modDoc.toolId) << "item " << i;
   }
+  // With an object each opens its deformer (Tube and Free after their sizes).
+  uikitOpen(&dlg, "main", 320, 240);
+  add(CSG3D_MESH, "box");
+  selectAll();
+  const struct {
+    int tool;
+    std::function<void()> answer;
+  } kinds[] = {
+      {TOOL_BLEND, NULL},
+      {TOOL_TWIST, NULL},
+      {TOOL_STRETCH, NULL},
+      {TOOL_SHEAR, NULL},
+      {TOOL_TUBE, [] { stddlgClickButton("Ok"); }},
+      {TOOL_FREE_DEFORM, [] { stddlgClickButton("Ok"); }},
+  };
+  for (int i = 0; i < 6; i++) {
+    SCOPED_TRACE(i);
+    if (kinds[i].answer)
+      uikitIdleSteps({kinds[i].answer});
+    EXPECT_EQ(1, p->menu.items[i].callback(p));
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(kinds[i].tool, modDoc.toolId);
+    EXPECT_TRUE(deformerOpen());
+    deformerGiveUp();
+  }
+  selectionClear(&modDoc);
   // "Convert to patch" without a selection: back to tool 0.
   graphObjDef *m = mainMenu(MENU_EFFECTS);
   modDoc.toolId = TOOL_TOOLS;

@@ -63,7 +63,6 @@ void pressOperation(int op)
 TEST_F(HeightFieldWiredTest, ObjectsHeightFieldBuildsTheObject)
 {
   ASSERT_EQ(1, startStaged("hfeditwired"));
-  ASSERT_EQ(heightFieldEdit, objCmdHooks.heightFieldEdit);
   ASSERT_TRUE(paletteEditHook);
   heightFieldSeedHook = [] { return 99; };
   rasterRandomFixSeed(3);

@@ -13,6 +13,7 @@
 #include "../toolkit/stddlgkit.h"
 #include "actlog.h"
 #include "appkit.h"
+#include "exportwin.h"
 #include "filecmd.h"
 #include "impexpcmd.h"
 #include "meshkit.h"
@@ -427,16 +428,19 @@ TEST_F(ImpExpTest, ListReadersWithoutNamesNameObjectsByFileNameAndNumber)
 
 TEST_F(ImpExpTest, RendererItemsOpenTheirExportWindows)
 {
-  static int pov, rib;
-  pov = rib = 0;
-  EXPECT_EQ(1, appCommandRun(CMD_renderPovCommand, NULL));  // no renderer: nothing
-  appHooks.povExportWindow = [] { pov++; };
-  appHooks.ribExportWindow = [] { rib++; };
+  static std::vector<std::string> titles;
+  titles.clear();
+  auto cancel = [] {
+    titles.push_back(headlessWindowTitle(stddlgTop()->windowKey));
+    stddlgClickButton("Cancel");
+  };
+  uikitIdleSteps({cancel, cancel, cancel});
   EXPECT_EQ(1, appCommandRun(CMD_renderPovCommand, NULL));
   EXPECT_EQ(1, appCommandRun(CMD_renderRibCommand, NULL));
   EXPECT_EQ(1, appCommandRun(CMD_renderRibCommand, NULL));
-  EXPECT_EQ(1, pov);
-  EXPECT_EQ(2, rib);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ((std::vector<std::string>{"POV", "RIB export", "RIB export"}), titles);
+  exportWindowsReset();
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 
 #include "cmdkit.h"
 #include "blob.h"
+#include "button.h"
 #include "csg3d.h"
 #include "heightfield.h"
+#include "hfedit.h"
 #include "material.h"
 #include "meshkit.h"
 #include "modprim.h"
@@ -185,45 +187,42 @@ TEST_F(ObjCmdTest, BlobStartsANewBlobInTheBlobTools)
   modDoc.blob = NULL;
 }
 
-int fieldAsked;
-int fieldCancelled;
-heightFieldDef *fakeFieldEdit(heightFieldDef *start)
+// Idle step: presses an operation of the height-field editor.
+void pressFieldOperation(int op)
 {
-  EXPECT_EQ(nullptr, start);
-  fieldAsked++;
-  if (fieldCancelled)
-    return NULL;
-  heightFieldDef *f = heightFieldNew(3, 3);
-  f->heights[4] = 2.0f;
-  return f;
+  int x, y, w, h;
+  ASSERT_TRUE(toolBarButtonRect(&heightFieldEditWidgets.operations, op, &x, &y, &w, &h));
+  harnessClick(uikitKeyOf(&heightFieldEditWidgets.ok), x + w / 2, y + h / 2);
 }
 
 TEST_F(ObjCmdTest, HeightFieldBecomesAnObjectWithAnUndoStep)
 {
-  objCmdHooks.heightFieldEdit = fakeFieldEdit;
-  fieldAsked = 0;
-  fieldCancelled = 1;
+  uikitIdleSteps({[] { uikitClickObj(&heightFieldEditWidgets.cancel); }});
   mnuObjectsHeightField(NULL);
-  EXPECT_EQ(1, fieldAsked);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
   EXPECT_EQ(0, listCount(modDoc.objects));
   EXPECT_EQ(0, modDoc.undoCount);
   EXPECT_TRUE(logHas("open heightfiled"));
 
   // The edited field is freed (a leak would fail the test); the object
   // keeps its copy.
-  fieldCancelled = 0;
   modDoc.toolId = 5;
+  uikitIdleSteps({[] { pressFieldOperation(HF_OP_NEW); },
+                  [] { stddlgClickButton("Ok"); },  // 64 x 64
+                  [] { uikitClickObj(&heightFieldEditWidgets.ok); }});
   mnuObjectsHeightField(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
   ASSERT_EQ(1, listCount(modDoc.objects));
   modObjDef *made = firstObject();
   EXPECT_EQ(CSG3D_HEIGHT_FIELD, made->def.type);
   ASSERT_NE(nullptr, made->def.heightField);
-  EXPECT_EQ(2.0f, made->def.heightField->heights[4]);
+  EXPECT_EQ(64, made->def.heightField->width);
   EXPECT_EQ(0, modDoc.toolId);
   ASSERT_EQ(1, modDoc.undoCount);
   EXPECT_STREQ("Add hieghfield", lastUndo().message);
   undoBack(1);
   EXPECT_EQ(0, listCount(modDoc.objects));
+  heightFieldEditReset();
 }
 
 // Idle step: the "Surface Equation" window gets the expression, then "Ok".

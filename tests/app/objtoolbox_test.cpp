@@ -739,7 +739,6 @@ TEST_F(ObjToolboxTest, EditReopensEachTypeOfObject)
   modObjDef *field = modObjHeightField(&modDoc, small, 5, NULL);
   heightFieldFree(small);
   ASSERT_TRUE(field);
-  ASSERT_EQ(heightFieldEdit, objCmdHooks.heightFieldEdit);
   int faces = field->mesh.nbFaces;
   show(TOOL_OBJ_PIVOT);
   select({field});

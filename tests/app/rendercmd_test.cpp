@@ -26,6 +26,7 @@
 #include "preview.h"
 #include "raytrace.h"
 #include "rendercmd.h"
+#include "renderlib.h"
 #include "rtrace.h"
 #include "rtwin.h"
 #include "scenelight.h"
@@ -40,6 +41,7 @@ class RenderCmdTest : public cmdTest {
   void TearDown() override
   {
     renderCommandsReset();
+    renderReset();
     raytraceFree(modDoc.raytrace);
     modDoc.raytrace = NULL;
     cmdTest::TearDown();
@@ -163,18 +165,29 @@ TEST_F(RenderCmdTest, FailuresAreReportedOnlyWhenAsked)
 
 // ---- Ray Tracing ----
 
+// What the parameter window found in the job, and the window shown after.
 struct traceSeenDef {
-  int nbMeshes, nbLights, rendered, shown, opened, closed;
+  int nbMeshes, nbLights;
   int (*progress)(raytraceDef *);
-  int answer;
+  std::string shown;
 };
 traceSeenDef traced;
 
-int fakePixel(raytraceDef *) { return 1; }
-
+// Cancelled, the parameter window renders nothing; accepted (a camera makes
+// Ok possible), the image of its size (the last image's, 16 x 12) is traced
+// and shown.  Either way the job gave the tracer the visible meshes and the
+// lights, and is emptied after.
 TEST_F(RenderCmdTest, RayTracingTracesTheVisibleMeshesAndEmptiesTheJob)
 {
   modDoc.raytrace = raytraceNew(&modDoc.viewCamera);
+  rasterFree(modDoc.raytrace->result);
+  modDoc.raytrace->result = rasterNew(16, 12, 0);
+  cameraDef *cam = cameraNew();
+  cam->name = memStrdup("Camera00");
+  cam->position.z = 10;
+  cam->up.y = 1;
+  cam->fov = 60;
+  listAppend(&modDoc.cameras, cam);
   modObjNew(&modDoc, CSG3D_MESH, "a", meshkitCube());
   modObjDef *hidden = modObjNew(&modDoc, CSG3D_MESH, "b", meshkitCube());
   modObjNew(&modDoc, CSG3D_MESH, "c", meshkitTetra());
@@ -184,39 +197,37 @@ TEST_F(RenderCmdTest, RayTracingTracesTheVisibleMeshesAndEmptiesTheJob)
     l->pos.x = (float)i;
     listAppend(&modDoc.lights, l);
   }
-  renderCmdHooks.raytraceParamsDialog = [](raytraceDef *job, modDocDef *doc) {
-    EXPECT_EQ(&modDoc, doc);
-    traced.nbMeshes = job->nbMeshes;
-    traced.nbLights = job->nbLights;
-    traced.progress = job->progress;
-    // The meshes in object-list order (newest first): the tetrahedron, then "a".
-    EXPECT_EQ(4, job->meshes[0]->nbFaces);
-    EXPECT_EQ(6, job->meshes[1]->nbFaces);
-    EXPECT_EQ(1.0f, job->lights[1].pos.x);
-    return traced.answer;
-  };
-  renderCmdHooks.raytraceProgressOpen = [](raytraceDef *) { traced.opened++; };
-  renderCmdHooks.raytraceRender = [](raytraceDef *) { traced.rendered++; };
-  renderCmdHooks.raytraceProgressClose = [](raytraceDef *) { traced.closed++; };
-  renderCmdHooks.raytraceProgressPixel = fakePixel;
-  renderCmdHooks.rasterWindow = [](rasterDef *r) {
-    EXPECT_EQ(modDoc.raytrace->result, r);
-    traced.shown++;
-  };
   renderCommandsInstall();
   for (int answer : {0, 1}) {
     SCOPED_TRACE(answer);
     traced = traceSeenDef{};
-    traced.answer = answer;
+    std::vector<std::function<void()>> steps = {[answer] {
+      raytraceDef *job = modDoc.raytrace;
+      traced.nbMeshes = job->nbMeshes;
+      traced.nbLights = job->nbLights;
+      traced.progress = job->progress;
+      // The meshes in object-list order (newest first): the tetrahedron, then "a".
+      EXPECT_EQ(4, job->meshes[0]->nbFaces);
+      EXPECT_EQ(6, job->meshes[1]->nbFaces);
+      EXPECT_EQ(1.0f, job->lights[1].pos.x);
+      stddlgClickButton(answer ? "Ok" : "Cancel");
+    }};
+    if (answer)
+      steps.push_back([] {
+        traced.shown = headlessWindowTitle(uikitKeyOf(&rasterWindowWidgets.ok));
+        uikitClickObj(&rasterWindowWidgets.ok);
+      });
+    uikitIdleSteps(steps);
     EXPECT_EQ(1, appCommandRun(CMD_raytraceWindow, NULL));
+    EXPECT_EQ(0, uikitIdleStepsLeft());
     EXPECT_EQ(2, traced.nbMeshes);
     EXPECT_EQ(2, traced.nbLights);
-    EXPECT_EQ(fakePixel, traced.progress);
-    EXPECT_EQ(answer, traced.opened);
-    EXPECT_EQ(answer, traced.rendered);
-    EXPECT_EQ(answer, traced.closed);
-    EXPECT_EQ(answer, traced.shown);
+    EXPECT_EQ(raytraceProgress, traced.progress);
+    EXPECT_EQ(answer ? "Raster" : "", traced.shown);
     raytraceDef *job = modDoc.raytrace;
+    ASSERT_NE(nullptr, job->result);
+    EXPECT_EQ(16, job->result->width);
+    EXPECT_EQ(12, job->result->height);
     EXPECT_EQ(0, job->nbMeshes);
     EXPECT_EQ(nullptr, job->meshes);
     EXPECT_EQ(0, job->nbLights);

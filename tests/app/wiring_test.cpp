@@ -2,20 +2,25 @@
 // of every hook table, the views' tool handlers and overlays and the
 // toolbox tables is walked.  A slot the program leaves empty must be on the
 // list of slots waiting for a feature not built yet, and a slot on that list
-// must be empty: the list only shrinks.
+// must be empty: the list only shrinks.  Every filled hook slot must hold a
+// function of a library above its table's own (or beside it), found through
+// the link map of this program.
+#include <link.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../toolkit/stddlgkit.h"
-#include "animcmd.h"
 #include "appkit.h"
 #include "bonecmd.h"
 #include "cmdkit.h"
@@ -24,7 +29,6 @@
 #include "editcmd.h"
 #include "edgetool.h"
 #include "facetool.h"
-#include "effectcmd.h"
 #include "filecmd.h"
 #include "helpgen.h"
 #include "modops.h"
@@ -35,6 +39,7 @@
 #include "palette.h"
 #include "paths.h"
 #include "projector.h"
+#include "render3d.h"
 #include "rendercmd.h"
 #include "renderhooks.h"
 #include "scenefile.h"
@@ -46,6 +51,7 @@
 #include "toolid.h"
 #include "txtproj.h"
 #include "view.h"
+#include "viewpopup.h"
 #include "vtxtools.h"
 #include "zvmem.h"
 
@@ -257,25 +263,15 @@ const char *const buttonNames[] = {"0", "1", "2", "3"};
 
 constexpr slotRowDef appSlots[] = {
     SLOT(appHooksDef, projectorModeEnter), SLOT(appHooksDef, projectorKind),
-    ROW(appHooksDef, projectorButtons, 4, buttonNames), SLOT(appHooksDef, povExportWindow),
-    SLOT(appHooksDef, ribExportWindow),
-};
-constexpr slotRowDef startupSlots[] = {
-    SLOT(startupHooksDef, modesInit), SLOT(startupHooksDef, freeScripts),
-    SLOT(startupHooksDef, closeAnimationWindow),
+    ROW(appHooksDef, projectorButtons, 4, buttonNames),
 };
 constexpr slotRowDef sceneSlots[] = {
-    SLOT(sceneHooksDef, surfaceCopy),
-    SLOT(sceneHooksDef, surfaceFree),
     SLOT(sceneHooksDef, scriptParamsDup),
     SLOT(sceneHooksDef, scriptParamsFree),
     SLOT(sceneHooksDef, animNodeCopy),
     SLOT(sceneHooksDef, animNodeFree),
     SLOT(sceneHooksDef, txtProjDup),
     SLOT(sceneHooksDef, txtProjFree),
-    SLOT(sceneHooksDef, surfaceChunkSize),
-    SLOT(sceneHooksDef, surfaceChunkWrite),
-    SLOT(sceneHooksDef, surfaceChunkRead),
     SLOT(sceneHooksDef, scriptParamsChunkSize),
     SLOT(sceneHooksDef, scriptParamsChunkWrite),
     SLOT(sceneHooksDef, scriptParamsChunkRead),
@@ -299,7 +295,7 @@ constexpr slotRowDef sceneSlots[] = {
 };
 constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, refreshAll),      SLOT(viewHooksDef, hideAll),   SLOT(viewHooksDef, relayout),
-    SLOT(viewHooksDef, configDialog),    SLOT(viewHooksDef, openViewToolbox), SLOT(viewHooksDef, setCursor),
+    SLOT(viewHooksDef, configDialog),    SLOT(viewHooksDef, setCursor),
     SLOT(viewHooksDef, infoText),        SLOT(viewHooksDef, saveName),
     SLOT(viewHooksDef, rebuildToolboxes), SLOT(viewHooksDef, undoRecord), SLOT(viewHooksDef, undoDropLast),
     SLOT(viewHooksDef, refreshViews),
@@ -308,20 +304,18 @@ constexpr slotRowDef viewSlots[] = {
 };
 constexpr slotRowDef faceToolSlots[] = {
     SLOT(faceToolHooksDef, switchToolWithCancel), SLOT(faceToolHooksDef, openFacePopup),
-    SLOT(faceToolHooksDef, faceDel),              SLOT(faceToolHooksDef, smallFaceValue),
+    SLOT(faceToolHooksDef, smallFaceValue),
     SLOT(faceToolHooksDef, setSmallFaceValue),    SLOT(faceToolHooksDef, addTextureProjector),
-    SLOT(faceToolHooksDef, faceAddPoly),          SLOT(faceToolHooksDef, openSelFacePopup),
+    SLOT(faceToolHooksDef, openSelFacePopup),
     SLOT(faceToolHooksDef, selFaceAccept),        SLOT(faceToolHooksDef, selFaceCancel),
 };
 constexpr slotRowDef edgeToolSlots[] = {
     SLOT(edgeToolHooksDef, switchToolWithCancel), SLOT(edgeToolHooksDef, bevelPercent),
     SLOT(edgeToolHooksDef, setBevelPercent),
 };
-constexpr slotRowDef animCmdSlots[] = {SLOT(animCmdHooksDef, openAnimControlWindow)};
 constexpr slotRowDef dupSlots[] = {SLOT(dupHooksDef, duplicateObjectsWindow)};
 constexpr slotRowDef objCmdSlots[] = {
-    SLOT(objCmdHooksDef, heightFieldEdit),          SLOT(objCmdHooksDef, equaSurfaceDialog),
-    SLOT(objCmdHooksDef, equaSurfaceToObj3d),       SLOT(objCmdHooksDef, materialGenerateTextures),
+    SLOT(objCmdHooksDef, materialGenerateTextures),
     SLOT(objCmdHooksDef, generatedTexturesPurge),   SLOT(objCmdHooksDef, txtProjKind),
     SLOT(objCmdHooksDef, txtProjUvCounts),          SLOT(objCmdHooksDef, txtProjUvRecompute),
 };
@@ -336,11 +330,6 @@ constexpr slotRowDef scriptHostSlots[] = {
     SLOT(scriptHostHooksDef, load),       SLOT(scriptHostHooksDef, runMain), SLOT(scriptHostHooksDef, debug),
     SLOT(scriptHostHooksDef, edit),       SLOT(scriptHostHooksDef, loadFolder), SLOT(scriptHostHooksDef, count),
     SLOT(scriptHostHooksDef, nth),
-};
-constexpr slotRowDef renderCmdSlots[] = {
-    SLOT(renderCmdHooksDef, raytraceParamsDialog),  SLOT(renderCmdHooksDef, raytraceProgressOpen),
-    SLOT(renderCmdHooksDef, raytraceRender),        SLOT(renderCmdHooksDef, raytraceProgressClose),
-    SLOT(renderCmdHooksDef, raytraceProgressPixel), SLOT(renderCmdHooksDef, rasterWindow),
 };
 constexpr slotRowDef editSlots[] = {
     SLOT(editHooksDef, curve2dPtDel),       SLOT(editHooksDef, curve2dDel),       SLOT(editHooksDef, curve3dPtDel),
@@ -368,12 +357,6 @@ constexpr slotRowDef texGenSlots[] = {
 };
 constexpr slotRowDef boneShellSlots[] = {SLOT(boneShellHooksDef, freeKeyPosePanels),
                                          SLOT(boneShellHooksDef, firstView)};
-constexpr slotRowDef effectSlots[] = {
-    SLOT(effectHooksDef, openBlendDeformer), SLOT(effectHooksDef, openTwistDeformer),
-    SLOT(effectHooksDef, openStretchDeformer), SLOT(effectHooksDef, openShearDeformer),
-    SLOT(effectHooksDef, openTubeDeformer),  SLOT(effectHooksDef, openFreeDeformer),
-    SLOT(effectHooksDef, deformersDialog),
-};
 constexpr slotRowDef projectorSlots[] = {
     SLOT(projectorHooksDef, txtProjNew),          SLOT(projectorHooksDef, txtProjUvBuild),
     SLOT(projectorHooksDef, txtProjUvToFaces),    SLOT(projectorHooksDef, textureListWindow),
@@ -410,42 +393,71 @@ constexpr size_t listedSize(const slotRowDef (&rows)[n])
 #define EVERY_SLOT_LISTED(type, rows) \
   static_assert(sizeof(type) == listedSize(rows), #type " has a slot the wiring check does not list")
 EVERY_SLOT_LISTED(appHooksDef, appSlots);
-EVERY_SLOT_LISTED(startupHooksDef, startupSlots);
 EVERY_SLOT_LISTED(sceneHooksDef, sceneSlots);
 EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
 EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
 EVERY_SLOT_LISTED(edgeToolHooksDef, edgeToolSlots);
-EVERY_SLOT_LISTED(animCmdHooksDef, animCmdSlots);
 EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
 EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
 EVERY_SLOT_LISTED(scriptHostHooksDef, scriptHostSlots);
-EVERY_SLOT_LISTED(renderCmdHooksDef, renderCmdSlots);
 EVERY_SLOT_LISTED(editHooksDef, editSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
 EVERY_SLOT_LISTED(vtxHooksDef, vtxSlots);
 EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
-EVERY_SLOT_LISTED(effectHooksDef, effectSlots);
 EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
 EVERY_SLOT_LISTED(texGenHooksDef, texGenSlots);
 EVERY_SLOT_LISTED(projectorHooksDef, projectorSlots);
 
-// The slots after start-up: name -> filled.
-typedef std::map<std::string, bool> slotMapDef;
+// The hook tables: name, record and rows.
+struct hookTableDef {
+  const char *name;
+  const void *record;
+  const slotRowDef *rows;
+  size_t rowCount;
+};
+#define TABLE(var, rows) {#var, &var, rows, sizeof rows / sizeof *rows}
+const hookTableDef hookTables[] = {
+    TABLE(appHooks, appSlots),
+    TABLE(sceneHooks, sceneSlots),
+    TABLE(viewHooks, viewSlots),
+    TABLE(faceToolHooks, faceToolSlots),
+    TABLE(edgeToolHooks, edgeToolSlots),
+    TABLE(dupHooks, dupSlots),
+    TABLE(objCmdHooks, objCmdSlots),
+    TABLE(helpGenHooks, helpGenSlots),
+    TABLE(scriptHostHooks, scriptHostSlots),
+    TABLE(editHooks, editSlots),
+    TABLE(objToolHooks, objToolSlots),
+    TABLE(vtxHooks, vtxSlots),
+    TABLE(boneShellHooks, boneShellSlots),
+    TABLE(renderHooks, renderSlots),
+    TABLE(texGenHooks, texGenSlots),
+    TABLE(paramAreaHooks, paramAreaSlots),
+    TABLE(projectorHooks, projectorSlots),
+};
 
-template <size_t n>
-void addTable(slotMapDef *out, const char *table, const void *record, const slotRowDef (&rows)[n])
+// Every slot of a table: its name ("table.slot", "table.row[NAME]") and
+// what it holds.
+std::vector<std::pair<std::string, const void *>> tableSlots(const hookTableDef &t)
 {
-  for (const slotRowDef &r : rows)
+  std::vector<std::pair<std::string, const void *>> out;
+  for (size_t k = 0; k < t.rowCount; k++) {
+    const slotRowDef &r = t.rows[k];
     for (int i = 0; i < r.count; i++) {
       const void *value;
-      memcpy(&value, (const char *)record + r.offset + i * sizeof(void *), sizeof value);
-      std::string name = std::string(table) + "." + r.name;
+      memcpy(&value, (const char *)t.record + r.offset + i * sizeof(void *), sizeof value);
+      std::string name = std::string(t.name) + "." + r.name;
       if (r.names)
         name += std::string("[") + r.names[i] + "]";
-      (*out)[name] = value != NULL;
+      out.push_back({name, value});
     }
+  }
+  return out;
 }
+
+// The slots after start-up: name -> filled.
+typedef std::map<std::string, bool> slotMapDef;
 
 // A tool id's name: its own, else the nearest named id below plus the step.
 std::string toolName(int id)
@@ -479,27 +491,9 @@ std::vector<int> dispatchedIds()
 slotMapDef programSlots()
 {
   slotMapDef slots;
-  addTable(&slots, "appHooks", &appHooks, appSlots);
-  addTable(&slots, "startupHooks", &startupHooks, startupSlots);
-  addTable(&slots, "sceneHooks", &sceneHooks, sceneSlots);
-  addTable(&slots, "viewHooks", &viewHooks, viewSlots);
-  addTable(&slots, "faceToolHooks", &faceToolHooks, faceToolSlots);
-  addTable(&slots, "edgeToolHooks", &edgeToolHooks, edgeToolSlots);
-  addTable(&slots, "animCmdHooks", &animCmdHooks, animCmdSlots);
-  addTable(&slots, "dupHooks", &dupHooks, dupSlots);
-  addTable(&slots, "objCmdHooks", &objCmdHooks, objCmdSlots);
-  addTable(&slots, "helpGenHooks", &helpGenHooks, helpGenSlots);
-  addTable(&slots, "scriptHostHooks", &scriptHostHooks, scriptHostSlots);
-  addTable(&slots, "renderCmdHooks", &renderCmdHooks, renderCmdSlots);
-  addTable(&slots, "editHooks", &editHooks, editSlots);
-  addTable(&slots, "objToolHooks", &objToolHooks, objToolSlots);
-  addTable(&slots, "vtxHooks", &vtxHooks, vtxSlots);
-  addTable(&slots, "boneShellHooks", &boneShellHooks, boneShellSlots);
-  addTable(&slots, "effectHooks", &effectHooks, effectSlots);
-  addTable(&slots, "renderHooks", &renderHooks, renderSlots);
-  addTable(&slots, "texGenHooks", &texGenHooks, texGenSlots);
-  addTable(&slots, "paramAreaHooks", &paramAreaHooks, paramAreaSlots);
-  addTable(&slots, "projectorHooks", &projectorHooks, projectorSlots);
+  for (const hookTableDef &t : hookTables)
+    for (const auto &slot : tableSlots(t))
+      slots[slot.first] = slot.second != NULL;
   for (int id : dispatchedIds())
     slots["tool " + toolName(id)] = viewToolHandlerOf(id) != NULL;
   slots["view uvEvent"] = viewUvEventOf() != NULL;
@@ -624,6 +618,213 @@ TEST_F(WiringTest, TheProgramFillsEverySlotButThoseWaitingForAFeature)
   EXPECT_TRUE(slots["viewHooks.refreshAll"]);
   EXPECT_TRUE(slots["sceneHooks.refreshAll"]);
 
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+// ---- every filled slot carries a call up ----------------------------------------------------
+
+// The libraries from the bottom up, as CMake links them.  Libraries of one
+// rank sit beside each other: a hook may carry a call from one to another.
+const struct {
+  const char *name;
+  int rank;
+} libraryRanks[] = {
+    {"zvgui_base", 0}, {"zvgui_platform", 1}, {"zvgui_toolkit", 2}, {"zv_core", 3},
+    {"zv_script", 3},  {"zv_geom", 4},        {"zv_scene", 5},      {"zv_edit", 6},
+    {"zv_shapes", 7},  {"zv_anim", 7},        {"zv_render", 7},     {"zv_scripthost", 8},
+    {"zv_app", 9},
+};
+
+int libraryRank(const std::string &library)
+{
+  for (const auto &l : libraryRanks)
+    if (library == l.name)
+      return l.rank;
+  return -1;
+}
+
+// Why a slot of a table defined in tableLibrary may not hold what
+// targetLibrary defines; empty when it may (the target lies above, or
+// beside).
+std::string layerFault(const std::string &tableLibrary, const std::string &targetLibrary)
+{
+  int table = libraryRank(tableLibrary), target = libraryRank(targetLibrary);
+  if (table < 0 || target < 0)
+    return "code of no library of the program (" + targetLibrary + ")";
+  if (targetLibrary == tableLibrary)
+    return "a function of its own library " + targetLibrary + ": call it directly";
+  if (target < table)
+    return "a function of " + targetLibrary + ", below " + tableLibrary + ": call it directly";
+  return "";
+}
+
+TEST(WiringLayers, AHookCarriesACallUpOrSidewaysOnly)
+{
+  const struct {
+    const char *table, *target;
+    bool allowed;
+  } cases[] = {
+      {"zv_scene", "zv_app", true},       {"zv_edit", "zv_anim", true},
+      {"zv_anim", "zv_render", true},     {"zv_render", "zv_scripthost", true},
+      {"zv_edit", "zv_edit", false},      {"zv_scene", "zv_geom", false},
+      {"zv_app", "zv_render", false},     {"zv_render", "zv_edit", false},
+      {"zv_anim", "zv_core", false},      {"zv_scene", "test_app", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(c.allowed, layerFault(c.table, c.target).empty()) << c.table << " <- " << c.target;
+}
+
+// An address range of this program and the library that brought it in.
+struct linkedRangeDef {
+  uintptr_t start, end;
+  std::string library;
+};
+
+// The code and data each library brought into this program, from the link
+// map the build writes beside it ("<program>.map"); empty without one.
+std::vector<linkedRangeDef> linkedRanges()
+{
+  std::vector<linkedRangeDef> out;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0)
+    return out;
+  exe[n] = 0;
+  std::ifstream map(std::string(exe) + ".map");
+  // The map gives link addresses; the program may be loaded elsewhere.
+  uintptr_t bias = 0;
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *data) {
+        *(uintptr_t *)data = info->dlpi_addr;
+        return 1;  // the first object is the program
+      },
+      &bias);
+  std::string line;
+  bool inMemoryMap = false;
+  while (std::getline(map, line)) {
+    // Before the memory map come the discarded sections, at no address.
+    if (!inMemoryMap) {
+      inMemoryMap = line.rfind("Linker script and memory map", 0) == 0;
+      continue;
+    }
+    // " .text  0x<address>  0x<size>  [<folder>/]lib<name>.a(<object>)"; a
+    // long section name stands on the line before.
+    size_t member = line.find(".a(");
+    size_t path = member == std::string::npos ? member : line.rfind(' ', member);
+    if (path == std::string::npos)
+      continue;
+    size_t slash = line.rfind('/', member);
+    size_t file = slash != std::string::npos && slash > path ? slash + 1 : path + 1;
+    size_t hex = line.find("0x");
+    unsigned long long start, size;
+    if (line.compare(file, 3, "lib") != 0 || hex > path ||
+        sscanf(line.c_str() + hex, "%llx %llx", &start, &size) != 2 || !start || !size)
+      continue;
+    out.push_back({bias + (uintptr_t)start, bias + (uintptr_t)(start + size), line.substr(file + 3, member - file - 3)});
+  }
+  return out;
+}
+
+// The library that defines what p points at ("test_app" for the test's own).
+std::string libraryOf(const std::vector<linkedRangeDef> &ranges, const void *p)
+{
+  for (const linkedRangeDef &r : ranges)
+    if ((uintptr_t)p >= r.start && (uintptr_t)p < r.end)
+      return r.library;
+  return "test_app";
+}
+
+// Every filled hook slot that holds a function (or datum) of its own
+// table's library or of one below: "table.slot (library) holds ...".
+std::vector<std::string> slotsNotGoingUp()
+{
+  std::vector<linkedRangeDef> ranges = linkedRanges();
+  if (ranges.empty())
+    return {"no link map beside the test program: the build writes it (tests/CMakeLists.txt)"};
+  std::vector<std::string> faults;
+  for (const hookTableDef &t : hookTables) {
+    std::string tableLibrary = libraryOf(ranges, t.record);
+    for (const auto &slot : tableSlots(t)) {
+      std::string why = slot.second ? layerFault(tableLibrary, libraryOf(ranges, slot.second)) : "";
+      if (!why.empty())
+        faults.push_back(slot.first + " (" + tableLibrary + ") holds " + why);
+    }
+  }
+  return faults;
+}
+
+// Slots still filled from their own table's library or one below, each to
+// become a plain call; the list only shrinks.  A row is named without its
+// index.
+const std::set<std::string> slotsBecomingCalls = {
+    // The toolbox column's way into projector editing.
+    "appHooks.projectorModeEnter", "appHooks.projectorKind", "appHooks.projectorButtons",
+    // Texture baking and UV projectors behind the Materials menu.
+    "objCmdHooks.materialGenerateTextures", "objCmdHooks.generatedTexturesPurge", "objCmdHooks.txtProjKind",
+    "objCmdHooks.txtProjUvCounts", "objCmdHooks.txtProjUvRecompute",
+    // The documentation writer's steps in the modes.
+    "helpGenHooks.faceAddPoly", "helpGenHooks.boneDeform", "helpGenHooks.addTextureProjector",
+    // The Scripts menu's way into the script host.
+    "scriptHostHooks.kind", "scriptHostHooks.path", "scriptHostHooks.getRc", "scriptHostHooks.materialGenerator",
+    "scriptHostHooks.generatorScript", "scriptHostHooks.run", "scriptHostHooks.choose", "scriptHostHooks.reload",
+    "scriptHostHooks.load", "scriptHostHooks.runMain", "scriptHostHooks.debug", "scriptHostHooks.edit",
+    "scriptHostHooks.loadFolder", "scriptHostHooks.count", "scriptHostHooks.nth",
+    // The Edit menu's deletes of curves, its decimation and texture list.
+    "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel", "editHooks.decimateMeshDialog",
+    "editHooks.textureListWindow",
+    // The parameter area's panels and the values it reads from the modes.
+    "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner", "paramAreaHooks.attachKeyPosePanels",
+    "paramAreaHooks.refreshKeyPosePanels", "paramAreaHooks.freeKeyPosePanels",
+    "paramAreaHooks.attachMorphPercentPanels", "paramAreaHooks.attachScriptParamsPanel",
+    "paramAreaHooks.applyScriptParams", "paramAreaHooks.projectorKind", "paramAreaHooks.projectorHasTexture",
+    "paramAreaHooks.blobComponentKind", "paramAreaHooks.shapeCurveKind", "paramAreaHooks.materialEdit",
+    "paramAreaHooks.materialApplyToSelection",
+};
+
+std::string slotOfFault(const std::string &fault)
+{
+  return fault.substr(0, fault.find_first_of(" ["));
+}
+
+TEST_F(WiringTest, EveryFilledSlotCarriesACallUp)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("layers"));
+  std::set<std::string> stillBelow;
+  for (const std::string &fault : slotsNotGoingUp()) {
+    if (slotsBecomingCalls.count(slotOfFault(fault)))
+      stillBelow.insert(slotOfFault(fault));
+    else
+      ADD_FAILURE() << fault;
+  }
+  for (const std::string &slot : slotsBecomingCalls)
+    EXPECT_TRUE(stillBelow.count(slot)) << slot << " carries a call up now: take it off the list";
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+// The check sees a slot filled from its own library and one filled from below.
+TEST_F(WiringTest, ASlotFilledFromItsOwnLibraryOrBelowIsFound)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("layers-faults"));
+  void (*relayout)() = viewHooks.relayout;
+  void (*refreshAll)() = sceneHooks.refreshAll;
+  viewHooks.relayout = openViewToolbox;
+  sceneHooks.refreshAll = render3dClose;
+  std::vector<std::string> found;
+  for (const std::string &fault : slotsNotGoingUp())
+    if (!slotsBecomingCalls.count(slotOfFault(fault)))
+      found.push_back(fault);
+  viewHooks.relayout = relayout;
+  sceneHooks.refreshAll = refreshAll;
+  EXPECT_EQ((std::vector<std::string>{
+                "sceneHooks.refreshAll (zv_scene) holds a function of zv_core, below zv_scene: call it directly",
+                "viewHooks.relayout (zv_edit) holds a function of its own library zv_edit: call it directly"}),
+            found);
   appShutdown();
   setCurrentDir(cwd);
   memFree(cwd);

@@ -33,7 +33,6 @@ class MorphToolTest : public viewTest {
     view(0)->zoom = 40.0f;
     deletes = 0;
     vtxHooks.vtxDel = [] { return ++deletes; };
-    faceToolHooks.faceDel = [] { return ++deletes; };
     // As "Create Morphing Target" leaves it: the rest shape in the saved array.
     obj = modObjNew(&modDoc, CSG3D_MESH, "m", meshkitGrid(2, 1));
     ASSERT_TRUE(obj && obj3dReserveSaved(&obj->mesh));
@@ -151,6 +150,7 @@ TEST_F(MorphToolTest, TheVertexStepKeepsItsSelectionInsideTheTarget)
   viewToolHandlerOf(TOOL_MORPH_FACE)(VIEW_EV_KEY, 0, 0, ZVKEY_DELETE, &views[0]);
   EXPECT_EQ(0, deletes);
   EXPECT_EQ(6, obj->mesh.nbVertices);
+  EXPECT_EQ(2, obj->mesh.nbFaces);
 }
 
 TEST_F(MorphToolTest, ScalingInTheVertexStepKeepsTheRestShape)

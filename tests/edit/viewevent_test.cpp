@@ -323,16 +323,21 @@ TEST_F(ViewEventTest, CtrlDragRunsTheRotateToolUntilAnyRelease)
 TEST_F(ViewEventTest, CornerIconsAndMeasureMode)
 {
   openViews();
-  static int configs, toolboxes, measures;
-  configs = toolboxes = measures = 0;
+  static int configs, measures;
+  configs = measures = 0;
   viewHooks.configDialog = [](graphObjDef *) { configs++; };
-  viewHooks.openViewToolbox = [] { toolboxes++; };
   viewSetMeasureTool([](int, int, int, int, graphObjDef *) { return ++measures; });
+  int toolId = modDoc.toolId, returnToolId = modDoc.viewReturnToolId;
+  modDoc.toolId = TOOL_OBJ_MOVE;
   harnessClick(win, 8, 8);
   harnessClick(win, 8, 24);
   harnessDrain();
   EXPECT_EQ(configs, 1);
-  EXPECT_EQ(toolboxes, 1);
+  // The second icon opens the view toolbox, which returns to the tool left.
+  EXPECT_EQ(TOOL_VIEW_ROTATE, modDoc.toolId);
+  EXPECT_EQ(TOOL_OBJ_MOVE, modDoc.viewReturnToolId);
+  modDoc.toolId = toolId;
+  modDoc.viewReturnToolId = returnToolId;
   harnessKeyDown(win, 'L');
   harnessMouseDown(win, 100, 100);
   harnessKeyUp(win, 'L');
