@@ -1,7 +1,7 @@
 // The main window: its static widgets, their layout for a window size, the
 // groups that can be hidden, the view arrangements, the status line with its
 // progress callbacks, the info text and the refresh entry points every
-// command ends with.  Also the number reader of the resource file.
+// command ends with.
 //
 // The widgets are filled once by buildMenus (menus module) and laid out here;
 // the main dialog is opened by start-up.
@@ -9,6 +9,7 @@
 
 #include "dialog.h"
 #include "graphobj.h"
+#include "rcentry.h"  // the resource entries
 
 // The main dialog: every widget below belongs to it.
 extern dialogDef mainDialog;
@@ -190,23 +191,6 @@ int *viewColorOfKey(const char *key);
 // mode (7) only.
 void dropViewBitmaps();
 void dropUvViewBitmaps();
-
-// ---- resource entries ----
-
-struct rasterDef;
-
-// The text of the application rc table's string entry key; fallback when
-// there is none (or key is NULL).  The text belongs to the rc table.
-const char *rcString(const char *key, const char *fallback);
-// The loaded image of the rc table's image entry imageKey, with the colour
-// that the string entry transpKey names (when there is one) made transparent
-// in place; NULL when the entry is missing or its file did not load.
-rasterDef *rcIcon(const char *imageKey, const char *transpKey);
-
-// A one-character text c gives c - '0'; "0x" then hexadecimal digits up to
-// the first other character; else decimal digits up to the first non-digit.
-// NULL and "" give 0.
-int parseRcNumber(const char *text);
 
 // Tests: forgets what the display meshes were built from.
 void refreshReset();

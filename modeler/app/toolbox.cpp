@@ -1,4 +1,4 @@
-// The toolbox column and mode selector.
+// The toolbox column and mode selector.  The modes' tables are tbxtable.cpp's.
 #include "toolbox.h"
 
 #include <stdio.h>
@@ -23,66 +23,6 @@
 #include "skeleton.h"
 #include "toolid.h"
 
-// ---- tables -------------------------------------------------------------------------
-
-struct toolboxTableDef {
-  toolboxEntryDef *entries;
-  int count;
-};
-static toolboxTableDef tables[TBX_COUNT];
-
-void toolboxSetTable(int table, toolboxEntryDef *entries, int count)
-{
-  if (table < 0 || table >= TBX_COUNT)
-    return;
-  tables[table].entries = entries;
-  tables[table].count = entries && count > 0 ? count : 0;
-}
-
-const toolboxEntryDef *toolboxTableOf(int table, int *count)
-{
-  int ok = table >= 0 && table < TBX_COUNT;
-  if (count)
-    *count = ok ? tables[table].count : 0;
-  return ok ? tables[table].entries : NULL;
-}
-
-// The rc value of "<key>Tip", or NULL.
-static const char *rcTipOf(const char *key)
-{
-  if (!key)
-    return NULL;
-  char name[128];
-  snprintf(name, sizeof name, "%sTip", key);
-  return rcString(name, NULL);
-}
-
-int loadToolboxOverrides(int count, toolboxEntryDef *table)
-{
-  for (int i = 0; table && i < count; i++) {
-    toolboxEntryDef *e = &table[i];
-    if (!e->rcKey)
-      continue;
-    char name[128], transp[128];
-    snprintf(name, sizeof name, "%sBmp", e->rcKey);
-    snprintf(transp, sizeof transp, "%sBmpTransp", e->rcKey);
-    rasterDef *icon = rcIcon(name, transp);
-    if (icon)
-      e->icon = icon;
-    const char *tip = rcTipOf(e->rcKey);
-    if (tip)
-      e->tip = tip;
-  }
-  return count;
-}
-
-int toolboxHandOver(int table, toolboxEntryDef *entries, const char *const *icons, int count)
-{
-  for (int i = 0; i < count; i++)
-    entries[i].icon = icons[i] ? iconArtBuiltin(icons[i]) : NULL;
-  toolboxSetTable(table, entries, count);
-  return loadToolboxOverrides(count, entries);
-}
 
 // ---- the tool-id table -----------------------------------------------------------------
 
@@ -566,15 +506,16 @@ int rebuildToolboxes()
     fillIndicator(size, iconSize, tip, slot, key);
   }
 
-  const toolboxTableDef &t = tables[view.table];
-  if (view.table == TBX_UV && t.count > 18) {
+  int count;
+  const toolboxEntryDef *entries = toolboxTableOf(view.table, &count);
+  if (view.table == TBX_UV && count > 18) {
     // 18 shown; slot 7 holds "Split UV" for the last UV tool and "Merge UV" otherwise.
     toolboxEntryDef shown[18];
-    memcpy(shown, t.entries, sizeof shown);
-    shown[7] = t.entries[toolId == TOOL_UV_LAST ? 19 : 18];
+    memcpy(shown, entries, sizeof shown);
+    shown[7] = entries[toolId == TOOL_UV_LAST ? 19 : 18];
     fillModeToolbox(shown, 18, size, iconSize, view.highlight);
   } else {
-    fillModeToolbox(t.entries, t.count, size, iconSize, view.highlight);
+    fillModeToolbox(entries, count, size, iconSize, view.highlight);
   }
   if (view.hint)
     setStatusText(view.hint);
@@ -613,30 +554,6 @@ int onModeSelector(graphObjDef *w)
   return 1;
 }
 
-int switchToolWithCancel(int toolId, int (*cancel)())
-{
-  if (toolId == modDoc.toolId)
-    return toolId;
-  int result = 1;
-  if (modDoc.pendingTool && modDoc.pendingCancel)
-    result = modDoc.pendingCancel();
-  modDoc.pendingTool = 1;
-  modDoc.pendingToolId = toolId;
-  modDoc.pendingCancel = cancel;
-  return result;
-}
-
-void commitPendingTool()
-{
-  if (!modDoc.pendingTool || modDoc.toolId == modDoc.pendingToolId)
-    return;
-  int (*cancel)() = modDoc.pendingCancel;
-  modDoc.pendingTool = 0;
-  modDoc.pendingToolId = TOOL_OBJ_SELECT;
-  modDoc.pendingCancel = NULL;
-  if (cancel)
-    cancel();
-}
 
 int resetToolboxSelection()
 {
@@ -655,8 +572,7 @@ void toolboxIconsReload()
   // The scaled copies may still be shown: they are remade (and the old ones
   // freed) when the next rebuild refills the selector.
   scaledSize = 0;
-  for (toolboxTableDef &t : tables)
-    loadToolboxOverrides(t.count, t.entries);
+  toolboxTablesReload();
 }
 
 void toolboxFree()
@@ -667,5 +583,5 @@ void toolboxFree()
     r = NULL;
   }
   scaledSize = 0;
-  memset(tables, 0, sizeof tables);
+  toolboxTablesReset();
 }

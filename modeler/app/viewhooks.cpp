@@ -99,4 +99,5 @@ void shellInstallViewHooks()
   objToolHooks.scaleDialog = scaleSelectionDialog;
   objToolHooks.objDel = objDel;
   viewHooks.builtinIcon = iconArtBuiltin;
+  viewHooks.paramArea = getParamArea;
 }

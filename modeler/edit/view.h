@@ -107,6 +107,8 @@ struct viewHooksDef {
   // A built-in picture of the installation by its file name (shared, not to
   // be freed; NULL when unknown).
   rasterDef *(*builtinIcon)(const char *file);
+  // The parameter area widget, the scrolled column the panels go into.
+  graphObjDef *(*paramArea)();
 };
 extern viewHooksDef viewHooks;
 

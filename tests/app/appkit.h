@@ -256,6 +256,9 @@ class appPanelTest : public appTest {
     appTest::SetUp();
     paramAreaReset();
     appkitPlainWidgets();
+    // The panel kit finds the area through the views' hook, which start-up
+    // fills and these tests do without.
+    viewHooks.paramArea = getParamArea;
     key = appkitOpenMain(800, 1000);
   }
   void TearDown() override

@@ -301,6 +301,7 @@ constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, refreshViews),
     SLOT(viewHooksDef, rebuildParamArea), SLOT(viewHooksDef, refreshParamArea), SLOT(viewHooksDef, selBoxSize),
     SLOT(viewHooksDef, oneView),         SLOT(viewHooksDef, fourStdViews),   SLOT(viewHooksDef, builtinIcon),
+    SLOT(viewHooksDef, paramArea),
 };
 constexpr slotRowDef faceToolSlots[] = {
     SLOT(faceToolHooksDef, switchToolWithCancel), SLOT(faceToolHooksDef, openFacePopup),

@@ -1,5 +1,5 @@
 // The icon baker: draws every picture of the installation from its vector
-// description (modeler/app/iconart.cpp) and writes it as a TGA file into a
+// description (modeler/edit/iconart.cpp) and writes it as a TGA file into a
 // folder (data/rc/icons).  The output is the same byte for byte on every run.
 //
 //   iconbake data/rc/icons
