@@ -10,28 +10,27 @@
 #include "csg3d.h"
 #include "iconart.h"
 #include "inputdlg.h"
-#include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "msgdlg.h"
 #include "planesel.h"
 #include "planetbx.h"
-#include "toolbox.h"
+#include "tbxtable.h"
 #include "toolid.h"
-#include "undo.h"
 #include "vertops.h"
 #include "vtxtools.h"
 #include "zvmem.h"
+#include "view.h"
 
 // ---- the commands ----------------------------------------------------------------------------------
 
 static int setTool(int toolId)
 {
   modDoc.toolId = toolId;
-  return rebuildToolboxes();
+  return viewHooks.rebuildToolboxes();
 }
 
-static void undo(const char *message) { undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT); }
+static void undo(const char *message) { viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT); }
 static void toMesh(modObjDef *obj) { csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def); }
 
 static void geometryChanged(modObjDef *obj)
@@ -114,7 +113,7 @@ int vtxDel()
     geometryChanged(obj);
   }
   keepFirst(0);
-  refreshAll();
+  viewHooks.refreshAll();
   return setTool(TOOL_VTX_SELECT);
 }
 
@@ -158,7 +157,7 @@ int vtxMerge()
     geometryChanged(obj);
   }
   keepFirst(k);
-  refreshAll();
+  viewHooks.refreshAll();
   return setTool(TOOL_VTX_SELECT);
 }
 
