@@ -25,12 +25,9 @@
 #include "dialog.h"
 #include "dupwin.h"
 #include "editcmd.h"
-#include "edgepnl.h"
 #include "edittools.h"
 #include "effectcmd.h"
 #include "exportwin.h"
-#include "facepanels.h"
-#include "facetbx.h"
 #include "filecmd.h"
 #include "helpcmd.h"
 #include "helpgen.h"
@@ -41,7 +38,6 @@
 #include "mainwin.h"
 #include "matbake.h"
 #include "mateditor.h"
-#include "morphpnl.h"
 #include "menus.h"
 #include "moddoc.h"
 #include "modobj.h"
@@ -50,10 +46,8 @@
 #include "objcmd.h"
 #include "objtbx.h"
 #include "patchtbx.h"
-#include "objpanels.h"
 #include "paramarea.h"
 #include "paths.h"
-#include "planetbx.h"
 #include "projpnl.h"
 #include "projtbx.h"
 #include "raytrace.h"
@@ -87,9 +81,6 @@
 #include "ttfwin.h"
 #include "txtproj.h"
 #include "undo.h"
-#include "viewtbx.h"
-#include "vtxpanels.h"
-#include "vtxtbx.h"
 #include "wingraph.h"
 #include "zvmem.h"
 
@@ -287,27 +278,14 @@ static void setStartDocument()
 
 void shellModesInit()
 {
-  initViewToolbox();
   initCameraToolbox();
   initLightToolbox();
   cameraLightPanelsInstall();
-  initFaceToolboxes();
-  facePanelsInstall();
-  objPanelsInstall();
-  initEdgeToolbox();
-  edgePanelsInstall();
   initAnimToolboxes();
   bonePanelsInstall();
   initProjectorToolboxes();
   projectorPanelsInstall();
-  initPlaneSelToolbox();
-  initMirorToolbox();
   initDuplicateToolboxes();
-  initVertexToolboxes();
-  vertexPanelsInstall();
-  initFacePolyToolbox();
-  initMorphToolboxes();
-  morphPanelsInstall();
   initObjectToolbox();
   initToolsToolbox();
   initCurveToolboxes();
@@ -357,9 +335,6 @@ void shellInstall()
   renderCommandsInstall();
   shellInstallSceneHooks();
   shellInstallViewHooks();
-  faceShellHooksInstall();
-  edgeShellHooksInstall();
-  vtxShellHooksInstall();
   projectorShellHooksInstall();
   objToolboxInstall();
   toolsToolboxInstall();
@@ -398,7 +373,7 @@ int appStart(int argc, char **argv)
   render3dInit(NULL);
   // The composition root: each library that fills slots installs them here,
   // through its one install function.
-  editToolsInstall();
+  editInstall();
   shapeToolsInstall();
   blobToolsInstall();
   curve3dToolsInstall();

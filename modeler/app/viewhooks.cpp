@@ -7,6 +7,10 @@
 #include <string.h>
 
 #include "editcmd.h"
+#include "facepoly.h"
+#include "facepopup.h"
+#include "facetool.h"
+#include "helpgen.h"
 #include "iconart.h"
 #include "mainwin.h"
 #include "objtbx.h"
@@ -100,4 +104,11 @@ void shellInstallViewHooks()
   objToolHooks.objDel = objDel;
   viewHooks.builtinIcon = iconArtBuiltin;
   viewHooks.paramArea = getParamArea;
+  viewHooks.undoRecordPanelEdit = undoRecordPanelEdit;
+  viewHooks.resetToolboxSelection = resetToolboxSelection;
+  // The face tools' popups and the help generator's way into the polygon on
+  // a face.
+  faceToolHooks.openFacePopup = openFacePopup;
+  faceToolHooks.openSelFacePopup = openSelFacePopup;
+  helpGenHooks.faceAddPoly = [](graphObjDef *) { return faceAddPoly(); };
 }

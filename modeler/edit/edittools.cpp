@@ -1,17 +1,26 @@
 // The view and object editing library's one install function.
 #include "edittools.h"
 
+#include "edgepnl.h"
 #include "edgetool.h"
+#include "facepanels.h"
+#include "facetbx.h"
 #include "facepoly.h"
 #include "facetool.h"
 #include "gizmotool.h"
 #include "miror.h"
+#include "morphpnl.h"
 #include "morphtool.h"
+#include "objpanels.h"
 #include "objtools.h"
 #include "planesel.h"
+#include "planetbx.h"
 #include "view.h"
 #include "viewnav.h"
 #include "viewpopup.h"
+#include "viewtbx.h"
+#include "vtxpanels.h"
+#include "vtxtbx.h"
 #include "vtxtools.h"
 
 void editToolsInstall()
@@ -45,4 +54,25 @@ void editToolsInstall()
   planeSelInstall();
   mirorInstall();
   gizmoToolInstall();
+}
+
+void editInstall()
+{
+  editToolsInstall();
+  initViewToolbox();
+  initFaceToolboxes();
+  facePanelsInstall();
+  faceShellHooksInstall();
+  objPanelsInstall();
+  initEdgeToolbox();
+  edgePanelsInstall();
+  edgeShellHooksInstall();
+  initPlaneSelToolbox();
+  initMirorToolbox();
+  initVertexToolboxes();
+  vertexPanelsInstall();
+  vtxShellHooksInstall();
+  initFacePolyToolbox();
+  initMorphToolboxes();
+  morphPanelsInstall();
 }

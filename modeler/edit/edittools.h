@@ -6,8 +6,14 @@
 // measure tool, and the views' hooks that lead back into this library (the
 // view-toolbox corner icon).  The object tools, plane selection, mirror and
 // duplication register their handlers and overlays here as they are built;
-// their toolbox tables and panels, which use the shell's kits, are handed
-// over from the shell's mode initialisers (shellModesInit, startup.cpp).
+// editInstall adds the modes' toolbox tables (tbxtable.h) and parameter
+// panels (panelkit.h) with the slots of the element tools they serve.
 #pragma once
 
+// The library's one install: editToolsInstall, then every toolbox table and
+// panel of the view, object, plane, mirror, vertex, face, edge, polygon on
+// face and morph modes.
+void editInstall();
+// The tools' handlers, overlays and the views' hooks into this library
+// alone (tests of the tools without the toolboxes).
 void editToolsInstall();

@@ -109,6 +109,11 @@ struct viewHooksDef {
   rasterDef *(*builtinIcon)(const char *file);
   // The parameter area widget, the scrolled column the panels go into.
   graphObjDef *(*paramArea)();
+  // The undo step of a panel field's edit (one step for a row of edits of
+  // one field on one object).
+  int (*undoRecordPanelEdit)(const graphObjDef *field, const char *message);
+  // Highlights the mode toolbox's first button and redraws it.
+  int (*resetToolboxSelection)();
 };
 extern viewHooksDef viewHooks;
 

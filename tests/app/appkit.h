@@ -35,6 +35,7 @@
 #include "render3d.h"
 #include "scenehooks.h"
 #include "testkit.h"
+#include "undo.h"
 #include "uikit.h"
 #include "view.h"
 
@@ -50,6 +51,21 @@ class appTest : public uiTest {
     refreshReset();
     modDoc.renderer = 32;
     modDoc.iconSize = 32;
+    shellServicesForModes();
+  }
+  // The shell's services the modes' toolboxes and panels reach through the
+  // views' hooks, as start-up fills them, for tests that run them without it.
+  static void shellServicesForModes()
+  {
+    viewHooks.refreshAll = refreshAll;
+    viewHooks.refreshViews = refreshViews;
+    viewHooks.rebuildToolboxes = rebuildToolboxes;
+    viewHooks.rebuildParamArea = rebuildParamArea;
+    viewHooks.refreshParamArea = refreshParamArea;
+    viewHooks.undoRecord = undoRecord;
+    viewHooks.undoRecordPanelEdit = undoRecordPanelEdit;
+    viewHooks.resetToolboxSelection = resetToolboxSelection;
+    viewHooks.paramArea = getParamArea;
   }
   void TearDown() override
   {
@@ -256,9 +272,6 @@ class appPanelTest : public appTest {
     appTest::SetUp();
     paramAreaReset();
     appkitPlainWidgets();
-    // The panel kit finds the area through the views' hook, which start-up
-    // fills and these tests do without.
-    viewHooks.paramArea = getParamArea;
     key = appkitOpenMain(800, 1000);
   }
   void TearDown() override

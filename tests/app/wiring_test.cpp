@@ -301,7 +301,7 @@ constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, refreshViews),
     SLOT(viewHooksDef, rebuildParamArea), SLOT(viewHooksDef, refreshParamArea), SLOT(viewHooksDef, selBoxSize),
     SLOT(viewHooksDef, oneView),         SLOT(viewHooksDef, fourStdViews),   SLOT(viewHooksDef, builtinIcon),
-    SLOT(viewHooksDef, paramArea),
+    SLOT(viewHooksDef, paramArea), SLOT(viewHooksDef, undoRecordPanelEdit), SLOT(viewHooksDef, resetToolboxSelection),
 };
 constexpr slotRowDef faceToolSlots[] = {
     SLOT(faceToolHooksDef, switchToolWithCancel), SLOT(faceToolHooksDef, openFacePopup),

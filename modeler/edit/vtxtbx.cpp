@@ -10,15 +10,13 @@
 #include "csg3d.h"
 #include "iconart.h"
 #include "inputdlg.h"
-#include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "msgdlg.h"
 #include "planesel.h"
 #include "planetbx.h"
-#include "toolbox.h"
+#include "tbxtable.h"
 #include "toolid.h"
-#include "undo.h"
 #include "vertops.h"
 #include "view.h"
 #include "vtxtools.h"
@@ -26,7 +24,7 @@
 
 // ---- the commands ----------------------------------------------------------------------------------
 
-static void undo(const char *message) { undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT); }
+static void undo(const char *message) { viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT); }
 static void toMesh(modObjDef *obj) { csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def); }
 
 static void geometryChanged(modObjDef *obj)
@@ -109,7 +107,7 @@ int vtxDel()
     geometryChanged(obj);
   }
   keepFirst(0);
-  refreshAll();
+  viewRefreshAll();
   return viewSetTool(TOOL_VTX_SELECT);
 }
 
@@ -153,7 +151,7 @@ int vtxMerge()
     geometryChanged(obj);
   }
   keepFirst(k);
-  refreshAll();
+  viewRefreshAll();
   return viewSetTool(TOOL_VTX_SELECT);
 }
 

@@ -6,7 +6,7 @@
 #include "iconart.h"
 #include "miror.h"
 #include "planesel.h"
-#include "toolbox.h"
+#include "tbxtable.h"
 
 enum { PLANE_SEL_ENTRIES = 8, MIROR_ENTRIES = 4 };
 

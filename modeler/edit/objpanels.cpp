@@ -10,15 +10,14 @@
 #include "actlog.h"
 #include "csg3d.h"
 #include "curve3d.h"
-#include "mainwin.h"
 #include "moddoc.h"
 #include "modops.h"
 #include "modprim.h"
 #include "note.h"
-#include "paramarea.h"
+#include "panelkit.h"
 #include "shape2d.h"
-#include "undo.h"
 #include "zvmem.h"
+#include "view.h"
 
 // The panels this module builds, by parameter-panel id.
 static paramPanelDef panels[PP_COUNT];
@@ -120,8 +119,8 @@ static void eachSelected(F f)
 
 static void afterNumericCommand()
 {
-  refreshViews();
-  refreshParamArea();
+  viewHooks.refreshViews();
+  viewHooks.refreshParamArea();
   paramAreaScrollTop();
 }
 
@@ -134,9 +133,9 @@ static int moveCentre(graphObjDef *w, int axis)
   float d[3] = {0, 0, 0};
   d[axis] = w->floatSpin.value - vec3dGet(&c, axis);
   logPrintVector("params translate :", d);
-  undoRecord(UNDO_CHANGED, "Translate", 0);
+  viewHooks.undoRecord(UNDO_CHANGED, "Translate", 0);
   eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
-  refreshViews();
+  viewHooks.refreshViews();
   graphObjDraw(w);
   return 1;
 }
@@ -157,7 +156,7 @@ int onPivotPosition(graphObjDef *)
   o->pivot.y = floatOf(PP_PIVOT, 1);
   o->pivot.z = floatOf(PP_PIVOT, 2);
   paramAreaScrollTop();
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -167,10 +166,10 @@ int onSdsLevel(graphObjDef *w)
   if (level < 0 || level > 5)
     return 1;
   if (selectionFirstObject(&modDoc))
-    undoRecordPanelEdit(w, "Subdivision Level");
+    viewHooks.undoRecordPanelEdit(w, "Subdivision Level");
   eachSelected([&](modObjDef *o) { o->def.intParams[0] = level; });
-  refreshViews();
-  refreshParamArea();
+  viewHooks.refreshViews();
+  viewHooks.refreshParamArea();
   paramAreaScrollTop();
   return 1;
 }
@@ -188,9 +187,9 @@ static int rebuild(graphObjDef *w, const char *step, const char *logLine, F buil
     return 1;
   if (logLine)
     logPrint(logLine);
-  undoRecordPanelEdit(w, step);
+  viewHooks.undoRecordPanelEdit(w, step);
   build(o);
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -305,8 +304,8 @@ int onThickTorusPanel(graphObjDef *w)
 static void afterSubDiv()
 {
   paramAreaScrollTop();
-  refreshViews();
-  refreshParamArea();
+  viewHooks.refreshViews();
+  viewHooks.refreshParamArea();
 }
 
 int onSubDivPanel(graphObjDef *w)
@@ -314,7 +313,7 @@ int onSubDivPanel(graphObjDef *w)
   modObjDef *o = selectionFirstObject(&modDoc);
   if (!o)
     return 1;
-  undoRecordPanelEdit(w, "Subdivisions");
+  viewHooks.undoRecordPanelEdit(w, "Subdivisions");
   int n = intOf(PP_SUBDIV, 0, 1);
   shape2dDef *shape = o->def.shape ? shape2dCopy(o->def.shape) : NULL;
   if (o->def.type == CSG3D_PYRAMID)
@@ -334,7 +333,7 @@ int onSubDiv2Panel(graphObjDef *w)
   modObjDef *o = selectionFirstObject(&modDoc);
   if (!o)
     return 1;
-  undoRecordPanelEdit(w, "Subdivisions");
+  viewHooks.undoRecordPanelEdit(w, "Subdivisions");
   int first = intOf(PP_SUBDIV2, 0, 1), second = intOf(PP_SUBDIV2, 1, 1);
   const csg3dDef &d = o->def;
   shape2dDef *shape = d.shape ? shape2dCopy(d.shape) : NULL;
@@ -373,7 +372,7 @@ int onObjMoveProceed(graphObjDef *)
 {
   float d[3] = {floatOf(PP_OBJ_MOVE, 0), floatOf(PP_OBJ_MOVE, 1), floatOf(PP_OBJ_MOVE, 2)};
   logPrintVector("drop translate :", d);
-  undoRecord(UNDO_CHANGED, "Translate", 0);
+  viewHooks.undoRecord(UNDO_CHANGED, "Translate", 0);
   eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
   afterNumericCommand();
   return 1;
@@ -387,7 +386,7 @@ int onObjFreeRotateProceed(graphObjDef *)
       dz = intOf(PP_OBJ_FREE_ROTATE, 2, -100000);
   float v[3] = {(float)dx, (float)dy, (float)dz};
   logPrintVector("drop translate :", v);
-  undoRecord(UNDO_CHANGED, "Rotate", 0);
+  viewHooks.undoRecord(UNDO_CHANGED, "Rotate", 0);
   // modObjRotate turns about z, x and y, in that order.
   eachSelected([&](modObjDef *o) { modObjRotate(o, dz, dx, dy, &c); });
   afterNumericCommand();
@@ -405,7 +404,7 @@ int onObjResizeProceed(graphObjDef *)
     f[k] = s != 0.0f ? floatOf(PP_OBJ_RESIZE, k) / s : 1.0f;
   }
   logPrintVector("drop size :", f);
-  undoRecord(UNDO_CHANGED, "Scale", 0);
+  viewHooks.undoRecord(UNDO_CHANGED, "Scale", 0);
   eachSelected([&](modObjDef *o) { modObjScale(o, f[0], f[1], f[2], &c); });
   afterNumericCommand();
   return 1;
@@ -418,7 +417,7 @@ int onObjUnifScaleProceed(graphObjDef *)
   float s = floatOf(PP_OBJ_UNIF_SCALE, 0);
   float v[3] = {s, s, s};
   logPrintVector("drop uniform scale :", v);
-  undoRecord(UNDO_CHANGED, "Uniform Scale", 0);
+  viewHooks.undoRecord(UNDO_CHANGED, "Uniform Scale", 0);
   eachSelected([&](modObjDef *o) { modObjScale(o, s, s, s, &c); });
   afterNumericCommand();
   return 1;
@@ -454,7 +453,7 @@ static void editText(char **text, const char *what)
   else
     memFree(result);
   paramAreaScrollTop();
-  refreshParamArea();
+  viewHooks.refreshParamArea();
 }
 
 int onObjPovCommand(graphObjDef *)

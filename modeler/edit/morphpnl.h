@@ -21,8 +21,7 @@
 void initFacePolyToolbox();
 void initMorphToolboxes();
 // Puts the "Morph" panel's builder, the percentage panels' attach step and
-// the owner's free function in paramAreaHooks, and the help generator's way
-// into faceAddPoly.  A mode initialiser.
+// the owner's free function in paramAreaHooks.
 void morphPanelsInstall();
 
 // The test tool: 579 with the percentage panels' freeing as its pending

@@ -6,10 +6,10 @@
 #include "actlog.h"
 #include "faceextr.h"
 #include "facetool.h"
-#include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
-#include "paramarea.h"
+#include "panelkit.h"
+#include "view.h"
 
 // ORDER FACEPANEL: PP_SEL_FACES .. PP_SMALL_FACE
 enum { FACE_PANELS = PP_SMALL_FACE - PP_SEL_FACES + 1 };
@@ -22,8 +22,8 @@ static graphObjDef *field(int id, int n) { return paramField(&panelOf(id)->box, 
 // that shifts its containers is done.
 static int showChange()
 {
-  refreshViews();
-  getParamArea()->scrollPanel.needsRedraw = 1;
+  viewHooks.refreshViews();
+  viewHooks.paramArea()->scrollPanel.needsRedraw = 1;
   return 1;
 }
 
@@ -39,7 +39,7 @@ int onFaceNumberField(graphObjDef *w)
   long n = strtol(w->input.text, NULL, 10);
   if (n >= 0 && n < obj->mesh.nbFaces && &obj->mesh.faces[n] != s->face) {
     s->face = &obj->mesh.faces[n];
-    refreshParamArea();
+    viewHooks.refreshParamArea();
   }
   return showChange();
 }

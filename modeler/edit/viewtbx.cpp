@@ -4,16 +4,16 @@
 #include <string.h>
 
 #include "iconart.h"
-#include "mainwin.h"
 #include "moddoc.h"
-#include "paramarea.h"
-#include "toolbox.h"
+#include "panelkit.h"
+#include "tbxtable.h"
 #include "toolid.h"
+#include "view.h"
 
 static int chooseTool(int toolId)
 {
   modDoc.toolId = toolId;
-  return rebuildToolboxes();
+  return viewHooks.rebuildToolboxes();
 }
 
 int viewRotate(graphObjDef *) { return chooseTool(TOOL_VIEW_ROTATE); }
@@ -79,9 +79,9 @@ graphObjDef *viewZoomPanel() { return zoomPanel.built ? &zoomPanel.box : NULL; }
 
 int onViewZoomPanel(graphObjDef *)
 {
-  if (getParamArea()->scrollPanel.needsRedraw)
-    rebuildParamArea();
-  refreshViews();
+  if (viewHooks.paramArea()->scrollPanel.needsRedraw)
+    viewHooks.rebuildParamArea();
+  viewHooks.refreshViews();
   return 1;
 }
 

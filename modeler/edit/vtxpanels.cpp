@@ -10,15 +10,14 @@
 
 #include "actlog.h"
 #include "csg3d.h"
-#include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "msgdlg.h"
-#include "paramarea.h"
+#include "panelkit.h"
 #include "toolid.h"
-#include "undo.h"
 #include "vtxtbx.h"
 #include "vtxtools.h"
+#include "view.h"
 
 static paramPanelDef panels[PP_COUNT];
 
@@ -50,7 +49,7 @@ static float textOf(int id, int n)
 
 static void redrawArea()
 {
-  refreshParamArea();
+  viewHooks.refreshParamArea();
 }
 
 // ---- moving the named vertices ----
@@ -94,7 +93,7 @@ int onSelVertexNumber(graphObjDef *w)
     s->index = n;
     redrawArea();
   }
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -120,9 +119,9 @@ int onSelVertexPosition(graphObjDef *w)
     return 1;
   if (n == 1)
     logPrint("tools: down vertex");
-  undoRecordPanelEdit(w, "Move vertices");
+  viewHooks.undoRecordPanelEdit(w, "Move vertices");
   moveNamed(at[0] - m[0] / n, at[1] - m[1] / n, at[2] - m[2] / n);
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -138,14 +137,14 @@ int onGrabRadius(graphObjDef *w)
 {
   modDoc.grabRadius = w->floatSpin.value;
   logPrint("drop grab :");
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
 int onVtxUnifScale(graphObjDef *w)
 {
   vtxScaleApply(&modDoc, w->floatSpin.value);
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -153,9 +152,9 @@ int onMoveVerticesProceed(graphObjDef *)
 {
   float d[3] = {textOf(PP_MOVE_VERTICES, 0), textOf(PP_MOVE_VERTICES, 1), textOf(PP_MOVE_VERTICES, 2)};
   logPrintVector("drop translate vertices :", d);
-  undoRecord(UNDO_CHANGED, "Move vertices", TOOL_OBJ_SELECT);
+  viewHooks.undoRecord(UNDO_CHANGED, "Move vertices", TOOL_OBJ_SELECT);
   moveNamed(d[0], d[1], d[2]);
-  refreshViews();
+  viewHooks.refreshViews();
   redrawArea();
   return 1;
 }
@@ -186,9 +185,9 @@ int onRotateVerticesAngle(graphObjDef *w)
   vec3dDef a = {axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
   float v[3] = {a.x, a.y, a.z};
   logPrintVector("drop rotate vertices :", v);
-  undoRecord(UNDO_CHANGED, "Rotate vertices", TOOL_OBJ_SELECT);
+  viewHooks.undoRecord(UNDO_CHANGED, "Rotate vertices", TOOL_OBJ_SELECT);
   vtxRotateApply(&modDoc, &a, w->intSpin.value);
-  refreshViews();
+  viewHooks.refreshViews();
   redrawArea();
   return 1;
 }
@@ -200,14 +199,14 @@ int onVtxBevelPercent(graphObjDef *w)
   setVtxBevelPercent(p);
   redrawArea();
   vtxBevelSetPercent(p);
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
 int onMirorThickness(graphObjDef *w)
 {
   modDoc.mirorThickness = w->floatSpin.value;
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 

@@ -7,17 +7,16 @@
 
 #include "contain.h"
 #include "facepoly.h"
-#include "helpgen.h"
-#include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "morph.h"
 #include "morphtool.h"
-#include "paramarea.h"
+#include "panelkit.h"
 #include "planetbx.h"
-#include "toolbox.h"
+#include "tbxtable.h"
 #include "toolid.h"
 #include "zvmem.h"
+#include "view.h"
 
 #define CMD(fn) [](graphObjDef *) { return fn(); }
 
@@ -120,17 +119,17 @@ int morphPlay()
 {
   switchToolWithCancel(TOOL_MORPH_PLAY, leavePlay);
   modDoc.toolId = TOOL_MORPH_PLAY;
-  return rebuildToolboxes();
+  return viewHooks.rebuildToolboxes();
 }
 
 int morphPlayOk()
 {
   freeMorphPercentPanels();
   modDoc.toolId = TOOL_MORPH_LIST;
-  return rebuildToolboxes();
+  return viewHooks.rebuildToolboxes();
 }
 
-int morphResetToolboxHighlight() { return resetToolboxSelection(); }
+int morphResetToolboxHighlight() { return viewHooks.resetToolboxSelection(); }
 
 // ---- the "Morph" panel ------------------------------------------------------------------------------
 
@@ -199,7 +198,7 @@ static morphTargetDef *targetOf(const percentPanelDef *p)
 
 void freeMorphPercentPanels()
 {
-  graphObjDef *area = percentPanels ? getParamArea() : NULL;
+  graphObjDef *area = percentPanels ? viewHooks.paramArea() : NULL;
   for (listDef *n = percentPanels; n; n = n->next) {
     percentPanelDef *p = (percentPanelDef *)n->item;
     // A freed panel must not stay in the area's list.
@@ -267,12 +266,12 @@ int applyMorphPercentages()
 
 void attachMorphPercentPanels()
 {
-  graphObjDef *area = getParamArea();
+  graphObjDef *area = viewHooks.paramArea();
   for (listDef *n = buildMorphPercentPanels(); n && area; n = n->next)
     scrollPanelAddObj(area, &((percentPanelDef *)n->item)->panel.box);
   // The views were drawn before the area: they show the mix again.
   if (applyMorphPercentages())
-    refreshViews();
+    viewHooks.refreshViews();
 }
 
 int onMorphPercent(graphObjDef *w)
@@ -289,7 +288,7 @@ int onMorphPercent(graphObjDef *w)
     // Only the views change.  The area is left alone: painted from inside
     // its own event, while its containers shift the panel, it would come
     // out blank.
-    refreshViews();
+    viewHooks.refreshViews();
     return 1;
   }
   return 1;
@@ -310,5 +309,4 @@ void morphPanelsInstall()
   paramAreaHooks.build[PP_MORPH] = buildMorphPanel;
   paramAreaHooks.attachMorphPercentPanels = attachMorphPercentPanels;
   paramAreaHooks.freeOwner[PO_MORPH] = freeMorphPanels;
-  helpGenHooks.faceAddPoly = [](graphObjDef *) { return faceAddPoly(); };
 }

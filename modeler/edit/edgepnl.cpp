@@ -11,9 +11,8 @@
 #include "iconart.h"
 #include "moddoc.h"
 #include "modobj.h"
-#include "paramarea.h"
-#include "toolbox.h"
-#include "undo.h"
+#include "panelkit.h"
+#include "tbxtable.h"
 #include "view.h"
 
 // ---- the toolbox ----
@@ -197,7 +196,7 @@ int onSelEdgeField(graphObjDef *w)
                     spinValue(EP_SEL_EDGES, SEL_Z) - (a.z + b.z) / 2.0f};
       // The same callback serves the edge number, which moves nothing.
       if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
-        undoRecordPanelEdit(w, "Move edges");
+        viewHooks.undoRecordPanelEdit(w, "Move edges");
       edgeTranslateSelection(&d);
     }
   }
@@ -205,7 +204,7 @@ int onSelEdgeField(graphObjDef *w)
   long a = number && number->type == GO_INPUT ? strtol(number->input.text, NULL, 10) : -1;
   if (a != s->index && a >= 0 && a < mesh->nbEdges) {
     s->index = (int)a;
-    refreshParamArea();
+    viewHooks.refreshParamArea();
   }
   if (viewHooks.refreshViews)
     viewHooks.refreshViews();
@@ -223,7 +222,7 @@ int onMoveEdgesProceed(graphObjDef *)
   edgeTranslateSelection(&t);
   if (viewHooks.refreshViews)
     viewHooks.refreshViews();
-  refreshParamArea();
+  viewHooks.refreshParamArea();
   return 1;
 }
 
@@ -237,7 +236,7 @@ static float bevelFieldValue()
 int onEdgeBevelPercent(graphObjDef *)
 {
   float p = bevelFieldValue();
-  refreshParamArea();
+  viewHooks.refreshParamArea();
   edgeBevelSetPercent(p);
   if (viewHooks.refreshViews)
     viewHooks.refreshViews();
@@ -266,16 +265,16 @@ void edgeShellHooksInstall()
   edgeToolHooks.switchToolWithCancel = switchToolWithCancel;
   edgeToolHooks.bevelPercent = [] {
     // The panel is made on first need, at 50.
-    paramPanel(PP_EDGE_BEVEL);
+    buildEdgeBevelPanel();
     return panels[EP_BEVEL].built ? bevelFieldValue() : 50.0f;
   };
   edgeToolHooks.setBevelPercent = [](float p) {
-    paramPanel(PP_EDGE_BEVEL);
+    buildEdgeBevelPanel();
     graphObjDef *f = field(EP_BEVEL, BEVEL_PERCENT);
     if (!f || f->type != GO_FLOAT_SPIN)
       return;
     f->floatSpin.value = p;
     f->floatSpin.reformat = 1;
-    refreshParamArea();
+    viewHooks.refreshParamArea();
   };
 }

@@ -3,12 +3,13 @@
 
 #include <stddef.h>
 
+#include "facepanels.h"
 #include "facepoly.h"
-#include "facepopup.h"
 #include "facetool.h"
 #include "iconart.h"
-#include "paramarea.h"
-#include "toolbox.h"
+#include "panelkit.h"
+#include "tbxtable.h"
+#include "view.h"
 
 enum { FACE_ENTRIES = 18, NEW_FACE_ENTRIES = 4, SEL_FACE_ENTRIES = 4 };
 
@@ -92,15 +93,13 @@ void initFaceToolboxes()
 // The "Small Face" panel's float field (50 when the panel is made).
 static graphObjDef *smallFaceField()
 {
-  graphObjDef *f = paramField(paramPanel(PP_SMALL_FACE), 0);
+  graphObjDef *f = paramField(buildSmallFacePanel(), 0);
   return f && f->type == GO_FLOAT_SPIN ? f : NULL;
 }
 
 void faceShellHooksInstall()
 {
   faceToolHooks.switchToolWithCancel = switchToolWithCancel;
-  faceToolHooks.openFacePopup = openFacePopup;
-  faceToolHooks.openSelFacePopup = openSelFacePopup;
   faceToolHooks.smallFaceValue = [] {
     graphObjDef *f = smallFaceField();
     return f ? f->floatSpin.value : 50.0f;
@@ -111,6 +110,6 @@ void faceShellHooksInstall()
       return;
     f->floatSpin.value = v;
     f->floatSpin.reformat = 1;
-    refreshParamArea();
+    viewHooks.refreshParamArea();
   };
 }
