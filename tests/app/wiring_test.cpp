@@ -776,12 +776,16 @@ const std::set<std::string> slotsBecomingCalls = {
     "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel", "editHooks.decimateMeshDialog",
     "editHooks.textureListWindow",
     // The parameter area's panels and the values it reads from the modes.
-    "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner", "paramAreaHooks.attachKeyPosePanels",
-    "paramAreaHooks.refreshKeyPosePanels", "paramAreaHooks.freeKeyPosePanels",
-    "paramAreaHooks.attachMorphPercentPanels", "paramAreaHooks.attachScriptParamsPanel",
-    "paramAreaHooks.applyScriptParams", "paramAreaHooks.projectorKind", "paramAreaHooks.projectorHasTexture",
-    "paramAreaHooks.blobComponentKind", "paramAreaHooks.shapeCurveKind", "paramAreaHooks.materialEdit",
-    "paramAreaHooks.materialApplyToSelection",
+    "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner",
+    "paramAreaHooks.attachMorphPercentPanels",
+    // The mesh-element toolboxes and panels now beside their tools in the
+    // views' library, still reached through their tools' tables.
+    "faceToolHooks.switchToolWithCancel", "faceToolHooks.smallFaceValue", "faceToolHooks.setSmallFaceValue",
+    "edgeToolHooks.switchToolWithCancel", "edgeToolHooks.bevelPercent", "edgeToolHooks.setBevelPercent",
+    "vtxHooks.vtxDel", "vtxHooks.vtxParallel", "vtxHooks.vtxOrtho", "vtxHooks.vtxBevel",
+    "vtxHooks.vtxBevelSetPercent",
+    // The built-in icon art, now in the views' library.
+    "viewHooks.builtinIcon", "renderHooks.builtinIcon",
 };
 
 std::string slotOfFault(const std::string &fault)
