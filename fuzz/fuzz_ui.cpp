@@ -758,13 +758,11 @@ void platformStart()
 // back to its start: windows, tool states, caches and hooks.
 void resetModules()
 {
-  animCommandsReset();
   browserReset();
   appCommandsReset();
   configDialogReset();
   dupWindowReset();
   editCommandsReset();
-  effectCommandsReset();
   fileCommandsReset();
   helpCommandsReset();
   helpGenReset();
