@@ -16,6 +16,10 @@ namespace {
 // a user picks for lettering comes near it.
 const int64_t TTF_MAX_FILE_BYTES = (int64_t)1 << 30;
 const uint32_t TTF_HEAD_MAGIC = 0x5F0F3CF5;
+// Outlines that may take half a huge page or more are kept in huge pages
+// (ttfReadOutlines).
+const int64_t TTF_HUGE_PAGE = (int64_t)2 << 20;
+const int64_t TTF_HUGE_LEAST = TTF_HUGE_PAGE / 2;
 
 // Glyph flags of simple glyphs.
 enum {
@@ -44,8 +48,8 @@ enum {
 };
 
 // The tables read, in the order the loader reads them ("kern" optional).
-enum { TB_HEAD, TB_MAXP, TB_NAME, TB_LOCA, TB_HHEA, TB_HMTX, TB_KERN, TB_GLYF, TB_CMAP, TB_COUNT };
-const char *const ttfTableTags[] = {"head", "maxp", "name", "loca", "hhea", "hmtx", "kern", "glyf", "cmap"};
+enum { TB_HEAD, TB_MAXP, TB_NAME, TB_LOCA, TB_GLYF, TB_HHEA, TB_HMTX, TB_KERN, TB_CMAP, TB_COUNT };
+const char *const ttfTableTags[] = {"head", "maxp", "name", "loca", "glyf", "hhea", "hmtx", "kern", "cmap"};
 static_assert(sizeof(ttfTableTags) / sizeof(ttfTableTags[0]) == TB_COUNT, "one tag per table");
 
 // A bounded big-endian cursor over one table (or one glyph) of the file: a
@@ -96,6 +100,14 @@ uint32_t ttfGetU32(ttfCursorDef *c)
   return p ? ((uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]) : 0;
 }
 
+// The font record as the reader makes it, with the block that holds its
+// glyph records, contours and points (ttfReadOutlines) beside it: in huge
+// pages the glyph records do not start that block.
+struct ttfLoadedFontDef {
+  ttfFontDef font;   // first: the record callers see
+  void *outlines;    // owned; NULL until the outlines are read
+};
+
 // What one load keeps while it reads; none of it goes into the font.
 struct ttfReaderDef {
   const uint8_t *data;
@@ -107,12 +119,12 @@ struct ttfReaderDef {
   int maxPoints;            // "maxp": no glyph may have more
   int maxContours;
   int hMetrics;             // "hhea" numberOfHMetrics
-  std::vector<uint32_t> loca;  // glyphCount + 1 offsets into "glyf"
+  const uint8_t *loca;      // the "loca" table in the file (ttfLocaAt)
   // Work arrays of the glyph reader, sized once from "maxp".
   std::vector<int> ends;
   std::vector<uint8_t> flags;
   std::vector<int> xs, ys;
-  // The font's block of contours and points (ttfReadGlyf): what is left.
+  // The font's block of contours and points (ttfReadOutlines): what is left.
   ttfContourDef *nextContour;
   int64_t contoursLeft;
   ttfPointDef *nextPoint;
@@ -180,14 +192,7 @@ int ttfReadMaxp(ttfReaderDef *rd, ttfFontDef *font)
   font->glyphCount = (uint16_t)ttfGetU16(&c);
   rd->maxPoints = ttfGetU16(&c);
   rd->maxContours = ttfGetU16(&c);
-  if (!c.ok)
-    return 0;
-  if (font->glyphCount > 0) {
-    font->glyphs = (ttfGlyphDef *)memCalloc(font->glyphCount, sizeof(ttfGlyphDef));
-    if (!font->glyphs)
-      return 0;
-  }
-  return 1;
+  return c.ok;
 }
 
 // Read only so that a "name" table too short for its records is refused.
@@ -201,20 +206,27 @@ int ttfReadName(ttfReaderDef *rd)
   return c.ok;
 }
 
-// glyphCount + 1 ascending offsets, the last inside "glyf".
+// Offset i of "loca" into "glyf", read where it lies in the file: i at most
+// glyphCount, which ttfReadLoca has checked the table holds.
+uint32_t ttfLocaAt(const ttfReaderDef *rd, int i)
+{
+  const uint8_t *p = rd->loca + (rd->longLoca ? 4 : 2) * (int64_t)i;
+  return rd->longLoca ? ((uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3])
+                      : (uint32_t)(p[0] << 8 | p[1]) * 2;
+}
+
+// glyphCount + 1 ascending offsets, the last inside "glyf".  They are read
+// in place from then on (ttfLocaAt).
 int ttfReadLoca(ttfReaderDef *rd, const ttfFontDef *font)
 {
-  ttfCursorDef c = ttfTable(rd, TB_LOCA);
   int n = font->glyphCount + 1;
-  if ((int64_t)n * (rd->longLoca ? 4 : 2) > c.size)
+  if ((int64_t)n * (rd->longLoca ? 4 : 2) > rd->tableLength[TB_LOCA])
     return 0;
-  rd->loca.resize(n);
-  for (int i = 0; i < n; i++) {
-    rd->loca[i] = rd->longLoca ? ttfGetU32(&c) : (uint32_t)ttfGetU16(&c) * 2;
-    if (i > 0 && rd->loca[i] < rd->loca[i - 1])
+  rd->loca = rd->data + rd->tableOffset[TB_LOCA];
+  for (int i = 1; i < n; i++)
+    if (ttfLocaAt(rd, i) < ttfLocaAt(rd, i - 1))
       return 0;
-  }
-  return c.ok && rd->loca[n - 1] <= rd->tableLength[TB_GLYF];
+  return ttfLocaAt(rd, n - 1) <= rd->tableLength[TB_GLYF];
 }
 
 int ttfReadHhea(ttfReaderDef *rd)
@@ -490,7 +502,8 @@ void ttfOutlineSizes(ttfReaderDef *rd, const ttfFontDef *font, int64_t *contours
   const uint8_t *glyf = rd->data + rd->tableOffset[TB_GLYF];
   *contours = *points = 0;
   for (int i = 0; i < font->glyphCount; i++) {
-    ttfCursorDef c = ttfCursor(glyf + rd->loca[i], rd->loca[i + 1] - rd->loca[i]);
+    uint32_t start = ttfLocaAt(rd, i), end = ttfLocaAt(rd, i + 1);
+    ttfCursorDef c = ttfCursor(glyf + start, end - start);
     int nContours = ttfGetI16(&c);
     ttfSkip(&c, 8 + 2 * (int64_t)(nContours - 1));  // the box, the end points but the last
     int last = ttfGetU16(&c);
@@ -505,7 +518,7 @@ int ttfReadGlyphs(ttfReaderDef *rd, ttfFontDef *font)
 {
   const uint8_t *glyf = rd->data + rd->tableOffset[TB_GLYF];
   for (int i = 0; i < font->glyphCount; i++) {
-    uint32_t start = rd->loca[i], end = rd->loca[i + 1];
+    uint32_t start = ttfLocaAt(rd, i), end = ttfLocaAt(rd, i + 1);
     if (start == end)
       continue;
     ttfCursorDef c = ttfCursor(glyf + start, end - start);
@@ -523,10 +536,11 @@ int ttfReadGlyphs(ttfReaderDef *rd, ttfFontDef *font)
   return 1;
 }
 
-// The block holding the outlines moved by delta bytes (memResize): every
-// pointer into it follows.
+// The block of the glyph records, contours and points moved by delta bytes
+// (memResize): every pointer into it follows.
 void ttfOutlinesMoved(ttfFontDef *font, intptr_t delta)
 {
+  font->glyphs = (ttfGlyphDef *)((char *)font->glyphs + delta);
   for (int i = 0; i < font->glyphCount; i++) {
     ttfGlyphDef *g = &font->glyphs[i];
     if (g->count <= 0)
@@ -537,50 +551,59 @@ void ttfOutlinesMoved(ttfFontDef *font, intptr_t delta)
   }
 }
 
-// Every glyph's contour records and every contour's points go into one
-// block of the font, records first (they hold pointers), then the points in
-// glyph order, so the first glyph with contours starts it (ttfFontFree
-// relies on that): a font has thousands of these small arrays, and blocks
-// of their own cost each a header and a tracked allocation, and together
-// more fresh memory than the outlines themselves.  The block has room for
-// the most points the glyphs may keep and is cut to what they keep once
-// they are read (the room past it never written, so never mapped).
-int ttfReadGlyf(ttfReaderDef *rd, ttfFontDef *font)
+// The glyph records, every glyph's contour records and every contour's
+// points go into one block of the font: the glyph records first, then the
+// contour records (they hold pointers), then the points in glyph order.  A
+// font has thousands of these small arrays, and blocks of their own cost
+// each a header and a tracked allocation, and together more fresh memory
+// than the outlines themselves.  The block has room for the most points the
+// glyphs may keep; the room past what they keep is never written, so never
+// mapped.  A small block is cut to what they keep once they are read.  A
+// large one starts its records on a 2 MB boundary inside a block memAlloc
+// asks huge pages for: every fresh 4 KB page costs a fault, and the faults
+// of a megabyte of outlines took longer than decoding them.  It is left
+// uncut, since its end guard would then lie in a huge page of its own.
+int ttfReadOutlines(ttfReaderDef *rd, ttfLoadedFontDef *loaded)
 {
+  ttfFontDef *font = &loaded->font;
+  if (font->glyphCount == 0)
+    return 1;
   rd->ends.resize(rd->maxContours);
   rd->flags.resize(rd->maxPoints);
   rd->xs.resize(rd->maxPoints);
   rd->ys.resize(rd->maxPoints);
   int64_t contours, points;
   ttfOutlineSizes(rd, font, &contours, &points);
-  void *block = NULL;
-  const int64_t contourBytes = contours * (int64_t)sizeof(ttfContourDef);
-  if (contours > 0) {
-    block = memAlloc(contourBytes + 2 * points * (int64_t)sizeof(ttfPointDef));
-    if (!block)
-      return 0;
-    // Every byte of the records and of the fewest points is written next.
-    memPopulate(block, contourBytes + points * (int64_t)sizeof(ttfPointDef));
-  }
-  rd->nextContour = (ttfContourDef *)block;
+  const int64_t glyphBytes = font->glyphCount * (int64_t)sizeof(ttfGlyphDef);
+  const int64_t recordBytes = glyphBytes + contours * (int64_t)sizeof(ttfContourDef);
+  const int64_t fewest = recordBytes + points * (int64_t)sizeof(ttfPointDef);
+  const int64_t most = fewest + points * (int64_t)sizeof(ttfPointDef);
+  const int huge = most >= TTF_HUGE_LEAST;
+  const int64_t size = huge ? (most + TTF_HUGE_PAGE - 1) / TTF_HUGE_PAGE * TTF_HUGE_PAGE + TTF_HUGE_PAGE : most;
+  char *block = (char *)memAlloc(size);
+  if (!block)
+    return 0;
+  loaded->outlines = block;
+  char *base = huge ? block + (-(uintptr_t)block & (uintptr_t)(TTF_HUGE_PAGE - 1)) : block;
+  // Every byte of the records and of the fewest points is written next.
+  memPopulate(base, fewest);
+  font->glyphs = (ttfGlyphDef *)base;
+  memset(font->glyphs, 0, (size_t)glyphBytes);
+  rd->nextContour = (ttfContourDef *)(base + glyphBytes);
   rd->contoursLeft = contours;
-  rd->nextPoint = block ? (ttfPointDef *)(rd->nextContour + contours) : NULL;
+  rd->nextPoint = (ttfPointDef *)(base + recordBytes);
   rd->pointsLeft = 2 * points;
-  if (ttfReadGlyphs(rd, font)) {
+  if (!ttfReadGlyphs(rd, font))
+    return 0;
+  if (!huge) {
     // Without the memory to cut it the block stays as it is.
-    void *cut = block ? memResize(block, contourBytes + (2 * points - rd->pointsLeft) * (int64_t)sizeof(ttfPointDef))
-                      : NULL;
-    if (cut && cut != block)
-      ttfOutlinesMoved(font, (char *)cut - (char *)block);
-    return 1;
+    void *cut = memResize(block, fewest + (points - rd->pointsLeft) * (int64_t)sizeof(ttfPointDef));
+    if (cut && cut != block) {
+      loaded->outlines = cut;
+      ttfOutlinesMoved(font, (char *)cut - block);
+    }
   }
-  // The glyphs read so far point into the block.
-  for (int i = 0; i < font->glyphCount; i++) {
-    font->glyphs[i].contours = NULL;
-    font->glyphs[i].count = 0;
-  }
-  geomFree(block);
-  return 0;
+  return 1;
 }
 
 // The first Macintosh Roman map; only format 0 gives the font a map.
@@ -669,11 +692,12 @@ ttfFontDef *ttfFontFromBytes(const uint8_t *data, int64_t size)
   rd.size = size;
   if (!ttfReadDirectory(&rd))
     return NULL;
-  ttfFontDef *font = (ttfFontDef *)memCalloc(1, sizeof(ttfFontDef));
-  if (!font)
+  ttfLoadedFontDef *loaded = (ttfLoadedFontDef *)memCalloc(1, sizeof(ttfLoadedFontDef));
+  if (!loaded)
     return NULL;
+  ttfFontDef *font = &loaded->font;
   int ok = ttfReadHead(&rd, font) && ttfReadMaxp(&rd, font) && ttfReadName(&rd) && ttfReadLoca(&rd, font) &&
-           ttfReadHhea(&rd) && ttfReadHmtx(&rd, font) && ttfReadKern(&rd, font) && ttfReadGlyf(&rd, font) &&
+           ttfReadOutlines(&rd, loaded) && ttfReadHhea(&rd) && ttfReadHmtx(&rd, font) && ttfReadKern(&rd, font) &&
            ttfReadCmap(&rd, font);
   if (!ok) {
     ttfFontFree(font);
@@ -714,14 +738,10 @@ void ttfFontFree(ttfFontDef *font)
 {
   if (!font)
     return;
-  // The one block of every contour and point starts at the first glyph's
-  // contours (ttfReadGlyf).
-  for (int i = 0; font->glyphs && i < font->glyphCount; i++)
-    if (font->glyphs[i].count > 0) {
-      memFree(font->glyphs[i].contours);
-      break;
-    }
-  geomFree(font->glyphs);
+  // Every font is made by ttfFontFromBytes, as the first field of its
+  // loaded record.
+  ttfLoadedFontDef *loaded = (ttfLoadedFontDef *)font;
+  geomFree(loaded->outlines);
   ttfCharMapFree(font->charMap);
   if (font->kerning)
     geomFree(font->kerning->pairs);

@@ -48,8 +48,8 @@ struct ttfGlyphDef {
   int16_t count;             // number of contours; 0 for empty and composite glyphs
   ttfContourDef *contours;   // array of count contours; NULL when 0.  Every
                              // glyph's contours and every contour's points lie
-                             // in one block the font owns, which the first
-                             // glyph with contours starts (ttfFontFree)
+                             // with the glyph records in one block the font
+                             // owns (ttfFontFree)
 };
 
 struct ttfCharMapSegmentDef {
@@ -78,7 +78,8 @@ struct ttfFontDef {
   uint8_t bold;               // bit 0 of "head" macStyle
   uint8_t italic;             // bit 1 of "head" macStyle
   uint8_t fixed;              // never set by the reader: 0
-  ttfGlyphDef *glyphs;        // owned, glyphCount entries indexed by glyph id
+  ttfGlyphDef *glyphs;        // owned, glyphCount entries indexed by glyph id;
+                              // NULL when 0
   ttfCharMapDef *charMap;     // owned; NULL: every character maps to glyph 0
   ttfKernTableDef *kerning;   // owned; NULL without a usable "kern" subtable
 };
@@ -91,8 +92,8 @@ struct ttfFontDef {
 ttfFontDef *ttfFontLoad(const char *path);
 // The same from bytes in memory (the file's whole contents).
 ttfFontDef *ttfFontFromBytes(const uint8_t *data, int64_t size);
-// Frees the block of every glyph's contours and points, the glyphs, the
-// map, the kerning and the record; NULL is ignored.
+// Frees the block of the glyphs, their contours and points, the map, the
+// kerning and the record; NULL is ignored.  Only fonts the reader made.
 void ttfFontFree(ttfFontDef *font);
 
 // The map's glyph id for the byte taken as an unsigned code; 0 for a NULL

@@ -220,6 +220,53 @@ TEST_F(TtfTest, ContoursOfControlPointsAndImpliedMidpoints)
   ttfFontFree(font);
 }
 
+// A font whose outlines take megabytes (kept in 2 MB pages): every glyph's
+// points, midpoints and advance as in a small font.
+TEST_F(TtfTest, LargeFontKeepsEveryOutline)
+{
+  const int glyphs = 900, points = 200;
+  std::vector<ttfkitGlyph> spec;
+  for (int g = 0; g < glyphs; g++) {
+    ttfkitGlyph glyph;
+    for (int c = 0; c < 2; c++) {
+      std::vector<ttfkitPoint> contour;
+      for (int k = 0; k < points; k++)
+        contour.push_back({(g * 7 + k * 13 + c) % 2000 - 1000, (k * k + g) % 1500 - 700, (g + k + c) % 3 == 0});
+      glyph.contours.push_back(contour);
+    }
+    glyph.advance = 500 + g;
+    spec.push_back(glyph);
+  }
+  ttfkitSpec font = smallFont(spec);
+  font.longLoca = 1;
+  ttfFontDef *f = fromBytes(ttfkitBuild(font));
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->glyphCount, glyphs + 1);
+  EXPECT_EQ(f->glyphs[0].count, 0);
+  for (int g = 0; g < glyphs; g++) {
+    const ttfGlyphDef &ours = f->glyphs[g + 1];
+    ASSERT_EQ(ours.count, 2) << g;
+    EXPECT_EQ(ours.advance, 500 + g);
+    for (int c = 0; c < 2; c++) {
+      const std::vector<ttfkitPoint> &in = spec[g].contours[c];
+      std::vector<ttfPointDef> want;
+      for (int k = 0; k < points; k++) {
+        const ttfkitPoint &a = in[k], &b = in[(k + 1) % points];
+        want.push_back({(int16_t)a.x, (int16_t)a.y, (uint16_t)a.on});
+        if (!a.on && !b.on)
+          want.push_back({(int16_t)((a.x + b.x) / 2), (int16_t)((a.y + b.y) / 2), 1});
+      }
+      const ttfContourDef &ct = ours.contours[c];
+      ASSERT_EQ(ct.count, (int)want.size()) << g << " " << c;
+      for (int k = 0; k < ct.count; k++)
+        ASSERT_TRUE(ct.points[k].x == want[k].x && ct.points[k].y == want[k].y &&
+                    ct.points[k].onCurve == want[k].onCurve)
+            << g << " " << c << " " << k;
+    }
+  }
+  ttfFontFree(f);
+}
+
 TEST_F(TtfTest, FlatteningStepsAndShapes)
 {
   ttfkitGlyph arc;  // one straight span and one quadratic arc
