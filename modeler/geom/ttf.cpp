@@ -325,40 +325,58 @@ int ttfSkipComposite(ttfCursorDef *c)
   return c->ok;
 }
 
-// The bytes one point's x and y deltas take, by its flag: counted for
-// every flag byte of a font, so looked up.
-struct ttfDeltaBytesDef {
-  uint8_t bytes[256];
+// How one point's delta along one axis is read, by its flag.
+struct ttfDeltaRuleDef {
+  int8_t byteMask;   // -1 when the delta is one byte, else 0
+  int8_t negate;     // -1 when that byte is subtracted, else 0
+  int8_t wordMask;   // -1 when the delta is a signed 16-bit word, else 0
+  int8_t bytes;      // the bytes the delta takes: 0, 1 or 2
 };
 
-constexpr ttfDeltaBytesDef ttfDeltaBytesTable()
+// The flag's rules, looked up since every flag byte and every point of a
+// font goes through them: the bytes both deltas take, and each axis's rule.
+struct ttfDeltaTablesDef {
+  uint8_t bytes[256];
+  ttfDeltaRuleDef x[256], y[256];
+};
+
+constexpr ttfDeltaRuleDef ttfDeltaRule(int f, int shortBit, int sameBit)
 {
-  ttfDeltaBytesDef t = {};
+  int isShort = (f & shortBit) != 0, isSame = (f & sameBit) != 0;
+  return ttfDeltaRuleDef{(int8_t)-isShort, (int8_t)-(isShort && !isSame), (int8_t)-(!isShort && !isSame),
+                         (int8_t)(isShort ? 1 : isSame ? 0 : 2)};
+}
+
+constexpr ttfDeltaTablesDef ttfDeltaTables()
+{
+  ttfDeltaTablesDef t = {};
   for (int f = 0; f < 256; f++) {
-    int x = (f & TTF_X_SHORT) ? 1 : (f & TTF_X_SAME) ? 0 : 2;
-    int y = (f & TTF_Y_SHORT) ? 1 : (f & TTF_Y_SAME) ? 0 : 2;
-    t.bytes[f] = (uint8_t)(x + y);
+    t.x[f] = ttfDeltaRule(f, TTF_X_SHORT, TTF_X_SAME);
+    t.y[f] = ttfDeltaRule(f, TTF_Y_SHORT, TTF_Y_SAME);
+    t.bytes[f] = (uint8_t)(t.x[f].bytes + t.y[f].bytes);
   }
   return t;
 }
 
-constexpr ttfDeltaBytesDef TTF_DELTA_BYTES = ttfDeltaBytesTable();
+constexpr ttfDeltaTablesDef TTF_DELTAS = ttfDeltaTables();
 
 // One coordinate axis of every point: deltas summed across contours.  The
-// caller has checked that the bytes are there (ttfReadEndsAndFlags counts
-// them), so the loop over every point of the font reads them without a
-// bound check each.
-const uint8_t *ttfReadDeltas(const uint8_t *p, const uint8_t *flags, int total, int shortBit, int sameBit, int *out)
+// caller has checked that the bytes are there up to end (ttfReadEndsAndFlags
+// counts them), so the loop over every point of the font reads them without
+// a bound check each; only the bytes past end that a reading for a shorter
+// delta would touch are not read.  Each delta is picked from both readings
+// of the next bytes by the rule's masks, not by a branch on the flag: flags
+// follow no pattern a processor foresees.
+const uint8_t *ttfReadDeltas(const uint8_t *p, const uint8_t *end, const uint8_t *flags, int total,
+                             const ttfDeltaRuleDef *rules, int *out)
 {
   int v = 0;
   for (int i = 0; i < total; i++) {
-    if (flags[i] & shortBit) {
-      int d = *p++;
-      v += (flags[i] & sameBit) ? d : -d;
-    } else if (!(flags[i] & sameBit)) {
-      v += (int16_t)(uint16_t)(p[0] << 8 | p[1]);
-      p += 2;
-    }
+    const ttfDeltaRuleDef r = rules[flags[i]];
+    int b0 = p < end ? p[0] : 0, b1 = end - p > 1 ? p[1] : 0;
+    int word = (int16_t)(uint16_t)(b0 << 8 | b1);
+    v += (((b0 ^ r.negate) - r.negate) & r.byteMask) | (word & r.wordMask);
+    p += r.bytes;
     out[i] = v;
   }
   return p;
@@ -397,7 +415,7 @@ int ttfReadEndsAndFlags(ttfReaderDef *rd, ttfCursorDef *c, int nContours, int64_
       return 0;
     uint8_t f = *p++;
     flags[i++] = f;
-    bytes += TTF_DELTA_BYTES.bytes[f];
+    bytes += TTF_DELTAS.bytes[f];
     if (f & TTF_REPEAT) {
       if (p == end)
         return 0;
@@ -406,7 +424,7 @@ int ttfReadEndsAndFlags(ttfReaderDef *rd, ttfCursorDef *c, int nContours, int64_
         return 0;
       memset(flags + i, f, (size_t)run);
       i += run;
-      bytes += (int64_t)run * TTF_DELTA_BYTES.bytes[f];
+      bytes += (int64_t)run * TTF_DELTAS.bytes[f];
     }
   }
   c->pos = p - c->data;
@@ -414,38 +432,23 @@ int ttfReadEndsAndFlags(ttfReaderDef *rd, ttfCursorDef *c, int nContours, int64_
   return total;
 }
 
-// The points a glyph's contours keep: each contour's own and an on-curve
-// point between every two control points in a row, its last and first
-// included (a contour of one control point pairs it with itself).
-int64_t ttfKeptPoints(const uint8_t *flags, const int *ends, int nContours)
-{
-  int64_t kept = 0;
-  for (int c = 0, first = 0; c < nContours; first = ends[c++] + 1) {
-    int last = ends[c];
-    int pairs = !(flags[last] & TTF_ON_CURVE) && !(flags[first] & TTF_ON_CURVE);
-    for (int k = first; k < last; k++)
-      pairs += !(flags[k] & TTF_ON_CURVE) & !(flags[k + 1] & TTF_ON_CURVE);
-    kept += last - first + 1 + pairs;
-  }
-  return kept;
-}
-
-// Point a of the work arrays, then the midpoint toward b when both are
-// control points; the points written.
+// Point a of the work arrays, then the midpoint toward b, which stays only
+// when both are control points: the points kept.  The midpoint is written
+// either way, so that whether it stays costs no branch; out has room for it.
 int ttfKeepPoint(ttfPointDef *out, const uint8_t *flags, const int *xs, const int *ys, int a, int b)
 {
   int aOn = flags[a] & TTF_ON_CURVE, bOn = flags[b] & TTF_ON_CURVE;
   int16_t ax = (int16_t)xs[a], ay = (int16_t)ys[a];
-  out[0] = ttfPointDef{ax, ay, (uint16_t)(aOn ? 1 : 0)};
-  if (aOn || bOn)
-    return 1;
   int16_t bx = (int16_t)xs[b], by = (int16_t)ys[b];
+  out[0] = ttfPointDef{ax, ay, (uint16_t)(aOn ? 1 : 0)};
   out[1] = ttfPointDef{(int16_t)((ax + bx) / 2), (int16_t)((ay + by) / 2), 1};
-  return 2;
+  return 1 + !(aOn | bOn);
 }
 
-// The contour of work points first to last, written at pts (room counted
-// by ttfKeptPoints); the points written.
+// The contour of work points first to last, written at pts, which has room
+// for two points per work point; the points kept: each work point and an
+// on-curve point between every two control points in a row, the last and
+// first included (a contour of one control point pairs it with itself).
 int ttfMakeContour(ttfReaderDef *rd, ttfContourDef *out, ttfPointDef *pts, int first, int last)
 {
   const uint8_t *flags = rd->flags.data();
@@ -472,15 +475,16 @@ int ttfReadSimple(ttfReaderDef *rd, ttfCursorDef *c, int nContours, ttfGlyphDef 
     return 0;
   const uint8_t *flags = rd->flags.data();
   const int *ends = rd->ends.data();
-  int64_t kept = ttfKeptPoints(flags, ends, nContours);
-  if (nContours > rd->contoursLeft || kept > rd->pointsLeft)
+  // A glyph keeps at most two points per point.
+  if (nContours > rd->contoursLeft || 2 * (int64_t)total > rd->pointsLeft)
     return 0;
-  deltas = ttfReadDeltas(deltas, flags, total, TTF_X_SHORT, TTF_X_SAME, rd->xs.data());
-  ttfReadDeltas(deltas, flags, total, TTF_Y_SHORT, TTF_Y_SAME, rd->ys.data());
+  const uint8_t *deltasEnd = deltas + deltaBytes;
+  deltas = ttfReadDeltas(deltas, deltasEnd, flags, total, TTF_DELTAS.x, rd->xs.data());
+  ttfReadDeltas(deltas, deltasEnd, flags, total, TTF_DELTAS.y, rd->ys.data());
   ttfContourDef *contours = rd->nextContour;
-  ttfPointDef *pts = rd->nextPoint;
+  int64_t kept = 0;
   for (int i = 0, first = 0; i < nContours; first = ends[i++] + 1)
-    pts += ttfMakeContour(rd, &contours[i], pts, first, ends[i]);
+    kept += ttfMakeContour(rd, &contours[i], rd->nextPoint + kept, first, ends[i]);
   rd->nextContour += nContours;
   rd->contoursLeft -= nContours;
   rd->nextPoint += kept;
