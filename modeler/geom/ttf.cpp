@@ -499,8 +499,10 @@ int ttfReadSimple(ttfReaderDef *rd, ttfCursorDef *c, int nContours, ttfGlyphDef 
 // alone, so that the glyph reader decodes each glyph once: the points
 // counted (*points) are the fewest the glyphs keep, twice as many the most
 // (every point followed by a midpoint).  A glyph whose count or last end
-// point does not read, or breaks a "maxp" limit, adds nothing: the load
-// fails on it later.
+// point does not read, breaks a "maxp" limit, or claims more points than
+// its bytes can hold flags for (a flag byte and a repeat count of 255 give
+// at most 256 points) adds nothing: the load fails on it later.  So a
+// small file cannot have the block sized for millions of points per glyph.
 void ttfOutlineSizes(ttfReaderDef *rd, const ttfFontDef *font, int64_t *contours, int64_t *points)
 {
   const uint8_t *glyf = rd->data + rd->tableOffset[TB_GLYF];
@@ -511,7 +513,8 @@ void ttfOutlineSizes(ttfReaderDef *rd, const ttfFontDef *font, int64_t *contours
     int nContours = ttfGetI16(&c);
     ttfSkip(&c, 8 + 2 * (int64_t)(nContours - 1));  // the box, the end points but the last
     int last = ttfGetU16(&c);
-    if (!c.ok || nContours <= 0 || nContours > rd->maxContours || last >= rd->maxPoints)
+    if (!c.ok || nContours <= 0 || nContours > rd->maxContours || last >= rd->maxPoints ||
+        last >= 128 * (c.size - c.pos))
       continue;
     *contours += nContours;
     *points += last + 1;

@@ -409,6 +409,25 @@ TEST_F(TtfTest, MalformedFontsAreRefused)
   EXPECT_EQ(ttfFontLoad("/nonexistent/font.ttf"), nullptr);
 }
 
+// Glyphs that claim far more points than their bytes hold are refused
+// without memory taken for those points.
+TEST_F(TtfTest, PointCountsBeyondTheGlyphBytes)
+{
+  ttfkitGlyph claim;
+  claim.raw = std::string("\x00\x01", 2) + std::string(8, '\0');
+  ttfkitU16(claim.raw, 65534);       // the last end point
+  ttfkitU16(claim.raw, 0);           // no instructions
+  claim.raw += "\x09\xff";          // one flag repeated: 256 points
+  ttfkitSpec spec = smallFont(std::vector<ttfkitGlyph>(100, claim));
+  std::string font = ttfkitBuild(spec);
+  int maxp = ttfkitTable(font, "maxp");
+  ttfkitPut16(font, maxp + 6, 65535);   // maxPoints
+  ttfkitPut16(font, maxp + 8, 1);       // maxContours
+  int64_t peak = memPeakAllocated();
+  EXPECT_EQ(fromBytes(font), nullptr);
+  EXPECT_LT(memPeakAllocated() - peak, (int64_t)1 << 20);
+}
+
 // A load that runs out of memory at any allocation gives NULL and leaves
 // nothing behind, whether glyphs were read before it or not.
 TEST_F(TtfTest, EachAllocationFailing)
