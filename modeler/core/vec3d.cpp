@@ -75,15 +75,6 @@ void vec3dRotate(vec3dDef *out, const vec3dDef *v, const mat3dDef *m)
   out->z = e[8] * x + e[9] * y + e[10] * z;
 }
 
-void vec3dTransform(vec3dDef *out, const vec3dDef *p, const mat3dDef *m)
-{
-  const float *e = m->m;
-  float x = p->x, y = p->y, z = p->z;
-  out->x = e[0] * x + e[1] * y + e[2] * z + e[3];
-  out->y = e[4] * x + e[5] * y + e[6] * z + e[7];
-  out->z = e[8] * x + e[9] * y + e[10] * z + e[11];
-}
-
 // ---- Working copies ---------------------------------------------------------------
 // The vector operations read their input into locals first, so a point may
 // write its own triple from another of its triples.

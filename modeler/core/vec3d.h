@@ -159,8 +159,16 @@ inline float vec3dDot(const vec3dDef *a, const vec3dDef *b)
 }
 // out = 3x3 part of m applied to the direction v.
 void vec3dRotate(vec3dDef *out, const vec3dDef *v, const mat3dDef *m);
-// out = m applied to the point p (with translation).
-void vec3dTransform(vec3dDef *out, const vec3dDef *p, const mat3dDef *m);
+// out = m applied to the point p (with translation).  Inline: the projections
+// run it for every vertex of a mesh.
+inline void vec3dTransform(vec3dDef *out, const vec3dDef *p, const mat3dDef *m)
+{
+  const float *e = m->m;
+  float x = p->x, y = p->y, z = p->z;
+  out->x = e[0] * x + e[1] * y + e[2] * z + e[3];
+  out->y = e[4] * x + e[5] * y + e[6] * z + e[7];
+  out->z = e[8] * x + e[9] * y + e[10] * z + e[11];
+}
 
 // ---- Working copies of a point ------------------------------------------------
 

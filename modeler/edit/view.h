@@ -171,6 +171,23 @@ float viewDrawFocal(graphObjDef *view);
 // Eye triple of p: matrix x position, x and y scaled by focal (orthographic)
 // or focal / depth (perspective; +-1024 at depth 0).
 void viewProjectPoint(graphObjDef *view, point3dDef *p, float focal);
+// viewProjectPoint's eye triple of the position p into eye, for a loop over
+// many points that has the view's record at hand.
+inline void viewEyeOf(const viewDef *v, const vec3dDef *p, float focal, vec3dDef *eye)
+{
+  vec3dTransform(eye, p, &v->matrix);
+  if (v->orthographic) {
+    eye->x *= focal;
+    eye->y *= focal;
+  } else if (eye->z != 0.0f) {
+    float k = focal / eye->z;
+    eye->x *= k;
+    eye->y *= k;
+  } else {
+    eye->x = eye->x >= 0.0f ? 1024.0f : -1024.0f;
+    eye->y = eye->y >= 0.0f ? 1024.0f : -1024.0f;
+  }
+}
 // The pixel of a projected point: (cx + trunc(ex zoom), cy - trunc(ey zoom)).
 void viewPointPixel(graphObjDef *view, const point3dDef *p, int *x, int *y);
 // Projects p (F of the drawing) and gives its pixel.

@@ -33,22 +33,7 @@ float viewFocal(graphObjDef *w)
 
 float viewDrawFocal(graphObjDef *w) { return viewOf(w)->orthographic ? 1.0f : viewFocal(w); }
 
-void viewProjectPoint(graphObjDef *w, point3dDef *p, float focal)
-{
-  viewDef *v = viewOf(w);
-  point3dTransformEye(p, &v->matrix);
-  if (v->orthographic) {
-    p->eye.x *= focal;
-    p->eye.y *= focal;
-  } else if (p->eye.z != 0.0f) {
-    float k = focal / p->eye.z;
-    p->eye.x *= k;
-    p->eye.y *= k;
-  } else {
-    p->eye.x = p->eye.x >= 0.0f ? 1024.0f : -1024.0f;
-    p->eye.y = p->eye.y >= 0.0f ? 1024.0f : -1024.0f;
-  }
-}
+void viewProjectPoint(graphObjDef *w, point3dDef *p, float focal) { viewEyeOf(viewOf(w), p, focal, &p->eye); }
 
 void viewPointPixel(graphObjDef *w, const point3dDef *p, int *x, int *y)
 {

@@ -38,8 +38,9 @@ void vtxGeometryChanged(modObjDef *obj);
 
 // Pushes a record of the object naming index on the list; the record and its
 // node are taken from pool when one is given (a selection of many records).
+// 1 when it was added, 0 when memory ran out.
 struct memPoolDef;
-void vtxAddRecord(listDef **list, modObjDef *obj, int index, memPoolDef *pool = NULL);
+int vtxAddRecord(listDef **list, modObjDef *obj, int index, memPoolDef *pool = NULL);
 // A click's pick of index in the object: with Shift held added to the
 // selection (addLog) or, when a record names it and others remain, taken
 // from it; without Shift the only record (selectLog).  Each logs the index.

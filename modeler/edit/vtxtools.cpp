@@ -203,13 +203,13 @@ static int listNames(listDef *list, const modObjDef *obj, int index)
   return 0;
 }
 
-void vtxAddRecord(listDef **list, modObjDef *obj, int index, memPoolDef *pool)
+int vtxAddRecord(listDef **list, modObjDef *obj, int index, memPoolDef *pool)
 {
   selectionDef *s = selectionNewFrom(obj, pool);
   if (!s)
-    return;
+    return 0;
   s->index = index;
-  listAddFrom(list, s, pool);
+  return listAddFrom(list, s, pool) != 0;
 }
 
 void vtxInstallSelection(listDef *list)
@@ -856,7 +856,7 @@ void bitSet(std::vector<uint64_t> *bits, int i) { (*bits)[i >> 6] |= (uint64_t)1
 // or three edges in a band of a plain outline, fewer for one that goes up and
 // down many times, so that the table stays a few entries an edge.
 struct lassoBandsDef {
-  float y0, height;                  // the outline's lowest y, a band's height
+  float y0, perHeight;               // the outline's lowest y, one over a band's height
   int count;                         // bands
   std::vector<int> first;            // band k's edges: entries first[k] .. first[k + 1] - 1
   std::vector<poly2dPointDef> ends;  // entry e: the edge's end points at 2 e and 2 e + 1
@@ -864,7 +864,8 @@ struct lassoBandsDef {
 
 int bandOf(const lassoBandsDef &b, float y)
 {
-  int k = b.height > 0.0f ? (int)((y - b.y0) / b.height) : 0;
+  // A product rather than a quotient: every point tested looks up its band.
+  int k = (int)((y - b.y0) * b.perHeight);
   return k < 0 ? 0 : k >= b.count ? b.count - 1 : k;
 }
 
@@ -877,7 +878,9 @@ void bandsOf(const poly2dDef *poly, float y0, float y1, lassoBandsDef *b)
   double want = travel > 0.0 ? 4.0 * n * ((double)y1 - y0) / travel : 0.0;
   b->count = want > 65536.0 ? 65536 : std::max(64, (int)want);
   b->y0 = y0;
-  b->height = (y1 - y0) / b->count;
+  // Every y is in [y0, y1]: the product stays within the bands (0 without height).
+  float height = (y1 - y0) / b->count;
+  b->perHeight = height > 0.0f && isfinite(1.0f / height) ? 1.0f / height : 0.0f;
   // Counted, then placed band by band.
   b->first.assign(b->count + 1, 0);
   for (int i = 0; i < n; i++) {
@@ -934,10 +937,9 @@ int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, std::ve
   for (int i = 0; i < mesh->nbVertices; i++) {
     if (!candidate.empty() && !bitAt(candidate, i))
       continue;
-    point3dDef q = {};
-    vec3dCopy(&q, &mesh->vertices[i]);
-    viewProjectPoint(view, &q, focal);
-    float p[2] = {q.eye.x * zoom, q.eye.y * zoom};
+    vec3dDef eye;
+    viewEyeOf(v, &mesh->vertices[i], focal, &eye);
+    float p[2] = {eye.x * zoom, eye.y * zoom};
     if (!(p[0] >= x0 && p[0] <= x1 && p[1] >= y0 && p[1] <= y1))
       continue;
     int k = bandOf(bands, p[1]), inside = 0;
@@ -963,6 +965,7 @@ static void lassoEnd(graphObjDef *view, poly2dDef *poly)
   obj3dDef *mesh = &obj->mesh;
   std::vector<uint64_t> marks(mesh->nbVertices / 64 + 1);
   int found = markInside(view, mesh, poly, &marks);
+  int selected = 0;  // the records made, when found: their list is not walked to count them
   if (found && vtxShiftHeld())
     for (listDef *n = modDoc.selection; n; n = n->next) {
       int v = vtxIndexOf((selectionDef *)n->item, mesh);
@@ -980,14 +983,14 @@ static void lassoEnd(graphObjDef *view, poly2dDef *poly)
     listDef *list = NULL;
     for (size_t w = 0; w < marks.size(); w++)
       for (uint64_t bits = marks[w]; bits; bits &= bits - 1)
-        vtxAddRecord(&list, obj, (int)(w * 64 + __builtin_ctzll(bits)), pool);
+        selected += vtxAddRecord(&list, obj, (int)(w * 64 + __builtin_ctzll(bits)), pool);
     memPoolDone(pool);
     vtxInstallSelection(list);
   }
   poly2dFree(poly);
   vtxRefreshAll();
   char text[64];
-  snprintf(text, sizeof text, "nb vertices :\n%d", listCount(modDoc.selection));
+  snprintf(text, sizeof text, "nb vertices :\n%d", found ? selected : listCount(modDoc.selection));
   vtxInfo(text);
 }
 

@@ -337,39 +337,49 @@ TEST_F(VtxToolsTest, LassoTakesWhatTheOutlineHolds)
   make(grid, {0});
   modDoc.toolId = TOOL_VTX_LASSO;
   int taken = 0;
-  for (const std::vector<std::array<int, 2>> &outline : awkwardOutlines()) {
-    select({0});
-    size_t n = outline.size();
-    press(outline[0][0], outline[0][1]);
-    for (size_t i = 1; i < n; i++)
-      move(outline[i][0], outline[i][1]);
-    release(outline[n - 1][0], outline[n - 1][1]);
-    // Against the plain parity test over the whole outline.
-    poly2dDef *poly = poly2dNew((int)n);
-    for (size_t i = 0; i < n; i++)
-      poly->points[i] = {(float)(outline[i][0] - 100), (float)(75 - outline[i][1])};
-    std::vector<int> want;
-    for (int i = obj->mesh.nbVertices - 1; i >= 0; i--) {
-      float p[2] = {at(i).x, at(i).y};  // zoom 1, the view centre at the origin
-      if (poly2dContainsPoint(p, poly))
-        want.push_back(i);
+  for (int shift : {0, 1})
+    for (const std::vector<std::array<int, 2>> &outline : awkwardOutlines()) {
+      select({0});
+      size_t n = outline.size();
+      if (shift)
+        harnessKeyDown(win, ZVK_SHIFT);
+      press(outline[0][0], outline[0][1]);
+      for (size_t i = 1; i < n; i++)
+        move(outline[i][0], outline[i][1]);
+      release(outline[n - 1][0], outline[n - 1][1]);
+      if (shift)
+        harnessKeyUp(win, ZVK_SHIFT);
+      // Against the plain parity test over the whole outline.
+      poly2dDef *poly = poly2dNew((int)n);
+      for (size_t i = 0; i < n; i++)
+        poly->points[i] = {(float)(outline[i][0] - 100), (float)(75 - outline[i][1])};
+      std::vector<int> want;
+      for (int i = obj->mesh.nbVertices - 1; i >= 0; i--) {
+        float p[2] = {at(i).x, at(i).y};  // zoom 1, the view centre at the origin
+        if (poly2dContainsPoint(p, poly))
+          want.push_back(i);
+      }
+      poly2dFree(poly);
+      if (want.empty())
+        want = {0};  // around nothing: the selection stays
+      else {
+        taken++;
+        if (shift && want.back() != 0)
+          want.push_back(0);  // Shift keeps the record there was
+      }
+      EXPECT_EQ(want, selected()) << "outline of " << n << " points from " << outline[0][0] << ", " << outline[0][1]
+                                  << (shift ? " with Shift" : "");
+      EXPECT_EQ("nb vertices :\n" + std::to_string(want.size()), infoSeen);
+      // The records as pushing a record each in turn makes them, the ids too.
+      int id = modDoc.selection->id + 1;
+      for (listDef *l = modDoc.selection; l && want.size() > 1; l = l->next) {
+        const selectionDef *s = (const selectionDef *)l->item;
+        EXPECT_EQ(--id, l->id);
+        EXPECT_TRUE(s->object == obj && s->face == obj->mesh.faces && !s->bone && !s->shape && !s->shapePoint &&
+                    !s->curve && !s->light && !s->camera);
+      }
     }
-    poly2dFree(poly);
-    if (want.empty())
-      want = {0};  // around nothing: the selection stays
-    else
-      taken++;
-    EXPECT_EQ(want, selected()) << "outline of " << n << " points from " << outline[0][0] << ", " << outline[0][1];
-    // The records as pushing a record each in turn makes them, the ids too.
-    int id = modDoc.selection->id + 1;
-    for (listDef *l = modDoc.selection; l && want.size() > 1; l = l->next) {
-      const selectionDef *s = (const selectionDef *)l->item;
-      EXPECT_EQ(--id, l->id);
-      EXPECT_TRUE(s->object == obj && s->face == obj->mesh.faces && !s->bone && !s->shape && !s->shapePoint &&
-                  !s->curve && !s->light && !s->camera);
-    }
-  }
-  EXPECT_EQ(7, taken);
+  EXPECT_EQ(14, taken);
 }
 
 TEST_F(VtxToolsTest, PopupSelectionCommands)
