@@ -59,6 +59,16 @@ void freePool(void *item)
   memFree(p);
 }
 
+// A pool's instructions are cleared as they are handed out: a short script
+// never touches (nor faults in) the pages of the ones it does not use.
+poolDef *poolNew()
+{
+  poolDef *p = (poolDef *)memAlloc(sizeof(poolDef));
+  if (p)
+    p->used = 0;
+  return p;
+}
+
 void forgetBasics()
 {
   memset(basicTypes, 0, sizeof basicTypes);
@@ -93,7 +103,7 @@ void absCodeInit()
   listFreeWith(&entries, listFreeItem);
   entryIndex.clear();
   forgetBasics();
-  poolDef *p = (poolDef *)memCalloc(1, sizeof(poolDef));
+  poolDef *p = poolNew();
   if (p)
     listAdd(&pools, p);
 }
@@ -122,7 +132,7 @@ absInstrDef *absInstrNew(scriptFuncDef *func, int op, syntNodeDef *node)
 {
   poolDef *p = pools ? (poolDef *)pools->item : NULL;
   if (!p || p->used == POOL_SIZE) {
-    p = (poolDef *)memCalloc(1, sizeof(poolDef));
+    p = poolNew();
     if (!p)
       return NULL;
     listAdd(&pools, p);

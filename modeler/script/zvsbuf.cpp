@@ -22,7 +22,12 @@ void sbufReserve(int extra)
     extra = 0;
   if ((int64_t)used + extra + 1 < capacity)
     return;
+  // At least twice the old room: the declarations before every script come
+  // line by line, and a room grown a little at a time copied the whole text
+  // again for every kilobyte of it.
   int64_t want = ((int64_t)used + extra + 1023) / 1024 * 1024;
+  if (want < 2 * (int64_t)capacity && 2 * (int64_t)capacity + 1 <= INT_MAX)
+    want = 2 * (int64_t)capacity;
   if (want + 1 > INT_MAX)
     return;  // callers check the capacity they got
   char *block = (char *)memAlloc(want + 1, "zvsbuf", __LINE__);
