@@ -140,7 +140,7 @@ static void menuItemsHtml(std::string *out, int count, const menuItemDef *items)
       continue;
     if (modelScriptDef *script = menuItemScript(it)) {
       addf(out, "<LI /><B>'%s'</B>\n", it->label);
-      rcEntryDef *help = scriptHostHooks.getRc ? scriptHostHooks.getRc(script, 2) : NULL;
+      rcEntryDef *help = modelScriptGetRc(script, 2);
       if (help && help->kind == RC_STRING && help->value)
         addf(out, "  <BLOCKQUOTE>\n%s<BR />\n  </BLOCKQUOTE>\n", help->value);
       else

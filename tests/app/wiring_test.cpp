@@ -43,7 +43,6 @@
 #include "rendercmd.h"
 #include "renderhooks.h"
 #include "scenefile.h"
-#include "scriptmenu.h"
 #include "startup.h"
 #include "testkit.h"
 #include "texgen.h"
@@ -324,14 +323,6 @@ constexpr slotRowDef helpGenSlots[] = {
     SLOT(helpGenHooksDef, faceAddPoly), SLOT(helpGenHooksDef, boneDeform),
     SLOT(helpGenHooksDef, addTextureProjector),
 };
-constexpr slotRowDef scriptHostSlots[] = {
-    SLOT(scriptHostHooksDef, kind),       SLOT(scriptHostHooksDef, path),   SLOT(scriptHostHooksDef, getRc),
-    SLOT(scriptHostHooksDef, materialGenerator), SLOT(scriptHostHooksDef, generatorScript),
-    SLOT(scriptHostHooksDef, run),        SLOT(scriptHostHooksDef, choose), SLOT(scriptHostHooksDef, reload),
-    SLOT(scriptHostHooksDef, load),       SLOT(scriptHostHooksDef, runMain), SLOT(scriptHostHooksDef, debug),
-    SLOT(scriptHostHooksDef, edit),       SLOT(scriptHostHooksDef, loadFolder), SLOT(scriptHostHooksDef, count),
-    SLOT(scriptHostHooksDef, nth),
-};
 constexpr slotRowDef editSlots[] = {
     SLOT(editHooksDef, curve2dPtDel),       SLOT(editHooksDef, curve2dDel),       SLOT(editHooksDef, curve3dPtDel),
     SLOT(editHooksDef, decimateMeshDialog), SLOT(editHooksDef, textureListWindow),
@@ -401,7 +392,6 @@ EVERY_SLOT_LISTED(edgeToolHooksDef, edgeToolSlots);
 EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
 EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
-EVERY_SLOT_LISTED(scriptHostHooksDef, scriptHostSlots);
 EVERY_SLOT_LISTED(editHooksDef, editSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
 EVERY_SLOT_LISTED(vtxHooksDef, vtxSlots);
@@ -427,7 +417,6 @@ const hookTableDef hookTables[] = {
     TABLE(dupHooks, dupSlots),
     TABLE(objCmdHooks, objCmdSlots),
     TABLE(helpGenHooks, helpGenSlots),
-    TABLE(scriptHostHooks, scriptHostSlots),
     TABLE(editHooks, editSlots),
     TABLE(objToolHooks, objToolSlots),
     TABLE(vtxHooks, vtxSlots),
@@ -767,11 +756,6 @@ const std::set<std::string> slotsBecomingCalls = {
     "objCmdHooks.txtProjUvCounts", "objCmdHooks.txtProjUvRecompute",
     // The documentation writer's steps in the modes.
     "helpGenHooks.faceAddPoly", "helpGenHooks.boneDeform", "helpGenHooks.addTextureProjector",
-    // The Scripts menu's way into the script host.
-    "scriptHostHooks.kind", "scriptHostHooks.path", "scriptHostHooks.getRc", "scriptHostHooks.materialGenerator",
-    "scriptHostHooks.generatorScript", "scriptHostHooks.run", "scriptHostHooks.choose", "scriptHostHooks.reload",
-    "scriptHostHooks.load", "scriptHostHooks.runMain", "scriptHostHooks.debug", "scriptHostHooks.edit",
-    "scriptHostHooks.loadFolder", "scriptHostHooks.count", "scriptHostHooks.nth",
     // The Edit menu's deletes of curves, its decimation and texture list.
     "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel", "editHooks.decimateMeshDialog",
     "editHooks.textureListWindow",
