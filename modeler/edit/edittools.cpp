@@ -71,7 +71,6 @@ void editInstall()
   initMirorToolbox();
   initVertexToolboxes();
   vertexPanelsInstall();
-  vtxShellHooksInstall();
   initFacePolyToolbox();
   initMorphToolboxes();
   morphPanelsInstall();

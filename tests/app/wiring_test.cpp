@@ -333,10 +333,6 @@ constexpr slotRowDef objToolSlots[] = {
     SLOT(objToolHooksDef, toolXZSym),  SLOT(objToolHooksDef, toolYZSym),    SLOT(objToolHooksDef, toolXRot),
     SLOT(objToolHooksDef, toolYRot),   SLOT(objToolHooksDef, toolZRot),
 };
-constexpr slotRowDef vtxSlots[] = {
-    SLOT(vtxHooksDef, vtxDel), SLOT(vtxHooksDef, vtxParallel), SLOT(vtxHooksDef, vtxOrtho),
-    SLOT(vtxHooksDef, vtxBevel), SLOT(vtxHooksDef, vtxBevelSetPercent),
-};
 constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage), SLOT(renderHooksDef, renderCommandRun),
                                       SLOT(renderHooksDef, builtinIcon)};
 constexpr slotRowDef texGenSlots[] = {
@@ -394,7 +390,6 @@ EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
 EVERY_SLOT_LISTED(editHooksDef, editSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
-EVERY_SLOT_LISTED(vtxHooksDef, vtxSlots);
 EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
 EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
 EVERY_SLOT_LISTED(texGenHooksDef, texGenSlots);
@@ -419,7 +414,6 @@ const hookTableDef hookTables[] = {
     TABLE(helpGenHooks, helpGenSlots),
     TABLE(editHooks, editSlots),
     TABLE(objToolHooks, objToolSlots),
-    TABLE(vtxHooks, vtxSlots),
     TABLE(boneShellHooks, boneShellSlots),
     TABLE(renderHooks, renderSlots),
     TABLE(texGenHooks, texGenSlots),
@@ -766,8 +760,6 @@ const std::set<std::string> slotsBecomingCalls = {
     // views' library, still reached through their tools' tables.
     "faceToolHooks.switchToolWithCancel", "faceToolHooks.smallFaceValue", "faceToolHooks.setSmallFaceValue",
     "edgeToolHooks.switchToolWithCancel", "edgeToolHooks.bevelPercent", "edgeToolHooks.setBevelPercent",
-    "vtxHooks.vtxDel", "vtxHooks.vtxParallel", "vtxHooks.vtxOrtho", "vtxHooks.vtxBevel",
-    "vtxHooks.vtxBevelSetPercent",
     // The built-in icon art, now in the views' library.
     "viewHooks.builtinIcon", "renderHooks.builtinIcon",
 };
