@@ -56,8 +56,8 @@ static void takeOver(int toolId, int (*finish)())
 {
   if (modDoc.toolId == toolId)
     finish();
-  else if (edgeToolHooks.switchToolWithCancel)
-    edgeToolHooks.switchToolWithCancel(toolId, finish);
+  else
+    switchToolWithCancel(toolId, finish);
 }
 
 // The commands on the selected edges end a tool's pending work first: the

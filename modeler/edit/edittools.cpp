@@ -62,11 +62,9 @@ void editInstall()
   initViewToolbox();
   initFaceToolboxes();
   facePanelsInstall();
-  faceShellHooksInstall();
   objPanelsInstall();
   initEdgeToolbox();
   edgePanelsInstall();
-  edgeShellHooksInstall();
   initPlaneSelToolbox();
   initMirorToolbox();
   initVertexToolboxes();

@@ -303,15 +303,9 @@ constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, paramArea), SLOT(viewHooksDef, undoRecordPanelEdit), SLOT(viewHooksDef, resetToolboxSelection),
 };
 constexpr slotRowDef faceToolSlots[] = {
-    SLOT(faceToolHooksDef, switchToolWithCancel), SLOT(faceToolHooksDef, openFacePopup),
-    SLOT(faceToolHooksDef, smallFaceValue),
-    SLOT(faceToolHooksDef, setSmallFaceValue),    SLOT(faceToolHooksDef, addTextureProjector),
+    SLOT(faceToolHooksDef, openFacePopup),        SLOT(faceToolHooksDef, addTextureProjector),
     SLOT(faceToolHooksDef, openSelFacePopup),
     SLOT(faceToolHooksDef, selFaceAccept),        SLOT(faceToolHooksDef, selFaceCancel),
-};
-constexpr slotRowDef edgeToolSlots[] = {
-    SLOT(edgeToolHooksDef, switchToolWithCancel), SLOT(edgeToolHooksDef, bevelPercent),
-    SLOT(edgeToolHooksDef, setBevelPercent),
 };
 constexpr slotRowDef dupSlots[] = {SLOT(dupHooksDef, duplicateObjectsWindow)};
 constexpr slotRowDef objCmdSlots[] = {
@@ -384,7 +378,6 @@ EVERY_SLOT_LISTED(appHooksDef, appSlots);
 EVERY_SLOT_LISTED(sceneHooksDef, sceneSlots);
 EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
 EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
-EVERY_SLOT_LISTED(edgeToolHooksDef, edgeToolSlots);
 EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
 EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
@@ -408,7 +401,6 @@ const hookTableDef hookTables[] = {
     TABLE(sceneHooks, sceneSlots),
     TABLE(viewHooks, viewSlots),
     TABLE(faceToolHooks, faceToolSlots),
-    TABLE(edgeToolHooks, edgeToolSlots),
     TABLE(dupHooks, dupSlots),
     TABLE(objCmdHooks, objCmdSlots),
     TABLE(helpGenHooks, helpGenSlots),
@@ -756,10 +748,6 @@ const std::set<std::string> slotsBecomingCalls = {
     // The parameter area's panels and the values it reads from the modes.
     "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner",
     "paramAreaHooks.attachMorphPercentPanels",
-    // The mesh-element toolboxes and panels now beside their tools in the
-    // views' library, still reached through their tools' tables.
-    "faceToolHooks.switchToolWithCancel", "faceToolHooks.smallFaceValue", "faceToolHooks.setSmallFaceValue",
-    "edgeToolHooks.switchToolWithCancel", "edgeToolHooks.bevelPercent", "edgeToolHooks.setBevelPercent",
     // The built-in icon art, now in the views' library.
     "viewHooks.builtinIcon", "renderHooks.builtinIcon",
 };
