@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "curve3d.h"
 #include "draw.h"
+#include "facepoly.h"
 #include "filesel.h"
 #include "htmltoc.h"
 #include "imgfile.h"
@@ -375,8 +376,7 @@ static void prepare(int prep, modObjDef *o)
   graphObjDef *box = getModeToolbox();
   switch (prep) {
   case PREP_SPLIT_FACE:
-    if (helpGenHooks.faceAddPoly)
-      helpGenHooks.faceAddPoly(box);
+    faceAddPoly();
     break;
   case PREP_SELECT_CUBE: selectOnly(o); break;
   case PREP_PLANE: modDoc.savedToolId = TOOL_OBJ_SELECT; break;

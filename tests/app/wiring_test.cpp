@@ -314,7 +314,7 @@ constexpr slotRowDef objCmdSlots[] = {
     SLOT(objCmdHooksDef, txtProjUvCounts),          SLOT(objCmdHooksDef, txtProjUvRecompute),
 };
 constexpr slotRowDef helpGenSlots[] = {
-    SLOT(helpGenHooksDef, faceAddPoly), SLOT(helpGenHooksDef, boneDeform),
+    SLOT(helpGenHooksDef, boneDeform),
     SLOT(helpGenHooksDef, addTextureProjector),
 };
 constexpr slotRowDef editSlots[] = {
@@ -352,7 +352,6 @@ constexpr slotRowDef paramAreaSlots[] = {
     SLOT(paramAreaHooksDef, attachKeyPosePanels),
     SLOT(paramAreaHooksDef, refreshKeyPosePanels),
     SLOT(paramAreaHooksDef, freeKeyPosePanels),
-    SLOT(paramAreaHooksDef, attachMorphPercentPanels),
     SLOT(paramAreaHooksDef, attachScriptParamsPanel),
     SLOT(paramAreaHooksDef, applyScriptParams),
     SLOT(paramAreaHooksDef, projectorKind),
@@ -741,13 +740,12 @@ const std::set<std::string> slotsBecomingCalls = {
     "objCmdHooks.materialGenerateTextures", "objCmdHooks.generatedTexturesPurge", "objCmdHooks.txtProjKind",
     "objCmdHooks.txtProjUvCounts", "objCmdHooks.txtProjUvRecompute",
     // The documentation writer's steps in the modes.
-    "helpGenHooks.faceAddPoly", "helpGenHooks.boneDeform", "helpGenHooks.addTextureProjector",
+    "helpGenHooks.boneDeform", "helpGenHooks.addTextureProjector",
     // The Edit menu's deletes of curves, its decimation and texture list.
     "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel", "editHooks.decimateMeshDialog",
     "editHooks.textureListWindow",
     // The parameter area's panels and the values it reads from the modes.
     "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner",
-    "paramAreaHooks.attachMorphPercentPanels",
     // The built-in icon art, now in the views' library.
     "viewHooks.builtinIcon", "renderHooks.builtinIcon",
 };
