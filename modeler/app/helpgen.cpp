@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "curve3d.h"
 #include "draw.h"
+#include "facepoly.h"
 #include "filesel.h"
 #include "htmltoc.h"
 #include "imgfile.h"
@@ -140,7 +141,7 @@ static void menuItemsHtml(std::string *out, int count, const menuItemDef *items)
       continue;
     if (modelScriptDef *script = menuItemScript(it)) {
       addf(out, "<LI /><B>'%s'</B>\n", it->label);
-      rcEntryDef *help = scriptHostHooks.getRc ? scriptHostHooks.getRc(script, 2) : NULL;
+      rcEntryDef *help = modelScriptGetRc(script, 2);
       if (help && help->kind == RC_STRING && help->value)
         addf(out, "  <BLOCKQUOTE>\n%s<BR />\n  </BLOCKQUOTE>\n", help->value);
       else
@@ -375,8 +376,7 @@ static void prepare(int prep, modObjDef *o)
   graphObjDef *box = getModeToolbox();
   switch (prep) {
   case PREP_SPLIT_FACE:
-    if (helpGenHooks.faceAddPoly)
-      helpGenHooks.faceAddPoly(box);
+    faceAddPoly();
     break;
   case PREP_SELECT_CUBE: selectOnly(o); break;
   case PREP_PLANE: modDoc.savedToolId = TOOL_OBJ_SELECT; break;

@@ -20,8 +20,6 @@
 #include "graphobj.h"
 
 struct helpGenHooksDef {
-  // Mesh element editing: starts splitting the last selected face.
-  int (*faceAddPoly)(graphObjDef *w);
   // Animation editing: starts the bone deformation test.
   int (*boneDeform)(graphObjDef *w);
   // Projector editing: a projector on the projector object, tool 1024.

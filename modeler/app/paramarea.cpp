@@ -14,6 +14,7 @@
 #include "moddoc.h"
 #include "raster.h"
 #include "modobj.h"
+#include "morphpnl.h"
 #include "scenelight.h"
 #include "startup.h"
 #include "skeleton.h"
@@ -337,8 +338,7 @@ int rebuildParamArea()
     case TOOL_MORPH_FACE:
     case TOOL_MORPH_VERTEX: addPanel(PP_MORPH); break;
     case TOOL_MORPH_PLAY:
-      if (paramAreaHooks.attachMorphPercentPanels)
-        paramAreaHooks.attachMorphPercentPanels();
+      attachMorphPercentPanels();
       return refreshParamArea();
     case TOOL_MODIFIER_SCRIPT:
       if (paramAreaHooks.attachScriptParamsPanel)

@@ -15,9 +15,8 @@
 #include "scenehooks.h"
 #include "startup.h"
 #include "texgen.h"
+#include "texscript.h"
 #include "zvmem.h"
-
-scriptHostHooksDef scriptHostHooks;
 
 // The four menus that take script items.
 enum { DEST_EXPORT, DEST_SCRIPTED_OBJECTS, DEST_MODIFIERS, DEST_SCRIPT_MENU, DEST_COUNT };
@@ -51,16 +50,13 @@ static int destinationOf(int kind)
   }
 }
 
-static int scriptKind(const modelScriptDef *s) { return scriptHostHooks.kind ? scriptHostHooks.kind(s) : -1; }
-
 // The script's menu string when its rc entry exists, else its path.
 static const char *scriptLabel(modelScriptDef *s)
 {
-  rcEntryDef *e = scriptHostHooks.getRc ? scriptHostHooks.getRc(s, 0) : NULL;
+  rcEntryDef *e = modelScriptGetRc(s, 0);
   if (e && e->value)
     return e->value;
-  const char *path = scriptHostHooks.path ? scriptHostHooks.path(s) : NULL;
-  return path ? path : "";
+  return s->path ? s->path : "";
 }
 
 static void addMenuItem(int dest, modelScriptDef *script)
@@ -94,21 +90,17 @@ static void replaceMenuItem(int dest, modelScriptDef *script, modelScriptDef *re
 
 static void addGenerator(modelScriptDef *script)
 {
-  if (!scriptHostHooks.materialGenerator)
-    return;
-  if (textureGeneratorDef *g = scriptHostHooks.materialGenerator(script))
+  if (textureGeneratorDef *g = scriptTextureGeneratorNew(script))
     textureGeneratorListAdd(&modDoc.textureGenerators, g);
 }
 
 static void replaceGenerator(modelScriptDef *script, modelScriptDef *replaced)
 {
-  if (!scriptHostHooks.generatorScript || !scriptHostHooks.materialGenerator)
-    return;
   textureGeneratorListDef *list = &modDoc.textureGenerators;
   for (int i = 0; i < list->count; i++) {
-    if (scriptHostHooks.generatorScript(list->generators[i]) != replaced)
+    if (scriptTextureGeneratorScript(list->generators[i]) != replaced)
       continue;
-    textureGeneratorDef *g = scriptHostHooks.materialGenerator(script);
+    textureGeneratorDef *g = scriptTextureGeneratorNew(script);
     if (!g)
       return;
     textureGeneratorDef *old = list->generators[i];
@@ -123,8 +115,8 @@ void registerScriptMenuItem(modelScriptDef *script, modelScriptDef *replaced)
 {
   if (!script)
     return;
-  int kind = scriptKind(script);
-  if (replaced && scriptKind(replaced) != kind)
+  int kind = script->type;
+  if (replaced && replaced->type != kind)
     return;
   if (kind == zvmMaterialScript) {
     if (replaced)
@@ -172,8 +164,8 @@ static modelScriptDef *chosenScript(graphObjDef *menu)
 static int runChosen(graphObjDef *menu)
 {
   modelScriptDef *s = chosenScript(menu);
-  if (s && scriptHostHooks.run)
-    scriptHostHooks.run(s);
+  if (s)
+    modelScriptRun(s);
   return 1;
 }
 
@@ -182,43 +174,37 @@ int runCommandScriptItem(graphObjDef *menu) { return runChosen(menu); }
 
 void loadScriptFolder(const char *folder)
 {
-  if (!scriptHostHooks.loadFolder)
-    return;
-  scriptHostHooks.loadFolder(folder);
-  int n = scriptHostHooks.count ? scriptHostHooks.count() : 0;
-  for (int i = 0; i < n && scriptHostHooks.nth; i++)
-    registerScriptMenuItem(scriptHostHooks.nth(i), NULL);
+  modelScriptsLoadInstalled(folder);
+  int n = modelScriptCount();
+  for (int i = 0; i < n; i++)
+    registerScriptMenuItem(modelScriptNth(i), NULL);
 }
 
 // ---- Script > Scripts -------------------------------------------------------
 
 static int chooseThen(void (*action)(modelScriptDef *s))
 {
-  modelScriptDef *s = scriptHostHooks.choose ? scriptHostHooks.choose() : NULL;
-  if (s && action)
+  if (modelScriptDef *s = modelScriptChoose())
     action(s);
   return 1;
 }
 
 int scriptMenuReload(graphObjDef *)
 {
-  return chooseThen([](modelScriptDef *s) {
-    if (scriptHostHooks.reload)
-      scriptHostHooks.reload(s);
-  });
+  return chooseThen([](modelScriptDef *s) { modelScriptReload(s); });
 }
 
 int scriptMenuLoad(graphObjDef *)
 {
   const char *path = fileSelectDialog("*.zvs", 0);
-  if (path && path[0] && scriptHostHooks.load)
-    scriptHostHooks.load(path);
+  if (path && path[0])
+    modelScriptLoadAndAdd(path);
   return 1;
 }
 
-int scriptMenuRun(graphObjDef *) { return chooseThen(scriptHostHooks.runMain); }
-int scriptMenuDebug(graphObjDef *) { return chooseThen(scriptHostHooks.debug); }
-int scriptMenuEdit(graphObjDef *) { return chooseThen(scriptHostHooks.edit); }
+int scriptMenuRun(graphObjDef *) { return chooseThen(modelScriptRunChosen); }
+int scriptMenuDebug(graphObjDef *) { return chooseThen(modelScriptDebug); }
+int scriptMenuEdit(graphObjDef *) { return chooseThen(modelScriptEdit); }
 
 void scriptCommandsInstall()
 {
@@ -232,6 +218,5 @@ void scriptCommandsInstall()
 
 void scriptMenuReset()
 {
-  memset(&scriptHostHooks, 0, sizeof scriptHostHooks);
   memset(itemLabels, 0, sizeof itemLabels);
 }

@@ -8,55 +8,13 @@
 //
 // The script records themselves, their loading, running, debugging and
 // editing belong to the model scripting host (modeler/script/host) and to
-// scriptrun.cpp: the menus reach them through scriptHostHooks, which
-// scriptCommandsInstall fills (debugging and editing open the script tools
-// of modeler/script; material generators are the host's texture generator
-// scripts).  An empty slot does nothing (a script whose
-// kind cannot be read has no destination).
+// scriptrun.cpp, which the menus call (debugging and editing open the script
+// tools of modeler/script; material generators are the host's texture
+// generator scripts).  A script whose kind has no menu goes nowhere.
 #pragma once
 
 #include "graphobj.h"
 #include "modscript.h"
-
-struct rcEntryDef;
-struct textureGeneratorDef;
-
-struct scriptHostHooksDef {
-  // The script's kind (zvmScriptType) and its file path as the record keeps it.
-  int (*kind)(const modelScriptDef *s);
-  const char *(*path)(const modelScriptDef *s);
-  // modelScriptGetRc: the rc entry named by the script's entry point for
-  // kind 0 (menu string), 1 (icon) or 2 (help); NULL when there is none.
-  rcEntryDef *(*getRc)(modelScriptDef *s, int kind);
-  // materialScriptGenerator: a new generator whose generate function runs
-  // the material script; NULL when it cannot be made.
-  textureGeneratorDef *(*materialGenerator)(modelScriptDef *s);
-  // The script whose parameter structure the generator holds, or NULL.
-  modelScriptDef *(*generatorScript)(const textureGeneratorDef *g);
-  // modelScriptRun: runs a script by its kind (from its menu item).
-  void (*run)(modelScriptDef *s);
-  // modelScriptChoose: the "Select a Script" chooser; NULL when cancelled or
-  // when no script is loaded.
-  modelScriptDef *(*choose)();
-  // modelScriptReload: loads the script again from its path, calls
-  // registerScriptMenuItem (new, old), frees old and puts the new record in
-  // its place; NULL (old kept) when the file no longer loads.
-  modelScriptDef *(*reload)(modelScriptDef *old);
-  // Loads a script file and adds it at the front of the script list (no
-  // menu item is made for it); NULL when it does not load.
-  modelScriptDef *(*load)(const char *path);
-  // Runs the script's main entry whatever its kind; opens the debugger or
-  // the source editor on it.
-  void (*runMain)(modelScriptDef *s);
-  void (*debug)(modelScriptDef *s);
-  void (*edit)(modelScriptDef *s);
-  // modelScriptsLoadFolder, modelScriptCount, modelScriptNth: loads every
-  // script of a folder; the loaded scripts in load order.
-  void (*loadFolder)(const char *folder);
-  int (*count)();
-  modelScriptDef *(*nth)(int i);
-};
-extern scriptHostHooksDef scriptHostHooks;
 
 // Makes script reachable by its kind: export (0), create-object (2),
 // modifier (3) and command (9) scripts get an item (plain, labelled with the
@@ -91,8 +49,8 @@ int scriptMenuRun(graphObjDef *w);
 int scriptMenuDebug(graphObjDef *w);
 int scriptMenuEdit(graphObjDef *w);
 
-// Installs the Script menu's commands in the command table, the host's
-// slots of scriptHostHooks and the release of the scripts at shutdown.
+// Installs the Script menu's commands in the command table and the script
+// host's own wiring (scriptHostInstall).
 void scriptCommandsInstall();
-// Tests: every hook slot back to NULL, the item labels forgotten.
+// Tests: the item labels forgotten.
 void scriptMenuReset();

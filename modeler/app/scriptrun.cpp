@@ -287,28 +287,18 @@ void freeScriptsAtExit()
   modelScriptsFreeAll();
 }
 
-void scriptHostInstall()
+void modelScriptDebug(modelScriptDef *s)
 {
-  scriptHostHooks.kind = [](const modelScriptDef *s) { return s ? s->type : -1; };
-  scriptHostHooks.path = [](const modelScriptDef *s) -> const char * { return s ? s->path : NULL; };
-  scriptHostHooks.getRc = modelScriptGetRc;
-  scriptHostHooks.materialGenerator = scriptTextureGeneratorNew;
-  scriptHostHooks.generatorScript = scriptTextureGeneratorScript;
-  scriptHostHooks.run = modelScriptRun;
-  scriptHostHooks.choose = modelScriptChoose;
-  scriptHostHooks.reload = modelScriptReload;
-  scriptHostHooks.load = modelScriptLoadAndAdd;
-  scriptHostHooks.runMain = modelScriptRunChosen;
   // The debugger would run or step the VM from where the waiting call
   // stands, under that call.
-  scriptHostHooks.debug = [](modelScriptDef *s) {
-    if (!refusedWhileRunning(s, "debugged"))
-      openScriptDebugger(s->context, s->path);
-  };
-  scriptHostHooks.edit = [](modelScriptDef *s) { openScriptEditor(s, s->path, modelScriptReload); };
-  scriptHostHooks.loadFolder = modelScriptsLoadInstalled;
-  scriptHostHooks.count = modelScriptCount;
-  scriptHostHooks.nth = modelScriptNth;
+  if (!refusedWhileRunning(s, "debugged"))
+    openScriptDebugger(s->context, s->path);
+}
+
+void modelScriptEdit(modelScriptDef *s) { openScriptEditor(s, s->path, modelScriptReload); }
+
+void scriptHostInstall()
+{
   paramAreaHooks.applyScriptParams = runParamScript;
   paramAreaHooks.attachScriptParamsPanel = [] { scriptParamsPanel(modDoc.paramScript, getParamArea()); };
   sceneHooks.scriptParamsDup = scriptParamsDup;

@@ -29,6 +29,11 @@ modelScriptDef *modelScriptChoose();
 modelScriptDef *modelScriptReload(modelScriptDef *old);
 // "Load ...": loads the file and adds it at the front of the list.
 modelScriptDef *modelScriptLoadAndAdd(const char *path);
+// "Debug ..." and "Edit ...": the script debugger on the script (refused
+// with a message while the script runs) and the source editor on its file,
+// whose saves reload it.
+void modelScriptDebug(modelScriptDef *s);
+void modelScriptEdit(modelScriptDef *s);
 // Start-up: the folder's scripts, with their progress in the progress bar;
 // none when the environment variable ZV_NO_SCRIPTS is set (so that a faulty
 // script can be taken out).
@@ -44,10 +49,9 @@ int modifierScriptCancel(graphObjDef *w);
 // the parameter script.  Called by every rebuild of the toolbox column;
 // nothing while the script tool is current or none was started.
 void modelScriptToolLeft();
-// Fills the host's slots of scriptHostHooks, the
-// script parameter panel's paramAreaHooks (its panel, and each refresh of the
-// parameter area while the script tool is current applying its values and
-// running the script's main entry) and the sceneHooks of the script
+// Fills the script parameter panel's paramAreaHooks (its panel, and each
+// refresh of the parameter area while the script tool is current applying
+// its values and running the script's main entry) and the sceneHooks of the script
 // parameter records, and hands the script tool's toolbox over.
 void scriptHostInstall();
 // At exit: frees every loaded script, the script parameter panel and the

@@ -42,9 +42,10 @@ const char *viewColorKey(int i);
 // The settings start-up read; the views read their colours and pick box here.
 extern startSettingsDef startSettings;
 
-// The program's list of mode initialisers, run once at start-up before the
-// installs: each editing mode hands its toolbox tables over (toolboxSetTable)
-// with their rc overrides, in order.  Every mode adds its initialiser here.
+// The toolboxes and panels still in the shell, run once at start-up before
+// the installs: each hands its toolbox tables over (toolboxSetTable) with
+// their rc overrides, in order.  A mode library hands its own over from its
+// install function (editInstall for the view and element modes).
 void shellModesInit();
 
 // The shell's install function: its menu commands and the slots it fills in

@@ -7,10 +7,8 @@
 #include <string.h>
 
 #include "editcmd.h"
-#include "facepoly.h"
 #include "facepopup.h"
 #include "facetool.h"
-#include "helpgen.h"
 #include "iconart.h"
 #include "mainwin.h"
 #include "objtbx.h"
@@ -106,9 +104,7 @@ void shellInstallViewHooks()
   viewHooks.paramArea = getParamArea;
   viewHooks.undoRecordPanelEdit = undoRecordPanelEdit;
   viewHooks.resetToolboxSelection = resetToolboxSelection;
-  // The face tools' popups and the help generator's way into the polygon on
-  // a face.
+  // The face tools' popups.
   faceToolHooks.openFacePopup = openFacePopup;
   faceToolHooks.openSelFacePopup = openSelFacePopup;
-  helpGenHooks.faceAddPoly = [](graphObjDef *) { return faceAddPoly(); };
 }

@@ -1,6 +1,7 @@
 // The edge toolbox's commands: choosing the view tools, cut, add, edge to
-// face, remove, bevel, and the doubling, tripling, holing and extruding of
-// edge paths, with the working records the drag tools move.
+// face, remove, bevel (and its vertex twin), and the doubling, tripling,
+// holing and extruding of edge paths, with the working records the drag
+// tools move.
 #include <stdint.h>
 #include <math.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include "modobj.h"
 #include "msgdlg.h"
 #include "reqlimit.h"
+#include "tbxtable.h"
 #include "triangul.h"
 
 // The working records: the bevels of tool 259, the doubled, tripled, holed
@@ -54,8 +56,8 @@ static void takeOver(int toolId, int (*finish)())
 {
   if (modDoc.toolId == toolId)
     finish();
-  else if (edgeToolHooks.switchToolWithCancel)
-    edgeToolHooks.switchToolWithCancel(toolId, finish);
+  else
+    switchToolWithCancel(toolId, finish);
 }
 
 // The commands on the selected edges end a tool's pending work first: the
@@ -240,6 +242,83 @@ int edgeBevel()
     return edgeSetTool(TOOL_EDGE_SELECT);
   edgeShowBevelPercent(50.0f);
   return edgeSetTool(TOOL_EDGE_BEVEL);
+}
+
+// ---- the vertex bevel ----
+
+// The vertex bevel's records while tool 61 drags them.
+static std::vector<doubleEdgesDef *> bevels;
+
+int vtxBevelCount() { return (int)bevels.size(); }
+
+int vtxBevelEnd()
+{
+  for (doubleEdgesDef *d : bevels)
+    doubleEdgesFree(d);
+  bevels.clear();
+  return 1;
+}
+
+void vtxBevelSetPercent(float percent)
+{
+  obj3dDef *last = NULL;
+  for (doubleEdgesDef *d : bevels) {
+    doubleEdgesSetDistance(d, percent / 100.0f);
+    if (d->mesh != last) {
+      obj3dComputeFacePlanes(d->mesh);
+      obj3dComputeBoundSphere(d->mesh);
+      last = d->mesh;
+    }
+  }
+}
+
+// Records of obj from node on naming a vertex above v name one lower (v
+// left the vertex array).
+static void lowerAbove(listDef *node, const modObjDef *obj, int v)
+{
+  for (; node; node = node->next) {
+    selectionDef *s = (selectionDef *)node->item;
+    if (s->object == obj && s->index > v)
+      s->index--;
+  }
+}
+
+// A bevel took vertex v out of mesh: the records made before and the
+// selection's later records follow the vertices that moved down.
+static void bevelRemoved(obj3dDef *mesh, doubleEdgesDef *made, listDef *later, modObjDef *obj, int v)
+{
+  for (doubleEdgesDef *d : bevels)
+    if (d != made && d->mesh == mesh)
+      for (int i = 0; i < d->count; i++)
+        if (d->entries[i].index > v)
+          d->entries[i].index--;
+  lowerAbove(later, obj, v);
+}
+
+int vtxBevel()
+{
+  logPrintInt("bevel vertices : %d selected vertices", listCount(modDoc.selection));
+  vtxUndo("Bevel vertices");
+  modObjDef *last = NULL;
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    if (!s->object)
+      continue;
+    last = s->object;
+    edgeMakeMesh(s->object);
+    doubleEdgesDef *d = obj3dBevelVertex(&s->object->mesh, s->index);
+    if (!d)
+      continue;
+    bevels.push_back(d);
+    bevelRemoved(&s->object->mesh, d, l->next, s->object, s->index);
+  }
+  if (last)
+    vtxGeometryChanged(last);
+  if (bevels.empty())
+    return viewSetTool(TOOL_VTX_SELECT);
+  switchToolWithCancel(TOOL_VTX_BEVEL, vtxBevelEnd);
+  setVtxBevelPercent(50.0f);
+  return viewSetTool(TOOL_VTX_BEVEL);
 }
 
 // ---- double, triple, hole, extrude ----

@@ -260,21 +260,20 @@ void edgePanelsInstall()
   paramAreaHooks.freeOwner[PO_EDGE] = freeEdgePanels;
 }
 
-void edgeShellHooksInstall()
+float edgeBevelPanelPercent()
 {
-  edgeToolHooks.switchToolWithCancel = switchToolWithCancel;
-  edgeToolHooks.bevelPercent = [] {
-    // The panel is made on first need, at 50.
-    buildEdgeBevelPanel();
-    return panels[EP_BEVEL].built ? bevelFieldValue() : 50.0f;
-  };
-  edgeToolHooks.setBevelPercent = [](float p) {
-    buildEdgeBevelPanel();
-    graphObjDef *f = field(EP_BEVEL, BEVEL_PERCENT);
-    if (!f || f->type != GO_FLOAT_SPIN)
-      return;
-    f->floatSpin.value = p;
-    f->floatSpin.reformat = 1;
-    viewHooks.refreshParamArea();
-  };
+  // The panel is made on first need, at 50.
+  buildEdgeBevelPanel();
+  return panels[EP_BEVEL].built ? bevelFieldValue() : 50.0f;
+}
+
+void edgeBevelPanelShow(float p)
+{
+  buildEdgeBevelPanel();
+  graphObjDef *f = field(EP_BEVEL, BEVEL_PERCENT);
+  if (!f || f->type != GO_FLOAT_SPIN)
+    return;
+  f->floatSpin.value = p;
+  f->floatSpin.reformat = 1;
+  viewRefreshParamArea();
 }

@@ -1,6 +1,6 @@
-// Edge mode's side of the shell: the twelve-entry edge toolbox, the four
-// edge panels with their actions, and the shell's services the edge tools
-// reach through their hooks (the pending tool, the "Bevel" panel's field).
+// Edge mode's toolbox and panels: the twelve-entry edge toolbox, the four
+// edge panels with their actions, and the "Bevel" panel's field that the
+// bevel tool drags.
 //
 // Panels (the parameter area's plain panels of their ids, so the refresh
 // fills them by position; built once through the panel kit, then given
@@ -19,13 +19,15 @@
 #include "graphobj.h"
 
 // Hands the edge toolbox over (TBX_EDGE) with its built-in icons, then the
-// rc overrides.  A mode initialiser (shellModesInit).
+// rc overrides.  Called by editInstall.
 void initEdgeToolbox();
 // Puts the four panels' builders and freeOwner[PO_EDGE] in paramAreaHooks.
-// A mode initialiser.
+// Called by editInstall.
 void edgePanelsInstall();
-// Fills the edge tools' hooks that lead into the shell.
-void edgeShellHooksInstall();
+// The "Bevel" panel's "Scale (%) :" field (the panel made on first need, at
+// 50): its value within 0..100, and a new value shown (marked as changed).
+float edgeBevelPanelPercent();
+void edgeBevelPanelShow(float percent);
 
 void buildSelEdgesPanel();
 void buildMoveEdgesPanel();

@@ -12,6 +12,7 @@
 #include "actlog.h"
 #include "draw.h"
 #include "edgeint.h"
+#include "edgepnl.h"
 #include "facerepl.h"
 #include "inputdlg.h"
 #include "menu.h"
@@ -21,7 +22,6 @@
 #include "viewpopup.h"
 #include "wingraph.h"
 
-edgeToolHooksDef edgeToolHooks;
 
 // ---- shared frame ----------------------------------------------------------------------------
 
@@ -493,19 +493,16 @@ static struct {
   int downX;
   float startPercent;    // bevel: the field's value at the press
   float startDistance;   // path: 1 at every press
-  float percent;         // bevel: the value without a panel
-} drag = {0, 50.0f, 1.0f, 50.0f};
+} drag = {0, 50.0f, 1.0f};
 
 float edgeBevelPercentShown()
 {
-  return edgeToolHooks.bevelPercent ? edgeToolHooks.bevelPercent() : drag.percent;
+  return edgeBevelPanelPercent();
 }
 
 void edgeShowBevelPercent(float p)
 {
-  drag.percent = p;
-  if (edgeToolHooks.setBevelPercent)
-    edgeToolHooks.setBevelPercent(p);
+  edgeBevelPanelShow(p);
 }
 
 int edgeBevelTool(int event, int x, int y, int, graphObjDef *view)
@@ -781,11 +778,10 @@ void edgeToolsReset()
   dropMoveList();
   listFree(&add.candidates);
   add = {-1, -1, NULL, NULL, {0, 0, 0, 0}, 0};
-  drag = {0, 50.0f, 1.0f, 50.0f};
+  drag = {0, 50.0f, 1.0f};
   if (edgePopup.menu.isOpen && edgePopup.window)
     popupMenuClose(&edgePopup);
   menuClearItems(&edgePopup);
   memset((void *)&edgePopup, 0, sizeof edgePopup);
   edgeCommandsReset();
-  edgeToolHooks = {};
 }

@@ -12,8 +12,8 @@
 // current.
 //
 // The commands that hand over to a tool with work pending (add edge, bevel,
-// double, triple, hole, extrude) register the finishing step with the shell,
-// which runs it when the tool is left.  Running such a command again while
+// double, triple, hole, extrude) register the finishing step as the pending
+// tool's (switchToolWithCancel), which runs when the tool is left.  Running such a command again while
 // its tool is current first finishes the earlier work, so every working
 // record is committed and freed once.
 #pragma once
@@ -25,20 +25,6 @@
 struct modDocDef;
 struct modObjDef;
 struct obj3dDef;
-
-// What the edge tools call outside this library; the program fills the
-// slots at start-up and each NULL slot does nothing.
-struct edgeToolHooksDef {
-  // The shell's pending tool: runs the finishing step of the tool pending
-  // before and makes toolId pending with its own (nothing when toolId is
-  // already current).
-  int (*switchToolWithCancel)(int toolId, int (*cancel)());
-  // The "Bevel" panel's "Scale (%) :" field: its value, and a new value
-  // shown (marked as changed).
-  float (*bevelPercent)();
-  void (*setBevelPercent)(float percent);
-};
-extern edgeToolHooksDef edgeToolHooks;
 
 // ---- tools (the views' toolHandler form; each returns 1) ----
 
@@ -140,6 +126,6 @@ int edgeBevelCount();
 
 // The library's edge-mode slots: the handlers of tools 256-264.
 void edgeToolsInstall();
-// Tests: the tools' state, the working records, the kept selection, the
-// popup and the hooks back to their start.
+// Tests: the tools' state, the working records, the kept selection and the
+// popup back to their start.
 void edgeToolsReset();

@@ -62,16 +62,13 @@ void editInstall()
   initViewToolbox();
   initFaceToolboxes();
   facePanelsInstall();
-  faceShellHooksInstall();
   objPanelsInstall();
   initEdgeToolbox();
   edgePanelsInstall();
-  edgeShellHooksInstall();
   initPlaneSelToolbox();
   initMirorToolbox();
   initVertexToolboxes();
   vertexPanelsInstall();
-  vtxShellHooksInstall();
   initFacePolyToolbox();
   initMorphToolboxes();
   morphPanelsInstall();

@@ -3,11 +3,11 @@
 // (appStart).
 //
 // The slots: the views' tool handlers by tool id (viewSetToolHandler), the
-// measure tool, and the views' hooks that lead back into this library (the
-// view-toolbox corner icon).  The object tools, plane selection, mirror and
-// duplication register their handlers and overlays here as they are built;
-// editInstall adds the modes' toolbox tables (tbxtable.h) and parameter
-// panels (panelkit.h) with the slots of the element tools they serve.
+// measure tool and the overlays.  The object tools, plane selection, mirror
+// and duplication register their handlers and overlays here as they are
+// built; editInstall adds the modes' toolbox tables (tbxtable.h) and
+// parameter panels (panelkit.h), whose commands and fields the element
+// tools call directly.
 #pragma once
 
 // The library's one install: editToolsInstall, then every toolbox table and

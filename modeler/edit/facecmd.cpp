@@ -19,6 +19,7 @@
 #include "modobj.h"
 #include "msgdlg.h"
 #include "polysplit.h"
+#include "tbxtable.h"
 #include "view.h"
 #include "zvmem.h"
 
@@ -38,8 +39,7 @@ static int refreshViews() { return viewHooks.refreshViews ? viewHooks.refreshVie
 // current, the slot stays as it is.
 static void pendingFinish(int toolId, int (*finish)())
 {
-  if (faceToolHooks.switchToolWithCancel)
-    faceToolHooks.switchToolWithCancel(toolId, finish);
+  switchToolWithCancel(toolId, finish);
 }
 
 // The commands that change the mesh or the selection end a tool's pending

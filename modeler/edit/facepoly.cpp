@@ -18,6 +18,7 @@
 #include "modobj.h"
 #include "plane.h"
 #include "poly2d.h"
+#include "tbxtable.h"
 #include "vertops.h"
 #include "view.h"
 #include "wingraph.h"
@@ -53,8 +54,7 @@ int faceAddPoly()
 {
   // A finishing step pending for the tool being left runs first, before the
   // face is read: an extrusion left at 0 gives its backup back.
-  if (faceToolHooks.switchToolWithCancel)
-    faceToolHooks.switchToolWithCancel(TOOL_FACE_POLY_FIRST, facePolyLeave);
+  switchToolWithCancel(TOOL_FACE_POLY_FIRST, facePolyLeave);
   selectionDef *s = selectionFirst(&modDoc);
   modObjDef *obj = s ? s->object : NULL;
   int k = obj ? obj3dFaceIndex(&obj->mesh, s->face) : -1;

@@ -97,19 +97,18 @@ static graphObjDef *smallFaceField()
   return f && f->type == GO_FLOAT_SPIN ? f : NULL;
 }
 
-void faceShellHooksInstall()
+float smallFacePanelValue()
 {
-  faceToolHooks.switchToolWithCancel = switchToolWithCancel;
-  faceToolHooks.smallFaceValue = [] {
-    graphObjDef *f = smallFaceField();
-    return f ? f->floatSpin.value : 50.0f;
-  };
-  faceToolHooks.setSmallFaceValue = [](float v) {
-    graphObjDef *f = smallFaceField();
-    if (!f)
-      return;
-    f->floatSpin.value = v;
-    f->floatSpin.reformat = 1;
-    viewHooks.refreshParamArea();
-  };
+  graphObjDef *f = smallFaceField();
+  return f ? f->floatSpin.value : 50.0f;
+}
+
+void smallFacePanelShow(float v)
+{
+  graphObjDef *f = smallFaceField();
+  if (!f)
+    return;
+  f->floatSpin.value = v;
+  f->floatSpin.reformat = 1;
+  viewRefreshParamArea();
 }

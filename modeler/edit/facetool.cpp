@@ -15,6 +15,7 @@
 #include "dialog.h"
 #include "draw.h"
 #include "faceextr.h"
+#include "facetbx.h"
 #include "inputdlg.h"
 #include "menu.h"
 #include "moddoc.h"
@@ -40,7 +41,6 @@ struct faceToolStateDef {
   int anglesAtDown[3] = {0, 0, 0};
   vec3dDef centre = {0, 0, 0}, axes[3] = {};  // rotate frame
   float smallAtDown = 0.0f;
-  float smallField = 50.0f;   // the small-faces value without a panel
   std::vector<int> outline;   // lasso: x, y pairs about the view centre, y up
 };
 static faceToolStateDef tool;
@@ -615,18 +615,6 @@ int faceRotateTool(int event, int x, int y, int key, graphObjDef *view)
 
 // ---- small faces (42) ----
 
-static float smallFaceValue()
-{
-  return faceToolHooks.smallFaceValue ? faceToolHooks.smallFaceValue() : tool.smallField;
-}
-
-static void setSmallFaceValue(float v)
-{
-  tool.smallField = v;
-  if (faceToolHooks.setSmallFaceValue)
-    faceToolHooks.setSmallFaceValue(v);
-}
-
 int faceSmallTool(int event, int x, int y, int, graphObjDef *view)
 {
   if (!faceToolPrologue(event, x, y, view))
@@ -635,7 +623,7 @@ int faceSmallTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN:
       tool.x = x;
       tool.dragging = 1;
-      tool.smallAtDown = smallFaceValue();
+      tool.smallAtDown = smallFacePanelValue();
       viewInfof(view, "Small Face :\n%g %%", (double)tool.smallAtDown);
       viewDraw(view);
       break;
@@ -643,7 +631,7 @@ int faceSmallTool(int event, int x, int y, int, graphObjDef *view)
       if (tool.dragging) {
         float v = (float)((x - tool.x) / 3) * 0.25f + tool.smallAtDown;
         faceSmallSet(v);
-        setSmallFaceValue(v);
+        smallFacePanelShow(v);
         viewInfof(view, "Small Face :\n%g %%", (double)v);
         refreshViews();
       }

@@ -20,14 +20,8 @@ struct modObjDef;
 // What the face tools call outside this library; the program fills the
 // slots at start-up and each NULL slot does nothing.
 struct faceToolHooksDef {
-  // The shell's pending tool: makes toolId pending with its finishing step
-  // (nothing when toolId is already current).
-  int (*switchToolWithCancel)(int toolId, int (*cancel)());
   // The face popup at the pointer (right press in tools 32 and 38-42).
   void (*openFacePopup)(graphObjDef *view, int x, int y);
-  // The "Small Face" panel's field: its value, and a new value shown.
-  float (*smallFaceValue)();
-  void (*setSmallFaceValue)(float value);
   // The projector editor's command that asks a name, puts a texture
   // projector on the selected faces and chooses the projector tool (the end
   // of faceMaterial).

@@ -307,6 +307,5 @@ void freeMorphPanels()
 void morphPanelsInstall()
 {
   paramAreaHooks.build[PP_MORPH] = buildMorphPanel;
-  paramAreaHooks.attachMorphPercentPanels = attachMorphPercentPanels;
   paramAreaHooks.freeOwner[PO_MORPH] = freeMorphPanels;
 }

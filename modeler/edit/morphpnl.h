@@ -1,5 +1,5 @@
-// The morph mode's and the polygon-on-face mode's side of the shell: their
-// toolbox tables (the polygon-on-face toolbox, 8 entries; the morph, morph
+// The morph mode's and the polygon-on-face mode's toolboxes and panels:
+// their toolbox tables (the polygon-on-face toolbox, 8 entries; the morph, morph
 // face, morph vertex and morph test toolboxes, 11, 3, 9 and 2), the "Morph"
 // panel and the percentage panels of the test tool (579).  The tools and
 // commands are the editing library's (facepoly.h, morphtool.h).
@@ -15,13 +15,13 @@
 #include "graphobj.h"
 #include "list.h"
 
-// Mode initialisers (shellModesInit): hand the tables over with their
+// Called by editInstall: hand the tables over with their
 // built-in icons and apply the rc overrides (TBX_POLY_ON_FACE; TBX_MORPH,
 // TBX_MORPH_FACE, TBX_MORPH_VERTEX, TBX_MORPH_PLAY).
 void initFacePolyToolbox();
 void initMorphToolboxes();
-// Puts the "Morph" panel's builder, the percentage panels' attach step and
-// the owner's free function in paramAreaHooks.
+// Puts the "Morph" panel's builder and the owner's free function in
+// paramAreaHooks.
 void morphPanelsInstall();
 
 // The test tool: 579 with the percentage panels' freeing as its pending

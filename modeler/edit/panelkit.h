@@ -53,8 +53,9 @@ struct paramAreaHooksDef {
   // Frees what each owner's panels hold (at exit); NULL: nothing.
   void (*freeOwner[PO_COUNT])();
   // Panels that come in numbers or from scripts: each adds its panels to the
-  // area itself (key poses of tool ids 518 and 520, morph percentages of tool
-  // id 579, the parameter panel of modDoc.paramScript).  NULL adds nothing.
+  // area itself (key poses of tool ids 518 and 520, the parameter panel of
+  // modDoc.paramScript; the morph percentages of tool id 579 are the views'
+  // library's own, attachMorphPercentPanels).  NULL adds nothing.
   void (*attachKeyPosePanels)();
   // Each refresh of the area in tool ids 518 and 520: the key pose panels
   // made when missing and given the pose's values.  Each rebuild for another
@@ -62,7 +63,6 @@ struct paramAreaHooksDef {
   // being left).
   void (*refreshKeyPosePanels)();
   void (*freeKeyPosePanels)();
-  void (*attachMorphPercentPanels)();
   void (*attachScriptParamsPanel)();
   // Each refresh of the area while the script tool is current: the panel's
   // values go into the parameters of modDoc.paramScript and its main entry

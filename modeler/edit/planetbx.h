@@ -3,7 +3,7 @@
 // editing library's (planesel.h, miror.h).
 #pragma once
 
-// Mode initialisers (shellModesInit): hand the table over (TBX_PLANE_SEL,
+// Called by editInstall: hand the table over (TBX_PLANE_SEL,
 // TBX_MIROR) with its built-in icons, then apply the rc overrides; return
 // the entry count.
 int initPlaneSelToolbox();

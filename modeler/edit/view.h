@@ -117,12 +117,14 @@ struct viewHooksDef {
 };
 extern viewHooksDef viewHooks;
 
-// The two services every tool module uses, each answering 1 while its slot is
+// The services every tool module uses, each answering 1 while its slot is
 // empty.  viewRefreshAll: viewHooks.refreshAll, the end of a change.
 // viewSetTool: makes toolId the document's tool (modDoc.toolId) and rebuilds
-// the toolbox column (viewHooks.rebuildToolboxes).
+// the toolbox column (viewHooks.rebuildToolboxes).  viewRefreshParamArea:
+// viewHooks.refreshParamArea, a panel's field changed by a tool.
 int viewRefreshAll();
 int viewSetTool(int toolId);
+int viewRefreshParamArea();
 
 // ---- tools and overlays -----------------------------------------------------------------------
 

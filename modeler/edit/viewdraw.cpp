@@ -21,6 +21,7 @@ viewHooksDef viewHooks;
 void (*viewOverlays[OVERLAY_COUNT])(graphObjDef *view);
 
 int viewRefreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }
+int viewRefreshParamArea() { return viewHooks.refreshParamArea ? viewHooks.refreshParamArea() : 1; }
 
 int viewSetTool(int toolId)
 {

@@ -20,8 +20,8 @@ int viewMove(graphObjDef *w);
 int viewQuit(graphObjDef *w);
 
 // Hands the table over (TBX_VIEW) with its built-in icons, then the rc
-// overrides; returns what loadToolboxOverrides returns (8).  A mode
-// initialiser (shellModesInit).
+// overrides; returns what loadToolboxOverrides returns (8).  Called by
+// editInstall.
 int initViewToolbox();
 
 // The "View" panel: a frame titled "View" with the label "zoom :" and an

@@ -3,10 +3,7 @@
 
 #include <stdlib.h>
 
-#include <vector>
-
 #include "actlog.h"
-#include "bevel.h"
 #include "csg3d.h"
 #include "iconart.h"
 #include "inputdlg.h"
@@ -19,20 +16,13 @@
 #include "toolid.h"
 #include "vertops.h"
 #include "view.h"
+#include "vtxint.h"
 #include "vtxtools.h"
 #include "zvmem.h"
 
 // ---- the commands ----------------------------------------------------------------------------------
 
-static void undo(const char *message) { viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT); }
 static void toMesh(modObjDef *obj) { csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def); }
-
-static void geometryChanged(modObjDef *obj)
-{
-  obj3dComputeFacePlanes(&obj->mesh);
-  obj3dComputeBoundSphere(&obj->mesh);
-  modObjUpdateBounds(obj);
-}
 
 // Every record but the first is freed; the first names vertex index.
 static void keepFirst(int index)
@@ -42,17 +32,6 @@ static void keepFirst(int index)
     return;
   listFreeWith(&first->next, selectionFreeItem);
   ((selectionDef *)first->item)->index = index;
-}
-
-// Records of obj from node on naming a vertex above v name one lower (v
-// left the vertex array).
-static void lowerAbove(listDef *node, const modObjDef *obj, int v)
-{
-  for (; node; node = node->next) {
-    selectionDef *s = (selectionDef *)node->item;
-    if (s->object == obj && s->index > v)
-      s->index--;
-  }
 }
 
 static int isSymmetric(const modObjDef *obj)
@@ -85,7 +64,7 @@ int vtxDel()
     return 1;
   }
   logPrintInt("vertex: delete %d vertices", listCount(modDoc.selection));
-  undo("Remove vertices");
+  vtxUndo("Remove vertices");
   for (listDef *l = modDoc.selection; l; l = l->next) {
     selectionDef *s = (selectionDef *)l->item;
     modObjDef *obj = s->object;
@@ -104,7 +83,7 @@ int vtxDel()
       for (int k = CSG3D_SYM_A; k <= CSG3D_SYM_C; k++)
         if (obj->def.intParams[k] > v)
           obj->def.intParams[k]--;
-    geometryChanged(obj);
+    vtxGeometryChanged(obj);
   }
   keepFirst(0);
   viewRefreshAll();
@@ -125,7 +104,7 @@ int vtxMerge()
 {
   if (!modDoc.selection)
     return 1;
-  undo("Merge vertices");
+  vtxUndo("Merge vertices");
   selectionDef *first = selectionFirst(&modDoc);
   modObjDef *obj = first->object;
   int k = first->index;
@@ -148,76 +127,11 @@ int vtxMerge()
       modObjEditEnd(&edit);
       k = kept > gone ? kept - 1 : kept;
     }
-    geometryChanged(obj);
+    vtxGeometryChanged(obj);
   }
   keepFirst(k);
   viewRefreshAll();
   return viewSetTool(TOOL_VTX_SELECT);
-}
-
-// ---- bevel ----
-
-static std::vector<doubleEdgesDef *> bevels;
-
-int vtxBevelCount() { return (int)bevels.size(); }
-
-int vtxBevelEnd()
-{
-  for (doubleEdgesDef *d : bevels)
-    doubleEdgesFree(d);
-  bevels.clear();
-  return 1;
-}
-
-void vtxBevelSetPercent(float percent)
-{
-  obj3dDef *last = NULL;
-  for (doubleEdgesDef *d : bevels) {
-    doubleEdgesSetDistance(d, percent / 100.0f);
-    if (d->mesh != last) {
-      obj3dComputeFacePlanes(d->mesh);
-      obj3dComputeBoundSphere(d->mesh);
-      last = d->mesh;
-    }
-  }
-}
-
-// A bevel took vertex v out of mesh: the records made before and the
-// selection's later records follow the vertices that moved down.
-static void bevelRemoved(obj3dDef *mesh, doubleEdgesDef *made, listDef *later, modObjDef *obj, int v)
-{
-  for (doubleEdgesDef *d : bevels)
-    if (d != made && d->mesh == mesh)
-      for (int i = 0; i < d->count; i++)
-        if (d->entries[i].index > v)
-          d->entries[i].index--;
-  lowerAbove(later, obj, v);
-}
-
-int vtxBevel()
-{
-  logPrintInt("bevel vertices : %d selected vertices", listCount(modDoc.selection));
-  undo("Bevel vertices");
-  modObjDef *last = NULL;
-  for (listDef *l = modDoc.selection; l; l = l->next) {
-    selectionDef *s = (selectionDef *)l->item;
-    if (!s->object)
-      continue;
-    last = s->object;
-    toMesh(s->object);
-    doubleEdgesDef *d = obj3dBevelVertex(&s->object->mesh, s->index);
-    if (!d)
-      continue;
-    bevels.push_back(d);
-    bevelRemoved(&s->object->mesh, d, l->next, s->object, s->index);
-  }
-  if (last)
-    geometryChanged(last);
-  if (bevels.empty())
-    return viewSetTool(TOOL_VTX_SELECT);
-  switchToolWithCancel(TOOL_VTX_BEVEL, vtxBevelEnd);
-  setVtxBevelPercent(50.0f);
-  return viewSetTool(TOOL_VTX_BEVEL);
 }
 
 // ---- a new vertex ----
@@ -228,7 +142,7 @@ int vtxNew()
   if (!modDoc.selection || !obj)
     return 1;
   toMesh(obj);
-  undo("Add new vertex");
+  vtxUndo("Add new vertex");
   selectionClear(&modDoc);
   inputFieldDef fields[3] = {{"x :", "0.0"}, {"y :", "0.0"}, {"z :", "0.0"}};
   multiInputDialog("New Vertex Position", 3, fields);
@@ -315,13 +229,4 @@ void initVertexToolboxes()
 {
   toolboxHandOver(TBX_VERTEX, vertexToolbox, vertexIconFiles, VERTEX_ENTRIES);
   toolboxHandOver(TBX_VERTEX_NORMAL, vertexNormalToolbox, vertexNormalIconFiles, VERTEX_NORMAL_ENTRIES);
-}
-
-void vtxShellHooksInstall()
-{
-  vtxHooks.vtxDel = vtxDel;
-  vtxHooks.vtxParallel = vtxParallel;
-  vtxHooks.vtxOrtho = vtxOrtho;
-  vtxHooks.vtxBevel = vtxBevel;
-  vtxHooks.vtxBevelSetPercent = vtxBevelSetPercent;
 }

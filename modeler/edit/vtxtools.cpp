@@ -23,12 +23,12 @@
 #include "polysplit.h"
 #include "render3d.h"
 #include "vertops.h"
+#include "vtxtbx.h"
 #include "viewpopup.h"
 #include "vtxint.h"
 #include "wingraph.h"
 #include "zvmem.h"
 
-vtxHooksDef vtxHooks;
 
 // ---- shared frame ----------------------------------------------------------------------------
 
@@ -338,8 +338,7 @@ static void selectKey(graphObjDef *view, int key)
       break;
     }
     case ZVKEY_DELETE:
-      if (vtxHooks.vtxDel)
-        vtxHooks.vtxDel();
+      vtxDel();
       break;
     case 'm': case 'M': case 't': case 'T':
       keyMove(view, key);
@@ -1087,8 +1086,6 @@ int vtxPopupSelectFaces(graphObjDef *)
   return vtxSetTool(TOOL_FACE_SELECT);
 }
 
-static int hooked(int (*fn)()) { return fn ? fn() : 1; }
-
 void openVertexPopup(graphObjDef *view, int x, int y)
 {
   graphObjDef *m = view ? modePopupStart(&vtxPopup, view) : NULL;
@@ -1103,14 +1100,14 @@ void openVertexPopup(graphObjDef *view, int x, int y)
   separator();
   menuAddItem(m, "Move vertices tool", MENU_PLAIN, [](graphObjDef *) { return vtxMove(); });
   menuAddItem(m, "Grab vertices tool", MENU_PLAIN, [](graphObjDef *) { return vtxGrab(); });
-  menuAddItem(m, "Move plane vertices tool", MENU_PLAIN, [](graphObjDef *) { return hooked(vtxHooks.vtxParallel); });
-  menuAddItem(m, "Move normal vertices tool", MENU_PLAIN, [](graphObjDef *) { return hooked(vtxHooks.vtxOrtho); });
+  menuAddItem(m, "Move plane vertices tool", MENU_PLAIN, [](graphObjDef *) { return vtxParallel(); });
+  menuAddItem(m, "Move normal vertices tool", MENU_PLAIN, [](graphObjDef *) { return vtxOrtho(); });
   menuAddItem(m, "Scale vertices tool", listCount(modDoc.selection) < 2 ? MENU_GREYED : MENU_PLAIN,
               [](graphObjDef *) { return vtxScale(); });
   separator();
   menuAddItem(m, "Add vertex tool", MENU_PLAIN, [](graphObjDef *) { return vtxAdd(); });
-  menuAddItem(m, "Del vertices tool", MENU_PLAIN, [](graphObjDef *) { return hooked(vtxHooks.vtxDel); });
-  menuAddItem(m, "Bevel vertices tool", MENU_PLAIN, [](graphObjDef *) { return hooked(vtxHooks.vtxBevel); });
+  menuAddItem(m, "Del vertices tool", MENU_PLAIN, [](graphObjDef *) { return vtxDel(); });
+  menuAddItem(m, "Bevel vertices tool", MENU_PLAIN, [](graphObjDef *) { return vtxBevel(); });
   separator();
   menuAddItem(m, "Select faces", MENU_PLAIN, vtxPopupSelectFaces);
   modePopupOpen(m, view, x, y);
@@ -1176,6 +1173,5 @@ void vtxToolsReset()
     popupMenuClose(&vtxPopup);
   menuClearItems(&vtxPopup);
   memset(&vtxPopup, 0, sizeof vtxPopup);
-  vtxHooks = {};
   vtxXformReset();
 }

@@ -9,9 +9,8 @@
 // state in this module, one set shared by the four views.  Every edit of a
 // vertex first makes the object a plain mesh (history kind Mesh, "Edit")
 // and leaves the planes of the faces it touched current.  The shell's
-// services come through viewHooks; the vertex toolbox, the vertex panels and
-// the commands that delete, bevel or move on a picked plane are reached
-// through vtxHooks, which their library fills.
+// services come through viewHooks; the popup and the keys call the vertex
+// toolbox's commands (vtxtbx.h) and the bevel directly.
 #pragma once
 
 #include "graphobj.h"
@@ -95,18 +94,20 @@ void drawVtxRotateGizmo(graphObjDef *view);
 float getVtxBevelPercent();
 void setVtxBevelPercent(float percent);
 
-// ---- what the vertex toolbox and panels' library fills ----
-
-struct vtxHooksDef {
-  int (*vtxDel)();                            // the select tool's Delete key
-  int (*vtxParallel)();                       // "Move plane vertices tool"
-  int (*vtxOrtho)();                          // "Move normal vertices tool"
-  int (*vtxBevel)();                          // "Bevel vertices tool"
-  void (*vtxBevelSetPercent)(float percent);  // places the bevel points
-};
-extern vtxHooksDef vtxHooks;
+// The bevel command (beside the edge bevel, in edgecmd.cpp): bevels every
+// selected vertex, with an undo step and its log line even on an empty
+// selection, and leaves bevel records that tool 61 drags; 1.
+int vtxBevel();
+// Every bevel record places its new points at percent / 100 along their
+// edges, the planes of their meshes made again.
+void vtxBevelSetPercent(float percent);
+// Frees the bevel records (the geometry stays): the bevel tool's cancel
+// step.  1.
+int vtxBevelEnd();
+// The number of bevel records alive (tests).
+int vtxBevelCount();
 
 // Fills the views' handlers of the vertex tools and their two overlays.
 void vtxToolsInstall();
-// Tests: the tools' state, the popup and vtxHooks back to their start.
+// Tests: the tools' state and the popup back to their start.
 void vtxToolsReset();

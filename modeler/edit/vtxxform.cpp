@@ -302,8 +302,7 @@ int vtxBevelTool(int event, int x, int y, int, graphObjDef *view)
       bev.percent = p < 0.0f ? 0.0f : p > 100.0f ? 100.0f : p;
       if (viewHooks.refreshParamArea)
         viewHooks.refreshParamArea();
-      if (vtxHooks.vtxBevelSetPercent)
-        vtxHooks.vtxBevelSetPercent(bev.percent);
+      vtxBevelSetPercent(bev.percent);
       vtxRefreshViews();
       vtxInfo("Bevel tool");
       return 1;

@@ -128,19 +128,21 @@ class HelpGenTest : public appTest {
   }
 };
 
-rcEntryDef *scriptHelp;
-int scriptA, scriptB;
-
 TEST_F(HelpGenTest, menuItemListsLeaveOutDeveloperItemsAndNameScriptsAndMissingKeys)
 {
   rcDef *rc = rcNew(16);
   rcAddEntry(rc, rcEntryNew("mnuA", "Alpha"));
   rcAddEntry(rc, rcEntryNew("mnuAHelp", "First|nline"));
   rcSetAppTable(rc);
-  scriptHelp = rcEntryNew("aHelp", "Runs it");
-  scriptHostHooks.getRc = [](modelScriptDef *s, int kind) {
-    return s == (modelScriptDef *)&scriptA && kind == 2 ? scriptHelp : NULL;
-  };
+  // Two scripts: one names its help text in its own resources, one has none.
+  const std::string command = "funcdef zvmScriptType zvmGetScriptType(void) { return zvmCommandScript; }\n"
+                              "funcdef void zvmMain(void) { }\n";
+  testWriteFile(dir + "/a.zvs", command + "funcdef string zvmGetScriptHelpRc(void) { return \"aHelp\"; }\n");
+  testWriteFile(dir + "/a.rc", "aHelp = Runs it\n");
+  testWriteFile(dir + "/b.zvs", command);
+  modelScriptDef *scriptA = modelScriptLoad((dir + "/a.zvs").c_str());
+  modelScriptDef *scriptB = modelScriptLoad((dir + "/b.zvs").c_str());
+  ASSERT_TRUE(scriptA && scriptB);
 
   graphObjDef sub;
   memset(&sub, 0, sizeof sub);
@@ -150,7 +152,7 @@ TEST_F(HelpGenTest, menuItemListsLeaveOutDeveloperItemsAndNameScriptsAndMissingK
   menuItemDef items[] = {
       {"Alpha", 1, noAction, (void *)"mnuA", NULL},    {"Beta", 1, noAction, (void *)"mnuB", NULL},
       {NULL, 1, noAction, NULL, NULL},                 {"Dev", 1, noAction, MENU_NOT_IN_HELP, &sub},
-      {"Script", 1, runScriptMenuItem, &scriptA, NULL}, {"Script2", 1, runCommandScriptItem, &scriptB, NULL},
+      {"Script", 1, runScriptMenuItem, scriptA, NULL}, {"Script2", 1, runCommandScriptItem, scriptB, NULL},
       {"More", 1, noAction, NULL, &sub},
   };
   FILE *f = tmpfile();
@@ -158,7 +160,8 @@ TEST_F(HelpGenTest, menuItemListsLeaveOutDeveloperItemsAndNameScriptsAndMissingK
   writeMenuItemsHtml(f, 7, items);
   std::string html = testFileBytes(f);
   fclose(f);
-  rcEntryFree(scriptHelp);
+  modelScriptFree(scriptA);
+  modelScriptFree(scriptB);
   EXPECT_EQ("<UL>\n"
             "<LI /><B>'Alpha'</B>\n  <BLOCKQUOTE>\nFirst\nline<BR />\n"
             "<FONT SIZE=\"2\"><B>rc Key: </B>mnuA</FONT><BR /><BR />\n  </BLOCKQUOTE>\n"

@@ -468,8 +468,6 @@ TEST_F(PlaneSelWiredTest, MirrorMarkersGolden)
 TEST_F(PlaneSelWiredTest, VertexCommandsAndPanels)
 {
   start("vtxcmds");
-  EXPECT_EQ(vtxDel, vtxHooks.vtxDel);
-  EXPECT_EQ(vtxBevelSetPercent, vtxHooks.vtxBevelSetPercent);
   int count = 0;
   ASSERT_TRUE(toolboxTableOf(TBX_VERTEX, &count));
   EXPECT_EQ(14, count);
@@ -536,7 +534,7 @@ TEST_F(PlaneSelWiredTest, VertexCommandsAndPanels)
   // A second bevel while tool 61 runs: the percentage moves both.
   selectVertices(o, {vertexAt(&o->mesh, {1, 1, 1})});
   // (The entry of the current tool is down: the popup's item runs it.)
-  vtxHooks.vtxBevel();
+  vtxBevel();
   EXPECT_EQ(2, vtxBevelCount());
   percent->floatSpin.value = 20.0f;
   onVtxBevelPercent(percent);

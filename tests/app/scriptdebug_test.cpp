@@ -126,8 +126,6 @@ TEST_F(ScriptToolsWiredTest, TheDebuggerAndTheEditorWorkOnTheProgramsScripts)
   int stopLine = lineOf(source, "  if (lastA == NULL) {");
   ASSERT_GT(stopLine, 0);
   ASSERT_EQ(1, startStaged("scripttools"));
-  ASSERT_TRUE(scriptHostHooks.debug);
-  ASSERT_TRUE(scriptHostHooks.edit);
   graphObjDef *menu = mainMenu(MENU_SCRIPT);
   modelScriptDef *calc = NULL;
   for (int i = 0; i < modelScriptCount(); i++)

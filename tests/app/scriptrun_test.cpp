@@ -117,7 +117,7 @@ TEST_F(ScriptRunTest, StartUpLoadsTheFolderAndTheMenusRunTheScripts)
 
   // A loaded script is at the front of the list but in no menu.
   int items = menu->menu.count;
-  ASSERT_TRUE(scriptHostHooks.load((dir + "/extra.zvs").c_str()));
+  ASSERT_TRUE(modelScriptLoadAndAdd((dir + "/extra.zvs").c_str()));
   EXPECT_EQ(4, modelScriptCount());
   EXPECT_STREQ("extra.zvs", modelScriptFileName(modelScriptNth(0)->path));
   EXPECT_EQ(items, menu->menu.count);
@@ -248,7 +248,7 @@ TEST_F(ScriptRunTest, AScriptIsNotDebuggedWhileItRuns)
   ASSERT_TRUE(s);
   reloadWarnings.clear();
   modelScriptSetWarn([](const char *, const char *text) { reloadWarnings.push_back(text); });
-  uikitIdleSteps({[] { scriptHostHooks.debug(s); }});
+  uikitIdleSteps({[] { modelScriptDebug(s); }});
   menu->menu.current = menu->menu.count - 1;
   runCommandScriptItem(menu);
   EXPECT_EQ(0, uikitIdleStepsLeft());

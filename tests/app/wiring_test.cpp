@@ -43,7 +43,6 @@
 #include "rendercmd.h"
 #include "renderhooks.h"
 #include "scenefile.h"
-#include "scriptmenu.h"
 #include "startup.h"
 #include "testkit.h"
 #include "texgen.h"
@@ -304,15 +303,9 @@ constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, paramArea), SLOT(viewHooksDef, undoRecordPanelEdit), SLOT(viewHooksDef, resetToolboxSelection),
 };
 constexpr slotRowDef faceToolSlots[] = {
-    SLOT(faceToolHooksDef, switchToolWithCancel), SLOT(faceToolHooksDef, openFacePopup),
-    SLOT(faceToolHooksDef, smallFaceValue),
-    SLOT(faceToolHooksDef, setSmallFaceValue),    SLOT(faceToolHooksDef, addTextureProjector),
+    SLOT(faceToolHooksDef, openFacePopup),        SLOT(faceToolHooksDef, addTextureProjector),
     SLOT(faceToolHooksDef, openSelFacePopup),
     SLOT(faceToolHooksDef, selFaceAccept),        SLOT(faceToolHooksDef, selFaceCancel),
-};
-constexpr slotRowDef edgeToolSlots[] = {
-    SLOT(edgeToolHooksDef, switchToolWithCancel), SLOT(edgeToolHooksDef, bevelPercent),
-    SLOT(edgeToolHooksDef, setBevelPercent),
 };
 constexpr slotRowDef dupSlots[] = {SLOT(dupHooksDef, duplicateObjectsWindow)};
 constexpr slotRowDef objCmdSlots[] = {
@@ -321,16 +314,8 @@ constexpr slotRowDef objCmdSlots[] = {
     SLOT(objCmdHooksDef, txtProjUvCounts),          SLOT(objCmdHooksDef, txtProjUvRecompute),
 };
 constexpr slotRowDef helpGenSlots[] = {
-    SLOT(helpGenHooksDef, faceAddPoly), SLOT(helpGenHooksDef, boneDeform),
+    SLOT(helpGenHooksDef, boneDeform),
     SLOT(helpGenHooksDef, addTextureProjector),
-};
-constexpr slotRowDef scriptHostSlots[] = {
-    SLOT(scriptHostHooksDef, kind),       SLOT(scriptHostHooksDef, path),   SLOT(scriptHostHooksDef, getRc),
-    SLOT(scriptHostHooksDef, materialGenerator), SLOT(scriptHostHooksDef, generatorScript),
-    SLOT(scriptHostHooksDef, run),        SLOT(scriptHostHooksDef, choose), SLOT(scriptHostHooksDef, reload),
-    SLOT(scriptHostHooksDef, load),       SLOT(scriptHostHooksDef, runMain), SLOT(scriptHostHooksDef, debug),
-    SLOT(scriptHostHooksDef, edit),       SLOT(scriptHostHooksDef, loadFolder), SLOT(scriptHostHooksDef, count),
-    SLOT(scriptHostHooksDef, nth),
 };
 constexpr slotRowDef editSlots[] = {
     SLOT(editHooksDef, curve2dPtDel),       SLOT(editHooksDef, curve2dDel),       SLOT(editHooksDef, curve3dPtDel),
@@ -341,10 +326,6 @@ constexpr slotRowDef objToolSlots[] = {
     SLOT(objToolHooksDef, objDel),     SLOT(objToolHooksDef, toolPivot),    SLOT(objToolHooksDef, toolXYSym),
     SLOT(objToolHooksDef, toolXZSym),  SLOT(objToolHooksDef, toolYZSym),    SLOT(objToolHooksDef, toolXRot),
     SLOT(objToolHooksDef, toolYRot),   SLOT(objToolHooksDef, toolZRot),
-};
-constexpr slotRowDef vtxSlots[] = {
-    SLOT(vtxHooksDef, vtxDel), SLOT(vtxHooksDef, vtxParallel), SLOT(vtxHooksDef, vtxOrtho),
-    SLOT(vtxHooksDef, vtxBevel), SLOT(vtxHooksDef, vtxBevelSetPercent),
 };
 constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage), SLOT(renderHooksDef, renderCommandRun),
                                       SLOT(renderHooksDef, builtinIcon)};
@@ -371,7 +352,6 @@ constexpr slotRowDef paramAreaSlots[] = {
     SLOT(paramAreaHooksDef, attachKeyPosePanels),
     SLOT(paramAreaHooksDef, refreshKeyPosePanels),
     SLOT(paramAreaHooksDef, freeKeyPosePanels),
-    SLOT(paramAreaHooksDef, attachMorphPercentPanels),
     SLOT(paramAreaHooksDef, attachScriptParamsPanel),
     SLOT(paramAreaHooksDef, applyScriptParams),
     SLOT(paramAreaHooksDef, projectorKind),
@@ -397,14 +377,11 @@ EVERY_SLOT_LISTED(appHooksDef, appSlots);
 EVERY_SLOT_LISTED(sceneHooksDef, sceneSlots);
 EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
 EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
-EVERY_SLOT_LISTED(edgeToolHooksDef, edgeToolSlots);
 EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
 EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
-EVERY_SLOT_LISTED(scriptHostHooksDef, scriptHostSlots);
 EVERY_SLOT_LISTED(editHooksDef, editSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
-EVERY_SLOT_LISTED(vtxHooksDef, vtxSlots);
 EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
 EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
 EVERY_SLOT_LISTED(texGenHooksDef, texGenSlots);
@@ -423,14 +400,11 @@ const hookTableDef hookTables[] = {
     TABLE(sceneHooks, sceneSlots),
     TABLE(viewHooks, viewSlots),
     TABLE(faceToolHooks, faceToolSlots),
-    TABLE(edgeToolHooks, edgeToolSlots),
     TABLE(dupHooks, dupSlots),
     TABLE(objCmdHooks, objCmdSlots),
     TABLE(helpGenHooks, helpGenSlots),
-    TABLE(scriptHostHooks, scriptHostSlots),
     TABLE(editHooks, editSlots),
     TABLE(objToolHooks, objToolSlots),
-    TABLE(vtxHooks, vtxSlots),
     TABLE(boneShellHooks, boneShellSlots),
     TABLE(renderHooks, renderSlots),
     TABLE(texGenHooks, texGenSlots),
@@ -766,24 +740,12 @@ const std::set<std::string> slotsBecomingCalls = {
     "objCmdHooks.materialGenerateTextures", "objCmdHooks.generatedTexturesPurge", "objCmdHooks.txtProjKind",
     "objCmdHooks.txtProjUvCounts", "objCmdHooks.txtProjUvRecompute",
     // The documentation writer's steps in the modes.
-    "helpGenHooks.faceAddPoly", "helpGenHooks.boneDeform", "helpGenHooks.addTextureProjector",
-    // The Scripts menu's way into the script host.
-    "scriptHostHooks.kind", "scriptHostHooks.path", "scriptHostHooks.getRc", "scriptHostHooks.materialGenerator",
-    "scriptHostHooks.generatorScript", "scriptHostHooks.run", "scriptHostHooks.choose", "scriptHostHooks.reload",
-    "scriptHostHooks.load", "scriptHostHooks.runMain", "scriptHostHooks.debug", "scriptHostHooks.edit",
-    "scriptHostHooks.loadFolder", "scriptHostHooks.count", "scriptHostHooks.nth",
+    "helpGenHooks.boneDeform", "helpGenHooks.addTextureProjector",
     // The Edit menu's deletes of curves, its decimation and texture list.
     "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel", "editHooks.decimateMeshDialog",
     "editHooks.textureListWindow",
     // The parameter area's panels and the values it reads from the modes.
     "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner",
-    "paramAreaHooks.attachMorphPercentPanels",
-    // The mesh-element toolboxes and panels now beside their tools in the
-    // views' library, still reached through their tools' tables.
-    "faceToolHooks.switchToolWithCancel", "faceToolHooks.smallFaceValue", "faceToolHooks.setSmallFaceValue",
-    "edgeToolHooks.switchToolWithCancel", "edgeToolHooks.bevelPercent", "edgeToolHooks.setBevelPercent",
-    "vtxHooks.vtxDel", "vtxHooks.vtxParallel", "vtxHooks.vtxOrtho", "vtxHooks.vtxBevel",
-    "vtxHooks.vtxBevelSetPercent",
     // The built-in icon art, now in the views' library.
     "viewHooks.builtinIcon", "renderHooks.builtinIcon",
 };

@@ -18,6 +18,7 @@
 #include "modobj.h"
 #include "scenelight.h"
 #include "scriptmenu.h"
+#include "scriptrun.h"
 #include "testkit.h"
 
 namespace {
@@ -90,9 +91,9 @@ TEST_F(ZvmSceneScriptsTest, SpotLightAndExportScriptsFromTheirMenus)
                                   "  it = zvmGetLights();\n"
                                   "  zvmLightSetName(zvmLightIteratorNthElem(it, 0), \"renamed\");\n"
                                   "  zvmLightIteratorFree(it);\n}\n"));
-  modelScriptDef *rename = scriptHostHooks.load(path.c_str());
+  modelScriptDef *rename = modelScriptLoadAndAdd(path.c_str());
   ASSERT_TRUE(rename);
-  scriptHostHooks.runMain(rename);
+  modelScriptRunChosen(rename);
   const animTreeNodeDef *firstLight = tree->children[1]->children[0];
   EXPECT_STREQ("renamed", ((sceneLightDef *)modDoc.lights->item)->name);
   EXPECT_STREQ("renamed", animTreeRowLabel(firstLight));

@@ -18,11 +18,13 @@
 #include "actlog.h"
 #include "bevel.h"
 #include "csg3d.h"
+#include "edgepnl.h"
 #include "edgetool.h"
 #include "edgextrudw.h"
 #include "edittools.h"
 #include "meshkit.h"
 #include "render3d.h"
+#include "tbxtable.h"
 #include "viewkit.h"
 #include "viewpopup.h"
 
@@ -30,8 +32,6 @@ namespace {
 
 std::vector<std::string> undos;
 std::string infoSeen;
-int pendingToolId = -1;
-int (*pendingFinish)() = nullptr;
 
 class EdgeToolsTest : public viewTest {
  protected:
@@ -43,8 +43,6 @@ class EdgeToolsTest : public viewTest {
     editToolsInstall();
     undos.clear();
     infoSeen.clear();
-    pendingToolId = -1;
-    pendingFinish = nullptr;
     viewHooks.undoRecord = [](int, const char *m, int) {
       undos.push_back(m);
       return 1;
@@ -58,23 +56,10 @@ class EdgeToolsTest : public viewTest {
         infoSeen = t;
     };
     viewHooks.selBoxSize = [] { return 3; };
-    // The shell's pending tool: its finishing step runs once, when another
-    // tool id is made current.
-    edgeToolHooks.switchToolWithCancel = [](int id, int (*finish)()) {
-      if (id == modDoc.toolId)
-        return id;
-      if (pendingFinish)
-        pendingFinish();
-      pendingToolId = id;
-      pendingFinish = finish;
-      return 1;
-    };
+    // As the shell's toolbox column: the pending tool's finishing step runs
+    // once, when another tool id is made current.
     viewHooks.rebuildToolboxes = [] {
-      if (pendingFinish && modDoc.toolId != pendingToolId) {
-        int (*finish)() = pendingFinish;
-        pendingFinish = nullptr;
-        finish();
-      }
+      commitPendingTool();
       if (modDoc.toolId >= TOOL_EDGE_SELECT && modDoc.toolId <= TOOL_EDGE_PATH_LAST)
         modDoc.selKind = SEL_EDGES;
       return 1;
@@ -86,6 +71,8 @@ class EdgeToolsTest : public viewTest {
   void TearDown() override
   {
     logClose();
+    // The bevel drag made the "Bevel" panel on first need.
+    freeEdgePanels();
     viewTest::TearDown();
   }
   // The object made from mesh, in edge mode with the records (the last one
@@ -325,23 +312,19 @@ TEST_F(EdgeToolsTest, BevelAndPathDrags)
   harnessDrain();
   drag(x, y, x - 300, y);
   drag(x, y, x + 900, y);
-  // Nothing pending: the value is the tool's own, held within 0..100.
+  // A drag starts from the "Bevel" panel's field and shows its value there,
+  // held within 0..100.
   modDoc.toolId = TOOL_EDGE_BEVEL;
-  static std::vector<float> shown;
-  shown.clear();
-  edgeToolHooks.setBevelPercent = [](float p) { shown.push_back(p); };
-  static float field = 50.0f;
-  field = 50.0f;
-  edgeToolHooks.bevelPercent = [] { return field; };
-  drag(x, y, x - 30, y);
-  ASSERT_FALSE(shown.empty());
-  EXPECT_FLOAT_EQ(60.0f, shown.back());
-  field = 90.0f;
-  drag(x, y, x - 90, y);
-  EXPECT_FLOAT_EQ(100.0f, shown.back());
-  field = 10.0f;
-  drag(x, y, x + 90, y);
-  EXPECT_FLOAT_EQ(0.0f, shown.back());
+  const struct {
+    float field;
+    int dx;
+    float shown;
+  } drags[] = {{50.0f, -30, 60.0f}, {90.0f, -90, 100.0f}, {10.0f, 90, 0.0f}};
+  for (const auto &d : drags) {
+    edgeBevelPanelShow(d.field);
+    drag(x, y, x + d.dx, y);
+    EXPECT_FLOAT_EQ(d.shown, edgeBevelPanelPercent()) << d.field << " " << d.dx;
+  }
 
   // The path tool: every drag starts again from distance 1.
   modDoc.toolId = TOOL_EDGE_PATH_FIRST;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "csg3d.h"
+#include "facepanels.h"
 #include "viewkit.h"
 
 inline std::vector<std::string> facekitUndone;
@@ -22,6 +23,12 @@ class faceEditTest : public viewTest {
       facekitUndone.push_back(msg);
       return 1;
     };
+  }
+  void TearDown() override
+  {
+    // The panels a tool made on first need (the small-faces field).
+    freeFacePanels();
+    viewTest::TearDown();
   }
   // The mesh as the object; the faces selected, the last listed first.
   void use(obj3dDef *mesh, std::initializer_list<int> faces)

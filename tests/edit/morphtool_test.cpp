@@ -18,8 +18,6 @@
 
 namespace {
 
-int deletes;
-
 class MorphToolTest : public viewTest {
  protected:
   modObjDef *obj = NULL;
@@ -31,8 +29,6 @@ class MorphToolTest : public viewTest {
     openViews();
     editToolsInstall();
     view(0)->zoom = 40.0f;
-    deletes = 0;
-    vtxHooks.vtxDel = [] { return ++deletes; };
     // As "Create Morphing Target" leaves it: the rest shape in the saved array.
     obj = modObjNew(&modDoc, CSG3D_MESH, "m", meshkitGrid(2, 1));
     ASSERT_TRUE(obj && obj3dReserveSaved(&obj->mesh));
@@ -148,7 +144,6 @@ TEST_F(MorphToolTest, TheVertexStepKeepsItsSelectionInsideTheTarget)
   modDoc.toolId = TOOL_MORPH_FACE;
   modDoc.morphSelectKind = TOOL_FACE_SELECT;
   viewToolHandlerOf(TOOL_MORPH_FACE)(VIEW_EV_KEY, 0, 0, ZVKEY_DELETE, &views[0]);
-  EXPECT_EQ(0, deletes);
   EXPECT_EQ(6, obj->mesh.nbVertices);
   EXPECT_EQ(2, obj->mesh.nbFaces);
 }

@@ -526,11 +526,11 @@ TEST_F(VtxToolsTest, RotateShowsTheAngleOfItsSenseAndReplacesItsTurn)
 
 TEST_F(VtxToolsTest, BevelDragStopsAt100And0)
 {
-  make(square(), {0});
-  modDoc.toolId = TOOL_VTX_BEVEL;
-  static std::vector<float> placed;
-  placed.clear();
-  vtxHooks.vtxBevelSetPercent = [](float p) { placed.push_back(p); };
+  make(meshkitCube(), {0});
+  vec3dDef corner = at(0);
+  ASSERT_EQ(1, vtxBevel());
+  ASSERT_EQ(TOOL_VTX_BEVEL, modDoc.toolId);
+  ASSERT_EQ(1, vtxBevelCount());
   drag(150, 75, 20, 75);   // 130 to the left: 50 + 43.3
   EXPECT_NEAR(50.0f + 130.0f / 3.0f, getVtxBevelPercent(), 1e-4);
   drag(199, 75, 1, 75);    // far left
@@ -538,7 +538,13 @@ TEST_F(VtxToolsTest, BevelDragStopsAt100And0)
   drag(1, 75, 199, 75);
   drag(1, 75, 199, 75);    // far right
   EXPECT_EQ(0.0f, getVtxBevelPercent());
-  EXPECT_EQ(0.0f, placed.back());
+  // The drag placed the bevel's points: at 0 they sit on the corner it cut,
+  // one on each of its three edges.
+  int atCorner = 0;
+  for (int v = 0; v < obj->mesh.nbVertices; v++)
+    atCorner += at(v).x == corner.x && at(v).y == corner.y && at(v).z == corner.z;
+  EXPECT_EQ(3, atCorner);
+  vtxBevelEnd();
 }
 
 }  // namespace
