@@ -52,7 +52,6 @@
 #include <string>
 #include <vector>
 
-#include "apphooks.h"
 #include "backend.h"
 #include "blob.h"
 #include "button.h"
@@ -871,7 +870,6 @@ void resetAll()
   mainWinReset();
   modDocReset();
   sceneHooksReset();
-  appHooksReset();
   startupReset();
   rawMaterialResetDefaults();
 }

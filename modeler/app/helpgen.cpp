@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bonecmd.h"
 #include "commands.h"
 #include "curve3d.h"
 #include "draw.h"
@@ -25,6 +26,7 @@
 #include "moddoc.h"
 #include "msgdlg.h"
 #include "paths.h"
+#include "projector.h"
 #include "raster.h"
 #include "resource.h"
 #include "scnbytes.h"
@@ -388,8 +390,7 @@ static void prepare(int prep, modObjDef *o)
     break;
   case PREP_BLOB: appCommandRun(CMD_objBlob, box); break;
   case PREP_POSE:
-    if (helpGenHooks.boneDeform)
-      helpGenHooks.boneDeform(box);
+    boneDeform();
     break;
   case PREP_MORPH:
     modDoc.morphObject = o;
@@ -397,8 +398,7 @@ static void prepare(int prep, modObjDef *o)
     break;
   case PREP_PROJECTOR:
     modDoc.projectorObject = o;
-    if (helpGenHooks.addTextureProjector)
-      helpGenHooks.addTextureProjector(box);
+    addTextureProjector();
     break;
   default: break;
   }

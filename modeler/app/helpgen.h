@@ -9,8 +9,9 @@
 // Both commands drive the toolbox column through every editing mode to
 // photograph it, so they change the scene (a cube, a face split, a 3D curve,
 // a blob, a bone pose and a texture projector) and end with tool id 560.
-// The steps that belong to editing modes not in the shell are reached through
-// helpGenHooks; an empty slot skips that step.
+// The bone deformation test and the new projector are plain calls into the
+// animation library; the face split is reached through helpGenHooks, whose
+// empty slot skips that step.
 #pragma once
 
 #include <stdio.h>
@@ -22,10 +23,6 @@
 struct helpGenHooksDef {
   // Mesh element editing: starts splitting the last selected face.
   int (*faceAddPoly)(graphObjDef *w);
-  // Animation editing: starts the bone deformation test.
-  int (*boneDeform)(graphObjDef *w);
-  // Projector editing: a projector on the projector object, tool 1024.
-  int (*addTextureProjector)(graphObjDef *w);
 };
 extern helpGenHooksDef helpGenHooks;
 

@@ -9,13 +9,9 @@
 
 #include "actlog.h"
 #include "animcmd.h"
-#include "apphooks.h"
 #include "animinstall.h"
 #include "animwin.h"
-#include "bonepnl.h"
-#include "bonetbx.h"
 #include "browser.h"
-#include "camlightpnl.h"
 #include "configdlg.h"
 #include "curve3dtool.h"
 #include "curvetbx.h"
@@ -48,8 +44,7 @@
 #include "patchtbx.h"
 #include "paramarea.h"
 #include "paths.h"
-#include "projpnl.h"
-#include "projtbx.h"
+#include "projector.h"
 #include "raytrace.h"
 #include "render3d.h"
 #include "rendercmd.h"
@@ -67,6 +62,7 @@
 #include "blobpnl.h"
 #include "blobtbx.h"
 #include "blobtool.h"
+#include "bonecmd.h"
 #include "shapepnl.h"
 #include "shapetool.h"
 #include "shortcuts.h"
@@ -278,13 +274,6 @@ static void setStartDocument()
 
 void shellModesInit()
 {
-  initCameraToolbox();
-  initLightToolbox();
-  cameraLightPanelsInstall();
-  initAnimToolboxes();
-  bonePanelsInstall();
-  initProjectorToolboxes();
-  projectorPanelsInstall();
   initDuplicateToolboxes();
   initObjectToolbox();
   initToolsToolbox();
@@ -319,6 +308,21 @@ static void renderLibraryInstall()
   textureBakingInstall();
 }
 
+// The animation library's ways into the shell (the first view, the UV
+// views' cached images) and into its neighbour, the rendering library's
+// projectors and texture list.
+static void animServicesInstall()
+{
+  boneShellHooks.firstView = [] { return &mainWidgets.views[0]; };
+  projectorHooks.dropUvViewBitmaps = dropUvViewBitmaps;
+  projectorHooks.txtProjNew = txtProjNew;
+  projectorHooks.txtProjUvBuild = txtProjUvBuild;
+  projectorHooks.txtProjUvToFaces = txtProjUvToFaces;
+  projectorHooks.textureListWindow = textureListWindow;
+  projectorHooks.txtProjUvSplitEdges = txtProjUvSplitEdges;
+  projectorHooks.txtProjUvMergeVertices = txtProjUvMergeVertices;
+}
+
 void shellInstall()
 {
   fileCommandsInstall();
@@ -335,7 +339,7 @@ void shellInstall()
   renderCommandsInstall();
   shellInstallSceneHooks();
   shellInstallViewHooks();
-  projectorShellHooksInstall();
+  animServicesInstall();
   objToolboxInstall();
   toolsToolboxInstall();
   renderLibraryInstall();

@@ -22,6 +22,7 @@
 #include "modobj.h"
 #include "paramarea.h"
 #include "paths.h"
+#include "projector.h"
 #include "raster.h"
 #include "resource.h"
 #include "scriptmenu.h"
@@ -74,6 +75,9 @@ class HelpGenTest : public appTest {
   {
     appTest::SetUp();
     helpGenReset();
+    // Without the rendering library's projectors the projector step makes
+    // none and asks nothing.
+    projectorReset();
     char *cwd = getCurrentDir();
     oldCwd = cwd ? cwd : ".";
     memFree(cwd);

@@ -20,6 +20,7 @@
 #include "paramarea.h"
 #include "render3d.h"
 #include "scenemat.h"
+#include "txtproj.h"
 #include "zvmem.h"
 
 namespace {
@@ -337,9 +338,9 @@ TEST_F(ObjCmdTest, EditProjectorsNeedsAnObjectWithProjectors)
   EXPECT_EQ("There is no texture Projector associated with the selected object.", seen.text);
   EXPECT_EQ(0, modDoc.toolId);
 
-  sceneHooks.txtProjFree = fakeProjectorFree;
+  sceneHooks.txtProjFree = txtProjFree;
   obj->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
-  obj->projectors[0] = (txtProjDef *)memAlloc(8);
+  obj->projectors[0] = txtProjNew(NULL, "plane");
   obj->projectorCount = 1;
   int item = 7;
   listAdd(&modDoc.uvSelection, &item);

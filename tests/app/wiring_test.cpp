@@ -259,12 +259,6 @@ static_assert(sizeof ownerNames / sizeof *ownerNames == PO_COUNT, "a name for ev
 static_assert(sizeof toolboxNames / sizeof *toolboxNames == TBX_COUNT, "a name for every toolbox table");
 static_assert(sizeof overlayNames / sizeof *overlayNames == OVERLAY_COUNT, "a name for every overlay");
 
-const char *const buttonNames[] = {"0", "1", "2", "3"};
-
-constexpr slotRowDef appSlots[] = {
-    SLOT(appHooksDef, projectorModeEnter), SLOT(appHooksDef, projectorKind),
-    ROW(appHooksDef, projectorButtons, 4, buttonNames),
-};
 constexpr slotRowDef sceneSlots[] = {
     SLOT(sceneHooksDef, scriptParamsDup),
     SLOT(sceneHooksDef, scriptParamsFree),
@@ -321,8 +315,7 @@ constexpr slotRowDef objCmdSlots[] = {
     SLOT(objCmdHooksDef, txtProjUvCounts),          SLOT(objCmdHooksDef, txtProjUvRecompute),
 };
 constexpr slotRowDef helpGenSlots[] = {
-    SLOT(helpGenHooksDef, faceAddPoly), SLOT(helpGenHooksDef, boneDeform),
-    SLOT(helpGenHooksDef, addTextureProjector),
+    SLOT(helpGenHooksDef, faceAddPoly),
 };
 constexpr slotRowDef scriptHostSlots[] = {
     SLOT(scriptHostHooksDef, kind),       SLOT(scriptHostHooksDef, path),   SLOT(scriptHostHooksDef, getRc),
@@ -356,8 +349,7 @@ constexpr slotRowDef texGenSlots[] = {
     SLOT(texGenHooksDef, ownerState),     SLOT(texGenHooksDef, edit),
     SLOT(texGenHooksDef, prepare),        SLOT(texGenHooksDef, paramsEqual),
 };
-constexpr slotRowDef boneShellSlots[] = {SLOT(boneShellHooksDef, freeKeyPosePanels),
-                                         SLOT(boneShellHooksDef, firstView)};
+constexpr slotRowDef boneShellSlots[] = {SLOT(boneShellHooksDef, firstView)};
 constexpr slotRowDef projectorSlots[] = {
     SLOT(projectorHooksDef, txtProjNew),          SLOT(projectorHooksDef, txtProjUvBuild),
     SLOT(projectorHooksDef, txtProjUvToFaces),    SLOT(projectorHooksDef, textureListWindow),
@@ -393,7 +385,6 @@ constexpr size_t listedSize(const slotRowDef (&rows)[n])
 }
 #define EVERY_SLOT_LISTED(type, rows) \
   static_assert(sizeof(type) == listedSize(rows), #type " has a slot the wiring check does not list")
-EVERY_SLOT_LISTED(appHooksDef, appSlots);
 EVERY_SLOT_LISTED(sceneHooksDef, sceneSlots);
 EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
 EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
@@ -419,7 +410,6 @@ struct hookTableDef {
 };
 #define TABLE(var, rows) {#var, &var, rows, sizeof rows / sizeof *rows}
 const hookTableDef hookTables[] = {
-    TABLE(appHooks, appSlots),
     TABLE(sceneHooks, sceneSlots),
     TABLE(viewHooks, viewSlots),
     TABLE(faceToolHooks, faceToolSlots),
@@ -760,13 +750,11 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // The toolbox column's way into projector editing.
-    "appHooks.projectorModeEnter", "appHooks.projectorKind", "appHooks.projectorButtons",
     // Texture baking and UV projectors behind the Materials menu.
     "objCmdHooks.materialGenerateTextures", "objCmdHooks.generatedTexturesPurge", "objCmdHooks.txtProjKind",
     "objCmdHooks.txtProjUvCounts", "objCmdHooks.txtProjUvRecompute",
     // The documentation writer's steps in the modes.
-    "helpGenHooks.faceAddPoly", "helpGenHooks.boneDeform", "helpGenHooks.addTextureProjector",
+    "helpGenHooks.faceAddPoly",
     // The Scripts menu's way into the script host.
     "scriptHostHooks.kind", "scriptHostHooks.path", "scriptHostHooks.getRc", "scriptHostHooks.materialGenerator",
     "scriptHostHooks.generatorScript", "scriptHostHooks.run", "scriptHostHooks.choose", "scriptHostHooks.reload",
