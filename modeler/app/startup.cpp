@@ -15,7 +15,6 @@
 #include "configdlg.h"
 #include "curve3dtool.h"
 #include "curvetbx.h"
-#include "decimwin.h"
 #include "deformpnl.h"
 #include "deformtbx.h"
 #include "dialog.h"
@@ -32,8 +31,6 @@
 #include "impexpcmd.h"
 #include "intutil.h"
 #include "mainwin.h"
-#include "matbake.h"
-#include "mateditor.h"
 #include "menus.h"
 #include "moddoc.h"
 #include "modobj.h"
@@ -286,26 +283,13 @@ void shellModesInit()
   initPatchToolboxes();
 }
 
-// Texture baking behind the Material panel and Materials > Regenerate
-// procedural texture.
-static void textureBakingInstall()
-{
-  paramAreaHooks.materialApplyToSelection = materialApplyToSelection;
-  objCmdHooks.materialGenerateTextures = materialGenerateTextures;
-  objCmdHooks.generatedTexturesPurge = generatedTexturesPurge;
-}
-
-// The materials, textures and rendering library: its windows in the shell's
-// slots, and the shell's services it calls.
+// The shell's services the materials, textures and rendering library calls
+// up to (its windows and commands the shell calls directly).
 static void renderLibraryInstall()
 {
-  editHooks.textureListWindow = textureListWindow;
-  editHooks.decimateMeshDialog = decimateMeshDialog;
-  paramAreaHooks.materialEdit = materialEdit;
   renderHooks.showHelpPage = showHelpPage;
   renderHooks.renderCommandRun = renderCommandRun;
   renderHooks.builtinIcon = iconArtBuiltin;
-  textureBakingInstall();
 }
 
 // The animation library's ways into the shell (the first view, the UV

@@ -309,11 +309,6 @@ constexpr slotRowDef edgeToolSlots[] = {
     SLOT(edgeToolHooksDef, setBevelPercent),
 };
 constexpr slotRowDef dupSlots[] = {SLOT(dupHooksDef, duplicateObjectsWindow)};
-constexpr slotRowDef objCmdSlots[] = {
-    SLOT(objCmdHooksDef, materialGenerateTextures),
-    SLOT(objCmdHooksDef, generatedTexturesPurge),   SLOT(objCmdHooksDef, txtProjKind),
-    SLOT(objCmdHooksDef, txtProjUvCounts),          SLOT(objCmdHooksDef, txtProjUvRecompute),
-};
 constexpr slotRowDef helpGenSlots[] = {
     SLOT(helpGenHooksDef, faceAddPoly),
 };
@@ -327,7 +322,6 @@ constexpr slotRowDef scriptHostSlots[] = {
 };
 constexpr slotRowDef editSlots[] = {
     SLOT(editHooksDef, curve2dPtDel),       SLOT(editHooksDef, curve2dDel),       SLOT(editHooksDef, curve3dPtDel),
-    SLOT(editHooksDef, decimateMeshDialog), SLOT(editHooksDef, textureListWindow),
 };
 constexpr slotRowDef objToolSlots[] = {
     SLOT(objToolHooksDef, moveDialog), SLOT(objToolHooksDef, rotateDialog), SLOT(objToolHooksDef, scaleDialog),
@@ -370,8 +364,6 @@ constexpr slotRowDef paramAreaSlots[] = {
     SLOT(paramAreaHooksDef, projectorHasTexture),
     SLOT(paramAreaHooksDef, blobComponentKind),
     SLOT(paramAreaHooksDef, shapeCurveKind),
-    SLOT(paramAreaHooksDef, materialEdit),
-    SLOT(paramAreaHooksDef, materialApplyToSelection),
 };
 
 // Every slot of a table is listed: the rows' places fill the whole record.
@@ -390,7 +382,6 @@ EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
 EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
 EVERY_SLOT_LISTED(edgeToolHooksDef, edgeToolSlots);
 EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
-EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
 EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
 EVERY_SLOT_LISTED(scriptHostHooksDef, scriptHostSlots);
 EVERY_SLOT_LISTED(editHooksDef, editSlots);
@@ -415,7 +406,6 @@ const hookTableDef hookTables[] = {
     TABLE(faceToolHooks, faceToolSlots),
     TABLE(edgeToolHooks, edgeToolSlots),
     TABLE(dupHooks, dupSlots),
-    TABLE(objCmdHooks, objCmdSlots),
     TABLE(helpGenHooks, helpGenSlots),
     TABLE(scriptHostHooks, scriptHostSlots),
     TABLE(editHooks, editSlots),
@@ -750,9 +740,6 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // Texture baking and UV projectors behind the Materials menu.
-    "objCmdHooks.materialGenerateTextures", "objCmdHooks.generatedTexturesPurge", "objCmdHooks.txtProjKind",
-    "objCmdHooks.txtProjUvCounts", "objCmdHooks.txtProjUvRecompute",
     // The documentation writer's steps in the modes.
     "helpGenHooks.faceAddPoly",
     // The Scripts menu's way into the script host.
@@ -761,8 +748,7 @@ const std::set<std::string> slotsBecomingCalls = {
     "scriptHostHooks.load", "scriptHostHooks.runMain", "scriptHostHooks.debug", "scriptHostHooks.edit",
     "scriptHostHooks.loadFolder", "scriptHostHooks.count", "scriptHostHooks.nth",
     // The Edit menu's deletes of curves, its decimation and texture list.
-    "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel", "editHooks.decimateMeshDialog",
-    "editHooks.textureListWindow",
+    "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel",
     // The parameter area's panels and the values it reads from the modes.
     "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner",
     "paramAreaHooks.attachMorphPercentPanels",
