@@ -52,7 +52,6 @@
 #include <string>
 #include <vector>
 
-#include "apphooks.h"
 #include "backend.h"
 #include "blob.h"
 #include "button.h"
@@ -765,7 +764,6 @@ void resetModules()
   editCommandsReset();
   fileCommandsReset();
   helpCommandsReset();
-  helpGenReset();
   iconEditReset();
   refreshReset();
   objCommandsReset();
@@ -871,7 +869,6 @@ void resetAll()
   mainWinReset();
   modDocReset();
   sceneHooksReset();
-  appHooksReset();
   startupReset();
   rawMaterialResetDefaults();
 }

@@ -4,14 +4,19 @@
 #include "animtrack.h"
 #include "animwin.h"
 #include "bonecmd.h"
+#include "bonepnl.h"
+#include "bonetbx.h"
 #include "bonedraw.h"
 #include "bonetool.h"
 #include "boneweight.h"
 #include "camlight.h"
+#include "camlightpnl.h"
 #include "ik.h"
 #include "facetool.h"
 #include "jointdlg.h"
 #include "projector.h"
+#include "projpnl.h"
+#include "projtbx.h"
 #include "scenehooks.h"
 #include "uvpopup.h"
 #include "uvview.h"
@@ -39,6 +44,14 @@ void animInstall()
   viewSetOverlay(OVERLAY_UV_VIEW, drawUvViewOverlay);
   viewSetUvEvent(uvViewEvent);
   viewSetToolHandler(TOOL_UV_FIRST, TOOL_UV_LAST, uvTool);
+  // The modes' toolbox tables and parameter panels.
+  initCameraToolbox();
+  initLightToolbox();
+  cameraLightPanelsInstall();
+  initAnimToolboxes();
+  bonePanelsInstall();
+  initProjectorToolboxes();
+  projectorPanelsInstall();
 }
 
 void animReset()

@@ -8,7 +8,9 @@
 // bone overlay, the projector tool (1024) with its gizmo overlay, the UV
 // editor (the UV view's drawing and events, the UV tools 1025..1031) and the
 // face tools' projector slots (faceToolHooks.addTextureProjector,
-// selFaceAccept, selFaceCancel).
+// selFaceAccept, selFaceCancel); then hands over the camera, light, bone,
+// sequence and projector toolbox tables and fills the parameter area's slots
+// of their panels (paramAreaHooks).
 void animInstall();
 
 // Tests: the window, the tree, the time settings, the camera and light

@@ -9,6 +9,7 @@
 #include "backend.h"
 #include "animint.h"
 #include "boneint.h"
+#include "bonepnl.h"
 #include "inputdlg.h"
 #include "jointdlg.h"
 #include "timer.h"
@@ -39,8 +40,7 @@ static keyframeDef *currentKeyframe()
 
 void boneSetPoseKeyframe(keyframeDef *key)
 {
-  if (boneShellHooks.freeKeyPosePanels)
-    boneShellHooks.freeKeyPosePanels();
+  freeKeyPosePanels();
   keyframeFree(modDoc.animKeyframe);
   modDoc.animKeyframe = key;
 }
@@ -323,8 +323,7 @@ int animPosOk()
     storePose(seq);
   else if (modDoc.savedToolId == TOOL_BONE_SELECT)
     boneRestoreRest();
-  if (boneShellHooks.freeKeyPosePanels)
-    boneShellHooks.freeKeyPosePanels();
+  freeKeyPosePanels();
   return setToolAll(modDoc.savedToolId);
 }
 

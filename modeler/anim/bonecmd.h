@@ -16,12 +16,11 @@ struct boneDef;
 struct keyframeDef;
 struct sequenceDef;
 
-// Services of the shell the commands use (filled by the shell at start-up;
-// an empty slot is skipped).
+// The shell's service the commands use (filled by the shell at start-up;
+// an empty slot is skipped).  The key pose panels, whose joints belong to
+// the pose keyframe about to be replaced or left, are freed by plain calls
+// (bonepnl.h).
 struct boneShellHooksDef {
-  // Frees the key pose panels, whose joints belong to the pose keyframe
-  // about to be replaced or left.
-  void (*freeKeyPosePanels)();
   // The first view of the main window (playback shows its text there; the
   // show bones commands toggle its flag).
   graphObjDef *(*firstView)();

@@ -47,7 +47,7 @@ static void applyChange()
   projectorRebuild();
 }
 
-static void dropUvBitmaps()
+void projectorDropUvBitmaps()
 {
   if (projectorHooks.dropUvViewBitmaps)
     projectorHooks.dropUvViewBitmaps();
@@ -59,7 +59,7 @@ int textureProjImage()
   textureDef *chosen = p ? choose(p->texture) : NULL;
   if (!chosen) {
     projectorRebuild();
-    dropUvBitmaps();
+    projectorDropUvBitmaps();
     projectorRefreshAll();
     return 1;
   }
@@ -92,7 +92,7 @@ int textureProjImage()
   }
   p->texture = chosen;
   applyChange();
-  dropUvBitmaps();
+  projectorDropUvBitmaps();
   projectorRefreshAll();
   return 1;
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "apphooks.h"
 #include "blob.h"
 #include "draw.h"
 #include "iconart.h"

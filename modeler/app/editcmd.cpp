@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "csg3d.h"
 #include "curve3d.h"
+#include "decimwin.h"
 #include "draw.h"
 #include "edgetool.h"
 #include "faceorient.h"
@@ -27,6 +28,7 @@
 #include "render3d.h"
 #include "shape2d.h"
 #include "statwin.h"
+#include "texlist.h"
 #include "timer.h"
 #include "toolbox.h"
 #include "toolid.h"
@@ -387,8 +389,7 @@ int unhideFaces(graphObjDef *)
 
 int texturesCommand(graphObjDef *)
 {
-  if (editHooks.textureListWindow)
-    editHooks.textureListWindow(NULL);
+  textureListWindow(NULL);
   releaseTopBarButton();
   return 1;
 }
@@ -481,12 +482,12 @@ int decimateCommand(graphObjDef *)
   if (!modDoc.selection)
     return 1;
   modObjDef *obj = ((selectionDef *)modDoc.selection->item)->object;
-  if (!obj || !editHooks.decimateMeshDialog)
+  if (!obj)
     return 1;
   // The step keeps a copy of the object as it is now, before anything of it
   // changes or is freed, so that undo brings it back.
   int recorded = undoRecord(UNDO_CHANGED, "Decimation", TOOL_OBJ_SELECT);
-  obj3dDef *result = editHooks.decimateMeshDialog(&obj->mesh);
+  obj3dDef *result = decimateMeshDialog(&obj->mesh);
   if (!result || result == &obj->mesh) {
     // Cancelled: nothing changed, so nothing is recorded.
     if (recorded)

@@ -17,25 +17,16 @@
 
 #include "graphobj.h"
 
-struct obj3dDef;
-struct midmapDef;
-
-// Services of editing modules that the shell does not hold.  Each owner
-// installs its function at start-up; a NULL slot leads to the default named
-// beside it.
+// Services of the curve editors, which the shell does not hold (the
+// decimation window and the texture list are the rendering library's, called
+// directly).  Each owner installs its function at start-up; a NULL slot leads
+// to the default named beside it.
 struct editHooksDef {
   // Curve editing: delete the selected points of the 2D curves, the selected
   // 2D curves, the selected points of the 3D curve.  NULL: nothing.
   graphObjCallbackFn curve2dPtDel;
   graphObjCallbackFn curve2dDel;
   graphObjCallbackFn curve3dPtDel;
-  // Mesh element editing: the modal "Decimation" window on mesh (never
-  // changed); a new mesh, owned by the caller, when the user accepted, else
-  // mesh itself.  NULL: no window, and Decimation does nothing.
-  obj3dDef *(*decimateMeshDialog)(obj3dDef *mesh);
-  // Materials and textures: the modal "Texture List" window, current
-  // preselected (NULL: none); the chosen pyramid or NULL.  NULL: nothing.
-  midmapDef *(*textureListWindow)(midmapDef *current);
 };
 extern editHooksDef editHooks;
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bonecmd.h"
 #include "commands.h"
 #include "curve3d.h"
 #include "draw.h"
@@ -26,6 +27,7 @@
 #include "moddoc.h"
 #include "msgdlg.h"
 #include "paths.h"
+#include "projector.h"
 #include "raster.h"
 #include "resource.h"
 #include "scnbytes.h"
@@ -34,8 +36,6 @@
 #include "toolbox.h"
 #include "toolid.h"
 #include "zvmem.h"
-
-helpGenHooksDef helpGenHooks;
 
 const char *const helpFixedPages[HELP_FIXED_PAGES] = {
     "intro.html", "view_title.html", "view_drawing.html", "view_layout.html", "view_work.html",
@@ -388,8 +388,7 @@ static void prepare(int prep, modObjDef *o)
     break;
   case PREP_BLOB: appCommandRun(CMD_objBlob, box); break;
   case PREP_POSE:
-    if (helpGenHooks.boneDeform)
-      helpGenHooks.boneDeform(box);
+    boneDeform();
     break;
   case PREP_MORPH:
     modDoc.morphObject = o;
@@ -397,8 +396,7 @@ static void prepare(int prep, modObjDef *o)
     break;
   case PREP_PROJECTOR:
     modDoc.projectorObject = o;
-    if (helpGenHooks.addTextureProjector)
-      helpGenHooks.addTextureProjector(box);
+    addTextureProjector();
     break;
   default: break;
   }
@@ -523,5 +521,3 @@ void helpGenCommandsInstall()
   appSetCommand(CMD_generateHelpFiles, writeHelpFiles);
   appSetCommand(CMD_generateDocumentation, writeDocumentation);
 }
-
-void helpGenReset() { memset(&helpGenHooks, 0, sizeof helpGenHooks); }

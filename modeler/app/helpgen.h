@@ -9,8 +9,7 @@
 // Both commands drive the toolbox column through every editing mode to
 // photograph it, so they change the scene (a cube, a face split, a 3D curve,
 // a blob, a bone pose and a texture projector) and end with tool id 560.
-// The steps that belong to editing modes not in the shell are reached through
-// helpGenHooks; an empty slot skips that step.
+// Every step is a plain call into the editing mode that owns it.
 #pragma once
 
 #include <stdio.h>
@@ -18,14 +17,6 @@
 #include <string>
 
 #include "graphobj.h"
-
-struct helpGenHooksDef {
-  // Animation editing: starts the bone deformation test.
-  int (*boneDeform)(graphObjDef *w);
-  // Projector editing: a projector on the projector object, tool 1024.
-  int (*addTextureProjector)(graphObjDef *w);
-};
-extern helpGenHooksDef helpGenHooks;
 
 // The fixed pages of the manual before the menu pages, in order: hand-written
 // pages expected in the helps folder and the toolbox pages.
@@ -75,5 +66,3 @@ std::string documentationHead(const std::string &text);
 
 // Installs both commands in the command table.
 void helpGenCommandsInstall();
-// Tests: every hook slot back to NULL.
-void helpGenReset();

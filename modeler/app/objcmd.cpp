@@ -15,13 +15,16 @@
 #include "inputdlg.h"
 #include "label.h"
 #include "mainwin.h"
+#include "matbake.h"
 #include "material.h"
+#include "mateditor.h"
 #include "menus.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "modprim.h"
 #include "msgdlg.h"
 #include "paramarea.h"
+#include "projrec.h"
 #include "render3d.h"
 #include "scenehooks.h"
 #include "scenemat.h"
@@ -30,8 +33,6 @@
 #include "txtproj.h"
 #include "undo.h"
 #include "zvmem.h"
-
-objCmdHooksDef objCmdHooks;
 
 // ---- creators ---------------------------------------------------------------------------
 
@@ -246,8 +247,7 @@ int mnuMaterialMaterials(graphObjDef *)
   bar->toolBar.current = -1;
   if (mainDialog.isOpen && listContains(&mainDialog.objs, bar))
     graphObjDraw(bar);
-  if (paramAreaHooks.materialEdit)
-    paramAreaHooks.materialEdit(&defaultMat);
+  materialEdit(&defaultMat);
   for (listDef *n = modDoc.objects; n; n = n->next)
     obj3dSmoothByGroup(&((modObjDef *)n->item)->mesh);
   refreshParamArea();
@@ -297,16 +297,15 @@ int mnuMaterialProcedural(graphObjDef *)
 {
   for (listDef *n = modDoc.materials; n; n = n->next) {
     rawMaterialDef *mat = (rawMaterialDef *)n->item;
-    if (!mat || !mat->ext || !objCmdHooks.materialGenerateTextures)
+    if (!mat || !mat->ext)
       continue;
     generating = mat;
-    objCmdHooks.materialGenerateTextures(mat, proceduralProgress);
+    materialGenerateTextures(mat, proceduralProgress);
   }
   generating = NULL;
   // The bar shows the status text again.
   resetStatusProgress();
-  if (objCmdHooks.generatedTexturesPurge)
-    objCmdHooks.generatedTexturesPurge();
+  generatedTexturesPurge();
   refreshAll();
   return 1;
 }
@@ -327,21 +326,19 @@ int mnuMaterialDensity(graphObjDef *)
   return 1;
 }
 
-static void updateUvProjector(txtProjDef *p, obj3dDef *mesh) { txtProjUvRecompute(p, mesh); }
-
 int mnuMaterialUpdateUv(graphObjDef *)
 {
   modObjDef *obj = selectionFirstObject(&modDoc);
-  if (!obj || !objCmdHooks.txtProjKind || !objCmdHooks.txtProjUvCounts || !objCmdHooks.txtProjUvRecompute)
+  if (!obj)
     return 1;
   for (int i = 0; i < obj->projectorCount; i++) {
     txtProjDef *p = obj->projectors[i];
-    if (!p || objCmdHooks.txtProjKind(p) != 3)
+    if (!p || txtProjKind(p) != TXTPROJ_UV)
       continue;
     int points = 0, seams = 0, newPoints = 0, newSeams = 0;
-    objCmdHooks.txtProjUvCounts(p, &points, &seams);
-    objCmdHooks.txtProjUvRecompute(p, &obj->mesh);
-    objCmdHooks.txtProjUvCounts(p, &newPoints, &newSeams);
+    txtProjUvCounts(p, &points, &seams);
+    txtProjUvRecompute(p, &obj->mesh);
+    txtProjUvCounts(p, &newPoints, &newSeams);
     char text[128];
     snprintf(text, sizeof text, "Pt  : %04d -> %04d\nEdge:  %04d -> %04d", points, newPoints, seams, newSeams);
     warningDialog("Uv projector", text, "Ok", NULL, NULL);
@@ -353,9 +350,6 @@ int mnuMaterialUpdateUv(graphObjDef *)
 
 void objCommandsInstall()
 {
-  objCmdHooks.txtProjKind = txtProjKind;
-  objCmdHooks.txtProjUvCounts = txtProjUvCounts;
-  objCmdHooks.txtProjUvRecompute = updateUvProjector;
   appSetCommand(CMD_objCube, objCube);
   appSetCommand(CMD_objCylinder, objCylinder);
   appSetCommand(CMD_objSphere, objSphere);
@@ -384,7 +378,6 @@ void objCommandsInstall()
 
 void objCommandsReset()
 {
-  memset(&objCmdHooks, 0, sizeof objCmdHooks);
   equaSurfaceDialogReset();
   progressBar = NULL;
   generating = NULL;

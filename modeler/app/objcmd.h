@@ -12,11 +12,9 @@
 // builds the object; the object toolbox installs them (objToolboxInstall,
 // objtbx.h) with the entries that share them.
 //
-// The equation surfaces (modeler/geom) and the height-field editor
-// (modeler/shapes) are called directly.  The texture baking and the UV
-// projectors' rebuild of the rendering library are still reached through
-// objCmdHooks (filled by startup.cpp and objCommandsInstall); a NULL slot
-// makes its command do nothing beyond its log line.
+// The equation surfaces (modeler/geom), the height-field editor
+// (modeler/shapes), the material editor, the texture baking and the UV
+// projectors' rebuild (modeler/render) are called directly.
 #pragma once
 
 #include "graphobj.h"
@@ -27,22 +25,6 @@ struct obj3dDef;
 struct heightFieldDef;
 struct equaSurfaceDef;
 struct rawMaterialDef;
-struct txtProjDef;
-
-struct objCmdHooksDef {
-  // Renders the material's procedural texture for the faces using it, with
-  // progress (done, total).
-  void (*materialGenerateTextures)(rawMaterialDef *mat, void (*progress)(int done, int total));
-  // Frees the generated textures no object uses.
-  void (*generatedTexturesPurge)();
-  // A projector's kind (0 plane, 1 cylinder, 2 sphere, 3 UV), its UV point
-  // and seam counts, and the rebuild of a UV projector's points and seams
-  // from its faces' UVs.
-  int (*txtProjKind)(const txtProjDef *projector);
-  void (*txtProjUvCounts)(const txtProjDef *projector, int *points, int *seams);
-  void (*txtProjUvRecompute)(txtProjDef *projector, obj3dDef *mesh);
-};
-extern objCmdHooksDef objCmdHooks;
 
 // ---- Objects menu ----
 
@@ -119,8 +101,7 @@ int materialsMenuOpen(graphObjDef *menu);
 // of the material being generated.
 void proceduralProgress(int done, int total);
 
-// Installs the commands of this module in the command table and the
-// projector slots of objCmdHooks.
+// Installs the commands of this module in the command table.
 void objCommandsInstall();
-// Tests: the hooks back to NULL, the kept progress bar forgotten.
+// Tests: the kept progress bar forgotten.
 void objCommandsReset();

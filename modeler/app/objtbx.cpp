@@ -12,7 +12,6 @@
 #include "curve3d.h"
 #include "dupmodes.h"
 #include "gizmotool.h"
-#include "helpgen.h"
 #include "inputdlg.h"
 #include "mainwin.h"
 #include "moddoc.h"
@@ -24,6 +23,7 @@
 #include "patch.h"
 #include "patchmode.h"
 #include "planetbx.h"
+#include "projector.h"
 #include "projrec.h"
 #include "shape2d.h"
 #include "toolbox.h"
@@ -96,18 +96,13 @@ int objDel(graphObjDef *)
 
 // ---- material --------------------------------------------------------------------------------
 
-static int addProjector(graphObjDef *w)
-{
-  return helpGenHooks.addTextureProjector ? helpGenHooks.addTextureProjector(w) : 1;
-}
-
 static int editProjectors()
 {
   viewSetTool(TOOL_PROJECTOR);
   return refreshAll();
 }
 
-int objMaterial(graphObjDef *w)
+int objMaterial(graphObjDef *)
 {
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (!obj) {
@@ -119,7 +114,7 @@ int objMaterial(graphObjDef *w)
   undoRecord(UNDO_CHANGED, "Object material properties", TOOL_OBJ_SELECT);
   modDoc.projectorObject = obj;
   if (obj->projectorCount <= 0 || !obj->projectors)
-    return addProjector(w);
+    return addTextureProjector();
   for (int i = 0; i < obj->projectorCount; i++)
     if (obj->projectors[i] && obj->projectors[i]->faceCount == 0) {
       modDoc.currentProjector = obj->projectors[i];
@@ -128,7 +123,7 @@ int objMaterial(graphObjDef *w)
   int answer = warningDialog("Texture Porjector",
                              "Create a texture porjector for the selected object or edit existing texture projectors",
                              "Create", "Edit", NULL);
-  return answer == 1 ? addProjector(w) : editProjectors();
+  return answer == 1 ? addTextureProjector() : editProjectors();
 }
 
 // ---- shape-based objects -------------------------------------------------------------------------

@@ -29,7 +29,7 @@ int objDup(graphObjDef *w);
 // Tool 0, column, refreshAll.  Other kinds delete and record nothing.
 int objDel(graphObjDef *w);
 // Texture projectors of the first selected object: none, a new one
-// (helpGenHooks.addTextureProjector); else the first without faces becomes
+// (addTextureProjector, projector.h); else the first without faces becomes
 // current with tool 1024; when every one has faces, "Create" or "Edit".
 // Records "Object material properties" first.  Nothing selected: tool 0.
 int objMaterial(graphObjDef *w);

@@ -5,7 +5,6 @@
 
 #include <string.h>
 
-#include "apphooks.h"
 #include "contain.h"
 #include "csg3d.h"
 #include "draw.h"

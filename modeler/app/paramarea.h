@@ -17,6 +17,8 @@
 #include "graphobj.h"
 #include "panelkit.h"
 
+struct rawMaterialDef;
+
 // Which panels the tool id and selection kind show, laid out to the area's
 // width and filled.  1 when the area is hidden.
 int rebuildParamArea();

@@ -12,7 +12,9 @@
 #include "contain.h"
 #include "list.h"
 #include "mainwin.h"
+#include "matbake.h"
 #include "material.h"
+#include "mateditor.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "morph.h"
@@ -675,8 +677,7 @@ int materialPanelEdit(graphObjDef *)
   // Without a face there is no material to start the editor from.
   if (!mat)
     return 1;
-  if (paramAreaHooks.materialEdit)
-    mat = paramAreaHooks.materialEdit(mat);
+  mat = materialEdit(mat);
   graphObjDef *params = getParamArea();
   if (mat && listContains(&modDoc.materials, mat)) {
     materialPanelApply(mat);
@@ -696,8 +697,7 @@ void materialPanelApply(rawMaterialDef *mat)
 {
   if (!mat || !modDoc.selection)
     return;
-  if (paramAreaHooks.materialApplyToSelection)
-    paramAreaHooks.materialApplyToSelection(mat, progressMaterialTextures);
+  materialApplyToSelection(mat, progressMaterialTextures);
   modObjDef *obj = ((selectionDef *)modDoc.selection->item)->object;
   if (obj)
     obj3dSmoothByGroup(&obj->mesh);

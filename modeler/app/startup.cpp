@@ -9,17 +9,12 @@
 
 #include "actlog.h"
 #include "animcmd.h"
-#include "apphooks.h"
 #include "animinstall.h"
 #include "animwin.h"
-#include "bonepnl.h"
-#include "bonetbx.h"
 #include "browser.h"
-#include "camlightpnl.h"
 #include "configdlg.h"
 #include "curve3dtool.h"
 #include "curvetbx.h"
-#include "decimwin.h"
 #include "deformpnl.h"
 #include "deformtbx.h"
 #include "dialog.h"
@@ -36,8 +31,6 @@
 #include "impexpcmd.h"
 #include "intutil.h"
 #include "mainwin.h"
-#include "matbake.h"
-#include "mateditor.h"
 #include "menus.h"
 #include "moddoc.h"
 #include "modobj.h"
@@ -48,8 +41,7 @@
 #include "patchtbx.h"
 #include "paramarea.h"
 #include "paths.h"
-#include "projpnl.h"
-#include "projtbx.h"
+#include "projector.h"
 #include "raytrace.h"
 #include "render3d.h"
 #include "rendercmd.h"
@@ -67,6 +59,7 @@
 #include "blobpnl.h"
 #include "blobtbx.h"
 #include "blobtool.h"
+#include "bonecmd.h"
 #include "shapepnl.h"
 #include "shapetool.h"
 #include "shortcuts.h"
@@ -278,13 +271,6 @@ static void setStartDocument()
 
 void shellModesInit()
 {
-  initCameraToolbox();
-  initLightToolbox();
-  cameraLightPanelsInstall();
-  initAnimToolboxes();
-  bonePanelsInstall();
-  initProjectorToolboxes();
-  projectorPanelsInstall();
   initDuplicateToolboxes();
   initObjectToolbox();
   initToolsToolbox();
@@ -297,26 +283,28 @@ void shellModesInit()
   initPatchToolboxes();
 }
 
-// Texture baking behind the Material panel and Materials > Regenerate
-// procedural texture.
-static void textureBakingInstall()
-{
-  paramAreaHooks.materialApplyToSelection = materialApplyToSelection;
-  objCmdHooks.materialGenerateTextures = materialGenerateTextures;
-  objCmdHooks.generatedTexturesPurge = generatedTexturesPurge;
-}
-
-// The materials, textures and rendering library: its windows in the shell's
-// slots, and the shell's services it calls.
+// The shell's services the materials, textures and rendering library calls
+// up to (its windows and commands the shell calls directly).
 static void renderLibraryInstall()
 {
-  editHooks.textureListWindow = textureListWindow;
-  editHooks.decimateMeshDialog = decimateMeshDialog;
-  paramAreaHooks.materialEdit = materialEdit;
   renderHooks.showHelpPage = showHelpPage;
   renderHooks.renderCommandRun = renderCommandRun;
   renderHooks.builtinIcon = iconArtBuiltin;
-  textureBakingInstall();
+}
+
+// The animation library's ways into the shell (the first view, the UV
+// views' cached images) and into its neighbour, the rendering library's
+// projectors and texture list.
+static void animServicesInstall()
+{
+  boneShellHooks.firstView = [] { return &mainWidgets.views[0]; };
+  projectorHooks.dropUvViewBitmaps = dropUvViewBitmaps;
+  projectorHooks.txtProjNew = txtProjNew;
+  projectorHooks.txtProjUvBuild = txtProjUvBuild;
+  projectorHooks.txtProjUvToFaces = txtProjUvToFaces;
+  projectorHooks.textureListWindow = textureListWindow;
+  projectorHooks.txtProjUvSplitEdges = txtProjUvSplitEdges;
+  projectorHooks.txtProjUvMergeVertices = txtProjUvMergeVertices;
 }
 
 void shellInstall()
@@ -335,7 +323,7 @@ void shellInstall()
   renderCommandsInstall();
   shellInstallSceneHooks();
   shellInstallViewHooks();
-  projectorShellHooksInstall();
+  animServicesInstall();
   objToolboxInstall();
   toolsToolboxInstall();
   renderLibraryInstall();

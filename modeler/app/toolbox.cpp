@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "apphooks.h"
 #include "deformer.h"
 #include "iconart.h"
 #include "iconedit.h"
@@ -15,6 +14,7 @@
 #include "modobj.h"
 #include "msgdlg.h"
 #include "paramarea.h"
+#include "projector.h"
 #include "raster.h"
 #include "resource.h"
 #include "rscale.h"
@@ -275,6 +275,10 @@ static const modeButtonDef modeButtons[8] = {
 static const char *const projectorTips[4] = {
     "Plane Texture Projector tools", "Cylinder Texture Projector tools", "Sphere Texture Projector tools",
     "UV Texture Projector tools"};
+// The projector buttons' kinds, in the order of their tips.
+static const graphObjCallbackFn projectorButtons[4] = {
+    [](graphObjDef *) { return setPlaneProjector(); }, [](graphObjDef *) { return setCylinderProjector(); },
+    [](graphObjDef *) { return setSphereProjector(); }, [](graphObjDef *) { return setUvProjector(); }};
 
 // Shortcut letters of the mode toolbox's buttons 0..17.
 static const char shortcutLetters[] = "BDFGHIJKNOPQRTUWYZ";
@@ -354,12 +358,11 @@ static void fillProjectorSelector(int size, int iconSize)
   goToolBarDef *t = &mainWidgets.modeSelector.toolBar;
   const char *rcTip = rcTipOf("tbxProjectorBmp");
   for (int i = 0; i < 4; i++) {
-    graphObjCallbackFn cb = appHooks.projectorButtons[i] ? appHooks.projectorButtons[i] : doNothing;
     setButton(&t->buttons[i], size, NULL, selectorIcon(36, iconSize), rcTip ? rcTip : projectorTips[i],
-              "tbxProjectorBmp", cb);
+              "tbxProjectorBmp", projectorButtons[i]);
   }
   t->count = 4;
-  int kind = appHooks.projectorKind ? appHooks.projectorKind() : -1;
+  int kind = projectorKind();
   t->current = kind >= 0 && kind < 4 ? kind : 0;
 }
 
@@ -486,8 +489,8 @@ int rebuildToolboxes()
     return 1;
   } else if (toolId == TOOL_MORPH_FACE || toolId == TOOL_MORPH_VERTEX) {
     view.highlight = morphHighlight(toolId, 1);
-  } else if (toolId >= TOOL_PROJECTOR && toolId <= TOOL_UV_LAST && appHooks.projectorModeEnter) {
-    appHooks.projectorModeEnter();
+  } else if (toolId >= TOOL_PROJECTOR && toolId <= TOOL_UV_LAST) {
+    projectorModeEnter();
     toolId = modDoc.toolId;
     toolViewOf(toolId, &view);
   }

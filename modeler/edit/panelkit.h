@@ -13,8 +13,6 @@
 
 #include "graphobj.h"
 
-struct rawMaterialDef;
-
 enum paramPanelId {
   PP_MIROR, PP_STRETCH, PP_BLEND, PP_TWIST, PP_SHEAR, PP_MORPH,
   PP_PROJECTOR, PP_LUMINOSITY, PP_PROJ_POSITION, PP_PLANE_PROJ, PP_CYLINDER_PROJ, PP_UV_PROJ,
@@ -75,12 +73,6 @@ struct paramAreaHooksDef {
   int (*projectorHasTexture)();
   int (*blobComponentKind)();
   int (*shapeCurveKind)();
-  // Runs the material editor on a material and answers the material that is
-  // current when it closes; NULL answers the material given.
-  rawMaterialDef *(*materialEdit)(rawMaterialDef *mat);
-  // Puts a scene material on the selection (faces in face mode, every face of
-  // the selected objects otherwise) with a progress callback.
-  void (*materialApplyToSelection)(rawMaterialDef *mat, void (*progress)(int done, int total));
 };
 extern paramAreaHooksDef paramAreaHooks;
 

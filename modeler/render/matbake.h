@@ -8,9 +8,7 @@
 //
 // The shell calls these after the material editor (the Material panel puts
 // the returned material on the selection) and from Materials > Regenerate
-// procedural texture; the program fills paramAreaHooks.materialApplyToSelection,
-// objCmdHooks.materialGenerateTextures and objCmdHooks.generatedTexturesPurge
-// with them at start-up.  Both passes overwrite every face's scratch mark.
+// procedural texture.  Both passes overwrite every face's scratch mark.
 // No undo step is recorded.
 #pragma once
 

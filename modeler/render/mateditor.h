@@ -13,9 +13,8 @@
 // Module state: the dialog's widgets, the current material, the preview
 // sphere and its previewDef, the list's name array and the three colour
 // swatches, all living from the opening to the close of one materialEdit.
-// The shell opens the editor through paramAreaHooks.materialEdit (Materials
-// > Materials with defaultMat, the Material panel's "Edit ..." with the
-// material of the selection).
+// The shell opens the editor (Materials > Materials with defaultMat, the
+// Material panel's "Edit ..." with the material of the selection).
 #pragma once
 
 #include "dialog.h"

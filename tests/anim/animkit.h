@@ -6,12 +6,14 @@
 
 #include "animinstall.h"
 #include "animtrack.h"
+#include "iconart.h"
 #include "meshkit.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "scenehooks.h"
 #include "scenelight.h"
 #include "tables.h"
+#include "tbxtable.h"
 #include "zvmem.h"
 
 // An empty document with the library installed, and after a test nothing
@@ -25,11 +27,19 @@ inline void animkitStart()
   animInstall();
   modDoc.renderer = 32;
 }
+// What animInstall handed over and the program frees at exit: the toolbox
+// tables forgotten, their built-in icons freed.
+inline void animkitUninstall()
+{
+  toolboxTablesReset();
+  iconArtFreeAll();
+}
 inline void animkitEnd()
 {
   modDocReset();
   animReset();
   sceneHooksReset();
+  animkitUninstall();
 }
 
 class AnimTest : public testing::Test {

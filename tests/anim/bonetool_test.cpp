@@ -20,6 +20,7 @@
 #include "celltab.h"
 #include "ik.h"
 #include "jointdlg.h"
+#include "animkit.h"
 #include "meshkit.h"
 #include "sequence.h"
 #include "tables.h"
@@ -68,6 +69,7 @@ class BoneTest : public viewTest {
   {
     modDocFreeAnimKeyframes(&modDoc);
     animReset();
+    animkitUninstall();
     viewTest::TearDown();
   }
   static boneDef *son(boneDef *father, float y0, float y1, const char *name)

@@ -13,6 +13,7 @@
 #include "camlight.h"
 #include "dialog.h"
 #include "menu.h"
+#include "animkit.h"
 #include "meshkit.h"
 #include "modobj.h"
 #include "scenelight.h"
@@ -47,6 +48,7 @@ class CamLightTest : public viewTest {
     logReset();
     EXPECT_EQ(0, chdir(oldCwd.c_str()));
     animReset();
+    animkitUninstall();
     viewTest::TearDown();
   }
   void press(int x, int y) { harnessMouseDown(win, x, y); }

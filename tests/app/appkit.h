@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "../toolkit/stddlgkit.h"
-#include "apphooks.h"
 #include "button.h"
 #include "commands.h"
 #include "decimkit.h"
@@ -46,7 +45,6 @@ class appTest : public uiTest {
     uiTest::SetUp();
     modDocReset();
     sceneHooksReset();
-    appHooksReset();
     mainWinReset();
     refreshReset();
     modDoc.renderer = 32;
@@ -81,7 +79,6 @@ class appTest : public uiTest {
     refreshReset();
     modDocReset();
     sceneHooksReset();
-    appHooksReset();
     viewReset();
     render3dReset();
   }

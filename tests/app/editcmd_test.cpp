@@ -18,6 +18,7 @@
 #include "curve2d.h"
 #include "curve3d.h"
 #include "decimate.h"
+#include "decimkit.h"
 #include "facerepl.h"
 #include "editcmd.h"
 #include "meshkit.h"
@@ -27,6 +28,7 @@
 #include "shape2d.h"
 #include "statwin.h"
 #include "testkit.h"
+#include "texlist.h"
 #include "undo.h"
 #include "zvmem.h"
 
@@ -274,22 +276,11 @@ TEST_F(EditCmdTest, ClipboardCopyPasteCutWithUndoAfterEach)
   EXPECT_EQ(0, modDoc.undoCount);
 }
 
-int textureListCalls;
-midmapDef *textureListCurrent = (midmapDef *)1;
-midmapDef *countTextureList(midmapDef *current)
-{
-  textureListCurrent = current;
-  textureListCalls++;
-  return NULL;
-}
-
 // Every command a top-bar button can run releases the pressed button, also
 // when it had nothing to do; the Undo button steps back once.
 TEST_F(EditCmdTest, TopBarCommandsReleaseTheirButton)
 {
-  editHooks.textureListWindow = countTextureList;
-  textureListCalls = 0;
-  textureListCurrent = (midmapDef *)1;
+  int textureListsShown = 0;
   modObjDef *a = cubeAt("a", 0, 0, 0);
   selectObjects({a}, SEL_OBJECTS);
   undoRecord(UNDO_CHANGED, "step", 0);
@@ -300,6 +291,11 @@ TEST_F(EditCmdTest, TopBarCommandsReleaseTheirButton)
     mainWidgets.topBar.toolBar.current = 4;
     if (fn == editUndoDialog)
       uikitIdleSteps({[] { stddlgClickButton("Ok"); }});  // "Nothing to Undo"
+    if (fn == texturesCommand)
+      uikitIdleSteps({[&] {
+        textureListsShown += textureList.dlg.isOpen;
+        uikitClickObj(&textureList.cancel);
+      }});
     EXPECT_EQ(1, fn(NULL));
     EXPECT_EQ(0, uikitIdleStepsLeft());
     EXPECT_EQ(-1, mainWidgets.topBar.toolBar.current);
@@ -308,8 +304,7 @@ TEST_F(EditCmdTest, TopBarCommandsReleaseTheirButton)
       EXPECT_TRUE(vecNear((vec3dDef{0.5f, 0.5f, 0.5f}), centreOf((modObjDef *)modDoc.objects->item)));
     }
   }
-  EXPECT_EQ(1, textureListCalls);
-  EXPECT_EQ(nullptr, textureListCurrent);
+  EXPECT_EQ(1, textureListsShown);
 }
 
 int hookCalls[3];
@@ -464,30 +459,39 @@ TEST_F(EditCmdTest, FaceOrientationUnhideAndGridSnapWithUndo)
   EXPECT_NEAR(1.3f, a->max.x, 1e-5f);
 }
 
-obj3dDef *decimateToHalf(obj3dDef *mesh) { return obj3dDecimate(mesh, mesh->nbVertices / 2, NULL); }
-obj3dDef *decimateCancelled(obj3dDef *mesh) { return mesh; }
+// The decimation window's answers: a vertex target of half the mesh's and
+// Ok; Cancel; the close box.
+void decimateToHalf()
+{
+  decimkitTypeTarget(std::to_string(decimationWindow.input->nbVertices / 2).c_str());
+  uikitClickObj(&decimationWindow.ok);
+}
+void decimateCancelled() { uikitClickObj(&decimationWindow.cancel); }
+void decimateClosed() { harnessUserClose(decimationWindow.dlg.windowKey); }
 
 // The object keeps its record, list node, name and history when its mesh is
 // decimated; the undo step recorded before the change brings the old mesh
-// back.  A cancelled window, or none, changes and records nothing.
+// back.  A cancelled or closed window changes and records nothing.
 TEST_F(EditCmdTest, DecimationReplacesTheMeshInPlaceAndUndoBringsItBack)
 {
   struct {
     const char *name;
-    obj3dDef *(*dialog)(obj3dDef *);
+    void (*answer)();
     bool reduced;
-  } cases[] = {{"accepted", decimateToHalf, true}, {"cancelled", decimateCancelled, false}, {"no window", NULL, false}};
+  } cases[] = {{"accepted", decimateToHalf, true}, {"cancelled", decimateCancelled, false},
+               {"closed", decimateClosed, false}};
   for (auto &t : cases) {
     SCOPED_TRACE(t.name);
     modDocReset();
     modDoc.renderer = 32;
-    editHooks.decimateMeshDialog = t.dialog;
+    uikitIdleSteps({t.answer});
     modObjDef *other = cubeAt("other", 5, 0, 0);
     modObjDef *obj = modObjNew(&modDoc, CSG3D_GRID, "plate", meshkitGrid(6, 6));
     int vertices = obj->mesh.nbVertices;
     listAppend(&modDoc.selection, selectionNew(other));
     int nodeId = modDoc.objects->id;
     decimateCommand(NULL);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
     if (!t.reduced) {
       EXPECT_EQ(vertices, obj->mesh.nbVertices);
       EXPECT_EQ(CSG3D_GRID, obj->def.type);

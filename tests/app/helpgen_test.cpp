@@ -22,6 +22,7 @@
 #include "modobj.h"
 #include "paramarea.h"
 #include "paths.h"
+#include "projector.h"
 #include "raster.h"
 #include "resource.h"
 #include "scriptmenu.h"
@@ -73,7 +74,9 @@ class HelpGenTest : public appTest {
   void SetUp() override
   {
     appTest::SetUp();
-    helpGenReset();
+    // Without the rendering library's projectors the projector step makes
+    // none and asks nothing.
+    projectorReset();
     char *cwd = getCurrentDir();
     oldCwd = cwd ? cwd : ".";
     memFree(cwd);
@@ -94,7 +97,6 @@ class HelpGenTest : public appTest {
     unsetenv("ZV_REGISTRY");
     curve3dFree(modDoc.curve3d);
     modDoc.curve3d = NULL;
-    helpGenReset();
     scriptMenuReset();
     appTest::TearDown();
     rasterFree(icon);

@@ -38,7 +38,6 @@ class MatEditorWiredTest : public shellStartTest {
 
 TEST_F(MatEditorWiredTest, MaterialsMenuOpensTheEditorOnTheBuiltInFlatMaterial)
 {
-  EXPECT_EQ(materialEdit, paramAreaHooks.materialEdit);
   std::string name;
   int nameEditable = -1, delEnabled = -1, smoothEnabled = -1, cloneEnabled = -1;
   uikitIdleSteps({[&] {

@@ -3,9 +3,12 @@
 // enable rules, the options and the material commands.
 #include <math.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
+#include "../render/projkit.h"
 #include "cmdkit.h"
 #include "blob.h"
 #include "button.h"
@@ -13,6 +16,7 @@
 #include "heightfield.h"
 #include "hfedit.h"
 #include "material.h"
+#include "mateditor.h"
 #include "meshkit.h"
 #include "modprim.h"
 #include "modobj.h"
@@ -20,6 +24,9 @@
 #include "paramarea.h"
 #include "render3d.h"
 #include "scenemat.h"
+#include "texgen.h"
+#include "texture.h"
+#include "txtproj.h"
 #include "zvmem.h"
 
 namespace {
@@ -304,22 +311,19 @@ TEST_F(ObjCmdTest, MidmapTogglesAndSaysSo)
 
 // ---- Materials ----
 
-rawMaterialDef *edited;
-
 TEST_F(ObjCmdTest, MaterialsEditsTheDefaultMaterialAndClearsTheTopBarButton)
 {
-  edited = NULL;
-  paramAreaHooks.materialEdit = [](rawMaterialDef *m) {
-    edited = m;
-    return m;
-  };
+  rawMaterialDef *edited = NULL;
+  uikitIdleSteps({[&] {
+    edited = materialEditor.current;
+    uikitClickObj(&materialEditor.ok);
+  }});
   mainWidgets.topBar.toolBar.current = 14;
   mnuMaterialMaterials(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
   EXPECT_EQ(&defaultMat, edited);
   EXPECT_EQ(-1, mainWidgets.topBar.toolBar.current);
 }
-
-void fakeProjectorFree(txtProjDef *p) { memFree(p); }
 
 TEST_F(ObjCmdTest, EditProjectorsNeedsAnObjectWithProjectors)
 {
@@ -337,9 +341,9 @@ TEST_F(ObjCmdTest, EditProjectorsNeedsAnObjectWithProjectors)
   EXPECT_EQ("There is no texture Projector associated with the selected object.", seen.text);
   EXPECT_EQ(0, modDoc.toolId);
 
-  sceneHooks.txtProjFree = fakeProjectorFree;
+  sceneHooks.txtProjFree = txtProjFree;
   obj->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
-  obj->projectors[0] = (txtProjDef *)memAlloc(8);
+  obj->projectors[0] = txtProjNew(NULL, "plane");
   obj->projectorCount = 1;
   int item = 7;
   listAdd(&modDoc.uvSelection, &item);
@@ -349,14 +353,20 @@ TEST_F(ObjCmdTest, EditProjectorsNeedsAnObjectWithProjectors)
   EXPECT_EQ(nullptr, modDoc.uvSelection);
 }
 
-std::vector<std::string> generated;
-int purges;
-void fakeGenerate(rawMaterialDef *mat, void (*progress)(int, int))
+// A generator of one grey that notes what the status line's progress bar
+// shows while it bakes: "<text> | <done>/<total>", each state once.
+std::vector<std::string> barStates;
+void greyNotingTheBar(const vec3dDef *, const vec3dDef *, valueStructDef *, int *color, char *hasGloss,
+                      uint8_t *gloss, char *hasBump, uint8_t *bump, char *hasAlpha, uint8_t *alpha)
 {
-  progress(5, 10);
+  *color = 0x808080;
+  *hasGloss = *hasBump = *hasAlpha = 0;
+  *gloss = *bump = *alpha = 0;
   const goProgressDef &bar = getProgressBar()->progress;
-  generated.push_back(std::string(mat->name) + " | " + (bar.valueText ? bar.valueText : "") + " | " +
-                      std::to_string(bar.done) + "/" + std::to_string(bar.total));
+  std::string state = std::string(bar.valueText ? bar.valueText : "") + " | " + std::to_string(bar.done) + "/" +
+                      std::to_string(bar.total);
+  if (barStates.empty() || barStates.back() != state)
+    barStates.push_back(state);
 }
 
 rawMaterialDef *addMaterial(const char *name, int withExtension)
@@ -369,21 +379,40 @@ rawMaterialDef *addMaterial(const char *name, int withExtension)
   return m;
 }
 
+// Each material with a generator is baked on the faces that use it, the
+// status line's bar showing its name and progress; then the generated
+// textures no face uses are purged.
 TEST_F(ObjCmdTest, ProceduralTexturesAreRegeneratedWithProgressAndDensitySet)
 {
+  sceneHooks.textureGeneratorFree = textureGeneratorFree;
   rawMaterialDef *wood = addMaterial("wood", 1);
   rawMaterialDef *flat = addMaterial("flat", 0);
   rawMaterialDef *brick = addMaterial("brick", 1);
-  generated.clear();
-  purges = 0;
-  objCmdHooks.materialGenerateTextures = fakeGenerate;
-  objCmdHooks.generatedTexturesPurge = [] { purges++; };
+  for (rawMaterialDef *m : {wood, brick}) {
+    m->ext->generator = (textureGeneratorDef *)memCalloc(1, sizeof(textureGeneratorDef));
+    m->ext->generator->name = memStrdup("grey");
+    m->ext->generator->generate = greyNotingTheBar;
+  }
+  // Three faces of wood, three of brick; the cube selected.
+  modObjDef *cube = addCube("cube");
+  for (int f = 0; f < cube->mesh.nbFaces; f++)
+    face3dSetMaterial(&cube->mesh.faces[f], f < 3 ? wood : brick);
+  listAppend(&modDoc.selection, selectionNew(cube));
+  textureDef *unused = textureNew("unused", rasterNew(4, 4, 0));
+  unused->generated = 1;
+  listAppend(&modDoc.textures, unused);
+  barStates.clear();
   mnuMaterialProcedural(NULL);
-  EXPECT_EQ((std::vector<std::string>{"wood | Generating material wood textures | 5/10",
-                                      "brick | Generating material brick textures | 5/10"}),
-            generated);
-  EXPECT_EQ(1, purges);
+  // Baking a face after the first, the bar shows the material and the faces
+  // done so far.
+  for (const char *shown : {"Generating material wood textures | 1/", "Generating material brick textures | 1/"})
+    EXPECT_NE(barStates.end(), std::find_if(barStates.begin(), barStates.end(),
+                                            [&](const std::string &s) { return s.rfind(shown, 0) == 0; }))
+        << shown;
   EXPECT_EQ(0, getProgressBar()->progress.total) << "the status text shows again";
+  EXPECT_FALSE(listContains(&modDoc.textures, unused)) << "the unused generated texture is purged";
+  EXPECT_TRUE(modDoc.textures) << "the baked ones stay";
+  EXPECT_NE(-1, face3dTextureIndex(&cube->mesh.faces[0]));
 
   struct {
     const char *answer;
@@ -403,39 +432,36 @@ TEST_F(ObjCmdTest, ProceduralTexturesAreRegeneratedWithProgressAndDensitySet)
   EXPECT_EQ(nullptr, flat->ext);
 }
 
-int uvKind[2];
-int uvPoints[2], uvSeams[2];
-
+// The UV projectors of the first selected object get their points and seams
+// again from the faces' UVs, each with its counts before and after shown;
+// other projectors are left alone.
 TEST_F(ObjCmdTest, UpdateUvProjectorsShowsTheCountsOfEachUvProjector)
 {
-  sceneHooks.txtProjFree = fakeProjectorFree;
+  sceneHooks.txtProjFree = txtProjFree;
   modObjDef *obj = addCube("uv");
+  projkitTexturize(&obj->mesh);
   obj->projectors = (txtProjDef **)memCalloc(2, sizeof(txtProjDef *));
   obj->projectorCount = 2;
-  for (int i = 0; i < 2; i++) {
-    int *p = (int *)memAlloc(sizeof(int));
-    *p = i;
-    obj->projectors[i] = (txtProjDef *)p;
-  }
-  uvKind[0] = 0;
-  uvKind[1] = 3;
-  uvPoints[1] = 3;
-  uvSeams[1] = 1;
-  objCmdHooks.txtProjKind = [](const txtProjDef *p) { return uvKind[*(const int *)p]; };
-  objCmdHooks.txtProjUvCounts = [](const txtProjDef *p, int *points, int *seams) {
-    *points = uvPoints[*(const int *)p];
-    *seams = uvSeams[*(const int *)p];
-  };
-  objCmdHooks.txtProjUvRecompute = [](txtProjDef *p, obj3dDef *) {
-    uvPoints[*(int *)p] = 5;
-    uvSeams[*(int *)p] = 12;
-  };
+  obj->projectors[0] = txtProjNew(NULL, "plane");
+  txtProjDef *uv = obj->projectors[1] = txtProjNew(NULL, "uv");
+  uv->kind = TXTPROJ_UV;
+  uv->oldKind = TXTPROJ_PLANE;
+  listAppend(&modDoc.selection, selectionNew(obj));
+  int points = 0, seams = 0;
+  txtProjUvCounts(uv, &points, &seams);
+  EXPECT_EQ(0, points);
   cmdkitMessageDef seen;
   uikitIdleSteps({cmdkitAnswerWarning(&seen)});
   mnuMaterialUpdateUv(NULL);
   EXPECT_EQ(0, uikitIdleStepsLeft()) << "one dialog: the plane projector is skipped";
+  int newPoints = 0, newSeams = 0;
+  txtProjUvCounts(uv, &newPoints, &newSeams);
+  EXPECT_GT(newPoints, 0);
+  char text[128];
+  snprintf(text, sizeof text, "Pt  : %04d -> %04d\nEdge:  %04d -> %04d", points, newPoints, seams, newSeams);
   EXPECT_EQ("Uv projector", seen.title);
-  EXPECT_EQ("Pt  : 0003 -> 0005\nEdge:  0001 -> 0012", seen.text);
+  EXPECT_EQ(text, seen.text);
+  EXPECT_EQ(TXTPROJ_PLANE, txtProjKind(obj->projectors[0]));
 }
 
 }  // namespace

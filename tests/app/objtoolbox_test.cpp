@@ -370,29 +370,29 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
 TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
 {
   start("objmaterial");
-  int made = 0;
-  static int *madeCount;
-  madeCount = &made;
-  // The projector tools are another mode's: its entry point is stood in.
-  int (*programs)(graphObjDef *) = helpGenHooks.addTextureProjector;
-  helpGenHooks.addTextureProjector = [](graphObjDef *) { return ++*madeCount, 1; };
   mode(MODE_OBJECTS);
   modDoc.toolId = TOOL_OBJ_MOVE;
   entry(OBJ_MATERIAL);
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
-  EXPECT_EQ(0, made);
 
+  // The projector mode asks the new projector's name.
   modObjDef *o = box("o", 0, 0, 0, 1, 1, 1);
   select({o});
-  entry(OBJ_MATERIAL);
-  EXPECT_EQ(1, made);
+  entryAnswered(OBJ_MATERIAL, {inputs({"first"})});
+  ASSERT_EQ(1, o->projectorCount);
+  EXPECT_STREQ("first", o->projectors[0]->name);
+  EXPECT_EQ(TOOL_PROJECTOR, modDoc.toolId);
   EXPECT_EQ(o, modDoc.projectorObject);
   EXPECT_EQ("Object material properties", appkitLastUndo());
 
-  o->projectors = (txtProjDef **)memCalloc(2, sizeof(txtProjDef *));
+  txtProjDef **two = (txtProjDef **)memCalloc(2, sizeof(txtProjDef *));
+  two[0] = o->projectors[0];
+  two[1] = txtProjNew(NULL, "p");
+  memFree(o->projectors);
+  o->projectors = two;
   o->projectorCount = 2;
   for (int i = 0; i < 2; i++) {
-    o->projectors[i] = txtProjNew(NULL, "p");
+    memFree(o->projectors[i]->faces);
     o->projectors[i]->faces = (int *)memCalloc(1, sizeof(int));
     o->projectors[i]->faceCount = 1;
   }
@@ -404,30 +404,31 @@ TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
   } cases[] = {
       {1, NULL, 0, TOOL_PROJECTOR, o->projectors[1]},
       {-1, "Edit", 0, TOOL_PROJECTOR, NULL},
-      {-1, "Create", 1, TOOL_OBJ_SELECT, NULL},
+      {-1, "Create", 1, TOOL_PROJECTOR, NULL},
   };
   for (const auto &c : cases) {
-    made = 0;
+    int before = o->projectorCount;
     show(TOOL_OBJ_SELECT);
     select({o});
     modDoc.currentProjector = NULL;
     for (int i = 0; i < 2; i++)
       o->projectors[i]->faceCount = i == c.bareOne ? 0 : 1;
     cmdkitMessageDef seen;
-    if (c.choice)
+    if (c.choice && c.made)
+      entryAnswered(OBJ_MATERIAL, {answer(c.choice, &seen), inputs({"made"})});
+    else if (c.choice)
       entryAnswered(OBJ_MATERIAL, {answer(c.choice, &seen)});
     else
       entry(OBJ_MATERIAL);
     if (c.choice) {
       EXPECT_EQ("Texture Porjector", seen.title);
     }
-    EXPECT_EQ(c.made, made);
+    EXPECT_EQ(c.made, o->projectorCount - before);
     EXPECT_EQ(c.tool, modDoc.toolId);
     if (c.current) {
       EXPECT_EQ(c.current, modDoc.currentProjector);
     }
   }
-  helpGenHooks.addTextureProjector = programs;
 }
 
 // Objects > "Extrude ..." and the other shape commands, Edit > Delete in

@@ -13,7 +13,6 @@
 
 #include "actlog.h"
 #include "appkit.h"
-#include "apphooks.h"
 #include "edittools.h"
 #include "mainwin.h"
 #include "menus.h"
@@ -59,7 +58,6 @@ class ObjToolsTest : public viewTest {
     menusReset();  // the toolbox icons an undo step rebuilt
     mainWinReset();
     refreshReset();
-    appHooksReset();
     viewTest::TearDown();
   }
   modObjDef *box(const char *name, float x0, float y0, float z0, float x1, float y1, float z1)

@@ -9,6 +9,7 @@
 
 #include "appkit.h"
 #include "material.h"
+#include "mateditor.h"
 #include "meshkit.h"
 #include "contain.h"
 #include "draw.h"
@@ -308,17 +309,13 @@ TEST_F(ParamAreaTest, MaterialValuesAndSwatches)
 
 TEST_F(ParamAreaTest, EditPutsASceneMaterialOnTheSelectedFaces)
 {
-  static rawMaterialDef *picked;
-  picked = (rawMaterialDef *)memCalloc(1, sizeof(rawMaterialDef));
-  listAdd(&modDoc.materials, picked);
-  static int applied;
-  applied = 0;
-  paramAreaHooks.materialEdit = [](rawMaterialDef *) { return picked; };
-  paramAreaHooks.materialApplyToSelection = [](rawMaterialDef *m, void (*)(int, int)) {
-    for (listDef *n = modDoc.selection; n; n = n->next)
-      face3dSetMaterial(((selectionDef *)n->item)->face, m);
-    applied++;
-  };
+  // The editor answers a new scene material.
+  rawMaterialDef *picked = NULL;
+  uikitIdleSteps({[&] { uikitClickObj(&materialEditor.newButton); },
+                  [&] {
+                    picked = materialEditor.current;
+                    uikitClickObj(&materialEditor.ok);
+                  }});
   modObjDef *obj = modObjNew(&modDoc, CSG3D_MESH, "m", meshkitCube());
   modDoc.selKind = SEL_FACES;
   selectionClear(&modDoc);
@@ -328,13 +325,14 @@ TEST_F(ParamAreaTest, EditPutsASceneMaterialOnTheSelectedFaces)
     listAppend(&modDoc.selection, s);
   }
   EXPECT_EQ(1, materialPanelEdit(NULL));
-  EXPECT_EQ(1, applied);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_TRUE(picked && listContains(&modDoc.materials, picked));
   EXPECT_EQ(picked, face3dMaterial(&obj->mesh.faces[1]));
   EXPECT_EQ(picked, face3dMaterial(&obj->mesh.faces[2]));
   EXPECT_NE(picked, face3dMaterial(&obj->mesh.faces[0]));
   selectionClear(&modDoc);
-  EXPECT_EQ(1, materialPanelEdit(NULL));  // nothing selected: nothing done
-  EXPECT_EQ(1, applied);
+  EXPECT_EQ(1, materialPanelEdit(NULL));  // nothing selected: nothing done, nothing asked
+  EXPECT_EQ(0, uikitIdleStepsLeft());
 }
 
 // A rebuild that empties the area (the selection deleted, a new or loaded

@@ -190,9 +190,6 @@ TEST_F(ProcTexTest, TheParameterWindowShowsTheSampleAndGivesTheDensity)
 TEST_F(ProcTexTest, TheEditorsMarbleOnACubeIsBakedThroughThePanelAndRegenerate)
 {
   ASSERT_EQ(1, startStaged("baking"));
-  EXPECT_EQ(materialApplyToSelection, paramAreaHooks.materialApplyToSelection);
-  EXPECT_EQ(materialGenerateTextures, objCmdHooks.materialGenerateTextures);
-  EXPECT_EQ(generatedTexturesPurge, objCmdHooks.generatedTexturesPurge);
   modObjDef *box = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
   ASSERT_TRUE(box);
 

@@ -13,6 +13,8 @@
 #include "raster.h"
 #include "scenelight.h"
 #include "skeleton.h"
+#include "txtproj.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -263,16 +265,8 @@ TEST_F(ToolboxTest, ModeButtonsAndTheAnimationButtonWithoutSelection)
 
 namespace {
 
-int projectorEntries;
-
 TEST_F(ToolboxTest, BoneProjectorAndIconPickSteps)
 {
-  projectorEntries = 0;
-  appHooks.projectorModeEnter = [] {
-    projectorEntries++;
-    modDoc.toolId = 1025;  // a UV projector: its first tool
-  };
-  appHooks.projectorKind = [] { return 3; };
 
   // Bones: the first selected object becomes the animation object with a
   // root bone that holds every vertex, selected again alone in the bone kind.
@@ -294,8 +288,17 @@ TEST_F(ToolboxTest, BoneProjectorAndIconPickSteps)
   EXPECT_EQ(root, a->skeleton);
   EXPECT_EQ(a->mesh.nbVertices, root->nbVertices);
 
-  // Projectors: the mode prepares its object, four buttons with the current
-  // kind's highlighted, slot 7 of the UV toolbox takes "Merge UV".
+  // Projectors: the mode prepares its object (its UV projector becomes the
+  // current one, on its first tool), four buttons with the current kind's
+  // highlighted, slot 7 of the UV toolbox takes "Merge UV".
+  sceneHooks.txtProjFree = txtProjFree;
+  txtProjDef *uvProjector = txtProjNew(NULL, "uv");
+  ASSERT_TRUE(uvProjector);
+  uvProjector->kind = TXTPROJ_UV;
+  a->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+  a->projectors[0] = uvProjector;
+  a->projectorCount = 1;
+  modDoc.projectorObject = a;
   static toolboxEntryDef uv[20];
   for (int i = 0; i < 20; i++)
     uv[i] = toolboxEntryDef{"uv", NULL, NULL, "tip", NULL};
@@ -304,7 +307,7 @@ TEST_F(ToolboxTest, BoneProjectorAndIconPickSteps)
   toolboxSetTable(TBX_UV, uv, 20);
   modDoc.toolId = 1024;
   rebuildToolboxes();
-  EXPECT_EQ(1, projectorEntries);
+  EXPECT_EQ(uvProjector, modDoc.currentProjector);
   EXPECT_EQ(1025, modDoc.toolId);
   graphObjDef *sel = getModeSelectorToolbox(), *box = getModeToolbox();
   EXPECT_EQ(4, sel->toolBar.count);
@@ -313,7 +316,6 @@ TEST_F(ToolboxTest, BoneProjectorAndIconPickSteps)
   EXPECT_EQ(18, box->toolBar.count);
   EXPECT_STREQ("Merge UV", box->toolBar.buttons[7].tip);
   EXPECT_STREQ("Project texture on an object/faces", getStatusText());
-  appHooks.projectorModeEnter = NULL;
   modDoc.toolId = 1031;
   rebuildToolboxes();
   EXPECT_STREQ("Split UV", box->toolBar.buttons[7].tip);

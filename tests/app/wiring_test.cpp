@@ -258,12 +258,6 @@ static_assert(sizeof ownerNames / sizeof *ownerNames == PO_COUNT, "a name for ev
 static_assert(sizeof toolboxNames / sizeof *toolboxNames == TBX_COUNT, "a name for every toolbox table");
 static_assert(sizeof overlayNames / sizeof *overlayNames == OVERLAY_COUNT, "a name for every overlay");
 
-const char *const buttonNames[] = {"0", "1", "2", "3"};
-
-constexpr slotRowDef appSlots[] = {
-    SLOT(appHooksDef, projectorModeEnter), SLOT(appHooksDef, projectorKind),
-    ROW(appHooksDef, projectorButtons, 4, buttonNames),
-};
 constexpr slotRowDef sceneSlots[] = {
     SLOT(sceneHooksDef, scriptParamsDup),
     SLOT(sceneHooksDef, scriptParamsFree),
@@ -308,18 +302,8 @@ constexpr slotRowDef faceToolSlots[] = {
     SLOT(faceToolHooksDef, selFaceAccept),        SLOT(faceToolHooksDef, selFaceCancel),
 };
 constexpr slotRowDef dupSlots[] = {SLOT(dupHooksDef, duplicateObjectsWindow)};
-constexpr slotRowDef objCmdSlots[] = {
-    SLOT(objCmdHooksDef, materialGenerateTextures),
-    SLOT(objCmdHooksDef, generatedTexturesPurge),   SLOT(objCmdHooksDef, txtProjKind),
-    SLOT(objCmdHooksDef, txtProjUvCounts),          SLOT(objCmdHooksDef, txtProjUvRecompute),
-};
-constexpr slotRowDef helpGenSlots[] = {
-    SLOT(helpGenHooksDef, boneDeform),
-    SLOT(helpGenHooksDef, addTextureProjector),
-};
 constexpr slotRowDef editSlots[] = {
     SLOT(editHooksDef, curve2dPtDel),       SLOT(editHooksDef, curve2dDel),       SLOT(editHooksDef, curve3dPtDel),
-    SLOT(editHooksDef, decimateMeshDialog), SLOT(editHooksDef, textureListWindow),
 };
 constexpr slotRowDef objToolSlots[] = {
     SLOT(objToolHooksDef, moveDialog), SLOT(objToolHooksDef, rotateDialog), SLOT(objToolHooksDef, scaleDialog),
@@ -337,8 +321,7 @@ constexpr slotRowDef texGenSlots[] = {
     SLOT(texGenHooksDef, ownerState),     SLOT(texGenHooksDef, edit),
     SLOT(texGenHooksDef, prepare),        SLOT(texGenHooksDef, paramsEqual),
 };
-constexpr slotRowDef boneShellSlots[] = {SLOT(boneShellHooksDef, freeKeyPosePanels),
-                                         SLOT(boneShellHooksDef, firstView)};
+constexpr slotRowDef boneShellSlots[] = {SLOT(boneShellHooksDef, firstView)};
 constexpr slotRowDef projectorSlots[] = {
     SLOT(projectorHooksDef, txtProjNew),          SLOT(projectorHooksDef, txtProjUvBuild),
     SLOT(projectorHooksDef, txtProjUvToFaces),    SLOT(projectorHooksDef, textureListWindow),
@@ -358,8 +341,6 @@ constexpr slotRowDef paramAreaSlots[] = {
     SLOT(paramAreaHooksDef, projectorHasTexture),
     SLOT(paramAreaHooksDef, blobComponentKind),
     SLOT(paramAreaHooksDef, shapeCurveKind),
-    SLOT(paramAreaHooksDef, materialEdit),
-    SLOT(paramAreaHooksDef, materialApplyToSelection),
 };
 
 // Every slot of a table is listed: the rows' places fill the whole record.
@@ -373,13 +354,10 @@ constexpr size_t listedSize(const slotRowDef (&rows)[n])
 }
 #define EVERY_SLOT_LISTED(type, rows) \
   static_assert(sizeof(type) == listedSize(rows), #type " has a slot the wiring check does not list")
-EVERY_SLOT_LISTED(appHooksDef, appSlots);
 EVERY_SLOT_LISTED(sceneHooksDef, sceneSlots);
 EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
 EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
 EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
-EVERY_SLOT_LISTED(objCmdHooksDef, objCmdSlots);
-EVERY_SLOT_LISTED(helpGenHooksDef, helpGenSlots);
 EVERY_SLOT_LISTED(editHooksDef, editSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
 EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
@@ -396,13 +374,10 @@ struct hookTableDef {
 };
 #define TABLE(var, rows) {#var, &var, rows, sizeof rows / sizeof *rows}
 const hookTableDef hookTables[] = {
-    TABLE(appHooks, appSlots),
     TABLE(sceneHooks, sceneSlots),
     TABLE(viewHooks, viewSlots),
     TABLE(faceToolHooks, faceToolSlots),
     TABLE(dupHooks, dupSlots),
-    TABLE(objCmdHooks, objCmdSlots),
-    TABLE(helpGenHooks, helpGenSlots),
     TABLE(editHooks, editSlots),
     TABLE(objToolHooks, objToolSlots),
     TABLE(boneShellHooks, boneShellSlots),
@@ -734,16 +709,8 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // The toolbox column's way into projector editing.
-    "appHooks.projectorModeEnter", "appHooks.projectorKind", "appHooks.projectorButtons",
-    // Texture baking and UV projectors behind the Materials menu.
-    "objCmdHooks.materialGenerateTextures", "objCmdHooks.generatedTexturesPurge", "objCmdHooks.txtProjKind",
-    "objCmdHooks.txtProjUvCounts", "objCmdHooks.txtProjUvRecompute",
-    // The documentation writer's steps in the modes.
-    "helpGenHooks.boneDeform", "helpGenHooks.addTextureProjector",
     // The Edit menu's deletes of curves, its decimation and texture list.
-    "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel", "editHooks.decimateMeshDialog",
-    "editHooks.textureListWindow",
+    "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel",
     // The parameter area's panels and the values it reads from the modes.
     "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner",
     // The built-in icon art, now in the views' library.

@@ -1,5 +1,5 @@
-// The bone mode's parameter panels: the parts of the mode that use the
-// shell's panel kit (its tools and commands are the animation library's).
+// The bone mode's parameter panels, made with the views' panel kit
+// (panelkit.h) and shown by the shell's parameter area.
 //
 // Panels built once each, filled at every refresh of the parameter area:
 //   "Skeleton"      the animation object's name, vertex and bone counts
@@ -19,9 +19,7 @@ struct boneDef;
 struct jointDef;
 
 // Puts the panels' builders, fillers and owner free function in
-// paramAreaHooks, the key pose slots beside them, the services the bone
-// commands use and the help generator's test deformation.  A mode
-// initialiser.
+// paramAreaHooks and the key pose slots beside them (called by animInstall).
 void bonePanelsInstall();
 
 void buildSkeletonPanel();

@@ -6,12 +6,13 @@
 #include "bonecmd.h"
 #include "bonetool.h"
 #include "boneweight.h"
-#include "toolbox.h"
+#include "tbxtable.h"
+#include "view.h"
 
 // A toolbox callback running a bone command.
 #define BONE_CMD(fn) [](graphObjDef *) { return fn(); }
 
-int boneLoadSave(graphObjDef *) { return resetToolboxSelection(); }
+int boneLoadSave(graphObjDef *) { return viewHooks.resetToolboxSelection(); }
 
 enum {
   BONE_ENTRIES = 12, WEIGHT_ENTRIES = 4, SEQUENCE_ENTRIES = 6, KEYFRAME_ENTRIES = 9, POSE_ENTRIES = 4,

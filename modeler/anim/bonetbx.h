@@ -6,7 +6,7 @@
 
 #include "graphobj.h"
 
-// Mode initialiser (shellModesInit): hands the six tables over with their
+// Called by animInstall: hands the six tables over with their
 // built-in icons and applies the rc overrides.
 void initAnimToolboxes();
 // The load and save entries: they only release the pressed button; 1.

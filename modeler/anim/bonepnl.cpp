@@ -5,16 +5,17 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "bonecmd.h"
 #include "contain.h"
-#include "helpgen.h"
 #include "list.h"
-#include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
-#include "paramarea.h"
+#include "panelkit.h"
 #include "sequence.h"
 #include "skeleton.h"
+#include "view.h"
 #include "zvmem.h"
 
 // ---- the panels' tables ----
@@ -261,9 +262,9 @@ int onBoneJointKind(graphObjDef *w)
   if (!b || !b->father || w->combo.selected < 0 || w->combo.selected > 2)
     return 1;
   b->jointKind = w->combo.selected;
-  rebuildParamArea();
-  getParamArea()->scrollPanel.needsRedraw = 1;
-  refreshViews();
+  viewHooks.rebuildParamArea();
+  viewHooks.paramArea()->scrollPanel.needsRedraw = 1;
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -274,7 +275,7 @@ int onTransJointLimits(graphObjDef *)
     return 1;
   b->minTrans = spinValue(BONEPANEL_TRANS_JOINT, 0);
   b->maxTrans = spinValue(BONEPANEL_TRANS_JOINT, 1);
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -286,7 +287,7 @@ int onRotJointLimits(graphObjDef *)
   float *limits[6] = {&b->minXRot, &b->maxXRot, &b->minYRot, &b->maxYRot, &b->minZRot, &b->maxZRot};
   for (int i = 0; i < 6; i++)
     *limits[i] = spinValue(BONEPANEL_ROT_JOINT, i);
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -303,7 +304,7 @@ int onBoneStartEdit(graphObjDef *)
     return 1;
   vec3dDef e = endOf(b), s = pointOf(POS_START);
   boneReframe(b, &s, &e);
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -314,7 +315,7 @@ int onBoneEndEdit(graphObjDef *)
     return 1;
   vec3dDef s = {b->center.x, b->center.y, b->center.z}, e = pointOf(POS_END);
   boneReframe(b, &s, &e);
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -449,7 +450,7 @@ void buildKeyPosePanels()
 
 void attachKeyPosePanels()
 {
-  graphObjDef *area = getParamArea();
+  graphObjDef *area = viewHooks.paramArea();
   for (listDef *n = entries; n; n = n->next) {
     keyPoseEntryDef *e = (keyPoseEntryDef *)n->item;
     if (e->transPanel)
@@ -503,7 +504,7 @@ int onKeyPoseValue(graphObjDef *w)
         keyframePose(modDoc.animKeyframe, &modDoc.animObject->mesh, &id);
       }
       updateKeyPosePanels();
-      refreshViews();
+      viewHooks.refreshViews();
       return 1;
     }
   }
@@ -525,7 +526,7 @@ void freeKeyPosePanels()
   if (!entries)
     return;
   // A freed panel must not stay in the area's list.
-  graphObjDef *area = getParamArea();
+  graphObjDef *area = viewHooks.paramArea();
   for (listDef *n = entries; n; n = n->next) {
     keyPoseEntryDef *e = (keyPoseEntryDef *)n->item;
     for (graphObjDef *frame : {e->rotPanel, e->transPanel}) {
@@ -549,8 +550,6 @@ static graphObjDef *buildHook()
 {
   return bonePanel(which);
 }
-
-static graphObjDef *firstView() { return &mainWidgets.views[0]; }
 
 // The entries name joints of the pose keyframe and bones of the animation
 // object: when either went (the object left the scene, by a script or a
@@ -588,7 +587,4 @@ void bonePanelsInstall()
   };
   paramAreaHooks.refreshKeyPosePanels = refreshKeyPoses;
   paramAreaHooks.freeKeyPosePanels = freeKeyPosePanels;
-  boneShellHooks.freeKeyPosePanels = freeKeyPosePanels;
-  boneShellHooks.firstView = firstView;
-  helpGenHooks.boneDeform = [](graphObjDef *) { return boneDeform(); };
 }

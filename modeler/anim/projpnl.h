@@ -16,7 +16,7 @@
 #include "graphobj.h"
 
 // Puts the panels' builders and fillers, projectorKind, projectorHasTexture
-// and the owner's free function in paramAreaHooks.  A mode initialiser.
+// and the owner's free function in paramAreaHooks (called by animInstall).
 void projectorPanelsInstall();
 
 void buildProjectorPanel();

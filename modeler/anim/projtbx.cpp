@@ -1,13 +1,10 @@
-// The projector mode's toolbox tables and shell slots.
+// The projector mode's toolbox tables.
 #include "projtbx.h"
 
-#include "apphooks.h"
-#include "helpgen.h"
+#include <stddef.h>
+
 #include "projector.h"
-#include "mainwin.h"
-#include "texlist.h"
-#include "toolbox.h"
-#include "txtproj.h"
+#include "tbxtable.h"
 #include "uvtools.h"
 
 // A toolbox callback running a projector command.
@@ -69,22 +66,4 @@ void initProjectorToolboxes()
   uvToolbox[UV_GLOSS_ROW].tip = "Select the gloss texture";
   toolboxHandOver(TBX_PROJECTOR, projectorToolbox, projectorIcons, PROJECTOR_ENTRIES);
   toolboxHandOver(TBX_UV, uvToolbox, uvIcons, UV_ENTRIES);
-}
-
-void projectorShellHooksInstall()
-{
-  appHooks.projectorModeEnter = projectorModeEnter;
-  appHooks.projectorKind = projectorKind;
-  appHooks.projectorButtons[0] = PROJ_CMD(setPlaneProjector);
-  appHooks.projectorButtons[1] = PROJ_CMD(setCylinderProjector);
-  appHooks.projectorButtons[2] = PROJ_CMD(setSphereProjector);
-  appHooks.projectorButtons[3] = PROJ_CMD(setUvProjector);
-  helpGenHooks.addTextureProjector = PROJ_CMD(addTextureProjector);
-  projectorHooks.txtProjNew = txtProjNew;
-  projectorHooks.txtProjUvBuild = txtProjUvBuild;
-  projectorHooks.txtProjUvToFaces = txtProjUvToFaces;
-  projectorHooks.textureListWindow = textureListWindow;
-  projectorHooks.dropUvViewBitmaps = dropUvViewBitmaps;
-  projectorHooks.txtProjUvSplitEdges = txtProjUvSplitEdges;
-  projectorHooks.txtProjUvMergeVertices = txtProjUvMergeVertices;
 }

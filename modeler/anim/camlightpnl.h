@@ -1,6 +1,6 @@
-// The camera and light modes' toolboxes and parameter panels: the parts of
-// the two modes that use the shell's toolbox and panel kits (their tools and
-// commands are the animation library's, camlight.h).
+// The camera and light modes' toolboxes and parameter panels, made with the
+// views' toolbox and panel kits (tbxtable.h, panelkit.h); their tools and
+// commands are in camlight.h.
 //
 // Panels, built once each and filled from the first selected camera or
 // light at every refresh of the parameter area:
@@ -18,13 +18,13 @@
 
 #include "graphobj.h"
 
-// Mode initialisers (shellModesInit): hand the five-entry tables over
+// Called by animInstall: hand the five-entry tables over
 // (TBX_CAMERA, TBX_LIGHT) with their built-in icons, then apply the rc
 // overrides; return the entry count.
 int initCameraToolbox();
 int initLightToolbox();
 // Puts the panels' builders, fillers and the two owners' free functions in
-// paramAreaHooks.  A mode initialiser.
+// paramAreaHooks (called by animInstall).
 void cameraLightPanelsInstall();
 
 void buildCameraPanels();

@@ -6,11 +6,11 @@
 
 #include "contain.h"
 #include "list.h"
-#include "mainwin.h"
 #include "modobj.h"
 #include "moddoc.h"
-#include "paramarea.h"
+#include "panelkit.h"
 #include "projector.h"
+#include "projint.h"
 #include "projrec.h"
 #include "texture.h"
 #include "uvtools.h"
@@ -223,9 +223,9 @@ static void fillUvCoord(graphObjDef *)
 // is still walking them.
 static int done()
 {
-  getParamArea()->scrollPanel.needsRedraw = 1;
-  refreshParamArea();
-  refreshViews();
+  viewHooks.paramArea()->scrollPanel.needsRedraw = 1;
+  viewHooks.refreshParamArea();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -299,7 +299,7 @@ int luminosityEdited(graphObjDef *w)
     return 1;
   int v = w->intSpin.value;
   p->luminosity = v < -100 ? -100 : v > 100 ? 100 : v;
-  dropUvViewBitmaps();
+  projectorDropUvBitmaps();
   return done();
 }
 
