@@ -3,7 +3,6 @@
 
 #include <stddef.h>
 
-#include "editcmd.h"
 #include "paramarea.h"
 #include "shapemode.h"
 #include "toolbox.h"
@@ -107,8 +106,5 @@ void initCurveToolboxes()
 
 void curveShellHooksInstall()
 {
-  editHooks.curve2dPtDel = SHAPE_CMD(curve2dPtDel);
-  editHooks.curve2dDel = SHAPE_CMD(curve2dDel);
-  editHooks.curve3dPtDel = SHAPE_CMD(curve3dPtDel);
   paramAreaHooks.shapeCurveKind = shapeCurveKind;
 }

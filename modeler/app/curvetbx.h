@@ -1,13 +1,11 @@
 // The toolboxes of the 2D shape and 3D curve modes (the 2D curve toolbox,
 // the short and the full 2D point toolbox, the 3D curve toolbox) and the
-// shell's slots the modes fill: Edit > Delete of points, shapes and 3D
-// points, and the kind of the selected shape's curve that picks its panel.
-// The commands are the shape library's (shapemode.h).
+// shell's slot the modes fill: the kind of the selected shape's curve that
+// picks its panel.  The commands are the shape library's (shapemode.h).
 #pragma once
 
 // Mode initialiser (shellModesInit): hands the four tables over with their
 // built-in icons, then the rc overrides, in the order 18, 10, 14, 14.
 void initCurveToolboxes();
-// Fills editHooks' three curve deletes and paramAreaHooks.shapeCurveKind
-// (called by shellInstall).
+// Fills paramAreaHooks.shapeCurveKind (called by shellInstall).
 void curveShellHooksInstall();

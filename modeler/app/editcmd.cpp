@@ -26,6 +26,7 @@
 #include "objtbx.h"
 #include "render3d.h"
 #include "shape2d.h"
+#include "shapemode.h"
 #include "statwin.h"
 #include "timer.h"
 #include "toolbox.h"
@@ -327,25 +328,19 @@ static void deleteByKind()
   }
 }
 
-static void runHook(graphObjCallbackFn fn)
-{
-  if (fn)
-    fn(NULL);
-}
-
 int editDelete(graphObjDef *)
 {
   switch (toolDomain(modDoc.toolId)) {
     case DOMAIN_SHAPES:
       logPrint("menu del of 2d shapes");
       if (modDoc.toolId >= TOOL_SHAPE2D_PT_SELECT && modDoc.toolId <= TOOL_SHAPE2D_PT_LAST)
-        runHook(editHooks.curve2dPtDel);
+        curve2dPtDel();
       else
-        runHook(editHooks.curve2dDel);
+        curve2dDel();
       break;
     case DOMAIN_CURVE:
       logPrint("menu del of 3d curve");
-      runHook(editHooks.curve3dPtDel);
+      curve3dPtDel();
       break;
     default:
       if (!objectClipKind(modDoc.selKind) || !modDoc.selection)

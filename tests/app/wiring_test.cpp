@@ -333,7 +333,6 @@ constexpr slotRowDef scriptHostSlots[] = {
     SLOT(scriptHostHooksDef, nth),
 };
 constexpr slotRowDef editSlots[] = {
-    SLOT(editHooksDef, curve2dPtDel),       SLOT(editHooksDef, curve2dDel),       SLOT(editHooksDef, curve3dPtDel),
     SLOT(editHooksDef, decimateMeshDialog), SLOT(editHooksDef, textureListWindow),
 };
 constexpr slotRowDef objToolSlots[] = {
@@ -772,9 +771,8 @@ const std::set<std::string> slotsBecomingCalls = {
     "scriptHostHooks.generatorScript", "scriptHostHooks.run", "scriptHostHooks.choose", "scriptHostHooks.reload",
     "scriptHostHooks.load", "scriptHostHooks.runMain", "scriptHostHooks.debug", "scriptHostHooks.edit",
     "scriptHostHooks.loadFolder", "scriptHostHooks.count", "scriptHostHooks.nth",
-    // The Edit menu's deletes of curves, its decimation and texture list.
-    "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel", "editHooks.decimateMeshDialog",
-    "editHooks.textureListWindow",
+    // The Edit menu's decimation and texture list.
+    "editHooks.decimateMeshDialog", "editHooks.textureListWindow",
     // The parameter area's panels and the values it reads from the modes.
     "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner",
     "paramAreaHooks.attachMorphPercentPanels",
