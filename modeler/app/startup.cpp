@@ -17,11 +17,7 @@
 #include "browser.h"
 #include "camlightpnl.h"
 #include "configdlg.h"
-#include "curve3dtool.h"
-#include "curvetbx.h"
 #include "decimwin.h"
-#include "deformpnl.h"
-#include "deformtbx.h"
 #include "dialog.h"
 #include "dupwin.h"
 #include "editcmd.h"
@@ -45,7 +41,6 @@
 #include "msgdlg.h"
 #include "objcmd.h"
 #include "objtbx.h"
-#include "patchtbx.h"
 #include "paramarea.h"
 #include "paths.h"
 #include "projpnl.h"
@@ -64,11 +59,7 @@
 #include "scriptrun.h"
 #include "zvmhost.h"
 #include "services.h"
-#include "blobpnl.h"
-#include "blobtbx.h"
-#include "blobtool.h"
-#include "shapepnl.h"
-#include "shapetool.h"
+#include "shapesinstall.h"
 #include "shortcuts.h"
 #include "tables.h"
 #include "texgen.h"
@@ -78,7 +69,6 @@
 #include "toolbox.h"
 #include "toolid.h"
 #include "toolstbx.h"
-#include "ttfwin.h"
 #include "txtproj.h"
 #include "undo.h"
 #include "wingraph.h"
@@ -288,13 +278,6 @@ void shellModesInit()
   initDuplicateToolboxes();
   initObjectToolbox();
   initToolsToolbox();
-  initCurveToolboxes();
-  shapePanelsInstall();
-  initDeformerToolboxes();
-  deformerPanelsInstall();
-  initBlobToolbox();
-  blobPanelsInstall();
-  initPatchToolboxes();
 }
 
 // Texture baking behind the Material panel and Materials > Regenerate
@@ -340,7 +323,6 @@ void shellInstall()
   toolsToolboxInstall();
   renderLibraryInstall();
   dupShellInstall();
-  curveShellHooksInstall();
 }
 
 // The argument's path as seen from the folder the program started in.
@@ -374,9 +356,7 @@ int appStart(int argc, char **argv)
   // The composition root: each library that fills slots installs them here,
   // through its one install function.
   editInstall();
-  shapeToolsInstall();
-  blobToolsInstall();
-  curve3dToolsInstall();
+  shapesInstall();
   shellInstall();
   renderInstall();
   modelHostInstall();
@@ -449,8 +429,7 @@ void appShutdown()
   sceneClear(&modDoc);
   undoClear();
   clipboardFree();
-  // The TrueType window keeps its last font while the program runs.
-  ttfTextWindowReset();
+  shapesShutdown();
   modDocFreeAnimKeyframes(&modDoc);
   freeText(&modDoc.fileName);
   freeText(&modDoc.rcPath);

@@ -4,8 +4,8 @@
 // picks its panel.  The commands are the shape library's (shapemode.h).
 #pragma once
 
-// Mode initialiser (shellModesInit): hands the four tables over with their
+// Called by shapesInstall: hands the four tables over with their
 // built-in icons, then the rc overrides, in the order 18, 10, 14, 14.
 void initCurveToolboxes();
-// Fills paramAreaHooks.shapeCurveKind (called by shellInstall).
+// Fills paramAreaHooks.shapeCurveKind (called by shapesInstall).
 void curveShellHooksInstall();

@@ -18,7 +18,7 @@
 #include "graphobj.h"
 
 // Puts the five builders, their fillers, freeOwner[PO_BLOB] and
-// blobComponentKind in paramAreaHooks.  A mode initialiser (shellModesInit).
+// blobComponentKind in paramAreaHooks.  Called by shapesInstall.
 void blobPanelsInstall();
 
 graphObjDef *buildBlobPanel();

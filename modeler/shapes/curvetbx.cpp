@@ -3,9 +3,9 @@
 
 #include <stddef.h>
 
-#include "paramarea.h"
+#include "panelkit.h"
 #include "shapemode.h"
-#include "toolbox.h"
+#include "tbxtable.h"
 
 // A toolbox callback running a mode command.
 #define SHAPE_CMD(fn) [](graphObjDef *) { return fn(); }

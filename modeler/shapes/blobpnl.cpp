@@ -8,7 +8,7 @@
 #include "blobtool.h"
 #include "curve3d.h"
 #include "moddoc.h"
-#include "paramarea.h"
+#include "panelkit.h"
 #include "view.h"
 #include "zvmem.h"
 
