@@ -96,6 +96,10 @@ const char *paramPanelRcKey(int id);
 // panel's grid; NULL when there is none.
 graphObjDef *paramField(graphObjDef *frame, int n);
 graphObjDef *paramLabel(graphObjDef *frame, int n);
+// Gives a spin field of a panel (float or integer) its callback and, with
+// min set, its lower limit (an integer field takes min's whole part).  0,
+// with nothing changed, when f is no spin field.
+int paramSpinWire(graphObjDef *f, graphObjCallbackFn fn, const float *min = nullptr);
 
 // ---- the plain panel kit (also for the modes' own builders) ----
 

@@ -72,21 +72,7 @@ static void wire(graphObjDef *f, int width, graphObjCallbackFn fn, const float *
   f->height = 20;
   switch (f->type) {
     case GO_FLOAT_SPIN:
-      f->floatSpin.callback = fn;
-      f->floatSpin.editable = 1;
-      if (min) {
-        f->floatSpin.bounds = 2;
-        f->floatSpin.min = *min;
-      }
-      break;
-    case GO_INT_SPIN:
-      f->intSpin.callback = fn;
-      f->intSpin.editable = 1;
-      if (min) {
-        f->intSpin.bounds = 2;
-        f->intSpin.min = (int)*min;
-      }
-      break;
+    case GO_INT_SPIN: paramSpinWire(f, fn, min); break;
     case GO_INPUT:
       if (fn) {
         f->input.editable = 1;
