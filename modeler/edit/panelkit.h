@@ -69,12 +69,9 @@ struct paramAreaHooksDef {
   // runs.  The result of the run; NULL: nothing runs.
   int (*applyScriptParams)();
   // Selection details the area reads from modes not in the shell: the kind of
-  // the current projector (-1 none), of the one selected blob component, of
-  // the one curve of a selected shape (-1 when it has not exactly one).
+  // the current projector (-1 none).
   int (*projectorKind)();
   int (*projectorHasTexture)();
-  int (*blobComponentKind)();
-  int (*shapeCurveKind)();
   // Runs the material editor on a material and answers the material that is
   // current when it closes; NULL answers the material given.
   rawMaterialDef *(*materialEdit)(rawMaterialDef *mat);

@@ -321,5 +321,4 @@ void blobPanelsInstall()
     paramAreaHooks.fill[specs[i].id] = fillers[i];
   }
   paramAreaHooks.freeOwner[PO_BLOB] = freeBlobPanels;
-  paramAreaHooks.blobComponentKind = blobComponentKind;
 }

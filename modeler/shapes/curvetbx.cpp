@@ -3,7 +3,6 @@
 
 #include <stddef.h>
 
-#include "panelkit.h"
 #include "shapemode.h"
 #include "tbxtable.h"
 
@@ -102,9 +101,4 @@ void initCurveToolboxes()
   toolboxHandOver(TBX_SHAPE_POINT_SHORT, pointShortToolbox, pointShortIcons, POINT_SHORT_ENTRIES);
   toolboxHandOver(TBX_SHAPE_POINT_FULL, pointFullToolbox, pointFullIcons, POINT_FULL_ENTRIES);
   toolboxHandOver(TBX_CURVE3D, curve3dToolbox, curve3dIcons, CURVE3D_ENTRIES);
-}
-
-void curveShellHooksInstall()
-{
-  paramAreaHooks.shapeCurveKind = shapeCurveKind;
 }

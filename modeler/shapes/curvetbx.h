@@ -1,11 +1,8 @@
 // The toolboxes of the 2D shape and 3D curve modes (the 2D curve toolbox,
-// the short and the full 2D point toolbox, the 3D curve toolbox) and the
-// shell's slot the modes fill: the kind of the selected shape's curve that
-// picks its panel.  The commands are the shape library's (shapemode.h).
+// the short and the full 2D point toolbox, the 3D curve toolbox).  The
+// commands are the shape library's (shapemode.h).
 #pragma once
 
 // Called by shapesInstall: hands the four tables over with their
 // built-in icons, then the rc overrides, in the order 18, 10, 14, 14.
 void initCurveToolboxes();
-// Fills paramAreaHooks.shapeCurveKind (called by shapesInstall).
-void curveShellHooksInstall();

@@ -23,7 +23,6 @@ void shapesInstall()
   // The modes' toolboxes and panels.
   initCurveToolboxes();
   shapePanelsInstall();
-  curveShellHooksInstall();
   initDeformerToolboxes();
   deformerPanelsInstall();
   initBlobToolbox();

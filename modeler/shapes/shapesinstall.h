@@ -6,9 +6,8 @@
 // 2D shape, 3D curve, blob, patch, building plan and deformer tools
 // (shapeToolsInstall, curve3dToolsInstall, blobToolsInstall); the toolbox
 // tables of those modes (curvetbx.h, blobtbx.h, patchtbx.h, deformtbx.h);
-// their parameter panels with the panels' fillers and frees, and the kinds
-// the parameter area reads of the selection (shapepnl.h, blobpnl.h,
-// deformpnl.h).
+// their parameter panels with the panels' fillers and frees (shapepnl.h,
+// blobpnl.h, deformpnl.h).
 void shapesInstall();
 
 // At exit: lets go of what the library keeps while the program runs (the

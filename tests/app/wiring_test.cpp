@@ -375,8 +375,6 @@ constexpr slotRowDef paramAreaSlots[] = {
     SLOT(paramAreaHooksDef, applyScriptParams),
     SLOT(paramAreaHooksDef, projectorKind),
     SLOT(paramAreaHooksDef, projectorHasTexture),
-    SLOT(paramAreaHooksDef, blobComponentKind),
-    SLOT(paramAreaHooksDef, shapeCurveKind),
     SLOT(paramAreaHooksDef, materialEdit),
     SLOT(paramAreaHooksDef, materialApplyToSelection),
 };
