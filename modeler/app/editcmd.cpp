@@ -27,6 +27,7 @@
 #include "objtbx.h"
 #include "render3d.h"
 #include "shape2d.h"
+#include "shapemode.h"
 #include "statwin.h"
 #include "texlist.h"
 #include "timer.h"
@@ -38,9 +39,6 @@
 #include "vtxtbx.h"
 #include "wingraph.h"
 #include "zvmem.h"
-
-editHooksDef editHooks;
-
 
 // ---- shared steps ---------------------------------------------------------------------
 
@@ -329,25 +327,19 @@ static void deleteByKind()
   }
 }
 
-static void runHook(graphObjCallbackFn fn)
-{
-  if (fn)
-    fn(NULL);
-}
-
 int editDelete(graphObjDef *)
 {
   switch (toolDomain(modDoc.toolId)) {
     case DOMAIN_SHAPES:
       logPrint("menu del of 2d shapes");
       if (modDoc.toolId >= TOOL_SHAPE2D_PT_SELECT && modDoc.toolId <= TOOL_SHAPE2D_PT_LAST)
-        runHook(editHooks.curve2dPtDel);
+        curve2dPtDel();
       else
-        runHook(editHooks.curve2dDel);
+        curve2dDel();
       break;
     case DOMAIN_CURVE:
       logPrint("menu del of 3d curve");
-      runHook(editHooks.curve3dPtDel);
+      curve3dPtDel();
       break;
     default:
       if (!objectClipKind(modDoc.selKind) || !modDoc.selection)
@@ -668,7 +660,6 @@ int speedTest(graphObjDef *)
 
 void editCommandsReset()
 {
-  memset(&editHooks, 0, sizeof editHooks);
   speedRightPresses = 0;
 }
 

@@ -17,19 +17,6 @@
 
 #include "graphobj.h"
 
-// Services of the curve editors, which the shell does not hold (the
-// decimation window and the texture list are the rendering library's, called
-// directly).  Each owner installs its function at start-up; a NULL slot leads
-// to the default named beside it.
-struct editHooksDef {
-  // Curve editing: delete the selected points of the 2D curves, the selected
-  // 2D curves, the selected points of the 3D curve.  NULL: nothing.
-  graphObjCallbackFn curve2dPtDel;
-  graphObjCallbackFn curve2dDel;
-  graphObjCallbackFn curve3dPtDel;
-};
-extern editHooksDef editHooks;
-
 // Top bar "Undo": one step back in the undo ring.
 int undoLastStep(graphObjDef *w);
 // Top bar "Redo": only releases the pressed button.
@@ -74,8 +61,8 @@ int editCopy(graphObjDef *w);
 // of its box, as the only selection, recording "Duplicate" (kind added)
 // after.  The clipboard stays, so one copy pastes many times.
 int editPaste(graphObjDef *w);
-// Delete: the selected 2D curve points (tools 209..212) or curves, the
-// selected 3D curve points, or, with a non-empty selection, what the
+// Delete: the selected 2D curve points (tools 209..212, curve2dPtDel) or
+// curves (curve2dDel), the selected 3D curve points (curve3dPtDel), or, with a non-empty selection, what the
 // selection kind names: the selected objects (objDel), faces (faceDel),
 // vertices (vtxDel) or edges (edgeRm), each recording its own step.
 int editDelete(graphObjDef *w);

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include "blobmode.h"
 #include "contain.h"
 #include "csg3d.h"
 #include "draw.h"
@@ -15,6 +16,7 @@
 #include "modobj.h"
 #include "morphpnl.h"
 #include "scenelight.h"
+#include "shapemode.h"
 #include "startup.h"
 #include "skeleton.h"
 #include "toolid.h"
@@ -183,9 +185,9 @@ static bool addSelectionPanels()
     }
     case SEL_BLOB:
       addPanel(PP_BLOB);
-      if (n == 1 && paramAreaHooks.blobComponentKind) {
+      if (n == 1) {
         static const int kinds[] = {PP_BLOB_SPHERE, PP_BLOB_OBJ, PP_BLOB_SPLINE, PP_BLOB_ELLIPSE};
-        int k = paramAreaHooks.blobComponentKind();
+        int k = blobComponentKind();
         if (k >= 0 && k < 4)
           addPanel(kinds[k]);
       }
@@ -225,8 +227,8 @@ static bool addSelectionPanels()
       static const int pairs[][2] = {{TOOL_SHAPE2D_MOVE, PP_SHAPE_MOVE}, {TOOL_SHAPE2D_FREE_SCALE, PP_SHAPE_FREE_SCALE},
                                      {TOOL_SHAPE2D_UNIF_SCALE, PP_SHAPE_UNIF_SCALE}, {TOOL_SHAPE2D_ROTATE, PP_SHAPE_ROTATE}};
       addByTool(pairs, 4);
-      if (n == 1 && paramAreaHooks.shapeCurveKind) {
-        int k = paramAreaHooks.shapeCurveKind();
+      if (n == 1) {
+        int k = shapeCurveKind();
         if (k >= 1 && k <= 3)
           addPanel(PP_CIRCLE + k - 1);
       }

@@ -13,10 +13,6 @@
 #include "animwin.h"
 #include "browser.h"
 #include "configdlg.h"
-#include "curve3dtool.h"
-#include "curvetbx.h"
-#include "deformpnl.h"
-#include "deformtbx.h"
 #include "dialog.h"
 #include "dupwin.h"
 #include "editcmd.h"
@@ -38,7 +34,6 @@
 #include "msgdlg.h"
 #include "objcmd.h"
 #include "objtbx.h"
-#include "patchtbx.h"
 #include "paramarea.h"
 #include "paths.h"
 #include "projector.h"
@@ -56,12 +51,8 @@
 #include "scriptrun.h"
 #include "zvmhost.h"
 #include "services.h"
-#include "blobpnl.h"
-#include "blobtbx.h"
-#include "blobtool.h"
 #include "bonecmd.h"
-#include "shapepnl.h"
-#include "shapetool.h"
+#include "shapesinstall.h"
 #include "shortcuts.h"
 #include "tables.h"
 #include "texgen.h"
@@ -71,7 +62,6 @@
 #include "toolbox.h"
 #include "toolid.h"
 #include "toolstbx.h"
-#include "ttfwin.h"
 #include "txtproj.h"
 #include "undo.h"
 #include "wingraph.h"
@@ -274,13 +264,6 @@ void shellModesInit()
   initDuplicateToolboxes();
   initObjectToolbox();
   initToolsToolbox();
-  initCurveToolboxes();
-  shapePanelsInstall();
-  initDeformerToolboxes();
-  deformerPanelsInstall();
-  initBlobToolbox();
-  blobPanelsInstall();
-  initPatchToolboxes();
 }
 
 // The shell's services the materials, textures and rendering library calls
@@ -328,7 +311,6 @@ void shellInstall()
   toolsToolboxInstall();
   renderLibraryInstall();
   dupShellInstall();
-  curveShellHooksInstall();
 }
 
 // The argument's path as seen from the folder the program started in.
@@ -362,9 +344,7 @@ int appStart(int argc, char **argv)
   // The composition root: each library that fills slots installs them here,
   // through its one install function.
   editInstall();
-  shapeToolsInstall();
-  blobToolsInstall();
-  curve3dToolsInstall();
+  shapesInstall();
   shellInstall();
   renderInstall();
   modelHostInstall();
@@ -437,8 +417,7 @@ void appShutdown()
   sceneClear(&modDoc);
   undoClear();
   clipboardFree();
-  // The TrueType window keeps its last font while the program runs.
-  ttfTextWindowReset();
+  shapesShutdown();
   modDocFreeAnimKeyframes(&modDoc);
   freeText(&modDoc.fileName);
   freeText(&modDoc.rcPath);

@@ -78,19 +78,7 @@ static void wire(int id, int n, graphObjCallbackFn fn, const float *min = NULL)
     return;
   switch (f->type) {
     case GO_FLOAT_SPIN:
-      f->floatSpin.callback = fn;
-      if (min) {
-        f->floatSpin.bounds = 2;
-        f->floatSpin.min = *min;
-      }
-      break;
-    case GO_INT_SPIN:
-      f->intSpin.callback = fn;
-      if (min) {
-        f->intSpin.bounds = 2;
-        f->intSpin.min = (int)*min;
-      }
-      break;
+    case GO_INT_SPIN: paramSpinWire(f, fn, min); break;
     case GO_INPUT:
       f->input.editable = 1;
       f->input.enterFn = noAction;

@@ -304,6 +304,27 @@ static graphObjDef *cellOf(graphObjDef *frame, int n, bool labels)
 graphObjDef *paramField(graphObjDef *frame, int n) { return cellOf(frame, n, false); }
 graphObjDef *paramLabel(graphObjDef *frame, int n) { return cellOf(frame, n, true); }
 
+int paramSpinWire(graphObjDef *f, graphObjCallbackFn fn, const float *min)
+{
+  if (f && f->type == GO_FLOAT_SPIN) {
+    f->floatSpin.callback = fn;
+    if (min) {
+      f->floatSpin.bounds = 2;
+      f->floatSpin.min = *min;
+    }
+    return 1;
+  }
+  if (f && f->type == GO_INT_SPIN) {
+    f->intSpin.callback = fn;
+    if (min) {
+      f->intSpin.bounds = 2;
+      f->intSpin.min = (int)*min;
+    }
+    return 1;
+  }
+  return 0;
+}
+
 int paramPanelOwner(int id) { return id >= 0 && id < PP_COUNT ? panelSpecs[id].owner : -1; }
 int paramPanelPlain(int id)
 {

@@ -67,12 +67,9 @@ struct paramAreaHooksDef {
   // runs.  The result of the run; NULL: nothing runs.
   int (*applyScriptParams)();
   // Selection details the area reads from modes not in the shell: the kind of
-  // the current projector (-1 none), of the one selected blob component, of
-  // the one curve of a selected shape (-1 when it has not exactly one).
+  // the current projector (-1 none).
   int (*projectorKind)();
   int (*projectorHasTexture)();
-  int (*blobComponentKind)();
-  int (*shapeCurveKind)();
 };
 extern paramAreaHooksDef paramAreaHooks;
 
@@ -88,6 +85,10 @@ const char *paramPanelRcKey(int id);
 // panel's grid; NULL when there is none.
 graphObjDef *paramField(graphObjDef *frame, int n);
 graphObjDef *paramLabel(graphObjDef *frame, int n);
+// Gives a spin field of a panel (float or integer) its callback and, with
+// min set, its lower limit (an integer field takes min's whole part).  0,
+// with nothing changed, when f is no spin field.
+int paramSpinWire(graphObjDef *f, graphObjCallbackFn fn, const float *min = nullptr);
 
 // ---- the plain panel kit (also for the modes' own builders) ----
 

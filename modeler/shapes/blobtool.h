@@ -56,7 +56,7 @@ int blobSelectedSplineComponent();
 int blobSelectionBounds(graphObjDef *view, vec3dDef *centre, vec3dDef *corner);
 
 // Registers the tool handlers of 768..773, 776 and 777 and the OVERLAY_BLOB
-// drawing (the program's start-up calls it).
+// drawing (shapesInstall calls it; tests call it alone).
 void blobToolsInstall();
 // Tests: the drag state and the popup back to their start.
 void blobToolsReset();

@@ -38,8 +38,8 @@ void curve3dDraw(graphObjDef *view);
 // point popup (shapePointPopupMenu).
 void openCurve3dPointPopup(graphObjDef *view, int x, int y);
 
-// Registers curve3dTool for 224..227 and the OVERLAY_CURVE3D drawing (the
-// program's start-up calls it).
+// Registers curve3dTool for 224..227 and the OVERLAY_CURVE3D drawing
+// (shapesInstall calls it; tests call it alone).
 void curve3dToolsInstall();
 // Tests: the drag state back to its start.
 void curve3dToolsReset();

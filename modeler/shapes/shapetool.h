@@ -60,7 +60,7 @@ void selectedShapesTransformAbout(const mat23Def *m, const float pivot[2]);
 // curves.
 void selectedPointsMove(float dx, float dy);
 
-// The shape library's install (the program's start-up calls it): shape2dTool
+// The shape tools' install (shapesInstall calls it; tests alone): shape2dTool
 // for 208..221 and 223 with the OVERLAY_SHAPE2D drawing, the deformers' tool
 // and overlay (deftool.h), patchTool for 176, 177 and 191 with OVERLAY_PATCH
 // (patchmode.h), planTool for 128 with OVERLAY_HEIGHT_FIELD (plantool.h).

@@ -307,37 +307,54 @@ TEST_F(EditCmdTest, TopBarCommandsReleaseTheirButton)
   EXPECT_EQ(1, textureListsShown);
 }
 
-int hookCalls[3];
-int countCall0(graphObjDef *) { return ++hookCalls[0], 1; }
-int countCall1(graphObjDef *) { return ++hookCalls[1], 1; }
-int countCall2(graphObjDef *) { return ++hookCalls[2], 1; }
-
 // Delete follows the tool's domain: points in the 2D point tools, curves in
 // the other shape tools, 3D curve points, and otherwise the delete of the
 // selection kind.  Copy and paste of shapes and of the 3D curve keep the
 // clipboard for more.
 TEST_F(EditCmdTest, ShapeAndCurveDomains)
 {
-  editHooks.curve2dPtDel = countCall0;
-  editHooks.curve2dDel = countCall1;
-  editHooks.curve3dPtDel = countCall2;
-  // -1: the selected object deleted.
+  // What Delete takes of one record that names an object, a shape with a
+  // point of its curve and a point of the 3D curve.
+  enum { SHAPE_POINT, SHAPE, CURVE3D_POINT, OBJECT };
   struct {
     int toolId;
-    int hook;
-  } deletes[] = {{210, 0}, {209, 0}, {212, 0}, {208, 1}, {213, 1}, {223, 1}, {224, 2}, {239, 2}, {0, -1}, {240, -1}};
+    int removed;
+  } deletes[] = {{210, SHAPE_POINT}, {209, SHAPE_POINT}, {212, SHAPE_POINT}, {208, SHAPE},
+                 {213, SHAPE},       {223, SHAPE},       {224, CURVE3D_POINT}, {239, CURVE3D_POINT},
+                 {0, OBJECT},        {240, OBJECT}};
   for (auto &d : deletes) {
     SCOPED_TRACE(d.toolId);
-    memset(hookCalls, 0, sizeof hookCalls);
     modObjDef *a = modDoc.objects ? (modObjDef *)modDoc.objects->item : cubeAt("a", 0, 0, 0);
+    shapeSetFree(modDoc.shapeSet);
+    modDoc.shapeSet = shapeSetNew();
+    shape2dDef *shape = shape2dNew();
+    shape2dAddCurve(shape, curve2dNewRect(1.0f, 1.0f));
+    shapeSetAdd(modDoc.shapeSet, shape);
+    curve2dDef *curve = shape->curves[0];
+    int points = curve->count;
+    curve3dFree(modDoc.curve3d);
+    modDoc.curve3d = curve3dNew(4);
+    for (int i = 0; i < 4; i++)
+      modDoc.curve3d->points[i].onCurve = 1;
     modDoc.toolId = d.toolId;
     selectObjects({a}, SEL_OBJECTS);
+    selectionDef *r = selectionFirst(&modDoc);
+    r->shape = shape;
+    r->curve = curve;
+    r->index = 1;
     editDelete(NULL);
-    for (int h = 0; h < 3; h++)
-      EXPECT_EQ(h == d.hook ? 1 : 0, hookCalls[h]) << "hook " << h;
-    EXPECT_EQ(d.hook < 0 ? 0 : 1, listCount(modDoc.objects));
+    ASSERT_EQ(d.removed == SHAPE ? 0 : 1, modDoc.shapeSet->count);
+    if (d.removed != SHAPE) {
+      EXPECT_EQ(d.removed == SHAPE_POINT, curve->count < points);
+    }
+    EXPECT_EQ(d.removed == CURVE3D_POINT, modDoc.curve3d->count < 4);
+    EXPECT_EQ(d.removed == OBJECT ? 0 : 1, listCount(modDoc.objects));
   }
   undoClear();
+  shapeSetFree(modDoc.shapeSet);
+  modDoc.shapeSet = NULL;
+  curve3dFree(modDoc.curve3d);
+  modDoc.curve3d = NULL;
 
   // In the face, vertex and edge kinds Delete runs its mode's own command,
   // whose step is the only one.

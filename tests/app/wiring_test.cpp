@@ -302,9 +302,6 @@ constexpr slotRowDef faceToolSlots[] = {
     SLOT(faceToolHooksDef, selFaceAccept),        SLOT(faceToolHooksDef, selFaceCancel),
 };
 constexpr slotRowDef dupSlots[] = {SLOT(dupHooksDef, duplicateObjectsWindow)};
-constexpr slotRowDef editSlots[] = {
-    SLOT(editHooksDef, curve2dPtDel),       SLOT(editHooksDef, curve2dDel),       SLOT(editHooksDef, curve3dPtDel),
-};
 constexpr slotRowDef objToolSlots[] = {
     SLOT(objToolHooksDef, moveDialog), SLOT(objToolHooksDef, rotateDialog), SLOT(objToolHooksDef, scaleDialog),
     SLOT(objToolHooksDef, objDel),     SLOT(objToolHooksDef, toolPivot),    SLOT(objToolHooksDef, toolXYSym),
@@ -339,8 +336,6 @@ constexpr slotRowDef paramAreaSlots[] = {
     SLOT(paramAreaHooksDef, applyScriptParams),
     SLOT(paramAreaHooksDef, projectorKind),
     SLOT(paramAreaHooksDef, projectorHasTexture),
-    SLOT(paramAreaHooksDef, blobComponentKind),
-    SLOT(paramAreaHooksDef, shapeCurveKind),
 };
 
 // Every slot of a table is listed: the rows' places fill the whole record.
@@ -358,7 +353,6 @@ EVERY_SLOT_LISTED(sceneHooksDef, sceneSlots);
 EVERY_SLOT_LISTED(viewHooksDef, viewSlots);
 EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
 EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
-EVERY_SLOT_LISTED(editHooksDef, editSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
 EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
 EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
@@ -378,7 +372,6 @@ const hookTableDef hookTables[] = {
     TABLE(viewHooks, viewSlots),
     TABLE(faceToolHooks, faceToolSlots),
     TABLE(dupHooks, dupSlots),
-    TABLE(editHooks, editSlots),
     TABLE(objToolHooks, objToolSlots),
     TABLE(boneShellHooks, boneShellSlots),
     TABLE(renderHooks, renderSlots),
@@ -709,8 +702,6 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // The Edit menu's deletes of curves, its decimation and texture list.
-    "editHooks.curve2dPtDel", "editHooks.curve2dDel", "editHooks.curve3dPtDel",
     // The parameter area's panels and the values it reads from the modes.
     "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner",
     // The built-in icon art, now in the views' library.

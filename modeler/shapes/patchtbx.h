@@ -5,6 +5,6 @@
 // (patchmode.h).
 #pragma once
 
-// Mode initialiser (shellModesInit): hands both tables over with their
+// Called by shapesInstall: hands both tables over with their
 // built-in icons, then the rc overrides.
 void initPatchToolboxes();

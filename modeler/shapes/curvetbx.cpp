@@ -3,10 +3,8 @@
 
 #include <stddef.h>
 
-#include "editcmd.h"
-#include "paramarea.h"
 #include "shapemode.h"
-#include "toolbox.h"
+#include "tbxtable.h"
 
 // A toolbox callback running a mode command.
 #define SHAPE_CMD(fn) [](graphObjDef *) { return fn(); }
@@ -103,12 +101,4 @@ void initCurveToolboxes()
   toolboxHandOver(TBX_SHAPE_POINT_SHORT, pointShortToolbox, pointShortIcons, POINT_SHORT_ENTRIES);
   toolboxHandOver(TBX_SHAPE_POINT_FULL, pointFullToolbox, pointFullIcons, POINT_FULL_ENTRIES);
   toolboxHandOver(TBX_CURVE3D, curve3dToolbox, curve3dIcons, CURVE3D_ENTRIES);
-}
-
-void curveShellHooksInstall()
-{
-  editHooks.curve2dPtDel = SHAPE_CMD(curve2dPtDel);
-  editHooks.curve2dDel = SHAPE_CMD(curve2dDel);
-  editHooks.curve3dPtDel = SHAPE_CMD(curve3dPtDel);
-  paramAreaHooks.shapeCurveKind = shapeCurveKind;
 }

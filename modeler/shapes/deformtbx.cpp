@@ -7,15 +7,15 @@
 #include "dialog.h"
 #include "iconart.h"
 #include "moddoc.h"
-#include "toolbox.h"
+#include "tbxtable.h"
 #include "toolid.h"
+#include "view.h"
 
-int deformerTitleButton(graphObjDef *) { return resetToolboxSelection(); }
+int deformerTitleButton(graphObjDef *) { return viewHooks.resetToolboxSelection(); }
 
 static int switchTo(int tool)
 {
-  modDoc.toolId = tool;
-  rebuildToolboxes();
+  viewSetTool(tool);
   return 1;
 }
 

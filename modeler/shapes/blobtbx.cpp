@@ -4,7 +4,7 @@
 #include <stddef.h>
 
 #include "blobmode.h"
-#include "toolbox.h"
+#include "tbxtable.h"
 
 // A toolbox callback running a mode command.
 #define BLOB_CMD(fn) [](graphObjDef *) { return fn(); }

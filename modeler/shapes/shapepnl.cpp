@@ -9,12 +9,11 @@
 
 #include "actlog.h"
 #include "curve3d.h"
-#include "mainwin.h"
 #include "moddoc.h"
-#include "paramarea.h"
+#include "panelkit.h"
 #include "shape2d.h"
+#include "shapeint.h"
 #include "shapetool.h"
-#include "undo.h"
 #include "view.h"
 #include "zvmem.h"
 
@@ -73,21 +72,7 @@ static void wire(graphObjDef *f, int width, graphObjCallbackFn fn, const float *
   f->height = 20;
   switch (f->type) {
     case GO_FLOAT_SPIN:
-      f->floatSpin.callback = fn;
-      f->floatSpin.editable = 1;
-      if (min) {
-        f->floatSpin.bounds = 2;
-        f->floatSpin.min = *min;
-      }
-      break;
-    case GO_INT_SPIN:
-      f->intSpin.callback = fn;
-      f->intSpin.editable = 1;
-      if (min) {
-        f->intSpin.bounds = 2;
-        f->intSpin.min = (int)*min;
-      }
-      break;
+    case GO_INT_SPIN: paramSpinWire(f, fn, min); break;
     case GO_INPUT:
       if (fn) {
         f->input.editable = 1;
@@ -361,8 +346,8 @@ static void fillCurve3dPoint(graphObjDef *)
 
 static void afterNumericCommand()
 {
-  refreshViews();
-  refreshParamArea();
+  viewHooks.refreshViews();
+  viewHooks.refreshParamArea();
   paramAreaScrollTop();
 }
 
@@ -375,9 +360,9 @@ static int moveCentre(graphObjDef *w, int axis)
   float d[3] = {0.0f, 0.0f, 0.0f};
   d[axis] = w->floatSpin.value - c[axis];
   logPrintVector("params shape translate :", d);
-  undoRecord(UNDO_SHAPES, "Move", 0);
+  shapeUndo(UNDO_SHAPES, "Move", 0);
   eachSelectedShape([&d](shape2dDef *s) { shape2dMove(s, d[0], d[1]); });
-  refreshViews();
+  viewHooks.refreshViews();
   graphObjDraw(w);
   return 1;
 }
@@ -391,7 +376,7 @@ int shapeMoveProceed(graphObjDef *)
     return 1;
   float d[3] = {(float)atof(textOf(SP_MOVE, MOVE_DX)), (float)atof(textOf(SP_MOVE, MOVE_DY)), 0.0f};
   logPrintVector("drop translate shape:", d);
-  undoRecord(UNDO_SHAPES, "Move shape", 0);
+  shapeUndo(UNDO_SHAPES, "Move shape", 0);
   eachSelectedShape([&d](shape2dDef *s) { shape2dMove(s, d[0], d[1]); });
   afterNumericCommand();
   return 1;
@@ -403,7 +388,7 @@ static void transformSelected(const mat23Def *m, const char *message)
   float pivot[2];
   if (!selectedShapesPivot(pivot))
     return;
-  undoRecord(UNDO_SHAPES, message, 0);
+  shapeUndo(UNDO_SHAPES, message, 0);
   selectedShapesTransformAbout(m, pivot);
   afterNumericCommand();
 }
@@ -470,8 +455,8 @@ static void regenerate(curve2dDef *fresh, int kind, float p1, float p2)
   for (listDef *l = modDoc.selection; l; l = l->next)
     if (((selectionDef *)l->item)->curve == old)
       ((selectionDef *)l->item)->curve = fresh;
-  refreshParamArea();
-  refreshViews();
+  viewHooks.refreshParamArea();
+  viewHooks.refreshViews();
 }
 
 int circlePanelChanged(graphObjDef *)
@@ -480,7 +465,7 @@ int circlePanelChanged(graphObjDef *)
     return 1;
   float r = floatOf(SP_CIRCLE, 0), v[3] = {r, r, 0.0f};
   logPrintVector("drop circle shape :", v);
-  undoRecord(UNDO_SHAPES, "Circle Shape, change radius", 0);
+  shapeUndo(UNDO_SHAPES, "Circle Shape, change radius", 0);
   regenerate(curve2dNewCircle(r), CURVE2D_CIRCLE, r, 0.0f);
   return 1;
 }
@@ -491,7 +476,7 @@ int rectanglePanelChanged(graphObjDef *)
     return 1;
   float w = floatOf(SP_RECTANGLE, RECT_W), h = floatOf(SP_RECTANGLE, RECT_H), v[3] = {w, h, 0.0f};
   logPrintVector("drop rectangle shape :", v);
-  undoRecord(UNDO_SHAPES, "Rectangle Shape", 0);
+  shapeUndo(UNDO_SHAPES, "Rectangle Shape", 0);
   regenerate(curve2dNewRect(w, h), CURVE2D_RECT, w, h);
   return 1;
 }
@@ -506,7 +491,7 @@ int polygonPanelChanged(graphObjDef *)
     n = 3;
   float r = floatOf(SP_POLYGON, POLY_R), v[3] = {(float)n, r, 0.0f};
   logPrintVector("drop poly shape :", v);
-  undoRecord(UNDO_SHAPES, "Polygonal Shape", 0);
+  shapeUndo(UNDO_SHAPES, "Polygonal Shape", 0);
   regenerate(curve2dNewPolygon(r, n), CURVE2D_POLYGON, (float)n, r);
   return 1;
 }
@@ -536,7 +521,7 @@ int shapePointPanelChanged(graphObjDef *)
       }
   }
   p->continuity = (uint8_t)choiceOf(SP_POINT, POINT_CONTINUITY);
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 
@@ -550,7 +535,7 @@ int curve3dPointPanelChanged(graphObjDef *)
   p->y = floatOf(SP_CURVE3D_POINT, POINT3_Y);
   p->z = floatOf(SP_CURVE3D_POINT, POINT3_Z);
   p->continuity = (uint8_t)choiceOf(SP_CURVE3D_POINT, POINT3_CONTINUITY);
-  refreshViews();
+  viewHooks.refreshViews();
   return 1;
 }
 

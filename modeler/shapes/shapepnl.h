@@ -23,7 +23,7 @@
 #include "graphobj.h"
 
 // Puts the twelve builders, their fillers and freeOwner[PO_CURVE] in
-// paramAreaHooks.  A mode initialiser (shellModesInit).
+// paramAreaHooks.  Called by shapesInstall.
 void shapePanelsInstall();
 
 graphObjDef *buildShapePanel();

@@ -5,10 +5,10 @@
 #include "deformer.h"
 #include "grcurved.h"
 #include "lattice.h"
-#include "mainwin.h"
 #include "moddoc.h"
-#include "paramarea.h"
+#include "panelkit.h"
 #include "poly2d.h"
+#include "view.h"
 
 // The panels this module builds.  ORDER DEFPANEL
 enum { DP_TWIST, DP_SHEAR, DP_BLEND, DP_STRETCH, DP_COUNT };
@@ -175,7 +175,7 @@ int twistPanelChanged(graphObjDef *)
 {
   if (deformerDef *d = openDeformer()) {
     latticeTwist(d, intOf(DP_TWIST, 0));
-    refreshViews();
+    viewHooks.refreshViews();
   }
   return 1;
 }
@@ -184,7 +184,7 @@ int shearPanelChanged(graphObjDef *)
 {
   if (deformerDef *d = openDeformer()) {
     latticeShear(d, floatOf(DP_SHEAR, SHEAR_X), floatOf(DP_SHEAR, SHEAR_Y));
-    refreshViews();
+    viewHooks.refreshViews();
   }
   return 1;
 }
@@ -199,7 +199,7 @@ int blendPanelChanged(graphObjDef *)
   }
   if (deformerDef *d = openDeformer()) {
     latticeBend(d, intOf(DP_BLEND, BLEND_ANGLE), floatOf(DP_BLEND, BLEND_RADIUS));
-    refreshViews();
+    viewHooks.refreshViews();
   }
   return 1;
 }
@@ -210,7 +210,7 @@ int stretchPanelChanged(graphObjDef *)
   deformerDef *d = openDeformer();
   if (g && d) {
     latticeProfile(d, g->points);
-    refreshViews();
+    viewHooks.refreshViews();
   }
   return 1;
 }

@@ -16,8 +16,8 @@
 
 #include "graphobj.h"
 
-// Puts the four builders and freeOwner[PO_DEFORMER] in paramAreaHooks.  A
-// mode initialiser (shellModesInit).
+// Puts the four builders and freeOwner[PO_DEFORMER] in paramAreaHooks.  Called
+// by shapesInstall.
 void deformerPanelsInstall();
 
 graphObjDef *buildTwistPanel();

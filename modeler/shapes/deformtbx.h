@@ -10,7 +10,7 @@
 
 #include "graphobj.h"
 
-// Mode initialiser (shellModesInit): hands the six tables over with their
+// Called by shapesInstall: hands the six tables over with their
 // built-in icons; the rc overrides are read for every table but the Tube's
 // (no entry has an rc key, so they change nothing).
 void initDeformerToolboxes();

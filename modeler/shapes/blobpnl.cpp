@@ -8,7 +8,7 @@
 #include "blobtool.h"
 #include "curve3d.h"
 #include "moddoc.h"
-#include "paramarea.h"
+#include "panelkit.h"
 #include "view.h"
 #include "zvmem.h"
 
@@ -52,13 +52,9 @@ static void wire(graphObjDef *f, graphObjCallbackFn fn, bool floorZero)
     return;
   f->width = 80;
   f->height = 20;
+  static const float ZERO = 0.0f;
   if (f->type == GO_FLOAT_SPIN) {
-    f->floatSpin.callback = fn;
-    f->floatSpin.editable = 1;
-    if (floorZero) {
-      f->floatSpin.bounds = 2;
-      f->floatSpin.min = 0.0f;
-    }
+    paramSpinWire(f, fn, floorZero ? &ZERO : NULL);
   } else if (f->type == GO_COMBO) {
     f->combo.callback = fn;
     const char **items = (const char **)memCalloc(3, sizeof *items);
@@ -325,5 +321,4 @@ void blobPanelsInstall()
     paramAreaHooks.fill[specs[i].id] = fillers[i];
   }
   paramAreaHooks.freeOwner[PO_BLOB] = freeBlobPanels;
-  paramAreaHooks.blobComponentKind = blobComponentKind;
 }

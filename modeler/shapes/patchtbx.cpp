@@ -5,8 +5,9 @@
 
 #include "moddoc.h"
 #include "patchmode.h"
-#include "toolbox.h"
+#include "tbxtable.h"
 #include "toolid.h"
+#include "view.h"
 
 enum { PATCH_ENTRIES = 8, PLAN_ENTRIES = 4 };
 
@@ -28,14 +29,13 @@ static const char *const patchIcons[PATCH_ENTRIES] = {
 // Both last entries leave the tool.
 static int planLeave(graphObjDef *)
 {
-  modDoc.toolId = TOOL_OBJ_SELECT;
-  return rebuildToolboxes();
+  return viewSetTool(TOOL_OBJ_SELECT);
 }
 
 // ORDER PLANTBX
 static toolboxEntryDef planToolbox[] = {
     {NULL, NULL, noAction, NULL, NULL},
-    {"", NULL, [](graphObjDef *) { return resetToolboxSelection(); }, NULL, NULL},
+    {"", NULL, [](graphObjDef *) { return viewHooks.resetToolboxSelection(); }, NULL, NULL},
     {NULL, NULL, planLeave, NULL, NULL},
     {NULL, NULL, planLeave, NULL, NULL},
 };

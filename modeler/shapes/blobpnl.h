@@ -10,15 +10,15 @@
 //              strength; face, cube, cylinder and cone components
 //
 // The area shows "Blob" in the blob mode and, with exactly one component
-// selected, the panel of its kind below (paramAreaHooks.blobComponentKind).
+// selected, the panel of its kind below (blobComponentKind, blobmode.h).
 // Each panel is built on first need and kept until freeBlobPanels.  Every
 // edit rebuilds the object view's preview and redraws the views.
 #pragma once
 
 #include "graphobj.h"
 
-// Puts the five builders, their fillers, freeOwner[PO_BLOB] and
-// blobComponentKind in paramAreaHooks.  A mode initialiser (shellModesInit).
+// Puts the five builders, their fillers and freeOwner[PO_BLOB] in
+// paramAreaHooks.  Called by shapesInstall.
 void blobPanelsInstall();
 
 graphObjDef *buildBlobPanel();

@@ -3,5 +3,5 @@
 #pragma once
 
 // Hands the 18-entry table over with its built-in icons and rc overrides.
-// A mode initialiser (shellModesInit).
+// Called by shapesInstall.
 void initBlobToolbox();
