@@ -55,7 +55,7 @@ void dupPreviewUpdate();
 int dupWindowOk();
 int dupWindowCancel();
 
-// Mode initialiser (shellModesInit): the circle and rectangle guide
+// Mode initialiser (shellInstall): the circle and rectangle guide
 // toolboxes (TBX_GHOST_ELLIPSE, TBX_GHOST_RECT) with their built-in icons.
 void initDuplicateToolboxes();
 // Fills dupHooks (shellInstall).

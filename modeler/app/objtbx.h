@@ -50,7 +50,7 @@ int objUnmerge(graphObjDef *w);
 // (tool 176), tessellated at 8 steps, cage and preview shown.
 int objConvertToPatch(graphObjDef *w);
 
-// A mode initialiser (shellModesInit): hands TBX_OBJECT over with its
+// A mode initialiser (shellInstall): hands TBX_OBJECT over with its
 // built-in icons, then the rc overrides.  Returns the entry count.
 int initObjectToolbox();
 // The five shape commands of the Objects menu.

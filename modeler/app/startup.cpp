@@ -259,12 +259,6 @@ static void setStartDocument()
   modDoc.raytrace = raytraceNew(&modDoc.viewCamera);
 }
 
-void shellModesInit()
-{
-  initDuplicateToolboxes();
-  initObjectToolbox();
-  initToolsToolbox();
-}
 
 // The shell's services the materials, textures and rendering library calls
 // up to (its windows and commands the shell calls directly).
@@ -292,6 +286,10 @@ static void animServicesInstall()
 
 void shellInstall()
 {
+  // The toolboxes still in the shell hand their tables over first.
+  initDuplicateToolboxes();
+  initObjectToolbox();
+  initToolsToolbox();
   fileCommandsInstall();
   importExportCommandsInstall();
   helpCommandsInstall();
@@ -312,6 +310,23 @@ void shellInstall()
   renderLibraryInstall();
   dupShellInstall();
 }
+
+// What the program is made of, in the order it is put together: each library
+// hands over its modes' toolboxes and panels, installs its commands and fills
+// the slots through which the libraries below it call up into it.
+// appShutdown takes them down in the reverse order.
+struct libraryDef {
+  void (*install)();
+  void (*shutdown)();  // NULL: nothing of its own to release
+};
+static const libraryDef libraries[] = {
+    {editInstall, NULL},              // the views, the object and mesh-element modes
+    {shapesInstall, shapesShutdown},  // shapes, curves, blobs, patches, deformers
+    {shellInstall, NULL},             // the main window's menus, commands and toolboxes
+    {renderInstall, NULL},            // materials, textures, the tracer and the exports
+    {modelHostInstall, NULL},         // zvScript's access to the scene
+    {animInstall, NULL},              // cameras, lights, bones, animation, projectors
+};
 
 // The argument's path as seen from the folder the program started in.
 static std::string argumentPath(const char *arg, const char *startDir)
@@ -336,19 +351,12 @@ int appStart(int argc, char **argv)
   recentFilesMakeAbsolute();
   startupReadSettings(rc, &startSettings);
 
-  shellModesInit();
   loadCursors(rc);
   setStartDocument();
 
   render3dInit(NULL);
-  // The composition root: each library that fills slots installs them here,
-  // through its one install function.
-  editInstall();
-  shapesInstall();
-  shellInstall();
-  renderInstall();
-  modelHostInstall();
-  animInstall();
+  for (const libraryDef &lib : libraries)
+    lib.install();
   // Splits and rebuilds of UV maps trace their work in the log folder.
   txtProjUvSetTraceFolder(reg ? (installDir + "/log").c_str() : NULL);
   buildMenus();
@@ -417,7 +425,9 @@ void appShutdown()
   sceneClear(&modDoc);
   undoClear();
   clipboardFree();
-  shapesShutdown();
+  for (size_t i = sizeof libraries / sizeof libraries[0]; i-- > 0;)
+    if (libraries[i].shutdown)
+      libraries[i].shutdown();
   modDocFreeAnimKeyframes(&modDoc);
   freeText(&modDoc.fileName);
   freeText(&modDoc.rcPath);

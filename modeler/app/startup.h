@@ -42,16 +42,13 @@ const char *viewColorKey(int i);
 // The settings start-up read; the views read their colours and pick box here.
 extern startSettingsDef startSettings;
 
-// The toolboxes and panels still in the shell, run once at start-up before
-// the installs: each hands its toolbox tables over (toolboxSetTable) with
-// their rc overrides, in order.  A mode library hands its own over from its
-// install function (editInstall for the view and element modes).
-void shellModesInit();
-
-// The shell's install function: its menu commands and the slots it fills in
-// the hook tables of the libraries below (the scene model's refresh and
-// progress, the views' services).  Called once by appStart, after the
-// resource file was read.
+// The shell's install function: the toolboxes still in the shell (object,
+// tools, duplicate guides) hand their tables over (toolboxSetTable) with their
+// rc overrides, then its menu commands and the slots it fills in the hook
+// tables of the libraries below (the scene model's refresh and progress, the
+// views' services).  Called once by appStart, in its list of libraries, after
+// the resource file was read; each mode library hands its own toolboxes over
+// from its own install function.
 void shellInstall();
 
 // Start-up in full, up to and without the main loop.  argv[1], when given,

@@ -61,7 +61,7 @@ int toolModifiers(graphObjDef *w);
 // types are left alone; no path records an undo step.
 int toolEdit(graphObjDef *w);
 
-// A mode initialiser (shellModesInit): hands TBX_TOOLS over with its
+// A mode initialiser (shellInstall): hands TBX_TOOLS over with its
 // built-in icons, then the rc overrides.  Returns the entry count.
 int initToolsToolbox();
 // The object popup's entries served here (objToolHooks).
