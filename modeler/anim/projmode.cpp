@@ -264,8 +264,7 @@ int textureProjRm()
   txtProjDef *p = modDoc.currentProjector;
   int back = p->faces ? TOOL_FACE_SELECT : TOOL_OBJ_SELECT;
   logPrint("texture proj: Remove");
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, "Remove texture projector", TOOL_OBJ_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Remove texture projector", TOOL_OBJ_SELECT);
   // The undo step may have replaced nothing but the records it copied: the
   // projector is looked up again in the object the document now names.
   obj = modDoc.projectorObject;
