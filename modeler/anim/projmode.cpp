@@ -146,8 +146,7 @@ int addTextureProjector()
   txtProjDef **grown = (txtProjDef **)memCalloc((int64_t)obj->projectorCount + 1, sizeof(txtProjDef *));
   if (!grown || (!faces.empty() && !setFaceList(p, faces))) {
     memFree(grown);
-    if (sceneHooks.txtProjFree)
-      sceneHooks.txtProjFree(p);
+    sceneTxtProjFree(p);
     return 1;
   }
   // Whole-object projectors go first, so that face projectors win over them.
@@ -277,8 +276,7 @@ int textureProjRm()
     memFree(obj->projectors);
     obj->projectors = NULL;
   }
-  if (sceneHooks.txtProjFree)
-    sceneHooks.txtProjFree(p);
+  sceneTxtProjFree(p);
   if (obj->projectorCount > 0) {
     modDoc.currentProjector = obj->projectors[0];
     refreshTextureProjector();
