@@ -281,8 +281,7 @@ static int toggleBones()
   graphObjDef *view = boneShellHooks.firstView ? boneShellHooks.firstView() : NULL;
   if (view && viewOf(view))
     viewOf(view)->showBones = !viewOf(view)->showBones;
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
+  viewRebuildToolboxes();
   boneRefreshAll();
   return 1;
 }

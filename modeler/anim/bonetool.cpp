@@ -76,7 +76,7 @@ void boneProject(graphObjDef *view, const vec3dDef *p, point3dDef *out, int *x, 
   viewPointPixel(view, out, x, y);
 }
 
-int bonePickSize() { return viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3; }
+int bonePickSize() { return viewSelBoxSize(); }
 
 int boneHit(int px, int py, int x, int y)
 {
@@ -116,16 +116,14 @@ boneDef *boneCurrent()
 
 void boneRefreshViews()
 {
-  if (viewHooks.refreshViews)
-    viewHooks.refreshViews();
+  viewRefreshViews();
 }
 
 void boneRefreshAll() { viewRefreshAll(); }
 
 void boneCursor(int which)
 {
-  if (viewHooks.setCursor)
-    viewHooks.setCursor(which);
+  viewSetCursor(which);
 }
 
 int boneShiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }

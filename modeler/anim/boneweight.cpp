@@ -238,16 +238,14 @@ static int backToBones()
 {
   modDoc.toolId = TOOL_BONE_SELECT;
   modDoc.selKind = SEL_BONE_WEIGHT;
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
+  viewRebuildToolboxes();
   return 1;
 }
 
 int boneVertex()
 {
   modDoc.toolId = TOOL_BONE_VERTEX_RECT;
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
+  viewRebuildToolboxes();
   return 1;
 }
 

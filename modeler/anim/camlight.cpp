@@ -37,8 +37,7 @@ void camlightInfo(graphObjDef *view, const char *text)
 
 void camlightCursor(int which)
 {
-  if (viewHooks.setCursor)
-    viewHooks.setCursor(which);
+  viewSetCursor(which);
 }
 
 void camlightRefreshAll() { viewRefreshAll(); }

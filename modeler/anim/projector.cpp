@@ -64,8 +64,7 @@ std::vector<int> projectorFaces(const txtProjDef *p, const obj3dDef *mesh)
 
 void projectorRebuild()
 {
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
+  viewRebuildToolboxes();
 }
 
 void projectorRefreshAll() { viewRefreshAll(); }
@@ -356,7 +355,7 @@ void drawProjector(graphObjDef *view)
     }
   }
   for (int i = 0; i < HANDLE_COUNT && i < g->guideCount; i++) {
-    rasterDef *r = viewHooks.builtinIcon ? viewHooks.builtinIcon(handleIcons[i]) : NULL;
+    rasterDef *r = viewBuiltinIcon(handleIcons[i]);
     if (!r)
       continue;
     int x, y;
@@ -393,11 +392,9 @@ static int handleUnder(graphObjDef *view, const toolGizmoDef *g, int x, int y)
 
 static void info(const char *format, float x, float y, float z)
 {
-  if (!viewHooks.infoText)
-    return;
   char text[256];
   snprintf(text, sizeof text, format, infoName, x, y, z);
-  viewHooks.infoText(0, text);
+  viewShowInfo(text);
 }
 
 // The world point under (x, y) at the eye depth of p.
@@ -464,11 +461,9 @@ static void dragRotate(graphObjDef *view, toolGizmoDef *g, int x, int y)
   mat3dMul(&g->matrix2, &drag.rotation, &turn);
   projectorApply(&modDoc, g);
   projectorRefreshAll();
-  if (viewHooks.infoText) {
-    char text[64];
-    snprintf(text, sizeof text, "%s rotation :\nangle=%d", infoName, angle);
-    viewHooks.infoText(0, text);
-  }
+  char text[64];
+  snprintf(text, sizeof text, "%s rotation :\nangle=%d", infoName, angle);
+  viewShowInfo(text);
 }
 
 static void dragScale(graphObjDef *view, toolGizmoDef *g, int x, int y)
@@ -506,8 +501,7 @@ int projectorTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_HOVER: {
       static const int cursors[HANDLE_COUNT] = {VIEW_CURSOR_MOVE, VIEW_CURSOR_TURN, VIEW_CURSOR_SCALE};
       int on = handleUnder(view, g, x, y);
-      if (viewHooks.setCursor)
-        viewHooks.setCursor(on < 0 ? VIEW_CURSOR_VIEW : cursors[on]);
+      viewSetCursor(on < 0 ? VIEW_CURSOR_VIEW : cursors[on]);
       return 1;
     }
     case VIEW_EV_LEFT_DOWN: {

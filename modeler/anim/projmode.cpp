@@ -146,8 +146,7 @@ int addTextureProjector()
   txtProjDef **grown = (txtProjDef **)memCalloc((int64_t)obj->projectorCount + 1, sizeof(txtProjDef *));
   if (!grown || (!faces.empty() && !setFaceList(p, faces))) {
     memFree(grown);
-    if (sceneHooks.txtProjFree)
-      sceneHooks.txtProjFree(p);
+    sceneTxtProjFree(p);
     return 1;
   }
   // Whole-object projectors go first, so that face projectors win over them.
@@ -264,8 +263,7 @@ int textureProjRm()
   txtProjDef *p = modDoc.currentProjector;
   int back = p->faces ? TOOL_FACE_SELECT : TOOL_OBJ_SELECT;
   logPrint("texture proj: Remove");
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, "Remove texture projector", TOOL_OBJ_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Remove texture projector", TOOL_OBJ_SELECT);
   // The undo step may have replaced nothing but the records it copied: the
   // projector is looked up again in the object the document now names.
   obj = modDoc.projectorObject;
@@ -278,8 +276,7 @@ int textureProjRm()
     memFree(obj->projectors);
     obj->projectors = NULL;
   }
-  if (sceneHooks.txtProjFree)
-    sceneHooks.txtProjFree(p);
+  sceneTxtProjFree(p);
   if (obj->projectorCount > 0) {
     modDoc.currentProjector = obj->projectors[0];
     refreshTextureProjector();

@@ -98,8 +98,7 @@ void uvPointsChanged()
 
 void uvCursor(int which)
 {
-  if (viewHooks.setCursor)
-    viewHooks.setCursor(which);
+  viewSetCursor(which);
 }
 
 int uvShiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }

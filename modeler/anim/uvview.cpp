@@ -236,8 +236,7 @@ static int shiftHeld() { return uvShiftHeld(); }
 static void configure(graphObjDef *w)
 {
   logPrint("draw: change config");
-  if (viewHooks.configDialog)
-    viewHooks.configDialog(w);
+  viewOpenConfig(w);
 }
 
 // The navigation keys; 0 for a key they leave to the tools.

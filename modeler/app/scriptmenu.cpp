@@ -105,8 +105,7 @@ static void replaceGenerator(modelScriptDef *script, modelScriptDef *replaced)
       return;
     textureGeneratorDef *old = list->generators[i];
     list->generators[i] = g;
-    if (sceneHooks.textureGeneratorFree)
-      sceneHooks.textureGeneratorFree(old);
+    sceneTextureGeneratorFree(old);
     return;
   }
 }

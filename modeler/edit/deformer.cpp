@@ -154,8 +154,7 @@ int deformerOk(graphObjDef *)
   // The undo step copies the objects as they were before the deformation.
   swapRest(d);
   selectDeformed(d);
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, "Deform object", 0);
+  viewUndoRecord(UNDO_CHANGED, "Deform object", 0);
   swapRest(d);
   logPrint("deform : ok => set");
   selectionClear(&modDoc);

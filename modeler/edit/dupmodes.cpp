@@ -88,7 +88,7 @@ static void buildDupTypeDialog()
     toolButtonDef *b = &bar->buttons[i];
     b->width = 50;
     b->height = 35;
-    b->icon = viewHooks.builtinIcon ? viewHooks.builtinIcon(dupTypeButtons[i].icon) : NULL;
+    b->icon = viewBuiltinIcon(dupTypeButtons[i].icon);
     // Without the shell's pictures the button still shows what it does.
     b->text = b->icon ? NULL : "?";
     b->tip = dupTypeButtons[i].tip;
@@ -311,7 +311,7 @@ int dupPositionCount(int kind, const vec3dDef *start, const vec3dDef *end, int n
 static int leaveGuide()
 {
   modDoc.toolId = TOOL_OBJ_DUP;
-  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
+  return viewRebuildToolboxes();
 }
 
 int dupCountOf(const char *text) { return reqTypedInt(text); }

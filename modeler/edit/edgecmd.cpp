@@ -416,8 +416,7 @@ static int setCrease(uint8_t crease)
     if (s->object && edgeOf(&s->object->mesh, s->index))
       s->object->mesh.edges[s->index].attr[2] = crease;
   }
-  if (viewHooks.refreshParamArea)
-    viewHooks.refreshParamArea();
+  viewRefreshParamArea();
   vtxRefreshViews();
   return 1;
 }

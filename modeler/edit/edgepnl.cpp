@@ -206,8 +206,7 @@ int onSelEdgeField(graphObjDef *w)
     s->index = (int)a;
     viewHooks.refreshParamArea();
   }
-  if (viewHooks.refreshViews)
-    viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -217,11 +216,9 @@ int onMoveEdgesProceed(graphObjDef *)
                 textValue(EP_MOVE_EDGES, MOVE_DZ)};
   float v[3] = {t.x, t.y, t.z};
   logPrintVector("drop translate edges :", v);
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, "Move edges", TOOL_EDGE_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Move edges", TOOL_EDGE_SELECT);
   edgeTranslateSelection(&t);
-  if (viewHooks.refreshViews)
-    viewHooks.refreshViews();
+  viewRefreshViews();
   viewHooks.refreshParamArea();
   return 1;
 }
@@ -238,8 +235,7 @@ int onEdgeBevelPercent(graphObjDef *)
   float p = bevelFieldValue();
   viewHooks.refreshParamArea();
   edgeBevelSetPercent(p);
-  if (viewHooks.refreshViews)
-    viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 

@@ -58,8 +58,7 @@ void edgeVerticesMoved(modObjDef *obj, const std::vector<int> &vertices)
 
 void edgeUndo(const char *message)
 {
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_EDGE_SELECT);
+  viewUndoRecord(UNDO_CHANGED, message, TOOL_EDGE_SELECT);
 }
 
 int edgeSetTool(int toolId) { return vtxSetTool(toolId); }
@@ -264,8 +263,7 @@ int edgeSelectTool(int event, int x, int y, int key, graphObjDef *view)
       if (sel.grabbed < 0)
         return 1;
       if (x == sel.downX && y == sel.downY) {
-        if (viewHooks.undoDropLast)
-          viewHooks.undoDropLast();
+        viewUndoDropLast();
         if (modDoc.selection && modDoc.selection->next)
           for (listDef *n = modDoc.selection; n; n = n->next) {
             selectionDef *s = (selectionDef *)n->item;

@@ -30,7 +30,7 @@ static listDef *insets;
 
 void faceCommandsReset() { faceSmallFinish(); }
 
-static int refreshViews() { return viewHooks.refreshViews ? viewHooks.refreshViews() : 1; }
+static int refreshViews() { return viewRefreshViews(); }
 
 // A command of a tool with pending work hands the pending slot over before
 // it reads the selection or the mesh: the work of another tool still
@@ -82,8 +82,7 @@ int faceSmall()
   pendingFinish(TOOL_FACE_SMALL, faceSmallFinish);
   int count = listCount(modDoc.selection);
   logPrintInt("face : small %d selected faces", count);
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, "Faces insert small", TOOL_FACE_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Faces insert small", TOOL_FACE_SELECT);
   selectionDef *last = NULL;
   for (listDef *l = modDoc.selection; l; l = l->next) {
     selectionDef *s = (selectionDef *)l->item;
@@ -164,8 +163,7 @@ int faceNewOk()
     obj = selectionFirstObject(&modDoc);
   if (listCount(modDoc.selection) < 3 || !obj)
     return faceNewCancel();
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, "Add face", TOOL_FACE_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Add face", TOOL_FACE_SELECT);
   listReverse(&modDoc.selection);
   std::vector<int> corners;
   for (listDef *l = modDoc.selection; l; l = l->next) {
@@ -210,8 +208,7 @@ int faceNewOk()
 
 static void undoStep(const char *message)
 {
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_FACE_SELECT);
+  viewUndoRecord(UNDO_CHANGED, message, TOOL_FACE_SELECT);
 }
 
 // The record's face index in its object's mesh, -1 when it names none.
@@ -487,8 +484,7 @@ int faceMaterial()
     return viewRefreshAll();
   }
   logPrint("face : add texture projector");
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, "Faces material properties", TOOL_OBJ_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Faces material properties", TOOL_OBJ_SELECT);
   modDoc.projectorObject = obj;
   // The document owns the nodes of the UV selection, not their items.
   listFree(&modDoc.uvSelection);

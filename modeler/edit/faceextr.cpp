@@ -499,8 +499,7 @@ void faceExtrudeBegin()
   if (!first || !first->object)
     return;
   logPrint("face: extrude faces");
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, "Extrude faces", TOOL_FACE_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Extrude faces", TOOL_FACE_SELECT);
   // An extrusion still in progress stays in the mesh as it stands.
   dropExtrusion();
   modObjDef *obj = faceEditedObject = first->object;

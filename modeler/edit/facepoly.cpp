@@ -140,7 +140,7 @@ static void undoWithoutDrawing(const char *message)
     return;
   obj3dDef drawn = *p.mesh;
   *p.mesh = *p.saved;
-  viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_FACE_SELECT);
+  viewUndoRecord(UNDO_CHANGED, message, TOOL_FACE_SELECT);
   *p.saved = *p.mesh;
   *p.mesh = drawn;
 }
@@ -334,7 +334,7 @@ static int pickAt(graphObjDef *view, int x, int y, pickDef *k)
   face3dDef *f = state().face;
   plane3dDef plane = face3dPlane(f);
   k->view = view;
-  k->sel = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  k->sel = viewSelBoxSize();
   k->P = point3dDef{};
   if (!viewUnprojectOnPlane(view, x, y, &plane, &k->P))
     return 0;
@@ -463,7 +463,7 @@ static void moveVertexTool(int event, int x, int y, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       pickDef k;
       k.view = view;
-      k.sel = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+      k.sel = viewSelBoxSize();
       tool.current = vertexNear(k, x, y);
       tool.moved.clear();
       if (tool.current < 0)

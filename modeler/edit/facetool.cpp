@@ -47,8 +47,8 @@ static faceToolStateDef tool;
 
 static int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 
-static int refreshViews() { return viewHooks.refreshViews ? viewHooks.refreshViews() : 1; }
-static void undo(const char *message) { if (viewHooks.undoRecord) viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_FACE_SELECT); }
+static int refreshViews() { return viewRefreshViews(); }
+static void undo(const char *message) { viewUndoRecord(UNDO_CHANGED, message, TOOL_FACE_SELECT); }
 static void toMesh(modObjDef *obj) { csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def); }
 
 // The dialogs have no Cancel: their text is always read, 0 when no number.
@@ -693,7 +693,7 @@ int faceNewTool(int event, int x, int y, int key, graphObjDef *view)
   if (event != VIEW_EV_LEFT_DOWN || !obj)
     return 1;
   obj3dDef *mesh = &obj->mesh;
-  int box = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  int box = viewSelBoxSize();
   float focal = viewDrawFocal(view);
   int best = -1;
   float bestDepth = 0.0f;

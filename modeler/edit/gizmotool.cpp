@@ -38,7 +38,7 @@ static vec3dDef guide(const toolGizmoDef *g, int i, const mat3dDef *m)
   return out;
 }
 
-static int pickBox() { return viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3; }
+static int pickBox() { return viewSelBoxSize(); }
 
 // The first guide point (centre, turn, scale) whose pixel lies within the
 // pick box of (x, y); -1 for none.
@@ -57,11 +57,9 @@ static int guideUnder(graphObjDef *view, const toolGizmoDef *g, int x, int y)
 
 static void infoCentre(const char *name, const mat3dDef *m)
 {
-  if (!viewHooks.infoText)
-    return;
   char text[256];
   snprintf(text, sizeof text, "%s center :\nx=%g\ny=%g\nz=%g", name, m->m[3], m->m[7], m->m[11]);
-  viewHooks.infoText(0, text);
+  viewShowInfo(text);
 }
 
 // The pointer at the eye depth of ref, on the grid.
@@ -152,8 +150,7 @@ int tempGizmoTool(int event, int x, int y, int, graphObjDef *view, const char *n
     case VIEW_EV_HOVER: {
       static const int cursors[] = {VIEW_CURSOR_MOVE, VIEW_CURSOR_TURN, VIEW_CURSOR_SCALE};
       int on = guideUnder(view, g, x, y);
-      if (viewHooks.setCursor)
-        viewHooks.setCursor(on < 0 ? VIEW_CURSOR_VIEW : cursors[on]);
+      viewSetCursor(on < 0 ? VIEW_CURSOR_VIEW : cursors[on]);
       return 1;
     }
     case VIEW_EV_LEFT_DOWN: {

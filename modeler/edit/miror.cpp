@@ -95,11 +95,9 @@ int mirorTool(int event, int x, int y, int key, graphObjDef *view)
       if (modDoc.toolId == TOOL_MIROR_THICKNESS) {
         modDoc.mirorThickness = fabsf((float)(x - drag.downX) * 0.05f + drag.downThickness);
         viewRefreshAll();
-        if (viewHooks.infoText) {
-          char text[64];
-          snprintf(text, sizeof text, "plane thickness :\n%g", modDoc.mirorThickness);
-          viewHooks.infoText(0, text);
-        }
+        char text[64];
+        snprintf(text, sizeof text, "plane thickness :\n%g", modDoc.mirorThickness);
+        viewShowInfo(text);
       }
       return 1;
     case VIEW_EV_LEFT_UP:
@@ -128,7 +126,7 @@ void drawMirrorPlaneVertices(graphObjDef *view)
   if (!pickedPlane(&obj, idx, &plane))
     return;
   const obj3dDef *mesh = &obj->mesh;
-  int box = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  int box = viewSelBoxSize();
   setColor(180);
   for (int i = 0; i < mesh->nbVertices; i++) {
     if (i == idx[0] || i == idx[1] || i == idx[2])
@@ -161,8 +159,7 @@ int mirorOk(int)
       obj->def.intParams[CSG3D_SYM_C] = idx[2];
       obj->def.floatParams[CSG3D_SYM_TOL] = modDoc.mirorThickness;
     } else if (answer == 2) {
-      if (viewHooks.undoRecord)
-        viewHooks.undoRecord(UNDO_CHANGED, "Miror object", TOOL_VTX_SELECT);
+      viewUndoRecord(UNDO_CHANGED, "Miror object", TOOL_VTX_SELECT);
       float v[3] = {(float)idx[0], (float)idx[1], (float)idx[2]};
       logPrintVector("miror : proceed, ref vertices : ", v);
       obj3dDef *made = obj3dSymmetrize(&obj->mesh, &plane, modDoc.mirorThickness);

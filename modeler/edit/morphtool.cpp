@@ -369,8 +369,7 @@ static int transformStep(const char *message, void (*begin)(modDocDef *), int su
 {
   if (listCount(modDoc.selection) < 2)
     return setSubTool(TOOL_MORPH_VERTEX, TOOL_VTX_SELECT);
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
+  viewUndoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
   begin(&modDoc);
   return setSubTool(TOOL_MORPH_VERTEX, subTool);
 }

@@ -50,20 +50,17 @@ graphObjDef *objectPopupMenu() { return &objPopup; }
 
 static void cursor(int which)
 {
-  if (viewHooks.setCursor)
-    viewHooks.setCursor(which);
+  viewSetCursor(which);
 }
 
 static void refreshViews()
 {
-  if (viewHooks.refreshViews)
-    viewHooks.refreshViews();
+  viewRefreshViews();
 }
 
 static void undoStep(int kind, const char *message)
 {
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(kind, message, 0);
+  viewUndoRecord(kind, message, 0);
 }
 
 static void runHook(graphObjCallbackFn fn)
@@ -110,7 +107,7 @@ static int onHandle(graphObjDef *view, const vec3dDef &p, int x, int y)
   viewProjectPoint(view, &q, viewDrawFocal(view));
   int sx, sy;
   viewPointPixel(view, &q, &sx, &sy);
-  int t = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  int t = viewSelBoxSize();
   return sx - t <= x && x <= sx + t && sy - t <= y && y <= sy + t;
 }
 

@@ -18,7 +18,7 @@
 paramAreaHooksDef paramAreaHooks;
 
 // The shell's parameter area widget; NULL before the shell installed it.
-static graphObjDef *kitArea() { return viewHooks.paramArea ? viewHooks.paramArea() : NULL; }
+static graphObjDef *kitArea() { return viewParamArea(); }
 
 // ---- the plain panel kit ----
 

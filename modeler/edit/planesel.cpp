@@ -23,8 +23,8 @@ static struct {
   point3dDef centroid;
 } stick;
 
-static int rebuild() { return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1; }
-static int pickBox() { return viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3; }
+static int rebuild() { return viewRebuildToolboxes(); }
+static int pickBox() { return viewSelBoxSize(); }
 
 // The pick's own records are freed and the parked selection comes back.
 static void giveSelectionBack()
@@ -282,8 +282,7 @@ int planeSelOk(int)
 
 static void undoStep(const char *message)
 {
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_OBJ_SELECT);
+  viewUndoRecord(UNDO_CHANGED, message, TOOL_OBJ_SELECT);
 }
 
 // Every selected object cut by the plane; an object the cut would empty is

@@ -117,14 +117,63 @@ struct viewHooksDef {
 };
 extern viewHooksDef viewHooks;
 
-// The services every tool module uses, each answering 1 while its slot is
-// empty.  viewRefreshAll: viewHooks.refreshAll, the end of a change.
-// viewSetTool: makes toolId the document's tool (modDoc.toolId) and rebuilds
-// the toolbox column (viewHooks.rebuildToolboxes).  viewRefreshParamArea:
-// viewHooks.refreshParamArea, a panel's field changed by a tool.
-int viewRefreshAll();
-int viewSetTool(int toolId);
-int viewRefreshParamArea();
+// The callers of the table, one per slot a library calls: each makes the
+// call through its slot, and while the slot is empty (a test kit fills only
+// the slots it watches) does nothing and answers the value its comment names.
+// Tools call these, never the slots.
+inline int viewRefreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }  // 1
+inline int viewRebuildToolboxes() { return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1; }  // 1
+// Makes toolId the document's tool (modDoc.toolId) and rebuilds the toolbox column.
+inline int viewSetTool(int toolId)
+{
+  modDoc.toolId = toolId;
+  return viewRebuildToolboxes();
+}
+inline int viewRefreshParamArea() { return viewHooks.refreshParamArea ? viewHooks.refreshParamArea() : 1; }  // 1
+inline int viewRefreshViews() { return viewHooks.refreshViews ? viewHooks.refreshViews() : 1; }  // 1
+// 0: no step recorded.
+inline int viewUndoRecord(int kind, const char *message, int returnToolId)
+{
+  return viewHooks.undoRecord ? viewHooks.undoRecord(kind, message, returnToolId) : 0;
+}
+inline void viewUndoDropLast()
+{
+  if (viewHooks.undoDropLast)
+    viewHooks.undoDropLast();
+}
+inline void viewSetCursor(int which)
+{
+  if (viewHooks.setCursor)
+    viewHooks.setCursor(which);
+}
+inline void viewShowInfo(const char *text)
+{
+  if (viewHooks.infoText)
+    viewHooks.infoText(0, text);
+}
+inline int viewSelBoxSize() { return viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3; }  // 3
+inline void viewOpenConfig(graphObjDef *view)
+{
+  if (viewHooks.configDialog)
+    viewHooks.configDialog(view);
+}
+inline void viewHideAll()
+{
+  if (viewHooks.hideAll)
+    viewHooks.hideAll();
+}
+inline void viewRelayout()
+{
+  if (viewHooks.relayout)
+    viewHooks.relayout();
+}
+inline int viewOneView() { return viewHooks.oneView ? viewHooks.oneView() : 1; }  // 1
+inline int viewFourStdViews() { return viewHooks.fourStdViews ? viewHooks.fourStdViews() : 1; }  // 1
+inline rasterDef *viewBuiltinIcon(const char *file)  // NULL
+{
+  return viewHooks.builtinIcon ? viewHooks.builtinIcon(file) : NULL;
+}
+inline graphObjDef *viewParamArea() { return viewHooks.paramArea ? viewHooks.paramArea() : NULL; }  // NULL
 
 // ---- tools and overlays -----------------------------------------------------------------------
 

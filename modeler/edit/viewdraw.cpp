@@ -20,15 +20,6 @@ viewColorsDef viewColors = viewDefaultColors;
 viewHooksDef viewHooks;
 void (*viewOverlays[OVERLAY_COUNT])(graphObjDef *view);
 
-int viewRefreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }
-int viewRefreshParamArea() { return viewHooks.refreshParamArea ? viewHooks.refreshParamArea() : 1; }
-
-int viewSetTool(int toolId)
-{
-  modDoc.toolId = toolId;
-  return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1;
-}
-
 static obj3dDef *axesMesh;
 static lightDef overlayLight;
 

@@ -137,8 +137,7 @@ static void cursor(int which)
     setCursor(7, 7, andMask, xorMask);
     return;
   }
-  if (viewHooks.setCursor)
-    viewHooks.setCursor(which);
+  viewSetCursor(which);
 }
 
 static int refresh()
@@ -285,8 +284,7 @@ static int viewKey(graphObjDef *w, int key)
   vec3dDef centre;
   switch (key) {
     case 'h': case 'H':
-      if (viewHooks.hideAll)
-        viewHooks.hideAll();
+      viewHideAll();
       return 1;
     case 'x': case 'X': case 'y': case 'Y': case 'z': case 'Z': case 'c': case 'C': case 'f': case 'F':
       viewSetStdOrientation(w, key);
@@ -300,13 +298,11 @@ static int viewKey(graphObjDef *w, int key)
       viewFrameSelection(w);
       break;
     case 'e': case 'E':
-      if (viewHooks.relayout)
-        viewHooks.relayout();
+      viewRelayout();
       return 1;
     case 'o': case 'O':
       logPrint("draw: change config");
-      if (viewHooks.configDialog)
-        viewHooks.configDialog(w);
+      viewOpenConfig(w);
       return 1;
     case '*':
       if (v->orthographic)
@@ -486,8 +482,7 @@ static int viewDispatch(int event, int x, int y, int key, graphObjDef *w)
     int L = w->left, T = w->top;
     if (inBox(x, y, L + 1, T + 1, L + 15 + 1, T + 15 + 1)) {
       logPrint("draw: change config");
-      if (viewHooks.configDialog)
-        viewHooks.configDialog(w);
+      viewOpenConfig(w);
       return 1;
     }
     if (inBox(x, y, L + 1, T + 15 + 2, L + 15 + 1, T + 15 + 2 + 15)) {

@@ -83,10 +83,10 @@ graphObjDef *buildFromSubmenu(graphObjDef *view)
     menuAddItem(&fromMenu, a.label, MENU_PLAIN, a.fn);
   separator(&fromMenu);
   menuAddItem(&fromMenu, "1 view", MENU_PLAIN, [](graphObjDef *) {
-    return viewHooks.oneView ? viewHooks.oneView() : 1;
+    return viewOneView();
   });
   menuAddItem(&fromMenu, "4 std. views", MENU_PLAIN, [](graphObjDef *) {
-    return viewHooks.fourStdViews ? viewHooks.fourStdViews() : 1;
+    return viewFourStdViews();
   });
   separator(&fromMenu);
   firstCameraItem = fromMenu.menu.count;
@@ -304,8 +304,7 @@ void openViewToolbox()
   if (doc->toolId < TOOL_VIEW_ROTATE || doc->toolId > TOOL_VIEW_MOVE)
     doc->viewReturnToolId = doc->toolId;
   doc->toolId = TOOL_VIEW_ROTATE;
-  if (viewHooks.rebuildToolboxes)
-    viewHooks.rebuildToolboxes();
+  viewRebuildToolboxes();
 }
 
 int setSceneIcon(graphObjDef *)

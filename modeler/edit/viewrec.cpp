@@ -10,11 +10,7 @@
 #include "zvmem.h"
 
 // The record's info-text callback: the shell's info area, when it has one.
-static void viewInfoText(int ignored, const char *text)
-{
-  if (viewHooks.infoText)
-    viewHooks.infoText(ignored, text);
-}
+static void viewInfoText(int, const char *text) { viewShowInfo(text); }
 
 void viewInfoShow(graphObjDef *view, const char *text)
 {

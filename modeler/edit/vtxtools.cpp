@@ -69,7 +69,7 @@ void vtxProject(graphObjDef *view, const vec3dDef *p, point3dDef *out, int *px, 
   *out = q;
 }
 
-static int pickBox() { return viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3; }
+static int pickBox() { return viewSelBoxSize(); }
 
 int vtxUnder(graphObjDef *view, const vec3dDef *p, int x, int y, point3dDef *out)
 {
@@ -137,29 +137,22 @@ void vtxGeometryChanged(modObjDef *obj)
 
 void vtxUndo(const char *message)
 {
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
+  viewUndoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
 }
 
 void vtxRefreshAll() { viewRefreshAll(); }
 
 void vtxRefreshViews()
 {
-  if (viewHooks.refreshViews)
-    viewHooks.refreshViews();
+  viewRefreshViews();
 }
 
 void vtxCursor(int which)
 {
-  if (viewHooks.setCursor)
-    viewHooks.setCursor(which);
+  viewSetCursor(which);
 }
 
-void vtxInfo(const char *text)
-{
-  if (viewHooks.infoText)
-    viewHooks.infoText(0, text);
-}
+void vtxInfo(const char *text) { viewShowInfo(text); }
 
 void vtxInfoPoint(const char *label, const vec3dDef *p)
 {
@@ -397,8 +390,7 @@ int vtxSelectTool(int event, int x, int y, int key, graphObjDef *view)
       vtxCursor(VIEW_CURSOR_VIEW);
       if (x != sel.downX || y != sel.downY)
         return 1;
-      if (viewHooks.undoDropLast)
-        viewHooks.undoDropLast();
+      viewUndoDropLast();
       pickVertex(view, x, y);
       return 1;
     case VIEW_EV_KEY:

@@ -300,8 +300,7 @@ int vtxBevelTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_DRAG: {
       float p = (float)(bev.downX - x) / 3.0f + bev.downPercent;
       bev.percent = p < 0.0f ? 0.0f : p > 100.0f ? 100.0f : p;
-      if (viewHooks.refreshParamArea)
-        viewHooks.refreshParamArea();
+      viewRefreshParamArea();
       vtxBevelSetPercent(bev.percent);
       vtxRefreshViews();
       vtxInfo("Bevel tool");
@@ -322,7 +321,7 @@ int vtxBevelTool(int event, int x, int y, int, graphObjDef *view)
 // A 17 x 17 icon centred on the pixel of p.
 static void putIconAt(graphObjDef *view, const char *file, const vec3dDef *p)
 {
-  rasterDef *r = viewHooks.builtinIcon ? viewHooks.builtinIcon(file) : NULL;
+  rasterDef *r = viewBuiltinIcon(file);
   if (!r)
     return;
   point3dDef q;

@@ -102,8 +102,7 @@ int targetClose(graphObjDef *w)
 
 void refresh()
 {
-  if (sceneHooks.refreshAll)
-    sceneHooks.refreshAll();
+  sceneRefreshAll();
 }
 
 void deleteObject(modObjDef *target)

@@ -84,3 +84,26 @@ struct sceneHooksDef {
 extern sceneHooksDef sceneHooks;
 // Tests: every slot back to NULL.
 void sceneHooksReset();
+
+// The callers of the slots the libraries call: each calls through its slot
+// and does nothing while the slot is empty.
+inline void sceneRefreshAll()
+{
+  if (sceneHooks.refreshAll)
+    sceneHooks.refreshAll();
+}
+inline void sceneNoteMeshFreed(const obj3dDef *mesh)
+{
+  if (sceneHooks.meshFreed)
+    sceneHooks.meshFreed(mesh);
+}
+inline void sceneTxtProjFree(txtProjDef *p)
+{
+  if (sceneHooks.txtProjFree)
+    sceneHooks.txtProjFree(p);
+}
+inline void sceneTextureGeneratorFree(textureGeneratorDef *g)
+{
+  if (sceneHooks.textureGeneratorFree)
+    sceneHooks.textureGeneratorFree(g);
+}

@@ -13,8 +13,7 @@ void sceneForget(const void *record, size_t bytes)
 
 void sceneMeshRelease(obj3dDef *mesh)
 {
-  if (sceneHooks.meshFreed)
-    sceneHooks.meshFreed(mesh);
+  sceneNoteMeshFreed(mesh);
   obj3dDef *tmp = obj3dNew();
   if (!tmp) {
     // Without a record to hand over, free the arrays one by one.

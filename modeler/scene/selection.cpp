@@ -15,8 +15,7 @@ static int objectKind(int kind)
 
 static void refresh()
 {
-  if (sceneHooks.refreshAll)
-    sceneHooks.refreshAll();
+  sceneRefreshAll();
 }
 
 void setSelectionKind(unsigned kind)

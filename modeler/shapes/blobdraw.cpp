@@ -71,7 +71,7 @@ vec3dDef markerOf(blobCompDef *c)
 
 int half()
 {
-  int h = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  int h = viewSelBoxSize();
   return h < 1 ? 1 : h;
 }
 

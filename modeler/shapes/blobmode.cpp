@@ -32,8 +32,7 @@ int blobSetTool(int toolId) { return viewSetTool(toolId); }
 
 void blobUndo(const char *message)
 {
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(UNDO_BLOB, message, TOOL_BLOB_SELECT);
+  viewUndoRecord(UNDO_BLOB, message, TOOL_BLOB_SELECT);
 }
 
 static void freePreview()
@@ -668,8 +667,7 @@ int blobView()
     blobPreviewRefresh();
   }
   blobSetTool(TOOL_BLOB_SELECT);
-  if (viewHooks.refreshViews)
-    viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 

@@ -224,8 +224,7 @@ static void fillObj(graphObjDef *)
 static int changed()
 {
   blobPreviewRefresh();
-  if (viewHooks.refreshViews)
-    viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 

@@ -46,7 +46,7 @@ struct stateInit {
 
 int half()
 {
-  int h = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  int h = viewSelBoxSize();
   return h < 1 ? 1 : h;
 }
 
@@ -54,8 +54,7 @@ void info(const char *text) { viewInfoShow(NULL, text); }
 
 void cursor(int which)
 {
-  if (viewHooks.setCursor)
-    viewHooks.setCursor(which);
+  viewSetCursor(which);
 }
 
 vec3dDef v3(float x, float y, float z)
@@ -271,8 +270,7 @@ void selectRelease(int x, int y)
     return;
   if (x == state.pressX && y == state.pressY) {
     // A click without a drag changed nothing and unselects.
-    if (viewHooks.undoDropLast)
-      viewHooks.undoDropLast();
+    viewUndoDropLast();
     for (listDef *l = modDoc.selection; l; l = l->next)
       if (((selectionDef *)l->item)->index == state.grabComp) {
         selectionDef *s = (selectionDef *)l->item;
@@ -671,8 +669,7 @@ static int addTool(int ellipse, int event, int x, int y, graphObjDef *view)
         empty = ((const blobSphereDef *)c)->radius == 0.0f;
       }
       if (empty) {
-        if (viewHooks.undoDropLast)
-          viewHooks.undoDropLast();
+        viewUndoDropLast();
         logPrint(ellipse ? "blob ellipse: null radius" : "blob sphere: null radius");
         blobRemoveComponent(b, b->count - 1);
         selectionClear(&modDoc);

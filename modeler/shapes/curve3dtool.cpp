@@ -197,8 +197,7 @@ int selectTool(int event, int x, int y, int key, graphObjDef *view)
         return 1;
       // A click without motion: the press's step goes and the point is deselected.
       if (x == drag.pressX && y == drag.pressY) {
-        if (viewHooks.undoDropLast)
-          viewHooks.undoDropLast();
+        viewUndoDropLast();
         for (listDef *l = modDoc.selection; l; l = l->next)
           if (((selectionDef *)l->item)->index == drag.grabbed) {
             shapeRemoveRecord((selectionDef *)l->item);

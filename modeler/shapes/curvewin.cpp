@@ -112,7 +112,7 @@ bool buildWindow()
   for (int i = 0; i < CURVE_EDIT_BUTTONS; i++) {
     toolButtonDef *b = &bar->buttons[i];
     b->width = b->height = BUTTON_SIZE;
-    b->icon = viewHooks.builtinIcon ? viewHooks.builtinIcon(buttonIcons[i]) : NULL;
+    b->icon = viewBuiltinIcon(buttonIcons[i]);
     // Without the shell's pictures the buttons still show what they do.
     if (!b->icon)
       b->text = i == CURVE_EDIT_NONE ? "-" : buttonTips[i];

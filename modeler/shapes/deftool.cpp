@@ -28,12 +28,11 @@ dragDef drag = {-1, 0, 0};
 
 graphObjDef curvePopup, pointTypeMenu, showMenu;
 
-int pickBox() { return viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3; }
+int pickBox() { return viewSelBoxSize(); }
 
 void setCursor(int which)
 {
-  if (viewHooks.setCursor)
-    viewHooks.setCursor(which);
+  viewSetCursor(which);
 }
 
 int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }

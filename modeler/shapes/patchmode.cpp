@@ -19,7 +19,7 @@ int dragIndex = -1;
 
 int boxSize()
 {
-  int b = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  int b = viewSelBoxSize();
   return b < 1 ? 1 : b;
 }
 

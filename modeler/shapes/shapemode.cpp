@@ -31,13 +31,12 @@ int shapeSetTool(int toolId) { return viewSetTool(toolId); }
 
 void shapeUndo(int kind, const char *message, int returnToolId)
 {
-  if (viewHooks.undoRecord)
-    viewHooks.undoRecord(kind, message, returnToolId);
+  viewUndoRecord(kind, message, returnToolId);
 }
 
 int shapeBoxSize()
 {
-  int b = viewHooks.selBoxSize ? viewHooks.selBoxSize() : 3;
+  int b = viewSelBoxSize();
   return b < 1 ? 1 : b;
 }
 
@@ -49,8 +48,7 @@ bool shapeHitPixel(int sx, int sy, int x, int y)
 
 void shapeCursor(int which)
 {
-  if (viewHooks.setCursor)
-    viewHooks.setCursor(which);
+  viewSetCursor(which);
 }
 
 void shapeRefreshAll() { viewRefreshAll(); }
@@ -65,8 +63,7 @@ void shapeRemoveRecord(selectionDef *s)
 
 static void redrawViews()
 {
-  if (viewHooks.refreshViews)
-    viewHooks.refreshViews();
+  viewRefreshViews();
 }
 
 static int shapeIndex(const shape2dDef *shape)

@@ -664,8 +664,7 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
       if (drag.grabbed < 0)
         return 1;
       if (x == drag.pressX && y == drag.pressY) {
-        if (viewHooks.undoDropLast)
-          viewHooks.undoDropLast();
+        viewUndoDropLast();
         for (listDef *l = modDoc.selection; l; l = l->next)
           if (recordOf(l)->curve == drag.curve && recordOf(l)->index == drag.grabbed) {
             shapeRemoveRecord(recordOf(l));

@@ -298,8 +298,7 @@ int scriptParamsApply()
 int scriptParamsChanged(graphObjDef *)
 {
   scriptParamsApply();
-  if (viewHooks.refreshViews)
-    viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
