@@ -30,8 +30,6 @@ static listDef *insets;
 
 void faceCommandsReset() { faceSmallFinish(); }
 
-static int refreshViews() { return viewRefreshViews(); }
-
 // A command of a tool with pending work hands the pending slot over before
 // it reads the selection or the mesh: the work of another tool still
 // pending (an extrusion left at 0 restores its backup) ends first, so the
@@ -105,7 +103,7 @@ int faceSmall()
   if (last)
     obj3dComputeFacePlanes(&last->object->mesh);
   viewSetTool(TOOL_FACE_SMALL);
-  return refreshViews();
+  return viewRefreshViews();
 }
 
 void faceSmallSet(float percent)
@@ -151,7 +149,7 @@ static int leaveNewFace(int i)
     }
   }
   viewSetTool(TOOL_FACE_SELECT);
-  return refreshViews();
+  return viewRefreshViews();
 }
 
 int faceNewCancel() { return leaveNewFace(-1); }
@@ -285,7 +283,7 @@ int faceMid()
     csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &s->object->def);
   }
   viewSetTool(TOOL_FACE_SELECT);
-  return refreshViews();
+  return viewRefreshViews();
 }
 
 int faceSplit()
@@ -325,7 +323,7 @@ int faceSplit()
   }
   listFree(&made);
   viewSetTool(TOOL_FACE_SELECT);
-  return refreshViews();
+  return viewRefreshViews();
 }
 
 int faceFlip()
@@ -344,7 +342,7 @@ int faceFlip()
     face3dReverse(s->face);
   }
   viewSetTool(TOOL_FACE_SELECT);
-  return refreshViews();
+  return viewRefreshViews();
 }
 
 int faceConvex()
@@ -369,7 +367,7 @@ int faceConvex()
       selectionRebaseFaces(old, k, i);
   }
   viewSetTool(TOOL_FACE_SELECT);
-  return refreshViews();
+  return viewRefreshViews();
 }
 
 int faceHide()
@@ -392,7 +390,7 @@ int faceHide()
       }
   }
   viewSetTool(TOOL_FACE_SELECT);
-  return refreshViews();
+  return viewRefreshViews();
 }
 
 int faceUnhide()
@@ -405,7 +403,7 @@ int faceUnhide()
   for (int i = 0; obj && i < obj->mesh.nbFaces; i++)
     face3dSetHidden(&obj->mesh.faces[i], 0);
   viewSetTool(TOOL_FACE_SELECT);
-  return refreshViews();
+  return viewRefreshViews();
 }
 
 int faceVertices()
@@ -437,7 +435,7 @@ int faceVertices()
   modDoc.selection = vertices;
   modDoc.selKind = SEL_VERTICES;
   viewSetTool(TOOL_VTX_MOVE);
-  return refreshViews();
+  return viewRefreshViews();
 }
 
 int faceToObj()
@@ -472,7 +470,7 @@ int faceToObj()
       first->face = made->mesh.nbFaces > 0 ? made->mesh.faces : NULL;
   }
   viewSetTool(TOOL_FACE_SELECT);
-  return refreshViews();
+  return viewRefreshViews();
 }
 
 int faceMaterial()

@@ -47,7 +47,6 @@ static faceToolStateDef tool;
 
 static int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 
-static int refreshViews() { return viewRefreshViews(); }
 static void undo(const char *message) { viewUndoRecord(UNDO_CHANGED, message, TOOL_FACE_SELECT); }
 static void toMesh(modObjDef *obj) { csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def); }
 
@@ -455,7 +454,7 @@ int faceScaleTool(int event, int x, int y, int key, graphObjDef *view)
         tool.scaleAtDown = askNumber("Scale face", "scale factor :", "1.0");
         faceScaleSet(tool.scaleAtDown);
         viewInfoShow(view, NULL);
-        refreshViews();
+        viewRefreshViews();
       }
       break;
     case VIEW_EV_LEFT_DOWN:
@@ -479,13 +478,13 @@ int faceScaleTool(int event, int x, int y, int key, graphObjDef *view)
         }
         faceScaleSet(f);
         viewInfof(view, "scale factor :\n%g", (double)f);
-        refreshViews();
+        viewRefreshViews();
       }
       break;
     case VIEW_EV_LEFT_UP:
       if (tool.dragging) {
         tool.dragging = 0;
-        refreshViews();
+        viewRefreshViews();
       }
       break;
   }
@@ -633,13 +632,13 @@ int faceSmallTool(int event, int x, int y, int, graphObjDef *view)
         faceSmallSet(v);
         smallFacePanelShow(v);
         viewInfof(view, "Small Face :\n%g %%", (double)v);
-        refreshViews();
+        viewRefreshViews();
       }
       break;
     case VIEW_EV_LEFT_UP:
       if (tool.dragging) {
         tool.dragging = 0;
-        refreshViews();
+        viewRefreshViews();
       }
       break;
   }

@@ -38,13 +38,11 @@ static vec3dDef guide(const toolGizmoDef *g, int i, const mat3dDef *m)
   return out;
 }
 
-static int pickBox() { return viewSelBoxSize(); }
-
 // The first guide point (centre, turn, scale) whose pixel lies within the
 // pick box of (x, y); -1 for none.
 static int guideUnder(graphObjDef *view, const toolGizmoDef *g, int x, int y)
 {
-  int box = pickBox();
+  int box = viewSelBoxSize();
   for (int i = 0; i < GUIDE_COUNT; i++) {
     vec3dDef p = guide(g, i, &g->matrix);
     int px, py;

@@ -48,16 +48,6 @@ graphObjDef *objectPopupMenu() { return &objPopup; }
 
 // ---- services ----
 
-static void cursor(int which)
-{
-  viewSetCursor(which);
-}
-
-static void refreshViews()
-{
-  viewRefreshViews();
-}
-
 static void undoStep(int kind, const char *message)
 {
   viewUndoRecord(kind, message, 0);
@@ -209,13 +199,13 @@ static void beginDrag(const char *message)
 // Hover over a handle: cursor `on` when the pointer is on it.
 static void hoverHandle(graphObjDef *view, const vec3dDef &p, int x, int y, int on)
 {
-  cursor(onHandle(view, p, x, y) ? on : VIEW_CURSOR_VIEW);
+  viewSetCursor(onHandle(view, p, x, y) ? on : VIEW_CURSOR_VIEW);
 }
 
 static void preview()
 {
   backupApply(&drag.m);
-  refreshViews();
+  viewRefreshViews();
 }
 
 // The release: positions back from the backup, then the whole transform
@@ -314,7 +304,7 @@ static void selectPress(graphObjDef *view, int x, int y)
     return;
   }
   drag.dragged = NULL;
-  cursor(VIEW_CURSOR_VIEW);
+  viewSetCursor(VIEW_CURSOR_VIEW);
   o = objectUnder(view, modDoc.objects, 0, x, y);
   if (!o)
     return;
@@ -352,9 +342,9 @@ int objSelectTool(int event, int x, int y, int key, graphObjDef *view)
       break;
     case VIEW_EV_HOVER:
       if (objectUnder(view, modDoc.selection, 1, x, y)) {
-        cursor(VIEW_CURSOR_MOVE);
+        viewSetCursor(VIEW_CURSOR_MOVE);
       } else {
-        cursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
         drag.dragged = NULL;
       }
       break;
@@ -377,7 +367,7 @@ int objSelectTool(int event, int x, int y, int key, graphObjDef *view)
           viewRefreshAll();
         }
         drag.dragged = NULL;
-        cursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
       }
       break;
   }
@@ -403,16 +393,16 @@ int objPivotTool(int event, int x, int y, int, graphObjDef *view)
   switch (event) {
     case VIEW_EV_HOVER:
       if (pivotUnder(view, x, y)) {
-        cursor(VIEW_CURSOR_MOVE);
+        viewSetCursor(VIEW_CURSOR_MOVE);
       } else {
-        cursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
         drag.picked = NULL;
       }
       break;
     case VIEW_EV_LEFT_DOWN:
       drag.picked = pivotUnder(view, x, y);
       if (!drag.picked)
-        cursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
       break;
     case VIEW_EV_DRAG:
       if (drag.picked) {
@@ -425,7 +415,7 @@ int objPivotTool(int event, int x, int y, int, graphObjDef *view)
       break;
     case VIEW_EV_LEFT_UP:
       drag.picked = NULL;
-      cursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       break;
   }
   return 1;
@@ -460,7 +450,7 @@ int objMoveTool(int event, int x, int y, int key, graphObjDef *view)
       point3dDef c = selectionCentrePoint();
       if (!onHandle(view, c, x, y))
         break;
-      cursor(VIEW_CURSOR_MOVE);
+      viewSetCursor(VIEW_CURSOR_MOVE);
       drag.centre = c;
       beginDrag("Translate");
       break;
@@ -471,7 +461,7 @@ int objMoveTool(int event, int x, int y, int key, graphObjDef *view)
       break;
     case VIEW_EV_LEFT_UP:
       if (drag.count > 0) {
-        cursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
         logPrint("object: move object");
         commit();
       }
@@ -584,7 +574,7 @@ int objRotateTool(int event, int x, int y, int key, graphObjDef *view)
       point3dDef h = selectionCorner();
       if (!onHandle(view, h, x, y))
         break;
-      cursor(VIEW_CURSOR_TURN);
+      viewSetCursor(VIEW_CURSOR_TURN);
       const mat3dDef &vm = viewOf(view)->matrix;
       drag.axis = {vm.m[8], vm.m[9], vm.m[10]};
       drag.centre = transformCentre();
@@ -614,7 +604,7 @@ int objRotateTool(int event, int x, int y, int key, graphObjDef *view)
       if (drag.count > 0) {
         logPrint("object: scale rotate");
         commit();
-        cursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
         infoPoint("", drag.centre);
       }
       break;
@@ -638,7 +628,7 @@ int objScaleTool(int event, int x, int y, int key, graphObjDef *view)
       point3dDef b = selectionCorner();
       if (!modDoc.selection || !onHandle(view, b, x, y))
         break;
-      cursor(VIEW_CURSOR_SCALE);
+      viewSetCursor(VIEW_CURSOR_SCALE);
       drag.centre = transformCentre();
       drag.handle = b;
       beginDrag("Scale");
@@ -664,7 +654,7 @@ int objScaleTool(int event, int x, int y, int key, graphObjDef *view)
       break;
     case VIEW_EV_LEFT_UP:
       if (drag.count > 0) {
-        cursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
         logPrint("object: scale object");
         commit();
         infoPoint("", drag.centre);

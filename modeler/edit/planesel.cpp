@@ -23,9 +23,6 @@ static struct {
   point3dDef centroid;
 } stick;
 
-static int rebuild() { return viewRebuildToolboxes(); }
-static int pickBox() { return viewSelBoxSize(); }
-
 // The pick's own records are freed and the parked selection comes back.
 static void giveSelectionBack()
 {
@@ -97,7 +94,7 @@ int planeSelFirstThree(int idx[3])
 
 int planePickVertex(graphObjDef *view, int x, int y, const obj3dDef *mesh)
 {
-  int box = pickBox(), best = -1;
+  int box = viewSelBoxSize(), best = -1;
   float bestDepth = 0.0f;
   float focal = viewDrawFocal(view);
   for (int i = 0; i < mesh->nbVertices; i++) {
@@ -207,7 +204,7 @@ static int axisPlane(const char *logLine, float nx, float ny, float nz)
   modDoc.plane.normal.x = nx, modDoc.plane.normal.y = ny, modDoc.plane.normal.z = nz;
   modDoc.plane.D = 0.0f;
   planeSelApply();
-  return rebuild();
+  return viewRebuildToolboxes();
 }
 
 int planeSelXY() { return axisPlane("plane sel : select xy plane", 0, 0, 1); }
@@ -275,7 +272,7 @@ int planeSelOk(int)
   if (modDoc.toolId == TOOL_PLANE_PICK_VERTEX ? !vertexPlane(s) : !facePlane(s))
     return 1;
   planeSelApply();
-  return rebuild();
+  return viewRebuildToolboxes();
 }
 
 // ---- the requests -------------------------------------------------------------------------------
@@ -386,7 +383,7 @@ int planeSelCancel(int)
       endPick(modDoc.selKind, TOOL_FACE_SELECT);
       break;
   }
-  rebuild();
+  viewRebuildToolboxes();
   viewRefreshAll();
   return 1;
 }

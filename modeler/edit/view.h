@@ -72,7 +72,8 @@ enum {
 };
 
 // What the views and the editing tools call in the shell; the shell fills
-// every slot at start-up (viewhooks.cpp) and each NULL slot does nothing.
+// every slot at start-up (viewhooks.cpp); the callers below answer for an
+// empty one.
 //
 // The tools of the mode libraries (object, vertex, face, edge, bone, camera,
 // light tools) reach the shell only through this table: a toolbox callback

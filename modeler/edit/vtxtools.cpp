@@ -69,8 +69,6 @@ void vtxProject(graphObjDef *view, const vec3dDef *p, point3dDef *out, int *px, 
   *out = q;
 }
 
-static int pickBox() { return viewSelBoxSize(); }
-
 int vtxUnder(graphObjDef *view, const vec3dDef *p, int x, int y, point3dDef *out)
 {
   point3dDef q;
@@ -78,7 +76,7 @@ int vtxUnder(graphObjDef *view, const vec3dDef *p, int x, int y, point3dDef *out
   vtxProject(view, p, &q, &px, &py);
   if (out)
     *out = q;
-  int box = pickBox();
+  int box = viewSelBoxSize();
   return abs(px - x) <= box && abs(py - y) <= box;
 }
 

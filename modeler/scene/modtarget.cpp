@@ -100,11 +100,6 @@ int targetClose(graphObjDef *w)
   return 0;
 }
 
-void refresh()
-{
-  sceneRefreshAll();
-}
-
 void deleteObject(modObjDef *target)
 {
   modDocRemoveObject(&modDoc, target);
@@ -392,7 +387,7 @@ void targetSelectDialog(modObjDef *object, int kind)
   }
   if (!candidates) {
     warningDialog("Zevora", "There is no object with the same number of vertices", "Ok", NULL, NULL);
-    refresh();
+    sceneRefreshAll();
     return;
   }
   char prompt[1200];
@@ -451,7 +446,7 @@ void targetSelectDialog(modObjDef *object, int kind)
       deleteObject(target);
   }
   listFree(&candidates);
-  refresh();
+  sceneRefreshAll();
 }
 
 void targetSelectDialogReset()

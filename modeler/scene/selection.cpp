@@ -13,10 +13,6 @@ static int objectKind(int kind)
   return kind == SEL_OBJECTS || kind == SEL_FACES || kind == SEL_VERTICES || kind == SEL_EDGES;
 }
 
-static void refresh()
-{
-  sceneRefreshAll();
-}
 
 void setSelectionKind(unsigned kind)
 {
@@ -41,7 +37,7 @@ void setSelectionKind(unsigned kind)
     selectionClear(d);
   }
   d->selKind = (int)kind;
-  refresh();
+  sceneRefreshAll();
 }
 
 // The object's centre, projected onto its symmetry plane for symmetric types.

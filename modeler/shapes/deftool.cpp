@@ -28,8 +28,6 @@ dragDef drag = {-1, 0, 0};
 
 graphObjDef curvePopup, pointTypeMenu, showMenu;
 
-int pickBox() { return viewSelBoxSize(); }
-
 void setCursor(int which)
 {
   viewSetCursor(which);
@@ -65,7 +63,7 @@ vec3dDef offsetTo(graphObjDef *view, float px, float py, float pz, int x, int y)
 void marker(int x, int y, int color)
 {
   setColor(color);
-  drawSquareMarker(x, y, pickBox());
+  drawSquareMarker(x, y, viewSelBoxSize());
 }
 
 // ---- lattice points (106, 107) -----------------------------------------------------------
@@ -74,7 +72,7 @@ void marker(int x, int y, int color)
 int latticeHit(graphObjDef *view, const point3dDef *p, int x, int y, int *px, int *py)
 {
   pixelOf(view, p->x, p->y, p->z, NULL, px, py);
-  int r = pickBox();
+  int r = viewSelBoxSize();
   return *px - r < x && x < *px + r && *py - r < y && y < *py + r;
 }
 
@@ -157,7 +155,7 @@ int latticeTool(int event, int x, int y, graphObjDef *view)
 
 int curveHit(graphObjDef *view, const curve3dPointDef *p, int x, int y)
 {
-  int px, py, r = pickBox();
+  int px, py, r = viewSelBoxSize();
   pixelOf(view, p->x, p->y, p->z, NULL, &px, &py);
   return px - r <= x && x <= px + r && py - r <= y && y <= py + r;
 }
@@ -296,7 +294,7 @@ void deformerDraw(graphObjDef *view)
   }
   if (!d->latticeVisible || !deformerOpen())
     return;
-  int r = pickBox();
+  int r = viewSelBoxSize();
   setColor(viewColors.selectedColor);
   for (int i = 0; i < d->pointCount; i++) {
     point3dDef *p = &d->points[i];
