@@ -10,7 +10,7 @@
 // face tools' projector slots (faceToolHooks.addTextureProjector,
 // selFaceAccept, selFaceCancel); then hands over the camera, light, bone,
 // sequence and projector toolbox tables and fills the parameter area's slots
-// of their panels (paramAreaHooks).
+// of their panels (paramPanelSlots).
 void animInstall();
 
 // Tests: the window, the tree, the time settings, the camera and light

@@ -560,31 +560,31 @@ static void dropOrphanKeyPoses()
     freeKeyPosePanels();
 }
 
-static void refreshKeyPoses()
+void refreshKeyPosePanels()
 {
   dropOrphanKeyPoses();
   buildKeyPosePanels();
   updateKeyPosePanels();
 }
 
+void showKeyPosePanels()
+{
+  dropOrphanKeyPoses();
+  buildKeyPosePanels();
+  attachKeyPosePanels();
+}
+
 void bonePanelsInstall()
 {
-  paramAreaHooks.build[PP_SKELETON] = buildHook<BONEPANEL_SKELETON>;
-  paramAreaHooks.build[PP_BONE] = buildHook<BONEPANEL_BONE>;
-  paramAreaHooks.build[PP_TRANS_JOINT] = buildHook<BONEPANEL_TRANS_JOINT>;
-  paramAreaHooks.build[PP_ROT_JOINT] = buildHook<BONEPANEL_ROT_JOINT>;
-  paramAreaHooks.build[PP_BONE_POSITION] = buildHook<BONEPANEL_POSITION>;
-  paramAreaHooks.fill[PP_SKELETON] = fillSkeleton;
-  paramAreaHooks.fill[PP_BONE] = fillBone;
-  paramAreaHooks.fill[PP_TRANS_JOINT] = fillTransJoint;
-  paramAreaHooks.fill[PP_ROT_JOINT] = fillRotJoint;
-  paramAreaHooks.fill[PP_BONE_POSITION] = fillBonePosition;
-  paramAreaHooks.freeOwner[PO_BONE] = freeAnimPanels;
-  paramAreaHooks.attachKeyPosePanels = [] {
-    dropOrphanKeyPoses();
-    buildKeyPosePanels();
-    attachKeyPosePanels();
-  };
-  paramAreaHooks.refreshKeyPosePanels = refreshKeyPoses;
-  paramAreaHooks.freeKeyPosePanels = freeKeyPosePanels;
+  paramPanelSlots.build[PP_SKELETON] = buildHook<BONEPANEL_SKELETON>;
+  paramPanelSlots.build[PP_BONE] = buildHook<BONEPANEL_BONE>;
+  paramPanelSlots.build[PP_TRANS_JOINT] = buildHook<BONEPANEL_TRANS_JOINT>;
+  paramPanelSlots.build[PP_ROT_JOINT] = buildHook<BONEPANEL_ROT_JOINT>;
+  paramPanelSlots.build[PP_BONE_POSITION] = buildHook<BONEPANEL_POSITION>;
+  paramPanelSlots.fill[PP_SKELETON] = fillSkeleton;
+  paramPanelSlots.fill[PP_BONE] = fillBone;
+  paramPanelSlots.fill[PP_TRANS_JOINT] = fillTransJoint;
+  paramPanelSlots.fill[PP_ROT_JOINT] = fillRotJoint;
+  paramPanelSlots.fill[PP_BONE_POSITION] = fillBonePosition;
+  paramPanelSlots.freeOwner[PO_BONE] = freeAnimPanels;
 }

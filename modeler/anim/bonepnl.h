@@ -19,7 +19,7 @@ struct boneDef;
 struct jointDef;
 
 // Puts the panels' builders, fillers and owner free function in
-// paramAreaHooks and the key pose slots beside them (called by animInstall).
+// paramPanelSlots (called by animInstall).
 void bonePanelsInstall();
 
 void buildSkeletonPanel();
@@ -55,8 +55,17 @@ void buildKeyPosePanels();
 void attachKeyPosePanels();
 // The pose joints' values into the spin fields.
 void updateKeyPosePanels();
-// Frees the entries and their panels; the next build makes new ones.
+// Frees the entries and their panels; the next build makes new ones.  The
+// parameter area calls it at each rebuild for a tool other than the pose
+// tools (their joints belong to the pose being left).
 void freeKeyPosePanels();
+// The pose tools' parameter area, built for tool ids TOOL_BONE_POSE and
+// TOOL_IK_TARGET: entries of a pose whose object or keyframe went are
+// dropped, the entries made when missing and their panels added to the area.
+void showKeyPosePanels();
+// Each refresh of the area under the pose tools: the same, the panels given
+// the pose's values.
+void refreshKeyPosePanels();
 int onKeyPoseValue(graphObjDef *w);
 graphObjDef *buildRotPosePanel(boneDef *bone);
 graphObjDef *buildTransPosePanel(boneDef *bone);

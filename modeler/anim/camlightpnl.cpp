@@ -688,20 +688,20 @@ template <int which> static graphObjDef *buildHook() { return cameraLightPanel(w
 
 void cameraLightPanelsInstall()
 {
-  paramAreaHooks.build[PP_CAMERA] = buildHook<CLPANEL_CAMERA>;
-  paramAreaHooks.build[PP_CAMERA_AIM] = buildHook<CLPANEL_CAMERA_AIM>;
-  paramAreaHooks.build[PP_CAM_RENDER] = buildHook<CLPANEL_CAM_RENDER>;
-  paramAreaHooks.build[PP_LIGHT] = buildHook<CLPANEL_LIGHT>;
-  paramAreaHooks.build[PP_LIGHT_FADEOUT] = buildHook<CLPANEL_LIGHT_FADEOUT>;
-  paramAreaHooks.build[PP_SPOT_LIGHT] = buildHook<CLPANEL_SPOT_LIGHT>;
-  paramAreaHooks.build[PP_LIGHT_AIM] = buildHook<CLPANEL_LIGHT_AIM>;
-  paramAreaHooks.build[PP_LIGHT_RENDER] = buildHook<CLPANEL_LIGHT_RENDER>;
-  paramAreaHooks.fill[PP_CAMERA] = fillCamera;
-  paramAreaHooks.fill[PP_CAMERA_AIM] = fillCameraAim;
-  paramAreaHooks.fill[PP_LIGHT] = fillLight;
-  paramAreaHooks.fill[PP_LIGHT_FADEOUT] = fillFadeout;
-  paramAreaHooks.fill[PP_SPOT_LIGHT] = fillSpot;
-  paramAreaHooks.fill[PP_LIGHT_AIM] = fillLightAim;
-  paramAreaHooks.freeOwner[PO_LIGHT] = freeLightPanels;
-  paramAreaHooks.freeOwner[PO_CAMERA] = freeCameraPanels;
+  paramPanelSlots.build[PP_CAMERA] = buildHook<CLPANEL_CAMERA>;
+  paramPanelSlots.build[PP_CAMERA_AIM] = buildHook<CLPANEL_CAMERA_AIM>;
+  paramPanelSlots.build[PP_CAM_RENDER] = buildHook<CLPANEL_CAM_RENDER>;
+  paramPanelSlots.build[PP_LIGHT] = buildHook<CLPANEL_LIGHT>;
+  paramPanelSlots.build[PP_LIGHT_FADEOUT] = buildHook<CLPANEL_LIGHT_FADEOUT>;
+  paramPanelSlots.build[PP_SPOT_LIGHT] = buildHook<CLPANEL_SPOT_LIGHT>;
+  paramPanelSlots.build[PP_LIGHT_AIM] = buildHook<CLPANEL_LIGHT_AIM>;
+  paramPanelSlots.build[PP_LIGHT_RENDER] = buildHook<CLPANEL_LIGHT_RENDER>;
+  paramPanelSlots.fill[PP_CAMERA] = fillCamera;
+  paramPanelSlots.fill[PP_CAMERA_AIM] = fillCameraAim;
+  paramPanelSlots.fill[PP_LIGHT] = fillLight;
+  paramPanelSlots.fill[PP_LIGHT_FADEOUT] = fillFadeout;
+  paramPanelSlots.fill[PP_SPOT_LIGHT] = fillSpot;
+  paramPanelSlots.fill[PP_LIGHT_AIM] = fillLightAim;
+  paramPanelSlots.freeOwner[PO_LIGHT] = freeLightPanels;
+  paramPanelSlots.freeOwner[PO_CAMERA] = freeCameraPanels;
 }

@@ -24,7 +24,7 @@
 int initCameraToolbox();
 int initLightToolbox();
 // Puts the panels' builders, fillers and the two owners' free functions in
-// paramAreaHooks (called by animInstall).
+// paramPanelSlots (called by animInstall).
 void cameraLightPanelsInstall();
 
 void buildCameraPanels();

@@ -354,22 +354,20 @@ template <int id> static graphObjDef *buildHook()
 
 void projectorPanelsInstall()
 {
-  paramAreaHooks.build[PP_PROJECTOR] = buildHook<PP_PROJECTOR>;
-  paramAreaHooks.build[PP_LUMINOSITY] = buildHook<PP_LUMINOSITY>;
-  paramAreaHooks.build[PP_PROJ_POSITION] = buildHook<PP_PROJ_POSITION>;
-  paramAreaHooks.build[PP_PLANE_PROJ] = buildHook<PP_PLANE_PROJ>;
-  paramAreaHooks.build[PP_CYLINDER_PROJ] = buildHook<PP_CYLINDER_PROJ>;
-  paramAreaHooks.build[PP_UV_PROJ] = buildHook<PP_UV_PROJ>;
-  paramAreaHooks.build[PP_UV_COORD] = buildHook<PP_UV_COORD>;
-  paramAreaHooks.build[PP_AXIS_PROJ] = buildHook<PP_AXIS_PROJ>;
-  paramAreaHooks.fill[PP_PROJECTOR] = fillProjector;
-  paramAreaHooks.fill[PP_LUMINOSITY] = fillLuminosity;
-  paramAreaHooks.fill[PP_PROJ_POSITION] = fillPosition;
-  paramAreaHooks.fill[PP_PLANE_PROJ] = fillPlane;
-  paramAreaHooks.fill[PP_CYLINDER_PROJ] = fillCylinder;
-  paramAreaHooks.fill[PP_UV_PROJ] = fillUvProj;
-  paramAreaHooks.fill[PP_UV_COORD] = fillUvCoord;
-  paramAreaHooks.projectorKind = projectorKind;
-  paramAreaHooks.projectorHasTexture = [] { return modDoc.currentProjector && modDoc.currentProjector->texture ? 1 : 0; };
-  paramAreaHooks.freeOwner[PO_PROJECTOR] = freeProjectorPanels;
+  paramPanelSlots.build[PP_PROJECTOR] = buildHook<PP_PROJECTOR>;
+  paramPanelSlots.build[PP_LUMINOSITY] = buildHook<PP_LUMINOSITY>;
+  paramPanelSlots.build[PP_PROJ_POSITION] = buildHook<PP_PROJ_POSITION>;
+  paramPanelSlots.build[PP_PLANE_PROJ] = buildHook<PP_PLANE_PROJ>;
+  paramPanelSlots.build[PP_CYLINDER_PROJ] = buildHook<PP_CYLINDER_PROJ>;
+  paramPanelSlots.build[PP_UV_PROJ] = buildHook<PP_UV_PROJ>;
+  paramPanelSlots.build[PP_UV_COORD] = buildHook<PP_UV_COORD>;
+  paramPanelSlots.build[PP_AXIS_PROJ] = buildHook<PP_AXIS_PROJ>;
+  paramPanelSlots.fill[PP_PROJECTOR] = fillProjector;
+  paramPanelSlots.fill[PP_LUMINOSITY] = fillLuminosity;
+  paramPanelSlots.fill[PP_PROJ_POSITION] = fillPosition;
+  paramPanelSlots.fill[PP_PLANE_PROJ] = fillPlane;
+  paramPanelSlots.fill[PP_CYLINDER_PROJ] = fillCylinder;
+  paramPanelSlots.fill[PP_UV_PROJ] = fillUvProj;
+  paramPanelSlots.fill[PP_UV_COORD] = fillUvCoord;
+  paramPanelSlots.freeOwner[PO_PROJECTOR] = freeProjectorPanels;
 }

@@ -15,8 +15,8 @@
 
 #include "graphobj.h"
 
-// Puts the panels' builders and fillers, projectorKind, projectorHasTexture
-// and the owner's free function in paramAreaHooks (called by animInstall).
+// Puts the panels' builders and fillers and the owner's free function in
+// paramPanelSlots (called by animInstall).
 void projectorPanelsInstall();
 
 void buildProjectorPanel();

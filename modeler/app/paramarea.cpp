@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "blobmode.h"
+#include "bonepnl.h"
 #include "contain.h"
 #include "csg3d.h"
 #include "draw.h"
@@ -15,6 +16,9 @@
 #include "raster.h"
 #include "modobj.h"
 #include "morphpnl.h"
+#include "projector.h"
+#include "projrec.h"
+#include "scrparam.h"
 #include "scenelight.h"
 #include "shapemode.h"
 #include "startup.h"
@@ -34,8 +38,8 @@ graphObjDef *paramPanel(int id)
   if (builtFrames[id])
     return builtFrames[id];
   graphObjDef *frame = NULL;
-  if (paramAreaHooks.build[id]) {
-    frame = paramAreaHooks.build[id]();
+  if (paramPanelSlots.build[id]) {
+    frame = paramPanelSlots.build[id]();
   } else if (id == PP_MATERIAL) {
     buildMaterialPanel();
     return builtFrames[id];
@@ -196,8 +200,7 @@ static bool addSelectionPanels()
       if (tool == TOOL_BONE_SELECT || tool == TOOL_BONE_MOVE)
         addPanel(PP_BONE_POSITION);
       if (tool == TOOL_BONE_POSE || tool == TOOL_IK_TARGET) {
-        if (paramAreaHooks.attachKeyPosePanels)
-          paramAreaHooks.attachKeyPosePanels();
+        showKeyPosePanels();
         return true;
       }
       addPanel(PP_SKELETON);
@@ -321,8 +324,8 @@ int rebuildParamArea()
     return 1;
   scrollPanelClear(area);
   int tool = modDoc.toolId;
-  if (tool != TOOL_BONE_POSE && tool != TOOL_IK_TARGET && paramAreaHooks.freeKeyPosePanels)
-    paramAreaHooks.freeKeyPosePanels();
+  if (tool != TOOL_BONE_POSE && tool != TOOL_IK_TARGET)
+    freeKeyPosePanels();
   bool layout = true;
   switch (tool) {
     case TOOL_MIROR:
@@ -342,16 +345,15 @@ int rebuildParamArea()
       attachMorphPercentPanels();
       return refreshParamArea();
     case TOOL_MODIFIER_SCRIPT:
-      if (paramAreaHooks.attachScriptParamsPanel)
-        paramAreaHooks.attachScriptParamsPanel();
+      scriptParamsPanel(modDoc.paramScript, getParamArea());
       graphObjDraw(area);
       return 1;
     default:
       if (tool >= TOOL_PROJECTOR && tool <= TOOL_UV_LAST) {
-        int kind = paramAreaHooks.projectorKind ? paramAreaHooks.projectorKind() : -1;
+        int kind = projectorKind();
         if (kind >= 0) {
           addPanel(PP_PROJECTOR);
-          if (paramAreaHooks.projectorHasTexture && paramAreaHooks.projectorHasTexture())
+          if (modDoc.currentProjector->texture)
             addPanel(PP_LUMINOSITY);
           if (kind != 3)
             addPanel(PP_PROJ_POSITION);
@@ -383,8 +385,8 @@ int rebuildParamArea()
 void freeParamPanels()
 {
   for (int o = 0; o < PO_COUNT; o++) {
-    if (paramAreaHooks.freeOwner[o])
-      paramAreaHooks.freeOwner[o]();
+    if (paramPanelSlots.freeOwner[o])
+      paramPanelSlots.freeOwner[o]();
     if (o == PO_MATERIAL)
       freeMaterialPanel();
     if (o == PO_3DE_FILE)
@@ -412,6 +414,6 @@ void paramAreaReset()
   free3deFilePanel();
   paramValuesReset();
   memset(builtFrames, 0, sizeof builtFrames);
-  memset(&paramAreaHooks, 0, sizeof paramAreaHooks);
+  memset(&paramPanelSlots, 0, sizeof paramPanelSlots);
   area = NULL;
 }

@@ -5,8 +5,8 @@
 // built once on first need and kept for the whole run.  Most panels belong to
 // the editing modes (object editing, element editing, curves and blobs,
 // animation, lights, cameras and projectors); each mode installs its builder
-// in paramAreaHooks.build[] and, for values only it can compute, a filler in
-// paramAreaHooks.fill[].  Until a mode installs its own, the area builds a
+// in paramPanelSlots.build[] and, for values only it can compute, a filler in
+// paramPanelSlots.fill[].  Until a mode installs its own, the area builds a
 // plain panel (no callbacks) from the cell table of panelSpecs, so the
 // numbers are shown from the start.  The shell owns two panels itself: the
 // "Material" panel and the "3de File" panel.

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "actlog.h"
+#include "bonepnl.h"
 #include "contain.h"
 #include "list.h"
 #include "mainwin.h"
@@ -24,6 +25,7 @@
 #include "polysplit.h"
 #include "raster.h"
 #include "rscale.h"
+#include "scriptrun.h"
 #include "scenelight.h"
 #include "scenemat.h"
 #include "toolid.h"
@@ -524,11 +526,11 @@ int refreshParamArea()
     }
   } else if (tool == TOOL_MODIFIER_SCRIPT || tool == TOOL_MORPH_PLAY || (tool >= TOOL_PROJECTOR && tool <= TOOL_UV_LAST)) {
     // the script, morph and projector modes fill their own panels
-    if (tool == TOOL_MODIFIER_SCRIPT && paramAreaHooks.applyScriptParams)
-      paramAreaHooks.applyScriptParams();
+    if (tool == TOOL_MODIFIER_SCRIPT)
+      runParamScript();
     for (int id = 0; id < PP_COUNT; id++)
-      if (paramAreaHooks.fill[id] && shown(area, paramPanel(id)))
-        paramAreaHooks.fill[id](paramPanel(id));
+      if (paramPanelSlots.fill[id] && shown(area, paramPanel(id)))
+        paramPanelSlots.fill[id](paramPanel(id));
     graphObjDraw(area);
     return 1;
   }
@@ -568,22 +570,21 @@ int refreshParamArea()
       break;
     case SEL_BONE_WEIGHT:
       if (modDoc.toolId == TOOL_BONE_POSE || modDoc.toolId == TOOL_IK_TARGET) {
-        if (paramAreaHooks.refreshKeyPosePanels)
-          paramAreaHooks.refreshKeyPosePanels();
+        refreshKeyPosePanels();
         graphObjDraw(area);
         return 1;
       }
       if (n != 1) {
         for (int id : {PP_BONE_POSITION, PP_SKELETON})
-          if (paramAreaHooks.fill[id] && (id != PP_BONE_POSITION || n > 0) && shown(area, paramPanel(id)))
-            paramAreaHooks.fill[id](paramPanel(id));
+          if (paramPanelSlots.fill[id] && (id != PP_BONE_POSITION || n > 0) && shown(area, paramPanel(id)))
+            paramPanelSlots.fill[id](paramPanel(id));
         return 1;
       }
       break;
   }
   for (int id = 0; id < PP_COUNT; id++)
-    if (paramAreaHooks.fill[id] && shown(area, paramPanel(id)))
-      paramAreaHooks.fill[id](paramPanel(id));
+    if (paramPanelSlots.fill[id] && shown(area, paramPanel(id)))
+      paramPanelSlots.fill[id](paramPanel(id));
   graphObjDraw(area);
   return 1;
 }

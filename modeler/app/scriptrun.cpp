@@ -149,7 +149,7 @@ int modifierScriptCancel(graphObjDef *)
 // script through its parameters.  The first run after which the scene has
 // more objects (the new one selected, as zvmObjectNew leaves it) takes the
 // run's undo step again, now naming that object.
-static int runParamScript()
+int runParamScript()
 {
   int ran = scriptParamsApply();
   if (pendingAddedStep[0] && modDoc.selection && listCount(modDoc.objects) > objectsAtStart) {
@@ -299,8 +299,6 @@ void modelScriptEdit(modelScriptDef *s) { openScriptEditor(s, s->path, modelScri
 
 void scriptHostInstall()
 {
-  paramAreaHooks.applyScriptParams = runParamScript;
-  paramAreaHooks.attachScriptParamsPanel = [] { scriptParamsPanel(modDoc.paramScript, getParamArea()); };
   sceneHooks.scriptParamsDup = scriptParamsDup;
   sceneHooks.scriptParamsFree = scriptParamsFree;
   sceneHooks.scriptParamsChunkSize = scriptParamsChunkSize;

@@ -49,10 +49,12 @@ int modifierScriptCancel(graphObjDef *w);
 // the parameter script.  Called by every rebuild of the toolbox column;
 // nothing while the script tool is current or none was started.
 void modelScriptToolLeft();
-// Fills the script parameter panel's paramAreaHooks (its panel, and each
-// refresh of the parameter area while the script tool is current applying
-// its values and running the script's main entry) and the sceneHooks of the script
-// parameter records, and hands the script tool's toolbox over.
+// Each refresh of the parameter area while the script tool is current: the
+// panel's values go into the parameters of modDoc.paramScript and its main
+// entry runs.  The result of the run; 0 when nothing ran.
+int runParamScript();
+// Fills the sceneHooks of the script parameter records and hands the script
+// tool's toolbox over.
 void scriptHostInstall();
 // At exit: frees every loaded script, the script parameter panel and the
 // script icon the mode selector may still show.

@@ -249,11 +249,11 @@ template <void (*build)(), int which> static graphObjDef *buildHook()
 
 void edgePanelsInstall()
 {
-  paramAreaHooks.build[PP_SEL_EDGES] = buildHook<buildSelEdgesPanel, EP_SEL_EDGES>;
-  paramAreaHooks.build[PP_MOVE_EDGES] = buildHook<buildMoveEdgesPanel, EP_MOVE_EDGES>;
-  paramAreaHooks.build[PP_EDGE_BEVEL] = buildHook<buildEdgeBevelPanel, EP_BEVEL>;
-  paramAreaHooks.build[PP_SDS_WEIGHT] = buildHook<buildSdsWeightPanel, EP_SDS_WEIGHT>;
-  paramAreaHooks.freeOwner[PO_EDGE] = freeEdgePanels;
+  paramPanelSlots.build[PP_SEL_EDGES] = buildHook<buildSelEdgesPanel, EP_SEL_EDGES>;
+  paramPanelSlots.build[PP_MOVE_EDGES] = buildHook<buildMoveEdgesPanel, EP_MOVE_EDGES>;
+  paramPanelSlots.build[PP_EDGE_BEVEL] = buildHook<buildEdgeBevelPanel, EP_BEVEL>;
+  paramPanelSlots.build[PP_SDS_WEIGHT] = buildHook<buildSdsWeightPanel, EP_SDS_WEIGHT>;
+  paramPanelSlots.freeOwner[PO_EDGE] = freeEdgePanels;
 }
 
 float edgeBevelPanelPercent()

@@ -21,7 +21,7 @@
 // Hands the edge toolbox over (TBX_EDGE) with its built-in icons, then the
 // rc overrides.  Called by editInstall.
 void initEdgeToolbox();
-// Puts the four panels' builders and freeOwner[PO_EDGE] in paramAreaHooks.
+// Puts the four panels' builders and freeOwner[PO_EDGE] in paramPanelSlots.
 // Called by editInstall.
 void edgePanelsInstall();
 // The "Bevel" panel's "Scale (%) :" field (the panel made on first need, at

@@ -211,9 +211,9 @@ void facePanelsInstall()
                                                           buildFaceScalePanel, buildFaceRotatePanel,
                                                           buildSmallFacePanel};
   for (int k = 0; k < FACE_PANELS; k++)
-    paramAreaHooks.build[PP_SEL_FACES + k] = builders[k];
-  paramAreaHooks.fill[PP_FACE_EXTRUDE] = fillExtrude;
-  paramAreaHooks.fill[PP_FACE_SCALE] = fillScale;
-  paramAreaHooks.fill[PP_FACE_ROTATE] = fillRotate;
-  paramAreaHooks.freeOwner[PO_FACE] = freeFacePanels;
+    paramPanelSlots.build[PP_SEL_FACES + k] = builders[k];
+  paramPanelSlots.fill[PP_FACE_EXTRUDE] = fillExtrude;
+  paramPanelSlots.fill[PP_FACE_SCALE] = fillScale;
+  paramPanelSlots.fill[PP_FACE_ROTATE] = fillRotate;
+  paramPanelSlots.freeOwner[PO_FACE] = freeFacePanels;
 }

@@ -13,7 +13,7 @@
 #include "graphobj.h"
 
 // Puts the five builders, the fillers of the tool panels and freeFacePanels
-// in paramAreaHooks.  A mode initialiser.
+// in paramPanelSlots.  A mode initialiser.
 void facePanelsInstall();
 
 // The panels' builders: the frame, made and wired on the first call; NULL

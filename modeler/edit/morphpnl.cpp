@@ -306,6 +306,6 @@ void freeMorphPanels()
 
 void morphPanelsInstall()
 {
-  paramAreaHooks.build[PP_MORPH] = buildMorphPanel;
-  paramAreaHooks.freeOwner[PO_MORPH] = freeMorphPanels;
+  paramPanelSlots.build[PP_MORPH] = buildMorphPanel;
+  paramPanelSlots.freeOwner[PO_MORPH] = freeMorphPanels;
 }

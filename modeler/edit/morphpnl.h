@@ -21,7 +21,7 @@
 void initFacePolyToolbox();
 void initMorphToolboxes();
 // Puts the "Morph" panel's builder and the owner's free function in
-// paramAreaHooks.
+// paramPanelSlots.
 void morphPanelsInstall();
 
 // The test tool: 579 with the percentage panels' freeing as its pending

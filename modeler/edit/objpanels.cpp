@@ -625,7 +625,7 @@ void objPanelsInstall()
   };
   static_assert(sizeof builders / sizeof *builders == PP_OBJ_UNIF_SCALE - PP_SEL_OBJECTS, "every object panel but Material");
   for (const auto &b : builders)
-    paramAreaHooks.build[b.id] = b.fn;
-  paramAreaHooks.fill[PP_OBJ_RESIZE] = fillResize;
-  paramAreaHooks.freeOwner[PO_OBJECT] = freeObjPanels;
+    paramPanelSlots.build[b.id] = b.fn;
+  paramPanelSlots.fill[PP_OBJ_RESIZE] = fillResize;
+  paramPanelSlots.freeOwner[PO_OBJECT] = freeObjPanels;
 }

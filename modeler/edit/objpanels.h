@@ -18,7 +18,7 @@
 
 #include "graphobj.h"
 
-// Fills paramAreaHooks.build[] for PP_SEL_OBJECTS .. PP_OBJ_UNIF_SCALE (not
+// Fills paramPanelSlots.build[] for PP_SEL_OBJECTS .. PP_OBJ_UNIF_SCALE (not
 // the shell's PP_MATERIAL), fill[PP_OBJ_RESIZE] and freeOwner[PO_OBJECT].
 void objPanelsInstall();
 // Frees every built panel's cells and forgets the panels (at exit).

@@ -15,7 +15,7 @@
 #include "view.h"
 #include "zvmem.h"
 
-paramAreaHooksDef paramAreaHooks;
+paramPanelSlotsDef paramPanelSlots;
 
 // The shell's parameter area widget; NULL before the shell installed it.
 static graphObjDef *kitArea() { return viewParamArea(); }

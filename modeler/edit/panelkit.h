@@ -41,7 +41,10 @@ enum paramOwnerId {
   PO_MATERIAL, PO_BONE, PO_MORPH, PO_PROJECTOR, PO_MIROR, PO_3DE_FILE, PO_COUNT
 };
 
-struct paramAreaHooksDef {
+// The modes' parameter panels, one slot per panel id and per owner, like the
+// toolbox tables: each mode's install puts its builders, fillers and exit
+// frees here, and the shell's parameter area takes them from here.
+struct paramPanelSlotsDef {
   // The frame box of the panel, built on the first call and the same record
   // afterwards; NULL when the panel cannot be made.  NULL slot: the plain panel.
   graphObjDef *(*build[PP_COUNT])();
@@ -50,28 +53,8 @@ struct paramAreaHooksDef {
   void (*fill[PP_COUNT])(graphObjDef *frame);
   // Frees what each owner's panels hold (at exit); NULL: nothing.
   void (*freeOwner[PO_COUNT])();
-  // Panels that come in numbers or from scripts: each adds its panels to the
-  // area itself (key poses of tool ids 518 and 520, the parameter panel of
-  // modDoc.paramScript; the morph percentages of tool id 579 are the views'
-  // library's own, attachMorphPercentPanels).  NULL adds nothing.
-  void (*attachKeyPosePanels)();
-  // Each refresh of the area in tool ids 518 and 520: the key pose panels
-  // made when missing and given the pose's values.  Each rebuild for another
-  // tool id: the key pose panels let go (their joints belong to the pose
-  // being left).
-  void (*refreshKeyPosePanels)();
-  void (*freeKeyPosePanels)();
-  void (*attachScriptParamsPanel)();
-  // Each refresh of the area while the script tool is current: the panel's
-  // values go into the parameters of modDoc.paramScript and its main entry
-  // runs.  The result of the run; NULL: nothing runs.
-  int (*applyScriptParams)();
-  // Selection details the area reads from modes not in the shell: the kind of
-  // the current projector (-1 none).
-  int (*projectorKind)();
-  int (*projectorHasTexture)();
 };
-extern paramAreaHooksDef paramAreaHooks;
+extern paramPanelSlotsDef paramPanelSlots;
 
 // The mode that owns the panel (PO_...); -1 outside the ids.
 int paramPanelOwner(int id);

@@ -343,9 +343,9 @@ void vertexPanelsInstall()
   };
   static_assert(sizeof builders / sizeof *builders == PP_VTX_BEVEL - PP_SEL_VERTICES + 2, "the six and Miror");
   for (const auto &b : builders)
-    paramAreaHooks.build[b.id] = b.fn;
-  paramAreaHooks.fill[PP_VTX_UNIF_SCALE] = [](graphObjDef *frame) { showValue(frame, getVtxScaleFactor()); };
-  paramAreaHooks.fill[PP_VTX_BEVEL] = [](graphObjDef *frame) { showValue(frame, getVtxBevelPercent()); };
-  paramAreaHooks.freeOwner[PO_VERTEX] = freeVertexPanels;
-  paramAreaHooks.freeOwner[PO_MIROR] = freeMirorPanels;
+    paramPanelSlots.build[b.id] = b.fn;
+  paramPanelSlots.fill[PP_VTX_UNIF_SCALE] = [](graphObjDef *frame) { showValue(frame, getVtxScaleFactor()); };
+  paramPanelSlots.fill[PP_VTX_BEVEL] = [](graphObjDef *frame) { showValue(frame, getVtxBevelPercent()); };
+  paramPanelSlots.freeOwner[PO_VERTEX] = freeVertexPanels;
+  paramPanelSlots.freeOwner[PO_MIROR] = freeMirorPanels;
 }

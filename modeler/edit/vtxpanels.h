@@ -18,7 +18,7 @@
 
 #include "graphobj.h"
 
-// Fills paramAreaHooks.build[] for PP_MIROR and PP_SEL_VERTICES ..
+// Fills paramPanelSlots.build[] for PP_MIROR and PP_SEL_VERTICES ..
 // PP_VTX_BEVEL, the fillers of "Unif. Scale" and "Bevel", and
 // freeOwner[PO_VERTEX] and [PO_MIROR].  A mode initialiser.
 void vertexPanelsInstall();

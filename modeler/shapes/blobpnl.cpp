@@ -316,8 +316,8 @@ void blobPanelsInstall()
                                                       buildBlobSplinePanel, buildBlobObjPanel};
   static void (*const fillers[BP_COUNT])(graphObjDef *) = {fillBlob, fillSphere, fillEllipse, fillSpline, fillObj};
   for (int i = 0; i < BP_COUNT; i++) {
-    paramAreaHooks.build[specs[i].id] = builders[i];
-    paramAreaHooks.fill[specs[i].id] = fillers[i];
+    paramPanelSlots.build[specs[i].id] = builders[i];
+    paramPanelSlots.fill[specs[i].id] = fillers[i];
   }
-  paramAreaHooks.freeOwner[PO_BLOB] = freeBlobPanels;
+  paramPanelSlots.freeOwner[PO_BLOB] = freeBlobPanels;
 }

@@ -18,7 +18,7 @@
 #include "graphobj.h"
 
 // Puts the five builders, their fillers and freeOwner[PO_BLOB] in
-// paramAreaHooks.  Called by shapesInstall.
+// paramPanelSlots.  Called by shapesInstall.
 void blobPanelsInstall();
 
 graphObjDef *buildBlobPanel();

@@ -222,6 +222,6 @@ void deformerPanelsInstall()
   static graphObjDef *(*const builders[DP_COUNT])() = {buildTwistPanel, buildShearPanel, buildBlendPanel,
                                                        buildStretchPanel};
   for (int i = 0; i < DP_COUNT; i++)
-    paramAreaHooks.build[specs[i].id] = builders[i];
-  paramAreaHooks.freeOwner[PO_DEFORMER] = freeDeformerPanels;
+    paramPanelSlots.build[specs[i].id] = builders[i];
+  paramPanelSlots.freeOwner[PO_DEFORMER] = freeDeformerPanels;
 }

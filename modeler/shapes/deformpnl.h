@@ -16,7 +16,7 @@
 
 #include "graphobj.h"
 
-// Puts the four builders and freeOwner[PO_DEFORMER] in paramAreaHooks.  Called
+// Puts the four builders and freeOwner[PO_DEFORMER] in paramPanelSlots.  Called
 // by shapesInstall.
 void deformerPanelsInstall();
 

@@ -551,8 +551,8 @@ void shapePanelsInstall()
       fillShape, fillSelShapes, NULL, NULL, NULL, NULL, fillCircle, fillRectangle,
       fillPolygon, fillShapePoint, fillCurve3d, fillCurve3dPoint};
   for (int i = 0; i < SP_COUNT; i++) {
-    paramAreaHooks.build[specs[i].id] = builders[i];
-    paramAreaHooks.fill[specs[i].id] = fillers[i];
+    paramPanelSlots.build[specs[i].id] = builders[i];
+    paramPanelSlots.fill[specs[i].id] = fillers[i];
   }
-  paramAreaHooks.freeOwner[PO_CURVE] = freeCurvePanels;
+  paramPanelSlots.freeOwner[PO_CURVE] = freeCurvePanels;
 }

@@ -23,7 +23,7 @@
 #include "graphobj.h"
 
 // Puts the twelve builders, their fillers and freeOwner[PO_CURVE] in
-// paramAreaHooks.  Called by shapesInstall.
+// paramPanelSlots.  Called by shapesInstall.
 void shapePanelsInstall();
 
 graphObjDef *buildShapePanel();

@@ -145,9 +145,9 @@ class FacePanelsWiredTest : public shellStartTest {
 TEST_F(FacePanelsWiredTest, TheProgramWiresThePanelsThePopupAndTheSubMode)
 {
   ASSERT_EQ(1, startStaged("facepanels"));
-  EXPECT_EQ(buildSelFacesPanel, paramAreaHooks.build[PP_SEL_FACES]);
-  EXPECT_EQ(buildSmallFacePanel, paramAreaHooks.build[PP_SMALL_FACE]);
-  EXPECT_EQ(freeFacePanels, paramAreaHooks.freeOwner[PO_FACE]);
+  EXPECT_EQ(buildSelFacesPanel, paramPanelSlots.build[PP_SEL_FACES]);
+  EXPECT_EQ(buildSmallFacePanel, paramPanelSlots.build[PP_SMALL_FACE]);
+  EXPECT_EQ(freeFacePanels, paramPanelSlots.freeOwner[PO_FACE]);
   EXPECT_EQ(selFaceTool, viewToolHandlerOf(TOOL_SEL_FACES));
   EXPECT_EQ(selFaceRectTool, viewToolHandlerOf(TOOL_SEL_FACES_2));
   EXPECT_EQ(selFacePopupTool, viewToolHandlerOf(TOOL_MODIFIER_SCRIPT));

@@ -74,10 +74,10 @@ void selectAlso(modObjDef *obj) { listAppend(&modDoc.selection, selectionNew(obj
 
 TEST_F(ParamAreaTest, PanelsByToolAndSelection)
 {
-  paramAreaHooks.build[PP_TWIST] = standIn<PP_TWIST>;
-  paramAreaHooks.build[PP_LIGHT] = standIn<PP_LIGHT>;
-  paramAreaHooks.build[PP_LIGHT_FADEOUT] = standIn<PP_LIGHT_FADEOUT>;
-  paramAreaHooks.build[PP_SPOT_LIGHT] = standIn<PP_SPOT_LIGHT>;
+  paramPanelSlots.build[PP_TWIST] = standIn<PP_TWIST>;
+  paramPanelSlots.build[PP_LIGHT] = standIn<PP_LIGHT>;
+  paramPanelSlots.build[PP_LIGHT_FADEOUT] = standIn<PP_LIGHT_FADEOUT>;
+  paramPanelSlots.build[PP_SPOT_LIGHT] = standIn<PP_SPOT_LIGHT>;
   modObjDef *box = addBox(0);
   modObjDef *lathe = modObjNew(&modDoc, CSG3D_LATHE, "lathe", meshkitCube());
   modObjDef *extrude = modObjNew(&modDoc, CSG3D_EXTRUDE, "extrude", meshkitCube());

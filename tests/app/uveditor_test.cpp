@@ -755,7 +755,7 @@ TEST_F(UvEditorTest, TheProgramWiresTheUvEditor)
   EXPECT_EQ(drawUvViewOverlay, viewOverlayOf(OVERLAY_UV_VIEW));
   for (int id = TOOL_UV_FIRST; id <= TOOL_UV_LAST; id++)
     EXPECT_EQ(uvTool, viewToolHandlerOf(id));
-  EXPECT_EQ(freeProjectorPanels, paramAreaHooks.freeOwner[PO_PROJECTOR]);
+  EXPECT_EQ(freeProjectorPanels, paramPanelSlots.freeOwner[PO_PROJECTOR]);
   obj = object();
   tex = texture();
   proj = txtProjNew(tex, "uv");

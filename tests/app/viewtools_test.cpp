@@ -12,6 +12,7 @@
 #include "imgfile.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "projrec.h"
 #include "raster.h"
 #include "viewcfg.h"
 #include "viewpopup.h"
@@ -206,8 +207,8 @@ TEST_F(ViewConfigTest, BackgroundFieldsAndTheDrawType)
   modDoc.toolId = TOOL_PROJECTOR;
   // The UV view draws only while a projector is edited (its overlay is
   // not installed here: it draws nothing).
-  static char projector;
-  modDoc.currentProjector = (txtProjDef *)&projector;
+  static txtProjDef projector;
+  modDoc.currentProjector = &projector;
   uikitIdleSteps({
       [&] {
         EXPECT_EQ(1, c->dx.intSpin.editable);

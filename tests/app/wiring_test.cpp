@@ -325,17 +325,10 @@ constexpr slotRowDef projectorSlots[] = {
     SLOT(projectorHooksDef, dropUvViewBitmaps),   SLOT(projectorHooksDef, txtProjUvSplitEdges),
     SLOT(projectorHooksDef, txtProjUvMergeVertices),
 };
-constexpr slotRowDef paramAreaSlots[] = {
-    ROW(paramAreaHooksDef, build, PP_COUNT, panelNames),
-    ROW(paramAreaHooksDef, fill, PP_COUNT, panelNames),
-    ROW(paramAreaHooksDef, freeOwner, PO_COUNT, ownerNames),
-    SLOT(paramAreaHooksDef, attachKeyPosePanels),
-    SLOT(paramAreaHooksDef, refreshKeyPosePanels),
-    SLOT(paramAreaHooksDef, freeKeyPosePanels),
-    SLOT(paramAreaHooksDef, attachScriptParamsPanel),
-    SLOT(paramAreaHooksDef, applyScriptParams),
-    SLOT(paramAreaHooksDef, projectorKind),
-    SLOT(paramAreaHooksDef, projectorHasTexture),
+constexpr slotRowDef paramPanelRows[] = {
+    ROW(paramPanelSlotsDef, build, PP_COUNT, panelNames),
+    ROW(paramPanelSlotsDef, fill, PP_COUNT, panelNames),
+    ROW(paramPanelSlotsDef, freeOwner, PO_COUNT, ownerNames),
 };
 
 // Every slot of a table is listed: the rows' places fill the whole record.
@@ -355,11 +348,11 @@ EVERY_SLOT_LISTED(faceToolHooksDef, faceToolSlots);
 EVERY_SLOT_LISTED(dupHooksDef, dupSlots);
 EVERY_SLOT_LISTED(objToolHooksDef, objToolSlots);
 EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
-EVERY_SLOT_LISTED(paramAreaHooksDef, paramAreaSlots);
+EVERY_SLOT_LISTED(paramPanelSlotsDef, paramPanelRows);
 EVERY_SLOT_LISTED(texGenHooksDef, texGenSlots);
 EVERY_SLOT_LISTED(projectorHooksDef, projectorSlots);
 
-// The hook tables: name, record and rows.
+// The tables of slots: name, record and rows.
 struct hookTableDef {
   const char *name;
   const void *record;
@@ -367,6 +360,7 @@ struct hookTableDef {
   size_t rowCount;
 };
 #define TABLE(var, rows) {#var, &var, rows, sizeof rows / sizeof *rows}
+// The hook tables: calls up a layer.
 const hookTableDef hookTables[] = {
     TABLE(sceneHooks, sceneSlots),
     TABLE(viewHooks, viewSlots),
@@ -376,9 +370,11 @@ const hookTableDef hookTables[] = {
     TABLE(boneShellHooks, boneShellSlots),
     TABLE(renderHooks, renderSlots),
     TABLE(texGenHooks, texGenSlots),
-    TABLE(paramAreaHooks, paramAreaSlots),
     TABLE(projectorHooks, projectorSlots),
 };
+// The parameter panels the modes put in the shell's area, slots like the
+// toolbox tables: walked at start-up, not held to the hook's direction.
+const hookTableDef panelTable = TABLE(paramPanelSlots, paramPanelRows);
 
 // Every slot of a table: its name ("table.slot", "table.row[NAME]") and
 // what it holds.
@@ -437,6 +433,8 @@ slotMapDef programSlots()
   for (const hookTableDef &t : hookTables)
     for (const auto &slot : tableSlots(t))
       slots[slot.first] = slot.second != NULL;
+  for (const auto &slot : tableSlots(panelTable))
+    slots[slot.first] = slot.second != NULL;
   for (int id : dispatchedIds())
     slots["tool " + toolName(id)] = viewToolHandlerOf(id) != NULL;
   slots["view uvEvent"] = viewUvEventOf() != NULL;
@@ -505,13 +503,13 @@ bool optionalSlot(const std::string &name)
   // A panel the shell builds from its own table, values only its mode
   // computes, what a mode's panels hold at exit: overrides of the shell's.
   for (int id = 0; id < PP_COUNT; id++) {
-    if (paramPanelPlain(id) && name == std::string("paramAreaHooks.build[") + panelNames[id] + "]")
+    if (paramPanelPlain(id) && name == std::string("paramPanelSlots.build[") + panelNames[id] + "]")
       return true;
-    if (name == std::string("paramAreaHooks.fill[") + panelNames[id] + "]")
+    if (name == std::string("paramPanelSlots.fill[") + panelNames[id] + "]")
       return true;
   }
   for (int o = 0; o < PO_COUNT; o++)
-    if (name == std::string("paramAreaHooks.freeOwner[") + ownerNames[o] + "]")
+    if (name == std::string("paramPanelSlots.freeOwner[") + ownerNames[o] + "]")
       return true;
   return false;
 }
@@ -532,7 +530,7 @@ std::map<std::string, std::string> waitingSlots()
       w[std::string("overlay ") + overlayNames[i]] = overlayFeatures[i];
   for (int id = 0; id < PP_COUNT; id++)
     if (!paramPanelPlain(id) && ownerFeatures[paramPanelOwner(id)])
-      w[std::string("paramAreaHooks.build[") + panelNames[id] + "]"] = ownerFeatures[paramPanelOwner(id)];
+      w[std::string("paramPanelSlots.build[") + panelNames[id] + "]"] = ownerFeatures[paramPanelOwner(id)];
   return w;
 }
 
@@ -702,8 +700,6 @@ std::vector<std::string> slotsNotGoingUp()
 // become a plain call; the list only shrinks.  A row is named without its
 // index.
 const std::set<std::string> slotsBecomingCalls = {
-    // The parameter area's panels and the values it reads from the modes.
-    "paramAreaHooks.build", "paramAreaHooks.fill", "paramAreaHooks.freeOwner",
     // The built-in icon art, now in the views' library.
     "viewHooks.builtinIcon", "renderHooks.builtinIcon",
 };
