@@ -9,6 +9,7 @@
 
 #include "actlog.h"
 #include "draw.h"
+#include "iconart.h"
 #include "list.h"
 #include "midmap.h"
 #include "modobj.h"
@@ -355,7 +356,7 @@ void drawProjector(graphObjDef *view)
     }
   }
   for (int i = 0; i < HANDLE_COUNT && i < g->guideCount; i++) {
-    rasterDef *r = viewBuiltinIcon(handleIcons[i]);
+    rasterDef *r = iconArtBuiltin(handleIcons[i]);
     if (!r)
       continue;
     int x, y;

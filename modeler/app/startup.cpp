@@ -266,7 +266,6 @@ static void renderLibraryInstall()
 {
   renderHooks.showHelpPage = showHelpPage;
   renderHooks.renderCommandRun = renderCommandRun;
-  renderHooks.builtinIcon = iconArtBuiltin;
 }
 
 // The animation library's ways into the shell (the first view, the UV
@@ -320,6 +319,7 @@ struct libraryDef {
   void (*shutdown)();  // NULL: nothing of its own to release
 };
 static const libraryDef libraries[] = {
+    {iconArtInstall, NULL},           // the pictures of toolboxes and windows (freed with the main window)
     {editInstall, NULL},              // the views, the object and mesh-element modes
     {shapesInstall, shapesShutdown},  // shapes, curves, blobs, patches, deformers
     {shellInstall, NULL},             // the main window's menus, commands and toolboxes

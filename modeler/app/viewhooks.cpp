@@ -100,7 +100,6 @@ void shellInstallViewHooks()
   objToolHooks.rotateDialog = rotateSelectionDialog;
   objToolHooks.scaleDialog = scaleSelectionDialog;
   objToolHooks.objDel = objDel;
-  viewHooks.builtinIcon = iconArtBuiltin;
   viewHooks.paramArea = getParamArea;
   viewHooks.undoRecordPanelEdit = undoRecordPanelEdit;
   viewHooks.resetToolboxSelection = resetToolboxSelection;

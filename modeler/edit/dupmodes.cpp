@@ -11,6 +11,7 @@
 
 #include "actlog.h"
 #include "button.h"
+#include "iconart.h"
 #include "inputdlg.h"
 #include "moddoc.h"
 #include "modobj.h"
@@ -88,7 +89,7 @@ static void buildDupTypeDialog()
     toolButtonDef *b = &bar->buttons[i];
     b->width = 50;
     b->height = 35;
-    b->icon = viewBuiltinIcon(dupTypeButtons[i].icon);
+    b->icon = iconArtBuiltin(dupTypeButtons[i].icon);
     // Without the shell's pictures the button still shows what it does.
     b->text = b->icon ? NULL : "?";
     b->tip = dupTypeButtons[i].tip;

@@ -105,9 +105,6 @@ struct viewHooksDef {
   // The one-view and four-standard-views layouts (the View popup's "From ...").
   int (*oneView)();
   int (*fourStdViews)();
-  // A built-in picture of the installation by its file name (shared, not to
-  // be freed; NULL when unknown).
-  rasterDef *(*builtinIcon)(const char *file);
   // The parameter area widget, the scrolled column the panels go into.
   graphObjDef *(*paramArea)();
   // The undo step of a panel field's edit (one step for a row of edits of
@@ -170,10 +167,6 @@ inline void viewRelayout()
 }
 inline int viewOneView() { return viewHooks.oneView ? viewHooks.oneView() : 1; }  // 1
 inline int viewFourStdViews() { return viewHooks.fourStdViews ? viewHooks.fourStdViews() : 1; }  // 1
-inline rasterDef *viewBuiltinIcon(const char *file)  // NULL
-{
-  return viewHooks.builtinIcon ? viewHooks.builtinIcon(file) : NULL;
-}
 inline graphObjDef *viewParamArea() { return viewHooks.paramArea ? viewHooks.paramArea() : NULL; }  // NULL
 
 // ---- tools and overlays -----------------------------------------------------------------------

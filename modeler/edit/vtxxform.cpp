@@ -6,6 +6,7 @@
 
 #include "actlog.h"
 #include "draw.h"
+#include "iconart.h"
 #include "raster.h"
 #include "tables.h"
 #include "vtxint.h"
@@ -321,7 +322,7 @@ int vtxBevelTool(int event, int x, int y, int, graphObjDef *view)
 // A 17 x 17 icon centred on the pixel of p.
 static void putIconAt(graphObjDef *view, const char *file, const vec3dDef *p)
 {
-  rasterDef *r = viewBuiltinIcon(file);
+  rasterDef *r = iconArtBuiltin(file);
   if (!r)
     return;
   point3dDef q;

@@ -12,6 +12,7 @@
 #include "dialog.h"
 #include "exportkit.h"
 #include "filesel.h"
+#include "iconart.h"
 #include "moddoc.h"
 #include "msgdlg.h"
 #include "paths.h"
@@ -44,7 +45,7 @@ static void frame(graphObjDef *w, const char *title, int left, int top, int widt
 static void browseButton(graphObjDef *w, graphObjCallbackFn fn, int left, int top)
 {
   stdDialogButton(w, NULL, fn, left, top, 20, 20);
-  w->button.icon = renderBuiltinIcon("topopen.tga");
+  w->button.icon = iconArtBuiltin("topopen.tga");
   if (!w->button.icon)
     w->button.label = "...";
 }

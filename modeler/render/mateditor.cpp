@@ -9,6 +9,7 @@
 #include "colordlg.h"
 #include "csg3d.h"
 #include "facedraw.h"
+#include "iconart.h"
 #include "material.h"
 #include "matfile.h"
 #include "midmap.h"
@@ -130,7 +131,7 @@ static void setFloat(graphObjDef *w, float value)
 // The procedural-texture button's picture: a texture present or none.
 static void showProceduralIcon(int present)
 {
-  rasterDef *icon = renderBuiltinIcon(present ? "proctex.tga" : "procnone.tga");
+  rasterDef *icon = iconArtBuiltin(present ? "proctex.tga" : "procnone.tga");
   E.procedural.button.icon = icon;
   E.procedural.button.label = icon ? NULL : present ? "T" : "-";
 }
@@ -822,7 +823,7 @@ static void buildDialog()
   E.name.input.changeFn = nameChanged;
   stdDialogWidget(&E.clone, GO_INPUT, 0, 0, 0, 0);
   stdDialogButton(&E.cloneButton, NULL, clonePressed, 0, 0, 0, 0);
-  E.cloneButton.button.icon = renderBuiltinIcon("matclone.tga");
+  E.cloneButton.button.icon = iconArtBuiltin("matclone.tga");
   if (!E.cloneButton.button.icon)
     E.cloneButton.button.label = "...";
   stdDialogButton(&E.ambient, NULL, ambientPressed, 0, 0, 0, 0);

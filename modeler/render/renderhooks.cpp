@@ -15,7 +15,6 @@ int renderStartRenderer(const char *format, const char *path, int showErrors)
   return renderHooks.renderCommandRun ? renderHooks.renderCommandRun(format, path, showErrors) : -1;
 }
 
-rasterDef *renderBuiltinIcon(const char *file) { return renderHooks.builtinIcon ? renderHooks.builtinIcon(file) : NULL; }
 
 void renderHooksReset()
 {

@@ -4,8 +4,6 @@
 // when it is NULL.
 #pragma once
 
-struct rasterDef;
-
 struct renderHooksDef {
   // The help browser on a page of the help folder.  NULL: no help shown.
   void (*showHelpPage)(const char *page);
@@ -14,16 +12,12 @@ struct renderHooksDef {
   // without waiting; the process id or -1 (with showErrors, the failure
   // shown).  NULL: the export windows' "Render" only exports.
   int (*renderCommandRun)(const char *format, const char *path, int showErrors);
-  // A built-in picture of the installation by its file name (shared, not to
-  // be freed).  NULL: the export windows' browse buttons show "...".
-  rasterDef *(*builtinIcon)(const char *file);
 };
 extern renderHooksDef renderHooks;
 
 // The slots called, with their defaults when empty.
 void renderShowHelpPage(const char *page);
 int renderStartRenderer(const char *format, const char *path, int showErrors);  // -1 when empty
-rasterDef *renderBuiltinIcon(const char *file);
 
 // Tests: every slot back to NULL.
 void renderHooksReset();

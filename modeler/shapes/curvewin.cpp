@@ -8,6 +8,7 @@
 
 #include "dialog.h"
 #include "grcurved.h"
+#include "iconart.h"
 #include "inputdlg.h"
 #include "stddlg.h"
 #include "view.h"
@@ -112,7 +113,7 @@ bool buildWindow()
   for (int i = 0; i < CURVE_EDIT_BUTTONS; i++) {
     toolButtonDef *b = &bar->buttons[i];
     b->width = b->height = BUTTON_SIZE;
-    b->icon = viewBuiltinIcon(buttonIcons[i]);
+    b->icon = iconArtBuiltin(buttonIcons[i]);
     // Without the shell's pictures the buttons still show what they do.
     if (!b->icon)
       b->text = i == CURVE_EDIT_NONE ? "-" : buttonTips[i];

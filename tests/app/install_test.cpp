@@ -154,6 +154,12 @@ TEST(Installation, TheSampleScenesAreRemadeByteForByte)
 
 class InstallationTest : public appTest {
  protected:
+  // The program's pictures, installed as start-up does.
+  void SetUp() override
+  {
+    appTest::SetUp();
+    iconArtInstall();
+  }
   std::string oldCwd;
   // The installation's resource file, loaded in its folder as start-up does.
   void loadRc()

@@ -8,6 +8,7 @@
 #include "appkit.h"
 #include <stdlib.h>
 
+#include "iconart.h"
 #include "icons.h"
 #include "menu.h"
 #include "raster.h"
@@ -24,6 +25,12 @@ namespace {
 
 class MenusTest : public appTest {
  protected:
+  // The main window shows the program's pictures, installed as start-up does.
+  void SetUp() override
+  {
+    appTest::SetUp();
+    iconArtInstall();
+  }
   // A fresh rc table of the application.
   rcDef *rc()
   {

@@ -1,6 +1,6 @@
 // The program's wiring: the shell started as `modeler` starts it, every slot
-// of every hook table, the views' tool handlers and overlays and the
-// toolbox tables is walked.  A slot the program leaves empty must be on the
+// of every hook table, the views' tool handlers and overlays, the toolbox
+// tables and the parameter panels is walked.  A slot the program leaves empty must be on the
 // list of slots waiting for a feature not built yet, and a slot on that list
 // must be empty: the list only shrinks.  Every filled hook slot must hold a
 // function of a library above its table's own (or beside it), found through
@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -293,7 +292,7 @@ constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, rebuildToolboxes), SLOT(viewHooksDef, undoRecord), SLOT(viewHooksDef, undoDropLast),
     SLOT(viewHooksDef, refreshViews),
     SLOT(viewHooksDef, rebuildParamArea), SLOT(viewHooksDef, refreshParamArea), SLOT(viewHooksDef, selBoxSize),
-    SLOT(viewHooksDef, oneView),         SLOT(viewHooksDef, fourStdViews),   SLOT(viewHooksDef, builtinIcon),
+    SLOT(viewHooksDef, oneView),         SLOT(viewHooksDef, fourStdViews),
     SLOT(viewHooksDef, paramArea), SLOT(viewHooksDef, undoRecordPanelEdit), SLOT(viewHooksDef, resetToolboxSelection),
 };
 constexpr slotRowDef faceToolSlots[] = {
@@ -308,8 +307,7 @@ constexpr slotRowDef objToolSlots[] = {
     SLOT(objToolHooksDef, toolXZSym),  SLOT(objToolHooksDef, toolYZSym),    SLOT(objToolHooksDef, toolXRot),
     SLOT(objToolHooksDef, toolYRot),   SLOT(objToolHooksDef, toolZRot),
 };
-constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage), SLOT(renderHooksDef, renderCommandRun),
-                                      SLOT(renderHooksDef, builtinIcon)};
+constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage), SLOT(renderHooksDef, renderCommandRun)};
 constexpr slotRowDef texGenSlots[] = {
     SLOT(texGenHooksDef, paramsDup),      SLOT(texGenHooksDef, paramsFree),
     SLOT(texGenHooksDef, paramsChunkSize), SLOT(texGenHooksDef, paramsChunkWrite),
@@ -696,32 +694,12 @@ std::vector<std::string> slotsNotGoingUp()
   return faults;
 }
 
-// Slots still filled from their own table's library or one below, each to
-// become a plain call; the list only shrinks.  A row is named without its
-// index.
-const std::set<std::string> slotsBecomingCalls = {
-    // The built-in icon art, now in the views' library.
-    "viewHooks.builtinIcon", "renderHooks.builtinIcon",
-};
-
-std::string slotOfFault(const std::string &fault)
-{
-  return fault.substr(0, fault.find_first_of(" ["));
-}
-
 TEST_F(WiringTest, EveryFilledSlotCarriesACallUp)
 {
   char *cwd = getCurrentDir();
   ASSERT_EQ(1, startStaged("layers"));
-  std::set<std::string> stillBelow;
-  for (const std::string &fault : slotsNotGoingUp()) {
-    if (slotsBecomingCalls.count(slotOfFault(fault)))
-      stillBelow.insert(slotOfFault(fault));
-    else
-      ADD_FAILURE() << fault;
-  }
-  for (const std::string &slot : slotsBecomingCalls)
-    EXPECT_TRUE(stillBelow.count(slot)) << slot << " carries a call up now: take it off the list";
+  for (const std::string &fault : slotsNotGoingUp())
+    ADD_FAILURE() << fault;
   appShutdown();
   setCurrentDir(cwd);
   memFree(cwd);
@@ -736,10 +714,7 @@ TEST_F(WiringTest, ASlotFilledFromItsOwnLibraryOrBelowIsFound)
   void (*refreshAll)() = sceneHooks.refreshAll;
   viewHooks.relayout = openViewToolbox;
   sceneHooks.refreshAll = render3dClose;
-  std::vector<std::string> found;
-  for (const std::string &fault : slotsNotGoingUp())
-    if (!slotsBecomingCalls.count(slotOfFault(fault)))
-      found.push_back(fault);
+  std::vector<std::string> found = slotsNotGoingUp();
   viewHooks.relayout = relayout;
   sceneHooks.refreshAll = refreshAll;
   EXPECT_EQ((std::vector<std::string>{

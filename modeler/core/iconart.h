@@ -42,8 +42,14 @@ const iconArtDef *iconArtFind(const char *file);
 // description holds a command it does not know (why, when not NULL, names
 // it).  Free with rasterFree.
 rasterDef *iconArtDraw(const iconArtDef *art, const char **why = nullptr);
-// The picture as a built-in image of the shell: drawn at the first request,
-// the background colour ICON_ART_TRANSPARENT made transparent (0xFFFFFFFF),
-// kept until iconArtFreeAll.  NULL for an unknown file.
+// The pictures as the program's built-in images: the program's start-up
+// installs them before any library makes its toolboxes and windows, and its
+// exit frees them.  Between the two, iconArtBuiltin gives the picture drawn at
+// the first request, the background colour ICON_ART_TRANSPARENT made
+// transparent (0xFFFFFFFF), shared and kept until iconArtFreeAll.  NULL for
+// an unknown file, and before the install or after the free: a library used
+// without the program shows its toolboxes and windows without pictures, and
+// nothing asked for at exit is drawn again to outlive it.
+void iconArtInstall();
 rasterDef *iconArtBuiltin(const char *file);
 void iconArtFreeAll();

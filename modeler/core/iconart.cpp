@@ -349,10 +349,13 @@ rasterDef *iconArtDraw(const iconArtDef *art, const char **why)
 }
 
 static rasterDef *builtins[sizeof icons / sizeof icons[0]];
+static bool installed;
+
+void iconArtInstall() { installed = true; }
 
 rasterDef *iconArtBuiltin(const char *file)
 {
-  const iconArtDef *art = iconArtFind(file);
+  const iconArtDef *art = installed ? iconArtFind(file) : NULL;
   if (!art)
     return NULL;
   rasterDef *&r = builtins[art - icons];
@@ -366,6 +369,7 @@ rasterDef *iconArtBuiltin(const char *file)
 
 void iconArtFreeAll()
 {
+  installed = false;
   for (rasterDef *&r : builtins) {
     rasterFree(r);
     r = NULL;
