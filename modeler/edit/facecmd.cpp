@@ -486,7 +486,7 @@ int faceMaterial()
   modDoc.projectorObject = obj;
   // The document owns the nodes of the UV selection, not their items.
   listFree(&modDoc.uvSelection);
-  return faceToolHooks.addTextureProjector ? faceToolHooks.addTextureProjector() : 1;
+  return faceAddTextureProjector();
 }
 
 // ---- the face-selection sub-mode's commands ----
@@ -496,15 +496,13 @@ int selFaceRectSel() { return viewSetTool(TOOL_SEL_FACES_2); }
 
 int selFaceOk()
 {
-  if (faceToolHooks.selFaceAccept)
-    faceToolHooks.selFaceAccept();
+  faceSubModeAccept();
   return viewSetTool(modDoc.savedToolId);
 }
 
 int selFaceCancel()
 {
-  if (faceToolHooks.selFaceCancel)
-    faceToolHooks.selFaceCancel();
+  faceSubModeCancel();
   return viewSetTool(modDoc.savedToolId);
 }
 
