@@ -61,8 +61,6 @@ void edgeUndo(const char *message)
   viewUndoRecord(UNDO_CHANGED, message, TOOL_EDGE_SELECT);
 }
 
-int edgeSetTool(int toolId) { return vtxSetTool(toolId); }
-
 void edgeLogVector(const char *label, float a, float b, float c)
 {
   float v[3] = {a, b, c};
@@ -671,7 +669,7 @@ int edgeSelectConnected()
     }
     vtxInstallSelection(out);
   }
-  return edgeSetTool(TOOL_EDGE_SELECT);
+  return viewSetTool(TOOL_EDGE_SELECT);
 }
 
 int edgeSelectConnectedFaces()
@@ -699,7 +697,7 @@ int edgeSelectConnectedFaces()
   }
   vtxInstallSelection(out);
   modDoc.selKind = SEL_FACES;
-  return edgeSetTool(TOOL_FACE_SELECT);
+  return viewSetTool(TOOL_FACE_SELECT);
 }
 
 int edgeSelectConnectedVertices()
@@ -716,7 +714,7 @@ int edgeSelectConnectedVertices()
   }
   vtxInstallSelection(out);
   modDoc.selKind = SEL_VERTICES;
-  return edgeSetTool(TOOL_VTX_SELECT);
+  return viewSetTool(TOOL_VTX_SELECT);
 }
 
 int edgeSelectBorder()
@@ -730,7 +728,7 @@ int edgeSelectBorder()
         vtxAddRecord(&out, obj, i);
   }
   vtxInstallSelection(out);
-  return edgeSetTool(TOOL_EDGE_SELECT);
+  return viewSetTool(TOOL_EDGE_SELECT);
 }
 
 #define EDGE_ITEM(fn) [](graphObjDef *) { return fn(); }

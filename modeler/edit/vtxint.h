@@ -66,8 +66,6 @@ void vtxCursor(int which);
 // ("label\nx=%g\ny=%g\nz=%g"); a label NULL only redraws the area.
 void vtxInfoPoint(const char *label, const vec3dDef *p);
 void vtxInfo(const char *text);
-// Sets the tool and rebuilds the toolbox column; 1.
-int vtxSetTool(int toolId);
 // 1 while either Shift key is down.
 int vtxShiftHeld();
 

@@ -163,8 +163,6 @@ void vtxInfoPoint(const char *label, const vec3dDef *p)
   vtxInfo(text);
 }
 
-int vtxSetTool(int toolId) { return viewSetTool(toolId); }
-
 static void logVector(const char *label, const vec3dDef *p)
 {
   float v[3] = {p->x, p->y, p->z};
@@ -1017,7 +1015,7 @@ static int connected(int include)
     }
   }
   vtxInstallSelection(out);
-  return vtxSetTool(TOOL_VTX_SELECT);
+  return viewSetTool(TOOL_VTX_SELECT);
 }
 
 int selectConnectedVertices(graphObjDef *) { return connected(0); }
@@ -1043,7 +1041,7 @@ int selectBorderVertices(graphObjDef *)
     }
   }
   vtxInstallSelection(out);
-  return vtxSetTool(TOOL_VTX_SELECT);
+  return viewSetTool(TOOL_VTX_SELECT);
 }
 
 int vtxPopupSelectFaces(graphObjDef *)
@@ -1073,7 +1071,7 @@ int vtxPopupSelectFaces(graphObjDef *)
   }
   vtxInstallSelection(out);
   modDoc.selKind = SEL_FACES;
-  return vtxSetTool(TOOL_FACE_SELECT);
+  return viewSetTool(TOOL_FACE_SELECT);
 }
 
 void openVertexPopup(graphObjDef *view, int x, int y)
@@ -1105,29 +1103,29 @@ void openVertexPopup(graphObjDef *view, int x, int y)
 
 // ---- tool-choosing callbacks -------------------------------------------------------------------------
 
-int vtxSelect() { return vtxSetTool(TOOL_VTX_SELECT); }
-int vtxLasso() { return vtxSetTool(TOOL_VTX_LASSO); }
-int vtxMove() { return vtxSetTool(TOOL_VTX_MOVE); }
-int vtxAdd() { return vtxSetTool(TOOL_VTX_ADD); }
-int vtxNormal() { return vtxSetTool(TOOL_VTX_EDIT_NORMAL); }
-int vtxBackToSelect() { return vtxSetTool(TOOL_VTX_SELECT); }
+int vtxSelect() { return viewSetTool(TOOL_VTX_SELECT); }
+int vtxLasso() { return viewSetTool(TOOL_VTX_LASSO); }
+int vtxMove() { return viewSetTool(TOOL_VTX_MOVE); }
+int vtxAdd() { return viewSetTool(TOOL_VTX_ADD); }
+int vtxNormal() { return viewSetTool(TOOL_VTX_EDIT_NORMAL); }
+int vtxBackToSelect() { return viewSetTool(TOOL_VTX_SELECT); }
 
 int vtxGrab()
 {
   if (!(modDoc.grabRadius > 0.0f))
     modDoc.grabRadius = 10.0f;
   logPrintFloat("vertex: grab radius=%g", modDoc.grabRadius);
-  return vtxSetTool(TOOL_VTX_GRAB);
+  return viewSetTool(TOOL_VTX_GRAB);
 }
 
 // A tool that transforms the whole selection: only with two records or more.
 static int startGizmoTool(const char *undoMessage, void (*begin)(modDocDef *), int tool)
 {
   if (listCount(modDoc.selection) < 2)
-    return vtxSetTool(TOOL_VTX_SELECT);
+    return viewSetTool(TOOL_VTX_SELECT);
   vtxUndo(undoMessage);
   begin(&modDoc);
-  return vtxSetTool(tool);
+  return viewSetTool(tool);
 }
 
 int vtxScale() { return startGizmoTool("Scale vertices", vtxScaleBegin, TOOL_VTX_SCALE); }
