@@ -6,8 +6,6 @@
 #include "list.h"
 #include "moddoc.h"
 
-// Stores the tool id and rebuilds the toolbox column.  1.
-int shapeSetTool(int toolId);
 // Records an undo step through the shell (UNDO_... of moddoc.h).
 void shapeUndo(int kind, const char *message, int returnToolId);
 
