@@ -79,7 +79,7 @@ static const segmentDef *firstEdge(modObjDef **obj)
 int edgeSelect()
 {
   viewSetTool(TOOL_EDGE_SELECT);
-  vtxRefreshAll();
+  viewRefreshAll();
   return 1;
 }
 
@@ -110,7 +110,7 @@ int edgeCut()
     edgeMakeMesh(last);
   }
   viewSetTool(TOOL_EDGE_SELECT);
-  vtxRefreshAll();
+  viewRefreshAll();
   return 1;
 }
 
@@ -134,7 +134,7 @@ int edgeToFace()
     obj3dEdgeToFace(&obj->mesh, selectionFirst(&modDoc)->index, side);
     edgeMakeMesh(obj);
   }
-  vtxRefreshAll();
+  viewRefreshAll();
   return viewSetTool(TOOL_EDGE_SELECT);
 }
 
@@ -157,7 +157,7 @@ int edgeRm()
     obj3dSmoothByGroup(&obj->mesh);
     edgeMakeMesh(obj);
   }
-  vtxRefreshAll();
+  viewRefreshAll();
   return viewSetTool(TOOL_EDGE_SELECT);
 }
 
@@ -199,7 +199,7 @@ int edgeAdd()
   edgeAddBegin();
   viewSetTool(TOOL_EDGE_ADD);
   modDoc.selKind = SEL_VERTICES;
-  vtxRefreshAll();
+  viewRefreshAll();
   return 1;
 }
 
@@ -374,7 +374,7 @@ static int startPath(int toolId, const char *undoMessage, const char *logLine,
     return viewSetTool(TOOL_EDGE_SELECT);
   edgeDoublingSetDistance(1.0f);
   viewSetTool(toolId);
-  vtxRefreshAll();
+  viewRefreshAll();
   return 1;
 }
 
@@ -417,7 +417,7 @@ static int setCrease(uint8_t crease)
       s->object->mesh.edges[s->index].attr[2] = crease;
   }
   viewRefreshParamArea();
-  vtxRefreshViews();
+  viewRefreshViews();
   return 1;
 }
 
