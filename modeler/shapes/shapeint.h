@@ -22,8 +22,6 @@ int shapeBoxSize();
 // Whether pixel (sx, sy) lies within the pick box around the pointer (x, y)
 // on both axes.
 bool shapeHitPixel(int sx, int sy, int x, int y);
-void shapeCursor(int which);                // VIEW_CURSOR_...
-void shapeRefreshAll();
 int shapeShiftHeld();                       // either shift key down
 
 // Takes a record out of the selection and frees it.

@@ -44,13 +44,6 @@ bool shapeHitPixel(int sx, int sy, int x, int y)
   return abs(sx - x) <= b && abs(sy - y) <= b;
 }
 
-void shapeCursor(int which)
-{
-  viewSetCursor(which);
-}
-
-void shapeRefreshAll() { viewRefreshAll(); }
-
 int shapeShiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 
 void shapeRemoveRecord(selectionDef *s)

@@ -177,7 +177,7 @@ int curve2dOk()
   }
   dropShapes();
   modDoc.editObject = NULL;
-  shapeRefreshAll();
+  viewRefreshAll();
   return viewSetTool(TOOL_OBJ_SELECT);
 }
 
@@ -257,7 +257,7 @@ static int duplicateOnCurve()
     duplicateAlong(n);
   dropCurve();
   viewSetTool(TOOL_OBJ_DUP);
-  shapeRefreshAll();
+  viewRefreshAll();
   return 1;
 }
 
@@ -298,6 +298,6 @@ int curve3dPtOk()
     default: break;
   }
   // The new object shows in the views and the browser.
-  shapeRefreshAll();
+  viewRefreshAll();
   return viewSetTool(TOOL_OBJ_SELECT);
 }
