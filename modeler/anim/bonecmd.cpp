@@ -26,7 +26,7 @@ void boneCmdReset() { playing = 0; }
 
 static int setToolAll(int id)
 {
-  boneSetTool(id);
+  viewSetTool(id);
   boneRefreshAll();
   return 1;
 }
@@ -100,7 +100,7 @@ int boneJoint()
   selectionDef *s = selectionFirst(&modDoc);
   if (s && s->bone)
     openJointDialog(s->bone);
-  return boneSetTool(TOOL_BONE_SELECT);
+  return viewSetTool(TOOL_BONE_SELECT);
 }
 
 int boneSequence()

@@ -46,8 +46,6 @@ int boneVertexUnder(graphObjDef *view, const obj3dDef *mesh, const boneDef *bone
 // The first joint of key (in its order) whose bone's posed end lies under
 // (x, y), its eye depth into *depth when given; -1 when none.
 int boneJointUnder(graphObjDef *view, keyframeDef *key, int x, int y, float *depth);
-// Stores the tool id and rebuilds the toolbox column; 1.
-int boneSetTool(int id);
 // Poses the animation object's mesh with key (identity placement).
 void bonePoseMesh(keyframeDef *key);
 // The current sequence of the animation object, or NULL.

@@ -175,13 +175,11 @@ static void infoPoint(graphObjDef *view, const char *title, const vec3dDef &p)
 
 // ---- commands -----------------------------------------------------------------------------
 
-int boneSetTool(int id) { return viewSetTool(id); }
-
-int boneSelect() { return boneSetTool(TOOL_BONE_SELECT); }
-int boneMove() { return boneSetTool(TOOL_BONE_MOVE); }
-int boneAdd() { return boneSetTool(TOOL_BONE_ADD); }
-int boneAttach() { return boneSetTool(TOOL_BONE_ATTACH); }
-int boneWeight() { return boneSetTool(TOOL_BONE_WEIGHT); }
+int boneSelect() { return viewSetTool(TOOL_BONE_SELECT); }
+int boneMove() { return viewSetTool(TOOL_BONE_MOVE); }
+int boneAdd() { return viewSetTool(TOOL_BONE_ADD); }
+int boneAttach() { return viewSetTool(TOOL_BONE_ATTACH); }
+int boneWeight() { return viewSetTool(TOOL_BONE_WEIGHT); }
 
 int boneDel()
 {
@@ -203,7 +201,7 @@ int boneDel()
     }
     boneRefreshAll();
   }
-  return boneSetTool(TOOL_BONE_SELECT);
+  return viewSetTool(TOOL_BONE_SELECT);
 }
 
 // ---- popup -------------------------------------------------------------------------------

@@ -67,8 +67,6 @@ void camlightDeselect(cameraDef *camera, sceneLightDef *light)
   }
 }
 
-int camlightSetTool(int toolId) { return viewSetTool(toolId); }
-
 void camlightOpenPopup(graphObjDef *popup, graphObjDef *view, int x, int y, const camlightMenuItemDef *items,
                        int count)
 {

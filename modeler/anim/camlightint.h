@@ -23,8 +23,6 @@ void camlightRefreshAll();
 void camlightSelectOnly(cameraDef *camera, sceneLightDef *light);
 // Frees the selection records naming the camera or the light.
 void camlightDeselect(cameraDef *camera, sceneLightDef *light);
-// The tool becomes current and the toolbox column is rebuilt; 1.
-int camlightSetTool(int toolId);
 
 // One entry of a mode's menu.
 struct camlightMenuItemDef {

@@ -309,9 +309,9 @@ void cameraPositionDialog(cameraDef *camera)
 
 // ---- commands ----
 
-int cameraSelect(graphObjDef *) { return camlightSetTool(TOOL_CAMERA_SELECT); }
-int cameraMove(graphObjDef *) { return camlightSetTool(TOOL_CAMERA_MOVE); }
-int cameraAdd(graphObjDef *) { return camlightSetTool(TOOL_CAMERA_ADD); }
+int cameraSelect(graphObjDef *) { return viewSetTool(TOOL_CAMERA_SELECT); }
+int cameraMove(graphObjDef *) { return viewSetTool(TOOL_CAMERA_MOVE); }
+int cameraAdd(graphObjDef *) { return viewSetTool(TOOL_CAMERA_ADD); }
 
 int cameraDel(graphObjDef *)
 {
@@ -329,7 +329,7 @@ int cameraDel(graphObjDef *)
   if (listed)
     cameraFree(c);
   camlightRefreshAll();
-  return camlightSetTool(TOOL_CAMERA_SELECT);
+  return viewSetTool(TOOL_CAMERA_SELECT);
 }
 
 int cameraPoint(graphObjDef *)
@@ -341,7 +341,7 @@ int cameraPoint(graphObjDef *)
   updateCameraFrame(c);
   logPrint("camera : to center");
   camlightRefreshAll();
-  return camlightSetTool(TOOL_CAMERA_MOVE);
+  return viewSetTool(TOOL_CAMERA_MOVE);
 }
 
 void camlightCameraReset()

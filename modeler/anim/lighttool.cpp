@@ -255,10 +255,10 @@ void lightViewPopup(graphObjDef *view, int x, int y)
 
 // ---- commands ----
 
-int lightSelect(graphObjDef *) { return camlightSetTool(TOOL_LIGHT_SELECT); }
-int lightMove(graphObjDef *) { return camlightSetTool(TOOL_LIGHT_MOVE); }
-int lightAdd(graphObjDef *) { return camlightSetTool(TOOL_LIGHT_ADD); }
-int lightSpot(graphObjDef *) { return camlightSetTool(TOOL_LIGHT_SPOT); }
+int lightSelect(graphObjDef *) { return viewSetTool(TOOL_LIGHT_SELECT); }
+int lightMove(graphObjDef *) { return viewSetTool(TOOL_LIGHT_MOVE); }
+int lightAdd(graphObjDef *) { return viewSetTool(TOOL_LIGHT_ADD); }
+int lightSpot(graphObjDef *) { return viewSetTool(TOOL_LIGHT_SPOT); }
 
 int lightDel(graphObjDef *)
 {
@@ -277,7 +277,7 @@ int lightDel(graphObjDef *)
   }
   selectionClear(&modDoc);
   camlightRefreshAll();
-  return camlightSetTool(TOOL_LIGHT_SELECT);
+  return viewSetTool(TOOL_LIGHT_SELECT);
 }
 
 void camlightLightReset()

@@ -235,8 +235,7 @@ static void mapColour(obj3dDef *mesh, txtProjDef *p)
   midmapDef *tex = p->texture->mipmap;
   if (p->kind == TXTPROJ_UV) {
     setMapSlot(mesh, p, p->texture, 0);
-    if (projectorHooks.txtProjUvToFaces)
-      projectorHooks.txtProjUvToFaces(p, mesh);
+    projectorUvToFaces(p, mesh);
     return;
   }
   listDef *faces = NULL;

@@ -18,6 +18,8 @@
 // removing a projector do.
 #pragma once
 
+#include <stddef.h>
+
 #include "graphobj.h"
 
 struct modDocDef;
@@ -29,8 +31,8 @@ struct toolGizmoDef;
 struct txtProjDef;
 
 // Services of the rendering library and the shell (filled by the program
-// at start-up; an empty slot does nothing, and without txtProjNew no
-// projector is made).
+// at start-up; the callers below answer for an empty slot, and without
+// txtProjNew no projector is made).
 struct projectorHooksDef {
   // A plane projector of the texture (NULL: none) named name.
   txtProjDef *(*txtProjNew)(textureDef *texture, const char *name);
@@ -47,6 +49,41 @@ struct projectorHooksDef {
   int (*txtProjUvMergeVertices)(txtProjDef *p, const int *points, int count, obj3dDef *mesh);
 };
 extern projectorHooksDef projectorHooks;
+
+// The callers of the table, one per slot the editor calls: each makes the
+// call through its slot, and while the slot is empty does nothing and
+// answers the value its comment names.  The editor calls these; only the
+// places that act otherwise without the service (no prompt for a name
+// without txtProjNew, a lost UV map left as it is without txtProjUvBuild)
+// test the slot themselves.
+inline txtProjDef *projectorBuildUvMap(txtProjDef *p, obj3dDef *mesh)  // NULL
+{
+  return projectorHooks.txtProjUvBuild ? projectorHooks.txtProjUvBuild(p, mesh) : NULL;
+}
+inline void projectorUvToFaces(txtProjDef *p, obj3dDef *mesh)
+{
+  if (projectorHooks.txtProjUvToFaces)
+    projectorHooks.txtProjUvToFaces(p, mesh);
+}
+inline midmapDef *projectorChooseTexture(midmapDef *current)  // NULL: nothing chosen
+{
+  return projectorHooks.textureListWindow ? projectorHooks.textureListWindow(current) : NULL;
+}
+// The shell's UV views forget their cached images (the colour texture or
+// its luminosity changed).
+inline void projectorDropUvBitmaps()
+{
+  if (projectorHooks.dropUvViewBitmaps)
+    projectorHooks.dropUvViewBitmaps();
+}
+inline int projectorSplitUvSeams(txtProjDef *p, const int *seams, int count, obj3dDef *mesh)  // 0
+{
+  return projectorHooks.txtProjUvSplitEdges ? projectorHooks.txtProjUvSplitEdges(p, seams, count, mesh) : 0;
+}
+inline int projectorMergeUvPoints(txtProjDef *p, const int *points, int count, obj3dDef *mesh)  // 0
+{
+  return projectorHooks.txtProjUvMergeVertices ? projectorHooks.txtProjUvMergeVertices(p, points, count, mesh) : 0;
+}
 
 // Smallest magnitude of a projector's size component: a zero size would
 // divide by zero in the projections.

@@ -13,9 +13,6 @@ std::vector<int> projectorFaces(const txtProjDef *p, const obj3dDef *mesh);
 // Frees the document's gizmo and makes the current projector's (none for a
 // UV projector).
 void projectorRemakeGizmo();
-// The shell's UV views forget their cached images (the colour texture or
-// its luminosity changed).
-void projectorDropUvBitmaps();
 // The shell's toolbox rebuild and refresh of everything.
 void projectorRebuild();
 void projectorRefreshAll();

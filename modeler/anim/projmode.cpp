@@ -214,8 +214,7 @@ int setUvProjector()
     projectorRefreshAll();
     return 1;
   }
-  if (projectorHooks.txtProjUvBuild)
-    projectorHooks.txtProjUvBuild(p, &modDoc.projectorObject->mesh);
+  projectorBuildUvMap(p, &modDoc.projectorObject->mesh);
   refreshTextureProjector();
   return textureProjVtxSel();
 }

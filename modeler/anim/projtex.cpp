@@ -28,8 +28,7 @@ static midmapDef *pyramidOf(const textureDef *t) { return t ? t->mipmap : NULL; 
 
 static textureDef *choose(const textureDef *current)
 {
-  midmapDef *m = projectorHooks.textureListWindow ? projectorHooks.textureListWindow(pyramidOf(current)) : NULL;
-  return textureOfPyramid(m);
+  return textureOfPyramid(projectorChooseTexture(pyramidOf(current)));
 }
 
 static int sameSize(const textureDef *a, const textureDef *b)
@@ -45,12 +44,6 @@ static void applyChange()
 {
   refreshTextureProjector();
   projectorRebuild();
-}
-
-void projectorDropUvBitmaps()
-{
-  if (projectorHooks.dropUvViewBitmaps)
-    projectorHooks.dropUvViewBitmaps();
 }
 
 int textureProjImage()

@@ -91,8 +91,8 @@ std::vector<int> uvSelectedPoints()
 
 void uvPointsChanged()
 {
-  if (projectorHooks.txtProjUvToFaces && modDoc.currentProjector && uvMesh())
-    projectorHooks.txtProjUvToFaces(modDoc.currentProjector, uvMesh());
+  if (modDoc.currentProjector && uvMesh())
+    projectorUvToFaces(modDoc.currentProjector, uvMesh());
   projectorRefreshAll();
 }
 
@@ -276,8 +276,7 @@ void uvSelectionTranslate(const int delta[2])
     modDoc.currentProjector->uvPoints[i][0] += delta[0];
     modDoc.currentProjector->uvPoints[i][1] += delta[1];
   }
-  if (projectorHooks.txtProjUvToFaces)
-    projectorHooks.txtProjUvToFaces(modDoc.currentProjector, uvMesh());
+  projectorUvToFaces(modDoc.currentProjector, uvMesh());
 }
 
 // ---- choosing the tools ------------------------------------------------------------------------
@@ -376,8 +375,8 @@ int textureProjEdgeSplit()
 {
   if (modDoc.toolId == TOOL_UV_EDGE_SEL && modDoc.selKind == SEL_EDGES) {
     std::vector<int> seams = validItems(1);
-    if (!seams.empty() && projectorHooks.txtProjUvSplitEdges && uvMesh())
-      projectorHooks.txtProjUvSplitEdges(modDoc.currentProjector, seams.data(), (int)seams.size(), uvMesh());
+    if (!seams.empty() && uvMesh())
+      projectorSplitUvSeams(modDoc.currentProjector, seams.data(), (int)seams.size(), uvMesh());
   } else {
     warningDialog("Split UV", "Please, Select edges!", "Ok", NULL, NULL);
   }
@@ -390,8 +389,8 @@ int textureProjVtxMerge()
 {
   if ((modDoc.toolId == TOOL_UV_VTX_SEL || modDoc.toolId == TOOL_UV_VTX_RECT) && modDoc.selKind == SEL_VERTICES) {
     std::vector<int> points = validItems(0);
-    if (!points.empty() && projectorHooks.txtProjUvMergeVertices && uvMesh())
-      projectorHooks.txtProjUvMergeVertices(modDoc.currentProjector, points.data(), (int)points.size(), uvMesh());
+    if (!points.empty() && uvMesh())
+      projectorMergeUvPoints(modDoc.currentProjector, points.data(), (int)points.size(), uvMesh());
     // The merge renumbers the UV points: the selection follows the vertices.
     uvSelectFromMeshSelection();
     uvManipulatorReset();
@@ -456,8 +455,7 @@ static void applyToSaved(const mat23Def &m)
     modDoc.currentProjector->uvPoints[points[k]][0] = viewTrunc(q[0]);
     modDoc.currentProjector->uvPoints[points[k]][1] = viewTrunc(q[1]);
   }
-  if (projectorHooks.txtProjUvToFaces)
-    projectorHooks.txtProjUvToFaces(modDoc.currentProjector, uvMesh());
+  projectorUvToFaces(modDoc.currentProjector, uvMesh());
   projectorRefreshAll();
 }
 

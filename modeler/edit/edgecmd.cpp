@@ -78,13 +78,13 @@ static const segmentDef *firstEdge(modObjDef **obj)
 
 int edgeSelect()
 {
-  edgeSetTool(TOOL_EDGE_SELECT);
-  vtxRefreshAll();
+  viewSetTool(TOOL_EDGE_SELECT);
+  viewRefreshAll();
   return 1;
 }
 
-int edgeLasso() { return edgeSetTool(TOOL_EDGE_LASSO); }
-int edgeMove() { return edgeSetTool(TOOL_EDGE_MOVE); }
+int edgeLasso() { return viewSetTool(TOOL_EDGE_LASSO); }
+int edgeMove() { return viewSetTool(TOOL_EDGE_MOVE); }
 
 // ---- cut, edge to face, remove ----
 
@@ -109,8 +109,8 @@ int edgeCut()
     }
     edgeMakeMesh(last);
   }
-  edgeSetTool(TOOL_EDGE_SELECT);
-  vtxRefreshAll();
+  viewSetTool(TOOL_EDGE_SELECT);
+  viewRefreshAll();
   return 1;
 }
 
@@ -128,14 +128,14 @@ int edgeToFace()
     side = warningDialog("Add Face on Edge", "Do you want to add a face on face:", "1", "2", "Cancel");
     // "Cancel", or a question that could not be shown.
     if (side != 1 && side != 2)
-      return edgeSetTool(TOOL_EDGE_SELECT);
+      return viewSetTool(TOOL_EDGE_SELECT);
   }
   if (e) {
     obj3dEdgeToFace(&obj->mesh, selectionFirst(&modDoc)->index, side);
     edgeMakeMesh(obj);
   }
-  vtxRefreshAll();
-  return edgeSetTool(TOOL_EDGE_SELECT);
+  viewRefreshAll();
+  return viewSetTool(TOOL_EDGE_SELECT);
 }
 
 int edgeRm()
@@ -157,8 +157,8 @@ int edgeRm()
     obj3dSmoothByGroup(&obj->mesh);
     edgeMakeMesh(obj);
   }
-  vtxRefreshAll();
-  return edgeSetTool(TOOL_EDGE_SELECT);
+  viewRefreshAll();
+  return viewSetTool(TOOL_EDGE_SELECT);
 }
 
 // ---- add ----
@@ -197,9 +197,9 @@ int edgeAdd()
   // A second run keeps the edge selection set aside by the first.
   takeOver(TOOL_EDGE_ADD, edgeAddEnd);
   edgeAddBegin();
-  edgeSetTool(TOOL_EDGE_ADD);
+  viewSetTool(TOOL_EDGE_ADD);
   modDoc.selKind = SEL_VERTICES;
-  vtxRefreshAll();
+  viewRefreshAll();
   return 1;
 }
 
@@ -222,7 +222,7 @@ void edgeBevelSetPercent(float p)
 int edgeBevel()
 {
   if (!modDoc.selection)
-    return edgeSetTool(TOOL_EDGE_SELECT);
+    return viewSetTool(TOOL_EDGE_SELECT);
   // A bevel renumbers the vertices: an earlier record would move the wrong
   // ones, so it is finished first.
   takeOver(TOOL_EDGE_BEVEL, edgeBevelEnd);
@@ -239,9 +239,9 @@ int edgeBevel()
     obj3dComputeFacePlanes(&obj->mesh);
   }
   if (!r)
-    return edgeSetTool(TOOL_EDGE_SELECT);
+    return viewSetTool(TOOL_EDGE_SELECT);
   edgeShowBevelPercent(50.0f);
-  return edgeSetTool(TOOL_EDGE_BEVEL);
+  return viewSetTool(TOOL_EDGE_BEVEL);
 }
 
 // ---- the vertex bevel ----
@@ -371,10 +371,10 @@ static int startPath(int toolId, const char *undoMessage, const char *logLine,
   }
   listFree(&edges);
   if (!work.doubling)
-    return edgeSetTool(TOOL_EDGE_SELECT);
+    return viewSetTool(TOOL_EDGE_SELECT);
   edgeDoublingSetDistance(1.0f);
-  edgeSetTool(toolId);
-  vtxRefreshAll();
+  viewSetTool(toolId);
+  viewRefreshAll();
   return 1;
 }
 
@@ -417,7 +417,7 @@ static int setCrease(uint8_t crease)
       s->object->mesh.edges[s->index].attr[2] = crease;
   }
   viewRefreshParamArea();
-  vtxRefreshViews();
+  viewRefreshViews();
   return 1;
 }
 

@@ -22,8 +22,6 @@ void edgeMakeMesh(modObjDef *obj);
 void edgeVerticesMoved(modObjDef *obj, const std::vector<int> &vertices);
 // Undo step of the kind "changed", returning to tool 256.
 void edgeUndo(const char *message);
-// Sets the tool and rebuilds the toolbox column; 1.
-int edgeSetTool(int toolId);
 // logPrintVector of (a, b, c).
 void edgeLogVector(const char *label, float a, float b, float c);
 // The bevel percentage shown by the "Bevel" panel (or kept here without

@@ -61,8 +61,6 @@ void edgeUndo(const char *message)
   viewUndoRecord(UNDO_CHANGED, message, TOOL_EDGE_SELECT);
 }
 
-int edgeSetTool(int toolId) { return vtxSetTool(toolId); }
-
 void edgeLogVector(const char *label, float a, float b, float c)
 {
   float v[3] = {a, b, c};
@@ -166,7 +164,7 @@ static void pickEdge(graphObjDef *view, int x, int y)
   if (candidate < 0 || !obj)
     return;
   vtxPickRecord(obj, candidate, "vertex: add edge nu %d to seleted list", "vertex: select edge nu %d");
-  vtxRefreshAll();
+  viewRefreshAll();
   infoHandle("edge :", &obj->mesh, candidate);
 }
 
@@ -187,7 +185,7 @@ static void dragHandle(graphObjDef *view, modObjDef *obj, int e, const std::vect
     if (v >= 0 && v < mesh->nbVertices)
       vec3dAdd(&mesh->vertices[v], &mesh->vertices[v], &d);
   edgeVerticesMoved(obj, vertices);
-  vtxRefreshAll();
+  viewRefreshAll();
   infoHandle("edge :", mesh, e);
 }
 
@@ -195,7 +193,7 @@ static void selectByKey(modObjDef *obj, int index, const char *logFormat)
 {
   keepFirstRecord(index);
   logPrintInt(logFormat, index);
-  vtxRefreshAll();
+  viewRefreshAll();
   infoHandle("edge center:", &obj->mesh, index);
 }
 
@@ -237,7 +235,7 @@ int edgeSelectTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       selectionDef *s = recordUnder(view, x, y);
       if (s && event == VIEW_EV_HOVER) {
-        vtxCursor(VIEW_CURSOR_MOVE);
+        viewSetCursor(VIEW_CURSOR_MOVE);
       } else if (s) {
         edgeUndo("Move edge");
         sel.grabbed = s->index;
@@ -246,7 +244,7 @@ int edgeSelectTool(int event, int x, int y, int key, graphObjDef *view)
         sel.downY = y;
       } else {
         sel.grabbed = -1;
-        vtxCursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
         if (event == VIEW_EV_LEFT_DOWN)
           pickEdge(view, x, y);
       }
@@ -273,10 +271,10 @@ int edgeSelectTool(int event, int x, int y, int key, graphObjDef *view)
               break;
             }
           }
-        vtxRefreshAll();
+        viewRefreshAll();
       }
       sel.grabbed = -1;
-      vtxCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       return 1;
     case VIEW_EV_KEY:
       selectKey(key);
@@ -307,17 +305,17 @@ int edgeMoveTool(int event, int x, int y, int, graphObjDef *view)
   switch (event) {
     case VIEW_EV_HOVER:
       if (recordUnder(view, x, y)) {
-        vtxCursor(VIEW_CURSOR_MOVE);
+        viewSetCursor(VIEW_CURSOR_MOVE);
       } else {
         mv.grabbed = -1;
-        vtxCursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
       }
       return 1;
     case VIEW_EV_LEFT_DOWN: {
       selectionDef *s = recordUnder(view, x, y);
       if (!s) {
         mv.grabbed = -1;
-        vtxCursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
         return 1;
       }
       edgeUndo("Move edge");
@@ -346,7 +344,7 @@ int edgeMoveTool(int event, int x, int y, int, graphObjDef *view)
         return 1;
       mv.grabbed = -1;
       dropMoveList();
-      vtxCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       return 1;
     default:
       return 1;
@@ -429,7 +427,7 @@ int edgeAddTool(int event, int x, int y, int, graphObjDef *view)
       add.line[2] = add.line[0];
       add.line[3] = add.line[1];
       add.lineShown = 0;
-      vtxRefreshAll();
+      viewRefreshAll();
       return 1;
     }
     case VIEW_EV_DRAG: {
@@ -457,7 +455,7 @@ int edgeAddTool(int event, int x, int y, int, graphObjDef *view)
       }
       xorLine();
       add.lineShown = 1;
-      vtxInfo(text);
+      viewShowInfo(text);
       return 1;
     }
     case VIEW_EV_LEFT_UP: {
@@ -473,11 +471,11 @@ int edgeAddTool(int event, int x, int y, int, graphObjDef *view)
       }
       if (modDoc.selection)
         listFreeWith(&modDoc.selection->next, selectionFreeItem);
-      vtxRefreshAll();
+      viewRefreshAll();
       add.start = -1;
       add.lineShown = 0;
       listFree(&add.candidates);
-      vtxCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       return 1;
     }
     default:
@@ -520,13 +518,13 @@ int edgeBevelTool(int event, int x, int y, int, graphObjDef *view)
         p = 100.0f;
       edgeShowBevelPercent(p);
       edgeBevelSetPercent(p);
-      vtxRefreshViews();
-      vtxInfo("Bevel tool");
+      viewRefreshViews();
+      viewShowInfo("Bevel tool");
       return 1;
     }
     case VIEW_EV_LEFT_UP:
-      vtxInfo("Bevel tool");
-      vtxRefreshAll();
+      viewShowInfo("Bevel tool");
+      viewRefreshAll();
       logPrint("edge: bevel");
       return 1;
     default:
@@ -546,15 +544,15 @@ int edgePathTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_DRAG: {
       float d = (float)(x - drag.downX) / 10.0f + drag.startDistance;
       edgeDoublingSetDistance(d);
-      vtxRefreshViews();
+      viewRefreshViews();
       char text[64];
       snprintf(text, sizeof text, "Move by:/nd=%g", (double)d);
-      vtxInfo(text);
+      viewShowInfo(text);
       return 1;
     }
     case VIEW_EV_LEFT_UP:
-      vtxInfo("Edge tool");
-      vtxRefreshAll();
+      viewShowInfo("Edge tool");
+      viewRefreshAll();
       logPrint("edge: end tool");
       return 1;
     default:
@@ -618,10 +616,10 @@ static void lassoEnd(graphObjDef *view, poly2dDef *poly)
         vtxAddRecord(&list, obj, i);
     vtxInstallSelection(list);
   }
-  vtxRefreshAll();
+  viewRefreshAll();
   char text[64];
   snprintf(text, sizeof text, "nb edges :\n%d", listCount(modDoc.selection));
-  vtxInfo(text);
+  viewShowInfo(text);
 }
 
 int edgeLassoTool(int event, int x, int y, int, graphObjDef *view)
@@ -671,7 +669,7 @@ int edgeSelectConnected()
     }
     vtxInstallSelection(out);
   }
-  return edgeSetTool(TOOL_EDGE_SELECT);
+  return viewSetTool(TOOL_EDGE_SELECT);
 }
 
 int edgeSelectConnectedFaces()
@@ -699,7 +697,7 @@ int edgeSelectConnectedFaces()
   }
   vtxInstallSelection(out);
   modDoc.selKind = SEL_FACES;
-  return edgeSetTool(TOOL_FACE_SELECT);
+  return viewSetTool(TOOL_FACE_SELECT);
 }
 
 int edgeSelectConnectedVertices()
@@ -716,7 +714,7 @@ int edgeSelectConnectedVertices()
   }
   vtxInstallSelection(out);
   modDoc.selKind = SEL_VERTICES;
-  return edgeSetTool(TOOL_VTX_SELECT);
+  return viewSetTool(TOOL_VTX_SELECT);
 }
 
 int edgeSelectBorder()
@@ -730,7 +728,7 @@ int edgeSelectBorder()
         vtxAddRecord(&out, obj, i);
   }
   vtxInstallSelection(out);
-  return edgeSetTool(TOOL_EDGE_SELECT);
+  return viewSetTool(TOOL_EDGE_SELECT);
 }
 
 #define EDGE_ITEM(fn) [](graphObjDef *) { return fn(); }

@@ -30,16 +30,6 @@ static listDef *insets;
 
 void faceCommandsReset() { faceSmallFinish(); }
 
-// A command of a tool with pending work hands the pending slot over before
-// it reads the selection or the mesh: the work of another tool still
-// pending (an extrusion left at 0 restores its backup) ends first, so the
-// new work starts on the mesh it will keep.  Run again while its own tool is
-// current, the slot stays as it is.
-static void pendingFinish(int toolId, int (*finish)())
-{
-  switchToolWithCancel(toolId, finish);
-}
-
 // The commands that change the mesh or the selection end a tool's pending
 // work first: its finishing step would otherwise run when the command
 // chooses its next tool, over the command's own change.
@@ -48,11 +38,18 @@ static void endPendingWork() { modDocEndPendingTool(&modDoc); }
 int faceSelect() { return viewSetTool(TOOL_FACE_SELECT); }
 int faceLasso() { return viewSetTool(TOOL_FACE_LASSO); }
 
+// The extrude, scale, rotate and small-faces commands leave work pending:
+// each hands the pending slot over (switchToolWithCancel) before it reads
+// the selection or the mesh, so the work of another tool still pending (an
+// extrusion left at 0 restores its backup) ends first and the new work
+// starts on the mesh it will keep.  Run again while its own tool is
+// current, the slot stays as it is.
+
 int faceExtrude()
 {
   if (!modDoc.selection)
     return viewSetTool(TOOL_FACE_SELECT);
-  pendingFinish(TOOL_FACE_EXTRUDE, faceExtrudeFinish);
+  switchToolWithCancel(TOOL_FACE_EXTRUDE, faceExtrudeFinish);
   faceExtrudeBegin();
   return viewSetTool(TOOL_FACE_EXTRUDE);
 }
@@ -61,14 +58,14 @@ int faceScale()
 {
   if (!modDoc.selection)
     return viewSetTool(TOOL_FACE_SELECT);
-  pendingFinish(TOOL_FACE_SCALE, faceScaleFinish);
+  switchToolWithCancel(TOOL_FACE_SCALE, faceScaleFinish);
   faceScaleBegin();
   return viewSetTool(TOOL_FACE_SCALE);
 }
 
 int faceRotate()
 {
-  pendingFinish(TOOL_FACE_ROTATE, faceRotateFinish);
+  switchToolWithCancel(TOOL_FACE_ROTATE, faceRotateFinish);
   faceRotateBegin();
   return viewSetTool(TOOL_FACE_ROTATE);
 }
@@ -77,7 +74,7 @@ int faceRotate()
 
 int faceSmall()
 {
-  pendingFinish(TOOL_FACE_SMALL, faceSmallFinish);
+  switchToolWithCancel(TOOL_FACE_SMALL, faceSmallFinish);
   int count = listCount(modDoc.selection);
   logPrintInt("face : small %d selected faces", count);
   viewUndoRecord(UNDO_CHANGED, "Faces insert small", TOOL_FACE_SELECT);
@@ -486,7 +483,7 @@ int faceMaterial()
   modDoc.projectorObject = obj;
   // The document owns the nodes of the UV selection, not their items.
   listFree(&modDoc.uvSelection);
-  return faceToolHooks.addTextureProjector ? faceToolHooks.addTextureProjector() : 1;
+  return faceAddTextureProjector();
 }
 
 // ---- the face-selection sub-mode's commands ----
@@ -496,15 +493,13 @@ int selFaceRectSel() { return viewSetTool(TOOL_SEL_FACES_2); }
 
 int selFaceOk()
 {
-  if (faceToolHooks.selFaceAccept)
-    faceToolHooks.selFaceAccept();
+  faceSubModeAccept();
   return viewSetTool(modDoc.savedToolId);
 }
 
 int selFaceCancel()
 {
-  if (faceToolHooks.selFaceCancel)
-    faceToolHooks.selFaceCancel();
+  faceSubModeCancel();
   return viewSetTool(modDoc.savedToolId);
 }
 

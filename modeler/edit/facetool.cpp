@@ -83,8 +83,7 @@ static int faceToolPrologue(int event, int x, int y, graphObjDef *view)
   if (!modDoc.selection)
     return 0;
   if (event == VIEW_EV_RIGHT_DOWN) {
-    if (faceToolHooks.openFacePopup)
-      faceToolHooks.openFacePopup(view, x, y);
+    faceOpenFacePopup(view, x, y);
     return 0;
   }
   return 1;
@@ -773,8 +772,7 @@ static int selFacePrologue(int event, int x, int y, graphObjDef *view)
     selectWindow(*view->window);
   if (event != VIEW_EV_RIGHT_DOWN)
     return 0;
-  if (faceToolHooks.openSelFacePopup)
-    faceToolHooks.openSelFacePopup(view, x, y);
+  faceOpenSelFacePopup(view, x, y);
   return 1;
 }
 

@@ -18,7 +18,7 @@
 struct modObjDef;
 
 // What the face tools call outside this library; the program fills the
-// slots at start-up and each NULL slot does nothing.
+// slots at start-up, and the callers below answer for an empty one.
 struct faceToolHooksDef {
   // The face popup at the pointer (right press in tools 32 and 38-42).
   void (*openFacePopup)(graphObjDef *view, int x, int y);
@@ -35,6 +35,34 @@ struct faceToolHooksDef {
   void (*selFaceCancel)();
 };
 extern faceToolHooksDef faceToolHooks;
+
+// The callers of the table, one per slot: each makes the call through its
+// slot and, while the slot is empty, does nothing (and answers 1 where a
+// command answers).  The face tools call these, never the slots.
+inline void faceOpenFacePopup(graphObjDef *view, int x, int y)
+{
+  if (faceToolHooks.openFacePopup)
+    faceToolHooks.openFacePopup(view, x, y);
+}
+inline int faceAddTextureProjector()  // 1
+{
+  return faceToolHooks.addTextureProjector ? faceToolHooks.addTextureProjector() : 1;
+}
+inline void faceOpenSelFacePopup(graphObjDef *view, int x, int y)
+{
+  if (faceToolHooks.openSelFacePopup)
+    faceToolHooks.openSelFacePopup(view, x, y);
+}
+inline void faceSubModeAccept()
+{
+  if (faceToolHooks.selFaceAccept)
+    faceToolHooks.selFaceAccept();
+}
+inline void faceSubModeCancel()
+{
+  if (faceToolHooks.selFaceCancel)
+    faceToolHooks.selFaceCancel();
+}
 
 // ---- tools (the views' toolHandler form) ----
 

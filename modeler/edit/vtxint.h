@@ -57,17 +57,11 @@ void vtxMeshToView(graphObjDef *view, obj3dDef *mesh);
 struct poly2dDef;
 poly2dDef *vtxLassoTrack(int event, int x, int y, graphObjDef *view);
 
-// The shell's services (each does nothing when its slot is empty).
+// An undo step of the kind "changed", returning to tool 48.
 void vtxUndo(const char *message);
-void vtxRefreshAll();
-void vtxRefreshViews();
-void vtxCursor(int which);
 // The info area: the text with the point's coordinates after the label
 // ("label\nx=%g\ny=%g\nz=%g"); a label NULL only redraws the area.
 void vtxInfoPoint(const char *label, const vec3dDef *p);
-void vtxInfo(const char *text);
-// Sets the tool and rebuilds the toolbox column; 1.
-int vtxSetTool(int toolId);
 // 1 while either Shift key is down.
 int vtxShiftHeld();
 

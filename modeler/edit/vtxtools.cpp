@@ -138,32 +138,16 @@ void vtxUndo(const char *message)
   viewUndoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
 }
 
-void vtxRefreshAll() { viewRefreshAll(); }
-
-void vtxRefreshViews()
-{
-  viewRefreshViews();
-}
-
-void vtxCursor(int which)
-{
-  viewSetCursor(which);
-}
-
-void vtxInfo(const char *text) { viewShowInfo(text); }
-
 void vtxInfoPoint(const char *label, const vec3dDef *p)
 {
   if (!label) {
-    vtxInfo(NULL);
+    viewShowInfo(NULL);
     return;
   }
   char text[256];
   snprintf(text, sizeof text, "%s\nx=%g\ny=%g\nz=%g", label, p->x, p->y, p->z);
-  vtxInfo(text);
+  viewShowInfo(text);
 }
-
-int vtxSetTool(int toolId) { return viewSetTool(toolId); }
 
 static void logVector(const char *label, const vec3dDef *p)
 {
@@ -264,7 +248,7 @@ static void pickVertex(graphObjDef *view, int x, int y)
   if (candidate < 0)
     return;
   vtxPickRecord(obj, candidate, "vertex: add vertex nu %d to seleted list", "vertex: select vertex nu %d");
-  vtxRefreshAll();
+  viewRefreshAll();
   vtxInfoPoint("vertex :", &mesh->vertices[candidate]);
 }
 
@@ -273,7 +257,7 @@ static void selectByKey(modObjDef *obj, int index)
 {
   keepFirstRecord(index);
   logPrintInt("vertex: select vertex nu %d", index);
-  vtxRefreshAll();
+  viewRefreshAll();
   vtxInfoPoint("vertex :", &obj->mesh.vertices[index]);
 }
 
@@ -304,7 +288,7 @@ static void keyMove(graphObjDef *view, int key)
   vtxMakeMesh(obj);
   vec3dAdd(&mesh->vertices[v], &mesh->vertices[v], &dir);
   vtxVertexMoved(obj, v);
-  vtxRefreshAll();
+  viewRefreshAll();
   vtxInfoPoint("vertex :", &mesh->vertices[v]);
 }
 
@@ -352,7 +336,7 @@ int vtxSelectTool(int event, int x, int y, int key, graphObjDef *view)
         if (v < 0 || !vtxUnder(view, &s->object->mesh.vertices[v], x, y))
           continue;
         if (event == VIEW_EV_HOVER) {
-          vtxCursor(VIEW_CURSOR_MOVE);
+          viewSetCursor(VIEW_CURSOR_MOVE);
         } else {
           vtxUndo("Move vertex");
           sel.picked = v;
@@ -363,7 +347,7 @@ int vtxSelectTool(int event, int x, int y, int key, graphObjDef *view)
         return 1;
       }
       sel.picked = -1;
-      vtxCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       if (event == VIEW_EV_LEFT_DOWN)
         pickVertex(view, x, y);
       return 1;
@@ -377,7 +361,7 @@ int vtxSelectTool(int event, int x, int y, int key, graphObjDef *view)
       viewSnapToGrid(view, &at);
       vec3dCopy(p, &at);
       vtxVertexMoved(obj, sel.picked);
-      vtxRefreshAll();
+      viewRefreshAll();
       vtxInfoPoint("vertex :", p);
       return 1;
     }
@@ -385,7 +369,7 @@ int vtxSelectTool(int event, int x, int y, int key, graphObjDef *view)
       if (sel.picked < 0)
         return 1;
       sel.picked = -1;
-      vtxCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       if (x != sel.downX || y != sel.downY)
         return 1;
       viewUndoDropLast();
@@ -489,8 +473,8 @@ static void moveByDialog(int tool)
   for (int f = 0; f < mesh->nbFaces; f++)
     obj3dSplitNonPlanarFace(mesh, f);
   vtxGeometryChanged(obj);
-  vtxRefreshAll();
-  vtxInfo(NULL);
+  viewRefreshAll();
+  viewShowInfo(NULL);
 }
 
 // The drag table of a press on the selected vertex v.
@@ -560,8 +544,8 @@ static void dragEnd(int tool)
   dropTable();
   vtxFacesMoved(obj, marks.data());
   if (tool == TOOL_VTX_MOVE)
-    vtxCursor(VIEW_CURSOR_VIEW);
-  vtxRefreshAll();
+    viewSetCursor(VIEW_CURSOR_VIEW);
+  viewRefreshAll();
   if (first >= 0)
     vtxInfoPoint("vertex :", &mesh->vertices[first]);
 }
@@ -585,7 +569,7 @@ static int moveFamily(int tool, int event, int x, int y, int key, graphObjDef *v
         if (v < 0 || !vtxUnder(view, &s->object->mesh.vertices[v], x, y))
           continue;
         if (event == VIEW_EV_HOVER) {
-          vtxCursor(VIEW_CURSOR_MOVE);
+          viewSetCursor(VIEW_CURSOR_MOVE);
           return 1;
         }
         vtxUndo("Move vertices");
@@ -594,7 +578,7 @@ static int moveFamily(int tool, int event, int x, int y, int key, graphObjDef *v
         return 1;
       }
       if (event == VIEW_EV_HOVER)
-        vtxCursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
       return 1;
     case VIEW_EV_DRAG:
     case VIEW_EV_LEFT_UP:
@@ -604,7 +588,7 @@ static int moveFamily(int tool, int event, int x, int y, int key, graphObjDef *v
       if (event == VIEW_EV_LEFT_UP) {
         dragEnd(tool);
       } else {
-        vtxRefreshViews();
+        viewRefreshViews();
         vtxInfoPoint("vertex :", &mv.object->mesh.vertices[(*mv.table)[0].vertex]);
       }
       return 1;
@@ -702,13 +686,13 @@ int vtxEditNormalTool(int event, int x, int y, int, graphObjDef *view)
       vec3dCopy(&mesh->normals[nrm.normal], &n);
       xorNormalLine(view, mesh);
       snprintf(text, sizeof text, "normal :\nx=%g\ny=%g\nz=%g", n.x, n.y, n.z);
-      vtxInfo(text);
+      viewShowInfo(text);
       return 1;
     }
     case VIEW_EV_LEFT_UP:
       if (nrm.vertex < 0)
         return 1;
-      vtxRefreshAll();
+      viewRefreshAll();
       nrm.vertex = -1;
       return 1;
     default:
@@ -781,7 +765,7 @@ int vtxAddTool(int event, int x, int y, int, graphObjDef *view)
   if (!vtxAddOnNearestEdge(view, x, y, obj))
     return 1;
   keepFirstRecord(obj->mesh.nbVertices - 1);
-  vtxRefreshAll();
+  viewRefreshAll();
   vtxInfoPoint("new vertex :", &obj->mesh.vertices[obj->mesh.nbVertices - 1]);
   return 1;
 }
@@ -977,10 +961,10 @@ static void lassoEnd(graphObjDef *view, poly2dDef *poly)
     vtxInstallSelection(list);
   }
   poly2dFree(poly);
-  vtxRefreshAll();
+  viewRefreshAll();
   char text[64];
   snprintf(text, sizeof text, "nb vertices :\n%d", found ? selected : listCount(modDoc.selection));
-  vtxInfo(text);
+  viewShowInfo(text);
 }
 
 int vtxLassoTool(int event, int x, int y, int, graphObjDef *view)
@@ -1017,7 +1001,7 @@ static int connected(int include)
     }
   }
   vtxInstallSelection(out);
-  return vtxSetTool(TOOL_VTX_SELECT);
+  return viewSetTool(TOOL_VTX_SELECT);
 }
 
 int selectConnectedVertices(graphObjDef *) { return connected(0); }
@@ -1043,7 +1027,7 @@ int selectBorderVertices(graphObjDef *)
     }
   }
   vtxInstallSelection(out);
-  return vtxSetTool(TOOL_VTX_SELECT);
+  return viewSetTool(TOOL_VTX_SELECT);
 }
 
 int vtxPopupSelectFaces(graphObjDef *)
@@ -1073,7 +1057,7 @@ int vtxPopupSelectFaces(graphObjDef *)
   }
   vtxInstallSelection(out);
   modDoc.selKind = SEL_FACES;
-  return vtxSetTool(TOOL_FACE_SELECT);
+  return viewSetTool(TOOL_FACE_SELECT);
 }
 
 void openVertexPopup(graphObjDef *view, int x, int y)
@@ -1105,29 +1089,29 @@ void openVertexPopup(graphObjDef *view, int x, int y)
 
 // ---- tool-choosing callbacks -------------------------------------------------------------------------
 
-int vtxSelect() { return vtxSetTool(TOOL_VTX_SELECT); }
-int vtxLasso() { return vtxSetTool(TOOL_VTX_LASSO); }
-int vtxMove() { return vtxSetTool(TOOL_VTX_MOVE); }
-int vtxAdd() { return vtxSetTool(TOOL_VTX_ADD); }
-int vtxNormal() { return vtxSetTool(TOOL_VTX_EDIT_NORMAL); }
-int vtxBackToSelect() { return vtxSetTool(TOOL_VTX_SELECT); }
+int vtxSelect() { return viewSetTool(TOOL_VTX_SELECT); }
+int vtxLasso() { return viewSetTool(TOOL_VTX_LASSO); }
+int vtxMove() { return viewSetTool(TOOL_VTX_MOVE); }
+int vtxAdd() { return viewSetTool(TOOL_VTX_ADD); }
+int vtxNormal() { return viewSetTool(TOOL_VTX_EDIT_NORMAL); }
+int vtxBackToSelect() { return viewSetTool(TOOL_VTX_SELECT); }
 
 int vtxGrab()
 {
   if (!(modDoc.grabRadius > 0.0f))
     modDoc.grabRadius = 10.0f;
   logPrintFloat("vertex: grab radius=%g", modDoc.grabRadius);
-  return vtxSetTool(TOOL_VTX_GRAB);
+  return viewSetTool(TOOL_VTX_GRAB);
 }
 
 // A tool that transforms the whole selection: only with two records or more.
 static int startGizmoTool(const char *undoMessage, void (*begin)(modDocDef *), int tool)
 {
   if (listCount(modDoc.selection) < 2)
-    return vtxSetTool(TOOL_VTX_SELECT);
+    return viewSetTool(TOOL_VTX_SELECT);
   vtxUndo(undoMessage);
   begin(&modDoc);
-  return vtxSetTool(tool);
+  return viewSetTool(tool);
 }
 
 int vtxScale() { return startGizmoTool("Scale vertices", vtxScaleBegin, TOOL_VTX_SCALE); }

@@ -166,11 +166,11 @@ static int gizmoPoint(gizmoDef *g, int event, int x, int y, graphObjDef *view, i
   int on = vtxUnder(view, &g->centre, x, y) ? 0 : vtxUnder(view, &g->handle, x, y) ? 1 : -1;
   if (on < 0) {
     g->grab = -1;
-    vtxCursor(VIEW_CURSOR_VIEW);
+    viewSetCursor(VIEW_CURSOR_VIEW);
     return -1;
   }
   if (event == VIEW_EV_HOVER) {
-    vtxCursor(on == 0 ? VIEW_CURSOR_MOVE : handleCursor);
+    viewSetCursor(on == 0 ? VIEW_CURSOR_MOVE : handleCursor);
     return -1;
   }
   g->grab = on;
@@ -185,14 +185,14 @@ static void dragCentre(gizmoDef *g, int x, int y, graphObjDef *view)
   vec3dDef at = vtxUnprojectAt(view, &g->centre, x, y);
   viewSnapToGrid(view, &at);
   g->centre = at;
-  vtxRefreshAll();
+  viewRefreshAll();
   vtxInfoPoint("center :", &g->centre);
 }
 
 static void gizmoRelease(gizmoDef *g)
 {
   g->grab = -1;
-  vtxCursor(VIEW_CURSOR_VIEW);
+  viewSetCursor(VIEW_CURSOR_VIEW);
 }
 
 int vtxScaleTool(int event, int x, int y, int, graphObjDef *view)
@@ -215,10 +215,10 @@ int vtxScaleTool(int event, int x, int y, int, graphObjDef *view)
         vec3dDef at = vtxUnprojectAt(view, &scl.g.handle, x, y), d;
         vec3dSub(&d, &at, &scl.g.centre);
         vtxScaleApply(&modDoc, vec3dLength(&d) / scl.reference);
-        vtxRefreshAll();
+        viewRefreshAll();
         snprintf(text, sizeof text, "scale=%g\nx=%g\ny=%g\nz=%g", scl.factor, scl.g.centre.x, scl.g.centre.y,
                  scl.g.centre.z);
-        vtxInfo(text);
+        viewShowInfo(text);
       }
       return 1;
     case VIEW_EV_LEFT_UP:
@@ -276,9 +276,9 @@ int vtxRotateTool(int event, int x, int y, int, graphObjDef *view)
         if (a != 0 && vec3dDot(&c, &axis) < 0.0f)
           a = 360 - a;
         vtxRotateApply(&modDoc, &axis, a);
-        vtxRefreshAll();
+        viewRefreshAll();
         snprintf(text, sizeof text, "angle=%d\nx=%g\ny=%g\nz=%g", rot.angle, axis.x, axis.y, axis.z);
-        vtxInfo(text);
+        viewShowInfo(text);
       }
       return 1;
     case VIEW_EV_LEFT_UP:
@@ -303,13 +303,13 @@ int vtxBevelTool(int event, int x, int y, int, graphObjDef *view)
       bev.percent = p < 0.0f ? 0.0f : p > 100.0f ? 100.0f : p;
       viewRefreshParamArea();
       vtxBevelSetPercent(bev.percent);
-      vtxRefreshViews();
-      vtxInfo("Bevel tool");
+      viewRefreshViews();
+      viewShowInfo("Bevel tool");
       return 1;
     }
     case VIEW_EV_LEFT_UP:
-      vtxInfo("Bevel tool");
-      vtxRefreshAll();
+      viewShowInfo("Bevel tool");
+      viewRefreshAll();
       logPrint("vertex: bevel");
       return 1;
     default:

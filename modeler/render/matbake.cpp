@@ -167,8 +167,7 @@ void materialGenerateTextures(rawMaterialDef *mat, materialBakeProgressFn progre
     return;
   textureGeneratorDef *g = mat->ext->generator;
   // Script generators read their values from the script's own parameters.
-  if (g->params && texGenHooks.prepare)
-    texGenHooks.prepare(g->params);
+  texGenPrepare(g->params);
 
   int total = 0;
   for (listDef *n = modDoc.objects; n; n = n->next) {

@@ -200,8 +200,7 @@ static void materialPreviewRetexture(rawMaterialDef *m)
   textureGeneratorDef *g = m->ext->generator;
   if (!g)
     return;
-  if (g->params && texGenHooks.prepare)
-    texGenHooks.prepare(g->params);
+  texGenPrepare(g->params);
   progressDialogOpen(mesh->nbFaces, PROGRESS_DONE_COLOR, PROGRESS_TODO_COLOR, "Generating Preview");
   for (int i = 0; i < mesh->nbFaces; i++) {
     faceTextureGenerate(mesh, i, TEXGEN_DEFAULT_DENSITY, g->generate, g->params);
@@ -243,8 +242,7 @@ static void showDiffuse(rawMaterialDef *m)
 {
   textureGeneratorDef *g = generatorOf(m);
   if (g && !m->ext->raster) {
-    if (g->params && texGenHooks.prepare)
-      texGenHooks.prepare(g->params);
+    texGenPrepare(g->params);
     rasterDef *sample = textureGeneratorSample(TEXGEN_DEFAULT_DENSITY, g->generate, g->params);
     m->ext->raster = sample ? rasterScale(sample, 50, 50) : NULL;
     rasterFree(sample);
@@ -371,8 +369,7 @@ static void renewSample(modMatDef *ext)
   rasterFree(ext->raster);
   ext->raster = NULL;
   textureGeneratorDef *g = ext->generator;
-  if (g->params && texGenHooks.prepare)
-    texGenHooks.prepare(g->params);
+  texGenPrepare(g->params);
   rasterDef *sample = textureGeneratorSample(TEXGEN_DEFAULT_DENSITY, g->generate, g->params);
   if (sample)
     ext->raster = rasterSub(sample, 34, 34, 32, 32);
@@ -414,7 +411,7 @@ static int proceduralPressed(graphObjDef *)
       textureGeneratorFree(copy);
       return 1;
     }
-    int same = texGenHooks.paramsEqual && texGenHooks.paramsEqual(old->params, copy->params);
+    int same = texGenParamsEqual(old->params, copy->params);
     if (!same)
       m->ext->modified = m->ext->retexture = 1;
     textureGeneratorFree(old);

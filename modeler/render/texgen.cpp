@@ -30,8 +30,7 @@ textureGeneratorDef *textureGeneratorDup(const textureGeneratorDef *g)
   if (!r)
     return NULL;
   r->name = g->name ? memStrdup(g->name) : NULL;
-  if (g->params && texGenHooks.paramsDup)
-    r->params = texGenHooks.paramsDup(g->params);
+  r->params = texGenParamsDup(g->params);
   r->generate = g->generate;
   return r;
 }
@@ -42,8 +41,7 @@ void textureGeneratorFree(textureGeneratorDef *g)
     return;
   if (g->name)
     memFree(g->name);
-  if (g->params && texGenHooks.paramsFree)
-    texGenHooks.paramsFree(g->params);
+  texGenParamsFree(g->params);
   memFree(g);
 }
 
@@ -312,8 +310,7 @@ int densityChanged(graphObjDef *)
 
 void textureGeneratorEditRefresh(valueStructDef *params)
 {
-  if (params && texGenHooks.prepare)
-    texGenHooks.prepare(params);
+  texGenPrepare(params);
   if (!edited)
     return;
   rasterDef *sample = textureGeneratorSample(densityField.floatSpin.value, edited->generate, params);
@@ -328,7 +325,7 @@ void textureGeneratorEditRefresh(valueStructDef *params)
 
 float textureGeneratorEdit(textureGeneratorDef *g, float density)
 {
-  if (!g || edited || !texGenHooks.edit)
+  if (!g || edited)
     return 0.0f;
   if (!(density > 0.0f))
     density = TEXGEN_DEFAULT_DENSITY;
@@ -350,7 +347,7 @@ float textureGeneratorEdit(textureGeneratorDef *g, float density)
   listAppend(&extra, &densityLabel);
   listAppend(&extra, &densityField);
   edited = g;
-  int ok = texGenHooks.edit(g->name, g->params, extra, textureGeneratorEditRefresh);
+  int ok = texGenParamsEdit(g->name, g->params, extra, textureGeneratorEditRefresh);
   edited = NULL;
   listFree(&extra);
   rasterFree(sampleImage.picture.raster);
@@ -362,7 +359,7 @@ float textureGeneratorEdit(textureGeneratorDef *g, float density)
 
 static int ownerState(const textureGeneratorDef *g)
 {
-  return g && g->params && texGenHooks.ownerState ? texGenHooks.ownerState(g->params) : 0;
+  return g ? texGenOwnerState(g->params) : 0;
 }
 
 int textureGeneratorIsSaved(const textureGeneratorDef *g) { return ownerState(g) == 2; }
@@ -388,8 +385,7 @@ static void generatorEmpty(textureGeneratorDef *g)
 {
   if (g->name)
     memFree(g->name);
-  if (g->params && texGenHooks.paramsFree)
-    texGenHooks.paramsFree(g->params);
+  texGenParamsFree(g->params);
   memset(g, 0, sizeof *g);
 }
 
@@ -411,8 +407,7 @@ int textureGeneratorChunkRead(FILE *f, chunkHeaderDef *h, textureGeneratorDef *g
       valueStructDef *vs = texGenHooks.paramsChunkRead(f, &sub);
       ok = vs != NULL;
       if (ok) {
-        if (g->params && texGenHooks.paramsFree)
-          texGenHooks.paramsFree(g->params);
+        texGenParamsFree(g->params);
         g->params = vs;
       }
     } else if (chunkIs(&sub, "moscript") && texGenHooks.bindScript) {

@@ -69,6 +69,40 @@ struct texGenHooksDef {
 };
 extern texGenHooksDef texGenHooks;
 
+// The callers of the slots this library calls: each makes the call through
+// its slot and, while the slot is empty, gives the default named above.  A
+// NULL vs reaches no slot: no copy, nothing freed or prepared, owner state
+// 0.  The chunk slots have no callers: without the host the "txtgendp"
+// chunk has size 0 and is not written, and its "strucval" and "moscript"
+// sub-chunks are skipped, so those places test the slots themselves.
+inline valueStructDef *texGenParamsDup(const valueStructDef *vs)
+{
+  return vs && texGenHooks.paramsDup ? texGenHooks.paramsDup(vs) : NULL;
+}
+inline void texGenParamsFree(valueStructDef *vs)
+{
+  if (vs && texGenHooks.paramsFree)
+    texGenHooks.paramsFree(vs);
+}
+inline int texGenOwnerState(const valueStructDef *vs)
+{
+  return vs && texGenHooks.ownerState ? texGenHooks.ownerState(vs) : 0;
+}
+inline int texGenParamsEdit(const char *title, valueStructDef *vs, listDef *extraWidgets,
+                            void (*changed)(valueStructDef *vs))
+{
+  return texGenHooks.edit ? texGenHooks.edit(title, vs, extraWidgets, changed) : 0;
+}
+inline void texGenPrepare(valueStructDef *vs)
+{
+  if (vs && texGenHooks.prepare)
+    texGenHooks.prepare(vs);
+}
+inline int texGenParamsEqual(const valueStructDef *a, const valueStructDef *b)
+{
+  return texGenHooks.paramsEqual ? texGenHooks.paramsEqual(a, b) : 0;
+}
+
 // Density: texels per mesh unit.
 #define TEXGEN_DEFAULT_DENSITY 10.0f
 // No face raster side exceeds this: a face that would need more gets a

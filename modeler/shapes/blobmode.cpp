@@ -28,8 +28,6 @@
 #include "view.h"
 #include "zvmem.h"
 
-int blobSetTool(int toolId) { return viewSetTool(toolId); }
-
 void blobUndo(const char *message)
 {
   viewUndoRecord(UNDO_BLOB, message, TOOL_BLOB_SELECT);
@@ -103,13 +101,13 @@ int blobComponentKind()
 
 // ---- tool choices ----------------------------------------------------------------------------------
 
-int blobSelect() { return blobSetTool(TOOL_BLOB_SELECT); }
-int blobMove() { return blobSetTool(TOOL_BLOB_MOVE); }
-int blobRotate() { return blobSetTool(TOOL_BLOB_ROTATE); }
-int blobScale() { return blobSetTool(TOOL_BLOB_SCALE); }
-int blobSphere() { return blobSetTool(TOOL_BLOB_SPHERE); }
-int blobEllipse() { return blobSetTool(TOOL_BLOB_ELLIPSE); }
-int blobDup() { return blobSetTool(TOOL_BLOB_DUP); }
+int blobSelect() { return viewSetTool(TOOL_BLOB_SELECT); }
+int blobMove() { return viewSetTool(TOOL_BLOB_MOVE); }
+int blobRotate() { return viewSetTool(TOOL_BLOB_ROTATE); }
+int blobScale() { return viewSetTool(TOOL_BLOB_SCALE); }
+int blobSphere() { return viewSetTool(TOOL_BLOB_SPHERE); }
+int blobEllipse() { return viewSetTool(TOOL_BLOB_ELLIPSE); }
+int blobDup() { return viewSetTool(TOOL_BLOB_DUP); }
 
 // ---- commands --------------------------------------------------------------------------------------
 
@@ -288,13 +286,13 @@ void clearHooks() { modDocCurveHooksClear(&modDoc); }
 void endLoan(int index)
 {
   borrow = {NULL, -1};
-  blobSetTool(TOOL_BLOB_SELECT);
+  viewSetTool(TOOL_BLOB_SELECT);
   selectionClear(&modDoc);
   if (index >= 0)
     blobSelectOnly(index);
   blobPreviewRefresh();
   viewRefreshAll();
-  blobSetTool(TOOL_BLOB_SELECT);
+  viewSetTool(TOOL_BLOB_SELECT);
 }
 
 // Cancel: an edited component goes back to what it was, a new one goes.
@@ -330,7 +328,7 @@ int lendSpline(blobSplineDef *s)
   modDoc.curveHookPointRemoved = blobSplinePointRemoved;
   modDoc.curveHookOk = blobSplineEditOk;
   modDoc.curveHookCancel = blobSplineEditCancel;
-  return blobSetTool(TOOL_CURVE3D_SELECT);
+  return viewSetTool(TOOL_CURVE3D_SELECT);
 }
 
 int lendFace(blobFaceDef *f)
@@ -349,7 +347,7 @@ int lendFace(blobFaceDef *f)
   modDoc.curveHookContext = f;
   modDoc.curveHookOk = blobFaceEditOk;
   modDoc.curveHookCancel = blobFaceEditCancel;
-  return blobSetTool(TOOL_SHAPE2D_SELECT);
+  return viewSetTool(TOOL_SHAPE2D_SELECT);
 }
 
 // The component at index is set apart and a copy takes its place, or NULL.
@@ -408,13 +406,13 @@ void blobDropLoan()
 int blobSpline()
 {
   if (!modDoc.blob)
-    return blobSetTool(TOOL_BLOB_SELECT);
+    return viewSetTool(TOOL_BLOB_SELECT);
   blobUndo("Add Curve");
   blobCompDef *c = blobSplineNew(2.0f);
   if (!c || !blobAddComponent(modDoc.blob, c)) {
     if (c)
       c->free(c);
-    return blobSetTool(TOOL_BLOB_SELECT);
+    return viewSetTool(TOOL_BLOB_SELECT);
   }
   dropBorrowedOriginal();
   borrow.index = modDoc.blob->count - 1;
@@ -424,7 +422,7 @@ int blobSpline()
 int blobFace()
 {
   if (!modDoc.blob)
-    return blobSetTool(TOOL_BLOB_SELECT);
+    return viewSetTool(TOOL_BLOB_SELECT);
   blobUndo("Add Face");
   blobFaceDef *f = (blobFaceDef *)blobFaceNew(10.0f, 2.0f);
   if (f)
@@ -432,7 +430,7 @@ int blobFace()
   if (!f || !f->shapes || !blobAddComponent(modDoc.blob, f)) {
     if (f)
       f->free(f);
-    return blobSetTool(TOOL_BLOB_SELECT);
+    return viewSetTool(TOOL_BLOB_SELECT);
   }
   dropBorrowedOriginal();
   borrow.index = modDoc.blob->count - 1;
@@ -580,7 +578,7 @@ static int addMeshComponent(const char *message, obj3dDef *mesh)
 {
   if (!modDoc.blob || !mesh) {
     obj3dFree(mesh);
-    return blobSetTool(TOOL_BLOB_SELECT);
+    return viewSetTool(TOOL_BLOB_SELECT);
   }
   blobUndo(message);
   blobFaceDef *face = (blobFaceDef *)blobFaceNew(10.0f, 2.0f);
@@ -595,7 +593,7 @@ static int addMeshComponent(const char *message, obj3dDef *mesh)
   }
   blobPreviewRefresh();
   viewRefreshAll();
-  return blobSetTool(TOOL_BLOB_SELECT);
+  return viewSetTool(TOOL_BLOB_SELECT);
 }
 
 int blobCube()
@@ -617,7 +615,7 @@ int blobCone()
 int blobEdit()
 {
   if (!modDoc.selection)
-    return blobSetTool(TOOL_BLOB_SELECT);
+    return viewSetTool(TOOL_BLOB_SELECT);
   const int index = ((const selectionDef *)modDoc.selection->item)->index;
   const blobCompDef *c = blobComponentAt(index);
   if (c && c->kind == BLOB_SPLINE) {
@@ -629,7 +627,7 @@ int blobEdit()
     if (blobCompDef *copy = setApart(index))
       return lendFace((blobFaceDef *)copy);
   }
-  return blobSetTool(TOOL_BLOB_SELECT);
+  return viewSetTool(TOOL_BLOB_SELECT);
 }
 
 int blobDelete()
@@ -653,7 +651,7 @@ int blobDelete()
   }
   selectionClear(&modDoc);
   blobPreviewRefresh();
-  return blobSetTool(TOOL_BLOB_SELECT);
+  return viewSetTool(TOOL_BLOB_SELECT);
 }
 
 int blobView()
@@ -666,7 +664,7 @@ int blobView()
     modDoc.blobPreviewOn = 1;
     blobPreviewRefresh();
   }
-  blobSetTool(TOOL_BLOB_SELECT);
+  viewSetTool(TOOL_BLOB_SELECT);
   viewRefreshViews();
   return 1;
 }
@@ -687,7 +685,7 @@ int blobLoad()
              skipped);
     warningDialog("Import", text, "Ok", NULL, NULL);
   }
-  return blobSetTool(TOOL_BLOB_SELECT);
+  return viewSetTool(TOOL_BLOB_SELECT);
 }
 
 static bool inScene(const modObjDef *obj)
@@ -723,7 +721,7 @@ int blobOk()
   freePreview();
   blobFree(modDoc.blob);
   modDoc.blob = NULL;
-  blobSetTool(TOOL_OBJ_SELECT);
+  viewSetTool(TOOL_OBJ_SELECT);
   viewRefreshAll();
   return 1;
 }
@@ -735,7 +733,7 @@ int blobCancel()
   blobFree(modDoc.blob);
   modDoc.blob = NULL;
   logPrint("blob: cancel");
-  blobSetTool(TOOL_OBJ_SELECT);
+  viewSetTool(TOOL_OBJ_SELECT);
   viewRefreshAll();
   return 1;
 }

@@ -122,7 +122,5 @@ void blobSelectAdd(int index);
 int blobSingleSelected();
 // The kind (BLOB_...) of the one selected component; -1 unless exactly one.
 int blobComponentKind();
-// Stores the tool id and rebuilds the toolbox column.  1.
-int blobSetTool(int toolId);
 // Records an undo step of the blob returning to tool 768.
 void blobUndo(const char *message);

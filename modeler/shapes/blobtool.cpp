@@ -52,11 +52,6 @@ int half()
 
 void info(const char *text) { viewInfoShow(NULL, text); }
 
-void cursor(int which)
-{
-  viewSetCursor(which);
-}
-
 vec3dDef v3(float x, float y, float z)
 {
   vec3dDef v = {x, y, z};
@@ -199,7 +194,7 @@ void selectPress(graphObjDef *view, int x, int y)
     return;
   }
   state.grabComp = state.grabPoint = -1;
-  cursor(VIEW_CURSOR_VIEW);
+  viewSetCursor(VIEW_CURSOR_VIEW);
   state.splinePoint = -1;
   const blobDef *b = modDoc.blob;
   for (int i = 0; b && i < b->count; i++) {
@@ -280,7 +275,7 @@ void selectRelease(int x, int y)
       }
   }
   state.grabComp = state.grabPoint = -1;
-  cursor(VIEW_CURSOR_VIEW);
+  viewSetCursor(VIEW_CURSOR_VIEW);
   viewRefreshAll();
 }
 
@@ -375,11 +370,11 @@ int blobSelectTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_HOVER: {
       int comp, point;
       if (grabTest(view, x, y, &comp, &point)) {
-        cursor(VIEW_CURSOR_MOVE);
+        viewSetCursor(VIEW_CURSOR_MOVE);
         break;
       }
       state.grabComp = -1;
-      cursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       break;
     }
     case VIEW_EV_LEFT_DOWN: selectPress(view, x, y); break;

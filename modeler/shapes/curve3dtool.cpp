@@ -128,7 +128,7 @@ void dragGrabbed(graphObjDef *view, int x, int y, bool all)
     moveSelected(d);
   else
     curve3dMovePointWithHandles(curve(), drag.grabbed, d.x, d.y, d.z);
-  shapeRefreshAll();
+  viewRefreshAll();
   pointInfo(grabbedPoint());
 }
 
@@ -157,7 +157,7 @@ void selectUnder(graphObjDef *view, int x, int y)
   for (listDef *l = modDoc.selection; l; l = l->next)
     if (recordIndex(l) >= 0)
       curve3dSelectWithHandles(c, recordIndex(l));
-  shapeRefreshAll();
+  viewRefreshAll();
   pointInfo(&c->points[hit]);
 }
 
@@ -173,7 +173,7 @@ int selectTool(int event, int x, int y, int key, graphObjDef *view)
         curve3dPtCancel();
       return 1;
     case VIEW_EV_HOVER:
-      shapeCursor(pointUnder(view, x, y, false) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
+      viewSetCursor(pointUnder(view, x, y, false) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
       return 1;
     case VIEW_EV_LEFT_DOWN: {
       if (modDoc.selection)
@@ -185,7 +185,7 @@ int selectTool(int event, int x, int y, int key, graphObjDef *view)
         drag.pressY = y;
         return 1;
       }
-      shapeCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       selectUnder(view, x, y);
       return 1;
     }
@@ -205,7 +205,7 @@ int selectTool(int event, int x, int y, int key, graphObjDef *view)
           }
       }
       drag.grabbed = -1;
-      shapeCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       return 1;
   }
   return 1;
@@ -228,7 +228,7 @@ int moveTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (drag.grabbed < 0)
         return 1;
-      shapeRefreshAll();
+      viewRefreshAll();
       pointInfo(grabbedPoint());
       drag.grabbed = -1;
       return 1;
@@ -242,7 +242,7 @@ int moveTool(int event, int x, int y, int key, graphObjDef *view)
       float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), (float)atof(f[2].text)};
       logPrintVector("shape: move by ", v);
       moveSelected(vec3dDef{v[0], v[1], v[2]});
-      shapeRefreshAll();
+      viewRefreshAll();
       return 1;
     }
   }
@@ -302,7 +302,7 @@ int addTool(int event, int x, int y, int, graphObjDef *view)
     if (modDoc.curveHookPointAdded)
       modDoc.curveHookPointAdded(t, modDoc.curveHookContext);
   }
-  shapeRefreshAll();
+  viewRefreshAll();
   viewInfof(NULL, "vertex :\nx=%g\ny=%g\nz=%g", c.x, c.y, c.z);
   return 1;
 }

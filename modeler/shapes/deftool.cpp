@@ -28,11 +28,6 @@ dragDef drag = {-1, 0, 0};
 
 graphObjDef curvePopup, pointTypeMenu, showMenu;
 
-void setCursor(int which)
-{
-  viewSetCursor(which);
-}
-
 int shiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 
 // The pixel of a world point in the view, with its eye triple in out.
@@ -183,7 +178,7 @@ int selectedUnder(graphObjDef *view, const curve3dDef *c, int x, int y)
 
 void pickCurvePoint(graphObjDef *view, curve3dDef *c, int x, int y)
 {
-  setCursor(VIEW_CURSOR_VIEW);
+  viewSetCursor(VIEW_CURSOR_VIEW);
   for (int i = 0; i < c->count; i++) {
     const curve3dPointDef *p = &c->points[i];
     if (!p->selected || !p->onCurve || !curveHit(view, p, x, y))
@@ -232,7 +227,7 @@ int tubeTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_HOVER:
-      setCursor(selectedUnder(view, c, x, y) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
+      viewSetCursor(selectedUnder(view, c, x, y) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
       break;
     case VIEW_EV_LEFT_DOWN:
       drag.grabbed = selectedUnder(view, c, x, y);
@@ -258,7 +253,7 @@ int tubeTool(int event, int x, int y, int key, graphObjDef *view)
         if (x == drag.pressX && y == drag.pressY)
           unselectGrabbed();
         drag.grabbed = -1;
-        setCursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
       }
       break;
     default: break;

@@ -14,6 +14,7 @@
 #include "shapeint.h"
 #include "shapemode.h"
 #include "toolid.h"
+#include "view.h"
 #include "zvmem.h"
 
 // What each file kind holds and says.
@@ -89,7 +90,7 @@ static int load(const shapeFileDef *kind)
   if (f)
     fclose(f);
   selectionClear(&modDoc);
-  return shapeSetTool(kind->toolId);
+  return viewSetTool(kind->toolId);
 }
 
 static void cannotSave(const shapeFileDef *kind, const char *path)
@@ -134,7 +135,7 @@ static int save(const shapeFileDef *kind)
     cannotSave(kind, path);
     return 1;
   }
-  return shapeSetTool(kind->toolId);
+  return viewSetTool(kind->toolId);
 }
 
 int curve2dLoad() { return load(&setFile); }

@@ -6,8 +6,6 @@
 #include "list.h"
 #include "moddoc.h"
 
-// Stores the tool id and rebuilds the toolbox column.  1.
-int shapeSetTool(int toolId);
 // Records an undo step through the shell (UNDO_... of moddoc.h).
 void shapeUndo(int kind, const char *message, int returnToolId);
 
@@ -24,8 +22,6 @@ int shapeBoxSize();
 // Whether pixel (sx, sy) lies within the pick box around the pointer (x, y)
 // on both axes.
 bool shapeHitPixel(int sx, int sy, int x, int y);
-void shapeCursor(int which);                // VIEW_CURSOR_...
-void shapeRefreshAll();
 int shapeShiftHeld();                       // either shift key down
 
 // Takes a record out of the selection and frees it.

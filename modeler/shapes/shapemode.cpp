@@ -27,8 +27,6 @@
 
 // ---- shared by the commands ------------------------------------------------------------------------
 
-int shapeSetTool(int toolId) { return viewSetTool(toolId); }
-
 void shapeUndo(int kind, const char *message, int returnToolId)
 {
   viewUndoRecord(kind, message, returnToolId);
@@ -45,13 +43,6 @@ bool shapeHitPixel(int sx, int sy, int x, int y)
   int b = shapeBoxSize();
   return abs(sx - x) <= b && abs(sy - y) <= b;
 }
-
-void shapeCursor(int which)
-{
-  viewSetCursor(which);
-}
-
-void shapeRefreshAll() { viewRefreshAll(); }
 
 int shapeShiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 
@@ -120,13 +111,13 @@ int curve2dPoints()
 {
   std::vector<shape2dDef *> sel = selectedShapes();
   if (sel.empty())
-    return shapeSetTool(TOOL_SHAPE2D_SELECT);
+    return viewSetTool(TOOL_SHAPE2D_SELECT);
   shape2dDef *shape = sel[0];
   modDoc.selectedShape = shape;
   selectionClear(&modDoc);
   selectShape(shape);
   logPrint("shape edit shape");
-  return shapeSetTool(TOOL_SHAPE2D_PT_SELECT);
+  return viewSetTool(TOOL_SHAPE2D_PT_SELECT);
 }
 
 static dialogDef addDlg;
@@ -164,7 +155,7 @@ int curve2dAdd()
     case 2: return shapeAddCircle();
     case 3: return shapeAddPolygon();
     case 4: return shapeAddText();
-    default: return shapeSetTool(TOOL_SHAPE2D_MOVE);
+    default: return viewSetTool(TOOL_SHAPE2D_MOVE);
   }
 }
 
@@ -191,7 +182,7 @@ static int addGenerated(const char *undo, curve2dDef *curve, int kind, float p1,
     selectShape(shape);
   }
   logPrintInt(log, modDoc.shapeSet ? modDoc.shapeSet->count : 0);
-  return shapeSetTool(TOOL_SHAPE2D_MOVE);
+  return viewSetTool(TOOL_SHAPE2D_MOVE);
 }
 
 int shapeAddRectangle()
@@ -232,7 +223,7 @@ int shapeAddText()
   for (int i = first; set && i < set->count; i++)
     selectShape(set->shapes[i]);
   logPrintInt("point: add ttf curve, nb=%d", set ? set->count : 0);
-  return shapeSetTool(TOOL_SHAPE2D_MOVE);
+  return viewSetTool(TOOL_SHAPE2D_MOVE);
 }
 
 int curve2dDel()
@@ -243,13 +234,13 @@ int curve2dDel()
     removeShape(s);
   logPrintInt("shape: remove %d shapes", (int)sel.size());
   selectionClear(&modDoc);
-  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+  return viewSetTool(TOOL_SHAPE2D_SELECT);
 }
 
 int curve2dScale()
 {
   int answer = warningDialog("Shape Scale", "Do you want to perform :", "Uniform scaling", "Non-uniform scaling", NULL);
-  return shapeSetTool(answer == 1 ? TOOL_SHAPE2D_UNIF_SCALE : TOOL_SHAPE2D_FREE_SCALE);
+  return viewSetTool(answer == 1 ? TOOL_SHAPE2D_UNIF_SCALE : TOOL_SHAPE2D_FREE_SCALE);
 }
 
 int curve2dGroup()
@@ -266,7 +257,7 @@ int curve2dGroup()
     selectShape(first);
     logPrintInt("shape: merge %d shapes", (int)sel.size());
   }
-  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+  return viewSetTool(TOOL_SHAPE2D_SELECT);
 }
 
 int curve2dUngroup()
@@ -296,7 +287,7 @@ int curve2dUngroup()
     selectShape(keep);
     logPrintInt("shape: unmerge %d shapes", (int)sel.size());
   }
-  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+  return viewSetTool(TOOL_SHAPE2D_SELECT);
 }
 
 // The first two selected shapes A and B, or the warning.
@@ -332,7 +323,7 @@ int curve2dBool()
       shape2dFree(result);
     }
   }
-  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+  return viewSetTool(TOOL_SHAPE2D_SELECT);
 }
 
 int curve2dIntersec()
@@ -342,22 +333,22 @@ int curve2dIntersec()
     shapeUndo(UNDO_SHAPES, "Point of intersection", TOOL_SHAPE2D_SELECT);
     shape2dInsertIntersections(a, b);
   }
-  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+  return viewSetTool(TOOL_SHAPE2D_SELECT);
 }
 
-int curve2dSel() { return shapeSetTool(TOOL_SHAPE2D_SELECT); }
-int curve2dMove() { return shapeSetTool(TOOL_SHAPE2D_MOVE); }
-int curve2dRot() { return shapeSetTool(TOOL_SHAPE2D_ROTATE); }
-int curve2dDup() { return shapeSetTool(TOOL_SHAPE2D_DUP); }
-int curve2dParalel() { return shapeSetTool(TOOL_SHAPE2D_PARALLEL); }
-int curve2dPtSel() { return shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
-int curve2dPtMove() { return shapeSetTool(TOOL_SHAPE2D_PT_MOVE); }
-int curve2dPtAdd() { return shapeSetTool(TOOL_SHAPE2D_PT_ADD); }
-int curve3dPtSel() { return shapeSetTool(TOOL_CURVE3D_SELECT); }
-int curve3dPtMove() { return shapeSetTool(TOOL_CURVE3D_MOVE); }
-int curve3dPtAdd() { return shapeSetTool(TOOL_CURVE3D_ADD); }
-int shapeToolFreeScale() { return shapeSetTool(TOOL_SHAPE2D_FREE_SCALE); }
-int shapeToolUnifScale() { return shapeSetTool(TOOL_SHAPE2D_UNIF_SCALE); }
+int curve2dSel() { return viewSetTool(TOOL_SHAPE2D_SELECT); }
+int curve2dMove() { return viewSetTool(TOOL_SHAPE2D_MOVE); }
+int curve2dRot() { return viewSetTool(TOOL_SHAPE2D_ROTATE); }
+int curve2dDup() { return viewSetTool(TOOL_SHAPE2D_DUP); }
+int curve2dParalel() { return viewSetTool(TOOL_SHAPE2D_PARALLEL); }
+int curve2dPtSel() { return viewSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int curve2dPtMove() { return viewSetTool(TOOL_SHAPE2D_PT_MOVE); }
+int curve2dPtAdd() { return viewSetTool(TOOL_SHAPE2D_PT_ADD); }
+int curve3dPtSel() { return viewSetTool(TOOL_CURVE3D_SELECT); }
+int curve3dPtMove() { return viewSetTool(TOOL_CURVE3D_MOVE); }
+int curve3dPtAdd() { return viewSetTool(TOOL_CURVE3D_ADD); }
+int shapeToolFreeScale() { return viewSetTool(TOOL_SHAPE2D_FREE_SCALE); }
+int shapeToolUnifScale() { return viewSetTool(TOOL_SHAPE2D_UNIF_SCALE); }
 
 int shapeCurveKind()
 {
@@ -423,7 +414,7 @@ static int askPointType(bool curve3d)
               curve3d ? TOOL_CURVE3D_SELECT : TOOL_SHAPE2D_PT_SELECT);
     setContinuity(curve3d, answer - 1);
   }
-  return shapeSetTool(curve3d ? TOOL_CURVE3D_SELECT : TOOL_SHAPE2D_PT_SELECT);
+  return viewSetTool(curve3d ? TOOL_CURVE3D_SELECT : TOOL_SHAPE2D_PT_SELECT);
 }
 
 int curve2dPtType() { return askPointType(false); }
@@ -434,7 +425,7 @@ static int popupType2d(int continuity)
   static const char *const undo[3] = {"Corner", "Continuous", "Smooth"};
   shapeUndo(UNDO_SHAPES, undo[continuity], TOOL_SHAPE2D_PT_SELECT);
   setContinuity(false, continuity);
-  return shapeSetTool(TOOL_SHAPE2D_PT_MOVE);
+  return viewSetTool(TOOL_SHAPE2D_PT_MOVE);
 }
 
 int shapePointsCorner() { return popupType2d(CURVE_CORNER); }
@@ -474,9 +465,9 @@ static void show3d(int which)
   showPoints(modDoc.curve3d, which, curve3dSelectCorners, curve3dSelectAll, curve3dDeselectAll);
 }
 
-int shapeShowOnCurve() { return show2d(SHOW_ON_CURVE), shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
-int shapeShowAll() { return show2d(SHOW_ALL), shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
-int shapeShowNone() { return show2d(SHOW_NONE), shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int shapeShowOnCurve() { return show2d(SHOW_ON_CURVE), viewSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int shapeShowAll() { return show2d(SHOW_ALL), viewSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int shapeShowNone() { return show2d(SHOW_NONE), viewSetTool(TOOL_SHAPE2D_PT_SELECT); }
 int curve3dShowOnCurve() { return show3d(SHOW_ON_CURVE), redrawViews(), 1; }
 int curve3dShowAll() { return show3d(SHOW_ALL), redrawViews(), 1; }
 int curve3dShowNone() { return show3d(SHOW_NONE), redrawViews(), 1; }
@@ -494,13 +485,13 @@ static int nextShown(int *counter)
 int curve2dPtView()
 {
   show2d(nextShown(&viewCounter2d));
-  return shapeSetTool(modDoc.toolId);
+  return viewSetTool(modDoc.toolId);
 }
 
 int curve3dPtView()
 {
   show3d(nextShown(&viewCounter3d));
-  return shapeSetTool(TOOL_CURVE3D_SELECT);
+  return viewSetTool(TOOL_CURVE3D_SELECT);
 }
 
 // Whether curve3dDeletePoint removes point index: an on-curve point while
@@ -549,7 +540,7 @@ int curve2dPtDel()
     shapeUndo(UNDO_SHAPES, "Remove points", TOOL_SHAPE2D_PT_SELECT);
   removeSelectedPoints(false);
   selectionClear(&modDoc);
-  return shapeSetTool(TOOL_SHAPE2D_PT_LAST);
+  return viewSetTool(TOOL_SHAPE2D_PT_LAST);
 }
 
 int curve3dPtDel()
@@ -558,7 +549,7 @@ int curve3dPtDel()
     shapeUndo(UNDO_CURVE, "Remove Points", TOOL_CURVE3D_SELECT);
   removeSelectedPoints(true);
   selectionClear(&modDoc);
-  return shapeSetTool(TOOL_CURVE3D_SELECT);
+  return viewSetTool(TOOL_CURVE3D_SELECT);
 }
 
 // Straight (spline 0) or Spline between the first selected point and the
@@ -594,10 +585,10 @@ static void straightOrSpline(bool curve3d, int spline)
   }
 }
 
-int curve2dPtStraight() { return straightOrSpline(false, 0), shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
-int curve2dPtSpline() { return straightOrSpline(false, 1), shapeSetTool(TOOL_SHAPE2D_PT_SELECT); }
-int curve3dPtStraight() { return straightOrSpline(true, 0), shapeSetTool(TOOL_CURVE3D_SELECT); }
-int curve3dPtSpline() { return straightOrSpline(true, 1), shapeSetTool(TOOL_CURVE3D_SELECT); }
+int curve2dPtStraight() { return straightOrSpline(false, 0), viewSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int curve2dPtSpline() { return straightOrSpline(false, 1), viewSetTool(TOOL_SHAPE2D_PT_SELECT); }
+int curve3dPtStraight() { return straightOrSpline(true, 0), viewSetTool(TOOL_CURVE3D_SELECT); }
+int curve3dPtSpline() { return straightOrSpline(true, 1), viewSetTool(TOOL_CURVE3D_SELECT); }
 
 void shapeModeReset()
 {

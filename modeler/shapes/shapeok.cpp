@@ -109,7 +109,7 @@ static int openPath(const char *log, int pathKind)
   curve3dDef *path = obj && obj->def.curve ? curve3dCopy(obj->def.curve) : curve3dNewSegment(10.0f);
   dropCurve();
   modDoc.curve3d = path;
-  return shapeSetTool(TOOL_CURVE3D_SELECT);
+  return viewSetTool(TOOL_CURVE3D_SELECT);
 }
 
 // Every shape as a slab 1 thick, all in one new mesh object "poly %02d";
@@ -143,7 +143,7 @@ int curve2dOk()
   modDoc.selKind = SEL_OBJECTS;
   if (!modDoc.shapeSet || modDoc.shapeSet->count == 0) {
     dropShapes();
-    return shapeSetTool(TOOL_OBJ_SELECT);
+    return viewSetTool(TOOL_OBJ_SELECT);
   }
   int s = modDoc.splineRes;
   modObjDef *obj = target();
@@ -177,15 +177,15 @@ int curve2dOk()
   }
   dropShapes();
   modDoc.editObject = NULL;
-  shapeRefreshAll();
-  return shapeSetTool(TOOL_OBJ_SELECT);
+  viewRefreshAll();
+  return viewSetTool(TOOL_OBJ_SELECT);
 }
 
 int curve2dPtOk()
 {
   if (!modDoc.shapeFromObject)
     return curve2dOk();
-  return shapeSetTool(TOOL_SHAPE2D_SELECT);
+  return viewSetTool(TOOL_SHAPE2D_SELECT);
 }
 
 int curve2dCancel()
@@ -194,14 +194,14 @@ int curve2dCancel()
     return 1;
   dropShapes();
   selectionClear(&modDoc);
-  return shapeSetTool(TOOL_OBJ_SELECT);
+  return viewSetTool(TOOL_OBJ_SELECT);
 }
 
 int curve3dPtCancel()
 {
   if (hookTookIt(false))
     return 1;
-  return shapeSetTool(TOOL_OBJ_SELECT);
+  return viewSetTool(TOOL_OBJ_SELECT);
 }
 
 // Copies of editObject along curve3d: n of them at equal arc lengths of its
@@ -251,13 +251,13 @@ static void duplicateAlong(int n)
 static int duplicateOnCurve()
 {
   if (!modDoc.selection)
-    return shapeSetTool(TOOL_OBJ_DUP);
+    return viewSetTool(TOOL_OBJ_DUP);
   int n = atoi(inputDialog("Duplicate", "Nb objects on Curve :", "3"));
   if (n > 2 && inScene(modDoc.editObject))
     duplicateAlong(n);
   dropCurve();
-  shapeSetTool(TOOL_OBJ_DUP);
-  shapeRefreshAll();
+  viewSetTool(TOOL_OBJ_DUP);
+  viewRefreshAll();
   return 1;
 }
 
@@ -298,6 +298,6 @@ int curve3dPtOk()
     default: break;
   }
   // The new object shows in the views and the browser.
-  shapeRefreshAll();
-  return shapeSetTool(TOOL_OBJ_SELECT);
+  viewRefreshAll();
+  return viewSetTool(TOOL_OBJ_SELECT);
 }

@@ -157,10 +157,10 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
       return 1;
     case VIEW_EV_HOVER:
       if (handleUnder(&shape, &curve)) {
-        shapeCursor(VIEW_CURSOR_MOVE);
+        viewSetCursor(VIEW_CURSOR_MOVE);
       } else {
         drag.shape = NULL;
-        shapeCursor(VIEW_CURSOR_VIEW);
+        viewSetCursor(VIEW_CURSOR_VIEW);
       }
       return 1;
     case VIEW_EV_LEFT_DOWN: {
@@ -172,7 +172,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
         return 1;
       }
       drag.shape = NULL;
-      shapeCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       shapeSetDef *set = modDoc.shapeSet;
       for (int i = 0; i < set->count; i++) {
         shape2dDef *s = set->shapes[i];
@@ -187,7 +187,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
           shapeSelectRecord(newRecord(s, c, 0), [s](const selectionDef *r) { return r->shape == s; }, i,
                        "point: add shape %d to seleted list", "point: remove shape %d from selected list",
                        "point: select shape %d");
-          shapeRefreshAll();
+          viewRefreshAll();
           viewInfof(NULL, "shape :\n# curves=%d\n# pts=%d", s->count, shape2dPointCount(s));
         }
       }
@@ -199,7 +199,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
         return 1;
       const curve2dPointDef &p0 = drag.curve->points[0];
       shape2dMove(drag.shape, q[0] - p0.x, q[1] - p0.y);
-      shapeRefreshAll();
+      viewRefreshAll();
       viewInfof(NULL, "pos :\nx=%g\ny=%g\nz=%g", drag.curve->points[0].x, drag.curve->points[0].y, 0.0);
       return 1;
     }
@@ -213,7 +213,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
             break;
           }
       drag.shape = NULL;
-      shapeCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       return 1;
   }
   return 1;
@@ -314,7 +314,7 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
             s->curves[k]->points[j].y += dy;
           }
       });
-      shapeRefreshAll();
+      viewRefreshAll();
       grabbedInfo();
       return 1;
     }
@@ -322,7 +322,7 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
       if (drag.grabbed < 0)
         return 1;
       eachSelectedShape([](shape2dDef *s) { shape2dUpdateBounds(s); });
-      shapeRefreshAll();
+      viewRefreshAll();
       grabbedInfo();
       drag.grabbed = -1;
       return 1;
@@ -335,7 +335,7 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
       float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), 0.0f};
       logPrintVector("shape: move by ", v);
       eachSelectedShape([&](shape2dDef *s) { shape2dMove(s, v[0], v[1]); });
-      shapeRefreshAll();
+      viewRefreshAll();
       return 1;
     }
   }
@@ -480,7 +480,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         p.x = v[0];
         p.y = v[1];
       });
-      shapeRefreshAll();
+      viewRefreshAll();
       if (rotate)
         viewInfof(NULL, "rotate :\nt=%d", drag.angle);
       else
@@ -493,7 +493,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
       mat23Def m = rotate ? rotateAbout(drag.angle, drag.pivot) : scaleAbout(drag.sx, drag.sy, drag.pivot);
       restoreSaved();
       eachSelectedShape([&m](shape2dDef *s) { shape2dTransform(s, &m); });
-      shapeRefreshAll();
+      viewRefreshAll();
       if (drag.shape)
         viewInfof(NULL, "shape :\n# curves=%d\n# pts=%d", drag.shape->count, shape2dPointCount(drag.shape));
       resetDrag();
@@ -530,7 +530,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         m = scaleAbout(s[0], s[1], pivot);
       }
       transformPoints(&m);
-      shapeRefreshAll();
+      viewRefreshAll();
       return 1;
     }
   }
@@ -548,7 +548,7 @@ int parallelTool(int event, int, int, int key, graphObjDef *)
   float v[3] = {(float)atof(inputDialog("Parallel", "Distance to move the shape : ", "0.0")), 0.0f, 0.0f};
   logPrintVector("shape: // by ", v);
   eachSelectedShape([&v](shape2dDef *s) { shape2dParallel(s, v[0]); });
-  shapeRefreshAll();
+  viewRefreshAll();
   return 1;
 }
 
@@ -606,7 +606,7 @@ void dragPoints(graphObjDef *view, int x, int y, bool all)
   } else {
     selectedPointsMove(q[0] - g->x, q[1] - g->y);
   }
-  shapeRefreshAll();
+  viewRefreshAll();
   pointInfo(grabbedPoint());
 }
 
@@ -622,7 +622,7 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
         curve2dPtOk();
       return 1;
     case VIEW_EV_HOVER:
-      shapeCursor(pointUnder(view, x, y, false, &curve, &tangent) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
+      viewSetCursor(pointUnder(view, x, y, false, &curve, &tangent) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
       return 1;
     case VIEW_EV_LEFT_DOWN: {
       int i = pointUnder(view, x, y, false, &curve, &tangent);
@@ -634,7 +634,7 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
         drag.pressY = y;
         return 1;
       }
-      shapeCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       shape2dDef *shape = modDoc.selectedShape;
       for (int k = 0; shape && k < shape->count; k++) {
         curve2dDef *c = shape->curves[k];
@@ -651,7 +651,7 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
         for (listDef *l = modDoc.selection; l; l = l->next)
           if (recordPoint(recordOf(l)))
             curve2dSelectWithHandles(recordOf(l)->curve, recordOf(l)->index);
-        shapeRefreshAll();
+        viewRefreshAll();
         const curve2dPointDef &p = c->points[hit];
         viewInfof(NULL, p.onCurve ? "vertex :\nx=%g\ny=%g\nonCurve" : "vertex :\nx=%g\ny=%g\noffCurve", p.x, p.y);
       }
@@ -672,7 +672,7 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
           }
       }
       drag.grabbed = -1;
-      shapeCursor(VIEW_CURSOR_VIEW);
+      viewSetCursor(VIEW_CURSOR_VIEW);
       return 1;
   }
   return 1;
@@ -698,7 +698,7 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (drag.grabbed < 0)
         return 1;
-      shapeRefreshAll();
+      viewRefreshAll();
       pointInfo(grabbedPoint());
       drag.grabbed = -1;
       return 1;
@@ -711,7 +711,7 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
       float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), 0.0f};
       logPrintVector("shape: move by ", v);
       selectedPointsMove(v[0], v[1]);
-      shapeRefreshAll();
+      viewRefreshAll();
       return 1;
     }
   }
@@ -741,7 +741,7 @@ int addPointTool(int event, int x, int y, int, graphObjDef *view)
     selectionClear(&modDoc);
     listAdd(&modDoc.selection, newRecord(NULL, curve, index));
   }
-  shapeRefreshAll();
+  viewRefreshAll();
   viewInfof(NULL, "vertex :\nx=%g\ny=%g", q[0], q[1]);
   return 1;
 }
