@@ -292,6 +292,14 @@ void projectorApply(modDocDef *doc, toolGizmoDef *gizmo)
   setMapSlot(&obj->mesh, p, p->glossTexture, 1);
 }
 
+void projectorRebuildLostMap(txtProjDef *p, obj3dDef *mesh)
+{
+  if (p && p->kind == TXTPROJ_UV && p->uvCount == 0 && p->seamCount == 0 && projectorHooks.txtProjUvBuild) {
+    p->kind = TXTPROJ_PLANE;
+    projectorHooks.txtProjUvBuild(p, mesh);
+  }
+}
+
 void modObjApplyProjectors(modObjDef *obj)
 {
   if (!obj)
@@ -300,10 +308,7 @@ void modObjApplyProjectors(modObjDef *obj)
     txtProjDef *p = obj->projectors[i];
     if (!p)
       continue;
-    if (p->kind == TXTPROJ_UV && p->uvCount == 0 && p->seamCount == 0 && projectorHooks.txtProjUvBuild) {
-      p->kind = TXTPROJ_PLANE;
-      projectorHooks.txtProjUvBuild(p, &obj->mesh);
-    }
+    projectorRebuildLostMap(p, &obj->mesh);
     mapColour(&obj->mesh, p);
     setMapSlot(&obj->mesh, p, p->glossTexture, 1);
     setMapSlot(&obj->mesh, p, p->bumpTexture, 2);

@@ -102,6 +102,11 @@ toolGizmoDef *projectorGizmoNew(const txtProjDef *p);
 // faces of doc's projector object.  Without a gizmo only a UV projector is
 // mapped.  Nothing without a current projector or a colour texture.
 void projectorApply(modDocDef *doc, toolGizmoDef *gizmo);
+// A UV projector that lost its map (no UV points, no seams) becomes a plane
+// and gets a map from its faces again, and so is a UV projector again.
+// Nothing for another projector, NULL, or without the rendering library's
+// UV builder.
+void projectorRebuildLostMap(txtProjDef *p, obj3dDef *mesh);
 // Maps every projector of obj in array order (later ones win on shared
 // faces) with all four maps; a UV projector that lost its map first gets it
 // rebuilt from its faces.

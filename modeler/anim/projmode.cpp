@@ -56,23 +56,13 @@ static void dropUvMap(txtProjDef *p)
   p->uvCount = p->seamCount = 0;
 }
 
-// A UV projector that lost its map becomes a plane and gets one from its
-// faces again (and so a UV projector again).
-static void rebuildLostMap(txtProjDef *p, obj3dDef *mesh)
-{
-  if (p && p->kind == TXTPROJ_UV && p->uvCount == 0 && p->seamCount == 0 && projectorHooks.txtProjUvBuild) {
-    p->kind = TXTPROJ_PLANE;
-    projectorHooks.txtProjUvBuild(p, mesh);
-  }
-}
-
 void projectorModeEnter()
 {
   modObjDef *obj = modDoc.projectorObject;
   if (!obj)
     return;
   for (int i = 0; i < obj->projectorCount && obj->projectors; i++)
-    rebuildLostMap(obj->projectors[i], &obj->mesh);
+    projectorRebuildLostMap(obj->projectors[i], &obj->mesh);
   if (currentIndex() < 0) {
     // A projector of another object or one that left is no current one.
     modDoc.currentProjector = obj->projectorCount > 0 && obj->projectors ? obj->projectors[0] : NULL;

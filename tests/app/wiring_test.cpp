@@ -691,6 +691,18 @@ std::vector<std::string> slotsNotGoingUp()
         faults.push_back(slot.first + " (" + tableLibrary + ") holds " + why);
     }
   }
+  // The hooks that stand alone, outside any table.
+  const struct {
+    const char *name;
+    const void *record, *value;
+  } single[] = {{"paletteEditHook", (const void *)&paletteEditHook, (const void *)paletteEditHook},
+                {"monoPaletteEditHook", (const void *)&monoPaletteEditHook, (const void *)monoPaletteEditHook}};
+  for (const auto &h : single) {
+    std::string library = libraryOf(ranges, h.record);
+    std::string why = h.value ? layerFault(library, libraryOf(ranges, h.value)) : "";
+    if (!why.empty())
+      faults.push_back(std::string(h.name) + " (" + library + ") holds " + why);
+  }
   return faults;
 }
 
