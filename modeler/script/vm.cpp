@@ -578,7 +578,10 @@ struct vmSlotDef {
 
 struct vmFastDef {
   const int32_t *code;  // the code area the slots describe
-  int32_t words;        // its size: the slots are codeWords + 1
+  int32_t words;        // its size
+  int32_t extent;       // the words with slots: up to the last word that is not
+                        // 0 (HALT) when the slots were made; the slot past them
+                        // is the general step's
   vmSlotDef slot[1];
 };
 
@@ -615,8 +618,21 @@ int srcClass(vmInstrDef w)
   }
 }
 
+// The words of the code up to its last word that is not 0: the loaded
+// program, where the code area holds more (the rest is HALT).
+int32_t codeExtent(const vmStateDef *vm)
+{
+  int32_t n = vm->codeWords;
+  while (n > 0 && vm->code[n - 1] == 0)
+    n--;
+  return n;
+}
+
 // The slots for the machine's code, made (all undecoded) when the code area
-// is not the one they describe.  NULL when memory runs out.
+// is not the one they describe.  Only the program's words get slots: a run
+// that reaches a word past them takes it to the general step, which makes
+// the slots again when code was written there since.  NULL when memory runs
+// out.
 vmFastDef *fastSlots(vmStateDef *vm, void *undecoded, void *general)
 {
   vmFastDef *f = vm->fast;
@@ -625,14 +641,16 @@ vmFastDef *fastSlots(vmStateDef *vm, void *undecoded, void *general)
   if (f)
     memFree(f);
   vm->fast = NULL;
-  f = (vmFastDef *)memAlloc((int64_t)sizeof(vmFastDef) + (int64_t)vm->codeWords * (int64_t)sizeof(vmSlotDef));
+  int32_t n = codeExtent(vm);
+  f = (vmFastDef *)memAlloc((int64_t)sizeof(vmFastDef) + (int64_t)n * (int64_t)sizeof(vmSlotDef));
   if (!f)
     return NULL;
   f->code = vm->code;
   f->words = vm->codeWords;
-  for (int32_t i = 0; i < vm->codeWords; i++)
+  f->extent = n;
+  for (int32_t i = 0; i < n; i++)
     f->slot[i] = {undecoded, 0, 0, 0, 0, NULL};
-  f->slot[vm->codeWords] = {general, 0, 0, 0, 0, NULL};  // running off the end
+  f->slot[n] = {general, 0, 0, 0, 0, NULL};  // past the program
   vm->fast = f;
   return f;
 }
@@ -752,7 +770,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
       goto unslotted;                                              \
     slots = fast->slot;                                            \
     code = vm->code;                                               \
-    cw = vm->codeWords;                                            \
+    cw = fast->extent;                                             \
     D = vm->data;                                                  \
     dw = vm->dataWords;                                            \
     fp = R[VM_FP];                                                 \
@@ -1491,6 +1509,15 @@ decode : {
 }
 
 general:
+  if (__builtin_expect((uint32_t)pc >= (uint32_t)cw, 0) && pc < vm->codeWords && codeExtent(vm) > cw) {
+    // Code was written past the words with slots: slots for it too, and
+    // this instruction dispatched again (its step is not spent yet).
+    memFree(vm->fast);
+    vm->fast = NULL;
+    left++;
+    RELOAD();
+    DISPATCH_ANY();
+  }
   // The general step for this one instruction, then the run's copies are
   // taken again (a builtin may have grown the code, moved pc, run a nested
   // call that rebuilt the slots, or replaced the data memory).
