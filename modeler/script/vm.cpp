@@ -775,6 +775,9 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     dw = vm->dataWords;                                            \
     fp = R[VM_FP];                                                 \
   } while (0)
+// A comparison's jump, its word checked to be JT or JF, is taken when the
+// flag is the low bit of its opcode: f ^ (word >> 16) has a low bit of 0.
+static_assert((VM_JT & 1) == 1 && (VM_JF & 1) == 0, "JT odd, JF even");
 // A handler runs at most FUSED_MAX instructions from one dispatch (the
 // dispatched one and up to three more it takes on, each counted): with
 // fewer than that left in the budget the last ones go one at a time through
@@ -933,7 +936,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     if (__builtin_expect((uint32_t)t_ >= (uint32_t)cw, 0))                    \
       DISPATCH();                                                             \
     left--;                                                                   \
-    pc = f_ == ((s->next >> 16) == VM_JT) ? t_ : pc + 2;                      \
+    pc = ((f_ ^ (s->next >> 16)) & 1) ? pc + 2 : t_;                          \
     DISPATCH();                                                               \
   }
 #define JBIN(N, EXPR) BIN_HANDLERS(J##N, EXPR)
@@ -1132,7 +1135,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     if (__builtin_expect(code[pc] != s->jump || (uint32_t)t2 >= (uint32_t)cw, 0))                \
       DISPATCH();                                                                                \
     left--;                                                                                      \
-    pc = f_ == ((s->jump >> 16) == VM_JT) ? t2 : pc + 2;                                         \
+    pc = ((f_ ^ (s->jump >> 16)) & 1) ? pc + 2 : t2;                                             \
     DISPATCH();                                                                                  \
   }
 #define LOOPS(N, EXPR) LOOP(N, IMM, EXPR) LOOP(N, FRM, EXPR)
@@ -1157,7 +1160,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     if (__builtin_expect(code[pc] != s->jump || (uint32_t)t2 >= (uint32_t)cw, 0))                \
       DISPATCH();                                                                                \
     left--;                                                                                      \
-    pc = f_ == ((s->jump >> 16) == VM_JT) ? t2 : pc + 2;                                         \
+    pc = ((f_ ^ (s->jump >> 16)) & 1) ? pc + 2 : t2;                                             \
     DISPATCH();                                                                                  \
   }
 #define TESTS(N, EXPR)                                                                         \
