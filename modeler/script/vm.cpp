@@ -194,6 +194,23 @@ VM_INLINE int jumpTarget(vmStateDef *vm, int32_t *t)
 VM_INLINE float F(int32_t w) { return vmFloatFromWord(w); }
 VM_INLINE int32_t W(float f) { return vmWordFromFloat(f); }
 
+// Float words read and written where they lie, as floats: the run's float
+// arithmetic takes its operands from memory to the float unit and back
+// without a detour through the integer registers.
+typedef float aliasedFloat __attribute__((may_alias));
+VM_INLINE float loadF(const int32_t *p) { return *(const aliasedFloat *)p; }
+VM_INLINE float loadF(const float *p) { return *p; }
+VM_INLINE void storeF(int32_t *p, float f) { *(aliasedFloat *)p = f; }
+VM_INLINE void storeF(float *p, float f) { *p = f; }
+// The value a handler keeps between two instructions: an int for the
+// integer arithmetic, a float for the float arithmetic.
+VM_INLINE void accLoad(int32_t *a, const int32_t *p) { *a = *p; }
+VM_INLINE void accLoad(float *a, const int32_t *p) { *a = loadF(p); }
+VM_INLINE void accStore(int32_t *p, int32_t a) { *p = a; }
+VM_INLINE void accStore(int32_t *p, float a) { storeF(p, a); }
+VM_INLINE int32_t accWord(int32_t a) { return a; }
+VM_INLINE int32_t accWord(float a) { return W(a); }
+
 // Float sum and product with the destination as the first operand, always.
 // Written plainly, the compiler may swap the operands of either (they
 // commute), and differently where the step and the fast run inline them:
@@ -578,7 +595,10 @@ struct vmSlotDef {
 
 struct vmFastDef {
   const int32_t *code;  // the code area the slots describe
-  int32_t words;        // its size: the slots are codeWords + 1
+  int32_t words;        // its size
+  int32_t extent;       // the words with slots: up to the last word that is not
+                        // 0 (HALT) when the slots were made; the slot past them
+                        // is the general step's
   vmSlotDef slot[1];
 };
 
@@ -615,8 +635,21 @@ int srcClass(vmInstrDef w)
   }
 }
 
+// The words of the code up to its last word that is not 0: the loaded
+// program, where the code area holds more (the rest is HALT).
+int32_t codeExtent(const vmStateDef *vm)
+{
+  int32_t n = vm->codeWords;
+  while (n > 0 && vm->code[n - 1] == 0)
+    n--;
+  return n;
+}
+
 // The slots for the machine's code, made (all undecoded) when the code area
-// is not the one they describe.  NULL when memory runs out.
+// is not the one they describe.  Only the program's words get slots: a run
+// that reaches a word past them takes it to the general step, which makes
+// the slots again when code was written there since.  NULL when memory runs
+// out.
 vmFastDef *fastSlots(vmStateDef *vm, void *undecoded, void *general)
 {
   vmFastDef *f = vm->fast;
@@ -625,14 +658,16 @@ vmFastDef *fastSlots(vmStateDef *vm, void *undecoded, void *general)
   if (f)
     memFree(f);
   vm->fast = NULL;
-  f = (vmFastDef *)memAlloc((int64_t)sizeof(vmFastDef) + (int64_t)vm->codeWords * (int64_t)sizeof(vmSlotDef));
+  int32_t n = codeExtent(vm);
+  f = (vmFastDef *)memAlloc((int64_t)sizeof(vmFastDef) + (int64_t)n * (int64_t)sizeof(vmSlotDef));
   if (!f)
     return NULL;
   f->code = vm->code;
   f->words = vm->codeWords;
-  for (int32_t i = 0; i < vm->codeWords; i++)
+  f->extent = n;
+  for (int32_t i = 0; i < n; i++)
     f->slot[i] = {undecoded, 0, 0, 0, 0, NULL};
-  f->slot[vm->codeWords] = {general, 0, 0, 0, 0, NULL};  // running off the end
+  f->slot[n] = {general, 0, 0, 0, 0, NULL};  // past the program
   vm->fast = f;
   return f;
 }
@@ -676,9 +711,9 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
       BIN_ROW(ISEF),  BIN_ROW(ISLE),  BIN_ROW(ISLEF), BIN_ROW(ISL),  BIN_ROW(ISLF),  BIN_ROW(ISNE),  BIN_ROW(ISNEF)};
 // The comparisons, in opcode order: the rows of cmpJump and loopTail.
 #define CMPS(X)                                                                                      \
-  X(ISG, *dp > sv) X(ISGF, F(*dp) > F(sv)) X(ISGE, *dp >= sv) X(ISGEF, F(*dp) >= F(sv))              \
-  X(ISE, *dp == sv) X(ISEF, F(*dp) == F(sv)) X(ISLE, *dp <= sv) X(ISLEF, F(*dp) <= F(sv))            \
-  X(ISL, *dp < sv) X(ISLF, F(*dp) < F(sv)) X(ISNE, *dp != sv) X(ISNEF, F(*dp) != F(sv))
+  X(ISG, *dp > sv) X(ISGF, loadF(dp) > loadF(sq_)) X(ISGE, *dp >= sv) X(ISGEF, loadF(dp) >= loadF(sq_))      \
+  X(ISE, *dp == sv) X(ISEF, loadF(dp) == loadF(sq_)) X(ISLE, *dp <= sv) X(ISLEF, loadF(dp) <= loadF(sq_))    \
+  X(ISL, *dp < sv) X(ISLF, loadF(dp) < loadF(sq_)) X(ISNE, *dp != sv) X(ISNEF, loadF(dp) != loadF(sq_))
   // A loop's step, its jump back and the comparison and JT or JF there: the
   // tail of arithmetic on a frame word whose result the comparison reads.
 #define LOOP_ROW(N, EXPR) {&&L##N##_IMM, &&L##N##_FRM},
@@ -752,11 +787,14 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
       goto unslotted;                                              \
     slots = fast->slot;                                            \
     code = vm->code;                                               \
-    cw = vm->codeWords;                                            \
+    cw = fast->extent;                                             \
     D = vm->data;                                                  \
     dw = vm->dataWords;                                            \
     fp = R[VM_FP];                                                 \
   } while (0)
+// A comparison's jump, its word checked to be JT or JF, is taken when the
+// flag is the low bit of its opcode: f ^ (word >> 16) has a low bit of 0.
+static_assert((VM_JT & 1) == 1 && (VM_JF & 1) == 0, "JT odd, JF even");
 // A handler runs at most FUSED_MAX instructions from one dispatch (the
 // dispatched one and up to three more it takes on, each counted): with
 // fewer than that left in the budget the last ones go one at a time through
@@ -809,18 +847,22 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   if (!IN_DATA(da_))                                 \
     goto general;                                    \
   int32_t *dp = &D[da_];
-#define S_IMM(K) int32_t sv = code[pc + K];
-#define S_REG(K) int32_t sv = R[(s->word >> 12) & 15];
+#define S_IMM(K) const int32_t *sq_ = &code[pc + K]; int32_t sv = *sq_; (void)sv;
+#define S_REG(K) const int32_t *sq_ = &R[(s->word >> 12) & 15]; int32_t sv = *sq_; (void)sv;
 #define S_FRM(K)                                     \
   uint32_t sa_ = (uint32_t)fp + (uint32_t)code[pc + K]; \
   if (!IN_DATA(sa_))                                 \
     goto general;                                    \
-  int32_t sv = D[sa_];
+  const int32_t *sq_ = &D[sa_];                      \
+  int32_t sv = *sq_;                                 \
+  (void)sv;
 #define S_ABS(K)                        \
   uint32_t sa_ = (uint32_t)code[pc + K]; \
   if (!IN_DATA(sa_))                    \
     goto general;                       \
-  int32_t sv = D[sa_];
+  const int32_t *sq_ = &D[sa_];         \
+  int32_t sv = *sq_;                    \
+  (void)sv;
 #define S_FRI(K)                                     \
   uint32_t st_ = (uint32_t)fp + (uint32_t)code[pc + K]; \
   if (!IN_DATA(st_))                                 \
@@ -828,7 +870,9 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   uint32_t sa_ = (uint32_t)D[st_];                   \
   if (!IN_DATA(sa_))                                 \
     goto general;                                    \
-  int32_t sv = D[sa_];
+  const int32_t *sq_ = &D[sa_];                      \
+  int32_t sv = *sq_;                                 \
+  (void)sv;
 // After a write to R14 the run's copy follows it.
 #define AFTER_REG
 #define AFTER_RFP fp = R[VM_FP];
@@ -868,16 +912,30 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   DISPATCH_ANY();
 
 // The arithmetic with a result: the rows of pairMov, carryPair and tailOp,
-// in their order.
+// in their order; the type of the value a handler keeps between two of them.
+#define ACC_ADD int32_t
+#define ACC_ADDF float
+#define ACC_SUB int32_t
+#define ACC_SUBF float
+#define ACC_MULT int32_t
+#define ACC_MULTF float
+#define ACC_DIV int32_t
+#define ACC_DIVF float
+#define ACC_MOD int32_t
+#define ACC_AND int32_t
+#define ACC_OR int32_t
+#define ACC_XOR int32_t
+#define ACC_RSH int32_t
+#define ACC_LSH int32_t
 #define ARITH(X)                                                                               \
   X(ADD, *dp = wrapAdd(*dp, sv))                                                               \
-  X(ADDF, *dp = W(fAdd(F(*dp), F(sv))))                                                        \
+  X(ADDF, storeF(dp, fAdd(loadF(dp), loadF(sq_))))                                             \
   X(SUB, *dp = (int32_t)((uint32_t)*dp - (uint32_t)sv))                                        \
-  X(SUBF, *dp = W(F(*dp) - F(sv)))                                                             \
+  X(SUBF, storeF(dp, loadF(dp) - loadF(sq_)))                                                  \
   X(MULT, *dp = (int32_t)((uint32_t)*dp * (uint32_t)sv))                                       \
-  X(MULTF, *dp = W(fMul(F(*dp), F(sv))))                                                       \
+  X(MULTF, storeF(dp, fMul(loadF(dp), loadF(sq_))))                                            \
   X(DIV, if (sv == 0) goto general; *dp = sv == -1 ? (int32_t)(0u - (uint32_t)*dp) : *dp / sv) \
-  X(DIVF, if (F(sv) == 0.0f) goto general; *dp = W(F(*dp) / F(sv)))                            \
+  X(DIVF, if (loadF(sq_) == 0.0f) goto general; storeF(dp, loadF(dp) / loadF(sq_)))           \
   X(MOD, if (sv == 0) goto general; *dp = sv == -1 ? 0 : *dp % sv)                             \
   X(AND, *dp &= sv)                                                                            \
   X(OR, *dp |= sv)                                                                             \
@@ -888,17 +946,17 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
   BIN_HANDLERS(MOVC, *dp = sv != 0)
   ARITH(BIN_HANDLERS)
   BIN_HANDLERS(ISG, vm->flag = *dp > sv)
-  BIN_HANDLERS(ISGF, vm->flag = F(*dp) > F(sv))
+  BIN_HANDLERS(ISGF, vm->flag = loadF(dp) > loadF(sq_))
   BIN_HANDLERS(ISGE, vm->flag = *dp >= sv)
-  BIN_HANDLERS(ISGEF, vm->flag = F(*dp) >= F(sv))
+  BIN_HANDLERS(ISGEF, vm->flag = loadF(dp) >= loadF(sq_))
   BIN_HANDLERS(ISE, vm->flag = *dp == sv)
-  BIN_HANDLERS(ISEF, vm->flag = F(*dp) == F(sv))
+  BIN_HANDLERS(ISEF, vm->flag = loadF(dp) == loadF(sq_))
   BIN_HANDLERS(ISLE, vm->flag = *dp <= sv)
-  BIN_HANDLERS(ISLEF, vm->flag = F(*dp) <= F(sv))
+  BIN_HANDLERS(ISLEF, vm->flag = loadF(dp) <= loadF(sq_))
   BIN_HANDLERS(ISL, vm->flag = *dp < sv)
-  BIN_HANDLERS(ISLF, vm->flag = F(*dp) < F(sv))
+  BIN_HANDLERS(ISLF, vm->flag = loadF(dp) < loadF(sq_))
   BIN_HANDLERS(ISNE, vm->flag = *dp != sv)
-  BIN_HANDLERS(ISNEF, vm->flag = F(*dp) != F(sv))
+  BIN_HANDLERS(ISNEF, vm->flag = loadF(dp) != loadF(sq_))
 #undef BIN
 // The comparison, then the jump after it when the slot still describes it
 // (the word the decoder saw is kept in the slot), counted as its own step
@@ -915,7 +973,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     if (__builtin_expect((uint32_t)t_ >= (uint32_t)cw, 0))                    \
       DISPATCH();                                                             \
     left--;                                                                   \
-    pc = f_ == ((s->next >> 16) == VM_JT) ? t_ : pc + 2;                      \
+    pc = ((f_ ^ (s->next >> 16)) & 1) ? pc + 2 : t_;                          \
     DISPATCH();                                                               \
   }
 #define JBIN(N, EXPR) BIN_HANDLERS(J##N, EXPR)
@@ -949,14 +1007,16 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
 // The pair "t = a; t = t op b": the MOV's value is the arithmetic's
 // destination, kept in the handler.  A second that writes elsewhere runs
 // from its own slot, one that reads t itself as the general step.
-#define S2_IMM(K) int32_t sv = code[pc + K];
+#define S2_IMM(K) const int32_t *sq_ = &code[pc + K]; int32_t sv = *sq_; (void)sv;
 #define S2_FRM(K)                                        \
   uint32_t sa_ = (uint32_t)fp + (uint32_t)code[pc + K];   \
   if (__builtin_expect(!IN_DATA(sa_) || sa_ == a1, 0)) { \
-    D[a1] = acc;                                         \
+    accStore(&D[a1], acc);                               \
     goto general;                                        \
   }                                                      \
-  int32_t sv = D[sa_];
+  const int32_t *sq_ = &D[sa_];                          \
+  int32_t sv = *sq_;                                     \
+  (void)sv;
 #define CPAIR(N, SM, SW, SM2, SW2, EXPR)                                               \
   C##N##_##SM##_##SM2 : {                                                              \
     CHECK();                                                                           \
@@ -964,24 +1024,24 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     uint32_t a1 = (uint32_t)fp + (uint32_t)o1;                                         \
     if (!IN_DATA(a1))                                                                  \
       goto general;                                                                    \
-    int32_t acc;                                                                       \
+    ACC_##N acc;                                                                       \
     {                                                                                  \
-      S_##SM(2) acc = sv;                                                              \
+      S_##SM(2) accLoad(&acc, sq_);                                                    \
     }                                                                                  \
     pc += 2 + SW;                                                                      \
     if (__builtin_expect(code[pc] != s->next || code[pc + 1] != o1, 0)) {              \
-      D[a1] = acc;                                                                     \
+      accStore(&D[a1], acc);                                                           \
       DISPATCH();                                                                      \
     }                                                                                  \
     left--;                                                                            \
     {                                                                                  \
-      S2_##SM2(2) D[a1] = acc;                                                         \
-      int32_t *dp = &acc;                                                              \
+      S2_##SM2(2) accStore(&D[a1], acc);                                               \
+      ACC_##N *dp = &acc;                                                              \
       EXPR;                                                                            \
     }                                                                                  \
-    D[a1] = acc;                                                                       \
+    accStore(&D[a1], acc);                                                             \
     pc += 2 + SW2;                                                                     \
-    TAIL(acc, a1);                                                                     \
+    TAIL(accWord(acc), a1);                                                            \
   }
 // After the handler's own instructions: the tail, given the last result and
 // the data word it went to, or the next slot.
@@ -1025,14 +1085,15 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     uint32_t a1 = (uint32_t)fp + (uint32_t)code[pc + 1]; \
     if (!IN_DATA(a1))                         \
       goto general;                           \
-    int32_t acc = D[a1];                      \
+    ACC_##N acc;                              \
+    accLoad(&acc, &D[a1]);                    \
     {                                         \
-      S_##SM(2) int32_t *dp = &acc;           \
+      S_##SM(2) ACC_##N *dp = &acc;           \
       EXPR;                                   \
     }                                         \
-    D[a1] = acc;                              \
+    accStore(&D[a1], acc);                    \
     pc += 2 + SW;                             \
-    TAIL_SET(acc, a1);                        \
+    TAIL_SET(accWord(acc), a1);               \
   }
 #define CARRIED(N, EXPR) CPAIRS(N, EXPR) TOP(N, IMM, 1, EXPR) TOP(N, FRM, 1, EXPR)
   ARITH(CARRIED)
@@ -1114,7 +1175,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     if (__builtin_expect(code[pc] != s->jump || (uint32_t)t2 >= (uint32_t)cw, 0))                \
       DISPATCH();                                                                                \
     left--;                                                                                      \
-    pc = f_ == ((s->jump >> 16) == VM_JT) ? t2 : pc + 2;                                         \
+    pc = ((f_ ^ (s->jump >> 16)) & 1) ? pc + 2 : t2;                                             \
     DISPATCH();                                                                                  \
   }
 #define LOOPS(N, EXPR) LOOP(N, IMM, EXPR) LOOP(N, FRM, EXPR)
@@ -1139,7 +1200,7 @@ int64_t runFast(vmStateDef *vm, int64_t maxSteps)
     if (__builtin_expect(code[pc] != s->jump || (uint32_t)t2 >= (uint32_t)cw, 0))                \
       DISPATCH();                                                                                \
     left--;                                                                                      \
-    pc = f_ == ((s->jump >> 16) == VM_JT) ? t2 : pc + 2;                                         \
+    pc = ((f_ ^ (s->jump >> 16)) & 1) ? pc + 2 : t2;                                             \
     DISPATCH();                                                                                  \
   }
 #define TESTS(N, EXPR)                                                                         \
@@ -1491,6 +1552,15 @@ decode : {
 }
 
 general:
+  if (__builtin_expect((uint32_t)pc >= (uint32_t)cw, 0) && pc < vm->codeWords && codeExtent(vm) > cw) {
+    // Code was written past the words with slots: slots for it too, and
+    // this instruction dispatched again (its step is not spent yet).
+    memFree(vm->fast);
+    vm->fast = NULL;
+    left++;
+    RELOAD();
+    DISPATCH_ANY();
+  }
   // The general step for this one instruction, then the run's copies are
   // taken again (a builtin may have grown the code, moved pc, run a nested
   // call that rebuilt the slots, or replaced the data memory).
@@ -1568,6 +1638,20 @@ unslotted:
 #undef TESTS
 #undef CMPS
 #undef ARITH
+#undef ACC_ADD
+#undef ACC_ADDF
+#undef ACC_SUB
+#undef ACC_SUBF
+#undef ACC_MULT
+#undef ACC_MULTF
+#undef ACC_DIV
+#undef ACC_DIVF
+#undef ACC_MOD
+#undef ACC_AND
+#undef ACC_OR
+#undef ACC_XOR
+#undef ACC_RSH
+#undef ACC_LSH
 }
 
 }  // namespace

@@ -584,6 +584,22 @@ TEST(Vm, CodeWrittenAfterARunRunsAsWritten)
   vmRun(&m.vm);
   EXPECT_EQ(m.vm.data[4], -6);
   EXPECT_EQ(m.vm.pc, 5);
+  // code written past the words run so far, reached by a jump and by
+  // running on, each instruction counted once
+  m.load({vmInstr(VM_JMP), 40});
+  m.vm.code[40] = vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 4);
+  m.vm.code[41] = 7;
+  m.vm.code[42] = vmInstr(VM_INC, VM_DST_REG, 0, 4);
+  m.vm.pc = 1;
+  EXPECT_EQ(vmRunSteps(&m.vm, 100), 4);
+  EXPECT_EQ(m.vm.reg[4], 8);
+  EXPECT_EQ(m.vm.pc, 43);
+  m.vm.code[43] = vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, 4);
+  m.vm.code[44] = 2;
+  m.vm.pc = 1;
+  EXPECT_EQ(vmRunSteps(&m.vm, 100), 5);
+  EXPECT_EQ(m.vm.reg[4], 10);
+  EXPECT_EQ(m.vm.pc, 45);
   // a grown code area is decoded afresh
   ASSERT_TRUE(vmCodeGrow(&m.vm, 128));
   m.vm.code[100] = vmInstr(VM_INC, VM_DST_REG, 0, 3);
