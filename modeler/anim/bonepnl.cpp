@@ -543,14 +543,6 @@ void freeKeyPosePanels()
   listFree(&entries);
 }
 
-// ---- installation ----
-
-template <int which>
-static graphObjDef *buildHook()
-{
-  return bonePanel(which);
-}
-
 // The entries name joints of the pose keyframe and bones of the animation
 // object: when either went (the object left the scene, by a script or a
 // morph target's delete), they go too before anything reads them.
@@ -572,6 +564,14 @@ void showKeyPosePanels()
   dropOrphanKeyPoses();
   buildKeyPosePanels();
   attachKeyPosePanels();
+}
+
+// ---- installation ----
+
+template <int which>
+static graphObjDef *buildHook()
+{
+  return bonePanel(which);
 }
 
 void bonePanelsInstall()

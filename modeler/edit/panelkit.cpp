@@ -17,9 +17,6 @@
 
 paramPanelSlotsDef paramPanelSlots;
 
-// The shell's parameter area widget; NULL before the shell installed it.
-static graphObjDef *kitArea() { return viewParamArea(); }
-
 // ---- the plain panel kit ----
 
 // One cell of a table: its kind letter and, for "X:text", the text.
@@ -75,7 +72,6 @@ static int cellType(char kind)
   return -1;
 }
 
-
 int paramPanelMake(paramPanelDef *p, const char *title, int columns, int rows, const char *table, int closed)
 {
   if (p->built)
@@ -99,7 +95,7 @@ int paramPanelMake(paramPanelDef *p, const char *title, int columns, int rows, c
   }
   memset(&p->box, 0, sizeof p->box);
   memset(&p->grid, 0, sizeof p->grid);
-  graphObjDef *params = kitArea();
+  graphObjDef *params = viewParamArea();
   p->box.type = GO_BOX;
   p->box.left = 5;
   p->box.top = 10;
@@ -334,6 +330,6 @@ int paramPanelPlain(int id)
 void paramAreaScrollTop()
 {
   // The area's scroll runs 0..1000; its top is kept at 1.
-  if (graphObjDef *area = kitArea())
+  if (graphObjDef *area = viewParamArea())
     area->scrollPanel.scroll = 1;
 }

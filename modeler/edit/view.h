@@ -115,10 +115,12 @@ struct viewHooksDef {
 };
 extern viewHooksDef viewHooks;
 
-// The callers of the table, one per slot a library calls: each makes the
-// call through its slot, and while the slot is empty (a test kit fills only
-// the slots it watches) does nothing and answers the value its comment names.
-// Tools call these, never the slots.
+// The callers of the table: each makes the call through its slot, and while
+// the slot is empty (a test kit fills only the slots it watches) does nothing
+// and answers the value its comment names.  The tools call these.  The
+// parameter panels, which exist only once the shell shows them, still call
+// their slots directly, and the slots only they use (rebuildParamArea,
+// undoRecordPanelEdit, resetToolboxSelection) have no caller here.
 inline int viewRefreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }  // 1
 inline int viewRebuildToolboxes() { return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1; }  // 1
 // Makes toolId the document's tool (modDoc.toolId) and rebuilds the toolbox column.
