@@ -184,7 +184,10 @@ int vtxAddRecord(listDef **list, modObjDef *obj, int index, memPoolDef *pool)
   if (!s)
     return 0;
   s->index = index;
-  return listAddFrom(list, s, pool) != 0;
+  if (listAddFrom(list, s, pool))
+    return 1;
+  selectionFree(s);
+  return 0;
 }
 
 void vtxInstallSelection(listDef *list)

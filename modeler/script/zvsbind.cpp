@@ -55,7 +55,10 @@ namedConstDef *constNew(const char *name, int kind)
     return NULL;
   c->name = memStrdup(name ? name : "");
   c->kind = kind;
-  listAdd(&constants, c);
+  if (!c->name || !listAdd(&constants, c)) {
+    constFree(c);
+    return NULL;
+  }
   return c;
 }
 
@@ -88,10 +91,17 @@ int builtinDeclare(const char *declText, vmSyscallFn host)
   if (!b)
     return 0;
   b->name = (char *)memAlloc((int64_t)n + 1);
+  if (!b->name) {
+    memFree(b);
+    return 0;
+  }
   memcpy(b->name, name, n);
   b->name[n] = 0;
   b->host = host;
-  listAdd(&bindings, b);
+  if (!listAdd(&bindings, b)) {
+    bindingFree(b);
+    return 0;
+  }
   return 1;
 }
 
@@ -140,11 +150,15 @@ void namedConstString(const char *name, const char *quoted)
   // drop the enclosing quotes; a text too short to hold both gives ""
   size_t inner = n >= 2 ? n - 2 : 0;
   c->stringValue = (char *)memAlloc((int64_t)inner + 1);
-  if (c->stringValue) {
-    if (inner)
-      memcpy(c->stringValue, quoted + 1, inner);
-    c->stringValue[inner] = 0;
+  if (!c->stringValue) {
+    // no half-made constant is left to be read as a text
+    listRemove(&constants, c);
+    constFree(c);
+    return;
   }
+  if (inner)
+    memcpy(c->stringValue, quoted + 1, inner);
+  c->stringValue[inner] = 0;
 }
 
 namedConstDef *namedConstFind(const char *name) { return zvsFindNamed<namedConstDef>(constants, name); }

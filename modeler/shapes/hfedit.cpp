@@ -406,7 +406,7 @@ int closeWindow(int ok)
 int okPressed(graphObjDef *)
 {
   const heightFieldDef *f = top();
-  char text[200] = "";
+  char text[sizeof(reqRefusalDef::text)] = "";  // room for a refusal's whole text
   if (f && (f->width < 2 || f->height < 2)) {
     snprintf(text, sizeof text, "A %d x %d height field makes no object:\nit needs 2 x 2 cells at least.", f->width,
              f->height);

@@ -20,6 +20,7 @@
 #include "../toolkit/stddlgkit.h"
 #include "viewkit.h"
 #include "vtxtools.h"
+#include "vtxint.h"
 
 namespace {
 
@@ -380,6 +381,29 @@ TEST_F(VtxToolsTest, LassoTakesWhatTheOutlineHolds)
       }
     }
   EXPECT_EQ(14, taken);
+}
+
+TEST_F(VtxToolsTest, ARecordThatCannotBeListedIsGivenBack)
+{
+  make(square(), {});
+  // Room for one record: the node comes from the allocator.
+  memPoolDef *pool = memPoolNew(1, sizeof(selectionDef));
+  ASSERT_TRUE(pool);
+  testOomCases({{"alone",
+                 [&] {
+                   listDef *list = NULL;
+                   int r = vtxAddRecord(&list, obj, 2);
+                   listFreeWith(&list, selectionFreeItem);
+                   return r;
+                 }},
+                {"the record from a pool",
+                 [&] {
+                   listDef *list = NULL;
+                   int r = vtxAddRecord(&list, obj, 2, pool);
+                   listFreeWith(&list, selectionFreeItem);
+                   return r;
+                 }}});
+  memPoolDone(pool);
 }
 
 TEST_F(VtxToolsTest, PopupSelectionCommands)

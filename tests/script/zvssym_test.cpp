@@ -1,9 +1,11 @@
 // Symbol tables: types and their sizes, variable orders, duplicate checks,
 // the state dump; the message list; builtin bindings.
+#include <string.h>
 #include <string>
 #include <vector>
 
 #include "frontkit.h"
+#include "testkit.h"
 #include "list.h"
 #include "zvmem.h"
 #include "zvsbind.h"
@@ -251,6 +253,27 @@ TEST_F(symTest, BuiltinDeclarations)
   namedConstString("T", "\"");
   EXPECT_STREQ(namedConstFind("S")->stringValue, "abc");
   EXPECT_STREQ(namedConstFind("T")->stringValue, "");
+}
+
+TEST_F(symTest, DeclarationsLeftHalfMadeByMemoryRunningOutAreDropped)
+{
+  builtinsFree();
+  namedConstsFree();
+  testOomCases({{"builtin",
+                 [] {
+                   int r = builtinDeclare("extern funcdef int abs(int a);", NULL);
+                   EXPECT_EQ(r != 0, builtinFind("abs") != nullptr);
+                   builtinsFree();
+                   return r;
+                 }},
+                {"text constant", [] {
+                   namedConstString("S", "\"abc\"");
+                   namedConstDef *c = namedConstFind("S");
+                   int r = c && c->stringValue && strcmp(c->stringValue, "abc") == 0;
+                   EXPECT_EQ(r, c != nullptr) << "a constant found has its text";
+                   namedConstsFree();
+                   return r;
+                 }}});
 }
 
 }  // namespace
