@@ -127,6 +127,13 @@ static bool shown(graphObjDef *area, graphObjDef *frame)
   return frame && listContains(&area->scrollPanel.children, frame);
 }
 
+// The mode's filler of panel id, when it has one and the area shows the panel.
+static void fillShown(graphObjDef *area, int id)
+{
+  if (paramPanelSlots.fill[id] && shown(area, paramPanel(id)))
+    paramPanelSlots.fill[id](paramPanel(id));
+}
+
 static float step(int axis) { return modDoc.gridStep[axis]; }
 
 static void renderLabels(graphObjDef *frame, const char *pov, const char *rib)
@@ -529,8 +536,7 @@ int refreshParamArea()
     if (tool == TOOL_MODIFIER_SCRIPT)
       runParamScript();
     for (int id = 0; id < PP_COUNT; id++)
-      if (paramPanelSlots.fill[id] && shown(area, paramPanel(id)))
-        paramPanelSlots.fill[id](paramPanel(id));
+      fillShown(area, id);
     graphObjDraw(area);
     return 1;
   }
@@ -575,16 +581,15 @@ int refreshParamArea()
         return 1;
       }
       if (n != 1) {
-        for (int id : {PP_BONE_POSITION, PP_SKELETON})
-          if (paramPanelSlots.fill[id] && (id != PP_BONE_POSITION || n > 0) && shown(area, paramPanel(id)))
-            paramPanelSlots.fill[id](paramPanel(id));
+        if (n > 0)
+          fillShown(area, PP_BONE_POSITION);
+        fillShown(area, PP_SKELETON);
         return 1;
       }
       break;
   }
   for (int id = 0; id < PP_COUNT; id++)
-    if (paramPanelSlots.fill[id] && shown(area, paramPanel(id)))
-      paramPanelSlots.fill[id](paramPanel(id));
+    fillShown(area, id);
   graphObjDraw(area);
   return 1;
 }
