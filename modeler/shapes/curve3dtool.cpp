@@ -132,7 +132,7 @@ void dragGrabbed(graphObjDef *view, int x, int y, bool all)
   pointInfo(grabbedPoint());
 }
 
-void undoMove() { shapeUndo(UNDO_CURVE, "Move points", TOOL_CURVE3D_SELECT); }
+void undoMove() { viewUndoRecord(UNDO_CURVE, "Move points", TOOL_CURVE3D_SELECT); }
 
 // ---- tool 224 ----
 
@@ -286,7 +286,7 @@ int addTool(int event, int x, int y, int, graphObjDef *view)
   vec3dDef c;
   if (event != VIEW_EV_LEFT_DOWN || curve()->count < 2 || !nearestOnCurve(view, x, y, &c))
     return 1;
-  shapeUndo(UNDO_CURVE, "Add point", TOOL_CURVE3D_SELECT);
+  viewUndoRecord(UNDO_CURVE, "Add point", TOOL_CURVE3D_SELECT);
   int index = -1;
   float t = curve3dAddPointNear(curve(), c.x, c.y, c.z, &index);
   // 0 is no new point: a point goes in after the span's start.

@@ -58,7 +58,7 @@ static int load(const shapeFileDef *kind)
     if (kind == &setFile) {
       shapeSetDef *set = shapeSetNew();
       if (set && shapeSetChunkRead(f, &h, set)) {
-        shapeUndo(kind->undoKind, kind->undo, kind->toolId);
+        viewUndoRecord(kind->undoKind, kind->undo, kind->toolId);
         shapeSetFree(modDoc.shapeSet);
         modDoc.shapeSet = set;
         modDoc.selectedShape = NULL;
@@ -69,7 +69,7 @@ static int load(const shapeFileDef *kind)
       curve2dDef **slot = edited2dCurve();
       curve2dDef *c = slot ? curve2dNew(0) : NULL;
       if (c && curve2dChunkRead(f, &h, c)) {
-        shapeUndo(kind->undoKind, kind->undo, kind->toolId);
+        viewUndoRecord(kind->undoKind, kind->undo, kind->toolId);
         curve2dFree(*slot);
         *slot = c;
         shape2dUpdateBounds(modDoc.selectedShape);
@@ -79,7 +79,7 @@ static int load(const shapeFileDef *kind)
     } else {
       curve3dDef *c = curve3dNew(0);
       if (c && curve3dChunkRead(f, &h, c)) {
-        shapeUndo(kind->undoKind, kind->undo, kind->toolId);
+        viewUndoRecord(kind->undoKind, kind->undo, kind->toolId);
         curve3dFree(modDoc.curve3d);
         modDoc.curve3d = c;
       } else {

@@ -1,13 +1,10 @@
-// What the shape and curve mode's own files share: the commands' tool and
-// undo calls and the view tools' services.
+// What the shape and curve mode's own files share: the popups' menu calls
+// and the view tools' services.
 #pragma once
 
 #include "actlog.h"
 #include "list.h"
 #include "moddoc.h"
-
-// Records an undo step through the shell (UNDO_... of moddoc.h).
-void shapeUndo(int kind, const char *message, int returnToolId);
 
 struct graphObjDef;
 // Empties a popup's submenu for a new build in the view's window; returns m.

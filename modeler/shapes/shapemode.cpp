@@ -27,11 +27,6 @@
 
 // ---- shared by the commands ------------------------------------------------------------------------
 
-void shapeUndo(int kind, const char *message, int returnToolId)
-{
-  viewUndoRecord(kind, message, returnToolId);
-}
-
 int shapeBoxSize()
 {
   int b = viewSelBoxSize();
@@ -163,7 +158,7 @@ int curve2dAdd()
 // shape count and chooses the move tool.
 static int addGenerated(const char *undo, curve2dDef *curve, int kind, float p1, float p2, const char *log)
 {
-  shapeUndo(UNDO_SHAPES, undo, TOOL_SHAPE2D_SELECT);
+  viewUndoRecord(UNDO_SHAPES, undo, TOOL_SHAPE2D_SELECT);
   shape2dDef *shape = shape2dNew();
   if (curve) {
     curve->primitive = (uint8_t)kind;
@@ -205,7 +200,7 @@ int shapeAddPolygon()
 
 int shapeAddText()
 {
-  shapeUndo(UNDO_SHAPES, "Add Text", TOOL_SHAPE2D_SELECT);
+  viewUndoRecord(UNDO_SHAPES, "Add Text", TOOL_SHAPE2D_SELECT);
   shapeSetDef *text = ttfTextWindow("ttf", 4, 0.05f);
   shapeSetDef *set = workingSet();
   int first = set ? set->count : 0;
@@ -228,7 +223,7 @@ int shapeAddText()
 
 int curve2dDel()
 {
-  shapeUndo(UNDO_SHAPES, "Delete", TOOL_SHAPE2D_SELECT);
+  viewUndoRecord(UNDO_SHAPES, "Delete", TOOL_SHAPE2D_SELECT);
   std::vector<shape2dDef *> sel = selectedShapes();
   for (shape2dDef *s : sel)
     removeShape(s);
@@ -247,7 +242,7 @@ int curve2dGroup()
 {
   std::vector<shape2dDef *> sel = selectedShapes();
   if (!sel.empty()) {
-    shapeUndo(UNDO_SHAPES, "Group", TOOL_SHAPE2D_SELECT);
+    viewUndoRecord(UNDO_SHAPES, "Group", TOOL_SHAPE2D_SELECT);
     shape2dDef *first = sel[0];
     for (size_t i = 1; i < sel.size(); i++) {
       shape2dMerge(first, sel[i]);
@@ -264,7 +259,7 @@ int curve2dUngroup()
 {
   std::vector<shape2dDef *> sel = selectedShapes();
   if (!sel.empty()) {
-    shapeUndo(UNDO_SHAPES, "Ungroup", TOOL_SHAPE2D_SELECT);
+    viewUndoRecord(UNDO_SHAPES, "Ungroup", TOOL_SHAPE2D_SELECT);
     shape2dDef *keep = sel[0];
     for (shape2dDef *s : sel) {
       if (s->count <= 1)
@@ -310,7 +305,7 @@ int curve2dBool()
     int keep = 1;
     shape2dDef *result = shapeBooleanDialog(a, b, &keep);
     if (result && result->count > 0) {
-      shapeUndo(UNDO_SHAPES, "Boolean operation", TOOL_SHAPE2D_SELECT);
+      viewUndoRecord(UNDO_SHAPES, "Boolean operation", TOOL_SHAPE2D_SELECT);
       shapeSetAdd(modDoc.shapeSet, result);
       selectionClear(&modDoc);
       selectShape(result);
@@ -330,7 +325,7 @@ int curve2dIntersec()
 {
   shape2dDef *a, *b;
   if (twoShapes("Point of Intersection", &a, &b)) {
-    shapeUndo(UNDO_SHAPES, "Point of intersection", TOOL_SHAPE2D_SELECT);
+    viewUndoRecord(UNDO_SHAPES, "Point of intersection", TOOL_SHAPE2D_SELECT);
     shape2dInsertIntersections(a, b);
   }
   return viewSetTool(TOOL_SHAPE2D_SELECT);
@@ -410,7 +405,7 @@ static int askPointType(bool curve3d)
 {
   int answer = warningDialog("Point Type", "Convert the selected Point to :", "Corner", "Continuous", "Smooth");
   if (answer >= 1 && answer <= 3 && modDoc.selection) {
-    shapeUndo(curve3d ? UNDO_CURVE : UNDO_SHAPES, typeUndo[answer - 1],
+    viewUndoRecord(curve3d ? UNDO_CURVE : UNDO_SHAPES, typeUndo[answer - 1],
               curve3d ? TOOL_CURVE3D_SELECT : TOOL_SHAPE2D_PT_SELECT);
     setContinuity(curve3d, answer - 1);
   }
@@ -423,7 +418,7 @@ int curve3dPtType() { return askPointType(true); }
 static int popupType2d(int continuity)
 {
   static const char *const undo[3] = {"Corner", "Continuous", "Smooth"};
-  shapeUndo(UNDO_SHAPES, undo[continuity], TOOL_SHAPE2D_PT_SELECT);
+  viewUndoRecord(UNDO_SHAPES, undo[continuity], TOOL_SHAPE2D_PT_SELECT);
   setContinuity(false, continuity);
   return viewSetTool(TOOL_SHAPE2D_PT_MOVE);
 }
@@ -437,7 +432,7 @@ static int popupType3d(int continuity)
   // The popup's own undo messages, as its users know them.
   static const char *const undo[3] = {"Remove points", "Corner", "Smooth"};
   if (modDoc.selection)
-    shapeUndo(UNDO_CURVE, undo[continuity], TOOL_CURVE3D_SELECT);
+    viewUndoRecord(UNDO_CURVE, undo[continuity], TOOL_CURVE3D_SELECT);
   setContinuity(true, continuity);
   redrawViews();
   return 1;
@@ -537,7 +532,7 @@ static void removeSelectedPoints(bool curve3d)
 int curve2dPtDel()
 {
   if (modDoc.selection)
-    shapeUndo(UNDO_SHAPES, "Remove points", TOOL_SHAPE2D_PT_SELECT);
+    viewUndoRecord(UNDO_SHAPES, "Remove points", TOOL_SHAPE2D_PT_SELECT);
   removeSelectedPoints(false);
   selectionClear(&modDoc);
   return viewSetTool(TOOL_SHAPE2D_PT_LAST);
@@ -546,7 +541,7 @@ int curve2dPtDel()
 int curve3dPtDel()
 {
   if (modDoc.selection)
-    shapeUndo(UNDO_CURVE, "Remove Points", TOOL_CURVE3D_SELECT);
+    viewUndoRecord(UNDO_CURVE, "Remove Points", TOOL_CURVE3D_SELECT);
   removeSelectedPoints(true);
   selectionClear(&modDoc);
   return viewSetTool(TOOL_CURVE3D_SELECT);
@@ -570,10 +565,10 @@ static void straightOrSpline(bool curve3d, int spline)
   curve2dDef *curve = pts[0].curve;
   int shift;
   if (curve3d) {
-    shapeUndo(UNDO_CURVE, msg, TOOL_CURVE3D_SELECT);
+    viewUndoRecord(UNDO_CURVE, msg, TOOL_CURVE3D_SELECT);
     shift = spline ? curve3dMakeSpline(modDoc.curve3d, a, b) : -curve3dMakeStraight(modDoc.curve3d, a, b);
   } else {
-    shapeUndo(UNDO_SHAPES, msg, TOOL_SHAPE2D_PT_SELECT);
+    viewUndoRecord(UNDO_SHAPES, msg, TOOL_SHAPE2D_PT_SELECT);
     shift = spline ? curve2dMakeSpline(curve, a, b) : -curve2dMakeStraight(curve, a, b);
     curve->primitive = CURVE2D_FREE;
   }

@@ -154,7 +154,7 @@ int curve2dOk()
         modObjLathe(&modDoc, obj, firstShape(), s, s);
       else
         latheOpen(obj, s);
-      shapeUndo(UNDO_ADDED, "Add lath", TOOL_OBJ_SELECT);
+      viewUndoRecord(UNDO_ADDED, "Add lath", TOOL_OBJ_SELECT);
       break;
     case BUILD_EXTRUDE: return openPath("curve2d: open extrude path", BUILD_EXTRUDE_PATH);
     case BUILD_SKIN: return openPath("curve2d: open skin path", BUILD_SKIN_PATH);
@@ -165,13 +165,13 @@ int curve2dOk()
         modObjFaceTwoSided(&modDoc, obj, firstShape(), s);
       else
         modObjFaceOneSided(&modDoc, obj, firstShape(), s);
-      shapeUndo(UNDO_ADDED, "Add polygon", TOOL_OBJ_SELECT);
+      viewUndoRecord(UNDO_ADDED, "Add polygon", TOOL_OBJ_SELECT);
       break;
     }
     case BUILD_PYRAMID:
       logPrint("shape2d: add pyramid");
       modObjPyramid(&modDoc, obj, firstShape(), s);
-      shapeUndo(UNDO_ADDED, "Add pyramid", TOOL_OBJ_SELECT);
+      viewUndoRecord(UNDO_ADDED, "Add pyramid", TOOL_OBJ_SELECT);
       break;
     default: buildSlabs(s); break;
   }
@@ -282,7 +282,7 @@ int curve3dPtOk()
       dropShapes();
       dropCurve();
       modDoc.editObject = NULL;
-      shapeUndo(UNDO_ADDED, "Add extrude", TOOL_OBJ_SELECT);
+      viewUndoRecord(UNDO_ADDED, "Add extrude", TOOL_OBJ_SELECT);
       break;
     }
     case BUILD_SKIN_PATH:
@@ -292,7 +292,7 @@ int curve3dPtOk()
       dropShapes();
       dropCurve();
       modDoc.editObject = NULL;
-      shapeUndo(UNDO_ADDED, "Add skin", TOOL_OBJ_SELECT);
+      viewUndoRecord(UNDO_ADDED, "Add skin", TOOL_OBJ_SELECT);
       break;
     case BUILD_DUP: return duplicateOnCurve();
     default: break;

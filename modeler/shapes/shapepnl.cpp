@@ -360,7 +360,7 @@ static int moveCentre(graphObjDef *w, int axis)
   float d[3] = {0.0f, 0.0f, 0.0f};
   d[axis] = w->floatSpin.value - c[axis];
   logPrintVector("params shape translate :", d);
-  shapeUndo(UNDO_SHAPES, "Move", 0);
+  viewUndoRecord(UNDO_SHAPES, "Move", 0);
   eachSelectedShape([&d](shape2dDef *s) { shape2dMove(s, d[0], d[1]); });
   viewHooks.refreshViews();
   graphObjDraw(w);
@@ -376,7 +376,7 @@ int shapeMoveProceed(graphObjDef *)
     return 1;
   float d[3] = {(float)atof(textOf(SP_MOVE, MOVE_DX)), (float)atof(textOf(SP_MOVE, MOVE_DY)), 0.0f};
   logPrintVector("drop translate shape:", d);
-  shapeUndo(UNDO_SHAPES, "Move shape", 0);
+  viewUndoRecord(UNDO_SHAPES, "Move shape", 0);
   eachSelectedShape([&d](shape2dDef *s) { shape2dMove(s, d[0], d[1]); });
   afterNumericCommand();
   return 1;
@@ -388,7 +388,7 @@ static void transformSelected(const mat23Def *m, const char *message)
   float pivot[2];
   if (!selectedShapesPivot(pivot))
     return;
-  shapeUndo(UNDO_SHAPES, message, 0);
+  viewUndoRecord(UNDO_SHAPES, message, 0);
   selectedShapesTransformAbout(m, pivot);
   afterNumericCommand();
 }
@@ -465,7 +465,7 @@ int circlePanelChanged(graphObjDef *)
     return 1;
   float r = floatOf(SP_CIRCLE, 0), v[3] = {r, r, 0.0f};
   logPrintVector("drop circle shape :", v);
-  shapeUndo(UNDO_SHAPES, "Circle Shape, change radius", 0);
+  viewUndoRecord(UNDO_SHAPES, "Circle Shape, change radius", 0);
   regenerate(curve2dNewCircle(r), CURVE2D_CIRCLE, r, 0.0f);
   return 1;
 }
@@ -476,7 +476,7 @@ int rectanglePanelChanged(graphObjDef *)
     return 1;
   float w = floatOf(SP_RECTANGLE, RECT_W), h = floatOf(SP_RECTANGLE, RECT_H), v[3] = {w, h, 0.0f};
   logPrintVector("drop rectangle shape :", v);
-  shapeUndo(UNDO_SHAPES, "Rectangle Shape", 0);
+  viewUndoRecord(UNDO_SHAPES, "Rectangle Shape", 0);
   regenerate(curve2dNewRect(w, h), CURVE2D_RECT, w, h);
   return 1;
 }
@@ -491,7 +491,7 @@ int polygonPanelChanged(graphObjDef *)
     n = 3;
   float r = floatOf(SP_POLYGON, POLY_R), v[3] = {(float)n, r, 0.0f};
   logPrintVector("drop poly shape :", v);
-  shapeUndo(UNDO_SHAPES, "Polygonal Shape", 0);
+  viewUndoRecord(UNDO_SHAPES, "Polygonal Shape", 0);
   regenerate(curve2dNewPolygon(r, n), CURVE2D_POLYGON, (float)n, r);
   return 1;
 }

@@ -293,7 +293,7 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN:
       if (!modDoc.selection)
         return 1;
-      shapeUndo(UNDO_SHAPES, tool == TOOL_SHAPE2D_DUP ? "Duplicate shapes" : "Move Shapes", TOOL_SHAPE2D_SELECT);
+      viewUndoRecord(UNDO_SHAPES, tool == TOOL_SHAPE2D_DUP ? "Duplicate shapes" : "Move Shapes", TOOL_SHAPE2D_SELECT);
       if (grabScan(view, x, y) && tool == TOOL_SHAPE2D_DUP)
         duplicateSelection();
       return 1;
@@ -329,7 +329,7 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY: {
       if (key != ZVKEY_RETURN || tool != TOOL_SHAPE2D_MOVE)
         return 1;
-      shapeUndo(UNDO_SHAPES, "Move Shape", TOOL_SHAPE2D_SELECT);
+      viewUndoRecord(UNDO_SHAPES, "Move Shape", TOOL_SHAPE2D_SELECT);
       inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
       multiInputDialog("Shape Move", 2, f);
       float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), 0.0f};
@@ -438,7 +438,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       if (!modDoc.selection)
         return 1;
-      shapeUndo(UNDO_SHAPES, rotate ? "Rotate shapes" : "Scale shape", TOOL_SHAPE2D_SELECT);
+      viewUndoRecord(UNDO_SHAPES, rotate ? "Rotate shapes" : "Scale shape", TOOL_SHAPE2D_SELECT);
       drag.grabbed = -1;
       drag.pivot[0] = drag.pivot[1] = 0.0f;
       selectedShapesPivot(drag.pivot);
@@ -506,7 +506,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
       mat23Def m;
       if (rotate) {
         if (modDoc.selection)
-          shapeUndo(UNDO_SHAPES, "Rotate shapes", TOOL_SHAPE2D_SELECT);
+          viewUndoRecord(UNDO_SHAPES, "Rotate shapes", TOOL_SHAPE2D_SELECT);
         inputFieldDef f[1] = {{"angle :", "0"}};
         multiInputDialog("Shape Rotate", 1, f);
         int angle = atoi(f[0].text);
@@ -514,7 +514,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         selectedShapesPivot(pivot);
         m = rotateAbout(angle, pivot);
       } else {
-        shapeUndo(UNDO_SHAPES, "Scale Shape", TOOL_SHAPE2D_SELECT);
+        viewUndoRecord(UNDO_SHAPES, "Scale Shape", TOOL_SHAPE2D_SELECT);
         float s[2];
         if (tool == TOOL_SHAPE2D_UNIF_SCALE) {
           s[0] = s[1] = (float)atof(inputDialog("Shape Scale", "Scale factor :", "1.0"));
@@ -544,7 +544,7 @@ int parallelTool(int event, int, int, int key, graphObjDef *)
   if (event != VIEW_EV_KEY || key != ZVKEY_RETURN)
     return 1;
   if (modDoc.selection)
-    shapeUndo(UNDO_SHAPES, "Paralell", TOOL_SHAPE2D_SELECT);
+    viewUndoRecord(UNDO_SHAPES, "Paralell", TOOL_SHAPE2D_SELECT);
   float v[3] = {(float)atof(inputDialog("Parallel", "Distance to move the shape : ", "0.0")), 0.0f, 0.0f};
   logPrintVector("shape: // by ", v);
   eachSelectedShape([&v](shape2dDef *s) { shape2dParallel(s, v[0]); });
@@ -627,7 +627,7 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       int i = pointUnder(view, x, y, false, &curve, &tangent);
       if (i >= 0) {
-        shapeUndo(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
+        viewUndoRecord(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
         drag.grabbed = i;
         drag.curve = curve;
         drag.pressX = x;
@@ -687,7 +687,7 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
       int i = pointUnder(view, x, y, true, &curve, &tangent);
       if (i < 0)
         return 1;
-      shapeUndo(UNDO_SHAPES, tangent ? "Move Tangents" : "Move Points", TOOL_SHAPE2D_PT_SELECT);
+      viewUndoRecord(UNDO_SHAPES, tangent ? "Move Tangents" : "Move Points", TOOL_SHAPE2D_PT_SELECT);
       drag.grabbed = i;
       drag.curve = curve;
       return 1;
@@ -705,7 +705,7 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY: {
       if (key != ZVKEY_RETURN)
         return 1;
-      shapeUndo(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
+      viewUndoRecord(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
       inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
       multiInputDialog("Shape Move point", 2, f);
       float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), 0.0f};
@@ -734,7 +734,7 @@ int addPointTool(int event, int x, int y, int, graphObjDef *view)
   float q[2];
   if (!curve || !planePoint(view, x, y, false, q))
     return 1;
-  shapeUndo(UNDO_SHAPES, "Add Point", TOOL_SHAPE2D_PT_SELECT);
+  viewUndoRecord(UNDO_SHAPES, "Add Point", TOOL_SHAPE2D_PT_SELECT);
   int index = curve2dAddPointNear(curve, q[0], q[1]);
   curve->primitive = CURVE2D_FREE;
   if (index >= 0) {
