@@ -406,7 +406,7 @@ void playSequence()
     playFrame(seq, t, info, sizeof info);
     // Every shown view follows the pose, not only the one with the text.
     if (viewHooks.refreshViews)
-      viewHooks.refreshViews();
+      viewRefreshViews();
     else if (view)
       viewDraw(view);
     viewInfof(view, "%s", info);

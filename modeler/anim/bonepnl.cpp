@@ -262,9 +262,9 @@ int onBoneJointKind(graphObjDef *w)
   if (!b || !b->father || w->combo.selected < 0 || w->combo.selected > 2)
     return 1;
   b->jointKind = w->combo.selected;
-  viewHooks.rebuildParamArea();
-  viewHooks.paramArea()->scrollPanel.needsRedraw = 1;
-  viewHooks.refreshViews();
+  viewRebuildParamArea();
+  viewParamArea()->scrollPanel.needsRedraw = 1;
+  viewRefreshViews();
   return 1;
 }
 
@@ -275,7 +275,7 @@ int onTransJointLimits(graphObjDef *)
     return 1;
   b->minTrans = spinValue(BONEPANEL_TRANS_JOINT, 0);
   b->maxTrans = spinValue(BONEPANEL_TRANS_JOINT, 1);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -287,7 +287,7 @@ int onRotJointLimits(graphObjDef *)
   float *limits[6] = {&b->minXRot, &b->maxXRot, &b->minYRot, &b->maxYRot, &b->minZRot, &b->maxZRot};
   for (int i = 0; i < 6; i++)
     *limits[i] = spinValue(BONEPANEL_ROT_JOINT, i);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -304,7 +304,7 @@ int onBoneStartEdit(graphObjDef *)
     return 1;
   vec3dDef e = endOf(b), s = pointOf(POS_START);
   boneReframe(b, &s, &e);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -315,7 +315,7 @@ int onBoneEndEdit(graphObjDef *)
     return 1;
   vec3dDef s = {b->center.x, b->center.y, b->center.z}, e = pointOf(POS_END);
   boneReframe(b, &s, &e);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -450,7 +450,7 @@ void buildKeyPosePanels()
 
 void attachKeyPosePanels()
 {
-  graphObjDef *area = viewHooks.paramArea();
+  graphObjDef *area = viewParamArea();
   for (listDef *n = entries; n; n = n->next) {
     keyPoseEntryDef *e = (keyPoseEntryDef *)n->item;
     if (e->transPanel)
@@ -504,7 +504,7 @@ int onKeyPoseValue(graphObjDef *w)
         keyframePose(modDoc.animKeyframe, &modDoc.animObject->mesh, &id);
       }
       updateKeyPosePanels();
-      viewHooks.refreshViews();
+      viewRefreshViews();
       return 1;
     }
   }
@@ -526,7 +526,7 @@ void freeKeyPosePanels()
   if (!entries)
     return;
   // A freed panel must not stay in the area's list.
-  graphObjDef *area = viewHooks.paramArea();
+  graphObjDef *area = viewParamArea();
   for (listDef *n = entries; n; n = n->next) {
     keyPoseEntryDef *e = (keyPoseEntryDef *)n->item;
     for (graphObjDef *frame : {e->rotPanel, e->transPanel}) {

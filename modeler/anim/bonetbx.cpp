@@ -12,7 +12,7 @@
 // A toolbox callback running a bone command.
 #define BONE_CMD(fn) [](graphObjDef *) { return fn(); }
 
-int boneLoadSave(graphObjDef *) { return viewHooks.resetToolboxSelection(); }
+int boneLoadSave(graphObjDef *) { return viewResetToolboxSelection(); }
 
 enum {
   BONE_ENTRIES = 12, WEIGHT_ENTRIES = 4, SEQUENCE_ENTRIES = 6, KEYFRAME_ENTRIES = 9, POSE_ENTRIES = 4,

@@ -410,10 +410,10 @@ static void showAim(int which, const modObjDef *pointed, int vertex, const vec3d
 static void showChanges(int rebuild)
 {
   if (rebuild)
-    viewHooks.rebuildParamArea();
+    viewRebuildParamArea();
   else
-    viewHooks.refreshParamArea();
-  viewHooks.paramArea()->scrollPanel.needsRedraw = 1;
+    viewRefreshParamArea();
+  viewParamArea()->scrollPanel.needsRedraw = 1;
 }
 
 // The note dialog on a command text: "Edit" over a text, "Add" over an
@@ -449,7 +449,7 @@ int cameraPanelChanged(graphObjDef *)
   updateCameraFrame(c);
   if (rebuild)
     showChanges(1);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -463,7 +463,7 @@ int cameraAimPanelChanged(graphObjDef *)
   updateCameraFrame(c);
   if (rebuild)
     showChanges(1);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -521,7 +521,7 @@ int lightPanelChanged(graphObjDef *)
   takeName(&l->name, field(CLPANEL_LIGHT, LIGHT_NAME)->input.text);
   l->intensity = spinValue(CLPANEL_LIGHT, LIGHT_INTENSITY);
   updateLightAim(l);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   showChanges(0);
   return 1;
 }
@@ -537,7 +537,7 @@ int lightColourButton(graphObjDef *)
   l->green = rgb >> 8 & 255;
   l->blue = rgb & 255;
   showSwatch(l);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -573,7 +573,7 @@ int lightFadePanelChanged(graphObjDef *w)
   l->fallBegin2 = l->fallBegin * l->fallBegin;
   l->fallEnd2 = l->fallEnd * l->fallEnd;
   showFade(l, box->radio.checked);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   showChanges(0);
   return 1;
 }
@@ -610,7 +610,7 @@ int spotLightPanelChanged(graphObjDef *)
   int rebuild = applyAimMode(CLPANEL_SPOT_LIGHT, SPOT_AIM_MODE, &l->pointedObject);
   updateLightAim(l);
   showChanges(rebuild);  // at least the angles shown brought into range
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -624,7 +624,7 @@ int lightAimPanelChanged(graphObjDef *)
   updateLightAim(l);
   if (rebuild)
     showChanges(1);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 

@@ -223,9 +223,9 @@ static void fillUvCoord(graphObjDef *)
 // is still walking them.
 static int done()
 {
-  viewHooks.paramArea()->scrollPanel.needsRedraw = 1;
-  viewHooks.refreshParamArea();
-  viewHooks.refreshViews();
+  viewParamArea()->scrollPanel.needsRedraw = 1;
+  viewRefreshParamArea();
+  viewRefreshViews();
   return 1;
 }
 

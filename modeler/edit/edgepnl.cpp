@@ -196,7 +196,7 @@ int onSelEdgeField(graphObjDef *w)
                     spinValue(EP_SEL_EDGES, SEL_Z) - (a.z + b.z) / 2.0f};
       // The same callback serves the edge number, which moves nothing.
       if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
-        viewHooks.undoRecordPanelEdit(w, "Move edges");
+        viewUndoRecordPanelEdit(w, "Move edges");
       edgeTranslateSelection(&d);
     }
   }
@@ -204,7 +204,7 @@ int onSelEdgeField(graphObjDef *w)
   long a = number && number->type == GO_INPUT ? strtol(number->input.text, NULL, 10) : -1;
   if (a != s->index && a >= 0 && a < mesh->nbEdges) {
     s->index = (int)a;
-    viewHooks.refreshParamArea();
+    viewRefreshParamArea();
   }
   viewRefreshViews();
   return 1;
@@ -219,7 +219,7 @@ int onMoveEdgesProceed(graphObjDef *)
   viewUndoRecord(UNDO_CHANGED, "Move edges", TOOL_EDGE_SELECT);
   edgeTranslateSelection(&t);
   viewRefreshViews();
-  viewHooks.refreshParamArea();
+  viewRefreshParamArea();
   return 1;
 }
 
@@ -233,7 +233,7 @@ static float bevelFieldValue()
 int onEdgeBevelPercent(graphObjDef *)
 {
   float p = bevelFieldValue();
-  viewHooks.refreshParamArea();
+  viewRefreshParamArea();
   edgeBevelSetPercent(p);
   viewRefreshViews();
   return 1;

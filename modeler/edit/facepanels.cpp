@@ -22,8 +22,8 @@ static graphObjDef *field(int id, int n) { return paramField(&panelOf(id)->box, 
 // that shifts its containers is done.
 static int showChange()
 {
-  viewHooks.refreshViews();
-  viewHooks.paramArea()->scrollPanel.needsRedraw = 1;
+  viewRefreshViews();
+  viewParamArea()->scrollPanel.needsRedraw = 1;
   return 1;
 }
 
@@ -39,7 +39,7 @@ int onFaceNumberField(graphObjDef *w)
   long n = strtol(w->input.text, NULL, 10);
   if (n >= 0 && n < obj->mesh.nbFaces && &obj->mesh.faces[n] != s->face) {
     s->face = &obj->mesh.faces[n];
-    viewHooks.refreshParamArea();
+    viewRefreshParamArea();
   }
   return showChange();
 }

@@ -119,17 +119,17 @@ int morphPlay()
 {
   switchToolWithCancel(TOOL_MORPH_PLAY, leavePlay);
   modDoc.toolId = TOOL_MORPH_PLAY;
-  return viewHooks.rebuildToolboxes();
+  return viewRebuildToolboxes();
 }
 
 int morphPlayOk()
 {
   freeMorphPercentPanels();
   modDoc.toolId = TOOL_MORPH_LIST;
-  return viewHooks.rebuildToolboxes();
+  return viewRebuildToolboxes();
 }
 
-int morphResetToolboxHighlight() { return viewHooks.resetToolboxSelection(); }
+int morphResetToolboxHighlight() { return viewResetToolboxSelection(); }
 
 // ---- the "Morph" panel ------------------------------------------------------------------------------
 
@@ -198,7 +198,7 @@ static morphTargetDef *targetOf(const percentPanelDef *p)
 
 void freeMorphPercentPanels()
 {
-  graphObjDef *area = percentPanels ? viewHooks.paramArea() : NULL;
+  graphObjDef *area = percentPanels ? viewParamArea() : NULL;
   for (listDef *n = percentPanels; n; n = n->next) {
     percentPanelDef *p = (percentPanelDef *)n->item;
     // A freed panel must not stay in the area's list.
@@ -266,12 +266,12 @@ int applyMorphPercentages()
 
 void attachMorphPercentPanels()
 {
-  graphObjDef *area = viewHooks.paramArea();
+  graphObjDef *area = viewParamArea();
   for (listDef *n = buildMorphPercentPanels(); n && area; n = n->next)
     scrollPanelAddObj(area, &((percentPanelDef *)n->item)->panel.box);
   // The views were drawn before the area: they show the mix again.
   if (applyMorphPercentages())
-    viewHooks.refreshViews();
+    viewRefreshViews();
 }
 
 int onMorphPercent(graphObjDef *w)
@@ -288,7 +288,7 @@ int onMorphPercent(graphObjDef *w)
     // Only the views change.  The area is left alone: painted from inside
     // its own event, while its containers shift the panel, it would come
     // out blank.
-    viewHooks.refreshViews();
+    viewRefreshViews();
     return 1;
   }
   return 1;

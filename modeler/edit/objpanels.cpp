@@ -107,8 +107,8 @@ static void eachSelected(F f)
 
 static void afterNumericCommand()
 {
-  viewHooks.refreshViews();
-  viewHooks.refreshParamArea();
+  viewRefreshViews();
+  viewRefreshParamArea();
   paramAreaScrollTop();
 }
 
@@ -121,9 +121,9 @@ static int moveCentre(graphObjDef *w, int axis)
   float d[3] = {0, 0, 0};
   d[axis] = w->floatSpin.value - vec3dGet(&c, axis);
   logPrintVector("params translate :", d);
-  viewHooks.undoRecord(UNDO_CHANGED, "Translate", 0);
+  viewUndoRecord(UNDO_CHANGED, "Translate", 0);
   eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
-  viewHooks.refreshViews();
+  viewRefreshViews();
   graphObjDraw(w);
   return 1;
 }
@@ -144,7 +144,7 @@ int onPivotPosition(graphObjDef *)
   o->pivot.y = floatOf(PP_PIVOT, 1);
   o->pivot.z = floatOf(PP_PIVOT, 2);
   paramAreaScrollTop();
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -154,10 +154,10 @@ int onSdsLevel(graphObjDef *w)
   if (level < 0 || level > 5)
     return 1;
   if (selectionFirstObject(&modDoc))
-    viewHooks.undoRecordPanelEdit(w, "Subdivision Level");
+    viewUndoRecordPanelEdit(w, "Subdivision Level");
   eachSelected([&](modObjDef *o) { o->def.intParams[0] = level; });
-  viewHooks.refreshViews();
-  viewHooks.refreshParamArea();
+  viewRefreshViews();
+  viewRefreshParamArea();
   paramAreaScrollTop();
   return 1;
 }
@@ -175,9 +175,9 @@ static int rebuild(graphObjDef *w, const char *step, const char *logLine, F buil
     return 1;
   if (logLine)
     logPrint(logLine);
-  viewHooks.undoRecordPanelEdit(w, step);
+  viewUndoRecordPanelEdit(w, step);
   build(o);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -292,8 +292,8 @@ int onThickTorusPanel(graphObjDef *w)
 static void afterSubDiv()
 {
   paramAreaScrollTop();
-  viewHooks.refreshViews();
-  viewHooks.refreshParamArea();
+  viewRefreshViews();
+  viewRefreshParamArea();
 }
 
 int onSubDivPanel(graphObjDef *w)
@@ -301,7 +301,7 @@ int onSubDivPanel(graphObjDef *w)
   modObjDef *o = selectionFirstObject(&modDoc);
   if (!o)
     return 1;
-  viewHooks.undoRecordPanelEdit(w, "Subdivisions");
+  viewUndoRecordPanelEdit(w, "Subdivisions");
   int n = intOf(PP_SUBDIV, 0, 1);
   shape2dDef *shape = o->def.shape ? shape2dCopy(o->def.shape) : NULL;
   if (o->def.type == CSG3D_PYRAMID)
@@ -321,7 +321,7 @@ int onSubDiv2Panel(graphObjDef *w)
   modObjDef *o = selectionFirstObject(&modDoc);
   if (!o)
     return 1;
-  viewHooks.undoRecordPanelEdit(w, "Subdivisions");
+  viewUndoRecordPanelEdit(w, "Subdivisions");
   int first = intOf(PP_SUBDIV2, 0, 1), second = intOf(PP_SUBDIV2, 1, 1);
   const csg3dDef &d = o->def;
   shape2dDef *shape = d.shape ? shape2dCopy(d.shape) : NULL;
@@ -360,7 +360,7 @@ int onObjMoveProceed(graphObjDef *)
 {
   float d[3] = {floatOf(PP_OBJ_MOVE, 0), floatOf(PP_OBJ_MOVE, 1), floatOf(PP_OBJ_MOVE, 2)};
   logPrintVector("drop translate :", d);
-  viewHooks.undoRecord(UNDO_CHANGED, "Translate", 0);
+  viewUndoRecord(UNDO_CHANGED, "Translate", 0);
   eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
   afterNumericCommand();
   return 1;
@@ -374,7 +374,7 @@ int onObjFreeRotateProceed(graphObjDef *)
       dz = intOf(PP_OBJ_FREE_ROTATE, 2, -100000);
   float v[3] = {(float)dx, (float)dy, (float)dz};
   logPrintVector("drop translate :", v);
-  viewHooks.undoRecord(UNDO_CHANGED, "Rotate", 0);
+  viewUndoRecord(UNDO_CHANGED, "Rotate", 0);
   // modObjRotate turns about z, x and y, in that order.
   eachSelected([&](modObjDef *o) { modObjRotate(o, dz, dx, dy, &c); });
   afterNumericCommand();
@@ -392,7 +392,7 @@ int onObjResizeProceed(graphObjDef *)
     f[k] = s != 0.0f ? floatOf(PP_OBJ_RESIZE, k) / s : 1.0f;
   }
   logPrintVector("drop size :", f);
-  viewHooks.undoRecord(UNDO_CHANGED, "Scale", 0);
+  viewUndoRecord(UNDO_CHANGED, "Scale", 0);
   eachSelected([&](modObjDef *o) { modObjScale(o, f[0], f[1], f[2], &c); });
   afterNumericCommand();
   return 1;
@@ -405,7 +405,7 @@ int onObjUnifScaleProceed(graphObjDef *)
   float s = floatOf(PP_OBJ_UNIF_SCALE, 0);
   float v[3] = {s, s, s};
   logPrintVector("drop uniform scale :", v);
-  viewHooks.undoRecord(UNDO_CHANGED, "Uniform Scale", 0);
+  viewUndoRecord(UNDO_CHANGED, "Uniform Scale", 0);
   eachSelected([&](modObjDef *o) { modObjScale(o, s, s, s, &c); });
   afterNumericCommand();
   return 1;
@@ -441,7 +441,7 @@ static void editText(char **text, const char *what)
   else
     memFree(result);
   paramAreaScrollTop();
-  viewHooks.refreshParamArea();
+  viewRefreshParamArea();
 }
 
 int onObjPovCommand(graphObjDef *)

@@ -4,7 +4,7 @@
 // table, and the slots where each mode installs its builders and fillers.
 // The area that shows the panels (which panels a tool id and selection show,
 // their layout and values) is the shell's (modeler/app/paramarea.h); the kit
-// reaches its widget through viewHooks.paramArea.
+// reaches its widget through viewParamArea.
 #include "panelkit.h"
 
 #include <string.h>

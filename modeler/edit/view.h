@@ -117,10 +117,8 @@ extern viewHooksDef viewHooks;
 
 // The callers of the table: each makes the call through its slot, and while
 // the slot is empty (a test kit fills only the slots it watches) does nothing
-// and answers the value its comment names.  The tools call these.  The
-// parameter panels, which exist only once the shell shows them, still call
-// their slots directly, and the slots only they use (rebuildParamArea,
-// undoRecordPanelEdit, resetToolboxSelection) have no caller here.
+// and answers the value its comment names.  The tools and their panels call
+// these, never a slot directly.
 inline int viewRefreshAll() { return viewHooks.refreshAll ? viewHooks.refreshAll() : 1; }  // 1
 inline int viewRebuildToolboxes() { return viewHooks.rebuildToolboxes ? viewHooks.rebuildToolboxes() : 1; }  // 1
 // Makes toolId the document's tool (modDoc.toolId) and rebuilds the toolbox column.
@@ -129,6 +127,7 @@ inline int viewSetTool(int toolId)
   modDoc.toolId = toolId;
   return viewRebuildToolboxes();
 }
+inline int viewRebuildParamArea() { return viewHooks.rebuildParamArea ? viewHooks.rebuildParamArea() : 1; }  // 1
 inline int viewRefreshParamArea() { return viewHooks.refreshParamArea ? viewHooks.refreshParamArea() : 1; }  // 1
 inline int viewRefreshViews() { return viewHooks.refreshViews ? viewHooks.refreshViews() : 1; }  // 1
 // 0: no step recorded.
@@ -170,6 +169,12 @@ inline void viewRelayout()
 inline int viewOneView() { return viewHooks.oneView ? viewHooks.oneView() : 1; }  // 1
 inline int viewFourStdViews() { return viewHooks.fourStdViews ? viewHooks.fourStdViews() : 1; }  // 1
 inline graphObjDef *viewParamArea() { return viewHooks.paramArea ? viewHooks.paramArea() : NULL; }  // NULL
+// 0: no step recorded.
+inline int viewUndoRecordPanelEdit(const graphObjDef *field, const char *message)
+{
+  return viewHooks.undoRecordPanelEdit ? viewHooks.undoRecordPanelEdit(field, message) : 0;
+}
+inline int viewResetToolboxSelection() { return viewHooks.resetToolboxSelection ? viewHooks.resetToolboxSelection() : 1; }  // 1
 
 // ---- tools and overlays -----------------------------------------------------------------------
 

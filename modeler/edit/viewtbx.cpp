@@ -13,7 +13,7 @@
 static int chooseTool(int toolId)
 {
   modDoc.toolId = toolId;
-  return viewHooks.rebuildToolboxes();
+  return viewRebuildToolboxes();
 }
 
 int viewRotate(graphObjDef *) { return chooseTool(TOOL_VIEW_ROTATE); }
@@ -79,9 +79,9 @@ graphObjDef *viewZoomPanel() { return zoomPanel.built ? &zoomPanel.box : NULL; }
 
 int onViewZoomPanel(graphObjDef *)
 {
-  if (viewHooks.paramArea()->scrollPanel.needsRedraw)
-    viewHooks.rebuildParamArea();
-  viewHooks.refreshViews();
+  if (viewParamArea()->scrollPanel.needsRedraw)
+    viewRebuildParamArea();
+  viewRefreshViews();
   return 1;
 }
 

@@ -49,7 +49,7 @@ static float textOf(int id, int n)
 
 static void redrawArea()
 {
-  viewHooks.refreshParamArea();
+  viewRefreshParamArea();
 }
 
 // ---- moving the named vertices ----
@@ -93,7 +93,7 @@ int onSelVertexNumber(graphObjDef *w)
     s->index = n;
     redrawArea();
   }
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -119,9 +119,9 @@ int onSelVertexPosition(graphObjDef *w)
     return 1;
   if (n == 1)
     logPrint("tools: down vertex");
-  viewHooks.undoRecordPanelEdit(w, "Move vertices");
+  viewUndoRecordPanelEdit(w, "Move vertices");
   moveNamed(at[0] - m[0] / n, at[1] - m[1] / n, at[2] - m[2] / n);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -137,14 +137,14 @@ int onGrabRadius(graphObjDef *w)
 {
   modDoc.grabRadius = w->floatSpin.value;
   logPrint("drop grab :");
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
 int onVtxUnifScale(graphObjDef *w)
 {
   vtxScaleApply(&modDoc, w->floatSpin.value);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -152,9 +152,9 @@ int onMoveVerticesProceed(graphObjDef *)
 {
   float d[3] = {textOf(PP_MOVE_VERTICES, 0), textOf(PP_MOVE_VERTICES, 1), textOf(PP_MOVE_VERTICES, 2)};
   logPrintVector("drop translate vertices :", d);
-  viewHooks.undoRecord(UNDO_CHANGED, "Move vertices", TOOL_OBJ_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Move vertices", TOOL_OBJ_SELECT);
   moveNamed(d[0], d[1], d[2]);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   redrawArea();
   return 1;
 }
@@ -185,9 +185,9 @@ int onRotateVerticesAngle(graphObjDef *w)
   vec3dDef a = {axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
   float v[3] = {a.x, a.y, a.z};
   logPrintVector("drop rotate vertices :", v);
-  viewHooks.undoRecord(UNDO_CHANGED, "Rotate vertices", TOOL_OBJ_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Rotate vertices", TOOL_OBJ_SELECT);
   vtxRotateApply(&modDoc, &a, w->intSpin.value);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   redrawArea();
   return 1;
 }
@@ -199,14 +199,14 @@ int onVtxBevelPercent(graphObjDef *w)
   setVtxBevelPercent(p);
   redrawArea();
   vtxBevelSetPercent(p);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
 int onMirorThickness(graphObjDef *w)
 {
   modDoc.mirorThickness = w->floatSpin.value;
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 

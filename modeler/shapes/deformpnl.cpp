@@ -175,7 +175,7 @@ int twistPanelChanged(graphObjDef *)
 {
   if (deformerDef *d = openDeformer()) {
     latticeTwist(d, intOf(DP_TWIST, 0));
-    viewHooks.refreshViews();
+    viewRefreshViews();
   }
   return 1;
 }
@@ -184,7 +184,7 @@ int shearPanelChanged(graphObjDef *)
 {
   if (deformerDef *d = openDeformer()) {
     latticeShear(d, floatOf(DP_SHEAR, SHEAR_X), floatOf(DP_SHEAR, SHEAR_Y));
-    viewHooks.refreshViews();
+    viewRefreshViews();
   }
   return 1;
 }
@@ -199,7 +199,7 @@ int blendPanelChanged(graphObjDef *)
   }
   if (deformerDef *d = openDeformer()) {
     latticeBend(d, intOf(DP_BLEND, BLEND_ANGLE), floatOf(DP_BLEND, BLEND_RADIUS));
-    viewHooks.refreshViews();
+    viewRefreshViews();
   }
   return 1;
 }
@@ -210,7 +210,7 @@ int stretchPanelChanged(graphObjDef *)
   deformerDef *d = openDeformer();
   if (g && d) {
     latticeProfile(d, g->points);
-    viewHooks.refreshViews();
+    viewRefreshViews();
   }
   return 1;
 }

@@ -11,7 +11,7 @@
 #include "toolid.h"
 #include "view.h"
 
-int deformerTitleButton(graphObjDef *) { return viewHooks.resetToolboxSelection(); }
+int deformerTitleButton(graphObjDef *) { return viewResetToolboxSelection(); }
 
 static int switchTo(int tool)
 {

@@ -35,7 +35,7 @@ static int planLeave(graphObjDef *)
 // ORDER PLANTBX
 static toolboxEntryDef planToolbox[] = {
     {NULL, NULL, noAction, NULL, NULL},
-    {"", NULL, [](graphObjDef *) { return viewHooks.resetToolboxSelection(); }, NULL, NULL},
+    {"", NULL, [](graphObjDef *) { return viewResetToolboxSelection(); }, NULL, NULL},
     {NULL, NULL, planLeave, NULL, NULL},
     {NULL, NULL, planLeave, NULL, NULL},
 };

@@ -346,8 +346,8 @@ static void fillCurve3dPoint(graphObjDef *)
 
 static void afterNumericCommand()
 {
-  viewHooks.refreshViews();
-  viewHooks.refreshParamArea();
+  viewRefreshViews();
+  viewRefreshParamArea();
   paramAreaScrollTop();
 }
 
@@ -362,7 +362,7 @@ static int moveCentre(graphObjDef *w, int axis)
   logPrintVector("params shape translate :", d);
   viewUndoRecord(UNDO_SHAPES, "Move", 0);
   eachSelectedShape([&d](shape2dDef *s) { shape2dMove(s, d[0], d[1]); });
-  viewHooks.refreshViews();
+  viewRefreshViews();
   graphObjDraw(w);
   return 1;
 }
@@ -455,8 +455,8 @@ static void regenerate(curve2dDef *fresh, int kind, float p1, float p2)
   for (listDef *l = modDoc.selection; l; l = l->next)
     if (((selectionDef *)l->item)->curve == old)
       ((selectionDef *)l->item)->curve = fresh;
-  viewHooks.refreshParamArea();
-  viewHooks.refreshViews();
+  viewRefreshParamArea();
+  viewRefreshViews();
 }
 
 int circlePanelChanged(graphObjDef *)
@@ -521,7 +521,7 @@ int shapePointPanelChanged(graphObjDef *)
       }
   }
   p->continuity = (uint8_t)choiceOf(SP_POINT, POINT_CONTINUITY);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
@@ -535,7 +535,7 @@ int curve3dPointPanelChanged(graphObjDef *)
   p->y = floatOf(SP_CURVE3D_POINT, POINT3_Y);
   p->z = floatOf(SP_CURVE3D_POINT, POINT3_Z);
   p->continuity = (uint8_t)choiceOf(SP_CURVE3D_POINT, POINT3_CONTINUITY);
-  viewHooks.refreshViews();
+  viewRefreshViews();
   return 1;
 }
 
