@@ -100,8 +100,9 @@ TEST(ScriptIterators, CountFollowsTheHostAndEmptyArrays)
 }
 
 // An iterator over an array that a builtin reallocates: one made on the old
-// block fails cleanly (a run-time error, no read of freed memory); one that
-// follows the host's pointer reads the new block.
+// block fails cleanly once the block has moved (a run-time error, no read of
+// freed memory) and reads it where it grew in place; one that follows the
+// host's pointer reads the new block.
 TEST(ScriptIterators, ArraysReallocatedUnderThem)
 {
   context c;
@@ -113,13 +114,21 @@ TEST(ScriptIterators, ArraysReallocatedUnderThem)
   int32_t follow = iteratorWord(
       c.ctx, iteratorFollow(c.ctx, iteratorNewIntArray(c.ctx, &a->count, 0, a->items), (void **)&a->items, a));
   EXPECT_EQ(walk(c, follow), (std::vector<int32_t>{10, 11, 12}));
+  const int32_t *before = a->items;
   c(dArrayResizeOp, {arr, 300});
   c(dArraySetNthElemOp, {arr, 299, 7});
   EXPECT_EQ(c(iteratorNthElemOp, {follow, 299}), 7);
   EXPECT_EQ(c(iteratorNthElemOp, {follow, 1}), 11);
   EXPECT_TRUE(errors.empty());
-  EXPECT_EQ(c(iteratorNthElemOp, {stale, 299}), 0);
-  EXPECT_EQ(errors, std::vector<std::string>{"Iterator over a released array"});
+  // Whether the block moves is the allocator's choice (it grows in place when
+  // the memory after it is free): both ways are safe.
+  if (a->items != before) {
+    EXPECT_EQ(c(iteratorNthElemOp, {stale, 299}), 0);
+    EXPECT_EQ(errors, std::vector<std::string>{"Iterator over a released array"});
+  } else {
+    EXPECT_EQ(c(iteratorNthElemOp, {stale, 299}), 7);
+    EXPECT_TRUE(errors.empty());
+  }
   // The array itself freed: the following iterator is empty.
   c(dArrayFreeOp, {arr});
   EXPECT_EQ(c(iteratorGetNumElemsOp, {follow}), 0);
