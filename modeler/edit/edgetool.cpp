@@ -582,6 +582,8 @@ static void lassoEnd(graphObjDef *view, poly2dDef *poly)
   }
   int count = 0;
   float focal = viewDrawFocal(view);
+  vtxLassoAreaDef area;
+  vtxLassoAreaOf(poly, &area);
   for (int i = 0; i < mesh->nbEdges; i++) {
     const segmentDef *e = edgeOf(mesh, i);
     if (mark[i] != 1 || !e) {
@@ -593,7 +595,7 @@ static void lassoEnd(graphObjDef *view, poly2dDef *poly)
     vec3dCopy(&q, &h);
     viewProjectPoint(view, &q, focal);
     float p[2] = {q.eye.x * v->zoom, q.eye.y * v->zoom};
-    if (poly2dContainsPoint(p, poly)) {
+    if (vtxLassoHolds(area, p)) {
       mark[i] = 2;
       count++;
     } else {
@@ -610,10 +612,12 @@ static void lassoEnd(graphObjDef *view, poly2dDef *poly)
       }
     }
   if (count > 0) {
-    listDef *list = NULL;
+    std::vector<uint64_t> bits(mesh->nbEdges / 64 + 1, 0);
     for (int i = 0; i < mesh->nbEdges; i++)
       if (mark[i] == 2)
-        vtxAddRecord(&list, obj, i);
+        bits[i >> 6] |= (uint64_t)1 << (i & 63);
+    listDef *list = NULL;
+    vtxAddRecordsOf(&list, obj, bits);
     vtxInstallSelection(list);
   }
   viewRefreshAll();

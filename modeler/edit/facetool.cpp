@@ -25,6 +25,7 @@
 #include "render3d.h"
 #include "view.h"
 #include "viewpopup.h"
+#include "vtxint.h"
 #include "wingraph.h"
 #include "zvmem.h"
 
@@ -259,13 +260,15 @@ int faceLassoTool(int event, int x, int y, int, graphObjDef *view)
   }
   int marked = 0;
   float focal = viewDrawFocal(view);
+  vtxLassoAreaDef area;
+  vtxLassoAreaOf(poly, &area);
   for (int i = 0; i < mesh->nbVertices; i++) {
     if (mark[i] != -1)
       continue;
     point3dDef p = point3dOfVertex(mesh->vertices[i]);
     viewProjectPoint(view, &p, focal);
     float pt[2] = {p.eye.x * v->zoom, p.eye.y * v->zoom};
-    if (poly2dContainsPoint(pt, poly)) {
+    if (vtxLassoHolds(area, pt)) {
       mark[i] = 1;
       marked++;
     }

@@ -3,6 +3,11 @@
 // services called through viewHooks.
 #pragma once
 
+#include <stdint.h>
+
+#include <vector>
+
+#include "poly2d.h"
 #include "view.h"
 #include "vtxtools.h"
 
@@ -56,6 +61,39 @@ void vtxMeshToView(graphObjDef *view, obj3dDef *mesh);
 // for every other event, without a press, or when memory runs out).
 struct poly2dDef;
 poly2dDef *vtxLassoTrack(int event, int x, int y, graphObjDef *view);
+
+// A lasso outline's inside test for many points, answering as
+// poly2dContainsPoint does: a point outside the outline's bounds is out, and
+// one inside them meets only the outline's edges whose y range meets its
+// horizontal band.  The bands are as many as keep two or three edges in a
+// band of a plain outline, fewer for one that goes up and down many times, so
+// that the table stays a few entries an edge.
+struct vtxLassoAreaDef {
+  float x0, x1, y0, y1;              // the outline's bounds
+  float perHeight;                   // one over a band's height
+  int count;                         // bands; 0 for an empty outline
+  std::vector<int> first;            // band k's edges: entries first[k] .. first[k + 1] - 1
+  std::vector<poly2dPointDef> ends;  // entry e: the edge's end points at 2 e and 2 e + 1
+};
+void vtxLassoAreaOf(const poly2dDef *poly, vtxLassoAreaDef *area);
+inline int vtxLassoHolds(const vtxLassoAreaDef &a, const float p[2])
+{
+  if (!(a.count > 0 && p[0] >= a.x0 && p[0] <= a.x1 && p[1] >= a.y0 && p[1] <= a.y1))
+    return 0;
+  // A product rather than a quotient: every point tested looks up its band.
+  int k = (int)((p[1] - a.y0) * a.perHeight);
+  k = k < 0 ? 0 : k >= a.count ? a.count - 1 : k;
+  int inside = 0;
+  for (int e = a.first[k]; e < a.first[k + 1]; e++)
+    inside ^= poly2dEdgeCrossesRay(p, &a.ends[2 * (size_t)e], &a.ends[2 * (size_t)e + 1]);
+  return inside;
+}
+
+// Pushes on list a record of obj for each index whose bit is set in bits (a
+// bit an index, from index 0 up), the records and their nodes from one pool:
+// a lasso may take millions, and a block of its own each costs a malloc and
+// about twice the memory.  The number of records made.
+int vtxAddRecordsOf(listDef **list, modObjDef *obj, const std::vector<uint64_t> &bits);
 
 // An undo step of the kind "changed", returning to tool 48.
 void vtxUndo(const char *message);

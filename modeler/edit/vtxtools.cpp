@@ -821,62 +821,77 @@ poly2dDef *vtxLassoTrack(int event, int x, int y, graphObjDef *view)
   }
 }
 
+void vtxLassoAreaOf(const poly2dDef *poly, vtxLassoAreaDef *a)
+{
+  int n = poly ? poly->count : 0;
+  a->count = 0;
+  a->first.clear();
+  a->ends.clear();
+  if (n <= 0)
+    return;
+  a->x0 = a->x1 = poly->points[0].x;
+  a->y0 = a->y1 = poly->points[0].y;
+  for (int i = 1; i < n; i++) {
+    a->x0 = std::min(a->x0, poly->points[i].x);
+    a->x1 = std::max(a->x1, poly->points[i].x);
+    a->y0 = std::min(a->y0, poly->points[i].y);
+    a->y1 = std::max(a->y1, poly->points[i].y);
+  }
+  double travel = 0.0;
+  for (int i = 0; i < n; i++)
+    travel += fabs((double)poly->points[(i + 1) % n].y - poly->points[i].y);
+  double want = travel > 0.0 ? 4.0 * n * ((double)a->y1 - a->y0) / travel : 0.0;
+  a->count = want > 65536.0 ? 65536 : std::max(64, (int)want);
+  // Every y is in [y0, y1]: the product stays within the bands (0 without height).
+  float height = (a->y1 - a->y0) / a->count;
+  a->perHeight = height > 0.0f && isfinite(1.0f / height) ? 1.0f / height : 0.0f;
+  auto bandOf = [a](float y) {
+    int k = (int)((y - a->y0) * a->perHeight);
+    return k < 0 ? 0 : k >= a->count ? a->count - 1 : k;
+  };
+  // Counted, then placed band by band.
+  a->first.assign(a->count + 1, 0);
+  for (int i = 0; i < n; i++) {
+    float ya = poly->points[i].y, yb = poly->points[(i + 1) % n].y;
+    for (int k = bandOf(std::min(ya, yb)), last = bandOf(std::max(ya, yb)); k <= last; k++)
+      a->first[k + 1]++;
+  }
+  for (int k = 0; k < a->count; k++)
+    a->first[k + 1] += a->first[k];
+  std::vector<int> next(a->first.begin(), a->first.end() - 1);
+  a->ends.resize(2 * (size_t)a->first[a->count]);
+  for (int i = 0; i < n; i++) {
+    const poly2dPointDef &pa = poly->points[i], &pb = poly->points[(i + 1) % n];
+    for (int k = bandOf(std::min(pa.y, pb.y)), last = bandOf(std::max(pa.y, pb.y)); k <= last; k++) {
+      int e = next[k]++;
+      a->ends[2 * (size_t)e] = pa;
+      a->ends[2 * (size_t)e + 1] = pb;
+    }
+  }
+}
+
+int vtxAddRecordsOf(listDef **list, modObjDef *obj, const std::vector<uint64_t> &bits)
+{
+  int64_t count = 0;
+  for (uint64_t w : bits)
+    count += __builtin_popcountll(w);
+  if (!count)
+    return 0;
+  // On a large mesh most of a lasso's time went in faulting in the records'
+  // memory: one pool holds them at their size.
+  memPoolDef *pool = memPoolNew(2 * count, count * (int64_t)(sizeof(selectionDef) + sizeof(listDef) + 8));
+  int made = 0;
+  for (size_t w = 0; w < bits.size(); w++)
+    for (uint64_t b = bits[w]; b; b &= b - 1)
+      made += vtxAddRecord(list, obj, (int)(w * 64 + __builtin_ctzll(b)), pool);
+  memPoolDone(pool);
+  return made;
+}
+
 namespace {
 
 int bitAt(const std::vector<uint64_t> &bits, int i) { return (int)(bits[i >> 6] >> (i & 63) & 1u); }
 void bitSet(std::vector<uint64_t> *bits, int i) { (*bits)[i >> 6] |= (uint64_t)1 << (i & 63); }
-
-// The outline's edges by horizontal bands of its height, each band holding
-// the edges whose y range meets it: a point is tested against the edges of
-// its band only (the others miss its y).  The bands are as many as keep two
-// or three edges in a band of a plain outline, fewer for one that goes up and
-// down many times, so that the table stays a few entries an edge.
-struct lassoBandsDef {
-  float y0, perHeight;               // the outline's lowest y, one over a band's height
-  int count;                         // bands
-  std::vector<int> first;            // band k's edges: entries first[k] .. first[k + 1] - 1
-  std::vector<poly2dPointDef> ends;  // entry e: the edge's end points at 2 e and 2 e + 1
-};
-
-int bandOf(const lassoBandsDef &b, float y)
-{
-  // A product rather than a quotient: every point tested looks up its band.
-  int k = (int)((y - b.y0) * b.perHeight);
-  return k < 0 ? 0 : k >= b.count ? b.count - 1 : k;
-}
-
-void bandsOf(const poly2dDef *poly, float y0, float y1, lassoBandsDef *b)
-{
-  int n = poly->count;
-  double travel = 0.0;
-  for (int i = 0; i < n; i++)
-    travel += fabs((double)poly->points[(i + 1) % n].y - poly->points[i].y);
-  double want = travel > 0.0 ? 4.0 * n * ((double)y1 - y0) / travel : 0.0;
-  b->count = want > 65536.0 ? 65536 : std::max(64, (int)want);
-  b->y0 = y0;
-  // Every y is in [y0, y1]: the product stays within the bands (0 without height).
-  float height = (y1 - y0) / b->count;
-  b->perHeight = height > 0.0f && isfinite(1.0f / height) ? 1.0f / height : 0.0f;
-  // Counted, then placed band by band.
-  b->first.assign(b->count + 1, 0);
-  for (int i = 0; i < n; i++) {
-    float ya = poly->points[i].y, yb = poly->points[(i + 1) % n].y;
-    for (int k = bandOf(*b, std::min(ya, yb)), last = bandOf(*b, std::max(ya, yb)); k <= last; k++)
-      b->first[k + 1]++;
-  }
-  for (int k = 0; k < b->count; k++)
-    b->first[k + 1] += b->first[k];
-  std::vector<int> next(b->first.begin(), b->first.end() - 1);
-  b->ends.resize(2 * (size_t)b->first[b->count]);
-  for (int i = 0; i < n; i++) {
-    const poly2dPointDef &pa = poly->points[i], &pb = poly->points[(i + 1) % n];
-    for (int k = bandOf(*b, std::min(pa.y, pb.y)), last = bandOf(*b, std::max(pa.y, pb.y)); k <= last; k++) {
-      int e = next[k]++;
-      b->ends[2 * (size_t)e] = pa;
-      b->ends[2 * (size_t)e + 1] = pb;
-    }
-  }
-}
 
 // Sets the bits of the candidates inside the outline (a bit a vertex); the
 // number set.
@@ -898,16 +913,8 @@ int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, std::ve
           bitSet(&candidate, face->vertexIndexes[k]);
     }
   }
-  // Points outside the outline's bounds are outside it.
-  float x0 = poly->points[0].x, x1 = x0, y0 = poly->points[0].y, y1 = y0;
-  for (int i = 1; i < poly->count; i++) {
-    x0 = std::min(x0, poly->points[i].x);
-    x1 = std::max(x1, poly->points[i].x);
-    y0 = std::min(y0, poly->points[i].y);
-    y1 = std::max(y1, poly->points[i].y);
-  }
-  lassoBandsDef bands;
-  bandsOf(poly, y0, y1, &bands);
+  vtxLassoAreaDef area;
+  vtxLassoAreaOf(poly, &area);
   int found = 0;
   float focal = viewDrawFocal(view), zoom = v->zoom;
   for (int i = 0; i < mesh->nbVertices; i++) {
@@ -916,12 +923,7 @@ int markInside(graphObjDef *view, obj3dDef *mesh, const poly2dDef *poly, std::ve
     vec3dDef eye;
     viewEyeOf(v, &mesh->vertices[i], focal, &eye);
     float p[2] = {eye.x * zoom, eye.y * zoom};
-    if (!(p[0] >= x0 && p[0] <= x1 && p[1] >= y0 && p[1] <= y1))
-      continue;
-    int k = bandOf(bands, p[1]), inside = 0;
-    for (int e = bands.first[k]; e < bands.first[k + 1]; e++)
-      inside ^= poly2dEdgeCrossesRay(p, &bands.ends[2 * (size_t)e], &bands.ends[2 * (size_t)e + 1]);
-    if (!inside)
+    if (!vtxLassoHolds(area, p))
       continue;
     bitSet(marks, i);
     found++;
@@ -949,18 +951,8 @@ static void lassoEnd(graphObjDef *view, poly2dDef *poly)
         bitSet(&marks, v);
     }
   if (found) {
-    // The records and their nodes from one pool: a lasso may take millions,
-    // and a block of its own each costs a malloc and about twice the memory
-    // (on a large mesh, most of the lasso's time went in faulting it in).
-    int64_t count = 0;
-    for (uint64_t w : marks)
-      count += __builtin_popcountll(w);
-    memPoolDef *pool = memPoolNew(2 * count, count * (int64_t)(sizeof(selectionDef) + sizeof(listDef) + 8));
     listDef *list = NULL;
-    for (size_t w = 0; w < marks.size(); w++)
-      for (uint64_t bits = marks[w]; bits; bits &= bits - 1)
-        selected += vtxAddRecord(&list, obj, (int)(w * 64 + __builtin_ctzll(bits)), pool);
-    memPoolDone(pool);
+    selected = vtxAddRecordsOf(&list, obj, marks);
     vtxInstallSelection(list);
   }
   poly2dFree(poly);

@@ -327,6 +327,44 @@ std::vector<std::vector<std::array<int, 2>>> awkwardOutlines()
   return out;
 }
 
+// The banded test every lasso tool uses answers as the plain parity test over
+// the whole outline, on a lattice finer than the outlines' corners and on
+// points along their edges.
+TEST(VtxLassoArea, HoldsWhatThePlainTestHolds)
+{
+  int inside = 0;
+  for (const std::vector<std::array<int, 2>> &outline : awkwardOutlines()) {
+    int n = (int)outline.size();
+    poly2dDef *poly = poly2dNew(n);
+    for (int i = 0; i < n; i++)
+      poly->points[i] = {(float)(outline[i][0] - 100), (float)(75 - outline[i][1])};
+    vtxLassoAreaDef area;
+    vtxLassoAreaOf(poly, &area);
+    std::vector<std::array<float, 2>> points;
+    for (int y = -90 * 2; y <= 90 * 2; y += 3)
+      for (int x = -110 * 2; x <= 110 * 2; x += 3)
+        points.push_back({x * 0.5f, y * 0.5f});
+    for (int i = 0; i < n; i++) {
+      const poly2dPointDef &a = poly->points[i], &b = poly->points[(i + 1) % n];
+      for (int k = 0; k <= 16; k++)
+        points.push_back({a.x + (b.x - a.x) * k / 16.0f, a.y + (b.y - a.y) * k / 16.0f});
+    }
+    int differ = 0;
+    for (const auto &p : points) {
+      int plain = poly2dContainsPoint(p.data(), poly);
+      differ += vtxLassoHolds(area, p.data()) != plain;
+      inside += plain;
+    }
+    EXPECT_EQ(0, differ) << "outline of " << n << " points from " << outline[0][0] << ", " << outline[0][1];
+    poly2dFree(poly);
+  }
+  EXPECT_GT(inside, 1000) << "the outlines hold points";
+  vtxLassoAreaDef none;
+  vtxLassoAreaOf(NULL, &none);
+  float origin[2] = {0, 0};
+  EXPECT_EQ(0, vtxLassoHolds(none, origin));
+}
+
 TEST_F(VtxToolsTest, LassoTakesWhatTheOutlineHolds)
 {
   // A 40 x 40 grid of 4-unit steps about the origin.
