@@ -726,19 +726,45 @@ void laneCurvatures4(const decimaDef *d, const int *faces, int m, const int *f0,
 // The eight edges in one register where the processor has AVX.
 typedef float lanes8Def __attribute__((vector_size(32)));
 
-// laneNormals of eight faces.
-__attribute__((target("avx"), always_inline)) inline void laneNormals8(const decimaFaceDef *records, const int f[8],
-                                                                       lanes8Def *x, lanes8Def *y, lanes8Def *z)
+// The first three of the four floats at each of p[0 .. 8), coordinate by
+// coordinate: lane l of x from p[l].
+__attribute__((target("avx"), always_inline)) inline void lanes3of8(const float *const p[8], lanes8Def *x,
+                                                                    lanes8Def *y, lanes8Def *z)
 {
   __m256 q[4];
   for (int i = 0; i < 4; i++)
-    q[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&records[f[i]].plane.norm.x)),
-                                _mm_loadu_ps(&records[f[i + 4]].plane.norm.x), 1);
+    q[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p[i])), _mm_loadu_ps(p[i + 4]), 1);
   __m256 xy01 = _mm256_unpacklo_ps(q[0], q[1]), xy23 = _mm256_unpacklo_ps(q[2], q[3]);
   __m256 zw01 = _mm256_unpackhi_ps(q[0], q[1]), zw23 = _mm256_unpackhi_ps(q[2], q[3]);
   *x = (lanes8Def)_mm256_shuffle_ps(xy01, xy23, 0x44);
   *y = (lanes8Def)_mm256_shuffle_ps(xy01, xy23, 0xee);
   *z = (lanes8Def)_mm256_shuffle_ps(zw01, zw23, 0x44);
+}
+
+// laneNormals of eight faces.
+__attribute__((target("avx"), always_inline)) inline void laneNormals8(const decimaFaceDef *records, const int f[8],
+                                                                       lanes8Def *x, lanes8Def *y, lanes8Def *z)
+{
+  const float *p[8];
+  for (int l = 0; l < 8; l++)
+    p[l] = &records[f[l]].plane.norm.x;
+  lanes3of8(p, x, y, z);
+}
+
+// lengthOf of eight edges, a lane each: the same operations, so the same
+// bits (a vertex record's fourth word is read, and left out).
+__attribute__((target("avx"))) inline void laneLengths8(const vertex3dDef *vertices, const decimaEdgeDef *const e[8],
+                                                        lanes8Def *length)
+{
+  static_assert(sizeof(vertex3dDef) == 4 * sizeof(float), "a vertex is four lanes");
+  const float *p[8], *q[8];
+  for (int l = 0; l < 8; l++)
+    p[l] = &vertices[e[l]->vertex0].x, q[l] = &vertices[e[l]->vertex1].x;
+  lanes8Def px, py, pz, qx, qy, qz;
+  lanes3of8(p, &px, &py, &pz);
+  lanes3of8(q, &qx, &qy, &qz);
+  lanes8Def dx = px - qx, dy = py - qy, dz = pz - qz;
+  *length = (lanes8Def)_mm256_sqrt_ps((__m256)(dx * dx + dy * dy + dz * dz));
 }
 
 __attribute__((target("avx"))) inline void laneCurvatures8(const decimaFaceDef *records, const int *faces, int m,
@@ -1181,12 +1207,12 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
   for (int top = k - 1; top >= 0; top -= 8) {
     int n = top + 1 < 8 ? top + 1 : 8, f0[8], f1[8], settled = 1;
     const int *j = edges + top;  // lane l's edge: j[-l]
-    float length[8];
+    const decimaEdgeDef *e[8];
     for (int l = 0; l < 8; l++) {
       int at = j[-(l < n ? l : 0)];
-      const decimaEdgeDef *e = l < n ? &dEdges[at] : &kPadEdge;
+      e[l] = l < n ? &dEdges[at] : &kPadEdge;
       settled &= l >= n || (state[at] & DECIMA_JOIN_MASK) == 1;
-      f0[l] = e->face0, f1[l] = e->face1, length[l] = lengthOf(mesh, e);
+      f0[l] = e[l]->face0, f1[l] = e[l]->face1;
     }
     // collapseLength's test; in order only when one edge is not settled as
     // one that may.
@@ -1200,13 +1226,15 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
 #if DECIMA_AVX
     if constexpr (kAvx) {
       laneCurvatures8(d->faces, faces, v->faces.count, f0, f1, curvature);
-      // The lengths put together in a register: read back from length[]
-      // at once, they would wait for its eight stores to be written.
-      lanes8Def lengths = {length[0], length[1], length[2], length[3], length[4], length[5], length[6], length[7]};
+      lanes8Def lengths;
+      laneLengths8(mesh->vertices, e, &lengths);
       pickCheapest8(lengths, curvature, j, n, &best, &bestEdge);
       continue;
     }
 #endif
+    float length[8];
+    for (int l = 0; l < 8; l++)
+      length[l] = lengthOf(mesh, e[l]);
     for (int at = 0; at < n; at += 4)
       laneCurvatures4(d, faces, v->faces.count, f0, f1, at, curvature);
     // Which edge wins is anyone's guess: the choice is made with masks.
@@ -1231,6 +1259,18 @@ template <bool kAvx>
 inline void costAllOf(decimaDef *d, const int *vertices, int n)
 {
   for (int i = 0; i < n; i++) {
+    // The ends' positions of the next vertex's edges are asked for while
+    // this one is costed: they lie two steps from what is at hand (its
+    // run, then the edge records), and its lengths would wait for them.
+    if (i + 1 < n) {
+      const decimaVertDef *next = &d->verts[vertices[i + 1]];
+      const int *ne = runItems(d, &next->edges);
+      for (int k = 0; k < next->edges.count; k++) {
+        const decimaEdgeDef *e = &d->edges[ne[k]];
+        __builtin_prefetch(&d->mesh->vertices[e->vertex0]);
+        __builtin_prefetch(&d->mesh->vertices[e->vertex1]);
+      }
+    }
     decimaVertDef *v = &d->verts[vertices[i]];
     if (v->edges.count >= kHubEdges) {
 #if DECIMA_AVX
@@ -1593,18 +1633,24 @@ int decimaCollapse(decimaDef *d, int u)
   // 5. Planes and costs around w, then their places in the heap.
   for (int i = 0; i < nbMoved; i++)
     replane(d, moved[i]);
+  // The vertex on top of the heap likely goes next: what its collapse reads
+  // first lies steps apart (its edge record, that edge's faces, their
+  // neighbours and edges), each step asked for while a part of the costs
+  // is worked out.
   const decimaVertDef *next = d->nbOrder > 0 ? &d->verts[d->order[0].vertex] : NULL;
+  auto nextEdge = [&]() -> const decimaEdgeDef * {
+    int j = next ? next->bestEdge : -1;
+    return j >= 0 && j < mesh->nbEdges ? &d->edges[j] : NULL;
+  };
   if (next) {
     __builtin_prefetch(d->pool + next->faces.at);
     __builtin_prefetch(d->pool + next->edges.at);
-    if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
-      edgeAhead(d, next->bestEdge);
-
-    }
+    if (const decimaEdgeDef *ne = nextEdge())
+      edgeAhead(d, (int)(ne - d->edges));
   }
-  costAll(d, gather, nbGather);
-  if (next && next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
-    const decimaEdgeDef *ne = &d->edges[next->bestEdge];
+  int half = nbGather / 2;
+  costAll(d, gather, half);
+  if (const decimaEdgeDef *ne = nextEdge()) {
     faceAhead(d, ne->face0);
     faceAhead(d, ne->face1);
     __builtin_prefetch(&d->verts[ne->vertex0]);
@@ -1614,6 +1660,22 @@ int decimaCollapse(decimaDef *d, int u)
       faceAhead(d, nf[i]);
     for (int i = 0; i < next->edges.count; i++)
       edgeAhead(d, nj[i]);
+  }
+  costAll(d, gather + half, nbGather - half);
+  if (const decimaEdgeDef *ne = nextEdge()) {
+    const decimaFaceDef *fa = &d->faces[ne->face0], *fb = &d->faces[ne->face1];
+    for (int k = 0; k < 3; k++) {
+      faceAhead(d, fa->neighbours[k]);
+      faceAhead(d, fb->neighbours[k]);
+      edgeAhead(d, fa->edges[k]);
+      edgeAhead(d, fb->edges[k]);
+    }
+    // The far end's runs (the end that is not next is unknown here: both).
+    for (int end = 0; end < 2; end++) {
+      const decimaVertDef *v = &d->verts[end ? ne->vertex1 : ne->vertex0];
+      __builtin_prefetch(d->pool + v->edges.at);
+      __builtin_prefetch(d->pool + v->faces.at);
+    }
   }
   // Their places in the heap, asked for before the first is moved.
   for (int i = 0; i < nbGather; i++) {
