@@ -360,8 +360,8 @@ decimaEdgeDef *inputEdges(decimaDef *d, const obj3dDef *mesh, void **block, int 
   int E = mesh->nbEdges, V = mesh->nbVertices, F = mesh->nbFaces;
   *other = 1;
   *block = NULL;
-  // A quick look at the first record settles most meshes whose edges are
-  // from before an edit, with nothing allocated.
+  // A first record out of order is turned down before anything is
+  // allocated.
   const segmentDef *s = mesh->edges;
   if (s[0].vertex0 > s[0].vertex1 || s[0].face0 > s[0].face1)
     return NULL;
