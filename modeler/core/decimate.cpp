@@ -1625,13 +1625,13 @@ int decimaCollapse(decimaDef *d, int u)
     const decimaVertDef *g = &d->verts[gather[i]];
     const int *ge = runItems(d, &g->edges), *gf = runItems(d, &g->faces);
     __builtin_prefetch(&d->heapPos[gather[i]]);
+    // Only the edge records and the planes' first lines: the state bytes
+    // are few, a plane rarely lies across two lines, and the prefetches
+    // themselves take a good part of a collapse's instructions.
     for (int k = 0, cold = gather[i] != w ? g->edges.count : 0; k < cold; k++)
-      edgeAhead(d, ge[k]);
-    for (int k = 0; k < g->faces.count; k++) {
-      const decimaPlaneDef *plane = &d->faces[gf[k]].plane;
-      __builtin_prefetch(plane);
-      __builtin_prefetch((const char *)plane + sizeof *plane - 1);
-    }
+      __builtin_prefetch(&d->edges[ge[k]]);
+    for (int k = 0; k < g->faces.count; k++)
+      __builtin_prefetch(&d->faces[gf[k]].plane);
   }
 
   // 5. Planes and costs around w, then their places in the heap.
