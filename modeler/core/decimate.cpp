@@ -1259,18 +1259,6 @@ template <bool kAvx>
 inline void costAllOf(decimaDef *d, const int *vertices, int n)
 {
   for (int i = 0; i < n; i++) {
-    // The ends' positions of the next vertex's edges are asked for while
-    // this one is costed: they lie two steps from what is at hand (its
-    // run, then the edge records), and its lengths would wait for them.
-    if (i + 1 < n) {
-      const decimaVertDef *next = &d->verts[vertices[i + 1]];
-      const int *ne = runItems(d, &next->edges);
-      for (int k = 0; k < next->edges.count; k++) {
-        const decimaEdgeDef *e = &d->edges[ne[k]];
-        __builtin_prefetch(&d->mesh->vertices[e->vertex0]);
-        __builtin_prefetch(&d->mesh->vertices[e->vertex1]);
-      }
-    }
     decimaVertDef *v = &d->verts[vertices[i]];
     if (v->edges.count >= kHubEdges) {
 #if DECIMA_AVX
