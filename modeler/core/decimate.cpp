@@ -1479,14 +1479,10 @@ int decimaCollapse(decimaDef *d, int u)
     const decimaVertDef *vw = &d->verts[w];
     __builtin_prefetch(d->pool + vw->edges.at);
     __builtin_prefetch(d->pool + vw->faces.at);
-    // The far ends' records were asked for by the collapse before: their
-    // runs, read when the costs around w are gathered, can be asked for now.
     const int *ue = runItems(d, &vu->edges);
     for (int i = 0; i < vu->edges.count; i++) {
       int o = otherEnd(&d->edges[ue[i]], u);
-      const decimaVertDef *g = &d->verts[o];
-      __builtin_prefetch(d->pool + g->edges.at);
-      __builtin_prefetch(d->pool + g->faces.at);
+      __builtin_prefetch(&d->verts[o]);
       __builtin_prefetch(&d->mesh->vertices[o]);
     }
   }
@@ -1629,8 +1625,7 @@ int decimaCollapse(decimaDef *d, int u)
   // first lies steps apart (its edge record, that edge's faces, their
   // neighbours and edges), each step asked for while a part of the costs
   // is worked out.
-  int nextVertex = d->nbOrder > 0 ? d->order[0].vertex : -1;
-  const decimaVertDef *next = nextVertex >= 0 ? &d->verts[nextVertex] : NULL;
+  const decimaVertDef *next = d->nbOrder > 0 ? &d->verts[d->order[0].vertex] : NULL;
   auto nextEdge = [&]() -> const decimaEdgeDef * {
     int j = next ? next->bestEdge : -1;
     return j >= 0 && j < mesh->nbEdges ? &d->edges[j] : NULL;
@@ -1669,10 +1664,6 @@ int decimaCollapse(decimaDef *d, int u)
       __builtin_prefetch(d->pool + v->edges.at);
       __builtin_prefetch(d->pool + v->faces.at);
     }
-    // The records of the far ends of next's edges.
-    const int *nj = runItems(d, &next->edges);
-    for (int i = 0; i < next->edges.count; i++)
-      __builtin_prefetch(&d->verts[otherEnd(&d->edges[nj[i]], nextVertex)]);
   }
   // Their places in the heap, asked for before the first is moved.
   for (int i = 0; i < nbGather; i++) {
