@@ -1621,24 +1621,18 @@ int decimaCollapse(decimaDef *d, int u)
   // 5. Planes and costs around w, then their places in the heap.
   for (int i = 0; i < nbMoved; i++)
     replane(d, moved[i]);
-  // The vertex on top of the heap likely goes next: what its collapse reads
-  // first lies steps apart (its edge record, that edge's faces, their
-  // neighbours and edges), each step asked for while a part of the costs
-  // is worked out.
   const decimaVertDef *next = d->nbOrder > 0 ? &d->verts[d->order[0].vertex] : NULL;
-  auto nextEdge = [&]() -> const decimaEdgeDef * {
-    int j = next ? next->bestEdge : -1;
-    return j >= 0 && j < mesh->nbEdges ? &d->edges[j] : NULL;
-  };
   if (next) {
     __builtin_prefetch(d->pool + next->faces.at);
     __builtin_prefetch(d->pool + next->edges.at);
-    if (const decimaEdgeDef *ne = nextEdge())
-      edgeAhead(d, (int)(ne - d->edges));
+    if (next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
+      edgeAhead(d, next->bestEdge);
+
+    }
   }
-  int half = nbGather / 2;
-  costAll(d, gather, half);
-  if (const decimaEdgeDef *ne = nextEdge()) {
+  costAll(d, gather, nbGather);
+  if (next && next->bestEdge >= 0 && next->bestEdge < mesh->nbEdges) {
+    const decimaEdgeDef *ne = &d->edges[next->bestEdge];
     faceAhead(d, ne->face0);
     faceAhead(d, ne->face1);
     __builtin_prefetch(&d->verts[ne->vertex0]);
@@ -1648,22 +1642,6 @@ int decimaCollapse(decimaDef *d, int u)
       faceAhead(d, nf[i]);
     for (int i = 0; i < next->edges.count; i++)
       edgeAhead(d, nj[i]);
-  }
-  costAll(d, gather + half, nbGather - half);
-  if (const decimaEdgeDef *ne = nextEdge()) {
-    const decimaFaceDef *fa = &d->faces[ne->face0], *fb = &d->faces[ne->face1];
-    for (int k = 0; k < 3; k++) {
-      faceAhead(d, fa->neighbours[k]);
-      faceAhead(d, fb->neighbours[k]);
-      edgeAhead(d, fa->edges[k]);
-      edgeAhead(d, fb->edges[k]);
-    }
-    // The far end's runs (the end that is not next is unknown here: both).
-    for (int end = 0; end < 2; end++) {
-      const decimaVertDef *v = &d->verts[end ? ne->vertex1 : ne->vertex0];
-      __builtin_prefetch(d->pool + v->edges.at);
-      __builtin_prefetch(d->pool + v->faces.at);
-    }
   }
   // Their places in the heap, asked for before the first is moved.
   for (int i = 0; i < nbGather; i++) {
