@@ -67,6 +67,38 @@ obj3dDef *obj3dCopyBare(const obj3dDef *obj);
 // What obj3dNormalizeFacePlanes does to one face of obj.
 void face3dNormalizePlane(const obj3dDef *obj, face3dDef *face);
 
+// The edge builder's order (edges.cpp): by bucket, (vertex0 + vertex1) mod
+// the bucket count, edgeBucketCount(nbFaces) for a mesh's edges; in a
+// bucket the newest pair first.  edgeBucketOf gives the bucket, non-negative,
+// without a division per edge when the sum fits in 32 bits (the remainder by
+// multiplication, exact there).
+struct edgeBucketerDef {
+  uint64_t nbBuckets;
+  uint64_t magic;  // 2^64 / nbBuckets rounded up
+};
+
+inline int edgeBucketCount(int nbFaces)
+{
+  return nbFaces / 5 + 1;
+}
+
+inline edgeBucketerDef edgeBucketerOf(int nbBuckets)
+{
+  edgeBucketerDef b = {(uint64_t)nbBuckets, ~(uint64_t)0 / (uint64_t)nbBuckets + 1};
+  return b;
+}
+
+inline int edgeBucketOf(const edgeBucketerDef *b, int low, int high)
+{
+  int64_t s = (int64_t)low + high;
+  if (s >= 0 && s <= 0xffffffffLL) {
+    uint64_t frac = b->magic * (uint64_t)s;
+    return (int)(((unsigned __int128)frac * b->nbBuckets) >> 64);
+  }
+  s %= (int64_t)b->nbBuckets;
+  return (int)(s < 0 ? s + (int64_t)b->nbBuckets : s);
+}
+
 // The flag bytes the edge builder gives an edge (1, 215, 0, 0).
 void segmentBuiltAttr(segmentDef *edge);
 // The edges obj3dBuildEdges would build for mesh's faces (the same pairs in

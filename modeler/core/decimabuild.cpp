@@ -148,7 +148,8 @@ int plainTriangle(const face3dDef *face)
 // made before).  With fromInput, mesh is only read and the planes are made
 // what the triangulated copy's would be (normalised over the corners); the
 // walk then stops at a face that is not a triangle with its corner list or
-// whose join class is -1, and gives 0.
+// whose join class is -1, and gives 0; or at a corner whose vertex's face
+// run is full already (its room counted wrongly), and gives -1.
 int facesWalk(decimaDef *d, int fromInput)
 {
   const obj3dDef *mesh = d->mesh;
@@ -190,10 +191,12 @@ int facesWalk(decimaDef *d, int fromInput)
     const int *vi = face->nbPoints <= 3 ? df->corners : face->vertexIndexes;
     for (int k = 0; k < face->nbPoints; k++) {
       decimaVertDef *v = &d->verts[vi[k]];
-      if (fromInput)
+      if (!fromInput)
+        v->faces.size++;
+      else if (v->faces.count < v->faces.size)
         runAdd(d, &v->faces, f);
       else
-        v->faces.size++;
+        return -1;
     }
   }
   return 1;
@@ -263,16 +266,73 @@ void faceRunsFill(decimaDef *d)
   }
 }
 
-// The edge runs of the vertices and the faces' edges and neighbours, in
-// edge order, and each edge's join, once the faces are walked.
-void edgeRunsFill(decimaDef *d, int E)
+// Which pair of triangle df's corners c is the edge from low to high, low
+// below high (0: c2 c0, 1: c0 c1, 2: c1 c2, the order the edge builder meets
+// them in), picked by which corners are ends, with no branch on them; -1 for
+// none.  (A triangle with a corner twice never has three pairs named: its
+// pair of a corner with itself is no edge inputEdges takes.)
+inline int pairIn(const decimaFaceDef *df, int low, int high)
 {
+  const int *c = df->corners;
+  int ends = ((c[0] == low) | (c[0] == high)) | ((c[1] == low) | (c[1] == high)) << 1 |
+             ((c[2] == low) | (c[2] == high)) << 2;
+  // Ends c0 c1: pair 1; c0 c2: pair 0; c1 c2: pair 2.
+  return (int)((0x03102000u >> (4 * ends)) & 0xf) - 1;
+}
+
+// A bucket of the builder's order longer than this is not checked: the
+// edges are built instead (checking a bucket takes its length squared).
+const int kBucketCheck = 64;
+
+// The edge runs of the vertices and the faces' edges and neighbours, in
+// edge order, and each edge's join, once the faces are walked.  kCheck:
+// the edges are the mesh's own (inputEdges), whose runs were counted from
+// them, and are checked to be the ones the edge builder makes from the
+// faces, pair for pair in its order; 0 when they are not (the structure is
+// then of no use).  They are when every face, a triangle of three corners,
+// is named by exactly three edges, each a different pair of its corners;
+// no two edges are one pair; their buckets come in order, and in a bucket
+// the pairs newest first, a pair made when the builder met it on its first
+// face.  Meanwhile a face's stale byte holds a bit per pair named.
+template <bool kCheck>
+int edgeRunsFill(decimaDef *d, int E)
+{
+  edgeBucketerDef bk = edgeBucketerOf(edgeBucketCount(d->mesh->nbFaces));
+  int bucket = -1, first = 0, complete = 0;
+  int64_t made = 0;
+  // A face named once more: 0 when that is not one more pair of its own.
+  auto name = [&complete](decimaFaceDef *df, int pair) {
+    if (pair < 0 || df->nbEdges == 3 || (df->stale >> pair & 1))
+      return 0;
+    int bit = 1 << pair;
+    df->stale = (uint8_t)(df->stale | bit);
+    complete += df->stale == 7;
+    df->stale = df->stale == 7 ? 0 : df->stale;
+    return 1;
+  };
   for (int j = 0; j < E; j++) {
     const decimaEdgeDef *e = &d->edges[j];
-    runAdd(d, &d->verts[e->vertex0].edges, j);
-    runAdd(d, &d->verts[e->vertex1].edges, j);
     int f0 = e->face0, f1 = e->face1;
     decimaFaceDef *a = &d->faces[f0], *b = &d->faces[f1];
+    if (kCheck) {
+      int low = e->vertex0, high = e->vertex1, at = edgeBucketOf(&bk, low, high), pair = pairIn(a, low, high);
+      if (at != bucket) {
+        if (at < bucket)
+          return 0;
+        bucket = at, first = j, made = INT64_MAX;
+      }
+      if (j - first >= kBucketCheck)
+        return 0;
+      for (int i = first; i < j; i++)
+        if (d->edges[i].vertex0 == low && d->edges[i].vertex1 == high)
+          return 0;
+      int64_t when = 3 * (int64_t)f0 + pair;
+      if (when >= made || !name(a, pair) || (f1 != f0 && !name(b, pairIn(b, low, high))))
+        return 0;
+      made = when;
+    }
+    runAdd(d, &d->verts[e->vertex0].edges, j);
+    runAdd(d, &d->verts[e->vertex1].edges, j);
     if (a->nbEdges < 3) {
       a->edges[a->nbEdges++] = j;
       a->neighbours[a->nbNeighbours++] = f1;
@@ -283,6 +343,58 @@ void edgeRunsFill(decimaDef *d, int E)
     }
     settleJoin(d, j);
   }
+  return !kCheck || complete == d->mesh->nbFaces;
+}
+
+// The mesh's own edge records as the structure's, when they may be the ones
+// the edge builder makes from its faces (edgeRunsFill<true> checks the
+// rest): their ends in order and among the vertices, their faces in order
+// and among the faces.  Each vertex's runs are counted in the structure's
+// records as decimaEdgesOf counts them: faces.size as half the faces its
+// edges name (a triangle's corner ends two of its edges), edges.size one
+// per edge.  The array, of E + 1 records made by coreHugeAlloc (*block the
+// block), mapped; NULL when they may not be the builder's (*other set) or
+// memory runs out.
+decimaEdgeDef *inputEdges(decimaDef *d, const obj3dDef *mesh, void **block, int *other)
+{
+  int E = mesh->nbEdges, V = mesh->nbVertices, F = mesh->nbFaces;
+  *other = 1;
+  *block = NULL;
+  // A first record out of order is turned down before anything is
+  // allocated.
+  const segmentDef *s = mesh->edges;
+  if (s[0].vertex0 > s[0].vertex1 || s[0].face0 > s[0].face1)
+    return NULL;
+  *other = 0;
+  decimaEdgeDef *edges = (decimaEdgeDef *)coreHugeAlloc(((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef), block);
+  if (!edges)
+    return NULL;
+  memPopulate(edges, ((int64_t)E + 1) * (int64_t)sizeof(decimaEdgeDef));
+  decimaVertDef *verts = d->verts;
+  int ok = 1;
+  for (int j = 0; j < E && ok; j++) {
+    int v0 = s[j].vertex0, v1 = s[j].vertex1, f0 = s[j].face0, f1 = s[j].face1;
+    ok = (0 <= v0) & (v0 < v1) & (v1 < V) & (0 <= f0) & (f0 <= f1) & (f1 < F);
+    if (!ok)
+      break;
+    edges[j] = {f0, f1, v0, v1};
+    int named = 1 + (f1 != f0);
+    verts[v0].edges.size++;
+    verts[v1].edges.size++;
+    verts[v0].faces.size += named;
+    verts[v1].faces.size += named;
+  }
+  for (int v = 0; v < V && ok; v++) {
+    ok = !(verts[v].faces.size & 1);
+    verts[v].faces.size /= 2;
+  }
+  if (!ok) {
+    coreFree(*block);
+    *block = NULL;
+    *other = 1;
+    return NULL;
+  }
+  return edges;
 }
 
 // 1 when d reads a mesh it never writes (decimaOver's).
@@ -291,11 +403,52 @@ int overInput(const decimaDef *d)
   return d->mesh == &d->view;
 }
 
+// decimaOver's structure, the edges the mesh's own (ownEdges: inputEdges)
+// or built.  NULL when memory runs out, with *unsuitable set when mesh is not
+// such a mesh, or with *other set when its own edges are not the builder's.
+decimaDef *overBuild(const obj3dDef *mesh, int ownEdges, int *unsuitable, int *other)
+{
+  *unsuitable = *other = 0;
+  obj3dDef view;
+  memset(&view, 0, sizeof view);
+  view.nbVertices = mesh->nbVertices;
+  view.vertices = mesh->vertices;
+  view.nbFaces = mesh->nbFaces;
+  view.faces = mesh->faces;
+  decimaDef *d = structureNew(&view);
+  if (!d)
+    return NULL;
+  d->view = view;
+  d->mesh = &d->view;
+  // The edges first: their walk counts the vertices' runs, so that the face
+  // walk puts each corner in place.  The builder's working records take the
+  // room of the face records (mapped already, written next), not memory of
+  // their own.
+  int E = mesh->nbEdges;
+  void *block;
+  decimaEdgeDef *edges =
+      ownEdges ? inputEdges(d, mesh, &block, other)
+               : decimaEdgesOf(mesh, d->faces, ((int64_t)mesh->nbFaces + 1) * (int64_t)sizeof(decimaFaceDef), d->verts,
+                               &E, &block);
+  if (!edges || !edgesAdopt(d, edges, block, E) || !runsLayout(d)) {
+    decimaFree(d);
+    return NULL;
+  }
+  d->view.nbEdges = E;
+  int walk = facesWalk(d, 1);
+  if (walk > 0 && (ownEdges ? edgeRunsFill<true>(d, E) : edgeRunsFill<false>(d, E)))
+    return d;
+  *unsuitable = walk == 0;
+  *other = walk != 0;
+  decimaFree(d);
+  return NULL;
+}
+
 // The structure over mesh, a mesh of triangles with edges whose faces all
 // have join classes of their own, left as it is: what decimaNew makes over
 // obj3dCopyTriangles(mesh), without the copy.  The structure's mesh is a
-// view of mesh's vertices and faces with edges of its own, built as the
-// copy's would be; nothing writes mesh (the collapses keep every corner and
+// view of mesh's vertices and faces with edges of its own, as the copy's
+// would be built; nothing writes mesh (the collapses keep every corner and
 // plane in the structure, and face3dCanJoin reads only what never changes);
 // decimaResult makes the reduced mesh.  NULL when memory runs out, or with
 // *unsuitable set when mesh is not such a mesh.
@@ -305,37 +458,12 @@ decimaDef *decimaOver(const obj3dDef *mesh, int *unsuitable)
   // A mesh whose first face does not fit is left at once.
   if (!mesh->faces || mesh->nbFaces <= 0 || !mesh->edges || mesh->nbEdges <= 0 || !plainTriangle(&mesh->faces[0]))
     return NULL;
-  obj3dDef view;
-  memset(&view, 0, sizeof view);
-  view.nbVertices = mesh->nbVertices;
-  view.vertices = mesh->vertices;
-  view.nbFaces = mesh->nbFaces;
-  view.faces = mesh->faces;
-  *unsuitable = 0;
-  decimaDef *d = structureNew(&view);
-  if (!d)
-    return NULL;
-  d->view = view;
-  d->mesh = &d->view;
-  // The edges first: the builder's working records take the room of the
-  // face records (mapped already, written next), not memory of their own,
-  // and its walk over the faces counts the vertices' runs, so that the face
-  // walk puts each corner in place.
-  int E;
-  void *block;
-  decimaEdgeDef *edges = decimaEdgesOf(mesh, d->faces, ((int64_t)mesh->nbFaces + 1) * (int64_t)sizeof(decimaFaceDef),
-                                       d->verts, &E, &block);
-  if (!edges || !edgesAdopt(d, edges, block, E) || !runsLayout(d)) {
-    decimaFree(d);
-    return NULL;
-  }
-  d->view.nbEdges = E;
-  if (!facesWalk(d, 1)) {
-    *unsuitable = 1;
-    decimaFree(d);
-    return NULL;
-  }
-  edgeRunsFill(d, E);
+  // The mesh's own edges are the builder's unless its faces changed after
+  // they were built: checking them costs less than building them again.
+  int other;
+  decimaDef *d = overBuild(mesh, 1, unsuitable, &other);
+  if (!d && other)
+    d = overBuild(mesh, 0, unsuitable, &other);
   return d;
 }
 
@@ -366,7 +494,7 @@ decimaDef *decimaNew(obj3dDef *mesh)
     return NULL;
   }
   faceRunsFill(d);
-  edgeRunsFill(d, E);
+  edgeRunsFill<false>(d, E);
   return d;
 }
 

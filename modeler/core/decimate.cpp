@@ -726,19 +726,45 @@ void laneCurvatures4(const decimaDef *d, const int *faces, int m, const int *f0,
 // The eight edges in one register where the processor has AVX.
 typedef float lanes8Def __attribute__((vector_size(32)));
 
-// laneNormals of eight faces.
-__attribute__((target("avx"), always_inline)) inline void laneNormals8(const decimaFaceDef *records, const int f[8],
-                                                                       lanes8Def *x, lanes8Def *y, lanes8Def *z)
+// The first three of the four floats at each of p[0 .. 8), coordinate by
+// coordinate: lane l of x from p[l].
+__attribute__((target("avx"), always_inline)) inline void lanes3of8(const float *const p[8], lanes8Def *x,
+                                                                    lanes8Def *y, lanes8Def *z)
 {
   __m256 q[4];
   for (int i = 0; i < 4; i++)
-    q[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&records[f[i]].plane.norm.x)),
-                                _mm_loadu_ps(&records[f[i + 4]].plane.norm.x), 1);
+    q[i] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p[i])), _mm_loadu_ps(p[i + 4]), 1);
   __m256 xy01 = _mm256_unpacklo_ps(q[0], q[1]), xy23 = _mm256_unpacklo_ps(q[2], q[3]);
   __m256 zw01 = _mm256_unpackhi_ps(q[0], q[1]), zw23 = _mm256_unpackhi_ps(q[2], q[3]);
   *x = (lanes8Def)_mm256_shuffle_ps(xy01, xy23, 0x44);
   *y = (lanes8Def)_mm256_shuffle_ps(xy01, xy23, 0xee);
   *z = (lanes8Def)_mm256_shuffle_ps(zw01, zw23, 0x44);
+}
+
+// laneNormals of eight faces.
+__attribute__((target("avx"), always_inline)) inline void laneNormals8(const decimaFaceDef *records, const int f[8],
+                                                                       lanes8Def *x, lanes8Def *y, lanes8Def *z)
+{
+  const float *p[8];
+  for (int l = 0; l < 8; l++)
+    p[l] = &records[f[l]].plane.norm.x;
+  lanes3of8(p, x, y, z);
+}
+
+// lengthOf of eight edges, a lane each: the same operations, so the same
+// bits (a vertex record's fourth word is read, and left out).
+__attribute__((target("avx"))) inline void laneLengths8(const vertex3dDef *vertices, const decimaEdgeDef *const e[8],
+                                                        lanes8Def *length)
+{
+  static_assert(sizeof(vertex3dDef) == 4 * sizeof(float), "a vertex is four lanes");
+  const float *p[8], *q[8];
+  for (int l = 0; l < 8; l++)
+    p[l] = &vertices[e[l]->vertex0].x, q[l] = &vertices[e[l]->vertex1].x;
+  lanes8Def px, py, pz, qx, qy, qz;
+  lanes3of8(p, &px, &py, &pz);
+  lanes3of8(q, &qx, &qy, &qz);
+  lanes8Def dx = px - qx, dy = py - qy, dz = pz - qz;
+  *length = (lanes8Def)_mm256_sqrt_ps((__m256)(dx * dx + dy * dy + dz * dz));
 }
 
 __attribute__((target("avx"))) inline void laneCurvatures8(const decimaFaceDef *records, const int *faces, int m,
@@ -1181,12 +1207,12 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
   for (int top = k - 1; top >= 0; top -= 8) {
     int n = top + 1 < 8 ? top + 1 : 8, f0[8], f1[8], settled = 1;
     const int *j = edges + top;  // lane l's edge: j[-l]
-    float length[8];
+    const decimaEdgeDef *e[8];
     for (int l = 0; l < 8; l++) {
       int at = j[-(l < n ? l : 0)];
-      const decimaEdgeDef *e = l < n ? &dEdges[at] : &kPadEdge;
+      e[l] = l < n ? &dEdges[at] : &kPadEdge;
       settled &= l >= n || (state[at] & DECIMA_JOIN_MASK) == 1;
-      f0[l] = e->face0, f1[l] = e->face1, length[l] = lengthOf(mesh, e);
+      f0[l] = e[l]->face0, f1[l] = e[l]->face1;
     }
     // collapseLength's test; in order only when one edge is not settled as
     // one that may.
@@ -1200,13 +1226,15 @@ inline float vertexCost(decimaDef *d, decimaVertDef *v)
 #if DECIMA_AVX
     if constexpr (kAvx) {
       laneCurvatures8(d->faces, faces, v->faces.count, f0, f1, curvature);
-      // The lengths put together in a register: read back from length[]
-      // at once, they would wait for its eight stores to be written.
-      lanes8Def lengths = {length[0], length[1], length[2], length[3], length[4], length[5], length[6], length[7]};
+      lanes8Def lengths;
+      laneLengths8(mesh->vertices, e, &lengths);
       pickCheapest8(lengths, curvature, j, n, &best, &bestEdge);
       continue;
     }
 #endif
+    float length[8];
+    for (int l = 0; l < 8; l++)
+      length[l] = lengthOf(mesh, e[l]);
     for (int at = 0; at < n; at += 4)
       laneCurvatures4(d, faces, v->faces.count, f0, f1, at, curvature);
     // Which edge wins is anyone's guess: the choice is made with masks.
@@ -1581,13 +1609,13 @@ int decimaCollapse(decimaDef *d, int u)
     const decimaVertDef *g = &d->verts[gather[i]];
     const int *ge = runItems(d, &g->edges), *gf = runItems(d, &g->faces);
     __builtin_prefetch(&d->heapPos[gather[i]]);
+    // Only the edge records and the planes' first lines: the state bytes
+    // are few, a plane rarely lies across two lines, and the prefetches
+    // themselves take a good part of a collapse's instructions.
     for (int k = 0, cold = gather[i] != w ? g->edges.count : 0; k < cold; k++)
-      edgeAhead(d, ge[k]);
-    for (int k = 0; k < g->faces.count; k++) {
-      const decimaPlaneDef *plane = &d->faces[gf[k]].plane;
-      __builtin_prefetch(plane);
-      __builtin_prefetch((const char *)plane + sizeof *plane - 1);
-    }
+      __builtin_prefetch(&d->edges[ge[k]]);
+    for (int k = 0; k < g->faces.count; k++)
+      __builtin_prefetch(&d->faces[gf[k]].plane);
   }
 
   // 5. Planes and costs around w, then their places in the heap.

@@ -45,30 +45,6 @@ const int LIST_LIMIT = 12;
 // head[] value of a vertex whose pairs are in the pair table.
 const int IN_TABLE = -1;
 
-// (low + high) mod nbBuckets, non-negative, without a division per edge when
-// the sum fits in 32 bits (the remainder by multiplication, exact there).
-struct bucketerDef {
-  uint64_t nbBuckets;
-  uint64_t magic;  // 2^64 / nbBuckets rounded up
-};
-
-bucketerDef bucketerOf(int nbBuckets)
-{
-  bucketerDef b = {(uint64_t)nbBuckets, ~(uint64_t)0 / (uint64_t)nbBuckets + 1};
-  return b;
-}
-
-int bucketOf(const bucketerDef *b, int low, int high)
-{
-  int64_t s = (int64_t)low + high;
-  if (s >= 0 && s <= 0xffffffffLL) {
-    uint64_t frac = b->magic * (uint64_t)s;
-    return (int)(((unsigned __int128)frac * b->nbBuckets) >> 64);
-  }
-  s %= (int64_t)b->nbBuckets;
-  return (int)(s < 0 ? s + (int64_t)b->nbBuckets : s);
-}
-
 // Records come in chunks, so the faces are read once, with no count first.
 const int CHUNK_BITS = 16;
 const int CHUNK_MASK = (1 << CHUNK_BITS) - 1;
@@ -92,7 +68,7 @@ struct edgeScanDef {
   int *slots;           // pair table: record's place + 1, 0 empty; cap a power of two
   int64_t cap;
   int64_t used;
-  bucketerDef bk;
+  edgeBucketerDef bk;
   int *start;           // nbBuckets + 1: the pairs of bucket b counted at b + 1
   int shift;            // a part holds 2^shift buckets
   int nbParts;
@@ -235,7 +211,7 @@ __attribute__((noinline)) int runNew(edgeScanDef *scan, int p)
 // memory runs out.
 inline edgeRecDef *recNew(edgeScanDef *scan, int low, int high, int i, int *place)
 {
-  int b = bucketOf(&scan->bk, low, high), p = b >> scan->shift;
+  int b = edgeBucketOf(&scan->bk, low, high), p = b >> scan->shift;
   if (scan->partFill[p] == RUN_RECS && !runNew(scan, p))
     return NULL;
   scan->start[b + 1]++;
@@ -304,7 +280,7 @@ int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progre
   scan->verts = verts;
   scan->room = (edgeRecDef *)room;
   scan->roomRecs = room ? roomBytes / (int64_t)sizeof(edgeRecDef) : 0;
-  scan->bk = bucketerOf(nbBuckets);
+  scan->bk = edgeBucketerOf(nbBuckets);
   scan->start = (int *)memCalloc((int64_t)nbBuckets + 1, sizeof(int));
   scan->range = range > 0 ? range : 0;
   scan->head = range > 0 ? (int *)memCalloc(range, sizeof(int)) : NULL;
@@ -417,7 +393,7 @@ Out *edgesPlaced(edgeScanDef *scan, int extra, Put put, void **block = NULL)
     for (int run = scan->partRun[p], fill = scan->partFill[p]; run >= 0; fill = RUN_RECS) {
       for (int k = fill - 1; k >= 0; k--) {
         const edgeRecDef *e = recAt(scan, run + k);
-        put(&edges[start[bucketOf(&scan->bk, e->low, e->high)]++], *e);
+        put(&edges[start[edgeBucketOf(&scan->bk, e->low, e->high)]++], *e);
       }
       int prev = scan->runPrev[run >> RUN_BITS];
       scan->runPrev[run >> RUN_BITS] = RUN_PLACED;
@@ -448,7 +424,7 @@ segmentDef *segmentsPlaced(edgeScanDef *scan)
 int meshScan(const obj3dDef *obj, int nbFaces, progressDef *pg, edgeScanDef *scan, void *room = NULL,
              int64_t roomBytes = 0, decimaVertDef *verts = NULL)
 {
-  return edgeScan(obj->faces, nbFaces, obj->nbVertices, nbFaces / 5 + 1, pg, scan, room, roomBytes, verts);
+  return edgeScan(obj->faces, nbFaces, obj->nbVertices, edgeBucketCount(nbFaces), pg, scan, room, roomBytes, verts);
 }
 
 }  // namespace
@@ -517,7 +493,7 @@ listDef *segmentListBuild(face3dDef *faces, int count, obj3dProgressFn progress)
   int range = (int)(top < 2 * corners + 64 ? top + 1 : 2 * corners + 64);
   progressDef pg = {progress, 1, count - 1, 0};
   edgeScanDef scan;
-  if (!edgeScan(faces, count, range, count / 5 + 1, &pg, &scan))
+  if (!edgeScan(faces, count, range, edgeBucketCount(count), &pg, &scan))
     return NULL;
   int n = scan.nbRecs;
   segmentDef *edges = segmentsPlaced(&scan);

@@ -527,7 +527,8 @@ TEST_P(DecimateTest, MeshesOfTrianglesGiveWhatTheirTriangulatedCopiesGive)
 {
   // A mesh of triangles is reduced without being copied first; every field
   // of the result must be what reducing its triangulated copy gives, and
-  // the input must stay as it was, records and lists.
+  // the input must stay as it was, records and lists.  Its own edges serve
+  // only when they are the ones built from its faces.
   struct {
     const char *name;
     void (*edit)(obj3dDef *m);
@@ -584,12 +585,58 @@ TEST_P(DecimateTest, MeshesOfTrianglesGiveWhatTheirTriangulatedCopiesGive)
          m->edges = edges;
          m->nbEdges *= 2;
        }},
+      // Edge lists that differ from the built one in one way each.
+      {"two edges of one bucket in each other's place",
+       [](obj3dDef *m) {
+         auto sum = [m](int j) { return m->edges[j].vertex0 + m->edges[j].vertex1; };
+         int j = 0;
+         while (j + 1 < m->nbEdges && sum(j) != sum(j + 1))
+           j++;
+         ASSERT_LT(j + 1, m->nbEdges);
+         std::swap(m->edges[j], m->edges[j + 1]);
+       }},
+      {"two edges of neighbouring buckets in each other's place",
+       [](obj3dDef *m) {
+         // The builder's buckets: the sum of the ends modulo nbFaces / 5 + 1.
+         auto bucket = [m](int j) { return (m->edges[j].vertex0 + m->edges[j].vertex1) % (m->nbFaces / 5 + 1); };
+         int j = 0;
+         while (j + 1 < m->nbEdges && bucket(j) == bucket(j + 1))
+           j++;
+         ASSERT_LT(j + 1, m->nbEdges);
+         std::swap(m->edges[j], m->edges[j + 1]);
+       }},
+      {"the first edge split in two, one for each of its faces",
+       [](obj3dDef *m) {
+         segmentDef *edges = (segmentDef *)memAlloc((m->nbEdges + 1) * (int64_t)sizeof(segmentDef));
+         memcpy(edges + 1, m->edges, m->nbEdges * sizeof(segmentDef));
+         ASSERT_LT(edges[1].face0, edges[1].face1);
+         edges[0] = edges[1];
+         edges[0].face0 = edges[1].face1;
+         edges[1].face1 = edges[1].face0;
+         memFree(m->edges);
+         m->edges = edges;
+         m->nbEdges++;
+       }},
+      {"an edge naming a face it is no side of",
+       [](obj3dDef *m) {
+         const face3dDef *last = &m->faces[m->nbFaces - 1];
+         ASSERT_FALSE(face3dHasVertex(last, m->edges[0].vertex0) && face3dHasVertex(last, m->edges[0].vertex1));
+         m->edges[0].face1 = m->nbFaces - 1;
+       }},
+      {"the last edge left out", [](obj3dDef *m) { m->nbEdges--; }},
+      {"a face repeated, the edges built again: three faces on an edge",
+       [](obj3dDef *m) {
+         memcpy(m->faces[m->nbFaces - 1].vertexIndexes, m->faces[0].vertexIndexes, 3 * sizeof(int));
+         memFree(m->edges);
+         ASSERT_TRUE(obj3dBuildEdges(m, NULL));
+       }},
   };
   for (auto &c : cases) {
     obj3dDef *m = sphere(10, 12, bumpy);
     c.edit(m);
     obj3dDef *before = obj3dCopy(m);
-    for (int target : {m->nbVertices / 4, 0}) {
+    // One collapse leaves most edges, in their order.
+    for (int target : {m->nbVertices - 1, m->nbVertices / 4, 0}) {
       std::string what = std::string(c.name) + " to " + std::to_string(target);
       obj3dDef *got = obj3dDecimate(m, target, NULL), *want = decimatedCopy(m, target);
       ASSERT_NE(got, nullptr) << what;
