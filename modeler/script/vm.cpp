@@ -567,6 +567,15 @@ int vmCodeResize(vmStateDef *vm, int words)
 
 int vmStep(vmStateDef *vm) { return stepOne(vm); }
 
+namespace {
+
+// The step as the run's way out for whatever its handlers leave: called,
+// not inlined, so the step's whole switch (twice) stays out of the run's
+// function and the handlers lie closer together.
+__attribute__((noinline, cold)) int stepGeneral(vmStateDef *vm) { return stepOne(vm); }
+
+}  // namespace
+
 // ---- The run --------------------------------------------------------------
 //
 // vmRun and vmRunSteps share one engine.  Beside the code it keeps a slot per
@@ -1360,14 +1369,13 @@ static_assert((VM_JT & 1) == 1 && (VM_JF & 1) == 0, "JT odd, JF even");
     int32_t n = code[pc + 1];
     int32_t sp = R[VM_SP];
     int64_t newSp = (int64_t)sp - n;
-    if (n <= 0 || sp >= dw || newSp > dw - 1 || newSp + 1 < vm->stackLimit || newSp < -1)
+    // A large frame is cleared by the general step: the run itself calls
+    // nothing between two dispatches but builtins.
+    if (n <= 0 || n > 8 || sp >= dw || newSp > dw - 1 || newSp + 1 < vm->stackLimit || newSp < -1)
       goto general;
     int32_t *w = &D[newSp + 1];
-    if (n <= 8)
-      for (int32_t i = 0; i < n; i++)
-        w[i] = 0;
-    else
-      memset(w, 0, (size_t)n * sizeof(int32_t));
+    for (int32_t i = 0; i < n; i++)
+      w[i] = 0;
     R[VM_SP] = (int32_t)newSp;
     pc += 2;
     DISPATCH();
@@ -1565,7 +1573,7 @@ general:
   // taken again (a builtin may have grown the code, moved pc, run a nested
   // call that rebuilt the slots, or replaced the data memory).
   vm->pc = pc;
-  if (!stepOne(vm))
+  if (!stepGeneral(vm))
     return maxSteps - left;
   pc = vm->pc;
   RELOAD();
@@ -1587,7 +1595,7 @@ unslotted:
   vm->pc = pc;
   while (left > 0) {
     left--;
-    if (!stepOne(vm))
+    if (!stepGeneral(vm))
       break;
   }
   return maxSteps - left;
