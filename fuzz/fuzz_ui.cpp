@@ -648,6 +648,9 @@ void checkSelection(const selectionDef *s)
       fail("a selected face is not in its object", o->def.name);
     break;
   case SEL_VERTICES:
+    // While polygons are drawn on a face, its record names no vertex (-1).
+    if (o && s->index == -1 && modDoc.facePoly.mesh == &o->mesh)
+      break;
     if (o && (s->index < 0 || s->index >= o->mesh.nbVertices))
       fail("a selected vertex is not in its object", o->def.name);
     break;
@@ -693,7 +696,13 @@ void checkDocument()
   char why[256];
   for (listDef *n = modDoc.objects; n; n = n->next) {
     modObjDef *o = (modObjDef *)n->item;
-    if (!obj3dValidate(&o->mesh, why, sizeof why))
+    // Polygons being drawn on a face keep their edges after the mesh's own,
+    // outside its faces until Proceed: the mesh without them is checked.
+    obj3dDef mesh = o->mesh;
+    const facePolyDef &drawing = modDoc.facePoly;
+    if (drawing.mesh == &o->mesh && drawing.baseEdges >= 0 && drawing.baseEdges <= mesh.nbEdges)
+      mesh.nbEdges = drawing.baseEdges;
+    if (!obj3dValidate(&mesh, why, sizeof why))
       fail(o->def.name, why);
   }
   for (listDef *n = modDoc.selection; n; n = n->next)
