@@ -76,13 +76,18 @@ struct vtxLassoAreaDef {
   std::vector<poly2dPointDef> ends;  // entry e: the edge's end points at 2 e and 2 e + 1
 };
 void vtxLassoAreaOf(const poly2dDef *poly, vtxLassoAreaDef *area);
+// The band of height y, for the edges placed and the points tested alike.
+inline int vtxLassoBandOf(const vtxLassoAreaDef &a, float y)
+{
+  // A product rather than a quotient: every point tested looks up its band.
+  int k = (int)((y - a.y0) * a.perHeight);
+  return k < 0 ? 0 : k >= a.count ? a.count - 1 : k;
+}
 inline int vtxLassoHolds(const vtxLassoAreaDef &a, const float p[2])
 {
   if (!(a.count > 0 && p[0] >= a.x0 && p[0] <= a.x1 && p[1] >= a.y0 && p[1] <= a.y1))
     return 0;
-  // A product rather than a quotient: every point tested looks up its band.
-  int k = (int)((p[1] - a.y0) * a.perHeight);
-  k = k < 0 ? 0 : k >= a.count ? a.count - 1 : k;
+  int k = vtxLassoBandOf(a, p[1]);
   int inside = 0;
   for (int e = a.first[k]; e < a.first[k + 1]; e++)
     inside ^= poly2dEdgeCrossesRay(p, &a.ends[2 * (size_t)e], &a.ends[2 * (size_t)e + 1]);

@@ -845,15 +845,11 @@ void vtxLassoAreaOf(const poly2dDef *poly, vtxLassoAreaDef *a)
   // Every y is in [y0, y1]: the product stays within the bands (0 without height).
   float height = (a->y1 - a->y0) / a->count;
   a->perHeight = height > 0.0f && isfinite(1.0f / height) ? 1.0f / height : 0.0f;
-  auto bandOf = [a](float y) {
-    int k = (int)((y - a->y0) * a->perHeight);
-    return k < 0 ? 0 : k >= a->count ? a->count - 1 : k;
-  };
   // Counted, then placed band by band.
   a->first.assign(a->count + 1, 0);
   for (int i = 0; i < n; i++) {
     float ya = poly->points[i].y, yb = poly->points[(i + 1) % n].y;
-    for (int k = bandOf(std::min(ya, yb)), last = bandOf(std::max(ya, yb)); k <= last; k++)
+    for (int k = vtxLassoBandOf(*a, std::min(ya, yb)), last = vtxLassoBandOf(*a, std::max(ya, yb)); k <= last; k++)
       a->first[k + 1]++;
   }
   for (int k = 0; k < a->count; k++)
@@ -862,7 +858,8 @@ void vtxLassoAreaOf(const poly2dDef *poly, vtxLassoAreaDef *a)
   a->ends.resize(2 * (size_t)a->first[a->count]);
   for (int i = 0; i < n; i++) {
     const poly2dPointDef &pa = poly->points[i], &pb = poly->points[(i + 1) % n];
-    for (int k = bandOf(std::min(pa.y, pb.y)), last = bandOf(std::max(pa.y, pb.y)); k <= last; k++) {
+    for (int k = vtxLassoBandOf(*a, std::min(pa.y, pb.y)), last = vtxLassoBandOf(*a, std::max(pa.y, pb.y));
+         k <= last; k++) {
       int e = next[k]++;
       a->ends[2 * (size_t)e] = pa;
       a->ends[2 * (size_t)e + 1] = pb;
