@@ -42,7 +42,8 @@ void bindingFree(void *item)
 void constFree(void *item)
 {
   namedConstDef *c = (namedConstDef *)item;
-  memFree(c->name);
+  if (c->name)
+    memFree(c->name);
   if (c->stringValue)
     memFree(c->stringValue);
   memFree(c);
