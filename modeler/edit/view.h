@@ -174,7 +174,10 @@ inline int viewUndoRecordPanelEdit(const graphObjDef *field, const char *message
 {
   return viewHooks.undoRecordPanelEdit ? viewHooks.undoRecordPanelEdit(field, message) : 0;
 }
-inline int viewResetToolboxSelection() { return viewHooks.resetToolboxSelection ? viewHooks.resetToolboxSelection() : 1; }  // 1
+inline int viewResetToolboxSelection()  // 1
+{
+  return viewHooks.resetToolboxSelection ? viewHooks.resetToolboxSelection() : 1;
+}
 
 // ---- tools and overlays -----------------------------------------------------------------------
 
