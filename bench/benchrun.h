@@ -127,24 +127,61 @@ inline int benchChild(const benchCaseDef *c, int side, int keep, long hint)
   return 0;
 }
 
-// Runs a program found on PATH with its output thrown away, in folder dir
-// (NULL: the current one), and waits for it: its exit status, -1 when it
-// could not be started or did not exit.
-inline int benchRunQuiet(std::vector<std::string> args, const char *dir = NULL)
+// The environment of a program a sample runs as (part of) its work: in a
+// sample that keeps freed memory the child's allocator is told the same
+// through glibc's tunables, so that both sides run with the same setting.
+// tunable holds the text the list points into.
+inline std::vector<char *> benchChildEnv(std::string *tunable)
+{
+  *tunable = "GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=2147483647:"
+             "glibc.malloc.top_pad=67108864";
+  std::vector<char *> env;
+  for (char **e = environ; *e; e++)
+    if (!benchSample.keep || strncmp(*e, "GLIBC_TUNABLES=", 15))
+      env.push_back(*e);
+  if (benchSample.keep)
+    env.push_back(&(*tunable)[0]);
+  env.push_back(NULL);
+  return env;
+}
+
+// Runs a program found on PATH in folder dir (NULL: the current one), with
+// the environment of benchChildEnv, and waits for it: its exit status, -1
+// when it could not be started or did not exit.  Its standard error goes to
+// *err when err is given; the rest of its output is thrown away.
+inline int benchRunQuiet(std::vector<std::string> args, const char *dir = NULL, std::string *err = NULL)
 {
   std::vector<char *> argv;
   for (auto &a : args)
     argv.push_back(&a[0]);
   argv.push_back(NULL);
+  std::string tunable;
+  std::vector<char *> env = benchChildEnv(&tunable);
+  int fds[2] = {-1, -1};
+  if (err && pipe(fds) != 0)
+    return -1;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  if (err) {
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+  } else {
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  }
   if (dir)
     posix_spawn_file_actions_addchdir_np(&fa, dir);
   pid_t pid;
-  int rc = posix_spawnp(&pid, argv[0], &fa, NULL, argv.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0], &fa, NULL, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&fa);
+  if (err) {
+    close(fds[1]);
+    err->clear();
+    char buf[4096];
+    for (ssize_t n; rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;)
+      err->append(buf, (size_t)n);
+    close(fds[0]);
+  }
   int status = 0;
   if (rc != 0 || waitpid(pid, &status, 0) != pid)
     return -1;
@@ -152,25 +189,17 @@ inline int benchRunQuiet(std::vector<std::string> args, const char *dir = NULL)
 }
 
 // Runs a program found on PATH as one timed piece of work, from its start to
-// its exit: its standard output in *out, its peak resident memory in
-// benchSample.extraPeakKb.  In a sample that keeps freed memory the child's
-// allocator is told the same through glibc's tunables.  0 when it ran and
-// exited with status 0.
+// its exit, with the environment of benchChildEnv: its standard output in
+// *out, its peak resident memory in benchSample.extraPeakKb.  0 when it ran
+// and exited with status 0.
 inline int benchRunTimed(std::vector<std::string> args, std::string *out)
 {
   std::vector<char *> argv;
   for (auto &a : args)
     argv.push_back(&a[0]);
   argv.push_back(NULL);
-  std::string tunable = "GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=2147483647:"
-                        "glibc.malloc.top_pad=67108864";
-  std::vector<char *> env;
-  for (char **e = environ; *e; e++)
-    if (!benchSample.keep || strncmp(*e, "GLIBC_TUNABLES=", 15))
-      env.push_back(*e);
-  if (benchSample.keep)
-    env.push_back(&tunable[0]);
-  env.push_back(NULL);
+  std::string tunable;
+  std::vector<char *> env = benchChildEnv(&tunable);
   int fds[2];
   if (pipe(fds) != 0)
     return -1;
@@ -328,10 +357,15 @@ inline int benchPinToThisProcessor()
 
 // In the runner (not a --sample process) pins as benchPinToThisProcessor does
 // and says where; extra (may be empty) follows the processor in the line.
+// benchMain calls it, so every bench pins alike; a bench that has more to
+// say about its placement calls it first with its own extra, and the later
+// calls do nothing.
 inline void benchPinRunner(int argc, char **argv, const char *extra)
 {
-  if (argc > 1 && !strcmp(argv[1], "--sample"))
+  static bool done = false;
+  if (done || (argc > 1 && !strcmp(argv[1], "--sample")))
     return;
+  done = true;
   benchKeepStartingProcessors();
   int cpu = benchPinToThisProcessor();
   if (cpu >= 0)
@@ -377,6 +411,7 @@ inline int benchMain(int argc, char **argv, const char *title, const char *peerN
       return 2;
     return benchChild(&cases[c], atoi(argv[3]), atoi(argv[4]), atol(argv[5]));
   }
+  benchPinRunner(argc, argv, "");
   int samples = 5;
   if (const char *s = getenv("BENCH_SAMPLES"))
     samples = std::max(5, atoi(s));

@@ -184,7 +184,6 @@ const benchCaseDef cases[] = {
 
 int main(int argc, char **argv)
 {
-  benchPinRunner(argc, argv, "");
   return benchMain(argc, argv,
                    "2D shape booleans, all five results: ours (shape2dBooleanAll) against Clipper (the "
                    "shapes flattened, then five operations on the polygons); total area counted",

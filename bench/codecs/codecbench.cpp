@@ -227,6 +227,5 @@ const benchCaseDef cases[] = {
 
 int main(int argc, char **argv)
 {
-  benchPinRunner(argc, argv, "");
   return benchMain(argc, argv, "codecs against giflib and stb_image_write", "peer", cases, 3);
 }

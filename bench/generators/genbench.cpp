@@ -116,7 +116,6 @@ const benchCaseDef cases[] = {
 
 int main(int argc, char **argv)
 {
-  benchPinRunner(argc, argv, "");
   return benchMain(argc, argv, "generators: primitive meshes against a plain loop writing the same arrays",
                    "plain loop", cases, 2);
 }

@@ -101,7 +101,6 @@ const benchCaseDef cases[] = {
 
 int main(int argc, char **argv)
 {
-  benchPinRunner(argc, argv, "");
   return benchMain(argc, argv,
                    "Catmull-Clark, uniform levels: ours (edges + one call per level) against OpenSubdiv (refiner + "
                    "primvars); faces of the last level counted",

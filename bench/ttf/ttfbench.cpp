@@ -57,6 +57,5 @@ const benchCaseDef cases[] = {
 
 int main(int argc, char **argv)
 {
-  benchPinRunner(argc, argv, "");
   return benchMain(argc, argv, "TrueType loading against FreeType", "FreeType", cases, 1);
 }
