@@ -12,20 +12,24 @@
 // mesh's faces);
 // mirrors and glass at recursion depth 5; four lights with shadows.
 //
-// Ours is timed around raytraceRender; POV-Ray's time is its whole run
-// less the median of three runs of the same file at 1 x 1 pixel (start-up
-// and parsing; the difference of two single runs was noisy), and
-// its peak memory is that of its process.  The count on both sides is the
-// number of pixels that are not background, which must agree within 2 %
-// (the same scene seen the same way).  The note gives the time per pixel.
-// The last line is the ratio of times ours / POV-Ray (lower is better).
+// Both sides' times are the trace alone.  Ours is timed around
+// raytraceRender less the hierarchy it builds over the meshes' faces before
+// the first pixel (up to the first pixel's progress call); its note gives
+// that build and the whole render.  POV-Ray's is the trace time it reports
+// itself ("Trace Time", wall clock, in ms), which leaves out its start-up,
+// its parse (where it builds its meshes' trees) and its bounding, given in
+// its note; its peak memory is that of its process.  With freed memory kept
+// POV-Ray's allocator is told so too (benchRunQuiet).  The count on both
+// sides is the number of pixels that are not background, which must agree
+// within 2 % (the same scene seen the same way).  The note gives the time
+// per pixel.  The last line is the ratio of times ours / POV-Ray (lower is
+// better).
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -148,7 +152,17 @@ long covered(const rasterDef *r)
   return n;
 }
 
-long traceOurs(cameraDef *cam)
+// When raytraceRender first reports progress, its hierarchy is built.
+std::chrono::steady_clock::time_point firstPixel;
+
+int atFirstPixel(raytraceDef *job)
+{
+  firstPixel = std::chrono::steady_clock::now();
+  job->progress = NULL;  // read again after every pixel: the rest runs without a call
+  return 1;
+}
+
+long traceOurs(cameraDef *cam, char *note, int noteSize)
 {
   viewCameraDef view = {cam->position, cam->direction, cam->up};
   raytraceDef *job = raytraceNew(&view);
@@ -162,9 +176,15 @@ long traceOurs(cameraDef *cam)
     job->lights[job->nbLights++] = *(const lightDef *)(const sceneLightDef *)n->item;
   job->focal = 1.0f / (2.0f * tanf(cam->fov / 2.0f * (float)M_PI / 180.0f));
   job->depth = 5;
+  job->progress = atFirstPixel;
   benchStart();
   raytraceRender(job);
   benchStop();
+  double whole = benchSample.seconds;
+  double build = std::chrono::duration<double>(firstPixel - benchSample.t0).count();
+  benchSample.seconds = whole - build;
+  snprintf(note, noteSize, "hierarchy build %.2f ms (to the first pixel), whole render %.3f s; ", build * 1e3,
+           whole);
   long count = covered(job->result);
   raytraceFree(job);
   return count;
@@ -200,40 +220,48 @@ rasterDef *readPpm(const std::string &path)
   return image;
 }
 
-double secondsOf(const std::vector<std::string> &args, const char *dir)
+// The seconds of POV-Ray's statistics line that begins with label (as
+// "  Trace Time:       0 hours  0 minutes  0 seconds (0.253 seconds)"), -1
+// when it is not there.
+double povSeconds(const std::string &stats, const char *label)
 {
-  auto t0 = std::chrono::steady_clock::now();
-  if (benchRunQuiet(args, dir) != 0) {
-    fprintf(stderr, "povray failed or is not installed (apt-get install povray)\n");
-    exit(1);
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  size_t at = stats.find(label);
+  if (at == std::string::npos)
+    return -1;
+  size_t open = stats.find('(', at), end = stats.find('\n', at);
+  double s = -1;
+  if (open == std::string::npos || open > end || sscanf(stats.c_str() + open, "(%lf seconds)", &s) != 1)
+    return -1;
+  return s;
 }
 
-long tracePeer(cameraDef *cam)
+long tracePeer(cameraDef *cam, char *note, int noteSize)
 {
   char dirTemplate[] = "/tmp/zvraytracebench.XXXXXX";
   if (!mkdtemp(dirTemplate))
     return 0;
   std::string dir = dirTemplate, pov = dir + "/scene.pov";
   povExport(pov.c_str(), POV_TEXTURED, cam, modDoc.materials, modDoc.lights, modDoc.objects, NULL, 0);
-  auto run = [&](int w, int h) {
-    return secondsOf({"povray", "+Iscene.pov", "+Oscene.ppm", "+W" + std::to_string(w), "+H" + std::to_string(h),
-                      "-D", "-A", "+WT1", "+FP"},
-                     dir.c_str());
-  };
-  run(1, 1);  // the program into the page cache
-  // POV-Ray's start-up and parse are left out as the median of three runs
-  // of a 1 x 1 image, taken from the whole image's run: one such run alone
-  // moved single samples by several milliseconds.
+  std::string stats;
   benchStart();
-  double small[3] = {run(1, 1), run(1, 1), run(1, 1)};
-  std::sort(small, small + 3);
-  double whole = run(W, H);
-  benchSample.seconds = whole - small[1] > 1e-4 ? whole - small[1] : 1e-4;
+  if (benchRunQuiet({"povray", "+Iscene.pov", "+Oscene.ppm", "+W" + std::to_string(W), "+H" + std::to_string(H),
+                     "-D", "-A", "+WT1", "+FP"},
+                    dir.c_str(), &stats) != 0) {
+    fprintf(stderr, "povray failed or is not installed (apt-get install povray)\n");
+    exit(1);
+  }
+  double trace = povSeconds(stats, "Trace Time:"), parse = povSeconds(stats, "Parse Time:"),
+         bounding = povSeconds(stats, "Bounding Time:");
+  if (trace < 0) {
+    fprintf(stderr, "povray gave no trace time\n");
+    exit(1);
+  }
+  benchSample.seconds = trace;
   struct rusage ru;
   getrusage(RUSAGE_CHILDREN, &ru);
   benchSample.extraPeakKb = ru.ru_maxrss;
+  benchSample.baseKb = 0;
+  snprintf(note, noteSize, "parse %.3f s, bounding %.3f s (its own figures, left out); ", parse, bounding);
   rasterDef *image = readPpm(dir + "/scene.ppm");
   long count = image ? covered(image) : 0;
   rasterFree(image);
@@ -245,8 +273,9 @@ template <int which>
 long runCase(int side, long, char *note, int noteSize)
 {
   cameraDef *cam = scene(which);
-  long count = side == BENCH_OURS ? traceOurs(cam) : tracePeer(cam);
-  snprintf(note, noteSize, "%.3f us per pixel", benchSample.seconds * 1e6 / (W * H));
+  long count = side == BENCH_OURS ? traceOurs(cam, note, noteSize) : tracePeer(cam, note, noteSize);
+  size_t used = strlen(note);
+  snprintf(note + used, noteSize - used, "%.3f us per pixel", benchSample.seconds * 1e6 / (W * H));
   modDocReset();
   return count;
 }
