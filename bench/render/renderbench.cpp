@@ -10,11 +10,12 @@
 // colour buffer into ours at glFinish: its note gives the frame also without
 // it, less the time of copying that many bytes with memcpy.
 //
-// Both sides must draw the same triangles: ours counts the faces it hands to
-// its routines; the peer's count is the triangles that face the eye under its
-// own winding rule (front face clockwise, see below), and its picture must
-// agree with ours in the pixels covered and in the depth at the centre (the
-// near side of the sphere, 1.6 from the eye).  Run by benchrun.h: each sample
+// Both sides must draw the same picture: each counts the pixels it drew (the
+// ones its last frame left different from the clear colour), read back from
+// its own colour buffer, and the counts must agree but for the outline's
+// pixels, where two rasterisers' rules for pixel centres on an edge differ.
+// The notes give the depth at the centre (the near side of the sphere, 1.6
+// from the eye), and ours the triangles it handed to its routines.  Run by benchrun.h: each sample
 // in its own process; the last line is the ratio of frame times ours / peer
 // (lower is better: 0.5 means ours draws twice the frames).  Every sample runs
 // on the processor the runner started on (BENCH_NO_PIN=1: anywhere), except
@@ -196,26 +197,6 @@ struct caseSizeDef {
 };
 const caseSizeDef sizes[3] = {{51, 100}, {101, 500}, {501, 1000}};
 
-// Triangles of the peer's copy (z mirrored) whose window-space winding is
-// clockwise, the front face the peer is given: the ones it draws.
-long peerFrontFacing(const std::vector<float> &pos, const std::vector<int> &tri)
-{
-  long n = 0;
-  auto window = [&](int v, double *x, double *y) {
-    double ez = pos[3 * v + 2] - kDistance;  // eye z after the translation, negative in front
-    *x = pos[3 * v] * kFocal / -ez;
-    *y = pos[3 * v + 1] * kFocal / -ez;
-  };
-  for (size_t t = 0; t < tri.size(); t += 3) {
-    double x[3], y[3];
-    for (int k = 0; k < 3; k++)
-      window(tri[t + k], &x[k], &y[k]);
-    double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-    n += area < 0;
-  }
-  return n;
-}
-
 long runOurs(const sphereDef &s, int smooth, char *note, int noteSize)
 {
   trigInit();
@@ -246,11 +227,11 @@ long runOurs(const sphereDef &s, int smooth, char *note, int noteSize)
   long drawn = (long)render3dTimes.value[RENDER3D_T_POLYGONS];
   int cover = coverage(target->pixels, W * H, 0x203040, 0xFFFFFF);
   double depth = render3dDepth[(size_t)(H / 2) * W + W / 2] / 4096.0;
-  snprintf(note, noteSize, "pixels %d, centre depth %.4f", cover, depth);
+  snprintf(note, noteSize, "centre depth %.4f, triangles drawn %ld", depth, drawn);
   rasterFree(target);
   render3dClose();
   obj3dFree(mesh);
-  return drawn;
+  return cover;
 }
 
 // Seconds to copy one colour buffer of the frame's size.
@@ -317,11 +298,11 @@ long runPeer(const sphereDef &s, int smooth, int threads, char *note, int noteSi
   double n = 1.0, f = 1024.0, ndc = 2.0 * d - 1.0;
   double depth = 2.0 * n * f / ((f + n) - ndc * (f - n));
   double frame = benchSample.seconds, copy = copySeconds();
-  snprintf(note, noteSize, "pixels %d, centre depth %.4f; frame %.2f ms, %.2f ms without its colour copy", cover,
-           depth, frame * 1e3, (frame - copy) * 1e3);
+  snprintf(note, noteSize, "centre depth %.4f; frame %.2f ms, %.2f ms without its colour copy", depth, frame * 1e3,
+           (frame - copy) * 1e3);
   peer.deleteBuffers(3, bufs);
   OSMesaDestroyContext(peer.ctx);
-  return peerFrontFacing(pos, s.tri);
+  return cover;
 }
 
 template <int size, int smooth, int threads>
@@ -331,22 +312,25 @@ long run(int side, long, char *note, int noteSize)
   return side == BENCH_PEER ? runPeer(s, smooth, threads, note, noteSize) : runOurs(s, smooth, note, noteSize);
 }
 
-// The counts may differ in a few triangles seen edge-on at the outline, where
-// our single-precision facing test and the double-precision count disagree.
-const double kEdgeOn = 1e-4;
+// The pixels drawn may differ along the outline (about 2,800 pixels round
+// the sphere against some 636k covered), where the two rasterisers decide
+// pixels on an edge each by its own rule: compared pixel by pixel, ours
+// covered 930 (10k triangles) to 1,451 (1M) outline pixels more than the
+// peer, at 450 pixels from the centre, and the peer none that ours left.
+const double kOutline = 3e-3;
 const benchCaseDef cases[] = {
-    {"10k triangles, flat, peer on one thread", run<0, 0, 0>, kEdgeOn},
-    {"10k triangles, smooth, peer on one thread", run<0, 1, 0>, kEdgeOn},
-    {"100k triangles, flat, peer on one thread", run<1, 0, 0>, kEdgeOn},
-    {"100k triangles, smooth, peer on one thread", run<1, 1, 0>, kEdgeOn},
-    {"1M triangles, flat, peer on one thread", run<2, 0, 0>, kEdgeOn},
-    {"1M triangles, smooth, peer on one thread", run<2, 1, 0>, kEdgeOn},
-    {"10k triangles, flat, peer with its default threads", run<0, 0, 1>, kEdgeOn},
-    {"10k triangles, smooth, peer with its default threads", run<0, 1, 1>, kEdgeOn},
-    {"100k triangles, flat, peer with its default threads", run<1, 0, 1>, kEdgeOn},
-    {"100k triangles, smooth, peer with its default threads", run<1, 1, 1>, kEdgeOn},
-    {"1M triangles, flat, peer with its default threads", run<2, 0, 1>, kEdgeOn},
-    {"1M triangles, smooth, peer with its default threads", run<2, 1, 1>, kEdgeOn},
+    {"10k triangles, flat, peer on one thread", run<0, 0, 0>, kOutline},
+    {"10k triangles, smooth, peer on one thread", run<0, 1, 0>, kOutline},
+    {"100k triangles, flat, peer on one thread", run<1, 0, 0>, kOutline},
+    {"100k triangles, smooth, peer on one thread", run<1, 1, 0>, kOutline},
+    {"1M triangles, flat, peer on one thread", run<2, 0, 0>, kOutline},
+    {"1M triangles, smooth, peer on one thread", run<2, 1, 0>, kOutline},
+    {"10k triangles, flat, peer with its default threads", run<0, 0, 1>, kOutline},
+    {"10k triangles, smooth, peer with its default threads", run<0, 1, 1>, kOutline},
+    {"100k triangles, flat, peer with its default threads", run<1, 0, 1>, kOutline},
+    {"100k triangles, smooth, peer with its default threads", run<1, 1, 1>, kOutline},
+    {"1M triangles, flat, peer with its default threads", run<2, 0, 1>, kOutline},
+    {"1M triangles, smooth, peer with its default threads", run<2, 1, 1>, kOutline},
 };
 
 }  // namespace
@@ -356,6 +340,6 @@ int main(int argc, char **argv)
   benchPinRunner(argc, argv, ", the peer with its default threads on all the runner was started on");
   return benchMain(argc, argv,
                    "renderer on one thread against llvmpipe (OSMesa) on one thread and with its default threads, "
-                   "1920 x 1080; time per frame; triangles drawn counted",
+                   "1920 x 1080; time per frame; pixels drawn counted",
                    "llvmpipe", cases, 12);
 }
