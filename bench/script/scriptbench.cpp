@@ -188,7 +188,7 @@ int main(int argc, char **argv)
       {"sieve in data memory, 10,000 x 1,500", runCase<3>, 0},
       {"insertion sort of 1,500 ints x 50", runCase<4>, 0},
       {"400 x 400 Mandelbrot in floats", runCase<5>, 0.001},
-      {"sieve below 10^6 in an intDArray", runCase<6>, 0},
+      {"sieve below 10^6 in an intDArray, filled by the script", runCase<6>, 0},
       {"apart: Collatz chains below 100,000", runCase<7>, 0},
       {"apart: tak(22, 16, 8) and 89,401 recursive gcds", runCase<8>, 0},
       {"apart: 12 x 15,000 numbers into a string, read back", runCase<9>, 0},
