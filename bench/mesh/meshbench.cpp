@@ -13,12 +13,21 @@
 // routine.  Two reference cases, left out of the last line, measure the peer
 // holding that same data (its face normal and colour attributes and a face
 // property of the remaining fields), to show what the memory ratio owes to
-// the layout and what to the data.  Our allocator asks for huge pages for
-// large blocks; two more reference cases give the peer's allocator the same
-// (glibc's malloc.hugetlb tunable), so the time can be read without that
-// difference too.
+// the layout and what to the data.
+//
+// Pages: our allocator asks for huge pages for its large blocks, where the
+// peer's arrays take 4 KB pages as they are first touched (transparent huge
+// pages set to "madvise", as on our machine).  The four headline cases put
+// both sides on the same policy: both on huge pages (the peer's allocator
+// asking for them too, through glibc's malloc.hugetlb tunable), and both on
+// 4 KB pages (transparent huge pages turned off for the sample process,
+// PR_SET_THP_DISABLE, which our allocator's advice does not override).  Two
+// reference cases keep each side's own policy.  Each side's note gives the
+// huge pages it held with the mesh and its copy built (read from
+// /proc/self/smaps_rollup, the reading's time taken out of the sample's).
 #include <stdio.h>
 #include <string.h>
+#include <sys/prctl.h>
 
 #include <OpenMesh/Core/Mesh/PolyMesh_ArrayKernelT.hh>
 #include <chrono>
@@ -62,6 +71,24 @@ double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 
 // Time of each of our phases: fill, edges, copy, free.
 double phases[4];
+// Huge pages held with the mesh and its copy built, in KB.
+long hugeKb;
+
+// Reads the process's huge pages into hugeKb and returns the time that took,
+// to be taken out of the sample's time.
+double readHugePages()
+{
+  auto t0 = std::chrono::steady_clock::now();
+  hugeKb = 0;
+  if (FILE *f = fopen("/proc/self/smaps_rollup", "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, f))
+      if (!strncmp(line, "AnonHugePages:", 14))
+        hugeKb = atol(line + 14);
+    fclose(f);
+  }
+  return seconds(t0, std::chrono::steady_clock::now());
+}
 
 void phaseEnd(int i, std::chrono::steady_clock::time_point *t)
 {
@@ -99,11 +126,14 @@ long ours(const benchMeshDef &g)
   phaseEnd(1, &tp);
   obj3dDef *c = obj3dCopy(m);
   phaseEnd(2, &tp);
+  double reading = readHugePages();
+  tp = std::chrono::steady_clock::now();
   long check = m->nbEdges + c->nbEdges;
   obj3dFree(m);
   obj3dFree(c);
   phaseEnd(3, &tp);
   benchStop();
+  benchSample.seconds -= reading;
   return check;
 }
 
@@ -113,6 +143,7 @@ long peer(const benchMeshDef &g)
 {
   benchStart();
   long check;
+  double reading;
   {
     M m;
     OpenMesh::FPropHandleT<peerFaceRest> rest;
@@ -132,49 +163,71 @@ long peer(const benchMeshDef &g)
     }
     M c = m;
     check = (long)m.n_edges() + (long)c.n_edges();
+    reading = readHugePages();
   }
   benchStop();
+  benchSample.seconds -= reading;
   return check;
 }
+
+// The pages both sides take: each its own (ours huge, the peer 4 KB as
+// touched), both huge, both 4 KB.
+enum { PAGES_OWN, PAGES_HUGE, PAGES_SMALL };
 
 template <class M>
 long run(const benchMeshDef &g, int side, char *note, int noteSize)
 {
-  if (side == BENCH_PEER)
-    return peer<M>(g);
-  long n = ours(g);
-  snprintf(note, noteSize, "fill %.3f, edges %.3f, copy %.3f, free %.3f s", phases[0], phases[1], phases[2],
-           phases[3]);
+  long n;
+  if (side == BENCH_PEER) {
+    n = peer<M>(g);
+    snprintf(note, noteSize, "huge pages %ld MB", hugeKb / 1024);
+  } else {
+    n = ours(g);
+    snprintf(note, noteSize, "fill %.3f, edges %.3f, copy %.3f, free %.3f s; huge pages %ld MB", phases[0],
+             phases[1], phases[2], phases[3], hugeKb / 1024);
+  }
   return n;
 }
 
-template <class M>
+template <class M, int pages>
 long runGrid(int side, long, char *note, int noteSize)
 {
+  if (pages == PAGES_SMALL)
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
   return run<M>(benchGrid(1000), side, note, noteSize);
 }
-template <class M>
+template <class M, int pages>
 long runSphere(int side, long, char *note, int noteSize)
 {
+  if (pages == PAGES_SMALL)
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
   return run<M>(benchSphere(501, 1000), side, note, noteSize);
 }
 
+const char *const peerHuge = "glibc.malloc.hugetlb=1";
 const benchCaseDef cases[] = {
-    {"grid of 1000 x 1000 quads: build + edges + copy + free", runGrid<peerMesh>, 0},
-    {"sphere of 1000000 triangles: build + edges + copy + free", runSphere<peerMesh>, 0},
-    {"reference: the grid, the peer holding our per-face data", runGrid<peerDataMesh>, 0, true},
-    {"reference: the sphere, the peer holding our per-face data", runSphere<peerDataMesh>, 0, true},
-    {"reference: the grid, the peer's allocator asking for huge pages too", runGrid<peerMesh>, 0, true,
-     "glibc.malloc.hugetlb=1"},
-    {"reference: the sphere, the peer's allocator asking for huge pages too", runSphere<peerMesh>, 0, true,
-     "glibc.malloc.hugetlb=1"},
+    {"grid of 1000 x 1000 quads: build + edges + copy + free, both on huge pages", runGrid<peerMesh, PAGES_HUGE>, 0,
+     false, peerHuge},
+    {"sphere of 1000000 triangles: build + edges + copy + free, both on huge pages",
+     runSphere<peerMesh, PAGES_HUGE>, 0, false, peerHuge},
+    {"grid of 1000 x 1000 quads: build + edges + copy + free, both on 4 KB pages", runGrid<peerMesh, PAGES_SMALL>,
+     0},
+    {"sphere of 1000000 triangles: build + edges + copy + free, both on 4 KB pages",
+     runSphere<peerMesh, PAGES_SMALL>, 0},
+    {"reference: the grid, the peer holding our per-face data, both on huge pages",
+     runGrid<peerDataMesh, PAGES_HUGE>, 0, true, peerHuge},
+    {"reference: the sphere, the peer holding our per-face data, both on huge pages",
+     runSphere<peerDataMesh, PAGES_HUGE>, 0, true, peerHuge},
+    {"reference: the grid, ours on huge pages, the peer on 4 KB pages as touched", runGrid<peerMesh, PAGES_OWN>, 0,
+     true},
+    {"reference: the sphere, ours on huge pages, the peer on 4 KB pages as touched",
+     runSphere<peerMesh, PAGES_OWN>, 0, true},
 };
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-  benchPinRunner(argc, argv, "");
   return benchMain(argc, argv, "mesh: construction against OpenMesh PolyMesh (edges of mesh and copy counted)",
-                   "OpenMesh", cases, 6);
+                   "OpenMesh", cases, (int)(sizeof cases / sizeof *cases));
 }
