@@ -2,10 +2,12 @@
 # Builds every benchmark in Release (build/bench), runs each program once as
 # it pins and samples itself, and writes the last full run into the table at
 # the end of bench/README.md: the date, the machine's load average before
-# each program, and each program's last line (time ours / peer).  Every
-# program's whole output is kept in build/bench/runall/NAME.txt.
+# each program, the processor its samples were pinned to, and each
+# program's last line (time ours / peer).  Every program's whole output is
+# kept in build/bench/runall/NAME.txt.
 #   bash bench/runall.sh            all of them
 #   bash bench/runall.sh expr ttf   only those (the table keeps the other rows)
+#   BENCH_NOTE='text' bash bench/runall.sh ...   the text goes above the table
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/deps.sh" "$root/tools/apt-packages.txt" "$root/bench/apt-packages.txt"
@@ -26,7 +28,13 @@ if [ ${#names[@]} -eq 0 ]; then
   done
 fi
 table="$out/table.md"
-[ -f "$table" ] || : >"$table"
+readme="$root/bench/README.md"
+# A build folder without a table of its own starts from the README's rows
+# (rows written before the pinned column get an empty one), so a partial run
+# keeps the others.
+if [ ! -f "$table" ]; then
+  grep '^| `bench_' "$readme" | awk -F' [|] ' 'NF == 4 { $0 = $1 " | " $2 " | " $3 " |  | " $4 } 1' >"$table" || : >"$table"
+fi
 for n in "${names[@]}"; do
   prog="$build/bench/bench_$n"
   [ -x "$prog" ] || { echo "no $prog"; continue; }
@@ -38,23 +46,26 @@ for n in "${names[@]}"; do
     last="failed (exit $?; see build/bench/runall/$n.txt)"
   fi
   echo "$last"
+  pinned=$(sed -n 's/^every sample on \(processor [0-9]*\).*/\1/p' "$out/$n.txt" | head -n 1)
   grep -v "^| \`bench_$n\` |" "$table" >"$table.new" || true
-  printf '| `bench_%s` | %s | %s | %s |\n' "$n" "$(date -u +%Y-%m-%d)" "$load" "$last" >>"$table.new"
+  printf '| `bench_%s` | %s | %s | %s | %s |\n' "$n" "$(date -u +%Y-%m-%d)" "$load" "${pinned:-no}" "$last" >>"$table.new"
   sort "$table.new" >"$table"
   rm -f "$table.new"
 done
 # The README's table: everything from its marker on is rewritten.
-readme="$root/bench/README.md"
 marker="## The last full run"
 {
   sed "/^$marker\$/,\$d" "$readme"
   echo "$marker"
   echo
   echo "Written by \`bash bench/runall.sh\` on $(nproc) processors; the load is the one-minute load"
-  echo "average when the program started. Each row is the program's last line."
+  echo "average when the program started; pinned, the processor every sample ran on (no: where"
+  echo "the system put it). Each row is the program's last line."
+  # BENCH_NOTE: a word on the machine during the run (shared, say).
+  [ -z "${BENCH_NOTE:-}" ] || { echo; echo "$BENCH_NOTE"; }
   echo
-  echo "| program | date | load | last line |"
-  echo "|---|---|---|---|"
+  echo "| program | date | load | pinned | last line |"
+  echo "|---|---|---|---|---|"
   cat "$table"
 } >"$readme.new"
 mv "$readme.new" "$readme"
