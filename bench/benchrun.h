@@ -127,6 +127,16 @@ inline int benchChild(const benchCaseDef *c, int side, int keep, long hint)
   return 0;
 }
 
+// Reads fd to its end into *into (cleared first) and closes it.
+inline void benchReadAll(int fd, std::string *into)
+{
+  into->clear();
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+    into->append(buf, (size_t)n);
+  close(fd);
+}
+
 // The environment of a program a sample runs as (part of) its work: in a
 // sample that keeps freed memory the child's allocator is told the same
 // through glibc's tunables, so that both sides run with the same setting.
@@ -176,11 +186,7 @@ inline int benchRunQuiet(std::vector<std::string> args, const char *dir = NULL, 
   posix_spawn_file_actions_destroy(&fa);
   if (err) {
     close(fds[1]);
-    err->clear();
-    char buf[4096];
-    for (ssize_t n; rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;)
-      err->append(buf, (size_t)n);
-    close(fds[0]);
+    benchReadAll(fds[0], err);
   }
   int status = 0;
   if (rc != 0 || waitpid(pid, &status, 0) != pid)
@@ -212,11 +218,7 @@ inline int benchRunTimed(std::vector<std::string> args, std::string *out)
   int rc = posix_spawnp(&pid, argv[0], &fa, NULL, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
-  out->clear();
-  char buf[4096];
-  for (ssize_t n; rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0;)
-    out->append(buf, (size_t)n);
-  close(fds[0]);
+  benchReadAll(fds[0], out);
   int status = 0;
   struct rusage ru;
   memset(&ru, 0, sizeof ru);
@@ -264,11 +266,7 @@ inline benchResultDef benchSpawn(const char *self, int caseIndex, int side, int 
   posix_spawn_file_actions_destroy(&fa);
   close(fds[1]);
   std::string out;
-  char buf[512];
-  ssize_t n;
-  while (rc == 0 && (n = read(fds[0], buf, sizeof buf)) > 0)
-    out.append(buf, (size_t)n);
-  close(fds[0]);
+  benchReadAll(fds[0], &out);
   int status = 0;
   if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return r;
