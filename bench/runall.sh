@@ -30,10 +30,10 @@ fi
 table="$out/table.md"
 readme="$root/bench/README.md"
 # A build folder without a table of its own starts from the README's rows
-# (rows written before the pinned column get an empty one), so a partial run
+# (rows written before the pinned column say "not recorded"), so a partial run
 # keeps the others.
 if [ ! -f "$table" ]; then
-  grep '^| `bench_' "$readme" | awk -F' [|] ' 'NF == 4 { $0 = $1 " | " $2 " | " $3 " |  | " $4 } 1' >"$table" || : >"$table"
+  grep '^| `bench_' "$readme" | awk -F' [|] ' 'NF == 4 { $0 = $1 " | " $2 " | " $3 " | not recorded | " $4 } 1' >"$table" || : >"$table"
 fi
 for n in "${names[@]}"; do
   prog="$build/bench/bench_$n"
@@ -60,7 +60,8 @@ marker="## The last full run"
   echo
   echo "Written by \`bash bench/runall.sh\` on $(nproc) processors; the load is the one-minute load"
   echo "average when the program started; pinned, the processor every sample ran on (no: where"
-  echo "the system put it). Each row is the program's last line."
+  echo "the system put it; not recorded: a row older than this column). Each row is the program's"
+  echo "last line."
   # BENCH_NOTE: a word on the machine during the run (shared, say).
   [ -z "${BENCH_NOTE:-}" ] || { echo; echo "$BENCH_NOTE"; }
   echo
