@@ -128,8 +128,7 @@ inline int texGenParamsChunkRead(FILE *f, chunkHeaderDef *h, valueStructDef **ou
   *out = NULL;
   if (!texGenHooks.paramsChunkRead)
     return chunkSkip(f, h);
-  *out = texGenHooks.paramsChunkRead(f, h);
-  return *out != NULL;
+  return (*out = texGenHooks.paramsChunkRead(f, h)) != NULL;
 }
 inline int texGenBindScript(FILE *f, chunkHeaderDef *h, textureGeneratorDef *g)
 {

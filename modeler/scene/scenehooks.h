@@ -119,6 +119,16 @@ inline void sceneTxtProjFree(txtProjDef *p)  // empty: nothing
 // no chunk is written); its writer (empty: 1, nothing written); its reader,
 // which gives the record in *out (NULL on a damaged payload, 0 returned) and,
 // empty, skips the payload and gives NULL.
+// The readers' common part: the record a filled slot reads, else the skip.
+template <class T>
+inline int sceneChunkReadThrough(T *(*slot)(FILE *f, chunkHeaderDef *h), FILE *f, chunkHeaderDef *h, T **out)
+{
+  *out = NULL;
+  if (!slot)
+    return chunkSkip(f, h);
+  *out = slot(f, h);
+  return *out != NULL;
+}
 inline int sceneScriptParamsChunkBytes(const scriptParamsDef *p)
 {
   return p && sceneHooks.scriptParamsChunkSize ? sceneHooks.scriptParamsChunkSize(p) + 12 : 0;
@@ -129,11 +139,7 @@ inline int sceneScriptParamsChunkWrite(FILE *f, const scriptParamsDef *p)
 }
 inline int sceneScriptParamsChunkRead(FILE *f, chunkHeaderDef *h, scriptParamsDef **out)
 {
-  *out = NULL;
-  if (!sceneHooks.scriptParamsChunkRead)
-    return chunkSkip(f, h);
-  *out = sceneHooks.scriptParamsChunkRead(f, h);
-  return *out != NULL;
+  return sceneChunkReadThrough(sceneHooks.scriptParamsChunkRead, f, h, out);
 }
 inline int sceneTxtProjChunkBytes(const txtProjDef *p)
 {
@@ -145,11 +151,7 @@ inline int sceneTxtProjChunkWrite(FILE *f, const txtProjDef *p)
 }
 inline int sceneTxtProjChunkRead(FILE *f, chunkHeaderDef *h, txtProjDef **out)
 {
-  *out = NULL;
-  if (!sceneHooks.txtProjChunkRead)
-    return chunkSkip(f, h);
-  *out = sceneHooks.txtProjChunkRead(f, h);
-  return *out != NULL;
+  return sceneChunkReadThrough(sceneHooks.txtProjChunkRead, f, h, out);
 }
 inline void sceneTxtProjRelink(txtProjDef *p, listDef *textures, obj3dDef *mesh)  // empty: nothing
 {
