@@ -366,19 +366,19 @@ int textureGeneratorIsSaved(const textureGeneratorDef *g) { return ownerState(g)
 
 int textureGeneratorChunkSize(const textureGeneratorDef *g)
 {
-  if (!g || !texGenHooks.paramsChunkSize || !texGenHooks.ownerChunkSize)
+  if (!g)
     return 0;
-  return texGenHooks.paramsChunkSize(g->params) + texGenHooks.ownerChunkSize(g->params) +
-         stringChunkSize(g->name) + 36;
+  int params = texGenParamsChunkSize(g->params), owner = texGenOwnerChunkSize(g->params);
+  if (params < 0 || owner < 0)
+    return 0;
+  return params + owner + stringChunkSize(g->name) + 36;
 }
 
 int textureGeneratorChunkWrite(FILE *f, const textureGeneratorDef *g)
 {
-  if (!g || !texGenHooks.paramsChunkWrite || !texGenHooks.ownerChunkWrite)
-    return 0;
-  return chunkWriteHeader(f, "txtgendp", textureGeneratorChunkSize(g)) &&
-         texGenHooks.paramsChunkWrite(f, g->params) && texGenHooks.ownerChunkWrite(f, g->params) &&
-         stringChunkWrite(f, g->name);
+  int size = textureGeneratorChunkSize(g);
+  return size > 0 && chunkWriteHeader(f, "txtgendp", size) && texGenParamsChunkWrite(f, g->params) &&
+         texGenOwnerChunkWrite(f, g->params) && stringChunkWrite(f, g->name);
 }
 
 static void generatorEmpty(textureGeneratorDef *g)
@@ -403,15 +403,15 @@ int textureGeneratorChunkRead(FILE *f, chunkHeaderDef *h, textureGeneratorDef *g
           memFree(g->name);
         g->name = name;
       }
-    } else if (chunkIs(&sub, "strucval") && texGenHooks.paramsChunkRead) {
-      valueStructDef *vs = texGenHooks.paramsChunkRead(f, &sub);
-      ok = vs != NULL;
-      if (ok) {
+    } else if (chunkIs(&sub, "strucval")) {
+      valueStructDef *vs = NULL;
+      ok = texGenParamsChunkRead(f, &sub, &vs);
+      if (ok && vs) {
         texGenParamsFree(g->params);
         g->params = vs;
       }
-    } else if (chunkIs(&sub, "moscript") && texGenHooks.bindScript) {
-      ok = texGenHooks.bindScript(f, &sub, g);
+    } else if (chunkIs(&sub, "moscript")) {
+      ok = texGenBindScript(f, &sub, g);
     } else {
       ok = chunkSkip(f, &sub);
     }

@@ -72,9 +72,7 @@ extern texGenHooksDef texGenHooks;
 // The callers of the slots this library calls: each makes the call through
 // its slot and, while the slot is empty, gives the default named above.  A
 // NULL vs reaches no slot: no copy, nothing freed or prepared, owner state
-// 0.  The chunk slots have no callers: without the host the "txtgendp"
-// chunk has size 0 and is not written, and its "strucval" and "moscript"
-// sub-chunks are skipped, so those places test the slots themselves.
+// 0.
 inline valueStructDef *texGenParamsDup(const valueStructDef *vs)
 {
   return vs && texGenHooks.paramsDup ? texGenHooks.paramsDup(vs) : NULL;
@@ -101,6 +99,40 @@ inline void texGenPrepare(valueStructDef *vs)
 inline int texGenParamsEqual(const valueStructDef *a, const valueStructDef *b)
 {
   return texGenHooks.paramsEqual ? texGenHooks.paramsEqual(a, b) : 0;
+}
+// The "strucval" and "moscript" sub-chunks of a generator's "txtgendp".
+// Without the host the "txtgendp" chunk has size 0 and is not written, and
+// its sub-chunks are skipped when read.  Sizes: the payload, or -1 while the
+// slot is empty; writers: 1 when the whole chunk was written, 0 while empty.
+inline int texGenParamsChunkSize(const valueStructDef *vs)
+{
+  return texGenHooks.paramsChunkSize ? texGenHooks.paramsChunkSize(vs) : -1;
+}
+inline int texGenParamsChunkWrite(FILE *f, const valueStructDef *vs)
+{
+  return texGenHooks.paramsChunkWrite ? texGenHooks.paramsChunkWrite(f, vs) : 0;
+}
+inline int texGenOwnerChunkSize(const valueStructDef *vs)
+{
+  return texGenHooks.ownerChunkSize ? texGenHooks.ownerChunkSize(vs) : -1;
+}
+inline int texGenOwnerChunkWrite(FILE *f, const valueStructDef *vs)
+{
+  return texGenHooks.ownerChunkWrite ? texGenHooks.ownerChunkWrite(f, vs) : 0;
+}
+// The readers of a payload whose header was read: the values in *out (NULL
+// and 0 on damage), and the owning script bound to g (0 on damage).  Empty:
+// the payload skipped, *out NULL and g left as it was.
+inline int texGenParamsChunkRead(FILE *f, chunkHeaderDef *h, valueStructDef **out)
+{
+  *out = NULL;
+  if (!texGenHooks.paramsChunkRead)
+    return chunkSkip(f, h);
+  return (*out = texGenHooks.paramsChunkRead(f, h)) != NULL;
+}
+inline int texGenBindScript(FILE *f, chunkHeaderDef *h, textureGeneratorDef *g)
+{
+  return texGenHooks.bindScript ? texGenHooks.bindScript(f, h, g) : chunkSkip(f, h);
 }
 
 // Density: texels per mesh unit.

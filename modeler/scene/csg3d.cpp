@@ -135,7 +135,6 @@ csg3dDef *csg3dDup(const csg3dDef *def)
   if (!r)
     return NULL;
   *r = *def;
-  const sceneHooksDef *h = &sceneHooks;
   r->shape = def->shape ? shape2dCopy(def->shape) : NULL;
   r->curve = curve3dCopy(def->curve);
   r->blob = def->blob ? blobCopy(def->blob) : NULL;
@@ -145,7 +144,7 @@ csg3dDef *csg3dDup(const csg3dDef *def)
   r->ctrlPoints = NULL;
   r->surface = def->surface ? equaSurfaceCopy(def->surface) : NULL;
   r->merge = def->merge ? mergeDup(def->merge) : NULL;
-  r->scriptParams = def->scriptParams && h->scriptParamsDup ? h->scriptParamsDup(def->scriptParams) : NULL;
+  r->scriptParams = sceneScriptParamsDup(def->scriptParams);
   r->name = memStrdup(def->name);
   r->textureNames = NULL;
   r->children = NULL;
@@ -178,7 +177,6 @@ void csg3dFree(csg3dDef *def)
 {
   if (!def)
     return;
-  const sceneHooksDef *h = &sceneHooks;
   sceneFree(def->name);
   def->name = NULL;
   if (def->shape)
@@ -201,8 +199,7 @@ void csg3dFree(csg3dDef *def)
   def->surface = NULL;
   csgMergeFree(def->merge);
   def->merge = NULL;
-  if (def->scriptParams && h->scriptParamsFree)
-    h->scriptParamsFree(def->scriptParams);
+  sceneScriptParamsFree(def->scriptParams);
   def->scriptParams = NULL;
   freeChildren(def);
   if (def->textureNames) {

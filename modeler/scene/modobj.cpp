@@ -80,7 +80,7 @@ static void meshPrepare(modDocDef *doc, obj3dDef *mesh, const char *name)
     sceneFree(mesh->edges);
     mesh->edges = NULL;
     mesh->nbEdges = 0;
-    obj3dBuildEdges(mesh, sceneHooks.progressUpdateEdges);
+    obj3dBuildEdges(mesh, sceneEdgesProgress());
   }
   modObjRegisterTextures(doc, mesh, name);
 }
@@ -168,16 +168,15 @@ static modObjDef *dupAs(const modObjDef *obj, const char *name)
         r->morphs[i] = morphTargetDup(obj->morphs[i]);
     }
   }
-  if (obj->projectorCount > 0 && obj->projectors && sceneHooks.txtProjDup) {
+  if (obj->projectorCount > 0 && obj->projectors) {
     r->projectors = (txtProjDef **)memCalloc(obj->projectorCount, sizeof(txtProjDef *));
     if (r->projectors) {
       r->projectorCount = obj->projectorCount;
       for (int i = 0; i < obj->projectorCount; i++)
-        r->projectors[i] = obj->projectors[i] ? sceneHooks.txtProjDup(obj->projectors[i]) : NULL;
+        r->projectors[i] = sceneTxtProjDup(obj->projectors[i]);
     }
   }
-  if (obj->animNode && sceneHooks.animNodeCopy)
-    r->animNode = sceneHooks.animNodeCopy(obj->animNode, r->def.name);
+  r->animNode = sceneAnimNodeCopy(obj->animNode, r->def.name);
   r->povText = memStrdup(obj->povText);
   r->ribText = memStrdup(obj->ribText);
   return r;
@@ -214,11 +213,9 @@ int modObjFree(modObjDef *obj)
     morphTargetFree(obj->morphs[i]);
   sceneFree(obj->morphs);
   for (int i = 0; i < obj->projectorCount && obj->projectors; i++)
-    if (obj->projectors[i] && sceneHooks.txtProjFree)
-      sceneHooks.txtProjFree(obj->projectors[i]);
+    sceneTxtProjFree(obj->projectors[i]);
   sceneFree(obj->projectors);
-  if (obj->animNode && sceneHooks.animNodeFree)
-    sceneHooks.animNodeFree(obj->animNode);
+  sceneAnimNodeFree(obj->animNode);
   obj3dFree(obj->displayMesh);
   sceneFree(obj->povText);
   sceneFree(obj->ribText);

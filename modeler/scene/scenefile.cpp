@@ -220,7 +220,6 @@ static int legacyPolyRead(FILE *f, chunkHeaderDef *h, const char *tag, int *smoo
 
 int csg3dChunkSize(modDocDef *scene, const csg3dDef *node)
 {
-  const sceneHooksDef *hk = &sceneHooks;
   int size = 4 + stringChunkSize(node->name) + 12 + mat3dChunkSize() + 12 + CSG_PARAM_PAYLOAD + 12;
   if (node->heightField)
     size += heightFieldChunkSize(node->heightField) + 12;
@@ -252,14 +251,12 @@ int csg3dChunkSize(modDocDef *scene, const csg3dDef *node)
     size += curve3dChunkSize(node->curve) + 12;
   if (node->shape)
     size += shape2dChunkSize(node->shape) + 12;
-  if (node->scriptParams && hk->scriptParamsChunkSize)
-    size += hk->scriptParamsChunkSize(node->scriptParams) + 12;
+  size += sceneScriptParamsChunkBytes(node->scriptParams);
   return size;
 }
 
 int csg3dWrite(FILE *f, modDocDef *scene, const csg3dDef *node)
 {
-  const sceneHooksDef *hk = &sceneHooks;
   int size = csg3dChunkSize(scene, node);
   int ok = size >= 0 && chunkWriteHeader(f, "csg3d   ", size) && chunkWriteInt(f, node->type) &&
            stringChunkWrite(f, node->name) && mat3dChunkWrite(f, &node->matrix);
@@ -286,8 +283,8 @@ int csg3dWrite(FILE *f, modDocDef *scene, const csg3dDef *node)
     ok = curve3dChunkWrite(f, node->curve);
   if (ok && node->shape)
     ok = shape2dChunkWrite(f, node->shape);
-  if (ok && node->scriptParams && hk->scriptParamsChunkWrite)
-    ok = hk->scriptParamsChunkWrite(f, node->scriptParams);
+  if (ok)
+    ok = sceneScriptParamsChunkWrite(f, node->scriptParams);
   return ok;
 }
 
@@ -344,7 +341,6 @@ static obj3dDef *meshRead(FILE *f, chunkHeaderDef *h, modDocDef *scene, char ***
 static int csg3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, csg3dDef *node, int depth, int *smooth2,
                         void **poly2, int *smooth3, void **poly3)
 {
-  const sceneHooksDef *hk = &sceneHooks;
   if (chunkIs(sub, "string  "))
     return sceneReadString(f, sub, &node->name);
   if (chunkIs(sub, "matrix43"))
@@ -405,8 +401,8 @@ static int csg3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, csg3dDef
     return (node->blob = blobRead(f, sub)) != NULL;
   if (chunkIs(sub, "surfac3d") && !node->surface)
     return (node->surface = equaSurfaceChunkRead(f, sub)) != NULL;
-  if (chunkIs(sub, "zvsparam") && !node->scriptParams && hk->scriptParamsChunkRead)
-    return (node->scriptParams = hk->scriptParamsChunkRead(f, sub)) != NULL;
+  if (chunkIs(sub, "zvsparam") && !node->scriptParams)
+    return sceneScriptParamsChunkRead(f, sub, &node->scriptParams);
   if (chunkIs(sub, "csgpol2d") && !*poly2)
     return legacyPolyRead(f, sub, "poly2d  ", smooth2, poly2);
   if (chunkIs(sub, "csgpol3d") && !*poly3)
@@ -487,7 +483,6 @@ static int textSize(const char *text)
 
 int edtObj3dChunkSize(modDocDef *scene, modObjDef *obj)
 {
-  const sceneHooksDef *hk = &sceneHooks;
   int def = csg3dChunkSize(scene, &obj->def);
   char **names = meshTextureNames(scene, &obj->mesh);
   int mesh = obj3dChunkSize(&obj->mesh, names);
@@ -502,15 +497,13 @@ int edtObj3dChunkSize(modDocDef *scene, modObjDef *obj)
   for (int i = 0; i < obj->morphCount && obj->morphs; i++)
     if (obj->morphs[i])
       size += morphTargetChunkSize(obj->morphs[i]) + 12;
-  for (int i = 0; i < obj->projectorCount && obj->projectors && hk->txtProjChunkSize; i++)
-    if (obj->projectors[i])
-      size += hk->txtProjChunkSize(obj->projectors[i]) + 12;
+  for (int i = 0; i < obj->projectorCount && obj->projectors; i++)
+    size += sceneTxtProjChunkBytes(obj->projectors[i]);
   return size + textSize(obj->povText) + textSize(obj->ribText);
 }
 
 int edtObj3dWrite(FILE *f, modDocDef *scene, modObjDef *obj, int key)
 {
-  const sceneHooksDef *hk = &sceneHooks;
   int size = edtObj3dChunkSize(scene, obj);
   int ok = size >= 0 && chunkWriteHeader(f, "edtobj3d", size) && dwordChunkWrite(f, &key) &&
            csg3dWrite(f, scene, &obj->def);
@@ -529,9 +522,8 @@ int edtObj3dWrite(FILE *f, modDocDef *scene, modObjDef *obj, int key)
   for (int i = 0; ok && i < obj->morphCount && obj->morphs; i++)
     if (obj->morphs[i])
       ok = morphTargetWrite(f, obj->morphs[i]);
-  for (int i = 0; ok && i < obj->projectorCount && obj->projectors && hk->txtProjChunkWrite; i++)
-    if (obj->projectors[i])
-      ok = hk->txtProjChunkWrite(f, obj->projectors[i]);
+  for (int i = 0; ok && i < obj->projectorCount && obj->projectors; i++)
+    ok = sceneTxtProjChunkWrite(f, obj->projectors[i]);
   if (ok && obj->povText)
     ok = povTextChunkWrite(f, obj->povText);
   if (ok && obj->ribText)
@@ -556,7 +548,6 @@ static int growArray(void ***array, int *count, void *item)
 static int edtObj3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, modObjDef *obj, char ***names, int *key,
                            int *havePivot)
 {
-  const sceneHooksDef *hk = &sceneHooks;
   if (chunkIs(sub, "dword   "))
     return dwordChunkRead(f, sub, key);
   if (chunkIs(sub, "csg3d   ")) {
@@ -618,11 +609,13 @@ static int edtObj3dReadSub(FILE *f, chunkHeaderDef *sub, modDocDef *scene, modOb
     }
     return 1;
   }
-  if (chunkIs(sub, "txtproj ") && hk->txtProjChunkRead) {
-    txtProjDef *p = hk->txtProjChunkRead(f, sub);
-    if (!p || !growArray((void ***)&obj->projectors, &obj->projectorCount, p)) {
-      if (p && hk->txtProjFree)
-        hk->txtProjFree(p);
+  if (chunkIs(sub, "txtproj ")) {
+    txtProjDef *p = NULL;
+    if (!sceneTxtProjChunkRead(f, sub, &p))
+      return 0;
+    // Without the projector editor the chunk was skipped.
+    if (p && !growArray((void ***)&obj->projectors, &obj->projectorCount, p)) {
+      sceneTxtProjFree(p);
       return 0;
     }
     return 1;
@@ -1065,9 +1058,8 @@ static void relinkAll(modDocDef *scene, listDef *names)
       modObjRegisterTextures(scene, &obj->mesh, obj->def.name);
     }
     csg3dRelinkTextures(scene, &obj->def);
-    for (int i = 0; i < obj->projectorCount && obj->projectors && sceneHooks.txtProjRelink; i++)
-      if (obj->projectors[i])
-        sceneHooks.txtProjRelink(obj->projectors[i], scene->textures, &obj->mesh);
+    for (int i = 0; i < obj->projectorCount && obj->projectors; i++)
+      sceneTxtProjRelink(obj->projectors[i], scene->textures, &obj->mesh);
   }
 }
 

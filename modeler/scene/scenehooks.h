@@ -85,25 +85,135 @@ extern sceneHooksDef sceneHooks;
 // Tests: every slot back to NULL.
 void sceneHooksReset();
 
-// The callers of the slots the libraries call: each calls through its slot
-// and does nothing while the slot is empty.
-inline void sceneRefreshAll()
+// The callers of the slots, one a slot: the scene model calls through these,
+// never through the table, and each gives the default named beside it while
+// its slot is empty.  A NULL record reaches no slot.
+inline scriptParamsDef *sceneScriptParamsDup(const scriptParamsDef *p)  // empty: NULL
+{
+  return p && sceneHooks.scriptParamsDup ? sceneHooks.scriptParamsDup(p) : NULL;
+}
+inline void sceneScriptParamsFree(scriptParamsDef *p)  // empty: nothing
+{
+  if (p && sceneHooks.scriptParamsFree)
+    sceneHooks.scriptParamsFree(p);
+}
+inline animNodeDef *sceneAnimNodeCopy(const animNodeDef *n, const char *name)  // empty: NULL
+{
+  return n && sceneHooks.animNodeCopy ? sceneHooks.animNodeCopy(n, name) : NULL;
+}
+inline void sceneAnimNodeFree(animNodeDef *n)  // empty: nothing
+{
+  if (n && sceneHooks.animNodeFree)
+    sceneHooks.animNodeFree(n);
+}
+inline txtProjDef *sceneTxtProjDup(const txtProjDef *p)  // empty: NULL
+{
+  return p && sceneHooks.txtProjDup ? sceneHooks.txtProjDup(p) : NULL;
+}
+inline void sceneTxtProjFree(txtProjDef *p)  // empty: nothing
+{
+  if (p && sceneHooks.txtProjFree)
+    sceneHooks.txtProjFree(p);
+}
+// The chunks: the bytes a record's chunk takes, header included (empty: 0,
+// no chunk is written); its writer (empty: 1, nothing written); its reader,
+// which gives the record in *out (NULL on a damaged payload, 0 returned) and,
+// empty, skips the payload and gives NULL.
+// The readers' common part: the record a filled slot reads, else the skip.
+template <class T>
+inline int sceneChunkReadThrough(T *(*slot)(FILE *f, chunkHeaderDef *h), FILE *f, chunkHeaderDef *h, T **out)
+{
+  *out = NULL;
+  if (!slot)
+    return chunkSkip(f, h);
+  *out = slot(f, h);
+  return *out != NULL;
+}
+inline int sceneScriptParamsChunkBytes(const scriptParamsDef *p)
+{
+  return p && sceneHooks.scriptParamsChunkSize ? sceneHooks.scriptParamsChunkSize(p) + 12 : 0;
+}
+inline int sceneScriptParamsChunkWrite(FILE *f, const scriptParamsDef *p)
+{
+  return p && sceneHooks.scriptParamsChunkWrite ? sceneHooks.scriptParamsChunkWrite(f, p) : 1;
+}
+inline int sceneScriptParamsChunkRead(FILE *f, chunkHeaderDef *h, scriptParamsDef **out)
+{
+  return sceneChunkReadThrough(sceneHooks.scriptParamsChunkRead, f, h, out);
+}
+inline int sceneTxtProjChunkBytes(const txtProjDef *p)
+{
+  return p && sceneHooks.txtProjChunkSize ? sceneHooks.txtProjChunkSize(p) + 12 : 0;
+}
+inline int sceneTxtProjChunkWrite(FILE *f, const txtProjDef *p)
+{
+  return p && sceneHooks.txtProjChunkWrite ? sceneHooks.txtProjChunkWrite(f, p) : 1;
+}
+inline int sceneTxtProjChunkRead(FILE *f, chunkHeaderDef *h, txtProjDef **out)
+{
+  return sceneChunkReadThrough(sceneHooks.txtProjChunkRead, f, h, out);
+}
+inline void sceneTxtProjRelink(txtProjDef *p, listDef *textures, obj3dDef *mesh)  // empty: nothing
+{
+  if (p && sceneHooks.txtProjRelink)
+    sceneHooks.txtProjRelink(p, textures, mesh);
+}
+inline textureGeneratorDef *sceneTextureGeneratorDup(const textureGeneratorDef *g)  // empty: NULL
+{
+  return g && sceneHooks.textureGeneratorDup ? sceneHooks.textureGeneratorDup(g) : NULL;
+}
+inline void sceneTextureGeneratorFree(textureGeneratorDef *g)  // empty: nothing
+{
+  if (g && sceneHooks.textureGeneratorFree)
+    sceneHooks.textureGeneratorFree(g);
+}
+// As the chunks above; a generator's chunk is written only when it is saved.
+inline int sceneTextureGeneratorChunkBytes(const textureGeneratorDef *g)
+{
+  return g && sceneHooks.textureGeneratorChunkSize ? sceneHooks.textureGeneratorChunkSize(g) + 12 : 0;
+}
+inline int sceneTextureGeneratorChunkWrite(FILE *f, const textureGeneratorDef *g)
+{
+  return g && sceneHooks.textureGeneratorChunkWrite ? sceneHooks.textureGeneratorChunkWrite(f, g) : 1;
+}
+inline int sceneTextureGeneratorChunkRead(FILE *f, chunkHeaderDef *h, textureGeneratorDef **out)
+{
+  *out = NULL;
+  if (!sceneHooks.textureGeneratorChunkRead)
+    return chunkSkip(f, h);
+  return sceneHooks.textureGeneratorChunkRead(f, h, out);
+}
+inline int sceneTextureGeneratorIsSaved(const textureGeneratorDef *g)  // empty: 0
+{
+  return g && sceneHooks.textureGeneratorIsSaved ? sceneHooks.textureGeneratorIsSaved(g) : 0;
+}
+inline void sceneTxtProjShiftFaces(txtProjDef *p, int fromIndex, int shift)  // empty: nothing
+{
+  if (p && sceneHooks.txtProjShiftFaces)
+    sceneHooks.txtProjShiftFaces(p, fromIndex, shift);
+}
+// The progress function handed to the edge builder; empty: NULL, no progress.
+inline void (*sceneEdgesProgress())(int done, int total) { return sceneHooks.progressUpdateEdges; }
+inline void sceneRefreshAll()  // empty: nothing
 {
   if (sceneHooks.refreshAll)
     sceneHooks.refreshAll();
 }
-inline void sceneNoteMeshFreed(const obj3dDef *mesh)
+inline uint8_t sceneUnselectedColor()  // empty: 5
+{
+  return sceneHooks.unselectedColor ? *sceneHooks.unselectedColor : 5;
+}
+inline uint8_t sceneSelectedPartColor()  // empty: 30
+{
+  return sceneHooks.selectedPartColor ? *sceneHooks.selectedPartColor : 30;
+}
+inline void sceneNoteRecordFreed(const void *record, size_t bytes)  // empty: nothing
+{
+  if (record && sceneHooks.recordFreed)
+    sceneHooks.recordFreed(record, bytes);
+}
+inline void sceneNoteMeshFreed(const obj3dDef *mesh)  // empty: nothing
 {
   if (sceneHooks.meshFreed)
     sceneHooks.meshFreed(mesh);
-}
-inline void sceneTxtProjFree(txtProjDef *p)
-{
-  if (sceneHooks.txtProjFree)
-    sceneHooks.txtProjFree(p);
-}
-inline void sceneTextureGeneratorFree(textureGeneratorDef *g)
-{
-  if (sceneHooks.textureGeneratorFree)
-    sceneHooks.textureGeneratorFree(g);
 }

@@ -7,8 +7,7 @@
 
 void sceneForget(const void *record, size_t bytes)
 {
-  if (record && sceneHooks.recordFreed)
-    sceneHooks.recordFreed(record, bytes);
+  sceneNoteRecordFreed(record, bytes);
 }
 
 void sceneMeshRelease(obj3dDef *mesh)

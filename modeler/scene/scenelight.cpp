@@ -24,8 +24,7 @@ void lightFree(sceneLightDef *light)
   if (!light)
     return;
   sceneFree(light->name);
-  if (light->anim && sceneHooks.animNodeFree)
-    sceneHooks.animNodeFree(light->anim);
+  sceneAnimNodeFree(light->anim);
   sceneFree(light->povText);
   sceneFree(light->ribText);
   sceneForget(light, sizeof *light);
@@ -47,8 +46,7 @@ void cameraFree(cameraDef *camera)
   if (!camera)
     return;
   sceneFree(camera->name);
-  if (camera->anim && sceneHooks.animNodeFree)
-    sceneHooks.animNodeFree(camera->anim);
+  sceneAnimNodeFree(camera->anim);
   sceneFree(camera->povText);
   sceneFree(camera->ribText);
   sceneForget(camera, sizeof *camera);

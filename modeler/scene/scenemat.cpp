@@ -18,8 +18,7 @@ modMatDef *modMatNew()
 // Frees the generator, raster and texts, leaving those fields NULL.
 static void modMatClearData(modMatDef *ext)
 {
-  if (ext->generator && sceneHooks.textureGeneratorFree)
-    sceneHooks.textureGeneratorFree(ext->generator);
+  sceneTextureGeneratorFree(ext->generator);
   ext->generator = NULL;
   rasterFree(ext->raster);
   ext->raster = NULL;
@@ -44,8 +43,7 @@ modMatDef *modMatDup(const modMatDef *ext)
   modMatDef *r = modMatNew();
   if (!r)
     return NULL;
-  if (ext->generator && sceneHooks.textureGeneratorDup)
-    r->generator = sceneHooks.textureGeneratorDup(ext->generator);
+  r->generator = sceneTextureGeneratorDup(ext->generator);
   r->density = ext->density;
   r->raster = rasterDup(ext->raster);
   r->povText = memStrdup(ext->povText);
@@ -116,15 +114,14 @@ void sceneMaterialAssign(rawMaterialDef *dst, const rawMaterialDef *src)
 
 static int generatorSaved(const modMatDef *ext)
 {
-  return ext->generator && sceneHooks.textureGeneratorIsSaved && sceneHooks.textureGeneratorChunkSize &&
-         sceneHooks.textureGeneratorChunkWrite && sceneHooks.textureGeneratorIsSaved(ext->generator);
+  return sceneTextureGeneratorIsSaved(ext->generator) && sceneTextureGeneratorChunkBytes(ext->generator) > 0;
 }
 
 int modMatChunkSize(const modMatDef *ext)
 {
   int size = 0;
   if (generatorSaved(ext)) {
-    size += sceneHooks.textureGeneratorChunkSize(ext->generator) + 12 + floatChunkSize() + 12;
+    size += sceneTextureGeneratorChunkBytes(ext->generator) + floatChunkSize() + 12;
     if (ext->raster)
       size += rasterChunkSize(ext->raster) + 12;
   }
@@ -141,7 +138,7 @@ int modMatWrite(FILE *f, const modMatDef *ext)
 {
   int ok = chunkWriteHeader(f, "modmat  ", modMatChunkSize(ext));
   if (ok && generatorSaved(ext)) {
-    ok = sceneHooks.textureGeneratorChunkWrite(f, ext->generator) && floatChunkWrite(f, &ext->density);
+    ok = sceneTextureGeneratorChunkWrite(f, ext->generator) && floatChunkWrite(f, &ext->density);
     if (ok && ext->raster)
       ok = rasterChunkWrite(f, ext->raster) > 0;
   }
@@ -164,11 +161,10 @@ int modMatRead(FILE *f, chunkHeaderDef *h, modMatDef *ext)
   chunkHeaderDef sub;
   int ok = 1;
   while (ok && chunkNext(&kids, &sub)) {
-    if (chunkIs(&sub, "txtgendp") && sceneHooks.textureGeneratorChunkRead) {
+    if (chunkIs(&sub, "txtgendp")) {
       textureGeneratorDef *g = NULL;
-      ok = sceneHooks.textureGeneratorChunkRead(f, &sub, &g);
-      if (ext->generator && sceneHooks.textureGeneratorFree)
-        sceneHooks.textureGeneratorFree(ext->generator);
+      ok = sceneTextureGeneratorChunkRead(f, &sub, &g);
+      sceneTextureGeneratorFree(ext->generator);
       ext->generator = ok ? g : NULL;
     } else if (chunkIs(&sub, "raster  ")) {
       rasterDef *r = (rasterDef *)memCalloc(1, sizeof(rasterDef));

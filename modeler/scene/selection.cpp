@@ -168,8 +168,7 @@ void selectionRebaseFaces(face3dDef *oldFaces, int shift, int fromIndex)
     // Each object's projectors move once, however many of its faces are selected.
     listAdd(&done, obj);
     for (int p = 0; p < obj->projectorCount && obj->projectors; p++)
-      if (obj->projectors[p] && sceneHooks.txtProjShiftFaces)
-        sceneHooks.txtProjShiftFaces(obj->projectors[p], fromIndex, shift);
+      sceneTxtProjShiftFaces(obj->projectors[p], fromIndex, shift);
   }
   listFree(&done);
 }
@@ -193,8 +192,8 @@ void setVertexSelectionColors()
   modDocDef *d = &modDoc;
   if (!objectKind(d->selKind))
     return;
-  uint8_t unselected = sceneHooks.unselectedColor ? *sceneHooks.unselectedColor : 5;
-  uint8_t part = sceneHooks.selectedPartColor ? *sceneHooks.selectedPartColor : 30;
+  uint8_t unselected = sceneUnselectedColor();
+  uint8_t part = sceneSelectedPartColor();
   for (listDef *l = d->objects; l; l = l->next) {
     modObjDef *obj = (modObjDef *)l->item;
     paintFaces(displayed(obj), unselected);

@@ -8,6 +8,7 @@
 #include "curvetbx.h"
 #include "deformpnl.h"
 #include "deformtbx.h"
+#include "patchmode.h"
 #include "patchtbx.h"
 #include "shapepnl.h"
 #include "shapetool.h"
@@ -30,4 +31,9 @@ void shapesInstall()
   initPatchToolboxes();
 }
 
-void shapesShutdown() { ttfTextWindowReset(); }
+void shapesShutdown()
+{
+  ttfTextWindowReset();
+  // The patches the document holds while their mode is open.
+  patchModeReplace(NULL);
+}

@@ -11,5 +11,5 @@
 void shapesInstall();
 
 // At exit: lets go of what the library keeps while the program runs (the
-// TrueType window's last font).
+// TrueType window's last font, the patches of an open patch mode).
 void shapesShutdown();

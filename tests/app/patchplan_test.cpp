@@ -6,12 +6,16 @@
 // leaves it by its toolbox.
 #include <stdlib.h>
 
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "appkit.h"
 #include "patch.h"
 #include "patchmode.h"
 #include "plantool.h"
+#include "zvmem.h"
 
 namespace {
 
@@ -114,6 +118,35 @@ TEST_F(PatchPlanWiredTest, CubeToPatchesMovePointAndThePlanTool)
   entry(3);
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
   appShutdown();
+}
+
+// Quitting while the patches are open frees them with the rest: no block
+// made from "Convert to patch" on outlives the shell's shutdown.
+TEST_F(PatchPlanWiredTest, QuitInPatchModeFreesThePatches)
+{
+  start("patchquit");
+  entry(7);
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  int64_t before = 0;
+  memForEachLive([](const void *, int64_t, const char *, int, int64_t serial,
+                    void *ctx) { *(int64_t *)ctx = std::max(*(int64_t *)ctx, serial); },
+                 &before);
+  appkitPickMenu(MENU_EFFECTS, "Convert to patch");
+  ASSERT_TRUE(modDoc.patchMesh && modDoc.patchPreview && modDoc.patchCage);
+  appShutdown();
+  EXPECT_FALSE(modDoc.patchMesh || modDoc.patchPreview || modDoc.patchCage);
+  struct laterDef {
+    int64_t after;
+    std::string blocks;
+  } later = {before, ""};
+  memForEachLive(
+      [](const void *, int64_t size, const char *file, int line, int64_t serial, void *ctx) {
+        laterDef *l = (laterDef *)ctx;
+        if (serial > l->after)
+          l->blocks += std::string("\n  ") + file + ":" + std::to_string(line) + " size " + std::to_string(size);
+      },
+      &later);
+  EXPECT_EQ("", later.blocks);
 }
 
 }  // namespace

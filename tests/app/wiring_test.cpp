@@ -5,6 +5,7 @@
 // must be empty: the list only shrinks.  Every filled hook slot must hold a
 // function of a library above its table's own (or beside it), found through
 // the link map of this program.
+#include <ctype.h>
 #include <link.h>
 #include <stddef.h>
 #include <stdio.h>
@@ -349,6 +350,7 @@ EVERY_SLOT_LISTED(boneShellHooksDef, boneShellSlots);
 EVERY_SLOT_LISTED(paramPanelSlotsDef, paramPanelRows);
 EVERY_SLOT_LISTED(texGenHooksDef, texGenSlots);
 EVERY_SLOT_LISTED(projectorHooksDef, projectorSlots);
+EVERY_SLOT_LISTED(renderHooksDef, renderSlots);
 
 // The tables of slots: name, record and rows.
 struct hookTableDef {
@@ -613,6 +615,64 @@ TEST(WiringLayers, AHookCarriesACallUpOrSidewaysOnly)
   };
   for (const auto &c : cases)
     EXPECT_EQ(c.allowed, layerFault(c.table, c.target).empty()) << c.table << " <- " << c.target;
+}
+
+// The places in the program's sources that read a slot of table, other than
+// its own header (where its callers live) and the statements that fill it:
+// "file:line: text".  Comments are passed over.
+std::vector<std::string> slotReadsOutsideCallers(const char *table, const char *header)
+{
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(ZV_TEST_DATA).parent_path().parent_path();
+  std::string name = std::string(table) + ".";
+  auto wordChar = [](char c) { return isalnum((unsigned char)c) || c == '_'; };
+  std::vector<std::string> out;
+  for (const char *dir : {"modeler", "zvgui"}) {
+    for (const auto &e : fs::recursive_directory_iterator(root / dir)) {
+      std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+        continue;
+      std::string file = fs::relative(e.path(), root).generic_string();
+      if (file == header)
+        continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); n++) {
+        std::string code = line.substr(0, line.find("//"));
+        for (size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1)) {
+          if (at > 0 && wordChar(code[at - 1]))
+            continue;
+          // table.slot = ... fills the slot; anything else reads it.
+          size_t end = at + name.size();
+          while (end < code.size() && wordChar(code[end]))
+            end++;
+          size_t next = code.find_first_not_of(" \t", end);
+          bool fills = next != std::string::npos && code[next] == '=' && code.compare(next, 2, "==") != 0;
+          if (!fills) {
+            out.push_back(file + ":" + std::to_string(n) + ": " + line);
+            break;
+          }
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// A slot is called through the one caller its header gives it, which holds
+// its default: a call site that tests the slot itself can forget to.
+TEST(WiringSources, TheSceneAndTextureHooksAreCalledThroughTheirCallers)
+{
+  const struct {
+    const char *table, *header;
+  } tables[] = {{"sceneHooks", "modeler/scene/scenehooks.h"}, {"texGenHooks", "modeler/render/texgen.h"}};
+  for (const auto &t : tables) {
+    std::vector<std::string> reads = slotReadsOutsideCallers(t.table, t.header);
+    std::string list;
+    for (const std::string &r : reads)
+      list += "\n  " + r;
+    EXPECT_TRUE(reads.empty()) << t.table << " read outside " << t.header << ":" << list;
+  }
 }
 
 // An address range of this program and the library that brought it in.

@@ -626,6 +626,7 @@ struct xlibDef {
   decltype(&XSendEvent) sendEvent;
   decltype(&XKeysymToKeycode) keysymToKeycode;
   decltype(&XGetInputFocus) getInputFocus;
+  decltype(&XSetErrorHandler) setErrorHandler;
   int load()
   {
     lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -642,7 +643,8 @@ struct xlibDef {
     sendEvent = (decltype(sendEvent))dlsym(lib, "XSendEvent");
     keysymToKeycode = (decltype(keysymToKeycode))dlsym(lib, "XKeysymToKeycode");
     getInputFocus = (decltype(getInputFocus))dlsym(lib, "XGetInputFocus");
-    return getInputFocus && openDisplay && closeDisplay && rootWindow && getImage && sync && queryTree && getWMName && free &&
+    setErrorHandler = (decltype(setErrorHandler))dlsym(lib, "XSetErrorHandler");
+    return setErrorHandler && getInputFocus && openDisplay && closeDisplay && rootWindow && getImage && sync && queryTree && getWMName && free &&
            sendEvent && keysymToKeycode;
   }
   ~xlibDef()
@@ -761,6 +763,10 @@ TEST_F(sdlXvfbServer, warningBoxOnADesktopIsARealBoxThatOkCloses)
   ASSERT_GT(child, 0);
   Display *d = x.openDisplay(xvfb.name().c_str());
   ASSERT_NE(d, nullptr);
+  // The box may close between finding it and the keys sent to it: the
+  // server's BadWindow then is no fault (Xlib's own handler would end the
+  // test program).
+  XErrorHandler before = x.setErrorHandler([](Display *, XErrorEvent *) { return 0; });
   int status = -1, shown = 0;
   for (int waited = 0; waited < 15000; waited += 50) {
     Window box = findTopLevel(x, d, "Error");  // the default caption
@@ -773,6 +779,7 @@ TEST_F(sdlXvfbServer, warningBoxOnADesktopIsARealBoxThatOkCloses)
     usleep(50 * 1000);
   }
   x.closeDisplay(d);
+  x.setErrorHandler(before);
   if (waitpid(child, &status, WNOHANG) == 0) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
