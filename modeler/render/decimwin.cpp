@@ -12,6 +12,7 @@
 #include "moddoc.h"
 #include "obj3d.h"
 #include "preview.h"
+#include "reqlimit.h"
 #include "stddlg.h"
 #include "wingraph.h"
 
@@ -55,16 +56,26 @@ void decimationProgress(int done, int total)
   eventLoop(0);
 }
 
-int onDecimationTarget(graphObjDef *)
+// The count the field holds: 1 for a whole number (digits alone, so an
+// emptied field or a lone sign waits for the next key), else 0.
+static int typedCount(const char *text, int *n)
 {
-  if (D.running || !D.result)
-    return 1;
-  int n = atoi(D.target.input.text);
-  if (n < 0)
-    n = 0;
-  if (n == D.result->nbVertices)
-    return 1;
+  if (!text[0] || strspn(text, "0123456789") != strlen(text))
+    return 0;
+  *n = reqTypedInt(text);
+  return 1;
+}
+
+// The result made for n vertices: from the result for a lower count, from
+// the input for a higher one; nothing when it already answers n.  The field
+// is left as the user typed it.
+static void decimateTo(int n)
+{
+  if (n == D.wanted || n == D.result->nbVertices)
+    return;
   obj3dDef *source = n < D.result->nbVertices ? D.result : D.input;
+  snprintf(D.typed, sizeof D.typed, "%s", D.target.input.text);
+  D.typedCursor = D.target.input.cursor;
   D.running = 1;
   D.lastShown = -1;
   obj3dDef *made = obj3dDecimate(source, n, decimationProgress);
@@ -73,13 +84,41 @@ int onDecimationTarget(graphObjDef *)
     obj3dFree(D.result);
     D.result = made;
     D.resultPreview->objects->item = made;
+    D.wanted = n;
   }
-  setCount(&D.target, D.result->nbVertices);
   setCount(&D.outFaces, D.result->nbFaces);
   resetBar();
   if (D.dlg.isOpen)
-    for (graphObjDef *w : {&D.resultView, &D.outFaces, &D.target, &D.progress})
+    for (graphObjDef *w : {&D.resultView, &D.outFaces, &D.progress})
       graphObjDraw(w);
+}
+
+int onDecimationTarget(graphObjDef *)
+{
+  if (!D.result)
+    return 1;
+  if (D.running) {
+    // Keys reaching the field through the run's progress change nothing.
+    snprintf(D.target.input.text, sizeof D.target.input.text, "%s", D.typed);
+    D.target.input.cursor = D.typedCursor;
+    return 1;
+  }
+  int n;
+  if (typedCount(D.target.input.text, &n))
+    decimateTo(n);
+  return 1;
+}
+
+int onDecimationTargetEntered(graphObjDef *)
+{
+  if (D.running || !D.result)
+    return 1;
+  int n;
+  if (typedCount(D.target.input.text, &n))
+    decimateTo(n);
+  setCount(&D.target, D.result->nbVertices);
+  if (D.dlg.isOpen)
+    graphObjDraw(&D.target);
   return 1;
 }
 
@@ -92,7 +131,12 @@ static int finish(int accepted)
   return 0;
 }
 
-int decimationOk(graphObjDef *) { return finish(1); }
+int decimationOk(graphObjDef *)
+{
+  if (!D.running)
+    onDecimationTargetEntered(NULL);
+  return finish(1);
+}
 int decimationCancel(graphObjDef *) { return finish(0); }
 
 // The close box: Cancel, unless a decimation runs.
@@ -131,6 +175,7 @@ static void buildDecimationDialog()
   prompt(&D.outVertexLabel, "nb Vertices :", 230, 410);
   field(&D.target, 250, 410, 1);
   D.target.input.changeFn = onDecimationTarget;
+  D.target.input.enterFn = onDecimationTargetEntered;
   prompt(&D.outFaceLabel, "nb Faces :", 230, 550);
   field(&D.outFaces, 250, 550, 0);
   stdDialogButton(&D.ok, "Ok", decimationOk, 20, 310, 70, 20);
@@ -170,6 +215,7 @@ obj3dDef *decimateMeshDialog(obj3dDef *mesh)
     buildDecimationDialog();
     setCount(&D.target, D.result->nbVertices);
     setCount(&D.outFaces, D.result->nbFaces);
+    D.wanted = D.result->nbVertices;
     setCount(&D.inVertices, D.input->nbVertices);
     setCount(&D.inFaces, D.input->nbFaces);
     if (dialogOpen(&D.dlg, 4, 4, "Decimation", 750, 370))
