@@ -67,15 +67,11 @@ static int typedCount(const char *text, int *n)
 }
 
 // The result made for n vertices: from the result for a lower count, from
-// the input for a higher one; nothing when it already answers n.  The field
-// is left as the user typed it.
-static void decimateTo(int n)
+// the input for a higher one.  The field is left as the user typed it.  1
+// when a result was made.
+static int decimateTo(int n)
 {
-  if (n == D.wanted || n == D.result->nbVertices)
-    return;
   obj3dDef *source = n < D.result->nbVertices ? D.result : D.input;
-  snprintf(D.typed, sizeof D.typed, "%s", D.target.input.text);
-  D.typedCursor = D.target.input.cursor;
   D.running = 1;
   D.lastShown = -1;
   obj3dDef *made = obj3dDecimate(source, n, decimationProgress);
@@ -91,34 +87,38 @@ static void decimateTo(int n)
   if (D.dlg.isOpen)
     for (graphObjDef *w : {&D.resultView, &D.outFaces, &D.progress})
       graphObjDraw(w);
+  return made != NULL;
+}
+
+// The result follows the field while it holds a whole number the result was
+// not made for; keys typed during a run (they reach the field through its
+// progress) are followed when it ends.  Once the typing has ended, the count
+// reached is written back.
+static void followField()
+{
+  if (D.running || !D.result)
+    return;
+  int n;
+  while (typedCount(D.target.input.text, &n) && n != D.wanted && n != D.result->nbVertices && decimateTo(n)) {
+  }
+  if (D.typingEnded) {
+    D.typingEnded = 0;
+    setCount(&D.target, D.result->nbVertices);
+    if (D.dlg.isOpen)
+      graphObjDraw(&D.target);
+  }
 }
 
 int onDecimationTarget(graphObjDef *)
 {
-  if (!D.result)
-    return 1;
-  if (D.running) {
-    // Keys reaching the field through the run's progress change nothing.
-    snprintf(D.target.input.text, sizeof D.target.input.text, "%s", D.typed);
-    D.target.input.cursor = D.typedCursor;
-    return 1;
-  }
-  int n;
-  if (typedCount(D.target.input.text, &n))
-    decimateTo(n);
+  followField();
   return 1;
 }
 
 int onDecimationTargetEntered(graphObjDef *)
 {
-  if (D.running || !D.result)
-    return 1;
-  int n;
-  if (typedCount(D.target.input.text, &n))
-    decimateTo(n);
-  setCount(&D.target, D.result->nbVertices);
-  if (D.dlg.isOpen)
-    graphObjDraw(&D.target);
+  D.typingEnded = 1;
+  followField();
   return 1;
 }
 
@@ -133,8 +133,9 @@ static int finish(int accepted)
 
 int decimationOk(graphObjDef *)
 {
-  if (!D.running)
-    onDecimationTargetEntered(NULL);
+  if (D.running)
+    return 1;
+  onDecimationTargetEntered(NULL);
   return finish(1);
 }
 int decimationCancel(graphObjDef *) { return finish(0); }

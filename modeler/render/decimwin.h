@@ -32,8 +32,7 @@ struct decimationWindowDef {
   int redraws;                   // bar redraws since the window opened
   char progressText[64];         // the bar's label while running
   int wanted;                    // the vertex count the result was made for
-  char typed[GO_INPUT_CHARS];    // the field's text and cursor when the run began
-  int typedCursor;
+  int typingEnded;               // 1: Enter or the focus leaving, not yet answered
 };
 extern decimationWindowDef decimationWindow;
 
@@ -43,11 +42,11 @@ obj3dDef *decimateMeshDialog(obj3dDef *mesh);
 // The target field's change callback, at each key: while the field holds a
 // whole number the result (and its preview and face count) follows it; the
 // field keeps what the user types.  Keys that reach it while a run lasts
-// are undone.  1.
+// are followed when the run ends.  1.
 int onDecimationTarget(graphObjDef *w);
 // Enter and the focus leaving the field: the result made for the typed
 // count (text that is no whole number keeps the result), and the count it
-// reached written back into the field.  1.
+// reached written back into the field (after the run, when one lasts).  1.
 int onDecimationTargetEntered(graphObjDef *w);
 // The progress callback handed to obj3dDecimate: the bar shows
 // "Decimation running  (done / total) :" and is redrawn, and pending events

@@ -153,8 +153,9 @@ TEST_F(DecimationWindowTest, TheFieldKeepsWhatIsTypedUntilTheTypingEnds)
     obj3dDef *got = decimateMeshDialog(mesh);
     EXPECT_EQ(0, uikitIdleStepsLeft());
     EXPECT_EQ(seen, (std::vector<std::string>{"", "3", "30"}));
-    if (c.enter)
+    if (c.enter) {
       EXPECT_EQ("30", afterEnter);
+    }
     ASSERT_NE(mesh, got);
     EXPECT_EQ(30, got->nbVertices);
     obj3dFree(got);
@@ -209,7 +210,9 @@ TEST_F(DecimationWindowTest, ProgressLabelAndRedrawCount)
 TEST_F(DecimationWindowTest, EventsDuringARunWaitForItsEnd)
 {
   // Keys typed and Cancel pressed while a run lasts reach the window through
-  // the progress callback: they change nothing until it ends.
+  // the progress callback: they change nothing until it ends.  Then the
+  // field's key is followed (305: a triangulated copy of the 49 vertices)
+  // and Cancel has been ignored.
   int open = -1, vertices = -1;
   uikitIdleSteps({[&] {
                     graphObjDef *t = &decimationWindow.target;
@@ -227,7 +230,7 @@ TEST_F(DecimationWindowTest, EventsDuringARunWaitForItsEnd)
                   [&] { uikitClickObj(&decimationWindow.ok); }});
   obj3dDef *got = decimateMeshDialog(mesh);
   EXPECT_EQ(1, open);
-  EXPECT_EQ(30, vertices);
+  EXPECT_EQ(49, vertices);
   ASSERT_NE(mesh, got);
   EXPECT_EQ(vertices, got->nbVertices);
   obj3dFree(got);
