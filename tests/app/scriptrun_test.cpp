@@ -192,11 +192,18 @@ TEST_F(ScriptRunTest, ARefusalInsideAMenuRunReachesTheStatusLine)
       "Script refuse.zvs : sdsLevel: 2147483647 would make more than 16777216 faces, the limit of one request.";
   EXPECT_EQ(text, getStatusText());
   EXPECT_EQ(warned, (std::vector<std::string>{"Zevora Script Error|" + text}));
-  // A run without errors says nothing more.
-  warned.clear();
+  // The same error again shows on the status line without a second warning;
+  // after a run without errors, it warns again.
+  setStatusText(NULL);
+  runCommandScriptItem(menu);
+  EXPECT_EQ(text, getStatusText());
+  EXPECT_EQ(1u, warned.size());
   o->def.type = CSG3D_MESH;
   runCommandScriptItem(menu);
-  EXPECT_TRUE(warned.empty());
+  EXPECT_EQ(1u, warned.size());
+  o->def.type = CSG3D_SDS;
+  runCommandScriptItem(menu);
+  EXPECT_EQ(2u, warned.size());
   appShutdown();
 }
 

@@ -92,17 +92,25 @@ const char *modelScriptRunErrorText()
   return text;
 }
 
+// The first error of the last run that warned; "" after a run without
+// errors.  A script tool runs at every edit of its panel: the same error run
+// after run warns once, the status line and the log keep saying it.
+static char lastWarned[600];
+
 int modelScriptReportRunErrors()
 {
   modelScriptRunEndDef end = {runErrors.count, modelScriptRunErrorText()};
   runEndFn(&end);
-  if (end.errorCount > 0) {
+  if (end.errorCount > 0 && strcmp(end.errorText, lastWarned) != 0) {
+    snprintf(lastWarned, sizeof lastWarned, "%s", end.errorText);
     char text[800];
     if (end.errorCount > 1)
       snprintf(text, sizeof text, "%s\n(%d run-time errors in this run)", end.errorText, end.errorCount);
     else
       snprintf(text, sizeof text, "%s", end.errorText);
     warnFn("Zevora Script Error", text);
+  } else if (end.errorCount == 0) {
+    lastWarned[0] = 0;
   }
   runErrors.count = 0;
   return end.errorCount;
@@ -543,6 +551,7 @@ void modelScriptReset()
   warnFn = defaultWarn;
   runEndFn = noRunEnd;
   runErrors.count = 0;
+  lastWarned[0] = 0;
   runningScript = NULL;
   scriptDocOn(0);
 }

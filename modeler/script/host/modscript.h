@@ -104,7 +104,8 @@ void modelScriptWarn(const char *title, const char *text);
 // <file> : <text>".  When a run of an entry ends (modelScriptRunEntry, not a
 // nested run), the run-end slot gets the errors of the run (0 and "" when
 // none), then a run that had any warns once ("Zevora Script Error" with the
-// text and, past one, their count).  A texture script runs once per texel:
+// text and, past one, their count), unless the run before it warned of the
+// same first error (a script tool runs at each edit of its panel).  A texture script runs once per texel:
 // its errors are kept until the work that generates the textures reports
 // them with modelScriptReportRunErrors.
 struct modelScriptRunEndDef {
