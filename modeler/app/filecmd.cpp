@@ -276,6 +276,8 @@ int fileNew(graphObjDef *)
   fileDefaultScene();
   freeText(&modDoc.fileName);
   fileMarkSaved();
+  // A refusal said about the former scene no longer holds.
+  setStatusText(NULL);
   clearTopBarButton();
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();

@@ -205,9 +205,11 @@ void mergeMeshMaterials(modDocDef *doc, obj3dDef *mesh)
 }
 
 // The common end of an import: object selection, the tool column, a full
-// refresh and the status line showing its text again.
+// refresh and the status line emptied (a refusal of an earlier import no
+// longer holds).
 static int importDone()
 {
+  setStatusText(NULL);
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   refreshAll();
@@ -237,9 +239,10 @@ static void dropLists(listDef **meshes, listDef **names)
 
 // Makes every mesh of the list a scene object named by the parallel name
 // list, or by the file's base name and its number ("%s%02d") where a name is
-// missing or empty; frees both lists.
-static void addMeshList(const std::string &path, listDef **meshes, listDef **names)
+// missing or empty; frees both lists.  The objects made.
+static int addMeshList(const std::string &path, listDef **meshes, listDef **names)
 {
+  int made = 0;
   mergeListMaterials(&modDoc, *meshes);
   int n = 0;
   listDef *name = *names;
@@ -257,11 +260,12 @@ static void addMeshList(const std::string &path, listDef **meshes, listDef **nam
       snprintf(num, sizeof num, "%02d", n);
       objName = xchBaseName(path.c_str()) + num;
     }
-    if (mesh)
-      modObjNew(&modDoc, CSG3D_MESH, objName.c_str(), mesh);
+    if (mesh && modObjNew(&modDoc, CSG3D_MESH, objName.c_str(), mesh))
+      made++;
   }
   importListsFree(meshes, names);
   logPrintInt("import %d objects", n);
+  return made;
 }
 
 // A file a reader refused: the status line says why, as a failed scene
@@ -327,7 +331,8 @@ static int listImport(const char *filter, const char *logFormat, int reader)
     dropLists(&meshes, &names);
     return importRefused(format, path, why);
   }
-  addMeshList(path, &meshes, &names);
+  if (addMeshList(path, &meshes, &names) == 0)
+    return importRefused(format, path, "no object in the file.");
   return importDone();
 }
 

@@ -287,6 +287,22 @@ static const topBarEntryDef topBarEntries[] = {
 };
 static_assert(sizeof topBarEntries / sizeof topBarEntries[0] == 19, "19 top-bar entries");
 
+// A press on a top-bar button runs its command, then the button comes up
+// again: the tool bar ignores a press on its current button, so a command
+// that left it down (a cancelled Open, a refused Paste) would take no second
+// press.
+static int topBarPressed(graphObjDef *bar)
+{
+  int i = bar->toolBar.current;
+  int r = i >= 0 && i < (int)(sizeof topBarEntries / sizeof topBarEntries[0]) && topBarEntries[i].callback
+              ? topBarEntries[i].callback(bar)
+              : 1;
+  bar->toolBar.current = -1;
+  if (mainDialog.isOpen)
+    graphObjDraw(bar);
+  return r;
+}
+
 // ---- building --------------------------------------------------------------------------
 
 static int built;
@@ -383,7 +399,7 @@ static void setupWidgets()
     b->height = 18;
     b->icon = e.tip ? topBarIcon(icon++) : NULL;
     b->tip = e.tip;
-    b->callback = e.callback;
+    b->callback = e.tip ? topBarPressed : e.callback;
   }
   mw->topBar.toolBar.count = n;
 

@@ -22,6 +22,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "modprim.h"
+#include "modscript.h"
 #include "msgdlg.h"
 #include "paramarea.h"
 #include "projrec.h"
@@ -303,8 +304,9 @@ int mnuMaterialProcedural(graphObjDef *)
     materialGenerateTextures(mat, proceduralProgress);
   }
   generating = NULL;
-  // The bar shows the status text again.
+  // The bar shows the status text again, then the texture scripts' errors.
   resetStatusProgress();
+  modelScriptReportRunErrors();
   generatedTexturesPurge();
   refreshAll();
   return 1;

@@ -297,8 +297,20 @@ void modelScriptDebug(modelScriptDef *s)
 
 void modelScriptEdit(modelScriptDef *s) { openScriptEditor(s, s->path, modelScriptReload); }
 
+// The end of a script's run: a progress the run showed (the edges of the
+// objects it made) gives the status line back to its text, and the run's
+// first run-time error shows there.
+static void scriptRunEnded(const modelScriptRunEndDef *end)
+{
+  resetStatusProgress();
+  if (end->errorCount > 0)
+    setStatusText(end->errorText);
+  redrawStatusLine();
+}
+
 void scriptHostInstall()
 {
+  modelScriptSetRunEnd(scriptRunEnded);
   sceneHooks.scriptParamsDup = scriptParamsDup;
   sceneHooks.scriptParamsFree = scriptParamsFree;
   sceneHooks.scriptParamsChunkSize = scriptParamsChunkSize;

@@ -1,10 +1,14 @@
 // Request limits (see reqlimit.h).
 #include "reqlimit.h"
 
+#include <assert.h>
+#include <float.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "inputdlg.h"
 #include "msgdlg.h"
 
 int64_t reqMul(int64_t a, int64_t b)
@@ -36,6 +40,47 @@ static int refuse(reqRefusalDef *why, const char *field, int64_t value, int64_t 
     snprintf(why->text, sizeof why->text, "%.*s: %lld would make more than %lld %s, the limit of one request.",
              nameLength(field), field ? field : "", (long long)value, (long long)limit, unit);
   return 0;
+}
+
+int reqTypedFloat(reqRefusalDef *why, const char *field, const char *text, float *out)
+{
+  double v = text ? strtod(text, NULL) : 0.0;
+  if (isfinite(v) && fabs(v) <= FLT_MAX) {
+    *out = (float)v;
+    return 1;
+  }
+  if (why) {
+    // The text as typed, without the blanks around it, cut to leave room
+    // for the rest of the line.
+    while (text && (*text == ' ' || *text == '\t'))
+      text++;
+    int n = text ? (int)strlen(text) : 0;
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
+      n--;
+    snprintf(why->text, sizeof why->text, "%.*s: %.*s is out of range (%g to %g).", nameLength(field),
+             field ? field : "", n < 64 ? n : 64, text ? text : "", -FLT_MAX, FLT_MAX);
+  }
+  return 0;
+}
+
+int reqTypedFloatOrWarn(const char *title, const char *field, const char *text, float *out)
+{
+  reqRefusalDef why;
+  if (reqTypedFloat(&why, field, text, out))
+    return 1;
+  reqWarn(title, &why);
+  return 0;
+}
+
+int reqTypedFloatFields(const char *title, const inputFieldDef *fields, int n, float *out)
+{
+  float read[8];
+  assert(n >= 0 && n <= (int)(sizeof read / sizeof read[0]) && "reqTypedFloatFields reads 8 fields at most");
+  for (int i = 0; i < n; i++)
+    if (!reqTypedFloatOrWarn(title, fields[i].label, fields[i].text, &read[i]))
+      return 0;
+  memcpy(out, read, (size_t)n * sizeof read[0]);
+  return 1;
 }
 
 int reqCheckRange(reqRefusalDef *why, const char *field, int64_t value, int64_t min, int64_t max)

@@ -13,6 +13,8 @@
 
 #include <stdint.h>
 
+struct inputFieldDef;
+
 // What one request may make at most.  16M faces with their corners, planes
 // and edges take a few GB already; a document of that size cannot be drawn
 // or saved in reasonable time, nor one of more than some ten thousand
@@ -35,6 +37,21 @@ int64_t reqMul(int64_t a, int64_t b);
 // A typed count: the whole number the text starts with (none, or NULL,
 // reads 0), held to the int range.
 int reqTypedInt(const char *text);
+
+// A typed real number: the number the text starts with (none, or NULL,
+// reads 0, as atof reads it).  1 with *out set when it is finite and within
+// the float range; otherwise 0, *out unchanged and why->text "<field>:
+// <text> is out of range (-3.40282e+38 to 3.40282e+38)." ("nan", "inf",
+// "1e39").  Every typed value that reaches a mesh goes through it.
+int reqTypedFloat(reqRefusalDef *why, const char *field, const char *text, float *out);
+
+// The same for a dialog's answer: 1 with *out set, or 0 (*out unchanged)
+// after the refusal's warning under title (reqWarn).
+int reqTypedFloatOrWarn(const char *title, const char *field, const char *text, float *out);
+// Each of the n fields of an input dialog as reqTypedFloatOrWarn reads it,
+// named by its label: 1 with out[0..n-1] set, or 0 (out unchanged) after the
+// warning naming the first field refused.
+int reqTypedFloatFields(const char *title, const inputFieldDef *fields, int n, float *out);
 
 // field is the name the user sees (a label's trailing " :" or ":" is left
 // out of the text).  Each check gives 1 when the request may go ahead,

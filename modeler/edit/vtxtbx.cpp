@@ -12,6 +12,7 @@
 #include "msgdlg.h"
 #include "planesel.h"
 #include "planetbx.h"
+#include "reqlimit.h"
 #include "tbxtable.h"
 #include "toolid.h"
 #include "vertops.h"
@@ -141,16 +142,18 @@ int vtxNew()
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (!modDoc.selection || !obj)
     return 1;
+  inputFieldDef fields[3] = {{"x :", "0.0"}, {"y :", "0.0"}, {"z :", "0.0"}};
+  multiInputDialog("New Vertex Position", 3, fields);
+  float v[3];
+  if (!reqTypedFloatFields("New Vertex Position", fields, 3, v))
+    return 1;
   toMesh(obj);
   vtxUndo("Add new vertex");
   selectionClear(&modDoc);
-  inputFieldDef fields[3] = {{"x :", "0.0"}, {"y :", "0.0"}, {"z :", "0.0"}};
-  multiInputDialog("New Vertex Position", 3, fields);
   vertex3dDef p = {};
-  p.x = strtof(fields[0].text, NULL);
-  p.y = strtof(fields[1].text, NULL);
-  p.z = strtof(fields[2].text, NULL);
-  float v[3] = {p.x, p.y, p.z};
+  p.x = v[0];
+  p.y = v[1];
+  p.z = v[2];
   logPrintVector("vertex: new at ", v);
   obj3dDef *mesh = &obj->mesh;
   vertex3dDef *grown = (vertex3dDef *)memAlloc((int64_t)(mesh->nbVertices + 1) * (int64_t)sizeof(vertex3dDef));

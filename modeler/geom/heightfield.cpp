@@ -301,7 +301,7 @@ void catmullRomFill(int count, const int *positions, const float *values, float 
 // accumulated n / (k - 1) truncated, the last at n - 1.
 static std::vector<int> knotPositions(int n, int step)
 {
-  int k = (n + step - 1) / step;
+  int k = (int)(((int64_t)n + step - 1) / step);  // any step up to INT_MAX
   k = k < 3 ? 3 : k;
   std::vector<int> pos(k);
   float acc = 0, inc = (float)n / (float)(k - 1);

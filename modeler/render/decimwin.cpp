@@ -12,6 +12,7 @@
 #include "moddoc.h"
 #include "obj3d.h"
 #include "preview.h"
+#include "reqlimit.h"
 #include "stddlg.h"
 #include "wingraph.h"
 
@@ -55,15 +56,21 @@ void decimationProgress(int done, int total)
   eventLoop(0);
 }
 
-int onDecimationTarget(graphObjDef *)
+// The count the field holds: 1 for a whole number (digits alone, so an
+// emptied field or a lone sign waits for the next key), else 0.
+static int typedCount(const char *text, int *n)
 {
-  if (D.running || !D.result)
-    return 1;
-  int n = atoi(D.target.input.text);
-  if (n < 0)
-    n = 0;
-  if (n == D.result->nbVertices)
-    return 1;
+  if (!text[0] || strspn(text, "0123456789") != strlen(text))
+    return 0;
+  *n = reqTypedInt(text);
+  return 1;
+}
+
+// The result made for n vertices: from the result for a lower count, from
+// the input for a higher one.  The field is left as the user typed it.  1
+// when a result was made.
+static int decimateTo(int n)
+{
   obj3dDef *source = n < D.result->nbVertices ? D.result : D.input;
   D.running = 1;
   D.lastShown = -1;
@@ -73,13 +80,45 @@ int onDecimationTarget(graphObjDef *)
     obj3dFree(D.result);
     D.result = made;
     D.resultPreview->objects->item = made;
+    D.wanted = n;
   }
-  setCount(&D.target, D.result->nbVertices);
   setCount(&D.outFaces, D.result->nbFaces);
   resetBar();
   if (D.dlg.isOpen)
-    for (graphObjDef *w : {&D.resultView, &D.outFaces, &D.target, &D.progress})
+    for (graphObjDef *w : {&D.resultView, &D.outFaces, &D.progress})
       graphObjDraw(w);
+  return made != NULL;
+}
+
+// The result follows the field while it holds a whole number the result was
+// not made for; keys typed during a run (they reach the field through its
+// progress) are followed when it ends.  Once the typing has ended, the count
+// reached is written back.
+static void followField()
+{
+  if (D.running || !D.result)
+    return;
+  int n;
+  while (typedCount(D.target.input.text, &n) && n != D.wanted && n != D.result->nbVertices && decimateTo(n)) {
+  }
+  if (D.typingEnded) {
+    D.typingEnded = 0;
+    setCount(&D.target, D.result->nbVertices);
+    if (D.dlg.isOpen)
+      graphObjDraw(&D.target);
+  }
+}
+
+int onDecimationTarget(graphObjDef *)
+{
+  followField();
+  return 1;
+}
+
+int onDecimationTargetEntered(graphObjDef *)
+{
+  D.typingEnded = 1;
+  followField();
   return 1;
 }
 
@@ -92,7 +131,13 @@ static int finish(int accepted)
   return 0;
 }
 
-int decimationOk(graphObjDef *) { return finish(1); }
+int decimationOk(graphObjDef *)
+{
+  if (D.running)
+    return 1;
+  onDecimationTargetEntered(NULL);
+  return finish(1);
+}
 int decimationCancel(graphObjDef *) { return finish(0); }
 
 // The close box: Cancel, unless a decimation runs.
@@ -131,6 +176,7 @@ static void buildDecimationDialog()
   prompt(&D.outVertexLabel, "nb Vertices :", 230, 410);
   field(&D.target, 250, 410, 1);
   D.target.input.changeFn = onDecimationTarget;
+  D.target.input.enterFn = onDecimationTargetEntered;
   prompt(&D.outFaceLabel, "nb Faces :", 230, 550);
   field(&D.outFaces, 250, 550, 0);
   stdDialogButton(&D.ok, "Ok", decimationOk, 20, 310, 70, 20);
@@ -170,6 +216,7 @@ obj3dDef *decimateMeshDialog(obj3dDef *mesh)
     buildDecimationDialog();
     setCount(&D.target, D.result->nbVertices);
     setCount(&D.outFaces, D.result->nbFaces);
+    D.wanted = D.result->nbVertices;
     setCount(&D.inVertices, D.input->nbVertices);
     setCount(&D.inFaces, D.input->nbFaces);
     if (dialogOpen(&D.dlg, 4, 4, "Decimation", 750, 370))

@@ -31,21 +31,30 @@ struct decimationWindowDef {
   int lastShown;                 // done count the bar last showed
   int redraws;                   // bar redraws since the window opened
   char progressText[64];         // the bar's label while running
+  int wanted;                    // the vertex count the result was made for
+  int typingEnded;               // 1: Enter or the focus leaving, not yet answered
 };
 extern decimationWindowDef decimationWindow;
 
 // Runs the window on mesh: a new mesh (the caller's) after Ok, mesh itself
 // after Cancel, the close box, or when the window is already open.
 obj3dDef *decimateMeshDialog(obj3dDef *mesh);
-// The target field's change callback: decimates toward the typed count
-// (text that is no number counts as 0).  1.
+// The target field's change callback, at each key: while the field holds a
+// whole number the result (and its preview and face count) follows it; the
+// field keeps what the user types.  Keys that reach it while a run lasts
+// are followed when the run ends.  1.
 int onDecimationTarget(graphObjDef *w);
+// Enter and the focus leaving the field: the result made for the typed
+// count (text that is no whole number keeps the result), and the count it
+// reached written back into the field (after the run, when one lasts).  1.
+int onDecimationTargetEntered(graphObjDef *w);
 // The progress callback handed to obj3dDecimate: the bar shows
 // "Decimation running  (done / total) :" and is redrawn, and pending events
 // handled once, only when the whole percentage changes (an empty bar for a
 // total of 0).
 void decimationProgress(int done, int total);
 // Ok and Cancel: end the modal loop (0); nothing while a decimation runs (1).
+// Ok first makes the result for the typed count, as Enter does.
 int decimationOk(graphObjDef *w);
 int decimationCancel(graphObjDef *w);
 // Tests: closes and forgets the window, freeing a result it still holds.

@@ -8,6 +8,7 @@
 #include "curve3d.h"
 #include "inputdlg.h"
 #include "poly2d.h"
+#include "reqlimit.h"
 #include "shapeint.h"
 #include "shapemode.h"
 #include "view.h"
@@ -235,11 +236,13 @@ int moveTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY: {
       if (key != ZVKEY_RETURN)
         return 1;
-      if (modDoc.selection)
-        undoMove();
       inputFieldDef f[3] = {{"dx :", "0"}, {"dy :", "0"}, {"dz :", "0"}};
       multiInputDialog("Shape Move point", 3, f);
-      float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), (float)atof(f[2].text)};
+      float v[3];
+      if (!reqTypedFloatFields("Shape Move point", f, 3, v))
+        return 1;
+      if (modDoc.selection)
+        undoMove();
       logPrintVector("shape: move by ", v);
       moveSelected(vec3dDef{v[0], v[1], v[2]});
       viewRefreshAll();

@@ -1,6 +1,7 @@
 // The height-field editor (see hfedit.h).
 #include "hfedit.h"
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -129,7 +130,41 @@ void drawStrip()
     memcpy(&S.strip->pixels[y * STRIP_WIDTH], table, sizeof table);
 }
 
-float seaLevel() { return (float)atof(W.seaText.input.text); }
+// Every number the editor reads (its fields and its operations' dialogs)
+// goes through the request-limit parsers: a text that is not a finite float,
+// or a whole number out of its range, is refused with the warning naming the
+// field, and the operation changes nothing.
+bool refused(const reqRefusalDef *why)
+{
+  reqWarn("Height field Edit", why);
+  return false;
+}
+
+bool typedFloat(const char *field, const char *text, float *out)
+{
+  return reqTypedFloatOrWarn("Height field Edit", field, text, out);
+}
+
+bool typedInt(const char *field, const char *text, int min, int max, int *out)
+{
+  reqRefusalDef why;
+  int v = reqTypedInt(text);
+  if (!reqCheckRange(&why, field, v, min, max))
+    return refused(&why);
+  *out = v;
+  return true;
+}
+
+// The sea level the preview draws: 0 while the text is not a finite number
+// (Ok and View refuse it).
+float seaLevel()
+{
+  float sea = 0.0f;
+  return reqTypedFloat(NULL, NULL, W.seaText.input.text, &sea) ? sea : 0.0f;
+}
+
+// The sea level for Ok and View: false after the warning.
+bool checkedSeaLevel(float *sea) { return typedFloat(W.seaLabel.prompt.label, W.seaText.input.text, sea); }
 
 int previewDraw(graphObjDef *w)
 {
@@ -224,8 +259,19 @@ void opSet(heightFieldDef *f)
   inputFieldDef fields[4] = {{"min height :", "-1"}, {"max height :", "1"}, {"frequency :", "10"}, {"seed :", ""}};
   snprintf(fields[3].text, sizeof fields[3].text, "%d", heightFieldSeed());
   multiInputDialog("Height Field Set", 4, fields);
-  heightFieldNoise(f, (float)atof(fields[0].text), (float)atof(fields[1].text), atoi(fields[2].text),
-                   atoi(fields[3].text));
+  float min, max;
+  int step, seed;
+  // A step past the widest field ends at the same three knots.
+  if (typedFloat(fields[0].label, fields[0].text, &min) && typedFloat(fields[1].label, fields[1].text, &max) &&
+      typedInt(fields[2].label, fields[2].text, 1, HF_EDIT_MAX_FREQUENCY, &step) &&
+      typedInt(fields[3].label, fields[3].text, INT32_MIN, INT32_MAX, &seed))
+    heightFieldNoise(f, min, max, step, seed);
+}
+
+// A one-number dialog's answer: false (after the warning) when refused.
+bool askFloat(const char *title, const char *prompt, float *out)
+{
+  return typedFloat(prompt, inputDialog(title, prompt, "0"), out);
 }
 
 // A list dialog closed without a choice applies nothing.
@@ -256,7 +302,11 @@ void opView(const heightFieldDef *f)
   uint32_t table[256];
   heightFieldDef *copy = heightFieldCopy(f);
   if (copy && paletteTable(S.palette, table)) {
-    float lo, hi, sea = seaLevel();
+    float lo, hi, sea;
+    if (!checkedSeaLevel(&sea)) {
+      heightFieldFree(copy);
+      return;
+    }
     heightFieldRange(copy, &lo, &hi);
     heightFieldColorize(copy, sea, hi, table, 1, 0);
     heightFieldFloodBelow(copy, sea, S.seaColor);
@@ -275,8 +325,13 @@ void runOperation(int op)
       opSet(a);
     break;
   case HF_OP_PTB:
-    if (a)
-      heightFieldWarp(a, atoi(inputDialog("Height Field Pertub", "Perturbation amplitude :", "2")));
+    if (a) {
+      const char *prompt = "Perturbation amplitude :";
+      int amplitude;
+      if (typedInt(prompt, inputDialog("Height Field Pertub", prompt, "2"), -HF_EDIT_MAX_SIZE, HF_EDIT_MAX_SIZE,
+                   &amplitude))
+        heightFieldWarp(a, amplitude);
+    }
     break;
   case HF_OP_FLT:
     if (a)
@@ -291,24 +346,30 @@ void runOperation(int op)
   case HF_OP_ADDI:
     if (!b)
       break;
-    if (op == HF_OP_ADD)
+    if (op == HF_OP_ADD) {
       heightFieldAdd(a, b);
-    else if (op == HF_OP_MUL)
+    } else if (op == HF_OP_MUL) {
       heightFieldMultiply(a, b);
-    else
-      heightFieldAddAbove(a, b, (float)atof(inputDialog("Height Field Add", "Add if height is greater than :", "0")));
+    } else {
+      float above;
+      if (!askFloat("Height Field Add", "Add if height is greater than :", &above))
+        break;
+      heightFieldAddAbove(a, b, above);
+    }
     removeEntry(1);
     break;
   case HF_OP_INC:
   case HF_OP_SCL:
-    if (a) {
-      float v = (float)atof(inputDialog("Height Field Increase", "height to add :", "0"));
+  {
+    float v;
+    if (a && askFloat("Height Field Increase", "height to add :", &v)) {
       if (op == HF_OP_INC)
         heightFieldOffset(a, v);
       else
         heightFieldScale(a, v);
     }
     break;
+  }
   case HF_OP_SWP:
     if (b) {
       S.stack[0] = b;
@@ -407,6 +468,9 @@ int okPressed(graphObjDef *)
 {
   const heightFieldDef *f = top();
   char text[sizeof(reqRefusalDef::text)] = "";  // room for a refusal's whole text
+  float sea;
+  if (f && !checkedSeaLevel(&sea))
+    return 1;
   if (f && (f->width < 2 || f->height < 2)) {
     snprintf(text, sizeof text, "A %d x %d height field makes no object:\nit needs 2 x 2 cells at least.", f->width,
              f->height);

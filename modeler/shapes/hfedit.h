@@ -25,7 +25,8 @@ struct rasterDef;
 enum {
   HF_EDIT_STACK = 16,      // fields the stack holds at most
   HF_EDIT_MAX_SIZE = 512,  // largest width and height "new" makes
-  HF_EDIT_PREVIEW = 300    // side of the preview in pixels
+  HF_EDIT_PREVIEW = 300,   // side of the preview in pixels
+  HF_EDIT_MAX_FREQUENCY = 65536  // largest step "set" takes (a step past a side gives three knots)
 };
 
 // The operations of the button column, in order.

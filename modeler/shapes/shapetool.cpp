@@ -14,6 +14,7 @@
 #include "moddoc.h"
 #include "msgdlg.h"
 #include "patchmode.h"
+#include "reqlimit.h"
 #include "plantool.h"
 #include "shape2d.h"
 #include "shapeint.h"
@@ -329,10 +330,15 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY: {
       if (key != ZVKEY_RETURN || tool != TOOL_SHAPE2D_MOVE)
         return 1;
-      viewUndoRecord(UNDO_SHAPES, "Move Shape", TOOL_SHAPE2D_SELECT);
+      int recorded = viewUndoRecord(UNDO_SHAPES, "Move Shape", TOOL_SHAPE2D_SELECT);
       inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
       multiInputDialog("Shape Move", 2, f);
-      float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), 0.0f};
+      float v[3] = {0.0f, 0.0f, 0.0f};
+      if (!reqTypedFloatFields("Shape Move", f, 2, v)) {
+        if (recorded)
+          viewUndoDropLast();
+        return 1;
+      }
       logPrintVector("shape: move by ", v);
       eachSelectedShape([&](shape2dDef *s) { shape2dMove(s, v[0], v[1]); });
       viewRefreshAll();
@@ -514,15 +520,22 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         selectedShapesPivot(pivot);
         m = rotateAbout(angle, pivot);
       } else {
-        viewUndoRecord(UNDO_SHAPES, "Scale Shape", TOOL_SHAPE2D_SELECT);
+        int recorded = viewUndoRecord(UNDO_SHAPES, "Scale Shape", TOOL_SHAPE2D_SELECT);
         float s[2];
+        int typed;
         if (tool == TOOL_SHAPE2D_UNIF_SCALE) {
-          s[0] = s[1] = (float)atof(inputDialog("Shape Scale", "Scale factor :", "1.0"));
+          const char *prompt = "Scale factor :";
+          typed = reqTypedFloatOrWarn("Shape Scale", prompt, inputDialog("Shape Scale", prompt, "1.0"), &s[0]);
+          s[1] = s[0];
         } else {
           inputFieldDef f[2] = {{"sx :", "1"}, {"sy :", "1"}};
           multiInputDialog("Shape Scale", 2, f);
-          s[0] = (float)atof(f[0].text);
-          s[1] = (float)atof(f[1].text);
+          typed = reqTypedFloatFields("Shape Scale", f, 2, s);
+        }
+        if (!typed) {
+          if (recorded)
+            viewUndoDropLast();
+          return 1;
         }
         float v[3] = {s[0], s[1], 0.0f};
         logPrintVector("shape: scale by ", v);
@@ -543,9 +556,14 @@ int parallelTool(int event, int, int, int key, graphObjDef *)
 {
   if (event != VIEW_EV_KEY || key != ZVKEY_RETURN)
     return 1;
-  if (modDoc.selection)
-    viewUndoRecord(UNDO_SHAPES, "Paralell", TOOL_SHAPE2D_SELECT);
-  float v[3] = {(float)atof(inputDialog("Parallel", "Distance to move the shape : ", "0.0")), 0.0f, 0.0f};
+  int recorded = modDoc.selection ? viewUndoRecord(UNDO_SHAPES, "Paralell", TOOL_SHAPE2D_SELECT) : 0;
+  const char *prompt = "Distance to move the shape : ";
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  if (!reqTypedFloatOrWarn("Parallel", prompt, inputDialog("Parallel", prompt, "0.0"), &v[0])) {
+    if (recorded)
+      viewUndoDropLast();
+    return 1;
+  }
   logPrintVector("shape: // by ", v);
   eachSelectedShape([&v](shape2dDef *s) { shape2dParallel(s, v[0]); });
   viewRefreshAll();
@@ -705,10 +723,15 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY: {
       if (key != ZVKEY_RETURN)
         return 1;
-      viewUndoRecord(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
+      int recorded = viewUndoRecord(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
       inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
       multiInputDialog("Shape Move point", 2, f);
-      float v[3] = {(float)atof(f[0].text), (float)atof(f[1].text), 0.0f};
+      float v[3] = {0.0f, 0.0f, 0.0f};
+      if (!reqTypedFloatFields("Shape Move point", f, 2, v)) {
+        if (recorded)
+          viewUndoDropLast();
+        return 1;
+      }
       logPrintVector("shape: move by ", v);
       selectedPointsMove(v[0], v[1]);
       viewRefreshAll();

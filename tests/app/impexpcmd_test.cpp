@@ -403,6 +403,47 @@ TEST_F(ImpExpTest, CancelsDamagedFilesAndNoSelectionChangeNothing)
   EXPECT_TRUE(filters.empty());
 }
 
+// A refusal on the status line holds until the next import or File > New:
+// an import that makes objects empties it, one that finds no object in a
+// file it reads says so.
+TEST_F(ImpExpTest, TheStatusLineSaysWhatTheLastImportDid)
+{
+  filekitTempDir dir("impexpstatus");
+  testWriteFile(dir.file("bad.3ds"), "not a 3ds file at all");
+  std::string points = "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n";
+  testWriteFile(dir.file("good.wrl"),
+                "#VRML V1.0 ascii\nSeparator {\n" + points + "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n}\n");
+  testWriteFile(dir.file("past.wrl"),
+                "#VRML V1.0 ascii\nSeparator {\n" + points + "IndexedFaceSet { coordIndex [ 0, 1, 7, -1 ] }\n}\n");
+  testWriteFile(dir.file("good.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  const char *refused = "Import 3DS : Not a 3DS file.";
+  struct caseDef {
+    int cmd;
+    std::string path;  // "" for a command without a file
+    int objects;       // the scene's objects after the command
+    const char *status;
+  } cases[] = {
+      {CMD_importVrml, dir.file("good.wrl"), 1, ""},
+      {CMD_importObj, dir.file("good.obj"), 2, ""},
+      {CMD_fileNew, "", 0, ""},
+      {CMD_importVrml, dir.file("past.wrl"), 0, "Import VRML 1.0 : no object in the file."},
+  };
+  fileCommandsInstall();
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.path);
+    run(CMD_import3ds, dir.file("bad.3ds"));
+    ASSERT_STREQ(refused, getStatusText());
+    if (c.path.empty()) {
+      fileMarkSaved();
+      EXPECT_EQ(1, appCommandRun(c.cmd, NULL));
+    } else {
+      run(c.cmd, c.path);
+    }
+    EXPECT_EQ(c.objects, objectCount());
+    EXPECT_STREQ(c.status, getStatusText());
+  }
+}
+
 TEST_F(ImpExpTest, ListReadersWithoutNamesNameObjectsByFileNameAndNumber)
 {
   // A VRML 1.0 file of two face sets, only the second named.

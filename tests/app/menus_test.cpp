@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "../toolkit/stddlgkit.h"
 #include "appkit.h"
+#include "button.h"
+#include "filecmd.h"
 #include <stdlib.h>
 
 #include "iconart.h"
@@ -207,6 +210,33 @@ TEST_F(MenusTest, ViewRecordsStartOrientedAndTheTopBarHasItsEntries)
   EXPECT_EQ(&mainWidgets.splitViewH, mainDialog.objs->item);
   EXPECT_EQ(17, listCount(mainDialog.objs));
   EXPECT_EQ(-75, mainWidgets.splitBrowser.splitter.position);
+}
+
+// A top-bar button comes up again once its command has run: a second press
+// on Open after a cancelled file selector opens the selector again (the tool
+// bar ignores a press on its current button).
+TEST_F(MenusTest, ATopBarButtonTakesASecondPress)
+{
+  fileCommandsInstall();
+  buildMenus();
+  int key = appkitOpenMain(780, 600);
+  int x, y, w, h;
+  ASSERT_TRUE(toolBarButtonRect(&mainWidgets.topBar, 1, &x, &y, &w, &h));
+  ASSERT_STREQ("Open", mainWidgets.topBar.toolBar.buttons[1].tip);
+  static int asked;
+  asked = 0;
+  for (int press = 0; press < 2; press++) {
+    SCOPED_TRACE(press);
+    uikitIdleSteps({[] {
+      asked++;
+      stddlgClickButton("Cancel");
+    }});
+    harnessClick(key, x + w / 2, y + h / 2);
+    harnessDrain();
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(-1, mainWidgets.topBar.toolBar.current);
+  }
+  EXPECT_EQ(2, asked);
 }
 
 // The whole window with a small object toolbox at 780 x 600.

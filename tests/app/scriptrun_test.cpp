@@ -14,6 +14,7 @@
 #include "appkit.h"
 #include "csg3d.h"
 #include "iconart.h"
+#include "mainwin.h"
 #include "menus.h"
 #include "meshkit.h"
 #include "moddoc.h"
@@ -162,6 +163,78 @@ TEST_F(ScriptRunTest, RunShowsWhatTheScriptChanged)
   EXPECT_EQ(0, uikitIdleStepsLeft());
   EXPECT_EQ(0, listCount(modDoc.objects));
   EXPECT_TRUE(appkitViewsShowTheScene());
+  appShutdown();
+}
+
+// A builtin's refusal inside a script run from the Script menu reaches the
+// user: the status line names the script and the refusal, a warning says it
+// where the run ends, and the log keeps it.
+TEST_F(ScriptRunTest, ARefusalInsideAMenuRunReachesTheStatusLine)
+{
+  testWriteFile(dir + "/scripts/refuse.zvs",
+                "funcdef zvmScriptType zvmGetScriptType(void)\n{\n  return zvmCommandScript;\n}\n"
+                "funcdef void zvmMain(void)\n{\n  vardef zvmObject m;\n"
+                "  m = zvmObjectToMesh(zvmObjectIteratorNthElem(zvmGetObjects(), 0), 2147483647);\n}\n");
+  start();
+  ASSERT_EQ(1, modelScriptCount());
+  static std::vector<std::string> warned;
+  warned.clear();
+  modelScriptSetWarn([](const char *title, const char *text) { warned.push_back(std::string(title) + "|" + text); });
+  modObjDef *o = modObjNew(&modDoc, CSG3D_MESH, "box", meshkitBox(-1, -1, -1, 1, 1, 1));
+  ASSERT_TRUE(o);
+  o->def.type = CSG3D_SDS;
+  modelScriptDef *s = NULL;
+  graphObjDef *menu = lastItemMenu(MENU_SCRIPT, &s);
+  ASSERT_TRUE(s);
+  menu->menu.current = menu->menu.count - 1;
+  runCommandScriptItem(menu);
+  const std::string text =
+      "Script refuse.zvs : sdsLevel: 2147483647 would make more than 16777216 faces, the limit of one request.";
+  EXPECT_EQ(text, getStatusText());
+  EXPECT_EQ(warned, (std::vector<std::string>{"Zevora Script Error|" + text}));
+  // The same error again shows on the status line without a second warning;
+  // after a run without errors, it warns again.
+  setStatusText(NULL);
+  runCommandScriptItem(menu);
+  EXPECT_EQ(text, getStatusText());
+  EXPECT_EQ(1u, warned.size());
+  o->def.type = CSG3D_MESH;
+  runCommandScriptItem(menu);
+  EXPECT_EQ(1u, warned.size());
+  o->def.type = CSG3D_SDS;
+  runCommandScriptItem(menu);
+  EXPECT_EQ(2u, warned.size());
+  appShutdown();
+}
+
+// The script tool's runs build their objects' edges with the "Update edges"
+// progress: each run gives the status line back when it ends.
+TEST_F(ScriptRunTest, TheScriptToolLeavesNoProgressOnTheStatusLine)
+{
+  testWriteFile(dir + "/scripts/fan.zvs",
+                "funcdef zvmScriptType zvmGetScriptType(void)\n{\n  return zvmCreateObjScript;\n}\n"
+                "funcdef void zvmMain(void)\n{\n"
+                "  vardef point3dDArray v;\n  vardef zvmFaceDArray f;\n  vardef zvmFace face;\n"
+                "  vardef point3d p;\n  vardef int i;\n  vardef zvmObject o;\n"
+                "  v = point3dDArrayNew(3);\n"
+                "  p = point3dNew();\n  point3dDArraySetNthElem(v, 0, p);\n"
+                "  p = point3dNew();\n  point3dSetX(p, 2.0);\n  point3dDArraySetNthElem(v, 1, p);\n"
+                "  p = point3dNew();\n  point3dSetY(p, 2.0);\n  point3dDArraySetNthElem(v, 2, p);\n"
+                "  f = zvmFaceDArrayNew(60);\n"
+                "  for (i = 0; i < 60; i += 1) {\n    face = zvmFaceNew(3);\n"
+                "    zvmFaceSetNthVertexIndex(face, 1, 1);\n    zvmFaceSetNthVertexIndex(face, 2, 2);\n"
+                "    zvmFaceDArraySetNthElem(f, i, face);\n  }\n"
+                "  o = zvmObjectNew(\"fan\", v, f);\n}\n");
+  start();
+  ASSERT_EQ(1, modelScriptCount());
+  goProgressDef *bar = &getProgressBar()->progress;
+  modelScriptRun(modelScriptNth(0));
+  ASSERT_EQ(TOOL_MODIFIER_SCRIPT, modDoc.toolId);
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  EXPECT_EQ(60, ((modObjDef *)modDoc.objects->item)->mesh.nbFaces);
+  EXPECT_STREQ("Update edges :", bar->valueText);  // it was shown
+  EXPECT_EQ(0, bar->total);
+  EXPECT_EQ(0, bar->done);
   appShutdown();
 }
 

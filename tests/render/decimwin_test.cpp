@@ -110,6 +110,58 @@ TEST_F(DecimationWindowTest, TargetsContinueOrRestart)
   EXPECT_EQ(49, mesh->nbVertices);
 }
 
+// The target typed through the window's own key events: while the field has
+// the focus it keeps what is typed (the result follows each whole number);
+// Enter, or the focus leaving it for Ok, writes back the count reached, and
+// Ok gives the result for the typed count.
+TEST_F(DecimationWindowTest, TheFieldKeepsWhatIsTypedUntilTheTypingEnds)
+{
+  struct caseDef {
+    const char *name;
+    int enter;  // 1: Enter, then Ok; 0: Ok at once
+  } cases[] = {{"Enter", 1}, {"Ok", 0}};
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.name);
+    static std::vector<std::string> seen;
+    static std::string afterEnter;
+    seen.clear();
+    afterEnter.clear();
+    static int enter;
+    enter = c.enter;
+    uikitIdleSteps({[&] {
+                      graphObjDef *t = &decimationWindow.target;
+                      uikitClickObj(t);
+                      harnessDrain();
+                      t->input.cursor = (int32_t)strlen(t->input.text);
+                      // Erase "49", then type 30.
+                      for (int vkey : {ZVK_BACK, ZVK_BACK})
+                        harnessKey(key(), vkey);
+                      harnessDrain();
+                      seen.push_back(t->input.text);
+                      for (const char *digit : {"3", "0"}) {
+                        harnessType(key(), digit);
+                        harnessDrain();
+                        seen.push_back(t->input.text);
+                      }
+                      if (enter) {
+                        harnessKey(key(), ZVK_RETURN);
+                        harnessDrain();
+                        afterEnter = t->input.text;
+                      }
+                    },
+                    [&] { uikitClickObj(&decimationWindow.ok); }});
+    obj3dDef *got = decimateMeshDialog(mesh);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "3", "30"}));
+    if (c.enter) {
+      EXPECT_EQ("30", afterEnter);
+    }
+    ASSERT_NE(mesh, got);
+    EXPECT_EQ(30, got->nbVertices);
+    obj3dFree(got);
+  }
+}
+
 TEST_F(DecimationWindowTest, CancelAfterSeveralRunsReturnsTheInput)
 {
   obj3dDef *before = obj3dCopy(mesh);
@@ -158,7 +210,9 @@ TEST_F(DecimationWindowTest, ProgressLabelAndRedrawCount)
 TEST_F(DecimationWindowTest, EventsDuringARunWaitForItsEnd)
 {
   // Keys typed and Cancel pressed while a run lasts reach the window through
-  // the progress callback: they change nothing until it ends.
+  // the progress callback: they change nothing until it ends.  Then the
+  // field's key is followed (305: a triangulated copy of the 49 vertices)
+  // and Cancel has been ignored.
   int open = -1, vertices = -1;
   uikitIdleSteps({[&] {
                     graphObjDef *t = &decimationWindow.target;
@@ -176,7 +230,7 @@ TEST_F(DecimationWindowTest, EventsDuringARunWaitForItsEnd)
                   [&] { uikitClickObj(&decimationWindow.ok); }});
   obj3dDef *got = decimateMeshDialog(mesh);
   EXPECT_EQ(1, open);
-  EXPECT_EQ(30, vertices);
+  EXPECT_EQ(49, vertices);
   ASSERT_NE(mesh, got);
   EXPECT_EQ(vertices, got->nbVertices);
   obj3dFree(got);

@@ -245,6 +245,69 @@ TEST_F(HeightFieldEditTest, OkRefusesAScaleWhoseColoursPassTheLimit)
   heightFieldFree(start);
 }
 
+// Every number the editor reads goes through the request-limit parsers: a
+// frequency past its range, or "nan" or a float past the float range in
+// "set", "Inc", "Scl" or the sea level, is refused with a warning naming the
+// field, and the field keeps its heights (Ok keeps the window open).
+TEST_F(HeightFieldEditTest, NumbersOutOfReachAreRefusedNamingTheField)
+{
+  const char *floats = " is out of range (-3.40282e+38 to 3.40282e+38).";
+  struct rowDef {
+    int op;                             // HF_OP_COUNT: the sea level, then Ok
+    std::vector<const char *> answers;  // the dialog's fields (NULL keeps one)
+    std::string message;
+  } rows[] = {
+      {HF_OP_SET, {NULL, NULL, "2147483647"}, "frequency: 2147483647 is out of range (1 to 65536)."},
+      {HF_OP_SET, {"nan"}, std::string("min height: nan") + floats},
+      {HF_OP_SET, {NULL, "1e39"}, std::string("max height: 1e39") + floats},
+      {HF_OP_INC, {"nan"}, std::string("height to add: nan") + floats},
+      {HF_OP_SCL, {"1e39"}, std::string("height to add: 1e39") + floats},
+      {HF_OP_INC, {"-inf"}, std::string("height to add: -inf") + floats},
+      {HF_OP_COUNT, {"nan"}, std::string("Sea level: nan") + floats},
+  };
+  heightFieldDef *start = heightFieldNew(8, 8);
+  for (int i = 0; i < 64; i++)
+    start->heights[i] = (float)(i % 5);
+  static const rowDef *row;
+  static std::string warned;
+  for (const rowDef &r : rows) {
+    SCOPED_TRACE(r.message);
+    row = &r;
+    warned.clear();
+    uikitIdleSteps({[] {
+                      if (row->op == HF_OP_COUNT) {
+                        snprintf(W.seaText.input.text, GO_INPUT_CHARS, "%s", row->answers[0]);
+                        uikitClickObj(&W.ok);
+                      } else {
+                        pressOperation(row->op);
+                      }
+                    },
+                    [] {
+                      if (row->op == HF_OP_COUNT)
+                        return;
+                      dialogDef *d = stddlgTop();
+                      for (size_t i = 0; i < row->answers.size(); i++)
+                        if (row->answers[i])
+                          snprintf(stddlgNth(d, GO_INPUT, (int)i)->input.text, GO_INPUT_CHARS, "%s", row->answers[i]);
+                      stddlgClickButton("Ok");
+                    },
+                    [] {
+                      warned = stddlgText();
+                      stddlgClickButton("Ok");
+                    },
+                    [] {
+                      ASSERT_EQ(1, S.count) << "still open";
+                      for (int i = 0; i < 64; i++)
+                        ASSERT_EQ((float)(i % 5), top()->heights[i]) << i;
+                      uikitClickObj(&W.cancel);
+                    }});
+    EXPECT_EQ(nullptr, heightFieldEdit(start));
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(r.message, warned);
+  }
+  heightFieldFree(start);
+}
+
 // "Scl" asks with the "Inc" prompt; the filter list applies the chosen kernel.
 TEST_F(HeightFieldEditTest, ScaleIncreaseAndFilterOnTheGivenField)
 {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "actlog.h"
 #include "list.h"
 #include "msgdlg.h"
 #include "resource.h"
@@ -50,6 +51,70 @@ static void freeOwned(char **text)
 }
 
 void modelScriptSetWarn(modelScriptWarnFn fn) { warnFn = fn ? fn : defaultWarn; }
+
+// ---- Run-time errors ----------------------------------------------------------
+
+// The run-time errors of the run going on (or of the texel runs since the
+// last report): how many, the first one's text and the script it came from.
+static struct {
+  int count;
+  char first[256];
+  char script[256];
+} runErrors;
+
+// The script whose entry runs now, for the errors' texts; NULL outside runs.
+static const modelScriptDef *runningScript;
+
+static void noRunEnd(const modelScriptRunEndDef *) {}
+static modelScriptRunEndFn runEndFn = noRunEnd;
+
+void modelScriptSetRunEnd(modelScriptRunEndFn fn) { runEndFn = fn ? fn : noRunEnd; }
+
+// The error callback of every loaded script's context (the debugger puts its
+// own in while it is open): the first error of a run goes to the log with
+// its script, and all are counted for the report at the run's end.
+static void noteRunError(const char *text)
+{
+  if (runErrors.count++ > 0)
+    return;
+  snprintf(runErrors.first, sizeof runErrors.first, "%s", text ? text : "");
+  snprintf(runErrors.script, sizeof runErrors.script, "%s",
+           runningScript ? modelScriptFileName(runningScript->path) : "");
+  logPrintStr("script error : %s", modelScriptRunErrorText());
+}
+
+const char *modelScriptRunErrorText()
+{
+  static char text[600];
+  if (runErrors.count == 0)
+    return "";
+  snprintf(text, sizeof text, "Script %s : %s", runErrors.script, runErrors.first);
+  return text;
+}
+
+// The first error of the last run that warned; "" after a run without
+// errors.  A script tool runs at every edit of its panel: the same error run
+// after run warns once, the status line and the log keep saying it.
+static char lastWarned[600];
+
+int modelScriptReportRunErrors()
+{
+  modelScriptRunEndDef end = {runErrors.count, modelScriptRunErrorText()};
+  runEndFn(&end);
+  if (end.errorCount > 0 && strcmp(end.errorText, lastWarned) != 0) {
+    snprintf(lastWarned, sizeof lastWarned, "%s", end.errorText);
+    char text[800];
+    if (end.errorCount > 1)
+      snprintf(text, sizeof text, "%s\n(%d run-time errors in this run)", end.errorText, end.errorCount);
+    else
+      snprintf(text, sizeof text, "%s", end.errorText);
+    warnFn("Zevora Script Error", text);
+  } else if (end.errorCount == 0) {
+    lastWarned[0] = 0;
+  }
+  runErrors.count = 0;
+  return end.errorCount;
+}
 
 void modelScriptWarn(const char *title, const char *text) { warnFn(title, text); }
 
@@ -250,6 +315,7 @@ modelScriptDef *modelScriptLoad(const char *path)
   }
   s->context = ctx;
   s->path = memStrdup(path);
+  scriptSetErrorCallback(ctx, noteRunError);
   std::string rcPath = path;
   size_t dot = rcPath.find_last_of('.');
   size_t slash = rcPath.find_last_of("/\\");
@@ -373,14 +439,30 @@ void modelScriptsLoadFolder(const char *folder, modelScriptProgressFn progress, 
 
 // ---- The registry -----------------------------------------------------------
 
+int modelScriptCallKeepingErrors(modelScriptDef *s, int entry)
+{
+  const modelScriptDef *formerScript = runningScript;
+  runningScript = s;
+  int ran = scriptCall(s->context, s->entries[entry]);
+  runningScript = formerScript;
+  zvmRunEnded(s->context);
+  return ran;
+}
+
 int modelScriptRunEntry(modelScriptDef *s, int entry)
 {
   if (!s || entry < 0 || entry >= ZVM_ENTRIES || !s->entries[entry] || !s->context)
     return 0;
-  int ran = scriptCall(s->context, s->entries[entry]);
-  zvmRunEnded(s->context);
+  // A nested run (a widget callback inside a modal builtin) belongs to the
+  // run that waits: that one reports.
+  int outermost = s->context->callDepth == 0;
+  if (outermost)
+    runErrors.count = 0;
+  int ran = modelScriptCallKeepingErrors(s, entry);
   if (entry == ZVM_ENTRY_INIT)
     readIdentity(s);  // where scripts are told to set it
+  if (outermost)
+    modelScriptReportRunErrors();
   return ran;
 }
 
@@ -467,5 +549,9 @@ void modelScriptReset()
 {
   modelScriptsFreeAll();
   warnFn = defaultWarn;
+  runEndFn = noRunEnd;
+  runErrors.count = 0;
+  lastWarned[0] = 0;
+  runningScript = NULL;
   scriptDocOn(0);
 }

@@ -98,5 +98,31 @@ typedef void (*modelScriptWarnFn)(const char *title, const char *text);
 void modelScriptSetWarn(modelScriptWarnFn fn);
 // Tells the user through that warning.
 void modelScriptWarn(const char *title, const char *text);
+// Run-time errors.  Every loaded script's context reports its run-time
+// errors and builtin refusals here (the debugger takes them while it is
+// open): the first of a run goes to the log as "script error : Script
+// <file> : <text>".  When a run of an entry ends (modelScriptRunEntry, not a
+// nested run), the run-end slot gets the errors of the run (0 and "" when
+// none), then a run that had any warns once ("Zevora Script Error" with the
+// text and, past one, their count), unless the run before it warned of the
+// same first error (a script tool runs at each edit of its panel).  A texture script runs once per texel:
+// its errors are kept until the work that generates the textures reports
+// them with modelScriptReportRunErrors.
+struct modelScriptRunEndDef {
+  int errorCount;         // run-time errors of the run
+  const char *errorText;  // "Script <file> : <first error>", "" for none
+};
+typedef void (*modelScriptRunEndFn)(const modelScriptRunEndDef *end);
+// The shell's slot (status line); NULL: nothing.
+void modelScriptSetRunEnd(modelScriptRunEndFn fn);
+// Reports and forgets the errors noted since the last report, as at the end
+// of a run: their count.
+int modelScriptReportRunErrors();
+// Runs the defined entry of a loaded script with the arguments its caller
+// pushed, its errors kept for a later report (a texel's run): as scriptCall.
+int modelScriptCallKeepingErrors(modelScriptDef *s, int entry);
+// The text of the errors noted since the last report; "" for none.
+const char *modelScriptRunErrorText();
+
 // Tests: the list emptied (every script freed), the warning back to default.
 void modelScriptReset();

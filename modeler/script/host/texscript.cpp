@@ -92,9 +92,8 @@ void scriptTextureGenerate(const vec3dDef *pos, const vec3dDef *normal, valueStr
   lentNormal = *normal;
   scriptPushInt(ctx, zvmWord(ctx, &lentNormal, ZVM_KIND_PLAIN_VEC));
   scriptPushInt(ctx, zvmWord(ctx, &lentPos, ZVM_KIND_PLAIN_VEC));
-  scriptCall(ctx, s->entries[ZVM_ENTRY_MAIN]);
+  modelScriptCallKeepingErrors(s, ZVM_ENTRY_MAIN);
   scriptDropArgs(ctx, 2);
-  zvmRunEnded(ctx);
   *color = s->diffuseColor ? *s->diffuseColor : 0;
   mapOutput(s->glossIntensity, 255, hasGloss, gloss);
   mapOutput(s->bumpHeight, 128, hasBump, bump);
