@@ -420,7 +420,7 @@ TEST_F(ObjToolsTest, UndoGivesBackExactlyWhatTheStepHeld)
     ASSERT_NE(first.centre.x, moved.centre.x);
     if (c.after) {
       c.after(a);
-      ASSERT_EQ((std::vector<std::string>{"Translate", c.step}), viewkitUndoMessages(&modDoc));
+      EXPECT_EQ((std::vector<std::string>{"Translate", c.step}), viewkitUndoMessages(&modDoc));
       undoBack(1);
       ASSERT_EQ(1, listCount(modDoc.objects));
       expectState(moved, (modObjDef *)modDoc.objects->item, "after the first Undo");
