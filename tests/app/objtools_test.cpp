@@ -92,6 +92,14 @@ class ObjToolsTest : public viewTest {
     press(p);
     release(p);
   }
+  // A drag of the tool from p by (dx, dy).
+  void dragWith(int tool, const vec3dDef &p, float dx, float dy)
+  {
+    modDoc.toolId = tool;
+    press(p);
+    moveTo({p.x + dx, p.y + dy, p.z});
+    release({p.x + dx, p.y + dy, p.z});
+  }
   bool selected(modObjDef *o) { return selectionHasObject(modDoc.selection, o); }
   void select(std::initializer_list<modObjDef *> objs)
   {
@@ -377,26 +385,11 @@ TEST_F(ObjToolsTest, UndoGivesBackExactlyWhatTheStepHeld)
          EXPECT_EQ(0, uikitIdleStepsLeft());
        },
        "Obj POV command"},
-      {"select drag",
-       nullptr,
-       [&](modObjDef *o) {
-         modDoc.toolId = TOOL_OBJ_SELECT;
-         vec3dDef c = {o->center.x, o->center.y, o->center.z};
-         press(c);
-         moveTo({c.x - 20, c.y + 10, c.z});
-         release({c.x - 20, c.y + 10, c.z});
-       },
+      {"select drag", nullptr,
+       [&](modObjDef *o) { dragWith(TOOL_OBJ_SELECT, {o->center.x, o->center.y, o->center.z}, -20, 10); },
        "Move object"},
-      {"pivot drag",
-       nullptr,
-       [&](modObjDef *o) {
-         modDoc.toolId = TOOL_OBJ_PIVOT;
-         vec3dDef p = {o->pivot.x, o->pivot.y, o->pivot.z};
-         press(p);
-         moveTo({p.x - 20, p.y + 10, p.z});
-         release({p.x - 20, p.y + 10, p.z});
-       },
-       "Move pivot"},
+      {"pivot drag", nullptr,
+       [&](modObjDef *o) { dragWith(TOOL_OBJ_PIVOT, {o->pivot.x, o->pivot.y, o->pivot.z}, -20, 10); }, "Move pivot"},
   };
   viewHooks.undoRecordPanelEdit = undoRecordPanelEdit;
   for (const auto &c : cases) {
@@ -410,11 +403,7 @@ TEST_F(ObjToolsTest, UndoGivesBackExactlyWhatTheStepHeld)
     if (c.before)
       c.before(a);
     stateDef first = stateOf(a);
-    modDoc.toolId = TOOL_OBJ_MOVE;
-    vec3dDef h = centreOfSelection();
-    press(h);
-    moveTo({h.x + 10, h.y + 10, h.z});
-    release({h.x + 10, h.y + 10, h.z});
+    dragWith(TOOL_OBJ_MOVE, centreOfSelection(), 10, 10);
     ASSERT_EQ(std::vector<std::string>{"Translate"}, viewkitUndoMessages(&modDoc));
     stateDef moved = stateOf(a);
     ASSERT_NE(first.centre.x, moved.centre.x);
