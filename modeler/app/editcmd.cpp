@@ -254,7 +254,8 @@ int editCopy(graphObjDef *)
         break;
       logPrintInt("menu copy of %d 3d objects", listCount(modDoc.selection));
       clipboardFree();
-      modDoc.clipObject = modObjDup(((selectionDef *)modDoc.selection->item)->object);
+      // The pivot goes with the copy, so that a paste places it as Duplicate does.
+      modDoc.clipObject = modObjSnapshot(((selectionDef *)modDoc.selection->item)->object);
       break;
   }
   releaseTopBarButton();
@@ -262,16 +263,16 @@ int editCopy(graphObjDef *)
 }
 
 // Adds a copy of the clipboard object beside the original as the only
-// selection; 0 when there was nothing to paste.
+// selection; 0 when there was nothing to paste.  The copy is made as the
+// Duplicate tool makes one: a name of its own, the pivot moving with it.
 static int pasteObject()
 {
   if (modDoc.selKind != SEL_OBJECTS || !modDoc.clipObject)
     return 0;
   logPrint("menu past of 3d object");
-  modObjDef *copy = modObjDup(modDoc.clipObject);
+  modObjDef *copy = modObjDupNamed(&modDoc, modDoc.clipObject);
   if (!copy)
     return 1;
-  copy->visible = 1;
   // The copy was taken from the scene as it was: New or Load may have freed
   // the materials and textures it points at since.
   modObjDropMissingRefs(copy);

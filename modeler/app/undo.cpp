@@ -76,7 +76,8 @@ static listDef *sceneNodeWithId(int id)
   return NULL;
 }
 
-// Copies of the selected objects with their scene node ids.
+// Copies of the selected objects as they stand (pivot and visibility with
+// them) with their scene node ids.
 static void recordObjects(undoEntryDef *e)
 {
   int wanted = modDoc.selKind == SEL_OBJECTS ? listCount(modDoc.selection) : 1;
@@ -88,7 +89,7 @@ static void recordObjects(undoEntryDef *e)
   for (listDef *n = modDoc.selection; n && e->nObjects < wanted; n = n->next) {
     selectionDef *sel = (selectionDef *)n->item;
     listDef *node = sel ? sceneNodeOf(sel->object) : NULL;
-    modObjDef *copy = node ? modObjDup(sel->object) : NULL;
+    modObjDef *copy = node ? modObjSnapshot(sel->object) : NULL;
     if (copy) {
       e->objects[e->nObjects].copy = copy;
       e->objects[e->nObjects].listId = node->id;

@@ -93,21 +93,28 @@ int edgeCut()
   endPendingWork();
   if (!modDoc.selection)
     return 1;
-  edgeUndo("Cut edge");
-  const char *answer = inputDialog("Cut edge", "How many part the edge will be cut ?", "2");
-  long n = strtol(answer ? answer : "", NULL, 10);
-  // Parts beyond the limit would ask for more vertices than a face holds.
-  if (n > 1 && n <= EDGE_CUT_MAX_PARTS) {
-    logPrintInt("edge : cut egde, nbParts = %d", (int)n);
+  int recorded = edgeUndo("Cut edge");
+  const char *field = "How many part the edge will be cut ?";
+  int n = reqTypedInt(inputDialog("Cut edge", field, "2"));
+  // Below 2 parts nothing is cut; parts beyond the limit would ask for more
+  // vertices than a face holds, and are refused as Extrude Edges refuses them.
+  reqRefusalDef why;
+  int cut = n > 1 && reqCheckRange(&why, field, n, 2, EDGE_CUT_MAX_PARTS);
+  if (n > 1 && !cut)
+    reqWarn("Cut edge", &why);
+  if (cut) {
+    logPrintInt("edge : cut egde, nbParts = %d", n);
     modObjDef *last = NULL;
     for (listDef *l = modDoc.selection; l; l = l->next) {
       selectionDef *s = (selectionDef *)l->item;
       if (!s->object)
         continue;
-      obj3dCutEdge(&s->object->mesh, s->index, (int)n);
+      obj3dCutEdge(&s->object->mesh, s->index, n);
       last = s->object;
     }
     edgeMakeMesh(last);
+  } else if (recorded) {
+    viewUndoDropLast();
   }
   viewSetTool(TOOL_EDGE_SELECT);
   viewRefreshAll();
@@ -119,16 +126,19 @@ int edgeToFace()
   endPendingWork();
   if (!modDoc.selection)
     return 1;
-  edgeUndo("Cut edge");
+  int recorded = edgeUndo("Cut edge");
   logPrint("edge : egde to face");
   modObjDef *obj;
   const segmentDef *e = firstEdge(&obj);
   int side = 1;
   if (e && e->face0 != e->face1) {
     side = warningDialog("Add Face on Edge", "Do you want to add a face on face:", "1", "2", "Cancel");
-    // "Cancel", or a question that could not be shown.
-    if (side != 1 && side != 2)
+    // "Cancel", or a question that could not be shown: nothing changed.
+    if (side != 1 && side != 2) {
+      if (recorded)
+        viewUndoDropLast();
       return viewSetTool(TOOL_EDGE_SELECT);
+    }
   }
   if (e) {
     obj3dEdgeToFace(&obj->mesh, selectionFirst(&modDoc)->index, side);
@@ -360,18 +370,23 @@ static int startPath(int toolId, const char *undoMessage, const char *logLine,
   if (!modDoc.selection)
     return 1;
   takeOver(toolId, edgeDoublingEnd);
-  edgeUndo(undoMessage);
+  int recorded = edgeUndo(undoMessage);
   logPrint(logLine);
   modObjDef *obj = vtxObject();
   listDef *edges = selectedEdges();
   if (obj) {
-    edgeMakeMesh(obj);
     work.doubling = make(&obj->mesh, edges, mode);
     work.doublingObject = work.doubling ? obj : NULL;
+    // The history step only for a path made: a refused one changes nothing.
+    if (work.doubling)
+      edgeMakeMesh(obj);
   }
   listFree(&edges);
-  if (!work.doubling)
+  if (!work.doubling) {
+    if (recorded)
+      viewUndoDropLast();
     return viewSetTool(TOOL_EDGE_SELECT);
+  }
   edgeDoublingSetDistance(1.0f);
   viewSetTool(toolId);
   viewRefreshAll();

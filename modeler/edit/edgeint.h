@@ -20,8 +20,8 @@ void edgeMakeMesh(modObjDef *obj);
 // After the listed vertices moved: the planes of the faces using them, then
 // the bounding sphere and bounds.
 void edgeVerticesMoved(modObjDef *obj, const std::vector<int> &vertices);
-// Undo step of the kind "changed", returning to tool 256.
-void edgeUndo(const char *message);
+// Undo step of the kind "changed", returning to tool 256; 1 when recorded.
+int edgeUndo(const char *message);
 // logPrintVector of (a, b, c).
 void edgeLogVector(const char *label, float a, float b, float c);
 // The bevel percentage shown by the "Bevel" panel (or kept here without

@@ -56,9 +56,9 @@ void edgeVerticesMoved(modObjDef *obj, const std::vector<int> &vertices)
   vtxFacesMoved(obj, marks.data());
 }
 
-void edgeUndo(const char *message)
+int edgeUndo(const char *message)
 {
-  viewUndoRecord(UNDO_CHANGED, message, TOOL_EDGE_SELECT);
+  return viewUndoRecord(UNDO_CHANGED, message, TOOL_EDGE_SELECT);
 }
 
 void edgeLogVector(const char *label, float a, float b, float c)

@@ -72,9 +72,10 @@ int edgeSelectBorder();
 int edgeSelect();
 int edgeLasso();
 int edgeMove();
-// Asks in how many parts to cut every selected edge (undo step "Cut edge",
-// kept whatever the answer); answers below 2, or above EDGE_CUT_MAX_PARTS,
-// change nothing.  Tool 256.
+// Asks in how many parts to cut every selected edge (undo step "Cut edge");
+// answers below 2 change nothing, answers above EDGE_CUT_MAX_PARTS are
+// refused with the request limits' warning; either leaves no undo step.
+// Tool 256.
 int edgeCut();
 enum { EDGE_CUT_MAX_PARTS = 100000 };
 // Tool 258 over a vertex selection: the edge selection is kept aside
@@ -83,7 +84,8 @@ int edgeAdd();
 void edgeAddBegin();
 int edgeAddEnd();
 // The first record's edge becomes a triangle on the centre of one of its
-// faces; with two faces the user picks the side, "Cancel" keeps the mesh.
+// faces; with two faces the user picks the side, "Cancel" keeps the mesh
+// and leaves no undo step.
 int edgeToFace();
 // Joins the two faces of the first record's edge when they draw alike.
 int edgeRm();
@@ -100,7 +102,8 @@ void edgeBevelSetPercent(float p);
 // then tools 261, 262, 263 or 264 drag the new vertices.  Subdivisions
 // above EDGE_CUT_MAX_PARTS, or a strip of more faces than one request may
 // make (reqlimit.h), are refused with a warning, as is a strip memory cannot
-// hold; the mesh is then unchanged and the edge selection tool comes back.
+// hold; the mesh is then unchanged, no undo step is left and the edge
+// selection tool comes back.
 int edgeDouble();
 int edgeTriple();
 int edgeHole();

@@ -513,7 +513,7 @@ void faceExtrudeBegin()
       selectedBefore.push_back(i);
     }
   }
-  backup = modObjDup(obj);
+  backup = modObjSnapshot(obj);
   csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def);
   extrusions = faceExtrusionBuild(&obj->mesh, indices);
   if (!extrusions) {

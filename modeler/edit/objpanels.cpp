@@ -132,7 +132,7 @@ int onSelObjectsCenterX(graphObjDef *w) { return moveCentre(w, 0); }
 int onSelObjectsCenterY(graphObjDef *w) { return moveCentre(w, 1); }
 int onSelObjectsCenterZ(graphObjDef *w) { return moveCentre(w, 2); }
 
-int onPivotPosition(graphObjDef *)
+int onPivotPosition(graphObjDef *w)
 {
   if (listCount(modDoc.selection) != 1)
     return 1;
@@ -140,6 +140,7 @@ int onPivotPosition(graphObjDef *)
   if (!o)
     return 1;
   logPrint("tools: move pivot");
+  viewUndoRecordPanelEdit(w, "Move pivot");
   o->pivot.x = floatOf(PP_PIVOT, 0);
   o->pivot.y = floatOf(PP_PIVOT, 1);
   o->pivot.z = floatOf(PP_PIVOT, 2);
@@ -428,47 +429,55 @@ static void fillResize(graphObjDef *)
 // ---- render command texts ----
 
 // Edits *text in the note dialog under "Edit <what> command" or "Add <what>
-// command"; an empty result leaves NULL.
-static void editText(char **text, const char *what)
+// command"; an empty result leaves NULL.  An object's text (its button w
+// given) records an undo step when it changes, shared by the edits of w in
+// a row.
+static void editText(char **text, const char *what, graphObjDef *w)
 {
   char title[64];
   snprintf(title, sizeof title, "%s %s command", *text ? "Edit" : "Add", what);
   char *result = noteDialog(title, *text ? *text : "");
-  memFree(*text);
-  *text = NULL;
-  if (result && result[0])
-    *text = result;
-  else
+  if (result && !result[0]) {
     memFree(result);
+    result = NULL;
+  }
+  int same = result && *text ? !strcmp(result, *text) : result == *text;
+  if (w && !same) {
+    char step[64];
+    snprintf(step, sizeof step, "%s command", what);
+    viewUndoRecordPanelEdit(w, step);
+  }
+  memFree(*text);
+  *text = result;
   paramAreaScrollTop();
   viewRefreshParamArea();
 }
 
-int onObjPovCommand(graphObjDef *)
+int onObjPovCommand(graphObjDef *w)
 {
   modObjDef *o = selectionFirstObject(&modDoc);
   if (o)
-    editText(&o->povText, "Obj POV");
+    editText(&o->povText, "Obj POV", w);
   return 1;
 }
 
-int onObjRibCommand(graphObjDef *)
+int onObjRibCommand(graphObjDef *w)
 {
   modObjDef *o = selectionFirstObject(&modDoc);
   if (o)
-    editText(&o->ribText, "Obj RIB");
+    editText(&o->ribText, "Obj RIB", w);
   return 1;
 }
 
 int onScenePovCommand(graphObjDef *)
 {
-  editText(&modDoc.povText, "Scene POV");
+  editText(&modDoc.povText, "Scene POV", NULL);
   return 1;
 }
 
 int onSceneRibCommand(graphObjDef *)
 {
-  editText(&modDoc.ribText, "Scene RIB");
+  editText(&modDoc.ribText, "Scene RIB", NULL);
   return 1;
 }
 

@@ -10,7 +10,8 @@
 // kit, its fields then given their limits and callbacks.  The numeric tool
 // panels keep what the user typed, but for "Resize", whose fields show the
 // selection's size at each refresh.  Changes follow the order: log line,
-// undo step (not for the pivot, which undo steps do not keep), change,
+// undo step (also for the pivot and the object's render texts, a text only
+// when it changes; not for the scene's texts, which no step holds), change,
 // refresh; the edits of one field on one object in a row share one step
 // (undoRecordPanelEdit).  In a selection kind other than objects only the
 // first selected object is acted on.

@@ -23,6 +23,7 @@ static struct {
   modObjDef *dragged;   // select tool: the object whose centre was pressed
   int pressX, pressY;
   modObjDef *picked;    // pivot tool
+  int recorded;         // select and pivot tools: the press recorded an undo step
   point3dDef centre;    // move/dup: the selection centre; rotate: the turn's centre; scale: the fixed point
   point3dDef handle;    // rotate and scale: the corner handle
   vec3dDef axis;        // rotate: the view's depth axis
@@ -48,9 +49,20 @@ graphObjDef *objectPopupMenu() { return &objPopup; }
 
 // ---- services ----
 
-static void undoStep(int kind, const char *message)
+static int undoStep(int kind, const char *message)
 {
-  viewUndoRecord(kind, message, 0);
+  return viewUndoRecord(kind, message, 0);
+}
+
+// The select and pivot drags: one step each, recorded at the press and
+// dropped when the release comes where the press was (nothing moved).
+static void pressStep(const char *message) { drag.recorded = undoStep(UNDO_CHANGED, message); }
+
+static void releaseStep(int moved)
+{
+  if (drag.recorded && !moved)
+    viewUndoDropLast();
+  drag.recorded = 0;
 }
 
 static void runHook(graphObjCallbackFn fn)
@@ -301,6 +313,7 @@ static void selectPress(graphObjDef *view, int x, int y)
     drag.dragged = o;
     drag.pressX = x;
     drag.pressY = y;
+    pressStep("Move object");
     return;
   }
   drag.dragged = NULL;
@@ -362,7 +375,9 @@ int objSelectTool(int event, int x, int y, int key, graphObjDef *view)
       break;
     case VIEW_EV_LEFT_UP:
       if (drag.dragged) {
-        if (x == drag.pressX && y == drag.pressY) {
+        int moved = x != drag.pressX || y != drag.pressY;
+        releaseStep(moved);
+        if (!moved) {
           deselect(drag.dragged);
           viewRefreshAll();
         }
@@ -401,8 +416,13 @@ int objPivotTool(int event, int x, int y, int, graphObjDef *view)
       break;
     case VIEW_EV_LEFT_DOWN:
       drag.picked = pivotUnder(view, x, y);
-      if (!drag.picked)
+      if (!drag.picked) {
         viewSetCursor(VIEW_CURSOR_VIEW);
+        break;
+      }
+      drag.pressX = x;
+      drag.pressY = y;
+      pressStep("Move pivot");
       break;
     case VIEW_EV_DRAG:
       if (drag.picked) {
@@ -414,6 +434,8 @@ int objPivotTool(int event, int x, int y, int, graphObjDef *view)
       }
       break;
     case VIEW_EV_LEFT_UP:
+      if (drag.picked)
+        releaseStep(x != drag.pressX || y != drag.pressY);
       drag.picked = NULL;
       viewSetCursor(VIEW_CURSOR_VIEW);
       break;

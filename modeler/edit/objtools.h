@@ -9,7 +9,9 @@
 // matrix, and the release puts the backup back and applies the matrix once
 // through modObjTransform (mesh, normals, bounds, pivot, skeleton,
 // placement).  The select tool's object drag and the pivot drag change the
-// scene at once, with no undo step and no log line.
+// scene at once, with no log line; each records one undo step at its press
+// ("Move object", "Move pivot"), dropped again when the release comes where
+// the press was.
 //
 // Handles are picked within selBoxSize pixels on both axes; of several, the
 // first in list order wins (scene list for picking, selection list for the

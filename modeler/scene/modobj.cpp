@@ -200,6 +200,16 @@ modObjDef *modObjDupNamed(modDocDef *doc, const modObjDef *obj)
   return r;
 }
 
+modObjDef *modObjSnapshot(const modObjDef *obj)
+{
+  modObjDef *r = dupAs(obj, NULL);
+  if (r) {
+    r->pivot = obj->pivot;
+    r->visible = obj->visible;
+  }
+  return r;
+}
+
 int modObjFree(modObjDef *obj)
 {
   if (!obj)

@@ -68,6 +68,11 @@ modObjDef *modObjDup(const modObjDef *obj);
 // source's name less its trailing digits), so exports keep the copies apart,
 // and the source's pivot, which then moves with the copy.  Not added to doc.
 modObjDef *modObjDupNamed(modDocDef *doc, const modObjDef *obj);
+// A copy that stands for the object itself, to be put back in its place
+// later (the undo ring, the clipboard, a tool's backup): modObjDup keeping
+// the source's pivot and visible flag, so that putting it back gives
+// exactly what was there.  Not added to doc.  NULL for NULL.
+modObjDef *modObjSnapshot(const modObjDef *obj);
 // Frees the object and everything it owns; 0 for NULL, else 1.
 int modObjFree(modObjDef *obj);
 // The list deleter form of modObjFree.

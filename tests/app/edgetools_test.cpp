@@ -272,7 +272,7 @@ TEST_F(EdgeToolsWiredTest, EdgeToolboxEntriesRunTheirCommandsAndUndo)
 
 // The subdivisions typed into "Extrude Edges": the field keeps to 1 and up;
 // past the cut's limit the strip is refused with a warning naming the field
-// and the limit, and the mesh stays as it was.
+// and the limit, and the object stays as it was, with no undo step.
 TEST_F(EdgeToolsWiredTest, ExtrudeEdgesRefusesSubdivisionsPastTheLimit)
 {
   start("extrudelimit");
@@ -287,6 +287,7 @@ TEST_F(EdgeToolsWiredTest, ExtrudeEdgesRefusesSubdivisionsPastTheLimit)
     rebuildToolboxes();
     select({edge(0, 1)});
     obj3dDef *before = obj3dCopy(&obj->mesh);
+    int type = obj->def.type;
     std::string warning;
     uikitIdleSteps({[&] {
                       graphObjDef *n = &extrudeEdgesWidgets.subdivisions;
@@ -305,6 +306,8 @@ TEST_F(EdgeToolsWiredTest, ExtrudeEdgesRefusesSubdivisionsPastTheLimit)
       EXPECT_EQ("Sudivision: " + std::string(t.typed) + " is out of range (1 to 100000).", warning);
       EXPECT_EQ(TOOL_EDGE_SELECT, modDoc.toolId);
       EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
+      EXPECT_EQ(type, obj->def.type) << "no history step either";
+      EXPECT_EQ(0, modDoc.undoCount);
     } else {
       EXPECT_EQ(1, uikitIdleStepsLeft()) << "no warning";
       uikitIdleSteps({});

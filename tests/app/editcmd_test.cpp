@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "statwin.h"
 #include "testkit.h"
 #include "texlist.h"
+#include "scenefile.h"
 #include "undo.h"
 #include "zvmem.h"
 
@@ -233,7 +235,7 @@ TEST_F(EditCmdTest, ClipboardCopyPasteCutWithUndoAfterEach)
     ASSERT_EQ(3, listCount(modDoc.objects));
     modObjDef *copy = (modObjDef *)modDoc.objects->item;
     EXPECT_NE(a, copy);
-    EXPECT_STREQ("a", copy->def.name);
+    EXPECT_STRNE("a", copy->def.name) << "a name of its own";
     // Beside the original by half its box on each axis.
     EXPECT_TRUE(vecNear((vec3dDef{1, 1, 1}), centreOf(copy)));
     ASSERT_EQ(1, listCount(modDoc.selection));
@@ -274,6 +276,47 @@ TEST_F(EditCmdTest, ClipboardCopyPasteCutWithUndoAfterEach)
   EXPECT_STREQ("b", modDoc.clipObject->def.name);
   EXPECT_EQ(2, listCount(modDoc.objects));
   EXPECT_EQ(0, modDoc.undoCount);
+}
+
+// Paste makes its copy as the Duplicate tool does: a name of its own from
+// the document's counter, so exports keep the objects apart, the pivot
+// going with the copy, and shown whatever the source was.  The scene saved
+// and read back keeps both.
+TEST_F(EditCmdTest, PasteNamesTheCopyAndMovesItsPivotWithIt)
+{
+  modObjDef *box = cubeAt("Box 001", 20, 0, 0);  // centre (20.5, 0.5, 0.5)
+  box->pivot.x = 22;                             // off the centre
+  box->visible = 0;
+  selectObjects({box}, SEL_OBJECTS);
+  editCopy(NULL);
+  std::set<std::string> names = {"Box 001"};
+  for (int round = 1; round <= 2; round++) {
+    SCOPED_TRACE(round);
+    selectObjects({box}, SEL_OBJECTS);
+    editPaste(NULL);
+    modObjDef *copy = (modObjDef *)modDoc.objects->item;
+    ASSERT_NE(box, copy);
+    std::string name = copy->def.name;
+    EXPECT_EQ("Box ", name.substr(0, 4));
+    EXPECT_TRUE(names.insert(name).second) << name << " is taken";
+    // The copy moved by half the box on each axis, its pivot with it.
+    EXPECT_TRUE(vecNear((vec3dDef{21, 1, 1}), centreOf(copy)));
+    EXPECT_TRUE(vecNear((vec3dDef{22.5f, 1, 1}), {copy->pivot.x, copy->pivot.y, copy->pivot.z}));
+    EXPECT_EQ(1, copy->visible);
+  }
+  undoClear();
+  std::string file = testTempDir("pastenames") + "/paste.3de";
+  ASSERT_TRUE(sceneSave(&modDoc, file.c_str()));
+  ASSERT_TRUE(sceneLoad(&modDoc, file.c_str()));
+  std::set<std::string> read;
+  for (listDef *n = modDoc.objects; n; n = n->next) {
+    modObjDef *o = (modObjDef *)n->item;
+    read.insert(o->def.name);
+    if (o->def.name != std::string("Box 001")) {
+      EXPECT_TRUE(vecNear((vec3dDef{22.5f, 1, 1}), {o->pivot.x, o->pivot.y, o->pivot.z})) << o->def.name;
+    }
+  }
+  EXPECT_EQ(names, read);
 }
 
 // Every command a top-bar button can run releases the pressed button, also

@@ -166,9 +166,10 @@ TEST_F(FileCmdTest, ObjectsThatComeBackAfterNewOrLoadHoldNothingOfTheOldScene)
       editPaste(NULL);
     else
       undoLastStep(NULL);
+    // A pasted copy has a name of its own after "cube" ("cube" and a number).
     modObjDef *back = NULL;
     for (listDef *n = modDoc.objects; n; n = n->next)
-      if (strcmp(((modObjDef *)n->item)->def.name, "cube") == 0)
+      if (strncmp(((modObjDef *)n->item)->def.name, "cube", 4) == 0)
         back = (modObjDef *)n->item;
     ASSERT_NE(nullptr, back);
     EXPECT_TRUE(pointsIntoTheScene(&back->mesh));

@@ -257,7 +257,9 @@ TEST_F(ObjPanelsTest, ThickPanelsRebuildAsTheNumbersAreTyped)
   EXPECT_TRUE(logHas("tools: edit thick cylinder"));
 }
 
-TEST_F(ObjPanelsTest, PivotFieldsPlaceTheLoneObjectsPivotWithoutUndo)
+// A typed pivot is an undo step of its own, shared by the edits of one
+// field in a row, which Undo takes back alone.
+TEST_F(ObjPanelsTest, PivotFieldsPlaceTheLoneObjectsPivotWithAnUndoStep)
 {
   modObjDef *a = box(0, 0, 0, 2, 2, 2), *b = box(4, 0, 0, 6, 2, 2);
   select({a});
@@ -265,11 +267,19 @@ TEST_F(ObjPanelsTest, PivotFieldsPlaceTheLoneObjectsPivotWithoutUndo)
   EXPECT_FLOAT_EQ(7.0f, a->pivot.y);
   EXPECT_FLOAT_EQ(1.0f, a->pivot.x);
   EXPECT_TRUE(logHas("tools: move pivot"));
-  EXPECT_EQ(0, modDoc.undoCount);
+  typeValue(PP_PIVOT, 1, 8);
+  EXPECT_FLOAT_EQ(8.0f, a->pivot.y);
+  EXPECT_EQ(std::vector<std::string>{"Move pivot"}, viewkitUndoMessages(&modDoc));
   // With two objects the panel is not shown and its callback does nothing.
   select({a, b});
   typeValue(PP_PIVOT, 1, 9);
-  EXPECT_FLOAT_EQ(7.0f, a->pivot.y);
+  EXPECT_FLOAT_EQ(8.0f, a->pivot.y);
+  EXPECT_EQ(1, modDoc.undoCount);
+  select({a});
+  undoBack(1);
+  modObjDef *back = (modObjDef *)modDoc.objects->next->item;
+  EXPECT_FLOAT_EQ(1.0f, back->pivot.y) << "the pivot before the typed ones";
+  EXPECT_FLOAT_EQ(1.0f, back->pivot.x);
 }
 
 TEST_F(ObjPanelsTest, RenderButtonsEditThePovAndTheRibTexts)
@@ -301,6 +311,13 @@ TEST_F(ObjPanelsTest, RenderButtonsEditThePovAndTheRibTexts)
   press(PP_OBJ_RENDER, 0);
   EXPECT_EQ("Add Obj POV command", title);
   EXPECT_STREQ("pov", a->povText);
+  // Each object text changed is a step; a dialog cancelled changes nothing
+  // and records none.
+  uikitIdleSteps({[] { stddlgClickButton("Cancel"); }});
+  press(PP_OBJ_RENDER, 0);
+  EXPECT_STREQ("pov", a->povText);
+  const std::vector<std::string> steps = {"Obj RIB command", "Obj POV command"};
+  EXPECT_EQ(steps, viewkitUndoMessages(&modDoc));
 
   // The scene's panel shows for two objects too, and is labelled then.
   select({a, b});
@@ -308,6 +325,7 @@ TEST_F(ObjPanelsTest, RenderButtonsEditThePovAndTheRibTexts)
   press(PP_SCENE_RENDER, 1);
   EXPECT_EQ("Add Scene RIB command", title);
   EXPECT_STREQ("s", modDoc.ribText);
+  EXPECT_EQ(steps, viewkitUndoMessages(&modDoc)) << "no step holds the scene's texts";
   rebuildParamArea();
   EXPECT_STREQ("Edit RIB Cmd.", cell(PP_SCENE_RENDER, 1)->button.label);
   EXPECT_EQ(0, uikitIdleStepsLeft());

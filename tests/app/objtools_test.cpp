@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../toolkit/stddlgkit.h"
 #include "actlog.h"
 #include "appkit.h"
 #include "edittools.h"
@@ -18,6 +19,7 @@
 #include "menus.h"
 #include "meshkit.h"
 #include "modprim.h"
+#include "objpanels.h"
 #include "objtools.h"
 #include "paramarea.h"
 #include "undo.h"
@@ -43,6 +45,7 @@ class ObjToolsTest : public viewTest {
     viewHooks.refreshAll = [] { return ++refreshes; };
     viewHooks.refreshViews = [] { return 1; };
     viewHooks.undoRecord = undoRecord;
+    viewHooks.undoDropLast = undoDropLast;
     viewHooks.selBoxSize = [] { return 3; };
     openViews();
     for (float &s : modDoc.gridStep)
@@ -88,6 +91,14 @@ class ObjToolsTest : public viewTest {
   {
     press(p);
     release(p);
+  }
+  // A drag of the tool from p by (dx, dy).
+  void dragWith(int tool, const vec3dDef &p, float dx, float dy)
+  {
+    modDoc.toolId = tool;
+    press(p);
+    moveTo({p.x + dx, p.y + dy, p.z});
+    release({p.x + dx, p.y + dy, p.z});
   }
   bool selected(modObjDef *o) { return selectionHasObject(modDoc.selection, o); }
   void select(std::initializer_list<modObjDef *> objs)
@@ -291,7 +302,10 @@ TEST_F(ObjToolsTest, DuplicateCopiesTheSelectionAndDragsTheCopies)
   obj3dFree(beforeA);
 }
 
-TEST_F(ObjToolsTest, SelectAndPivotDragsRecordNoUndoStep)
+// Each drag is one undo step, recorded at its press; a press released where
+// it was (the select tool's deselecting click) leaves none.  Neither writes
+// a log line.
+TEST_F(ObjToolsTest, SelectAndPivotDragsRecordOneUndoStepEach)
 {
   modObjDef *a = box("a", -20, -10, -5, 20, 10, 5);
   select({a});
@@ -303,6 +317,7 @@ TEST_F(ObjToolsTest, SelectAndPivotDragsRecordNoUndoStep)
   EXPECT_FLOAT_EQ(5.0f, a->center.y);
   EXPECT_EQ("object :\nx=10\ny=5\nz=0", infoSeen);
   EXPECT_TRUE(selected(a)) << "a drag keeps the selection";
+  EXPECT_EQ(std::vector<std::string>{"Move object"}, viewkitUndoMessages(&modDoc));
   modDoc.toolId = TOOL_OBJ_PIVOT;
   vec3dDef p = {a->pivot.x, a->pivot.y, a->pivot.z};
   press(p);
@@ -310,8 +325,100 @@ TEST_F(ObjToolsTest, SelectAndPivotDragsRecordNoUndoStep)
   release({p.x - 14, p.y + 21, p.z});
   EXPECT_FLOAT_EQ(p.x - 15, a->pivot.x);
   EXPECT_FLOAT_EQ(p.y + 20, a->pivot.y);
-  EXPECT_EQ(0, modDoc.undoCount);
+  EXPECT_EQ((std::vector<std::string>{"Move object", "Move pivot"}), viewkitUndoMessages(&modDoc));
+  // Pressed and released in place: nothing moved, no step.
+  click({a->pivot.x, a->pivot.y, a->pivot.z});
+  modDoc.toolId = TOOL_OBJ_SELECT;
+  click({a->center.x, a->center.y, a->center.z});
+  EXPECT_FALSE(selected(a)) << "the click deselects";
+  EXPECT_EQ(2, modDoc.undoCount);
   EXPECT_FALSE(logHas("object: move object"));
+}
+
+// What one Undo gives back after a recorded Move of a box: the object as
+// it was, pivot and visibility with it; and when an edit that records its
+// own step came after the Move, only that edit is taken back (a second
+// Undo takes the Move).
+TEST_F(ObjToolsTest, UndoGivesBackExactlyWhatTheStepHeld)
+{
+  struct stateDef {
+    vec3dDef centre, pivot;
+    int visible;
+    std::string pov;
+  };
+  auto stateOf = [](const modObjDef *o) {
+    return stateDef{{o->center.x, o->center.y, o->center.z},
+                    {o->pivot.x, o->pivot.y, o->pivot.z},
+                    o->visible,
+                    o->povText ? o->povText : ""};
+  };
+  auto expectState = [](const stateDef &want, const modObjDef *o, const char *when) {
+    EXPECT_FLOAT_EQ(want.centre.x, o->center.x) << when;
+    EXPECT_FLOAT_EQ(want.centre.y, o->center.y) << when;
+    EXPECT_FLOAT_EQ(want.pivot.x, o->pivot.x) << when;
+    EXPECT_FLOAT_EQ(want.pivot.y, o->pivot.y) << when;
+    EXPECT_FLOAT_EQ(want.pivot.z, o->pivot.z) << when;
+    EXPECT_EQ(want.visible, o->visible) << when;
+    EXPECT_EQ(want.pov, o->povText ? o->povText : "") << when;
+  };
+  graphObjDef povButton = {};
+  const struct {
+    const char *name;
+    std::function<void(modObjDef *)> before;  // before the Move
+    std::function<void(modObjDef *)> after;   // after it: an edit of its own step, or nothing
+    const char *step;                         // that edit's step
+  } cases[] = {
+      {"off-centre pivot", [](modObjDef *o) { o->pivot = {}, o->pivot.x = 30, o->pivot.y = 10; }, nullptr, NULL},
+      {"hidden object", [](modObjDef *o) { o->visible = 0; }, nullptr, NULL},
+      {"POV text", nullptr,
+       [&](modObjDef *) {
+         uikitIdleSteps({[] {
+           dialogDef *top = stddlgTop();
+           graphObjDef *editor = top ? stddlgNth(top, GO_TEXT_EDIT, 0) : NULL;
+           ASSERT_TRUE(editor);
+           uikitClickObj(editor);
+           harnessType(0, "pov");
+           harnessDrain();
+           stddlgClickButton("Ok");
+         }});
+         onObjPovCommand(&povButton);
+         EXPECT_EQ(0, uikitIdleStepsLeft());
+       },
+       "Obj POV command"},
+      {"select drag", nullptr,
+       [&](modObjDef *o) { dragWith(TOOL_OBJ_SELECT, {o->center.x, o->center.y, o->center.z}, -20, 10); },
+       "Move object"},
+      {"pivot drag", nullptr,
+       [&](modObjDef *o) { dragWith(TOOL_OBJ_PIVOT, {o->pivot.x, o->pivot.y, o->pivot.z}, -20, 10); }, "Move pivot"},
+  };
+  viewHooks.undoRecordPanelEdit = undoRecordPanelEdit;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    undoClear();
+    modDocReset();
+    for (float &s : modDoc.gridStep)
+      s = 5.0f;
+    modObjDef *a = box("Box 001", 15, -5, -5, 26, 6, 5);  // centre x 20.5
+    select({a});
+    if (c.before)
+      c.before(a);
+    stateDef first = stateOf(a);
+    dragWith(TOOL_OBJ_MOVE, centreOfSelection(), 10, 10);
+    ASSERT_EQ(std::vector<std::string>{"Translate"}, viewkitUndoMessages(&modDoc));
+    stateDef moved = stateOf(a);
+    ASSERT_NE(first.centre.x, moved.centre.x);
+    if (c.after) {
+      c.after(a);
+      EXPECT_EQ((std::vector<std::string>{"Translate", c.step}), viewkitUndoMessages(&modDoc));
+      undoBack(1);
+      ASSERT_EQ(1, listCount(modDoc.objects));
+      expectState(moved, (modObjDef *)modDoc.objects->item, "after the first Undo");
+    }
+    undoBack(1);
+    ASSERT_EQ(1, listCount(modDoc.objects));
+    expectState(first, (modObjDef *)modDoc.objects->item, "after the Move's Undo");
+    EXPECT_EQ(0, modDoc.undoCount);
+  }
 }
 
 TEST_F(ObjToolsTest, SelectionClicksShiftAndNext)

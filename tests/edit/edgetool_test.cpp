@@ -478,22 +478,44 @@ TEST_F(EdgeToolsTest, AddToolSplitsAFaceOrDisablesItself)
   EXPECT_EQ(std::vector<int>{0}, selected());
 }
 
+// A cut is an undo step; an answer that cuts nothing leaves none, and one
+// past the limit is refused in the words Extrude Edges uses.
 TEST_F(EdgeToolsTest, CutEdges)
 {
   const struct {
     const char *typed;
     int addedVertices, addedEdges;
-  } cases[] = {{"3", 4, 4}, {"1", 0, 0}, {"0", 0, 0}, {"some", 0, 0}, {"999999999", 0, 0}};
+    const char *refusal;  // NULL: no warning
+  } cases[] = {{"3", 4, 4, NULL},
+               {"1", 0, 0, NULL},
+               {"0", 0, 0, NULL},
+               {"some", 0, 0, NULL},
+               {"100001", 0, 0, "How many part the edge will be cut ?: 100001 is out of range (2 to 100000)."},
+               {"999999999", 0, 0, "How many part the edge will be cut ?: 999999999 is out of range (2 to 100000)."}};
   for (const auto &c : cases) {
     make(twoQuads(), {});
     select({edge(0, 1), edge(1, 4)});
     int v = obj->mesh.nbVertices, e = obj->mesh.nbEdges;
     undos.clear();
-    answer(c.typed);
+    static std::string typed, warning;
+    typed = c.typed;
+    warning.clear();
+    std::vector<std::function<void()>> steps = {[] {
+      strcpy(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, typed.c_str());
+      stddlgClickButton("Ok");
+    }};
+    if (c.refusal)
+      steps.push_back([] {
+        warning = stddlgText();
+        stddlgClickButton("Ok");
+      });
+    uikitIdleSteps(steps);
     edgeCut();
+    EXPECT_EQ(0, uikitIdleStepsLeft()) << c.typed;
+    EXPECT_EQ(c.refusal ? c.refusal : "", warning) << c.typed;
     EXPECT_EQ(v + c.addedVertices, obj->mesh.nbVertices) << c.typed;
     EXPECT_EQ(e + c.addedEdges, obj->mesh.nbEdges) << c.typed;
-    EXPECT_EQ(std::vector<std::string>{"Cut edge"}, undos) << c.typed;
+    EXPECT_EQ(c.addedVertices ? std::vector<std::string>{"Cut edge"} : std::vector<std::string>{}, undos) << c.typed;
     EXPECT_EQ(TOOL_EDGE_SELECT, modDoc.toolId);
     EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES)) << c.typed;
   }
@@ -508,14 +530,16 @@ TEST_F(EdgeToolsTest, EdgeToFaceAndRemove)
   EXPECT_EQ(3, obj->mesh.nbFaces);
   EXPECT_EQ(std::vector<std::string>{"Cut edge"}, undos);
 
-  // "Cancel" keeps the mesh and makes tool 256 current.
+  // "Cancel" keeps the mesh, leaves no undo step and makes tool 256 current.
   make(twoQuads(), {});
   select({edge(1, 4)});
   modDoc.toolId = TOOL_EDGE_MOVE;
   obj3dDef *before = obj3dCopy(&obj->mesh);
+  undos.clear();
   uikitIdleSteps({[] { stddlgClickButton("Cancel"); }});
   edgeToFace();
   EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
+  EXPECT_TRUE(undos.empty());
   EXPECT_EQ(TOOL_EDGE_SELECT, modDoc.toolId);
   obj3dFree(before);
   uikitIdleSteps({[] { stddlgClickButton("2"); }});
@@ -586,7 +610,8 @@ TEST_F(EdgeToolsTest, DoublingCommandsCommitTheirRecord)
     commands[(k + 1) % 3]();
     choose(TOOL_EDGE_SELECT);
     EXPECT_FALSE(edgeDoublingInProgress()) << k;
-    EXPECT_EQ(std::vector<std::string>(3, "Double edges"), undos) << k;
+    // A lone edge opens nothing: those two commands leave no step.
+    EXPECT_EQ(std::vector<std::string>(1, "Double edges"), undos) << k;
     undos.clear();
   }
 }

@@ -1,5 +1,6 @@
 // Face extrusion on small fixtures: groups, caps and sides, index
-// bookkeeping, the move to a distance and the undo at distance 0.
+// bookkeeping, the move to a distance and the undo at distance 0 (the
+// object as it was, pivot included).
 #include <math.h>
 
 #include <array>
@@ -177,6 +178,7 @@ TEST_F(FaceExtrudeTest, DistanceZeroRestoresMeshAndSelection)
   for (int dragBack = 0; dragBack < 2; dragBack++) {
     SCOPED_TRACE(dragBack);
     use(meshkitGrid(3, 1), {2, 0});
+    obj->pivot.x = 7, obj->pivot.y = -3, obj->pivot.z = 2;  // off the centre: kept too
     obj3dDef *before = obj3dCopy(&obj->mesh);
     undone.clear();
     faceExtrudeBegin();
@@ -191,6 +193,9 @@ TEST_F(FaceExtrudeTest, DistanceZeroRestoresMeshAndSelection)
     EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
     EXPECT_EQ((std::vector<int>{0, 2}), selected());
     EXPECT_EQ((std::vector<std::string>{"Extrude faces"}), undone);
+    EXPECT_EQ(7.0f, obj->pivot.x);
+    EXPECT_EQ(-3.0f, obj->pivot.y);
+    EXPECT_EQ(2.0f, obj->pivot.z);
     obj3dFree(before);
     modDocRemoveObject(&modDoc, obj);
   }
