@@ -278,7 +278,7 @@ int fileNew(graphObjDef *)
   fileMarkSaved();
   clearTopBarButton();
   modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
   return 1;
 }
@@ -305,7 +305,7 @@ int fileLoadPath(const char *path)
   redrawStatusLine();
   clearTopBarButton();
   modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
   return 1;
 }

@@ -209,7 +209,7 @@ void mergeMeshMaterials(modDocDef *doc, obj3dDef *mesh)
 static int importDone()
 {
   modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
   resetStatusProgress();
   redrawStatusLine();
