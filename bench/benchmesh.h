@@ -64,9 +64,10 @@ inline benchMeshDef benchSphere(int rings, int segments)
   return m;
 }
 
-// The mesh as obj3dDef with planes and bounding sphere; edges built when
-// withEdges is set.  Free with obj3dFree.
-inline obj3dDef *benchObj(const benchMeshDef &b, bool withEdges)
+// The mesh as obj3dDef with its vertices and faces' corner lists only, as a
+// reader leaves them: no planes, bounding sphere or edges.  Free with
+// obj3dFree.
+inline obj3dDef *benchBareObj(const benchMeshDef &b)
 {
   obj3dDef *m = obj3dNew();
   m->nbVertices = (int)b.xyz.size() / 3;
@@ -86,6 +87,14 @@ inline obj3dDef *benchObj(const benchMeshDef &b, bool withEdges)
     memcpy(m->faces[f].vertexIndexes, &b.corners[at], b.counts[f] * sizeof(int));
   }
   memPoolDone(pool);
+  return m;
+}
+
+// The mesh as obj3dDef with planes and bounding sphere; edges built when
+// withEdges is set.  Free with obj3dFree.
+inline obj3dDef *benchObj(const benchMeshDef &b, bool withEdges)
+{
+  obj3dDef *m = benchBareObj(b);
   obj3dUpdateGeometry(m);
   if (withEdges)
     obj3dBuildEdges(m, NULL);

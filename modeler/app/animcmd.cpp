@@ -125,7 +125,7 @@ int mnuAnimationNewMorph(graphObjDef *)
     modDoc.morphTarget = obj->morphCount > 0 && obj->morphs ? obj->morphs[0] : NULL;
   }
   modDoc.toolId = TOOL_MORPH_LIST;
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
   return 1;
 }

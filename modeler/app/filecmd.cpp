@@ -280,7 +280,7 @@ int fileNew(graphObjDef *)
   setStatusText(NULL);
   clearTopBarButton();
   modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
   return 1;
 }
@@ -307,7 +307,7 @@ int fileLoadPath(const char *path)
   redrawStatusLine();
   clearTopBarButton();
   modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
   return 1;
 }

@@ -211,7 +211,7 @@ static int importDone()
 {
   setStatusText(NULL);
   modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
   resetStatusProgress();
   redrawStatusLine();

@@ -177,7 +177,7 @@ int mnuObjectsMathSurface(graphObjDef *)
   modDocNewObjectName(&modDoc, "Surface ", name, sizeof name);
   modObjNew(&modDoc, CSG3D_MATH_SURFACE, name, mesh);
   modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
   return 1;
 }
@@ -271,7 +271,7 @@ int mnuMaterialProjectors(graphObjDef *)
   // The document owns the nodes of the UV selection (not their items).
   listFree(&modDoc.uvSelection);
   modDoc.toolId = TOOL_PROJECTOR;
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
   return 1;
 }

@@ -395,7 +395,7 @@ static void fillModeToolbox(const toolboxEntryDef *entries, int count, int size,
 static void selectObjectWarning(const char *titleKey, const char *title)
 {
   modDoc.toolId = TOOL_OBJ_SELECT;
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
   warningDialog(rcString(titleKey, title), rcString("strSelectAnObject", "You must select an object"),
                 rcString("strOk", "Ok"), NULL, NULL);
@@ -455,7 +455,8 @@ void redrawToolboxColumn()
   }
 }
 
-int rebuildToolboxes()
+// The column rebuilt; with drawViews, the views drawn too.
+static int rebuildColumn(int drawViews)
 {
   // Another tool would hear the rest of a drag it never pressed.
   modDocChanged(&modDoc);
@@ -533,12 +534,16 @@ int rebuildToolboxes()
   resetStatusProgress();
   redrawStatusLine();
   for (graphObjDef &v : mainWidgets.views)
-    if (listContains(&mainDialog.objs, &v))
+    if (drawViews && listContains(&mainDialog.objs, &v))
       graphObjDraw(&v);
   redrawToolboxColumn();
   rebuildParamArea();
   return 1;
 }
+
+int rebuildToolboxes() { return rebuildColumn(1); }
+
+int rebuildToolboxesBeforeRefresh() { return rebuildColumn(0); }
 
 int onModeSelector(graphObjDef *w)
 {

@@ -32,6 +32,9 @@ void toolViewOf(int toolId, toolViewDef *view);
 // Refills the column for the current tool id; a tool's live drag ends
 // (modDocChanged).  1.
 int rebuildToolboxes();
+// rebuildToolboxes without drawing the views, for a caller that redraws
+// them next (refreshAll): a large scene is then drawn once, not twice.  1.
+int rebuildToolboxesBeforeRefresh();
 // Callback of the eight mode buttons.  1.
 int onModeSelector(graphObjDef *w);
 // Highlights the mode toolbox's first button and redraws it.  1.

@@ -309,15 +309,18 @@ void undoBack(int n)
   if (n < 1)
     return;
   modDoc.toolId = kindToolId(selKind);
-  rebuildToolboxes();
+  // The views are drawn once, when the steps are taken.
+  rebuildToolboxesBeforeRefresh();
   logPrintInt("undo: %d back", n);
   int done = 0;
   while (done < n && modDoc.undoCount > 0) {
     int slot = undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1);
     undoEntryDef *e = &modDoc.undoRing[slot];
     int fit = entryFit(e, selKind);
-    if (fit == ENTRY_STOPS)
+    if (fit == ENTRY_STOPS) {
+      refreshViews();
       return;
+    }
     if (fit == ENTRY_APPLIES) {
       switch (e->kind) {
         case UNDO_ADDED: undoAdded(e); break;
@@ -334,7 +337,7 @@ void undoBack(int n)
     undoFreeEntry(slot);
     modDoc.undoCount--;
   }
-  rebuildToolboxes();
+  rebuildToolboxesBeforeRefresh();
   refreshAll();
 }
 

@@ -456,12 +456,13 @@ decimaDef *decimaOver(const obj3dDef *mesh, int *unsuitable)
 {
   *unsuitable = 1;
   // A mesh whose first face does not fit is left at once.
-  if (!mesh->faces || mesh->nbFaces <= 0 || !mesh->edges || mesh->nbEdges <= 0 || !plainTriangle(&mesh->faces[0]))
+  if (!mesh->faces || mesh->nbFaces <= 0 || !plainTriangle(&mesh->faces[0]))
     return NULL;
   // The mesh's own edges are the builder's unless its faces changed after
-  // they were built: checking them costs less than building them again.
-  int other;
-  decimaDef *d = overBuild(mesh, 1, unsuitable, &other);
+  // they were built: checking them costs less than building them again.  A
+  // mesh without edge records gets the builder's at once.
+  int other = 1;
+  decimaDef *d = mesh->edges && mesh->nbEdges > 0 ? overBuild(mesh, 1, unsuitable, &other) : NULL;
   if (!d && other)
     d = overBuild(mesh, 0, unsuitable, &other);
   return d;
@@ -779,8 +780,11 @@ obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int
   obj3dDef *copy = NULL;
   decimaDef *d = decimaOver(mesh, &unsuitable);
   if (!d && unsuitable) {
+    // The collapses walk the edges: a copy of a mesh without edge records
+    // gets them built.
     copy = obj3dCopyTriangles(mesh);
-    d = copy ? decimaNew(copy) : NULL;
+    int edged = copy && ((copy->edges && copy->nbEdges > 0) || copy->nbFaces <= 0 || obj3dBuildEdges(copy, NULL));
+    d = edged ? decimaNew(copy) : NULL;
   }
   if (!d) {
     obj3dFree(copy);

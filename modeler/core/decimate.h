@@ -148,7 +148,10 @@ struct decimaDef {
 // every position one of the input's.  A target equal to the vertex count
 // gives a plain copy (not triangulated).  progress, when given, receives
 // (0, n) first, with n = vertex count - target, then (i, n) after the i-th
-// collapse.  NULL for a NULL mesh or when memory runs out.  The input is
+// collapse.  The collapses walk edge records: a mesh without them (or
+// whose records no longer match its faces) is reduced over the edges the
+// edge builder makes from its faces, and the result carries its edges
+// either way.  NULL for a NULL mesh or when memory runs out.  The input is
 // unchanged.  Free with obj3dFree.
 obj3dDef *obj3dDecimate(obj3dDef *mesh, int targetVertices, void (*progress)(int step, int total));
 

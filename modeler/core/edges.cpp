@@ -57,6 +57,8 @@ const int POPULATE_FROM = 1 << 14;
 const int64_t PART_BYTES = 256 << 10;
 const int RUN_BITS = 10;
 const int RUN_RECS = 1 << RUN_BITS;
+// Records from which the placed ones go back to the system as it goes.
+const int64_t RELEASE_FROM = (int64_t)32 << 20;
 
 struct edgeScanDef {
   edgeRecDef **chunks;  // the records' places, 2^CHUNK_BITS a chunk
@@ -380,7 +382,12 @@ Out *edgesPlaced(edgeScanDef *scan, int extra, Put put, void **block = NULL)
   // batches of about an eighth of them (few calls: the runs of consecutive
   // parts mostly lie side by side).
   const int64_t window = ((int64_t)1 << 20) / (int64_t)sizeof(Out);
+  // Records of fewer than RELEASE_FROM bytes are kept to the end: giving
+  // their pages back costs more time (the calls, and the edges' pages
+  // faulted in fresh instead) than the memory is worth.
   int64_t mapped = 0, placed = 0, batch = std::max((int64_t)n / 8, (int64_t)RUN_RECS * 16);
+  if ((int64_t)n * (int64_t)sizeof(edgeRecDef) < RELEASE_FROM)
+    batch = INT64_MAX;
   // Part by part, its runs and the records of each newest first: each
   // bucket's pairs come newest first.
   for (int p = 0; p < scan->nbParts; p++) {

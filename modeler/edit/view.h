@@ -271,7 +271,12 @@ void viewTurn(viewDef *view, int row, int degrees, vec3dDef centre);
 void viewTurnMatrix(const vec3dDef *axis, int degrees, const vec3dDef *centre, mat3dDef *out);
 // Rounds toward zero into a pixel coordinate, far values held at +-1000000
 // (NaN gives 0).
-int viewTrunc(float v);
+inline int viewTrunc(float v)
+{
+  if (!(v > -1e6f))
+    return v != v ? 0 : -1000000;
+  return v < 1e6f ? (int)v : 1000000;
+}
 
 // ---- markers and wireframes --------------------------------------------------------------------
 

@@ -12,13 +12,6 @@ static void viewCentre(graphObjDef *w, int *cx, int *cy)
   *cy = w->top + w->height / 2;
 }
 
-int viewTrunc(float v)
-{
-  if (!(v > -1e6f))
-    return v != v ? 0 : -1000000;
-  return v < 1e6f ? (int)v : 1000000;
-}
-
 float viewFocal(graphObjDef *w)
 {
   // A field of view of 1 would halve to 0 degrees and an infinite focal

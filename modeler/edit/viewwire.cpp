@@ -90,6 +90,49 @@ static void edgeLine(const obj3dDef *mesh, const segmentDef &e)
   drawLine(x0, y0, x1, y1);
 }
 
+// Edge lines gathered and drawn a batch at a time, in order (drawLines: a
+// large mesh's edges are many short lines).  Flushed before the colour
+// changes.
+struct lineBatchDef {
+  enum { SIZE = 256 };
+  int ends[4 * SIZE];
+  int count = 0;
+};
+
+static void batchFlush(lineBatchDef *b)
+{
+  drawLines(b->ends, b->count);
+  b->count = 0;
+}
+
+static void batchLine(lineBatchDef *b, int x0, int y0, int x1, int y1)
+{
+  int *at = &b->ends[4 * b->count];
+  at[0] = x0;
+  at[1] = y0;
+  at[2] = x1;
+  at[3] = y1;
+  if (++b->count == lineBatchDef::SIZE)
+    batchFlush(b);
+}
+
+// drawSquareMarker's lines, in its order.
+static void batchSquare(lineBatchDef *b, int x, int y, int h)
+{
+  batchLine(b, x - h, y - h, x + h, y - h);
+  batchLine(b, x + h, y - h, x + h, y + h);
+  batchLine(b, x + h, y + h, x - h, y + h);
+  batchLine(b, x - h, y + h, x - h, y - h);
+}
+
+static void batchEdge(lineBatchDef *b, const obj3dDef *mesh, const segmentDef &e)
+{
+  int x0, y0, x1, y1;
+  px(mesh, e.vertex0, &x0, &y0);
+  px(mesh, e.vertex1, &x1, &y1);
+  batchLine(b, x0, y0, x1, y1);
+}
+
 static void edgeMid(const obj3dDef *mesh, const segmentDef &e, int *x, int *y)
 {
   const vec3dDef &a = mesh->eyes[e.vertex0], &b = mesh->eyes[e.vertex1];
@@ -104,6 +147,34 @@ static int edgeHidden(const obj3dDef *mesh, const segmentDef &e)
 static int edgeFront(const obj3dDef *mesh, const segmentDef &e)
 {
   return face3dVisibleAt(mesh, e.face0) || face3dVisibleAt(mesh, e.face1);
+}
+
+// What the wire modes draw an edge as: not at all (both faces hidden by
+// the user), behind (no face visible), in front.
+enum { EDGE_HIDDEN, EDGE_BACK, EDGE_FRONT };
+
+// The class of every edge, from one pass over the faces (a byte each:
+// hidden, visible) and one over the edges, rather than four face records
+// read per edge and pass; NULL when memory runs out.
+static uint8_t *edgeClasses(const obj3dDef *mesh)
+{
+  int F = mesh->nbFaces, E = mesh->nbEdges;
+  uint8_t *faces = (uint8_t *)memAlloc((int64_t)F + 1);
+  uint8_t *classes = faces ? (uint8_t *)memAlloc((int64_t)E + 1) : NULL;
+  if (!classes) {
+    if (faces)
+      memFree(faces);
+    return NULL;
+  }
+  for (int f = 0; f < F; f++)
+    faces[f] = (uint8_t)(face3dHidden(&mesh->faces[f]) | (face3dVisibleAt(mesh, f) != 0) << 1);
+  for (int i = 0; i < E; i++) {
+    const segmentDef &e = mesh->edges[i];
+    int a = e.face0 >= 0 && e.face0 < F ? faces[e.face0] : 0, b = e.face1 >= 0 && e.face1 < F ? faces[e.face1] : 0;
+    classes[i] = (uint8_t)(a & b & 1 ? EDGE_HIDDEN : (a | b) & 2 ? EDGE_FRONT : EDGE_BACK);
+  }
+  memFree(faces);
+  return classes;
 }
 
 static void outlineFace(const obj3dDef *mesh, const face3dDef *f, int marker)
@@ -216,14 +287,27 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
   int sel = meshInSelection(doc, mesh);
   int back = sel ? viewColors.selectedBackColor : viewColors.unselectedBackColor;
   int front = sel ? viewColors.selectedColor : viewColors.unselectedColor;
+  // Each edge's class (edgeClasses) found once for both passes.
+  uint8_t *classes = edgeClasses(mesh);
+  auto drawn = [mesh, classes](int i, int cls) {
+    const segmentDef &e = mesh->edges[i];
+    if (classes)
+      return classes[i] == cls;
+    return !edgeHidden(mesh, e) && (edgeFront(mesh, e) ? EDGE_FRONT : EDGE_BACK) == cls;
+  };
+  lineBatchDef batch;
   setColor(back);
   for (int i = 0; i < mesh->nbEdges; i++)
-    if (!edgeHidden(mesh, mesh->edges[i]) && !edgeFront(mesh, mesh->edges[i]))
-      edgeLine(mesh, mesh->edges[i]);
+    if (drawn(i, EDGE_BACK))
+      batchEdge(&batch, mesh, mesh->edges[i]);
+  batchFlush(&batch);
   setColor(front);
   for (int i = 0; i < mesh->nbEdges; i++)
-    if (!edgeHidden(mesh, mesh->edges[i]) && edgeFront(mesh, mesh->edges[i]))
-      edgeLine(mesh, mesh->edges[i]);
+    if (drawn(i, EDGE_FRONT))
+      batchEdge(&batch, mesh, mesh->edges[i]);
+  batchFlush(&batch);
+  if (classes)
+    memFree(classes);
   if (v->orthographic && v->showBoundSpheres) {
     int cx = w->left + w->width / 2, cy = w->top + w->height / 2;
     float F = viewDrawFocal(w);
@@ -254,8 +338,9 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
         if (validVertex(mesh, t->indices[i])) {
           int x, y;
           px(mesh, t->indices[i], &x, &y);
-          drawSquareMarker(x, y, 2);
+          batchSquare(&batch, x, y, 2);
         }
+      batchFlush(&batch);
     } else {
       if (!ownsMesh(first, mesh))
         return;
@@ -263,8 +348,9 @@ void drawMeshWire(graphObjDef *w, obj3dDef *mesh)
       for (int i = 0; i < mesh->nbVertices; i++) {
         int x, y;
         px(mesh, i, &x, &y);
-        drawSquareMarker(x, y, 2);
+        batchSquare(&batch, x, y, 2);
       }
+      batchFlush(&batch);
     }
     setColor(viewColors.selectedPartColor);
     for (listDef *l = doc->selection; l; l = l->next) {
@@ -352,9 +438,11 @@ void drawMeshWireVisible(graphObjDef *w, obj3dDef *mesh)
     return;
   modDocDef *doc = viewOf(w)->doc;
   setColor(meshInSelection(doc, mesh) ? viewColors.selectedColor : viewColors.unselectedColor);
+  lineBatchDef batch;
   for (int i = 0; i < mesh->nbEdges; i++)
     if (!edgeHidden(mesh, mesh->edges[i]) && edgeFront(mesh, mesh->edges[i]))
-      edgeLine(mesh, mesh->edges[i]);
+      batchEdge(&batch, mesh, mesh->edges[i]);
+  batchFlush(&batch);
   drawVisibleSelection(w, mesh, 0);
 }
 
@@ -364,13 +452,15 @@ void drawMeshWireOutline(graphObjDef *w, obj3dDef *mesh)
     return;
   modDocDef *doc = viewOf(w)->doc;
   setColor(meshInSelection(doc, mesh) ? viewColors.selectedColor : viewColors.unselectedColor);
+  lineBatchDef batch;
   for (int i = 0; i < mesh->nbEdges; i++) {
     const segmentDef &e = mesh->edges[i];
     if (edgeHidden(mesh, e))
       continue;
     int v0 = face3dVisibleAt(mesh, e.face0), v1 = face3dVisibleAt(mesh, e.face1);
     if (v0 != v1 || (e.face0 == e.face1 && v0))
-      edgeLine(mesh, e);
+      batchEdge(&batch, mesh, e);
   }
+  batchFlush(&batch);
   drawVisibleSelection(w, mesh, 1);
 }

@@ -153,6 +153,32 @@ TEST_F(UndoTest, UndoOfAChangedObjectRestoresItExactly)
   EXPECT_EQ(0, modDoc.undoCount);
 }
 
+// Views drawn since drawCounts was cleared, per view of the main window.
+int drawCounts[4];
+int countedDraw(graphObjDef *w)
+{
+  drawCounts[w - mainWidgets.views]++;
+  return 1;
+}
+
+TEST_F(UndoTest, UndoDrawsEveryViewOnce)
+{
+  // A large object's views take most of an Undo: they are drawn once, with
+  // the step taken, not also before it and again with the tool box column.
+  appkitPlainWidgets();
+  appkitOpenMain(780, 600);
+  modObjDef *obj = newObject("cube");
+  undoRecord(UNDO_CHANGED, "Move vertices", 0);
+  obj->mesh.vertices[0].x = 5;
+  for (graphObjDef &v : mainWidgets.views)
+    v.app.drawFn = countedDraw;
+  memset(drawCounts, 0, sizeof drawCounts);
+  undoBack(1);
+  EXPECT_EQ(0, modDoc.undoCount);
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(appkitShown(&mainWidgets.views[i]) ? 1 : 0, drawCounts[i]) << "view " << i;
+}
+
 TEST_F(UndoTest, UndoOfAnAdditionRemovesTheObject)
 {
   modObjDef *keep = newObject("keep");

@@ -651,6 +651,40 @@ TEST_P(DecimateTest, MeshesOfTrianglesGiveWhatTheirTriangulatedCopiesGive)
   }
 }
 
+TEST_P(DecimateTest, MeshesWithoutEdgeRecordsAreReducedAsWithThem)
+{
+  // The collapses walk the edges: a mesh that holds none is reduced over
+  // the ones built from its faces, read as it is (triangles) or through its
+  // triangulated copy (quads), and gives what it gives with them.
+  struct {
+    const char *name;
+    obj3dDef *(*make)();
+  } cases[] = {
+      {"sphere of triangles", [] { return sphere(10, 12, bumpy); }},
+      {"grid of quads", [] { return meshkitGrid(6, 5); }},
+  };
+  for (auto &c : cases) {
+    obj3dDef *edged = c.make(), *bare = c.make();
+    memFree(bare->edges);
+    bare->edges = NULL;
+    bare->nbEdges = 0;
+    for (int target : {edged->nbVertices - 1, edged->nbVertices / 3}) {
+      std::string what = std::string(c.name) + " to " + std::to_string(target);
+      obj3dDef *got = obj3dDecimate(bare, target, NULL), *want = obj3dDecimate(edged, target, NULL);
+      ASSERT_NE(got, nullptr) << what;
+      ASSERT_NE(want, nullptr) << what;
+      EXPECT_LT(got->nbVertices, bare->nbVertices) << what;
+      expectSound(edged, got, target, fixedVertices(edged), what);
+      expectSameMesh(got, want, what);
+      EXPECT_EQ(bare->edges, nullptr) << what << ": the input";
+      obj3dFree(got);
+      obj3dFree(want);
+    }
+    obj3dFree(bare);
+    obj3dFree(edged);
+  }
+}
+
 // ---- Costs ---------------------------------------------------------------------------------
 
 TEST_P(DecimateTest, CostsOnAFlatGrid)

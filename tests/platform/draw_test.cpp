@@ -374,6 +374,41 @@ TEST_F(draw, hugeAndNegativeCoordinatesStayInsideTheFramebuffer)
   EXPECT_EQ(countOf(w, black), 30 + 20 - 1 + 10);  // row 5, both diagonals
 }
 
+TEST_F(draw, drawLinesIsDrawLineOneAfterAnother)
+{
+  // Lines inside, across and outside a clip, starting before it (on both
+  // axes), steep, reversed, single points and far away: the batch writes the
+  // same pixels and marks the same part dirty as the lines one by one.
+  windowDef *w = open(40, 30);
+  const int big = INT_MAX, small = INT_MIN;
+  std::vector<int> ends = {3, 4, 10, 6,   10, 6, 3, 4,    -20, -7, 35, 28,  5, 40, 9, -12,  12, 12, 12, 12,
+                           0, 29, 39, 0,  -5, 14, 60, 15, 31, 2, 30, 27,    small, small, big, big,
+                           -1000000000, -999999990, 1000000000, 1000000010, 50, 50, 60, 70};
+  for (int clipped = 0; clipped < 2; clipped++) {
+    restart();
+    if (clipped)
+      setClipRect(6, 5, 33, 24);
+    windowsPresent();
+    for (size_t k = 0; k < ends.size(); k += 4)
+      drawLine(ends[k], ends[k + 1], ends[k + 2], ends[k + 3]);
+    std::vector<uint32_t> one = snapshot(w);
+    winRectDef dirty = w->dirtyRect;
+    setClipRect(0, 0, 0, 0);
+    restart();
+    if (clipped)
+      setClipRect(6, 5, 33, 24);
+    windowsPresent();
+    drawLines(ends.data(), (int)ends.size() / 4);
+    EXPECT_TRUE(snapshot(w) == one) << "clipped " << clipped;
+    EXPECT_EQ(w->dirty, 1);
+    EXPECT_EQ(w->dirtyRect.left, dirty.left) << "clipped " << clipped;
+    EXPECT_EQ(w->dirtyRect.top, dirty.top) << "clipped " << clipped;
+    EXPECT_EQ(w->dirtyRect.right, dirty.right) << "clipped " << clipped;
+    EXPECT_EQ(w->dirtyRect.bottom, dirty.bottom) << "clipped " << clipped;
+    setClipRect(0, 0, 0, 0);
+  }
+}
+
 // ---- clip ----
 
 TEST_F(draw, nestedSuperClipsIntersectAndPopRestores)

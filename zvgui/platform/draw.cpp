@@ -49,11 +49,9 @@ int plotterBegin(plotterDef *p, int xorMode)
   return 1;
 }
 
-// (x, y) lies inside the clip.
-void plot(plotterDef *p, int64_t x, int64_t y)
+// The box grows to hold (x, y), inside the clip.
+void plotTouch(plotterDef *p, int64_t x, int64_t y)
 {
-  uint32_t *px = p->w->pixels + (size_t)y * (size_t)p->w->fbWidth + (size_t)x;
-  *px = p->xorMode ? *px ^ p->color : p->color;
   int32_t ix = (int32_t)x, iy = (int32_t)y;
   if (!p->touched) {
     p->box = winRectDef{ix, iy, ix + 1, iy + 1};
@@ -70,6 +68,14 @@ void plot(plotterDef *p, int64_t x, int64_t y)
     p->box.bottom = iy + 1;
 }
 
+// (x, y) lies inside the clip.
+void plot(plotterDef *p, int64_t x, int64_t y)
+{
+  uint32_t *px = p->w->pixels + (size_t)y * (size_t)p->w->fbWidth + (size_t)x;
+  *px = p->xorMode ? *px ^ p->color : p->color;
+  plotTouch(p, x, y);
+}
+
 void plotterEnd(plotterDef *p)
 {
   if (p->touched)
@@ -83,11 +89,8 @@ void plotterEnd(plotterDef *p)
 // v1.  The ends are put in the order of increasing major coordinate first, so
 // the set does not depend on which end the caller names first.  Only the
 // steps whose major coordinate lies inside the clip are walked.
-void lineDraw(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int xorMode)
+void lineWalk(plotterDef &p, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 {
-  plotterDef p;
-  if (!plotterBegin(&p, xorMode))
-    return;
   int xMajor = llabs(x2 - x1) >= llabs(y2 - y1);
   if ((xMajor ? x2 - x1 : y2 - y1) < 0) {
     std::swap(x1, x2);
@@ -100,28 +103,60 @@ void lineDraw(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int xorMode)
   int64_t uLo = xMajor ? p.clip.left : p.clip.top, uHi = (xMajor ? p.clip.right : p.clip.bottom) - 1;
   int64_t vLo = xMajor ? p.clip.top : p.clip.left, vHi = (xMajor ? p.clip.bottom : p.clip.right) - 1;
   int64_t i0 = max64(0, uLo - u1), i1 = min64(du, uHi - u1);
-  if (i0 <= i1) {
-    // q and r: quotient and remainder of (2 i adv + du) / (2 du), stepped.
-    int64_t den = du > 0 ? 2 * du : 1;
+  if (i0 > i1)
+    return;
+  // q and r: quotient and remainder of (2 i adv + du) / (2 du), stepped;
+  // the first without a division for a line starting inside the clip, in
+  // 64 bits where the product fits them (the usual cases).
+  int64_t den = du > 0 ? 2 * du : 1, q, r;
+  if (i0 == 0) {
+    q = 0;
+    r = du;
+  } else if (i0 < ((int64_t)1 << 30) && adv < ((int64_t)1 << 30)) {
+    int64_t num = 2 * i0 * adv + du;
+    q = num / den;
+    r = num % den;
+  } else {
     wide num = (wide)2 * i0 * adv + du;
-    int64_t q = (int64_t)(num / den), r = (int64_t)(num % den);
-    for (int64_t i = i0; i <= i1; i++) {
-      int64_t v = v1 + sv * q;
-      if (v >= vLo && v <= vHi) {
-        if (xMajor)
-          plot(&p, u1 + i, v);
-        else
-          plot(&p, v, u1 + i);
-      } else if (sv > 0 ? v > vHi : v < vLo) {
-        break;  // the line has left the clip for good
-      }
-      r += 2 * adv;
-      if (r >= den) {
-        r -= den;
-        q++;
-      }
+    q = (int64_t)(num / den);
+    r = (int64_t)(num % den);
+  }
+  // The pixels are written here; the box takes the first and the last (the
+  // minor coordinate only moves one way, so they span the rest).
+  uint32_t *pixels = p.w->pixels, color = p.color;
+  size_t stride = (size_t)p.w->fbWidth;
+  int xorMode = p.xorMode;
+  int64_t first = -1, last = -1, firstV = 0, lastV = 0;
+  for (int64_t i = i0; i <= i1; i++) {
+    int64_t v = v1 + sv * q;
+    if (v >= vLo && v <= vHi) {
+      int64_t x = xMajor ? u1 + i : v, y = xMajor ? v : u1 + i;
+      uint32_t *px = pixels + (size_t)y * stride + (size_t)x;
+      *px = xorMode ? *px ^ color : color;
+      if (first < 0)
+        first = i, firstV = v;
+      last = i, lastV = v;
+    } else if (sv > 0 ? v > vHi : v < vLo) {
+      break;  // the line has left the clip for good
+    }
+    r += 2 * adv;
+    if (r >= den) {
+      r -= den;
+      q++;
     }
   }
+  if (first < 0)
+    return;
+  plotTouch(&p, xMajor ? u1 + first : firstV, xMajor ? firstV : u1 + first);
+  plotTouch(&p, xMajor ? u1 + last : lastV, xMajor ? lastV : u1 + last);
+}
+
+void lineDraw(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int xorMode)
+{
+  plotterDef p;
+  if (!plotterBegin(&p, xorMode))
+    return;
+  lineWalk(p, x1, y1, x2, y2);
   plotterEnd(&p);
 }
 
@@ -384,6 +419,15 @@ void stringExtent(const char *s, int *w, int *h)
 
 void drawPixel(int x, int y) { lineDraw(x, y, x, y, 0); }
 void drawLine(int x1, int y1, int x2, int y2) { lineDraw(x1, y1, x2, y2, 0); }
+void drawLines(const int *ends, int count)
+{
+  plotterDef p;
+  if (count <= 0 || !plotterBegin(&p, 0))
+    return;
+  for (int k = 0; k < count; k++, ends += 4)
+    lineWalk(p, ends[0], ends[1], ends[2], ends[3]);
+  plotterEnd(&p);
+}
 void drawXorLine(int x1, int y1, int x2, int y2) { lineDraw(x1, y1, x2, y2, 1); }
 
 void drawEllipse(int xc, int yc, int a, int b) { ellipseDraw(xc, yc, a, b, ELLIPSE_OUTLINE, NULL, 0); }

@@ -49,6 +49,10 @@ void drawPixel(int x, int y);
 // The line from (x1, y1) to (x2, y2), both ends included.  The pixel set does
 // not depend on the order of the ends.
 void drawLine(int x1, int y1, int x2, int y2);
+// count lines of drawLine, line k from (ends[4k], ends[4k + 1]) to
+// (ends[4k + 2], ends[4k + 3]), in order: the same pixels, the clip and the
+// colour looked up once (a mesh's edges are many short lines).
+void drawLines(const int *ends, int count);
 // drawLine with every pixel combined with the colour by exclusive-or: each
 // pixel is touched once, so drawing the same line twice restores the screen.
 void drawXorLine(int x1, int y1, int x2, int y2);
