@@ -62,8 +62,6 @@ struct sceneHooksDef {
   int (*textureGeneratorChunkWrite)(FILE *f, const textureGeneratorDef *g);
   int (*textureGeneratorChunkRead)(FILE *f, chunkHeaderDef *h, textureGeneratorDef **out);
   int (*textureGeneratorIsSaved)(const textureGeneratorDef *g);
-  // Adds shift to every face index of the projector's face list above fromIndex.
-  void (*txtProjShiftFaces)(txtProjDef *p, int fromIndex, int shift);
   // "Update edges :" progress of the shell while a new object's edges are built.
   void (*progressUpdateEdges)(int done, int total);
   // The shell's refreshAll (status line, derived meshes, panels, views).
