@@ -308,6 +308,10 @@ int vtxBevel()
     modObjEditEnd(&edit);
     if (!d)
       continue;
+    // The record's vertex is gone: it names a corner of the face that took
+    // its place, which the next bevels' edits then follow.
+    if (d->count > 0)
+      s->index = d->entries[0].index;
     bevels.push_back(d);
     bevelRemoved(&s->object->mesh, d, v);
   }

@@ -368,6 +368,13 @@ TEST_F(VtxWiredTest, RenumberingCommandsKeepBonesMorphsAndProjectors)
       EXPECT_EQ(mine, listed);
     };
     expectFollowed(obj, "after the command");
+    if (c.selKind == SEL_VERTICES) {  // the record names a corner of the bevel
+      ASSERT_EQ(1, listCount(modDoc.selection));
+      int v = selectionFirst(&modDoc)->index;
+      ASSERT_TRUE(v >= 0 && v < mesh->nbVertices) << v;
+      const vertex3dDef &at = mesh->vertices[v];
+      EXPECT_FALSE(fabsf(at.x) == 10 && fabsf(at.y) == 10 && fabsf(at.z) == 10) << "not a corner of the box";
+    }
     if (c.command == faceDel)
       EXPECT_EQ(1, obj->projectors[0]->faceCount) << "the deleted face leaves the list";
     std::string file = testTempDir("renumber") + "/renumbered.3de";
