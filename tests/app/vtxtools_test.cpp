@@ -375,8 +375,9 @@ TEST_F(VtxWiredTest, RenumberingCommandsKeepBonesMorphsAndProjectors)
       const vertex3dDef &at = mesh->vertices[v];
       EXPECT_FALSE(fabsf(at.x) == 10 && fabsf(at.y) == 10 && fabsf(at.z) == 10) << "not a corner of the box";
     }
-    if (c.command == faceDel)
+    if (c.command == faceDel) {
       EXPECT_EQ(1, obj->projectors[0]->faceCount) << "the deleted face leaves the list";
+    }
     std::string file = testTempDir("renumber") + "/renumbered.3de";
     ASSERT_TRUE(sceneSave(&modDoc, file.c_str()));
     ASSERT_TRUE(sceneLoad(&modDoc, file.c_str()));
