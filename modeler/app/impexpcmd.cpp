@@ -237,28 +237,44 @@ static void dropLists(listDef **meshes, listDef **names)
   importListsFree(meshes, names);
 }
 
+// The name the list's node gives (NULL or "" for none), stepping it on.
+static const char *nextName(listDef **node)
+{
+  const char *given = *node ? (const char *)(*node)->item : NULL;
+  if (*node)
+    *node = (*node)->next;
+  return given;
+}
+
 // Makes every mesh of the list a scene object named by the parallel name
-// list, or by the file's base name and its number ("%s%02d") where a name is
-// missing or empty; frees both lists.  The objects made.
+// list; where a name is missing or empty, by the file's name
+// (xchObjectName), followed by the mesh's number ("%s%02d") when more than
+// one mesh of the file lacks a name; frees both lists.  The objects made.
 static int addMeshList(const std::string &path, listDef **meshes, listDef **names)
 {
   int made = 0;
   mergeListMaterials(&modDoc, *meshes);
-  int n = 0;
+  int unnamed = 0;
   listDef *name = *names;
+  for (listDef *l = *meshes; l; l = l->next) {
+    const char *given = nextName(&name);
+    unnamed += !given || !*given;
+  }
+  int n = 0;
+  name = *names;
   for (listDef *l = *meshes; l; l = l->next, n++) {
     obj3dDef *mesh = (obj3dDef *)l->item;
     l->item = NULL;  // taken over by modObjNew
-    const char *given = name ? (const char *)name->item : NULL;
-    if (name)
-      name = name->next;
+    const char *given = nextName(&name);
     std::string objName;
     if (given && *given) {
       objName = given;
     } else {
+      objName = xchObjectName(path.c_str());
       char num[16];
       snprintf(num, sizeof num, "%02d", n);
-      objName = xchBaseName(path.c_str()) + num;
+      if (unnamed > 1)
+        objName += num;
     }
     if (mesh && modObjNew(&modDoc, CSG3D_MESH, objName.c_str(), mesh))
       made++;
@@ -411,7 +427,7 @@ static int meshImport(const char *filter, const char *logFormat, int reader)
     mergeMeshMaterials(&modDoc, m);
   }
   // Named as the reader says, else after the file alone, not its folders.
-  modObjNew(&modDoc, CSG3D_MESH, name ? name : xchBaseName(path.c_str()).c_str(), m);
+  modObjNew(&modDoc, CSG3D_MESH, name ? name : xchObjectName(path.c_str()).c_str(), m);
   if (name)
     memFree(name);
   return importDone();

@@ -24,7 +24,10 @@ int exportSceneObj(graphObjDef *w);    // every object, with its MTL file
 // Imports.  Each returns 1; a cancelled selector or a file the reader refuses
 // changes nothing.  After an import the new objects are selected (the last
 // one made is the only selection), the tool id is 0 and everything is
-// refreshed.
+// refreshed.  An object takes the name its file gives it (a 3DS or DXF name,
+// a VRML DEF, an OBJ "o" or the one name of its "g" lines), else the file's
+// name without folders and extension (xchObjectName), numbered ("%s%02d")
+// only where several meshes of one file go without a name.
 int import3ds(graphObjDef *w);
 int import3do(graphObjDef *w);
 int importRaw(graphObjDef *w);

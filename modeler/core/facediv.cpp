@@ -361,6 +361,8 @@ listDef *obj3dFacesDivide(obj3dDef *mesh, listDef *faces)
     for (int i = 0; i < m && ok; i++) {
       face3dDef *q = &quads[i];
       ok = dblFaceShaped(q, NULL, 4);
+      // The work field says where a face came from to those who follow faces.
+      q->spare = face->spare;
       if (ok && cn >= 0) {
         q->normalIndexes = (int *)memAlloc(4 * sizeof(int));
         ok = q->normalIndexes != NULL;

@@ -22,7 +22,7 @@ void obj3dFaceSplitMiddle(obj3dDef *mesh, int index);
 // side of a listed face gets its midpoint (neighbouring faces gain it too),
 // then each listed face becomes quads (midpoint, corner, midpoint, centre)
 // around a new centre vertex, made as default faces without
-// texture.  The entries of faces that follow a processed face are updated in
+// texture that keep the face's spare.  The entries of faces that follow a processed face are updated in
 // place as faces move; an entry naming a face already divided is passed
 // over.  Returns the indices of the new faces (a new list, the last made
 // first; free with listFree), NULL when none.  Builds the edge list first

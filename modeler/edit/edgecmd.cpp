@@ -243,7 +243,12 @@ int edgeBevel()
   doubleEdgesDef *r = NULL;
   if (e) {
     edgeMakeMesh(obj);
-    r = obj3dBevelEdge(&obj->mesh, e->vertex0, e->vertex1);
+    // What points into the mesh follows the two ends' removal.
+    int a = e->vertex0, b = e->vertex1;
+    modObjEditDef edit;
+    modObjEditBegin(&edit, &modDoc, obj);
+    r = obj3dBevelEdge(&obj->mesh, a, b);
+    modObjEditEnd(&edit);
     if (r)
       listAdd(&work.bevels, r);
     obj3dComputeFacePlanes(&obj->mesh);
@@ -282,27 +287,15 @@ void vtxBevelSetPercent(float percent)
   }
 }
 
-// Records of obj from node on naming a vertex above v name one lower (v
-// left the vertex array).
-static void lowerAbove(listDef *node, const modObjDef *obj, int v)
-{
-  for (; node; node = node->next) {
-    selectionDef *s = (selectionDef *)node->item;
-    if (s->object == obj && s->index > v)
-      s->index--;
-  }
-}
-
-// A bevel took vertex v out of mesh: the records made before and the
-// selection's later records follow the vertices that moved down.
-static void bevelRemoved(obj3dDef *mesh, doubleEdgesDef *made, listDef *later, modObjDef *obj, int v)
+// A bevel took vertex v out of mesh: the records made before follow the
+// vertices that moved down (the object's own data follows through its edit).
+static void bevelRemoved(obj3dDef *mesh, doubleEdgesDef *made, int v)
 {
   for (doubleEdgesDef *d : bevels)
     if (d != made && d->mesh == mesh)
       for (int i = 0; i < d->count; i++)
         if (d->entries[i].index > v)
           d->entries[i].index--;
-  lowerAbove(later, obj, v);
 }
 
 int vtxBevel()
@@ -316,11 +309,21 @@ int vtxBevel()
       continue;
     last = s->object;
     edgeMakeMesh(s->object);
-    doubleEdgesDef *d = obj3dBevelVertex(&s->object->mesh, s->index);
+    // Bone weights, morph entries, projector faces and the selection's
+    // records follow the vertices the bevel renumbers.
+    int v = s->index;
+    modObjEditDef edit;
+    modObjEditBegin(&edit, &modDoc, s->object);
+    doubleEdgesDef *d = obj3dBevelVertex(&s->object->mesh, v);
+    modObjEditEnd(&edit);
     if (!d)
       continue;
+    // The record's vertex is gone: it names a corner of the face that took
+    // its place, which the next bevels' edits then follow.
+    if (d->count > 0)
+      s->index = d->entries[0].index;
     bevels.push_back(d);
-    bevelRemoved(&s->object->mesh, d, l->next, s->object, s->index);
+    bevelRemoved(&s->object->mesh, d, v);
   }
   if (last)
     vtxGeometryChanged(last);

@@ -91,7 +91,10 @@ int faceSmall()
       continue;
     int n = s->face->nbPoints;
     face3dDef *old = mesh->faces;
+    modObjEditDef edit;
+    modObjEditBegin(&edit, &modDoc, s->object);
     doubleEdgesDef *rec = obj3dFaceInsertSmall(mesh, i, 50.0f);
+    modObjEditEnd(&edit);
     if (!rec)
       continue;
     listAdd(&insets, rec);
@@ -246,7 +249,10 @@ int faceDel()
     if (i < 0)
       continue;
     face3dDef *old = mesh->faces;
+    modObjEditDef edit;
+    modObjEditBegin(&edit, &modDoc, s->object);
     obj3dRemoveFace(mesh, i);
+    modObjEditEnd(&edit);
     // Later records move down past the removed face.
     selectionRebaseFaces(old, -1, i);
     obj = s->object;
@@ -275,7 +281,10 @@ int faceMid()
     if (n < 3)
       continue;
     face3dDef *old = mesh->faces;
+    modObjEditDef edit;
+    modObjEditBegin(&edit, &modDoc, s->object);
     obj3dFaceSplitMiddle(mesh, i);
+    modObjEditEnd(&edit);
     selectionRebaseFaces(old, n - 1, i);
     csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &s->object->def);
   }
@@ -307,7 +316,13 @@ int faceSplit()
     if (i >= 0)
       listAdd(&indices, (void *)(intptr_t)i);
   }
-  listDef *made = obj && indices ? obj3dFacesDivide(&obj->mesh, indices) : NULL;
+  listDef *made = NULL;
+  if (obj && indices) {
+    modObjEditDef edit;
+    modObjEditBegin(&edit, &modDoc, obj);
+    made = obj3dFacesDivide(&obj->mesh, indices);
+    modObjEditEnd(&edit);
+  }
   listFree(&indices);
   selectionClear(&modDoc);
   for (listDef *l = made; l; l = l->next) {
@@ -355,6 +370,8 @@ int faceConvex()
     csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &s->object->def);
     obj3dDef *mesh = &s->object->mesh;
     face3dDef *old = mesh->faces;
+    modObjEditDef edit;
+    modObjEditBegin(&edit, &modDoc, s->object);
     int k = obj3dFaceToConvex(mesh, i);
     if (k > 0)
       selectionRebaseFaces(old, k, i);
@@ -362,6 +379,7 @@ int faceConvex()
     k = obj3dSplitNonPlanarFace(mesh, i);
     if (k > 0)
       selectionRebaseFaces(old, k, i);
+    modObjEditEnd(&edit);
   }
   viewSetTool(TOOL_FACE_SELECT);
   return viewRefreshViews();

@@ -273,15 +273,6 @@ void txtProjRelink(txtProjDef *p, listDef *textures, obj3dDef *mesh)
     txtProjUvRecompute(p, mesh);
 }
 
-void txtProjShiftFaces(txtProjDef *p, int fromIndex, int shift)
-{
-  if (!p || !p->faces)
-    return;
-  for (int i = 0; i < p->faceCount; i++)
-    if (p->faces[i] > fromIndex)
-      p->faces[i] += shift;
-}
-
 int txtProjUsesTexture(const txtProjDef *p, const textureDef *tex)
 {
   if (!p || !tex)
@@ -310,5 +301,4 @@ void txtProjInstall()
   sceneHooks.txtProjChunkWrite = txtProjChunkWrite;
   sceneHooks.txtProjChunkRead = txtProjChunkRead;
   sceneHooks.txtProjRelink = txtProjRelink;
-  sceneHooks.txtProjShiftFaces = txtProjShiftFaces;
 }

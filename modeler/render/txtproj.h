@@ -41,8 +41,6 @@ txtProjDef *txtProjChunkRead(FILE *f, chunkHeaderDef *h);
 // are dropped, and a UV projector without UV points and seams gets them
 // rebuilt from mesh.
 void txtProjRelink(txtProjDef *p, listDef *textures, obj3dDef *mesh);
-// Adds shift to every face index above fromIndex.
-void txtProjShiftFaces(txtProjDef *p, int fromIndex, int shift);
 // 1 when one of the projector's four maps is tex.
 int txtProjUsesTexture(const txtProjDef *p, const textureDef *tex);
 

@@ -14,6 +14,7 @@
 #include "strutil.h"
 #include "scnbytes.h"
 #include "tables.h"
+#include "xchange.h"
 #include "zvmem.h"
 
 namespace {
@@ -477,7 +478,7 @@ int importDxfFile(const char *path, listDef **meshes, listDef **names, dxfProgre
   long size = fileSize(f);
   // A file without LAYER table names its one layer after the file alone,
   // not the folders it lies in.
-  int ok = importDxfStream(f, size, fileBaseName(fileNameNoExt(path)), meshes, names, progress);
+  int ok = importDxfStream(f, size, xchObjectName(path).c_str(), meshes, names, progress);
   fclose(f);
   return ok;
 }

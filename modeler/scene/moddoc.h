@@ -362,7 +362,8 @@ point3dDef *selectionBox(point3dDef *out, const vec3dDef *fallback);
 vec3dDef *selectionSize(vec3dDef *out);
 // Keeps a face selection valid after the object's face array was rebuilt:
 // each record's face moves to the same place of the new array, + shift past
-// fromIndex; the projectors' face lists follow.
+// fromIndex.  The projectors' face lists follow through modObjEditBegin and
+// modObjEditEnd around the edit.
 void selectionRebaseFaces(face3dDef *oldFaces, int shift, int fromIndex);
 // After old's mesh was replaced (by now, which may be old itself): the first
 // record naming old names now, with its first face (NULL without faces) and

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -410,9 +412,19 @@ int finishMaterials(objReaderDef *r, obj3dDef *m)
   return ok;
 }
 
-}  // namespace
+// The name an "o" or "g" line gives (blanks normalised), "" when it gives none.
+std::string givenName(char *line)
+{
+  objLineNormalize(line);
+  const char *name = after(line, 1);
+  return name ? name : "";
+}
 
-obj3dDef *importObjStream(FILE *f, const char *modelPath)
+// The reader; *name (when not NULL) receives the object's name the file
+// gives: its first "o" line's, else the name of its "g" lines when they all
+// give the same one (the groups of several names are parts, not the whole
+// mesh), else "".
+obj3dDef *readObj(FILE *f, const char *modelPath, std::string *name)
 {
   objReaderDef r;
   r.materials = NULL;
@@ -427,6 +439,8 @@ obj3dDef *importObjStream(FILE *f, const char *modelPath)
 
   char line[512];
   int64_t nv = 0, nn = 0, nt = 0, nf = 0;
+  std::string objectName, groupName;  // the first "o" name; the "g" name while all agree
+  int grouped = 0;
   long start = ftell(f);
   while (objReadLine(f, line)) {
     if (line[0] == 'f')
@@ -439,7 +453,19 @@ obj3dDef *importObjStream(FILE *f, const char *modelPath)
       nt++;
     else if (starts(line, "mtllib"))
       readMtllib(&r, modelPath, line);
+    else if (name && starts(line, "o ") && objectName.empty())
+      objectName = givenName(line);
+    else if (name && starts(line, "g ")) {
+      std::string g = givenName(line);
+      if (!grouped)
+        groupName = g;
+      else if (g != groupName)
+        groupName.clear();
+      grouped = 1;
+    }
   }
+  if (name)
+    *name = objectName.empty() ? groupName : objectName;
   obj3dDef *m = obj3dNew();
   int ok = m && fseek(f, start, SEEK_SET) == 0 && nv < INT32_MAX && nn < INT32_MAX && nf < INT32_MAX &&
            nt < INT32_MAX / 2;
@@ -501,6 +527,10 @@ obj3dDef *importObjStream(FILE *f, const char *modelPath)
   return m;
 }
 
+}  // namespace
+
+obj3dDef *importObjStream(FILE *f, const char *modelPath) { return readObj(f, modelPath, NULL); }
+
 obj3dDef *importObjFile(const char *path, char **name)
 {
   if (name)
@@ -508,11 +538,11 @@ obj3dDef *importObjFile(const char *path, char **name)
   FILE *f = path ? fileOpen(path, "r") : NULL;
   if (!f)
     return NULL;
-  obj3dDef *m = importObjStream(f, path);
+  std::string given;
+  obj3dDef *m = readObj(f, path, &given);
   fclose(f);
-  // The object is named after the file alone, not the folders it lies in.
   if (m && name)
-    *name = memStrdup(xchBaseName(path).c_str());
+    *name = memStrdup((given.empty() ? xchObjectName(path) : given).c_str());
   return m;
 }
 
@@ -535,13 +565,32 @@ struct entryKeyDef {
   midmapDef *texture;
   rawMaterialDef *material;
   int index;
+  std::string name;  // its "newmtl" and "usemtl" name
 };
 
-std::string mtlName(const entryKeyDef &e)
+// Each entry's name: its material's own where no other entry shares it, so
+// a material comes back under its name; else that name with the entry index
+// ("%s%02d"), made unique.
+void nameEntries(std::vector<entryKeyDef> &entries)
 {
-  char buf[16];
-  snprintf(buf, sizeof buf, "%02d", e.index);
-  return xchNameLine(e.material ? e.material->name : NULL, "material") + buf;
+  std::map<std::string, int> uses;
+  for (entryKeyDef &e : entries) {
+    e.name = xchNameLine(e.material ? e.material->name : NULL, "material");
+    uses[e.name]++;
+  }
+  std::set<std::string> taken;
+  for (entryKeyDef &e : entries)
+    if (uses[e.name] == 1)
+      taken.insert(e.name);
+  for (entryKeyDef &e : entries) {
+    if (uses[e.name] == 1)
+      continue;
+    char buf[16];
+    snprintf(buf, sizeof buf, "%02d", e.index);
+    e.name += buf;
+    while (!taken.insert(e.name).second)
+      e.name += "_";
+  }
 }
 
 std::string textureFile(int index)
@@ -569,11 +618,12 @@ std::vector<entryKeyDef> buildEntries(listDef *meshes, std::vector<int> *faceEnt
         }
       if (found < 0) {
         found = (int)entries.size();
-        entries.push_back({mat->id, tex, mat, found});
+        entries.push_back({mat->id, tex, mat, found, std::string()});
       }
       faceEntry->push_back(found);
     }
   }
+  nameEntries(entries);
   return entries;
 }
 
@@ -587,7 +637,7 @@ int writeMtl(const char *mtlPath, const std::vector<entryKeyDef> &entries)
   for (int k = (int)entries.size() - 1; k >= 0; k--) {
     const entryKeyDef &e = entries[k];
     const rawMaterialDef *m = e.material;
-    fprintf(f, "newmtl %s\n", mtlName(e).c_str());
+    fprintf(f, "newmtl %s\n", e.name.c_str());
     fprintf(f, "Ka %f %f %f\n", m->ambient[0] / 255.0, m->ambient[1] / 255.0, m->ambient[2] / 255.0);
     fprintf(f, "Kd %f %f %f\n", m->diffuse[0] / 255.0, m->diffuse[1] / 255.0, m->diffuse[2] / 255.0);
     fprintf(f, "Ks %f %f %f\n", m->specular[0] / 255.0, m->specular[1] / 255.0, m->specular[2] / 255.0);
@@ -701,7 +751,7 @@ int exportObjFile(const char *path, listDef *meshes, listDef *names)
       else
         snprintf(group, sizeof group, "obj%d_%d", counter, e.index);
       std::string g = name && *name ? xchNameUnderscores(name, "obj") + group : std::string(group);
-      fprintf(f, "g %s\nusemtl %s\n", g.c_str(), mtlName(e).c_str());
+      fprintf(f, "g %s\nusemtl %s\n", g.c_str(), e.name.c_str());
       int normals = m->nbNormals > 0;
       for (int i = 0; i < m->nbFaces; i++) {
         const face3dDef *fc = &m->faces[i];

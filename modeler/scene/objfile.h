@@ -43,8 +43,10 @@ void objMaterialFree(objMaterialDef *m);
 
 // Reads an OBJ file into a new mesh (free with obj3dFree, its materials with
 // xchFreeMeshMaterials and its pyramids with meshFreePyramids unless a scene
-// takes them); NULL when it cannot be opened.  *name receives the file's base
-// name for the object (the caller frees it), NULL when nothing was read.
+// takes them); NULL when it cannot be opened.  *name receives the object's
+// name (the caller frees it), NULL when nothing was read: the file's first
+// "o" name, else the one name all its "g" lines give, else xchObjectName of
+// the path.
 // Faces of fewer than three corners are dropped; a face corner beyond the
 // vertex table takes the last vertex, a missing texture vertex (0, 0); an index
 // beyond the int range refuses its face.

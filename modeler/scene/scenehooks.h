@@ -62,8 +62,6 @@ struct sceneHooksDef {
   int (*textureGeneratorChunkWrite)(FILE *f, const textureGeneratorDef *g);
   int (*textureGeneratorChunkRead)(FILE *f, chunkHeaderDef *h, textureGeneratorDef **out);
   int (*textureGeneratorIsSaved)(const textureGeneratorDef *g);
-  // Adds shift to every face index of the projector's face list above fromIndex.
-  void (*txtProjShiftFaces)(txtProjDef *p, int fromIndex, int shift);
   // "Update edges :" progress of the shell while a new object's edges are built.
   void (*progressUpdateEdges)(int done, int total);
   // The shell's refreshAll (status line, derived meshes, panels, views).
@@ -186,11 +184,6 @@ inline int sceneTextureGeneratorChunkRead(FILE *f, chunkHeaderDef *h, textureGen
 inline int sceneTextureGeneratorIsSaved(const textureGeneratorDef *g)  // empty: 0
 {
   return g && sceneHooks.textureGeneratorIsSaved ? sceneHooks.textureGeneratorIsSaved(g) : 0;
-}
-inline void sceneTxtProjShiftFaces(txtProjDef *p, int fromIndex, int shift)  // empty: nothing
-{
-  if (p && sceneHooks.txtProjShiftFaces)
-    sceneHooks.txtProjShiftFaces(p, fromIndex, shift);
 }
 // The progress function handed to the edge builder; empty: NULL, no progress.
 inline void (*sceneEdgesProgress())(int done, int total) { return sceneHooks.progressUpdateEdges; }

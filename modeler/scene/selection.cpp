@@ -152,7 +152,6 @@ void selectionRebaseFaces(face3dDef *oldFaces, int shift, int fromIndex)
 {
   if (modDoc.selKind != SEL_FACES)
     return;
-  listDef *done = NULL;
   for (listDef *l = modDoc.selection; l; l = l->next) {
     selectionDef *s = (selectionDef *)l->item;
     if (!s || !s->object || !s->face)
@@ -163,14 +162,7 @@ void selectionRebaseFaces(face3dDef *oldFaces, int shift, int fromIndex)
     modObjDef *obj = s->object;
     // A place the rebuilt array no longer has falls back to its first face.
     s->face = i >= 0 && i < obj->mesh.nbFaces ? obj->mesh.faces + i : obj->mesh.faces;
-    if (listContains(&done, obj))
-      continue;
-    // Each object's projectors move once, however many of its faces are selected.
-    listAdd(&done, obj);
-    for (int p = 0; p < obj->projectorCount && obj->projectors; p++)
-      sceneTxtProjShiftFaces(obj->projectors[p], fromIndex, shift);
   }
-  listFree(&done);
 }
 
 // The mesh the views draw for the object.

@@ -33,6 +33,13 @@ std::string xchBaseName(const char *path)
   return at == std::string::npos ? p : p.substr(at + 1);
 }
 
+std::string xchObjectName(const char *path)
+{
+  std::string base = xchBaseName(path);
+  size_t dot = base.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+}
+
 int xchIsImageName(const char *name)
 {
   const char *dot = name ? strrchr(name, '.') : NULL;

@@ -18,6 +18,10 @@ int xchResolveModelFile(const char *modelPath, const char *name, int imagesOnly,
 std::string xchFolderOf(const char *path);
 // The base name of a path ('/' or '\\').
 std::string xchBaseName(const char *path);
+// The name an imported object takes from its file when the file gives it
+// none: the base name without its extension (from its last dot on), the
+// whole base name when that would leave nothing.
+std::string xchObjectName(const char *path);
 // 1 when the name ends in one of the image extensions above.
 int xchIsImageName(const char *name);
 

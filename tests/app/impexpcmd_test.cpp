@@ -18,6 +18,7 @@
 #include "impexpcmd.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "scenefile.h"
 #include "scenemat.h"
 #include "texture.h"
 
@@ -63,6 +64,13 @@ class ImpExpTest : public appTest {
 };
 
 int objectCount() { return listCount(modDoc.objects); }
+std::vector<std::string> objectNames()
+{
+  std::vector<std::string> names;
+  for (listDef *l = modDoc.objects; l; l = l->next)
+    names.push_back(((modObjDef *)l->item)->def.name);
+  return names;
+}
 modObjDef *newest() { return modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL; }
 
 // After an import: tool 0, the newest object alone selected, and every face
@@ -101,14 +109,14 @@ TEST_F(ImpExpTest, EveryImportItemMakesObjectsFromItsSample)
     int cmd;
     const char *sample, *filter;
     int objects, faces;
-    const char *name;  // the newest object's, the file's name alone; NULL: the file's own
+    const char *name;  // the newest object's, the file's name alone; NULL: one the file gives
   } cases[] = {
       {CMD_import3ds, "3DS/test1.3ds", "*.3ds", 9, 9 * 12, NULL},
-      {CMD_importRaw, "RAW/Wuson.raw", "*.raw", 1, 3732, "Wuson.raw"},
-      {CMD_importLwo, "LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", "*.lwo", 1, 288, "sphere_with_mat_gloss_10pc.lwo"},
-      {CMD_importMd2, "MD2/sydney.md2", "*.md2", 1, 679, "sydney.md2"},
+      {CMD_importRaw, "RAW/Wuson.raw", "*.raw", 1, 3732, "Wuson"},
+      {CMD_importLwo, "LWO/LWOB/sphere_with_mat_gloss_10pc.lwo", "*.lwo", 1, 288, "sphere_with_mat_gloss_10pc"},
+      {CMD_importMd2, "MD2/sydney.md2", "*.md2", 1, 679, "sydney"},
       {CMD_importDxf, "DXF/PinkEggFromLW.dxf", "*.dxf", 1, 288, "PinkEggFromLW"},
-      {CMD_importObj, "OBJ/spider.obj", "*.obj", 1, 1368, "spider.obj"},
+      {CMD_importObj, "OBJ/spider.obj", "*.obj", 1, 1368, "spider"},  // its groups name its parts
       {CMD_importHlMdl, "MDL/MDL (HL1)/man.mdl", "*.mdl", 4, 190, NULL},
   };
   for (const caseDef &c : cases) {
@@ -290,7 +298,7 @@ TEST_F(ImpExpTest, CurrentObjectExportsAndTheirReaders)
   EXPECT_EQ(filters, (std::vector<std::string>{"*.3dt", "*.3do", "*.3do"}));
   ASSERT_EQ(4, objectCount());
   modObjDef *back = newest();
-  EXPECT_STREQ("box.3do", back->def.name);
+  EXPECT_STREQ("box", back->def.name);
   EXPECT_EQ(6, back->mesh.nbFaces);
   EXPECT_EQ(materials, listCount(modDoc.materials));
   int red = 0;
@@ -444,7 +452,7 @@ TEST_F(ImpExpTest, TheStatusLineSaysWhatTheLastImportDid)
   }
 }
 
-TEST_F(ImpExpTest, ListReadersWithoutNamesNameObjectsByFileNameAndNumber)
+TEST_F(ImpExpTest, ListReadersWithoutNamesNameObjectsByFileName)
 {
   // A VRML 1.0 file of two face sets, only the second named.
   filekitTempDir dir("impexpnames");
@@ -459,12 +467,67 @@ TEST_F(ImpExpTest, ListReadersWithoutNamesNameObjectsByFileNameAndNumber)
   EXPECT_NE(log.find("\nimport vrml from file : " + dir.file("two.wrl") + "\nimport 2 objects\n"), std::string::npos)
       << log;
   ASSERT_EQ(2, objectCount());
-  // The reader gives the last set first: it is number 00, the other 01.
-  std::vector<std::string> names;
-  for (listDef *l = modDoc.objects; l; l = l->next)
-    names.push_back(((modObjDef *)l->item)->def.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"two.wrl01", "Named"}));
+  // The one set without a name takes the file's.
+  EXPECT_EQ(objectNames(), (std::vector<std::string>{"two", "Named"}));
   expectImported();
+}
+
+// An imported object is named from the name the file gives (OBJ "o", else
+// the one name of its "g" lines; a VRML DEF), else after the file without
+// its folders and extension; numbered only where several of one file's
+// meshes go without a name.
+TEST_F(ImpExpTest, ImportedObjectsTakeTheNamesTheirFilesGive)
+{
+  filekitTempDir dir("impexpgiven");
+  const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n", f = "f 1 2 3\n";
+  const std::string set = "Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n";
+  struct caseDef {
+    int cmd;
+    const char *file;
+    std::string text;
+    std::vector<std::string> names;  // the scene's objects, newest first
+  } cases[] = {
+      {CMD_importObj, "kd.obj", tri + f, {"kd"}},
+      {CMD_importObj, "kettle.obj", tri + "g Lid\n" + f + "o Kettle\ng Spout\n" + f, {"Kettle"}},
+      {CMD_importObj, "lid.obj", tri + "g  Lid \n" + f + "g Lid\n" + f, {"Lid"}},
+      {CMD_importObj, "parts.obj", tri + "g Lid\n" + f + "g Spout\n" + f, {"parts"}},
+      {CMD_importObj, "v1.2.obj", tri + f, {"v1.2"}},
+      {CMD_importVrml, "bad.wrl", "#VRML V1.0 ascii\nSeparator {\n" + set + "}\n", {"bad"}},
+      {CMD_importVrml, "pair.wrl", "#VRML V1.0 ascii\nSeparator {\n" + set + set + "}\n", {"pair01", "pair00"}},
+      {CMD_importVrml, "def.wrl", "#VRML V1.0 ascii\nSeparator {\nDEF Tile Separator {\n" + set + "}\n}\n", {"Tile"}},
+      {CMD_importRaw, "tri.raw", "0 0 0 1 0 0 0 1 0\n", {"tri"}},
+  };
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.file);
+    sceneClear(&modDoc);
+    fileDefaultScene();
+    testWriteFile(dir.file(c.file), c.text);
+    run(c.cmd, dir.file(c.file));
+    EXPECT_EQ(c.names, objectNames());
+  }
+}
+
+// A material whose name the scene does not hold yet keeps it through an
+// import, and through our OBJ export and an import into a new scene again.
+TEST_F(ImpExpTest, MaterialNamesComeBackThroughOurObjFiles)
+{
+  filekitTempDir dir("impexpmtl");
+  testWriteFile(dir.file("half.mtl"), "newmtl half\nKd 0.5 0.5 0.5\n");
+  testWriteFile(dir.file("half.obj"), "mtllib half.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl half\nf 1 2 3\n");
+  std::string from = dir.file("half.obj");
+  for (const char *copy : {"copy1.obj", "copy2.obj"}) {
+    SCOPED_TRACE(from);
+    sceneClear(&modDoc);
+    fileDefaultScene();
+    run(CMD_importObj, from);
+    ASSERT_EQ(1, objectCount());
+    rawMaterialDef *m = face3dMaterial(&newest()->mesh.faces[0]);
+    ASSERT_TRUE(m && m->name);
+    EXPECT_STREQ("half", m->name);
+    EXPECT_EQ(3, listCount(modDoc.materials));
+    from = dir.file(copy);
+    run(CMD_exportSceneObj, from);
+  }
 }
 
 TEST_F(ImpExpTest, RendererItemsOpenTheirExportWindows)

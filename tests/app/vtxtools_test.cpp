@@ -12,11 +12,14 @@
 #include "appkit.h"
 #include "button.h"
 #include "csg3d.h"
+#include "edgetool.h"
+#include "facetool.h"
 #include "meshkit.h"
 #include "modobj.h"
 #include "morph.h"
 #include "scenefile.h"
 #include "skeleton.h"
+#include "txtproj.h"
 #include "vtxtbx.h"
 #include "vtxtools.h"
 
@@ -260,6 +263,129 @@ TEST_F(VtxWiredTest, DeletingAVertexKeepsBonesAndMorphsOnTheirVertices)
   EXPECT_STREQ("", sceneLoadMessage());  // nothing had to be dropped
   ASSERT_EQ(1, listCount(modDoc.objects));
   expectBones((modObjDef *)modDoc.objects->item, "after a save and load");
+  appShutdown();
+}
+
+// The commands that renumber the mesh keep what names it by number where the
+// user put it, through a save and a load: each weight stays with the corner
+// it was on (a removed corner's goes), the morph entry with the corner it
+// moves, a projector on the faces made from its faces (a deleted face leaves
+// its list, a split face's pieces stay on it).
+TEST_F(VtxWiredTest, RenumberingCommandsKeepBonesMorphsAndProjectors)
+{
+  struct caseDef {
+    const char *name;
+    int selKind, index;   // the one record: a vertex, an edge (from), a face
+    int (*command)();
+    int corners;          // corners of the box left
+  } cases[] = {
+      {"vertex bevel", SEL_VERTICES, 0, vtxBevel, 7},
+      {"edge bevel", SEL_EDGES, 0, edgeBevel, 6},
+      {"face delete", SEL_FACES, 2, faceDel, 8},
+      {"face split middle", SEL_FACES, 2, faceMid, 8},
+  };
+  startInVertexMode();
+  for (const caseDef &c : cases) {
+    SCOPED_TRACE(c.name);
+    modDocEndPendingTool(&modDoc);
+    while (modDoc.objects)
+      modDocRemoveObject(&modDoc, (modObjDef *)modDoc.objects->item);
+    obj = modObjNew(&modDoc, CSG3D_MESH, "Box", meshkitBox(-10, -10, -10, 10, 10, 10));
+    ASSERT_TRUE(obj);
+    obj3dDef *mesh = &obj->mesh;
+    ASSERT_EQ(8, mesh->nbVertices);
+    ASSERT_EQ(6, mesh->nbFaces);
+    // Each corner's weight and each face's tag, by where they are.
+    auto key = [](const vertex3dDef &p) { return (int)(p.x > 0) + 2 * (p.y > 0) + 4 * (p.z > 0); };
+    float weightAt[8];
+    obj->skeleton = boneNewRoot(mesh);
+    ASSERT_EQ(8, obj->skeleton->nbVertices);
+    for (int i = 0; i < 8; i++)
+      obj->skeleton->weights[i] = weightAt[key(mesh->vertices[obj->skeleton->vertexIndexes[i]])] = 0.1f * (i + 1);
+    const int moved = 7;
+    int movedAt = key(mesh->vertices[moved]);
+    morphTargetDef *morph = morphTargetNew(NULL, "lift");
+    vec3dDef d = {0, 0, 3};
+    morphTargetAddVertex(morph, moved, &d);
+    obj->morphs = (morphTargetDef **)memCalloc(1, sizeof(morphTargetDef *));
+    obj->morphs[0] = morph;
+    obj->morphCount = 1;
+    for (int i = 0; i < 6; i++)
+      mesh->faces[i].red = (uint8_t)(10 * (i + 1));
+    txtProjDef *p = txtProjNew(NULL, "decal");
+    p->faces = (int *)memAlloc(2 * sizeof(int));
+    p->faces[0] = 2, p->faces[1] = 5;
+    p->faceCount = 2;
+    obj->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+    obj->projectors[0] = p;
+    obj->projectorCount = 1;
+    const uint8_t covered[] = {30, 60};
+    int index = c.index;
+    if (c.selKind == SEL_EDGES)  // the first edge away from the moved corner
+      while (index < mesh->nbEdges && (mesh->edges[index].vertex0 == moved || mesh->edges[index].vertex1 == moved))
+        index++;
+
+    selectionClear(&modDoc);
+    modDoc.selKind = c.selKind;
+    selectionDef *s = selectionNew(obj);
+    if (c.selKind == SEL_FACES)
+      s->face = &mesh->faces[index];
+    else
+      s->index = index;
+    listAdd(&modDoc.selection, s);
+    c.command();
+    modDocEndPendingTool(&modDoc);
+
+    auto expectFollowed = [&](const modObjDef *o, const char *when) {
+      SCOPED_TRACE(when);
+      const obj3dDef *m = &o->mesh;
+      int corners = 0;
+      for (int v = 0; v < m->nbVertices; v++)
+        corners += fabsf(m->vertices[v].x) == 10 && fabsf(m->vertices[v].y) == 10 && fabsf(m->vertices[v].z) == 10;
+      EXPECT_EQ(c.corners, corners);
+      ASSERT_TRUE(o->skeleton);
+      EXPECT_EQ(c.corners, o->skeleton->nbVertices);
+      for (int i = 0; i < o->skeleton->nbVertices; i++) {
+        int v = o->skeleton->vertexIndexes[i];
+        ASSERT_TRUE(v >= 0 && v < m->nbVertices) << v;
+        EXPECT_FLOAT_EQ(weightAt[key(m->vertices[v])], o->skeleton->weights[i]) << "weight on vertex " << v;
+      }
+      ASSERT_EQ(1, o->morphCount);
+      ASSERT_EQ(1, o->morphs[0]->count);
+      int v = o->morphs[0]->indices[0];
+      ASSERT_TRUE(v >= 0 && v < m->nbVertices) << v;
+      EXPECT_EQ(movedAt, key(m->vertices[v]));
+      EXPECT_EQ(10.0f, fabsf(m->vertices[v].x));
+      // The projector covers exactly the faces tagged as faces 2 and 5 were
+      // (the deleted face's tag is gone).
+      ASSERT_EQ(1, o->projectorCount);
+      const txtProjDef *q = o->projectors[0];
+      std::vector<int> mine;
+      for (int j = 0; j < m->nbFaces; j++)
+        if (m->faces[j].red == covered[0] || m->faces[j].red == covered[1])
+          mine.push_back(j);
+      std::vector<int> listed(q->faces, q->faces + q->faceCount);
+      EXPECT_EQ(mine, listed);
+    };
+    expectFollowed(obj, "after the command");
+    if (c.selKind == SEL_VERTICES) {  // the record names a corner of the bevel
+      ASSERT_EQ(1, listCount(modDoc.selection));
+      int v = selectionFirst(&modDoc)->index;
+      ASSERT_TRUE(v >= 0 && v < mesh->nbVertices) << v;
+      const vertex3dDef &at = mesh->vertices[v];
+      EXPECT_FALSE(fabsf(at.x) == 10 && fabsf(at.y) == 10 && fabsf(at.z) == 10) << "not a corner of the box";
+    }
+    if (c.command == faceDel) {
+      EXPECT_EQ(1, obj->projectors[0]->faceCount) << "the deleted face leaves the list";
+    }
+    std::string file = testTempDir("renumber") + "/renumbered.3de";
+    ASSERT_TRUE(sceneSave(&modDoc, file.c_str()));
+    ASSERT_TRUE(sceneLoad(&modDoc, file.c_str()));
+    EXPECT_STREQ("", sceneLoadMessage());
+    ASSERT_EQ(1, listCount(modDoc.objects));
+    obj = (modObjDef *)modDoc.objects->item;
+    expectFollowed(obj, "after a save and load");
+  }
   appShutdown();
 }
 

@@ -278,7 +278,6 @@ constexpr slotRowDef sceneSlots[] = {
     SLOT(sceneHooksDef, textureGeneratorChunkWrite),
     SLOT(sceneHooksDef, textureGeneratorChunkRead),
     SLOT(sceneHooksDef, textureGeneratorIsSaved),
-    SLOT(sceneHooksDef, txtProjShiftFaces),
     SLOT(sceneHooksDef, progressUpdateEdges),
     SLOT(sceneHooksDef, refreshAll),
     SLOT(sceneHooksDef, unselectedColor),

@@ -242,9 +242,6 @@ TEST_F(TxtProjTest, RelinkNamesFacesAndUvMap)
   EXPECT_EQ(p->seamCount, 7);
   EXPECT_TRUE(txtProjUsesTexture(p, &stone));
   EXPECT_FALSE(txtProjUsesTexture(p, &wood));
-  txtProjShiftFaces(p, 0, 5);
-  EXPECT_EQ(p->faces[0], 6);
-  EXPECT_EQ(p->faces[1], 0);
   txtProjFree(p);
   listFree(&textures);
   obj3dFree(m);
