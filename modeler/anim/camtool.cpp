@@ -238,15 +238,9 @@ static void cameraAddAt(int x, int y, graphObjDef *view)
     cameraFree(c);
     return;
   }
+  // Level: with no up of its own the camera takes the one a view looking
+  // through it takes (the world's up across the direction).
   updateCameraFrame(c);
-  // Level, with the up a view looking through it takes (the world's up
-  // across the direction): any other vector across it would roll the
-  // pictures the renderers make.
-  viewDef look;
-  memset(&look, 0, sizeof look);
-  vec3dDef at = c->position, along = c->direction;
-  viewLookAlong(&look, &at, &along);
-  c->up.x = look.matrix.m[4], c->up.y = look.matrix.m[5], c->up.z = look.matrix.m[6];
   camlightSelectOnly(c, NULL);
   camlightRefreshAll();
 }

@@ -111,7 +111,10 @@ int mnuAnimationBone(graphObjDef *)
 int mnuAnimationNewMorph(graphObjDef *)
 {
   int k = modDoc.selKind;
-  if (k != SEL_OBJECTS && k != SEL_FACES && k != SEL_VERTICES && k != SEL_EDGES)
+  // A selected light or camera goes on to the mode too, whose toolbox says
+  // that an object must be selected, as the bone mode does.
+  if (k != SEL_OBJECTS && k != SEL_FACES && k != SEL_VERTICES && k != SEL_EDGES && k != SEL_LIGHTS &&
+      k != SEL_CAMERAS)
     return 1;
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (obj) {

@@ -21,8 +21,9 @@ int mnuAnimationWindow(graphObjDef *w);
 int mnuAnimationBone(graphObjDef *w);
 // In the object kinds: the first selected object becomes the morph object
 // (its present shape the rest positions, its first target current); then
-// tool id 576 (morph targets), also without a selection.  Other kinds change
-// nothing.  1.
+// tool id 576 (morph targets), also without a selection or with a light or a
+// camera selected, where the toolbox warns "You must select an object" and
+// the object tools come back.  Other kinds change nothing.  1.
 int mnuAnimationNewMorph(graphObjDef *w);
 // The target dialog choosing the first selected object's morph target.  1.
 int mnuAnimationSetAsMorph(graphObjDef *w);

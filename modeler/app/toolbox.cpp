@@ -485,7 +485,8 @@ static int rebuildColumn(int drawViews)
   if (toolId >= TOOL_BONE_SELECT && toolId <= TOOL_BONE_WEIGHT) {
     if (!enterBoneMode())
       return 1;
-  } else if (toolId == TOOL_MORPH_LIST && !modDoc.selection) {
+  } else if (toolId == TOOL_MORPH_LIST && !selectionFirstObject(&modDoc)) {
+    // Nothing selected, or a light or a camera, whose records hold no object.
     selectObjectWarning("morphingTitle", "Morphing Target");
     return 1;
   } else if (toolId == TOOL_MORPH_FACE || toolId == TOOL_MORPH_VERTEX) {

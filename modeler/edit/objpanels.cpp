@@ -124,7 +124,9 @@ static int moveCentre(graphObjDef *w, int axis)
   viewUndoRecord(UNDO_CHANGED, "Translate", 0);
   eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
   viewRefreshViews();
-  graphObjDraw(w);
+  // The pivots went with the objects: the Pivot panel shows where, as the
+  // centre fields show the new centre.
+  viewRefreshParamArea();
   return 1;
 }
 

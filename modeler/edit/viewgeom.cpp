@@ -2,6 +2,7 @@
 // grid snap, the standard orientations, framing the selection and turning.
 #include <math.h>
 
+#include "lookalong.h"
 #include "modobj.h"
 #include "tables.h"
 #include "view.h"
@@ -126,33 +127,7 @@ void viewSnapToGrid(graphObjDef *w, vec3dDef *p)
   }
 }
 
-static void setRows(mat3dDef *m, const vec3dDef &r, const vec3dDef &u, const vec3dDef &d, const vec3dDef &eye)
-{
-  const vec3dDef *rows[3] = {&r, &u, &d};
-  for (int i = 0; i < 3; i++) {
-    m->m[i * 4 + 0] = rows[i]->x;
-    m->m[i * 4 + 1] = rows[i]->y;
-    m->m[i * 4 + 2] = rows[i]->z;
-    m->m[i * 4 + 3] = -vec3dDot(&eye, rows[i]);
-  }
-}
-
-void viewLookAlong(viewDef *v, const vec3dDef *P, const vec3dDef *D)
-{
-  vec3dDef U = {0, 1, 0}, R;
-  if (D->x != 0.0f || D->z != 0.0f) {
-    vec3dDef up = {0, 1, 0}, t;
-    vec3dCross(&t, &up, D);
-    vec3dCross(&U, D, &t);
-    vec3dNormalize(&U);
-  } else {
-    // Looking straight along y: take the world z axis as up so that the
-    // rows stay a frame.
-    U = {0, 0, 1};
-  }
-  vec3dCross(&R, &U, D);
-  setRows(&v->matrix, R, U, *D, *P);
-}
+void viewLookAlong(viewDef *v, const vec3dDef *P, const vec3dDef *D) { lookAlongMatrix(&v->matrix, P, D); }
 
 static float minSide(graphObjDef *w) { return (float)(w->width < w->height ? w->width : w->height); }
 
@@ -188,17 +163,6 @@ void viewSetStdOrientation(graphObjDef *w, int key)
   v->matrix.m[11] = d;
 }
 
-// Up vector for a viewing direction.
-static vec3dDef upFor(const vec3dDef &D)
-{
-  if (D.z != 0.0f || D.y != 0.0f) {
-    vec3dDef u = {0, -D.z, D.y};
-    vec3dNormalize(&u);
-    return u;
-  }
-  return vec3dDef{0, 1, 0};
-}
-
 void viewFrameSelection(graphObjDef *w)
 {
   viewDef *v = viewOf(w);
@@ -210,7 +174,7 @@ void viewFrameSelection(graphObjDef *w)
   if (!s) {
     E = doc->viewCamera.position;
     D = doc->viewCamera.direction;
-    U = upFor(D);
+    lookAlongUp(&D, &U);
   } else if (doc->selKind == SEL_OBJECTS) {
     vec3dDef c;
     selectionCenter(&c);
@@ -221,7 +185,7 @@ void viewFrameSelection(graphObjDef *w)
     float dist = Lb + F * Lb / (float)m;
     D = doc->viewCamera.direction;
     E = {c.x - D.x * dist, c.y - D.y * dist, c.z - D.z * dist};
-    U = upFor(D);
+    lookAlongUp(&D, &U);
   } else if (doc->selKind == SEL_FACES && s->object && s->face && s->face->nbPoints > 1) {
     obj3dDef *mesh = &s->object->mesh;
     face3dDef *f = s->face;
@@ -254,7 +218,7 @@ void viewFrameSelection(graphObjDef *w)
   }
   vec3dDef R;
   vec3dCross(&R, &U, &D);
-  setRows(&v->matrix, R, U, D, E);
+  lookAlongRows(&v->matrix, &R, &U, &D, &E);
 }
 
 void viewTurnMatrix(const vec3dDef *axis, int degrees, const vec3dDef *centre, mat3dDef *out)

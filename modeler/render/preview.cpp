@@ -7,6 +7,7 @@
 #include "filesel.h"
 #include "imgfile.h"
 #include "light3d.h"
+#include "lookalong.h"
 #include "msgdlg.h"
 #include "obj3d.h"
 #include "render3d.h"
@@ -71,19 +72,9 @@ void previewSetCameraOf(previewDef *p, const vec3dDef *eye, const vec3dDef *dire
   memset(&p->direction, 0, sizeof p->direction);
   vec3dCopy(&p->eye, &E);
   vec3dCopy(&p->direction, &Z);
-  vec3dDef Y = {0.0f, 1.0f, 0.0f}, X;
-  if (Z.y != 0.0f || Z.z != 0.0f) {
-    Y = vec3dDef{0.0f, -Z.z, Z.y};
-    vec3dNormalize(&Y);
-  }
-  vec3dCross(&X, &Y, &Z);
-  const vec3dDef *rows[3] = {&X, &Y, &Z};
-  for (int r = 0; r < 3; r++) {
-    p->camera.m[4 * r] = rows[r]->x;
-    p->camera.m[4 * r + 1] = rows[r]->y;
-    p->camera.m[4 * r + 2] = rows[r]->z;
-    p->camera.m[4 * r + 3] = -vec3dDot(&E, rows[r]);
-  }
+  // The views' camera rule: a preview of what a view shows is not rolled
+  // against it.
+  lookAlongMatrix(&p->camera, &E, &Z);
 }
 
 void previewSetCamera(graphObjDef *w, const vec3dDef *eye, const vec3dDef *direction)

@@ -49,10 +49,10 @@ void previewFree(previewDef *p);
 // Makes w the preview widget of p at (left, top), width x height.
 void previewWidget(graphObjDef *w, previewDef *p, int left, int top, int width, int height);
 
-// Stores eye and direction in the widget's previewDef and builds its camera:
-// Z = direction (not normalised); Y = the unit (0, -Z.z, Z.y) when Z.y or Z.z
-// is not 0, else (0, 1, 0); X = Y x Z; the rows are (X, -eye.X), (Y, -eye.Y),
-// (Z, -eye.Z).
+// Stores eye and direction in the widget's previewDef and builds its camera
+// as a view looking along the direction from the eye does (lookAlongMatrix):
+// Z = direction (not normalised), Y = the look-along up, X = Y x Z; the rows
+// are (X, -eye.X), (Y, -eye.Y), (Z, -eye.Z).
 void previewSetCamera(graphObjDef *w, const vec3dDef *eye, const vec3dDef *direction);
 // The same on the record.
 void previewSetCameraOf(previewDef *p, const vec3dDef *eye, const vec3dDef *direction);

@@ -4,6 +4,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "lookalong.h"
 #include "modobj.h"
 #include "sceneint.h"
 #include "scenehooks.h"
@@ -83,6 +84,7 @@ void updateCameraFrame(cameraDef *camera)
     return;
   if (camera->pointedObject)
     pointedAim(camera->pointedObject, camera->pointedVertex, &camera->pointedDelta, &camera->aim);
+  const vec3dDef was = camera->direction;
   vec3dDef dir;
   vec3dSub(&dir, &camera->aim, &camera->position);
   vec3dNormalize(&dir);
@@ -98,12 +100,27 @@ void updateCameraFrame(cameraDef *camera)
   camera->direction.y = dir.y;
   camera->direction.z = dir.z;
   vec3dDef up = camera->up;
-  // An up vector that is already a unit vector across the view stays as it
-  // is, bit for bit, so a scene saved and loaded again writes the same bytes.
+  // A camera whose up nobody set (none, or the look-along up of the
+  // direction it had) takes the look-along up of its new direction, as a
+  // view looking through it does: an up kept across a vertical aim would
+  // stay sideways, and the renderers' pictures rolled, once it looks level
+  // again.
+  vec3dDef ruled, off;
+  lookAlongUp(&was, &ruled);
+  vec3dSub(&off, &up, &ruled);
+  if (vec3dLength(&up) < 0.01f || vec3dLength(&off) < 1e-4f) {
+    lookAlongUp(&dir, &ruled);
+    vec3dSub(&off, &up, &ruled);
+    // Kept bit for bit when it does not move, so a scene saved and loaded
+    // again writes the same bytes.
+    if (vec3dLength(&off) >= 1e-6f)
+      camera->up.x = ruled.x, camera->up.y = ruled.y, camera->up.z = ruled.z;
+    return;
+  }
+  // An up set by hand that is already a unit vector across the view stays
+  // as it is, bit for bit, for the same reason.
   if (fabsf(vec3dDot(&up, &dir)) < 1e-6f && fabsf(vec3dLength(&up) - 1) < 1e-6f)
     return;
-  if (vec3dLength(&up) < 0.01f)
-    vec3dPerpendicular(&camera->direction, &up);
   vec3dDef along = camera->direction;
   vec3dScale(&along, vec3dDot(&up, &camera->direction));
   vec3dSub(&up, &up, &along);

@@ -55,8 +55,11 @@ cameraDef *cameraNew();
 void cameraFree(cameraDef *camera);
 void cameraFreeItem(void *camera);
 // aim from the pointed object when there is one, direction from position to
-// aim (a camera standing on its aim keeps its old direction, or -z), up made
-// orthonormal to it (a perpendicular is chosen when up is too short or
+// aim (a camera standing on its aim keeps its old direction, or -z).  A
+// camera whose up nobody set by hand (none, or the look-along up of the
+// direction it had, lookAlongUp) takes the look-along up of the new
+// direction, as a view looking through it does; any other up is made
+// orthonormal to the direction (a perpendicular is chosen when it is
 // parallel).  NULL ignored.
 void updateCameraFrame(cameraDef *camera);
 

@@ -14,6 +14,7 @@
 #include "modobj.h"
 #include "morph.h"
 #include "sequence.h"
+#include "scenelight.h"
 #include "shape2d.h"
 #include "skeleton.h"
 #include "wingraph.h"
@@ -163,6 +164,40 @@ TEST_F(AnimCmdTest, CreateMorphingTargetTakesThePresentShapeAsRest)
   EXPECT_EQ(cube->morphs[0], modDoc.morphTarget);
   modDoc.morphObject = NULL;
   modDoc.morphTarget = NULL;
+}
+
+// With only a light or a camera selected the mode says, as the bone mode
+// does, that an object must be selected, and the object tools come back.
+TEST_F(AnimCmdTest, CreateMorphingTargetWithALightOrACameraAsksForAnObject)
+{
+  addCube("cube");
+  sceneLightDef light{};
+  cameraDef camera{};
+  const struct {
+    const char *what;
+    int kind;
+    sceneLightDef *light;
+    cameraDef *camera;
+  } cases[] = {{"a light", SEL_LIGHTS, &light, NULL}, {"a camera", SEL_CAMERAS, NULL, &camera}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    selectionClear(&modDoc);
+    selectionDef *s = selectionNew(NULL);
+    s->light = c.light;
+    s->camera = c.camera;
+    listAdd(&modDoc.selection, s);
+    modDoc.selKind = c.kind;
+    modDoc.toolId = c.light ? TOOL_LIGHT_SELECT : TOOL_CAMERA_SELECT;
+    cmdkitMessageDef seen;
+    uikitIdleSteps({cmdkitAnswerWarning(&seen)});
+    mnuAnimationNewMorph(NULL);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ("Morphing Target", seen.title);
+    EXPECT_EQ("You must select an object", seen.text);
+    EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
+    EXPECT_EQ(nullptr, modDoc.morphObject);
+  }
+  selectionClear(&modDoc);
 }
 
 TEST_F(AnimCmdTest, BoneAnimationAndMorphTargetChoice)

@@ -443,6 +443,92 @@ TEST_F(CamLightWireTest, ACameraAddedAndAimedInTheTopViewRendersLevel)
   appShutdown();
 }
 
+// The camera's "sky" in a POV-Ray export, level when it is (0, 1, 0).
+testing::AssertionResult povSkyLevel(cameraDef *c)
+{
+  char *text = NULL;
+  size_t size = 0;
+  FILE *f = open_memstream(&text, &size);
+  povWriteCamera(f, c);
+  fclose(f);
+  std::string all = text ? text : "";
+  free(text);
+  size_t at = all.find("sky <");
+  float x = 9, y = 9, z = 9;
+  if (at == std::string::npos || sscanf(all.c_str() + at, "sky <%f, %f, %f>", &x, &y, &z) != 3 || x != 0 || y != 1 ||
+      z != 0)
+    return testing::AssertionFailure() << all;
+  return testing::AssertionSuccess();
+}
+
+// A camera aimed straight down, then level again, looks level: its up was
+// never set by hand, so each new aim takes the up a view looking through it
+// takes (the world's up across the direction), whether the aim is typed in
+// the panel's Point To or dragged by its handle.  The vertical aim's up lay
+// sideways and stayed, rolling the renderers' pictures a quarter.
+TEST_F(CamLightWireTest, ACameraAimedStraightDownThenLevelAgainRendersLevel)
+{
+  ASSERT_EQ(1, startStaged("camera-down-level"));
+  graphObjDef *top = NULL, *front = NULL;
+  for (int i = 0; i < 4; i++) {
+    const float *m = viewOf(view(i))->matrix.m;
+    if (fabsf(m[9]) > 0.99f)
+      top = view(i);
+    if (m[0] > 0.99f && m[5] > 0.99f && m[10] > 0.99f)
+      front = view(i);
+  }
+  ASSERT_TRUE(top && front);
+  addGround();
+  clickBar(getModeSelectorToolbox(), MODE_CAMERAS);
+  for (int typed = 1; typed >= 0; typed--) {
+    SCOPED_TRACE(typed ? "typed Point To" : "dragged handle");
+    clickBar(getModeToolbox(), 2);
+    ASSERT_EQ(TOOL_CAMERA_ADD, modDoc.toolId);
+    click(top->left + top->width / 2 - 40, top->top + top->height / 2 + 30 - 10 * typed);
+    cameraDef *c = camlightSelectedCamera();
+    ASSERT_TRUE(c);
+    const point3dDef at = c->position;
+    ASSERT_NE(0.0f, at.x);
+    ASSERT_NE(0.0f, at.z);
+    EXPECT_TRUE(povSkyLevel(c));
+    if (typed) {
+      clickBar(getModeToolbox(), 0);
+      ASSERT_EQ(TOOL_CAMERA_SELECT, modDoc.toolId);
+      rebuildParamArea();
+      const float below[3] = {at.x, at.y - 50, at.z}, origin[3] = {0, 0, 0};
+      for (const float *aim : {below, origin})
+        for (int axis = 0; axis < 3; axis++)
+          setFloat(CLPANEL_CAMERA, 4 + axis, aim[axis]);
+    } else {
+      // In the front view the aim goes below the camera at its own depth
+      // (0), in the top view under the camera, then in the front view back
+      // beside it, level.
+      clickBar(getModeToolbox(), 1);
+      ASSERT_EQ(TOOL_CAMERA_MOVE, modDoc.toolId);
+      int x0, y0, x1, y1, cx, cy;
+      viewPixelOf(front, &c->aim, &x0, &y0);
+      viewPixelOf(front, &at, &cx, &cy);
+      drag(x0, y0, cx, cy + 40);
+      viewPixelOf(top, &c->aim, &x1, &y1);
+      viewPixelOf(top, &at, &cx, &cy);
+      drag(x1, y1, cx, cy);
+      EXPECT_EQ(at.x, c->aim.x);
+      EXPECT_EQ(at.z, c->aim.z);
+      EXPECT_LT(c->aim.y, at.y);
+      viewPixelOf(front, &c->aim, &x1, &y1);
+      drag(x1, y1, x0, y0);
+      EXPECT_EQ(at.y, c->aim.y);
+    }
+    EXPECT_NEAR(0.0f, c->direction.y, 1e-6f);
+    EXPECT_TRUE(povSkyLevel(c));
+    int left, right;
+    tracedHorizon(c, &left, &right);
+    EXPECT_LT(left, 200);
+    EXPECT_NEAR(left, right, 1) << "the traced horizon leans";
+  }
+  appShutdown();
+}
+
 class CamLightPanelTest : public CamLightWireTest {
  protected:
   void SetUp() override

@@ -154,6 +154,27 @@ TEST_F(ObjPanelsTest, TypedCentreMovesEverySelectedObjectByOneStepPerChange)
   EXPECT_TRUE(logHas("params translate : (3, 0, 0)"));
 }
 
+// A centre typed in "Sel. Objects" carries the lone object's pivot along:
+// the Pivot panel shows where at once, on screen as a fresh paint of the
+// area shows it, not only after the object is selected again.
+TEST_F(ObjPanelsTest, TypedCentreShowsTheMovedPivotInItsPanel)
+{
+  modObjDef *a = box(0, 0, 0, 2, 2, 2);
+  a->pivot.x = 3, a->pivot.y = 4, a->pivot.z = 5;
+  select({a});
+  EXPECT_FLOAT_EQ(3.0f, cell(PP_PIVOT, 0)->floatSpin.value);
+  for (int axis = 0; axis < 3; axis++) {
+    SCOPED_TRACE(axis);
+    typeValue(PP_SEL_OBJECTS, axis, 11);
+    const float moved[3] = {a->pivot.x, a->pivot.y, a->pivot.z};
+    EXPECT_FLOAT_EQ((float)(13 + axis), moved[axis]) << "the pivot goes with the object";
+    for (int n = 0; n < 3; n++)
+      EXPECT_FLOAT_EQ(moved[n], cell(PP_PIVOT, n)->floatSpin.value) << n;
+    EXPECT_FLOAT_EQ(11.0f, cell(PP_SEL_OBJECTS, axis)->floatSpin.value);
+    EXPECT_TRUE(appkitAreaPaintedInPlace());
+  }
+}
+
 TEST_F(ObjPanelsTest, MoveResizeAndUnifScaleProceed)
 {
   modObjDef *a = box(0, 0, 0, 4, 2, 1);

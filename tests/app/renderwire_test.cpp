@@ -7,13 +7,17 @@
 #include "button.h"
 #include "csg3d.h"
 #include "decimwin.h"
+#include "dupmodes.h"
+#include "dupwin.h"
 #include "meshkit.h"
 #include "modobj.h"
 #include "editcmd.h"
 #include "menus.h"
 #include "paths.h"
+#include "preview.h"
 #include "texlist.h"
 #include "toolbox.h"
+#include "view.h"
 #include "zvmem.h"
 
 namespace {
@@ -24,6 +28,7 @@ class RenderWireTest : public shellStartTest {
   {
     textureListReset();
     decimationWindowReset();
+    dupWindowReset();
     shellStartTest::TearDown();
   }
 };
@@ -99,6 +104,53 @@ TEST_F(RenderWireTest, DecimationReducesTheSelectedObjectAndUndoRestoresIt)
   EXPECT_TRUE(appkitViewsShowTheScene());
   undoLastStep(NULL);
   EXPECT_EQ(49, ((modObjDef *)modDoc.objects->item)->mesh.nbVertices);
+  appShutdown();
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+// The previews of the Decimation and Duplicate windows see their objects
+// as the perspective view sees the scene through the document camera: the
+// same rows, not rolled against it (150 degrees for the start-up camera, a
+// quarter for a camera looking along (0.3, -1, 0)).
+TEST_F(RenderWireTest, DecimationAndDuplicatePreviewsAreNotRolledAgainstThePerspectiveView)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("renderwire"));
+  ASSERT_TRUE(modObjNew(&modDoc, CSG3D_MESH, "cube", meshkitCube()));
+  graphObjDef *perspective = &mainWidgets.views[3];
+  const struct {
+    const char *name;
+    vec3dDef position, direction;
+  } cameras[] = {
+      {"start-up camera", modDoc.viewCamera.position, modDoc.viewCamera.direction},
+      {"looking along (0.3, -1, 0)", {-30, 100, 0}, {0.3f, -1, 0}},
+  };
+  static mat3dDef seen[3];
+  for (const auto &c : cameras) {
+    SCOPED_TRACE(c.name);
+    static_cast<vec3dDef &>(modDoc.viewCamera.position) = c.position;
+    static_cast<vec3dDef &>(modDoc.viewCamera.direction) = c.direction;
+    viewSetStdOrientation(perspective, 'c');
+    refreshAll();
+    memset(seen, 0, sizeof seen);
+    uikitIdleSteps({[] {
+      seen[0] = decimationWindow.inputPreview->camera;
+      seen[1] = decimationWindow.resultPreview->camera;
+      uikitClickObj(&decimationWindow.cancel);
+    }});
+    pickMenuItem(MENU_EFFECTS, "Decimation ...");
+    uikitIdleSteps({[] {
+      seen[2] = dupWindow.previewRec->camera;
+      uikitClickObj(&dupWindow.cancel);
+    }});
+    openDuplicateObjectsWindow();
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    const char *previews[3] = {"decimation input", "decimation result", "duplicate"};
+    for (int k = 0; k < 3; k++)
+      for (int i = 0; i < 12; i++)
+        EXPECT_NEAR(viewOf(perspective)->matrix.m[i], seen[k].m[i], 1e-4f) << previews[k] << " element " << i;
+  }
   appShutdown();
   setCurrentDir(cwd);
   memFree(cwd);

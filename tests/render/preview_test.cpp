@@ -133,6 +133,43 @@ TEST_F(PreviewTest, CameraRowsFollowEyeAndDirection)
   EXPECT_EQ(1.0f, p->camera.m[5]);
 }
 
+// A preview is level, as a view looking from the same eye along the same
+// direction is (the views' look-along rule), so the windows that preview
+// what a view shows are not rolled against it: its right axis is
+// horizontal and its up axis has the world's up on its side (the world's
+// z axis looking straight down); the material editor's camera, along +z,
+// shows the world's up at the top.
+TEST_F(PreviewTest, TheCameraIsLevelAsTheViewsAre)
+{
+  const float u = 0.5773503f;
+  const struct {
+    const char *name;
+    vec3dDef eye, direction;
+  } cases[] = {
+      {"the start-up perspective camera", {-86.60254f, -86.60254f, -86.60254f}, {u, u, u}},
+      {"along (0.3, -1, 0)", {-30, 100, 0}, {0.3f, -1, 0}},
+      {"the material editor's", {0, 0, -75}, {0, 0, 1}},
+      {"straight down", {0, 50, 0}, {0, -1, 0}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    previewDef *p = previewNew(8, 8);
+    ASSERT_TRUE(p);
+    previewSetCameraOf(p, &c.eye, &c.direction);
+    const float *m = p->camera.m;
+    EXPECT_NEAR(0.0f, m[1], 1e-6f) << "the right axis leans";
+    if (c.direction.x != 0 || c.direction.z != 0) {
+      EXPECT_GT(m[5], 0.0f) << "the world's up shows down";
+    } else {
+      EXPECT_EQ(1.0f, m[6]);
+    }
+    vec3dDef e;
+    vec3dTransform(&e, &c.eye, &p->camera);
+    EXPECT_NEAR(0.0f, vec3dLength(&e), 1e-4f);
+    previewFree(p);
+  }
+}
+
 TEST_F(PreviewTest, WithoutALightTheCameraLightsTheScene)
 {
   open();
