@@ -157,9 +157,9 @@ TEST_F(HeldGrabTest, CurvePointsRenumberedUnderTheirDrag)
 
 // The blob select tool holds the pressed component's index; Delete takes the
 // selected sphere out and the other one takes its place.
-TEST_F(HeldGrabTest, BlobComponentsRenumberedUnderTheirDrag)
+// Objects > Blob with two spheres of radius 3 at (0, 0) and (20, 0).
+void twoSpheres()
 {
-  start("heldgrabblob");
   appkitPickMenu(MENU_OBJECTS, "Blob");
   ASSERT_TRUE(modDoc.blob);
   for (float cx : {0.0f, 20.0f}) {
@@ -167,6 +167,12 @@ TEST_F(HeldGrabTest, BlobComponentsRenumberedUnderTheirDrag)
     p.x = cx;
     blobAddComponent(modDoc.blob, blobSphereNew(&p, 3, 2.0f));
   }
+}
+
+TEST_F(HeldGrabTest, BlobComponentsRenumberedUnderTheirDrag)
+{
+  start("heldgrabblob");
+  twoSpheres();
   tool(TOOL_BLOB_SELECT);
   selectionClear(&modDoc);
   blobSelectAdd(0);
@@ -302,17 +308,7 @@ TEST_P(EndedDragTest, NothingMovesAfterTheViewsEndedTheDrag)
 
 void pushVec(std::vector<float> &out, const vec3dDef &v) { out.insert(out.end(), {v.x, v.y, v.z}); }
 
-// Two spheres of radius 3 at (0, 0) and (20, 0); sphere 0 selected.
-void blobScene(EndedDragTest *)
-{
-  appkitPickMenu(MENU_OBJECTS, "Blob");
-  ASSERT_TRUE(modDoc.blob);
-  for (float cx : {0.0f, 20.0f}) {
-    point3dDef p = {};
-    p.x = cx;
-    blobAddComponent(modDoc.blob, blobSphereNew(&p, 3, 2.0f));
-  }
-}
+void blobScene(EndedDragTest *) { twoSpheres(); }
 void blobArm(EndedDragTest *t, int tool, int *gx, int *gy, int *ex, int *ey)
 {
   t->tool(tool);
