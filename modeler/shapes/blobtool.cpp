@@ -77,11 +77,14 @@ bool hit(graphObjDef *view, const vec3dDef &p, int x, int y)
   return px - x <= r && x - px <= r && py - y <= r && y - py <= r;
 }
 
-// The pointer at p's eye depth, snapped to the grid when asked.
+// The pointer at p's eye depth, snapped to the grid when asked.  The depth
+// is p's projection's: unprojected at eye depth 0, the point would land on
+// the camera's plane.
 vec3dDef pointerAt(graphObjDef *view, int x, int y, const vec3dDef &depth, bool snap)
 {
   point3dDef p = {};
   static_cast<vec3dDef &>(p) = depth;
+  viewProjectPoint(view, &p, viewDrawFocal(view));
   viewUnprojectAtDepth(view, x, y, &p);
   if (snap)
     viewSnapToGrid(view, &p);
@@ -682,14 +685,16 @@ int blobEllipseTool(int event, int x, int y, int, graphObjDef *view) { return ad
 namespace {
 
 // The views' handler of every blob tool.  A press starts a gesture from
-// nothing: one that ended unreleased (a key or a command changed the blob
-// under it) leaves its grabbed component and its flags behind.
+// nothing, and the cancel of a drag that ended unreleased (a key or a
+// command changed the blob under it) drops its grabbed component and flags.
 int blobTool(int event, int x, int y, int key, graphObjDef *view)
 {
-  if (event == VIEW_EV_LEFT_DOWN) {
+  if (event == VIEW_EV_LEFT_DOWN || event == VIEW_EV_CANCEL) {
     state.grabPoint = state.grabComp = -1;
     state.moving = state.scaling = state.rotating = state.duplicating = state.adding = 0;
   }
+  if (event == VIEW_EV_CANCEL)
+    return 1;
   switch (modDoc.toolId) {
     case TOOL_BLOB_SELECT:
     case TOOL_BLOB_SELECT_2: return blobSelectTool(event, x, y, key, view);
