@@ -1048,16 +1048,19 @@ void traceState()
 }
 
 // The actions watched for wrong moves: a key, a right-button press or
-// click, a move, a release.  leftPress: the next action presses the left
-// button in a view.
-bool watchedAction(bool *leftPress)
+// click, a move, a release, a drag.  leftPress: the next action presses the
+// left button in a view; ownPress: it is a left drag, which hands the tool
+// its own press.
+bool watchedAction(bool *leftPress, bool *ownPress)
 {
   if (!more())
     return false;
   int op = in.at[0] % ACT_COUNT;
   int v = in.at + 1 < in.end ? in.at[1] : 0;
-  *leftPress = op == ACT_PRESS && !(v & 4);
-  return op == ACT_KEY || op == ACT_MOVE || op == ACT_RELEASE || ((op == ACT_PRESS || op == ACT_CLICK) && (v & 4));
+  bool drag = op == ACT_CLICK && (v & 8);
+  *leftPress = (op == ACT_PRESS || drag) && !(v & 4);
+  *ownPress = drag && !(v & 4);
+  return op == ACT_KEY || op == ACT_MOVE || op == ACT_RELEASE || drag || ((op == ACT_PRESS || op == ACT_CLICK) && (v & 4));
 }
 
 void watchStart()
@@ -1311,9 +1314,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (more() && in.actions < MAX_ACTIONS && !platformLoopsAborted()) {
       in.actions++;
       in.answers = 0;
-      bool leftPress = false;
-      bool watched = watchedAction(&leftPress);
-      bool dragWasLive = modDoc.toolDrag == TOOL_DRAG_LIVE;
+      bool leftPress = false, ownPress = false;
+      bool watched = watchedAction(&leftPress, &ownPress);
+      bool dragWasLive = ownPress || modDoc.toolDrag == TOOL_DRAG_LIVE;
       if (leftPress)
         pressComing();
       if (watched)
