@@ -77,11 +77,14 @@ bool hit(graphObjDef *view, const vec3dDef &p, int x, int y)
   return px - x <= r && x - px <= r && py - y <= r && y - py <= r;
 }
 
-// The pointer at p's eye depth, snapped to the grid when asked.
+// The pointer at p's eye depth, snapped to the grid when asked.  The depth
+// is p's projection's: unprojected at eye depth 0, the point would land on
+// the camera's plane.
 vec3dDef pointerAt(graphObjDef *view, int x, int y, const vec3dDef &depth, bool snap)
 {
   point3dDef p = {};
   static_cast<vec3dDef &>(p) = depth;
+  viewProjectPoint(view, &p, viewDrawFocal(view));
   viewUnprojectAtDepth(view, x, y, &p);
   if (snap)
     viewSnapToGrid(view, &p);

@@ -185,11 +185,12 @@ class BlobModeTest : public shellStartTest {
     }
     return NULL;
   }
-  void addSphere(float x, float y, float r)
+  void addSphere(float x, float y, float r, float z = 0.0f)
   {
     point3dDef c = {};
     c.x = x;
     c.y = y;
+    c.z = z;
     blobAddComponent(modDoc.blob, blobSphereNew(&c, r, 2.0f));
   }
   void select(std::vector<int> indices)
@@ -508,7 +509,9 @@ TEST_F(BlobModeTest, ViewTools)
 {
   start("blobtools");
   newBlob();
-  addSphere(0, 0, 5);
+  // Off the plane z = 0: the orthographic front view's drags keep each
+  // component's depth.
+  addSphere(0, 0, 5, -7);
   addSphere(40, 0, 5);
 
   // A click on a selected component: no undo step, unselected.
@@ -525,6 +528,7 @@ TEST_F(BlobModeTest, ViewTools)
   EXPECT_EQ("Move", appkitLastUndo());
   EXPECT_FLOAT_EQ(6.0f, sphere(0)->centre.x);
   EXPECT_FLOAT_EQ(3.0f, sphere(0)->centre.y);
+  EXPECT_FLOAT_EQ(-7.0f, sphere(0)->centre.z);
   // Shift adds to the selection; 'a' selects all.
   tool(TOOL_BLOB_SELECT);
   clickWorld(20, 20);  // the view takes the keys
@@ -558,28 +562,31 @@ TEST_F(BlobModeTest, ViewTools)
   ASSERT_EQ(5, modDoc.blob->count);
   EXPECT_FLOAT_EQ(40.0f, sphere(1)->centre.x);
   EXPECT_FLOAT_EQ(-20.0f, sphere(4)->centre.y);
+  EXPECT_FLOAT_EQ(0.0f, sphere(4)->centre.z);
   EXPECT_TRUE(blobIsSelected(4));
 
-  // Scaling with the corner on the centre's plane along z: z unscaled.
+  // Scaling: the corner dragged at its own depth leaves z unscaled.
   blobFree(modDoc.blob);
   modDoc.blob = blobNew(0.7f);
   addSphere(0, 0, 0);
-  addSphere(10, 10, 0);
+  addSphere(10, 10, 0, 4);
   select({0, 1});
   tool(TOOL_BLOB_SCALE);
   dragWorld(10, 10, 15, 20);
   EXPECT_EQ("Scale", appkitLastUndo());
   EXPECT_FLOAT_EQ(15.0f, sphere(1)->centre.x);
   EXPECT_FLOAT_EQ(20.0f, sphere(1)->centre.y);
-  EXPECT_EQ(0.0f, sphere(1)->centre.z);
+  EXPECT_FLOAT_EQ(4.0f, sphere(1)->centre.z);
+  EXPECT_EQ(0.0f, sphere(0)->centre.z);
   EXPECT_EQ(0.0f, sphere(1)->radius);
 
   // Move and rotate by their handles.
-  addSphere(0, 0, 5);
+  addSphere(0, 0, 5, 3);
   tool(TOOL_BLOB_MOVE);
   select({2});
   dragWorld(0, 0, 0, -10);
   EXPECT_FLOAT_EQ(-10.0f, sphere(2)->centre.y);
+  EXPECT_FLOAT_EQ(3.0f, sphere(2)->centre.z);
   EXPECT_EQ("Move", appkitLastUndo());
   tool(TOOL_BLOB_ROTATE);
   select({0, 1});
@@ -587,6 +594,7 @@ TEST_F(BlobModeTest, ViewTools)
   EXPECT_EQ("Rotate", appkitLastUndo());
   EXPECT_NEAR(-10.0f, sphere(1)->centre.x, 1e-3);
   EXPECT_NEAR(15.0f, sphere(1)->centre.y, 1e-3);
+  EXPECT_NEAR(4.0f, sphere(1)->centre.z, 1e-3);
 
   // In the object view every drag rebuilds the preview.
   run(blobView);
