@@ -900,15 +900,26 @@ void checkFinite(const placesDef &p)
       }
 }
 
-// A point with its neighbours: an anchor's handles follow it.
+// A point with its neighbours: an anchor's handles follow it, a handle's
+// partner across the anchor follows the handle.
 void allowWithNeighbours(std::set<placeKeyDef> *ok, int kind, const void *owner, int i, int count, int closed)
 {
-  for (int d = -1; d <= 1; d++) {
+  for (int d = -2; d <= 2; d++) {
     int j = i + d;
     if (closed && count > 0)
       j = (j + count) % count;
     ok->insert({kind, owner, j});
   }
+}
+
+int boneIndex(modObjDef *o, const boneDef *b)
+{
+  std::vector<boneDef *> bones;
+  collectBones(o->skeleton, &bones);
+  for (size_t i = 0; i < bones.size(); i++)
+    if (bones[i] == b)
+      return (int)i;
+  return -1;
 }
 
 void allowBoneTree(std::set<placeKeyDef> *ok, modObjDef *o, const boneDef *b)
@@ -932,7 +943,10 @@ void allowSelection(std::set<placeKeyDef> *ok)
     const selectionDef *s = (const selectionDef *)n->item;
     modObjDef *o = inList(modDoc.objects, s->object) ? s->object : NULL;
     if (s->bone && o) {
+      // Its start is its father's end.
       allowBoneTree(ok, o, s->bone);
+      if (s->bone->father)
+        ok->insert({PLACE_BONE, o, boneIndex(o, s->bone->father)});
       // A pose deforms the mesh the bones carry.
       ok->insert({PLACE_VERTEX, o, -1});
       continue;
