@@ -578,6 +578,13 @@ static int keyframeTool(int event, int x, int y, int key, graphObjDef *view)
 
 int boneTool(int event, int x, int y, int key, graphObjDef *view)
 {
+  // A drag the views ended: what its press started is dropped.
+  if (event == VIEW_EV_CANCEL) {
+    drag.dragMode = DRAG_NONE;
+    drag.adding = 0;
+    drag.pickedJoint = -1;
+    return 1;
+  }
   if (view->window)
     selectWindow(*view->window);
   switch (modDoc.toolId) {

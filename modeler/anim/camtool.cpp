@@ -256,6 +256,12 @@ static void cameraAddAt(int x, int y, graphObjDef *view)
 int cameraTool(int event, int x, int y, int key, graphObjDef *view)
 {
   int tool = viewOf(view)->doc->toolId;
+  // A drag the views ended lets its camera and handle go.
+  if (event == VIEW_EV_CANCEL) {
+    camDrag.mode = CAM_DRAG_NONE;
+    camDrag.grabbed = NULL;
+    return 1;
+  }
   if (event == VIEW_EV_RIGHT_DOWN) {
     cameraViewPopup(view, x, y);
     return 1;

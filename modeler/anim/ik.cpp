@@ -141,7 +141,8 @@ int ikTargetTool(int event, int x, int y, int, graphObjDef *view)
       viewInfof(view, "target :\nx=%g\ny=%g\nz=%g", target.x, target.y, target.z);
       break;
     }
-    case VIEW_EV_LEFT_UP: listFree(&ikChain); break;
+    case VIEW_EV_LEFT_UP:
+    case VIEW_EV_CANCEL: listFree(&ikChain); break;
     default: break;
   }
   return 1;

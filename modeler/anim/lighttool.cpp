@@ -224,6 +224,11 @@ static void lightAddAt(int x, int y, graphObjDef *view, int spot)
 
 int lightTool(int event, int x, int y, int key, graphObjDef *view)
 {
+  // A drag the views ended lets its light go.
+  if (event == VIEW_EV_CANCEL) {
+    lightDrag.grabbed = NULL;
+    return 1;
+  }
   if (event == VIEW_EV_RIGHT_DOWN) {
     lightViewPopup(view, x, y);
     return 1;

@@ -489,6 +489,11 @@ static void dragScale(graphObjDef *view, toolGizmoDef *g, int x, int y)
 
 int projectorTool(int event, int x, int y, int key, graphObjDef *view)
 {
+  // A drag the views ended lets its handle go.
+  if (event == VIEW_EV_CANCEL) {
+    drag.mode = DRAG_NONE;
+    return 1;
+  }
   if (event == VIEW_EV_RIGHT_UP) {
     openViewPopup(view, x, y);
     return 1;

@@ -139,6 +139,11 @@ static void dragStep(graphObjDef *view, toolGizmoDef *g, int x, int y, const cha
 
 int tempGizmoTool(int event, int x, int y, int, graphObjDef *view, const char *name)
 {
+  // A drag the views ended lets its handle go.
+  if (event == VIEW_EV_CANCEL) {
+    giz.state = DRAG_NONE;
+    return 1;
+  }
   if (view->window)
     selectWindow(*view->window);
   toolGizmoDef *g = modDoc.toolGizmo;

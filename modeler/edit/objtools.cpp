@@ -224,10 +224,19 @@ static void commit()
 
 // ---- the common frame ----
 
-// The view made current; a right press opens the popup.  1 when the caller
-// goes on with the event.
+// The view made current; a right press opens the popup; the cancel of a
+// drag the views ended drops its grab and backup (what the drag showed so
+// far stays, its undo step takes it back).  1 when the caller goes on with
+// the event.
 static int frame(int event, int x, int y, graphObjDef *view)
 {
+  if (event == VIEW_EV_CANCEL) {
+    memFree(drag.backup);
+    drag.backup = NULL;
+    drag.count = 0;
+    drag.dragged = drag.picked = NULL;
+    return 0;
+  }
   if (view->window)
     selectWindow(*view->window);
   if (event == VIEW_EV_RIGHT_DOWN) {

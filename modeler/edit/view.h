@@ -19,7 +19,15 @@
 
 // The form of every view tool: (event, x, y, key, view widget) -> 1.  Events:
 // 0 left down, 1 left up, 2 drag, 3 key, 4 right down, 5 right up, 7 hover,
-// 9 wheel away, 10 wheel toward, 128 enter, 129 leave.
+// 9 wheel away, 10 wheel toward, 128 enter, 129 leave, 130 cancel.
+//
+// A tool hears drags (2) only between a left press it was handed and that
+// press's release: never with the right button alone, never after the
+// change notice ended the drag (modDocChanged).  A drag that ends so brings
+// the tool that pressed one cancel instead of its release, at the last
+// position it was handed: it drops whatever the press grabbed and keeps
+// what the drag did so far, commits nothing more and touches no document
+// record (the cancel may come after a command changed or freed them).
 typedef int (*toolHandler)(int event, int x, int y, int key, graphObjDef *view);
 
 enum {
@@ -34,6 +42,7 @@ enum {
   VIEW_EV_WHEEL_TOWARD = 10,
   VIEW_EV_ENTER = 128,
   VIEW_EV_LEAVE = 129,
+  VIEW_EV_CANCEL = 130,
 };
 
 // The view record of a view widget.

@@ -29,6 +29,13 @@ static toolHandler uvEvent;
 static toolHandler measureHandler;
 static int navState = -1;
 
+// The handler a live drag's press went to, until it hears the release or the
+// cancel (NULL: none), and the last position it was handed.
+static struct {
+  toolHandler tool;
+  int x, y;
+} grab;
+
 extern void (*viewOverlays[OVERLAY_COUNT])(graphObjDef *view);
 
 // The tool ids that have a handler, as ranges.
@@ -105,6 +112,7 @@ void viewReset()
   uvEvent = NULL;
   measureHandler = NULL;
   navState = -1;
+  grab = {};
   viewNavReset();
   objToolsReset();
   viewPopupReset();
@@ -395,26 +403,47 @@ static int viewKey(graphObjDef *w, int key)
 
 static int inBox(int x, int y, int l, int t, int r, int b) { return x > l && x < r && y > t && y < b; }
 
-// Hands an event to the current tool under the change notice's rule: the
-// motion and release of a drag that ended unreleased go nowhere (what the
-// press grabbed may be gone), and a press handed over makes a live drag.
-static int toolEvent(modDocDef *doc, int event, int x, int y, int key, graphObjDef *w)
+// The tool still holding a press's grab whose drag is no longer live (the
+// change notice ended it, or a press comes first) drops it: it hears the
+// cancel, once.
+static void cancelGrab(modDocDef *doc, graphObjDef *w, int pressing)
 {
-  if (doc->toolDrag == TOOL_DRAG_ENDED && (event == VIEW_EV_DRAG || event == VIEW_EV_LEFT_UP)) {
+  if (!grab.tool || (doc->toolDrag == TOOL_DRAG_LIVE && !pressing))
+    return;
+  toolHandler h = grab.tool;
+  grab.tool = NULL;
+  h(VIEW_EV_CANCEL, grab.x, grab.y, 0, w);
+}
+
+// Hands an event to a tool's handler under the change notice's rule: drags
+// reach it only while the drag its own left press started is live (a right
+// button drag, or the rest of a drag that ended unreleased, goes nowhere:
+// what the press grabbed may be gone), nor does such a drag's release; a
+// press handed over makes a live drag.
+static int toolEvent(modDocDef *doc, toolHandler h, int event, int x, int y, int key, graphObjDef *w)
+{
+  if (event == VIEW_EV_DRAG && doc->toolDrag != TOOL_DRAG_LIVE)
+    return 1;
+  if (doc->toolDrag == TOOL_DRAG_ENDED && event == VIEW_EV_LEFT_UP) {
     // The release still shows what the drag's end left, as a tool's own
     // release would.
-    if (event == VIEW_EV_LEFT_UP) {
-      doc->toolDrag = TOOL_DRAG_NONE;
-      viewRefreshAll();
-    }
+    doc->toolDrag = TOOL_DRAG_NONE;
+    viewRefreshAll();
     return 1;
   }
-  toolHandler h = viewToolHandlerOf(doc->toolId);
-  int r = h ? h(event, x, y, key, w) : 1;
   if (event == VIEW_EV_LEFT_DOWN)
+    cancelGrab(doc, w, 1);
+  int r = h ? h(event, x, y, key, w) : 1;
+  if (event == VIEW_EV_LEFT_DOWN) {
     doc->toolDrag = TOOL_DRAG_LIVE;
-  else if (event == VIEW_EV_LEFT_UP)
+    grab = {h, x, y};
+  } else if (event == VIEW_EV_LEFT_UP) {
     doc->toolDrag = TOOL_DRAG_NONE;
+    grab.tool = NULL;
+  } else if (event == VIEW_EV_DRAG) {
+    grab.x = x;
+    grab.y = y;
+  }
   return r;
 }
 
@@ -432,12 +461,15 @@ int viewEvent(int event, int x, int y, int key, graphObjDef *w)
   viewDef *v = viewOf(w);
   if (!v || !v->doc)
     return 1;
+  // A command or an undo step may have ended the drag since the last event.
+  cancelGrab(v->doc, w, 0);
   int r = viewDispatch(event, x, y, key, w);
   // A key (Delete, a view key that selects or hides) or the right button's
   // popup may have changed the document under a drag: it ends once they
   // have acted.
   if ((event == VIEW_EV_KEY && !modifierKey(key)) || event == VIEW_EV_RIGHT_DOWN || event == VIEW_EV_RIGHT_UP)
     modDocChanged(v->doc);
+  cancelGrab(v->doc, w, 0);
   return r;
 }
 
@@ -517,5 +549,5 @@ static int viewDispatch(int event, int x, int y, int key, graphObjDef *w)
   if (event == VIEW_EV_LEFT_UP && !doc->selection && elementKind(doc->selKind) && !ownSelection &&
       doc->toolDrag != TOOL_DRAG_ENDED)
     warningDialog("Zevora", "Select a mesh first...", "Ok", NULL, NULL);
-  return toolEvent(doc, event, x, y, key, w);
+  return toolEvent(doc, viewToolHandlerOf(doc->toolId), event, x, y, key, w);
 }

@@ -12,8 +12,9 @@
 #include "vtxtools.h"
 
 // The handlers' prologue: the view's window becomes the drawing target; 0
-// (the handler ends) on an empty selection unless anySelection, and on a
-// right press, which opens the vertex popup.
+// (the handler ends) on an empty selection unless anySelection, on a right
+// press, which opens the vertex popup, and on the cancel of an ended drag,
+// which lets go of every vertex tool's grab.
 int vtxPrologue(int event, int x, int y, graphObjDef *view, int anySelection);
 
 // The object of the selection's first record and its mesh, NULL without.

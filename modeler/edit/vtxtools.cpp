@@ -34,8 +34,14 @@
 
 int vtxShiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 
+static void dropGrabs();
+
 int vtxPrologue(int event, int x, int y, graphObjDef *view, int anySelection)
 {
+  if (event == VIEW_EV_CANCEL) {
+    dropGrabs();
+    return 0;
+  }
   if (view->window)
     selectWindow(*view->window);
   if (!anySelection && !modDoc.selection)
@@ -784,6 +790,17 @@ static void dropLasso()
 {
   delete lasso.points;
   lasso.points = NULL;
+}
+
+// A drag the views ended: the picked vertex, the move table, the normal and
+// the lasso are let go.
+static void dropGrabs()
+{
+  sel.picked = -1;
+  sel.object = NULL;
+  dropTable();
+  nrm.vertex = -1;
+  dropLasso();
 }
 
 poly2dDef *vtxLassoTrack(int event, int x, int y, graphObjDef *view)

@@ -685,14 +685,16 @@ int blobEllipseTool(int event, int x, int y, int, graphObjDef *view) { return ad
 namespace {
 
 // The views' handler of every blob tool.  A press starts a gesture from
-// nothing: one that ended unreleased (a key or a command changed the blob
-// under it) leaves its grabbed component and its flags behind.
+// nothing, and the cancel of a drag that ended unreleased (a key or a
+// command changed the blob under it) drops its grabbed component and flags.
 int blobTool(int event, int x, int y, int key, graphObjDef *view)
 {
-  if (event == VIEW_EV_LEFT_DOWN) {
+  if (event == VIEW_EV_LEFT_DOWN || event == VIEW_EV_CANCEL) {
     state.grabPoint = state.grabComp = -1;
     state.moving = state.scaling = state.rotating = state.duplicating = state.adding = 0;
   }
+  if (event == VIEW_EV_CANCEL)
+    return 1;
   switch (modDoc.toolId) {
     case TOOL_BLOB_SELECT:
     case TOOL_BLOB_SELECT_2: return blobSelectTool(event, x, y, key, view);

@@ -267,6 +267,11 @@ int tubeTool(int event, int x, int y, int key, graphObjDef *view)
 
 int deformerTool(int event, int x, int y, int key, graphObjDef *view)
 {
+  // A drag the views ended lets its lattice or curve point go.
+  if (event == VIEW_EV_CANCEL) {
+    drag.grabbed = -1;
+    return 1;
+  }
   if (!view || !deformerOpen())
     return 1;
   int tool = modDoc.toolId;

@@ -202,6 +202,11 @@ float askSize(const char *title, const char *prompt) { return (float)atof(inputD
 
 int patchTool(int event, int x, int y, int, graphObjDef *view)
 {
+  // A drag the views ended lets its point go.
+  if (event == VIEW_EV_CANCEL) {
+    dragIndex = -1;
+    return 1;
+  }
   switch (modDoc.toolId) {
     case TOOL_PATCH_FIRST:
       if (event == VIEW_EV_RIGHT_UP)

@@ -13,9 +13,18 @@
 #include "appkit.h"
 #include "blob.h"
 #include "blobmode.h"
+#include "boneint.h"
 #include "curve3d.h"
+#include "deformer.h"
 #include "editcmd.h"
+#include "meshkit.h"
+#include "modobj.h"
+#include "objgen.h"
+#include "patch.h"
+#include "projector.h"
+#include "projrec.h"
 #include "shape2d.h"
+#include "skeleton.h"
 
 namespace {
 
@@ -190,5 +199,320 @@ TEST_F(HeldGrabTest, BlobComponentsRenumberedUnderTheirDrag)
   EXPECT_FLOAT_EQ(-20.0f, t->centre.x);
   EXPECT_FLOAT_EQ(0.0f, t->centre.y);
 }
+
+// ---- what a tool keeps after the views ended its drag ------------------------------------
+
+class EndedDragTest;
+
+// A tool of the table: its scene built once; before each way of ending its
+// drag, the tool and its selection set again, with the pixel of a handle
+// whose press grabs and of a place whose press grabs nothing (at most picks
+// something else; x -1: every press of the tool drags); all it could move.
+struct endedDragCase {
+  const char *name;
+  int developer;  // 1: the developer's commands are on (ZVDEV)
+  void (*build)(EndedDragTest *t);
+  void (*arm)(EndedDragTest *t, int *gx, int *gy, int *ex, int *ey);
+  std::vector<float> (*positions)();
+};
+
+void PrintTo(const endedDragCase &c, std::ostream *os) { *os << c.name; }
+
+// How the views end a live drag: a key, a command, a right-button press.
+enum { END_KEY, END_COMMAND, END_RIGHT_PRESS, END_COUNT };
+const char *const enderNames[END_COUNT] = {"a key", "a command", "a right-button press"};
+
+class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<endedDragCase> {
+ public:
+  using HeldGrabTest::key;
+  using HeldGrabTest::tool;
+  void TearDown() override
+  {
+    unsetenv("ZVDEV");
+    HeldGrabTest::TearDown();
+  }
+  void frontPixel(const vec3dDef &p, int *x, int *y) { viewPixelOf(appkitFrontView(), &p, x, y); }
+  void closePopup()
+  {
+    harnessDrain();
+    if (mainDialog.popup && mainDialog.popup->menu.isOpen)
+      popupMenuClose(mainDialog.popup);
+    harnessDrain();
+  }
+  // A left drag from the handle, ended by `ender` after one move; then the
+  // rest of that drag, a right-button drag from the handle and a left drag
+  // from the empty place: none of them moves anything.
+  void endedDrag(const endedDragCase &c, int ender)
+  {
+    SCOPED_TRACE(enderNames[ender]);
+    int gx, gy, ex, ey;
+    c.arm(this, &gx, &gy, &ex, &ey);
+    harnessDrain();
+    const std::vector<float> before = c.positions();
+    harnessMouseDown(key(), gx, gy);
+    harnessMouseMove(key(), gx + 12, gy - 8);
+    harnessDrain();
+    if (ender == END_KEY) {
+      harnessType(key(), "q");
+    } else if (ender == END_COMMAND) {
+      appCommandRun(CMD_redoButton, NULL);
+    } else {
+      harnessMouseDown(key(), gx + 12, gy - 8, RAW_BUTTON_RIGHT);
+      harnessMouseUp(key(), gx + 12, gy - 8, RAW_BUTTON_RIGHT);
+      closePopup();
+    }
+    harnessDrain();
+    const std::vector<float> ended = c.positions();
+    ASSERT_NE(before, ended) << "the drag moved its grab until it ended";
+    harnessMouseMove(key(), gx + 24, gy - 16);
+    harnessMouseUp(key(), gx + 24, gy - 16);
+    harnessDrain();
+    EXPECT_EQ(TOOL_DRAG_NONE, modDoc.toolDrag);
+    EXPECT_EQ(ended, c.positions()) << "the rest of the ended drag";
+    harnessMouseDown(key(), gx, gy, RAW_BUTTON_RIGHT);
+    harnessMouseMove(key(), gx + 25, gy - 15);
+    harnessMouseMove(key(), gx + 35, gy - 20);
+    harnessMouseUp(key(), gx + 35, gy - 20, RAW_BUTTON_RIGHT);
+    closePopup();
+    EXPECT_EQ(ended, c.positions()) << "a right-button drag from the handle";
+    if (ex < 0)
+      return;
+    harnessMouseDown(key(), ex, ey);
+    harnessMouseMove(key(), ex + 25, ey - 15);
+    harnessMouseMove(key(), ex + 35, ey - 20);
+    harnessMouseUp(key(), ex + 35, ey - 20);
+    harnessDrain();
+    EXPECT_EQ(ended, c.positions()) << "a left drag whose press grabbed nothing";
+  }
+};
+
+TEST_P(EndedDragTest, NothingMovesAfterTheViewsEndedTheDrag)
+{
+  const endedDragCase &c = GetParam();
+  if (c.developer)
+    setenv("ZVDEV", "TRUE", 1);
+  start("endeddrag");
+  c.build(this);
+  for (int ender = 0; ender < END_COUNT; ender++)
+    endedDrag(c, ender);
+}
+
+void pushVec(std::vector<float> &out, const vec3dDef &v) { out.insert(out.end(), {v.x, v.y, v.z}); }
+
+// Two spheres of radius 3 at (0, 0) and (20, 0); sphere 0 selected.
+void blobScene(EndedDragTest *)
+{
+  appkitPickMenu(MENU_OBJECTS, "Blob");
+  ASSERT_TRUE(modDoc.blob);
+  for (float cx : {0.0f, 20.0f}) {
+    point3dDef p = {};
+    p.x = cx;
+    blobAddComponent(modDoc.blob, blobSphereNew(&p, 3, 2.0f));
+  }
+}
+void blobArm(EndedDragTest *t, int tool, int *gx, int *gy, int *ex, int *ey)
+{
+  t->tool(tool);
+  selectionClear(&modDoc);
+  blobSelectAdd(0);
+  t->frontPixel(((blobSphereDef *)modDoc.blob->components[0])->centre, gx, gy);
+  t->frontPixel({-30, -30, 0}, ex, ey);
+}
+std::vector<float> blobPositions()
+{
+  std::vector<float> out;
+  for (int i = 0; modDoc.blob && i < modDoc.blob->count; i++) {
+    blobCompDef *c = modDoc.blob->components[i];
+    float lo[3], hi[3];
+    c->bounds(c, lo, hi);
+    out.insert(out.end(), {lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]});
+  }
+  return out;
+}
+
+// A box's skeleton: its root bone and a son off to the right, the root
+// selected.
+void boneScene(EndedDragTest *)
+{
+  viewOf(appkitFrontView())->zoom = 2.0f;
+  modObjDef *body = modObjNew(&modDoc, CSG3D_BOX, "Body", meshkitBox(-20, -40, -20, 20, 40, 20));
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_OBJECTS;
+  listAdd(&modDoc.selection, selectionNew(body));
+  appkitPickMenu(MENU_ANIMATION, "Bone Animation");
+  ASSERT_TRUE(body->skeleton);
+  point3dDef s = {}, e = {};
+  s.x = e.x = 60;
+  e.y = 40;
+  ASSERT_TRUE(boneNewChild(body->skeleton, &s, &e, "arm"));
+}
+void boneArm(EndedDragTest *t, int tool)
+{
+  t->tool(tool);
+  selectionClear(&modDoc);
+  selectionDef *r = selectionNew(modDoc.animObject);
+  r->bone = modDoc.animObject->skeleton;
+  listAppend(&modDoc.selection, r);
+}
+void pushBones(std::vector<float> &out, const boneDef *b)
+{
+  pushVec(out, boneStart(b));
+  pushVec(out, boneEnd(b));
+  pushVec(out, b->xAxis);
+  for (int i = 0; i < b->nbSons; i++)
+    pushBones(out, b->sons[i]);
+}
+std::vector<float> bonePositions()
+{
+  std::vector<float> out;
+  if (modDoc.animObject && modDoc.animObject->skeleton)
+    pushBones(out, modDoc.animObject->skeleton);
+  return out;
+}
+
+// The projector of a quad, its gizmo in the front view.
+void projectorScene(EndedDragTest *)
+{
+  viewOf(appkitFrontView())->zoom = 10.0f;
+  modObjDef *o = modObjNew(&modDoc, CSG3D_MESH, "quad", meshkitBuild({-5, -5, 0, 5, -5, 0, 5, 5, 0, -5, 5, 0}, {{0, 1, 2, 3}}));
+  modDoc.projectorObject = o;
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_OBJECTS;
+  listAdd(&modDoc.selection, selectionNew(o));
+  uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
+  addTextureProjector();
+  ASSERT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_TRUE(modDoc.currentProjector && modDoc.projectorGizmo);
+}
+std::vector<float> projectorPositions()
+{
+  std::vector<float> out;
+  const txtProjDef *p = modDoc.currentProjector;
+  pushVec(out, p->center);
+  pushVec(out, p->size);
+  out.insert(out.end(), p->matrix.m, p->matrix.m + 12);
+  return out;
+}
+
+// A box in a 2 x 2 x 2 lattice whose corner points at (1, 1) are selected.
+void deformerScene(EndedDragTest *)
+{
+  viewOf(appkitFrontView())->zoom = 10.0f;
+  vec3dDef size = {2, 2, 4};
+  modObjDef *box = modObjNew(&modDoc, CSG3D_MESH, "box", obj3dNewBox(&size, 2, 2, 4));
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_OBJECTS;
+  listAppend(&modDoc.selection, selectionNew(box));
+  uikitIdleSteps({[] {
+    for (int i = 0; i < 3; i++)
+      strcpy(stddlgNth(stddlgTop(), GO_INPUT, i)->input.text, "1");
+    stddlgClickButton("Ok");
+  }});
+  openFreeDeformer();
+  ASSERT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_TRUE(deformerOpen());
+}
+std::vector<float> deformerPositions()
+{
+  std::vector<float> out;
+  const deformerDef *d = &modDoc.deformer;
+  for (int i = 0; i < d->pointCount; i++)
+    pushVec(out, d->points[i]);
+  return out;
+}
+
+// A cube converted to patches (a developer's command).
+void patchScene(EndedDragTest *)
+{
+  viewOf(appkitFrontView())->zoom = 8.0f;
+  appkitClickBar(getModeToolbox(), 7);
+  ASSERT_TRUE(selectionFirstObject(&modDoc));
+  appkitPickMenu(MENU_EFFECTS, "Convert to patch");
+  ASSERT_TRUE(modDoc.patchMesh);
+}
+std::vector<float> patchPositions()
+{
+  std::vector<float> out;
+  for (int i = 0; modDoc.patchMesh && i < modDoc.patchMesh->pointCount; i++)
+    pushVec(out, modDoc.patchMesh->points[i]);
+  return out;
+}
+
+// A box selected for the mirror tool.
+void mirrorScene(EndedDragTest *)
+{
+  modObjDef *box = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitBox(-10, -10, -10, 10, 10, 10));
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_OBJECTS;
+  listAdd(&modDoc.selection, selectionNew(box));
+}
+
+const endedDragCase endedDragCases[] = {
+    {"BlobSelect", 0, blobScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { blobArm(t, TOOL_BLOB_SELECT, gx, gy, ex, ey); },
+     blobPositions},
+    {"BlobMove", 0, blobScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { blobArm(t, TOOL_BLOB_MOVE, gx, gy, ex, ey); },
+     blobPositions},
+    // The empty press picks the son: the select tool's end handle drag must
+    // not carry over to it.
+    {"BoneSelectEndHandle", 0, boneScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       boneArm(t, TOOL_BONE_SELECT);
+       const boneDef *root = modDoc.animObject->skeleton;
+       t->frontPixel(boneEnd(root), gx, gy);
+       t->frontPixel(boneGrab(root->sons[0]), ex, ey);
+     },
+     bonePositions},
+    {"BoneMove", 0, boneScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       boneArm(t, TOOL_BONE_MOVE);
+       t->frontPixel(boneGrab(modDoc.animObject->skeleton), gx, gy);
+       t->frontPixel({-60, -60, 0}, ex, ey);
+     },
+     bonePositions},
+    {"ProjectorGizmo", 0, projectorScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       t->tool(TOOL_PROJECTOR);
+       const toolGizmoDef *g = modDoc.projectorGizmo;
+       vec3dDef c;
+       vec3dTransform(&c, &g->guides[0], &g->matrix);
+       t->frontPixel(c, gx, gy);
+       *ex = *gx - 30;
+       *ey = *gy + 40;
+     },
+     projectorPositions},
+    {"DeformerLattice", 0, deformerScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       t->tool(TOOL_FREE_DEFORM_2);
+       deformerDef *d = &modDoc.deformer;
+       for (int i = 0; i < d->pointCount; i++)
+         d->pointSelected[i] = i == 3 || i == 7;
+       t->frontPixel(d->points[3], gx, gy);
+       t->frontPixel({-3, -3, 0}, ex, ey);
+     },
+     deformerPositions},
+    {"PatchMove", 1, patchScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       t->tool(TOOL_PATCH_2);
+       selectionClear(&modDoc);
+       selectionDef *r = selectionNew(NULL);
+       r->index = 0;
+       listAdd(&modDoc.selection, r);
+       t->frontPixel(modDoc.patchMesh->points[0], gx, gy);
+       t->frontPixel({-40, -40, 0}, ex, ey);
+     },
+     patchPositions},
+    {"MirrorThickness", 0, mirrorScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) {
+       t->tool(TOOL_MIROR_THICKNESS);
+       t->frontPixel({0, 0, 0}, gx, gy);
+       *ex = -1;
+     },
+     [] { return std::vector<float>{modDoc.mirorThickness}; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tools, EndedDragTest, testing::ValuesIn(endedDragCases),
+                         [](const testing::TestParamInfo<endedDragCase> &i) { return std::string(i.param.name); });
 
 }  // namespace

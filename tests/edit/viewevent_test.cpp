@@ -320,6 +320,63 @@ TEST_F(ViewEventTest, CtrlDragRunsTheRotateToolUntilAnyRelease)
   EXPECT_EQ(tool, (std::vector<int>{0, 1}));
 }
 
+// A tool hears drag motion only inside a left drag its own press started: a
+// right-button drag brings it none; a key or a command that ends the drag
+// brings it one cancel at the last position it was handed, and the rest of
+// that drag nothing.
+TEST_F(ViewEventTest, ToolsHearDragsOnlyInTheirOwnLeftDragAndACancelWhenItEnds)
+{
+  openViews();
+  static std::vector<std::vector<int>> seen;
+  seen.clear();
+  viewSetToolHandler(0, 0, [](int ev, int x, int y, int key, graphObjDef *) {
+    if (ev != VIEW_EV_HOVER)
+      seen.push_back({ev, ev == VIEW_EV_KEY ? key : x, ev == VIEW_EV_KEY ? 0 : y});
+    return 1;
+  });
+  modDoc.toolId = 0;
+  harnessMouseDown(win, 100, 100, RAW_BUTTON_RIGHT);
+  harnessMouseMove(win, 110, 105);
+  harnessMouseUp(win, 110, 105, RAW_BUTTON_RIGHT);
+  harnessDrain();
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{VIEW_EV_RIGHT_DOWN, 100, 100}, {VIEW_EV_RIGHT_UP, 110, 105}}));
+
+  // Ended by a key.
+  seen.clear();
+  harnessMouseDown(win, 50, 50);
+  harnessMouseMove(win, 60, 55);
+  harnessDrain();
+  type("k");
+  harnessMouseMove(win, 70, 60);
+  harnessMouseUp(win, 70, 60);
+  harnessDrain();
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{
+                      {VIEW_EV_LEFT_DOWN, 50, 50}, {VIEW_EV_DRAG, 60, 55}, {VIEW_EV_KEY, 'k', 0}, {VIEW_EV_CANCEL, 60, 55}}));
+  EXPECT_EQ(TOOL_DRAG_NONE, modDoc.toolDrag);
+
+  // Ended by a command between two moves: the cancel comes with the next
+  // event, before it.
+  seen.clear();
+  harnessMouseDown(win, 50, 50);
+  harnessMouseMove(win, 52, 51);
+  harnessDrain();
+  modDocChanged(&modDoc);
+  harnessMouseMove(win, 70, 60);
+  harnessMouseUp(win, 70, 60);
+  harnessDrain();
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{VIEW_EV_LEFT_DOWN, 50, 50}, {VIEW_EV_DRAG, 52, 51}, {VIEW_EV_CANCEL, 52, 51}}));
+
+  // An undisturbed drag ends with its release, no cancel.
+  seen.clear();
+  harnessMouseDown(win, 50, 50);
+  harnessMouseMove(win, 60, 55);
+  harnessMouseUp(win, 60, 55);
+  harnessDrain();
+  type("k");
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{
+                      {VIEW_EV_LEFT_DOWN, 50, 50}, {VIEW_EV_DRAG, 60, 55}, {VIEW_EV_LEFT_UP, 60, 55}, {VIEW_EV_KEY, 'k', 0}}));
+}
+
 TEST_F(ViewEventTest, CornerIconsAndMeasureMode)
 {
   openViews();
