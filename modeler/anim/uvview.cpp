@@ -299,6 +299,11 @@ int uvViewEvent(int event, int x, int y, int key, graphObjDef *w)
   viewDef *v = viewOf(w);
   if (!v)
     return 1;
+  // A drag the views ended: its pan, grabbed point or lasso is dropped.
+  if (event == VIEW_EV_CANCEL) {
+    uvViewReset();
+    return 1;
+  }
   if (event == VIEW_EV_LEFT_DOWN && (keyPressed(ZVKEY_ALT) || keyPressed(ZVKEY_RALT))) {
     pan = {1, x, y};
     return 1;

@@ -490,8 +490,9 @@ static int viewDispatch(int event, int x, int y, int key, graphObjDef *w)
   if (w->window)
     selectWindow(*w->window);
   if (v->drawMode == VIEW_UV) {
+    // The UV view takes every event itself, under the tools' drag rule.
     if (uvCondition(doc) && uvEvent)
-      return uvEvent(event, x, y, key, w);
+      return toolEvent(doc, uvEvent, event, x, y, key, w);
     v->drawMode = VIEW_WIRE_ALL;
   }
   if (event == VIEW_EV_LEFT_DOWN && keyPressed('L'))

@@ -315,10 +315,13 @@ int curve3dTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   if (view->window)
     selectWindow(*view->window);
-  // A press starts from nothing: a drag that ended unreleased (a key or a
-  // command changed the curve under it) leaves its grabbed index behind.
-  if (event == VIEW_EV_LEFT_DOWN)
+  // A press starts from nothing, and the cancel of a drag that ended
+  // unreleased (a key or a command changed the curve under it) lets its
+  // grabbed index go.
+  if (event == VIEW_EV_LEFT_DOWN || event == VIEW_EV_CANCEL)
     drag.grabbed = -1;
+  if (event == VIEW_EV_CANCEL)
+    return 1;
   if (!curve())
     return 1;
   if (event == VIEW_EV_RIGHT_DOWN) {

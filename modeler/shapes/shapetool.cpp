@@ -818,10 +818,13 @@ int shape2dTool(int event, int x, int y, int key, graphObjDef *view)
 {
   if (!view)
     return 1;
-  // A press starts from nothing: a drag that ended unreleased (a key or a
-  // command changed the shapes under it) leaves its grab behind.
-  if (event == VIEW_EV_LEFT_DOWN)
+  // A press starts from nothing, and the cancel of a drag that ended
+  // unreleased (a key or a command changed the shapes under it) lets its
+  // grab go.
+  if (event == VIEW_EV_LEFT_DOWN || event == VIEW_EV_CANCEL)
     resetDrag();
+  if (event == VIEW_EV_CANCEL)
+    return 1;
   if (view->window)
     selectWindow(*view->window);
   if (!modDoc.shapeSet)

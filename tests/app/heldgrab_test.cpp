@@ -25,6 +25,9 @@
 #include "projrec.h"
 #include "shape2d.h"
 #include "skeleton.h"
+#include "texture.h"
+#include "txtproj.h"
+#include "uvint.h"
 
 namespace {
 
@@ -154,9 +157,9 @@ TEST_F(HeldGrabTest, CurvePointsRenumberedUnderTheirDrag)
 
 // The blob select tool holds the pressed component's index; Delete takes the
 // selected sphere out and the other one takes its place.
-TEST_F(HeldGrabTest, BlobComponentsRenumberedUnderTheirDrag)
+// Objects > Blob with two spheres of radius 3 at (0, 0) and (20, 0).
+void twoSpheres()
 {
-  start("heldgrabblob");
   appkitPickMenu(MENU_OBJECTS, "Blob");
   ASSERT_TRUE(modDoc.blob);
   for (float cx : {0.0f, 20.0f}) {
@@ -164,6 +167,12 @@ TEST_F(HeldGrabTest, BlobComponentsRenumberedUnderTheirDrag)
     p.x = cx;
     blobAddComponent(modDoc.blob, blobSphereNew(&p, 3, 2.0f));
   }
+}
+
+TEST_F(HeldGrabTest, BlobComponentsRenumberedUnderTheirDrag)
+{
+  start("heldgrabblob");
+  twoSpheres();
   tool(TOOL_BLOB_SELECT);
   selectionClear(&modDoc);
   blobSelectAdd(0);
@@ -299,17 +308,7 @@ TEST_P(EndedDragTest, NothingMovesAfterTheViewsEndedTheDrag)
 
 void pushVec(std::vector<float> &out, const vec3dDef &v) { out.insert(out.end(), {v.x, v.y, v.z}); }
 
-// Two spheres of radius 3 at (0, 0) and (20, 0); sphere 0 selected.
-void blobScene(EndedDragTest *)
-{
-  appkitPickMenu(MENU_OBJECTS, "Blob");
-  ASSERT_TRUE(modDoc.blob);
-  for (float cx : {0.0f, 20.0f}) {
-    point3dDef p = {};
-    p.x = cx;
-    blobAddComponent(modDoc.blob, blobSphereNew(&p, 3, 2.0f));
-  }
-}
+void blobScene(EndedDragTest *) { twoSpheres(); }
 void blobArm(EndedDragTest *t, int tool, int *gx, int *gy, int *ex, int *ey)
 {
   t->tool(tool);
@@ -447,6 +446,41 @@ void mirrorScene(EndedDragTest *)
   listAdd(&modDoc.selection, selectionNew(box));
 }
 
+// Two quads with a UV projector of a texture, edited in view 0's UV view.
+void uvScene(EndedDragTest *)
+{
+  modObjDef *obj = modObjNew(&modDoc, CSG3D_MESH, "quads",
+                             meshkitBuild({-5, -5, 0, 0, -5, 0, 5, -5, 0, -5, 5, 0, 0, 5, 0, 5, 5, 0},
+                                          {{0, 1, 4, 3}, {1, 2, 5, 4}}));
+  textureDef *tex = textureNew("grey", rasterNew(64, 32, 0x808080));
+  listAppend(&modDoc.textures, tex);
+  txtProjDef *proj = txtProjNew(tex, "uv");
+  obj->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+  obj->projectors[0] = proj;
+  obj->projectorCount = 1;
+  appkitPickMenu(MENU_MATERIALS, "Edit projectors");
+  ASSERT_EQ(TOOL_PROJECTOR, modDoc.toolId);
+  appkitClickBar(getModeSelectorToolbox(), TXTPROJ_CYLINDER);
+  appkitClickBar(getModeSelectorToolbox(), TXTPROJ_PLANE);
+  appkitClickBar(getModeSelectorToolbox(), TXTPROJ_UV);
+  ASSERT_EQ(TOOL_UV_VTX_SEL, modDoc.toolId);
+  viewDef *v = viewOf(&mainWidgets.views[0]);
+  v->drawMode = VIEW_UV;
+  v->orthographic = 1;
+  v->zoom = 1.0f;
+  v->matrix.m[3] = v->matrix.m[7] = 0.0f;
+  viewDraw(&mainWidgets.views[0]);
+  harnessDrain();
+}
+std::vector<float> uvPositions()
+{
+  std::vector<float> out;
+  const txtProjDef *p = modDoc.currentProjector;
+  for (int i = 0; p && i < p->uvCount; i++)
+    out.insert(out.end(), {(float)p->uvPoints[i][0], (float)p->uvPoints[i][1]});
+  return out;
+}
+
 const endedDragCase endedDragCases[] = {
     {"BlobSelect", 0, blobScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { blobArm(t, TOOL_BLOB_SELECT, gx, gy, ex, ey); },
@@ -510,6 +544,16 @@ const endedDragCase endedDragCases[] = {
        *ex = -1;
      },
      [] { return std::vector<float>{modDoc.mirorThickness}; }},
+    {"UvPoint", 0, uvScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       t->tool(TOOL_UV_VTX_SEL);
+       uvSelectionSet({0});
+       graphObjDef *v = &mainWidgets.views[0];
+       const int *uv = modDoc.currentProjector->uvPoints[0];
+       uvToScreen(uvPlace(v), (float)uv[0], (float)uv[1], gx, gy);
+       uvToScreen(uvPlace(v), -40.0f, -40.0f, ex, ey);
+     },
+     uvPositions},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tools, EndedDragTest, testing::ValuesIn(endedDragCases),

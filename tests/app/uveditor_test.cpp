@@ -470,6 +470,46 @@ TEST_F(UvEditorTest, SelectionToolsInTheUvViewKeepBothSelectionsInStep)
   EXPECT_EQ(1, proj->uvEdited);
 }
 
+// Enter during a point drag closes the projector mode: the UV view's drag
+// ends with it, and the rest of that drag reaches neither the UV tools nor
+// the select tool the mode gives back.
+TEST_F(UvEditorTest, EnterDuringADragEndsItAndTheRestGoesNowhere)
+{
+  open();
+  row(ROW_VTX);
+  uvSelectionSet({0});
+  viewDraw(view());
+  int x, y;
+  uvPixel((float)proj->uvPoints[0][0], (float)proj->uvPoints[0][1], &x, &y);
+  const int u0 = proj->uvPoints[0][0];
+  harnessMouseDown(key(), x, y);
+  harnessMouseMove(key(), x + 6, y);
+  harnessDrain();
+  EXPECT_EQ(u0 + 6, proj->uvPoints[0][0]) << "the press grabbed the point";
+  EXPECT_EQ(TOOL_DRAG_LIVE, modDoc.toolDrag);
+  static std::vector<int> heard;
+  heard.clear();
+  harnessKey(key(), ZVK_RETURN);
+  harnessDrain();
+  const int after = modDoc.toolId;
+  ASSERT_TRUE(after == TOOL_OBJ_SELECT || after == TOOL_FACE_SELECT) << after;
+  toolHandler own = viewToolHandlerOf(after);
+  viewSetToolHandler(after, after, [](int ev, int, int, int, graphObjDef *) {
+    heard.push_back(ev);
+    return 1;
+  });
+  std::vector<vertex3dDef> at(obj->mesh.vertices, obj->mesh.vertices + obj->mesh.nbVertices);
+  harnessMouseMove(key(), x + 30, y + 20);
+  harnessMouseUp(key(), x + 30, y + 20);
+  harnessDrain();
+  viewSetToolHandler(after, after, own);
+  EXPECT_EQ(std::vector<int>{}, heard);
+  EXPECT_EQ(TOOL_DRAG_NONE, modDoc.toolDrag);
+  EXPECT_EQ(u0 + 6, proj->uvPoints[0][0]);
+  for (int i = 0; i < obj->mesh.nbVertices; i++)
+    EXPECT_EQ(0, memcmp(&at[i], &obj->mesh.vertices[i], sizeof at[i])) << i;
+}
+
 // ---- transforms ---------------------------------------------------------------------------------------
 
 TEST_F(UvEditorTest, TransformToolsTurnScaleAndMoveBySlotHandles)
