@@ -8,10 +8,13 @@
 //   mode     b          click on mode button b of the mode selector
 //   tool     b          click on entry b of the mode toolbox
 //   press    v x y      button down in view v (bit 2 of v: the right button)
-//                       at (x, y) / 256 of its size; the button stays down
+//                       at (x, y) / 256 of its size; the button stays down.
+//                       Bit 3: the other button, when held, stays down too
 //   move     v x y      pointer to there (a drag while a button is down)
-//   release  v x y      the held button up there
-//   click    v x y      down and up there (bit 2 of v: the right button)
+//   release  v x y      the held buttons up there (bit 3 of v: only the
+//                       button bit 2 names)
+//   click    v x y      down and up there (bit 2 of v: the right button);
+//            [x2 y2]    bit 3: a drag of that button on to (x2, y2)
 //   key      k          key k of `keys` (Delete, Escape, Enter, Tab, letters,
 //                       Shift and Ctrl held or tapped, Ctrl+Z, ...)
 //   menu     m i        item i of menu m, submenus flattened after their item,
@@ -30,9 +33,13 @@
 //
 // After each action: every object's mesh validates, the selection names
 // objects, faces, vertices, edges, blob components, curve points, shapes,
-// lights and cameras that exist, and no allocator fault was reported;
-// AddressSanitizer catches a tool that touches a freed record.  At the end
-// every block the session made is freed again.
+// lights and cameras that exist, every position is finite, the morph
+// object keeps a saved position per vertex, and no allocator fault was
+// reported; AddressSanitizer catches a tool that touches a freed record.
+// A key, a right-button press, a move or a release moves nothing but the
+// selection and, while the tool's drag is live, what its press grabbed
+// (see allowedMoves).  At the end every block the session made is freed
+// again.
 //
 // With ZV_FUZZ_UI_TRACE set, each action is printed with the tool and
 // selection it leaves, to read what a crashing input does.
@@ -46,8 +53,11 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,10 +79,12 @@
 #include "noise.h"
 #include "paramarea.h"
 #include "paths.h"
+#include "projrec.h"
 #include "resource.h"
 #include "rfilter.h"
 #include "scenehooks.h"
 #include "shape2d.h"
+#include "skeleton.h"
 #include "startup.h"
 #include "tables.h"
 #include "toolbox.h"
@@ -167,6 +179,7 @@
 #include "viewcfg.h"
 #include "viewnav.h"
 #include "viewpopup.h"
+#include "viewrec.h"
 #include "vm.h"
 #include "voxel.h"
 #include "vtxint.h"
@@ -452,17 +465,27 @@ void onExit(int) {}
 enum { ACT_MODE, ACT_TOOL, ACT_PRESS, ACT_MOVE, ACT_RELEASE, ACT_CLICK, ACT_KEY, ACT_MENU, ACT_TYPE, ACT_WINDOW,
        ACT_WAIT, ACT_COUNT };
 
-int heldButton;  // RAW_BUTTON_* held down by a press, 0 for none
-int heldX, heldY;  // where the pointer went last while it is held
+bool held[3];  // held[RAW_BUTTON_LEFT], held[RAW_BUTTON_RIGHT]: down since a press
+int heldX, heldY;  // where the pointer went last while one is held
 
-// The mouse cannot click elsewhere while its button is held: the button
-// comes up where the pointer is first.  Keys need no such care.
+bool anyHeld() { return held[RAW_BUTTON_LEFT] || held[RAW_BUTTON_RIGHT]; }
+
+void letGoOf(int button)
+{
+  if (held[button])
+    mouse(RAW_MOUSE_UP, mainKey(), heldX, heldY, button);
+  held[button] = false;
+}
+
+// The mouse cannot click elsewhere while its buttons are held: they come up
+// where the pointer is first.  Keys need no such care.
 void letGo()
 {
-  if (heldButton)
-    mouse(RAW_MOUSE_UP, mainKey(), heldX, heldY, heldButton);
-  heldButton = 0;
+  letGoOf(RAW_BUTTON_RIGHT);
+  letGoOf(RAW_BUTTON_LEFT);
 }
+
+int buttonOf(int v) { return v & 4 ? RAW_BUTTON_RIGHT : RAW_BUTTON_LEFT; }
 
 void clickBar(graphObjDef *bar, int i)
 {
@@ -554,11 +577,15 @@ void act()
   case ACT_PRESS: {
     int v = next();
     if (viewPlace(v, &x, &y)) {
-      letGo();
-      heldButton = v & 4 ? RAW_BUTTON_RIGHT : RAW_BUTTON_LEFT;
+      // Pressed again, a held button comes up first: a mouse has one of each.
+      if (v & 8)
+        letGoOf(buttonOf(v));
+      else
+        letGo();
+      held[buttonOf(v)] = true;
       heldX = x;
       heldY = y;
-      mouse(RAW_MOUSE_DOWN, mainKey(), x, y, heldButton);
+      mouse(RAW_MOUSE_DOWN, mainKey(), x, y, buttonOf(v));
     }
     break;
   }
@@ -569,19 +596,30 @@ void act()
       mouse(RAW_MOUSE_MOVE, mainKey(), x, y, 0);
     }
     break;
-  case ACT_RELEASE:
-    if (viewPlace(next(), &x, &y) && heldButton) {
+  case ACT_RELEASE: {
+    int v = next();
+    if (viewPlace(v, &x, &y) && anyHeld()) {
       heldX = x;
       heldY = y;
-      letGo();
+      if (v & 8)
+        letGoOf(buttonOf(v));
+      else
+        letGo();
     }
     break;
+  }
   case ACT_CLICK: {
     int v = next();
     if (viewPlace(v, &x, &y)) {
       letGo();
-      mouse(RAW_MOUSE_DOWN, mainKey(), x, y, v & 4 ? RAW_BUTTON_RIGHT : RAW_BUTTON_LEFT);
-      mouse(RAW_MOUSE_UP, mainKey(), x, y, v & 4 ? RAW_BUTTON_RIGHT : RAW_BUTTON_LEFT);
+      mouse(RAW_MOUSE_DOWN, mainKey(), x, y, buttonOf(v));
+      if ((v & 8) && viewPlace(v, &heldX, &heldY)) {
+        mouse(RAW_MOUSE_MOVE, mainKey(), (x + heldX) / 2, (y + heldY) / 2, 0);
+        mouse(RAW_MOUSE_MOVE, mainKey(), heldX, heldY, 0);
+        x = heldX;
+        y = heldY;
+      }
+      mouse(RAW_MOUSE_UP, mainKey(), x, y, buttonOf(v));
     }
     break;
   }
@@ -707,8 +745,386 @@ void checkDocument()
   }
   for (listDef *n = modDoc.selection; n; n = n->next)
     checkSelection((selectionDef *)n->item);
+  // The morph tools put every vertex back to its saved rest position.
+  if (modObjDef *m = modDoc.morphObject)
+    if (inList(modDoc.objects, m) && m->mesh.nbSaved != m->mesh.nbVertices) {
+      snprintf(why, sizeof why, "%d saved positions for %d vertices", m->mesh.nbSaved, m->mesh.nbVertices);
+      fail("the morph object", why);
+    }
   if (memFaultCount() > in.faults)
     fail("the allocator reported a fault", NULL);
+}
+
+// ---- where things are ----
+
+// Every position a tool may move: the vertices of each object, its bones'
+// ends and its projectors' frames, the blob's components, the 3D curve's
+// points and the 2D shapes' points.  An element is (kind, owner, index); its
+// owner's count beside it says when the elements were renumbered.
+enum { PLACE_VERTEX, PLACE_BONE, PLACE_PROJECTOR, PLACE_BLOB, PLACE_CURVE3D, PLACE_SHAPE_POINT, PLACE_KINDS };
+const char *const placeNames[PLACE_KINDS] = {"vertex", "bone", "projector", "blob component", "curve point",
+                                             "shape point"};
+
+struct placeKeyDef {
+  int kind;
+  const void *owner;
+  int index;  // -1: every element of the owner
+  bool operator<(const placeKeyDef &o) const
+  {
+    if (kind != o.kind)
+      return kind < o.kind;
+    if (owner != o.owner)
+      return owner < o.owner;
+    return index < o.index;
+  }
+};
+
+struct placesDef {
+  std::map<placeKeyDef, std::vector<float>> at;
+  std::map<placeKeyDef, int> counts;  // index -1
+  int undoCount;
+};
+
+void addPlace(placesDef *p, int kind, const void *owner, int index, std::vector<float> values)
+{
+  p->at[{kind, owner, index}] = std::move(values);
+}
+
+std::vector<float> floatsOf(const float *f, int n) { return std::vector<float>(f, f + n); }
+
+void collectBones(boneDef *b, std::vector<boneDef *> *out, int depth = 0)
+{
+  if (!b || depth > BONE_MAX_DEPTH)
+    return;
+  out->push_back(b);
+  for (int i = 0; i < b->nbSons; i++)
+    collectBones(b->sons[i], out, depth + 1);
+}
+
+std::vector<float> blobComponentPlace(const blobCompDef *c)
+{
+  std::vector<float> v;
+  switch (c->kind) {
+  case BLOB_SPHERE: {
+    const blobSphereDef *s = (const blobSphereDef *)c;
+    v = {s->centre.x, s->centre.y, s->centre.z, s->radius};
+    break;
+  }
+  case BLOB_ELLIPSE: {
+    const blobEllipseDef *e = (const blobEllipseDef *)c;
+    v = {e->centre.x, e->centre.y, e->centre.z, e->radii[0], e->radii[1], e->radii[2]};
+    v.insert(v.end(), e->axes.m, e->axes.m + 12);
+    break;
+  }
+  case BLOB_FACE: {
+    const blobFaceDef *f = (const blobFaceDef *)c;
+    v = floatsOf(f->matrix.m, 12);
+    v.push_back(f->radius);
+    break;
+  }
+  case BLOB_SPLINE: {
+    const blobSplineDef *sp = (const blobSplineDef *)c;
+    for (int i = 0; sp->curve && i < sp->curve->count; i++)
+      v.insert(v.end(), {sp->curve->points[i].x, sp->curve->points[i].y, sp->curve->points[i].z});
+    for (int i = 0; sp->radii && i < sp->radiusCount; i++)
+      v.push_back(sp->radii[i]);
+    break;
+  }
+  }
+  return v;
+}
+
+placesDef takePlaces()
+{
+  placesDef p;
+  p.undoCount = modDoc.undoCount;
+  for (listDef *n = modDoc.objects; n; n = n->next) {
+    modObjDef *o = (modObjDef *)n->item;
+    p.counts[{PLACE_VERTEX, o, -1}] = o->mesh.nbVertices;
+    for (int i = 0; i < o->mesh.nbVertices; i++) {
+      const vertex3dDef &v = o->mesh.vertices[i];
+      addPlace(&p, PLACE_VERTEX, o, i, {v.x, v.y, v.z});
+    }
+    std::vector<boneDef *> bones;
+    collectBones(o->skeleton, &bones);
+    p.counts[{PLACE_BONE, o, -1}] = (int)bones.size();
+    for (size_t i = 0; i < bones.size(); i++) {
+      const boneDef *b = bones[i];
+      addPlace(&p, PLACE_BONE, o, (int)i,
+               {b->center.x, b->center.y, b->center.z, b->center.x + b->zAxis.x * b->length,
+                b->center.y + b->zAxis.y * b->length, b->center.z + b->zAxis.z * b->length});
+    }
+    p.counts[{PLACE_PROJECTOR, o, -1}] = o->projectorCount;
+    for (int i = 0; i < o->projectorCount; i++) {
+      const txtProjDef *t = o->projectors[i];
+      if (!t)
+        continue;
+      std::vector<float> v = floatsOf(t->matrix.m, 12);
+      v.insert(v.end(), {t->center.x, t->center.y, t->center.z, t->size.x, t->size.y, t->size.z});
+      addPlace(&p, PLACE_PROJECTOR, o, i, v);
+    }
+  }
+  if (const blobDef *b = modDoc.blob) {
+    p.counts[{PLACE_BLOB, b, -1}] = b->count;
+    for (int i = 0; i < b->count; i++)
+      if (b->components[i])
+        addPlace(&p, PLACE_BLOB, b, i, blobComponentPlace(b->components[i]));
+  }
+  if (const curve3dDef *c = modDoc.curve3d) {
+    p.counts[{PLACE_CURVE3D, c, -1}] = c->count;
+    for (int i = 0; i < c->count; i++)
+      addPlace(&p, PLACE_CURVE3D, c, i, {c->points[i].x, c->points[i].y, c->points[i].z});
+  }
+  for (int s = 0; modDoc.shapeSet && s < modDoc.shapeSet->count; s++) {
+    const shape2dDef *shape = modDoc.shapeSet->shapes[s];
+    for (int k = 0; shape && k < shape->count; k++) {
+      const curve2dDef *c = shape->curves[k];
+      if (!c)
+        continue;
+      p.counts[{PLACE_SHAPE_POINT, c, -1}] = c->count;
+      for (int i = 0; i < c->count; i++)
+        addPlace(&p, PLACE_SHAPE_POINT, c, i, {c->points[i].x, c->points[i].y});
+    }
+  }
+  return p;
+}
+
+void checkFinite(const placesDef &p)
+{
+  for (const auto &e : p.at)
+    for (float f : e.second)
+      if (!std::isfinite(f)) {
+        char what[96];
+        snprintf(what, sizeof what, "%s %d", placeNames[e.first.kind], e.first.index);
+        fail("a position is not finite", what);
+      }
+}
+
+// A point with its neighbours: an anchor's handles follow it, a handle's
+// partner across the anchor follows the handle.
+void allowWithNeighbours(std::set<placeKeyDef> *ok, int kind, const void *owner, int i, int count, int closed)
+{
+  for (int d = -2; d <= 2; d++) {
+    int j = i + d;
+    if (closed && count > 0)
+      j = (j + count) % count;
+    ok->insert({kind, owner, j});
+  }
+}
+
+int boneIndex(modObjDef *o, const boneDef *b)
+{
+  std::vector<boneDef *> bones;
+  collectBones(o->skeleton, &bones);
+  for (size_t i = 0; i < bones.size(); i++)
+    if (bones[i] == b)
+      return (int)i;
+  return -1;
+}
+
+void allowBoneTree(std::set<placeKeyDef> *ok, modObjDef *o, const boneDef *b)
+{
+  std::vector<boneDef *> bones, tree;
+  collectBones(o->skeleton, &bones);
+  collectBones((boneDef *)b, &tree);
+  for (size_t i = 0; i < bones.size(); i++)
+    for (boneDef *t : tree)
+      if (bones[i] == t)
+        ok->insert({PLACE_BONE, o, (int)i});
+}
+
+// What the selection lets move: each record's element (a face's or edge's
+// vertices, a bone with the bones it carries), everything of a selected
+// object, a curve point or shape point with its handles, a shape's curves;
+// the current projector.  Curve points flagged selected count too.
+void allowSelection(std::set<placeKeyDef> *ok)
+{
+  for (listDef *n = modDoc.selection; n; n = n->next) {
+    const selectionDef *s = (const selectionDef *)n->item;
+    modObjDef *o = inList(modDoc.objects, s->object) ? s->object : NULL;
+    if (s->bone && o) {
+      // Its start is its father's end.
+      allowBoneTree(ok, o, s->bone);
+      if (s->bone->father)
+        ok->insert({PLACE_BONE, o, boneIndex(o, s->bone->father)});
+      // A pose deforms the mesh the bones carry.
+      ok->insert({PLACE_VERTEX, o, -1});
+      continue;
+    }
+    switch (modDoc.selKind) {
+    case SEL_OBJECTS:
+      if (o)
+        for (int k : {PLACE_VERTEX, PLACE_BONE, PLACE_PROJECTOR})
+          ok->insert({k, o, -1});
+      break;
+    case SEL_VERTICES:
+      if (o)
+        ok->insert({PLACE_VERTEX, o, s->index});
+      break;
+    case SEL_FACES:
+      if (o && s->face >= o->mesh.faces && s->face < o->mesh.faces + o->mesh.nbFaces)
+        for (int k = 0; k < s->face->nbPoints; k++)
+          ok->insert({PLACE_VERTEX, o, s->face->vertexIndexes[k]});
+      break;
+    case SEL_EDGES:
+      if (o && s->index >= 0 && s->index < o->mesh.nbEdges) {
+        ok->insert({PLACE_VERTEX, o, o->mesh.edges[s->index].vertex0});
+        ok->insert({PLACE_VERTEX, o, o->mesh.edges[s->index].vertex1});
+      }
+      break;
+    case SEL_BLOB:
+      ok->insert({PLACE_BLOB, modDoc.blob, s->index});
+      break;
+    case SEL_CURVE3D:
+      if (modDoc.curve3d)
+        allowWithNeighbours(ok, PLACE_CURVE3D, modDoc.curve3d, s->index, modDoc.curve3d->count,
+                            modDoc.curve3d->closed);
+      break;
+    case SEL_SHAPES:
+      for (int k = 0; s->shape && k < s->shape->count; k++)
+        ok->insert({PLACE_SHAPE_POINT, s->shape->curves[k], -1});
+      break;
+    case SEL_SHAPE_POINTS:
+      if (s->curve && s->shapePoint >= s->curve->points && s->shapePoint < s->curve->points + s->curve->count)
+        allowWithNeighbours(ok, PLACE_SHAPE_POINT, s->curve, (int)(s->shapePoint - s->curve->points),
+                            s->curve->count, s->curve->closed);
+      break;
+    default: break;
+    }
+  }
+  if (const curve3dDef *c = modDoc.curve3d)
+    for (int i = 0; i < c->count; i++)
+      if (c->points[i].selected)
+        allowWithNeighbours(ok, PLACE_CURVE3D, c, i, c->count, c->closed);
+  for (int sh = 0; modDoc.shapeSet && sh < modDoc.shapeSet->count; sh++) {
+    const shape2dDef *shape = modDoc.shapeSet->shapes[sh];
+    for (int k = 0; shape && k < shape->count; k++) {
+      const curve2dDef *c = shape->curves[k];
+      for (int i = 0; c && i < c->count; i++)
+        if (c->points[i].selected)
+          allowWithNeighbours(ok, PLACE_SHAPE_POINT, c, i, c->count, c->closed);
+    }
+  }
+  if (modDoc.currentProjector)
+    for (listDef *n = modDoc.objects; n; n = n->next) {
+      modObjDef *o = (modObjDef *)n->item;
+      for (int i = 0; i < o->projectorCount; i++)
+        if (o->projectors[i] == modDoc.currentProjector)
+          ok->insert({PLACE_PROJECTOR, o, i});
+    }
+}
+
+bool allowed(const std::set<placeKeyDef> &ok, const placeKeyDef &k)
+{
+  return ok.count(k) || ok.count({k.kind, k.owner, -1});
+}
+
+// The watch over one action: what may move, taken before it.
+struct watchDef {
+  bool on;
+  placesDef before;
+  std::set<placeKeyDef> ok;
+};
+watchDef watch;
+
+// The drag the tool got its press for: what existed, and what was selected,
+// at that press.  While it is live the tool may move its grab: the
+// selection of then or now, or what the drag made.
+struct grabDef {
+  bool taken;
+  placesDef atPress;
+  std::set<placeKeyDef> selected;
+};
+grabDef grab;
+
+// Before a left press in a view: the grab's start.
+void pressComing()
+{
+  grab.taken = true;
+  grab.atPress = takePlaces();
+  grab.selected.clear();
+  allowSelection(&grab.selected);
+}
+
+// The tool and selection an action left, and each view's draw mode (o:
+// orthographic, p: perspective).
+void traceState()
+{
+  char views[64] = "";
+  for (int v = 0; v < 4; v++) {
+    const viewDef *r = viewOf(&mainWidgets.views[v]);
+    if (r)
+      snprintf(views + strlen(views), sizeof views - strlen(views), " %d%c", r->drawMode, r->orthographic ? 'o' : 'p');
+  }
+  fprintf(stderr, "fuzz_ui:   tool %d (%d entries), selection kind %d of %d, drag %d, views%s, top window \"%s\"\n",
+          modDoc.toolId, getModeToolbox()->toolBar.count, modDoc.selKind, listCount(modDoc.selection), modDoc.toolDrag,
+          views, windowTitle(headlessTopWindow()));
+}
+
+// The actions watched for wrong moves: a key, a right-button press or
+// click, a move, a release, a drag.  leftPress: the next action presses the
+// left button in a view; ownPress: it is a left drag, which hands the tool
+// its own press.
+bool watchedAction(bool *leftPress, bool *ownPress)
+{
+  if (!more())
+    return false;
+  int op = in.at[0] % ACT_COUNT;
+  int v = in.at + 1 < in.end ? in.at[1] : 0;
+  bool drag = op == ACT_CLICK && (v & 8);
+  *leftPress = (op == ACT_PRESS || drag) && !(v & 4);
+  *ownPress = drag && !(v & 4);
+  return op == ACT_KEY || op == ACT_MOVE || op == ACT_RELEASE || drag || ((op == ACT_PRESS || op == ACT_CLICK) && (v & 4));
+}
+
+void watchStart()
+{
+  watch.on = true;
+  watch.before = takePlaces();
+  watch.ok.clear();
+  allowSelection(&watch.ok);
+}
+
+bool madeSincePress(const placeKeyDef &k)
+{
+  auto c = grab.atPress.counts.find({k.kind, k.owner, -1});
+  auto now = watch.before.counts.find({k.kind, k.owner, -1});
+  return c == grab.atPress.counts.end() || now == watch.before.counts.end() || c->second != now->second;
+}
+
+void watchEnd(const placesDef &after, bool dragWasLive)
+{
+  if (!watch.on)
+    return;
+  watch.on = false;
+  // Undo puts back what an earlier step moved, selected or not.
+  if (modDoc.undoCount < watch.before.undoCount)
+    return;
+  allowSelection(&watch.ok);
+  for (const auto &e : after.at) {
+    const placeKeyDef &k = e.first;
+    auto was = watch.before.at.find(k);
+    if (was == watch.before.at.end() || was->second == e.second)
+      continue;
+    // Renumbered: elements were added or removed in the owner.
+    auto countWas = watch.before.counts.find({k.kind, k.owner, -1});
+    auto countNow = after.counts.find({k.kind, k.owner, -1});
+    if (countWas == watch.before.counts.end() || countNow == after.counts.end() || countWas->second != countNow->second)
+      continue;
+    if (allowed(watch.ok, k))
+      continue;
+    if (dragWasLive && grab.taken && (allowed(grab.selected, k) || madeSincePress(k)))
+      continue;
+    // Objects have names; the blob, the curve and the shapes are the mode's.
+    const char *owner = k.kind <= PLACE_PROJECTOR ? ((const modObjDef *)k.owner)->def.name
+                        : k.kind == PLACE_BLOB    ? "the blob"
+                        : k.kind == PLACE_CURVE3D ? "the 3D curve"
+                                                  : "a shape curve";
+    char what[160];
+    snprintf(what, sizeof what, "%s %d of %s (tool %d, selection kind %d)", placeNames[k.kind], k.index,
+             owner ? owner : "an object", modDoc.toolId, modDoc.selKind);
+    fail("something neither selected nor grabbed moved", what);
+  }
 }
 
 // ---- the session ----
@@ -894,7 +1310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   int64_t before = memLiveBlocks();
   memset(&in, 0, sizeof in);
   in.faults = memFaultCount();
-  heldButton = 0;
+  memset(held, 0, sizeof held);
   platformStart();
   std::string scene = dir + "/models/sample.3de";
   char *argv[] = {(char *)"modeler", (char *)scene.c_str(), NULL};
@@ -907,21 +1323,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   if (started) {
     eventLoop(0);
     checkDocument();
+    checkFinite(takePlaces());
+    grab.taken = false;
     while (more() && in.actions < MAX_ACTIONS && !platformLoopsAborted()) {
       in.actions++;
       in.answers = 0;
+      bool leftPress = false, ownPress = false;
+      bool watched = watchedAction(&leftPress, &ownPress);
+      bool dragWasLive = ownPress || modDoc.toolDrag == TOOL_DRAG_LIVE;
+      if (leftPress)
+        pressComing();
+      if (watched)
+        watchStart();
       act();
       checkDocument();
+      placesDef after = takePlaces();
+      checkFinite(after);
+      watchEnd(after, dragWasLive);
       if (getenv("ZV_FUZZ_UI_TRACE"))
-        fprintf(stderr, "fuzz_ui:   tool %d (%d entries), selection kind %d of %d, top window \"%s\"\n",
-                modDoc.toolId, getModeToolbox()->toolBar.count, modDoc.selKind, listCount(modDoc.selection),
-                windowTitle(headlessTopWindow()));
+        traceState();
     }
-    if (heldButton && !platformLoopsAborted()) {
+    if (anyHeld() && !platformLoopsAborted()) {
+      bool dragWasLive = modDoc.toolDrag == TOOL_DRAG_LIVE;
+      watchStart();
       letGo();
       in.end = in.at;
       eventLoop(0);
       checkDocument();
+      placesDef after = takePlaces();
+      checkFinite(after);
+      watchEnd(after, dragWasLive);
     }
     appShutdown();
   }

@@ -458,6 +458,7 @@ void obj3dSmoothByGroup(obj3dDef *obj);
 // why (at most whySize bytes, always terminated; why may be NULL).  Checks:
 // counts and arrays, faces of 3 or more corners, vertex / normal / texture
 // indices in range, no texture group without a map, materials set,
-// routine identities known, edges in range pointing into the face array, and,
-// when edges are built, the edge list equal as a set to a fresh build.
+// routine identities known, edges in range pointing into the face array,
+// every vertex and saved position finite, and, when edges are built, the edge
+// list equal as a set to a fresh build.
 int obj3dValidate(const obj3dDef *obj, char *why, int whySize);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "coreint.h"
@@ -73,6 +74,8 @@ std::vector<edgeKeyDef> edgeKeys(const segmentDef *edges, int n, int nbVertices)
   return keys;
 }
 
+bool finitePoint(const vec3dDef *p) { return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z); }
+
 int checkFace(const obj3dDef *obj, int i, verdictDef *vd)
 {
   const face3dDef *f = &obj->faces[i];
@@ -112,13 +115,23 @@ int obj3dValidate(const obj3dDef *obj, char *why, int whySize)
     why[0] = 0;
   if (!obj)
     return fault(&vd, "no mesh");
-  if (obj->nbVertices < 0 || obj->nbNormals < 0 || obj->nbFaces < 0 || obj->nbEdges < 0 || obj->nbTextures < 0)
+  if (obj->nbVertices < 0 || obj->nbNormals < 0 || obj->nbFaces < 0 || obj->nbEdges < 0 || obj->nbTextures < 0 ||
+      obj->nbSaved < 0)
     return fault(&vd, "negative count");
   if ((obj->nbVertices && !obj->vertices) || (obj->nbNormals && !obj->normals) ||
-      (obj->nbFaces && !obj->faces) || (obj->nbEdges && !obj->edges) || (obj->nbTextures && !obj->textures))
+      (obj->nbFaces && !obj->faces) || (obj->nbEdges && !obj->edges) || (obj->nbTextures && !obj->textures) ||
+      (obj->nbSaved && !obj->saved))
     return fault(&vd, "array missing for a non-zero count");
   if (obj->nbBoundSpheres < 0 || obj->nbBoundSpheres > 3)
     return fault(&vd, "%d bounding spheres", obj->nbBoundSpheres);
+  // A position past the float range draws nowhere and poisons every sum
+  // made with it (centres, boxes, normals).
+  for (int i = 0; i < obj->nbVertices; i++)
+    if (!finitePoint(&obj->vertices[i]))
+      return fault(&vd, "vertex %d at (%g, %g, %g)", i, obj->vertices[i].x, obj->vertices[i].y, obj->vertices[i].z);
+  for (int i = 0; i < obj->nbSaved; i++)
+    if (!finitePoint(&obj->saved[i]))
+      return fault(&vd, "saved position %d at (%g, %g, %g)", i, obj->saved[i].x, obj->saved[i].y, obj->saved[i].z);
   for (int i = 0; i < obj->nbFaces; i++)
     if (!checkFace(obj, i, &vd))
       return 0;

@@ -608,6 +608,13 @@ TEST_F(Obj3dTest, ValidatorNamesTheFirstFault)
        }, "is not in a fresh build"},
       {"edge vertex", [](obj3dDef *m) { m->edges[1].vertex1 = 100; }, "edge 1: vertices"},
       {"spheres", [](obj3dDef *m) { m->nbBoundSpheres = 4; }, "4 bounding spheres"},
+      {"infinite vertex", [](obj3dDef *m) { m->vertices[3].y = INFINITY; }, "vertex 3 at ("},
+      {"nan vertex", [](obj3dDef *m) { m->vertices[0].z = NAN; }, "vertex 0 at ("},
+      {"saved position", [](obj3dDef *m) {
+         m->saved = (vec3dDef *)memCalloc(m->nbVertices, sizeof *m->saved);
+         m->nbSaved = m->nbVertices;
+         m->saved[5].x = -INFINITY;
+       }, "saved position 5 at (-inf, 0, 0)"},
       {"array", [](obj3dDef *m) {
          memFree(m->normals);
          m->normals = NULL;
