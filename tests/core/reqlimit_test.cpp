@@ -49,9 +49,10 @@ class ReqLimitFieldsTest : public uiTest {};
 TEST_F(ReqLimitFieldsTest, FieldsAreReadWholeOrNotAtAll)
 {
   uikitOpen(&dlg, "main", 100, 100);
-  static inputFieldDef fields[3] = {{"dx :", "1"}, {"dy :", "nan"}, {"dz :", "1e39"}};
-  static float out[3] = {5, 5, 5};
+  inputFieldDef fields[3] = {{"dx :", "1"}, {"dy :", "nan"}, {"dz :", "1e39"}};
+  float out[3] = {5, 5, 5};
   static std::string warned;
+  warned.clear();
   uikitIdleSteps({[] {
     warned = stddlgText();
     stddlgClickButton("Ok");
