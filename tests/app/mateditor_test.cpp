@@ -112,6 +112,11 @@ TEST_F(MatEditorWiredTest, MaterialPanelEditOpensTheEditorOnTheSelectedFacesMate
   EXPECT_EQ(made, face3dMaterial(&cube->mesh.faces[0]));
   EXPECT_STREQ("material 007", paramField(paramPanel(PP_MATERIAL), 0)->input.text);
   EXPECT_TRUE(appkitAreaPaintedInPlace());
+  // The Edit button's event carried the panel's fields shifted by the
+  // panel's place while the area was laid out again: they stay in their
+  // panel, as the area rebuilt from outside any event (picking the face
+  // again) shows them.
+  EXPECT_TRUE(appkitRepaintChangesNothing({area}, [] { rebuildParamArea(); }));
 }
 
 }  // namespace

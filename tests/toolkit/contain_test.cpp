@@ -219,14 +219,17 @@ TEST_F(containers, scrolledPanelRoutesToShiftedChildrenAndKeysToTheFocus)
 
 // A field's owner that repaints the whole scrolled panel from inside the
 // field's event (as a parameter area refreshing after an edit does), and may
-// also ask the panel to be painted again once the event is done.
+// also ask the panel to be painted again once the event is done.  It may lay
+// the field out again first, putting it at its place in its box.
 graphObjDef *repaintedPanel;
-bool askAfter;
+bool askAfter, layOutAgain;
 int repaintFromInside(int kind, int x, int y, int key, graphObjDef *w)
 {
   probeEvent(kind, x, y, key, w);
   if (kind != ZVEV_KEY && kind != ZVEV_LEFT_UP)
     return 1;
+  if (layOutAgain)
+    w->top = 6;
   graphObjDraw(repaintedPanel);
   if (askAfter)
     repaintedPanel->scrollPanel.needsRedraw = 1;
@@ -235,7 +238,9 @@ int repaintFromInside(int kind, int x, int y, int key, graphObjDef *w)
 
 // A key typed into a field in a fold box in a scrolled panel, or a click on
 // it, whose owner repaints the panel from inside the event: the panel is
-// painted in place, as a fresh paint after the event paints it.
+// painted in place, as a fresh paint after the event paints it.  A field
+// laid out again from inside its event keeps the place in its box the
+// layout gave it.
 TEST_F(containers, aPanelRepaintedFromInsideAChildsEventPaintsInPlace)
 {
   graphObjDef panel = uikitWidget(GO_SCROLL_PANEL, 10, 10, 150, 100);
@@ -255,14 +260,16 @@ TEST_F(containers, aPanelRepaintedFromInsideAChildsEventPaintsInPlace)
   struct eventCase {
     const char *name;
     bool typed;  // a key into the focused field, else a click on it
-    bool askAfter;
-  } cases[] = {{"key", true, false}, {"key, repainted after", true, true},
-               {"click", false, false}, {"click, repainted after", false, true}};
+    bool askAfter, layOutAgain;
+  } cases[] = {{"key", true, false, false},           {"key, repainted after", true, true, false},
+               {"click", false, false, false},        {"click, repainted after", false, true, false},
+               {"key, laid out again", true, false, true}, {"click, laid out again", false, true, true}};
   click(key, fx, fy);
   ASSERT_EQ(field.focus, 1);
   for (const eventCase &c : cases) {
     SCOPED_TRACE(c.name);
     askAfter = c.askAfter;
+    layOutAgain = c.layOutAgain;
     seen.clear();
     if (c.typed) {
       harnessType(key, "q");
@@ -275,7 +282,9 @@ TEST_F(containers, aPanelRepaintedFromInsideAChildsEventPaintsInPlace)
     graphObjDraw(&panel);
     EXPECT_TRUE(menusUnchanged(key, after));
     EXPECT_EQ(8, field.left) << "the field's place is back to relative";
+    EXPECT_EQ(6, field.top) << "the field's place is back to relative";
   }
+  layOutAgain = false;
   boxClear(&box);
   scrollPanelClear(&panel);
 }

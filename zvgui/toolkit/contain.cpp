@@ -24,6 +24,7 @@ static int32_t splitStart, splitStartPos;
 struct shiftedChildDef {
   graphObjDef *child;
   int dx, dy;
+  int left, top;  // the child's position with the shift on
 };
 static std::vector<shiftedChildDef> shiftedNow;
 
@@ -58,30 +59,40 @@ static void adopt(graphObjDef *cont, graphObjDef *c)
 }
 
 // A child placed relative to (dx, dy): its position is shifted for the
-// length of the call and put back after it.
+// length of the call and put back after it.  A place the call gave it (a
+// layout run from a callback, which knows the child by its place in the
+// container) is kept as given: taking the shift off it would move the
+// child out of its container.
 static int shiftedEvent(graphObjDef *cont, graphObjDef *c, int dx, int dy, int kind, int x, int y, int key)
 {
   adopt(cont, c);
+  int left = c->left, top = c->top;
   c->left += dx;
   c->top += dy;
-  shiftedNow.push_back({c, dx, dy});
+  shiftedNow.push_back({c, dx, dy, c->left, c->top});
   int r = graphObjEvent(kind, x, y, key, c);
+  shiftedChildDef s = shiftedNow.back();
   shiftedNow.pop_back();
-  c->left -= dx;
-  c->top -= dy;
+  if (c->left == s.left)
+    c->left = left;
+  if (c->top == s.top)
+    c->top = top;
   return r;
 }
 
 // A container painted from inside an event of one of its children (a
 // callback that repaints its area) finds that child already shifted for the
-// call: it is drawn at the place it has without the call's shift.
+// call: it is drawn at the place it has without the call's shift (unless
+// the call placed it anew).
 static void shiftedDraw(graphObjDef *cont, graphObjDef *c, int dx, int dy)
 {
   adopt(cont, c);
   for (auto s = shiftedNow.rbegin(); s != shiftedNow.rend(); ++s)
     if (s->child == c) {
-      dx -= s->dx;
-      dy -= s->dy;
+      if (c->left == s->left)
+        dx -= s->dx;
+      if (c->top == s->top)
+        dy -= s->dy;
       break;
     }
   c->left += dx;
