@@ -29,6 +29,9 @@
 #include "toolbox.h"
 #include "moddoc.h"
 #include "paths.h"
+#include "modobj.h"
+#include "projrec.h"
+#include "toolid.h"
 #include "zvmem.h"
 #include "paramarea.h"
 #include "render3d.h"
@@ -287,6 +290,22 @@ inline std::vector<std::string> appkitPanelTitles()
   for (listDef *n = getParamArea()->scrollPanel.children; n; n = n->next)
     titles.push_back(((graphObjDef *)n->item)->box.title);
   return titles;
+}
+
+// Gives obj the one projector proj and opens it as
+// the user does: Materials > "Edit projectors", then the header's kind
+// buttons, the cylinder and the plane mapping the texture and UV taking the
+// plane's layout.
+inline void appkitOpenUvProjector(modObjDef *obj, txtProjDef *proj)
+{
+  obj->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
+  obj->projectors[0] = proj;
+  obj->projectorCount = 1;
+  appkitPickMenu(MENU_MATERIALS, "Edit projectors");
+  ASSERT_EQ(TOOL_PROJECTOR, modDoc.toolId);
+  appkitClickBar(getModeSelectorToolbox(), TXTPROJ_CYLINDER);
+  appkitClickBar(getModeSelectorToolbox(), TXTPROJ_PLANE);
+  appkitClickBar(getModeSelectorToolbox(), TXTPROJ_UV);
 }
 
 // A fixture for tests that start the shell as the program does: start-up's

@@ -454,15 +454,8 @@ void uvScene(EndedDragTest *)
                                           {{0, 1, 4, 3}, {1, 2, 5, 4}}));
   textureDef *tex = textureNew("grey", rasterNew(64, 32, 0x808080));
   listAppend(&modDoc.textures, tex);
-  txtProjDef *proj = txtProjNew(tex, "uv");
-  obj->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
-  obj->projectors[0] = proj;
-  obj->projectorCount = 1;
-  appkitPickMenu(MENU_MATERIALS, "Edit projectors");
-  ASSERT_EQ(TOOL_PROJECTOR, modDoc.toolId);
-  appkitClickBar(getModeSelectorToolbox(), TXTPROJ_CYLINDER);
-  appkitClickBar(getModeSelectorToolbox(), TXTPROJ_PLANE);
-  appkitClickBar(getModeSelectorToolbox(), TXTPROJ_UV);
+  appkitOpenUvProjector(obj, txtProjNew(tex, "uv"));
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
   ASSERT_EQ(TOOL_UV_VTX_SEL, modDoc.toolId);
   viewDef *v = viewOf(&mainWidgets.views[0]);
   v->drawMode = VIEW_UV;

@@ -104,16 +104,10 @@ class UvEditorTest : public shellStartTest {
       std::copy(faces.begin(), faces.end(), proj->faces);
       proj->faceCount = (int)faces.size();
     }
-    obj->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));
-    obj->projectors[0] = proj;
-    obj->projectorCount = 1;
-    appkitPickMenu(MENU_MATERIALS, "Edit projectors");
-    ASSERT_EQ(TOOL_PROJECTOR, modDoc.toolId);
     // The kind buttons map the texture (the marked one does nothing); the
     // UV button takes the plane's layout.
-    appkitClickBar(getModeSelectorToolbox(), TXTPROJ_CYLINDER);
-    appkitClickBar(getModeSelectorToolbox(), TXTPROJ_PLANE);
-    appkitClickBar(getModeSelectorToolbox(), TXTPROJ_UV);
+    appkitOpenUvProjector(obj, proj);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(TXTPROJ_UV, proj->kind);
     ASSERT_EQ(TOOL_UV_VTX_SEL, modDoc.toolId);
     uvView(0);
