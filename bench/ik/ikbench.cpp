@@ -8,14 +8,16 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "benchrun.h"
 #include "benchskin.h"
 #include "ik.h"
 #include "sequence.h"
 #include "skeleton.h"
 #include "tables.h"
 
-int main()
+int main(int argc, char **argv)
 {
+  benchPinRunner(argc, argv, "");
   trigInit();
   const int n = 100, bones = 10;
   obj3dDef *mesh;

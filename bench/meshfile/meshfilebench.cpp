@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "benchmesh.h"
+#include "benchrun.h"
 #include "chunk.h"
 #include "meshchunk.h"
 #include "obj3do.h"
 
-int main()
+int main(int argc, char **argv)
 {
+  benchPinRunner(argc, argv, "");
   obj3dDef *grid = benchObj(benchGrid(1000), true);
   std::vector<char> bytes((size_t)obj3dChunkSize(grid, NULL) + 12);
   double write = benchBestSeconds(3, [&] {

@@ -11,13 +11,15 @@
 #include <chrono>
 #include <functional>
 
+#include "benchrun.h"
 #include "benchskin.h"
 #include "sequence.h"
 #include "skeleton.h"
 #include "tables.h"
 
-int main()
+int main(int argc, char **argv)
 {
+  benchPinRunner(argc, argv, "");
   trigInit();
   const int n = 223, bones = 50;
   obj3dDef *mesh;

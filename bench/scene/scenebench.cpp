@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "benchmesh.h"
+#include "benchrun.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "scenefile.h"
 #include "tables.h"
 
-int main()
+int main(int argc, char **argv)
 {
+  benchPinRunner(argc, argv, "");
   trigInit();
   char dir[] = "/tmp/bench_scene_XXXXXX";
   if (!mkdtemp(dir))

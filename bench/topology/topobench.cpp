@@ -18,6 +18,7 @@
 #include <chrono>
 #include <vector>
 
+#include "benchrun.h"
 #include "facerepl.h"
 #include "obj3d.h"
 #include "polysplit.h"
@@ -125,8 +126,9 @@ const opDef ops[] = {
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+  benchPinRunner(argc, argv, "");
   const int sides[3][2] = {{100, 100}, {316, 316}, {1000, 1000}};
   double worst = 0;
   for (const opDef &op : ops) {

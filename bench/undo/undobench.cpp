@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "benchmesh.h"
+#include "benchrun.h"
 #include "csg3d.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "undo.h"
 
-int main()
+int main(int argc, char **argv)
 {
+  benchPinRunner(argc, argv, "");
   memInit();
   modDocReset();
   modDoc.renderer = 32;

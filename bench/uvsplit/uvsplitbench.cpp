@@ -8,11 +8,13 @@
 #include <chrono>
 
 #include "benchmesh.h"
+#include "benchrun.h"
 #include "uvsplit.h"
 #include "zvmem.h"
 
-int main()
+int main(int argc, char **argv)
 {
+  benchPinRunner(argc, argv, "");
   const int n = 316;
   obj3dDef *m = benchObj(benchGrid(n), true);
   m->nbTextures = 1;

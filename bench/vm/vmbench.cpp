@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "benchrun.h"
 #include "scrctx.h"
 #include "vm.h"
 #include "zvsiter.h"
@@ -115,8 +116,9 @@ int countPrimes(scriptContextDef *ctx, int32_t arr)
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+  benchPinRunner(argc, argv, "");
   vmStateDef vm;
   load(&vm);
   const double instructions = 3.0 * kRounds;
