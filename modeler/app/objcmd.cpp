@@ -294,6 +294,12 @@ void proceduralProgress(int done, int total)
     progressBarDraw(progressBar);
 }
 
+void materialTexturesMade()
+{
+  resetStatusProgress();
+  modelScriptReportRunErrors();
+}
+
 int mnuMaterialProcedural(graphObjDef *)
 {
   for (listDef *n = modDoc.materials; n; n = n->next) {
@@ -304,9 +310,7 @@ int mnuMaterialProcedural(graphObjDef *)
     materialGenerateTextures(mat, proceduralProgress);
   }
   generating = NULL;
-  // The bar shows the status text again, then the texture scripts' errors.
-  resetStatusProgress();
-  modelScriptReportRunErrors();
+  materialTexturesMade();
   generatedTexturesPurge();
   refreshAll();
   return 1;

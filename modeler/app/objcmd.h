@@ -86,6 +86,10 @@ int mnuMaterialProjectors(graphObjDef *w);
 // Regenerates the procedural textures of every material with an extension,
 // the progress in the status line, then purges unused generated textures.  1.
 int mnuMaterialProcedural(graphObjDef *w);
+// The end of work that generated textures with its progress on the status
+// line: the line shows its text again, then the texture scripts' run-time
+// errors of the work are told (modelScriptReportRunErrors).
+void materialTexturesMade();
 // Asks a density and gives it to every material extension; an answer below 1
 // (or no finite number) changes nothing.  1.
 int mnuMaterialDensity(graphObjDef *w);

@@ -41,7 +41,9 @@ void freeMaterialPanel();
 void materialPanelShow(rawMaterialDef *mat);
 // "Edit ..." of the "Material" panel.
 int materialPanelEdit(graphObjDef *w);
-// Puts a scene material on the selection and smooths the first object again.
+// Puts a scene material on the selection (the status line back to its text
+// and the texture scripts' errors told once its textures are made) and
+// smooths the first object again.
 void materialPanelApply(rawMaterialDef *mat);
 
 // Tests: every panel freed and forgotten, the hooks cleared.

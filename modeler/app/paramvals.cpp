@@ -20,6 +20,7 @@
 #include "modobj.h"
 #include "morph.h"
 #include "iconart.h"
+#include "objcmd.h"
 #include "paramarea.h"
 #include "paths.h"
 #include "polysplit.h"
@@ -704,6 +705,7 @@ void materialPanelApply(rawMaterialDef *mat)
   if (!mat || !modDoc.selection)
     return;
   materialApplyToSelection(mat, progressMaterialTextures);
+  materialTexturesMade();
   modObjDef *obj = ((selectionDef *)modDoc.selection->item)->object;
   if (obj)
     obj3dSmoothByGroup(&obj->mesh);

@@ -30,6 +30,7 @@
 #include "menus.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "modscript.h"
 #include "modprim.h"
 #include "msgdlg.h"
 #include "objcmd.h"
@@ -266,6 +267,7 @@ static void renderLibraryInstall()
 {
   renderHooks.showHelpPage = showHelpPage;
   renderHooks.renderCommandRun = renderCommandRun;
+  renderHooks.reportScriptErrors = modelScriptReportRunErrors;
 }
 
 // The animation library's ways into the shell (the first view, the UV

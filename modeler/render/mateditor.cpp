@@ -208,6 +208,7 @@ static void materialPreviewRetexture(rawMaterialDef *m)
       progressDialogUpdate(i);
   }
   progressDialogClose();
+  renderReportScriptErrors();
 }
 
 void materialEditApply()
@@ -246,6 +247,7 @@ static void showDiffuse(rawMaterialDef *m)
     rasterDef *sample = textureGeneratorSample(TEXGEN_DEFAULT_DENSITY, g->generate, g->params);
     m->ext->raster = sample ? rasterScale(sample, 50, 50) : NULL;
     rasterFree(sample);
+    renderReportScriptErrors();
   }
   rasterDef *shown = NULL;
   if (g && m->ext->raster)
@@ -374,6 +376,7 @@ static void renewSample(modMatDef *ext)
   if (sample)
     ext->raster = rasterSub(sample, 34, 34, 32, 32);
   rasterFree(sample);
+  renderReportScriptErrors();
 }
 
 static int proceduralPressed(graphObjDef *)

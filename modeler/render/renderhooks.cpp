@@ -15,6 +15,10 @@ int renderStartRenderer(const char *format, const char *path, int showErrors)
   return renderHooks.renderCommandRun ? renderHooks.renderCommandRun(format, path, showErrors) : -1;
 }
 
+int renderReportScriptErrors()
+{
+  return renderHooks.reportScriptErrors ? renderHooks.reportScriptErrors() : 0;
+}
 
 void renderHooksReset()
 {

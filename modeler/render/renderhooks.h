@@ -12,12 +12,17 @@ struct renderHooksDef {
   // without waiting; the process id or -1 (with showErrors, the failure
   // shown).  NULL: the export windows' "Render" only exports.
   int (*renderCommandRun)(const char *format, const char *path, int showErrors);
+  // Tells the user the run-time errors the texture scripts met since the
+  // last report (a script runs once per texel and keeps its errors until
+  // the work that made the textures ends); their count.  NULL: none told.
+  int (*reportScriptErrors)();
 };
 extern renderHooksDef renderHooks;
 
 // The slots called, with their defaults when empty.
 void renderShowHelpPage(const char *page);
 int renderStartRenderer(const char *format, const char *path, int showErrors);  // -1 when empty
+int renderReportScriptErrors();                                                  // 0 when empty
 
 // Tests: every slot back to NULL.
 void renderHooksReset();

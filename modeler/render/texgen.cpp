@@ -13,6 +13,7 @@
 #include "moddoc.h"
 #include "obj3d.h"
 #include "raster.h"
+#include "renderhooks.h"
 #include "rscale.h"
 #include "scenehooks.h"
 #include "stddlg.h"
@@ -314,6 +315,7 @@ void textureGeneratorEditRefresh(valueStructDef *params)
   if (!edited)
     return;
   rasterDef *sample = textureGeneratorSample(densityField.floatSpin.value, edited->generate, params);
+  renderReportScriptErrors();
   rasterDef *scaled = sample ? rasterScale(sample, sampleImage.width, sampleImage.width) : NULL;
   rasterFree(sample);
   if (!scaled)

@@ -15,17 +15,21 @@
 #include "csg3d.h"
 #include "iconart.h"
 #include "mainwin.h"
+#include "mateditor.h"
+#include "material.h"
 #include "menus.h"
 #include "meshkit.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "paramarea.h"
 #include "paths.h"
+#include "scenemat.h"
 #include "scrctx.h"
 #include "scriptmenu.h"
 #include "scriptrun.h"
 #include "startup.h"
 #include "testkit.h"
+#include "texgen.h"
 #include "toolbox.h"
 #include "toolid.h"
 #include "zvmem.h"
@@ -235,6 +239,55 @@ TEST_F(ScriptRunTest, TheScriptToolLeavesNoProgressOnTheStatusLine)
   EXPECT_STREQ("Update edges :", bar->valueText);  // it was shown
   EXPECT_EQ(0, bar->total);
   EXPECT_EQ(0, bar->done);
+  appShutdown();
+}
+
+// A material script runs once per texel and keeps its run-time errors until
+// the work that made the textures ends: the material editor's previews and
+// the material panel putting the material on faces tell them there, once,
+// and the panel's status line shows its text again.
+TEST_F(ScriptRunTest, ATextureScriptsErrorsReachTheUserWhereItsTexturesAreMade)
+{
+  testWriteFile(dir + "/scripts/broken.zvs",
+                "funcdef zvmScriptType zvmGetScriptType(void)\n{\n  return zvmMaterialScript;\n}\n"
+                "funcdef void zvmInit(void)\n{\n  zvmScriptIdentifier = \"test.broken\";\n}\n"
+                "funcdef void zvmGenerateTexture(point3d pos, vector3d normal)\n{\n"
+                "  vardef int zero;\n  vardef int n;\n  zero = 0;\n  n = 5 / zero;\n"
+                "  zvmDiffuseColor = intToRgbColor(n);\n}\n");
+  start();
+  ASSERT_EQ(1, modDoc.textureGenerators.count);
+  static std::vector<std::string> warned;
+  warned.clear();
+  modelScriptSetWarn([](const char *title, const char *) { warned.push_back(title); });
+  rawMaterialDef *mat = (rawMaterialDef *)memCalloc(1, sizeof(rawMaterialDef));
+  mat->id = 10;
+  mat->name = memStrdup("broken");
+  mat->ext = modMatNew();
+  mat->ext->generator = textureGeneratorDup(modDoc.textureGenerators.generators[0]);
+  mat->ext->density = 4.0f;
+  listAppend(&modDoc.materials, mat);
+  const std::string error = "Script broken.zvs : Division by 0";
+
+  // The editor's swatch and sphere preview, made as it opens.
+  uikitIdleSteps({[] { uikitClickObj(&materialEditor.ok); }});
+  EXPECT_EQ(mat, materialEdit(mat));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(warned, (std::vector<std::string>{"Zevora Script Error"}));
+  EXPECT_EQ(0, modelScriptReportRunErrors()) << "nothing is left for a later report";
+
+  // The panel puts the material on the selected cube.
+  modObjDef *cube = modObjNew(&modDoc, CSG3D_MESH, "cube", meshkitCube());
+  ASSERT_TRUE(cube);
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_OBJECTS;
+  listAppend(&modDoc.selection, selectionNew(cube));
+  warned.clear();
+  materialPanelApply(mat);
+  EXPECT_EQ(mat, face3dMaterial(&cube->mesh.faces[0]));
+  EXPECT_EQ(warned, (std::vector<std::string>{"Zevora Script Error"}));
+  EXPECT_EQ(0u, std::string(getStatusText()).rfind(error, 0)) << getStatusText();
+  EXPECT_EQ(0, getProgressBar()->progress.total) << "the status line shows its text again";
+  EXPECT_EQ(0, modelScriptReportRunErrors());
   appShutdown();
 }
 

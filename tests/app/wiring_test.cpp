@@ -307,7 +307,8 @@ constexpr slotRowDef objToolSlots[] = {
     SLOT(objToolHooksDef, toolXZSym),  SLOT(objToolHooksDef, toolYZSym),    SLOT(objToolHooksDef, toolXRot),
     SLOT(objToolHooksDef, toolYRot),   SLOT(objToolHooksDef, toolZRot),
 };
-constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage), SLOT(renderHooksDef, renderCommandRun)};
+constexpr slotRowDef renderSlots[] = {SLOT(renderHooksDef, showHelpPage), SLOT(renderHooksDef, renderCommandRun),
+                                      SLOT(renderHooksDef, reportScriptErrors)};
 constexpr slotRowDef texGenSlots[] = {
     SLOT(texGenHooksDef, paramsDup),      SLOT(texGenHooksDef, paramsFree),
     SLOT(texGenHooksDef, paramsChunkSize), SLOT(texGenHooksDef, paramsChunkWrite),
