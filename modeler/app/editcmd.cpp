@@ -26,6 +26,7 @@
 #include "msgdlg.h"
 #include "objtbx.h"
 #include "render3d.h"
+#include "reqlimit.h"
 #include "shape2d.h"
 #include "shapemode.h"
 #include "statwin.h"
@@ -132,9 +133,10 @@ int moveSelectionDialog(graphObjDef *)
 {
   static const char *const labels[3] = {"dx :", "dy :", "dz :"};
   inputFieldDef f[3];
-  if (!askThree("Translate parameters", labels, "0", f))
+  float d[3];
+  if (!askThree("Translate parameters", labels, "0", f) || !reqTypedFloatFields("Translate parameters", f, 3, d))
     return 1;
-  float dx = (float)atof(f[0].text), dy = (float)atof(f[1].text), dz = (float)atof(f[2].text);
+  float dx = d[0], dy = d[1], dz = d[2];
   transformSelection("menu translate :", dx, dy, dz, "Translate",
                      [&](modObjDef *obj) { modObjTranslate(obj, dx, dy, dz); });
   return 1;
@@ -168,9 +170,10 @@ int scaleSelectionDialog(graphObjDef *)
   selectionCenter(&centre);
   static const char *const labels[3] = {"x :", "y :", "z :"};
   inputFieldDef f[3];
-  if (!askThree("Scale parameters", labels, "1", f))
+  float s[3];
+  if (!askThree("Scale parameters", labels, "1", f) || !reqTypedFloatFields("Scale parameters", f, 3, s))
     return 1;
-  scaleSelection((float)atof(f[0].text), (float)atof(f[1].text), (float)atof(f[2].text), &centre);
+  scaleSelection(s[0], s[1], s[2], &centre);
   return 1;
 }
 
@@ -178,8 +181,9 @@ int uniformScaleDialog(graphObjDef *)
 {
   vec3dDef centre;
   selectionCenter(&centre);
-  float s = (float)atof(inputDialog("Scale", "Scale parameter", "1"));
-  if (s == 1.0f)
+  float s = 1.0f;
+  if (!reqTypedFloatOrWarn("Scale", "Scale parameter", inputDialog("Scale", "Scale parameter", "1"), &s) ||
+      s == 1.0f)
     return 1;
   scaleSelection(s, s, s, &centre);
   return 1;

@@ -23,6 +23,7 @@
 #include "plane.h"
 #include "poly2d.h"
 #include "render3d.h"
+#include "reqlimit.h"
 #include "view.h"
 #include "viewpopup.h"
 #include "vtxint.h"
@@ -52,10 +53,12 @@ static void undo(const char *message) { viewUndoRecord(UNDO_CHANGED, message, TO
 static void toMesh(modObjDef *obj) { csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &obj->def); }
 
 // The dialogs have no Cancel: their text is always read, 0 when no number.
-static float askNumber(const char *title, const char *prompt, const char *initial)
+// 1 with *out set; 0 after the warning that refuses a number past the float
+// range (*out unchanged).
+static int askNumber(const char *title, const char *prompt, const char *initial, float *out)
 {
   const char *answer = inputDialog(title, prompt, initial);
-  return (float)atof(answer ? answer : "");
+  return reqTypedFloatOrWarn(title, prompt, answer ? answer : "", out);
 }
 
 static void centreOf(graphObjDef *view, int *cx, int *cy)
@@ -320,8 +323,7 @@ int faceExtrudeTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == ZVKEY_RETURN) {
-        tool.extrudeDrag = askNumber("Extrude Faces", "Extrude by :", "0");
+      if (key == ZVKEY_RETURN && askNumber("Extrude Faces", "Extrude by :", "0", &tool.extrudeDrag)) {
         faceExtrudeSet(tool.extrudeDrag);
         viewDraw(view);
         viewInfoShow(view, NULL);
@@ -452,8 +454,7 @@ int faceScaleTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_KEY:
-      if (key == ZVKEY_RETURN) {
-        tool.scaleAtDown = askNumber("Scale face", "scale factor :", "1.0");
+      if (key == ZVKEY_RETURN && askNumber("Scale face", "scale factor :", "1.0", &tool.scaleAtDown)) {
         faceScaleSet(tool.scaleAtDown);
         viewInfoShow(view, NULL);
         viewRefreshViews();

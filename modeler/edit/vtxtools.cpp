@@ -22,6 +22,7 @@
 #include "poly2d.h"
 #include "polysplit.h"
 #include "render3d.h"
+#include "reqlimit.h"
 #include "vertops.h"
 #include "vtxtbx.h"
 #include "viewpopup.h"
@@ -429,23 +430,26 @@ static void constrain(int tool, vec3dDef *d)
     *d = n;
 }
 
-static void readFloats(const inputFieldDef *fields, vec3dDef *out)
+// The three fields of a vertex dialog as numbers; 0 after the warning that
+// names the first field past the float range.
+static int readFloats(const char *title, const inputFieldDef *fields, vec3dDef *out)
 {
-  out->x = strtof(fields[0].text, NULL);
-  out->y = strtof(fields[1].text, NULL);
-  out->z = strtof(fields[2].text, NULL);
+  float v[3];
+  if (!reqTypedFloatFields(title, fields, 3, v))
+    return 0;
+  *out = {v[0], v[1], v[2]};
+  return 1;
 }
 
 // Enter: the position of a lone vertex, or a translation of every record's
-// vertex, typed in a dialog.
+// vertex, typed in a dialog.  A number refused leaves the object as it was,
+// with no undo step.
 static void moveByDialog(int tool)
 {
   modObjDef *obj = vtxObject();
   if (!obj)
     return;
   obj3dDef *mesh = &obj->mesh;
-  vtxUndo("Move vertices");
-  vtxMakeMesh(obj);
   inputFieldDef fields[3] = {};
   if (!modDoc.selection->next) {
     int v = vtxIndexOf(selectionFirst(&modDoc), mesh);
@@ -459,7 +463,10 @@ static void moveByDialog(int tool)
     }
     multiInputDialog("Vertex Position", 3, fields);
     vec3dDef p;
-    readFloats(fields, &p);
+    if (!readFloats("Vertex Position", fields, &p))
+      return;
+    vtxUndo("Move vertices");
+    vtxMakeMesh(obj);
     vec3dCopy(&mesh->vertices[v], &p);
     logVector("vertex: move to ", &p);
   } else {
@@ -470,7 +477,10 @@ static void moveByDialog(int tool)
     }
     multiInputDialog("Vertices Translation", 3, fields);
     vec3dDef t;
-    readFloats(fields, &t);
+    if (!readFloats("Vertices Translation", fields, &t))
+      return;
+    vtxUndo("Move vertices");
+    vtxMakeMesh(obj);
     logVector("vertex: move of ", &t);
     constrain(tool, &t);
     for (listDef *n = modDoc.selection; n; n = n->next) {

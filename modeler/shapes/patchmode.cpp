@@ -9,6 +9,7 @@
 #include "moddoc.h"
 #include "msgdlg.h"
 #include "patch.h"
+#include "reqlimit.h"
 #include "view.h"
 #include "wingraph.h"
 
@@ -195,8 +196,12 @@ void wire(graphObjDef *view, obj3dDef *mesh)
     drawMeshWire(view, mesh);
 }
 
-// Asks a size with the input dialog; its answer read as a number.
-float askSize(const char *title, const char *prompt) { return (float)atof(inputDialog(title, prompt, "10.0")); }
+// Asks a size with the input dialog: 1 with its answer read as a number in
+// *size, or 0 after the warning that refuses one past the float range.
+int askSize(const char *title, const char *prompt, float *size)
+{
+  return reqTypedFloatOrWarn(title, prompt, inputDialog(title, prompt, "10.0"), size);
+}
 
 }  // namespace
 
@@ -279,7 +284,9 @@ int patchContinuity(graphObjDef *)
 
 int patchNewFlat(graphObjDef *)
 {
-  float size = askSize("Patch size", "Size");
+  float size;
+  if (!askSize("Patch size", "Size", &size))
+    return 1;
   const float centre[3] = {0, 0, 0}, normal[3] = {0, 0, 1};
   patchModeReplace(patchMeshNewPlane(size, centre, normal));
   return viewSetTool(TOOL_PATCH_FIRST);
@@ -287,7 +294,9 @@ int patchNewFlat(graphObjDef *)
 
 int patchNewCube(graphObjDef *)
 {
-  float size = askSize("Patch Cube", "Cube size");
+  float size;
+  if (!askSize("Patch Cube", "Cube size", &size))
+    return 1;
   const float centre[3] = {0, 0, 0};
   patchModeReplace(patchMeshNewCube(size, centre));
   return viewSetTool(TOOL_PATCH_FIRST);

@@ -11,6 +11,7 @@
 #include "curve3d.h"
 #include "moddoc.h"
 #include "panelkit.h"
+#include "reqlimit.h"
 #include "shape2d.h"
 #include "shapeint.h"
 #include "shapetool.h"
@@ -370,11 +371,19 @@ static int moveCentre(graphObjDef *w, int axis)
 int selShapesCenterXChanged(graphObjDef *w) { return moveCentre(w, 0); }
 int selShapesCenterYChanged(graphObjDef *w) { return moveCentre(w, 1); }
 
+// Field n of a "Proceed" panel as a number: 1 with *out set, or 0 after the
+// warning (under the panel's title) that refuses one past the float range.
+static int typedOf(int id, int n, const char *title, const char *field, float *out)
+{
+  return reqTypedFloatOrWarn(title, field, textOf(id, n), out);
+}
+
 int shapeMoveProceed(graphObjDef *)
 {
-  if (!modDoc.selection)
+  float d[3] = {0.0f, 0.0f, 0.0f};
+  if (!modDoc.selection || !typedOf(SP_MOVE, MOVE_DX, "Move", "dx", &d[0]) ||
+      !typedOf(SP_MOVE, MOVE_DY, "Move", "dy", &d[1]))
     return 1;
-  float d[3] = {(float)atof(textOf(SP_MOVE, MOVE_DX)), (float)atof(textOf(SP_MOVE, MOVE_DY)), 0.0f};
   logPrintVector("drop translate shape:", d);
   viewUndoRecord(UNDO_SHAPES, "Move shape", 0);
   eachSelectedShape([&d](shape2dDef *s) { shape2dMove(s, d[0], d[1]); });
@@ -420,13 +429,18 @@ static int scaleSelected(float sx, float sy, const char *log, const char *messag
 
 int shapeFreeScaleProceed(graphObjDef *)
 {
-  return scaleSelected((float)atof(textOf(SP_FREE_SCALE, SCALE_SX)), (float)atof(textOf(SP_FREE_SCALE, SCALE_SY)),
-                       "drop scale shape :", "Scale shape");
+  float sx, sy;
+  if (!modDoc.selection || !typedOf(SP_FREE_SCALE, SCALE_SX, "Free Scale", "sx", &sx) ||
+      !typedOf(SP_FREE_SCALE, SCALE_SY, "Free Scale", "sy", &sy))
+    return 1;
+  return scaleSelected(sx, sy, "drop scale shape :", "Scale shape");
 }
 
 int shapeUnifScaleProceed(graphObjDef *)
 {
-  float s = (float)atof(textOf(SP_UNIF_SCALE, UNIF_S));
+  float s;
+  if (!modDoc.selection || !typedOf(SP_UNIF_SCALE, UNIF_S, "Unif. Scale", "s", &s))
+    return 1;
   return scaleSelected(s, s, "drop uniform scale shape :", "Uniform scale shape");
 }
 

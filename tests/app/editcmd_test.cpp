@@ -216,6 +216,39 @@ TEST_F(EditCmdTest, TransformDialogsCancelLeavesEverythingAsItWas)
   }
 }
 
+// A number past the float range in a move or scale dialog is refused with a
+// warning naming its field: the objects stay and no undo step is recorded.
+TEST_F(EditCmdTest, TransformDialogsRefuseANumberPastTheFloatRange)
+{
+  const std::string range = " is out of range (-3.40282e+38 to 3.40282e+38).";
+  struct {
+    int command;
+    std::vector<std::string> answers;
+    std::string warning;
+  } cases[] = {
+      {CMD_moveSelectionDialog, {"1", "nan", "0"}, "dy: nan" + range},
+      {CMD_scaleSelectionDialog, {"1e39", "1", "1"}, "x: 1e39" + range},
+      {CMD_uniformScaleDialog, {"-inf"}, "Scale parameter: -inf" + range},
+  };
+  modObjDef *a = cubeAt("a", 0, 0, 0), *b = cubeAt("b", 4, 0, 1);
+  selectObjects({a, b}, SEL_OBJECTS);
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.warning);
+    std::string warned;
+    uikitIdleSteps({[&] { answerInputs(c.answers); },
+                    [&] {
+                      warned = stddlgText();
+                      stddlgClickButton("Ok");
+                    }});
+    EXPECT_EQ(1, appCommandRun(c.command, NULL));
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(c.warning, warned);
+    EXPECT_EQ(0, modDoc.undoCount);
+    EXPECT_TRUE(vecNear({0.5f, 0.5f, 0.5f}, centreOf(a)));
+    EXPECT_TRUE(vecNear({4.5f, 0.5f, 1.5f}, centreOf(b)));
+  }
+}
+
 // Copy takes the first selected object only; each paste adds a copy beside it
 // as the only selection, recorded as added; cut takes the object out with a
 // step that undo reverses.  The clipboard outlives its pastes.

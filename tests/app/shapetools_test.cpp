@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../toolkit/stddlgkit.h"
 #include "appkit.h"
 #include "curve3d.h"
 #include "mainwin.h"
@@ -334,6 +335,33 @@ TEST_F(ShapePanelTest, TurnsAndScalesActAboutTheMeanOfTheCentres)
   selectShapes({a, b}, TOOL_SHAPE2D_MOVE);
   pressWith(PP_SHAPE_MOVE, {"1", "-2"});
   expectPoint(6, -2, b->curves[0]->points[2], "moved");
+
+  // A number past the float range is refused with a warning naming its
+  // field under the panel's title; the shapes stay.
+  const std::string range = " is out of range (-3.40282e+38 to 3.40282e+38).";
+  struct {
+    int panel, tool;
+    std::vector<const char *> typed;
+    std::string warning;
+  } refused[] = {
+      {PP_SHAPE_MOVE, TOOL_SHAPE2D_MOVE, {"1", "nan"}, "dy: nan" + range},
+      {PP_SHAPE_FREE_SCALE, TOOL_SHAPE2D_FREE_SCALE, {"1e39", "1"}, "sx: 1e39" + range},
+      {PP_SHAPE_UNIF_SCALE, TOOL_SHAPE2D_UNIF_SCALE, {"-inf"}, "s: -inf" + range},
+  };
+  for (auto &r : refused) {
+    SCOPED_TRACE(r.warning);
+    selectShapes({a, b}, r.tool);
+    static std::string warned;
+    warned.clear();
+    uikitIdleSteps({[] {
+      warned = stddlgText();
+      stddlgClickButton("Ok");
+    }});
+    pressWith(r.panel, r.typed);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(r.warning, warned);
+    expectPoint(6, -2, b->curves[0]->points[2], "unmoved");
+  }
 }
 
 }  // namespace

@@ -254,6 +254,49 @@ TEST_F(FaceToolTest, ExtrudeScaleRotateDrags)
   EXPECT_EQ(TOOL_FACE_SELECT, modDoc.toolId);
 }
 
+// Enter's typed extrusion and scale factor refuse a number past the float
+// range with a warning naming the prompt; the faces stay where they were.
+TEST_F(FaceToolTest, TypedAmountsPastTheFloatRangeAreRefused)
+{
+  const std::string range = " is out of range (-3.40282e+38 to 3.40282e+38).";
+  use(meshkitGrid(2, 1), {0});
+  obj3dDef *before = obj3dCopy(&obj->mesh);
+  static std::string typed, warned;
+  auto answer = [] {
+    uikitIdleSteps({[] {
+                      strcpy(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, typed.c_str());
+                      stddlgClickButton("Ok");
+                    },
+                    [] {
+                      warned = stddlgText();
+                      stddlgClickButton("Ok");
+                    }});
+  };
+  faceExtrude();
+  ASSERT_EQ(TOOL_FACE_EXTRUDE, modDoc.toolId);
+  typed = "nan";
+  answer();
+  key(TOOL_FACE_EXTRUDE, ZVKEY_RETURN);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("Extrude by: nan" + range, warned);
+  EXPECT_EQ(0.0f, getFaceExtrudeAmount());
+  faceExtrudeFinish();
+  EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
+
+  faceScale();
+  ASSERT_EQ(TOOL_FACE_SCALE, modDoc.toolId);
+  float factor = getFaceScaleFactor();
+  typed = "1e39";
+  answer();
+  key(TOOL_FACE_SCALE, ZVKEY_RETURN);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("scale factor: 1e39" + range, warned);
+  EXPECT_EQ(factor, getFaceScaleFactor());
+  faceScaleFinish();
+  EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
+  obj3dFree(before);
+}
+
 TEST_F(FaceToolTest, SmallFacesOnATriangle)
 {
   use(meshkitTetra(), {2, 0});

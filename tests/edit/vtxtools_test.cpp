@@ -224,6 +224,51 @@ TEST_F(VtxToolsTest, MoveByDialogAndByDrag)
   EXPECT_EQ((std::vector<std::string>{"Move vertices", "Move vertices"}), undos);
 }
 
+// A number past the float range in either move dialog is refused with a
+// warning naming its field: the vertices stay, the object stays what it
+// was, and no undo step is left.
+TEST_F(VtxToolsTest, MoveByDialogRefusesANumberPastTheFloatRange)
+{
+  const char *range = " is out of range (-3.40282e+38 to 3.40282e+38).";
+  struct {
+    std::vector<int> records;
+    int field;
+    const char *typed;
+    std::string warning;
+  } cases[] = {
+      {{1}, 0, "nan", std::string("x: nan") + range},
+      {{1}, 2, "-inf", std::string("z: -inf") + range},
+      {{1, 2}, 1, "1e39", std::string("dy: 1e39") + range},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.warning);
+    make(square(), c.records, CSG3D_BOX);
+    modDoc.toolId = TOOL_VTX_MOVE;
+    vec3dDef before[4] = {at(0), at(1), at(2), at(3)};
+    static int field;
+    static const char *typed;
+    static std::string warned;
+    field = c.field;
+    typed = c.typed;
+    warned.clear();
+    uikitIdleSteps({[] {
+                      strcpy(stddlgNth(stddlgTop(), GO_INPUT, field)->input.text, typed);
+                      stddlgClickButton("Ok");
+                    },
+                    [] {
+                      warned = stddlgText();
+                      stddlgClickButton("Ok");
+                    }});
+    key(ZVKEY_RETURN);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(c.warning, warned);
+    for (int v = 0; v < 4; v++)
+      expectNear(before[v], at(v), "unmoved");
+    EXPECT_EQ(CSG3D_BOX, obj->def.type);
+    EXPECT_TRUE(undos.empty());
+  }
+}
+
 TEST_F(VtxToolsTest, GrabFallsOffAndPlaneMovesFollowThePlane)
 {
   // Vertex 0 at the origin, 1 at 10, 2 at exactly the radius 20, 3 beyond.

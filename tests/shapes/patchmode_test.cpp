@@ -203,6 +203,34 @@ TEST_F(PatchModeTest, ToolboxCommands)
   ASSERT_TRUE(modDoc.patchMesh);
   EXPECT_EQ(56, modDoc.patchMesh->pointCount);
   EXPECT_EQ(6 * 81, modDoc.patchPreview->nbVertices);
+  // A size past the float range is refused, naming the prompt: the patch
+  // and the tool stay.
+  const std::string range = " is out of range (-3.40282e+38 to 3.40282e+38).";
+  patchMeshDef *kept = modDoc.patchMesh;
+  modDoc.toolId = TOOL_PATCH_2;
+  struct {
+    int (*command)(graphObjDef *);
+    const char *typed, *warning;
+  } refused[] = {{patchNewFlat, "nan", "Size: nan"}, {patchNewCube, "1e39", "Cube size: 1e39"}};
+  for (auto &r : refused) {
+    static const char *typed;
+    static std::string warned;
+    typed = r.typed;
+    warned.clear();
+    uikitIdleSteps({[] {
+                      snprintf(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, GO_INPUT_CHARS, "%s", typed);
+                      stddlgClickButton("Ok");
+                    },
+                    [] {
+                      warned = stddlgText();
+                      stddlgClickButton("Ok");
+                    }});
+    r.command(NULL);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(r.warning + range, warned);
+    EXPECT_EQ(kept, modDoc.patchMesh);
+    EXPECT_EQ(TOOL_PATCH_2, modDoc.toolId);
+  }
 
   // Entry 4 without a selection asks nothing and chooses 176.
   modDoc.toolId = TOOL_PATCH_2;
