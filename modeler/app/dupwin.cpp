@@ -47,7 +47,13 @@ static_assert(sizeof dupPages / sizeof *dupPages == DUP_KIND_COUNT, "one page pe
 
 // ---- reading the fields -------------------------------------------------------------------------
 
-static float valueOf(const graphObjDef *w) { return strtof(w->input.text, NULL); }
+// A value field's number; 0 for one past the float range, which Ok refuses
+// (valuesTyped), so that the preview never places at one.
+static float valueOf(const graphObjDef *w)
+{
+  float v = 0.0f;
+  return reqTypedFloat(NULL, NULL, w->input.text, &v) ? v : 0.0f;
+}
 
 // The arrangement of the page shown and its rows (rows the page lacks: 0).
 struct dupRequestDef {
@@ -194,9 +200,28 @@ static int countsAllowed(const dupRequestDef &r, listDef *sources)
   return 1;
 }
 
+// The page's ranges and the jitter as numbers: the first past the float range
+// is named ("From x", "To x", "Random").  0 after the warning.
+static int valuesTyped(int kind)
+{
+  const dupPageWidgetsDef *p = &D.page[kind];
+  float v;
+  for (int i = 0; i < dupPages[kind].rows; i++) {
+    char from[32], to[32];
+    snprintf(from, sizeof from, "From %s", dupPages[kind].letter[i]);
+    snprintf(to, sizeof to, "To %s", dupPages[kind].letter[i]);
+    if (!reqTypedFloatOrWarn("Duplicate", from, p->from[i].input.text, &v) ||
+        !reqTypedFloatOrWarn("Duplicate", to, p->to[i].input.text, &v))
+      return 0;
+  }
+  return reqTypedFloatOrWarn("Duplicate", "Random :", D.random.input.text, &v);
+}
+
 int dupWindowOk()
 {
   dupRequestDef r = readWindow();
+  if (!valuesTyped(r.kind))
+    return 1;
   listDef *sources = NULL;
   for (listDef *l = modDoc.selection; l; l = l->next) {
     modObjDef *o = ((selectionDef *)l->item)->object;

@@ -21,6 +21,7 @@
 #include "modtarget.h"
 #include "msgdlg.h"
 #include "objtbx.h"
+#include "reqlimit.h"
 #include "sceneint.h"
 #include "toolbox.h"
 #include "toolid.h"
@@ -122,13 +123,15 @@ int mnuEffectCleanHistory(graphObjDef *)
 
 int mnuEffectMergeVertices(graphObjDef *)
 {
-  if (modDoc.selection) {
+  // A distance past the float range ("inf" would merge every vertex into
+  // one) is refused before anything is recorded.
+  char initial[64];
+  snprintf(initial, sizeof initial, "%g", modDoc.gridStep[0]);
+  const char *prompt = "Minimum distance between two vertices to be merged : ";
+  float distance = 0.0f;
+  if (modDoc.selection &&
+      reqTypedFloatOrWarn("Merge Vertices", prompt, inputDialog("Merge Vertices", prompt, initial), &distance)) {
     undoRecord(UNDO_CHANGED, "merge near vertices", TOOL_VTX_SELECT);
-    char initial[64];
-    snprintf(initial, sizeof initial, "%g", modDoc.gridStep[0]);
-    const char *answer =
-        inputDialog("Merge Vertices", "Minimum distance between two vertices to be merged : ", initial);
-    float distance = (float)atof(answer ? answer : "");
     logPrintFloat("vertex: merge near vertex, dis = %g", distance);
     forEachSelectedObject([distance](modObjDef *o) {
       modObjPlaneMarkDef plane;

@@ -107,10 +107,10 @@ int toolRand(graphObjDef *)
   if (!modDoc.selection)
     return viewSetTool(TOOL_TOOLS);
   const char *answer = inputDialog("Perturbation", "Maximum perturbation :", "1.0");
-  float amplitude = (float)atof(answer ? answer : "");
+  float amplitude = 0.0f;
   // "nan" and "inf" read as numbers too: either would move every vertex
-  // out of reach.
-  if (!isfinite(amplitude))
+  // out of reach.  Refused with a warning naming the field.
+  if (!reqTypedFloatOrWarn("Perturbation", "Maximum perturbation :", answer ? answer : "", &amplitude))
     return viewSetTool(TOOL_TOOLS);
   char line[64];
   snprintf(line, sizeof line, "tools: perturb %g", amplitude);

@@ -14,6 +14,7 @@
 #include "modobj.h"
 #include "msgdlg.h"
 #include "panelkit.h"
+#include "reqlimit.h"
 #include "toolid.h"
 #include "vtxtbx.h"
 #include "vtxtools.h"
@@ -39,12 +40,6 @@ static float floatOf(int id, int n)
 {
   graphObjDef *f = field(id, n);
   return f && f->type == GO_FLOAT_SPIN ? f->floatSpin.value : 0.0f;
-}
-
-static float textOf(int id, int n)
-{
-  graphObjDef *f = field(id, n);
-  return f && f->type == GO_INPUT ? strtof(f->input.text, NULL) : 0.0f;
 }
 
 static void redrawArea()
@@ -150,7 +145,15 @@ int onVtxUnifScale(graphObjDef *w)
 
 int onMoveVerticesProceed(graphObjDef *)
 {
-  float d[3] = {textOf(PP_MOVE_VERTICES, 0), textOf(PP_MOVE_VERTICES, 1), textOf(PP_MOVE_VERTICES, 2)};
+  // A number past the float range is refused, naming its field, before
+  // anything is recorded.
+  float d[3];
+  const char *names[3] = {"dx", "dy", "dz"};
+  for (int k = 0; k < 3; k++) {
+    graphObjDef *f = field(PP_MOVE_VERTICES, k);
+    if (!reqTypedFloatOrWarn("Move Vertices", names[k], f && f->type == GO_INPUT ? f->input.text : "", &d[k]))
+      return 1;
+  }
   logPrintVector("drop translate vertices :", d);
   viewUndoRecord(UNDO_CHANGED, "Move vertices", TOOL_OBJ_SELECT);
   moveNamed(d[0], d[1], d[2]);

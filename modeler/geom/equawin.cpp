@@ -6,6 +6,7 @@
 
 #include "dialog.h"
 #include "equa.h"
+#include "reqlimit.h"
 #include "stddlg.h"
 
 namespace {
@@ -56,6 +57,13 @@ void buildEquaSurfaceDialog()
 
 int equaSurfaceDialogOk(graphObjDef *)
 {
+  // A range past the float range is refused, naming its field; the window
+  // stays open.
+  for (int i = 0; i < FIELD_COUNT; i++) {
+    float v;
+    if (!reqTypedFloatOrWarn("Surface Equation", labelTexts[i], fields[i].input.text, &v))
+      return 1;
+  }
   accepted = 1;
   equaSurfaceDialogClose();
   return 0;
@@ -101,10 +109,10 @@ equaSurfaceDef *equaSurfaceDialog(equaSurfaceDef *start)
   dialogFreeObjs(&equaDlg);
   if (!accepted)
     return NULL;
-  // Texts that are no numbers read 0; nothing else is checked.
-  float v[FIELD_COUNT];
+  // Texts that are no numbers read 0; Ok let no other through.
+  float v[FIELD_COUNT] = {};
   for (int i = 0; i < FIELD_COUNT; i++)
-    v[i] = (float)strtod(fields[i].input.text, NULL);
+    reqTypedFloat(NULL, NULL, fields[i].input.text, &v[i]);
   return equaSurfaceNew(expressionField.input.text, v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 

@@ -15,6 +15,7 @@
 #include "filesel.h"
 #include "input.h"
 #include "msgdlg.h"
+#include "reqlimit.h"
 #include "stddlg.h"
 #include "ttf.h"
 #include "zvmem.h"
@@ -183,12 +184,16 @@ int ttfResolutionCommit(graphObjDef *w)
   return 1;
 }
 
-// A scale the preview cannot divide by (0, or not a number) leaves the
-// preview at the scale it had; the result still takes the typed one.
+// A scale the preview cannot divide by (0) leaves the preview at the scale
+// it had; the result still takes the typed one.  One past the float range
+// is refused with a warning naming the field, and the field shows the scale
+// kept.
 int ttfScaleCommit(graphObjDef *w)
 {
-  ttfScale = (float)atof(w->input.text);
-  if (ttfPreview && ttfScale != 0.0f && isfinite(ttfScale))
+  float typed;
+  if (reqTypedFloatOrWarn("True Type Font", "Scale :", w->input.text, &typed))
+    ttfScale = typed;
+  if (ttfPreview && ttfScale != 0.0f)
     ttfPreview->scale = ttfScale;
   ttfSetField(w, "%g", ttfScale);
   ttfRedraw(w);

@@ -245,6 +245,51 @@ TEST_F(DupWiredTest, GuideToolboxesProceedAndCancel)
 // (nothing, or one position in the window), the limit of objects one request
 // may make, one more and the largest int, refused with a warning that names
 // the field and the limit, nothing made.
+// A range or the jitter past the float range is refused at Ok, naming its
+// field; the window stays open and no copy is made.  The preview meanwhile
+// places at 0 where a field holds such a number.
+TEST_F(DupWiredTest, ValuesPastTheFloatRangeAreRefused)
+{
+  start("dupvalues");
+  const std::string range = " is out of range (-3.40282e+38 to 3.40282e+38).";
+  static graphObjDef *field;
+  static std::string warning;
+  struct {
+    graphObjDef *field;
+    std::string warning;
+  } rows[] = {{&W.page[DUP_CUBE].from[1], "From y: nan" + range},
+              {&W.page[DUP_CUBE].to[2], "To z: 1e39" + range},
+              {&W.random, "Random: -inf" + range}};
+  const char *typed[] = {"nan", "1e39", "-inf"};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(rows[i].warning);
+    selectionClear(&modDoc);
+    listAdd(&modDoc.selection, selectionNew(obj));
+    modDoc.selKind = SEL_OBJECTS;
+    field = rows[i].field;
+    static const char *text;
+    text = typed[i];
+    warning.clear();
+    uikitIdleSteps({[] {
+                      snprintf(field->input.text, GO_INPUT_CHARS, "%s", text);
+                      uikitClickObj(&W.ok);
+                    },
+                    [] {
+                      warning = stddlgText();
+                      stddlgClickButton("Ok");
+                    },
+                    [] {
+                      EXPECT_TRUE(W.dlg.isOpen);
+                      uikitClickObj(&W.cancel);
+                    }});
+    openDuplicateObjectsWindow();
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(rows[i].warning, warning);
+    EXPECT_EQ(1, listCount(modDoc.objects));
+  }
+  appShutdown();
+}
+
 TEST_F(DupWiredTest, CountsPastTheObjectLimitAreRefused)
 {
   start("duplimits");

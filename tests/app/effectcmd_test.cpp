@@ -312,6 +312,25 @@ TEST_F(EffectTest, MergeNearVerticesAsksTheDistanceAndAlwaysEndsInTheObjectTool)
   modDoc.gridStep[0] = 0.25f;
   modDoc.toolId = 7;
   uikitOpen(&dlg, "main", 320, 240);
+  // A distance past the float range ("inf" would merge every vertex into
+  // one) is refused, naming the prompt: nothing merged, no step.
+  std::string warned;
+  uikitIdleSteps({[] {
+                    strcpy(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, "inf");
+                    stddlgClickButton("Ok");
+                  },
+                  [&] {
+                    warned = stddlgText();
+                    stddlgClickButton("Ok");
+                  }});
+  appCommandRun(CMD_mergeNearVertices, NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("Minimum distance between two vertices to be merged: inf is out of range (-3.40282e+38 to 3.40282e+38).",
+            warned);
+  EXPECT_EQ(6, o->mesh.nbVertices);
+  EXPECT_EQ(0, modDoc.undoCount);
+  EXPECT_EQ(0, modDoc.toolId);
+  modDoc.toolId = 7;
   std::string title, initial;
   uikitIdleSteps({[&] {
     dialogDef *top = stddlgTop();

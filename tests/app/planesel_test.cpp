@@ -567,6 +567,22 @@ TEST_F(PlaneSelWiredTest, VertexCommandsAndPanels)
     for (int k = 0; k < face.nbPoints; k++)
       EXPECT_NEAR(face.D, vec3dDot(&face.norm, &box->mesh.vertices[face.vertexIndexes[k]]), 1e-4f) << f;
   }
+  // A number past the float range is refused, naming its field: nothing
+  // moves and no step is recorded.
+  snprintf(paramField(paramPanel(PP_MOVE_VERTICES), 1)->input.text, GO_INPUT_CHARS, "nan");
+  vec3dDef at = box->mesh.vertices[0];
+  steps = modDoc.undoCount;
+  std::string warned;
+  uikitIdleSteps({[&] {
+    warned = stddlgText();
+    stddlgClickButton("Ok");
+  }});
+  onMoveVerticesProceed(proceed);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("dy: nan is out of range (-3.40282e+38 to 3.40282e+38).", warned);
+  EXPECT_EQ(steps, modDoc.undoCount);
+  EXPECT_EQ(at.y, box->mesh.vertices[0].y);
+  EXPECT_EQ(at.z, box->mesh.vertices[0].z);
   appShutdown();
 }
 

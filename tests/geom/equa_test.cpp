@@ -252,6 +252,34 @@ TEST_F(EquaTest, WindowShowsARecordAndGivesANewOneOnOk)
   EXPECT_EQ((std::vector<std::string>{"x + 1", "-2.5", "7", "abc", "1", "1e+06", "3"}), shown);
 }
 
+// A range past the float range is refused at Ok with a warning naming its
+// field; the window stays open.
+TEST_F(EquaTest, RangesPastTheFloatRangeAreRefusedAtOk)
+{
+  std::string warned;
+  bool stillOpen = false;
+  uikitIdleSteps({[] {
+                    snprintf(field(5)->input.text, GO_INPUT_CHARS, "1e39");
+                    stddlgClickButton("Ok");
+                  },
+                  [&] {
+                    warned = stddlgText();
+                    stddlgClickButton("Ok");
+                  },
+                  [&] {
+                    stillOpen = headlessWindowTitle(stddlgTop()->windowKey) == std::string("Surface Equation");
+                    snprintf(field(5)->input.text, GO_INPUT_CHARS, "10");
+                    stddlgClickButton("Ok");
+                  }});
+  equaSurfaceDef *got = equaSurfaceDialog(NULL);
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ("y max: 1e39 is out of range (-3.40282e+38 to 3.40282e+38).", warned);
+  EXPECT_TRUE(stillOpen);
+  ASSERT_NE(nullptr, got);
+  EXPECT_EQ(10.0f, got->yMax);
+  equaSurfaceFree(got);
+}
+
 TEST_F(EquaTest, FreshWindowHoldsTheDefaults)
 {
   std::vector<std::string> shown;

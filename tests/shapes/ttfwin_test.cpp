@@ -176,6 +176,20 @@ TEST_F(TtfWinTest, ResolutionAndScaleFields)
     poly2dSetFree(want);
     commitField(scaleField(), "1e30");  // drawn without overflow
   });
+  // A scale past the float range is refused, naming the field; the field
+  // shows the scale kept.
+  static std::string warned;
+  warned.clear();
+  steps.push_back([] { commitField(scaleField(), "inf"); });
+  steps.push_back([] {
+    warned = stddlgText();
+    stddlgClickButton("Ok");
+  });
+  steps.push_back([] {
+    EXPECT_EQ("Scale: inf is out of range (-3.40282e+38 to 3.40282e+38).", warned);
+    EXPECT_STREQ(scaleField()->input.text, "1e+30");
+    EXPECT_FLOAT_EQ(ttfTextWindowPreviewScale(), 1e30f);
+  });
   steps.push_back([] { stddlgClickButton("Ok"); });
   uikitIdleSteps(steps);
   shapeSetDef *set = ttfTextWindow("O", 4, 0.05f);
