@@ -136,9 +136,8 @@ int moveSelectionDialog(graphObjDef *)
   float d[3];
   if (!askThree("Translate parameters", labels, "0", f) || !reqTypedFloatFields("Translate parameters", f, 3, d))
     return 1;
-  float dx = d[0], dy = d[1], dz = d[2];
-  transformSelection("menu translate :", dx, dy, dz, "Translate",
-                     [&](modObjDef *obj) { modObjTranslate(obj, dx, dy, dz); });
+  transformSelection("menu translate :", d[0], d[1], d[2], "Translate",
+                     [&](modObjDef *obj) { modObjTranslate(obj, d[0], d[1], d[2]); });
   return 1;
 }
 

@@ -430,63 +430,43 @@ static void constrain(int tool, vec3dDef *d)
     *d = n;
 }
 
-// The three fields of a vertex dialog as numbers; 0 after the warning that
-// names the first field past the float range.
-static int readFloats(const char *title, const inputFieldDef *fields, vec3dDef *out)
-{
-  float v[3];
-  if (!reqTypedFloatFields(title, fields, 3, v))
-    return 0;
-  *out = {v[0], v[1], v[2]};
-  return 1;
-}
-
 // Enter: the position of a lone vertex, or a translation of every record's
-// vertex, typed in a dialog.  A number refused leaves the object as it was,
-// with no undo step.
+// vertex, typed in a dialog.  A number refused (the warning names its field)
+// leaves the object as it was, with no undo step.
 static void moveByDialog(int tool)
 {
   modObjDef *obj = vtxObject();
   if (!obj)
     return;
   obj3dDef *mesh = &obj->mesh;
+  bool lone = !modDoc.selection->next;
+  int v = lone ? vtxIndexOf(selectionFirst(&modDoc), mesh) : -1;
+  if (lone && v < 0)
+    return;
+  const char *title = lone ? "Vertex Position" : "Vertices Translation";
+  const char *labels[2][3] = {{"dx :", "dy :", "dz :"}, {"x :", "y :", "z :"}};
   inputFieldDef fields[3] = {};
-  if (!modDoc.selection->next) {
-    int v = vtxIndexOf(selectionFirst(&modDoc), mesh);
-    if (v < 0)
-      return;
-    const char *labels[3] = {"x :", "y :", "z :"};
-    const float *at = &mesh->vertices[v].x;
-    for (int i = 0; i < 3; i++) {
-      fields[i].label = labels[i];
-      snprintf(fields[i].text, sizeof fields[i].text, "%g", at[i]);
-    }
-    multiInputDialog("Vertex Position", 3, fields);
-    vec3dDef p;
-    if (!readFloats("Vertex Position", fields, &p))
-      return;
-    vtxUndo("Move vertices");
-    vtxMakeMesh(obj);
-    vec3dCopy(&mesh->vertices[v], &p);
-    logVector("vertex: move to ", &p);
+  for (int i = 0; i < 3; i++) {
+    fields[i].label = labels[lone][i];
+    snprintf(fields[i].text, sizeof fields[i].text, "%g", lone ? (&mesh->vertices[v].x)[i] : 0.0);
+  }
+  multiInputDialog(title, 3, fields);
+  float typed[3];
+  if (!reqTypedFloatFields(title, fields, 3, typed))
+    return;
+  vtxUndo("Move vertices");
+  vtxMakeMesh(obj);
+  vec3dDef d = {typed[0], typed[1], typed[2]};
+  if (lone) {
+    vec3dCopy(&mesh->vertices[v], &d);
+    logVector("vertex: move to ", &d);
   } else {
-    const char *labels[3] = {"dx :", "dy :", "dz :"};
-    for (int i = 0; i < 3; i++) {
-      fields[i].label = labels[i];
-      snprintf(fields[i].text, sizeof fields[i].text, "%g", 0.0);
-    }
-    multiInputDialog("Vertices Translation", 3, fields);
-    vec3dDef t;
-    if (!readFloats("Vertices Translation", fields, &t))
-      return;
-    vtxUndo("Move vertices");
-    vtxMakeMesh(obj);
-    logVector("vertex: move of ", &t);
-    constrain(tool, &t);
+    logVector("vertex: move of ", &d);
+    constrain(tool, &d);
     for (listDef *n = modDoc.selection; n; n = n->next) {
-      int v = vtxIndexOf((selectionDef *)n->item, mesh);
-      if (v >= 0)
-        vec3dAdd(&mesh->vertices[v], &mesh->vertices[v], &t);
+      int at = vtxIndexOf((selectionDef *)n->item, mesh);
+      if (at >= 0)
+        vec3dAdd(&mesh->vertices[at], &mesh->vertices[at], &d);
     }
   }
   for (int f = 0; f < mesh->nbFaces; f++)
