@@ -17,6 +17,7 @@ dialogDef equaDlg;
 graphObjDef zLabel, expressionField, labels[FIELD_COUNT], fields[FIELD_COUNT], okButton, cancelButton;
 int built;     // 1 once the widgets are made
 int accepted;  // 1 when "Ok" ended the window
+float typed[FIELD_COUNT];  // the ranges "Ok" read (texts that are no numbers read 0)
 
 const char *const labelTexts[FIELD_COUNT] = {"x min :", "x max :", "x step :", "y min :", "y max :", "y step :"};
 const char *const initialTexts[FIELD_COUNT] = {"-10", "10", "1", "-10", "10", "1"};
@@ -59,11 +60,9 @@ int equaSurfaceDialogOk(graphObjDef *)
 {
   // A range past the float range is refused, naming its field; the window
   // stays open.
-  for (int i = 0; i < FIELD_COUNT; i++) {
-    float v;
-    if (!reqTypedFloatOrWarn("Surface Equation", labelTexts[i], fields[i].input.text, &v))
+  for (int i = 0; i < FIELD_COUNT; i++)
+    if (!reqTypedFloatOrWarn("Surface Equation", labelTexts[i], fields[i].input.text, &typed[i]))
       return 1;
-  }
   accepted = 1;
   equaSurfaceDialogClose();
   return 0;
@@ -109,10 +108,7 @@ equaSurfaceDef *equaSurfaceDialog(equaSurfaceDef *start)
   dialogFreeObjs(&equaDlg);
   if (!accepted)
     return NULL;
-  // Texts that are no numbers read 0; Ok let no other through.
-  float v[FIELD_COUNT] = {};
-  for (int i = 0; i < FIELD_COUNT; i++)
-    reqTypedFloat(NULL, NULL, fields[i].input.text, &v[i]);
+  const float *v = typed;
   return equaSurfaceNew(expressionField.input.text, v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
