@@ -247,7 +247,6 @@ static void showDiffuse(rawMaterialDef *m)
     rasterDef *sample = textureGeneratorSample(TEXGEN_DEFAULT_DENSITY, g->generate, g->params);
     m->ext->raster = sample ? rasterScale(sample, 50, 50) : NULL;
     rasterFree(sample);
-    renderReportScriptErrors();
   }
   rasterDef *shown = NULL;
   if (g && m->ext->raster)
@@ -376,7 +375,6 @@ static void renewSample(modMatDef *ext)
   if (sample)
     ext->raster = rasterSub(sample, 34, 34, 32, 32);
   rasterFree(sample);
-  renderReportScriptErrors();
 }
 
 static int proceduralPressed(graphObjDef *)

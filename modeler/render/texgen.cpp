@@ -282,6 +282,9 @@ rasterDef *textureGeneratorSample(float density, textureGenerateFn generate, val
   for (int i = 0; i < mesh->nbTextures; i++)
     midmapFree(mesh->textures[i]);
   obj3dFree(mesh);
+  // The sample's texels were the whole work: a texture script's errors are
+  // told now.
+  renderReportScriptErrors();
   return sample;
 }
 
@@ -315,7 +318,6 @@ void textureGeneratorEditRefresh(valueStructDef *params)
   if (!edited)
     return;
   rasterDef *sample = textureGeneratorSample(densityField.floatSpin.value, edited->generate, params);
-  renderReportScriptErrors();
   rasterDef *scaled = sample ? rasterScale(sample, sampleImage.width, sampleImage.width) : NULL;
   rasterFree(sample);
   if (!scaled)

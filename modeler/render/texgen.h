@@ -162,7 +162,8 @@ void textureGeneratorListFree(textureGeneratorListDef *list);
 void faceTextureGenerate(obj3dDef *mesh, int faceIndex, float density, textureGenerateFn generate,
                          valueStructDef *params);
 // The generator on a square of side 100 / density (about 109 texels):
-// a new raster the caller frees; NULL when nothing rendered.
+// a new raster the caller frees; NULL when nothing rendered.  A texture
+// script's run-time errors met there are then told (renderReportScriptErrors).
 rasterDef *textureGeneratorSample(float density, textureGenerateFn generate, valueStructDef *params);
 
 // The modal parameter window: a sample preview, the density field and one
