@@ -48,7 +48,7 @@ const char *const absent[] = {
     "not part of this version", "not part of it yet", "not part of this program", "not run by this version",
     "not in this version",      "would open",         "meant to",                 "stays empty",
     "toolbox is empty",         "does not exist",     "not built",                "by this version",
-    "not computed",             "not implemented",
+    "not computed",             "not implemented",    "part of this version",
 };
 
 struct helpTextDef {
