@@ -735,22 +735,26 @@ int exportObjFile(const char *path, listDef *meshes, listDef *names)
     }
   }
   fprintf(f, "\n");
+  // A group per object and entry, "<object>_<entry>": readers join groups of
+  // one name into one mesh, so the object parts are made distinct in the
+  // file (the entry number after the last '_' keeps the rest apart).
+  std::vector<std::string> objectNames;
+  listDef *nl = names;
+  for (listDef *l = meshes; l; l = l->next) {
+    const char *name = nl ? (const char *)nl->item : NULL;
+    if (nl)
+      nl = nl->next;
+    objectNames.push_back(name && *name ? xchNameUnderscores(name, "obj")
+                                        : "obj" + std::to_string(objectNames.size()));
+  }
+  xchUniqueNames(&objectNames);
   int ok = 1;
   for (int k = (int)entries.size() - 1; k >= 0; k--) {
     const entryKeyDef &e = entries[k];
     int counter = 0, vBase = 0, nBase = 0, faceAt = 0;
-    listDef *nl = names;
     for (listDef *l = meshes; l; l = l->next, counter++) {
       const obj3dDef *m = (const obj3dDef *)l->item;
-      const char *name = nl ? (const char *)nl->item : NULL;
-      if (nl)
-        nl = nl->next;
-      char group[64];
-      if (name && *name)
-        snprintf(group, sizeof group, "_%d", e.index);
-      else
-        snprintf(group, sizeof group, "obj%d_%d", counter, e.index);
-      std::string g = name && *name ? xchNameUnderscores(name, "obj") + group : std::string(group);
+      std::string g = objectNames[counter] + "_" + std::to_string(e.index);
       fprintf(f, "g %s\nusemtl %s\n", g.c_str(), e.name.c_str());
       int normals = m->nbNormals > 0;
       for (int i = 0; i < m->nbFaces; i++) {

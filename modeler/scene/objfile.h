@@ -62,7 +62,11 @@ int importMtlFile(const char *path, listDef **materials, int *nextIndex);
 // Writes the meshes (list of obj3dDef) with their parallel names (list of
 // strings, or NULL) into path, the materials into path's name with ".mtl" and
 // the textures into "tex%02d.tga" in the same folder.  The mtllib line holds
-// the MTL file's base name.  1 when both files were written, 0 otherwise.
+// the MTL file's base name.  Each object has a group per entry,
+// "<object>_<entry>": the object part is its name with blanks made '_'
+// (xchNameUnderscores), "obj<n>" for the n-th mesh without one, and repeats
+// numbered (xchUniqueNames), so no two groups share a name.  1 when both
+// files were written, 0 otherwise.
 int exportObjFile(const char *path, listDef *meshes, listDef *names);
 // Writes the MTL file and the entries' textures; *entries receives the
 // entries (newest first, free each with objMaterialFree) and *faceEntry the

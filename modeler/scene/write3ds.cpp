@@ -276,45 +276,11 @@ void mesh3dsWrite(out3dsDef *o, const exportDef *x, size_t index)
 
 }  // namespace
 
-namespace {
-
-// For each name in order, the later names that same() matches it get
-// numbered(name, 2), numbered(name, 3) ...; when any did, the name itself
-// becomes numbered(name, 1), else alone(name).  Renamed names are not
-// compared again.
-template <typename Same, typename Numbered, typename Alone>
-void renameRepeats(std::vector<std::string> *names, Same same, Numbered numbered, Alone alone)
-{
-  std::vector<char> produced(names->size(), 0);
-  for (size_t i = 0; i < names->size(); i++) {
-    if (produced[i])
-      continue;
-    std::string base = (*names)[i];
-    int counter = 2, replaced = 0;
-    for (size_t j = i + 1; j < names->size(); j++)
-      if (!produced[j] && same((*names)[j], base)) {
-        (*names)[j] = numbered(base, counter++);
-        produced[j] = 1;
-        replaced = 1;
-      }
-    (*names)[i] = replaced ? numbered(base, 1) : alone(base);
-  }
-}
-
-std::string withNumber(const std::string &base, const char *format, int n)
-{
-  char buf[16];
-  snprintf(buf, sizeof buf, format, n);
-  return base + buf;
-}
-
-}  // namespace
-
 void export3dsUniqueNames(std::vector<std::string> *names)
 {
-  renameRepeats(
+  xchRenameRepeats(
       names, [](const std::string &a, const std::string &b) { return a.compare(0, 10, b, 0, 10) == 0; },
-      [](const std::string &b, int n) { return withNumber(b.substr(0, 8), "%02d", n); },
+      [](const std::string &b, int n) { return xchWithNumber(b.substr(0, 8), "%02d", n); },
       [](const std::string &b) { return b.substr(0, 10); });
 }
 
@@ -491,13 +457,6 @@ std::string xNameSanitize(const char *name)
   return s;
 }
 
-void xUniqueNames(std::vector<std::string> *names)
-{
-  renameRepeats(
-      names, [](const std::string &a, const std::string &b) { return a == b; },
-      [](const std::string &b, int n) { return withNumber(b, "%03d", n); }, [](const std::string &b) { return b; });
-}
-
 int exportXFile(const char *path, listDef *meshes, listDef *names)
 {
   if (!meshes)
@@ -508,13 +467,13 @@ int exportXFile(const char *path, listDef *meshes, listDef *names)
   std::vector<std::string> unique;
   for (const exportMeshDef &m : x.meshes)
     unique.push_back(xNameSanitize(m.name.c_str()));
-  xUniqueNames(&unique);
+  xchUniqueNames(&unique);
   buildEntries(&x, [](const std::string &n, int, int textured) { return n + std::to_string(textured); });
   // Entry names become identifiers the mesh blocks refer to: sanitized and unique.
   std::vector<std::string> entryNames;
   for (const entryDef &e : x.entries)
     entryNames.push_back(xNameSanitize(e.name.c_str()));
-  xUniqueNames(&entryNames);
+  xchUniqueNames(&entryNames);
 
   std::string tmp, folder = xchFolderOf(path);
   FILE *f = scnCreate(path, &tmp);

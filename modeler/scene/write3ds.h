@@ -23,14 +23,13 @@ int export3dsFile(const char *path, listDef *meshes, listDef *names, listDef *li
 // Writes the meshes and their materials as a DirectX .x text file (format
 // 0302, 32-bit floats); textures as "tx_X_<entry>.bmp" beside it.  1 when
 // written or when the mesh list is empty (no file); 0 when the file cannot
-// be written.  Names are made .x identifiers (xNameSanitize) and unique.
+// be written.  Names are made .x identifiers (xNameSanitize) and unique
+// (xchUniqueNames).
 int exportXFile(const char *path, listDef *meshes, listDef *names);
 
 // The 3DS names: equal in their first 10 characters get numbered 01, 02 ...
 // (first 8 characters and two digits); others are cut to 10 characters.
 void export3dsUniqueNames(std::vector<std::string> *names);
-// The .x names: exact repeats numbered "%s%03d" from 1.
-void xUniqueNames(std::vector<std::string> *names);
 // A .x identifier: blanks and every character other than letters, digits,
 // '_' and '-' become '_', a leading digit gets '_' in front; "object" for an
 // empty name.

@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <set>
 #include <vector>
 
 #include "list.h"
@@ -142,6 +143,58 @@ std::string xchNameVrml(const char *name, const char *fallback)
 std::string xchNameLine(const char *name, const char *fallback)
 {
   return cleaned(name, fallback, [](unsigned char c) { return (int)(c < ' ' || c == 127 || c == '#'); });
+}
+
+void xchRenameRepeats(std::vector<std::string> *names, xchSameNameFn same, xchNumberedNameFn numbered,
+                      xchAloneNameFn alone)
+{
+  std::vector<std::string> &v = *names;
+  // Each name's group: the first earlier name, not itself renamed, that it
+  // repeats; its own index when none.
+  std::vector<size_t> group(v.size());
+  std::vector<char> repeated(v.size(), 0);
+  for (size_t j = 0; j < v.size(); j++) {
+    group[j] = j;
+    for (size_t i = 0; i < j; i++)
+      if (group[i] == i && same(v[j], v[i])) {
+        group[j] = i;
+        repeated[i] = 1;
+        break;
+      }
+  }
+  std::set<std::string> taken;
+  for (size_t i = 0; i < v.size(); i++)
+    if (group[i] == i && !repeated[i])
+      taken.insert(v[i] = alone(v[i]));
+  for (size_t i = 0; i < v.size(); i++) {
+    if (group[i] != i || !repeated[i])
+      continue;
+    const std::string base = v[i];
+    int counter = 1;
+    for (size_t j = i; j < v.size(); j++) {
+      if (group[j] != i)
+        continue;
+      std::string name;
+      do
+        name = numbered(base, counter++);
+      while (taken.count(name));
+      taken.insert(v[j] = name);
+    }
+  }
+}
+
+std::string xchWithNumber(const std::string &base, const char *format, int n)
+{
+  char buf[16];
+  snprintf(buf, sizeof buf, format, n);
+  return base + buf;
+}
+
+void xchUniqueNames(std::vector<std::string> *names)
+{
+  xchRenameRepeats(
+      names, [](const std::string &a, const std::string &b) { return a == b; },
+      [](const std::string &b, int n) { return xchWithNumber(b, "%03d", n); }, [](const std::string &b) { return b; });
 }
 
 static void collectMaterials(obj3dDef *m, std::vector<rawMaterialDef *> *mats)

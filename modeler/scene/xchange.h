@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The file a model file names, looked for in the model's own folder:
 // '\\' is read as '/', "." parts are dropped, ".." parts may climb inside the
@@ -39,6 +40,24 @@ int xchIsImageName(const char *name);
 std::string xchNameUnderscores(const char *name, const char *fallback);
 std::string xchNameVrml(const char *name, const char *fallback);
 std::string xchNameLine(const char *name, const char *fallback);
+
+// Names made distinct in one file.  For each name in order, the later names
+// that same(later, name) matches get numbered(name, 2), numbered(name, 3) ...;
+// when any did, the name itself becomes numbered(name, 1), else alone(name).
+// Renamed names are not compared again.  A number whose name is taken (by a
+// name left alone or one numbered before) is passed over, so the names come
+// out distinct whenever alone() keeps distinct the names same() tells apart;
+// names that came out distinct without it are never renumbered.
+typedef bool (*xchSameNameFn)(const std::string &later, const std::string &name);
+typedef std::string (*xchNumberedNameFn)(const std::string &name, int n);
+typedef std::string (*xchAloneNameFn)(const std::string &name);
+void xchRenameRepeats(std::vector<std::string> *names, xchSameNameFn same, xchNumberedNameFn numbered,
+                      xchAloneNameFn alone);
+// Exact repeats numbered "%03d" from 1, the others kept (.x meshes and
+// materials, OBJ objects).
+void xchUniqueNames(std::vector<std::string> *names);
+// base followed by n written with the printf format.
+std::string xchWithNumber(const std::string &base, const char *format, int n);
 
 struct listDef;
 struct obj3dDef;

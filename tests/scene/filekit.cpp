@@ -10,7 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
 #include "meshchunk.h"
+#include "objfile.h"
 #include "xchange.h"
 #include "testkit.h"
 
@@ -123,6 +129,26 @@ int filekitAssimpInfo(const std::string &path, filekitAssimpDef *out, std::strin
   out->vertices = countAfter(text, "\nVertices:");
   out->materials = countAfter(text, "\nMaterials:");
   return 1;
+}
+
+void filekitCheckObjGroups(const std::string &folder, listDef *meshes, listDef *names,
+                           std::vector<std::string> *groups)
+{
+  std::string path = folder + "/groups.obj";
+  ASSERT_TRUE(exportObjFile(path.c_str(), meshes, names));
+  std::istringstream text(testReadFile(path));
+  std::set<std::string> seen;
+  for (std::string line; std::getline(text, line);)
+    if (line.compare(0, 2, "g ") == 0) {
+      groups->push_back(line.substr(2));
+      EXPECT_TRUE(seen.insert(line.substr(2)).second) << "two groups " << line;
+    }
+  filekitAssimpDef info;
+  std::string err;
+  if (testFindTool("assimp").empty())
+    return;
+  ASSERT_TRUE(filekitAssimpInfo(path, &info, &err)) << err;
+  EXPECT_EQ(listCount(meshes), info.meshes);
 }
 
 std::vector<std::string> filekitUiRecorder::warnings;

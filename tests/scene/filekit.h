@@ -47,6 +47,13 @@ struct filekitAssimpDef {
 };
 int filekitAssimpInfo(const std::string &path, filekitAssimpDef *out, std::string *err, const char *flags = "-r");
 
+// Writes the meshes with their names (lists as exportObjFile takes them) as
+// an OBJ file in the folder, and checks what readers make of its groups:
+// no two "g" lines give one name, and assimp (when installed) reads as many
+// meshes as were written.  *groups receives the "g" names in file order.
+void filekitCheckObjGroups(const std::string &folder, listDef *meshes, listDef *names,
+                           std::vector<std::string> *groups);
+
 // Test base part: installs an xchUi that records every warning text in
 // warnings and chooses no file; the default dialogs come back afterwards.
 struct filekitUiRecorder {

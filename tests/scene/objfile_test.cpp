@@ -335,6 +335,41 @@ TEST_F(ObjTest, WriterGroupsNamesAndSideFiles)
   EXPECT_FALSE(exportObjFile(dir.file("none/x.obj").c_str(), s.meshes, s.names));
 }
 
+// Objects whose names would give one group name (repeats, a blank beside
+// '_', a name like an unnamed object's) keep distinct groups, which readers
+// take as distinct meshes; the first of the repeats is numbered too, and a
+// name alone is written as it was.
+TEST_F(ObjTest, ObjectsOfOneGroupNameStayApart)
+{
+  const struct {
+    std::vector<const char *> names;
+    std::vector<std::string> groups;
+  } rows[] = {
+      {{"Twice", "Twice", "Other"}, {"Twice001_0", "Twice002_0", "Other_0"}},
+      {{"Box 1", "Box_1"}, {"Box_1001_0", "Box_1002_0"}},
+      {{"", "obj0"}, {"obj0001_0", "obj0002_0"}},
+      {{"Twice", "Twice", "Twice001"}, {"Twice002_0", "Twice003_0", "Twice001_0"}},
+  };
+  filekitTempDir dir("objgroups");
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.groups[0]);
+    std::vector<obj3dDef *> tetras;
+    listDef *meshes = NULL, *names = NULL;
+    for (const char *name : row.names) {
+      tetras.push_back(meshkitTetra());
+      listAppend(&meshes, tetras.back());
+      listAppend(&names, (void *)name);
+    }
+    std::vector<std::string> groups;
+    filekitCheckObjGroups(dir.path, meshes, names, &groups);
+    EXPECT_EQ(row.groups, groups);
+    listFree(&meshes);
+    listFree(&names);
+    for (obj3dDef *m : tetras)
+      obj3dFree(m);
+  }
+}
+
 TEST_F(ObjTest, AssimpReadsOurFiles)
 {
   if (testFindTool("assimp").empty())

@@ -107,6 +107,22 @@ std::string file3ds(const std::string &mdata)
   return chunk(0x4D4D, chunk(0x0002, u32(3)) + chunk(0x3D3D, mdata) + chunk(0xB000, "keyframer"));
 }
 
+// Two meshes of one name in a 3DS file stay two objects when the scene is
+// written as OBJ.
+TEST_F(Read3dsTest, MeshesOfOneNameStayApartInAnObjFile)
+{
+  filekitTempDir dir("twin3ds");
+  testWriteFile(dir.file("twin.3ds"), file3ds(quadObject("Twin", 0, "") + quadObject("Twin", 5, "")));
+  readDef r;
+  ASSERT_EQ(import3dsFile(dir.file("twin.3ds").c_str(), 1, &r.meshes, &r.names), READ3DS_OK);
+  ASSERT_EQ(listCount(r.meshes), 2);
+  EXPECT_STREQ(r.name(0), "Twin");
+  EXPECT_STREQ(r.name(1), "Twin");
+  std::vector<std::string> groups;
+  filekitCheckObjGroups(dir.path, r.meshes, r.names, &groups);
+  EXPECT_EQ(groups, (std::vector<std::string>{"Twin001_0", "Twin002_0"}));
+}
+
 TEST_F(Read3dsTest, ObjectsMaterialsMapsAndPlacement)
 {
   filekitTempDir dir("read3ds");

@@ -53,8 +53,15 @@ TEST_F(Write3dsTest, Names)
   export3dsUniqueNames(&n);
   EXPECT_EQ(n, (std::vector<std::string>{"Cylinder01", "Cylinder02", "Sphere_b01", "Sphere_b02", "LongObject"}));
   std::vector<std::string> x = {"Box", "Box", "Red_Box"};
-  xUniqueNames(&x);
+  xchUniqueNames(&x);
   EXPECT_EQ(x, (std::vector<std::string>{"Box001", "Box002", "Red_Box"}));
+  // A number that would repeat a name the file has is passed over.
+  n = {"Twin01", "Twin", "Twin"};
+  export3dsUniqueNames(&n);
+  EXPECT_EQ(n, (std::vector<std::string>{"Twin01", "Twin02", "Twin03"}));
+  x = {"Box002", "Box", "Box", "Box001", "Box001"};
+  xchUniqueNames(&x);
+  EXPECT_EQ(x, (std::vector<std::string>{"Box002", "Box001", "Box003", "Box001001", "Box001002"}));
   EXPECT_EQ(xNameSanitize("Red Box"), "Red_Box");
   EXPECT_EQ(xNameSanitize("../../etc/passwd"), "______etc_passwd");
   EXPECT_EQ(xNameSanitize("3d"), "_3d");
