@@ -103,6 +103,9 @@ static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, co
     if (modObjDef *obj = selectionFirstObject(&modDoc))
       csg3dPush(CSG3D_MESH, CSG3D_OP_DEFORM, &obj->def);
   }
+  // The tool's runs at each edit repeat its first one, which warns as any
+  // run the user starts.
+  modelScriptWarnAnew();
   modelScriptRunEntry(s, ZVM_ENTRY_INIT);
   modDoc.paramScript = s;
   modDoc.toolId = TOOL_MODIFIER_SCRIPT;
@@ -297,19 +300,30 @@ void modelScriptDebug(modelScriptDef *s)
 
 void modelScriptEdit(modelScriptDef *s) { openScriptEditor(s, s->path, modelScriptReload); }
 
+// The status line's text as the last run with errors left it; "" when
+// no run has had any since start-up.
+static char shownError[STATUS_TEXT_SIZE];
+
 // The end of a script's run: a progress the run showed (the edges of the
 // objects it made) gives the status line back to its text, and the run's
-// first run-time error shows there.
+// first run-time error shows there.  A run without errors takes away an
+// earlier run's error that the status line still shows, since it no longer
+// holds; any other text stays.
 static void scriptRunEnded(const modelScriptRunEndDef *end)
 {
   resetStatusProgress();
-  if (end->errorCount > 0)
+  if (end->errorCount > 0) {
     setStatusText(end->errorText);
+    snprintf(shownError, sizeof shownError, "%s", getStatusText());
+  } else if (shownError[0] && strcmp(getStatusText(), shownError) == 0) {
+    setStatusText(NULL);
+  }
   redrawStatusLine();
 }
 
 void scriptHostInstall()
 {
+  shownError[0] = 0;
   modelScriptSetRunEnd(scriptRunEnded);
   sceneHooks.scriptParamsDup = scriptParamsDup;
   sceneHooks.scriptParamsFree = scriptParamsFree;

@@ -53,8 +53,9 @@ void modelScriptToolLeft();
 // panel's values go into the parameters of modDoc.paramScript and its main
 // entry runs.  The result of the run; 0 when nothing ran.
 int runParamScript();
-// Fills the sceneHooks of the script parameter records and hands the script
-// tool's toolbox over.
+// Fills the run-end slot (a run's first error on the status line, taken
+// away by a later run without errors) and the sceneHooks of the script
+// parameter records, and hands the script tool's toolbox over.
 void scriptHostInstall();
 // At exit: frees every loaded script, the script parameter panel and the
 // script icon the mode selector may still show.

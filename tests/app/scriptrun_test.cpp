@@ -27,6 +27,7 @@
 #include "scrctx.h"
 #include "scriptmenu.h"
 #include "scriptrun.h"
+#include "scrparam.h"
 #include "startup.h"
 #include "testkit.h"
 #include "texgen.h"
@@ -172,7 +173,8 @@ TEST_F(ScriptRunTest, RunShowsWhatTheScriptChanged)
 
 // A builtin's refusal inside a script run from the Script menu reaches the
 // user: the status line names the script and the refusal, a warning says it
-// where the run ends, and the log keeps it.
+// where each run ends, and the log keeps it.  A later run without errors
+// takes the refusal off the status line, and only that text.
 TEST_F(ScriptRunTest, ARefusalInsideAMenuRunReachesTheStatusLine)
 {
   testWriteFile(dir + "/scripts/refuse.zvs",
@@ -196,17 +198,50 @@ TEST_F(ScriptRunTest, ARefusalInsideAMenuRunReachesTheStatusLine)
       "Script refuse.zvs : sdsLevel: 2147483647 would make more than 16777216 faces, the limit of one request.";
   EXPECT_EQ(text, getStatusText());
   EXPECT_EQ(warned, (std::vector<std::string>{"Zevora Script Error|" + text}));
-  // The same error again shows on the status line without a second warning;
-  // after a run without errors, it warns again.
+  // Run again, the same error warns again: the user asked for the run.
   setStatusText(NULL);
   runCommandScriptItem(menu);
   EXPECT_EQ(text, getStatusText());
-  EXPECT_EQ(1u, warned.size());
+  EXPECT_EQ(2u, warned.size());
   o->def.type = CSG3D_MESH;
   runCommandScriptItem(menu);
-  EXPECT_EQ(1u, warned.size());
+  EXPECT_STREQ("", getStatusText());
+  EXPECT_EQ(2u, warned.size());
+  setStatusText("Import OBJ : Cannot open file.");
+  runCommandScriptItem(menu);
+  EXPECT_STREQ("Import OBJ : Cannot open file.", getStatusText());
   o->def.type = CSG3D_SDS;
   runCommandScriptItem(menu);
+  EXPECT_EQ(text, getStatusText());
+  EXPECT_EQ(3u, warned.size());
+  appShutdown();
+}
+
+// The script tool runs its script again at each edit of its panel: a run-time
+// error warns at the tool's first run and not again while the runs repeat it
+// (the status line keeps it); the tool started anew warns again.
+TEST_F(ScriptRunTest, TheScriptToolWarnsOnceOfAnErrorItsEditsRepeat)
+{
+  testWriteFile(dir + "/scripts/divide.zvs",
+                "funcdef zvmScriptType zvmGetScriptType(void)\n{\n  return zvmCreateObjScript;\n}\n"
+                "funcdef void zvmMain(void)\n{\n  vardef int zero;\n  vardef int n;\n  zero = 0;\n"
+                "  n = 5 / zero;\n}\n");
+  start();
+  ASSERT_EQ(1, modelScriptCount());
+  static std::vector<std::string> warned;
+  warned.clear();
+  modelScriptSetWarn([](const char *title, const char *) { warned.push_back(title); });
+  modelScriptRun(modelScriptNth(0));
+  ASSERT_EQ(TOOL_MODIFIER_SCRIPT, modDoc.toolId);
+  EXPECT_EQ(warned, (std::vector<std::string>{"Zevora Script Error"}));
+  const std::string text = "Script divide.zvs : Division by 0";
+  EXPECT_EQ(text, getStatusText());
+  scriptParamsChanged(NULL);
+  refreshParamArea();
+  EXPECT_EQ(1u, warned.size());
+  EXPECT_EQ(text, getStatusText());
+  modifierScriptCancel(NULL);
+  modelScriptRun(modelScriptNth(0));
   EXPECT_EQ(2u, warned.size());
   appShutdown();
 }

@@ -93,15 +93,19 @@ const char *modelScriptRunErrorText()
 }
 
 // The first error of the last run that warned; "" after a run without
-// errors.  A script tool runs at every edit of its panel: the same error run
-// after run warns once, the status line and the log keep saying it.
+// errors.  A run the user starts warns of its errors each time; a script
+// tool runs again at every edit of its panel, and a texture script at every
+// sample: the same error run after run warns once, the status line and the
+// log keep saying it.
 static char lastWarned[600];
 
-int modelScriptReportRunErrors()
+// Reports and forgets the errors noted since the last report; with again,
+// the run repeats the one before, whose warning still holds.
+static int reportRunErrors(int again)
 {
   modelScriptRunEndDef end = {runErrors.count, modelScriptRunErrorText()};
   runEndFn(&end);
-  if (end.errorCount > 0 && strcmp(end.errorText, lastWarned) != 0) {
+  if (end.errorCount > 0 && (!again || strcmp(end.errorText, lastWarned) != 0)) {
     snprintf(lastWarned, sizeof lastWarned, "%s", end.errorText);
     char text[800];
     if (end.errorCount > 1)
@@ -115,6 +119,10 @@ int modelScriptReportRunErrors()
   runErrors.count = 0;
   return end.errorCount;
 }
+
+int modelScriptReportRunErrors() { return reportRunErrors(1); }
+
+void modelScriptWarnAnew() { lastWarned[0] = 0; }
 
 void modelScriptWarn(const char *title, const char *text) { warnFn(title, text); }
 
@@ -449,7 +457,7 @@ int modelScriptCallKeepingErrors(modelScriptDef *s, int entry)
   return ran;
 }
 
-int modelScriptRunEntry(modelScriptDef *s, int entry)
+static int runEntry(modelScriptDef *s, int entry, int again)
 {
   if (!s || entry < 0 || entry >= ZVM_ENTRIES || !s->entries[entry] || !s->context)
     return 0;
@@ -462,11 +470,13 @@ int modelScriptRunEntry(modelScriptDef *s, int entry)
   if (entry == ZVM_ENTRY_INIT)
     readIdentity(s);  // where scripts are told to set it
   if (outermost)
-    modelScriptReportRunErrors();
+    reportRunErrors(again);
   return ran;
 }
 
-int modelScriptRunMain(modelScriptDef *s) { return modelScriptRunEntry(s, ZVM_ENTRY_MAIN); }
+int modelScriptRunEntry(modelScriptDef *s, int entry) { return runEntry(s, entry, 0); }
+int modelScriptRunMain(modelScriptDef *s) { return runEntry(s, ZVM_ENTRY_MAIN, 0); }
+int modelScriptRunMainAgain(modelScriptDef *s) { return runEntry(s, ZVM_ENTRY_MAIN, 1); }
 
 void modelScriptFree(modelScriptDef *s)
 {

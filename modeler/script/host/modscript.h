@@ -82,6 +82,12 @@ int modelScriptCount();
 modelScriptDef *modelScriptNth(int i);
 // Runs the main entry: 0 for NULL or no main entry, else 1.
 int modelScriptRunMain(modelScriptDef *s);
+// The same for a run that repeats the one before (the script tool's run at
+// each edit of its panel): the error the run before warned of warns no more.
+int modelScriptRunMainAgain(modelScriptDef *s);
+// The next repeated run warns of its errors as a first run does (a script
+// tool started anew).
+void modelScriptWarnAnew();
 // Runs one entry (ZVM_ENTRY_...) without arguments when defined: 1 when run.
 // After zvmInit the identity globals are read again.
 int modelScriptRunEntry(modelScriptDef *s, int entry);
@@ -103,11 +109,11 @@ void modelScriptWarn(const char *title, const char *text);
 // open): the first of a run goes to the log as "script error : Script
 // <file> : <text>".  When a run of an entry ends (modelScriptRunEntry, not a
 // nested run), the run-end slot gets the errors of the run (0 and "" when
-// none), then a run that had any warns once ("Zevora Script Error" with the
-// text and, past one, their count), unless the run before it warned of the
-// same first error (a script tool runs at each edit of its panel).  A texture script runs once per texel:
-// its errors are kept until the work that generates the textures reports
-// them with modelScriptReportRunErrors.
+// none), then a run that had any warns ("Zevora Script Error" with the
+// text and, past one, their count), unless it repeats a run that warned of
+// the same first error (modelScriptRunMainAgain).  A texture script runs
+// once per texel: its errors are kept until the work that generates the
+// textures reports them with modelScriptReportRunErrors, as a repeat.
 struct modelScriptRunEndDef {
   int errorCount;         // run-time errors of the run
   const char *errorText;  // "Script <file> : <first error>", "" for none
@@ -116,7 +122,7 @@ typedef void (*modelScriptRunEndFn)(const modelScriptRunEndDef *end);
 // The shell's slot (status line); NULL: nothing.
 void modelScriptSetRunEnd(modelScriptRunEndFn fn);
 // Reports and forgets the errors noted since the last report, as at the end
-// of a run: their count.
+// of a run that repeats the one before: their count.
 int modelScriptReportRunErrors();
 // Runs the defined entry of a loaded script with the arguments its caller
 // pushed, its errors kept for a later report (a texel's run): as scriptCall.

@@ -290,7 +290,7 @@ int scriptParamsApply()
   if (built && builtFor == s)
     for (const scriptParamFieldDef *f : fields)
       applyField(f);
-  int ran = modelScriptRunMain(s);
+  int ran = modelScriptRunMainAgain(s);
   stampMadeObjects(s);
   return ran;
 }

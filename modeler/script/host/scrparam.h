@@ -34,7 +34,8 @@ struct scriptParamFieldDef {
 // scroll panel; NULL: nowhere).  Nothing when the script has no parameters.
 void scriptParamsPanel(modelScriptDef *script, graphObjDef *area);
 // The widgets' values into the params records of the document's parameter
-// script, then its main entry: the run's result (0 when nothing ran).
+// script, then its main entry, as a repeat of the run before
+// (modelScriptRunMainAgain): the run's result (0 when nothing ran).
 // Objects a create-object script made (selected, scripted mesh) keep its
 // identity and parameter values.
 int scriptParamsApply();
