@@ -20,8 +20,11 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export ZV_PLATFORM=headless
+# Deals each suite's shuffled run into its parts anew (tests/CMakeLists.txt);
+# set it to a seed printed by an earlier run to deal the parts as it did.
+export ZV_SHARD_SEED="${ZV_SHARD_SEED:-$(date +%s)}"
 
-echo "== Debug build with AddressSanitizer and UndefinedBehaviorSanitizer: every test"
+echo "== Debug build with AddressSanitizer and UndefinedBehaviorSanitizer: every test (ZV_SHARD_SEED=$ZV_SHARD_SEED)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON "${launcher[@]}"
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs")
@@ -31,7 +34,7 @@ cmake --build "$build" -j "$jobs"
 echo "== Release build without sanitizers: the tests again"
 cmake -S "$root" -B "$build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_SANITIZE=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build-release" -j "$jobs"
-(cd "$build-release" && ctest --output-on-failure -j "$jobs" -E '_shuffled$')
+(cd "$build-release" && ctest --output-on-failure -j "$jobs" -E '_shuffled')
 
 echo "== clang libFuzzer build: the fuzz targets replay their corpora"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON \

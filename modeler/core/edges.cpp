@@ -50,6 +50,8 @@ const int CHUNK_BITS = 16;
 const int CHUNK_MASK = (1 << CHUNK_BITS) - 1;
 // Records in a chunk before its further pages are mapped ahead of them.
 const int POPULATE_FROM = 1 << 14;
+// Faces of a mesh whose first chunk may be allocated to its measure.
+const int SMALL_FACES = 4096;
 // The buckets are taken in parts of about PART_BYTES of edges, so that the
 // placement writes one part of the edge array at a time, which stays in
 // cache.  A part's records lie in runs of RUN_RECS places of the chunks, in
@@ -81,6 +83,8 @@ struct edgeScanDef {
   edgeRecDef *room;     // the caller's room for records, or NULL: the first
   int64_t roomRecs;     // roomChunks chunks lie there
   int64_t roomChunks;
+  int firstRecs;        // above 0: the records the first chunk holds, when it is
+                        // allocated smaller than a chunk for a small mesh
   decimaVertDef *verts;  // for decimation: each vertex's runs counted here; or NULL
 };
 
@@ -180,8 +184,8 @@ __attribute__((noinline)) int chunkRoom(edgeScanDef *scan, int at)
   if (!at) {
     int64_t c = scan->nbChunks;
     int inRoom = c == scan->roomChunks && (c + 1) << CHUNK_BITS <= scan->roomRecs;
-    edgeRecDef *chunk = inRoom ? scan->room + (c << CHUNK_BITS)
-                               : (edgeRecDef *)memAlloc((int64_t)sizeof(edgeRecDef) << CHUNK_BITS);
+    int64_t recs = !c && scan->firstRecs > 0 ? scan->firstRecs : (int64_t)1 << CHUNK_BITS;
+    edgeRecDef *chunk = inRoom ? scan->room + (c << CHUNK_BITS) : (edgeRecDef *)memAlloc((int64_t)sizeof(edgeRecDef) * recs);
     if (!chunk || !memGrow((void **)&scan->chunks, &scan->capChunks, c + 1, sizeof(edgeRecDef *), 16)) {
       if (!inRoom)
         coreFree(chunk);
@@ -301,6 +305,19 @@ int edgeScan(const face3dDef *faces, int count, int range, int nbBuckets, progre
   for (int p = 0; p < scan->nbParts; p++) {
     scan->partRun[p] = -1;
     scan->partFill[p] = RUN_RECS;
+  }
+  // A small mesh takes no whole chunk: the pairs are at most the corners, and
+  // each part wastes less than a run, so the first chunk is allocated for
+  // that many places when they are fewer than a chunk's first pages (no
+  // mapping ahead ever reaches past them).  Allocating and freeing a whole
+  // chunk would cost more than the scan of such a mesh.
+  if (!room && count <= SMALL_FACES) {
+    int64_t corners = 0;
+    for (int i = 0; i < count; i++)
+      corners += faces[i].vertexIndexes && faces[i].nbPoints > 0 ? faces[i].nbPoints : 0;
+    int64_t places = (corners + RUN_RECS - 1) / RUN_RECS * RUN_RECS + (int64_t)scan->nbParts * RUN_RECS;
+    if (places <= POPULATE_FROM)
+      scan->firstRecs = (int)places;
   }
   for (int i = 0; i < count; i++) {
     if (pg->fn) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "zvmem.h"
 #include "testkit.h"
@@ -106,11 +107,68 @@ void exitedEarly()
   _exit(1);
 }
 
+// ZV_SHARD="i/k" runs the i-th (from 0) of k parts of the suite, so that one
+// suite's shuffled run can be spread over several processes.  Tests fall into
+// parts by a hash of their names and ZV_SHARD_SEED: with the seed changing
+// from run to run, every pair of tests comes to share a process in time, as
+// in one whole shuffled run.  0 when no part is asked for; -1 on a bad value.
+uint64_t nameHash(const std::string &name, uint64_t seed)
+{
+  uint64_t h = 1469598103934665603ull ^ (seed * 0x9E3779B97F4A7C15ull);
+  for (unsigned char c : name) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
+int chooseShard()
+{
+  const char *spec = getenv("ZV_SHARD");
+  if (!spec || !*spec)
+    return 0;
+  int index = -1, count = 0;
+  char tail = 0;
+  if (sscanf(spec, "%d/%d%c", &index, &count, &tail) != 2 || count < 1 || index < 0 || index >= count) {
+    fprintf(stderr, "ZV_SHARD must be i/k with 0 <= i < k, not \"%s\"\n", spec);
+    return -1;
+  }
+  if (GTEST_FLAG_GET(filter) != "*") {
+    fprintf(stderr, "ZV_SHARD and --gtest_filter cannot be used together\n");
+    return -1;
+  }
+  const char *seedText = getenv("ZV_SHARD_SEED");
+  uint64_t seed = seedText ? strtoull(seedText, NULL, 10) : 0;
+  std::string filter;
+  int chosen = 0;
+  testing::UnitTest *unit = testing::UnitTest::GetInstance();
+  for (int s = 0; s < unit->total_test_suite_count(); s++) {
+    const testing::TestSuite *suite = unit->GetTestSuite(s);
+    for (int t = 0; t < suite->total_test_count(); t++) {
+      std::string name = std::string(suite->name()) + "." + suite->GetTestInfo(t)->name();
+      if ((int)(nameHash(name, seed) % (uint64_t)count) != index)
+        continue;
+      filter += (filter.empty() ? "" : ":") + name;
+      chosen++;
+    }
+  }
+  // An empty part runs nothing rather than everything.
+  GTEST_FLAG_SET(filter, filter.empty() ? "-*" : filter);
+  printf("Part %d of %d of the suite (ZV_SHARD_SEED=%llu): %d tests\n", index + 1, count,
+         (unsigned long long)seed, chosen);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
   testing::InitGoogleTest(&argc, argv);
+  if (chooseShard() < 0)
+    return 2;
   testing::UnitTest::GetInstance()->listeners().Append(new LeakListener);
   memSetFaultHook(noteFault);
   atexit(exitedEarly);
