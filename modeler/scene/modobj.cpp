@@ -36,8 +36,9 @@ void modObjRegisterTextures(modDocDef *doc, obj3dDef *mesh, const char *name)
     midmapDef *m = mesh->textures[i];
     if (!m || docHoldsMipmap(doc, m))
       continue;
-    char texName[512];
-    snprintf(texName, sizeof texName, "%s%d", name ? name : "", i);
+    char texName[512], slot[16];
+    snprintf(slot, sizeof slot, "%d", i);
+    modDocNumberedName(texName, sizeof texName, name ? name : "", slot);
     textureDef *tex = NULL;
     if (m->kind == MIDMAP_GREY) {
       morasterDef *grey = midmapToGrey(m);
