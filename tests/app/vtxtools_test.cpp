@@ -392,19 +392,27 @@ TEST_F(VtxWiredTest, RenumberingCommandsKeepBonesMorphsAndProjectors)
   appShutdown();
 }
 
-// The three vertices that hold a symmetric object's mirror plane, by where
-// they are ("outside the mesh" for an index past it).
-std::string planePoints(const modObjDef *o)
+// The vertex and edge bevels, each on the selection of one record.
+const struct bevelCaseDef {
+  const char *name;
+  int selKind;
+  int (*command)();
+} bevelCases[] = {{"vertex bevel", SEL_VERTICES, vtxBevel}, {"edge bevel", SEL_EDGES, edgeBevel}};
+
+// The scene becomes obj alone (type, mesh), no tool pending, and the
+// selection its one record of kind naming index.
+void onlyObjectSelected(modObjDef **obj, int type, obj3dDef *mesh, int kind, int index)
 {
-  std::string s;
-  for (int k = CSG3D_SYM_A; k <= CSG3D_SYM_C; k++) {
-    int i = o->def.intParams[k];
-    if (i < 0 || i >= o->mesh.nbVertices)
-      return "outside the mesh";
-    const vertex3dDef &v = o->mesh.vertices[i];
-    s += "(" + std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) + ")";
-  }
-  return s;
+  modDocEndPendingTool(&modDoc);
+  while (modDoc.objects)
+    modDocRemoveObject(&modDoc, (modObjDef *)modDoc.objects->item);
+  *obj = modObjNew(&modDoc, type, "Bevelled", mesh);
+  ASSERT_TRUE(*obj);
+  selectionClear(&modDoc);
+  modDoc.selKind = kind;
+  selectionDef *s = selectionNew(*obj);
+  s->index = index;
+  listAdd(&modDoc.selection, s);
 }
 
 // The bevels renumber the vertices: a symmetric box whose mirror lies on
@@ -412,21 +420,20 @@ std::string planePoints(const modObjDef *o)
 // bevelled, through a save and a load.
 TEST_F(VtxWiredTest, BevelsKeepTheMirrorPlaneOnItsVertices)
 {
-  const struct {
-    const char *name;
-    int selKind;
-    int (*command)();
-  } cases[] = {{"vertex bevel", SEL_VERTICES, vtxBevel}, {"edge bevel", SEL_EDGES, edgeBevel}};
   startInVertexMode();
-  for (const auto &c : cases) {
+  for (const bevelCaseDef &c : bevelCases) {
     SCOPED_TRACE(c.name);
-    modDocEndPendingTool(&modDoc);
-    while (modDoc.objects)
-      modDocRemoveObject(&modDoc, (modObjDef *)modDoc.objects->item);
-    obj = modObjNew(&modDoc, CSG3D_SYMMETRICAL, "Half", meshkitBox(-10, -10, -10, 10, 10, 10));
-    ASSERT_TRUE(obj);
+    obj3dDef *box = meshkitBox(-10, -10, -10, 10, 10, 10);
+    // Corner 0, or the first edge of the x = -10 side.
+    int index = 0;
+    if (c.selKind == SEL_EDGES)
+      while (index < box->nbEdges && (box->vertices[box->edges[index].vertex0].x != -10 ||
+                                      box->vertices[box->edges[index].vertex1].x != -10))
+        index++;
+    ASSERT_TRUE(c.selKind == SEL_EDGES ? index < box->nbEdges : box->vertices[0].x == -10);
+    onlyObjectSelected(&obj, CSG3D_SYMMETRICAL, box, c.selKind, index);
     const obj3dDef *mesh = &obj->mesh;
-    // The plane on three corners at x = 10, after every corner at x = -10.
+    // The plane on three corners at x = 10, after a corner at x = -10.
     std::vector<int> onPlane;
     for (int v = 0; v < mesh->nbVertices; v++)
       if (mesh->vertices[v].x == 10)
@@ -435,30 +442,19 @@ TEST_F(VtxWiredTest, BevelsKeepTheMirrorPlaneOnItsVertices)
     ASSERT_GT(onPlane[0], 0) << "a vertex before the plane's goes";
     for (int k = 0; k < 3; k++)
       obj->def.intParams[CSG3D_SYM_A + k] = onPlane[k];
-    const std::string plane = planePoints(obj);
-    int index = 0;  // the corner 0, or the first edge of the x = -10 side
-    if (c.selKind == SEL_EDGES)
-      while (index < mesh->nbEdges && (mesh->vertices[mesh->edges[index].vertex0].x != -10 ||
-                                       mesh->vertices[mesh->edges[index].vertex1].x != -10))
-        index++;
-    ASSERT_TRUE(c.selKind == SEL_EDGES ? index < mesh->nbEdges : mesh->vertices[0].x == -10);
-    selectionClear(&modDoc);
-    modDoc.selKind = c.selKind;
-    selectionDef *s = selectionNew(obj);
-    s->index = index;
-    listAdd(&modDoc.selection, s);
+    const std::string plane = appkitPlaneText(obj);
     c.command();
     modDocEndPendingTool(&modDoc);
     EXPECT_GT(mesh->nbVertices, 8) << "bevelled";
     EXPECT_EQ(CSG3D_SYMMETRICAL, obj->def.type);
-    EXPECT_EQ(plane, planePoints(obj)) << "after the bevel";
+    EXPECT_EQ(plane, appkitPlaneText(obj)) << "after the bevel";
 
     std::string file = testTempDir("symbevel") + "/bevelled.3de";
     ASSERT_TRUE(sceneSave(&modDoc, file.c_str()));
     ASSERT_TRUE(sceneLoad(&modDoc, file.c_str()));
     ASSERT_EQ(1, listCount(modDoc.objects));
     obj = (modObjDef *)modDoc.objects->item;
-    EXPECT_EQ(plane, planePoints(obj)) << "after a save and load";
+    EXPECT_EQ(plane, appkitPlaneText(obj)) << "after a save and load";
   }
   appShutdown();
 }
@@ -467,23 +463,11 @@ TEST_F(VtxWiredTest, BevelsKeepTheMirrorPlaneOnItsVertices)
 // nothing: no undo step, and the primitive keeps its type and its mesh.
 TEST_F(VtxWiredTest, RefusedBevelsLeaveNoStepAndKeepThePrimitive)
 {
-  const struct {
-    const char *name;
-    int selKind;
-    int (*command)();
-  } cases[] = {{"vertex bevel", SEL_VERTICES, vtxBevel}, {"edge bevel", SEL_EDGES, edgeBevel}};
   startInVertexMode();
-  for (const auto &c : cases) {
+  for (const bevelCaseDef &c : bevelCases) {
     SCOPED_TRACE(c.name);
-    modDocEndPendingTool(&modDoc);
-    while (modDoc.objects)
-      modDocRemoveObject(&modDoc, (modObjDef *)modDoc.objects->item);
-    obj = modObjNew(&modDoc, CSG3D_GRID, "Grid", meshkitGrid(1, 1));
-    ASSERT_TRUE(obj);
+    onlyObjectSelected(&obj, CSG3D_GRID, meshkitGrid(1, 1), c.selKind, 0);  // corner 0, edge 0
     obj3dDef *before = obj3dCopy(&obj->mesh);
-    selectionClear(&modDoc);
-    modDoc.selKind = c.selKind;
-    listAdd(&modDoc.selection, selectionNew(obj));  // corner 0, edge 0
     undoClear();
     c.command();
     EXPECT_EQ(0, modDoc.undoCount);
