@@ -234,7 +234,9 @@ int dupWindowOk()
     return 1;
   }
   int count = 0;
+  modDocNamesBegin(&modDoc);
   listDef *copies = place(r, sources, &count, copyObject, moveObject, 0);
+  modDocNamesEnd();
   int wanted = count * listCount(sources);
   listFree(&sources);
   // A copy memory could not hold: none of them goes in.

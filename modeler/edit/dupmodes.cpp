@@ -356,6 +356,7 @@ int dupEllipseOk()
   const toolGizmoDef *g = modDoc.toolGizmo;
   if (n > 2 && o && g && dupCopiesAllowed(field, n, n, 1, o->mesh.nbFaces)) {
     logPrintInt("dup: dup %d objects on ellipse", n);
+    modDocNamesBegin(&modDoc);
     for (int i = 0; i < n; i++) {
       int a = (int)((int64_t)i * 360 / n);
       vec3dDef onCircle = {cosDeg(a), sinDeg(a), 0}, at, dir;
@@ -364,6 +365,7 @@ int dupEllipseOk()
       vec3dNormalize(&dir);
       addAlignedCopy(o, &at, &dir);
     }
+    modDocNamesEnd();
   }
   leaveGuide();
   return viewRefreshAll();
@@ -398,12 +400,14 @@ int dupRectOk()
     vec3dDef up = {0, 0, 1}, dir;
     vec3dRotate(&dir, &up, &g->matrix);
     vec3dNormalize(&dir);
+    modDocNamesBegin(&modDoc);
     for (int i = 0; i < nx; i++)
       for (int j = 0; j < ny; j++) {
         vec3dDef onRect = {rectStep(i, nx), rectStep(j, ny), 0}, at;
         vec3dTransform(&at, &onRect, &g->matrix);
         addAlignedCopy(o, &at, &dir);
       }
+    modDocNamesEnd();
   }
   leaveGuide();
   return viewRefreshAll();

@@ -237,24 +237,29 @@ int edgeBevel()
   // ones, so it is finished first.
   takeOver(TOOL_EDGE_BEVEL, edgeBevelEnd);
   logPrint("bevel edge");
-  edgeUndo("Bevel edge");
+  int recorded = edgeUndo("Bevel edge");
   modObjDef *obj;
   const segmentDef *e = firstEdge(&obj);
   doubleEdgesDef *r = NULL;
   if (e) {
-    edgeMakeMesh(obj);
     // What points into the mesh follows the two ends' removal.
     int a = e->vertex0, b = e->vertex1;
     modObjEditDef edit;
     modObjEditBegin(&edit, &modDoc, obj);
     r = obj3dBevelEdge(&obj->mesh, a, b);
     modObjEditEnd(&edit);
-    if (r)
+    if (r) {
       listAdd(&work.bevels, r);
-    obj3dComputeFacePlanes(&obj->mesh);
+      edgeMakeMesh(obj);
+      obj3dComputeFacePlanes(&obj->mesh);
+    }
   }
-  if (!r)
+  // A bevel the mesh refused (a border edge) changed nothing: no step.
+  if (!r) {
+    if (recorded)
+      viewUndoDropLast();
     return viewSetTool(TOOL_EDGE_SELECT);
+  }
   edgeShowBevelPercent(50.0f);
   return viewSetTool(TOOL_EDGE_BEVEL);
 }
@@ -301,16 +306,16 @@ static void bevelRemoved(obj3dDef *mesh, doubleEdgesDef *made, int v)
 int vtxBevel()
 {
   logPrintInt("bevel vertices : %d selected vertices", listCount(modDoc.selection));
-  vtxUndo("Bevel vertices");
+  int recorded = vtxUndo("Bevel vertices");
   modObjDef *last = NULL;
+  int made = 0;
   for (listDef *l = modDoc.selection; l; l = l->next) {
     selectionDef *s = (selectionDef *)l->item;
     if (!s->object)
       continue;
-    last = s->object;
-    edgeMakeMesh(s->object);
-    // Bone weights, morph entries, projector faces and the selection's
-    // records follow the vertices the bevel renumbers.
+    // Bone weights, morph entries, projector faces, the mirror plane's
+    // vertices and the selection's records follow the vertices the bevel
+    // renumbers.
     int v = s->index;
     modObjEditDef edit;
     modObjEditBegin(&edit, &modDoc, s->object);
@@ -318,6 +323,9 @@ int vtxBevel()
     modObjEditEnd(&edit);
     if (!d)
       continue;
+    last = s->object;
+    edgeMakeMesh(s->object);
+    made++;
     // The record's vertex is gone: it names a corner of the face that took
     // its place, which the next bevels' edits then follow.
     if (d->count > 0)
@@ -327,6 +335,9 @@ int vtxBevel()
   }
   if (last)
     vtxGeometryChanged(last);
+  // Bevels the mesh refused (a corner of one face) changed nothing: no step.
+  if (!made && recorded)
+    viewUndoDropLast();
   if (bevels.empty())
     return viewSetTool(TOOL_VTX_SELECT);
   switchToolWithCancel(TOOL_VTX_BEVEL, vtxBevelEnd);

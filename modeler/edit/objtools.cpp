@@ -504,6 +504,7 @@ int objMoveTool(int event, int x, int y, int key, graphObjDef *view)
 static void duplicatePress()
 {
   listDef *fresh = NULL;
+  modDocNamesBegin(&modDoc);
   for (listDef *l = modDoc.selection; l; l = l->next) {
     modObjDef *copy = selectedObject(l) ? modObjDupNamed(&modDoc, selectedObject(l)) : NULL;
     if (!copy)
@@ -513,6 +514,7 @@ static void duplicatePress()
     if (s)
       listAdd(&fresh, s);
   }
+  modDocNamesEnd();
   selectionClear(&modDoc);
   modDoc.selection = fresh;
   int n = selectedVertexCount();

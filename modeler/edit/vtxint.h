@@ -101,8 +101,9 @@ inline int vtxLassoHolds(const vtxLassoAreaDef &a, const float p[2])
 // about twice the memory.  The number of records made.
 int vtxAddRecordsOf(listDef **list, modObjDef *obj, const std::vector<uint64_t> &bits);
 
-// An undo step of the kind "changed", returning to tool 48.
-void vtxUndo(const char *message);
+// An undo step of the kind "changed", returning to tool 48; 1 when one was
+// recorded (viewUndoDropLast takes it back).
+int vtxUndo(const char *message);
 // The info area: the text with the point's coordinates after the label
 // ("label\nx=%g\ny=%g\nz=%g"); a label NULL only redraws the area.
 void vtxInfoPoint(const char *label, const vec3dDef *p);

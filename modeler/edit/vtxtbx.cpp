@@ -73,17 +73,14 @@ int vtxDel()
     if (!obj)
       continue;
     toMesh(obj);
-    // Bones, morph targets, projectors and the later records follow.
+    // Bones, morph targets, projectors, the mirror plane's vertices and
+    // the later records follow.
     modObjEditDef edit;
     modObjEditBegin(&edit, &modDoc, obj);
     int removed = obj3dDeleteVertex(&obj->mesh, v);
     modObjEditEnd(&edit);
     if (!removed)
       continue;
-    if (isSymmetric(obj))
-      for (int k = CSG3D_SYM_A; k <= CSG3D_SYM_C; k++)
-        if (obj->def.intParams[k] > v)
-          obj->def.intParams[k]--;
     vtxGeometryChanged(obj);
   }
   keepFirst(0);

@@ -140,9 +140,9 @@ void vtxGeometryChanged(modObjDef *obj)
   modObjUpdateBounds(obj);
 }
 
-void vtxUndo(const char *message)
+int vtxUndo(const char *message)
 {
-  viewUndoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
+  return viewUndoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
 }
 
 void vtxInfoPoint(const char *label, const vec3dDef *p)

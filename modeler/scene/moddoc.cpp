@@ -1,10 +1,13 @@
 // The document record and the selection records.
 #include "moddoc.h"
 
+#include <assert.h>
 #include <stdio.h>
 #include <string.h>
 
 #include <initializer_list>
+#include <string>
+#include <unordered_set>
 
 #include "blob.h"
 #include "curve3d.h"
@@ -42,6 +45,7 @@ void modDocReset()
   patchMeshFree(d->patchMesh);
   obj3dFree(d->patchPreview);
   obj3dFree(d->patchCage);
+  modDocNamesEnd();
   memset(d, 0, sizeof *d);
 }
 
@@ -186,15 +190,70 @@ void modDocCurveHooksClear(modDocDef *doc)
   doc->curveHookCancel = NULL;
 }
 
+void modDocNumberedName(char *out, size_t size, const char *prefix, const char *number)
+{
+  if (!size)
+    return;
+  size_t room = size - 1, digits = strlen(number), length = strlen(prefix);
+  size_t keep = digits < room ? room - digits : 0;
+  snprintf(out, size, "%.*s%s", (int)(length < keep ? length : keep), prefix, number);
+}
+
+// The names of a run (modDocNamesBegin): the document's object names at its
+// start and every name handed out since.  runDoc is NULL outside a run.
+static std::unordered_set<std::string> runNames;
+static const modDocDef *runDoc;
+
+static void addNames(std::unordered_set<std::string> *names, const modDocDef *doc)
+{
+  for (listDef *n = doc->objects; n; n = n->next) {
+    const char *name = ((modObjDef *)n->item)->def.name;
+    names->insert(name ? name : "");
+  }
+}
+
+void modDocNamesBegin(modDocDef *doc)
+{
+  assert(!runDoc && "runs of new names do not nest");
+  runNames.clear();
+  addNames(&runNames, doc);
+  runDoc = doc;
+}
+
+void modDocNamesEnd()
+{
+  std::unordered_set<std::string>().swap(runNames);
+  runDoc = NULL;
+}
+
+static int hasName(const modDocDef *doc, const char *name)
+{
+  for (listDef *n = doc->objects; n; n = n->next) {
+    const char *own = ((modObjDef *)n->item)->def.name;
+    if (!strcmp(own ? own : "", name))
+      return 1;
+  }
+  return 0;
+}
+
 void modDocNewObjectName(modDocDef *doc, const char *prefix, char *out, size_t size)
 {
+  std::unordered_set<std::string> own;
+  std::unordered_set<std::string> *taken = runDoc == doc ? &runNames : NULL;
+  // Each candidate ends in its whole number, so a name can stand for at
+  // most one number of each width: the search ends past the names taken.
   for (;;) {
-    snprintf(out, size, "%s%03d", prefix, doc->objectCounter++);
-    listDef *n = doc->objects;
-    while (n && strcmp(((modObjDef *)n->item)->def.name ? ((modObjDef *)n->item)->def.name : "", out) != 0)
-      n = n->next;
-    if (!n)
+    char number[16];
+    snprintf(number, sizeof number, "%03d", doc->objectCounter++);
+    modDocNumberedName(out, size, prefix, number);
+    if (taken ? taken->insert(out).second : !hasName(doc, out))
       return;
+    // Outside a run the first candidate is one pass over the objects, as
+    // most are free; past it the names are looked up once.
+    if (!taken) {
+      addNames(&own, doc);
+      taken = &own;
+    }
   }
 }
 

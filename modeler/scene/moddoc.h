@@ -326,8 +326,21 @@ void modDocChanged(modDocDef *doc);
 void modDocCurveHooksClear(modDocDef *doc);
 // A new object's name into out (size bytes): prefix and the next number of
 // doc's counter ("%s%03d"), the counter moving past every name an object of
-// doc already has.
+// doc already has.  A prefix too long for the whole number is cut short, so
+// every number gives a name of its own and the search ends.  Looks the names
+// up once per call, or once per run (below).
 void modDocNewObjectName(modDocDef *doc, const char *prefix, char *out, size_t size);
+// A run of new names (the duplicate tools' copies, one after the other): from
+// modDocNamesBegin to modDocNamesEnd, modDocNewObjectName on doc takes doc's
+// names as they were at the start, with the names it handed out since, so n
+// copies cost n name look-ups, not n times the objects.  Meanwhile no object
+// of doc is renamed or removed, and none is added but those it names.  Runs
+// do not nest; modDocReset ends one left open.
+void modDocNamesBegin(modDocDef *doc);
+void modDocNamesEnd();
+// prefix then number into out (size bytes), the prefix cut short where both
+// would not fit, so that the number is always whole.
+void modDocNumberedName(char *out, size_t size, const char *prefix, const char *number);
 
 // A zeroed record with object set and, for an object with faces, face set to
 // its first face.  NULL when memory runs out.

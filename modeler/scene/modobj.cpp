@@ -36,8 +36,9 @@ void modObjRegisterTextures(modDocDef *doc, obj3dDef *mesh, const char *name)
     midmapDef *m = mesh->textures[i];
     if (!m || docHoldsMipmap(doc, m))
       continue;
-    char texName[512];
-    snprintf(texName, sizeof texName, "%s%d", name ? name : "", i);
+    char texName[512], slot[16];
+    snprintf(slot, sizeof slot, "%d", i);
+    modDocNumberedName(texName, sizeof texName, name ? name : "", slot);
     textureDef *tex = NULL;
     if (m->kind == MIDMAP_GREY) {
       morasterDef *grey = midmapToGrey(m);
@@ -299,12 +300,31 @@ static void followFaces(modObjDef *obj, const int *from, int nbOld)
   }
 }
 
+static int nearestVertex(const obj3dDef *m, const vec3dDef &at);
+
+// And a symmetric object's plane vertices (mark taken at the start): to[i]
+// for a vertex that stayed, the nearest to where it was for one removed.
+static void followPlane(modObjDef *obj, const modObjPlaneMarkDef *mark, const int *to, int nbOld)
+{
+  if (!mark->kept)
+    return;
+  for (int k = 0; k < 3; k++) {
+    int *i = &obj->def.intParams[CSG3D_SYM_A + k];
+    int now = to && *i >= 0 && *i < nbOld ? to[*i] : -1;
+    if (now < 0)
+      now = nearestVertex(&obj->mesh, mark->at[k]);
+    if (now >= 0)
+      *i = now;
+  }
+}
+
 void modObjEditBegin(modObjEditDef *edit, modDocDef *doc, modObjDef *obj)
 {
   edit->doc = doc;
   edit->obj = obj;
   obj3dDef *mesh = &obj->mesh;
   obj3dVertexTraceBegin(&edit->vertices, mesh);
+  modObjPlaneMark(obj, &edit->plane);
   edit->nbFaces = mesh->nbFaces;
   edit->spares = (int *)memAlloc((mesh->nbFaces > 0 ? mesh->nbFaces : 1) * (int64_t)sizeof(int));
   // A face copied from another (split, fanned, kept by a clean-up) carries
@@ -321,6 +341,7 @@ void modObjEditEnd(modObjEditDef *edit)
   obj3dDef *mesh = &obj->mesh;
   obj3dVertexTraceEnd(&edit->vertices);
   followVertices(edit->doc, obj, edit->vertices.to, edit->vertices.nbOld);
+  followPlane(obj, &edit->plane, edit->vertices.to, edit->vertices.nbOld);
   obj3dVertexTraceFree(&edit->vertices);
   if (!edit->spares) {
     followFaces(obj, NULL, 0);
@@ -395,23 +416,30 @@ void modObjPlaneMark(const modObjDef *obj, modObjPlaneMarkDef *mark)
   mark->kept = 1;
 }
 
+// The vertex of m nearest at (the first of equals); -1 for no vertex.
+static int nearestVertex(const obj3dDef *m, const vec3dDef &at)
+{
+  int nearest = -1;
+  double best = -1.0;
+  for (int i = 0; m->vertices && i < m->nbVertices; i++) {
+    double dx = (double)m->vertices[i].x - at.x, dy = (double)m->vertices[i].y - at.y;
+    double dz = (double)m->vertices[i].z - at.z, d = dx * dx + dy * dy + dz * dz;
+    if (best < 0.0 || d < best) {
+      nearest = i;
+      best = d;
+    }
+  }
+  return nearest;
+}
+
 void modObjPlaneFollow(modObjDef *obj, const modObjPlaneMarkDef *mark)
 {
-  const obj3dDef *m = &obj->mesh;
-  if (!mark->kept || !m->vertices || m->nbVertices <= 0)
+  if (!mark->kept)
     return;
   for (int k = 0; k < 3; k++) {
-    int nearest = 0;
-    double best = -1.0;
-    for (int i = 0; i < m->nbVertices; i++) {
-      double dx = (double)m->vertices[i].x - mark->at[k].x, dy = (double)m->vertices[i].y - mark->at[k].y;
-      double dz = (double)m->vertices[i].z - mark->at[k].z, d = dx * dx + dy * dy + dz * dz;
-      if (best < 0.0 || d < best) {
-        nearest = i;
-        best = d;
-      }
-    }
-    obj->def.intParams[CSG3D_SYM_A + k] = nearest;
+    int nearest = nearestVertex(&obj->mesh, mark->at[k]);
+    if (nearest >= 0)
+      obj->def.intParams[CSG3D_SYM_A + k] = nearest;
   }
 }
 

@@ -94,16 +94,25 @@ obj3dDef *modObjGetMesh(modObjDef *obj, int sdsLevel);
 // Bone weights and morph target entries of a removed vertex go, the others
 // name the vertex's new number; a projector that covers a list of faces
 // covers the faces made from them; the document's vertex selection records
-// of the object name their vertex's new number (-1 for a removed one).
+// of the object name their vertex's new number (-1 for a removed one); a
+// symmetric object's plane vertices (i13..i15) name their new number, one
+// removed the vertex nearest where it was (modObjPlaneFollow's rule).
 // Meanwhile each face's spare holds where it came from; the end puts the
 // values back.  Edits nest.  Without memory for the maps the edit goes on
 // and modObjEditEnd drops only what lies outside the mesh.
+
+// Where a symmetric object's three plane vertices are (modObjPlaneMark).
+struct modObjPlaneMarkDef {
+  int kept;          // 1: a symmetric object (64, 65) whose three indices were in its mesh
+  vec3dDef at[3];    // the positions of the vertices i13, i14, i15
+};
 struct modObjEditDef {
   modDocDef *doc;
   modObjDef *obj;
   obj3dVertexTraceDef vertices;   // the mesh's vertices through the edit
   int nbFaces;                    // faces at the start
   int *spares;                    // owned: their spare values at the start, or NULL
+  modObjPlaneMarkDef plane;       // the symmetry plane's vertices at the start
 };
 void modObjEditBegin(modObjEditDef *edit, modDocDef *doc, modObjDef *obj);
 void modObjEditEnd(modObjEditDef *edit);
@@ -127,10 +136,6 @@ int modObjSymmetryPlane(const modObjDef *obj, plane3dDef *plane);
 // clean-up of a reinit) and handed to modObjPlaneFollow after it, so that the
 // mirror stays where it was instead of moving to whatever vertices now hold
 // the old indices.
-struct modObjPlaneMarkDef {
-  int kept;          // 1: a symmetric object (64, 65) whose three indices were in its mesh
-  vec3dDef at[3];    // the positions of the vertices i13, i14, i15
-};
 void modObjPlaneMark(const modObjDef *obj, modObjPlaneMarkDef *mark);
 // Points i13..i15 at the vertex nearest each kept position (the same vertex
 // when it survived; the one it was merged into when it did not).  Nothing

@@ -221,6 +221,7 @@ static void duplicateAlong(int n)
   const modObjDef *src = modDoc.editObject;
   vec3dDef from = {src->center.x, src->center.y, src->center.z - src->max.z};
   vec3dDef dir = {0.0f, 0.0f, 1.0f};
+  modDocNamesBegin(&modDoc);
   for (int i = 0; i < n && poly->count > 0; i++) {
     float d = (float)i * total / (float)(n - 1);
     float start = 0.0f, len = 0.0f;
@@ -245,6 +246,7 @@ static void duplicateAlong(int n)
     modObjAlign(copy, &from, &dir, &to, &dir);
     listAppend(&modDoc.objects, copy);
   }
+  modDocNamesEnd();
   poly3dFree(poly);
 }
 

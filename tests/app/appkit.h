@@ -308,6 +308,21 @@ inline void appkitOpenUvProjector(modObjDef *obj, txtProjDef *proj)
   appkitClickBar(getModeSelectorToolbox(), TXTPROJ_UV);
 }
 
+// Where the three vertices that hold a symmetric object's mirror plane
+// (i13..i15) are, "outside the mesh" for an index past it.
+inline std::string appkitPlaneText(const modObjDef *o)
+{
+  std::string s;
+  for (int k = CSG3D_SYM_A; k <= CSG3D_SYM_C; k++) {
+    int i = o->def.intParams[k];
+    if (i < 0 || i >= o->mesh.nbVertices)
+      return "outside the mesh";
+    const vertex3dDef &v = o->mesh.vertices[i];
+    s += "(" + std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) + ")";
+  }
+  return s;
+}
+
 // A fixture for tests that start the shell as the program does: start-up's
 // and the file commands' state back at their start around each test, and
 // the registry variable the test may set unset.

@@ -381,19 +381,6 @@ modObjDef *halfBoxPlaneLast(bool loose)
   return o;
 }
 
-std::string planeText(const modObjDef *o)
-{
-  std::string s;
-  for (int k = CSG3D_SYM_A; k <= CSG3D_SYM_C; k++) {
-    int i = o->def.intParams[k];
-    if (i < 0 || i >= o->mesh.nbVertices)
-      return "outside the mesh";
-    const vertex3dDef &v = o->mesh.vertices[i];
-    s += "(" + std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z) + ")";
-  }
-  return s;
-}
-
 // The mirror of a symmetric object stays on the vertices that held it when a
 // command renumbers the mesh's vertices.
 TEST_F(EffectTest, TheMirrorPlaneFollowsItsVerticesWhenTheyAreRenumbered)
@@ -419,13 +406,13 @@ TEST_F(EffectTest, TheMirrorPlaneFollowsItsVerticesWhenTheyAreRenumbered)
   for (auto &c : cases) {
     SCOPED_TRACE(c.name);
     modObjDef *o = halfBoxPlaneLast(c.loose);
-    const std::string plane = planeText(o);
+    const std::string plane = appkitPlaneText(o);
     selectAll();
     c.run();
     EXPECT_EQ(0, uikitIdleStepsLeft());
     EXPECT_EQ(CSG3D_SYMMETRICAL, o->def.type);
     ASSERT_EQ(c.vertices, o->mesh.nbVertices);
-    EXPECT_EQ(plane, planeText(o));
+    EXPECT_EQ(plane, appkitPlaneText(o));
     // Mirrored: every vertex but the four on the plane doubled.
     obj3dDef *m = modObjGetMesh(o, 0);
     ASSERT_NE(nullptr, m);

@@ -14,6 +14,7 @@
 #include "../toolkit/stddlgkit.h"
 #include "actlog.h"
 #include "appkit.h"
+#include "editcmd.h"
 #include "edittools.h"
 #include "mainwin.h"
 #include "menus.h"
@@ -300,6 +301,51 @@ TEST_F(ObjToolsTest, DuplicateCopiesTheSelectionAndDragsTheCopies)
   undoBack(1);
   EXPECT_EQ(4, listCount(modDoc.objects));
   obj3dFree(beforeA);
+}
+
+// A name too long for its number (an OBJ "o" line may give any length):
+// every Paste and the Duplicate tool give names of their own that keep their
+// whole number within the 255 characters a new name has.
+TEST_F(ObjToolsTest, CopiesOfALongNameGetNamesOfTheirOwn)
+{
+  const std::string names[] = {std::string(300, 'n'), std::string(254, 'n'), std::string(250, 'n') + "7"};
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name.size());
+    while (modDoc.objects)
+      modDocRemoveObject(&modDoc, (modObjDef *)modDoc.objects->item);
+    modObjDef *o = box(name.c_str(), -20, -10, -5, 20, 10, 5);
+    select({o});
+    modDoc.selKind = SEL_OBJECTS;
+    editCopy(NULL);
+    for (int i = 0; i < 3; i++)
+      editPaste(NULL);
+    std::vector<modObjDef *> all;
+    for (listDef *l = modDoc.objects; l; l = l->next)
+      all.push_back((modObjDef *)l->item);
+    ASSERT_EQ(4u, all.size());
+    selectionClear(&modDoc);
+    for (modObjDef *x : all)
+      listAppend(&modDoc.selection, selectionNew(x));
+    modDoc.toolId = TOOL_OBJ_DUP;
+    click(centreOfSelection());
+    ASSERT_EQ(8, listCount(modDoc.objects));
+    std::set<std::string> seen;
+    for (listDef *l = modDoc.objects; l; l = l->next) {
+      std::string got = ((modObjDef *)l->item)->def.name;
+      EXPECT_TRUE(seen.insert(got).second) << got << " twice";
+      if (got == name)
+        continue;
+      EXPECT_LE(got.size(), 255u);
+      // The source's letters, cut where need be, then the whole number.
+      size_t letters = got.find_first_of("0123456789");
+      ASSERT_NE(std::string::npos, letters) << got;
+      EXPECT_EQ(name.substr(0, letters), got.substr(0, letters));
+      char whole[16];
+      snprintf(whole, sizeof whole, "%03d", atoi(got.c_str() + letters));
+      EXPECT_EQ(whole, got.substr(letters));
+    }
+    undoClear();
+  }
 }
 
 // Each drag is one undo step, recorded at its press; a press released where

@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include "scenefile.h"
 #include "skeleton.h"
 #include "txtproj.h"
+#include "undo.h"
+#include "viewkit.h"
 #include "vtxtbx.h"
 #include "vtxtools.h"
 
@@ -385,6 +388,93 @@ TEST_F(VtxWiredTest, RenumberingCommandsKeepBonesMorphsAndProjectors)
     ASSERT_EQ(1, listCount(modDoc.objects));
     obj = (modObjDef *)modDoc.objects->item;
     expectFollowed(obj, "after a save and load");
+  }
+  appShutdown();
+}
+
+// The vertex and edge bevels, each on the selection of one record.
+const struct bevelCaseDef {
+  const char *name;
+  int selKind;
+  int (*command)();
+} bevelCases[] = {{"vertex bevel", SEL_VERTICES, vtxBevel}, {"edge bevel", SEL_EDGES, edgeBevel}};
+
+// The scene becomes obj alone (type, mesh), no tool pending, and the
+// selection its one record of kind naming index.
+void onlyObjectSelected(modObjDef **obj, int type, obj3dDef *mesh, int kind, int index)
+{
+  modDocEndPendingTool(&modDoc);
+  while (modDoc.objects)
+    modDocRemoveObject(&modDoc, (modObjDef *)modDoc.objects->item);
+  *obj = modObjNew(&modDoc, type, "Bevelled", mesh);
+  ASSERT_TRUE(*obj);
+  selectionClear(&modDoc);
+  modDoc.selKind = kind;
+  selectionDef *s = selectionNew(*obj);
+  s->index = index;
+  listAdd(&modDoc.selection, s);
+}
+
+// The bevels renumber the vertices: a symmetric box whose mirror lies on
+// x = 10 keeps it there when a corner or an edge of its x = -10 side is
+// bevelled, through a save and a load.
+TEST_F(VtxWiredTest, BevelsKeepTheMirrorPlaneOnItsVertices)
+{
+  startInVertexMode();
+  for (const bevelCaseDef &c : bevelCases) {
+    SCOPED_TRACE(c.name);
+    obj3dDef *box = meshkitBox(-10, -10, -10, 10, 10, 10);
+    // Corner 0, or the first edge of the x = -10 side.
+    int index = 0;
+    if (c.selKind == SEL_EDGES)
+      while (index < box->nbEdges && (box->vertices[box->edges[index].vertex0].x != -10 ||
+                                      box->vertices[box->edges[index].vertex1].x != -10))
+        index++;
+    ASSERT_TRUE(c.selKind == SEL_EDGES ? index < box->nbEdges : box->vertices[0].x == -10);
+    onlyObjectSelected(&obj, CSG3D_SYMMETRICAL, box, c.selKind, index);
+    const obj3dDef *mesh = &obj->mesh;
+    // The plane on three corners at x = 10, after a corner at x = -10.
+    std::vector<int> onPlane;
+    for (int v = 0; v < mesh->nbVertices; v++)
+      if (mesh->vertices[v].x == 10)
+        onPlane.push_back(v);
+    ASSERT_EQ(4u, onPlane.size());
+    ASSERT_GT(onPlane[0], 0) << "a vertex before the plane's goes";
+    for (int k = 0; k < 3; k++)
+      obj->def.intParams[CSG3D_SYM_A + k] = onPlane[k];
+    const std::string plane = appkitPlaneText(obj);
+    c.command();
+    modDocEndPendingTool(&modDoc);
+    EXPECT_GT(mesh->nbVertices, 8) << "bevelled";
+    EXPECT_EQ(CSG3D_SYMMETRICAL, obj->def.type);
+    EXPECT_EQ(plane, appkitPlaneText(obj)) << "after the bevel";
+
+    std::string file = testTempDir("symbevel") + "/bevelled.3de";
+    ASSERT_TRUE(sceneSave(&modDoc, file.c_str()));
+    ASSERT_TRUE(sceneLoad(&modDoc, file.c_str()));
+    ASSERT_EQ(1, listCount(modDoc.objects));
+    obj = (modObjDef *)modDoc.objects->item;
+    EXPECT_EQ(plane, appkitPlaneText(obj)) << "after a save and load";
+  }
+  appShutdown();
+}
+
+// A bevel the mesh refuses (a corner of one face, a border edge) changes
+// nothing: no undo step, and the primitive keeps its type and its mesh.
+TEST_F(VtxWiredTest, RefusedBevelsLeaveNoStepAndKeepThePrimitive)
+{
+  startInVertexMode();
+  for (const bevelCaseDef &c : bevelCases) {
+    SCOPED_TRACE(c.name);
+    onlyObjectSelected(&obj, CSG3D_GRID, meshkitGrid(1, 1), c.selKind, 0);  // corner 0, edge 0
+    obj3dDef *before = obj3dCopy(&obj->mesh);
+    undoClear();
+    c.command();
+    EXPECT_EQ(0, modDoc.undoCount);
+    EXPECT_EQ(CSG3D_GRID, obj->def.type);
+    EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
+    EXPECT_EQ(c.selKind == SEL_EDGES ? TOOL_EDGE_SELECT : TOOL_VTX_SELECT, modDoc.toolId);
+    obj3dFree(before);
   }
   appShutdown();
 }

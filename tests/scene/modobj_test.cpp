@@ -2,6 +2,7 @@
 // the display mesh, material merging and guide shapes.
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "meshkit.h"
@@ -84,6 +85,49 @@ TEST_F(ModObjTest, NewObjectRegistersUnknownPyramidsOncePerSlot)
   EXPECT_EQ(obj->mesh.textures[2], nullptr);
   EXPECT_EQ(obj->mesh.textures[3], t3->mipmap);
   EXPECT_EQ(obj->mesh.textures[4], t0->mipmap);
+}
+
+// A name too long for the slot number is cut short before the number, so
+// the slots' entries keep names of their own.
+TEST_F(ModObjTest, RegisteredTexturesOfALongNameKeepTheirSlotNumbers)
+{
+  obj3dDef *mesh = meshkitCube();
+  mesh->nbTextures = 4;
+  mesh->textures = (midmapDef **)memCalloc(4, sizeof(midmapDef *));
+  mesh->textures[0] = scenekitPyramid(8, 4, 0);
+  mesh->textures[3] = scenekitPyramid(4, 8, 0);
+  const std::string name(511, 'p');
+  scenekitObject(mesh, name.c_str());
+  EXPECT_EQ(2, listCount(modDoc.textures));
+  EXPECT_NE(nullptr, textureNamed((name.substr(0, 510) + "0").c_str()));
+  EXPECT_NE(nullptr, textureNamed((name.substr(0, 510) + "3").c_str()));
+}
+
+// A copy's name is its source's less the trailing digits, then the next
+// number of the document's counter that no object's name has taken, also
+// in a run of names; a copy made in the run counts as taken there.
+TEST_F(ModObjTest, CopiesTakeTheNextFreeNumber)
+{
+  for (bool run : {false, true}) {
+    SCOPED_TRACE(run ? "in a run" : "alone");
+    modDocReset();
+    modObjDef *a = scenekitObject(meshkitCube(), "Box 001");
+    scenekitObject(meshkitCube(), "Box 006");
+    scenekitObject(meshkitCube(), "Box 007");
+    modDoc.objectCounter = 5;
+    if (run)
+      modDocNamesBegin(&modDoc);
+    const char *want[] = {"Box 005", "Box 008", "Box 009"};
+    for (const char *w : want) {
+      modObjDef *copy = modObjDupNamed(&modDoc, a);
+      ASSERT_NE(nullptr, copy);
+      EXPECT_STREQ(w, copy->def.name);
+      listAdd(&modDoc.objects, copy);
+    }
+    EXPECT_EQ(10, modDoc.objectCounter);
+    if (run)
+      modDocNamesEnd();
+  }
 }
 
 // Animation nodes and projectors stand in as small owned blocks.
