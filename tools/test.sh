@@ -36,6 +36,14 @@ cmake -S "$root" -B "$build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_SA
 cmake --build "$build-release" -j "$jobs"
 (cd "$build-release" && ctest --output-on-failure -j "$jobs" -E '_shuffled')
 
+# The sanitized build above replays every fuzz corpus too; a machine of fewer
+# than 4 cores leaves their replay through libFuzzer's own driver to bigger
+# machines, so that the run fits CI's time.
+if [ "$(nproc)" -lt 4 ]; then
+  echo "== clang libFuzzer build: left out on a machine of $(nproc) cores (the sanitized build replayed the corpora)"
+  exit 0
+fi
+
 echo "== clang libFuzzer build: the fuzz targets replay their corpora"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON \
   -DZV_TESTS=ON "${launcher[@]}" >/dev/null

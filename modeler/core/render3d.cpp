@@ -240,8 +240,11 @@ int render3dAddObject(obj3dDef *mesh, const mat3dDef *m)
 {
   if (!mesh)
     return 1;
+  // By as many as it holds: a scene of thousands of objects would otherwise
+  // copy the array thousands of times.
   if (objectCount >= objectCapacity &&
-      !growArray((void **)&objects, &objectCapacity, objectCount, 32, sizeof(render3dObjDef)))
+      !growArray((void **)&objects, &objectCapacity, objectCount, objectCapacity > 32 ? objectCapacity : 32,
+                 sizeof(render3dObjDef)))
     return 0;
   render3dObjDef *o = &objects[objectCount++];
   memset(o, 0, sizeof *o);
