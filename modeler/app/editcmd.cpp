@@ -30,6 +30,7 @@
 #include "shape2d.h"
 #include "shapemode.h"
 #include "statwin.h"
+#include "tables.h"
 #include "texlist.h"
 #include "timer.h"
 #include "toolbox.h"
@@ -129,12 +130,35 @@ static void transformSelection(const char *logLabel, float x, float y, float z, 
   refreshAll();
 }
 
+// 1 when every object of the selection walk stays within the float range
+// under the transform whose part for each of the n fields axisMatrix(k, &m)
+// gives; otherwise 0 after the warning under title naming the first field
+// whose part does not.
+template <class Fn>
+static int transformFits(const char *title, const inputFieldDef *fields, int n, Fn axisMatrix)
+{
+  mat3dDef m[3];
+  for (int k = 0; k < n; k++)
+    axisMatrix(k, &m[k]);
+  int k = modObjSelectionPastFloatRange(&modDoc, m, n);
+  if (k < 0)
+    return 1;
+  reqRefusalDef why;
+  reqRefuseFloatResult(&why, fields[k].label, fields[k].text);
+  reqWarn(title, &why);
+  return 0;
+}
+
 int moveSelectionDialog(graphObjDef *)
 {
   static const char *const labels[3] = {"dx :", "dy :", "dz :"};
   inputFieldDef f[3];
   float d[3];
-  if (!askThree("Translate parameters", labels, "0", f) || !reqTypedFloatFields("Translate parameters", f, 3, d))
+  if (!askThree("Translate parameters", labels, "0", f) || !reqTypedFloatFields("Translate parameters", f, 3, d) ||
+      !transformFits("Translate parameters", f, 3, [&](int k, mat3dDef *m) {
+        mat3dIdentity(m);
+        m->m[4 * k + 3] = d[k];
+      }))
     return 1;
   transformSelection("menu translate :", d[0], d[1], d[2], "Translate",
                      [&](modObjDef *obj) { modObjTranslate(obj, d[0], d[1], d[2]); });
@@ -147,9 +171,12 @@ int rotateSelectionDialog(graphObjDef *)
   selectionCenter(&centre);
   static const char *const labels[3] = {"around x :", "around y :", "around z :"};
   inputFieldDef f[3];
-  if (!askThree("Rotate parameters", labels, "0", f))
+  float typed[3];
+  if (!askThree("Rotate parameters", labels, "0", f) || !reqTypedFloatFields("Rotate parameters", f, 3, typed))
     return 1;
-  int ax = atoi(f[0].text), ay = atoi(f[1].text), az = atoi(f[2].text);
+  // Whole degrees, as the turn takes them: any finite number turns by its
+  // remainder of whole turns.
+  int ax = degWhole(typed[0]), ay = degWhole(typed[1]), az = degWhole(typed[2]);
   // modObjRotate's angles turn about z (by the negated angle), x and y: each
   // field goes to its own axis, every turn right-handed.
   transformSelection("menu rotate :", (float)ax, (float)ay, (float)az, "Rotate",
@@ -170,7 +197,12 @@ int scaleSelectionDialog(graphObjDef *)
   static const char *const labels[3] = {"x :", "y :", "z :"};
   inputFieldDef f[3];
   float s[3];
-  if (!askThree("Scale parameters", labels, "1", f) || !reqTypedFloatFields("Scale parameters", f, 3, s))
+  if (!askThree("Scale parameters", labels, "1", f) || !reqTypedFloatFields("Scale parameters", f, 3, s) ||
+      !transformFits("Scale parameters", f, 3, [&](int k, mat3dDef *m) {
+        float axis[3] = {1.0f, 1.0f, 1.0f};
+        axis[k] = s[k];
+        modObjScaleMatrix(m, axis[0], axis[1], axis[2], &centre);
+      }))
     return 1;
   scaleSelection(s[0], s[1], s[2], &centre);
   return 1;
@@ -181,8 +213,10 @@ int uniformScaleDialog(graphObjDef *)
   vec3dDef centre;
   selectionCenter(&centre);
   float s = 1.0f;
-  if (!reqTypedFloatOrWarn("Scale", "Scale parameter", inputDialog("Scale", "Scale parameter", "1"), &s) ||
-      s == 1.0f)
+  inputFieldDef f[1] = {{"Scale parameter", ""}};
+  snprintf(f[0].text, sizeof f[0].text, "%s", inputDialog("Scale", f[0].label, "1"));
+  if (!reqTypedFloatFields("Scale", f, 1, &s) || s == 1.0f ||
+      !transformFits("Scale", f, 1, [&](int, mat3dDef *m) { modObjScaleMatrix(m, s, s, s, &centre); }))
     return 1;
   scaleSelection(s, s, s, &centre);
   return 1;

@@ -27,6 +27,7 @@
 #include "planesel.h"
 #include "planetbx.h"
 #include "reqlimit.h"
+#include "rfilter.h"
 #include "shape2d.h"
 #include "symmetry.h"
 #include "toolbox.h"
@@ -112,6 +113,20 @@ int toolRand(graphObjDef *)
   // out of reach.  Refused with a warning naming the field.
   if (!reqTypedFloatOrWarn("Perturbation", "Maximum perturbation :", answer ? answer : "", &amplitude))
     return viewSetTool(TOOL_TOOLS);
+  // A finite amplitude may still push a vertex past the float range: the
+  // pushes are tried first, the generator then set back so that the run
+  // draws the same numbers.
+  uint32_t generator = rand15Current();
+  bool finite = true;
+  for (listDef *n = modDoc.selection; n && finite; n = modDoc.selKind == SEL_OBJECTS ? n->next : NULL)
+    finite = modObjJitterIsFinite(((selectionDef *)n->item)->object, amplitude);
+  rand15Seed(generator);
+  if (!finite) {
+    reqRefusalDef why;
+    reqRefuseFloatResult(&why, "Maximum perturbation :", answer);
+    reqWarn("Perturbation", &why);
+    return viewSetTool(TOOL_TOOLS);
+  }
   char line[64];
   snprintf(line, sizeof line, "tools: perturb %g", amplitude);
   return eachSelected(line, "perturbation", [&](modObjDef *obj) {

@@ -161,12 +161,12 @@ int undoRecordPanelEdit(const graphObjDef *field, const char *message)
       modDoc.undoCount > 0 ? &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)] : NULL;
   if (field && field == panelStep.field && o == panelStep.object && newest && newest->message &&
       newest->message == panelStep.message)
-    return 1;
+    return UNDO_PANEL_SHARED;
   if (!undoRecord(UNDO_CHANGED, message, 0))
     return 0;
   newest = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
   panelStep = {field, o, newest->message};
-  return 1;
+  return UNDO_PANEL_NEW;
 }
 
 void undoDropLast()

@@ -20,7 +20,9 @@ int undoRecord(int kind, const char *message, int returnToolId);
 // (undoRecord of kind UNDO_CHANGED, returning to tool 0), taken before the
 // change.  Edits of one field on one object in a row share one step: none is
 // recorded while the newest step is the one this field's last edit made on
-// that object.  0 when the kind is not undoable.
+// that object.  UNDO_PANEL_NEW when a step was recorded (undoDropLast takes
+// it back when the edit then changes nothing), UNDO_PANEL_SHARED when the
+// edit shares the newest step, 0 when the kind is not undoable.
 int undoRecordPanelEdit(const graphObjDef *field, const char *message);
 // Frees the newest entry; nothing with an empty ring.
 void undoDropLast();

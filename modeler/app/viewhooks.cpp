@@ -86,6 +86,10 @@ void shellInstallViewHooks()
   viewHooks.relayout = relayoutWindow;
   viewHooks.setCursor = [](int which) { shellSetCursor(shellCursorOf(which)); };
   viewHooks.infoText = showInfoText;
+  viewHooks.statusText = [](const char *text) {
+    setStatusText(text);
+    redrawStatusLine();
+  };
   viewHooks.rebuildToolboxes = rebuildToolboxes;
   viewHooks.undoRecord = undoRecord;
   viewHooks.undoDropLast = undoDropLast;

@@ -42,6 +42,23 @@ static int refuse(reqRefusalDef *why, const char *field, int64_t value, int64_t 
   return 0;
 }
 
+// "<field>: <text> <what> (<float range>)." with the text as typed, without
+// the blanks around it, cut to leave room for the rest of the line; with no
+// text "<field> <what> ...".  0.
+static int refuseFloat(reqRefusalDef *why, const char *field, const char *text, const char *what)
+{
+  if (!why)
+    return 0;
+  while (text && (*text == ' ' || *text == '\t'))
+    text++;
+  int n = text ? (int)strlen(text) : 0;
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
+    n--;
+  snprintf(why->text, sizeof why->text, "%.*s%s%.*s %s (%g to %g).", nameLength(field), field ? field : "",
+           n > 0 ? ": " : "", n < 64 ? n : 64, text ? text : "", what, -FLT_MAX, FLT_MAX);
+  return 0;
+}
+
 int reqTypedFloat(reqRefusalDef *why, const char *field, const char *text, float *out)
 {
   double v = text ? strtod(text, NULL) : 0.0;
@@ -49,18 +66,12 @@ int reqTypedFloat(reqRefusalDef *why, const char *field, const char *text, float
     *out = (float)v;
     return 1;
   }
-  if (why) {
-    // The text as typed, without the blanks around it, cut to leave room
-    // for the rest of the line.
-    while (text && (*text == ' ' || *text == '\t'))
-      text++;
-    int n = text ? (int)strlen(text) : 0;
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
-      n--;
-    snprintf(why->text, sizeof why->text, "%.*s: %.*s is out of range (%g to %g).", nameLength(field),
-             field ? field : "", n < 64 ? n : 64, text ? text : "", -FLT_MAX, FLT_MAX);
-  }
-  return 0;
+  return refuseFloat(why, field, text, "is out of range");
+}
+
+int reqRefuseFloatResult(reqRefusalDef *why, const char *field, const char *text)
+{
+  return refuseFloat(why, field, text, "would give a result past the float range");
 }
 
 int reqTypedFloatOrWarn(const char *title, const char *field, const char *text, float *out)

@@ -45,6 +45,13 @@ int reqTypedInt(const char *text);
 // "1e39").  Every typed value that reaches a mesh goes through it.
 int reqTypedFloat(reqRefusalDef *why, const char *field, const char *text, float *out);
 
+// A typed value within the float range whose result is not (a scale or an
+// offset that takes a coordinate or a height past it): 0 with why->text
+// "<field>: <text> would give a result past the float range (-3.40282e+38 to
+// 3.40282e+38)."; with no text (an operation without a typed value)
+// "<field> would give ...".  The caller changes nothing.
+int reqRefuseFloatResult(reqRefusalDef *why, const char *field, const char *text);
+
 // The same for a dialog's answer: 1 with *out set, or 0 (*out unchanged)
 // after the refusal's warning under title (reqWarn).
 int reqTypedFloatOrWarn(const char *title, const char *field, const char *text, float *out);

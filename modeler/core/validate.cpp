@@ -74,8 +74,6 @@ std::vector<edgeKeyDef> edgeKeys(const segmentDef *edges, int n, int nbVertices)
   return keys;
 }
 
-bool finitePoint(const vec3dDef *p) { return std::isfinite(p->x) && std::isfinite(p->y) && std::isfinite(p->z); }
-
 int checkFace(const obj3dDef *obj, int i, verdictDef *vd)
 {
   const face3dDef *f = &obj->faces[i];
@@ -127,10 +125,10 @@ int obj3dValidate(const obj3dDef *obj, char *why, int whySize)
   // A position past the float range draws nowhere and poisons every sum
   // made with it (centres, boxes, normals).
   for (int i = 0; i < obj->nbVertices; i++)
-    if (!finitePoint(&obj->vertices[i]))
+    if (!vec3dIsFinite(&obj->vertices[i]))
       return fault(&vd, "vertex %d at (%g, %g, %g)", i, obj->vertices[i].x, obj->vertices[i].y, obj->vertices[i].z);
   for (int i = 0; i < obj->nbSaved; i++)
-    if (!finitePoint(&obj->saved[i]))
+    if (!vec3dIsFinite(&obj->saved[i]))
       return fault(&vd, "saved position %d at (%g, %g, %g)", i, obj->saved[i].x, obj->saved[i].y, obj->saved[i].z);
   for (int i = 0; i < obj->nbFaces; i++)
     if (!checkFace(obj, i, &vd))

@@ -153,6 +153,8 @@ inline void vec3dSub(vec3dDef *out, const vec3dDef *a, const vec3dDef *b)
 }
 // out = a x b.
 void vec3dCross(vec3dDef *out, const vec3dDef *a, const vec3dDef *b);
+// 1 when the three coordinates are finite.
+inline int vec3dIsFinite(const vec3dDef *p) { return isfinite(p->x) && isfinite(p->y) && isfinite(p->z); }
 inline float vec3dDot(const vec3dDef *a, const vec3dDef *b)
 {
   return a->x * b->x + a->y * b->y + a->z * b->z;

@@ -143,16 +143,6 @@ static dupAxisDef angularAxis(float from, float to, int n)
   return a;
 }
 
-// Truncated toward zero to whole degrees in 0..359.  The turn is taken off
-// before the truncation so that any typed value converts (the same result:
-// fmod keeps the sign and the whole part modulo 360).
-static int wholeDegrees(float v)
-{
-  if (!isfinite(v))
-    return 0;
-  return degIndex((int)fmodf(v, 360.0f));
-}
-
 // The positions of an arrangement, one call of visit each, until visit
 // answers false.
 struct dupPositionsDef {
@@ -180,7 +170,7 @@ struct dupPositionsDef {
   bool ring(int radiusIndex, float R, bool jitterZ, float z, Visit &visit) const
   {
     for (int i = 0; i < a1.n; i++) {
-      int s = wholeDegrees(a1.at(i));
+      int s = degIndex(degWhole(a1.at(i)));
       float x = cosDeg(s) * R + J();
       float y = sinDeg(s) * R + J();
       float pz = jitterZ ? z + J() : z;
@@ -214,10 +204,10 @@ struct dupPositionsDef {
             continue;
           }
           for (int j = 0; j < a2.n; j++) {
-            int t = wholeDegrees(a2.at(j));
+            int t = degIndex(degWhole(a2.at(j)));
             float ct = cosDeg(t), st = sinDeg(t);
             for (int i = 0; i < a1.n; i++) {
-              int s = wholeDegrees(a1.at(i));
+              int s = degIndex(degWhole(a1.at(i)));
               float x = ct * cosDeg(s) * R + J();
               float y = ct * sinDeg(s) * R + J();
               if (!emit(x, y, st * R + J(), visit))

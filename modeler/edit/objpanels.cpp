@@ -14,6 +14,7 @@
 #include "modops.h"
 #include "modprim.h"
 #include "note.h"
+#include "reqlimit.h"
 #include "panelkit.h"
 #include "shape2d.h"
 #include "zvmem.h"
@@ -21,6 +22,9 @@
 
 // The panels this module builds, by parameter-panel id.
 static paramPanelDef panels[PP_COUNT];
+// 1 while the status line shows a refusal of the primitives' panels: the
+// next edit that goes through takes it away.
+static int statusRefusal;
 
 void freeObjPanels()
 {
@@ -29,6 +33,7 @@ void freeObjPanels()
     paramPanelFree(&p);
     p.built = 0;
   }
+  statusRefusal = 0;
 }
 
 // ---- fields ----
@@ -56,12 +61,15 @@ static int intOf(int id, int n, int min)
   return v < min ? min : (int)v;
 }
 
-// A text field's decimal float (0 for no number), not below min.
-static float textFloatOf(int id, int n, float min)
+// The text a field shows ("" for one without).
+static const char *textOf(const graphObjDef *f)
 {
-  graphObjDef *f = field(id, n);
-  float v = f && f->type == GO_INPUT ? strtof(f->input.text, NULL) : 0.0f;
-  return v >= min ? v : min;  // a NaN is taken as min
+  switch (f ? f->type : -1) {
+    case GO_INPUT: return f->input.text;
+    case GO_FLOAT_SPIN: return f->floatSpin.text;
+    case GO_INT_SPIN: return f->intSpin.text;
+    default: return "";
+  }
 }
 
 static int checkOf(int id, int n)
@@ -167,19 +175,94 @@ int onSdsLevel(graphObjDef *w)
 
 // ---- primitives ----
 
-// A rebuild from a panel's field w: nothing without a selection, else the
+// The names the status line gives the primitives' fields, by field index.
+static const struct {
+  int id;
+  const char *names[9];
+} primitiveFields[] = {
+    {PP_BOX, {"Size x", "Size y", "Size z", "Sub. Div. x", "Sub. Div. y", "Sub. Div. z"}},
+    {PP_THICK_BOX,
+     {"Size x", "Size y", "Size z", "Thickness x", "Thickness y", "Thickness z", "Sub. Div. x", "Sub. Div. y",
+      "Sub. Div. z"}},
+    {PP_CYLINDER, {"r", "h", "n", "s"}},
+    {PP_THICK_CYLINDER, {"r", "h", "rt", "ht", "n", "s"}},
+    {PP_SPHERE, {"r", "v", "z"}},
+    {PP_THICK_SPHERE, {"r", "t", "v", "z"}},
+    {PP_PLANE, {"Size x", "Size y", "Sub. Div. x", "Sub. Div. y"}},
+    {PP_CONE, {"r", "h", "s"}},
+    {PP_THICK_CONE, {"r", "h", "rt", "ht", "s"}},
+    {PP_TORUS, {"radius b", "radius s", "sub. div. b", "sub. div. s"}},
+    {PP_THICK_TORUS, {"radius b", "radius s", "thickness", "sub. div. b", "sub. div. s"}},
+};
+
+static const char *fieldName(int id, int n)
+{
+  for (const auto &p : primitiveFields)
+    if (p.id == id && n >= 0 && n < 9 && p.names[n])
+      return p.names[n];
+  return "";
+}
+
+static int tellRefusal(const reqRefusalDef *why)
+{
+  viewStatusText(why->text);
+  statusRefusal = 1;
+  return 1;
+}
+
+// The first count text fields of a thick panel as numbers (no number reads
+// 0, a negative one 0) into v: 1, or 0 with the status line telling why the
+// first that is no finite float is refused (the fields are read at each
+// key, so no warning interrupts the typing).
+static int thickFloats(int id, int count, float *v)
+{
+  for (int n = 0; n < count; n++) {
+    graphObjDef *f = field(id, n);
+    reqRefusalDef why;
+    if (!reqTypedFloat(&why, fieldName(id, n), textOf(f), &v[n]))
+      return !tellRefusal(&why);
+    v[n] = v[n] > 0.0f ? v[n] : 0.0f;
+  }
+  return 1;
+}
+
+// The status line's refusal of an edit of field w of panel id that would
+// place a vertex past the float range.
+static void tellPastFloatRange(const graphObjDef *w, int id)
+{
+  int n = 0;
+  while (field(id, n) && field(id, n) != w)
+    n++;
+  reqRefusalDef why;
+  reqRefuseFloatResult(&why, fieldName(id, n), textOf(w));
+  tellRefusal(&why);
+}
+
+// A rebuild from field w of panel id: nothing without a selection, else the
 // log line (when given), the undo step (shared by edits of w in a row), the
-// builder on the first selected object and the views redrawn.
+// builder on the first selected object and the views redrawn.  A builder
+// that makes nothing leaves the object as it was, without a step of its
+// own; one refused for a vertex past the float range is told on the status
+// line, naming w.
 template <typename F>
-static int rebuild(graphObjDef *w, const char *step, const char *logLine, F build)
+static int rebuild(graphObjDef *w, int id, const char *step, const char *logLine, F build)
 {
   modObjDef *o = selectionFirstObject(&modDoc);
   if (!o)
     return 1;
   if (logLine)
     logPrint(logLine);
-  viewUndoRecordPanelEdit(w, step);
-  build(o);
+  int recorded = viewUndoRecordPanelEdit(w, step);
+  if (build(o)) {
+    if (statusRefusal)
+      viewStatusText(NULL);
+    statusRefusal = 0;
+  } else {
+    if (recorded == UNDO_PANEL_NEW)
+      viewUndoDropLast();
+    if (modPrimPastFloatRange())
+      tellPastFloatRange(w, id);
+  }
   viewRefreshViews();
   return 1;
 }
@@ -192,52 +275,54 @@ static void logCounts(const char *label, int nx, int ny, int nz)
 
 int onBoxPanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Box", NULL, [](modObjDef *o) {
+  return rebuild(w, PP_BOX, "Edit Box", NULL, [](modObjDef *o) {
     const int p = PP_BOX;
     int nx = intOf(p, 3, 1), ny = intOf(p, 4, 1), nz = intOf(p, 5, 1);
     logCounts("tools: edit cude : nb=", nx, ny, nz);
     vec3dDef size = {floatOf(p, 0), floatOf(p, 1), floatOf(p, 2)};
-    modObjBox(&modDoc, &size, nx, ny, nz, o);
+    return modObjBox(&modDoc, &size, nx, ny, nz, o);
   });
 }
 
 int onCylinderPanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Cylinder", "tools: edit cylinder", [](modObjDef *o) {
+  return rebuild(w, PP_CYLINDER, "Edit Cylinder", "tools: edit cylinder", [](modObjDef *o) {
     const int p = PP_CYLINDER;
-    modObjCylinder(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 1), intOf(p, 3, 3), checkOf(p, 4),
-                   checkOf(p, 5), o);
+    return modObjCylinder(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 1), intOf(p, 3, 3), checkOf(p, 4),
+                          checkOf(p, 5), o);
   });
 }
 
 int onSpherePanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Sphere", "tools: edit sphere", [](modObjDef *o) {
-    modObjSphere(&modDoc, floatOf(PP_SPHERE, 0), intOf(PP_SPHERE, 1, 3), intOf(PP_SPHERE, 2, 3), o);
+  return rebuild(w, PP_SPHERE, "Edit Sphere", "tools: edit sphere", [](modObjDef *o) {
+    return modObjSphere(&modDoc, floatOf(PP_SPHERE, 0), intOf(PP_SPHERE, 1, 3), intOf(PP_SPHERE, 2, 3), o);
   });
 }
 
 int onPlanePanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Grid", "tools: edit grid", [](modObjDef *o) {
+  return rebuild(w, PP_PLANE, "Edit Grid", "tools: edit grid", [](modObjDef *o) {
     const int p = PP_PLANE;
     // The fields show cells; the grid is given (and stores) points.
-    modObjGrid(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 1) + 1, intOf(p, 3, 1) + 1, checkOf(p, 4), o);
+    return modObjGrid(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 1) + 1, intOf(p, 3, 1) + 1, checkOf(p, 4),
+                      o);
   });
 }
 
 int onConePanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Cone", "tools: edit cone", [](modObjDef *o) {
-    modObjCone(&modDoc, floatOf(PP_CONE, 0), floatOf(PP_CONE, 1), intOf(PP_CONE, 2, 1), checkOf(PP_CONE, 3), o);
+  return rebuild(w, PP_CONE, "Edit Cone", "tools: edit cone", [](modObjDef *o) {
+    return modObjCone(&modDoc, floatOf(PP_CONE, 0), floatOf(PP_CONE, 1), intOf(PP_CONE, 2, 1), checkOf(PP_CONE, 3),
+                      o);
   });
 }
 
 int onTorusPanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Torus", "tools: edit torus", [](modObjDef *o) {
+  return rebuild(w, PP_TORUS, "Edit Torus", "tools: edit torus", [](modObjDef *o) {
     const int p = PP_TORUS;
-    modObjTorus(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 3), intOf(p, 3, 1), o);
+    return modObjTorus(&modDoc, floatOf(p, 0), floatOf(p, 1), intOf(p, 2, 3), intOf(p, 3, 1), o);
   });
 }
 
@@ -245,48 +330,60 @@ int onTorusPanel(graphObjDef *w)
 
 int onThickBoxPanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Box", NULL, [](modObjDef *o) {
-    const int p = PP_THICK_BOX;
+  const int p = PP_THICK_BOX;
+  float v[6];
+  if (!thickFloats(p, 6, v))
+    return 1;
+  return rebuild(w, p, "Edit Box", NULL, [&v](modObjDef *o) {
     int nx = intOf(p, 6, 1), ny = intOf(p, 7, 1), nz = intOf(p, 8, 1);
     logCounts("tools: edit thick cude : nb=", nx, ny, nz);
-    vec3dDef size = {textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0)};
-    vec3dDef thickness = {textFloatOf(p, 3, 0), textFloatOf(p, 4, 0), textFloatOf(p, 5, 0)};
-    modObjThickBox(&modDoc, &size, &thickness, nx, ny, nz, o);
+    vec3dDef size = {v[0], v[1], v[2]}, thickness = {v[3], v[4], v[5]};
+    return modObjThickBox(&modDoc, &size, &thickness, nx, ny, nz, o);
   });
 }
 
 int onThickCylinderPanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Cylinder", "tools: edit thick cylinder", [](modObjDef *o) {
-    const int p = PP_THICK_CYLINDER;
-    modObjThickCylinder(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0),
-                        textFloatOf(p, 3, 0), intOf(p, 4, 1), intOf(p, 5, 3), checkOf(p, 6), checkOf(p, 7), o);
+  const int p = PP_THICK_CYLINDER;
+  float v[4];
+  if (!thickFloats(p, 4, v))
+    return 1;
+  return rebuild(w, p, "Edit Cylinder", "tools: edit thick cylinder", [&v](modObjDef *o) {
+    return modObjThickCylinder(&modDoc, v[0], v[1], v[2], v[3], intOf(p, 4, 1), intOf(p, 5, 3), checkOf(p, 6),
+                               checkOf(p, 7), o);
   });
 }
 
 int onThickSpherePanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Sphere", "tools: edit thick sphere", [](modObjDef *o) {
-    const int p = PP_THICK_SPHERE;
-    modObjThickSphere(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), intOf(p, 2, 3), intOf(p, 3, 3), o);
+  const int p = PP_THICK_SPHERE;
+  float v[2];
+  if (!thickFloats(p, 2, v))
+    return 1;
+  return rebuild(w, p, "Edit Sphere", "tools: edit thick sphere", [&v](modObjDef *o) {
+    return modObjThickSphere(&modDoc, v[0], v[1], intOf(p, 2, 3), intOf(p, 3, 3), o);
   });
 }
 
 int onThickConePanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Cone", "tools: edit cone", [](modObjDef *o) {
-    const int p = PP_THICK_CONE;
-    modObjThickCone(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0),
-                    textFloatOf(p, 3, 0), intOf(p, 4, 1), checkOf(p, 5), o);
+  const int p = PP_THICK_CONE;
+  float v[4];
+  if (!thickFloats(p, 4, v))
+    return 1;
+  return rebuild(w, p, "Edit Cone", "tools: edit cone", [&v](modObjDef *o) {
+    return modObjThickCone(&modDoc, v[0], v[1], v[2], v[3], intOf(p, 4, 1), checkOf(p, 5), o);
   });
 }
 
 int onThickTorusPanel(graphObjDef *w)
 {
-  return rebuild(w, "Edit Torus", "tools: edit torus", [](modObjDef *o) {
-    const int p = PP_THICK_TORUS;
-    modObjThickTorus(&modDoc, textFloatOf(p, 0, 0), textFloatOf(p, 1, 0), textFloatOf(p, 2, 0), intOf(p, 3, 3),
-                     intOf(p, 4, 1), o);
+  const int p = PP_THICK_TORUS;
+  float v[3];
+  if (!thickFloats(p, 3, v))
+    return 1;
+  return rebuild(w, p, "Edit Torus", "tools: edit torus", [&v](modObjDef *o) {
+    return modObjThickTorus(&modDoc, v[0], v[1], v[2], intOf(p, 3, 3), intOf(p, 4, 1), o);
   });
 }
 
@@ -359,9 +456,32 @@ int onSubDiv2Panel(graphObjDef *w)
 
 // ---- the numeric tool panels ----
 
+// 1 when the selection stays within the float range under the n parts m
+// of a transform typed into fields 0..n-1 of panel id (named names[k]);
+// otherwise 0 after the warning under title naming the first field whose
+// part does not.
+static int transformFits(const char *title, int id, const char *const *names, const mat3dDef *m, int n)
+{
+  int k = modObjSelectionPastFloatRange(&modDoc, m, n);
+  if (k < 0)
+    return 1;
+  reqRefusalDef why;
+  reqRefuseFloatResult(&why, names[k], textOf(field(id, k)));
+  reqWarn(title, &why);
+  return 0;
+}
+
 int onObjMoveProceed(graphObjDef *)
 {
   float d[3] = {floatOf(PP_OBJ_MOVE, 0), floatOf(PP_OBJ_MOVE, 1), floatOf(PP_OBJ_MOVE, 2)};
+  mat3dDef m[3];
+  for (int k = 0; k < 3; k++) {
+    mat3dIdentity(&m[k]);
+    m[k].m[4 * k + 3] = d[k];
+  }
+  static const char *const names[3] = {"dx", "dy", "dz"};
+  if (!transformFits("Move", PP_OBJ_MOVE, names, m, 3))
+    return 1;
   logPrintVector("drop translate :", d);
   viewUndoRecord(UNDO_CHANGED, "Translate", 0);
   eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
@@ -390,10 +510,17 @@ int onObjResizeProceed(graphObjDef *)
   selectionCenter(&c);
   selectionSize(&size);
   float f[3];
+  mat3dDef m[3];
   for (int k = 0; k < 3; k++) {
     float s = vec3dGet(&size, k);
     f[k] = s != 0.0f ? floatOf(PP_OBJ_RESIZE, k) / s : 1.0f;
+    float axis[3] = {1.0f, 1.0f, 1.0f};
+    axis[k] = f[k];
+    modObjScaleMatrix(&m[k], axis[0], axis[1], axis[2], &c);
   }
+  static const char *const names[3] = {"x", "y", "z"};
+  if (!transformFits("Resize", PP_OBJ_RESIZE, names, m, 3))
+    return 1;
   logPrintVector("drop size :", f);
   viewUndoRecord(UNDO_CHANGED, "Scale", 0);
   eachSelected([&](modObjDef *o) { modObjScale(o, f[0], f[1], f[2], &c); });
@@ -406,6 +533,11 @@ int onObjUnifScaleProceed(graphObjDef *)
   vec3dDef c;
   selectionCenter(&c);
   float s = floatOf(PP_OBJ_UNIF_SCALE, 0);
+  mat3dDef m;
+  modObjScaleMatrix(&m, s, s, s, &c);
+  static const char *const names[1] = {"s"};
+  if (!transformFits("Unif. Scale", PP_OBJ_UNIF_SCALE, names, &m, 1))
+    return 1;
   float v[3] = {s, s, s};
   logPrintVector("drop uniform scale :", v);
   viewUndoRecord(UNDO_CHANGED, "Uniform Scale", 0);

@@ -15,6 +15,14 @@
 // refresh; the edits of one field on one object in a row share one step
 // (undoRecordPanelEdit).  In a selection kind other than objects only the
 // first selected object is acted on.
+//
+// Values that would give no sound object change nothing: a thick panel's
+// text that is no finite float (read at each key), or a primitive whose
+// mesh would have a vertex past the float range, leaves the object as it is
+// with no step of its own and the reason on the status line (taken away by
+// the next edit that goes through); a numeric move, resize or uniform scale
+// that would take a vertex past it is refused with a warning naming its
+// field, before the step.
 #pragma once
 
 #include "graphobj.h"

@@ -98,6 +98,7 @@ struct viewHooksDef {
   void (*configDialog)(graphObjDef *view); // 'o' and the configuration icon
   void (*setCursor)(int which);            // VIEW_CURSOR_...
   void (*infoText)(int ignored, const char *text);  // shows a text in the info area
+  void (*statusText)(const char *text);    // shows a line in the status line (NULL empties it)
   // Tests: the file name the 'p' key saves to (NULL: ask with the file selector).
   const char *(*saveName)();
   // -- services of the editing tools
@@ -117,7 +118,8 @@ struct viewHooksDef {
   // The parameter area widget, the scrolled column the panels go into.
   graphObjDef *(*paramArea)();
   // The undo step of a panel field's edit (one step for a row of edits of
-  // one field on one object).
+  // one field on one object): UNDO_PANEL_NEW when it recorded one,
+  // UNDO_PANEL_SHARED when the edit shares the newest, 0 for none.
   int (*undoRecordPanelEdit)(const graphObjDef *field, const char *message);
   // Highlights the mode toolbox's first button and redraws it.
   int (*resetToolboxSelection)();
@@ -182,6 +184,11 @@ inline graphObjDef *viewParamArea() { return viewHooks.paramArea ? viewHooks.par
 inline int viewUndoRecordPanelEdit(const graphObjDef *field, const char *message)
 {
   return viewHooks.undoRecordPanelEdit ? viewHooks.undoRecordPanelEdit(field, message) : 0;
+}
+inline void viewStatusText(const char *text)  // nothing
+{
+  if (viewHooks.statusText)
+    viewHooks.statusText(text);
 }
 inline int viewResetToolboxSelection()  // 1
 {

@@ -72,9 +72,7 @@ int32_t equaSurfaceHeight(double value)
   return (int32_t)value;
 }
 
-// The step made usable (negative turned positive, zero made 1), and the
-// sample count of the range; 0 when not finite or outside 2 .. the limit.
-static int rangeSamples(float min, float max, float *step)
+int equaSurfaceAxisSamples(float min, float max, float *step)
 {
   if (*step < 0)
     *step = -*step;
@@ -82,16 +80,17 @@ static int rangeSamples(float min, float max, float *step)
     *step = 1.0f;
   if (!isfinite(min) || !isfinite(max) || !isfinite(*step))
     return 0;
+  // A side past the limit has no raster to hold it.
   float q = (max - min) / *step;
-  if (!(q >= 2.0f) || q > (float)EQUA_MAX_SAMPLES)
+  if (!(q >= 2.0f) || q >= (float)EQUA_MAX_SIDE + 1.0f)
     return 0;
   return (int)q;
 }
 
 int equaSurfaceSamples(equaSurfaceDef *s, int *nx, int *ny)
 {
-  int x = rangeSamples(s->xMin, s->xMax, &s->xStep);
-  int y = rangeSamples(s->yMin, s->yMax, &s->yStep);
+  int x = equaSurfaceAxisSamples(s->xMin, s->xMax, &s->xStep);
+  int y = equaSurfaceAxisSamples(s->yMin, s->yMax, &s->yStep);
   *nx = x;
   *ny = y;
   return x && y && (int64_t)x * y <= EQUA_MAX_SAMPLES;

@@ -22,8 +22,9 @@ struct equaSurfaceDef {
   float yMin, yMax, yStep;
 };
 
-// The largest number of samples (nx x ny) a surface is built with.
-enum { EQUA_MAX_SAMPLES = 1 << 22 };
+// The largest number of samples (nx x ny) a surface is built with, and
+// along one axis (the side of the height raster).
+enum { EQUA_MAX_SAMPLES = 1 << 22, EQUA_MAX_SIDE = RASTER_MAX_SIDE };
 
 // A record holding a copy of expression (NULL: none) and the six values;
 // NULL when memory runs out.
@@ -34,10 +35,14 @@ void equaSurfaceFree(equaSurfaceDef *s);
 // A copy with its own expression; NULL gives NULL.
 equaSurfaceDef *equaSurfaceCopy(const equaSurfaceDef *s);
 
-// The sample counts along x and y: a negative step is made positive and a
-// zero step becomes 1 (both written back into the record), then
-// trunc((max - min) / step).  0 when a value is not finite, a count is below
-// 2 or the samples would pass EQUA_MAX_SAMPLES; 1 otherwise.
+// The sample count of one axis's range: a negative step is made positive
+// and a zero step becomes 1 (written back), then trunc((max - min) / step);
+// 0 when a value is not finite or the count is below 2 or past
+// EQUA_MAX_SIDE.
+int equaSurfaceAxisSamples(float min, float max, float *step);
+// The sample counts along x and y (equaSurfaceAxisSamples, the steps
+// written back into the record).  0 when either axis has none or the
+// samples would pass EQUA_MAX_SAMPLES; 1 otherwise.
 int equaSurfaceSamples(equaSurfaceDef *s, int *nx, int *ny);
 // The heights of the surface in a new nx x ny raster (pixel (i, j) the
 // sample at x = xMin + i xStep, y = yMin + j yStep); NULL with *error 1 at

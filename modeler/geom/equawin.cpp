@@ -1,5 +1,7 @@
 // The modal "Surface Equation" window: the expression and the six range
 // values.  The widgets are built once and keep their texts between openings.
+#include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,6 +35,53 @@ graphObjDef *widgets[] = {&zLabel,     &expressionField, &labels[0], &labels[1],
                           &fields[1],  &fields[2],       &labels[3], &labels[4], &labels[5], &fields[3],
                           &fields[4],  &fields[5],       &okButton,  &cancelButton};
 
+// The field of one axis's range (FIELD_X_MIN or FIELD_Y_MIN first) that
+// gives it too many samples: a step finer than 1, else the end farther
+// from 0.
+int culprit(int first, float step)
+{
+  if (step < 1.0f)
+    return first + 2;
+  return fabsf(typed[first]) > fabsf(typed[first + 1]) ? first : first + 1;
+}
+
+// "<label>: <text> <what>" for field i, the label without its " :"; 0.
+int refuse(reqRefusalDef *why, int i, const char *what)
+{
+  snprintf(why->text, sizeof why->text, "%.*s: %.64s %s", (int)strlen(labelTexts[i]) - 2, labelTexts[i],
+           fields[i].input.text, what);
+  return 0;
+}
+
+// The ranges read at Ok as the surface will sample them: 1 when they make
+// one, else 0 with why naming the field that refuses them.
+int rangesFit(reqRefusalDef *why)
+{
+  static const char *const axes[2] = {"x", "y"};
+  char what[128];
+  int n[2];
+  float step[2];
+  for (int a = 0; a < 2; a++) {
+    int first = a ? FIELD_Y_MIN : FIELD_X_MIN;
+    step[a] = typed[first + 2];
+    n[a] = equaSurfaceAxisSamples(typed[first], typed[first + 1], &step[a]);
+    if (n[a])
+      continue;
+    if (((double)typed[first + 1] - typed[first]) / step[a] < 2.0) {
+      snprintf(what, sizeof what, "would make fewer than 2 samples along %s.", axes[a]);
+      return refuse(why, first + 1, what);
+    }
+    snprintf(what, sizeof what, "would make more than %d samples along %s, the limit of one request.", EQUA_MAX_SIDE,
+             axes[a]);
+    return refuse(why, culprit(first, step[a]), what);
+  }
+  if ((int64_t)n[0] * n[1] <= EQUA_MAX_SAMPLES)
+    return 1;
+  int a = n[1] > n[0];
+  snprintf(what, sizeof what, "would make more than %d samples, the limit of one request.", EQUA_MAX_SAMPLES);
+  return refuse(why, culprit(a ? FIELD_Y_MIN : FIELD_X_MIN, step[a]), what);
+}
+
 }  // namespace
 
 void buildEquaSurfaceDialog()
@@ -63,6 +112,11 @@ int equaSurfaceDialogOk(graphObjDef *)
   for (int i = 0; i < FIELD_COUNT; i++)
     if (!reqTypedFloatOrWarn("Surface Equation", labelTexts[i], fields[i].input.text, &typed[i]))
       return 1;
+  // So are ranges that sample no surface (too few samples, or more than a
+  // raster holds): the window would close on nothing made.
+  reqRefusalDef why;
+  if (!rangesFit(&why))
+    return reqWarn("Surface Equation", &why);
   accepted = 1;
   equaSurfaceDialogClose();
   return 0;

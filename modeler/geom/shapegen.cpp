@@ -452,7 +452,9 @@ obj3dDef *obj3dFromHeightGrid(int W, int H, const float *heights, float cell, co
     lo = fminf(lo, heights[i]);
     hi = fmaxf(hi, heights[i]);
   }
-  const float mid = (hi + lo) / 2;
+  // Halved first: two heights past half the float range would overflow
+  // their sum (the same value otherwise, halving being exact).
+  const float mid = hi / 2 + lo / 2;
   for (int j = 0; j < H; j++)
     for (int k = 0; k < W; k++) {
       vertex3dDef *v = &m->vertices[j * W + k];

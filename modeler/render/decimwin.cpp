@@ -10,6 +10,7 @@
 #include "decimate.h"
 #include "label.h"
 #include "moddoc.h"
+#include "msgdlg.h"
 #include "obj3d.h"
 #include "preview.h"
 #include "reqlimit.h"
@@ -101,8 +102,12 @@ static void followField()
   int n;
   while (typedCount(D.target.input.text, &n) && n != D.wanted && n != D.result->nbVertices && decimateTo(n)) {
   }
+  // Text that is no whole number stays as typed: the counts it passed
+  // through while being erased are not an answer, and Ok refuses it.
   if (D.typingEnded) {
     D.typingEnded = 0;
+    if (!typedCount(D.target.input.text, &n))
+      return;
     setCount(&D.target, D.result->nbVertices);
     if (D.dlg.isOpen)
       graphObjDraw(&D.target);
@@ -136,6 +141,11 @@ int decimationOk(graphObjDef *)
   if (D.running)
     return 1;
   onDecimationTargetEntered(NULL);
+  int n;
+  if (!typedCount(D.target.input.text, &n)) {
+    warningDialog("Decimation", "nb Vertices: type a whole number of vertices (0 or more).", "Ok", NULL, NULL);
+    return 1;
+  }
   return finish(1);
 }
 int decimationCancel(graphObjDef *) { return finish(0); }

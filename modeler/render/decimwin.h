@@ -45,8 +45,9 @@ obj3dDef *decimateMeshDialog(obj3dDef *mesh);
 // are followed when the run ends.  1.
 int onDecimationTarget(graphObjDef *w);
 // Enter and the focus leaving the field: the result made for the typed
-// count (text that is no whole number keeps the result), and the count it
-// reached written back into the field (after the run, when one lasts).  1.
+// count, and the count it reached written back into the field (after the
+// run, when one lasts); text that is no whole number keeps the result and
+// stays as typed.  1.
 int onDecimationTargetEntered(graphObjDef *w);
 // The progress callback handed to obj3dDecimate: the bar shows
 // "Decimation running  (done / total) :" and is redrawn, and pending events
@@ -54,7 +55,9 @@ int onDecimationTargetEntered(graphObjDef *w);
 // total of 0).
 void decimationProgress(int done, int total);
 // Ok and Cancel: end the modal loop (0); nothing while a decimation runs (1).
-// Ok first makes the result for the typed count, as Enter does.
+// Ok first makes the result for the typed count, as Enter does; with no
+// whole number in the field ("abc", empty, "-5") it warns "nb Vertices: type
+// a whole number of vertices (0 or more)." and the window stays open (1).
 int decimationOk(graphObjDef *w);
 int decimationCancel(graphObjDef *w);
 // Tests: closes and forgets the window, freeing a result it still holds.

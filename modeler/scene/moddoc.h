@@ -89,6 +89,12 @@ enum {
   UNDO_CURVE = 4,     // the 3D curve
   UNDO_BLOB = 5       // the blob
 };
+// What a panel edit's step request did (viewHooks.undoRecordPanelEdit); 0
+// for no step.
+enum {
+  UNDO_PANEL_SHARED = 1,  // the edit shares the newest step
+  UNDO_PANEL_NEW = 2      // a step was recorded for it
+};
 
 // One step of the undo ring (the shell's undo module fills and frees it).
 struct undoObjectDef {

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <unordered_set>
+#include <vector>
 
 #include "facerepl.h"
 #include "polysplit.h"
@@ -124,22 +125,63 @@ void modObjTranslate(modObjDef *obj, float dx, float dy, float dz)
   modObjTransform(obj, &t);
 }
 
-void modObjScale(modObjDef *obj, float sx, float sy, float sz, const vec3dDef *centre)
+int modObjTransformIsFinite(const modObjDef *obj, const mat3dDef *m)
 {
-  mat3dDef s, m;
+  if (!obj || !m)
+    return 1;
+  auto stays = [m](const vec3dDef *q) {
+    vec3dDef p;
+    vec3dTransform(&p, q, m);
+    return vec3dIsFinite(&p);
+  };
+  for (int i = 0; i < obj->mesh.nbVertices && obj->mesh.vertices; i++)
+    if (!stays(&obj->mesh.vertices[i]))
+      return 0;
+  if (!stays(&obj->max) || !stays(&obj->center) || !stays(&obj->pivot))
+    return 0;
+  mat3dDef placed;
+  mat3dMul(&placed, &obj->def.matrix, m);
+  for (float v : placed.m)
+    if (!isfinite(v))
+      return 0;
+  return 1;
+}
+
+int modObjSelectionPastFloatRange(const modDocDef *doc, const mat3dDef *m, int n)
+{
+  for (int k = 0; k < n; k++)
+    for (const listDef *l = doc->selection; l; l = doc->selKind == SEL_OBJECTS ? l->next : NULL) {
+      const selectionDef *sel = (const selectionDef *)l->item;
+      if (sel && !modObjTransformIsFinite(sel->object, &m[k]))
+        return k;
+    }
+  return -1;
+}
+
+void modObjScaleMatrix(mat3dDef *out, float sx, float sy, float sz, const vec3dDef *centre)
+{
+  mat3dDef s;
   mat3dIdentity(&s);
   s.m[0] = sx;
   s.m[5] = sy;
   s.m[10] = sz;
-  aboutCentre(&m, &s, centre);
+  aboutCentre(out, &s, centre);
+}
+
+void modObjScale(modObjDef *obj, float sx, float sy, float sz, const vec3dDef *centre)
+{
+  mat3dDef m;
+  modObjScaleMatrix(&m, sx, sy, sz, centre);
   modObjTransform(obj, &m);
 }
 
-void modObjJitter(modObjDef *obj, float amplitude)
+namespace {
+
+// The jitter's pushes: each face, in order, takes the next random offset
+// along its plane normal, moving the vertices of out (the mesh's own or a
+// copy of them).
+void jitterPush(const obj3dDef *m, float amplitude, vertex3dDef *out)
 {
-  if (!obj)
-    return;
-  obj3dDef *m = &obj->mesh;
   for (int f = 0; f < m->nbFaces; f++) {
     int k = (rand15() >> 4) % 1000;
     float offset = 2.0f * k * amplitude / 1001.0f - amplitude;
@@ -148,11 +190,34 @@ void modObjJitter(modObjDef *obj, float amplitude)
       int v = face->vertexIndexes[c];
       if (v < 0 || v >= m->nbVertices)
         continue;
-      m->vertices[v].x += offset * face->norm.x;
-      m->vertices[v].y += offset * face->norm.y;
-      m->vertices[v].z += offset * face->norm.z;
+      out[v].x += offset * face->norm.x;
+      out[v].y += offset * face->norm.y;
+      out[v].z += offset * face->norm.z;
     }
   }
+}
+
+}  // namespace
+
+int modObjJitterIsFinite(const modObjDef *obj, float amplitude)
+{
+  if (!obj)
+    return 1;
+  const obj3dDef *m = &obj->mesh;
+  std::vector<vertex3dDef> moved(m->vertices, m->vertices + (m->vertices ? m->nbVertices : 0));
+  jitterPush(m, amplitude, moved.data());
+  for (const vertex3dDef &v : moved)
+    if (!vec3dIsFinite(&v))
+      return 0;
+  return 1;
+}
+
+void modObjJitter(modObjDef *obj, float amplitude)
+{
+  if (!obj)
+    return;
+  obj3dDef *m = &obj->mesh;
+  jitterPush(m, amplitude, m->vertices);
   // The split's new faces land behind the walk, which reaches them too.
   for (int f = 0; f < m->nbFaces; f++)
     obj3dSplitNonPlanarFace(m, f);

@@ -25,17 +25,32 @@ void modObjApplyMatrix(modObjDef *obj);
 // Transforms mesh, max, center, pivot and skeleton by m; the placement
 // matrix becomes m x matrix.
 void modObjTransform(modObjDef *obj, const mat3dDef *m);
+// 1 when modObjTransform(obj, m) would leave finite every mesh vertex, the
+// max, center and pivot and the placement matrix (a scale or a move whose
+// result passes the float range gives 0); nothing changes.
+int modObjTransformIsFinite(const modObjDef *obj, const mat3dDef *m);
+// The first of the n matrices m (the parts of one transform, one a typed
+// field) under which an object of doc's selection walk (every selected
+// object in object selection, the first entry's otherwise) would leave the
+// float range (modObjTransformIsFinite); -1 when none does.
+int modObjSelectionPastFloatRange(const modDocDef *doc, const mat3dDef *m, int n);
 // Rotation by whole-degree angles (any value: each is reduced into 0..359)
 // about z (ax), x (ay) and y (az) as mat3dFromEuler turns, about centre.
 void modObjRotate(modObjDef *obj, int ax, int ay, int az, const vec3dDef *centre);
 void modObjTranslate(modObjDef *obj, float dx, float dy, float dz);
 // Scaling by sx, sy, sz about centre.
 void modObjScale(modObjDef *obj, float sx, float sy, float sz, const vec3dDef *centre);
+// The matrix modObjScale applies.
+void modObjScaleMatrix(mat3dDef *out, float sx, float sy, float sz, const vec3dDef *centre);
 // Moves every face's vertices along the face's plane normal by a random
 // offset in -amplitude .. amplitude (the project's 15-bit generator,
 // rand15, so a seeded run repeats), then splits faces that left their
 // plane, recomputes planes, smooths normals at 45 degrees and the bounds.
 void modObjJitter(modObjDef *obj, float amplitude);
+// 1 when modObjJitter(obj, amplitude), with the generator as it stands,
+// would leave every vertex finite; nothing changes but the generator, which
+// advances as modObjJitter advances it.
+int modObjJitterIsFinite(const modObjDef *obj, float amplitude);
 // Every face of n corners becomes a fan of n - 2 triangles, in place.
 void modObjTriangulate(modObjDef *obj);
 // Replaces the mesh by a copy of quad fans (a triangle closing odd counts).

@@ -7,6 +7,7 @@
 #include "blobfile.h"
 #include "facerepl.h"
 #include "heightfield.h"
+#include "midmap.h"
 #include "modops.h"
 #include "objgen.h"
 #include "scenehooks.h"
@@ -76,9 +77,35 @@ modObjDef *rebuilt(modDocDef *doc, modObjDef *object)
   return object;
 }
 
+// Set by make (see modPrimPastFloatRange).
+int pastFloatRange;
+
+// 1 when every vertex of mesh, placed by the matrix of the object it
+// rebuilds (none for a new one), is finite.
+bool meshFinite(const obj3dDef *mesh, const modObjDef *object)
+{
+  for (int i = 0; mesh && i < mesh->nbVertices; i++) {
+    vec3dDef p = mesh->vertices[i];
+    if (object)
+      vec3dTransform(&p, &mesh->vertices[i], &object->def.matrix);
+    if (!vec3dIsFinite(&p))
+      return false;
+  }
+  return true;
+}
+
 modObjDef *make(modDocDef *doc, modObjDef *object, int type, const char *prefix, obj3dDef *mesh,
                 const paramsDef &p, shape2dDef *shape = NULL, curve3dDef *path = NULL)
 {
+  pastFloatRange = !meshFinite(mesh, object);
+  if (pastFloatRange) {
+    // A generated mesh's pyramids (a height field's colouring) are new and
+    // not the mesh's own.
+    for (int i = 0; i < mesh->nbTextures; i++)
+      midmapFree(mesh->textures[i]);
+    obj3dFree(mesh);
+    mesh = NULL;
+  }
   modObjDef *obj = place(doc, object, type, prefix, mesh, p, shape, path);
   return obj && object ? rebuilt(doc, obj) : obj;
 }
@@ -102,6 +129,8 @@ obj3dDef *thick(obj3dDef *outer, obj3dDef *inner)
 }
 
 }  // namespace
+
+int modPrimPastFloatRange() { return pastFloatRange; }
 
 modObjDef *modObjBox(modDocDef *doc, const vec3dDef *size, int nx, int ny, int nz, modObjDef *object)
 {

@@ -10,8 +10,11 @@
 // floatParams) as each creator says.  Creators that keep a shape take over
 // the one given (the caller hands over a copy it no longer uses; it is freed
 // when nothing can be made).  Each returns the object, or NULL when nothing
-// was made.  The thick types generate an outer and an inner mesh, turn the
-// inner one's faces round and merge it into the outer one.
+// was made.  A mesh with a vertex past the float range (parameters within
+// it whose result is not, a torus of radii 3e38 and 3e38) is not made: the
+// creator gives NULL and an object given stays as it was.  The thick types
+// generate an outer and an inner mesh, turn the inner one's faces round and
+// merge it into the outer one.
 //
 // Also the two guide shapes of the duplicate tools, and the installer of the
 // geometry builders' record services in the scene hooks.
@@ -23,6 +26,11 @@
 #include "curve3d.h"
 #include "heightfield.h"
 #include "shape2d.h"
+
+// 1 when the last creator that generated a mesh made nothing because a
+// vertex of it (placed by the matrix of the object rebuilt) lay past the
+// float range; 0 otherwise.
+int modPrimPastFloatRange();
 
 // Type 1 "Box ": f0..f2 size, i0..i2 divisions.
 modObjDef *modObjBox(modDocDef *doc, const vec3dDef *size, int nx, int ny, int nz, modObjDef *object);

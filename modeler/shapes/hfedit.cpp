@@ -1,6 +1,7 @@
 // The height-field editor (see hfedit.h).
 #include "hfedit.h"
 
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -254,6 +255,29 @@ void opNew()
   push(heightFieldNew(w, h));
 }
 
+// op made on a copy of the top field a: when every height stayed finite
+// the result replaces a (true); otherwise a stays and the warning names the
+// typed value that made it (field and text; no text for an operation
+// without one).
+template <class Op>
+bool onCopy(heightFieldDef *a, const char *field, const char *text, Op op)
+{
+  heightFieldDef *made = heightFieldCopy(a);
+  if (!made)
+    return false;
+  op(made);
+  for (int64_t i = 0; i < (int64_t)made->width * made->height; i++)
+    if (!isfinite(made->heights[i])) {
+      heightFieldFree(made);
+      reqRefusalDef why;
+      reqRefuseFloatResult(&why, field, text);
+      return refused(&why);
+    }
+  heightFieldFree(S.stack[0]);
+  S.stack[0] = made;
+  return true;
+}
+
 void opSet(heightFieldDef *f)
 {
   inputFieldDef fields[4] = {{"min height :", "-1"}, {"max height :", "1"}, {"frequency :", "10"}, {"seed :", ""}};
@@ -262,16 +286,24 @@ void opSet(heightFieldDef *f)
   float min, max;
   int step, seed;
   // A step past the widest field ends at the same three knots.
-  if (typedFloat(fields[0].label, fields[0].text, &min) && typedFloat(fields[1].label, fields[1].text, &max) &&
-      typedInt(fields[2].label, fields[2].text, 1, HF_EDIT_MAX_FREQUENCY, &step) &&
-      typedInt(fields[3].label, fields[3].text, INT32_MIN, INT32_MAX, &seed))
-    heightFieldNoise(f, min, max, step, seed);
+  if (!typedFloat(fields[0].label, fields[0].text, &min) || !typedFloat(fields[1].label, fields[1].text, &max) ||
+      !typedInt(fields[2].label, fields[2].text, 1, HF_EDIT_MAX_FREQUENCY, &step) ||
+      !typedInt(fields[3].label, fields[3].text, INT32_MIN, INT32_MAX, &seed))
+    return;
+  // Heights past the float range come of a span too wide: the end farther
+  // from 0 is named.
+  const inputFieldDef &wide = fabsf(min) > fabsf(max) ? fields[0] : fields[1];
+  onCopy(f, wide.label, wide.text, [&](heightFieldDef *t) { heightFieldNoise(t, min, max, step, seed); });
 }
 
-// A one-number dialog's answer: false (after the warning) when refused.
-bool askFloat(const char *title, const char *prompt, float *out)
+// A one-number dialog's answer: false (after the warning) when refused; the
+// text as typed in *text.
+bool askFloat(const char *title, const char *prompt, float *out, const char **text = NULL)
 {
-  return typedFloat(prompt, inputDialog(title, prompt, "0"), out);
+  const char *answer = inputDialog(title, prompt, "0");
+  if (text)
+    *text = answer;
+  return typedFloat(prompt, answer, out);
 }
 
 // A list dialog closed without a choice applies nothing.
@@ -315,6 +347,29 @@ void opView(const heightFieldDef *f)
   heightFieldFree(copy);
 }
 
+struct operationDef {
+  const char *label;
+  const char *tip;
+};
+const operationDef operations[] = {
+    {"new", "Add a new height field"},
+    {"set", "Set the heights of the current height field"},
+    {"ptb", "Perturb the current height field"},
+    {"flt", "Filters"},
+    {"ero", "Erode"},
+    {"Add", "Add the two height field on the top of the stak"},
+    {"Mul", "Multiply the two height field on the top of the stak"},
+    {"addi", "Add the two height field if the height of the first is greater than..."},
+    {"Inc", " Add a value"},
+    {"Scl", "Scale"},
+    {"Swp", "Swap"},
+    {"Del", "Removes the current height field"},
+    {"Dup", "Duplicates the current height field"},
+    {"Drw", "Draw on the current height field"},
+    {"View", "Preview"},
+};
+static_assert(sizeof operations / sizeof operations[0] == HF_OP_COUNT, "one button per operation");
+
 void runOperation(int op)
 {
   heightFieldDef *a = top(), *b = S.count > 1 ? S.stack[1] : NULL;
@@ -343,31 +398,33 @@ void runOperation(int op)
     break;
   case HF_OP_ADD:
   case HF_OP_MUL:
-  case HF_OP_ADDI:
+  case HF_OP_ADDI: {
     if (!b)
       break;
+    // The second field is used up only when the result is taken.
+    const char *name = operations[op].label;
+    bool taken;
     if (op == HF_OP_ADD) {
-      heightFieldAdd(a, b);
+      taken = onCopy(a, name, NULL, [b](heightFieldDef *t) { heightFieldAdd(t, b); });
     } else if (op == HF_OP_MUL) {
-      heightFieldMultiply(a, b);
+      taken = onCopy(a, name, NULL, [b](heightFieldDef *t) { heightFieldMultiply(t, b); });
     } else {
       float above;
       if (!askFloat("Height Field Add", "Add if height is greater than :", &above))
         break;
-      heightFieldAddAbove(a, b, above);
+      taken = onCopy(a, name, NULL, [b, above](heightFieldDef *t) { heightFieldAddAbove(t, b, above); });
     }
-    removeEntry(1);
+    if (taken)
+      removeEntry(1);
     break;
+  }
   case HF_OP_INC:
-  case HF_OP_SCL:
-  {
+  case HF_OP_SCL: {
     float v;
-    if (a && askFloat("Height Field Increase", "height to add :", &v)) {
-      if (op == HF_OP_INC)
-        heightFieldOffset(a, v);
-      else
-        heightFieldScale(a, v);
-    }
+    const char *prompt = "height to add :", *text = NULL;
+    void (*apply)(heightFieldDef *, float) = op == HF_OP_INC ? heightFieldOffset : heightFieldScale;
+    if (a && askFloat("Height Field Increase", prompt, &v, &text))
+      onCopy(a, prompt, text, [apply, v](heightFieldDef *t) { apply(t, v); });
     break;
   }
   case HF_OP_SWP:
@@ -405,29 +462,6 @@ int operationPicked(graphObjDef *bar)
   refresh();
   return 1;
 }
-
-struct operationDef {
-  const char *label;
-  const char *tip;
-};
-const operationDef operations[] = {
-    {"new", "Add a new height field"},
-    {"set", "Set the heights of the current height field"},
-    {"ptb", "Perturb the current height field"},
-    {"flt", "Filters"},
-    {"ero", "Erode"},
-    {"Add", "Add the two height field on the top of the stak"},
-    {"Mul", "Multiply the two height field on the top of the stak"},
-    {"addi", "Add the two height field if the height of the first is greater than..."},
-    {"Inc", " Add a value"},
-    {"Scl", "Scale"},
-    {"Swp", "Swap"},
-    {"Del", "Removes the current height field"},
-    {"Dup", "Duplicates the current height field"},
-    {"Drw", "Draw on the current height field"},
-    {"View", "Preview"},
-};
-static_assert(sizeof operations / sizeof operations[0] == HF_OP_COUNT, "one button per operation");
 
 // ---- the palette and the sea ----
 

@@ -29,7 +29,9 @@ enum {
   HF_EDIT_MAX_FREQUENCY = 65536  // largest step "set" takes (a step past a side gives three knots)
 };
 
-// The operations of the button column, in order.
+// The operations of the button column, in order.  One whose heights would
+// pass the float range ("Inc" 3e38 on heights past 0.4e38) is refused with
+// a warning naming its typed value, or itself ("Add"), and changes nothing.
 enum {
   HF_OP_NEW, HF_OP_SET, HF_OP_PTB, HF_OP_FLT, HF_OP_ERO, HF_OP_ADD, HF_OP_MUL, HF_OP_ADDI, HF_OP_INC, HF_OP_SCL,
   HF_OP_SWP, HF_OP_DEL, HF_OP_DUP, HF_OP_DRW, HF_OP_VIEW, HF_OP_COUNT

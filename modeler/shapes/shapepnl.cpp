@@ -12,6 +12,7 @@
 #include "moddoc.h"
 #include "panelkit.h"
 #include "reqlimit.h"
+#include "tables.h"
 #include "shape2d.h"
 #include "shapeint.h"
 #include "shapetool.h"
@@ -406,7 +407,10 @@ int shapeRotateProceed(graphObjDef *)
 {
   if (!modDoc.selection)
     return 1;
-  int angle = atoi(textOf(SP_ROTATE, ROTATE_ANGLE));
+  float typed;
+  if (!typedOf(SP_ROTATE, ROTATE_ANGLE, "Rotate", "Rotate by", &typed))
+    return 1;
+  int angle = degWhole(typed);
   logPrintInt("drop rotate : %d", angle);
   mat23Def m;
   // The degree tables hold 0..359.

@@ -511,11 +511,16 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
       float pivot[2] = {0.0f, 0.0f};
       mat23Def m;
       if (rotate) {
-        if (modDoc.selection)
-          viewUndoRecord(UNDO_SHAPES, "Rotate shapes", TOOL_SHAPE2D_SELECT);
+        int recorded = modDoc.selection ? viewUndoRecord(UNDO_SHAPES, "Rotate shapes", TOOL_SHAPE2D_SELECT) : 0;
         inputFieldDef f[1] = {{"angle :", "0"}};
         multiInputDialog("Shape Rotate", 1, f);
-        int angle = atoi(f[0].text);
+        float typed;
+        if (!reqTypedFloatFields("Shape Rotate", f, 1, &typed)) {
+          if (recorded)
+            viewUndoDropLast();
+          return 1;
+        }
+        int angle = degWhole(typed);
         logPrintInt("shape: rotate by %d", angle);
         selectedShapesPivot(pivot);
         m = rotateAbout(angle, pivot);

@@ -29,6 +29,7 @@
 #include "shape2d.h"
 #include "statwin.h"
 #include "testkit.h"
+#include "tables.h"
 #include "texlist.h"
 #include "scenefile.h"
 #include "undo.h"
@@ -138,6 +139,18 @@ TEST_F(EditCmdTest, TransformsActOnTheSelectionWalkAndUndoBringsItBack)
        [](vec3dDef c, vec3dDef s) { return vec3dDef{s.x + (c.z - s.z), c.y, s.z - (c.x - s.x)}; }, 1},
       {"rotate about z", CMD_rotateSelectionDialog, "Rotate parameters", {"0", "0", "90"}, SEL_OBJECTS,
        [](vec3dDef c, vec3dDef s) { return vec3dDef{s.x - (c.y - s.y), s.y + (c.x - s.x), c.z}; }, 1},
+      // Any number turns by its remainder of whole turns: -2147483648 is
+      // -128 degrees (its negation overflowed the int it was read into).
+      {"rotate about z by -2147483648", CMD_rotateSelectionDialog, "Rotate parameters", {"0", "0", "-2147483648"},
+       SEL_OBJECTS,
+       [](vec3dDef c, vec3dDef s) {
+         float co = cosDeg(232), si = sinDeg(232), dx = c.x - s.x, dy = c.y - s.y;
+         return vec3dDef{s.x + co * dx - si * dy, s.y + si * dx + co * dy, c.z};
+       },
+       1},
+      // A text that is no number reads 0, as in the other dialogs.
+      {"rotate, abc about x", CMD_rotateSelectionDialog, "Rotate parameters", {"abc", "90", "0"}, SEL_OBJECTS,
+       [](vec3dDef c, vec3dDef s) { return vec3dDef{s.x + (c.z - s.z), c.y, s.z - (c.x - s.x)}; }, 1},
       {"scale", CMD_scaleSelectionDialog, "Scale parameters", {"2", "1", "0.5"}, SEL_OBJECTS,
        [](vec3dDef c, vec3dDef s) {
          return vec3dDef{s.x + 2 * (c.x - s.x), c.y, s.z + 0.5f * (c.z - s.z)};
@@ -216,11 +229,13 @@ TEST_F(EditCmdTest, TransformDialogsCancelLeavesEverythingAsItWas)
   }
 }
 
-// A number past the float range in a move or scale dialog is refused with a
-// warning naming its field: the objects stay and no undo step is recorded.
+// A number past the float range in a move, rotate or scale dialog, or one
+// whose result would take a vertex past it, is refused with a warning
+// naming its field: the objects stay and no undo step is recorded.
 TEST_F(EditCmdTest, TransformDialogsRefuseANumberPastTheFloatRange)
 {
   const std::string range = " is out of range (-3.40282e+38 to 3.40282e+38).";
+  const std::string result = " would give a result past the float range (-3.40282e+38 to 3.40282e+38).";
   struct {
     int command;
     std::vector<std::string> answers;
@@ -229,11 +244,21 @@ TEST_F(EditCmdTest, TransformDialogsRefuseANumberPastTheFloatRange)
       {CMD_moveSelectionDialog, {"1", "nan", "0"}, "dy: nan" + range},
       {CMD_scaleSelectionDialog, {"1e39", "1", "1"}, "x: 1e39" + range},
       {CMD_uniformScaleDialog, {"-inf"}, "Scale parameter: -inf" + range},
+      {CMD_rotateSelectionDialog, {"nan", "0", "0"}, "around x: nan" + range},
+      {CMD_rotateSelectionDialog, {"0", "0", "inf"}, "around z: inf" + range},
+      // The cubes lie 2.5 from the selection centre along x.
+      {CMD_uniformScaleDialog, {"3e38"}, "Scale parameter: 3e38" + result},
+      {CMD_scaleSelectionDialog, {"-3e38", "1", "1"}, "x: -3e38" + result},
+      // Only the object far out along x leaves the range.
+      {CMD_moveSelectionDialog, {"1e38", "0", "0"}, "dx: 1e38" + result},
   };
   modObjDef *a = cubeAt("a", 0, 0, 0), *b = cubeAt("b", 4, 0, 1);
-  selectObjects({a, b}, SEL_OBJECTS);
   for (auto &c : cases) {
     SCOPED_TRACE(c.warning);
+    modObjDef *far = c.command == CMD_moveSelectionDialog ? cubeAt("far", 3e38f, 0, 0) : NULL;
+    selectObjects({a, b}, SEL_OBJECTS);
+    if (far)
+      listAppend(&modDoc.selection, selectionNew(far));
     std::string warned;
     uikitIdleSteps({[&] { answerInputs(c.answers); },
                     [&] {
@@ -246,6 +271,10 @@ TEST_F(EditCmdTest, TransformDialogsRefuseANumberPastTheFloatRange)
     EXPECT_EQ(0, modDoc.undoCount);
     EXPECT_TRUE(vecNear({0.5f, 0.5f, 0.5f}, centreOf(a)));
     EXPECT_TRUE(vecNear({4.5f, 0.5f, 1.5f}, centreOf(b)));
+    if (far) {
+      EXPECT_EQ(3e38f, far->center.x);
+      modDocRemoveObject(&modDoc, far);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include "appkit.h"
 #include "cmdkit.h"
 #include "headless.h"
+#include "mainwin.h"
 #include "meshkit.h"
 #include "modops.h"
 #include "modprim.h"
@@ -31,6 +32,12 @@ class ObjPanelsTest : public cmdTest {
     appkitPlainWidgets();
     appkitOpenMain(800, 1000);
     objPanelsInstall();
+    // The rest of the shell's services the panels use, as start-up fills them.
+    viewHooks.statusText = [](const char *text) {
+      setStatusText(text);
+      redrawStatusLine();
+    };
+    viewHooks.undoDropLast = undoDropLast;
     for (float &s : modDoc.gridStep)
       s = 0.5f;
   }
@@ -276,6 +283,121 @@ TEST_F(ObjPanelsTest, ThickPanelsRebuildAsTheNumbersAreTyped)
   graphObjCall(r->input.changeFn, r);
   EXPECT_FLOAT_EQ(12.0f, ((modObjDef *)modDoc.objects->item)->def.floatParams[0]);
   EXPECT_TRUE(logHas("tools: edit thick cylinder"));
+}
+
+// A value the panels read at each key or commit that is no finite float
+// (a thick panel's text), or whose mesh would have a vertex past the float
+// range (a torus of radius 1e38), leaves the object as it is with no step of
+// its own, and the status line says why; a step shared with an earlier
+// edit of the field stays.  The next edit that goes through takes the word
+// away.
+TEST_F(ObjPanelsTest, PrimitiveValuesPastTheFloatRangeLeaveTheObject)
+{
+  const std::string range = " is out of range (-3.40282e+38 to 3.40282e+38).";
+  const std::string result = " would give a result past the float range (-3.40282e+38 to 3.40282e+38).";
+  const std::string nines(45, '9');
+  const struct {
+    int panel, field;
+    std::function<modObjDef *()> make;
+    const char *before;  // a text the field takes first (NULL: none)
+    std::string text, status;
+    const char *after;  // a text that goes through
+  } cases[] = {
+      {PP_THICK_SPHERE, 0, [] { return modObjThickSphere(&modDoc, 10, 1, 8, 6, NULL); }, NULL, "inf", "r: inf" + range,
+       "12"},
+      {PP_THICK_SPHERE, 1, [] { return modObjThickSphere(&modDoc, 10, 1, 8, 6, NULL); }, "2", "-inf",
+       "t: -inf" + range, "1"},
+      {PP_THICK_BOX, 3, [] {
+         vec3dDef size = {10, 10, 10}, thickness = {1, 1, 1};
+         return modObjThickBox(&modDoc, &size, &thickness, 1, 1, 1, NULL);
+       }, NULL, "1e39", "Thickness x: 1e39" + range, "2"},
+      {PP_THICK_CYLINDER, 1, [] { return modObjThickCylinder(&modDoc, 10, 10, 1, 1, 1, 8, 1, 1, NULL); }, NULL, "nan",
+       "h: nan" + range, "12"},
+      {PP_THICK_CONE, 0, [] { return modObjThickCone(&modDoc, 10, 10, 1, 1, 8, 1, NULL); }, NULL, nines,
+       "r: " + nines + range, "12"},
+      {PP_THICK_TORUS, 0, [] { return modObjThickTorus(&modDoc, 1e37f, 2, 1, 8, 4, NULL); }, NULL, "1e38",
+       "radius b: 1e38" + result, "20"},
+      {PP_TORUS, 0, [] { return modObjTorus(&modDoc, 1e37f, 2, 8, 4, NULL); }, "2e37", "1e38",
+       "radius b: 1e+38" + result, "20"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.status);
+    undoClear();
+    modObjDef *o = c.make();
+    ASSERT_TRUE(o);
+    select({o});
+    // A text field is read at each key; a spinner when its text is committed.
+    auto type = [&](const char *text) {
+      graphObjDef *f = cell(c.panel, c.field);
+      ASSERT_TRUE(f);
+      if (f->type == GO_INPUT) {
+        snprintf(f->input.text, sizeof f->input.text, "%s", text);
+        graphObjCall(f->input.changeFn, f);
+      } else {
+        snprintf(f->floatSpin.text, sizeof f->floatSpin.text, "%s", text);
+        f->focus = 1;
+        graphObjCommit(f);
+      }
+    };
+    if (c.before)
+      type(c.before);
+    int steps = modDoc.undoCount;
+    obj3dDef *was = obj3dCopy(&o->mesh);
+    std::vector<float> params(o->def.floatParams, o->def.floatParams + 6);
+    type(c.text.c_str());
+    EXPECT_EQ(c.status, getStatusText());
+    ASSERT_EQ(o, modDoc.objects->item);
+    EXPECT_TRUE(viewkitMeshEqual(was, &o->mesh));
+    EXPECT_EQ(params, std::vector<float>(o->def.floatParams, o->def.floatParams + 6));
+    EXPECT_EQ(steps, modDoc.undoCount);
+    obj3dFree(was);
+    type(c.after);
+    EXPECT_STREQ("", getStatusText());
+    EXPECT_EQ(strtof(c.after, NULL), o->def.floatParams[c.field]);
+  }
+}
+
+// The numeric Move, Resize and Unif. Scale panels refuse what would take a
+// vertex past the float range, with a warning naming the field: no step,
+// the object stays.
+TEST_F(ObjPanelsTest, NumericPanelsRefuseAResultPastTheFloatRange)
+{
+  const std::string result = " would give a result past the float range (-3.40282e+38 to 3.40282e+38).";
+  const struct {
+    int tool, panel, field;
+    float at;  // the box's lower x corner
+    float size, value;
+    const char *text;
+    std::string warning;
+  } cases[] = {
+      {TOOL_OBJ_MOVE, PP_OBJ_MOVE, 0, 3e38f, 1, 1e38f, "1e+38", "dx: 1e+38" + result},
+      {TOOL_OBJ_SCALE, PP_OBJ_UNIF_SCALE, 0, 0, 4, 3e38f, "3e+38", "s: 3e+38" + result},
+      {TOOL_OBJ_SCALE, PP_OBJ_RESIZE, 0, 0, 1e-30f, 3e38f, "3e+38", "x: 3e+38" + result},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.warning);
+    undoClear();
+    modObjDef *a = box(c.at, 0, 0, c.at + c.size, 2, 1);
+    select({a});
+    modDoc.toolId = c.tool;
+    rebuildParamArea();
+    obj3dDef *was = obj3dCopy(&a->mesh);
+    graphObjDef *f = cell(c.panel, c.field);
+    ASSERT_TRUE(f && f->type == GO_FLOAT_SPIN);
+    f->floatSpin.value = c.value;
+    snprintf(f->floatSpin.text, sizeof f->floatSpin.text, "%s", c.text);
+    std::string warned;
+    uikitIdleSteps({[&] {
+      warned = stddlgText();
+      stddlgClickButton("Ok");
+    }});
+    press(c.panel, c.panel == PP_OBJ_UNIF_SCALE ? 1 : 3);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(c.warning, warned);
+    EXPECT_EQ(0, modDoc.undoCount);
+    EXPECT_TRUE(viewkitMeshEqual(was, &a->mesh));
+    obj3dFree(was);
+  }
 }
 
 // A typed pivot is an undo step of its own, shared by the edits of one

@@ -545,19 +545,28 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryToolsEntry)
   EXPECT_EQ(CSG3D_MESH, o->def.type);
   ASSERT_EQ(1, o->def.childCount);
   EXPECT_EQ(CSG3D_BOX, o->def.children[0]->type);
-  // "inf" is refused with a warning naming the field: no move, no step.
-  int stepsBefore = modDoc.undoCount;
-  std::string warned;
-  uikitIdleSteps({cmdkitAnswerInput("inf", &preset), [&] {
-                    warned = stddlgText();
-                    stddlgClickButton("Ok");
-                  }});
-  entry(T_RAND);
-  EXPECT_EQ(0, uikitIdleStepsLeft());
-  EXPECT_EQ("Maximum perturbation: inf is out of range (-3.40282e+38 to 3.40282e+38).", warned);
-  EXPECT_EQ(stepsBefore, modDoc.undoCount);
-  for (int v = 0; v < o->mesh.nbVertices; v++)
-    expectNear(before[v], o->mesh.vertices[v], "perturbation inf");
+  // "inf", or 1e38 whose pushes pass the float range, is refused with a
+  // warning naming the field: no move, no step.
+  const struct {
+    const char *typed, *warning;
+  } refusals[] = {
+      {"inf", "Maximum perturbation: inf is out of range (-3.40282e+38 to 3.40282e+38)."},
+      {"1e38", "Maximum perturbation: 1e38 would give a result past the float range (-3.40282e+38 to 3.40282e+38)."},
+  };
+  for (const auto &r : refusals) {
+    int stepsBefore = modDoc.undoCount;
+    std::string warned;
+    uikitIdleSteps({cmdkitAnswerInput(r.typed, &preset), [&] {
+                      warned = stddlgText();
+                      stddlgClickButton("Ok");
+                    }});
+    entry(T_RAND);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(r.warning, warned);
+    EXPECT_EQ(stepsBefore, modDoc.undoCount);
+    for (int v = 0; v < o->mesh.nbVertices; v++)
+      expectNear(before[v], o->mesh.vertices[v], r.typed);
+  }
 
   // Triangulation: Cancel records nothing, Triangles make triangles.
   int steps = modDoc.undoCount, faces = o->mesh.nbFaces;

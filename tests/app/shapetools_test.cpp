@@ -347,6 +347,7 @@ TEST_F(ShapePanelTest, TurnsAndScalesActAboutTheMeanOfTheCentres)
       {PP_SHAPE_MOVE, TOOL_SHAPE2D_MOVE, {"1", "nan"}, "dy: nan" + range},
       {PP_SHAPE_FREE_SCALE, TOOL_SHAPE2D_FREE_SCALE, {"1e39", "1"}, "sx: 1e39" + range},
       {PP_SHAPE_UNIF_SCALE, TOOL_SHAPE2D_UNIF_SCALE, {"-inf"}, "s: -inf" + range},
+      {PP_SHAPE_ROTATE, TOOL_SHAPE2D_ROTATE, {"nan"}, "Rotate by: nan" + range},
   };
   for (auto &r : refused) {
     SCOPED_TRACE(r.warning);

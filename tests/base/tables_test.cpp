@@ -104,6 +104,22 @@ TEST_F(Tables, AngleTables)
   EXPECT_EQ(sinDeg(359), sinDeg(-1));
 }
 
+// A typed float angle as whole degrees, without overflow whatever its size
+// (-2147483648 is a whole turn count away from -128), keeping its sign.
+TEST_F(Tables, FloatAnglesAsWholeDegrees)
+{
+  const struct {
+    float in;
+    int out;
+  } cases[] = {{10.7f, 10},     {-30.0f, 330},  {725.9f, 5},   {-0.5f, 0},         {360.0f, 0},
+               {1e10f, 280},    {-1e10f, 80},   {NAN, 0},      {INFINITY, 0},      {-INFINITY, 0},
+               {-2147483648.0f, 232},           {3e38f, (int)fmod((double)3e38f, 360.0)}};
+  for (const auto &c : cases)
+    EXPECT_EQ(c.out, degIndex(degWhole(c.in))) << c.in;
+  EXPECT_EQ(-128, degWhole(-2147483648.0f));
+  EXPECT_EQ(-270, degWhole(-270.9f));
+}
+
 TEST_F(Tables, FixedPointArithmetic)
 {
   EXPECT_EQ(4096, fixedMul(4096, 4096));

@@ -228,6 +228,8 @@ TEST_F(EquaTest, WindowShowsARecordAndGivesANewOneOnOk)
     uikitExpectGolden(stddlgTop()->windowKey, "equa-window.ppm", 0, 0, 0, 0, "geom");
     snprintf(field(0)->input.text, GO_INPUT_CHARS, "x + 1");
     snprintf(field(3)->input.text, GO_INPUT_CHARS, "abc");
+    // 1 .. 1e6 by 3 has more samples than a side holds.
+    snprintf(field(5)->input.text, GO_INPUT_CHARS, "100");
     stddlgClickButton("Ok");
   }});
   equaSurfaceDef *got = equaSurfaceDialog(start);
@@ -237,7 +239,7 @@ TEST_F(EquaTest, WindowShowsARecordAndGivesANewOneOnOk)
   EXPECT_STREQ("x + 1", got->expression);
   EXPECT_EQ(-2.5f, got->xMin);
   EXPECT_EQ(0.0f, got->xStep);  // not a number
-  EXPECT_EQ(1e6f, got->yMax);
+  EXPECT_EQ(100.0f, got->yMax);
   equaSurfaceFree(got);
   equaSurfaceFree(start);
 
@@ -249,35 +251,54 @@ TEST_F(EquaTest, WindowShowsARecordAndGivesANewOneOnOk)
     stddlgClickButton("Cancel");
   }});
   EXPECT_EQ(nullptr, equaSurfaceDialog(NULL));
-  EXPECT_EQ((std::vector<std::string>{"x + 1", "-2.5", "7", "abc", "1", "1e+06", "3"}), shown);
+  EXPECT_EQ((std::vector<std::string>{"x + 1", "-2.5", "7", "abc", "1", "100", "3"}), shown);
 }
 
-// A range past the float range is refused at Ok with a warning naming its
-// field; the window stays open.
-TEST_F(EquaTest, RangesPastTheFloatRangeAreRefusedAtOk)
+// A range past the float range, or ranges that sample no surface (fewer
+// than 2 samples, more than a side or a surface holds), are refused at Ok
+// with a warning naming the field; the window stays open, and Ok takes the
+// ranges once mended.
+TEST_F(EquaTest, RangesThatMakeNoSurfaceAreRefusedAtOk)
 {
-  std::string warned;
-  bool stillOpen = false;
-  uikitIdleSteps({[] {
-                    snprintf(field(5)->input.text, GO_INPUT_CHARS, "1e39");
-                    stddlgClickButton("Ok");
-                  },
-                  [&] {
-                    warned = stddlgText();
-                    stddlgClickButton("Ok");
-                  },
-                  [&] {
-                    stillOpen = headlessWindowTitle(stddlgTop()->windowKey) == std::string("Surface Equation");
-                    snprintf(field(5)->input.text, GO_INPUT_CHARS, "10");
-                    stddlgClickButton("Ok");
-                  }});
-  equaSurfaceDef *got = equaSurfaceDialog(NULL);
-  EXPECT_EQ(0, uikitIdleStepsLeft());
-  EXPECT_EQ("y max: 1e39 is out of range (-3.40282e+38 to 3.40282e+38).", warned);
-  EXPECT_TRUE(stillOpen);
-  ASSERT_NE(nullptr, got);
-  EXPECT_EQ(10.0f, got->yMax);
-  equaSurfaceFree(got);
+  const std::string limit = " the limit of one request.";
+  const struct {
+    std::vector<std::pair<int, const char *>> typed;  // input (1 x min .. 6 y step) and text
+    std::string warning;
+  } cases[] = {
+      {{{5, "1e39"}}, "y max: 1e39 is out of range (-3.40282e+38 to 3.40282e+38)."},
+      {{{2, "100000"}}, "x max: 100000 would make more than 65536 samples along x," + limit},
+      {{{1, "-3e38"}}, "x min: -3e38 would make more than 65536 samples along x," + limit},
+      {{{6, "0.0001"}}, "y step: 0.0001 would make more than 65536 samples along y," + limit},
+      {{{2, "-10"}}, "x max: -10 would make fewer than 2 samples along x."},
+      {{{2, "3000"}, {5, "3000"}}, "x max: 3000 would make more than 4194304 samples," + limit},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.warning);
+    std::string warned;
+    bool stillOpen = false;
+    uikitIdleSteps({[&] {
+                      for (const auto &t : c.typed)
+                        snprintf(field(t.first)->input.text, GO_INPUT_CHARS, "%s", t.second);
+                      stddlgClickButton("Ok");
+                    },
+                    [&] {
+                      warned = stddlgText();
+                      stddlgClickButton("Ok");
+                    },
+                    [&] {
+                      stillOpen = headlessWindowTitle(stddlgTop()->windowKey) == std::string("Surface Equation");
+                      for (int i = 1; i <= 6; i++)
+                        snprintf(field(i)->input.text, GO_INPUT_CHARS, "%s", i % 3 == 1 ? "-10" : i % 3 == 2 ? "10" : "1");
+                      stddlgClickButton("Ok");
+                    }});
+    equaSurfaceDef *got = equaSurfaceDialog(NULL);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(c.warning, warned);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_NE(nullptr, got);
+    EXPECT_EQ(10.0f, got->yMax);
+    equaSurfaceFree(got);
+  }
 }
 
 TEST_F(EquaTest, FreshWindowHoldsTheDefaults)

@@ -323,6 +323,15 @@ TEST_F(HeightFieldTest, Mesh)
   heightFieldDef *thin = heightFieldNew(1, 4);
   EXPECT_EQ(heightFieldToObj3d(thin, 1.0f), nullptr);
   heightFieldFree(thin);
+  // Heights past half the float range (a field raised by 3e38) are set
+  // around their middle without overflow: a flat, sound mesh.
+  heightFieldDef *high = fieldOf(2, 2, {3e38f, 3e38f, 3.2e38f, 3.2e38f});
+  m = heightFieldToObj3d(high, 1.0f);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES));
+  EXPECT_NEAR(-1e37, m->vertices[0].z, 1e32);
+  obj3dFree(m);
+  heightFieldFree(high);
 }
 
 std::string written(const heightFieldDef *f)

@@ -2,6 +2,8 @@
 // into its field, its two buttons, its progress bar and what it returns.
 #include <string.h>
 
+#include <string>
+
 #include "../toolkit/stddlgkit.h"
 #include "decimate.h"
 #include "decimkit.h"
@@ -159,6 +161,49 @@ TEST_F(DecimationWindowTest, TheFieldKeepsWhatIsTypedUntilTheTypingEnds)
     ASSERT_NE(mesh, got);
     EXPECT_EQ(30, got->nbVertices);
     obj3dFree(got);
+  }
+}
+
+// Erasing "49" passes through "4" (the result follows it); Ok with no whole
+// number left in the field ("abc", empty, "-5") is refused with a warning,
+// the field keeps its text and the window stays open.
+TEST_F(DecimationWindowTest, OkWithNoWholeNumberIsRefused)
+{
+  for (const char *text : {"abc", "", "-5"}) {
+    SCOPED_TRACE(text);
+    static const char *typed;
+    static std::string warned, kept;
+    static int open, passed;
+    typed = text;
+    warned.clear();
+    uikitIdleSteps({[&] {
+                      graphObjDef *t = &decimationWindow.target;
+                      uikitClickObj(t);
+                      harnessDrain();
+                      t->input.cursor = (int32_t)strlen(t->input.text);
+                      harnessKey(key(), ZVK_BACK);
+                      harnessDrain();
+                      passed = resultVertices();
+                      harnessKey(key(), ZVK_BACK);
+                      harnessType(key(), typed);
+                      harnessDrain();
+                      uikitClickObj(&decimationWindow.ok);
+                    },
+                    [&] {
+                      warned = stddlgText();
+                      stddlgClickButton("Ok");
+                    },
+                    [&] {
+                      open = decimationWindow.dlg.isOpen;
+                      kept = decimationWindow.target.input.text;
+                      uikitClickObj(&decimationWindow.cancel);
+                    }});
+    EXPECT_EQ(mesh, decimateMeshDialog(mesh));
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_LT(passed, 49) << "the result followed the 4";
+    EXPECT_EQ("nb Vertices: type a whole number of vertices (0 or more).", warned);
+    EXPECT_EQ(1, open);
+    EXPECT_EQ(text, kept);
   }
 }
 

@@ -207,19 +207,6 @@ TEST_F(zvmCamLightTest, DebuggerTexts)
     EXPECT_EQ(c.text, printed(zvmCamLightDeclare, c.type, "l", c.value)) << c.type;
 }
 
-TEST(zvmConeDegrees, WholeDegreesWithoutOverflow)
-{
-  trigInit();
-  const struct {
-    float in;
-    int out;
-  } cases[] = {{10.7f, 10},     {-30.0f, 330},  {725.9f, 5},   {-0.5f, 0},         {360.0f, 0},
-               {1e10f, 280},    {-1e10f, 80},   {NAN, 0},      {INFINITY, 0},      {-INFINITY, 0},
-               {3e38f, (int)fmod((double)3e38f, 360.0)}};
-  for (const auto &c : cases)
-    EXPECT_EQ(c.out, zvmConeDegrees(c.in)) << c.in;
-}
-
 TEST_F(zvmCamLightTest, RenamesAndRecordsTheSceneFrees)
 {
   // A rename replaces the name buffer; the old one goes.

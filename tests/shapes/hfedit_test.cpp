@@ -248,15 +248,22 @@ TEST_F(HeightFieldEditTest, OkRefusesAScaleWhoseColoursPassTheLimit)
 // Every number the editor reads goes through the request-limit parsers: a
 // frequency past its range, or "nan" or a float past the float range in
 // "set", "Inc", "Scl" or the sea level, is refused with a warning naming the
-// field, and the field keeps its heights (Ok keeps the window open).
+// field, as is an operation whose heights would pass the float range (named
+// by its typed value, or by itself); the field keeps its heights (Ok keeps
+// the window open).
 TEST_F(HeightFieldEditTest, NumbersOutOfReachAreRefusedNamingTheField)
 {
   const char *floats = " is out of range (-3.40282e+38 to 3.40282e+38).";
+  const char *result = " would give a result past the float range (-3.40282e+38 to 3.40282e+38).";
   struct rowDef {
     int op;                             // HF_OP_COUNT: the sea level, then Ok
     std::vector<const char *> answers;  // the dialog's fields (NULL keeps one)
     std::string message;
   } rows[] = {
+      {HF_OP_INC, {"3e38"}, std::string("height to add: 3e38") + result},
+      {HF_OP_SCL, {"2"}, std::string("height to add: 2") + result},
+      {HF_OP_SET, {"-3e38", "3e38"}, std::string("max height: 3e38") + result},
+      {HF_OP_ADD, {}, std::string("Add") + result},  // the field added to a copy of itself
       {HF_OP_SET, {NULL, NULL, "2147483647"}, "frequency: 2147483647 is out of range (1 to 65536)."},
       {HF_OP_SET, {"nan"}, std::string("min height: nan") + floats},
       {HF_OP_SET, {NULL, "1e39"}, std::string("max height: 1e39") + floats},
@@ -265,9 +272,11 @@ TEST_F(HeightFieldEditTest, NumbersOutOfReachAreRefusedNamingTheField)
       {HF_OP_INC, {"-inf"}, std::string("height to add: -inf") + floats},
       {HF_OP_COUNT, {"nan"}, std::string("Sea level: nan") + floats},
   };
+  // Heights up to 2e38: twice the highest is past the float range.
+  auto height = [](int i) { return (float)(i % 5) * 5e37f; };
   heightFieldDef *start = heightFieldNew(8, 8);
   for (int i = 0; i < 64; i++)
-    start->heights[i] = (float)(i % 5);
+    start->heights[i] = height(i);
   static const rowDef *row;
   static std::string warned;
   for (const rowDef &r : rows) {
@@ -285,6 +294,11 @@ TEST_F(HeightFieldEditTest, NumbersOutOfReachAreRefusedNamingTheField)
                     [] {
                       if (row->op == HF_OP_COUNT)
                         return;
+                      if (row->op == HF_OP_ADD) {
+                        pressOperation(HF_OP_DUP);
+                        pressOperation(HF_OP_ADD);
+                        return;
+                      }
                       dialogDef *d = stddlgTop();
                       for (size_t i = 0; i < row->answers.size(); i++)
                         if (row->answers[i])
@@ -295,10 +309,10 @@ TEST_F(HeightFieldEditTest, NumbersOutOfReachAreRefusedNamingTheField)
                       warned = stddlgText();
                       stddlgClickButton("Ok");
                     },
-                    [] {
-                      ASSERT_EQ(1, S.count) << "still open";
+                    [&] {
+                      ASSERT_EQ(row->op == HF_OP_ADD ? 2 : 1, S.count) << "still open";
                       for (int i = 0; i < 64; i++)
-                        ASSERT_EQ((float)(i % 5), top()->heights[i]) << i;
+                        ASSERT_EQ(height(i), top()->heights[i]) << i;
                       uikitClickObj(&W.cancel);
                     }});
     EXPECT_EQ(nullptr, heightFieldEdit(start));

@@ -330,6 +330,25 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          expectAt({0, 2}, at(a, 0), "a quarter turn");
          EXPECT_TRUE(this->logHas("shape: rotate by -270"));
        }},
+      {"Return in 217 refuses an angle that is no finite float, with no step",
+       [this] {
+         shape2dDef *a = this->addCurve({{2, 0}, {0, 2}, {-2, 0}, {0, -2}}, 1);
+         this->selectShapes({a});
+         modDoc.toolId = TOOL_SHAPE2D_ROTATE;
+         static std::string warned;
+         uikitIdleSteps({[] {
+                           strcpy(stddlgNth(stddlgTop(), GO_INPUT, 0)->input.text, "nan");
+                           stddlgClickButton("Ok");
+                         },
+                         [] {
+                           warned = stddlgText();
+                           stddlgClickButton("Ok");
+                         }});
+         this->key(ZVKEY_RETURN);
+         EXPECT_EQ("angle: nan is out of range (-3.40282e+38 to 3.40282e+38).", warned);
+         expectAt({2, 0}, at(a, 0), "unturned");
+         EXPECT_TRUE(undos.empty());
+       }},
       {"221 ignores clicks; Return with 0.0 records its step and logs",
        [this] {
          shape2dDef *a = this->addSquare(0, 0);

@@ -300,15 +300,16 @@ TEST_F(inputs, spinnerDragsTypingAndEnter)
   harnessDrain();
   EXPECT_FLOAT_EQ(size.floatSpin.value, 3.0f);
   EXPECT_GT(controlCalls.count, calls);
-  // Typing takes digits and '-' ('.' too for floats); Enter parses, clamps,
-  // prints back and calls back, and the field keeps the focus.
+  // Typing takes the characters of a number (digits, signs, '.', 'e');
+  // Enter parses, clamps, prints back and calls back, and the field keeps
+  // the focus.
   count.intSpin.bounds = 1;
   count.intSpin.max = 50;
   uikitClickObj(&count);
   harnessKey(key, ZVK_END);
   harnessType(key, "x7.-");
   harnessDrain();
-  EXPECT_STREQ(count.intSpin.text, "77-");
+  EXPECT_STREQ(count.intSpin.text, "77.-");
   calls = controlCalls.count;
   harnessKey(key, ZVK_RETURN);
   harnessDrain();
@@ -325,6 +326,43 @@ TEST_F(inputs, spinnerDragsTypingAndEnter)
   EXPECT_STREQ(size.floatSpin.text, "3-12.5");
   EXPECT_EQ(count.intSpin.value, 50) << "leaving the field committed it again";
   EXPECT_EQ(count.focus, 0);
+}
+
+// A number typed into a spinner keeps every character it has: the value
+// Enter reads is the one typed, an exponent included ("1e30" never becomes
+// 130), and an integer spinner takes the whole part of what it reads.
+TEST_F(inputs, spinnersReadTheNumberAsTyped)
+{
+  const struct {
+    int isFloat;
+    const char *typed;
+    double value;
+  } cases[] = {
+      {1, "1e30", 1e30}, {1, "-2.5E-3", -2.5e-3}, {1, "1e+38", 1e38}, {0, "1e3", 1000}, {0, "2.5", 2}, {0, "+7", 7},
+  };
+  const int n = (int)(sizeof cases / sizeof cases[0]);
+  graphObjDef w[n];
+  for (int i = 0; i < n; i++) {
+    w[i] = cases[i].isFloat ? floatSpinner(0, 0.001f, 0, 0, 0) : intSpinner(0, 0, 0, 0);
+    w[i].top = 5 + 30 * i;
+    dialogAddObj(&dlg, &w[i]);
+  }
+  openPlain();
+  for (int i = 0; i < n; i++) {
+    SCOPED_TRACE(cases[i].typed);
+    uikitClickObj(&w[i]);
+    harnessKey(key, ZVK_END);
+    harnessKey(key, ZVK_BACK);
+    harnessType(key, cases[i].typed);
+    harnessDrain();
+    EXPECT_STREQ(cases[i].typed, cases[i].isFloat ? w[i].floatSpin.text : w[i].intSpin.text);
+    harnessKey(key, ZVK_RETURN);
+    harnessDrain();
+    if (cases[i].isFloat)
+      EXPECT_EQ((float)cases[i].value, w[i].floatSpin.value);
+    else
+      EXPECT_EQ((int)cases[i].value, w[i].intSpin.value);
+  }
 }
 
 TEST_F(inputs, goldenFields)

@@ -253,6 +253,8 @@ void rand15Seed(uint32_t seed)
   rand15State = seed;
 }
 
+uint32_t rand15Current() { return rand15State; }
+
 void rasterRandomSeedNow()
 {
   rand15Seed(rand15Fixed ? rand15FixedSeed : (uint32_t)time(0));

@@ -69,6 +69,9 @@ rasterDef *rasterAddNoise(const rasterDef *r);
 
 int rand15();
 void rand15Seed(uint32_t seed);
+// The generator's state, which rand15Seed gives back (a trial run that must
+// leave the numbers to come as they were).
+uint32_t rand15Current();
 // Seeds the generator the way the effects do: the fixed seed when one is set,
 // else the current time.
 void rasterRandomSeedNow();

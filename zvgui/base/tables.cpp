@@ -33,6 +33,15 @@ int degIndex(int deg)
   return d < 0 ? d + 360 : d;
 }
 
+int degWhole(float deg)
+{
+  if (!isfinite(deg))
+    return 0;
+  // A whole float stays exact through fmodf, so the remainder is the one
+  // whole turns give, whatever the size.
+  return (int)fmodf(truncf(deg), 360.0f);
+}
+
 // ---- Colour cube ------------------------------------------------------------
 
 void colorTablesInit()

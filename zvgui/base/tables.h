@@ -22,6 +22,11 @@ extern uint8_t colorGreenSteps[6];
 void trigInit();
 // Whole degrees reduced into 0..359, the tables' range (-5 gives 355).
 int degIndex(int deg);
+// A typed angle as whole degrees in -359..359: truncated toward zero, whole
+// turns taken off keeping its sign (so any finite value turns as its
+// remainder by 360, and its negation cannot overflow); 0 for a value that
+// is not finite.  degIndex of it is the table index.
+int degWhole(float deg);
 float cosDeg(int deg);
 float sinDeg(int deg);
 int fixedCos(int deg);

@@ -167,13 +167,17 @@ static int commitGrid(graphObjDef *g)
   return all;
 }
 
-// Decimal integer of the text, 0 when it holds none, kept within int.
+// The decimal number the text starts with, its whole part (toward zero),
+// kept within int; 0 when it holds none.  A fraction or an exponent typed
+// into an integer spinner is read, not cut off ("1e3" is 1000, not 1).
 static int parseInt(const char *text)
 {
-  long v = strtol(text, NULL, 10);
-  if (v > INT_MAX)
+  double v = strtod(text, NULL);
+  if (v != v)
+    return 0;
+  if (v >= (double)INT_MAX)
     return INT_MAX;
-  if (v < INT_MIN)
+  if (v <= (double)INT_MIN)
     return INT_MIN;
   return (int)v;
 }

@@ -423,9 +423,12 @@ static int spinEnter(graphObjDef *w)
   return result;
 }
 
-static bool spinAccepts(const graphObjDef *w, int key)
+// The characters of a decimal number, its exponent ("1e30", "%g"'s
+// "1e+30") included: a character the field let fall would change the value
+// typed ("1e30" read as 130).  An integer spinner reads the same text.
+static bool spinAccepts(int key)
 {
-  return (key >= '0' && key <= '9') || key == '-' || (key == '.' && w->type == GO_FLOAT_SPIN);
+  return (key >= '0' && key <= '9') || key == '-' || key == '+' || key == '.' || key == 'e' || key == 'E';
 }
 
 static int spinKey(int x, int y, int key, graphObjDef *w)
@@ -445,7 +448,7 @@ static int spinKey(int x, int y, int key, graphObjDef *w)
   default:
     break;
   }
-  if (key < 256 && key != ZVKEY_BACKSPACE && !spinAccepts(w, key))
+  if (key < 256 && key != ZVKEY_BACKSPACE && !spinAccepts(key))
     return 1;
   lineEditDef e = lineEditOf(w);
   if (lineEditKey(&e, key) != EDIT_NONE)

@@ -35,8 +35,8 @@ int inputEvent(int kind, int x, int y, int key, graphObjDef *w);
 void spinnerPaint(graphObjDef *w);
 // Buttons and the up, down, page up and page down keys step the value and
 // return the callback's result; a drag from a button changes it by the
-// distance moved upwards; the other keys edit the text, which only digits
-// and '-' (and '.' for floats) enter.
+// distance moved upwards; the other keys edit the text, which only the
+// characters of a decimal number enter (digits, signs, '.', 'e' and 'E').
 int spinnerEvent(int kind, int x, int y, int key, graphObjDef *w);
 // The float spinner's value at the nearest multiple of its step (halves away
 // from zero), within the bounds that apply.  A step of 0 or less (or not a

@@ -282,7 +282,7 @@ int32_t lSetFullAngle(scriptContextDef *ctx, const int32_t *a)
 {
   sceneLightDef *l = lightOf(ctx, a[0]);
   if (l && l->spot) {
-    l->spotInner = zvmConeDegrees(zvmFloatArg(a, 1));
+    l->spotInner = degIndex(degWhole(zvmFloatArg(a, 1)));
     l->spotCosInner = cosDeg(l->spotInner);
   }
   return 0;
@@ -291,7 +291,7 @@ int32_t lSetOffAngle(scriptContextDef *ctx, const int32_t *a)
 {
   sceneLightDef *l = lightOf(ctx, a[0]);
   if (l && l->spot) {
-    int deg = zvmConeDegrees(zvmFloatArg(a, 1));
+    int deg = degIndex(degWhole(zvmFloatArg(a, 1)));
     l->spotOuter = deg < l->spotInner ? l->spotInner : deg;
     l->spotCosOuter = cosDeg(l->spotOuter);
   }
@@ -431,15 +431,6 @@ const scriptFuncRowDef lightRows[] = {
 };
 
 }  // namespace
-
-int zvmConeDegrees(float angle)
-{
-  if (!isfinite(angle))
-    return 0;
-  // A whole float stays exact through fmodf, so the remainder is the one
-  // whole turns give, whatever the size.
-  return degIndex((int)fmodf(truncf(angle), 360.0f));
-}
 
 void zvmCamLightDeclare(scriptContextDef *ctx)
 {

@@ -12,7 +12,3 @@ struct scriptContextDef;
 // Declares zvmCamera, then zvmLight, each with its families, builtins and
 // documentation section.
 void zvmCamLightDeclare(scriptContextDef *ctx);
-
-// A cone angle given as a float in whole degrees 0 .. 359: truncated toward
-// zero and brought into range by whole turns; NaN and infinities give 0.
-int zvmConeDegrees(float angle);
