@@ -1367,3 +1367,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   }
   return 0;
 }
+
+// The shell's start-up moves the working folder into the session's copy of
+// the installation, and libFuzzer writes an input that fails (its own check,
+// a sanitizer's report, a timeout) relative to the working folder of that
+// moment: into a copy about to go, or nowhere.  The places it writes to are
+// made absolute here, before libFuzzer reads its flags, and children of
+// -jobs or -fork get them so.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+  static std::vector<std::string> args;
+  static std::vector<char *> ptrs;
+  std::string cwd = fs::current_path().string() + "/";
+  bool prefixed = false;
+  for (int i = 0; i < *argc; i++) {
+    std::string a = (*argv)[i];
+    for (std::string flag : {"-artifact_prefix=", "-exact_artifact_path="})
+      if (a.compare(0, flag.size(), flag) == 0) {
+        prefixed = prefixed || flag == "-artifact_prefix=";
+        if (a.size() > flag.size() && a[flag.size()] != '/')
+          a = flag + cwd + a.substr(flag.size());
+        else if (a.size() == flag.size() && flag == "-artifact_prefix=")
+          a = flag + cwd;
+      }
+    args.push_back(a);
+  }
+  // Unasked, the failing input goes to the working folder of the start.
+  if (!prefixed && !args.empty())
+    args.insert(args.begin() + 1, "-artifact_prefix=" + cwd);
+  for (std::string &a : args)
+    ptrs.push_back(&a[0]);
+  ptrs.push_back(NULL);
+  *argc = (int)args.size();
+  *argv = ptrs.data();
+  return 0;
+}
