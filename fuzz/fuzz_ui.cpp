@@ -39,8 +39,10 @@
 // A key, a right-button press, a move or a release moves nothing but the
 // selection and, while the tool's drag is live, what its press grabbed
 // (see allowSelection).  An Undo gives back what its steps recorded, as it
-// stood when they were recorded (checkUndo).  At the end every block the
-// session made is freed again.
+// stood when they were recorded (checkUndo).  A left drag the views end
+// before its release (a key, a command, a right press) leaves the scene as
+// it was at its press, its undo steps dropped (dragEndCheck).  At the end
+// every block the session made is freed again.
 //
 // With ZV_FUZZ_UI_TRACE set, each action is printed with the tool and
 // selection it leaves, to read what a crashing input does.
@@ -471,22 +473,35 @@ enum { ACT_MODE, ACT_TOOL, ACT_PRESS, ACT_MOVE, ACT_RELEASE, ACT_CLICK, ACT_KEY,
 bool held[3];  // held[RAW_BUTTON_LEFT], held[RAW_BUTTON_RIGHT]: down since a press
 int heldX, heldY;  // where the pointer went last while one is held
 
+// What the current action did with the left button: pressed it in a view
+// (ACT_PRESS), let it go or clicked it.
+struct {
+  bool pressed, released;
+} leftButton;
+
 bool anyHeld() { return held[RAW_BUTTON_LEFT] || held[RAW_BUTTON_RIGHT]; }
 
-void letGoOf(int button)
+// 1 when the button was held.
+bool letGoOf(int button)
 {
-  if (held[button])
+  bool was = held[button];
+  if (was)
     mouse(RAW_MOUSE_UP, mainKey(), heldX, heldY, button);
   held[button] = false;
+  if (was && button == RAW_BUTTON_LEFT)
+    leftButton.released = true;
+  return was;
 }
 
 // The mouse cannot click elsewhere while its buttons are held: they come up
-// where the pointer is first.  Keys need no such care.
-void letGo()
+// where the pointer is first.  Keys need no such care.  1 when one was held.
+bool letGo()
 {
-  letGoOf(RAW_BUTTON_RIGHT);
-  letGoOf(RAW_BUTTON_LEFT);
+  bool right = letGoOf(RAW_BUTTON_RIGHT);
+  return letGoOf(RAW_BUTTON_LEFT) || right;
 }
+
+void pressComing();
 
 int buttonOf(int v) { return v & 4 ? RAW_BUTTON_RIGHT : RAW_BUTTON_LEFT; }
 
@@ -581,10 +596,14 @@ void act()
     int v = next();
     if (viewPlace(v, &x, &y)) {
       // Pressed again, a held button comes up first: a mouse has one of each.
-      if (v & 8)
-        letGoOf(buttonOf(v));
-      else
-        letGo();
+      bool let = v & 8 ? letGoOf(buttonOf(v)) : letGo();
+      // The scene at a left press, as the tool finds it.
+      if (buttonOf(v) == RAW_BUTTON_LEFT) {
+        if (let)
+          eventLoop(0);
+        pressComing();
+        leftButton.pressed = true;
+      }
       held[buttonOf(v)] = true;
       heldX = x;
       heldY = y;
@@ -615,6 +634,7 @@ void act()
     int v = next();
     if (viewPlace(v, &x, &y)) {
       letGo();
+      leftButton.released = leftButton.released || buttonOf(v) == RAW_BUTTON_LEFT;
       mouse(RAW_MOUSE_DOWN, mainKey(), x, y, buttonOf(v));
       if ((v & 8) && viewPlace(v, &heldX, &heldY)) {
         mouse(RAW_MOUSE_MOVE, mainKey(), (x + heldX) / 2, (y + heldY) / 2, 0);
@@ -1285,18 +1305,57 @@ watchDef watch;
 // selection of then or now, or what the drag made.
 struct grabDef {
   bool taken;
+  bool live;      // a press of the left button in a view (ACT_PRESS) made a live drag
+  int64_t steps;  // stepCount at the press
   placesDef atPress;
   std::set<placeKeyDef> selected;
 };
 grabDef grab;
 
-// Before a left press in a view: the grab's start.
+// Right before a left press in a view: the grab's start.
 void pressComing()
 {
   grab.taken = true;
+  grab.live = false;
+  grab.steps = stepCount;
   grab.atPress = takePlaces();
   grab.selected.clear();
   allowSelection(&grab.selected);
+}
+
+// After each action: a left drag the views ended before its release (a
+// key, a command, a right press) is cancelled.  The tool puts back what the
+// drag changed and drops the steps it recorded, so that the scene is as it
+// was at the press, unless the command that ended it acted on the scene
+// itself (it recorded a step, or undid).
+void dragEndCheck(int64_t stepsBefore)
+{
+  if (leftButton.pressed) {
+    grab.live = modDoc.toolDrag == TOOL_DRAG_LIVE;
+    return;
+  }
+  if (!grab.live || modDoc.toolDrag == TOOL_DRAG_LIVE)
+    return;
+  grab.live = false;
+  // Released (by the input, or by clicks of a dialog the action opened):
+  // not cancelled.
+  if (leftButton.released || !held[RAW_BUTTON_LEFT] || modDoc.toolDrag != TOOL_DRAG_ENDED)
+    return;
+  // A command a key runs ends the drag outside the views: the tool hears the
+  // cancel at the next view event, which the hand still on the mouse sends.
+  mouse(RAW_MOUSE_MOVE, mainKey(), heldX, heldY, 0);
+  eventLoop(0);
+  for (int i = 0; i < modDoc.undoCount; i++) {
+    auto s = steps.find(ringEntry(i)->message);
+    if (s != steps.end() && s->second.seq > grab.steps && s->second.seq <= stepsBefore)
+      fail("a drag the views ended kept the undo step it recorded", ringEntry(i)->message);
+  }
+  if (stepCount > stepsBefore || undone)
+    return;
+  std::string diff = placesDiffer(grab.atPress, takePlaces(), false);
+  if (!diff.empty())
+    fail("a drag the views ended did not leave the scene as it was at its press",
+         (diff + " (tool " + std::to_string(modDoc.toolId) + ")").c_str());
 }
 
 // The tool and selection an action left, and each view's draw mode (o:
@@ -1317,17 +1376,15 @@ void traceState()
 }
 
 // The actions watched for wrong moves: a key, a right-button press or
-// click, a move, a release, a drag.  leftPress: the next action presses the
-// left button in a view; ownPress: it is a left drag, which hands the tool
-// its own press.
-bool watchedAction(bool *leftPress, bool *ownPress)
+// click, a move, a release, a drag.  ownPress: the next action is a left
+// drag, which hands the tool its own press.
+bool watchedAction(bool *ownPress)
 {
   if (!more())
     return false;
   int op = in.at[0] % ACT_COUNT;
   int v = in.at + 1 < in.end ? in.at[1] : 0;
   bool drag = op == ACT_CLICK && (v & 8);
-  *leftPress = (op == ACT_PRESS || drag) && !(v & 4);
   *ownPress = drag && !(v & 4);
   return op == ACT_KEY || op == ACT_MOVE || op == ACT_RELEASE || drag || ((op == ACT_PRESS || op == ACT_CLICK) && (v & 4));
 }
@@ -1637,15 +1694,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (more() && in.actions < MAX_ACTIONS && !platformLoopsAborted()) {
       in.actions++;
       in.answers = 0;
-      bool leftPress = false, ownPress = false;
-      bool watched = watchedAction(&leftPress, &ownPress);
+      bool ownPress = false;
+      bool watched = watchedAction(&ownPress);
       bool dragWasLive = ownPress || modDoc.toolDrag == TOOL_DRAG_LIVE;
-      if (leftPress)
+      if (ownPress)
         pressComing();
       if (watched)
         watchStart();
+      int64_t stepsBefore = stepCount;
       undone = false;
+      leftButton = {};
       act();
+      dragEndCheck(stepsBefore);
       checkDocument();
       placesDef after = takePlaces();
       checkFinite(after);
