@@ -38,8 +38,11 @@
 // reported; AddressSanitizer catches a tool that touches a freed record.
 // A key, a right-button press, a move or a release moves nothing but the
 // selection and, while the tool's drag is live, what its press grabbed
-// (see allowedMoves).  At the end every block the session made is freed
-// again.
+// (see allowSelection).  An Undo gives back what its steps recorded, as it
+// stood when they were recorded (checkUndo).  A left drag the views end
+// before its release (a key, a command, a right press) leaves the scene as
+// it was at its press, its undo steps dropped (dragEndCheck).  At the end
+// every block the session made is freed again.
 //
 // With ZV_FUZZ_UI_TRACE set, each action is printed with the tool and
 // selection it leaves, to read what a crashing input does.
@@ -55,6 +58,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
@@ -88,6 +92,7 @@
 #include "startup.h"
 #include "tables.h"
 #include "toolbox.h"
+#include "undo.h"
 #include "view.h"
 #include "wingraph.h"
 #include "zvmem.h"
@@ -468,22 +473,35 @@ enum { ACT_MODE, ACT_TOOL, ACT_PRESS, ACT_MOVE, ACT_RELEASE, ACT_CLICK, ACT_KEY,
 bool held[3];  // held[RAW_BUTTON_LEFT], held[RAW_BUTTON_RIGHT]: down since a press
 int heldX, heldY;  // where the pointer went last while one is held
 
+// What the current action did with the left button: pressed it in a view
+// (ACT_PRESS), let it go or clicked it.
+struct {
+  bool pressed, released;
+} leftButton;
+
 bool anyHeld() { return held[RAW_BUTTON_LEFT] || held[RAW_BUTTON_RIGHT]; }
 
-void letGoOf(int button)
+// 1 when the button was held.
+bool letGoOf(int button)
 {
-  if (held[button])
+  bool was = held[button];
+  if (was)
     mouse(RAW_MOUSE_UP, mainKey(), heldX, heldY, button);
   held[button] = false;
+  if (was && button == RAW_BUTTON_LEFT)
+    leftButton.released = true;
+  return was;
 }
 
 // The mouse cannot click elsewhere while its buttons are held: they come up
-// where the pointer is first.  Keys need no such care.
-void letGo()
+// where the pointer is first.  Keys need no such care.  1 when one was held.
+bool letGo()
 {
-  letGoOf(RAW_BUTTON_RIGHT);
-  letGoOf(RAW_BUTTON_LEFT);
+  bool right = letGoOf(RAW_BUTTON_RIGHT);
+  return letGoOf(RAW_BUTTON_LEFT) || right;
 }
+
+void pressComing();
 
 int buttonOf(int v) { return v & 4 ? RAW_BUTTON_RIGHT : RAW_BUTTON_LEFT; }
 
@@ -578,10 +596,14 @@ void act()
     int v = next();
     if (viewPlace(v, &x, &y)) {
       // Pressed again, a held button comes up first: a mouse has one of each.
-      if (v & 8)
-        letGoOf(buttonOf(v));
-      else
-        letGo();
+      bool let = v & 8 ? letGoOf(buttonOf(v)) : letGo();
+      // The scene at a left press, as the tool finds it.
+      if (buttonOf(v) == RAW_BUTTON_LEFT) {
+        if (let)
+          eventLoop(0);
+        pressComing();
+        leftButton.pressed = true;
+      }
       held[buttonOf(v)] = true;
       heldX = x;
       heldY = y;
@@ -612,6 +634,7 @@ void act()
     int v = next();
     if (viewPlace(v, &x, &y)) {
       letGo();
+      leftButton.released = leftButton.released || buttonOf(v) == RAW_BUTTON_LEFT;
       mouse(RAW_MOUSE_DOWN, mainKey(), x, y, buttonOf(v));
       if ((v & 8) && viewPlace(v, &heldX, &heldY)) {
         mouse(RAW_MOUSE_MOVE, mainKey(), (x + heldX) / 2, (y + heldY) / 2, 0);
@@ -758,12 +781,16 @@ void checkDocument()
 // ---- where things are ----
 
 // Every position a tool may move: the vertices of each object, its bones'
-// ends and its projectors' frames, the blob's components, the 3D curve's
-// points and the 2D shapes' points.  An element is (kind, owner, index); its
-// owner's count beside it says when the elements were renumbered.
-enum { PLACE_VERTEX, PLACE_BONE, PLACE_PROJECTOR, PLACE_BLOB, PLACE_CURVE3D, PLACE_SHAPE_POINT, PLACE_KINDS };
-const char *const placeNames[PLACE_KINDS] = {"vertex", "bone", "projector", "blob component", "curve point",
-                                             "shape point"};
+// ends, its projectors' frames and its centre, box corner and pivot, the
+// blob's components, the 3D curve's points and the 2D shapes' points.  An
+// element is (kind, owner, index); its owner's count beside it says when the
+// elements were renumbered.
+enum { PLACE_VERTEX, PLACE_BONE, PLACE_PROJECTOR, PLACE_FRAME, PLACE_BLOB, PLACE_CURVE3D, PLACE_SHAPE_POINT,
+       PLACE_KINDS };
+const char *const placeNames[PLACE_KINDS] = {"vertex", "bone", "projector", "centre, box and pivot", "blob component",
+                                             "curve point", "shape point"};
+// The kinds an object owns.
+bool objectPlace(int kind) { return kind <= PLACE_FRAME; }
 
 struct placeKeyDef {
   int kind;
@@ -834,19 +861,32 @@ std::vector<float> blobComponentPlace(const blobCompDef *c)
   return v;
 }
 
-placesDef takePlaces()
+// The owner of places that outlive their records (stable): an object by its
+// scene list node's id (undo puts a copy in the object's node), the blob and
+// the 3D curve as the one of their kind, a shape curve by its place in the
+// shape set.
+const void *stableOwner(intptr_t key) { return (const void *)key; }
+
+// Where everything is now; stable: owners as stableOwner keys, else the
+// records' addresses.
+placesDef takePlaces(bool stable = false)
 {
   placesDef p;
   p.undoCount = modDoc.undoCount;
   for (listDef *n = modDoc.objects; n; n = n->next) {
-    modObjDef *o = (modObjDef *)n->item;
-    p.counts[{PLACE_VERTEX, o, -1}] = o->mesh.nbVertices;
-    for (int i = 0; i < o->mesh.nbVertices; i++) {
-      const vertex3dDef &v = o->mesh.vertices[i];
+    modObjDef *record = (modObjDef *)n->item;
+    const void *o = stable ? stableOwner(n->id) : record;
+    p.counts[{PLACE_FRAME, o, -1}] = 1;
+    addPlace(&p, PLACE_FRAME, o, 0,
+             {record->center.x, record->center.y, record->center.z, record->max.x, record->max.y, record->max.z,
+              record->pivot.x, record->pivot.y, record->pivot.z});
+    p.counts[{PLACE_VERTEX, o, -1}] = record->mesh.nbVertices;
+    for (int i = 0; i < record->mesh.nbVertices; i++) {
+      const vertex3dDef &v = record->mesh.vertices[i];
       addPlace(&p, PLACE_VERTEX, o, i, {v.x, v.y, v.z});
     }
     std::vector<boneDef *> bones;
-    collectBones(o->skeleton, &bones);
+    collectBones(record->skeleton, &bones);
     p.counts[{PLACE_BONE, o, -1}] = (int)bones.size();
     for (size_t i = 0; i < bones.size(); i++) {
       const boneDef *b = bones[i];
@@ -854,9 +894,9 @@ placesDef takePlaces()
                {b->center.x, b->center.y, b->center.z, b->center.x + b->zAxis.x * b->length,
                 b->center.y + b->zAxis.y * b->length, b->center.z + b->zAxis.z * b->length});
     }
-    p.counts[{PLACE_PROJECTOR, o, -1}] = o->projectorCount;
-    for (int i = 0; i < o->projectorCount; i++) {
-      const txtProjDef *t = o->projectors[i];
+    p.counts[{PLACE_PROJECTOR, o, -1}] = record->projectorCount;
+    for (int i = 0; i < record->projectorCount; i++) {
+      const txtProjDef *t = record->projectors[i];
       if (!t)
         continue;
       std::vector<float> v = floatsOf(t->matrix.m, 12);
@@ -865,15 +905,17 @@ placesDef takePlaces()
     }
   }
   if (const blobDef *b = modDoc.blob) {
-    p.counts[{PLACE_BLOB, b, -1}] = b->count;
+    const void *o = stable ? stableOwner(0) : b;
+    p.counts[{PLACE_BLOB, o, -1}] = b->count;
     for (int i = 0; i < b->count; i++)
       if (b->components[i])
-        addPlace(&p, PLACE_BLOB, b, i, blobComponentPlace(b->components[i]));
+        addPlace(&p, PLACE_BLOB, o, i, blobComponentPlace(b->components[i]));
   }
   if (const curve3dDef *c = modDoc.curve3d) {
-    p.counts[{PLACE_CURVE3D, c, -1}] = c->count;
+    const void *o = stable ? stableOwner(0) : c;
+    p.counts[{PLACE_CURVE3D, o, -1}] = c->count;
     for (int i = 0; i < c->count; i++)
-      addPlace(&p, PLACE_CURVE3D, c, i, {c->points[i].x, c->points[i].y, c->points[i].z});
+      addPlace(&p, PLACE_CURVE3D, o, i, {c->points[i].x, c->points[i].y, c->points[i].z});
   }
   for (int s = 0; modDoc.shapeSet && s < modDoc.shapeSet->count; s++) {
     const shape2dDef *shape = modDoc.shapeSet->shapes[s];
@@ -881,9 +923,10 @@ placesDef takePlaces()
       const curve2dDef *c = shape->curves[k];
       if (!c)
         continue;
-      p.counts[{PLACE_SHAPE_POINT, c, -1}] = c->count;
+      const void *o = stable ? stableOwner(((intptr_t)s << 32) + k) : c;
+      p.counts[{PLACE_SHAPE_POINT, o, -1}] = c->count;
       for (int i = 0; i < c->count; i++)
-        addPlace(&p, PLACE_SHAPE_POINT, c, i, {c->points[i].x, c->points[i].y});
+        addPlace(&p, PLACE_SHAPE_POINT, o, i, {c->points[i].x, c->points[i].y});
     }
   }
   return p;
@@ -933,6 +976,13 @@ void allowBoneTree(std::set<placeKeyDef> *ok, modObjDef *o, const boneDef *b)
         ok->insert({PLACE_BONE, o, (int)i});
 }
 
+// Vertex i of o (-1: all) may move, and with it o's box and centre.
+void allowVertex(std::set<placeKeyDef> *ok, const modObjDef *o, int i)
+{
+  ok->insert({PLACE_VERTEX, o, i});
+  ok->insert({PLACE_FRAME, o, -1});
+}
+
 // What the selection lets move: each record's element (a face's or edge's
 // vertices, a bone with the bones it carries), everything of a selected
 // object, a curve point or shape point with its handles, a shape's curves;
@@ -948,28 +998,28 @@ void allowSelection(std::set<placeKeyDef> *ok)
       if (s->bone->father)
         ok->insert({PLACE_BONE, o, boneIndex(o, s->bone->father)});
       // A pose deforms the mesh the bones carry.
-      ok->insert({PLACE_VERTEX, o, -1});
+      allowVertex(ok, o, -1);
       continue;
     }
     switch (modDoc.selKind) {
     case SEL_OBJECTS:
       if (o)
-        for (int k : {PLACE_VERTEX, PLACE_BONE, PLACE_PROJECTOR})
+        for (int k : {PLACE_VERTEX, PLACE_BONE, PLACE_PROJECTOR, PLACE_FRAME})
           ok->insert({k, o, -1});
       break;
     case SEL_VERTICES:
       if (o)
-        ok->insert({PLACE_VERTEX, o, s->index});
+        allowVertex(ok, o, s->index);
       break;
     case SEL_FACES:
       if (o && s->face >= o->mesh.faces && s->face < o->mesh.faces + o->mesh.nbFaces)
         for (int k = 0; k < s->face->nbPoints; k++)
-          ok->insert({PLACE_VERTEX, o, s->face->vertexIndexes[k]});
+          allowVertex(ok, o, s->face->vertexIndexes[k]);
       break;
     case SEL_EDGES:
       if (o && s->index >= 0 && s->index < o->mesh.nbEdges) {
-        ok->insert({PLACE_VERTEX, o, o->mesh.edges[s->index].vertex0});
-        ok->insert({PLACE_VERTEX, o, o->mesh.edges[s->index].vertex1});
+        allowVertex(ok, o, o->mesh.edges[s->index].vertex0);
+        allowVertex(ok, o, o->mesh.edges[s->index].vertex1);
       }
       break;
     case SEL_BLOB:
@@ -1019,7 +1069,230 @@ bool allowed(const std::set<placeKeyDef> &ok, const placeKeyDef &k)
   return ok.count(k) || ok.count({k.kind, k.owner, -1});
 }
 
-// The watch over one action: what may move, taken before it.
+// An element for a message: "vertex 3 of Box 1".  The owner of stable
+// places is a scene node id; an object no longer in the scene has no name.
+std::string placeText(const placeKeyDef &k, bool stable = false)
+{
+  std::string owner = k.kind == PLACE_BLOB      ? "the blob"
+                      : k.kind == PLACE_CURVE3D ? "the 3D curve"
+                      : !objectPlace(k.kind)    ? "a shape curve"
+                      : stable                  ? "the object of scene node " + std::to_string((intptr_t)k.owner)
+                      : inList(modDoc.objects, k.owner) && ((const modObjDef *)k.owner)->def.name
+                          ? ((const modObjDef *)k.owner)->def.name
+                          : "an object";
+  return std::string(placeNames[k.kind]) + " " + std::to_string(k.index) + " of " + owner;
+}
+
+// The first difference between the places was and now, "" when they agree:
+// an owner or element only one of them has, a count or a position that
+// differs.  Only the elements part takes (NULL: all).
+std::string placesDiffer(const placesDef &was, const placesDef &now, bool stable,
+                         const std::function<bool(const placeKeyDef &)> &part = nullptr)
+{
+  auto in = [&](const placeKeyDef &k) { return !part || part(k); };
+  for (const auto &c : was.counts) {
+    auto n = now.counts.find(c.first);
+    if (!in(c.first))
+      continue;
+    if (n == now.counts.end())
+      return placeText(c.first, stable) + ": gone";
+    if (n->second != c.second)
+      return placeText(c.first, stable) + ": " + std::to_string(n->second) + " elements for " +
+             std::to_string(c.second);
+  }
+  for (const auto &c : now.counts)
+    if (in(c.first) && !was.counts.count(c.first))
+      return placeText(c.first, stable) + ": new";
+  for (const auto &e : was.at) {
+    auto n = now.at.find(e.first);
+    if (in(e.first) && (n == now.at.end() || n->second != e.second))
+      return placeText(e.first, stable) + ": moved";
+  }
+  for (const auto &e : now.at)
+    if (in(e.first) && !was.at.count(e.first))
+      return placeText(e.first, stable) + ": new";
+  return "";
+}
+
+// ---- the undo ring ----
+
+// Every step is seen as it is recorded: the link hands undoRecord,
+// undoRecordPanelEdit, undoBack and undoDialog to the wrappers below the
+// session (fuzz/CMakeLists.txt).  A step keeps the scene as it stood when
+// it was recorded, in stable places, found by its message (an allocation of
+// its own while the step lives).
+struct stepDef {
+  int64_t seq;               // recording order in the session, from 1
+  int kind;                  // UNDO_...
+  std::vector<int> listIds;  // the scene nodes of its objects
+  placesDef scene;
+};
+std::map<const char *, stepDef> steps;
+int64_t stepCount;  // steps recorded in the session
+bool undone;        // an Undo ran during the current action
+
+const undoEntryDef *ringEntry(int i) { return &modDoc.undoRing[undoRingSlot(modDoc.undoStart + i)]; }
+const char *newestMessage() { return modDoc.undoCount > 0 ? ringEntry(modDoc.undoCount - 1)->message : NULL; }
+
+// After a call that may have recorded a step: a newest step that was not
+// the newest before the call is new, recorded over the scene `before`.
+void stepRecorded(const char *newestBefore, placesDef &&before)
+{
+  if (modDoc.undoCount < 1 || newestMessage() == newestBefore)
+    return;
+  const undoEntryDef *e = ringEntry(modDoc.undoCount - 1);
+  stepDef &s = steps[e->message];
+  s.seq = ++stepCount;
+  s.kind = e->kind;
+  s.listIds.clear();
+  for (int i = 0; i < e->nObjects; i++)
+    s.listIds.push_back(e->objects[i].listId);
+  s.scene = std::move(before);
+}
+
+// After each action: every step in the ring was seen being recorded; the
+// steps that left it are forgotten.
+void syncSteps()
+{
+  std::map<const char *, stepDef> kept;
+  for (int i = 0; i < modDoc.undoCount; i++) {
+    auto s = steps.find(ringEntry(i)->message);
+    if (s == steps.end())
+      fail("an undo step was recorded out of fuzz_ui's sight", ringEntry(i)->message);
+    kept.insert(steps.extract(s));
+  }
+  steps.swap(kept);
+}
+
+// A ring entry as it stood before an Undo freed it.
+struct ringCopyDef {
+  const char *message;  // the key into steps (not read: it may be freed)
+  std::string text;
+  int kind;
+  std::vector<const modObjDef *> copies;
+};
+
+std::vector<ringCopyDef> ringNow()
+{
+  std::vector<ringCopyDef> r;
+  for (int i = 0; i < modDoc.undoCount; i++) {
+    const undoEntryDef *e = ringEntry(i);
+    ringCopyDef c = {e->message, e->message ? e->message : "", e->kind, {}};
+    for (int k = 0; k < e->nObjects; k++)
+      c.copies.push_back(e->objects[k].copy);
+    r.push_back(c);
+  }
+  return r;
+}
+
+bool sceneHasNode(int id)
+{
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    if (n->id == id)
+      return true;
+  return false;
+}
+
+bool objectSelKind(int k) { return k == SEL_OBJECTS || k == SEL_FACES || k == SEL_VERTICES || k == SEL_EDGES; }
+
+// After an Undo that took ring entries before[kept..] off the top (in the
+// selection kind selKind): each step it applied gives back what it recorded.
+// An object a step copied is as it was when the oldest such step undone was
+// recorded (a deleted one comes back in a scene node of its own), an object
+// an added step names is gone, and the blob, the 3D curve or the shapes are
+// as they were when the oldest step undone was recorded.
+void checkUndo(const std::vector<ringCopyDef> &before, int selKind)
+{
+  size_t kept = (size_t)modDoc.undoCount;
+  if (kept > before.size())
+    fail("an Undo added undo steps", NULL);
+  for (size_t i = 0; i < kept; i++)
+    if (ringEntry((int)i)->message != before[i].message)
+      fail("an Undo changed a step it did not take", before[i].text.c_str());
+  // The places each part must have, with the step that says so: part kind
+  // -1 is an object (a stable owner), else every element of that kind.
+  struct wantDef {
+    placesDef places;
+    std::string step;
+  };
+  std::map<std::pair<int, const void *>, wantDef> want;
+  std::set<const void *> gone;
+  auto objectPart = [](const void *owner) {
+    return [owner](const placeKeyDef &k) { return objectPlace(k.kind) && k.owner == owner; };
+  };
+  // The part of places that pick takes, its object owner renamed to `as`.
+  auto partOf = [](const placesDef &from, const std::function<bool(const placeKeyDef &)> &pick, const void *as) {
+    placesDef p;
+    for (const auto &c : from.counts)
+      if (pick(c.first))
+        p.counts[{c.first.kind, as ? as : c.first.owner, -1}] = c.second;
+    for (const auto &e : from.at)
+      if (pick(e.first))
+        p.at[{e.first.kind, as ? as : e.first.owner, e.first.index}] = e.second;
+    return p;
+  };
+  // Newest first: the oldest step undone has the last word.
+  for (size_t i = before.size(); i-- > kept;) {
+    const ringCopyDef &e = before[i];
+    if (objectSelKind(selKind) && e.kind > UNDO_DELETED)
+      continue;  // dropped, not applied
+    auto found = steps.find(e.message);
+    if (found == steps.end())
+      fail("an Undo took a step recorded out of fuzz_ui's sight", e.text.c_str());
+    const stepDef &st = found->second;
+    switch (st.kind) {
+    case UNDO_CHANGED:
+      for (int id : st.listIds) {
+        const void *o = stableOwner(id);
+        if (sceneHasNode(id))
+          want[{-1, o}] = {partOf(st.scene, objectPart(o), NULL), e.text};
+      }
+      break;
+    case UNDO_DELETED:
+      for (size_t k = 0; k < e.copies.size() && k < st.listIds.size(); k++) {
+        if (!e.copies[k])
+          continue;
+        listDef *n = modDoc.objects;
+        while (n && n->item != e.copies[k])
+          n = n->next;
+        if (!n)
+          fail("an Undo of a deletion did not put the object back", e.text.c_str());
+        const void *o = stableOwner(n->id);
+        want[{-1, o}] = {partOf(st.scene, objectPart(stableOwner(st.listIds[k])), o), e.text};
+      }
+      break;
+    case UNDO_ADDED:
+      for (int id : st.listIds) {
+        gone.insert(stableOwner(id));
+        want.erase({-1, stableOwner(id)});
+      }
+      break;
+    default: {
+      int kind = st.kind == UNDO_SHAPES ? PLACE_SHAPE_POINT : st.kind == UNDO_CURVE ? PLACE_CURVE3D : PLACE_BLOB;
+      auto ofKind = [kind](const placeKeyDef &k) { return k.kind == kind; };
+      want[{kind, NULL}] = {partOf(st.scene, ofKind, NULL), e.text};
+      break;
+    }
+    }
+  }
+  placesDef now = takePlaces(true);
+  for (const void *o : gone)
+    if (now.counts.count({PLACE_FRAME, o, -1}))
+      fail("an Undo left an object its step added", placeText({PLACE_FRAME, o, 0}, true).c_str());
+  for (const auto &w : want) {
+    int kind = w.first.first;
+    const void *owner = w.first.second;
+    std::string diff = kind < 0 ? placesDiffer(w.second.places, now, true, objectPart(owner))
+                                : placesDiffer(w.second.places, now, true,
+                                               [kind](const placeKeyDef &k) { return k.kind == kind; });
+    if (!diff.empty())
+      fail("an Undo did not give back what its step recorded", (diff + " (step \"" + w.second.step + "\")").c_str());
+  }
+}
+
+// ---- the watch over one action ----
+
+// What may move, taken before the action.
 struct watchDef {
   bool on;
   placesDef before;
@@ -1032,18 +1305,57 @@ watchDef watch;
 // selection of then or now, or what the drag made.
 struct grabDef {
   bool taken;
+  bool live;      // a press of the left button in a view (ACT_PRESS) made a live drag
+  int64_t steps;  // stepCount at the press
   placesDef atPress;
   std::set<placeKeyDef> selected;
 };
 grabDef grab;
 
-// Before a left press in a view: the grab's start.
+// Right before a left press in a view: the grab's start.
 void pressComing()
 {
   grab.taken = true;
+  grab.live = false;
+  grab.steps = stepCount;
   grab.atPress = takePlaces();
   grab.selected.clear();
   allowSelection(&grab.selected);
+}
+
+// After each action: a left drag the views ended before its release (a
+// key, a command, a right press) is cancelled.  The tool puts back what the
+// drag changed and drops the steps it recorded, so that the scene is as it
+// was at the press, unless the command that ended it acted on the scene
+// itself (it recorded a step, or undid).
+void dragEndCheck(int64_t stepsBefore)
+{
+  if (leftButton.pressed) {
+    grab.live = modDoc.toolDrag == TOOL_DRAG_LIVE;
+    return;
+  }
+  if (!grab.live || modDoc.toolDrag == TOOL_DRAG_LIVE)
+    return;
+  grab.live = false;
+  // Released (by the input, or by clicks of a dialog the action opened):
+  // not cancelled.
+  if (leftButton.released || !held[RAW_BUTTON_LEFT] || modDoc.toolDrag != TOOL_DRAG_ENDED)
+    return;
+  // A command a key runs ends the drag outside the views: the tool hears the
+  // cancel at the next view event, which the hand still on the mouse sends.
+  mouse(RAW_MOUSE_MOVE, mainKey(), heldX, heldY, 0);
+  eventLoop(0);
+  for (int i = 0; i < modDoc.undoCount; i++) {
+    auto s = steps.find(ringEntry(i)->message);
+    if (s != steps.end() && s->second.seq > grab.steps && s->second.seq <= stepsBefore)
+      fail("a drag the views ended kept the undo step it recorded", ringEntry(i)->message);
+  }
+  if (stepCount > stepsBefore || undone)
+    return;
+  std::string diff = placesDiffer(grab.atPress, takePlaces(), false);
+  if (!diff.empty())
+    fail("a drag the views ended did not leave the scene as it was at its press",
+         (diff + " (tool " + std::to_string(modDoc.toolId) + ")").c_str());
 }
 
 // The tool and selection an action left, and each view's draw mode (o:
@@ -1056,23 +1368,23 @@ void traceState()
     if (r)
       snprintf(views + strlen(views), sizeof views - strlen(views), " %d%c", r->drawMode, r->orthographic ? 'o' : 'p');
   }
-  fprintf(stderr, "fuzz_ui:   tool %d (%d entries), selection kind %d of %d, drag %d, views%s, top window \"%s\"\n",
+  fprintf(stderr,
+          "fuzz_ui:   tool %d (%d entries), selection kind %d of %d, drag %d, views%s, top window \"%s\", %d undo "
+          "steps\n",
           modDoc.toolId, getModeToolbox()->toolBar.count, modDoc.selKind, listCount(modDoc.selection), modDoc.toolDrag,
-          views, windowTitle(headlessTopWindow()));
+          views, windowTitle(headlessTopWindow()), modDoc.undoCount);
 }
 
 // The actions watched for wrong moves: a key, a right-button press or
-// click, a move, a release, a drag.  leftPress: the next action presses the
-// left button in a view; ownPress: it is a left drag, which hands the tool
-// its own press.
-bool watchedAction(bool *leftPress, bool *ownPress)
+// click, a move, a release, a drag.  ownPress: the next action is a left
+// drag, which hands the tool its own press.
+bool watchedAction(bool *ownPress)
 {
   if (!more())
     return false;
   int op = in.at[0] % ACT_COUNT;
   int v = in.at + 1 < in.end ? in.at[1] : 0;
   bool drag = op == ACT_CLICK && (v & 8);
-  *leftPress = (op == ACT_PRESS || drag) && !(v & 4);
   *ownPress = drag && !(v & 4);
   return op == ACT_KEY || op == ACT_MOVE || op == ACT_RELEASE || drag || ((op == ACT_PRESS || op == ACT_CLICK) && (v & 4));
 }
@@ -1097,8 +1409,9 @@ void watchEnd(const placesDef &after, bool dragWasLive)
   if (!watch.on)
     return;
   watch.on = false;
-  // Undo puts back what an earlier step moved, selected or not.
-  if (modDoc.undoCount < watch.before.undoCount)
+  // Undo puts back what an earlier step moved, selected or not (checkUndo
+  // checks it).
+  if (undone)
     return;
   allowSelection(&watch.ok);
   for (const auto &e : after.at) {
@@ -1115,15 +1428,9 @@ void watchEnd(const placesDef &after, bool dragWasLive)
       continue;
     if (dragWasLive && grab.taken && (allowed(grab.selected, k) || madeSincePress(k)))
       continue;
-    // Objects have names; the blob, the curve and the shapes are the mode's.
-    const char *owner = k.kind <= PLACE_PROJECTOR ? ((const modObjDef *)k.owner)->def.name
-                        : k.kind == PLACE_BLOB    ? "the blob"
-                        : k.kind == PLACE_CURVE3D ? "the 3D curve"
-                                                  : "a shape curve";
-    char what[160];
-    snprintf(what, sizeof what, "%s %d of %s (tool %d, selection kind %d)", placeNames[k.kind], k.index,
-             owner ? owner : "an object", modDoc.toolId, modDoc.selKind);
-    fail("something neither selected nor grabbed moved", what);
+    std::string what = placeText(k) + " (tool " + std::to_string(modDoc.toolId) + ", selection kind " +
+                       std::to_string(modDoc.selKind) + ")";
+    fail("something neither selected nor grabbed moved", what.c_str());
   }
 }
 
@@ -1300,9 +1607,65 @@ void resetAll()
 
 }  // namespace
 
+// ---- the undo calls, wrapped at link time (fuzz/CMakeLists.txt) ----
+
+int undoRecordReal(int kind, const char *message, int returnToolId) __asm__("__real__Z10undoRecordiPKci");
+int undoRecordPanelEditReal(const graphObjDef *field, const char *message) __asm__(
+    "__real__Z19undoRecordPanelEditPK11graphObjDefPKc");
+void undoBackReal(int n) __asm__("__real__Z8undoBacki");
+void undoDialogReal() __asm__("__real__Z10undoDialogv");
+
+int undoRecordSeen(int kind, const char *message, int returnToolId) __asm__("__wrap__Z10undoRecordiPKci");
+int undoRecordPanelEditSeen(const graphObjDef *field, const char *message) __asm__(
+    "__wrap__Z19undoRecordPanelEditPK11graphObjDefPKc");
+void undoBackSeen(int n) __asm__("__wrap__Z8undoBacki");
+void undoDialogSeen() __asm__("__wrap__Z10undoDialogv");
+
+int undoRecordSeen(int kind, const char *message, int returnToolId)
+{
+  const char *newest = newestMessage();
+  placesDef before = takePlaces(true);
+  int r = undoRecordReal(kind, message, returnToolId);
+  stepRecorded(newest, std::move(before));
+  return r;
+}
+
+int undoRecordPanelEditSeen(const graphObjDef *field, const char *message)
+{
+  const char *newest = newestMessage();
+  placesDef before = takePlaces(true);
+  int r = undoRecordPanelEditReal(field, message);
+  stepRecorded(newest, std::move(before));
+  return r;
+}
+
+void undoBackSeen(int n)
+{
+  int selKind = modDoc.selKind;
+  std::vector<ringCopyDef> before = ringNow();
+  undoBackReal(n);
+  undone = true;
+  checkUndo(before, selKind);
+}
+
+void undoDialogSeen()
+{
+  int selKind = modDoc.selKind;
+  std::vector<ringCopyDef> before = ringNow();
+  undoDialogReal();
+  undone = true;
+  checkUndo(before, selKind);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   static std::string startCwd = fs::current_path().string();
+  // Without the link's wraps the ring's checks would see nothing.
+  void *volatile record = (void *)&undoRecord, *volatile back = (void *)&undoBack;
+  if (record != (void *)&undoRecordSeen || back != (void *)&undoBackSeen) {
+    fprintf(stderr, "fuzz_ui: linked without the undo wraps of fuzz/CMakeLists.txt\n");
+    abort();
+  }
   std::string dir = makeInstallation();
   if (dir.empty())
     return 0;
@@ -1317,6 +1680,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   // Start-up's tip of the day is answered like any dialog: the input is
   // empty then.
   in.at = in.end = data;
+  steps.clear();
+  stepCount = 0;
+  grab = grabDef();
   int started = appStart(2, argv);
   in.at = data;
   in.end = data + size;
@@ -1324,22 +1690,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     eventLoop(0);
     checkDocument();
     checkFinite(takePlaces());
-    grab.taken = false;
+    syncSteps();
     while (more() && in.actions < MAX_ACTIONS && !platformLoopsAborted()) {
       in.actions++;
       in.answers = 0;
-      bool leftPress = false, ownPress = false;
-      bool watched = watchedAction(&leftPress, &ownPress);
+      bool ownPress = false;
+      bool watched = watchedAction(&ownPress);
       bool dragWasLive = ownPress || modDoc.toolDrag == TOOL_DRAG_LIVE;
-      if (leftPress)
+      if (ownPress)
         pressComing();
       if (watched)
         watchStart();
+      int64_t stepsBefore = stepCount;
+      undone = false;
+      leftButton = {};
       act();
+      dragEndCheck(stepsBefore);
       checkDocument();
       placesDef after = takePlaces();
       checkFinite(after);
       watchEnd(after, dragWasLive);
+      syncSteps();
       if (getenv("ZV_FUZZ_UI_TRACE"))
         traceState();
     }
@@ -1357,6 +1728,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     appShutdown();
   }
   resetAll();
+  steps.clear();
   fs::current_path(startCwd);
   unsetenv("ZV_REGISTRY");
   std::error_code ec;
@@ -1365,5 +1737,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fprintf(stderr, "fuzz_ui: the session left %lld blocks alive\n", (long long)(memLiveBlocks() - before));
     abort();
   }
+  return 0;
+}
+
+// The shell's start-up moves the working folder into the session's copy of
+// the installation, and libFuzzer writes an input that fails (its own check,
+// a sanitizer's report, a timeout) relative to the working folder of that
+// moment: into a copy about to go, or nowhere.  The places it writes to are
+// made absolute here, before libFuzzer reads its flags, and children of
+// -jobs or -fork get them so.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+  static std::vector<std::string> args;
+  static std::vector<char *> ptrs;
+  std::string cwd = fs::current_path().string() + "/";
+  bool prefixed = false;
+  for (int i = 0; i < *argc; i++) {
+    std::string a = (*argv)[i];
+    for (std::string flag : {"-artifact_prefix=", "-exact_artifact_path="})
+      if (a.compare(0, flag.size(), flag) == 0) {
+        prefixed = prefixed || flag == "-artifact_prefix=";
+        if (a.size() > flag.size() && a[flag.size()] != '/')
+          a = flag + cwd + a.substr(flag.size());
+        else if (a.size() == flag.size() && flag == "-artifact_prefix=")
+          a = flag + cwd;
+      }
+    args.push_back(a);
+  }
+  // Unasked, the failing input goes to the working folder of the start.
+  if (!prefixed && !args.empty())
+    args.insert(args.begin() + 1, "-artifact_prefix=" + cwd);
+  for (std::string &a : args)
+    ptrs.push_back(&a[0]);
+  ptrs.push_back(NULL);
+  *argc = (int)args.size();
+  *argv = ptrs.data();
   return 0;
 }
