@@ -523,8 +523,36 @@ void editArm(EndedDragTest *t, int tool, int kind, std::vector<int> elements)
   if (tool >= 0)
     t->tool(tool);
 }
-// The front vertices (-10, -10), (10, -10) and (10, 10) at z = 10.
+// The front vertices (-10, -10), (10, -10) and (10, 10) at z = 10, the
+// front top corner alone, the front face, the front top edge, and that edge
+// with the front right one.
 std::vector<int> frontThree() { return {boxVertex(-10, -10, 10), boxVertex(10, -10, 10), boxVertex(10, 10, 10)}; }
+std::vector<int> topCorner() { return {boxVertex(10, 10, 10)}; }
+std::vector<int> frontFace() { return {boxFrontFace()}; }
+std::vector<int> topEdge() { return {boxEdge(boxVertex(-10, 10, 10), boxVertex(10, 10, 10))}; }
+std::vector<int> frontCorner()
+{
+  return {boxEdge(boxVertex(-10, 10, 10), boxVertex(10, 10, 10)), boxEdge(boxVertex(10, 10, 10), boxVertex(10, -10, 10))};
+}
+// The tool (none: -1) with the box or those elements selected, the handle
+// at h and the empty place at (-20, -20).
+void handleArm(EndedDragTest *t, int tool, int kind, std::vector<int> elements, vec3dDef h, int *gx, int *gy,
+               int *ex, int *ey)
+{
+  editArm(t, tool, kind, elements);
+  t->frontPixel(h, gx, gy);
+  t->frontPixel({-20, -20, 0}, ex, ey);
+}
+// The tool a command begins on elements of a box made anew; every press
+// of it drags.
+void beginArm(EndedDragTest *t, int kind, std::vector<int> (*elements)(), int (*begin)(), int *gx, int *gy, int *ex)
+{
+  freshBox(t);
+  editArm(t, -1, kind, elements());
+  begin();
+  t->frontPixel({20, 20, 0}, gx, gy);
+  *ex = -1;
+}
 // Everything the edit library's tools may change: the object count; per
 // object its type, vertices, normals, face planes, centre, box, pivot and
 // matrix; the selection's records and, of objects, its centre and corner
@@ -693,193 +721,117 @@ const endedDragCase endedDragCases[] = {
     // The edit library's tools.
     {"ObjectMove", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_OBJ_MOVE, SEL_OBJECTS, {});
-       t->frontPixel({0, 0, 0}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_OBJ_MOVE, SEL_OBJECTS, {}, {0, 0, 0}, gx, gy, ex, ey);
      },
      editPositions},
     {"ObjectRotate", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_OBJ_ROTATE, SEL_OBJECTS, {});
-       t->frontPixel({10, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_OBJ_ROTATE, SEL_OBJECTS, {}, {10, 10, 10}, gx, gy, ex, ey);
      },
      editPositions},
     {"ObjectScale", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_OBJ_SCALE, SEL_OBJECTS, {});
-       t->frontPixel({10, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_OBJ_SCALE, SEL_OBJECTS, {}, {10, 10, 10}, gx, gy, ex, ey);
      },
      editPositions},
     {"ObjectDuplicate", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_OBJ_DUP, SEL_OBJECTS, {});
-       t->frontPixel({0, 0, 0}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_OBJ_DUP, SEL_OBJECTS, {}, {0, 0, 0}, gx, gy, ex, ey);
      },
      editPositions},
     {"ObjectSelectCentre", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_OBJ_SELECT, SEL_OBJECTS, {});
-       t->frontPixel({0, 0, 0}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_OBJ_SELECT, SEL_OBJECTS, {}, {0, 0, 0}, gx, gy, ex, ey);
      },
      editPositions},
     {"ObjectPivot", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_OBJ_PIVOT, SEL_OBJECTS, {});
-       t->frontPixel({2, 3, 0}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_OBJ_PIVOT, SEL_OBJECTS, {}, {2, 3, 0}, gx, gy, ex, ey);
      },
      editPositions},
     {"VertexSelect", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_VTX_SELECT, SEL_VERTICES, {boxVertex(10, 10, 10)});
-       t->frontPixel({10, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_VTX_SELECT, SEL_VERTICES, {boxVertex(10, 10, 10)}, {10, 10, 10}, gx, gy, ex, ey);
      },
      editPositions},
     {"VertexMove", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_VTX_MOVE, SEL_VERTICES, frontThree());
-       t->frontPixel({10, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_VTX_MOVE, SEL_VERTICES, frontThree(), {10, 10, 10}, gx, gy, ex, ey);
      },
      editPositions},
     {"VertexGrab", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
        modDoc.grabRadius = 30.0f;
-       editArm(t, TOOL_VTX_GRAB, SEL_VERTICES, {boxVertex(10, 10, 10)});
-       t->frontPixel({10, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_VTX_GRAB, SEL_VERTICES, {boxVertex(10, 10, 10)}, {10, 10, 10}, gx, gy, ex, ey);
      },
      editPositions},
     {"VertexPlaneMove", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       modDoc.plane.normal = {0, 0, 1};
-       editArm(t, TOOL_VTX_PLANE_MOVE, SEL_VERTICES, frontThree());
-       t->frontPixel({10, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       modDoc.plane.normal = point3dDef{};
+       modDoc.plane.normal.z = 1;
+       handleArm(t, TOOL_VTX_PLANE_MOVE, SEL_VERTICES, frontThree(), {10, 10, 10}, gx, gy, ex, ey);
      },
      editPositions},
     {"VertexNormalMove", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       modDoc.plane.normal = {0, 1, 0};
-       editArm(t, TOOL_VTX_NORMAL_MOVE, SEL_VERTICES, frontThree());
-       t->frontPixel({10, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       modDoc.plane.normal = point3dDef{};
+       modDoc.plane.normal.y = 1;
+       handleArm(t, TOOL_VTX_NORMAL_MOVE, SEL_VERTICES, frontThree(), {10, 10, 10}, gx, gy, ex, ey);
      },
      editPositions},
     {"VertexScaleHandle", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, -1, SEL_VERTICES, frontThree());
+       handleArm(t, -1, SEL_VERTICES, frontThree(), {10, 10, 10}, gx, gy, ex, ey);
        vtxScale();
-       t->frontPixel({10, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
      },
      editPositions},
     {"VertexRotateHandle", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, -1, SEL_VERTICES, frontThree());
+       handleArm(t, -1, SEL_VERTICES, frontThree(), {10, 10, 10}, gx, gy, ex, ey);
        vtxRotate();
-       t->frontPixel({10, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
      },
      editPositions},
     {"VertexBevel", 0, editScene,
-     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) {
-       freshBox(t);
-       editArm(t, -1, SEL_VERTICES, {boxVertex(10, 10, 10)});
-       vtxBevel();
-       t->frontPixel({20, 20, 0}, gx, gy);
-       *ex = -1;
-     },
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_VERTICES, topCorner, vtxBevel, gx, gy, ex); },
      editPositions},
     {"EdgeSelect", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_EDGE_SELECT, SEL_EDGES, {boxEdge(boxVertex(-10, 10, 10), boxVertex(10, 10, 10))});
-       t->frontPixel({0, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_EDGE_SELECT, SEL_EDGES, topEdge(), {0, 10, 10}, gx, gy, ex, ey);
      },
      editPositions},
     {"EdgeMove", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_EDGE_MOVE, SEL_EDGES, {boxEdge(boxVertex(-10, 10, 10), boxVertex(10, 10, 10))});
-       t->frontPixel({0, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_EDGE_MOVE, SEL_EDGES, topEdge(), {0, 10, 10}, gx, gy, ex, ey);
      },
      editPositions},
     {"EdgeAdd", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_EDGE_ADD, SEL_EDGES, {boxEdge(boxVertex(-10, 10, 10), boxVertex(10, 10, 10))});
-       t->frontPixel({10, 10, 10}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       handleArm(t, TOOL_EDGE_ADD, SEL_EDGES, topEdge(), {10, 10, 10}, gx, gy, ex, ey);
      },
      editPositions},
     {"EdgeBevel", 0, editScene,
-     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) {
-       freshBox(t);
-       editArm(t, -1, SEL_EDGES, {boxEdge(boxVertex(-10, 10, 10), boxVertex(10, 10, 10))});
-       edgeBevel();
-       t->frontPixel({20, 20, 0}, gx, gy);
-       *ex = -1;
-     },
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_EDGES, topEdge, edgeBevel, gx, gy, ex); },
      editPositions},
     {"EdgePath", 0, editScene,
-     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) {
-       freshBox(t);
-       editArm(t, -1, SEL_EDGES,
-               {boxEdge(boxVertex(-10, 10, 10), boxVertex(10, 10, 10)),
-                boxEdge(boxVertex(10, 10, 10), boxVertex(10, -10, 10))});
-       edgeDouble();
-       t->frontPixel({20, 20, 0}, gx, gy);
-       *ex = -1;
-     },
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_EDGES, frontCorner, edgeDouble, gx, gy, ex); },
      editPositions},
     {"FaceScale", 0, editScene,
-     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) {
-       freshBox(t);
-       editArm(t, -1, SEL_FACES, {boxFrontFace()});
-       faceScale();
-       t->frontPixel({20, 20, 0}, gx, gy);
-       *ex = -1;
-     },
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_FACES, frontFace, faceScale, gx, gy, ex); },
      editPositions},
     {"FaceRotate", 0, editScene,
-     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) {
-       freshBox(t);
-       editArm(t, -1, SEL_FACES, {boxFrontFace()});
-       faceRotate();
-       t->frontPixel({20, 20, 0}, gx, gy);
-       *ex = -1;
-     },
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_FACES, frontFace, faceRotate, gx, gy, ex); },
      editPositions},
     {"FaceExtrude", 0, editScene,
-     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) {
-       freshBox(t);
-       editArm(t, -1, SEL_FACES, {boxFrontFace()});
-       faceExtrude();
-       t->frontPixel({20, 20, 0}, gx, gy);
-       *ex = -1;
-     },
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_FACES, frontFace, faceExtrude, gx, gy, ex); },
      editPositions},
     {"FaceSmall", 0, editScene,
-     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) {
-       freshBox(t);
-       editArm(t, -1, SEL_FACES, {boxFrontFace()});
-       faceSmall();
-       t->frontPixel({20, 20, 0}, gx, gy);
-       *ex = -1;
-     },
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_FACES, frontFace, faceSmall, gx, gy, ex); },
      editPositions},
     {"FacePolyMoveVertex", 0, editScene, drawnEdgeArm, editPositions},
     {"GhostRect", 0, editScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       editArm(t, TOOL_GHOST_RECT, SEL_OBJECTS, {});
+       handleArm(t, TOOL_GHOST_RECT, SEL_OBJECTS, {}, {0, 0, 0}, gx, gy, ex, ey);
        toolGizmoSet(toolGizmoRect());
-       t->frontPixel({0, 0, 0}, gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
      },
      gizmoPositions},
 };

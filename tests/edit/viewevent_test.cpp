@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -467,34 +468,28 @@ TEST_F(ViewEventTest, TheCancelDropsOnlyThePressStep)
   });
   modDoc.toolId = 0;
   viewUndoRecord(UNDO_CHANGED, "before", 0);
+  // A drag from (50, y) that the change notice ends, after `between`.
+  auto ended = [&](int y, std::function<void()> between) {
+    harnessMouseDown(win, 50, y);
+    harnessMouseMove(win, 60, y + 5);
+    harnessDrain();
+    between();
+    modDocChanged(&modDoc);
+    harnessMouseUp(win, 60, y + 5);
+    harnessDrain();
+  };
   // The press records a step: the cancel drops it.
-  harnessMouseDown(win, 50, 50);
-  harnessMouseMove(win, 60, 55);
-  harnessDrain();
-  modDocChanged(&modDoc);
+  ended(50, [] {});
   EXPECT_EQ(1, dropped);
   EXPECT_EQ(1, modDoc.undoCount);
-  harnessMouseUp(win, 60, 55);
-  harnessDrain();
   // A press that records nothing leaves the older step alone.
-  harnessMouseDown(win, 50, 120);
-  harnessMouseMove(win, 60, 125);
-  harnessDrain();
-  modDocChanged(&modDoc);
+  ended(120, [] {});
   EXPECT_EQ(0, dropped);
   EXPECT_EQ(1, modDoc.undoCount);
-  harnessMouseUp(win, 60, 125);
-  harnessDrain();
   // A step recorded after the press's: the press's is no longer the newest.
-  harnessMouseDown(win, 50, 50);
-  harnessMouseMove(win, 60, 55);
-  harnessDrain();
-  viewUndoRecord(UNDO_CHANGED, "later", 0);
-  modDocChanged(&modDoc);
+  ended(50, [] { viewUndoRecord(UNDO_CHANGED, "later", 0); });
   EXPECT_EQ(0, dropped);
   EXPECT_EQ(3, modDoc.undoCount);
-  harnessMouseUp(win, 60, 55);
-  harnessDrain();
   for (int i = 0; i < UNDO_RING_SIZE; i++)
     modDoc.undoRing[i].message = NULL;
   modDoc.undoCount = 0;
