@@ -105,6 +105,8 @@ inline vec3dDef *vec3dCopy(vec3dDef *dst, const vec3dDef *src)
   *dst = t;
   return dst;
 }
+// 1 when a and b hold the same x, y and z.
+inline int vec3dEqual(const vec3dDef *a, const vec3dDef *b) { return a->x == b->x && a->y == b->y && a->z == b->z; }
 void vec3dNeg(vec3dDef *v);
 inline void vec3dScale(vec3dDef *v, float s)
 {

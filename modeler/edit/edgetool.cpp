@@ -77,11 +77,18 @@ static void infoHandle(const char *label, const obj3dDef *mesh, int e)
   vtxInfoPoint(label, &h);
 }
 
+static void cancelGrabs();
+
 // The handlers' prologue: the view's window becomes the drawing target; 0
-// (the handler ends) on an empty selection unless anySelection, and on a
-// right press, which opens the edge popup.
+// (the handler ends) on an empty selection unless anySelection, on a right
+// press, which opens the edge popup, and on the cancel of an ended drag,
+// which takes back every edge tool's drag (whichever tool hears it).
 static int edgePrologue(int event, int x, int y, graphObjDef *view, int anySelection)
 {
+  if (event == VIEW_EV_CANCEL) {
+    cancelGrabs();
+    return 0;
+  }
   if (view->window)
     selectWindow(*view->window);
   if (!anySelection && !modDoc.selection)
@@ -155,7 +162,16 @@ static struct {
   int grabbed;         // edge index, -1 none
   modObjDef *object;   // its object
   int downX, downY;
-} sel = {-1, NULL, 0, 0};
+  vec3dDef atPress[2]; // the edge's ends at the press
+} sel = {-1, NULL, 0, 0, {}};
+
+// 1 when the ends of edge e are where ends shows them.
+static int endsAt(const modObjDef *obj, int e, const vec3dDef ends[2])
+{
+  const segmentDef *s = obj ? edgeOf(&obj->mesh, e) : NULL;
+  return !s || (vec3dEqual(&obj->mesh.vertices[s->vertex0], &ends[0]) &&
+                vec3dEqual(&obj->mesh.vertices[s->vertex1], &ends[1]));
+}
 
 static void pickEdge(graphObjDef *view, int x, int y)
 {
@@ -242,6 +258,9 @@ int edgeSelectTool(int event, int x, int y, int key, graphObjDef *view)
         sel.object = s->object;
         sel.downX = x;
         sel.downY = y;
+        const segmentDef *e = edgeOf(&s->object->mesh, s->index);
+        sel.atPress[0] = s->object->mesh.vertices[e->vertex0];
+        sel.atPress[1] = s->object->mesh.vertices[e->vertex1];
       } else {
         sel.grabbed = -1;
         viewSetCursor(VIEW_CURSOR_VIEW);
@@ -260,8 +279,12 @@ int edgeSelectTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (sel.grabbed < 0)
         return 1;
-      if (x == sel.downX && y == sel.downY) {
-        viewUndoDropLast();
+      // The edge judges, not the pointer: a drag away and back may have
+      // snapped it to the grid (its step kept), and one that left it where
+      // it was is a click (its object put back exactly, no step).
+      if (endsAt(sel.object, sel.grabbed, sel.atPress)) {
+        if (!viewRevertPressStep())
+          viewDropPressStep();
         if (modDoc.selection && modDoc.selection->next)
           for (listDef *n = modDoc.selection; n; n = n->next) {
             selectionDef *s = (selectionDef *)n->item;
@@ -359,7 +382,8 @@ static struct {
   listDef *candidates;   // (intptr_t) vertex indices
   int line[4];           // the rubber line's ends in pixels
   int lineShown;
-} add = {-1, -1, NULL, NULL, {0, 0, 0, 0}, 0};
+  listDef *before;       // owned: the selection the press replaced by the candidates
+} add = {-1, -1, NULL, NULL, {0, 0, 0, 0}, 0, NULL};
 
 listDef *edgeAddCandidates(int v, modObjDef *obj, modDocDef *doc)
 {
@@ -422,6 +446,9 @@ int edgeAddTool(int event, int x, int y, int, graphObjDef *view)
       add.end = -1;
       add.object = obj;
       listFree(&add.candidates);
+      listFreeWith(&add.before, selectionFreeItem);
+      add.before = modDoc.selection;
+      modDoc.selection = NULL;
       add.candidates = edgeAddCandidates(add.start, obj, &modDoc);
       vertexPixel(view, mesh, add.start, &add.line[0], &add.line[1]);
       add.line[2] = add.line[0];
@@ -475,6 +502,7 @@ int edgeAddTool(int event, int x, int y, int, graphObjDef *view)
       add.start = -1;
       add.lineShown = 0;
       listFree(&add.candidates);
+      listFreeWith(&add.before, selectionFreeItem);
       viewSetCursor(VIEW_CURSOR_VIEW);
       return 1;
     }
@@ -489,7 +517,8 @@ static struct {
   int downX;
   float startPercent;    // bevel: the field's value at the press
   float startDistance;   // path: 1 at every press
-} drag = {0, 50.0f, 1.0f};
+  int bevelPressed;      // 1 from a bevel press to its release
+} drag = {0, 50.0f, 1.0f, 0};
 
 float edgeBevelPercentShown()
 {
@@ -509,6 +538,8 @@ int edgeBevelTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN:
       drag.downX = x;
       drag.startPercent = edgeBevelPercentShown();
+      drag.bevelPressed = 1;
+      vtxPressKeep(vtxObject());
       return 1;
     case VIEW_EV_DRAG: {
       float p = (float)(drag.downX - x) / 3.0f + drag.startPercent;
@@ -523,6 +554,8 @@ int edgeBevelTool(int event, int x, int y, int, graphObjDef *view)
       return 1;
     }
     case VIEW_EV_LEFT_UP:
+      drag.bevelPressed = 0;
+      vtxPressForget();
       viewShowInfo("Bevel tool");
       viewRefreshAll();
       logPrint("edge: bevel");
@@ -540,6 +573,7 @@ int edgePathTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN:
       drag.downX = x;
       drag.startDistance = 1.0f;
+      vtxPressKeep(vtxObject());
       return 1;
     case VIEW_EV_DRAG: {
       float d = (float)(x - drag.downX) / 10.0f + drag.startDistance;
@@ -551,6 +585,7 @@ int edgePathTool(int event, int x, int y, int, graphObjDef *view)
       return 1;
     }
     case VIEW_EV_LEFT_UP:
+      vtxPressForget();
       viewShowInfo("Edge tool");
       viewRefreshAll();
       logPrint("edge: end tool");
@@ -558,6 +593,38 @@ int edgePathTool(int event, int x, int y, int, graphObjDef *view)
     default:
       return 1;
   }
+}
+
+// ---- the cancel ---------------------------------------------------------------------------------
+
+// A drag the views ended is taken back before anything else acts: an edge
+// the select or move tool dragged goes back with its object as the press's
+// step holds it, the add tool's press gives the selection back, a bevel or
+// path as the press's copy shows the object (the bevel's field showing the
+// press's percentage again); every grab and the lasso are let go.
+static void cancelGrabs()
+{
+  if (sel.grabbed >= 0 || mv.grabbed >= 0)
+    viewRevertPressStep();
+  if (add.start >= 0) {
+    selectionClear(&modDoc);
+    modDoc.selection = add.before;
+    add.before = NULL;
+  }
+  vtxPressRestore();
+  if (drag.bevelPressed)
+    edgeShowBevelPercent(drag.startPercent);
+  vtxLassoTrack(VIEW_EV_CANCEL, 0, 0, NULL);
+  sel.grabbed = -1;
+  sel.object = NULL;
+  mv.grabbed = -1;
+  mv.object = NULL;
+  dropMoveList();
+  add.start = -1;
+  add.lineShown = 0;
+  listFree(&add.candidates);
+  drag.bevelPressed = 0;
+  viewRefreshAll();
 }
 
 // ---- lasso (260) ----------------------------------------------------------------------------------
@@ -772,13 +839,14 @@ void edgeCommandsReset();
 
 void edgeToolsReset()
 {
-  sel = {-1, NULL, 0, 0};
+  sel = {-1, NULL, 0, 0, {}};
   mv.grabbed = -1;
   mv.object = NULL;
   dropMoveList();
   listFree(&add.candidates);
-  add = {-1, -1, NULL, NULL, {0, 0, 0, 0}, 0};
-  drag = {0, 50.0f, 1.0f};
+  listFreeWith(&add.before, selectionFreeItem);
+  add = {-1, -1, NULL, NULL, {0, 0, 0, 0}, 0, NULL};
+  drag = {0, 50.0f, 1.0f, 0};
   if (edgePopup.menu.isOpen && edgePopup.window)
     popupMenuClose(&edgePopup);
   menuClearItems(&edgePopup);

@@ -29,6 +29,7 @@ struct facePolyToolDef {
   int current = -1;           // the edge's start (192) or the moved vertex (194)
   int endX = 0, endY = 0;     // the rubber line's stored end
   std::vector<int> moved;     // 194: the drawn edges that use the moved vertex
+  vec3dDef atPress = {0, 0, 0};  // 194: the moved vertex's position at the press
 };
 static facePolyToolDef tool;
 
@@ -475,6 +476,7 @@ static void moveVertexTool(int event, int x, int y, graphObjDef *view)
         tool.current = -1;
         return;
       }
+      tool.atPress = mesh->vertices[tool.current];
       infoPoint(view, &mesh->vertices[tool.current]);
       return;
     }
@@ -503,9 +505,26 @@ static void moveVertexTool(int event, int x, int y, graphObjDef *view)
   }
 }
 
+// A drag the views ended: a drawn vertex the move tool dragged goes back to
+// where its press found it; the rubber line of an edge goes (the start its
+// press made or picked stays, as a click leaves it).
+static void cancelDrag()
+{
+  facePolyDef &p = state();
+  if (!tool.moved.empty() && isOpen() && tool.current >= 0 && tool.current < p.mesh->nbVertices)
+    vec3dCopy(&p.mesh->vertices[tool.current], &tool.atPress);
+  tool.current = -1;
+  tool.moved.clear();
+  viewRefreshViews();
+}
+
 int facePolyTool(int event, int x, int y, int, graphObjDef *view)
 {
   facePolyDef &p = state();
+  if (event == VIEW_EV_CANCEL) {
+    cancelDrag();
+    return 1;
+  }
   // Only a drawing whose object still holds it is edited.
   if (!isOpen() || !p.object || p.mesh != &p.object->mesh || obj3dFaceIndex(p.mesh, p.face) < 0)
     return 1;

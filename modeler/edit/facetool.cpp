@@ -32,12 +32,16 @@
 
 faceToolHooksDef faceToolHooks;
 
+// The drags of the tools: none, or the tool whose press started one.
+enum { FACE_DRAG_NONE, FACE_DRAG_EXTRUDE, FACE_DRAG_SCALE, FACE_DRAG_ROTATE, FACE_DRAG_SMALL };
+
 // Drag state of the tools, shared by the four views.
 struct faceToolStateDef {
   int x = 0, y = 0;           // pointer at the press
-  int dragging = 0;           // scale, rotate and small tools
+  int dragging = 0;           // FACE_DRAG_...: the drag under way
   float extrudeDrag = 0.0f;   // the extrude tool's current drag distance
   float scaleFactor = 1.0f;   // 1 after a begin
+  float scaleBefore = 1.0f;   // the factor before the scale tool's press
   float scaleAtDown = 0.0f;
   int angles[3] = {0, 0, 0};  // rotate: first, second, third
   int anglesAtDown[3] = {0, 0, 0};
@@ -77,11 +81,38 @@ static selectionDef *keepFirstRecord()
   return (selectionDef *)first->item;
 }
 
+// A drag the views ended is taken back before anything else acts,
+// whichever face tool hears it (a command may have chosen another tool
+// first): a scaling goes back with its object as the press's step holds it,
+// an extrusion, turn or small faces' drag as the press's copy shows the
+// object, with the distance, factor, angles or value of the press; the
+// lasso outline is let go.
+static void cancelDrag()
+{
+  if (tool.dragging == FACE_DRAG_SCALE) {
+    viewRevertPressStep();
+    tool.scaleFactor = tool.scaleBefore;
+  } else if (tool.dragging == FACE_DRAG_ROTATE) {
+    memcpy(tool.angles, tool.anglesAtDown, sizeof tool.angles);
+  } else if (tool.dragging == FACE_DRAG_SMALL) {
+    smallFacePanelShow(tool.smallAtDown);
+  }
+  vtxPressRestore();
+  tool.extrudeDrag = 0.0f;
+  tool.dragging = FACE_DRAG_NONE;
+  tool.outline.clear();
+  viewRefreshAll();
+}
+
 // The common prologue of tools 32 and 38-42: the view's window current; 0
-// when the event is spent (empty selection, or the right press that opens
-// the face popup).
+// when the event is spent (the cancel of an ended drag, an empty selection,
+// or the right press that opens the face popup).
 static int faceToolPrologue(int event, int x, int y, graphObjDef *view)
 {
+  if (event == VIEW_EV_CANCEL) {
+    cancelDrag();
+    return 0;
+  }
   if (view->window)
     selectWindow(*view->window);
   if (!modDoc.selection)
@@ -332,6 +363,10 @@ int faceExtrudeTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN:
       tool.x = x;
       tool.extrudeDrag = 0.0f;
+      if (faceExtrudeInProgress()) {
+        tool.dragging = FACE_DRAG_EXTRUDE;
+        vtxPressKeep(faceEditedObject);
+      }
       viewInfof(view, "extrude faces :\n%g", 0.0);
       viewDraw(view);
       break;
@@ -344,6 +379,8 @@ int faceExtrudeTool(int event, int x, int y, int key, graphObjDef *view)
       viewDraw(view);
       break;
     case VIEW_EV_LEFT_UP:
+      tool.dragging = FACE_DRAG_NONE;
+      vtxPressForget();
       if (!faceExtrudeInProgress())
         break;
       faceExtrudeSet(getFaceExtrudeAmount() + tool.extrudeDrag);
@@ -461,15 +498,16 @@ int faceScaleTool(int event, int x, int y, int key, graphObjDef *view)
       }
       break;
     case VIEW_EV_LEFT_DOWN:
+      tool.scaleBefore = tool.scaleFactor;
       faceScaleBegin();
       tool.x = x;
-      tool.dragging = 1;
+      tool.dragging = FACE_DRAG_SCALE;
       tool.scaleAtDown = tool.scaleFactor;
       viewInfof(view, "scale factor :\n%g", (double)tool.scaleAtDown);
       viewDraw(view);
       break;
     case VIEW_EV_DRAG:
-      if (tool.dragging) {
+      if (tool.dragging == FACE_DRAG_SCALE) {
         int d = x - tool.x;
         float f;
         if (d >= 0) {
@@ -485,8 +523,8 @@ int faceScaleTool(int event, int x, int y, int key, graphObjDef *view)
       }
       break;
     case VIEW_EV_LEFT_UP:
-      if (tool.dragging) {
-        tool.dragging = 0;
+      if (tool.dragging == FACE_DRAG_SCALE) {
+        tool.dragging = FACE_DRAG_NONE;
         viewRefreshViews();
       }
       break;
@@ -591,14 +629,15 @@ int faceRotateTool(int event, int x, int y, int key, graphObjDef *view)
       }
       break;
     case VIEW_EV_LEFT_DOWN:
-      tool.dragging = 1;
+      tool.dragging = FACE_DRAG_ROTATE;
       tool.x = x;
       tool.y = y;
       memcpy(tool.anglesAtDown, tool.angles, sizeof tool.angles);
+      vtxPressKeep(selectionFirstObject(&modDoc));
       viewDraw(view);
       break;
     case VIEW_EV_DRAG:
-      if (tool.dragging) {
+      if (tool.dragging == FACE_DRAG_ROTATE) {
         int a = clamp45((x - tool.x) / 5), b = clamp45((y - tool.y) / 5);
         faceRotateSet(a + tool.anglesAtDown[0], b + tool.anglesAtDown[1], tool.anglesAtDown[2]);
         viewInfof(view, "rotate face :\nteta1=%d\nteta2=%d", tool.angles[0], tool.angles[1]);
@@ -606,8 +645,9 @@ int faceRotateTool(int event, int x, int y, int key, graphObjDef *view)
       }
       break;
     case VIEW_EV_LEFT_UP:
-      if (tool.dragging) {
-        tool.dragging = 0;
+      vtxPressForget();
+      if (tool.dragging == FACE_DRAG_ROTATE) {
+        tool.dragging = FACE_DRAG_NONE;
         viewRefreshAll();
       }
       break;
@@ -624,13 +664,14 @@ int faceSmallTool(int event, int x, int y, int, graphObjDef *view)
   switch (event) {
     case VIEW_EV_LEFT_DOWN:
       tool.x = x;
-      tool.dragging = 1;
+      tool.dragging = FACE_DRAG_SMALL;
       tool.smallAtDown = smallFacePanelValue();
+      vtxPressKeep(selectionFirstObject(&modDoc));
       viewInfof(view, "Small Face :\n%g %%", (double)tool.smallAtDown);
       viewDraw(view);
       break;
     case VIEW_EV_DRAG:
-      if (tool.dragging) {
+      if (tool.dragging == FACE_DRAG_SMALL) {
         float v = (float)((x - tool.x) / 3) * 0.25f + tool.smallAtDown;
         faceSmallSet(v);
         smallFacePanelShow(v);
@@ -639,8 +680,9 @@ int faceSmallTool(int event, int x, int y, int, graphObjDef *view)
       }
       break;
     case VIEW_EV_LEFT_UP:
-      if (tool.dragging) {
-        tool.dragging = 0;
+      vtxPressForget();
+      if (tool.dragging == FACE_DRAG_SMALL) {
+        tool.dragging = FACE_DRAG_NONE;
         viewRefreshViews();
       }
       break;

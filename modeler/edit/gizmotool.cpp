@@ -15,10 +15,11 @@ enum { GUIDE_CENTRE, GUIDE_TURN, GUIDE_SCALE, GUIDE_COUNT };
 enum { DRAG_NONE = -1, DRAG_MOVE, DRAG_TURN, DRAG_SCALE };
 
 static struct {
-  int state;        // DRAG_...
-  mat3dDef saved;   // the guide's matrix at the press
-  mat3dDef drag;    // the transform of the drag so far
-} giz = {DRAG_NONE, {}, {}};
+  int state;              // DRAG_...
+  toolGizmoDef *gizmo;    // the guide the press grabbed
+  mat3dDef saved;         // its matrix at the press
+  mat3dDef drag;          // the transform of the drag so far
+} giz = {DRAG_NONE, NULL, {}, {}};
 
 void toolGizmoSet(toolGizmoDef *gizmo)
 {
@@ -139,9 +140,15 @@ static void dragStep(graphObjDef *view, toolGizmoDef *g, int x, int y, const cha
 
 int tempGizmoTool(int event, int x, int y, int, graphObjDef *view, const char *name)
 {
-  // A drag the views ended lets its handle go.
+  // A drag the views ended puts the guide back where the press found it
+  // and lets its handle go.
   if (event == VIEW_EV_CANCEL) {
+    if (giz.state != DRAG_NONE && giz.gizmo == modDoc.toolGizmo && giz.gizmo) {
+      giz.gizmo->matrix = giz.saved;
+      viewRefreshViews();
+    }
     giz.state = DRAG_NONE;
+    giz.gizmo = NULL;
     return 1;
   }
   if (view->window)
@@ -163,6 +170,7 @@ int tempGizmoTool(int event, int x, int y, int, graphObjDef *view, const char *n
         return 1;
       logPrint(lines[on]);
       giz.state = on;
+      giz.gizmo = g;
       giz.saved = g->matrix;
       mat3dIdentity(&giz.drag);
       viewDraw(view);
@@ -182,6 +190,7 @@ int tempGizmoTool(int event, int x, int y, int, graphObjDef *view, const char *n
       mat3dMul(&g->matrix, &giz.saved, &giz.drag);
       viewDraw(view);
       giz.state = DRAG_NONE;
+      giz.gizmo = NULL;
       return 1;
     default:
       return 1;
@@ -229,4 +238,4 @@ void gizmoToolInstall()
   viewSetOverlay(OVERLAY_TOOL_GIZMO, drawToolGizmo);
 }
 
-void gizmoToolReset() { giz = {DRAG_NONE, {}, {}}; }
+void gizmoToolReset() { giz = {DRAG_NONE, NULL, {}, {}}; }

@@ -16,10 +16,12 @@
 #include "viewpopup.h"
 #include "wingraph.h"
 
-// The thickness drag: pointer x and thickness at the press.
+// The thickness drag: pointer x and thickness at the press, and whether a
+// thickness press is under way (its cancel puts that thickness back).
 static struct {
   int downX;
   float downThickness;
+  int thicknessPressed;
 } drag;
 
 int mirorStart()
@@ -68,6 +70,14 @@ static void pick(graphObjDef *view, int x, int y, modObjDef *obj)
 
 int mirorTool(int event, int x, int y, int key, graphObjDef *view)
 {
+  // A thickness drag the views ended puts the thickness of its press back.
+  if (event == VIEW_EV_CANCEL) {
+    if (drag.thicknessPressed)
+      modDoc.mirorThickness = drag.downThickness;
+    drag.thicknessPressed = 0;
+    viewRefreshAll();
+    return 1;
+  }
   if (view->window)
     selectWindow(*view->window);
   modObjDef *obj = selectionFirstObject(&modDoc);
@@ -87,6 +97,7 @@ int mirorTool(int event, int x, int y, int key, graphObjDef *view)
       if (modDoc.toolId == TOOL_MIROR_THICKNESS) {
         drag.downX = x;
         drag.downThickness = modDoc.mirorThickness;
+        drag.thicknessPressed = 1;
       } else if (obj) {
         pick(view, x, y, obj);
       }
@@ -101,6 +112,7 @@ int mirorTool(int event, int x, int y, int key, graphObjDef *view)
       }
       return 1;
     case VIEW_EV_LEFT_UP:
+      drag.thicknessPressed = 0;
       if (modDoc.toolId == TOOL_MIROR_THICKNESS)
         logPrintFloat("miror: set miror thickness : %g", modDoc.mirorThickness);
       return 1;

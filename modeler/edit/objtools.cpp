@@ -21,9 +21,10 @@ objToolHooksDef objToolHooks;
 // The drag under way, shared by the four views.
 static struct {
   modObjDef *dragged;   // select tool: the object whose centre was pressed
-  int pressX, pressY;
   modObjDef *picked;    // pivot tool
-  int recorded;         // select and pivot tools: the press recorded an undo step
+  point3dDef atPress;   // select tool: the dragged object's centre at the press; pivot tool: the pivot
+  listDef *sources;     // dup: the selection the press duplicated (owned records), until the release
+  int counterAtPress;   // dup: the document's name counter at the press
   point3dDef centre;    // move/dup: the selection centre; rotate: the turn's centre; scale: the fixed point
   point3dDef handle;    // rotate and scale: the corner handle
   vec3dDef axis;        // rotate: the view's depth axis
@@ -38,6 +39,7 @@ static graphObjDef objPopup;
 void objToolsReset()
 {
   memFree(drag.backup);
+  listFreeWith(&drag.sources, selectionFreeItem);
   memset(&drag, 0, sizeof drag);
   if (objPopup.menu.isOpen && objPopup.window)
     popupMenuClose(&objPopup);
@@ -55,14 +57,17 @@ static int undoStep(int kind, const char *message)
 }
 
 // The select and pivot drags: one step each, recorded at the press and
-// dropped when the release comes where the press was (nothing moved).
-static void pressStep(const char *message) { drag.recorded = undoStep(UNDO_CHANGED, message); }
-
-static void releaseStep(int moved)
+// dropped at the release when the object is as the press found it.  The
+// object judges, not the pointer: a drag away and back may have snapped it
+// to the grid, and one that went back to where it was puts it back exactly.
+// 1 when the object moved (its step kept).
+static int releaseStep(const point3dDef &now)
 {
-  if (drag.recorded && !moved)
-    viewUndoDropLast();
-  drag.recorded = 0;
+  if (!vec3dEqual(&now, &drag.atPress))
+    return 1;
+  if (!viewRevertPressStep())
+    viewDropPressStep();
+  return 0;
 }
 
 static void runHook(graphObjCallbackFn fn)
@@ -220,6 +225,15 @@ static void preview()
   viewRefreshViews();
 }
 
+// The backup and the duplicated selection let go.
+static void dropBackup()
+{
+  memFree(drag.backup);
+  drag.backup = NULL;
+  drag.count = 0;
+  listFreeWith(&drag.sources, selectionFreeItem);
+}
+
 // The release: positions back from the backup, then the whole transform
 // once on every selected object.
 static void commit()
@@ -228,25 +242,54 @@ static void commit()
   for (listDef *l = modDoc.selection; l; l = l->next)
     if (selectedObject(l))
       modObjTransform(selectedObject(l), &drag.m);
-  memFree(drag.backup);
-  drag.backup = NULL;
-  drag.count = 0;
+  dropBackup();
+  viewRefreshAll();
+}
+
+// The duplicate tool's press taken back: the copies leave the scene, the
+// objects they were made from are the selection again, and the name
+// counter is where it was.
+static void dropDuplicates()
+{
+  while (modDoc.selection && modDocRemoveObject(&modDoc, selectedObject(modDoc.selection)))
+    ;
+  selectionClear(&modDoc);
+  modDoc.selection = drag.sources;
+  drag.sources = NULL;
+  modDoc.objectCounter = drag.counterAtPress;
+}
+
+// The cancel of a drag the views ended: what the drag changed goes back as
+// the press found it (positions from the backup, duplicates taken away, a
+// dragged object as its press's step holds it, a pivot to its place) and
+// the press's undo step goes with it.
+static void cancelDrag()
+{
+  if (drag.count > 0)
+    backupApply(NULL);
+  if (drag.sources)
+    dropDuplicates();
+  if (drag.dragged) {
+    viewRevertPressStep();
+  } else {
+    if (drag.picked)
+      drag.picked->pivot = drag.atPress;
+    viewDropPressStep();
+  }
+  dropBackup();
+  drag.dragged = drag.picked = NULL;
   viewRefreshAll();
 }
 
 // ---- the common frame ----
 
 // The view made current; a right press opens the popup; the cancel of a
-// drag the views ended drops its grab and backup (what the drag showed so
-// far stays, its undo step takes it back).  1 when the caller goes on with
+// drag the views ended takes the drag back.  1 when the caller goes on with
 // the event.
 static int frame(int event, int x, int y, graphObjDef *view)
 {
   if (event == VIEW_EV_CANCEL) {
-    memFree(drag.backup);
-    drag.backup = NULL;
-    drag.count = 0;
-    drag.dragged = drag.picked = NULL;
+    cancelDrag();
     return 0;
   }
   if (view->window)
@@ -320,9 +363,8 @@ static void selectPress(graphObjDef *view, int x, int y)
   modObjDef *o = objectUnder(view, modDoc.selection, 1, x, y);
   if (o) {
     drag.dragged = o;
-    drag.pressX = x;
-    drag.pressY = y;
-    pressStep("Move object");
+    drag.atPress = o->center;
+    undoStep(UNDO_CHANGED, "Move object");
     return;
   }
   drag.dragged = NULL;
@@ -384,9 +426,7 @@ int objSelectTool(int event, int x, int y, int key, graphObjDef *view)
       break;
     case VIEW_EV_LEFT_UP:
       if (drag.dragged) {
-        int moved = x != drag.pressX || y != drag.pressY;
-        releaseStep(moved);
-        if (!moved) {
+        if (!releaseStep(drag.dragged->center)) {
           deselect(drag.dragged);
           viewRefreshAll();
         }
@@ -429,9 +469,8 @@ int objPivotTool(int event, int x, int y, int, graphObjDef *view)
         viewSetCursor(VIEW_CURSOR_VIEW);
         break;
       }
-      drag.pressX = x;
-      drag.pressY = y;
-      pressStep("Move pivot");
+      drag.atPress = drag.picked->pivot;
+      undoStep(UNDO_CHANGED, "Move pivot");
       break;
     case VIEW_EV_DRAG:
       if (drag.picked) {
@@ -444,7 +483,7 @@ int objPivotTool(int event, int x, int y, int, graphObjDef *view)
       break;
     case VIEW_EV_LEFT_UP:
       if (drag.picked)
-        releaseStep(x != drag.pressX || y != drag.pressY);
+        releaseStep(drag.picked->pivot);
       drag.picked = NULL;
       viewSetCursor(VIEW_CURSOR_VIEW);
       break;
@@ -503,6 +542,7 @@ int objMoveTool(int event, int x, int y, int key, graphObjDef *view)
 
 static void duplicatePress()
 {
+  drag.counterAtPress = modDoc.objectCounter;
   listDef *fresh = NULL;
   modDocNamesBegin(&modDoc);
   for (listDef *l = modDoc.selection; l; l = l->next) {
@@ -515,7 +555,8 @@ static void duplicatePress()
       listAdd(&fresh, s);
   }
   modDocNamesEnd();
-  selectionClear(&modDoc);
+  listFreeWith(&drag.sources, selectionFreeItem);
+  drag.sources = modDoc.selection;
   modDoc.selection = fresh;
   int n = selectedVertexCount();
   if (n > 0) {
@@ -548,6 +589,7 @@ int objDupTool(int event, int x, int y, int key, graphObjDef *view)
         logPrint("object: hand dup object");
         commit();
       }
+      dropBackup();
       break;
   }
   return 1;

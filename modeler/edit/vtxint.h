@@ -14,8 +14,18 @@
 // The handlers' prologue: the view's window becomes the drawing target; 0
 // (the handler ends) on an empty selection unless anySelection, on a right
 // press, which opens the vertex popup, and on the cancel of an ended drag,
-// which lets go of every vertex tool's grab.
+// which takes back every vertex tool's drag (whichever tool hears it: a
+// command may have chosen another tool first) and lets go of its grab.
 int vtxPrologue(int event, int x, int y, graphObjDef *view, int anySelection);
+
+// A drag whose press records no undo step but changes a mesh keeps a copy
+// of the object from the press (vtxPressKeep; NULL keeps nothing, a copy
+// kept before is let go).  Its cancel puts the object back in place as the
+// copy shows it (vtxPressRestore, modObjRestoreGeometry), its release lets
+// the copy go (vtxPressForget).  The edge and face tools share it.
+void vtxPressKeep(modObjDef *obj);
+void vtxPressRestore();
+void vtxPressForget();
 
 // The object of the selection's first record and its mesh, NULL without.
 modObjDef *vtxObject();
@@ -59,7 +69,8 @@ void vtxMeshToView(graphObjDef *view, obj3dDef *mesh);
 // The lasso outline of the lasso tools, one for the program: a press starts
 // it, a drag extends it with a white line, and the release returns it as a
 // polygon of the points about the view centre, y up, the newest first (NULL
-// for every other event, without a press, or when memory runs out).
+// for every other event, without a press, or when memory runs out).  The
+// cancel of an ended drag drops the outline (view not used).
 struct poly2dDef;
 poly2dDef *vtxLassoTrack(int event, int x, int y, graphObjDef *view);
 
@@ -112,3 +123,6 @@ int vtxShiftHeld();
 
 // Tests: the scale, rotate and bevel tools back to their start.
 void vtxXformReset();
+// The cancel of a drag of the scale, rotate or bevel tool: the gizmo, the
+// factor, the angle and the percentage as the press found them.
+void vtxXformCancel();

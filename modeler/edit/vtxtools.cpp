@@ -35,12 +35,12 @@
 
 int vtxShiftHeld() { return keyPressed(ZVKEY_SHIFT) || keyPressed(ZVKEY_RSHIFT); }
 
-static void dropGrabs();
+static void cancelGrabs();
 
 int vtxPrologue(int event, int x, int y, graphObjDef *view, int anySelection)
 {
   if (event == VIEW_EV_CANCEL) {
-    dropGrabs();
+    cancelGrabs();
     return 0;
   }
   if (view->window)
@@ -52,6 +52,33 @@ int vtxPrologue(int event, int x, int y, graphObjDef *view, int anySelection)
     return 0;
   }
   return 1;
+}
+
+// ---- the press's copy -------------------------------------------------------------------------
+
+static struct {
+  modObjDef *object;  // the object the press found
+  modObjDef *copy;    // owned snapshot of it, or NULL
+} kept;
+
+void vtxPressForget()
+{
+  modObjFree(kept.copy);
+  kept = {};
+}
+
+void vtxPressKeep(modObjDef *obj)
+{
+  vtxPressForget();
+  kept.object = obj;
+  kept.copy = obj ? modObjSnapshot(obj) : NULL;
+}
+
+void vtxPressRestore()
+{
+  if (kept.copy && listContains(&modDoc.objects, kept.object))
+    modObjRestoreGeometry(kept.object, kept.copy);
+  vtxPressForget();
 }
 
 modObjDef *vtxObject()
@@ -234,7 +261,8 @@ static struct {
   int picked;          // vertex index, -1 none
   modObjDef *object;   // its object
   int downX, downY;
-} sel = {-1, NULL, 0, 0};
+  vec3dDef atPress;    // the vertex's position at the press
+} sel = {-1, NULL, 0, 0, {0, 0, 0}};
 
 // The pick: the vertex under the pointer (nearest in front on ties) selected
 // alone, or with Shift added to or taken from the selection.
@@ -353,6 +381,7 @@ int vtxSelectTool(int event, int x, int y, int key, graphObjDef *view)
           sel.object = s->object;
           sel.downX = x;
           sel.downY = y;
+          sel.atPress = s->object->mesh.vertices[v];
         }
         return 1;
       }
@@ -375,16 +404,23 @@ int vtxSelectTool(int event, int x, int y, int key, graphObjDef *view)
       vtxInfoPoint("vertex :", p);
       return 1;
     }
-    case VIEW_EV_LEFT_UP:
+    case VIEW_EV_LEFT_UP: {
       if (sel.picked < 0)
         return 1;
+      // The vertex judges, not the pointer: a drag away and back may have
+      // snapped it to the grid (its step kept), and one that left it where
+      // it was is a click (its object put back exactly, no step).
+      modObjDef *obj = sel.object;
+      int v = sel.picked;
       sel.picked = -1;
       viewSetCursor(VIEW_CURSOR_VIEW);
-      if (x != sel.downX || y != sel.downY)
+      if (obj && v < obj->mesh.nbVertices && !vec3dEqual(&obj->mesh.vertices[v], &sel.atPress))
         return 1;
-      viewUndoDropLast();
-      pickVertex(view, x, y);
+      if (!viewRevertPressStep())
+        viewDropPressStep();
+      pickVertex(view, sel.downX, sel.downY);
       return 1;
+    }
     case VIEW_EV_KEY:
       selectKey(view, key);
       return 1;
@@ -665,6 +701,7 @@ int vtxEditNormalTool(int event, int x, int y, int, graphObjDef *view)
           continue;
         nrm.vertex = map[i];
         nrm.normal = i;
+        vtxPressKeep(obj);
         vtxInfoPoint("normal :", &mesh->normals[i]);
         break;
       }
@@ -691,6 +728,7 @@ int vtxEditNormalTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (nrm.vertex < 0)
         return 1;
+      vtxPressForget();
       viewRefreshAll();
       nrm.vertex = -1;
       return 1;
@@ -782,19 +820,39 @@ static void dropLasso()
   lasso.points = NULL;
 }
 
-// A drag the views ended: the picked vertex, the move table, the normal and
-// the lasso are let go.
-static void dropGrabs()
+// A drag the views ended is taken back: a vertex the select tool dragged
+// goes back with its object as the press's step holds it, the move
+// family's vertices to the positions of the press (the step dropped), an
+// edited normal or a scaling, turn or bevel as the press's copy shows the
+// object; then the picked vertex, the move table, the normal and the lasso
+// are let go.
+static void cancelGrabs()
 {
+  if (sel.picked >= 0)
+    viewRevertPressStep();
+  if (mv.dragging && mv.object && mv.table) {
+    obj3dDef *mesh = &mv.object->mesh;
+    for (const dragEntryDef &e : *mv.table)
+      if (e.vertex < mesh->nbVertices)
+        vec3dCopy(&mesh->vertices[e.vertex], &e.saved);
+    viewDropPressStep();
+  }
+  vtxPressRestore();
+  vtxXformCancel();
   sel.picked = -1;
   sel.object = NULL;
   dropTable();
   nrm.vertex = -1;
   dropLasso();
+  viewRefreshAll();
 }
 
 poly2dDef *vtxLassoTrack(int event, int x, int y, graphObjDef *view)
 {
+  if (event == VIEW_EV_CANCEL) {
+    dropLasso();
+    return NULL;
+  }
   int cx = view->left + view->width / 2, cy = view->top + view->height / 2;
   switch (event) {
     case VIEW_EV_LEFT_DOWN:
@@ -1138,7 +1196,8 @@ void vtxToolsInstall()
 
 void vtxToolsReset()
 {
-  sel = {-1, NULL, 0, 0};
+  vtxPressForget();
+  sel = {-1, NULL, 0, 0, {0, 0, 0}};
   dropTable();
   nrm = {-1, 0};
   dropLasso();

@@ -40,6 +40,15 @@ static struct {
   float percent;
 } bev = {0, 50.0f, 50.0f};
 
+// The three tools' states as their press found them, for its cancel, from
+// the press (pressed 1) to its release or cancel.
+static struct {
+  int pressed;
+  decltype(scl) scale;
+  decltype(rot) turn;
+  decltype(bev) bevel;
+} atPress = {0, scl, rot, bev};
+
 // A reference distance below this gives no scale factor: the handle lies on
 // the centre.
 static const float minReference = 1e-6f;
@@ -49,6 +58,34 @@ void vtxXformReset()
   scl = {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, -1, 0, 0}, 0.0f, 0.0f};
   rot = {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, -1, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0};
   bev = {0, 50.0f, 50.0f};
+  atPress = {0, scl, rot, bev};
+}
+
+// A press of the three tools: their states as it finds them (the grab it
+// makes is no part of what a cancel gives back).  A press whose drag
+// changes the mesh (a handle, the bevel; the centre moves the gizmo alone)
+// keeps the object too (vtxPressKeep).
+static void notePress()
+{
+  atPress = {1, scl, rot, bev};
+  atPress.scale.g.grab = atPress.turn.g.grab = -1;
+}
+
+// The release: what the drag did stays.
+static void releasePress()
+{
+  atPress.pressed = 0;
+  vtxPressForget();
+}
+
+void vtxXformCancel()
+{
+  if (!atPress.pressed)
+    return;
+  scl = atPress.scale;
+  rot = atPress.turn;
+  bev = atPress.bevel;
+  atPress.pressed = 0;
 }
 
 // The records naming vertices of the first record's object, with their
@@ -192,6 +229,7 @@ static void dragCentre(gizmoDef *g, int x, int y, graphObjDef *view)
 static void gizmoRelease(gizmoDef *g)
 {
   g->grab = -1;
+  releasePress();
   viewSetCursor(VIEW_CURSOR_VIEW);
 }
 
@@ -202,8 +240,12 @@ int vtxScaleTool(int event, int x, int y, int, graphObjDef *view)
   char text[256];
   switch (event) {
     case VIEW_EV_HOVER:
-    case VIEW_EV_LEFT_DOWN:
       gizmoPoint(&scl.g, event, x, y, view, VIEW_CURSOR_SCALE);
+      return 1;
+    case VIEW_EV_LEFT_DOWN:
+      notePress();
+      if (gizmoPoint(&scl.g, event, x, y, view, VIEW_CURSOR_SCALE) == 1)
+        vtxPressKeep(vtxObject());
       return 1;
     case VIEW_EV_DRAG:
       if (scl.g.grab == 0) {
@@ -229,6 +271,7 @@ int vtxScaleTool(int event, int x, int y, int, graphObjDef *view)
       }
       if (scl.g.grab >= 0)
         gizmoRelease(&scl.g);
+      releasePress();
       return 1;
     default:
       return 1;
@@ -255,7 +298,9 @@ int vtxRotateTool(int event, int x, int y, int, graphObjDef *view)
       gizmoPoint(&rot.g, event, x, y, view, VIEW_CURSOR_TURN);
       return 1;
     case VIEW_EV_LEFT_DOWN:
+      notePress();
       if (gizmoPoint(&rot.g, event, x, y, view, VIEW_CURSOR_TURN) == 1) {
+        vtxPressKeep(vtxObject());
         rot.axis = vtxDepthAxis(view);
         vec3dDef v;
         vec3dSub(&v, &rot.g.handle, &rot.g.centre);
@@ -295,6 +340,8 @@ int vtxBevelTool(int event, int x, int y, int, graphObjDef *view)
     return 1;
   switch (event) {
     case VIEW_EV_LEFT_DOWN:
+      notePress();
+      vtxPressKeep(vtxObject());
       bev.downX = x;
       bev.downPercent = bev.percent;
       return 1;
@@ -308,6 +355,7 @@ int vtxBevelTool(int event, int x, int y, int, graphObjDef *view)
       return 1;
     }
     case VIEW_EV_LEFT_UP:
+      releasePress();
       viewShowInfo("Bevel tool");
       viewRefreshAll();
       logPrint("vertex: bevel");

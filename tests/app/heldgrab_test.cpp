@@ -1,7 +1,8 @@
 // Tools that hold what a press grabbed while the button stays down, as the
 // program wires them: a key or a command that changes the document under
-// the drag ends it, so the rest of the drag moves nothing (the grabbed
-// shape may be freed, a grabbed index may now name another point).
+// the drag ends it before it acts, what the drag did goes back, and the rest
+// of the drag moves nothing (the grabbed shape may be freed, a grabbed index
+// may now name another point).
 #include <math.h>
 
 #include <functional>
@@ -17,8 +18,13 @@
 #include "curve3d.h"
 #include "deformer.h"
 #include "editcmd.h"
+#include "edgetool.h"
+#include "facepoly.h"
+#include "facetool.h"
+#include "gizmotool.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "modprim.h"
 #include "objgen.h"
 #include "patch.h"
 #include "projector.h"
@@ -28,6 +34,7 @@
 #include "texture.h"
 #include "txtproj.h"
 #include "uvint.h"
+#include "vtxtools.h"
 
 namespace {
 
@@ -209,7 +216,7 @@ TEST_F(HeldGrabTest, BlobComponentsRenumberedUnderTheirDrag)
   EXPECT_FLOAT_EQ(0.0f, t->centre.y);
 }
 
-// ---- what a tool keeps after the views ended its drag ------------------------------------
+// ---- a drag the views end is cancelled -----------------------------------------------------
 
 class EndedDragTest;
 
@@ -248,9 +255,10 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
       popupMenuClose(mainDialog.popup);
     harnessDrain();
   }
-  // A left drag from the handle, ended by `ender` after one move; then the
-  // rest of that drag, a right-button drag from the handle and a left drag
-  // from the empty place: none of them moves anything.
+  // A left drag from the handle, ended by `ender` after one move: all it
+  // moved is back as before the press, with the press's undo step gone; then
+  // the rest of that drag, a right-button drag from the handle and a left
+  // drag from the empty place: none of them moves anything.
   void endedDrag(const endedDragCase &c, int ender)
   {
     SCOPED_TRACE(enderNames[ender]);
@@ -258,9 +266,11 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
     c.arm(this, &gx, &gy, &ex, &ey);
     harnessDrain();
     const std::vector<float> before = c.positions();
+    const int steps = modDoc.undoCount;
     harnessMouseDown(key(), gx, gy);
     harnessMouseMove(key(), gx + 12, gy - 8);
     harnessDrain();
+    ASSERT_NE(before, c.positions()) << "the drag moves its grab";
     if (ender == END_KEY) {
       harnessType(key(), "q");
     } else if (ender == END_COMMAND) {
@@ -271,19 +281,19 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
       closePopup();
     }
     harnessDrain();
-    const std::vector<float> ended = c.positions();
-    ASSERT_NE(before, ended) << "the drag moved its grab until it ended";
+    EXPECT_EQ(before, c.positions()) << "the ended drag is put back";
+    EXPECT_EQ(steps, modDoc.undoCount) << "with its press's step";
     harnessMouseMove(key(), gx + 24, gy - 16);
     harnessMouseUp(key(), gx + 24, gy - 16);
     harnessDrain();
     EXPECT_EQ(TOOL_DRAG_NONE, modDoc.toolDrag);
-    EXPECT_EQ(ended, c.positions()) << "the rest of the ended drag";
+    EXPECT_EQ(before, c.positions()) << "the rest of the ended drag";
     harnessMouseDown(key(), gx, gy, RAW_BUTTON_RIGHT);
     harnessMouseMove(key(), gx + 25, gy - 15);
     harnessMouseMove(key(), gx + 35, gy - 20);
     harnessMouseUp(key(), gx + 35, gy - 20, RAW_BUTTON_RIGHT);
     closePopup();
-    EXPECT_EQ(ended, c.positions()) << "a right-button drag from the handle";
+    EXPECT_EQ(before, c.positions()) << "a right-button drag from the handle";
     if (ex < 0)
       return;
     harnessMouseDown(key(), ex, ey);
@@ -291,7 +301,7 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
     harnessMouseMove(key(), ex + 35, ey - 20);
     harnessMouseUp(key(), ex + 35, ey - 20);
     harnessDrain();
-    EXPECT_EQ(ended, c.positions()) << "a left drag whose press grabbed nothing";
+    EXPECT_EQ(before, c.positions()) << "a left drag whose press grabbed nothing";
   }
 };
 
@@ -446,6 +456,167 @@ void mirrorScene(EndedDragTest *)
   listAdd(&modDoc.selection, selectionNew(box));
 }
 
+// ---- the edit library's tools -----------------------------------------------------------
+
+// A box primitive of side 20 about the origin, its pivot off its centre.
+modObjDef *editBox()
+{
+  return (modObjDef *)(modDoc.objects ? modDoc.objects->item : NULL);
+}
+void editScene(EndedDragTest *)
+{
+  modObjDef *box = modObjNew(&modDoc, CSG3D_BOX, "Box", meshkitBox(-10, -10, -10, 10, 10, 10));
+  ASSERT_TRUE(box);
+  box->pivot.x = 2, box->pivot.y = 3;
+}
+// The box made anew, its tool left first: a bevel, path, extrusion or small
+// faces the arming begins changes the mesh of the one before.
+void freshBox(EndedDragTest *t)
+{
+  t->tool(TOOL_OBJ_SELECT);
+  while (modDoc.objects)
+    modDocRemoveObject(&modDoc, editBox());
+  editScene(t);
+}
+// The box's vertex at (x, y, z), -1 for none.
+int boxVertex(float x, float y, float z)
+{
+  const obj3dDef &m = editBox()->mesh;
+  for (int i = 0; i < m.nbVertices; i++)
+    if (m.vertices[i].x == x && m.vertices[i].y == y && m.vertices[i].z == z)
+      return i;
+  return -1;
+}
+// The box's edge between two vertices, -1 for none.
+int boxEdge(int a, int b)
+{
+  const obj3dDef &m = editBox()->mesh;
+  for (int e = 0; e < m.nbEdges; e++)
+    if ((m.edges[e].vertex0 == a && m.edges[e].vertex1 == b) || (m.edges[e].vertex0 == b && m.edges[e].vertex1 == a))
+      return e;
+  return -1;
+}
+// The box's face facing +z, the front view's.
+int boxFrontFace()
+{
+  const obj3dDef &m = editBox()->mesh;
+  for (int f = 0; f < m.nbFaces; f++)
+    if (m.faces[f].norm.z > 0.9f)
+      return f;
+  return -1;
+}
+// The tool with the box (objects) or some of its elements selected.
+void editArm(EndedDragTest *t, int tool, int kind, std::vector<int> elements)
+{
+  selectionClear(&modDoc);
+  modDoc.selKind = kind;
+  if (kind == SEL_OBJECTS)
+    listAdd(&modDoc.selection, selectionNew(editBox()));
+  for (auto i = elements.rbegin(); i != elements.rend(); ++i) {
+    selectionDef *r = selectionNew(editBox());
+    if (kind == SEL_FACES)
+      r->face = &editBox()->mesh.faces[*i];
+    else
+      r->index = *i;
+    listAdd(&modDoc.selection, r);
+  }
+  if (tool >= 0)
+    t->tool(tool);
+}
+// The front vertices (-10, -10), (10, -10) and (10, 10) at z = 10, the
+// front top corner alone, the front face, the front top edge, and that edge
+// with the front right one.
+std::vector<int> frontThree() { return {boxVertex(-10, -10, 10), boxVertex(10, -10, 10), boxVertex(10, 10, 10)}; }
+std::vector<int> topCorner() { return {boxVertex(10, 10, 10)}; }
+std::vector<int> frontFace() { return {boxFrontFace()}; }
+std::vector<int> topEdge() { return {boxEdge(boxVertex(-10, 10, 10), boxVertex(10, 10, 10))}; }
+std::vector<int> frontCorner()
+{
+  return {boxEdge(boxVertex(-10, 10, 10), boxVertex(10, 10, 10)), boxEdge(boxVertex(10, 10, 10), boxVertex(10, -10, 10))};
+}
+// The tool (none: -1) with the box or those elements selected, the handle
+// at h and the empty place at (-20, -20).
+void handleArm(EndedDragTest *t, int tool, int kind, std::vector<int> elements, vec3dDef h, int *gx, int *gy,
+               int *ex, int *ey)
+{
+  editArm(t, tool, kind, elements);
+  t->frontPixel(h, gx, gy);
+  t->frontPixel({-20, -20, 0}, ex, ey);
+}
+// The tool a command begins on elements of a box made anew; every press
+// of it drags.
+void beginArm(EndedDragTest *t, int kind, std::vector<int> (*elements)(), int (*begin)(), int *gx, int *gy, int *ex)
+{
+  freshBox(t);
+  editArm(t, -1, kind, elements());
+  begin();
+  t->frontPixel({20, 20, 0}, gx, gy);
+  *ex = -1;
+}
+// Everything the edit library's tools may change: the object count; per
+// object its type, vertices, normals, face planes, centre, box, pivot and
+// matrix; the selection's records and, of objects, its centre and corner
+// handles.
+std::vector<float> editPositions()
+{
+  std::vector<float> out = {(float)listCount(modDoc.objects)};
+  for (listDef *l = modDoc.objects; l; l = l->next) {
+    const modObjDef *o = (const modObjDef *)l->item;
+    const obj3dDef &m = o->mesh;
+    out.push_back((float)o->def.type);
+    for (int i = 0; i < m.nbVertices; i++)
+      pushVec(out, m.vertices[i]);
+    for (int i = 0; i < m.nbNormals; i++)
+      pushVec(out, m.normals[i]);
+    for (int f = 0; f < m.nbFaces; f++) {
+      pushVec(out, m.faces[f].norm);
+      out.push_back(m.faces[f].D);
+    }
+    for (const point3dDef *p : {&o->center, &o->max, &o->pivot})
+      pushVec(out, *p);
+    out.insert(out.end(), o->def.matrix.m, o->def.matrix.m + 12);
+  }
+  out.push_back((float)listCount(modDoc.selection));
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    const selectionDef *s = (const selectionDef *)l->item;
+    out.push_back(s->object ? (float)listIndexOf(modDoc.objects, s->object) : -1.0f);
+    out.push_back((float)(s->face && s->object ? obj3dFaceIndex(&s->object->mesh, s->face) : s->index));
+  }
+  if (modDoc.selKind == SEL_OBJECTS) {
+    vec3dDef c, zero = {0, 0, 0};
+    point3dDef corner;
+    pushVec(out, *selectionCenter(&c));
+    pushVec(out, *selectionBox(&corner, &zero));
+  }
+  return out;
+}
+// A polygon drawn on the box's front face: one edge from (-5, -5) to
+// (5, 5) drawn with the add tool (once), then the drawn vertex's move tool.
+void drawnEdgeArm(EndedDragTest *t, int *gx, int *gy, int *ex, int *ey)
+{
+  if (!modDoc.facePoly.mesh) {
+    editArm(t, -1, SEL_FACES, {boxFrontFace()});
+    faceAddPoly();
+    ASSERT_TRUE(modDoc.facePoly.mesh);
+    int x0, y0, x1, y1;
+    t->frontPixel({-5, -5, 10}, &x0, &y0);
+    t->frontPixel({5, 5, 10}, &x1, &y1);
+    harnessMouseDown(t->key(), x0, y0);
+    harnessMouseMove(t->key(), x1, y1);
+    harnessMouseUp(t->key(), x1, y1);
+    harnessDrain();
+  }
+  t->tool(TOOL_FACE_POLY_FIRST + 2);
+  const obj3dDef &m = editBox()->mesh;
+  t->frontPixel(m.vertices[m.nbVertices - 1], gx, gy);
+  t->frontPixel({-20, -20, 0}, ex, ey);
+}
+std::vector<float> gizmoPositions()
+{
+  const toolGizmoDef *g = modDoc.toolGizmo;
+  return g ? std::vector<float>(g->matrix.m, g->matrix.m + 12) : std::vector<float>{};
+}
+
 // Two quads with a UV projector of a texture, edited in view 0's UV view.
 void uvScene(EndedDragTest *)
 {
@@ -527,7 +698,7 @@ const endedDragCase endedDragCases[] = {
        r->index = 0;
        listAdd(&modDoc.selection, r);
        t->frontPixel(modDoc.patchMesh->points[0], gx, gy);
-       t->frontPixel({-40, -40, 0}, ex, ey);
+       t->frontPixel({-20, -20, 0}, ex, ey);
      },
      patchPositions},
     {"MirrorThickness", 0, mirrorScene,
@@ -547,6 +718,122 @@ const endedDragCase endedDragCases[] = {
        uvToScreen(uvPlace(v), -40.0f, -40.0f, ex, ey);
      },
      uvPositions},
+    // The edit library's tools.
+    {"ObjectMove", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_OBJ_MOVE, SEL_OBJECTS, {}, {0, 0, 0}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"ObjectRotate", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_OBJ_ROTATE, SEL_OBJECTS, {}, {10, 10, 10}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"ObjectScale", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_OBJ_SCALE, SEL_OBJECTS, {}, {10, 10, 10}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"ObjectDuplicate", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_OBJ_DUP, SEL_OBJECTS, {}, {0, 0, 0}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"ObjectSelectCentre", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_OBJ_SELECT, SEL_OBJECTS, {}, {0, 0, 0}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"ObjectPivot", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_OBJ_PIVOT, SEL_OBJECTS, {}, {2, 3, 0}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"VertexSelect", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_VTX_SELECT, SEL_VERTICES, {boxVertex(10, 10, 10)}, {10, 10, 10}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"VertexMove", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_VTX_MOVE, SEL_VERTICES, frontThree(), {10, 10, 10}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"VertexGrab", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       modDoc.grabRadius = 30.0f;
+       handleArm(t, TOOL_VTX_GRAB, SEL_VERTICES, {boxVertex(10, 10, 10)}, {10, 10, 10}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"VertexPlaneMove", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       modDoc.plane.normal = point3dDef{};
+       modDoc.plane.normal.z = 1;
+       handleArm(t, TOOL_VTX_PLANE_MOVE, SEL_VERTICES, frontThree(), {10, 10, 10}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"VertexNormalMove", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       modDoc.plane.normal = point3dDef{};
+       modDoc.plane.normal.y = 1;
+       handleArm(t, TOOL_VTX_NORMAL_MOVE, SEL_VERTICES, frontThree(), {10, 10, 10}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"VertexScaleHandle", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, -1, SEL_VERTICES, frontThree(), {10, 10, 10}, gx, gy, ex, ey);
+       vtxScale();
+     },
+     editPositions},
+    {"VertexRotateHandle", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, -1, SEL_VERTICES, frontThree(), {10, 10, 10}, gx, gy, ex, ey);
+       vtxRotate();
+     },
+     editPositions},
+    {"VertexBevel", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_VERTICES, topCorner, vtxBevel, gx, gy, ex); },
+     editPositions},
+    {"EdgeSelect", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_EDGE_SELECT, SEL_EDGES, topEdge(), {0, 10, 10}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"EdgeMove", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_EDGE_MOVE, SEL_EDGES, topEdge(), {0, 10, 10}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"EdgeAdd", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_EDGE_ADD, SEL_EDGES, topEdge(), {10, 10, 10}, gx, gy, ex, ey);
+     },
+     editPositions},
+    {"EdgeBevel", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_EDGES, topEdge, edgeBevel, gx, gy, ex); },
+     editPositions},
+    {"EdgePath", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_EDGES, frontCorner, edgeDouble, gx, gy, ex); },
+     editPositions},
+    {"FaceScale", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_FACES, frontFace, faceScale, gx, gy, ex); },
+     editPositions},
+    {"FaceRotate", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_FACES, frontFace, faceRotate, gx, gy, ex); },
+     editPositions},
+    {"FaceExtrude", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_FACES, frontFace, faceExtrude, gx, gy, ex); },
+     editPositions},
+    {"FaceSmall", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *) { beginArm(t, SEL_FACES, frontFace, faceSmall, gx, gy, ex); },
+     editPositions},
+    {"FacePolyMoveVertex", 0, editScene, drawnEdgeArm, editPositions},
+    {"GhostRect", 0, editScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       handleArm(t, TOOL_GHOST_RECT, SEL_OBJECTS, {}, {0, 0, 0}, gx, gy, ex, ey);
+       toolGizmoSet(toolGizmoRect());
+     },
+     gizmoPositions},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tools, EndedDragTest, testing::ValuesIn(endedDragCases),

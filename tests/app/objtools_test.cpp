@@ -381,6 +381,44 @@ TEST_F(ObjToolsTest, SelectAndPivotDragsRecordOneUndoStepEach)
   EXPECT_FALSE(logHas("object: move object"));
 }
 
+// A drag that leaves the press and comes back is judged by the object, not
+// by the pixel.  Off the grid (centre x 20.5, pivot 21.5 after the centre's
+// move), the way away snapped it to the grid: a move, with its step and the
+// selection kept.  On the grid it comes back exactly as it was: a click, no
+// step, the object deselected and not one vertex changed.
+TEST_F(ObjToolsTest, ADragAwayAndBackIsJudgedByTheObject)
+{
+  modObjDef *a = box("a", 10.5f, -10, -5, 30.5f, 10, 5);
+  a->pivot.x = 22;
+  select({a});
+  auto awayAndBack = [&](int tool, const vec3dDef &p) {
+    modDoc.toolId = tool;
+    press(p);
+    moveTo({45, 25, 0});
+    moveTo(p);
+    release(p);
+  };
+  awayAndBack(TOOL_OBJ_SELECT, {20.5f, 0, 0});
+  EXPECT_FLOAT_EQ(20.0f, a->center.x);
+  EXPECT_FLOAT_EQ(21.5f, a->pivot.x);
+  EXPECT_TRUE(selected(a)) << "a drag keeps the selection";
+  EXPECT_EQ(std::vector<std::string>{"Move object"}, viewkitUndoMessages(&modDoc));
+  awayAndBack(TOOL_OBJ_PIVOT, {21.5f, 0, 0});
+  EXPECT_FLOAT_EQ(20.0f, a->pivot.x);
+  EXPECT_EQ((std::vector<std::string>{"Move object", "Move pivot"}), viewkitUndoMessages(&modDoc));
+
+  obj3dDef *before = obj3dCopy(&a->mesh);
+  awayAndBack(TOOL_OBJ_SELECT, {20, 0, 0});
+  EXPECT_FALSE(selected(a)) << "the object as it was: a click";
+  EXPECT_EQ(2, modDoc.undoCount);
+  EXPECT_FLOAT_EQ(20.0f, a->center.x);
+  for (int i = 0; i < before->nbVertices; i++) {
+    const vertex3dDef &p = before->vertices[i], &q = a->mesh.vertices[i];
+    EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << "vertex " << i;
+  }
+  obj3dFree(before);
+}
+
 // What one Undo gives back after a recorded Move of a box: the object as
 // it was, pivot and visibility with it; and when an edit that records its
 // own step came after the Move, only that edit is taken back (a second

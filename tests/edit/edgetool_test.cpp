@@ -222,6 +222,38 @@ TEST_F(EdgeToolsTest, SelectToolClicksKeysAndDrags)
 
 // Of two handles under the pointer the nearer one in front of the eye wins,
 // but a first one behind the eye is never replaced.
+
+// A drag away and back is judged by the edge, not the pixel: one off the
+// grid (x 40.5) comes back snapped to it and keeps its step and the
+// selection; one on the grid comes back where it was, a click on one of two
+// selected edges: no step, that edge taken out.
+TEST_F(EdgeToolsTest, ADragAwayAndBackIsJudgedByTheEdge)
+{
+  make(meshkitBuild({-40, 0, 0, 0, 0, 0, 40.5f, 0, 0, -40, 40, 0, 0, 40, 0, 40.5f, 40, 0}, {{0, 1, 4, 3}, {1, 2, 5, 4}}),
+       {});
+  int right = edge(2, 5), left = edge(0, 3);
+  modDoc.toolId = TOOL_EDGE_SELECT;
+  select({right, left});
+  auto awayAndBack = [&](int e) {
+    int x, y;
+    handlePixel(e, &x, &y);
+    harnessMouseDown(win, x, y);
+    harnessMouseMove(win, x + 15, y - 9);
+    harnessMouseMove(win, x, y);
+    harnessMouseUp(win, x, y);
+    harnessDrain();
+  };
+  awayAndBack(right);
+  EXPECT_NE(40.5f, obj->mesh.vertices[2].x);
+  EXPECT_EQ(std::vector<std::string>{"Move edge"}, undos);
+  EXPECT_EQ(2u, selected().size()) << "a move keeps the selection";
+  undos.clear();
+  awayAndBack(left);
+  EXPECT_FLOAT_EQ(-40.0f, obj->mesh.vertices[0].x);
+  EXPECT_FLOAT_EQ(0.0f, obj->mesh.vertices[0].y);
+  EXPECT_TRUE(undos.empty());
+  EXPECT_EQ(std::vector<int>{right}, selected()) << "the click takes the edge out";
+}
 TEST_F(EdgeToolsTest, PickByDepth)
 {
   // Two equal quads, one behind the other along the view's depth.

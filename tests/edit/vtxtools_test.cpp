@@ -172,6 +172,34 @@ TEST_F(VtxToolsTest, SelectPressAndReleaseOnASelectedVertex)
   EXPECT_TRUE(planesCurrent());
 }
 
+
+// A drag away and back is judged by the vertex, not the pixel: one off the
+// grid (x 20.5) comes back snapped to it and keeps its step and the
+// selection; one on the grid comes back where it was, a click: no step, the
+// vertex picked alone.
+TEST_F(VtxToolsTest, ADragAwayAndBackIsJudgedByTheVertex)
+{
+  make(meshkitBuild({-20, -20, 0, 20.5f, -20, 0, 20, 20, 0, -20, 20, 0}, {{0, 1, 2, 3}}), {1, 2});
+  modDoc.toolId = TOOL_VTX_SELECT;
+  int x, y;
+  pixelOf(1, &x, &y);
+  press(x, y);
+  move(x + 15, y - 9);
+  move(x, y);
+  release(x, y);
+  EXPECT_NE(20.5f, at(1).x);
+  EXPECT_EQ(std::vector<std::string>{"Move vertex"}, undos);
+  EXPECT_EQ((std::vector<int>{1, 2}), selectedSorted());
+  undos.clear();
+  pixelOf(2, &x, &y);
+  press(x, y);
+  move(x + 15, y - 9);
+  move(x, y);
+  release(x, y);
+  expectNear({20, 20, 0}, at(2), "back where it was");
+  EXPECT_TRUE(undos.empty());
+  EXPECT_EQ(std::vector<int>{2}, selected());
+}
 TEST_F(VtxToolsTest, SelectKeys)
 {
   make(square(), {2, 4});
