@@ -28,9 +28,9 @@
 #include "view.h"
 #include "zvmem.h"
 
-void blobUndo(const char *message)
+int blobUndo(const char *message)
 {
-  viewUndoRecord(UNDO_BLOB, message, TOOL_BLOB_SELECT);
+  return viewUndoRecord(UNDO_BLOB, message, TOOL_BLOB_SELECT);
 }
 
 static void freePreview()
