@@ -29,7 +29,7 @@ static struct {
   int pressX, pressY;
   int lastX, lastY;     // end of the rubber band on the screen
   cameraDef *moved;     // the camera a handle press grabbed, NULL outside a drag
-  cameraDef atPress;    // its frame at that press: position, direction, up, aim
+  point3dDef position, direction, up, aim;  // its frame at that press
 } camDrag;
 
 static graphObjDef cameraPopup;
@@ -55,10 +55,10 @@ static point3dDef upHandlePoint(const cameraDef *c)
 static void grabCamera(cameraDef *c)
 {
   camDrag.moved = c;
-  camDrag.atPress.position = c->position;
-  camDrag.atPress.direction = c->direction;
-  camDrag.atPress.up = c->up;
-  camDrag.atPress.aim = c->aim;
+  camDrag.position = c->position;
+  camDrag.direction = c->direction;
+  camDrag.up = c->up;
+  camDrag.aim = c->aim;
 }
 
 // A drag the views ended: the grabbed camera's frame as it was at the press.
@@ -66,10 +66,10 @@ static void cancelCameraDrag()
 {
   cameraDef *c = camDrag.moved;
   if (c) {
-    c->position = camDrag.atPress.position;
-    c->direction = camDrag.atPress.direction;
-    c->up = camDrag.atPress.up;
-    c->aim = camDrag.atPress.aim;
+    c->position = camDrag.position;
+    c->direction = camDrag.direction;
+    c->up = camDrag.up;
+    c->aim = camDrag.aim;
     camlightRefreshAll();
   }
   camDrag.moved = NULL;
