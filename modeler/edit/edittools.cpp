@@ -15,6 +15,7 @@
 #include "objtools.h"
 #include "planesel.h"
 #include "planetbx.h"
+#include "scenehooks.h"
 #include "view.h"
 #include "viewnav.h"
 #include "viewpopup.h"
@@ -25,6 +26,8 @@
 
 void editToolsInstall()
 {
+  // A drag the change notice ends is cancelled before the change.
+  sceneHooks.toolDragEnded = viewDragEnded;
   // The object tools; tool 10 (the tools toolbox) selects like tool 0.
   viewSetToolHandler(TOOL_OBJ_SELECT, TOOL_OBJ_SELECT, objSelectTool);
   viewSetToolHandler(TOOL_TOOLS, TOOL_TOOLS, objSelectTool);

@@ -3,7 +3,8 @@
 // (appStart).
 //
 // The slots: the views' tool handlers by tool id (viewSetToolHandler), the
-// measure tool and the overlays.  The object tools, plane selection, mirror
+// measure tool, the overlays and the scene's toolDragEnded hook (the
+// cancel of a drag the change notice ends).  The object tools, plane selection, mirror
 // and duplication register their handlers and overlays here as they are
 // built; editInstall adds the modes' toolbox tables (tbxtable.h) and
 // parameter panels (panelkit.h), whose commands and fields the element

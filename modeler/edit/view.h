@@ -23,11 +23,17 @@
 //
 // A tool hears drags (2) only between a left press it was handed and that
 // press's release: never with the right button alone, never after the
-// change notice ended the drag (modDocChanged).  A drag that ends so brings
-// the tool that pressed one cancel instead of its release, at the last
-// position it was handed: it drops whatever the press grabbed and keeps
-// what the drag did so far, commits nothing more and touches no document
-// record (the cancel may come after a command changed or freed them).
+// change notice ended the drag (modDocChanged).  A drag that ends so (a
+// key, a command, a right press, an undo step, a script) is cancelled: the
+// tool that pressed hears one cancel instead of its release, at the last
+// position it was handed, before whatever ended the drag acts on the
+// document.  It puts back everything its drag changed since the press and
+// drops the undo step its press recorded, then still the newest
+// (viewDropPressStep, viewRevertPressStep), so that the scene is as it was
+// before the press; it lets go of what the press grabbed and commits
+// nothing.  What a press did as a whole (a click's pick, an added element)
+// stays with its step.  A cancel that the tool's own work on one of the
+// drag's events caused comes when that event's handling returns.
 typedef int (*toolHandler)(int event, int x, int y, int key, graphObjDef *view);
 
 enum {
@@ -187,6 +193,26 @@ inline int viewResetToolboxSelection()  // 1
 {
   return viewHooks.resetToolboxSelection ? viewHooks.resetToolboxSelection() : 1;
 }
+
+// ---- the cancel of a drag ---------------------------------------------------------------------
+
+// The views note the undo step a tool's press records (whatever records it)
+// and keep it for the drag's cancel while it is still the newest step.
+// Drops that step: 1; 0 when the press recorded none or a later step came.
+// For a tool whose cancel put everything back itself.
+int viewDropPressStep();
+// Puts every object the press's step recorded back in place as the step
+// holds it (modObjRestoreGeometry: positions, normals, planes, bounds,
+// centre, box, pivot, matrix, type, bones), the selection kept, and drops
+// the step: 1.  0, nothing done and the step kept, when the press recorded
+// none, a later step came, the step is not of objects changed (UNDO_CHANGED)
+// or an object cannot be restored so.  For a drag that moves a whole object
+// or edits a mesh in place.
+int viewRevertPressStep();
+// The change notice ended the live drag (sceneHooks.toolDragEnded, which
+// editToolsInstall fills): the tool that pressed hears its cancel now, or,
+// while it handles one of the drag's events, when that returns.
+void viewDragEnded(modDocDef *doc);
 
 // ---- tools and overlays -----------------------------------------------------------------------
 

@@ -30,11 +30,21 @@ static toolHandler measureHandler;
 static int navState = -1;
 
 // The handler a live drag's press went to, until it hears the release or the
-// cancel (NULL: none), and the last position it was handed.
+// cancel (NULL: none), the view and the last position it was handed.
 static struct {
   toolHandler tool;
+  graphObjDef *view;
   int x, y;
+  int busy;  // 1 while the handler takes one of the drag's own events
 } grab;
+
+// The undo step the live drag's press recorded, as the ring showed it right
+// after the press (recorded 0: none); kept until the drag's release or cancel.
+static struct {
+  int recorded;
+  int start, count;
+  const char *message;
+} pressStep;
 
 extern void (*viewOverlays[OVERLAY_COUNT])(graphObjDef *view);
 
@@ -113,6 +123,7 @@ void viewReset()
   measureHandler = NULL;
   navState = -1;
   grab = {};
+  pressStep = {};
   viewNavReset();
   objToolsReset();
   viewPopupReset();
@@ -403,23 +414,78 @@ static int viewKey(graphObjDef *w, int key)
 
 static int inBox(int x, int y, int l, int t, int r, int b) { return x > l && x < r && y > t && y < b; }
 
-// The tool still holding a press's grab whose drag is no longer live (the
-// change notice ended it, or a press comes first) drops it: it hears the
-// cancel, once.
-static void cancelGrab(modDocDef *doc, graphObjDef *w, int pressing)
+// ---- the drag's end --------------------------------------------------------------------------
+
+// The newest step of the undo ring as it stands (recorded 0: the ring is empty).
+static decltype(pressStep) newestStep()
 {
-  if (!grab.tool || (doc->toolDrag == TOOL_DRAG_LIVE && !pressing))
+  if (modDoc.undoCount <= 0)
+    return {};
+  const undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
+  return {1, modDoc.undoStart, modDoc.undoCount, e->message};
+}
+
+// The entry of the step the press recorded while it is still the newest, else NULL.
+static undoEntryDef *pressStepEntry()
+{
+  auto now = newestStep();
+  if (!pressStep.recorded || !now.recorded || now.start != pressStep.start || now.count != pressStep.count ||
+      now.message != pressStep.message)
+    return NULL;
+  return &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
+}
+
+int viewDropPressStep()
+{
+  if (!pressStepEntry())
+    return 0;
+  pressStep = {};
+  viewUndoDropLast();
+  return 1;
+}
+
+int viewRevertPressStep()
+{
+  undoEntryDef *e = pressStepEntry();
+  if (!e || e->kind != UNDO_CHANGED)
+    return 0;
+  // Every object first checked, so that a refusal leaves all as they are
+  // and the step to take them back.
+  std::vector<modObjDef *> live(e->nObjects, NULL);
+  for (int i = 0; i < e->nObjects; i++) {
+    for (listDef *n = modDoc.objects; n && !live[i]; n = n->next)
+      if (n->id == e->objects[i].listId)
+        live[i] = (modObjDef *)n->item;
+    if (!live[i] || !modObjRestorable(live[i], e->objects[i].copy))
+      return 0;
+  }
+  for (int i = 0; i < e->nObjects; i++)
+    if (!modObjRestoreGeometry(live[i], e->objects[i].copy))
+      return 0;
+  return viewDropPressStep();
+}
+
+// The tool still holding a press's grab whose drag is no longer live (the
+// change notice ended it, or a press comes first) hears the cancel, once;
+// while it takes one of the drag's own events, when that returns.
+static void cancelGrab(modDocDef *doc, int pressing)
+{
+  if (!grab.tool || grab.busy || (doc->toolDrag == TOOL_DRAG_LIVE && !pressing))
     return;
   toolHandler h = grab.tool;
   grab.tool = NULL;
-  h(VIEW_EV_CANCEL, grab.x, grab.y, 0, w);
+  h(VIEW_EV_CANCEL, grab.x, grab.y, 0, grab.view);
+  pressStep = {};
 }
+
+void viewDragEnded(modDocDef *doc) { cancelGrab(doc, 0); }
 
 // Hands an event to a tool's handler under the change notice's rule: drags
 // reach it only while the drag its own left press started is live (a right
 // button drag, or the rest of a drag that ended unreleased, goes nowhere:
 // what the press grabbed may be gone), nor does such a drag's release; a
-// press handed over makes a live drag.
+// press handed over makes a live drag, and the views note the undo step it
+// recorded.
 static int toolEvent(modDocDef *doc, toolHandler h, int event, int x, int y, int key, graphObjDef *w)
 {
   if (event == VIEW_EV_DRAG && doc->toolDrag != TOOL_DRAG_LIVE)
@@ -432,18 +498,32 @@ static int toolEvent(modDocDef *doc, toolHandler h, int event, int x, int y, int
     return 1;
   }
   if (event == VIEW_EV_LEFT_DOWN)
-    cancelGrab(doc, w, 1);
-  int r = h ? h(event, x, y, key, w) : 1;
-  if (event == VIEW_EV_LEFT_DOWN) {
-    doc->toolDrag = TOOL_DRAG_LIVE;
-    grab = {h, x, y};
-  } else if (event == VIEW_EV_LEFT_UP) {
+    cancelGrab(doc, 1);
+  if (event == VIEW_EV_LEFT_UP) {
+    // The release ends the drag before the tool commits: what its work
+    // changes is no longer the drag's to cancel.
     doc->toolDrag = TOOL_DRAG_NONE;
     grab.tool = NULL;
+    pressStep = {};
+  }
+  auto before = newestStep();
+  int busy = grab.busy;
+  grab.busy = grab.tool != NULL;
+  int r = h ? h(event, x, y, key, w) : 1;
+  grab.busy = busy;
+  if (event == VIEW_EV_LEFT_DOWN) {
+    doc->toolDrag = TOOL_DRAG_LIVE;
+    grab = {h, w, x, y, 0};
+    auto after = newestStep();
+    bool recorded = after.recorded && (after.start != before.start || after.count != before.count ||
+                                       after.message != before.message);
+    pressStep = recorded ? after : decltype(pressStep){};
   } else if (event == VIEW_EV_DRAG) {
     grab.x = x;
     grab.y = y;
   }
+  // The handler's own work may have ended the drag.
+  cancelGrab(doc, 0);
   return r;
 }
 
@@ -461,16 +541,14 @@ int viewEvent(int event, int x, int y, int key, graphObjDef *w)
   viewDef *v = viewOf(w);
   if (!v || !v->doc)
     return 1;
-  // A command or an undo step may have ended the drag since the last event.
-  cancelGrab(v->doc, w, 0);
-  int r = viewDispatch(event, x, y, key, w);
   // A key (Delete, a view key that selects or hides) or the right button's
-  // popup may have changed the document under a drag: it ends once they
-  // have acted.
+  // popup may change the document under a drag: the drag ends, and its
+  // tool puts back what it did, before they act.
   if ((event == VIEW_EV_KEY && !modifierKey(key)) || event == VIEW_EV_RIGHT_DOWN || event == VIEW_EV_RIGHT_UP)
     modDocChanged(v->doc);
-  cancelGrab(v->doc, w, 0);
-  return r;
+  // Without the views' hook the cancel of a drag ended since comes here.
+  cancelGrab(v->doc, 0);
+  return viewDispatch(event, x, y, key, w);
 }
 
 static int viewDispatch(int event, int x, int y, int key, graphObjDef *w)

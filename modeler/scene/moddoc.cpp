@@ -12,6 +12,7 @@
 #include "morph.h"
 #include "patch.h"
 #include "scenefile.h"
+#include "scenehooks.h"
 #include "scenemat.h"
 #include "sceneint.h"
 #include "sequence.h"
@@ -130,8 +131,10 @@ void modDocObjectReplaced(modDocDef *doc, const modObjDef *old, modObjDef *now)
 
 void modDocChanged(modDocDef *doc)
 {
-  if (doc->toolDrag == TOOL_DRAG_LIVE)
-    doc->toolDrag = TOOL_DRAG_ENDED;
+  if (doc->toolDrag != TOOL_DRAG_LIVE)
+    return;
+  doc->toolDrag = TOOL_DRAG_ENDED;
+  sceneToolDragEnded(doc);
 }
 
 void modDocEndPendingTool(modDocDef *doc)

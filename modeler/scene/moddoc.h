@@ -253,7 +253,8 @@ struct modDocDef {
   int pendingToolId;
   int (*pendingCancel)();
   // The current tool's drag in a view (TOOL_DRAG_...): live from a press the
-  // views handed to the tool to its release; the change notice ends it.
+  // views handed to the tool to its release; the change notice ends (and
+  // cancels) it.
   int toolDrag;
   int renderer;               // renderer / 8 is the face draw mode of new meshes
   int selKind;                // SEL_...
@@ -312,12 +313,14 @@ enum {
   TOOL_DRAG_LIVE = 1,   // the tool holds what its press grabbed
   TOOL_DRAG_ENDED = 2,  // ended unreleased: the views swallow its motion and release
 };
-// The document's change notice: a key, menu command, script or undo step
-// changes (or has changed) the document outside the current tool's drag.
-// A live drag ends there: what the tool grabbed at its press (a shape, a
-// point index, a component) may be freed or renumbered, so the views hand
-// the tool nothing more of that press, and its next press starts afresh.
-// Nothing when no drag is live.
+// The document's change notice: a key, menu command, script or undo step is
+// about to change the document outside the current tool's drag, and calls
+// this before it changes anything.  A live drag ends there and is cancelled
+// at once (sceneHooks.toolDragEnded: the views hand its tool the cancel,
+// which puts back what the drag did and drops its press's undo step, still
+// the newest); what the tool grabbed at its press may be freed or
+// renumbered next, so the views hand the tool nothing more of that press,
+// and its next press starts afresh.  Nothing when no drag is live.
 void modDocChanged(modDocDef *doc);
 
 // Drops a borrowing mode's curve hooks and their context: every command

@@ -210,6 +210,74 @@ modObjDef *modObjSnapshot(const modObjDef *obj)
   return r;
 }
 
+// The level an edit pushed above a record of from's type (csg3dPush), or
+// NULL when obj has none.
+static csg3dDef *pushedLevel(const modObjDef *obj, const modObjDef *from)
+{
+  const csg3dDef &d = obj->def;
+  return d.childCount == 1 && d.children && d.children[0] && d.children[0]->type == from->def.type ? d.children[0]
+                                                                                                     : NULL;
+}
+
+int modObjRestorable(const modObjDef *obj, const modObjDef *from)
+{
+  if (!obj || !from)
+    return 0;
+  const obj3dDef &a = obj->mesh, &b = from->mesh;
+  return a.nbVertices == b.nbVertices && a.nbNormals == b.nbNormals && a.nbFaces == b.nbFaces &&
+         (a.nbNormals == 0 || (a.normals && b.normals)) && boneTreesAlike(obj->skeleton, from->skeleton) &&
+         (obj->def.type == from->def.type || pushedLevel(obj, from));
+}
+
+// The placement of every bone of a tree from the same-shaped tree from.
+static void bonePlacementFrom(boneDef *b, const boneDef *from)
+{
+  b->xAxis = from->xAxis;
+  b->yAxis = from->yAxis;
+  b->zAxis = from->zAxis;
+  b->center = from->center;
+  b->length = from->length;
+  for (int i = 0; i < b->nbSons; i++)
+    bonePlacementFrom(b->sons[i], from->sons[i]);
+}
+
+int modObjRestoreGeometry(modObjDef *obj, const modObjDef *from)
+{
+  if (!modObjRestorable(obj, from))
+    return 0;
+  if (obj->def.type != from->def.type) {
+    // The pushed level's child is the record as it was: it comes back up.
+    csg3dDef *child = pushedLevel(obj, from);
+    csg3dDef top = obj->def;
+    obj->def = *child;
+    memFree(child);
+    memFree(top.children);
+    top.children = NULL;
+    top.childCount = 0;
+    csg3dFree(&top);
+  }
+  obj->def.matrix = from->def.matrix;
+  obj3dDef &m = obj->mesh;
+  const obj3dDef &f = from->mesh;
+  if (m.nbVertices > 0)
+    memcpy(m.vertices, f.vertices, sizeof *m.vertices * (size_t)m.nbVertices);
+  if (m.nbNormals > 0)
+    memcpy(m.normals, f.normals, sizeof *m.normals * (size_t)m.nbNormals);
+  for (int i = 0; i < m.nbFaces; i++) {
+    m.faces[i].norm = f.faces[i].norm;
+    m.faces[i].D = f.faces[i].D;
+  }
+  m.nbBoundSpheres = f.nbBoundSpheres;
+  memcpy(m.boundCentres, f.boundCentres, sizeof m.boundCentres);
+  memcpy(m.boundRadii, f.boundRadii, sizeof m.boundRadii);
+  obj->center = from->center;
+  obj->max = from->max;
+  obj->pivot = from->pivot;
+  if (obj->skeleton)
+    bonePlacementFrom(obj->skeleton, from->skeleton);
+  return 1;
+}
+
 int modObjFree(modObjDef *obj)
 {
   if (!obj)

@@ -73,6 +73,19 @@ modObjDef *modObjDupNamed(modDocDef *doc, const modObjDef *obj);
 // the source's pivot and visible flag, so that putting it back gives
 // exactly what was there.  Not added to doc.  NULL for NULL.
 modObjDef *modObjSnapshot(const modObjDef *obj);
+// 1 when modObjRestoreGeometry can put obj back as from (a snapshot of
+// obj) shows it: the same vertex, normal and face counts, a bone tree of the
+// same shape, and from's type, or the one level above it that an edit
+// making obj a mesh pushed.
+int modObjRestorable(const modObjDef *obj, const modObjDef *from);
+// Puts back in place, from such a snapshot, what moving vertices or
+// transforming the object changes: vertex positions, normals, face planes,
+// bounding spheres, centre, box, pivot, placement matrix, the bones' axes,
+// starts and lengths, and the type (the level an edit pushed taken off).
+// The record, its mesh arrays and whatever points into them stay where they
+// are (a drag's cancel keeps the selection).  0, nothing done, when
+// modObjRestorable refuses.
+int modObjRestoreGeometry(modObjDef *obj, const modObjDef *from);
 // Frees the object and everything it owns; 0 for NULL, else 1.
 int modObjFree(modObjDef *obj);
 // The list deleter form of modObjFree.

@@ -14,6 +14,7 @@
 //   textureGenerator  procedural textures (modeler/render)
 //   progress, refresh shell status line and refresh (modeler/app)
 //   view colours      view drawing colours (view module)
+//   toolDragEnded     the views (modeler/edit)
 #pragma once
 
 #include <stddef.h>
@@ -24,6 +25,7 @@
 #include "list.h"
 
 struct obj3dDef;
+struct modDocDef;
 
 struct scriptParamsDef;
 struct animNodeDef;
@@ -76,6 +78,9 @@ struct sceneHooksDef {
   // its loaded scripts hold on them, so none reaches freed memory.
   void (*recordFreed)(const void *record, size_t bytes);
   void (*meshFreed)(const obj3dDef *mesh);
+  // The change notice ended doc's live drag (modDocChanged): the views hand
+  // its tool the cancel now, before the caller changes anything.
+  void (*toolDragEnded)(modDocDef *doc);
 };
 
 // The one table; every slot NULL until its owner fills it.
@@ -209,4 +214,9 @@ inline void sceneNoteMeshFreed(const obj3dDef *mesh)  // empty: nothing
 {
   if (sceneHooks.meshFreed)
     sceneHooks.meshFreed(mesh);
+}
+inline void sceneToolDragEnded(modDocDef *doc)  // empty: nothing (the views' next event brings the cancel)
+{
+  if (sceneHooks.toolDragEnded)
+    sceneHooks.toolDragEnded(doc);
 }

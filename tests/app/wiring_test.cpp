@@ -284,6 +284,7 @@ constexpr slotRowDef sceneSlots[] = {
     SLOT(sceneHooksDef, selectedPartColor),
     SLOT(sceneHooksDef, recordFreed),
     SLOT(sceneHooksDef, meshFreed),
+    SLOT(sceneHooksDef, toolDragEnded),
 };
 constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, refreshAll),      SLOT(viewHooksDef, hideAll),   SLOT(viewHooksDef, relayout),

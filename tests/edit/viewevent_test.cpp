@@ -321,12 +321,13 @@ TEST_F(ViewEventTest, CtrlDragRunsTheRotateToolUntilAnyRelease)
 }
 
 // A tool hears drag motion only inside a left drag its own press started: a
-// right-button drag brings it none; a key or a command that ends the drag
-// brings it one cancel at the last position it was handed, and the rest of
-// that drag nothing.
+// right-button drag brings it none; a key, a right press or a command that
+// ends the drag brings it one cancel at the last position it was handed,
+// before the key or command acts, and the rest of that drag nothing.
 TEST_F(ViewEventTest, ToolsHearDragsOnlyInTheirOwnLeftDragAndACancelWhenItEnds)
 {
   openViews();
+  sceneHooks.toolDragEnded = viewDragEnded;
   static std::vector<std::vector<int>> seen;
   seen.clear();
   viewSetToolHandler(0, 0, [](int ev, int x, int y, int key, graphObjDef *) {
@@ -341,7 +342,7 @@ TEST_F(ViewEventTest, ToolsHearDragsOnlyInTheirOwnLeftDragAndACancelWhenItEnds)
   harnessDrain();
   EXPECT_EQ(seen, (std::vector<std::vector<int>>{{VIEW_EV_RIGHT_DOWN, 100, 100}, {VIEW_EV_RIGHT_UP, 110, 105}}));
 
-  // Ended by a key.
+  // Ended by a key: the cancel comes before the key.
   seen.clear();
   harnessMouseDown(win, 50, 50);
   harnessMouseMove(win, 60, 55);
@@ -351,11 +352,38 @@ TEST_F(ViewEventTest, ToolsHearDragsOnlyInTheirOwnLeftDragAndACancelWhenItEnds)
   harnessMouseUp(win, 70, 60);
   harnessDrain();
   EXPECT_EQ(seen, (std::vector<std::vector<int>>{
-                      {VIEW_EV_LEFT_DOWN, 50, 50}, {VIEW_EV_DRAG, 60, 55}, {VIEW_EV_KEY, 'k', 0}, {VIEW_EV_CANCEL, 60, 55}}));
+                      {VIEW_EV_LEFT_DOWN, 50, 50}, {VIEW_EV_DRAG, 60, 55}, {VIEW_EV_CANCEL, 60, 55}, {VIEW_EV_KEY, 'k', 0}}));
   EXPECT_EQ(TOOL_DRAG_NONE, modDoc.toolDrag);
 
-  // Ended by a command between two moves: the cancel comes with the next
-  // event, before it.
+  // Ended by a right press: the cancel comes before it.
+  seen.clear();
+  harnessMouseDown(win, 50, 50);
+  harnessMouseMove(win, 60, 55);
+  harnessMouseDown(win, 60, 55, RAW_BUTTON_RIGHT);
+  harnessMouseUp(win, 60, 55, RAW_BUTTON_RIGHT);
+  harnessMouseUp(win, 60, 55);
+  harnessDrain();
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{VIEW_EV_LEFT_DOWN, 50, 50},
+                                                 {VIEW_EV_DRAG, 60, 55},
+                                                 {VIEW_EV_CANCEL, 60, 55},
+                                                 {VIEW_EV_RIGHT_DOWN, 60, 55},
+                                                 {VIEW_EV_RIGHT_UP, 60, 55}}));
+
+  // Ended by a command between two moves: the cancel comes within the
+  // change notice, before the command changes anything.
+  seen.clear();
+  harnessMouseDown(win, 50, 50);
+  harnessMouseMove(win, 52, 51);
+  harnessDrain();
+  modDocChanged(&modDoc);
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{VIEW_EV_LEFT_DOWN, 50, 50}, {VIEW_EV_DRAG, 52, 51}, {VIEW_EV_CANCEL, 52, 51}}));
+  harnessMouseMove(win, 70, 60);
+  harnessMouseUp(win, 70, 60);
+  harnessDrain();
+  EXPECT_EQ(seen.size(), 3u) << "the rest of the ended drag reaches nothing";
+
+  // Without the views' hook the cancel comes with the next event, before it.
+  sceneHooks.toolDragEnded = NULL;
   seen.clear();
   harnessMouseDown(win, 50, 50);
   harnessMouseMove(win, 52, 51);
@@ -365,6 +393,7 @@ TEST_F(ViewEventTest, ToolsHearDragsOnlyInTheirOwnLeftDragAndACancelWhenItEnds)
   harnessMouseUp(win, 70, 60);
   harnessDrain();
   EXPECT_EQ(seen, (std::vector<std::vector<int>>{{VIEW_EV_LEFT_DOWN, 50, 50}, {VIEW_EV_DRAG, 52, 51}, {VIEW_EV_CANCEL, 52, 51}}));
+  sceneHooks.toolDragEnded = viewDragEnded;
 
   // An undisturbed drag ends with its release, no cancel.
   seen.clear();
@@ -375,6 +404,100 @@ TEST_F(ViewEventTest, ToolsHearDragsOnlyInTheirOwnLeftDragAndACancelWhenItEnds)
   type("k");
   EXPECT_EQ(seen, (std::vector<std::vector<int>>{
                       {VIEW_EV_LEFT_DOWN, 50, 50}, {VIEW_EV_DRAG, 60, 55}, {VIEW_EV_LEFT_UP, 60, 55}, {VIEW_EV_KEY, 'k', 0}}));
+}
+
+// A tool whose own work on a drag event ends the drag hears the cancel when
+// that work returns, never inside it; a release that ends the drag the
+// usual way is no cancel, whatever its work does.
+TEST_F(ViewEventTest, ACancelNeverInterruptsTheToolsOwnHandling)
+{
+  openViews();
+  sceneHooks.toolDragEnded = viewDragEnded;
+  static std::vector<int> seen;
+  seen.clear();
+  viewSetToolHandler(0, 0, [](int ev, int x, int, int, graphObjDef *) {
+    if (ev == VIEW_EV_HOVER)
+      return 1;
+    seen.push_back(ev);
+    if ((ev == VIEW_EV_DRAG && x == 70) || ev == VIEW_EV_LEFT_UP) {
+      modDocChanged(&modDoc);
+      seen.push_back(-1);
+    }
+    return 1;
+  });
+  modDoc.toolId = 0;
+  harnessMouseDown(win, 50, 50);
+  harnessMouseMove(win, 60, 55);
+  harnessMouseMove(win, 70, 60);
+  harnessMouseMove(win, 80, 65);
+  harnessMouseUp(win, 80, 65);
+  harnessDrain();
+  EXPECT_EQ(seen, (std::vector<int>{VIEW_EV_LEFT_DOWN, VIEW_EV_DRAG, VIEW_EV_DRAG, -1, VIEW_EV_CANCEL}));
+  seen.clear();
+  harnessMouseDown(win, 50, 50);
+  harnessMouseUp(win, 50, 50);
+  harnessDrain();
+  EXPECT_EQ(seen, (std::vector<int>{VIEW_EV_LEFT_DOWN, VIEW_EV_LEFT_UP, -1}));
+  EXPECT_EQ(TOOL_DRAG_NONE, modDoc.toolDrag);
+}
+
+// The step a press records is the press's own while it is the newest:
+// its cancel drops it, and never a step recorded after it.
+TEST_F(ViewEventTest, TheCancelDropsOnlyThePressStep)
+{
+  openViews();
+  sceneHooks.toolDragEnded = viewDragEnded;
+  // A ring of message-only steps.
+  static char messages[4][8];
+  viewHooks.undoRecord = [](int, const char *, int) {
+    undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount)];
+    e->message = messages[modDoc.undoCount % 4];
+    modDoc.undoCount++;
+    return 1;
+  };
+  viewHooks.undoDropLast = [] { modDoc.undoCount--; };
+  static int dropped;
+  dropped = -1;
+  viewSetToolHandler(0, 0, [](int ev, int, int y, int, graphObjDef *) {
+    if (ev == VIEW_EV_LEFT_DOWN && y < 100)
+      viewUndoRecord(UNDO_CHANGED, "press", 0);
+    if (ev == VIEW_EV_CANCEL)
+      dropped = viewDropPressStep();
+    return 1;
+  });
+  modDoc.toolId = 0;
+  viewUndoRecord(UNDO_CHANGED, "before", 0);
+  // The press records a step: the cancel drops it.
+  harnessMouseDown(win, 50, 50);
+  harnessMouseMove(win, 60, 55);
+  harnessDrain();
+  modDocChanged(&modDoc);
+  EXPECT_EQ(1, dropped);
+  EXPECT_EQ(1, modDoc.undoCount);
+  harnessMouseUp(win, 60, 55);
+  harnessDrain();
+  // A press that records nothing leaves the older step alone.
+  harnessMouseDown(win, 50, 120);
+  harnessMouseMove(win, 60, 125);
+  harnessDrain();
+  modDocChanged(&modDoc);
+  EXPECT_EQ(0, dropped);
+  EXPECT_EQ(1, modDoc.undoCount);
+  harnessMouseUp(win, 60, 125);
+  harnessDrain();
+  // A step recorded after the press's: the press's is no longer the newest.
+  harnessMouseDown(win, 50, 50);
+  harnessMouseMove(win, 60, 55);
+  harnessDrain();
+  viewUndoRecord(UNDO_CHANGED, "later", 0);
+  modDocChanged(&modDoc);
+  EXPECT_EQ(0, dropped);
+  EXPECT_EQ(3, modDoc.undoCount);
+  harnessMouseUp(win, 60, 55);
+  harnessDrain();
+  for (int i = 0; i < UNDO_RING_SIZE; i++)
+    modDoc.undoRing[i].message = NULL;
+  modDoc.undoCount = 0;
 }
 
 TEST_F(ViewEventTest, CornerIconsAndMeasureMode)
