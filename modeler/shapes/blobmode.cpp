@@ -28,9 +28,9 @@
 #include "view.h"
 #include "zvmem.h"
 
-int blobUndo(const char *message)
+void blobUndo(const char *message)
 {
-  return viewUndoRecord(UNDO_BLOB, message, TOOL_BLOB_SELECT);
+  viewUndoRecord(UNDO_BLOB, message, TOOL_BLOB_SELECT);
 }
 
 static void freePreview()

@@ -31,9 +31,8 @@ struct blobToolStateDef {
   vec3dDef centre, corner;       // the selection's handles at the press
   vec3dDef grabbed;              // the grabbed marker or point at the press
   vec3dDef axis, start;          // rotate: the view direction, the start vector
-  // What a drag the views end puts back: whether the press recorded an undo
-  // step, and a Duplicate's component count and selected indices before it.
-  int recorded;
+  // What a drag the views end puts back: a Duplicate's component count and
+  // selected indices before it.
   int countAtPress;
   std::vector<int> selectionAtPress;
 };
@@ -189,7 +188,7 @@ void selectPress(graphObjDef *view, int x, int y)
   if (grabTest(view, x, y, &comp, &point)) {
     blobCompDef *c = blobComponentAt(comp);
     // The reference is what a drag the views end puts back.
-    state.recorded = blobUndo(point < 0 ? "Move" : "Move curve point");
+    blobUndo(point < 0 ? "Move" : "Move curve point");
     c->saveRef(c);
     state.grabbed = point < 0 ? markerOf(c) : pointOf(splineCurve(comp), point);
     state.grabComp = comp;
@@ -398,7 +397,7 @@ int blobMoveTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN:
       if (!blobSelectionBounds(view, &centre, &corner) || !hit(view, centre, x, y))
         break;
-      state.recorded = blobUndo("Move");
+      blobUndo("Move");
       logPrint("blob: move selected");
       saveRefs();
       state.centre = centre;
@@ -433,7 +432,7 @@ int blobScaleTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN:
       if (!blobSelectionBounds(view, &centre, &corner) || !hit(view, corner, x, y))
         break;
-      state.recorded = blobUndo("Scale");
+      blobUndo("Scale");
       saveRefs();
       state.centre = centre;
       state.corner = corner;
@@ -491,7 +490,7 @@ int blobRotateTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       if (!blobSelectionBounds(view, &centre, &corner) || !hit(view, corner, x, y))
         break;
-      state.recorded = blobUndo("Rotate");
+      blobUndo("Rotate");
       saveRefs();
       info("teta=0");
       const float *row = &viewOf(view)->matrix.m[8];
@@ -542,7 +541,7 @@ int blobDupTool(int event, int x, int y, int, graphObjDef *view)
   vec3dDef centre, corner;
   switch (event) {
     case VIEW_EV_LEFT_DOWN:
-      state.recorded = blobUndo("Duplicate");
+      blobUndo("Duplicate");
       logPrint("blob: duplicate");
       if (!modDoc.blob || !blobSelectionBounds(view, &centre, &corner) || !hit(view, centre, x, y))
         break;
@@ -603,14 +602,11 @@ static bool onViewPlane(graphObjDef *view, int x, int y, vec3dDef *out)
   return true;
 }
 
-// The component an add press appended goes with the press's step (a
-// release at radius 0, a drag the views ended).
+// The component an add press appended goes (a release at radius 0, a drag
+// the views ended); the caller drops the press's step.
 static void dropAdded(int ellipse)
 {
   blobDef *b = modDoc.blob;
-  if (state.recorded)
-    viewUndoDropLast();
-  state.recorded = 0;
   logPrint(ellipse ? "blob ellipse: null radius" : "blob sphere: null radius");
   blobRemoveComponent(b, b->count - 1);
   selectionClear(&modDoc);
@@ -628,7 +624,7 @@ static int addTool(int ellipse, int event, int x, int y, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       if (!b || !onViewPlane(view, x, y, &p))
         break;
-      state.recorded = blobUndo(ellipse ? "Add Ellipse" : "Add Sphere");
+      blobUndo(ellipse ? "Add Ellipse" : "Add Sphere");
       point3dDef centre = {};
       static_cast<vec3dDef &>(centre) = p;
       blobCompDef *c = ellipse ? blobEllipseNew(&centre, 0.0f, 2.0f) : blobSphereNew(&centre, 0.0f, 2.0f);
@@ -684,8 +680,10 @@ static int addTool(int ellipse, int event, int x, int y, graphObjDef *view)
       } else {
         empty = ((const blobSphereDef *)c)->radius == 0.0f;
       }
-      if (empty)
+      if (empty) {
+        viewUndoDropLast();
         dropAdded(ellipse);
+      }
       viewRefreshAll();
       break;
     }
@@ -700,7 +698,8 @@ namespace {
 
 // A drag the views ended: what it changed goes back to the press (the
 // references its press saved, a Duplicate's copies and selection, an add's
-// component) and so does the press's step.
+// component) and the press's step goes; a press that started nothing keeps
+// its step.
 void cancelGesture()
 {
   blobDef *b = modDoc.blob;
@@ -722,9 +721,8 @@ void cancelGesture()
   } else {
     changed = false;
   }
-  if (state.recorded)
-    viewUndoDropLast();
   if (changed) {
+    viewDropPressStep();
     blobPreviewRefresh();
     viewRefreshAll();
   }
@@ -739,7 +737,6 @@ int blobTool(int event, int x, int y, int key, graphObjDef *view)
   if (event == VIEW_EV_LEFT_DOWN || event == VIEW_EV_CANCEL) {
     state.grabPoint = state.grabComp = -1;
     state.moving = state.scaling = state.rotating = state.duplicating = state.adding = 0;
-    state.recorded = 0;
     state.selectionAtPress.clear();
   }
   if (event == VIEW_EV_CANCEL)

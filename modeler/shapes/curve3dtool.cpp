@@ -21,26 +21,24 @@ struct curve3dDragDef {
   int grabbed;          // point index, -1 none
   int pressX, pressY;   // where 224's grabbing press was
   curve3dDef *atPress;  // owned copy of the curve at a grabbing press, or NULL
-  int recorded;         // 1 when the press recorded an undo step
 };
 
-curve3dDragDef drag = {-1, 0, 0, NULL, 0};
+curve3dDragDef drag = {-1, 0, 0, NULL};
 
 void dropPressState()
 {
   curve3dFree(drag.atPress);
   drag.atPress = NULL;
-  drag.recorded = 0;
 }
 
 // A drag the views ended: the curve as it was at the press, the press's
 // step dropped.
 void cancelDrag()
 {
-  if (drag.atPress && curve3dAssign(modDoc.curve3d, drag.atPress))
+  if (drag.atPress && curve3dAssign(modDoc.curve3d, drag.atPress)) {
+    viewDropPressStep();
     viewRefreshAll();
-  if (drag.recorded)
-    viewUndoDropLast();
+  }
   dropPressState();
   drag.grabbed = -1;
 }
@@ -154,15 +152,14 @@ void dragGrabbed(graphObjDef *view, int x, int y, bool all)
   pointInfo(grabbedPoint());
 }
 
-int undoMove() { return viewUndoRecord(UNDO_CURVE, "Move points", TOOL_CURVE3D_SELECT); }
+void undoMove() { viewUndoRecord(UNDO_CURVE, "Move points", TOOL_CURVE3D_SELECT); }
 
-// A press keeps whether it recorded a step and, when it grabbed a point,
-// the curve as it is.
-void keepPressState(int recorded)
+// A press that grabbed a point keeps the curve as it is.
+void keepPressState()
 {
   dropPressState();
-  drag.atPress = drag.grabbed >= 0 ? curve3dCopy(curve()) : NULL;
-  drag.recorded = recorded;
+  if (drag.grabbed >= 0)
+    drag.atPress = curve3dCopy(curve());
 }
 
 // ---- tool 224 ----
@@ -207,9 +204,10 @@ int selectTool(int event, int x, int y, int key, graphObjDef *view)
       viewSetCursor(pointUnder(view, x, y, false) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
       return 1;
     case VIEW_EV_LEFT_DOWN: {
-      int recorded = modDoc.selection ? undoMove() : 0;
+      if (modDoc.selection)
+        undoMove();
       drag.grabbed = pointUnder(view, x, y, false);
-      keepPressState(recorded);
+      keepPressState();
       if (drag.grabbed >= 0) {
         drag.pressX = x;
         drag.pressY = y;
@@ -249,9 +247,9 @@ int moveTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       if (!modDoc.selection)
         return 1;
-      int recorded = undoMove();
+      undoMove();
       drag.grabbed = pointUnder(view, x, y, true);
-      keepPressState(recorded);
+      keepPressState();
       return 1;
     }
     case VIEW_EV_DRAG:
@@ -385,5 +383,5 @@ void curve3dToolsInstall()
 void curve3dToolsReset()
 {
   dropPressState();
-  drag = {-1, 0, 0, NULL, 0};
+  drag = {-1, 0, 0, NULL};
 }

@@ -35,15 +35,14 @@ struct shapeDragDef {
   std::vector<float> saved;   // x, y of every selected shape's points (215..217)
   float sx, sy;               // factors of the last scale drag
   int angle;                  // angle of the last rotate drag
-  // What a drag the views end puts back: the shape set at the press (owned,
-  // NULL outside a drag), the selection a Duplicate replaced and whether the
-  // press recorded an undo step.
+  // What a drag the views end puts back: the shape set at the press that
+  // grabbed (owned, NULL outside such a drag) and the selection a Duplicate
+  // replaced.
   shapeSetDef *atPress;
   std::vector<selectionDef> selectionAtPress;
-  int recorded;
 };
 
-shapeDragDef drag = {-1, NULL, NULL, 0, 0, {0, 0}, {}, 1.0f, 1.0f, 0, NULL, {}, 0};
+shapeDragDef drag = {-1, NULL, NULL, 0, 0, {0, 0}, {}, 1.0f, 1.0f, 0, NULL, {}};
 
 void dropPressState()
 {
@@ -51,7 +50,6 @@ void dropPressState()
   drag.atPress = NULL;
   drag.selectionAtPress.clear();
   drag.selectionAtPress.shrink_to_fit();
-  drag.recorded = 0;
 }
 
 void resetDrag()
@@ -145,12 +143,11 @@ selectionDef *newRecord(shape2dDef *shape, curve2dDef *curve, int index)
 }
 
 // A press that starts a drag keeps the shapes as they are (and, for a
-// Duplicate, the selection it replaces) with whether it recorded a step.
-void keepPressState(int recorded, bool keepSelection)
+// Duplicate, the selection it replaces).
+void keepPressState(bool keepSelection)
 {
   dropPressState();
   drag.atPress = modDoc.shapeSet ? shapeSetCopy(modDoc.shapeSet) : NULL;
-  drag.recorded = recorded;
   if (keepSelection)
     for (listDef *l = modDoc.selection; l; l = l->next)
       drag.selectionAtPress.push_back(*(selectionDef *)l->item);
@@ -178,10 +175,9 @@ void cancelDrag()
         curve2dAssign(s->curves[k], w->curves[k]);
       s->minX = w->minX, s->minY = w->minY, s->maxX = w->maxX, s->maxY = w->maxY;
     }
+    viewDropPressStep();
     viewRefreshAll();
   }
-  if (drag.recorded)
-    viewUndoDropLast();
   resetDrag();
 }
 
@@ -222,7 +218,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
       return 1;
     case VIEW_EV_LEFT_DOWN: {
       if (handleUnder(&shape, &curve)) {
-        keepPressState(0, false);
+        keepPressState(false);
         drag.shape = shape;
         drag.curve = curve;
         drag.pressX = x;
@@ -351,10 +347,12 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN:
       if (!modDoc.selection)
         return 1;
-      keepPressState(viewUndoRecord(UNDO_SHAPES, tool == TOOL_SHAPE2D_DUP ? "Duplicate shapes" : "Move Shapes",
-                                    TOOL_SHAPE2D_SELECT),
-                     tool == TOOL_SHAPE2D_DUP);
-      if (grabScan(view, x, y) && tool == TOOL_SHAPE2D_DUP)
+      viewUndoRecord(UNDO_SHAPES, tool == TOOL_SHAPE2D_DUP ? "Duplicate shapes" : "Move Shapes", TOOL_SHAPE2D_SELECT);
+      keepPressState(tool == TOOL_SHAPE2D_DUP);
+      // A press that grabs nothing starts no drag to put back.
+      if (!grabScan(view, x, y))
+        dropPressState();
+      else if (tool == TOOL_SHAPE2D_DUP)
         duplicateSelection();
       return 1;
     case VIEW_EV_DRAG: {
@@ -503,8 +501,8 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       if (!modDoc.selection)
         return 1;
-      keepPressState(viewUndoRecord(UNDO_SHAPES, rotate ? "Rotate shapes" : "Scale shape", TOOL_SHAPE2D_SELECT),
-                     false);
+      viewUndoRecord(UNDO_SHAPES, rotate ? "Rotate shapes" : "Scale shape", TOOL_SHAPE2D_SELECT);
+      keepPressState(false);
       drag.grabbed = -1;
       drag.pivot[0] = drag.pivot[1] = 0.0f;
       selectedShapesPivot(drag.pivot);
@@ -520,6 +518,8 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         drag.saved.push_back(p.x);
         drag.saved.push_back(p.y);
       });
+      if (drag.grabbed < 0)
+        dropPressState();
       return 1;
     }
     case VIEW_EV_DRAG: {
@@ -705,7 +705,8 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       int i = pointUnder(view, x, y, false, &curve, &tangent);
       if (i >= 0) {
-        keepPressState(viewUndoRecord(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT), false);
+        viewUndoRecord(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
+        keepPressState(false);
         drag.grabbed = i;
         drag.curve = curve;
         drag.pressX = x;
@@ -765,8 +766,8 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
       int i = pointUnder(view, x, y, true, &curve, &tangent);
       if (i < 0)
         return 1;
-      keepPressState(viewUndoRecord(UNDO_SHAPES, tangent ? "Move Tangents" : "Move Points", TOOL_SHAPE2D_PT_SELECT),
-                     false);
+      viewUndoRecord(UNDO_SHAPES, tangent ? "Move Tangents" : "Move Points", TOOL_SHAPE2D_PT_SELECT);
+      keepPressState(false);
       drag.grabbed = i;
       drag.curve = curve;
       return 1;

@@ -1,7 +1,8 @@
 // Tools that hold what a press grabbed while the button stays down, as the
 // program wires them: a key or a command that changes the document under
-// the drag ends it, so the rest of the drag moves nothing (the grabbed
-// shape may be freed, a grabbed index may now name another point).
+// the drag ends it before it acts, what the drag did goes back, and the rest
+// of the drag moves nothing (the grabbed shape may be freed, a grabbed index
+// may now name another point).
 #include <math.h>
 
 #include <functional>
@@ -145,8 +146,9 @@ TEST_F(HeldGrabTest, CurvePointsRenumberedUnderTheirDrag)
     EXPECT_FLOAT_EQ(0.0f, c->points[i].y) << "point " << i << " stays";
   }
 
-  // Undo from the Edit menu while a point is held (it takes back the
-  // press's own step, the curve record made anew): the drag ends with it.
+  // Undo from the Edit menu while a point is held: the drag ends first and
+  // its press's step goes with it, then the undo takes back the Delete (the
+  // curve record made anew); the rest of the drag moves nothing.
   selectionClear(&modDoc);
   selectionDef *r = selectionNew(NULL);
   r->index = 0;
@@ -154,9 +156,11 @@ TEST_F(HeldGrabTest, CurvePointsRenumberedUnderTheirDrag)
   pixel(20, 0, &x, &y);
   heldDrag(x, y, [] { undoLastStep(NULL); });
   c = modDoc.curve3d;
-  ASSERT_EQ(3, c->count);
-  for (int i = 0; i < 3; i++)
+  ASSERT_EQ(5, c->count);
+  for (int i = 0; i < 5; i++) {
+    EXPECT_FLOAT_EQ(10.0f * i, c->points[i].x) << "point " << i << " as the undo left it";
     EXPECT_FLOAT_EQ(0.0f, c->points[i].y) << "point " << i << " as the undo left it";
+  }
 }
 
 // The blob select tool holds the pressed component's index; Delete takes the
@@ -213,7 +217,7 @@ TEST_F(HeldGrabTest, BlobComponentsRenumberedUnderTheirDrag)
   EXPECT_FLOAT_EQ(0.0f, t->centre.y);
 }
 
-// ---- what a tool keeps after the views ended its drag ------------------------------------
+// ---- a drag the views end is cancelled -----------------------------------------------------
 
 class EndedDragTest;
 
@@ -252,9 +256,10 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
       popupMenuClose(mainDialog.popup);
     harnessDrain();
   }
-  // A left drag from the handle, ended by `ender` after one move; then the
-  // rest of that drag, a right-button drag from the handle and a left drag
-  // from the empty place: none of them moves anything.
+  // A left drag from the handle, ended by `ender` after one move: all it
+  // moved is back as before the press, with the press's undo step gone; then
+  // the rest of that drag, a right-button drag from the handle and a left
+  // drag from the empty place: none of them moves anything.
   void endedDrag(const endedDragCase &c, int ender)
   {
     SCOPED_TRACE(enderNames[ender]);
@@ -262,9 +267,11 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
     c.arm(this, &gx, &gy, &ex, &ey);
     harnessDrain();
     const std::vector<float> before = c.positions();
+    const int steps = modDoc.undoCount;
     harnessMouseDown(key(), gx, gy);
     harnessMouseMove(key(), gx + 12, gy - 8);
     harnessDrain();
+    ASSERT_NE(before, c.positions()) << "the drag moves its grab";
     if (ender == END_KEY) {
       harnessType(key(), "q");
     } else if (ender == END_COMMAND) {
@@ -275,19 +282,19 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
       closePopup();
     }
     harnessDrain();
-    const std::vector<float> ended = c.positions();
-    ASSERT_NE(before, ended) << "the drag moved its grab until it ended";
+    EXPECT_EQ(before, c.positions()) << "the ended drag is put back";
+    EXPECT_EQ(steps, modDoc.undoCount) << "with its press's step";
     harnessMouseMove(key(), gx + 24, gy - 16);
     harnessMouseUp(key(), gx + 24, gy - 16);
     harnessDrain();
     EXPECT_EQ(TOOL_DRAG_NONE, modDoc.toolDrag);
-    EXPECT_EQ(ended, c.positions()) << "the rest of the ended drag";
+    EXPECT_EQ(before, c.positions()) << "the rest of the ended drag";
     harnessMouseDown(key(), gx, gy, RAW_BUTTON_RIGHT);
     harnessMouseMove(key(), gx + 25, gy - 15);
     harnessMouseMove(key(), gx + 35, gy - 20);
     harnessMouseUp(key(), gx + 35, gy - 20, RAW_BUTTON_RIGHT);
     closePopup();
-    EXPECT_EQ(ended, c.positions()) << "a right-button drag from the handle";
+    EXPECT_EQ(before, c.positions()) << "a right-button drag from the handle";
     if (ex < 0)
       return;
     harnessMouseDown(key(), ex, ey);
@@ -295,7 +302,7 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
     harnessMouseMove(key(), ex + 35, ey - 20);
     harnessMouseUp(key(), ex + 35, ey - 20);
     harnessDrain();
-    EXPECT_EQ(ended, c.positions()) << "a left drag whose press grabbed nothing";
+    EXPECT_EQ(before, c.positions()) << "a left drag whose press grabbed nothing";
   }
 };
 
