@@ -405,6 +405,7 @@ void pushBones(std::vector<float> &out, const boneDef *b)
   pushVec(out, boneStart(b));
   pushVec(out, boneEnd(b));
   pushVec(out, b->xAxis);
+  pushVec(out, b->yAxis);
   for (int i = 0; i < b->nbSons; i++)
     pushBones(out, b->sons[i]);
 }
@@ -416,7 +417,7 @@ std::vector<float> bonePositions()
   return out;
 }
 
-// The projector of a quad, its gizmo in the front view.
+// The projector of a quad with a texture, its gizmo in the front view.
 void projectorScene(EndedDragTest *)
 {
   viewOf(appkitFrontView())->zoom = 10.0f;
@@ -429,6 +430,22 @@ void projectorScene(EndedDragTest *)
   addTextureProjector();
   ASSERT_EQ(0, uikitIdleStepsLeft());
   ASSERT_TRUE(modDoc.currentProjector && modDoc.projectorGizmo);
+  // A texture, so that the projector maps texels onto the quad.
+  textureDef *tex = textureNew("grey", rasterNew(64, 32, 0x808080));
+  listAppend(&modDoc.textures, tex);
+  modDoc.currentProjector->texture = tex;
+  projectorApply(&modDoc, modDoc.projectorGizmo);
+  ASSERT_TRUE(face3dTexturePos(&o->mesh.faces[0]));
+}
+// The texture positions of the projector object's faces.
+void pushTexturePositions(std::vector<float> &out)
+{
+  const obj3dDef *mesh = modDoc.projectorObject ? &modDoc.projectorObject->mesh : NULL;
+  for (int f = 0; mesh && f < mesh->nbFaces; f++) {
+    int(*texels)[2] = face3dTexturePos(&mesh->faces[f]);
+    for (int k = 0; texels && k < mesh->faces[f].nbPoints; k++)
+      out.insert(out.end(), {(float)texels[k][0], (float)texels[k][1]});
+  }
 }
 std::vector<float> projectorPositions()
 {
@@ -437,6 +454,8 @@ std::vector<float> projectorPositions()
   pushVec(out, p->center);
   pushVec(out, p->size);
   out.insert(out.end(), p->matrix.m, p->matrix.m + 12);
+  out.insert(out.end(), modDoc.projectorGizmo->matrix.m, modDoc.projectorGizmo->matrix.m + 12);
+  pushTexturePositions(out);
   return out;
 }
 
@@ -458,12 +477,15 @@ void deformerScene(EndedDragTest *)
   ASSERT_EQ(0, uikitIdleStepsLeft());
   ASSERT_TRUE(deformerOpen());
 }
+// The lattice points and the deformed vertices.
 std::vector<float> deformerPositions()
 {
   std::vector<float> out;
   const deformerDef *d = &modDoc.deformer;
   for (int i = 0; i < d->pointCount; i++)
     pushVec(out, d->points[i]);
+  for (int n = 0; n < d->vertexCount; n++)
+    out.insert(out.end(), {d->bindings[n].vertex->x, d->bindings[n].vertex->y, d->bindings[n].vertex->z});
   return out;
 }
 
@@ -518,6 +540,7 @@ std::vector<float> uvPositions()
   const txtProjDef *p = modDoc.currentProjector;
   for (int i = 0; p && i < p->uvCount; i++)
     out.insert(out.end(), {(float)p->uvPoints[i][0], (float)p->uvPoints[i][1]});
+  pushTexturePositions(out);
   return out;
 }
 
@@ -620,13 +643,16 @@ std::vector<float> shapePositions()
 {
   std::vector<float> out;
   const shapeSetDef *set = modDoc.shapeSet;
-  for (int i = 0; set && i < set->count; i++)
-    for (int k = 0; k < set->shapes[i]->count; k++) {
-      const curve2dDef *c = set->shapes[i]->curves[k];
+  for (int i = 0; set && i < set->count; i++) {
+    const shape2dDef *s = set->shapes[i];
+    out.insert(out.end(), {s->minX, s->minY, s->maxX, s->maxY});
+    for (int k = 0; k < s->count; k++) {
+      const curve2dDef *c = s->curves[k];
       out.push_back((float)c->primitive);
       for (int j = 0; j < c->count; j++)
         out.insert(out.end(), {c->points[j].x, c->points[j].y});
     }
+  }
   return out;
 }
 
@@ -708,9 +734,6 @@ std::vector<float> tubePositions()
   std::vector<float> out = deformerPositions();
   const std::vector<float> curve = curvePositions();
   out.insert(out.end(), curve.begin(), curve.end());
-  const deformerDef *d = &modDoc.deformer;
-  for (int n = 0; n < d->vertexCount; n++)
-    out.insert(out.end(), {d->bindings[n].vertex->x, d->bindings[n].vertex->y, d->bindings[n].vertex->z});
   return out;
 }
 
