@@ -145,16 +145,10 @@ inline int viewSetTool(int toolId)
 inline int viewRebuildParamArea() { return viewHooks.rebuildParamArea ? viewHooks.rebuildParamArea() : 1; }  // 1
 inline int viewRefreshParamArea() { return viewHooks.refreshParamArea ? viewHooks.refreshParamArea() : 1; }  // 1
 inline int viewRefreshViews() { return viewHooks.refreshViews ? viewHooks.refreshViews() : 1; }  // 1
-// 0: no step recorded.
-inline int viewUndoRecord(int kind, const char *message, int returnToolId)
-{
-  return viewHooks.undoRecord ? viewHooks.undoRecord(kind, message, returnToolId) : 0;
-}
-inline void viewUndoDropLast()
-{
-  if (viewHooks.undoDropLast)
-    viewHooks.undoDropLast();
-}
+// 0: no step recorded.  The views number the steps recorded here, so that
+// a drag's cancel knows its press's step (viewDropPressStep).
+int viewUndoRecord(int kind, const char *message, int returnToolId);
+void viewUndoDropLast();
 inline void viewSetCursor(int which)
 {
   if (viewHooks.setCursor)
@@ -196,10 +190,11 @@ inline int viewResetToolboxSelection()  // 1
 
 // ---- the cancel of a drag ---------------------------------------------------------------------
 
-// The views note the undo step a tool's press records (whatever records it)
-// and keep it for the drag's cancel while it is still the newest step.
-// Drops that step: 1; 0 when the press recorded none or a later step came.
-// For a tool whose cancel put everything back itself.
+// The views note the undo step a tool's press records (viewUndoRecord) and
+// keep it for the drag's cancel or release while it is still the newest
+// step.  Drops that step: 1; 0 when the press recorded none or a later step
+// came.  For a tool whose cancel put everything back itself, or a release
+// that finds nothing changed.
 int viewDropPressStep();
 // Puts every object the press's step recorded back in place as the step
 // holds it (modObjRestoreGeometry: positions, normals, planes, bounds,

@@ -38,12 +38,26 @@ static struct {
   int busy;  // 1 while the handler takes one of the drag's own events
 } grab;
 
-// The undo step the live drag's press recorded, as the ring showed it right
-// after the press (recorded 0: none); kept until the drag's release or cancel.
-static struct {
-  int recorded;
+// The undo ring as it stands: where it starts, its count and its newest
+// step's message (a step of its own), which a step recorded or dropped
+// changes.
+struct undoRingMarkDef {
   int start, count;
   const char *message;
+  bool operator==(const undoRingMarkDef &o) const { return start == o.start && count == o.count && message == o.message; }
+};
+
+// The steps recorded through viewUndoRecord are numbered; the newest one's
+// number while none was dropped since (0: unknown).
+static int undoSerial, newestSerial;
+
+// The undo step the live drag's press recorded (serial 0: none) and the
+// ring as it stood after the press; kept until the drag's release or cancel
+// has been handled.
+static struct {
+  int serial;
+  int inRing;  // the press's step went into the ring (the shell's undo)
+  undoRingMarkDef ring;
 } pressStep;
 
 extern void (*viewOverlays[OVERLAY_COUNT])(graphObjDef *view);
@@ -124,6 +138,7 @@ void viewReset()
   navState = -1;
   grab = {};
   pressStep = {};
+  undoSerial = newestSerial = 0;
   viewNavReset();
   objToolsReset();
   viewPopupReset();
@@ -416,28 +431,39 @@ static int inBox(int x, int y, int l, int t, int r, int b) { return x > l && x <
 
 // ---- the drag's end --------------------------------------------------------------------------
 
-// The newest step of the undo ring as it stands (recorded 0: the ring is empty).
-static decltype(pressStep) newestStep()
+static undoRingMarkDef ringMark()
 {
-  if (modDoc.undoCount <= 0)
-    return {};
-  const undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
-  return {1, modDoc.undoStart, modDoc.undoCount, e->message};
+  const undoEntryDef *e =
+      modDoc.undoCount > 0 ? &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)] : NULL;
+  return {modDoc.undoStart, modDoc.undoCount, e ? e->message : NULL};
 }
 
-// The entry of the step the press recorded while it is still the newest, else NULL.
-static undoEntryDef *pressStepEntry()
+int viewUndoRecord(int kind, const char *message, int returnToolId)
 {
-  auto now = newestStep();
-  if (!pressStep.recorded || !now.recorded || now.start != pressStep.start || now.count != pressStep.count ||
-      now.message != pressStep.message)
-    return NULL;
-  return &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
+  int r = viewHooks.undoRecord ? viewHooks.undoRecord(kind, message, returnToolId) : 0;
+  if (r)
+    newestSerial = ++undoSerial;
+  return r;
+}
+
+void viewUndoDropLast()
+{
+  if (!viewHooks.undoDropLast)
+    return;
+  viewHooks.undoDropLast();
+  newestSerial = 0;
+}
+
+// 1 while the step the press recorded is the newest: none recorded or
+// dropped through the views since, the ring as the press left it.
+static int pressStepNewest()
+{
+  return pressStep.serial && pressStep.serial == newestSerial && ringMark() == pressStep.ring;
 }
 
 int viewDropPressStep()
 {
-  if (!pressStepEntry())
+  if (!pressStepNewest())
     return 0;
   pressStep = {};
   viewUndoDropLast();
@@ -446,8 +472,10 @@ int viewDropPressStep()
 
 int viewRevertPressStep()
 {
-  undoEntryDef *e = pressStepEntry();
-  if (!e || e->kind != UNDO_CHANGED)
+  if (!pressStepNewest() || !pressStep.inRing)
+    return 0;
+  undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
+  if (e->kind != UNDO_CHANGED)
     return 0;
   // Every object first checked, so that a refusal leaves all as they are
   // and the step to take them back.
@@ -501,12 +529,13 @@ static int toolEvent(modDocDef *doc, toolHandler h, int event, int x, int y, int
     cancelGrab(doc, 1);
   if (event == VIEW_EV_LEFT_UP) {
     // The release ends the drag before the tool commits: what its work
-    // changes is no longer the drag's to cancel.
+    // changes is no longer the drag's to cancel.  The press's step stays
+    // known to the release (a release that finds nothing moved drops it).
     doc->toolDrag = TOOL_DRAG_NONE;
     grab.tool = NULL;
-    pressStep = {};
   }
-  auto before = newestStep();
+  int serialBefore = undoSerial;
+  undoRingMarkDef ringBefore = ringMark();
   int busy = grab.busy;
   grab.busy = grab.tool != NULL;
   int r = h ? h(event, x, y, key, w) : 1;
@@ -514,13 +543,14 @@ static int toolEvent(modDocDef *doc, toolHandler h, int event, int x, int y, int
   if (event == VIEW_EV_LEFT_DOWN) {
     doc->toolDrag = TOOL_DRAG_LIVE;
     grab = {h, w, x, y, 0};
-    auto after = newestStep();
-    bool recorded = after.recorded && (after.start != before.start || after.count != before.count ||
-                                       after.message != before.message);
-    pressStep = recorded ? after : decltype(pressStep){};
+    pressStep = {};
+    if (newestSerial && newestSerial != serialBefore)
+      pressStep = {newestSerial, !(ringMark() == ringBefore), ringMark()};
   } else if (event == VIEW_EV_DRAG) {
     grab.x = x;
     grab.y = y;
+  } else if (event == VIEW_EV_LEFT_UP) {
+    pressStep = {};
   }
   // The handler's own work may have ended the drag.
   cancelGrab(doc, 0);

@@ -225,8 +225,8 @@ int modObjRestorable(const modObjDef *obj, const modObjDef *from)
     return 0;
   const obj3dDef &a = obj->mesh, &b = from->mesh;
   return a.nbVertices == b.nbVertices && a.nbNormals == b.nbNormals && a.nbFaces == b.nbFaces &&
-         (a.nbNormals == 0 || (a.normals && b.normals)) && boneTreesAlike(obj->skeleton, from->skeleton) &&
-         (obj->def.type == from->def.type || pushedLevel(obj, from));
+         (a.nbNormals == 0 || (a.normals && b.normals)) && (b.nbSaved == 0 || b.nbSaved == a.nbSaved) &&
+         boneTreesAlike(obj->skeleton, from->skeleton) && (obj->def.type == from->def.type || pushedLevel(obj, from));
 }
 
 // The placement of every bone of a tree from the same-shaped tree from.
@@ -266,6 +266,15 @@ int modObjRestoreGeometry(modObjDef *obj, const modObjDef *from)
   for (int i = 0; i < m.nbFaces; i++) {
     m.faces[i].norm = f.faces[i].norm;
     m.faces[i].D = f.faces[i].D;
+  }
+  // Saved positions an edit took since (a scaling's corners) go; those
+  // the snapshot had (a rest shape) come back.
+  if (f.nbSaved == 0) {
+    sceneFree(m.saved);
+    m.saved = NULL;
+    m.nbSaved = 0;
+  } else {
+    memcpy(m.saved, f.saved, sizeof *m.saved * (size_t)m.nbSaved);
   }
   m.nbBoundSpheres = f.nbBoundSpheres;
   memcpy(m.boundCentres, f.boundCentres, sizeof m.boundCentres);

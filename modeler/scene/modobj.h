@@ -74,14 +74,15 @@ modObjDef *modObjDupNamed(modDocDef *doc, const modObjDef *obj);
 // exactly what was there.  Not added to doc.  NULL for NULL.
 modObjDef *modObjSnapshot(const modObjDef *obj);
 // 1 when modObjRestoreGeometry can put obj back as from (a snapshot of
-// obj) shows it: the same vertex, normal and face counts, a bone tree of the
-// same shape, and from's type, or the one level above it that an edit
-// making obj a mesh pushed.
+// obj) shows it: the same vertex, normal and face counts, saved positions
+// of obj's count or none, a bone tree of the same shape, and from's type,
+// or the one level above it that an edit making obj a mesh pushed.
 int modObjRestorable(const modObjDef *obj, const modObjDef *from);
 // Puts back in place, from such a snapshot, what moving vertices or
 // transforming the object changes: vertex positions, normals, face planes,
-// bounding spheres, centre, box, pivot, placement matrix, the bones' axes,
-// starts and lengths, and the type (the level an edit pushed taken off).
+// saved positions, bounding spheres, centre, box, pivot, placement matrix,
+// the bones' axes, starts and lengths, and the type (the level an edit
+// pushed taken off).
 // The record, its mesh arrays and whatever points into them stay where they
 // are (a drag's cancel keeps the selection).  0, nothing done, when
 // modObjRestorable refuses.
