@@ -556,13 +556,16 @@ void cameraScene(EndedDragTest *)
   c->aim.x = c->aim.y = c->aim.z = 0;
   updateCameraFrame(c);
 }
-void cameraArm(EndedDragTest *t, int tool)
+// The camera selected for the tool, grabbed by its position or its aim.
+void cameraArm(EndedDragTest *t, int tool, bool aim, int *gx, int *gy, int *ex, int *ey)
 {
   t->tool(tool);
   selectionClear(&modDoc);
   selectionDef *r = selectionNew(NULL);
   r->camera = firstCamera();
   listAdd(&modDoc.selection, r);
+  t->frontPixel(aim ? r->camera->aim : r->camera->position, gx, gy);
+  t->frontPixel({-30, -30, 0}, ex, ey);
 }
 std::vector<float> cameraPositions()
 {
@@ -588,13 +591,16 @@ void lightScene(EndedDragTest *)
   l->spot = 1;
   updateLightAim(l);
 }
-void lightArm(EndedDragTest *t, int tool)
+// The light selected for the tool, grabbed by its position or its aim.
+void lightArm(EndedDragTest *t, int tool, bool aim, int *gx, int *gy, int *ex, int *ey)
 {
   t->tool(tool);
   selectionClear(&modDoc);
   selectionDef *r = selectionNew(NULL);
   r->light = firstLight();
   listAdd(&modDoc.selection, r);
+  t->frontPixel(aim ? r->light->aim : r->light->pos, gx, gy);
+  t->frontPixel({-30, -30, 0}, ex, ey);
 }
 std::vector<float> lightPositions()
 {
@@ -749,31 +755,19 @@ const endedDragCase endedDragCases[] = {
      blobPositions},
     {"CameraMove", 0, cameraScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       cameraArm(t, TOOL_CAMERA_MOVE);
-       t->frontPixel(firstCamera()->position, gx, gy);
-       t->frontPixel({-30, -30, 0}, ex, ey);
+       cameraArm(t, TOOL_CAMERA_MOVE, false, gx, gy, ex, ey);
      },
      cameraPositions},
     {"CameraSelectAim", 0, cameraScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       cameraArm(t, TOOL_CAMERA_SELECT);
-       t->frontPixel(firstCamera()->aim, gx, gy);
-       t->frontPixel({-30, -30, 0}, ex, ey);
+       cameraArm(t, TOOL_CAMERA_SELECT, true, gx, gy, ex, ey);
      },
      cameraPositions},
     {"LightMove", 0, lightScene,
-     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       lightArm(t, TOOL_LIGHT_MOVE);
-       t->frontPixel(firstLight()->pos, gx, gy);
-       t->frontPixel({-30, -30, 0}, ex, ey);
-     },
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { lightArm(t, TOOL_LIGHT_MOVE, false, gx, gy, ex, ey); },
      lightPositions},
     {"LightSelectAim", 0, lightScene,
-     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
-       lightArm(t, TOOL_LIGHT_SELECT);
-       t->frontPixel(firstLight()->aim, gx, gy);
-       t->frontPixel({-30, -30, 0}, ex, ey);
-     },
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { lightArm(t, TOOL_LIGHT_SELECT, true, gx, gy, ex, ey); },
      lightPositions},
     // The shape's handle is its first point at the view's zoom, without
     // the view's matrix: the front view's own pixel of that point.
