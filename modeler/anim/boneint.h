@@ -48,6 +48,14 @@ int boneVertexUnder(graphObjDef *view, const obj3dDef *mesh, const boneDef *bone
 int boneJointUnder(graphObjDef *view, keyframeDef *key, int x, int y, float *depth);
 // Poses the animation object's mesh with key (identity placement).
 void bonePoseMesh(keyframeDef *key);
+// A pose or inverse-kinematics press keeps the pose its drag changes: key's
+// root matrix and joint values, the pose values and matrices of the bones of
+// key's root, the animation object's mesh.  bonePoseCancel puts them back
+// (a drag the views ended) and bonePoseForget lets them go (a release);
+// each forgets what was kept.
+void bonePoseKeep(keyframeDef *key);
+void bonePoseCancel();
+void bonePoseForget();
 // The current sequence of the animation object, or NULL.
 sequenceDef *boneCurrentSequence();
 // Position of vertex index in the bone's weights, or -1.

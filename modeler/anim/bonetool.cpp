@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "animint.h"
 #include "boneint.h"
@@ -30,7 +31,25 @@ static struct {
   int pickedJoint;          // joint of the pose keyframe being posed, -1 none
   int pressX, pressY;
   float xRot, yRot, trans;  // the joint's values at the press
-} drag = {DRAG_NONE, 0, {}, 0, 0, -1, 0, 0, 0, 0, 0};
+  boneDef *framed;          // the bone a handle press grabbed, NULL outside a drag
+  point3dDef xAxis, yAxis, zAxis, center;  // its frame at that press
+  float length;
+} drag = {DRAG_NONE, 0, {}, 0, 0, -1, 0, 0, 0, 0, 0, NULL, {}, {}, {}, {}, 0};
+
+// The pose a pose or inverse-kinematics press found, which a drag the views
+// end puts back (bonePoseKeep).
+struct poseBoneDef {
+  boneDef *bone;
+  float trans, xRot, yRot, zRot;
+  mat3dDef matrix;
+};
+static struct {
+  keyframeDef *key;                  // NULL: nothing kept
+  mat3dDef matrix;                   // its root matrix
+  std::vector<jointDef> joints;      // its joints' values (a NULL slot kept as a joint without bone)
+  std::vector<poseBoneDef> bones;    // every bone of its root's tree, pre-order
+  std::vector<vec3dDef> vertices;    // the animation object's posed mesh
+} poseAtPress;
 
 static graphObjDef bonePopup;
 
@@ -38,6 +57,7 @@ void boneToolReset()
 {
   drag = {};
   drag.pickedJoint = -1;
+  bonePoseForget();
   if (bonePopup.menu.isOpen && bonePopup.window)
     popupMenuClose(&bonePopup);
   memset(&bonePopup, 0, sizeof bonePopup);
@@ -173,6 +193,95 @@ static void infoPoint(graphObjDef *view, const char *title, const vec3dDef &p)
   viewInfof(view, "%s\nx=%g\ny=%g\nz=%g", title, p.x, p.y, p.z);
 }
 
+// ---- what a drag the views end puts back -------------------------------------------------
+
+// A handle press grabbed the bone: its frame is kept.
+static void keepFrame(boneDef *b)
+{
+  drag.framed = b;
+  drag.xAxis = b->xAxis, drag.yAxis = b->yAxis, drag.zAxis = b->zAxis;
+  drag.center = b->center;
+  drag.length = b->length;
+}
+
+static void putBackFrame()
+{
+  boneDef *b = drag.framed;
+  drag.framed = NULL;
+  if (!b)
+    return;
+  b->xAxis = drag.xAxis, b->yAxis = drag.yAxis, b->zAxis = drag.zAxis;
+  b->center = drag.center;
+  b->length = drag.length;
+  boneRefreshViews();
+}
+
+static void keepBones(boneDef *b)
+{
+  if (!b)
+    return;
+  poseAtPress.bones.push_back({b, b->trans, b->xRot, b->yRot, b->zRot, b->matrix});
+  for (int i = 0; i < b->nbSons && b->sons; i++)
+    keepBones(b->sons[i]);
+}
+
+void bonePoseKeep(keyframeDef *key)
+{
+  bonePoseForget();
+  if (!key)
+    return;
+  poseAtPress.key = key;
+  poseAtPress.matrix = key->matrix;
+  for (int i = 0; i < key->nbJoints && key->joints; i++)
+    poseAtPress.joints.push_back(key->joints[i] ? *key->joints[i] : jointDef{});
+  keepBones(key->root);
+  if (modDoc.animObject) {
+    const obj3dDef *mesh = &modDoc.animObject->mesh;
+    for (int v = 0; v < mesh->nbVertices; v++)
+      poseAtPress.vertices.push_back({mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z});
+  }
+}
+
+void bonePoseCancel()
+{
+  keyframeDef *key = poseAtPress.key;
+  if (key && key->nbJoints == (int)poseAtPress.joints.size()) {
+    key->matrix = poseAtPress.matrix;
+    for (int i = 0; i < key->nbJoints && key->joints; i++)
+      if (jointDef *j = key->joints[i]) {
+        const jointDef &was = poseAtPress.joints[i];
+        j->trans = was.trans, j->xRot = was.xRot, j->yRot = was.yRot, j->zRot = was.zRot;
+      }
+    for (const poseBoneDef &was : poseAtPress.bones) {
+      boneDef *b = was.bone;
+      b->trans = was.trans, b->xRot = was.xRot, b->yRot = was.yRot, b->zRot = was.zRot;
+      b->matrix = was.matrix;
+    }
+    obj3dDef *mesh = modDoc.animObject ? &modDoc.animObject->mesh : NULL;
+    if (mesh && mesh->nbVertices == (int)poseAtPress.vertices.size()) {
+      for (int v = 0; v < mesh->nbVertices; v++) {
+        mesh->vertices[v].x = poseAtPress.vertices[v].x;
+        mesh->vertices[v].y = poseAtPress.vertices[v].y;
+        mesh->vertices[v].z = poseAtPress.vertices[v].z;
+      }
+      obj3dComputeFacePlanes(mesh);
+    }
+    boneRefreshViews();
+  }
+  bonePoseForget();
+}
+
+void bonePoseForget()
+{
+  poseAtPress.key = NULL;
+  poseAtPress.joints.clear();
+  poseAtPress.joints.shrink_to_fit();
+  poseAtPress.bones.clear();
+  poseAtPress.bones.shrink_to_fit();
+  poseAtPress.vertices.clear();
+  poseAtPress.vertices.shrink_to_fit();
+}
+
 // ---- commands -----------------------------------------------------------------------------
 
 int boneSelect() { return viewSetTool(TOOL_BONE_SELECT); }
@@ -292,9 +401,14 @@ static int selectTool(int event, int x, int y, graphObjDef *view)
         drag.dragMode = DRAG_END;
       else
         pickBone(x, y, view, boneRoot());
+      if (drag.dragMode != DRAG_NONE)
+        keepFrame(b);
       break;
     case VIEW_EV_DRAG: dragHandle(view, b, x, y); break;
-    case VIEW_EV_LEFT_UP: drag.dragMode = DRAG_NONE; break;
+    case VIEW_EV_LEFT_UP:
+      drag.dragMode = DRAG_NONE;
+      drag.framed = NULL;
+      break;
     default: break;
   }
   return 1;
@@ -343,6 +457,8 @@ static int moveTool(int event, int x, int y, int key, graphObjDef *view)
                       : boneHitPoint(view, &e, x, y) ? DRAG_END
                                                      : DRAG_NONE;
       boneCursor(drag.dragMode != DRAG_NONE ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
+      if (drag.dragMode != DRAG_NONE)
+        keepFrame(b);
       break;
     case VIEW_EV_DRAG:
       if (drag.dragMode == DRAG_BONE) {
@@ -360,6 +476,7 @@ static int moveTool(int event, int x, int y, int key, graphObjDef *view)
         boneCursor(VIEW_CURSOR_VIEW);
         drag.dragMode = DRAG_NONE;
       }
+      drag.framed = NULL;
       break;
     default: break;
   }
@@ -527,6 +644,7 @@ static int poseTool(int event, int x, int y, graphObjDef *view)
         drag.xRot = j->xRot;
         drag.yRot = j->yRot;
         drag.trans = j->trans;
+        bonePoseKeep(key);
         viewInfof(view, "bone : %s\n nb pts=%d", j->bone->name ? j->bone->name : "", j->bone->nbVertices);
       }
       break;
@@ -535,7 +653,10 @@ static int poseTool(int event, int x, int y, graphObjDef *view)
           key->joints[drag.pickedJoint]->bone)
         poseDrag(view, key, key->joints[drag.pickedJoint], x, y);
       break;
-    case VIEW_EV_LEFT_UP: drag.pickedJoint = -1; break;
+    case VIEW_EV_LEFT_UP:
+      drag.pickedJoint = -1;
+      bonePoseForget();
+      break;
     default: break;
   }
   return 1;
@@ -578,12 +699,22 @@ static int keyframeTool(int event, int x, int y, int key, graphObjDef *view)
 
 int boneTool(int event, int x, int y, int key, graphObjDef *view)
 {
-  // A drag the views ended: what its press started is dropped.
+  // A drag the views ended: what it changed goes back to the press, and
+  // what its press started is dropped (a new bone's rubber band with the
+  // redraw).
   if (event == VIEW_EV_CANCEL) {
+    putBackFrame();
+    bonePoseCancel();
+    if (drag.adding)
+      boneRefreshViews();
     drag.dragMode = DRAG_NONE;
     drag.adding = 0;
     drag.pickedJoint = -1;
     return 1;
+  }
+  if (event == VIEW_EV_LEFT_DOWN) {
+    drag.framed = NULL;
+    bonePoseForget();
   }
   if (view->window)
     selectWindow(*view->window);

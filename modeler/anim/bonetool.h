@@ -9,7 +9,9 @@
 // They edit the skeleton of modDoc.animObject; the pose keyframe is
 // modDoc.animKeyframe.  Nothing is recorded for undo and nothing logged.
 // State kept between events (one set for all views): the handle being
-// dragged, the new son's start and rubber band, the joint being posed.
+// dragged, the new son's start and rubber band, the joint being posed, and
+// what the drag changes as its press found it (the bone's frame, the pose:
+// bonePoseKeep), which a drag the views end (view.h) puts back.
 #pragma once
 
 #include "graphobj.h"

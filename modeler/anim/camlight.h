@@ -6,9 +6,11 @@
 // records (camera, light).  Their edits record no undo step; light
 // additions, deletions and finished moves go to the action log.
 //
-// Each tool keeps one static drag state from a press to its release.  The
-// toolbox tables and the parameter panels, which use the shell's kits, are
-// the shell's (camlightpnl.h); animInstall registers the tool handlers.
+// Each tool keeps one static drag state from a press to its release, with
+// the grabbed camera's frame or light's position, aim and spot direction at
+// the press, which a drag the views end (view.h) puts back.  The toolbox
+// tables and the parameter panels, which use the shell's kits, are the
+// shell's (camlightpnl.h); animInstall registers the tool handlers.
 #pragma once
 
 #include "graphobj.h"

@@ -28,6 +28,8 @@ static struct {
   cameraDef *grabbed;   // Select tool: the camera dragged
   int pressX, pressY;
   int lastX, lastY;     // end of the rubber band on the screen
+  cameraDef *moved;     // the camera a handle press grabbed, NULL outside a drag
+  point3dDef position, direction, up, aim;  // its frame at that press
 } camDrag;
 
 static graphObjDef cameraPopup;
@@ -46,6 +48,33 @@ static point3dDef upHandlePoint(const cameraDef *c)
   p.y = c->position.y + 20.0f * c->up.y;
   p.z = c->position.z + 20.0f * c->up.z;
   return p;
+}
+
+// The camera a press grabbed: its frame is kept so that a drag the views
+// end can put it back.
+static void grabCamera(cameraDef *c)
+{
+  camDrag.moved = c;
+  camDrag.position = c->position;
+  camDrag.direction = c->direction;
+  camDrag.up = c->up;
+  camDrag.aim = c->aim;
+}
+
+// A drag the views ended: the grabbed camera's frame as it was at the press.
+static void cancelCameraDrag()
+{
+  cameraDef *c = camDrag.moved;
+  if (c) {
+    c->position = camDrag.position;
+    c->direction = camDrag.direction;
+    c->up = camDrag.up;
+    c->aim = camDrag.aim;
+    camlightRefreshAll();
+  }
+  camDrag.moved = NULL;
+  camDrag.mode = CAM_DRAG_NONE;
+  camDrag.grabbed = NULL;
 }
 
 static void cameraInfo(graphObjDef *view, const char *what, const vec3dDef &v)
@@ -96,6 +125,7 @@ static void cameraMoveEvent(int event, int x, int y, graphObjDef *view)
       } else {
         return;
       }
+      grabCamera(c);
       moveRubber(view, c);
       return;
     }
@@ -125,6 +155,7 @@ static void cameraMoveEvent(int event, int x, int y, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       updateCameraFrame(c);
       camDrag.mode = CAM_DRAG_NONE;
+      camDrag.moved = NULL;
       camlightRefreshAll();
       return;
     default: return;
@@ -174,8 +205,10 @@ static void cameraSelectEvent(int event, int x, int y, int key, graphObjDef *vie
       camDrag.grabbed = selectedHandleAt(view, x, y, &mode);
       camDrag.mode = mode;
       camDrag.pressX = x, camDrag.pressY = y;
-      if (camDrag.grabbed)
+      if (camDrag.grabbed) {
+        grabCamera(camDrag.grabbed);
         return;
+      }
       camlightCursor(VIEW_CURSOR_VIEW);
       for (listDef *l = modDoc.cameras; l; l = l->next) {
         cameraDef *c = (cameraDef *)l->item;
@@ -212,6 +245,7 @@ static void cameraSelectEvent(int event, int x, int y, int key, graphObjDef *vie
       updateCameraFrame(c);
       camlightRefreshAll();
       camDrag.grabbed = NULL;
+      camDrag.moved = NULL;
       camDrag.mode = CAM_DRAG_NONE;
       camlightCursor(VIEW_CURSOR_VIEW);
       return;
@@ -250,12 +284,12 @@ static void cameraAddAt(int x, int y, graphObjDef *view)
 int cameraTool(int event, int x, int y, int key, graphObjDef *view)
 {
   int tool = viewOf(view)->doc->toolId;
-  // A drag the views ended lets its camera and handle go.
   if (event == VIEW_EV_CANCEL) {
-    camDrag.mode = CAM_DRAG_NONE;
-    camDrag.grabbed = NULL;
+    cancelCameraDrag();
     return 1;
   }
+  if (event == VIEW_EV_LEFT_DOWN)
+    camDrag.moved = NULL;
   if (event == VIEW_EV_RIGHT_DOWN) {
     cameraViewPopup(view, x, y);
     return 1;
@@ -321,8 +355,8 @@ int cameraDel(graphObjDef *)
   int listed = listRemove(&modDoc.cameras, c);
   selectionClear(&modDoc);
   // Delete typed in the middle of a drag: the drag goes on with nothing.
-  if (camDrag.grabbed == c) {
-    camDrag.grabbed = NULL;
+  if (camDrag.grabbed == c || camDrag.moved == c) {
+    camDrag.grabbed = camDrag.moved = NULL;
     camDrag.mode = CAM_DRAG_NONE;
   }
   // Freed only once no selection record names it.

@@ -126,6 +126,7 @@ int ikTargetTool(int event, int x, int y, int, graphObjDef *view)
       ikDepth = depth;
       listFree(&ikChain);
       ikChain = ikChainOf(key, b);
+      bonePoseKeep(key);
       boneRefreshViews();
       viewInfof(view, "selected :\n%s", b->name ? b->name : "");
       break;
@@ -142,7 +143,14 @@ int ikTargetTool(int event, int x, int y, int, graphObjDef *view)
       break;
     }
     case VIEW_EV_LEFT_UP:
-    case VIEW_EV_CANCEL: listFree(&ikChain); break;
+      listFree(&ikChain);
+      bonePoseForget();
+      break;
+    case VIEW_EV_CANCEL:
+      // A drag the views ended: the pose as the press found it.
+      listFree(&ikChain);
+      bonePoseCancel();
+      break;
     default: break;
   }
   return 1;

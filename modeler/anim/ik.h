@@ -5,7 +5,8 @@
 // and the animation object's mesh is posed again.
 //
 // State (one set for all views): the chain and the depth of the pick,
-// from the press to the release.
+// from the press to the release; a drag the views end (view.h) puts the
+// pose back as the press found it.
 #pragma once
 
 #include "graphobj.h"

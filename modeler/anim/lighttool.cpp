@@ -25,6 +25,7 @@ static struct {
   int pressX, pressY;
   int lastX, lastY;        // the rubber star
   int starShown;
+  point3dDef pos, aim, spotDir;  // the grabbed light's at the press
 } lightDrag;
 
 static graphObjDef lightPopup;
@@ -71,6 +72,31 @@ static sceneLightDef *selectedHandleAt(graphObjDef *view, int x, int y, int *mod
   return NULL;
 }
 
+// A handle press grabbed the light: what its drag may change is kept.
+static void grabLight(sceneLightDef *light)
+{
+  lightDrag.grabbed = light;
+  if (!light)
+    return;
+  lightDrag.pos = light->pos;
+  lightDrag.aim = light->aim;
+  lightDrag.spotDir = light->spotDir;
+}
+
+// A drag the views ended: the grabbed light as it was at the press.
+static void cancelLightDrag()
+{
+  sceneLightDef *light = lightDrag.grabbed;
+  lightDrag.grabbed = NULL;
+  lightDrag.starShown = 0;
+  if (!light)
+    return;
+  light->pos = lightDrag.pos;
+  light->aim = lightDrag.aim;
+  light->spotDir = lightDrag.spotDir;
+  camlightRefreshAll();
+}
+
 static point3dDef *grabbedPoint()
 {
   return lightDrag.mode == LIGHT_GRAB_POSITION ? &lightDrag.grabbed->pos : &lightDrag.grabbed->aim;
@@ -93,7 +119,7 @@ static void lightSelectEvent(int event, int x, int y, int key, graphObjDef *view
     }
     case VIEW_EV_LEFT_DOWN: {
       int mode = LIGHT_GRAB_POSITION;
-      lightDrag.grabbed = selectedHandleAt(view, x, y, &mode, 0);
+      grabLight(selectedHandleAt(view, x, y, &mode, 0));
       lightDrag.mode = mode;
       lightDrag.pressX = x, lightDrag.pressY = y;
       if (lightDrag.grabbed)
@@ -150,7 +176,7 @@ static void lightMoveEvent(int event, int x, int y, graphObjDef *view)
   switch (event) {
     case VIEW_EV_LEFT_DOWN: {
       int mode = LIGHT_GRAB_POSITION;
-      lightDrag.grabbed = selectedHandleAt(view, x, y, &mode, 1);
+      grabLight(selectedHandleAt(view, x, y, &mode, 1));
       lightDrag.mode = mode;
       lightDrag.starShown = 0;
       if (lightDrag.grabbed)
@@ -224,9 +250,8 @@ static void lightAddAt(int x, int y, graphObjDef *view, int spot)
 
 int lightTool(int event, int x, int y, int key, graphObjDef *view)
 {
-  // A drag the views ended lets its light go.
   if (event == VIEW_EV_CANCEL) {
-    lightDrag.grabbed = NULL;
+    cancelLightDrag();
     return 1;
   }
   if (event == VIEW_EV_RIGHT_DOWN) {

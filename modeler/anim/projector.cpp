@@ -43,7 +43,13 @@ static struct {
   mat3dDef placement;  // the gizmo's placement at the press
   mat3dDef rotation;   // its rotation (rotate) or identity
   point3dDef scale;    // its scale at the press (scale)
-} drag = {DRAG_NONE, {}, {}, {}};
+  // What a drag the views end puts back: the gizmo's centre, size and
+  // orientation and the projector's at the press.
+  point3dDef centre, size;
+  mat3dDef orientation;
+  point3dDef projCentre, projSize;
+  mat3dDef projMatrix;
+} drag = {DRAG_NONE, {}, {}, {}, {}, {}, {}, {}, {}, {}};
 
 // ---- helpers ----------------------------------------------------------------------------
 
@@ -264,6 +270,15 @@ static void mapColour(obj3dDef *mesh, txtProjDef *p)
   listFree(&faces);
 }
 
+// The projector's textures onto the object's faces.
+static void mapOnto(modObjDef *obj, txtProjDef *p)
+{
+  if (!p->texture)
+    return;
+  mapColour(&obj->mesh, p);
+  setMapSlot(&obj->mesh, p, p->glossTexture, 1);
+}
+
 void projectorApply(modDocDef *doc, toolGizmoDef *gizmo)
 {
   if (gizmo) {
@@ -286,10 +301,7 @@ void projectorApply(modDocDef *doc, toolGizmoDef *gizmo)
   } else if (p->kind != TXTPROJ_UV) {
     return;
   }
-  if (!p->texture)
-    return;
-  mapColour(&obj->mesh, p);
-  setMapSlot(&obj->mesh, p, p->glossTexture, 1);
+  mapOnto(obj, p);
 }
 
 void projectorRebuildLostMap(txtProjDef *p, obj3dDef *mesh)
@@ -487,11 +499,32 @@ static void dragScale(graphObjDef *view, toolGizmoDef *g, int x, int y)
   info("%s size :\nx=%g\ny=%g\nz=%g", g->point2.x * 10.0f, g->point2.y * 10.0f, g->point2.z * 10.0f);
 }
 
+// A drag the views ended: the gizmo and the projector as they were at the
+// press, mapped again.
+static void cancelDrag()
+{
+  toolGizmoDef *g = modDoc.projectorGizmo;
+  txtProjDef *p = modDoc.currentProjector;
+  if (drag.mode != DRAG_NONE && g) {
+    g->point1 = drag.centre;
+    g->point2 = drag.size;
+    g->matrix2 = drag.orientation;
+    g->matrix = drag.placement;
+    if (p && modDoc.projectorObject) {
+      p->center = drag.projCentre;
+      p->size = drag.projSize;
+      p->matrix = drag.projMatrix;
+      mapOnto(modDoc.projectorObject, p);
+    }
+    projectorRefreshAll();
+  }
+  drag.mode = DRAG_NONE;
+}
+
 int projectorTool(int event, int x, int y, int key, graphObjDef *view)
 {
-  // A drag the views ended lets its handle go.
   if (event == VIEW_EV_CANCEL) {
-    drag.mode = DRAG_NONE;
+    cancelDrag();
     return 1;
   }
   if (event == VIEW_EV_RIGHT_UP) {
@@ -522,6 +555,14 @@ int projectorTool(int event, int x, int y, int key, graphObjDef *view)
       logPrint(lines[on]);
       drag.mode = on;
       drag.placement = g->matrix;
+      drag.centre = g->point1;
+      drag.size = g->point2;
+      drag.orientation = g->matrix2;
+      if (const txtProjDef *p = modDoc.currentProjector) {
+        drag.projCentre = p->center;
+        drag.projSize = p->size;
+        drag.projMatrix = p->matrix;
+      }
       mat3dIdentity(&drag.rotation);
       if (on == HANDLE_ROTATE)
         drag.rotation = g->matrix2;
@@ -550,6 +591,6 @@ int projectorTool(int event, int x, int y, int key, graphObjDef *view)
 
 void projectorReset()
 {
-  drag = {DRAG_NONE, {}, {}, {}};
+  drag = {DRAG_NONE, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   projectorHooks = {};
 }

@@ -116,8 +116,9 @@ void modObjApplyProjectors(modObjDef *obj);
 void drawProjector(graphObjDef *view);
 // Tool 1024: a press on a handle moves (grid-snapped centre), rotates (whole
 // degrees about the view's depth axis) or scales the gizmo; each drag step
-// applies the projector and refreshes everything; Enter leaves the mode;
-// a right release opens the View popup.  1.
+// applies the projector and refreshes everything; a drag the views end
+// (view.h) puts the gizmo and the projector back as the press found them;
+// Enter leaves the mode; a right release opens the View popup.  1.
 int projectorTool(int event, int x, int y, int key, graphObjDef *view);
 
 // ---- the mode ----------------------------------------------------------------------

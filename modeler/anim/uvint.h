@@ -55,5 +55,9 @@ int uvShiftHeld();
 void uvManipulatorReset();
 // The selection tools' and transform tools' drag state back to idle.
 void uvToolsReset();
+// A drag the views ended: the current projector's UV points and the
+// manipulator as its press left them, copied into the faces when the drag
+// had moved them.
+void uvToolsCancel();
 // The tool part of the UV view: tools 1025..1031.
 int uvViewTool(int event, int x, int y, int key, graphObjDef *view);

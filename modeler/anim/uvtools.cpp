@@ -6,6 +6,7 @@
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <array>
@@ -415,10 +416,52 @@ static struct {
   std::vector<std::array<float, 2>> saved; // selected points at a rotation's or scaling's start
   std::array<int, 2> edgeStart[2];         // a grabbed UV edge's points at the press
   int edgePressUv[2];                      // texture point of that press
-} st = {-1, 0, 0, -1, 0, 0, 0, {}, {}, {}, {0, 0}};
+  // What a drag the views end puts back: the projector pressed on (NULL
+  // outside a drag), its UV points and the manipulator as the press left them.
+  txtProjDef *pressed;
+  std::vector<std::array<int, 2>> pointsAtPress;
+  point3dDef manipulatorAtPress[16];
+} st = {-1, 0, 0, -1, 0, 0, 0, {}, {}, {}, {0, 0}, NULL, {}, {}};
+
+static_assert(sizeof st.manipulatorAtPress == sizeof modDoc.uvManipulator, "the manipulator's slots");
+
+static void forgetPress()
+{
+  st.pressed = NULL;
+  st.pointsAtPress.clear();
+  st.pointsAtPress.shrink_to_fit();
+}
+
+static void keepPress()
+{
+  forgetPress();
+  txtProjDef *p = modDoc.currentProjector;
+  st.pressed = p;
+  for (int i = 0; p->uvPoints && i < p->uvCount; i++)
+    st.pointsAtPress.push_back({p->uvPoints[i][0], p->uvPoints[i][1]});
+  memcpy(st.manipulatorAtPress, modDoc.uvManipulator, sizeof st.manipulatorAtPress);
+}
+
+void uvToolsCancel()
+{
+  txtProjDef *p = modDoc.currentProjector;
+  if (p && p == st.pressed && p->uvPoints && p->uvCount == (int)st.pointsAtPress.size()) {
+    bool moved = memcmp(modDoc.uvManipulator, st.manipulatorAtPress, sizeof st.manipulatorAtPress) != 0;
+    for (int i = 0; i < p->uvCount; i++) {
+      moved = moved || p->uvPoints[i][0] != st.pointsAtPress[i][0] || p->uvPoints[i][1] != st.pointsAtPress[i][1];
+      p->uvPoints[i][0] = st.pointsAtPress[i][0];
+      p->uvPoints[i][1] = st.pointsAtPress[i][1];
+    }
+    memcpy(modDoc.uvManipulator, st.manipulatorAtPress, sizeof st.manipulatorAtPress);
+    if (moved)
+      uvPointsChanged();
+  }
+  forgetPress();
+}
 
 void uvToolsReset()
 {
+  forgetPress();
   st.grabbed = st.manip = -1;
   st.pressX = st.pressY = st.lastX = st.lastY = 0;
   st.lassoOn = 0;
@@ -940,10 +983,8 @@ static int edgeTool(int event, int x, int y, graphObjDef *view)
 
 // ---- dispatch --------------------------------------------------------------------------------------------
 
-int uvViewTool(int event, int x, int y, int, graphObjDef *view)
+static int toolEvent(int event, int x, int y, graphObjDef *view)
 {
-  if (!modDoc.currentProjector || !uvMesh())
-    return 1;
   int (*manipulator)(int, int, int, int *, int *, int *, graphObjDef *) = NULL;
   switch (modDoc.toolId) {
     case TOOL_UV_VTX_SEL: return pointTool(event, x, y, view);
@@ -960,4 +1001,17 @@ int uvViewTool(int event, int x, int y, int, graphObjDef *view)
     uvCursor(VIEW_CURSOR_VIEW);
   }
   return 1;
+}
+
+int uvViewTool(int event, int x, int y, int, graphObjDef *view)
+{
+  if (!modDoc.currentProjector || !uvMesh())
+    return 1;
+  int r = toolEvent(event, x, y, view);
+  // The press has selected what it picks; its drag starts from here.
+  if (event == VIEW_EV_LEFT_DOWN)
+    keepPress();
+  else if (event == VIEW_EV_LEFT_UP)
+    forgetPress();
+  return r;
 }

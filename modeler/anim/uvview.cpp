@@ -299,8 +299,10 @@ int uvViewEvent(int event, int x, int y, int key, graphObjDef *w)
   viewDef *v = viewOf(w);
   if (!v)
     return 1;
-  // A drag the views ended: its pan, grabbed point or lasso is dropped.
+  // A drag the views ended: the UV points it moved go back, its pan,
+  // grabbed point or lasso is dropped.
   if (event == VIEW_EV_CANCEL) {
+    uvToolsCancel();
     uvViewReset();
     return 1;
   }

@@ -9,7 +9,8 @@
 // (m[11]), F fits the texture, W resets the pan, the arrows pan by 10, Home
 // toggles the manipulators, D and d leave to Phong and wire drawing, O and
 // the corner icon open the view configuration, Enter leaves the mode, the
-// right button opens the UV popup.  Other events go to the UV tools.
+// right button opens the UV popup.  Other events go to the UV tools; a drag
+// the views end (view.h) puts the UV points it moved back (uvToolsCancel).
 #pragma once
 
 #include <stddef.h>

@@ -58,14 +58,21 @@ curve2dDef *curve2dCopy(const curve2dDef *curve)
   if (!curve)
     return NULL;
   curve2dDef *c = curve2dNew(curve->count);
-  if (!c)
-    return NULL;
-  curve2dPointDef *pts = c->points;
-  *c = *curve;
-  c->points = pts;
-  if (curve->count > 0)
-    memcpy(pts, curve->points, (size_t)curve->count * sizeof(curve2dPointDef));
+  if (c)
+    curve2dAssign(c, curve);
   return c;
+}
+
+int curve2dAssign(curve2dDef *curve, const curve2dDef *from)
+{
+  if (!curve || !from || curve->count != from->count)
+    return 0;
+  curve2dPointDef *pts = curve->points;
+  *curve = *from;
+  curve->points = pts;
+  if (from->count > 0)
+    memcpy(pts, from->points, (size_t)from->count * sizeof(curve2dPointDef));
+  return 1;
 }
 
 void curve2dUpdateBounds(curve2dDef *curve)

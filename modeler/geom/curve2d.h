@@ -57,6 +57,10 @@ curve2dDef *curve2dNew(int count, const char *file = __builtin_FILE(), int line 
 void curve2dFree(curve2dDef *curve);
 // Copy of all fields with its own points; NULL gives NULL.
 curve2dDef *curve2dCopy(const curve2dDef *curve);
+// Every field and point of from into curve, which keeps its own points
+// array (a drag's start put back in place); 0, nothing changed, for NULL or
+// another point count.
+int curve2dAssign(curve2dDef *curve, const curve2dDef *from);
 // Recomputes the box (all zero without points).
 void curve2dUpdateBounds(curve2dDef *curve);
 void curve2dSelectCorners(curve2dDef *curve);

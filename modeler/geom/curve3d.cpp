@@ -52,14 +52,21 @@ curve3dDef *curve3dCopy(const curve3dDef *curve)
   if (!curve)
     return NULL;
   curve3dDef *c = curve3dNew(curve->count);
-  if (!c)
-    return NULL;
-  curve3dPointDef *pts = c->points;
-  *c = *curve;
-  c->points = pts;
-  if (curve->count > 0)
-    memcpy(pts, curve->points, (size_t)curve->count * sizeof(curve3dPointDef));
+  if (c)
+    curve3dAssign(c, curve);
   return c;
+}
+
+int curve3dAssign(curve3dDef *curve, const curve3dDef *from)
+{
+  if (!curve || !from || curve->count != from->count)
+    return 0;
+  curve3dPointDef *pts = curve->points;
+  *curve = *from;
+  curve->points = pts;
+  if (from->count > 0)
+    memcpy(pts, from->points, (size_t)from->count * sizeof(curve3dPointDef));
+  return 1;
 }
 
 curve3dDef *curve3dNewSegment(float length)

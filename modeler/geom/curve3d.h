@@ -57,6 +57,10 @@ curve3dDef *curve3dNew(int count, const char *file = __builtin_FILE(), int line 
 void curve3dFree(curve3dDef *curve);
 // Copy of every field with its own points; NULL gives NULL.
 curve3dDef *curve3dCopy(const curve3dDef *curve);
+// Every field and point of from into curve, which keeps its own points
+// array (a drag's start put back in place); 0, nothing changed, for NULL or
+// another point count.
+int curve3dAssign(curve3dDef *curve, const curve3dDef *from);
 // Open curve of two on-curve, selected points (0, 0, -length/2) and
 // (0, 0, length/2), bounds set.
 curve3dDef *curve3dNewSegment(float length);

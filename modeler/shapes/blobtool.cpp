@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "actlog.h"
 #include "blob.h"
@@ -30,13 +31,17 @@ struct blobToolStateDef {
   vec3dDef centre, corner;       // the selection's handles at the press
   vec3dDef grabbed;              // the grabbed marker or point at the press
   vec3dDef axis, start;          // rotate: the view direction, the start vector
+  // What a drag the views end puts back: a Duplicate's component count and
+  // selected indices before it.
+  int countAtPress;
+  std::vector<int> selectionAtPress;
 };
 
 blobToolStateDef state;
 
 void resetState()
 {
-  memset(&state, 0, sizeof state);
+  state = blobToolStateDef();
   state.splinePoint = state.splineComp = state.grabPoint = state.grabComp = -1;
 }
 
@@ -182,14 +187,10 @@ void selectPress(graphObjDef *view, int x, int y)
   int comp, point;
   if (grabTest(view, x, y, &comp, &point)) {
     blobCompDef *c = blobComponentAt(comp);
-    if (point < 0) {
-      blobUndo("Move");
-      c->saveRef(c);
-      state.grabbed = markerOf(c);
-    } else {
-      blobUndo("Move curve point");
-      state.grabbed = pointOf(splineCurve(comp), point);
-    }
+    // The reference is what a drag the views end puts back.
+    blobUndo(point < 0 ? "Move" : "Move curve point");
+    c->saveRef(c);
+    state.grabbed = point < 0 ? markerOf(c) : pointOf(splineCurve(comp), point);
     state.grabComp = comp;
     state.grabPoint = point;
     state.pressX = x;
@@ -546,6 +547,9 @@ int blobDupTool(int event, int x, int y, int, graphObjDef *view)
         break;
       state.duplicating = 1;
       state.centre = centre;
+      state.countAtPress = modDoc.blob->count;
+      for (listDef *l = modDoc.selection; l; l = l->next)
+        state.selectionAtPress.push_back(((selectionDef *)l->item)->index);
       // Each record moves to its copy, which the drag then moves.
       for (listDef *l = modDoc.selection; l; l = l->next) {
         selectionDef *s = (selectionDef *)l->item;
@@ -596,6 +600,16 @@ static bool onViewPlane(graphObjDef *view, int x, int y, vec3dDef *out)
   viewSnapToGrid(view, &p);
   *out = static_cast<vec3dDef &>(p);
   return true;
+}
+
+// The component an add press appended goes (a release at radius 0, a drag
+// the views ended); the caller drops the press's step.
+static void dropAdded(int ellipse)
+{
+  blobDef *b = modDoc.blob;
+  logPrint(ellipse ? "blob ellipse: null radius" : "blob sphere: null radius");
+  blobRemoveComponent(b, b->count - 1);
+  selectionClear(&modDoc);
 }
 
 // Sphere (ellipse 0) or ellipse (1) tool.
@@ -668,9 +682,7 @@ static int addTool(int ellipse, int event, int x, int y, graphObjDef *view)
       }
       if (empty) {
         viewUndoDropLast();
-        logPrint(ellipse ? "blob ellipse: null radius" : "blob sphere: null radius");
-        blobRemoveComponent(b, b->count - 1);
-        selectionClear(&modDoc);
+        dropAdded(ellipse);
       }
       viewRefreshAll();
       break;
@@ -684,14 +696,48 @@ int blobEllipseTool(int event, int x, int y, int, graphObjDef *view) { return ad
 
 namespace {
 
+// A drag the views ended: what it changed goes back to the press (the
+// references its press saved, a Duplicate's copies and selection, an add's
+// component) and the press's step goes; a press that started nothing keeps
+// its step.
+void cancelGesture()
+{
+  blobDef *b = modDoc.blob;
+  bool changed = b != NULL;
+  if (b && state.adding) {
+    dropAdded(modDoc.toolId == TOOL_BLOB_ELLIPSE);
+  } else if (b && state.duplicating) {
+    while (b->count > state.countAtPress)
+      blobRemoveComponent(b, b->count - 1);
+    size_t k = 0;
+    for (listDef *l = modDoc.selection; l && k < state.selectionAtPress.size(); l = l->next)
+      ((selectionDef *)l->item)->index = state.selectionAtPress[k++];
+  } else if (b && (state.moving || state.scaling || state.rotating)) {
+    for (listDef *l = modDoc.selection; l; l = l->next)
+      if (blobCompDef *c = blobComponentAt(((const selectionDef *)l->item)->index))
+        c->restoreRef(c);
+  } else if (blobCompDef *c = state.grabComp >= 0 ? blobComponentAt(state.grabComp) : NULL) {
+    c->restoreRef(c);
+  } else {
+    changed = false;
+  }
+  if (changed) {
+    viewDropPressStep();
+    blobPreviewRefresh();
+    viewRefreshAll();
+  }
+}
+
 // The views' handler of every blob tool.  A press starts a gesture from
-// nothing, and the cancel of a drag that ended unreleased (a key or a
-// command changed the blob under it) drops its grabbed component and flags.
+// nothing; a drag the views ended is cancelled.
 int blobTool(int event, int x, int y, int key, graphObjDef *view)
 {
+  if (event == VIEW_EV_CANCEL)
+    cancelGesture();
   if (event == VIEW_EV_LEFT_DOWN || event == VIEW_EV_CANCEL) {
     state.grabPoint = state.grabComp = -1;
     state.moving = state.scaling = state.rotating = state.duplicating = state.adding = 0;
+    state.selectionAtPress.clear();
   }
   if (event == VIEW_EV_CANCEL)
     return 1;

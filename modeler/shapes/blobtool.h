@@ -15,6 +15,9 @@
 //
 // One drag at a time, for the whole program: the tool state lives from the
 // press that starts a gesture to its release (blobToolsReset empties it).
+// A drag the views end (view.h) goes back to its press: the references the
+// press saved are restored, a Duplicate's copies and an add's component
+// taken away, and the press's undo step dropped.
 #pragma once
 
 #include "graphobj.h"

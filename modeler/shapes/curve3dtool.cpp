@@ -20,9 +20,28 @@ namespace {
 struct curve3dDragDef {
   int grabbed;          // point index, -1 none
   int pressX, pressY;   // where 224's grabbing press was
+  curve3dDef *atPress;  // owned copy of the curve at a grabbing press, or NULL
 };
 
-curve3dDragDef drag = {-1, 0, 0};
+curve3dDragDef drag = {-1, 0, 0, NULL};
+
+void dropPressState()
+{
+  curve3dFree(drag.atPress);
+  drag.atPress = NULL;
+}
+
+// A drag the views ended: the curve as it was at the press, the press's
+// step dropped.
+void cancelDrag()
+{
+  if (drag.atPress && curve3dAssign(modDoc.curve3d, drag.atPress)) {
+    viewDropPressStep();
+    viewRefreshAll();
+  }
+  dropPressState();
+  drag.grabbed = -1;
+}
 
 int wrap(int i, int n) { return ((i % n) + n) % n; }
 
@@ -135,6 +154,14 @@ void dragGrabbed(graphObjDef *view, int x, int y, bool all)
 
 void undoMove() { viewUndoRecord(UNDO_CURVE, "Move points", TOOL_CURVE3D_SELECT); }
 
+// A press that grabbed a point keeps the curve as it is.
+void keepPressState()
+{
+  dropPressState();
+  if (drag.grabbed >= 0)
+    drag.atPress = curve3dCopy(curve());
+}
+
 // ---- tool 224 ----
 
 // The first shown on-curve point of the curve under the pointer is selected
@@ -179,9 +206,9 @@ int selectTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       if (modDoc.selection)
         undoMove();
-      int i = pointUnder(view, x, y, false);
-      if (i >= 0) {
-        drag.grabbed = i;
+      drag.grabbed = pointUnder(view, x, y, false);
+      keepPressState();
+      if (drag.grabbed >= 0) {
         drag.pressX = x;
         drag.pressY = y;
         return 1;
@@ -217,12 +244,14 @@ int selectTool(int event, int x, int y, int key, graphObjDef *view)
 int moveTool(int event, int x, int y, int key, graphObjDef *view)
 {
   switch (event) {
-    case VIEW_EV_LEFT_DOWN:
+    case VIEW_EV_LEFT_DOWN: {
       if (!modDoc.selection)
         return 1;
       undoMove();
       drag.grabbed = pointUnder(view, x, y, true);
+      keepPressState();
       return 1;
+    }
     case VIEW_EV_DRAG:
       dragGrabbed(view, x, y, true);
       return 1;
@@ -318,25 +347,31 @@ int curve3dTool(int event, int x, int y, int key, graphObjDef *view)
     return 1;
   if (view->window)
     selectWindow(*view->window);
-  // A press starts from nothing, and the cancel of a drag that ended
-  // unreleased (a key or a command changed the curve under it) lets its
-  // grabbed index go.
-  if (event == VIEW_EV_LEFT_DOWN || event == VIEW_EV_CANCEL)
+  // A press starts from nothing; a drag the views ended is cancelled.
+  if (event == VIEW_EV_LEFT_DOWN) {
     drag.grabbed = -1;
-  if (event == VIEW_EV_CANCEL)
+    dropPressState();
+  }
+  if (event == VIEW_EV_CANCEL) {
+    cancelDrag();
     return 1;
+  }
   if (!curve())
     return 1;
   if (event == VIEW_EV_RIGHT_DOWN) {
     openCurve3dPointPopup(view, x, y);
     return 1;
   }
+  int r = 1;
   switch (modDoc.toolId) {
-    case TOOL_CURVE3D_SELECT: return selectTool(event, x, y, key, view);
-    case TOOL_CURVE3D_MOVE: return moveTool(event, x, y, key, view);
-    case TOOL_CURVE3D_ADD: return addTool(event, x, y, key, view);
+    case TOOL_CURVE3D_SELECT: r = selectTool(event, x, y, key, view); break;
+    case TOOL_CURVE3D_MOVE: r = moveTool(event, x, y, key, view); break;
+    case TOOL_CURVE3D_ADD: r = addTool(event, x, y, key, view); break;
   }
-  return 1;
+  // A released drag keeps what it did.
+  if (event == VIEW_EV_LEFT_UP)
+    dropPressState();
+  return r;
 }
 
 void curve3dToolsInstall()
@@ -345,4 +380,8 @@ void curve3dToolsInstall()
   viewSetOverlay(OVERLAY_CURVE3D, curve3dDraw);
 }
 
-void curve3dToolsReset() { drag = {-1, 0, 0}; }
+void curve3dToolsReset()
+{
+  dropPressState();
+  drag = {-1, 0, 0, NULL};
+}

@@ -15,7 +15,9 @@
 // also on an open curve) that are control points.
 //
 // One drag at a time, for the whole program: the grabbed point and the press
-// position live from the press that grabs to the release.
+// position live from the press that grabs to the release, with a copy of the
+// curve that a drag the views end (view.h) puts back; the press's undo step
+// is then dropped.
 #pragma once
 
 #include "graphobj.h"

@@ -2,6 +2,7 @@
 #include "deftool.h"
 
 #include <initializer_list>
+#include <vector>
 
 #include "actlog.h"
 #include "curve3d.h"
@@ -12,6 +13,7 @@
 #include "list.h"
 #include "menu.h"
 #include "moddoc.h"
+#include "modobj.h"
 #include "shapeint.h"
 #include "shapemode.h"
 #include "view.h"
@@ -23,8 +25,60 @@ namespace {
 struct dragDef {
   int grabbed;        // lattice point (107) or curve point (244); -1 none
   int pressX, pressY; // the press that grabbed (244)
+  // What a drag the views end puts back: the lattice points, the bound
+  // vertices and the Tube's curve (owned, or NULL) at the grabbing press.
+  std::vector<vec3dDef> points, vertices;
+  curve3dDef *curve;
 };
-dragDef drag = {-1, 0, 0};
+dragDef drag = {-1, 0, 0, {}, {}, NULL};
+
+void forgetPress()
+{
+  drag.points.clear();
+  drag.points.shrink_to_fit();
+  drag.vertices.clear();
+  drag.vertices.shrink_to_fit();
+  curve3dFree(drag.curve);
+  drag.curve = NULL;
+}
+
+// A grabbing press keeps the lattice, the deformed vertices and the curve.
+void keepPress(const curve3dDef *curve)
+{
+  forgetPress();
+  const deformerDef *d = &modDoc.deformer;
+  for (int i = 0; i < d->pointCount; i++)
+    drag.points.push_back({d->points[i].x, d->points[i].y, d->points[i].z});
+  for (int n = 0; n < d->vertexCount; n++)
+    drag.vertices.push_back({d->bindings[n].vertex->x, d->bindings[n].vertex->y, d->bindings[n].vertex->z});
+  drag.curve = curve3dCopy(curve);
+}
+
+// A drag the views ended: the lattice, the meshes and the curve as they were
+// at the press.
+void cancelDrag()
+{
+  deformerDef *d = &modDoc.deformer;
+  if (drag.grabbed >= 0 && deformerOpen() && (int)drag.points.size() == d->pointCount &&
+      (int)drag.vertices.size() == d->vertexCount) {
+    for (int i = 0; i < d->pointCount; i++) {
+      d->points[i].x = drag.points[i].x;
+      d->points[i].y = drag.points[i].y;
+      d->points[i].z = drag.points[i].z;
+    }
+    for (int n = 0; n < d->vertexCount; n++) {
+      vertex3dDef *v = d->bindings[n].vertex;
+      v->x = drag.vertices[n].x, v->y = drag.vertices[n].y, v->z = drag.vertices[n].z;
+    }
+    for (listDef *l = d->objects; l; l = l->next)
+      obj3dComputeFacePlanes(&((modObjDef *)l->item)->mesh);
+    if (drag.curve)
+      curve3dAssign(modDoc.curve3d, drag.curve);
+    viewRefreshAll();
+  }
+  drag.grabbed = -1;
+  forgetPress();
+}
 
 graphObjDef curvePopup, pointTypeMenu, showMenu;
 
@@ -109,8 +163,10 @@ void grabLatticePoint(graphObjDef *view, int x, int y)
     if (d->pointSelected[i] && latticeHit(view, &d->points[i], x, y, &px, &py))
       drag.grabbed = i;
   }
-  if (drag.grabbed >= 0)
+  if (drag.grabbed >= 0) {
     logPrintInt("defor: move, selected = %d", drag.grabbed);
+    keepPress(NULL);
+  }
 }
 
 void moveLatticePoints(graphObjDef *view, int x, int y)
@@ -141,8 +197,10 @@ int latticeTool(int event, int x, int y, graphObjDef *view)
   else if (event == VIEW_EV_DRAG && tool == TOOL_FREE_DEFORM_2 && drag.grabbed >= 0 &&
            drag.grabbed < modDoc.deformer.pointCount)
     moveLatticePoints(view, x, y);
-  else if (event == VIEW_EV_LEFT_UP && tool == TOOL_FREE_DEFORM_2)
+  else if (event == VIEW_EV_LEFT_UP && tool == TOOL_FREE_DEFORM_2) {
     drag.grabbed = -1;
+    forgetPress();
+  }
   return 1;
 }
 
@@ -234,6 +292,7 @@ int tubeTool(int event, int x, int y, int key, graphObjDef *view)
       if (drag.grabbed >= 0) {
         drag.pressX = x;
         drag.pressY = y;
+        keepPress(c);
       } else {
         pickCurvePoint(view, c, x, y);
       }
@@ -253,6 +312,7 @@ int tubeTool(int event, int x, int y, int key, graphObjDef *view)
         if (x == drag.pressX && y == drag.pressY)
           unselectGrabbed();
         drag.grabbed = -1;
+        forgetPress();
         viewSetCursor(VIEW_CURSOR_VIEW);
       }
       break;
@@ -267,9 +327,8 @@ int tubeTool(int event, int x, int y, int key, graphObjDef *view)
 
 int deformerTool(int event, int x, int y, int key, graphObjDef *view)
 {
-  // A drag the views ended lets its lattice or curve point go.
   if (event == VIEW_EV_CANCEL) {
-    drag.grabbed = -1;
+    cancelDrag();
     return 1;
   }
   if (!view || !deformerOpen())
@@ -346,7 +405,9 @@ void deformerToolInstall()
 
 void deformerToolReset()
 {
-  drag = {-1, 0, 0};
+  forgetPress();
+  drag.grabbed = -1;
+  drag.pressX = drag.pressY = 0;
   for (graphObjDef *m : {&curvePopup, &pointTypeMenu, &showMenu})
     shapeMenuClear(m);
 }

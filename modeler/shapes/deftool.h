@@ -22,7 +22,8 @@
 //
 // One drag at a time, for the whole program: the grabbed index (a lattice
 // point in 107, a curve point in 244; -1 between drags) and the pixel of the
-// press that grabbed.
+// press that grabbed, with the lattice, the deformed vertices and the curve
+// at that press, which a drag the views end (view.h) puts back.
 #pragma once
 
 #include "graphobj.h"

@@ -3,6 +3,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "draw.h"
 #include "inputdlg.h"
 #include "list.h"
@@ -17,6 +20,16 @@ namespace {
 
 // The point being dragged by 177, -1 when none.
 int dragIndex = -1;
+// Every control point at that drag's press, which a drag the views end puts
+// back (a point's move may carry its neighbours across a link).
+std::vector<point3dDef> pointsAtPress;
+
+void forgetPress()
+{
+  dragIndex = -1;
+  pointsAtPress.clear();
+  pointsAtPress.shrink_to_fit();
+}
 
 int boxSize()
 {
@@ -108,6 +121,7 @@ int movePress(int x, int y, graphObjDef *view)
   if (grabbed < 0)
     return 1;
   dragIndex = grabbed;
+  pointsAtPress.assign(modDoc.patchMesh->points, modDoc.patchMesh->points + modDoc.patchMesh->pointCount);
   // The drag measures from where each point was at the press.
   for (listDef *l = modDoc.selection; l; l = l->next) {
     int i = ((selectionDef *)l->item)->index;
@@ -152,12 +166,25 @@ int moveDrag(int x, int y, graphObjDef *view)
   return 1;
 }
 
+// A drag the views ended: the points as they were at the press.
+void cancelDrag(graphObjDef *view)
+{
+  patchMeshDef *m = modDoc.patchMesh;
+  if (dragIndex >= 0 && m && (int)pointsAtPress.size() == m->pointCount) {
+    std::copy(pointsAtPress.begin(), pointsAtPress.end(), m->points);
+    patchModeRebuild();
+    viewRefreshAll();
+    showPoint(view, dragIndex);
+  }
+  forgetPress();
+}
+
 int moveRelease(graphObjDef *view)
 {
   if (dragIndex < 0)
     return 1;
   int index = dragIndex;
-  dragIndex = -1;
+  forgetPress();
   viewRefreshAll();
   showPoint(view, index);
   return 1;
@@ -207,9 +234,8 @@ int askSize(const char *title, const char *prompt, float *size)
 
 int patchTool(int event, int x, int y, int, graphObjDef *view)
 {
-  // A drag the views ended lets its point go.
   if (event == VIEW_EV_CANCEL) {
-    dragIndex = -1;
+    cancelDrag(view);
     return 1;
   }
   switch (modDoc.toolId) {
@@ -327,4 +353,4 @@ void patchModeReplace(patchMeshDef *mesh)
   patchModeRebuild();
 }
 
-void patchModeReset() { dragIndex = -1; }
+void patchModeReset() { forgetPress(); }

@@ -15,7 +15,8 @@
 // pointer on both axes; the first hit in index order (176) or in selection
 // order (177) wins.  One drag at a time for the whole program: the index of
 // the dragged point, -1 when none, set by the press and cleared by the
-// release.
+// release; every control point at the press, which a drag the views end
+// (view.h) puts back.
 #pragma once
 
 #include "graphobj.h"

@@ -35,9 +35,22 @@ struct shapeDragDef {
   std::vector<float> saved;   // x, y of every selected shape's points (215..217)
   float sx, sy;               // factors of the last scale drag
   int angle;                  // angle of the last rotate drag
+  // What a drag the views end puts back: the shape set at the press that
+  // grabbed (owned, NULL outside such a drag) and the selection a Duplicate
+  // replaced.
+  shapeSetDef *atPress;
+  std::vector<selectionDef> selectionAtPress;
 };
 
-shapeDragDef drag = {-1, NULL, NULL, 0, 0, {0, 0}, {}, 1.0f, 1.0f, 0};
+shapeDragDef drag = {-1, NULL, NULL, 0, 0, {0, 0}, {}, 1.0f, 1.0f, 0, NULL, {}};
+
+void dropPressState()
+{
+  shapeSetFree(drag.atPress);
+  drag.atPress = NULL;
+  drag.selectionAtPress.clear();
+  drag.selectionAtPress.shrink_to_fit();
+}
 
 void resetDrag()
 {
@@ -48,6 +61,7 @@ void resetDrag()
   drag.saved.shrink_to_fit();
   drag.sx = drag.sy = 1.0f;
   drag.angle = 0;
+  dropPressState();
 }
 
 // ---- screen and plane ----
@@ -128,6 +142,44 @@ selectionDef *newRecord(shape2dDef *shape, curve2dDef *curve, int index)
   return s;
 }
 
+// A press that starts a drag keeps the shapes as they are (and, for a
+// Duplicate, the selection it replaces).
+void keepPressState(bool keepSelection)
+{
+  dropPressState();
+  drag.atPress = modDoc.shapeSet ? shapeSetCopy(modDoc.shapeSet) : NULL;
+  if (keepSelection)
+    for (listDef *l = modDoc.selection; l; l = l->next)
+      drag.selectionAtPress.push_back(*(selectionDef *)l->item);
+}
+
+// A drag the views ended: the shapes, and the selection a Duplicate
+// replaced, as they were at the press; its step goes.  The copies a
+// Duplicate appended are freed after the records naming them.
+void cancelDrag()
+{
+  shapeSetDef *set = modDoc.shapeSet, *was = drag.atPress;
+  if (set && was) {
+    if (set->count > was->count) {
+      selectionClear(&modDoc);
+      for (const selectionDef &r : drag.selectionAtPress)
+        if (selectionDef *s = newRecord(r.shape, r.curve, r.index))
+          listAppend(&modDoc.selection, s);
+      while (set->count > was->count)
+        shapeSetRemoveAt(set, set->count - 1);
+    }
+    for (int i = 0; i < set->count && i < was->count; i++) {
+      shape2dDef *s = set->shapes[i];
+      const shape2dDef *w = was->shapes[i];
+      for (int k = 0; k < s->count && k < w->count; k++)
+        curve2dAssign(s->curves[k], w->curves[k]);
+      s->minX = w->minX, s->minY = w->minY, s->maxX = w->maxX, s->maxY = w->maxY;
+    }
+    viewDropPressStep();
+    viewRefreshAll();
+  }
+  resetDrag();
+}
 
 // ---- tool 208 ----
 
@@ -166,6 +218,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
       return 1;
     case VIEW_EV_LEFT_DOWN: {
       if (handleUnder(&shape, &curve)) {
+        keepPressState(false);
         drag.shape = shape;
         drag.curve = curve;
         drag.pressX = x;
@@ -295,7 +348,11 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
       if (!modDoc.selection)
         return 1;
       viewUndoRecord(UNDO_SHAPES, tool == TOOL_SHAPE2D_DUP ? "Duplicate shapes" : "Move Shapes", TOOL_SHAPE2D_SELECT);
-      if (grabScan(view, x, y) && tool == TOOL_SHAPE2D_DUP)
+      keepPressState(tool == TOOL_SHAPE2D_DUP);
+      // A press that grabs nothing starts no drag to put back.
+      if (!grabScan(view, x, y))
+        dropPressState();
+      else if (tool == TOOL_SHAPE2D_DUP)
         duplicateSelection();
       return 1;
     case VIEW_EV_DRAG: {
@@ -445,6 +502,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
       if (!modDoc.selection)
         return 1;
       viewUndoRecord(UNDO_SHAPES, rotate ? "Rotate shapes" : "Scale shape", TOOL_SHAPE2D_SELECT);
+      keepPressState(false);
       drag.grabbed = -1;
       drag.pivot[0] = drag.pivot[1] = 0.0f;
       selectedShapesPivot(drag.pivot);
@@ -460,6 +518,8 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         drag.saved.push_back(p.x);
         drag.saved.push_back(p.y);
       });
+      if (drag.grabbed < 0)
+        dropPressState();
       return 1;
     }
     case VIEW_EV_DRAG: {
@@ -651,6 +711,7 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
       int i = pointUnder(view, x, y, false, &curve, &tangent);
       if (i >= 0) {
         viewUndoRecord(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
+        keepPressState(false);
         drag.grabbed = i;
         drag.curve = curve;
         drag.pressX = x;
@@ -711,6 +772,7 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
       if (i < 0)
         return 1;
       viewUndoRecord(UNDO_SHAPES, tangent ? "Move Tangents" : "Move Points", TOOL_SHAPE2D_PT_SELECT);
+      keepPressState(false);
       drag.grabbed = i;
       drag.curve = curve;
       return 1;
@@ -846,13 +908,13 @@ int shape2dTool(int event, int x, int y, int key, graphObjDef *view)
 {
   if (!view)
     return 1;
-  // A press starts from nothing, and the cancel of a drag that ended
-  // unreleased (a key or a command changed the shapes under it) lets its
-  // grab go.
-  if (event == VIEW_EV_LEFT_DOWN || event == VIEW_EV_CANCEL)
+  // A press starts from nothing; a drag the views ended is cancelled.
+  if (event == VIEW_EV_LEFT_DOWN)
     resetDrag();
-  if (event == VIEW_EV_CANCEL)
+  if (event == VIEW_EV_CANCEL) {
+    cancelDrag();
     return 1;
+  }
   if (view->window)
     selectWindow(*view->window);
   if (!modDoc.shapeSet)
@@ -864,19 +926,23 @@ int shape2dTool(int event, int x, int y, int key, graphObjDef *view)
       openShapePopup(view, x, y);
     return 1;
   }
+  int r = 1;
   switch (modDoc.toolId) {
-    case TOOL_SHAPE2D_SELECT: return selectShapesTool(event, x, y, key, view);
-    case TOOL_SHAPE2D_PT_SELECT: return selectPointsTool(event, x, y, key, view);
-    case TOOL_SHAPE2D_PT_MOVE: return movePointsTool(event, x, y, key, view);
-    case TOOL_SHAPE2D_PT_ADD: return addPointTool(event, x, y, key, view);
+    case TOOL_SHAPE2D_SELECT: r = selectShapesTool(event, x, y, key, view); break;
+    case TOOL_SHAPE2D_PT_SELECT: r = selectPointsTool(event, x, y, key, view); break;
+    case TOOL_SHAPE2D_PT_MOVE: r = movePointsTool(event, x, y, key, view); break;
+    case TOOL_SHAPE2D_PT_ADD: r = addPointTool(event, x, y, key, view); break;
     case TOOL_SHAPE2D_DUP:
-    case TOOL_SHAPE2D_MOVE: return moveShapesTool(event, x, y, key, view);
+    case TOOL_SHAPE2D_MOVE: r = moveShapesTool(event, x, y, key, view); break;
     case TOOL_SHAPE2D_FREE_SCALE:
     case TOOL_SHAPE2D_UNIF_SCALE:
-    case TOOL_SHAPE2D_ROTATE: return scaleRotateTool(event, x, y, key, view);
-    case TOOL_SHAPE2D_PARALLEL: return parallelTool(event, x, y, key, view);
+    case TOOL_SHAPE2D_ROTATE: r = scaleRotateTool(event, x, y, key, view); break;
+    case TOOL_SHAPE2D_PARALLEL: r = parallelTool(event, x, y, key, view); break;
   }
-  return 1;
+  // A released drag keeps what it did.
+  if (event == VIEW_EV_LEFT_UP)
+    dropPressState();
+  return r;
 }
 
 void shapeToolsInstall()

@@ -17,7 +17,9 @@
 //
 // One drag at a time, for the whole program: the grabbed point (or, in 208,
 // the shape held by its handle), the press position, the pivot and the saved
-// points of scale and rotate live from the press that grabs to the release.
+// points of scale and rotate live from the press that grabs to the release,
+// with a copy of the shape set that a drag the views end (view.h) puts back
+// (and the selection a Duplicate replaced; the press's undo step dropped).
 // When the pointer's ray misses the plane (a view that sees it edge-on) a
 // press, drag or insertion changes nothing.
 #pragma once

@@ -14,9 +14,11 @@
 #include "appkit.h"
 #include "blob.h"
 #include "blobmode.h"
+#include "bonecmd.h"
 #include "boneint.h"
 #include "curve3d.h"
 #include "deformer.h"
+#include "lattice.h"
 #include "editcmd.h"
 #include "edgetool.h"
 #include "facepoly.h"
@@ -29,6 +31,8 @@
 #include "patch.h"
 #include "projector.h"
 #include "projrec.h"
+#include "scenelight.h"
+#include "sequence.h"
 #include "shape2d.h"
 #include "skeleton.h"
 #include "texture.h"
@@ -38,7 +42,7 @@
 
 namespace {
 
-enum { MODE_OBJECTS = 3, OBJ_POLYGON = 10 };
+enum { MODE_OBJECTS = 3, MODE_CAMERAS = 6, MODE_LIGHTS = 7, OBJ_POLYGON = 10 };
 // 2D curve toolbox entries.  ORDER SHAPETBX
 enum { S_ADD = 2 };
 
@@ -148,8 +152,9 @@ TEST_F(HeldGrabTest, CurvePointsRenumberedUnderTheirDrag)
     EXPECT_FLOAT_EQ(0.0f, c->points[i].y) << "point " << i << " stays";
   }
 
-  // Undo from the Edit menu while a point is held (it takes back the
-  // press's own step, the curve record made anew): the drag ends with it.
+  // Undo from the Edit menu while a point is held: the drag ends first and
+  // its press's step goes with it, then the undo takes back the Delete (the
+  // curve record made anew); the rest of the drag moves nothing.
   selectionClear(&modDoc);
   selectionDef *r = selectionNew(NULL);
   r->index = 0;
@@ -157,9 +162,11 @@ TEST_F(HeldGrabTest, CurvePointsRenumberedUnderTheirDrag)
   pixel(20, 0, &x, &y);
   heldDrag(x, y, [] { undoLastStep(NULL); });
   c = modDoc.curve3d;
-  ASSERT_EQ(3, c->count);
-  for (int i = 0; i < 3; i++)
+  ASSERT_EQ(5, c->count);
+  for (int i = 0; i < 5; i++) {
+    EXPECT_FLOAT_EQ(10.0f * i, c->points[i].x) << "point " << i << " as the undo left it";
     EXPECT_FLOAT_EQ(0.0f, c->points[i].y) << "point " << i << " as the undo left it";
+  }
 }
 
 // The blob select tool holds the pressed component's index; Delete takes the
@@ -339,6 +346,42 @@ std::vector<float> blobPositions()
   return out;
 }
 
+// A sphere or ellipse add the views cut short takes its component away with
+// its step, as a release at radius 0 does: at once, or after the drag gave
+// it a radius.
+TEST_F(HeldGrabTest, BlobAddCutShortLeavesNoComponent)
+{
+  start("heldgrabblobadd");
+  twoSpheres();
+  int x, y;
+  pixel(-20, 10, &x, &y);
+  for (int t : {TOOL_BLOB_SPHERE, TOOL_BLOB_ELLIPSE})
+    for (int moved : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "tool " << t << (moved ? ", moved" : ", not moved"));
+      tool(t);
+      selectionClear(&modDoc);
+      blobSelectAdd(1);
+      const int steps = modDoc.undoCount;
+      const std::vector<float> before = blobPositions();
+      harnessMouseDown(key(), x, y);
+      if (moved)
+        harnessMouseMove(key(), x + 12, y - 8);
+      harnessDrain();
+      ASSERT_EQ(3, modDoc.blob->count) << "the press added a component";
+      ASSERT_EQ(steps + 1, modDoc.undoCount) << "with its step";
+      harnessKey(key(), ZVK_ESCAPE);
+      harnessDrain();
+      EXPECT_EQ(2, modDoc.blob->count);
+      EXPECT_EQ(steps, modDoc.undoCount);
+      harnessMouseMove(key(), x + 24, y - 16);
+      harnessMouseUp(key(), x + 24, y - 16);
+      harnessDrain();
+      EXPECT_EQ(TOOL_DRAG_NONE, modDoc.toolDrag);
+      EXPECT_EQ(before, blobPositions());
+      EXPECT_EQ(steps, modDoc.undoCount);
+    }
+}
+
 // A box's skeleton: its root bone and a son off to the right, the root
 // selected.
 void boneScene(EndedDragTest *)
@@ -368,6 +411,7 @@ void pushBones(std::vector<float> &out, const boneDef *b)
   pushVec(out, boneStart(b));
   pushVec(out, boneEnd(b));
   pushVec(out, b->xAxis);
+  pushVec(out, b->yAxis);
   for (int i = 0; i < b->nbSons; i++)
     pushBones(out, b->sons[i]);
 }
@@ -379,7 +423,7 @@ std::vector<float> bonePositions()
   return out;
 }
 
-// The projector of a quad, its gizmo in the front view.
+// The projector of a quad with a texture, its gizmo in the front view.
 void projectorScene(EndedDragTest *)
 {
   viewOf(appkitFrontView())->zoom = 10.0f;
@@ -392,6 +436,22 @@ void projectorScene(EndedDragTest *)
   addTextureProjector();
   ASSERT_EQ(0, uikitIdleStepsLeft());
   ASSERT_TRUE(modDoc.currentProjector && modDoc.projectorGizmo);
+  // A texture, so that the projector maps texels onto the quad.
+  textureDef *tex = textureNew("grey", rasterNew(64, 32, 0x808080));
+  listAppend(&modDoc.textures, tex);
+  modDoc.currentProjector->texture = tex;
+  projectorApply(&modDoc, modDoc.projectorGizmo);
+  ASSERT_TRUE(face3dTexturePos(&o->mesh.faces[0]));
+}
+// The texture positions of the projector object's faces.
+void pushTexturePositions(std::vector<float> &out)
+{
+  const obj3dDef *mesh = modDoc.projectorObject ? &modDoc.projectorObject->mesh : NULL;
+  for (int f = 0; mesh && f < mesh->nbFaces; f++) {
+    int(*texels)[2] = face3dTexturePos(&mesh->faces[f]);
+    for (int k = 0; texels && k < mesh->faces[f].nbPoints; k++)
+      out.insert(out.end(), {(float)texels[k][0], (float)texels[k][1]});
+  }
 }
 std::vector<float> projectorPositions()
 {
@@ -400,6 +460,8 @@ std::vector<float> projectorPositions()
   pushVec(out, p->center);
   pushVec(out, p->size);
   out.insert(out.end(), p->matrix.m, p->matrix.m + 12);
+  out.insert(out.end(), modDoc.projectorGizmo->matrix.m, modDoc.projectorGizmo->matrix.m + 12);
+  pushTexturePositions(out);
   return out;
 }
 
@@ -421,12 +483,15 @@ void deformerScene(EndedDragTest *)
   ASSERT_EQ(0, uikitIdleStepsLeft());
   ASSERT_TRUE(deformerOpen());
 }
+// The lattice points and the deformed vertices.
 std::vector<float> deformerPositions()
 {
   std::vector<float> out;
   const deformerDef *d = &modDoc.deformer;
   for (int i = 0; i < d->pointCount; i++)
     pushVec(out, d->points[i]);
+  for (int n = 0; n < d->vertexCount; n++)
+    out.insert(out.end(), {d->bindings[n].vertex->x, d->bindings[n].vertex->y, d->bindings[n].vertex->z});
   return out;
 }
 
@@ -642,6 +707,206 @@ std::vector<float> uvPositions()
   const txtProjDef *p = modDoc.currentProjector;
   for (int i = 0; p && i < p->uvCount; i++)
     out.insert(out.end(), {(float)p->uvPoints[i][0], (float)p->uvPoints[i][1]});
+  pushTexturePositions(out);
+  return out;
+}
+
+// The scene's first camera at (20, 10, 40) looking at the origin, in the
+// camera mode.
+cameraDef *firstCamera() { return modDoc.cameras ? (cameraDef *)modDoc.cameras->item : NULL; }
+void cameraScene(EndedDragTest *)
+{
+  appkitClickBar(getModeSelectorToolbox(), MODE_CAMERAS);
+  cameraDef *c = firstCamera();
+  ASSERT_TRUE(c);
+  c->position.x = 20, c->position.y = 10, c->position.z = 40;
+  c->aim.x = c->aim.y = c->aim.z = 0;
+  updateCameraFrame(c);
+}
+// The camera selected for the tool, grabbed by its position or its aim.
+void cameraArm(EndedDragTest *t, int tool, bool aim, int *gx, int *gy, int *ex, int *ey)
+{
+  t->tool(tool);
+  selectionClear(&modDoc);
+  selectionDef *r = selectionNew(NULL);
+  r->camera = firstCamera();
+  listAdd(&modDoc.selection, r);
+  t->frontPixel(aim ? r->camera->aim : r->camera->position, gx, gy);
+  t->frontPixel({-30, -30, 0}, ex, ey);
+}
+std::vector<float> cameraPositions()
+{
+  std::vector<float> out;
+  for (listDef *l = modDoc.cameras; l; l = l->next) {
+    const cameraDef *c = (const cameraDef *)l->item;
+    for (const point3dDef *p : {&c->position, &c->direction, &c->up, &c->aim})
+      pushVec(out, *p);
+  }
+  return out;
+}
+
+// The scene's first light made a spot at (20, 10, 40) aimed at the origin,
+// in the light mode.
+sceneLightDef *firstLight() { return modDoc.lights ? (sceneLightDef *)modDoc.lights->item : NULL; }
+void lightScene(EndedDragTest *)
+{
+  appkitClickBar(getModeSelectorToolbox(), MODE_LIGHTS);
+  sceneLightDef *l = firstLight();
+  ASSERT_TRUE(l);
+  l->pos.x = 20, l->pos.y = 10, l->pos.z = 40;
+  l->aim.x = l->aim.y = l->aim.z = 0;
+  l->spot = 1;
+  updateLightAim(l);
+}
+// The light selected for the tool, grabbed by its position or its aim.
+void lightArm(EndedDragTest *t, int tool, bool aim, int *gx, int *gy, int *ex, int *ey)
+{
+  t->tool(tool);
+  selectionClear(&modDoc);
+  selectionDef *r = selectionNew(NULL);
+  r->light = firstLight();
+  listAdd(&modDoc.selection, r);
+  t->frontPixel(aim ? r->light->aim : r->light->pos, gx, gy);
+  t->frontPixel({-30, -30, 0}, ex, ey);
+}
+std::vector<float> lightPositions()
+{
+  std::vector<float> out;
+  for (listDef *l = modDoc.lights; l; l = l->next) {
+    const sceneLightDef *light = (const sceneLightDef *)l->item;
+    for (const point3dDef *p : {&light->pos, &light->aim, &light->spotDir})
+      pushVec(out, *p);
+  }
+  return out;
+}
+
+// A rectangle of the Polygon dialog in the shape mode.
+void shapeScene(EndedDragTest *)
+{
+  appkitClickBar(getModeSelectorToolbox(), MODE_OBJECTS);
+  appkitClickBar(getModeToolbox(), OBJ_POLYGON);
+  uikitIdleSteps({[] { stddlgClickButton("Rectangle"); }});
+  appkitClickBar(getModeToolbox(), S_ADD);
+  ASSERT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_EQ(1, modDoc.shapeSet->count);
+}
+// The rectangle selected whole (kind 6) or by its first point (kind 7),
+// with the pixel of that point.
+void shapeArm(EndedDragTest *t, int tool, int *gx, int *gy, int *ex, int *ey)
+{
+  t->tool(tool);
+  shape2dDef *s = modDoc.shapeSet->shapes[0];
+  curve2dDef *c = s->curves[0];
+  selectionClear(&modDoc);
+  selectionDef *r = selectionNew(NULL);
+  r->curve = c;
+  r->index = 0;
+  if (tool == TOOL_SHAPE2D_PT_SELECT) {
+    modDoc.selKind = SEL_SHAPE_POINTS;
+    modDoc.selectedShape = s;
+  } else {
+    modDoc.selKind = SEL_SHAPES;
+    r->shape = s;
+  }
+  listAdd(&modDoc.selection, r);
+  t->frontPixel({c->points[0].x, c->points[0].y, 0}, gx, gy);
+  t->frontPixel({-30, -30, 0}, ex, ey);
+}
+std::vector<float> shapePositions()
+{
+  std::vector<float> out;
+  const shapeSetDef *set = modDoc.shapeSet;
+  for (int i = 0; set && i < set->count; i++) {
+    const shape2dDef *s = set->shapes[i];
+    out.insert(out.end(), {s->minX, s->minY, s->maxX, s->maxY});
+    for (int k = 0; k < s->count; k++) {
+      const curve2dDef *c = s->curves[k];
+      out.push_back((float)c->primitive);
+      for (int j = 0; j < c->count; j++)
+        out.insert(out.end(), {c->points[j].x, c->points[j].y});
+    }
+  }
+  return out;
+}
+
+// The 3D curve of five points along x, its point 1 selected.
+void curveScene(EndedDragTest *)
+{
+  curve3dDef *c = curve3dNew(5);
+  for (int i = 0; i < 5; i++)
+    c->points[i] = {(float)(10 * i), 0.0f, 0.0f, 1, 1, CURVE_CORNER, 0};
+  curve3dFree(modDoc.curve3d);
+  modDoc.curve3d = curve3dUpdateBounds(c);
+  modDoc.selKind = SEL_CURVE3D;
+}
+void curveArm(EndedDragTest *t, int tool, int *gx, int *gy, int *ex, int *ey)
+{
+  t->tool(tool);
+  selectionClear(&modDoc);
+  selectionDef *r = selectionNew(NULL);
+  r->index = 1;
+  listAdd(&modDoc.selection, r);
+  const curve3dPointDef &p = modDoc.curve3d->points[1];
+  t->frontPixel({p.x, p.y, p.z}, gx, gy);
+  t->frontPixel({-30, -30, 0}, ex, ey);
+}
+std::vector<float> curvePositions()
+{
+  std::vector<float> out;
+  for (int i = 0; modDoc.curve3d && i < modDoc.curve3d->count; i++) {
+    const curve3dPointDef &p = modDoc.curve3d->points[i];
+    out.insert(out.end(), {p.x, p.y, p.z});
+  }
+  return out;
+}
+
+// The bone scene posed by a keyframe of every joint; the son turns freely.
+void poseScene(EndedDragTest *t)
+{
+  boneScene(t);
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  boneDef *root = modDoc.animObject->skeleton, *arm = root->sons[0];
+  arm->minXRot = arm->minYRot = -90;
+  arm->maxXRot = arm->maxYRot = 90;
+  boneSaveRest();
+  boneSetPoseKeyframe(keyframeNew(root));
+  bonePoseMesh(modDoc.animKeyframe);
+}
+std::vector<float> posePositions()
+{
+  std::vector<float> out;
+  const keyframeDef *key = modDoc.animKeyframe;
+  out.insert(out.end(), key->matrix.m, key->matrix.m + 12);
+  for (int i = 0; i < key->nbJoints; i++)
+    if (const jointDef *j = key->joints[i])
+      out.insert(out.end(), {j->trans, j->xRot, j->yRot, j->zRot});
+  const obj3dDef *mesh = &modDoc.animObject->mesh;
+  for (int v = 0; v < mesh->nbVertices; v++)
+    out.insert(out.end(), {mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z});
+  return out;
+}
+
+// The deformer box's Tube (two anchors along its z axis), its first point
+// selected.
+void tubeScene(EndedDragTest *)
+{
+  viewOf(appkitFrontView())->zoom = 10.0f;
+  vec3dDef size = {2, 2, 4};
+  modObjDef *box = modObjNew(&modDoc, CSG3D_MESH, "box", obj3dNewBox(&size, 2, 2, 4));
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_OBJECTS;
+  listAppend(&modDoc.selection, selectionNew(box));
+  stddlgAnswerNext("2");
+  openTubeDeformer();
+  ASSERT_EQ(0, uikitIdleStepsLeft());
+  ASSERT_TRUE(deformerOpen());
+  ASSERT_EQ(TOOL_TUBE, modDoc.toolId);
+}
+std::vector<float> tubePositions()
+{
+  std::vector<float> out = deformerPositions();
+  const std::vector<float> curve = curvePositions();
+  out.insert(out.end(), curve.begin(), curve.end());
   return out;
 }
 
@@ -652,6 +917,45 @@ const endedDragCase endedDragCases[] = {
     {"BlobMove", 0, blobScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { blobArm(t, TOOL_BLOB_MOVE, gx, gy, ex, ey); },
      blobPositions},
+    {"BlobDuplicate", 0, blobScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { blobArm(t, TOOL_BLOB_DUP, gx, gy, ex, ey); },
+     blobPositions},
+    {"CameraMove", 0, cameraScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       cameraArm(t, TOOL_CAMERA_MOVE, false, gx, gy, ex, ey);
+     },
+     cameraPositions},
+    {"CameraSelectAim", 0, cameraScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       cameraArm(t, TOOL_CAMERA_SELECT, true, gx, gy, ex, ey);
+     },
+     cameraPositions},
+    {"LightMove", 0, lightScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { lightArm(t, TOOL_LIGHT_MOVE, false, gx, gy, ex, ey); },
+     lightPositions},
+    {"LightSelectAim", 0, lightScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { lightArm(t, TOOL_LIGHT_SELECT, true, gx, gy, ex, ey); },
+     lightPositions},
+    // The shape's handle is its first point at the view's zoom, without
+    // the view's matrix: the front view's own pixel of that point.
+    {"ShapeSelectHandle", 0, shapeScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { shapeArm(t, TOOL_SHAPE2D_SELECT, gx, gy, ex, ey); },
+     shapePositions},
+    {"ShapeDuplicate", 0, shapeScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { shapeArm(t, TOOL_SHAPE2D_DUP, gx, gy, ex, ey); },
+     shapePositions},
+    {"ShapeRotate", 0, shapeScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { shapeArm(t, TOOL_SHAPE2D_ROTATE, gx, gy, ex, ey); },
+     shapePositions},
+    {"ShapePoint", 0, shapeScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { shapeArm(t, TOOL_SHAPE2D_PT_SELECT, gx, gy, ex, ey); },
+     shapePositions},
+    {"CurveSelect", 0, curveScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { curveArm(t, TOOL_CURVE3D_SELECT, gx, gy, ex, ey); },
+     curvePositions},
+    {"CurveMove", 0, curveScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) { curveArm(t, TOOL_CURVE3D_MOVE, gx, gy, ex, ey); },
+     curvePositions},
     // The empty press picks the son: the select tool's end handle drag must
     // not carry over to it.
     {"BoneSelectEndHandle", 0, boneScene,
@@ -669,6 +973,21 @@ const endedDragCase endedDragCases[] = {
        t->frontPixel({-60, -60, 0}, ex, ey);
      },
      bonePositions},
+    // The root's posed end moves the keyframe; the son's turns its joint.
+    {"BonePoseRoot", 0, poseScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       boneArm(t, TOOL_BONE_POSE);
+       t->frontPixel(bonePosedEnd(modDoc.animObject->skeleton), gx, gy);
+       t->frontPixel({-60, -60, 0}, ex, ey);
+     },
+     posePositions},
+    {"IkTarget", 0, poseScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       boneArm(t, TOOL_IK_TARGET);
+       t->frontPixel(bonePosedEnd(modDoc.animObject->skeleton->sons[0]), gx, gy);
+       t->frontPixel({-60, -60, 0}, ex, ey);
+     },
+     posePositions},
     {"ProjectorGizmo", 0, projectorScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
        t->tool(TOOL_PROJECTOR);
@@ -690,6 +1009,18 @@ const endedDragCase endedDragCases[] = {
        t->frontPixel({-3, -3, 0}, ex, ey);
      },
      deformerPositions},
+    {"DeformerTube", 0, tubeScene,
+     [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
+       t->tool(TOOL_TUBE);
+       selectionClear(&modDoc);
+       selectionDef *r = selectionNew(NULL);
+       r->index = 0;
+       listAdd(&modDoc.selection, r);
+       const curve3dPointDef &p = modDoc.curve3d->points[0];
+       t->frontPixel({p.x, p.y, p.z}, gx, gy);
+       t->frontPixel({-3, -3, 0}, ex, ey);
+     },
+     tubePositions},
     {"PatchMove", 1, patchScene,
      [](EndedDragTest *t, int *gx, int *gy, int *ex, int *ey) {
        t->tool(TOOL_PATCH_2);

@@ -465,8 +465,8 @@ TEST_F(UvEditorTest, SelectionToolsInTheUvViewKeepBothSelectionsInStep)
 }
 
 // Enter during a point drag closes the projector mode: the UV view's drag
-// ends with it, and the rest of that drag reaches neither the UV tools nor
-// the select tool the mode gives back.
+// ends first, its point back where the press found it, and the rest of that
+// drag reaches neither the UV tools nor the select tool the mode gives back.
 TEST_F(UvEditorTest, EnterDuringADragEndsItAndTheRestGoesNowhere)
 {
   open();
@@ -499,7 +499,7 @@ TEST_F(UvEditorTest, EnterDuringADragEndsItAndTheRestGoesNowhere)
   viewSetToolHandler(after, after, own);
   EXPECT_EQ(std::vector<int>{}, heard);
   EXPECT_EQ(TOOL_DRAG_NONE, modDoc.toolDrag);
-  EXPECT_EQ(u0 + 6, proj->uvPoints[0][0]);
+  EXPECT_EQ(u0, proj->uvPoints[0][0]);
   for (int i = 0; i < obj->mesh.nbVertices; i++)
     EXPECT_EQ(0, memcmp(&at[i], &obj->mesh.vertices[i], sizeof at[i])) << i;
 }
