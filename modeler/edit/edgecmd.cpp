@@ -56,8 +56,7 @@ static void takeOver(int toolId, int (*finish)())
 {
   if (modDoc.toolId == toolId)
     finish();
-  else
-    switchToolWithCancel(toolId, finish);
+  switchToolWithCancel(toolId, finish);
 }
 
 // The commands on the selected edges end a tool's pending work first: the

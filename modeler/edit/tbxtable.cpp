@@ -68,8 +68,17 @@ void toolboxTablesReset() { memset(tables, 0, sizeof tables); }
 
 int switchToolWithCancel(int toolId, int (*cancel)())
 {
-  if (toolId == modDoc.toolId)
+  if (toolId == modDoc.toolId) {
+    // Work begun again under the current tool once its earlier work was
+    // ended (by a script, a command) is pending again: whatever ends pending
+    // work, such as the removal of an object its records point into, ends it.
+    if (!modDoc.pendingTool) {
+      modDoc.pendingTool = 1;
+      modDoc.pendingToolId = toolId;
+      modDoc.pendingCancel = cancel;
+    }
     return toolId;
+  }
   int result = 1;
   if (modDoc.pendingTool && modDoc.pendingCancel)
     result = modDoc.pendingCancel();

@@ -1029,7 +1029,7 @@ const endedDragCase endedDragCases[] = {
        r->index = 0;
        listAdd(&modDoc.selection, r);
        t->frontPixel(modDoc.patchMesh->points[0], gx, gy);
-       t->frontPixel({-20, -20, 0}, ex, ey);
+       t->frontPixel({-9, -9, 0}, ex, ey);
      },
      patchPositions},
     {"MirrorThickness", 0, mirrorScene,

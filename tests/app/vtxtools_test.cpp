@@ -459,6 +459,34 @@ TEST_F(VtxWiredTest, BevelsKeepTheMirrorPlaneOnItsVertices)
   appShutdown();
 }
 
+// A bevel begun again under its own tool after a script or a command ended
+// the earlier one is pending work again: removing its object ends it, so no
+// record is left pointing into the freed mesh.
+TEST_F(VtxWiredTest, ABevelBegunAgainAfterItsWorkWasEndedEndsWithItsObject)
+{
+  startInVertexMode();
+  for (const bevelCaseDef &c : bevelCases) {
+    SCOPED_TRACE(c.name);
+    int (*count)() = c.selKind == SEL_EDGES ? edgeBevelCount : vtxBevelCount;
+    onlyObjectSelected(&obj, CSG3D_MESH, meshkitBox(-10, -10, -10, 10, 10, 10), c.selKind, 0);
+    c.command();
+    ASSERT_EQ(1, count());
+    modDocEndPendingTool(&modDoc);
+    ASSERT_EQ(0, count());
+    selectionClear(&modDoc);
+    modDoc.selKind = c.selKind;
+    selectionDef *s = selectionNew(obj);
+    s->index = 0;
+    listAdd(&modDoc.selection, s);
+    c.command();
+    ASSERT_EQ(1, count());
+    modDocRemoveObject(&modDoc, obj);
+    obj = NULL;
+    EXPECT_EQ(0, count()) << "the bevel's records outlive their mesh";
+  }
+  appShutdown();
+}
+
 // A bevel the mesh refuses (a corner of one face, a border edge) changes
 // nothing: no undo step, and the primitive keeps its type and its mesh.
 TEST_F(VtxWiredTest, RefusedBevelsLeaveNoStepAndKeepThePrimitive)
