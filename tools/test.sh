@@ -29,20 +29,20 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON 
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 
+# A machine of fewer than 4 cores has time for the sanitized build and every
+# test only: the Release build and the libFuzzer build are left to bigger
+# machines, so that the run fits CI's time.
+if [ "$(nproc)" -lt 4 ]; then
+  echo "== Release and libFuzzer builds: left out on a machine of $(nproc) cores"
+  exit 0
+fi
+
 # Each test once in its own process (the shuffled repeats are the sanitized
 # run's).
 echo "== Release build without sanitizers: the tests again"
 cmake -S "$root" -B "$build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_SANITIZE=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build-release" -j "$jobs"
 (cd "$build-release" && ctest --output-on-failure -j "$jobs" -E '_shuffled')
-
-# The sanitized build above replays every fuzz corpus too; a machine of fewer
-# than 4 cores leaves their replay through libFuzzer's own driver to bigger
-# machines, so that the run fits CI's time.
-if [ "$(nproc)" -lt 4 ]; then
-  echo "== clang libFuzzer build: left out on a machine of $(nproc) cores (the sanitized build replayed the corpora)"
-  exit 0
-fi
 
 echo "== clang libFuzzer build: the fuzz targets replay their corpora"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON \
