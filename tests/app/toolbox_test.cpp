@@ -200,8 +200,14 @@ TEST_F(ToolboxTest, PendingToolsAreCancelledWhenLeft)
   cancels = 0;
   int (*cancel)() = [] { return ++cancels; };
   modDoc.toolId = 0;
-  EXPECT_EQ(0, switchToolWithCancel(0, cancel));  // already current
-  EXPECT_EQ(0, modDoc.pendingTool);
+  // Already current: the work begun under it is pending, with nothing to
+  // cancel before it.
+  EXPECT_EQ(0, switchToolWithCancel(0, cancel));
+  EXPECT_EQ(1, modDoc.pendingTool);
+  EXPECT_EQ(0, modDoc.pendingToolId);
+  EXPECT_EQ(0, cancels);
+  modDoc.pendingTool = 0;
+  modDoc.pendingCancel = NULL;
   switchToolWithCancel(4, cancel);
   modDoc.toolId = 4;
   rebuildToolboxes();
