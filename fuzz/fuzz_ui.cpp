@@ -1001,6 +1001,10 @@ void allowSelection(std::set<placeKeyDef> *ok)
       allowVertex(ok, o, -1);
       continue;
     }
+    // A bevel's drag slides the vertices its records made, which the
+    // selection does not name.
+    if (o && (modDoc.toolId == TOOL_EDGE_BEVEL || modDoc.toolId == TOOL_VTX_BEVEL))
+      allowVertex(ok, o, -1);
     switch (modDoc.selKind) {
     case SEL_OBJECTS:
       if (o)
