@@ -252,6 +252,12 @@ void toolViewOf(int toolId, toolViewDef *view)
   }
 }
 
+int toolSelectionKind(int toolId)
+{
+  const toolRowDef *r = rowFor(toolId);
+  return r->kindMode == KIND_UNCHANGED ? -1 : r->kind;
+}
+
 // ---- the two widgets -------------------------------------------------------------------
 
 // The eight mode buttons.

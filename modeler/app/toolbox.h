@@ -28,6 +28,9 @@ struct toolViewDef {
 };
 // Fills view for toolId as rebuildToolboxes would, without changing anything.
 void toolViewOf(int toolId, toolViewDef *view);
+// The selection kind the column sets for toolId (SEL_...), -1 for a tool
+// that leaves the kind as it is.
+int toolSelectionKind(int toolId);
 
 // Refills the column for the current tool id; a tool's live drag ends
 // (modDocChanged).  1.

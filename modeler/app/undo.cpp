@@ -3,6 +3,9 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "actlog.h"
 #include "blob.h"
 #include "curve3d.h"
@@ -57,15 +60,7 @@ void undoFreeEntry(int index)
   memFree(e->objects);
   e->objects = NULL;
   e->nObjects = 0;
-}
-
-// The node of the scene object list holding obj, or NULL.
-static listDef *sceneNodeOf(const modObjDef *obj)
-{
-  for (listDef *n = modDoc.objects; n; n = n->next)
-    if (n->item == obj)
-      return n;
-  return NULL;
+  e->joined = 0;
 }
 
 static listDef *sceneNodeWithId(int id)
@@ -76,8 +71,30 @@ static listDef *sceneNodeWithId(int id)
   return NULL;
 }
 
-// Copies of the selected objects as they stand (pivot and visibility with
-// them) with their scene node ids.
+// Adds to e a copy of obj as it stands (pivot and visibility with it) with
+// the id and position of its scene list node; nothing for an object that is
+// not in the scene or already in e.
+static void addObject(undoEntryDef *e, modObjDef *obj)
+{
+  int index = 0;
+  listDef *node = modDoc.objects;
+  for (; node && node->item != obj; node = node->next)
+    index++;
+  if (!obj || !node)
+    return;
+  for (int i = 0; i < e->nObjects; i++)
+    if (e->objects[i].listId == node->id)
+      return;
+  modObjDef *copy = modObjSnapshot(obj);
+  if (!copy)
+    return;
+  e->objects[e->nObjects].copy = copy;
+  e->objects[e->nObjects].listId = node->id;
+  e->objects[e->nObjects].listIndex = index;
+  e->nObjects++;
+}
+
+// Copies of the selected objects (only the first record's outside kind 0).
 static void recordObjects(undoEntryDef *e)
 {
   int wanted = modDoc.selKind == SEL_OBJECTS ? listCount(modDoc.selection) : 1;
@@ -86,15 +103,10 @@ static void recordObjects(undoEntryDef *e)
   e->objects = (undoObjectDef *)memCalloc(wanted, sizeof(undoObjectDef));
   if (!e->objects)
     return;
-  for (listDef *n = modDoc.selection; n && e->nObjects < wanted; n = n->next) {
+  for (listDef *n = modDoc.selection; n; n = n->next) {
     selectionDef *sel = (selectionDef *)n->item;
-    listDef *node = sel ? sceneNodeOf(sel->object) : NULL;
-    modObjDef *copy = node ? modObjSnapshot(sel->object) : NULL;
-    if (copy) {
-      e->objects[e->nObjects].copy = copy;
-      e->objects[e->nObjects].listId = node->id;
-      e->nObjects++;
-    }
+    if (sel)
+      addObject(e, sel->object);
     if (modDoc.selKind != SEL_OBJECTS)
       break;
   }
@@ -109,27 +121,39 @@ static shape2dDef *sameShapeIn(const shapeSetDef *copy, const shapeSetDef *set, 
   return NULL;
 }
 
-int undoRecord(int kind, const char *message, int returnToolId)
+// Frees the oldest entry and the entries undone together with it.
+static void dropOldest()
 {
-  if (!undoKindUndoable(modDoc.selKind))
-    return 0;
-  int slot;
-  if (modDoc.undoCount >= UNDO_RING_SIZE) {
-    slot = undoRingSlot(modDoc.undoStart);
-    undoFreeEntry(slot);
+  do {
+    undoFreeEntry(modDoc.undoStart);
     modDoc.undoStart = undoRingSlot(modDoc.undoStart + 1);
-    modDoc.undoCount = UNDO_RING_SIZE;
-  } else {
-    slot = undoRingSlot(modDoc.undoStart + modDoc.undoCount);
-    undoFreeEntry(slot);
-    modDoc.undoCount++;
-  }
+    modDoc.undoCount--;
+  } while (modDoc.undoCount > 0 && modDoc.undoRing[modDoc.undoStart].joined);
+}
+
+// A cleared newest entry of kind, message, returnToolId and the current
+// savedToolId; the oldest entries go when the ring is full.
+static undoEntryDef *pushEntry(int kind, const char *message, int returnToolId)
+{
+  if (modDoc.undoCount >= UNDO_RING_SIZE)
+    dropOldest();
+  int slot = undoRingSlot(modDoc.undoStart + modDoc.undoCount);
+  undoFreeEntry(slot);
+  modDoc.undoCount++;
   undoEntryDef *e = &modDoc.undoRing[slot];
   memset(e, 0, sizeof *e);
   e->kind = kind;
   e->message = memStrdup(message ? message : "");
   e->returnToolId = returnToolId;
   e->savedToolId = modDoc.savedToolId;
+  return e;
+}
+
+int undoRecord(int kind, const char *message, int returnToolId)
+{
+  if (!undoKindUndoable(modDoc.selKind))
+    return 0;
+  undoEntryDef *e = pushEntry(kind, message, returnToolId);
   switch (modDoc.selKind) {
     case SEL_SHAPES:
     case SEL_SHAPE_POINTS:
@@ -152,6 +176,40 @@ int undoRecord(int kind, const char *message, int returnToolId)
       break;
   }
   return 1;
+}
+
+int undoRecordObjects(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId)
+{
+  if (kind != UNDO_ADDED && kind != UNDO_CHANGED && kind != UNDO_DELETED)
+    return 0;
+  undoEntryDef *e = pushEntry(kind, message, returnToolId);
+  if (count > 0 && objects) {
+    e->objects = (undoObjectDef *)memCalloc(count, sizeof(undoObjectDef));
+    for (int i = 0; e->objects && i < count; i++)
+      addObject(e, objects[i]);
+  }
+  return 1;
+}
+
+int undoRecordObject(int kind, modObjDef *object, const char *message, int returnToolId)
+{
+  return undoRecordObjects(kind, &object, 1, message, returnToolId);
+}
+
+void undoMarkStop(const char *message)
+{
+  const undoEntryDef *newest =
+      modDoc.undoCount > 0 ? &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)] : NULL;
+  // One mark says it: a second one in a row would only push steps out.
+  if (newest && newest->kind == UNDO_STOP)
+    return;
+  pushEntry(UNDO_STOP, message, modDoc.toolId);
+}
+
+void undoJoinLast()
+{
+  if (modDoc.undoCount >= 2)
+    modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)].joined = 1;
 }
 
 int undoRecordPanelEdit(const graphObjDef *field, const char *message)
@@ -192,6 +250,8 @@ enum { ENTRY_APPLIES, ENTRY_STOPS, ENTRY_DROPPED };
 
 static int entryFit(const undoEntryDef *e, int selKind)
 {
+  if (e->kind == UNDO_STOP)
+    return ENTRY_STOPS;
   if (selKind == SEL_SHAPES || selKind == SEL_SHAPE_POINTS)
     return e->kind == UNDO_SHAPES ? ENTRY_APPLIES : ENTRY_STOPS;
   if (selKind == SEL_CURVE3D)
@@ -228,18 +288,35 @@ static void undoChanged(undoEntryDef *e)
   }
 }
 
+// The copies go back into the scene list with the ids and at the places
+// their nodes had, so that older steps naming them find them and the
+// browser and the saved file keep their order; they become the selection,
+// in the order they were recorded.
 static void undoDeleted(undoEntryDef *e)
 {
   selectionClear(&modDoc);
+  std::vector<undoObjectDef *> back;
+  for (int i = 0; i < e->nObjects; i++)
+    if (e->objects[i].copy)
+      back.push_back(&e->objects[i]);
+  // By place, first the front: each then lands where it was.
+  std::stable_sort(back.begin(), back.end(),
+                   [](const undoObjectDef *a, const undoObjectDef *b) { return a->listIndex < b->listIndex; });
+  for (undoObjectDef *p : back) {
+    modObjDropMissingRefs(p->copy);
+    int id = sceneNodeWithId(p->listId) ? 0 : p->listId;
+    if (listInsertWithId(&modDoc.objects, p->listIndex, p->copy, id))
+      continue;
+    modObjFree(p->copy);
+    p->copy = NULL;
+  }
   for (int i = 0; i < e->nObjects; i++) {
     modObjDef *copy = e->objects[i].copy;
     if (!copy)
       continue;
-    modObjDropMissingRefs(copy);
-    listAdd(&modDoc.objects, copy);
     selectionDef *sel = selectionNew(copy);
     if (sel)
-      listAdd(&modDoc.selection, sel);
+      listAppend(&modDoc.selection, sel);
     e->objects[i].copy = NULL;
   }
 }
@@ -291,6 +368,78 @@ static int kindToolId(int selKind)
   }
 }
 
+// The undoable kinds that edit one thing of their own: shapes (either kind),
+// the 3D curve, the blob.  -1 for the object kinds.
+static int editorKind(int selKind)
+{
+  switch (selKind) {
+    case SEL_SHAPES:
+    case SEL_SHAPE_POINTS: return SEL_SHAPES;
+    case SEL_CURVE3D:
+    case SEL_BLOB: return selKind;
+    default: return -1;
+  }
+}
+
+// The tool an undone entry returns to: its own, except that a step taken in
+// an editor never leaves it (a tool of another kind would end the editing
+// and lose what it holds), so the editor's first tool stands in.
+static int returnTool(const undoEntryDef *e, int selKind)
+{
+  int editor = editorKind(selKind);
+  if (editor < 0 || editorKind(toolSelectionKind(e->returnToolId)) == editor)
+    return e->returnToolId;
+  return kindToolId(selKind);
+}
+
+// Takes back one step: the newest entry and those undone with it.  0 when
+// the newest entry stops the walk (nothing changed), else 1; entries that do
+// not fit the kind are dropped on the way.
+static int stepBack(int selKind, int *stopped)
+{
+  while (modDoc.undoCount > 0) {
+    int slot = undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1);
+    undoEntryDef *e = &modDoc.undoRing[slot];
+    int fit = entryFit(e, selKind);
+    if (fit == ENTRY_STOPS) {
+      *stopped = 1;
+      return 0;
+    }
+    int joined = e->joined;
+    if (fit == ENTRY_APPLIES) {
+      switch (e->kind) {
+        case UNDO_ADDED: undoAdded(e); break;
+        case UNDO_CHANGED: undoChanged(e); break;
+        case UNDO_DELETED: undoDeleted(e); break;
+        case UNDO_SHAPES: undoShapes(e); break;
+        case UNDO_CURVE: undoCurve(e); break;
+        case UNDO_BLOB: undoBlob(e); break;
+      }
+      modDoc.toolId = returnTool(e, selKind);
+      modDoc.savedToolId = e->savedToolId;
+    }
+    undoFreeEntry(slot);
+    modDoc.undoCount--;
+    if (fit == ENTRY_APPLIES && !joined)
+      return 1;
+  }
+  return 0;
+}
+
+const char undoStoppedText[] = "Undo cannot go further";
+const char undoNothingText[] = "Nothing to undo";
+
+// Shows what an Undo found; NULL takes back an earlier one of these words
+// and leaves any other text (a tool's hint) as it is.
+static void sayOnStatusLine(const char *text)
+{
+  const char *now = getStatusText();
+  if (!text && !(now && (!strcmp(now, undoStoppedText) || !strcmp(now, undoNothingText))))
+    return;
+  setStatusText(text);
+  redrawStatusLine();
+}
+
 void undoBack(int n)
 {
   modDocChanged(&modDoc);
@@ -306,39 +455,25 @@ void undoBack(int n)
     return;
   if (n > modDoc.undoCount)
     n = modDoc.undoCount;
-  if (n < 1)
+  if (n < 1) {
+    sayOnStatusLine(undoNothingText);
     return;
+  }
   modDoc.toolId = kindToolId(selKind);
   // The views are drawn once, when the steps are taken.
   rebuildToolboxesBeforeRefresh();
-  logPrintInt("undo: %d back", n);
-  int done = 0;
-  while (done < n && modDoc.undoCount > 0) {
-    int slot = undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1);
-    undoEntryDef *e = &modDoc.undoRing[slot];
-    int fit = entryFit(e, selKind);
-    if (fit == ENTRY_STOPS) {
-      refreshViews();
-      return;
-    }
-    if (fit == ENTRY_APPLIES) {
-      switch (e->kind) {
-        case UNDO_ADDED: undoAdded(e); break;
-        case UNDO_CHANGED: undoChanged(e); break;
-        case UNDO_DELETED: undoDeleted(e); break;
-        case UNDO_SHAPES: undoShapes(e); break;
-        case UNDO_CURVE: undoCurve(e); break;
-        case UNDO_BLOB: undoBlob(e); break;
-      }
-      modDoc.toolId = e->returnToolId;
-      modDoc.savedToolId = e->savedToolId;
-      done++;
-    }
-    undoFreeEntry(slot);
-    modDoc.undoCount--;
-  }
+  int done = 0, stopped = 0;
+  while (done < n && stepBack(selKind, &stopped))
+    done++;
+  if (done > 0)
+    logPrintInt("undo: %d back", done);
   rebuildToolboxesBeforeRefresh();
-  refreshAll();
+  // A walk that changed nothing draws the views only.
+  if (done > 0)
+    refreshAll();
+  else
+    refreshViews();
+  sayOnStatusLine(stopped ? undoStoppedText : done == 0 ? undoNothingText : NULL);
 }
 
 void undoDialog()
@@ -346,14 +481,11 @@ void undoDialog()
   int selKind = modDoc.selKind;
   if (!undoKindUndoable(selKind))
     return;
-  if (modDoc.undoCount == 0) {
-    warningDialog("Undo", "Nothing to Undo", "Ok", NULL, NULL);
-    return;
-  }
   // The steps in the order undoBack takes them, newest first, up to the
   // first entry that would stop it, so row k names the k-th step undone.
+  // Entries undone with the one before them share its row.
   listDef *labels = NULL;
-  int listed = 0;
+  int listed = 0, stopped = 0;
   listAdd(&labels, (void *)"undo all");
   for (int i = 0; i < modDoc.undoCount; i++) {
     const undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + i)];
@@ -363,12 +495,18 @@ void undoDialog()
       listFree(&labels);
       listAdd(&labels, (void *)"undo all");
       listed = 0;
+      stopped = 1;
       continue;
     }
-    if (fit == ENTRY_APPLIES) {
+    if (fit == ENTRY_APPLIES && !(e->joined && listed > 0)) {
       listAdd(&labels, e->message ? e->message : (char *)"");
       listed++;
     }
+  }
+  if (listed == 0) {
+    listFree(&labels);
+    warningDialog("Undo", stopped ? undoStoppedText : "Nothing to Undo", "Ok", NULL, NULL);
+    return;
   }
   listAdd(&labels, (void *)"undo nothing");
   int k = selectionDialog("Undo", "Ok", "Cancel", labels);

@@ -16,6 +16,20 @@ int undoKindUndoable(int selKind);
 // (only the first record's outside kind 0) are copied with the ids of their
 // scene list nodes.  0, recording nothing, when the kind is not undoable.
 int undoRecord(int kind, const char *message, int returnToolId);
+// Pushes an object step (UNDO_ADDED, UNDO_CHANGED or UNDO_DELETED) of the
+// given objects whatever the selection kind edits: a command that builds
+// or rebuilds an object from an editor records it so.  Objects not in the
+// scene are left out.  1, or 0 for another kind.
+int undoRecordObjects(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId);
+int undoRecordObject(int kind, modObjDef *object, const char *message, int returnToolId);
+// Marks the place where undo stops, for a change the ring cannot hold:
+// undoBack never passes it, in any kind, and the Undo dialog lists nothing
+// older.  A mark right after a mark is not repeated.
+void undoMarkStop(const char *message);
+// The newest entry is undone together with the one before it, as one step
+// (a command that deletes some objects and adds others); nothing with fewer
+// than two entries.
+void undoJoinLast();
 // The step of a parameter panel's edit that changes the selected objects
 // (undoRecord of kind UNDO_CHANGED, returning to tool 0), taken before the
 // change.  Edits of one field on one object in a row share one step: none is
@@ -30,10 +44,17 @@ void undoDropLast();
 void undoClear();
 // Frees what ring slot index owns and leaves it empty.
 void undoFreeEntry(int index);
-// Steps back n entries (newest first) as far as entries fit the selection
-// kind, then rebuilds the toolbox column and refreshes.  With a deformer
-// open it only cancels the deformer.  A tool's live drag ends first.
+// Steps back n steps (newest first) as far as entries fit the selection
+// kind, then rebuilds the toolbox column and refreshes.  A deleted object
+// comes back with its node id at its place in the list.  A step taken in
+// the shape, curve or blob editor returns to a tool of that editor.  The
+// status line says undoStoppedText when a stop mark or an entry of another
+// editor ends the walk and undoNothingText when nothing was given back;
+// only steps taken are logged.  With a deformer open it only cancels the
+// deformer.  A tool's live drag ends first.
 void undoBack(int n);
+extern const char undoStoppedText[];
+extern const char undoNothingText[];
 // The "Undo" dialog: the steps that undoBack would take, newest first,
-// between "undo nothing" and "undo all".
+// between "undo nothing" and "undo all"; a warning when there is none.
 void undoDialog();

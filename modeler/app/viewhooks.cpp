@@ -93,6 +93,8 @@ void shellInstallViewHooks()
   viewHooks.rebuildToolboxes = rebuildToolboxes;
   viewHooks.undoRecord = undoRecord;
   viewHooks.undoDropLast = undoDropLast;
+  viewHooks.undoRecordObjects = undoRecordObjects;
+  viewHooks.undoMarkStop = undoMarkStop;
   viewHooks.refreshViews = refreshViews;
   viewHooks.rebuildParamArea = rebuildParamArea;
   viewHooks.refreshParamArea = refreshParamArea;

@@ -114,6 +114,12 @@ struct viewHooksDef {
   int (*undoRecord)(int kind, const char *message, int returnToolId);
   // Drops the step undoRecord pushed last (a press that changed nothing).
   void (*undoDropLast)();
+  // Pushes an object step (UNDO_ADDED, _CHANGED, _DELETED) of the given
+  // objects whatever the selection kind edits (an editor's Proceed builds
+  // or rebuilds an object); 0 when nothing was recorded.
+  int (*undoRecordObjects)(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId);
+  // Marks the place where undo stops, for a change the ring cannot hold.
+  void (*undoMarkStop)(const char *message);
   int (*refreshViews)();                   // redraws the browser and every shown view
   int (*rebuildParamArea)();               // the panels of the tool id and selection
   int (*refreshParamArea)();               // the shown panels' values
@@ -151,6 +157,36 @@ inline int viewRefreshViews() { return viewHooks.refreshViews ? viewHooks.refres
 // a drag's cancel knows its press's step (viewDropPressStep).
 int viewUndoRecord(int kind, const char *message, int returnToolId);
 void viewUndoDropLast();
+// The object step of undoRecordObjects; 0: no step recorded.
+int viewUndoRecordObjects(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId);
+inline int viewUndoRecordObject(int kind, modObjDef *object, const char *message, int returnToolId)
+{
+  return viewUndoRecordObjects(kind, &object, 1, message, returnToolId);
+}
+// The steps of a command that builds an object (an editor's Proceed, the
+// Edit of a primitive).  Rebuilding obj in place changes it, so its step
+// comes first (viewUndoBeforeBuild: 1 when one was recorded; nothing for a
+// new object, obj NULL), and undo gives the old definition and mesh back,
+// returning to the tools toolbox, whose Edit started every rebuild.  After
+// the build (viewUndoAfterBuild) a new object made is recorded as added,
+// returning to the object select tool; a rebuild that made nothing drops
+// its step.
+inline int viewUndoBeforeBuild(modObjDef *obj, const char *message)
+{
+  return obj ? viewUndoRecordObject(UNDO_CHANGED, obj, message, TOOL_TOOLS) : 0;
+}
+inline void viewUndoAfterBuild(modObjDef *obj, int recorded, modObjDef *made, const char *message)
+{
+  if (obj && !made && recorded)
+    viewUndoDropLast();
+  else if (!obj && made)
+    viewUndoRecordObject(UNDO_ADDED, made, message, TOOL_OBJ_SELECT);
+}
+inline void viewUndoMarkStop(const char *message)  // nothing
+{
+  if (viewHooks.undoMarkStop)
+    viewHooks.undoMarkStop(message);
+}
 inline void viewSetCursor(int which)
 {
   if (viewHooks.setCursor)

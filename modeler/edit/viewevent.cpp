@@ -446,6 +446,14 @@ int viewUndoRecord(int kind, const char *message, int returnToolId)
   return r;
 }
 
+int viewUndoRecordObjects(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId)
+{
+  int r = viewHooks.undoRecordObjects ? viewHooks.undoRecordObjects(kind, objects, count, message, returnToolId) : 0;
+  if (r)
+    newestSerial = ++undoSerial;
+  return r;
+}
+
 void viewUndoDropLast()
 {
   if (!viewHooks.undoDropLast)

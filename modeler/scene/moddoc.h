@@ -87,7 +87,8 @@ enum {
   UNDO_DELETED = 2,   // objects are about to be deleted
   UNDO_SHAPES = 3,    // the 2D shape set
   UNDO_CURVE = 4,     // the 3D curve
-  UNDO_BLOB = 5       // the blob
+  UNDO_BLOB = 5,      // the blob
+  UNDO_STOP = 6       // a change the ring does not hold: undo goes no further
 };
 // What a panel edit's step request did (viewHooks.undoRecordPanelEdit); 0
 // for no step.
@@ -100,9 +101,10 @@ enum {
 struct undoObjectDef {
   modObjDef *copy;            // owned deep copy
   int listId;                 // id of the object's node in the scene list
+  int listIndex;              // its position in the scene list when recorded
 };
 struct undoEntryDef {
-  int kind;                   // 0 added, 1 changed, 2 deleted, 3 shapes, 4 curve, 5 blob
+  int kind;                   // 0 added, 1 changed, 2 deleted, 3 shapes, 4 curve, 5 blob, 6 stop
   char *message;              // owned
   int nObjects;
   undoObjectDef *objects;     // owned
@@ -112,6 +114,7 @@ struct undoEntryDef {
   blobDef *blob;              // owned copy
   int returnToolId;
   int savedToolId;
+  int joined;                 // 1: undone together with the entry before it, as one step
 };
 enum { UNDO_RING_SIZE = 32 };
 // The ring slot of position i (any int, counted from slot 0 round the ring):

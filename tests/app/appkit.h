@@ -64,6 +64,8 @@ class appTest : public uiTest {
     viewHooks.rebuildParamArea = rebuildParamArea;
     viewHooks.refreshParamArea = refreshParamArea;
     viewHooks.undoRecord = undoRecord;
+    viewHooks.undoRecordObjects = undoRecordObjects;
+    viewHooks.undoMarkStop = undoMarkStop;
     viewHooks.undoRecordPanelEdit = undoRecordPanelEdit;
     viewHooks.resetToolboxSelection = resetToolboxSelection;
     viewHooks.paramArea = getParamArea;

@@ -10,6 +10,7 @@
 #include "blob.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "modops.h"
 #include "shape2d.h"
 #include "undo.h"
 
@@ -85,10 +86,12 @@ TEST_F(UndoTest, WalkOverMixedKinds)
       {"two newest blob entries are dropped, the object entry undone", {SEL_OBJECTS, SEL_BLOB, SEL_BLOB},
        SEL_OBJECTS, 1, 0, 1000},
       {"an object entry stops a curve walk at once", {SEL_CURVE3D, SEL_OBJECTS}, SEL_CURVE3D, 1, 2, 224},
+      // The editors' entries here return to tools of no editor: the
+      // editor's first tool stands in.
       {"curve entries undone up to the object entry", {SEL_OBJECTS, SEL_CURVE3D, SEL_CURVE3D}, SEL_CURVE3D, 3, 1,
-       1001},
-      {"shape entries in either shape kind", {SEL_SHAPE_POINTS, SEL_SHAPES}, SEL_SHAPE_POINTS, 2, 0, 1000},
-      {"a blob walk stops at a shape entry", {SEL_SHAPES, SEL_BLOB}, SEL_BLOB, 2, 1, 1001},
+       224},
+      {"shape entries in either shape kind", {SEL_SHAPE_POINTS, SEL_SHAPES}, SEL_SHAPE_POINTS, 2, 0, 209},
+      {"a blob walk stops at a shape entry", {SEL_SHAPES, SEL_BLOB}, SEL_BLOB, 2, 1, 768},
       {"n is lowered to the count", {SEL_FACES, SEL_EDGES}, SEL_EDGES, 9, 0, 1000},
       {"n below 1 does nothing", {SEL_FACES}, SEL_FACES, 0, 1, 77},
       {"not in a kind without undo", {SEL_OBJECTS}, SEL_CAMERAS, 1, 1, 77},
@@ -301,7 +304,7 @@ TEST_F(UndoTest, BlobStepsBringBackTheBlobAndItsPreview)
   c.x = 12;
   blobAddComponent(modDoc.blob, blobSphereNew(&c, 10, 1));
   modDoc.selKind = SEL_BLOB;
-  ASSERT_EQ(1, undoRecord(UNDO_CHANGED, "Move blob", 300));
+  ASSERT_EQ(1, undoRecord(UNDO_CHANGED, "Move blob", TOOL_BLOB_MOVE));
   ASSERT_TRUE(entry(0).blob);
   EXPECT_NE(modDoc.blob, entry(0).blob);
   blobRemoveComponent(modDoc.blob, 1);
@@ -312,9 +315,135 @@ TEST_F(UndoTest, BlobStepsBringBackTheBlobAndItsPreview)
   EXPECT_EQ(2, modDoc.blob->count);
   ASSERT_TRUE(modDoc.blobPreviewMesh);
   EXPECT_GT(modDoc.blobPreviewMesh->nbFaces, 0);
-  EXPECT_EQ(300, modDoc.toolId);
+  EXPECT_EQ(TOOL_BLOB_MOVE, modDoc.toolId);
   blobFree(modDoc.blob);
   modDoc.blob = NULL;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> sceneNames()
+{
+  std::vector<std::string> names;
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    names.push_back(((modObjDef *)n->item)->def.name);
+  return names;
+}
+std::vector<int> sceneIds()
+{
+  std::vector<int> ids;
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    ids.push_back(n->id);
+  return ids;
+}
+
+// Deleted objects come back with their node ids at their places, so that
+// the older steps naming them still act: a move undone after a delete.
+TEST_F(UndoTest, DeletedObjectsComeBackWithTheirIdsAtTheirPlaces)
+{
+  for (const char *name : {"e", "d", "c", "b", "a"})
+    newObject(name);
+  std::vector<int> ids = sceneIds();
+  modObjDef *b = (modObjDef *)listNth(&modDoc.objects, 1), *d = (modObjDef *)listNth(&modDoc.objects, 3);
+  selectionClear(&modDoc);
+  listAppend(&modDoc.selection, selectionNew(d));
+  listAppend(&modDoc.selection, selectionNew(b));
+  undoRecord(UNDO_CHANGED, "Translate", 0);
+  float x = b->center.x;
+  modObjTranslate(b, 5, 0, 0);
+  modObjTranslate(d, 5, 0, 0);
+  undoRecord(UNDO_DELETED, "Delete object(s)", 0);
+  modObjDeleteSelected(&modDoc);
+  ASSERT_EQ((std::vector<std::string>{"a", "c", "e"}), sceneNames());
+  undoBack(1);
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), sceneNames());
+  EXPECT_EQ(ids, sceneIds());
+  ASSERT_EQ(2, listCount(modDoc.selection));
+  EXPECT_STREQ("d", ((selectionDef *)modDoc.selection->item)->object->def.name);
+  undoBack(1);
+  EXPECT_EQ(ids, sceneIds());
+  for (int i : {1, 3})
+    EXPECT_FLOAT_EQ(x, ((modObjDef *)listNth(&modDoc.objects, i))->center.x) << "the move is undone";
+  EXPECT_EQ(0, modDoc.undoCount);
+}
+
+// Two entries joined are one step, in undoBack and in the dialog's count;
+// the oldest leaving the ring takes its joined partner with it.
+TEST_F(UndoTest, JoinedEntriesAreOneStep)
+{
+  modObjDef *a = newObject("a");
+  modObjDef *b = newObject("b");
+  std::vector<int> ids = sceneIds();
+  modObjDef *parts[] = {b, a};
+  ASSERT_EQ(1, undoRecordObjects(UNDO_DELETED, parts, 2, "Merge objects", TOOL_OBJ_MOVE));
+  modDocRemoveObject(&modDoc, a);
+  modDocRemoveObject(&modDoc, b);
+  modObjDef *m = newObject("m");
+  undoRecordObject(UNDO_ADDED, m, "Merge objects", TOOL_OBJ_MOVE);
+  undoJoinLast();
+  modDoc.toolId = TOOL_OBJ_SELECT;
+  undoBack(1);
+  EXPECT_EQ((std::vector<std::string>{"b", "a"}), sceneNames());
+  EXPECT_EQ(ids, sceneIds());
+  EXPECT_EQ(0, modDoc.undoCount);
+  EXPECT_EQ(TOOL_OBJ_MOVE, modDoc.toolId);
+
+  // A full ring: the joined pair goes out as one.
+  undoRecordObjects(UNDO_DELETED, parts, 0, "first", 0);
+  undoRecord(UNDO_CHANGED, "second", 0);
+  undoJoinLast();
+  for (int i = 0; i < UNDO_RING_SIZE - 1; i++)
+    undoRecord(UNDO_CHANGED, "more", 0);
+  EXPECT_EQ(UNDO_RING_SIZE - 1, modDoc.undoCount);
+  EXPECT_STREQ("more", entry(0).message);
+}
+
+// A stop mark ends every walk and says so; an Undo that gives nothing back
+// says that instead of logging a step; a step taken in an editor returns to
+// a tool of that editor, whatever tool its entry names.
+TEST_F(UndoTest, StopMarksAndWhatUndoSays)
+{
+  appkitPlainWidgets();
+  appkitOpenMain(780, 600);
+  modObjDef *a = newObject("a");
+  undoRecord(UNDO_CHANGED, "Translate", 0);
+  undoMarkStop("Mirror");
+  undoMarkStop("Mirror");
+  EXPECT_EQ(2, modDoc.undoCount) << "one mark for a row";
+  float x = a->center.x;
+  modObjTranslate(a, 5, 0, 0);
+  for (int kind : {SEL_OBJECTS, SEL_VERTICES, SEL_SHAPES, SEL_CURVE3D, SEL_BLOB}) {
+    SCOPED_TRACE(kind);
+    modDoc.selKind = kind;
+    setStatusText(NULL);
+    undoBack(1);
+    EXPECT_EQ(2, modDoc.undoCount);
+    EXPECT_STREQ(undoStoppedText, getStatusText());
+  }
+  modDoc.selKind = SEL_OBJECTS;
+  EXPECT_FLOAT_EQ(x + 5.0f, a->center.x) << "the step below the mark stays";
+  undoClear();
+  setStatusText(NULL);
+  undoBack(1);
+  EXPECT_STREQ(undoNothingText, getStatusText());
+  // A step taken clears the word.
+  undoRecord(UNDO_CHANGED, "Translate", 0);
+  undoBack(1);
+  EXPECT_STREQ("", getStatusText());
+
+  modDoc.shapeSet = shapeSetNew();
+  for (int back : {TOOL_OBJ_SELECT, TOOL_SHAPE2D_MOVE, TOOL_SHAPE2D_PT_MOVE, TOOL_CURVE3D_MOVE}) {
+    SCOPED_TRACE(back);
+    modDoc.selKind = SEL_SHAPES;
+    undoRecord(UNDO_SHAPES, "Move", back);
+    undoBack(1);
+    bool ownTool = back >= TOOL_SHAPE2D_SELECT && back <= TOOL_SHAPE2D_LAST;
+    EXPECT_EQ(ownTool ? back : TOOL_SHAPE2D_SELECT, modDoc.toolId);
+  }
+  shapeSetFree(modDoc.shapeSet);
+  modDoc.shapeSet = NULL;
 }
 
 }  // namespace

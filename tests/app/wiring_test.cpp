@@ -291,6 +291,7 @@ constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, configDialog),    SLOT(viewHooksDef, setCursor),
     SLOT(viewHooksDef, infoText),        SLOT(viewHooksDef, statusText),  SLOT(viewHooksDef, saveName),
     SLOT(viewHooksDef, rebuildToolboxes), SLOT(viewHooksDef, undoRecord), SLOT(viewHooksDef, undoDropLast),
+    SLOT(viewHooksDef, undoRecordObjects), SLOT(viewHooksDef, undoMarkStop),
     SLOT(viewHooksDef, refreshViews),
     SLOT(viewHooksDef, rebuildParamArea), SLOT(viewHooksDef, refreshParamArea), SLOT(viewHooksDef, selBoxSize),
     SLOT(viewHooksDef, oneView),         SLOT(viewHooksDef, fourStdViews),

@@ -111,6 +111,27 @@ TEST(List, AddAppendFindAndRemove)
   listFree(&l);
 }
 
+// A node taken out comes back at its place with its id; a fresh id when
+// none is given; an index past the end appends.
+TEST(List, InsertWithIdPutsANodeBackAsItWas)
+{
+  listDef *l = build({1, 2, 3});
+  std::vector<int> ids = idsOf(l);
+  listRemoveId(&l, ids[1]);
+  EXPECT_EQ(ids[1], listInsertWithId(&l, 1, iv(2), ids[1]));
+  EXPECT_EQ((std::vector<intptr_t>{1, 2, 3}), testListItems(l));
+  EXPECT_EQ(ids, idsOf(l));
+  int next = listPeekNextId();
+  EXPECT_EQ(next, listInsertWithId(&l, 0, iv(0), 0));
+  EXPECT_NE(0, listInsertWithId(&l, 99, iv(4), 0));
+  EXPECT_EQ((std::vector<intptr_t>{0, 1, 2, 3, 4}), testListItems(l));
+  listDef *empty = NULL;
+  EXPECT_EQ(7, listInsertWithId(&empty, 3, iv(5), 7));
+  EXPECT_EQ((std::vector<int>{7}), idsOf(empty));
+  listFree(&empty);
+  listFree(&l);
+}
+
 TEST(List, AddSortedKeepsDescendingOrder)
 {
   listDef *l = build({5, 3, 1});

@@ -65,6 +65,23 @@ int listAppend(listDef **head, void *item, const char *file, int line)
   return n->id;
 }
 
+int listInsertWithId(listDef **head, int index, void *item, int id, const char *file, int line)
+{
+  if (!head)
+    return 0;
+  listDef **link = head;
+  for (int i = 0; i < index && *link; i++)
+    link = &(*link)->next;
+  listDef *n = nodeNew(item, *link, file, line);
+  if (!n)
+    return 0;
+  // nodeNew took a fresh id first: the counter skips it, which harms none.
+  if (id > 0)
+    n->id = id;
+  *link = n;
+  return n->id;
+}
+
 int listAddSorted(listDef **head, void *item, int (*cmp)(void *a, void *b))
 {
   if (!head || !cmp)

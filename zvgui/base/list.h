@@ -15,6 +15,13 @@ struct listDef {
 // Nodes are accounted to the caller's file and line unless said otherwise.
 int listAdd(listDef **head, void *item, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 int listAppend(listDef **head, void *item, const char *file = __builtin_FILE(), int line = __builtin_LINE());
+// A node holding item put at position index (0 the head, past the end the
+// end), with the given id: a node taken out earlier comes back as it was
+// (undo gives a deleted object its node again).  id 0 takes a fresh one;
+// the caller makes sure no other node in use carries id.  The node's id, 0
+// when there is no memory.
+int listInsertWithId(listDef **head, int index, void *item, int id, const char *file = __builtin_FILE(),
+                     int line = __builtin_LINE());
 // As listAdd, the node taken from pool (memPoolAlloc8: a block of its own when
 // pool is NULL or full), freed like any node: for a long list made at once.
 struct memPoolDef;
