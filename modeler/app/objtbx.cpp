@@ -225,9 +225,15 @@ int objMerge(graphObjDef *)
   // Nothing made (memory): the parts stay in the scene.
   if (!merged)
     return endMerge();
+  // One step: undo takes the merged object out and gives the parts back
+  // at their places in the list.
+  int userTool = modDoc.toolId;
+  undoRecordObjects(UNDO_DELETED, parts.data(), (int)parts.size(), "Merge objects", userTool);
   for (modObjDef *o : parts)
     modDocRemoveObject(&modDoc, o);
   listAdd(&modDoc.objects, merged);
+  undoRecordObject(UNDO_ADDED, merged, "Merge objects", userTool);
+  undoJoinLast();
   selectOnly(merged);
   return endMerge();
 }
@@ -239,13 +245,31 @@ int objUnmerge(graphObjDef *)
     return endMerge();
   }
   logPrint("object: unmerge");
+  // Every split is made first, so that one step taken before the scene
+  // changes names the merged objects; undo takes the parts out and gives
+  // those back at their places.
+  std::vector<modObjDef *> split, made;
+  std::vector<listDef *> partLists;
   for (modObjDef *o : selectedObjects()) {
     listDef *parts = NULL;
     // A table that does not split the mesh leaves the object whole.
     if (!csg3dUnmerge(o, &parts) || !parts)
       continue;
-    listConcat(&modDoc.objects, parts);
-    modDocRemoveObject(&modDoc, o);
+    split.push_back(o);
+    partLists.push_back(parts);
+  }
+  int userTool = modDoc.toolId;
+  if (!split.empty())
+    undoRecordObjects(UNDO_DELETED, split.data(), (int)split.size(), "Unmerge objects", userTool);
+  for (size_t i = 0; i < split.size(); i++) {
+    for (listDef *n = partLists[i]; n; n = n->next)
+      made.push_back((modObjDef *)n->item);
+    listConcat(&modDoc.objects, partLists[i]);
+    modDocRemoveObject(&modDoc, split[i]);
+  }
+  if (!split.empty()) {
+    undoRecordObjects(UNDO_ADDED, made.data(), (int)made.size(), "Unmerge objects", userTool);
+    undoJoinLast();
   }
   selectOnly(modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL);
   return endMerge();

@@ -260,7 +260,8 @@ static void editBox(modObjDef *obj)
     return;
   selectionClear(&modDoc);
   vec3dDef size = {10.0f, 10.0f, 10.0f};
-  modObjBox(&modDoc, &size, n[0], n[1], n[2], obj);
+  int recorded = viewUndoBeforeBuild(obj, "Edit box");
+  viewUndoAfterBuild(obj, recorded, modObjBox(&modDoc, &size, n[0], n[1], n[2], obj), NULL);
 }
 
 static void editCylinder(modObjDef *obj)
@@ -275,7 +276,8 @@ static void editCylinder(modObjDef *obj)
                         [sides](const int64_t *d) { return d[0] * sides + 2; }))
     return;
   selectionClear(&modDoc);
-  modObjCylinder(&modDoc, 10.0f, 10.0f, parts, modDoc.splineRes, 1, 1, obj);
+  int recorded = viewUndoBeforeBuild(obj, "Edit cylinder");
+  viewUndoAfterBuild(obj, recorded, modObjCylinder(&modDoc, 10.0f, 10.0f, parts, modDoc.splineRes, 1, 1, obj), NULL);
 }
 
 static void editSphere(modObjDef *obj)
@@ -284,7 +286,8 @@ static void editSphere(modObjDef *obj)
   modDoc.editExisting = 0;
   logPrint("tools: edit sphere");
   selectionClear(&modDoc);
-  modObjSphere(&modDoc, 10.0f, modDoc.splineRes, modDoc.splineRes, obj);
+  int recorded = viewUndoBeforeBuild(obj, "Edit sphere");
+  viewUndoAfterBuild(obj, recorded, modObjSphere(&modDoc, 10.0f, modDoc.splineRes, modDoc.splineRes, obj), NULL);
 }
 
 static void editGrid(modObjDef *obj)
@@ -300,7 +303,8 @@ static void editGrid(modObjDef *obj)
                         [](const int64_t *d) { return d[0] * d[1]; }))
     return;
   selectionClear(&modDoc);
-  modObjGrid(&modDoc, 10.0f, 10.0f, n[0] + 1, n[1] + 1, 0, obj);
+  int recorded = viewUndoBeforeBuild(obj, "Edit grid");
+  viewUndoAfterBuild(obj, recorded, modObjGrid(&modDoc, 10.0f, 10.0f, n[0] + 1, n[1] + 1, 0, obj), NULL);
 }
 
 static void editHeightField(modObjDef *obj)
@@ -308,7 +312,8 @@ static void editHeightField(modObjDef *obj)
   heightFieldDef *field = heightFieldEdit(obj->def.heightField);
   if (field) {
     selectionClear(&modDoc);
-    modObjHeightField(&modDoc, field, 5.0f, obj);
+    int recorded = viewUndoBeforeBuild(obj, "Edit height field");
+    viewUndoAfterBuild(obj, recorded, modObjHeightField(&modDoc, field, 5.0f, obj), NULL);
     heightFieldFree(field);
   }
   modDoc.toolId = TOOL_TOOLS;

@@ -713,8 +713,13 @@ int blobOk()
   }
   logPrintFloat("blob: create object, step = %g", step);
   modObjDef *target = modDoc.editExisting && inScene(modDoc.editObject) ? modDoc.editObject : NULL;
-  if (modDoc.blob)
-    modObjBlob(&modDoc, modDoc.blob, step, target);
+  // A blob rebuilt in place records its change before (undo gives the old
+  // blob and mesh back); a new blob object is recorded once it exists.
+  if (modDoc.blob) {
+    int recorded = viewUndoBeforeBuild(target, "Edit blob");
+    modObjDef *made = modObjBlob(&modDoc, modDoc.blob, step, target);
+    viewUndoAfterBuild(target, recorded, made, "Add blob");
+  }
   modDoc.editExisting = 0;
   modDoc.editObject = NULL;
   blobDropLoan();

@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <vector>
+
 #include "actlog.h"
 #include "csg3d.h"
 #include "curve2d.h"
@@ -135,6 +137,10 @@ static void buildSlabs(int s)
   modObjNew(&modDoc, CSG3D_MESH, name, mesh);
 }
 
+// The object a build made: the builders select it, and the editors clear
+// the selection first, so none when nothing was made.
+static modObjDef *built() { return selectionFirstObject(&modDoc); }
+
 int curve2dOk()
 {
   if (hookTookIt(true))
@@ -148,32 +154,40 @@ int curve2dOk()
   int s = modDoc.splineRes;
   modObjDef *obj = target();
   switch (modDoc.buildKind) {
-    case BUILD_LATHE:
+    case BUILD_LATHE: {
       logPrint("shape2d: add lathe");
+      int recorded = viewUndoBeforeBuild(obj, "Edit lathe");
       if (modDoc.shapeFromObject)
         modObjLathe(&modDoc, obj, firstShape(), s, s);
       else
         latheOpen(obj, s);
-      viewUndoRecord(UNDO_ADDED, "Add lath", TOOL_OBJ_SELECT);
+      viewUndoAfterBuild(obj, recorded, built(), "Add lath");
       break;
+    }
     case BUILD_EXTRUDE: return openPath("curve2d: open extrude path", BUILD_EXTRUDE_PATH);
     case BUILD_SKIN: return openPath("curve2d: open skin path", BUILD_SKIN_PATH);
     case BUILD_POLYGON: {
       int answer = warningDialog("polygon", "Do you want an object with :", "2 sides", "1 side", NULL);
       logPrintInt("shape2d: add %d sided face", 3 - answer);
+      int recorded = viewUndoBeforeBuild(obj, "Edit polygon");
       if (answer == 1)
         modObjFaceTwoSided(&modDoc, obj, firstShape(), s);
       else
         modObjFaceOneSided(&modDoc, obj, firstShape(), s);
-      viewUndoRecord(UNDO_ADDED, "Add polygon", TOOL_OBJ_SELECT);
+      viewUndoAfterBuild(obj, recorded, built(), "Add polygon");
       break;
     }
-    case BUILD_PYRAMID:
+    case BUILD_PYRAMID: {
       logPrint("shape2d: add pyramid");
+      int recorded = viewUndoBeforeBuild(obj, "Edit pyramid");
       modObjPyramid(&modDoc, obj, firstShape(), s);
-      viewUndoRecord(UNDO_ADDED, "Add pyramid", TOOL_OBJ_SELECT);
+      viewUndoAfterBuild(obj, recorded, built(), "Add pyramid");
       break;
-    default: buildSlabs(s); break;
+    }
+    default:
+      buildSlabs(s);
+      viewUndoAfterBuild(NULL, 0, built(), "Add polygon");
+      break;
   }
   dropShapes();
   modDoc.editObject = NULL;
@@ -255,8 +269,16 @@ static int duplicateOnCurve()
   if (!modDoc.selection)
     return viewSetTool(TOOL_OBJ_DUP);
   int n = atoi(inputDialog("Duplicate", "Nb objects on Curve :", "3"));
+  int before = listCount(modDoc.objects);
   if (n > 2 && inScene(modDoc.editObject))
     duplicateAlong(n);
+  // The copies went to the end of the list: one step takes them all back.
+  std::vector<modObjDef *> copies;
+  for (listDef *node = modDoc.objects; node; node = node->next)
+    if (before-- <= 0)
+      copies.push_back((modObjDef *)node->item);
+  if (!copies.empty())
+    viewUndoRecordObjects(UNDO_ADDED, copies.data(), (int)copies.size(), "Duplicate on curve", TOOL_OBJ_DUP);
   dropCurve();
   viewSetTool(TOOL_OBJ_DUP);
   viewRefreshAll();
@@ -280,22 +302,27 @@ int curve3dPtOk()
       logPrint("curve3d: add extrude");
       leavePoints();
       int answer = warningDialog("Extrude", "Do you want to convert the end faces to convex faces ?", "Yes", "No", NULL);
-      modObjExtrude(&modDoc, answer == 1, target(), firstShape(), s, curve3dCopy(modDoc.curve3d), s);
+      modObjDef *obj = target();
+      int recorded = viewUndoBeforeBuild(obj, "Edit extrude");
+      modObjExtrude(&modDoc, answer == 1, obj, firstShape(), s, curve3dCopy(modDoc.curve3d), s);
       dropShapes();
       dropCurve();
       modDoc.editObject = NULL;
-      viewUndoRecord(UNDO_ADDED, "Add extrude", TOOL_OBJ_SELECT);
+      viewUndoAfterBuild(obj, recorded, built(), "Add extrude");
       break;
     }
-    case BUILD_SKIN_PATH:
+    case BUILD_SKIN_PATH: {
       logPrint("curve3d: add skin");
       leavePoints();
-      modObjSkin(&modDoc, 1, 1, target(), firstShape(), s, curve3dCopy(modDoc.curve3d), s);
+      modObjDef *obj = target();
+      int recorded = viewUndoBeforeBuild(obj, "Edit skin");
+      modObjSkin(&modDoc, 1, 1, obj, firstShape(), s, curve3dCopy(modDoc.curve3d), s);
       dropShapes();
       dropCurve();
       modDoc.editObject = NULL;
-      viewUndoRecord(UNDO_ADDED, "Add skin", TOOL_OBJ_SELECT);
+      viewUndoAfterBuild(obj, recorded, built(), "Add skin");
       break;
+    }
     case BUILD_DUP: return duplicateOnCurve();
     default: break;
   }

@@ -735,7 +735,14 @@ TEST_F(ObjToolboxTest, EditReopensEachTypeOfObject)
     if (r.params.empty()) {
       EXPECT_EQ(faces, o->mesh.nbFaces);
     }
-    EXPECT_EQ(0, modDoc.undoCount);
+    // A rebuild in place is one step of the object as it was; opening an
+    // editor changes nothing yet.
+    EXPECT_EQ(r.params.empty() ? 0 : 1, modDoc.undoCount);
+    if (!r.params.empty()) {
+      ASSERT_EQ(1, modDoc.undoRing[modDoc.undoStart].nObjects);
+      EXPECT_EQ(UNDO_CHANGED, modDoc.undoRing[modDoc.undoStart].kind);
+      EXPECT_EQ(TOOL_TOOLS, modDoc.undoRing[modDoc.undoStart].returnToolId);
+    }
     if (r.kind >= 0) {
       ASSERT_TRUE(modDoc.shapeSet);
       ASSERT_EQ(1, modDoc.shapeSet->count);
