@@ -283,7 +283,7 @@ static void undoChanged(undoEntryDef *e)
     selectionFollowObject(old, copy);
     modDocObjectReplaced(&modDoc, old, copy);
     modObjFree(old);
-    modObjDropMissingRefs(copy);
+    modObjDropMissingKept(copy);
     e->objects[i].copy = NULL;
   }
 }
@@ -303,7 +303,7 @@ static void undoDeleted(undoEntryDef *e)
   std::stable_sort(back.begin(), back.end(),
                    [](const undoObjectDef *a, const undoObjectDef *b) { return a->listIndex < b->listIndex; });
   for (undoObjectDef *p : back) {
-    modObjDropMissingRefs(p->copy);
+    modObjDropMissingKept(p->copy);
     int id = sceneNodeWithId(p->listId) ? 0 : p->listId;
     if (listInsertWithId(&modDoc.objects, p->listIndex, p->copy, id))
       continue;

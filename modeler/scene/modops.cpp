@@ -405,4 +405,10 @@ void modObjDropMissingRefs(modObjDef *obj)
   dropMissing(obj);
 }
 
+void modObjDropMissingKept(modObjDef *obj)
+{
+  if (obj)
+    dropMissing(obj);
+}
+
 void modDocForgetFreedInKept() { modDocForEachKeptObject(&modDoc, dropMissing, NULL); }

@@ -83,6 +83,10 @@ void modObjDropMissingMaterials(obj3dDef *mesh);
 // rules above on its mesh, and on every mesh its history keeps (not cleaned);
 // its projectors lose the maps whose texture the document does not hold.
 void modObjDropMissingRefs(modObjDef *obj);
+// The same rules without cleaning the mesh, for a copy the document kept
+// aside (an undo step's): it comes back exactly as it was kept, unused
+// vertices included.
+void modObjDropMissingKept(modObjDef *obj);
 // Right after a scene material or texture was freed, before anything new can
 // be given its address: every object the document keeps aside (undo ring,
 // clipboard) forgets the materials, texture slots and projector maps the

@@ -11,6 +11,7 @@
 #include "meshkit.h"
 #include "modobj.h"
 #include "modops.h"
+#include "scenesnap.h"
 #include "shape2d.h"
 #include "undo.h"
 
@@ -111,41 +112,22 @@ TEST_F(UndoTest, WalkOverMixedKinds)
   }
 }
 
-// The vertices, faces and history of a mesh object as text.
-std::string objectText(const modObjDef *o)
-{
-  std::string s = std::string(o->def.name) + " type " + std::to_string(o->def.type) + " history " +
-                  std::to_string(o->def.childCount) + " op " + std::to_string(o->def.opId) + ":";
-  for (int i = 0; i < o->mesh.nbVertices; i++) {
-    char buf[64];
-    snprintf(buf, sizeof buf, " (%g %g %g)", o->mesh.vertices[i].x, o->mesh.vertices[i].y, o->mesh.vertices[i].z);
-    s += buf;
-  }
-  for (int i = 0; i < o->mesh.nbFaces; i++) {
-    s += " [";
-    for (int k = 0; k < o->mesh.faces[i].nbPoints; k++)
-      s += std::to_string(o->mesh.faces[i].vertexIndexes[k]) + " ";
-    s += "]";
-  }
-  return s;
-}
-
 TEST_F(UndoTest, UndoOfAChangedObjectRestoresItExactly)
 {
   newObject("other");
   modObjDef *obj = newObject("cube");
-  std::string before = objectText(obj);
+  std::string before = sceneSnapObject(0, obj);
   int nodeId = modDoc.objects->id;
   undoRecord(UNDO_CHANGED, "Move vertices", 0);
   obj->mesh.vertices[0].x = 5;
   csg3dPushMesh(CSG3D_GRID, CSG3D_OP_EDIT, obj);
   modDoc.animObject = obj;
-  ASSERT_NE(before, objectText(obj));
+  ASSERT_NE(before, sceneSnapObject(0, obj));
   undoBack(1);
   ASSERT_EQ(2, listCount(modDoc.objects));
   EXPECT_EQ(nodeId, modDoc.objects->id);
   modObjDef *now = (modObjDef *)modDoc.objects->item;
-  EXPECT_EQ(before, objectText(now));
+  EXPECT_EQ(before, sceneSnapObject(0, now));
   EXPECT_TRUE(meshkitValidate(&now->mesh));
   ASSERT_EQ(1, listCount(modDoc.selection));
   selectionDef *sel = (selectionDef *)modDoc.selection->item;
@@ -196,7 +178,7 @@ TEST_F(UndoTest, UndoOfAnAdditionRemovesTheObject)
 TEST_F(UndoTest, UndoOfADeletionBringsTheObjectBackSelected)
 {
   modObjDef *obj = newObject("cube");
-  std::string before = objectText(obj);
+  std::string before = sceneSnapObject(0, obj);
   undoRecord(UNDO_DELETED, "Delete", 0);
   selectionClear(&modDoc);
   listRemove(&modDoc.objects, obj);
@@ -204,7 +186,7 @@ TEST_F(UndoTest, UndoOfADeletionBringsTheObjectBackSelected)
   undoBack(1);
   ASSERT_EQ(1, listCount(modDoc.objects));
   modObjDef *back = (modObjDef *)modDoc.objects->item;
-  EXPECT_EQ(before, objectText(back));
+  EXPECT_EQ(before, sceneSnapObject(0, back));
   ASSERT_EQ(1, listCount(modDoc.selection));
   EXPECT_EQ(back, ((selectionDef *)modDoc.selection->item)->object);
 }

@@ -1,0 +1,325 @@
+// One Undo gives back the scene as it was before the user's last change, in
+// the running program: a table of what users do (creators and changes, each
+// through the program's own toolboxes, menus, dialogs, panels and views),
+// each row's steps done one after another, then taken back by the top bar's
+// Undo one at a time and, done again, all at once by Edit > Undo's "undo
+// all".  After each Undo the scene equals the one kept before the step it
+// took back, object by object and in list order, and the user is in the
+// editor they were in.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../toolkit/stddlgkit.h"
+#include "appkit.h"
+#include "cmdkit.h"
+#include "curve3d.h"
+#include "modops.h"
+#include "panelkit.h"
+#include "scenesnap.h"
+#include "shape2d.h"
+
+namespace {
+
+// Mode selector buttons, object, tools, shape, 3D curve and blob toolbox
+// entries.  ORDER OBJTBX, TOOLSTBX, SHAPETBX, BLOBTBX
+enum { MODE_VERTICES = 0, MODE_OBJECTS = 3, MODE_TOOLS = 4 };
+enum { OBJ_CUBE = 7, OBJ_LATHE = 14, OBJ_TUBE = 15, OBJ_MERGE = 16 };
+enum { T_EDIT = 17 };
+enum { S_ADD = 2, S_OK = 16 };
+enum { C3_OK = 12 };
+enum { B_OK = 16 };
+
+class UndoTruthTest : public shellStartTest {
+ public:
+  int started = 0;
+  void TearDown() override
+  {
+    if (started)
+      appShutdown();
+    shellStartTest::TearDown();
+  }
+  int key() { return mainDialog.windowKey; }
+
+  // ---- what the user does ----
+
+  void clickBar(graphObjDef *bar, int i, std::vector<std::function<void()>> answers = {})
+  {
+    uikitIdleSteps(answers);
+    appkitClickBar(bar, i);
+    EXPECT_EQ(0, uikitIdleStepsLeft()) << "entry " << i;
+  }
+  void mode(int button) { clickBar(getModeSelectorToolbox(), button); }
+  void entry(int i, std::vector<std::function<void()>> answers = {}) { clickBar(getModeToolbox(), i, answers); }
+  void menu(int m, const char *label, std::vector<std::function<void()>> answers = {})
+  {
+    uikitIdleSteps(answers);
+    appkitPickMenu(m, label);
+    EXPECT_EQ(0, uikitIdleStepsLeft()) << label;
+  }
+  static std::function<void()> button(const char *label)
+  {
+    return [label] { stddlgClickButton(label); };
+  }
+  void selectObjects(std::vector<int> places)
+  {
+    selectionClear(&modDoc);
+    for (int i : places)
+      listAppend(&modDoc.selection, selectionNew((modObjDef *)listNth(&modDoc.objects, i)));
+    refreshAll();
+  }
+  void addCube()
+  {
+    mode(MODE_OBJECTS);
+    entry(OBJ_CUBE);
+  }
+  // A left drag in the front view between the pixels of two points of the
+  // plane z = 0.
+  void drag(float x0, float y0, float x1, float y1)
+  {
+    int a, b, c, d;
+    appkitFrontPixel(x0, y0, &a, &b);
+    appkitFrontPixel(x1, y1, &c, &d);
+    appkitDrag(a, b, c, d);
+  }
+  // The shape editor's Add entry: a rectangle or a circle as the first
+  // shape, or beside the others.
+  void addShape(const char *kind) { entry(S_ADD, {button(kind)}); }
+  // A closed lathe of a rectangle profile, as Objects > lathe makes it.
+  void addLathe()
+  {
+    mode(MODE_OBJECTS);
+    entry(OBJ_LATHE, {button("Closed")});
+    addShape("Rectangle");
+    entry(S_OK);
+  }
+  void addExtrude()
+  {
+    mode(MODE_OBJECTS);
+    entry(OBJ_TUBE);
+    addShape("Rectangle");
+    entry(S_OK);
+    entry(C3_OK, {button("No")});
+  }
+  void addBlob()
+  {
+    menu(MENU_OBJECTS, "Blob");
+    drag(0, 0, 8, 0);
+    entry(B_OK, {[] { stddlgAnswerNext("5"); }});
+  }
+  void pasteCopy()
+  {
+    menu(MENU_EDIT, "Copy");
+    menu(MENU_EDIT, "Paste");
+  }
+  void deleteSelected() { menu(MENU_EDIT, "Delete"); }
+  void moveDialog() { menu(MENU_EDIT, "Move ...", {cmdkitAnswerInput("5")}); }
+  // The object duplicate tool dragged from the selection's centre.
+  void duplicateDrag()
+  {
+    modObjDef *o = selectionFirstObject(&modDoc);
+    ASSERT_TRUE(o);
+    modDoc.toolId = TOOL_OBJ_DUP;
+    rebuildToolboxes();
+    drag(o->center.x, o->center.y, o->center.x + 12, o->center.y);
+  }
+  // A centre typed in the object panel: the value, then the field's
+  // callback as Enter runs it.
+  void typedCentre()
+  {
+    graphObjDef *f = paramField(paramPanel(PP_SEL_OBJECTS), 0);
+    ASSERT_TRUE(f && f->type == GO_FLOAT_SPIN);
+    f->floatSpin.value = 7.0f;
+    graphObjCall(f->floatSpin.callback, f);
+    harnessDrain();
+  }
+  // A vertex of the selected cube picked and moved in the vertex mode.
+  void vertexEdit()
+  {
+    modObjDef *o = selectionFirstObject(&modDoc);
+    ASSERT_TRUE(o);
+    vec3dDef v = o->mesh.vertices[0];
+    mode(MODE_VERTICES);
+    int x, y;
+    appkitFrontPixel(v.x, v.y, &x, &y);
+    harnessClick(key(), x, y);
+    harnessDrain();
+    ASSERT_EQ(1, listCount(modDoc.selection));
+    keep();
+    modDoc.toolId = TOOL_VTX_MOVE;
+    rebuildToolboxes();
+    appkitDrag(x, y, x + 16, y);
+  }
+  // Tools > "Edit the last selected object" on the selection, and the
+  // editor's Proceed when it opens one.
+  void toolsEdit(std::vector<std::function<void()>> answers = {})
+  {
+    mode(MODE_TOOLS);
+    entry(T_EDIT, answers);
+  }
+  void merge()
+  {
+    selectObjects({0, 1});
+    mode(MODE_OBJECTS);
+    entry(OBJ_MERGE, {button("Ok")});
+  }
+  void shapePanelMove()
+  {
+    selectionClear(&modDoc);
+    for (int i = 0; i < modDoc.shapeSet->count; i++) {
+      selectionDef *r = selectionNew(NULL);
+      r->shape = modDoc.shapeSet->shapes[i];
+      r->curve = r->shape->curves[0];
+      listAppend(&modDoc.selection, r);
+    }
+    modDoc.toolId = TOOL_SHAPE2D_MOVE;
+    rebuildToolboxes();
+    graphObjDef *dx = paramField(paramPanel(PP_SHAPE_MOVE), 0), *dy = paramField(paramPanel(PP_SHAPE_MOVE), 1);
+    graphObjDef *proceed = paramField(paramPanel(PP_SHAPE_MOVE), 2);
+    ASSERT_TRUE(dx && dx->type == GO_INPUT && dy && dy->type == GO_INPUT);
+    ASSERT_TRUE(proceed && proceed->type == GO_BUTTON);
+    snprintf(dx->input.text, sizeof dx->input.text, "%s", "8");
+    snprintf(dy->input.text, sizeof dy->input.text, "%s", "0");
+    graphObjCall(proceed->button.callback, proceed);
+    harnessDrain();
+  }
+
+  // ---- the table ----
+
+  struct rowDef {
+    const char *name;
+    std::function<void(UndoTruthTest *)> setup;  // done before, never undone
+    std::vector<std::function<void(UndoTruthTest *)>> steps;
+  };
+  // A fresh scene in the object mode with an empty ring.
+  void clearAll()
+  {
+    undoClear();
+    selectionClear(&modDoc);
+    while (modDoc.objects)
+      modDocRemoveObject(&modDoc, (modObjDef *)modDoc.objects->item);
+    shapeSetFree(modDoc.shapeSet);
+    modDoc.shapeSet = NULL;
+    modDoc.selectedShape = NULL;
+    curve3dFree(modDoc.curve3d);
+    modDoc.curve3d = NULL;
+    blobFree(modDoc.blob);
+    modDoc.blob = NULL;
+    modDoc.selKind = SEL_OBJECTS;
+    modDoc.toolId = TOOL_OBJ_SELECT;
+    rebuildToolboxes();
+  }
+  // A step that first takes the user into another editor, which changes
+  // nothing, keeps the scene here, where its change begins.
+  std::vector<sceneSnapDef> *keeping = NULL;
+  void keep()
+  {
+    if (keeping)
+      keeping->back() = sceneSnap();
+  }
+  // The row's steps, each with the scene kept before it.
+  std::vector<sceneSnapDef> doRow(const rowDef &r)
+  {
+    clearAll();
+    if (r.setup)
+      r.setup(this);
+    std::vector<sceneSnapDef> before;
+    keeping = &before;
+    for (size_t i = 0; i < r.steps.size(); i++) {
+      before.push_back(sceneSnap());
+      r.steps[i](this);
+      EXPECT_FALSE(sceneSnapEqual(before.back(), sceneSnap())) << "step " << i << " changes the scene";
+    }
+    keeping = NULL;
+    return before;
+  }
+  void undoButton()
+  {
+    graphObjDef *bar = &mainWidgets.topBar;
+    for (int i = 0; i < bar->toolBar.count; i++)
+      if (bar->toolBar.buttons[i].tip && !strcmp(bar->toolBar.buttons[i].tip, "Undo")) {
+        appkitClickBar(bar, i);
+        return;
+      }
+    ADD_FAILURE() << "no Undo button";
+  }
+  // Edit > Undo, its last row ("undo all").
+  void undoAll()
+  {
+    uikitIdleSteps({[] {
+      graphObjDef *l = stddlgNth(stddlgTop(), GO_SELECT_LIST, 0);
+      int rows = 0;
+      while (l->selectList.items && l->selectList.items[rows])
+        rows++;
+      harnessClick(uikitKeyOf(l), l->left + 20, l->top + 3 + (rows - 1) * lineHeight + lineHeight / 2);
+      stddlgClickButton("Ok");
+    }});
+    appkitPickMenu(MENU_EDIT, "Undo");
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+  }
+};
+
+void runRows(UndoTruthTest *t, const std::vector<UndoTruthTest::rowDef> &rows);
+TEST_F(UndoTruthTest, EachUndoGivesBackTheSceneBeforeItsStep)
+{
+  ASSERT_EQ(1, startStaged("undotruth"));
+  started = 1;
+  harnessDrain();
+  modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 1.0f;
+  ASSERT_TRUE(appkitFrontView());
+  viewOf(appkitFrontView())->zoom = 4.0f;
+  typedef UndoTruthTest T;
+  const std::vector<rowDef> rows = {
+      {"add a cube, delete it", NULL, {&T::addCube, &T::deleteSelected}},
+      {"a typed move, delete", NULL, {&T::addCube, &T::addCube, &T::moveDialog, &T::deleteSelected}},
+      {"copy, paste, delete", NULL, {&T::addCube, &T::addCube, &T::pasteCopy, &T::deleteSelected}},
+      {"duplicate", NULL, {&T::addCube, &T::duplicateDrag, &T::moveDialog}},
+      {"a typed centre, a vertex edit", NULL, {&T::addCube, &T::typedCentre, &T::vertexEdit}},
+      {"a lathe re-edited", NULL,
+       {&T::addCube, &T::addLathe, [](T *t) {
+          t->toolsEdit();
+          // The profile made wider in the editor before Proceed.
+          shape2dMove(modDoc.shapeSet->shapes[0], 3, 0);
+          t->entry(S_OK);
+        }}},
+      {"an extrude re-edited", NULL,
+       {&T::addExtrude, [](T *t) {
+          t->toolsEdit();
+          t->entry(S_OK);
+          t->entry(C3_OK, {button("Yes")});
+        }}},
+      {"a box re-edited", NULL,
+       {&T::addCube, &T::addCube, [](T *t) { t->toolsEdit({cmdkitAnswerInput("3")}); }}},
+      {"a blob beside a cube", NULL, {&T::addCube, &T::addBlob}},
+      {"merge", NULL, {&T::addCube, &T::addCube, &T::addCube, &T::merge}},
+      {"a shape panel move in the shape editor",
+       [](T *t) {
+         t->mode(MODE_OBJECTS);
+         t->entry(OBJ_TUBE);
+       },
+       {[](T *t) { t->addShape("Rectangle"); }, [](T *t) { t->addShape("Circle"); }, &T::shapePanelMove}},
+  };
+  runRows(this, rows);
+}
+
+void runRows(UndoTruthTest *t, const std::vector<UndoTruthTest::rowDef> &rows)
+{
+  for (const UndoTruthTest::rowDef &r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<sceneSnapDef> before = t->doRow(r);
+    if (testing::Test::HasFatalFailure())
+      return;
+    for (size_t i = before.size(); i-- > 0;) {
+      t->undoButton();
+      EXPECT_TRUE(sceneSnapEqual(before[i], sceneSnap())) << "Undo of step " << i;
+    }
+    // Once more, then everything back at once.
+    before = t->doRow(r);
+    t->undoAll();
+    EXPECT_TRUE(sceneSnapEqual(before[0], sceneSnap())) << "undo all";
+  }
+}
+
+}  // namespace
