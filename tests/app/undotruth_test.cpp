@@ -275,8 +275,13 @@ TEST_F(UndoTruthTest, EachUndoGivesBackTheSceneBeforeItsStep)
       {"add a cube, delete it", NULL, {&T::addCube, &T::deleteSelected}},
       {"a typed move, delete", NULL, {&T::addCube, &T::addCube, &T::moveDialog, &T::deleteSelected}},
       {"copy, paste, delete", NULL, {&T::addCube, &T::addCube, &T::pasteCopy, &T::deleteSelected}},
-      {"duplicate", NULL, {&T::addCube, &T::duplicateDrag, &T::moveDialog}},
-      {"a typed centre, a vertex edit", NULL, {&T::addCube, &T::typedCentre, &T::vertexEdit}},
+      {"duplicate", NULL, {&T::addCube, &T::duplicateDrag, &T::moveDialog, &T::deleteSelected}},
+      {"a typed centre, a vertex edit", NULL,
+       {&T::addCube, &T::typedCentre, &T::vertexEdit, [](T *t) {
+          t->mode(MODE_OBJECTS);
+          t->keep();
+          t->deleteSelected();
+        }}},
       {"a lathe re-edited", NULL,
        {&T::addCube, &T::addLathe, [](T *t) {
           t->toolsEdit();
