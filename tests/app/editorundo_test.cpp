@@ -458,7 +458,7 @@ TEST_F(EditorUndoTest, HandleDragPointPanelAndPasteAreShapeSteps)
   drag(x, y, x + 40, y - 24);
   ASSERT_NE(before, pointsOf(modDoc.shapeSet));
   undo();
-  EXPECT_EQ(before, pointsOf(modDoc.shapeSet)) << "the handle drag";
+  ASSERT_EQ(before, pointsOf(modDoc.shapeSet)) << "the handle drag";
   EXPECT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
 
   // Edit > Copy and Paste: a second rectangle.
