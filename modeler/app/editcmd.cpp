@@ -327,10 +327,13 @@ int editPaste(graphObjDef *)
 {
   int pasted = 0;
   switch (toolDomain(modDoc.toolId)) {
+    // A paste is a step of the editor: Undo takes it back there, in the
+    // tool it was made with.
     case DOMAIN_SHAPES:
-      if (!modDoc.clipShapes)
+      if (!modDoc.clipShapes || modDoc.clipShapes->count == 0)
         break;
       logPrint("menu past of 2d shapes");
+      undoRecord(UNDO_SHAPES, "Paste", modDoc.toolId);
       if (!modDoc.shapeSet)
         modDoc.shapeSet = shapeSetNew();
       shapeSetAppend(modDoc.shapeSet, modDoc.clipShapes);
@@ -340,6 +343,7 @@ int editPaste(graphObjDef *)
       if (!modDoc.clipCurve)
         break;
       logPrint("menu past of 3d curve");
+      undoRecord(UNDO_CURVE, "Paste", modDoc.toolId);
       curve3dFree(modDoc.curve3d);
       modDoc.curve3d = curve3dCopy(modDoc.clipCurve);
       pasted = 1;

@@ -228,14 +228,29 @@ static int changed()
   return 1;
 }
 
+static bool same(const vec3dDef &a, const vec3dDef &b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The step of a field's change, taken before it; Undo returns to the tool
+// the user edits with.  False, nothing recorded, for an edit that changes
+// no value: it has nothing to do.
+static bool step(bool changes, const char *message)
+{
+  if (changes)
+    viewUndoRecord(UNDO_BLOB, message, modDoc.toolId);
+  return changes;
+}
+
 int blobPanelChanged(graphObjDef *)
 {
   if (!modDoc.blob)
     return 1;
-  const float threshold = floatOf(BP_BLOB, BLOB_THRESHOLD), step = floatOf(BP_BLOB, BLOB_STEP);
-  modDoc.blob->threshold = threshold < 0.0f ? 0.0f : threshold;
-  if (step > 0.0f)
-    modDoc.blobPreviewStep = step;
+  const float typed = floatOf(BP_BLOB, BLOB_THRESHOLD), grid = floatOf(BP_BLOB, BLOB_STEP);
+  const float threshold = typed < 0.0f ? 0.0f : typed;
+  // The grid step is the preview's, no part of the blob.
+  step(threshold != modDoc.blob->threshold, "Threshold");
+  modDoc.blob->threshold = threshold;
+  if (grid > 0.0f)
+    modDoc.blobPreviewStep = grid;
   return changed();
 }
 
@@ -243,6 +258,9 @@ int blobSpherePanelChanged(graphObjDef *)
 {
   blobSphereDef *s = (blobSphereDef *)single(BLOB_SPHERE);
   if (!s)
+    return 1;
+  const float radius = floatOf(BP_SPHERE, SPHERE_RADIUS), strength = floatOf(BP_SPHERE, SPHERE_STRENGTH);
+  if (!step(!same(centreOf(BP_SPHERE), s->centre) || radius != s->radius || strength != s->strength, "Edit sphere"))
     return 1;
   static_cast<vec3dDef &>(s->centre) = centreOf(BP_SPHERE);
   s->radius = floatOf(BP_SPHERE, SPHERE_RADIUS);
@@ -255,6 +273,11 @@ int blobEllipsePanelChanged(graphObjDef *)
 {
   blobEllipseDef *e = (blobEllipseDef *)single(BLOB_ELLIPSE);
   if (!e)
+    return 1;
+  bool changes = !same(centreOf(BP_ELLIPSE), e->centre) || floatOf(BP_ELLIPSE, ELLIPSE_STRENGTH) != e->strength;
+  for (int i = 0; i < 3; i++)
+    changes = changes || floatOf(BP_ELLIPSE, ELLIPSE_RX + i) != e->radii[i];
+  if (!step(changes, "Edit ellipse"))
     return 1;
   static_cast<vec3dDef &>(e->centre) = centreOf(BP_ELLIPSE);
   for (int i = 0; i < 3; i++) {
@@ -273,6 +296,16 @@ int blobSplinePanelChanged(graphObjDef *)
     return 1;
   int radius = -1;
   const int p = splinePoint(s, &radius);
+  graphObjDef *mode = field(BP_SPLINE, SPLINE_MODE);
+  const int typedMode = mode && mode->type == GO_COMBO && mode->combo.selected == 1 ? 1 : 0;
+  bool changes = floatOf(BP_SPLINE, SPLINE_STRENGTH) != s->strength || typedMode != s->radiusMode;
+  if (p >= 0) {
+    const curve3dPointDef &pt = s->curve->points[p];
+    changes = changes || !same(centreOf(BP_SPLINE), vec3dDef{pt.x, pt.y, pt.z}) ||
+              (radius >= 0 && floatOf(BP_SPLINE, SPLINE_RADIUS) != s->radii[radius]);
+  }
+  if (!step(changes, "Edit spline"))
+    return 1;
   if (p >= 0) {
     curve3dPointDef &pt = s->curve->points[p];
     const vec3dDef c = centreOf(BP_SPLINE);
@@ -283,9 +316,8 @@ int blobSplinePanelChanged(graphObjDef *)
       s->radii[radius] = floatOf(BP_SPLINE, SPLINE_RADIUS);
   }
   s->strength = floatOf(BP_SPLINE, SPLINE_STRENGTH);
-  graphObjDef *f = field(BP_SPLINE, SPLINE_MODE);
-  if (f && f->type == GO_COMBO)
-    s->radiusMode = f->combo.selected == 1 ? 1 : 0;
+  if (mode && mode->type == GO_COMBO)
+    s->radiusMode = typedMode;
   return changed();
 }
 
@@ -293,6 +325,10 @@ int blobObjPanelChanged(graphObjDef *)
 {
   blobFaceDef *f = (blobFaceDef *)single(BLOB_FACE);
   if (!f)
+    return 1;
+  const bool moves = f->mesh && !same(boxCentre(f), centreOf(BP_OBJ));
+  if (!step(moves || floatOf(BP_OBJ, OBJ_RADIUS) != f->radius || floatOf(BP_OBJ, OBJ_STRENGTH) != f->strength,
+            "Edit component"))
     return 1;
   if (obj3dDef *m = f->mesh) {
     // The mesh moves so that its box centre comes to the typed centre.

@@ -541,10 +541,11 @@ int blobDupTool(int event, int x, int y, int, graphObjDef *view)
   vec3dDef centre, corner;
   switch (event) {
     case VIEW_EV_LEFT_DOWN:
-      blobUndo("Duplicate");
       logPrint("blob: duplicate");
+      // A press off the handle copies nothing and records no step.
       if (!modDoc.blob || !blobSelectionBounds(view, &centre, &corner) || !hit(view, centre, x, y))
         break;
+      blobUndo("Duplicate");
       state.duplicating = 1;
       state.centre = centre;
       state.countAtPress = modDoc.blob->count;

@@ -152,14 +152,15 @@ void dragGrabbed(graphObjDef *view, int x, int y, bool all)
   pointInfo(grabbedPoint());
 }
 
-void undoMove() { viewUndoRecord(UNDO_CURVE, "Move points", TOOL_CURVE3D_SELECT); }
-
-// A press that grabbed a point keeps the curve as it is.
+// A press that grabbed a point records its step and keeps the curve as it
+// is; a press that grabbed nothing changes nothing and records none.
 void keepPressState()
 {
   dropPressState();
-  if (drag.grabbed >= 0)
-    drag.atPress = curve3dCopy(curve());
+  if (drag.grabbed < 0)
+    return;
+  viewUndoRecord(UNDO_CURVE, "Move points", TOOL_CURVE3D_SELECT);
+  drag.atPress = curve3dCopy(curve());
 }
 
 // ---- tool 224 ----
@@ -198,14 +199,12 @@ int selectTool(int event, int x, int y, int key, graphObjDef *view)
       else if (key == ZVKEY_RETURN)
         curve3dPtOk();
       else if (key == ZVKEY_ESCAPE)
-        curve3dPtCancel();
+        shapeEscape(curve() != NULL, "curve", curve3dPtCancel);
       return 1;
     case VIEW_EV_HOVER:
       viewSetCursor(pointUnder(view, x, y, false) >= 0 ? VIEW_CURSOR_MOVE : VIEW_CURSOR_VIEW);
       return 1;
     case VIEW_EV_LEFT_DOWN: {
-      if (modDoc.selection)
-        undoMove();
       drag.grabbed = pointUnder(view, x, y, false);
       keepPressState();
       if (drag.grabbed >= 0) {
@@ -223,9 +222,10 @@ int selectTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (drag.grabbed < 0)
         return 1;
-      // A click without motion: the press's step goes and the point is deselected.
+      // A click without motion deselects the point; a drag that left the
+      // curve as it was leaves no step.
+      curve3dDropStepIfSame(drag.atPress);
       if (x == drag.pressX && y == drag.pressY) {
-        viewUndoDropLast();
         for (listDef *l = modDoc.selection; l; l = l->next)
           if (((selectionDef *)l->item)->index == drag.grabbed) {
             shapeRemoveRecord((selectionDef *)l->item);
@@ -247,7 +247,6 @@ int moveTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       if (!modDoc.selection)
         return 1;
-      undoMove();
       drag.grabbed = pointUnder(view, x, y, true);
       keepPressState();
       return 1;
@@ -258,6 +257,7 @@ int moveTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (drag.grabbed < 0)
         return 1;
+      curve3dDropStepIfSame(drag.atPress);
       viewRefreshAll();
       pointInfo(grabbedPoint());
       drag.grabbed = -1;
@@ -270,10 +270,8 @@ int moveTool(int event, int x, int y, int key, graphObjDef *view)
       float v[3];
       if (!reqTypedFloatFields("Shape Move point", f, 3, v))
         return 1;
-      if (modDoc.selection)
-        undoMove();
       logPrintVector("shape: move by ", v);
-      moveSelected(vec3dDef{v[0], v[1], v[2]});
+      curve3dTypedChange("Move points", TOOL_CURVE3D_SELECT, [&v] { moveSelected(vec3dDef{v[0], v[1], v[2]}); });
       viewRefreshAll();
       return 1;
     }
@@ -318,10 +316,13 @@ int addTool(int event, int x, int y, int, graphObjDef *view)
   vec3dDef c;
   if (event != VIEW_EV_LEFT_DOWN || curve()->count < 2 || !nearestOnCurve(view, x, y, &c))
     return 1;
-  viewUndoRecord(UNDO_CURVE, "Add point", TOOL_CURVE3D_SELECT);
+  int recorded = viewUndoRecord(UNDO_CURVE, "Add point", TOOL_CURVE3D_SELECT);
   int index = -1;
   float t = curve3dAddPointNear(curve(), c.x, c.y, c.z, &index);
-  // 0 is no new point: a point goes in after the span's start.
+  // 0 is no new point: a point goes in after the span's start.  None went
+  // in: nothing changed, no step.
+  if (index <= 0 && recorded)
+    viewUndoDropLast();
   if (index > 0) {
     selectionClear(&modDoc);
     selectionDef *rec = selectionNew(NULL);

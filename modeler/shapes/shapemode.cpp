@@ -47,6 +47,90 @@ void shapeRemoveRecord(selectionDef *s)
   selectionFree(s);
 }
 
+// ---- undo steps of the editors ----
+
+static bool matSame(const mat23Def &a, const mat23Def &b)
+{
+  return a.a == b.a && a.b == b.b && a.tx == b.tx && a.c == b.c && a.d == b.d && a.ty == b.ty;
+}
+
+static bool matSame(const mat3dDef &a, const mat3dDef &b)
+{
+  for (int i = 0; i < 12; i++)
+    if (a.m[i] != b.m[i])
+      return false;
+  return true;
+}
+
+static bool curve2dSame(const curve2dDef *a, const curve2dDef *b)
+{
+  if (a->count != b->count || a->closed != b->closed || a->primitive != b->primitive || a->param1 != b->param1 ||
+      a->param2 != b->param2 || !matSame(a->matrix, b->matrix))
+    return false;
+  for (int i = 0; i < a->count; i++) {
+    const curve2dPointDef &p = a->points[i], &q = b->points[i];
+    if (p.x != q.x || p.y != q.y || p.onCurve != q.onCurve || p.continuity != q.continuity)
+      return false;
+  }
+  return true;
+}
+
+bool shapeSetSame(const shapeSetDef *a, const shapeSetDef *b)
+{
+  if (!a || !b)
+    return a == b;
+  if (a->count != b->count)
+    return false;
+  for (int i = 0; i < a->count; i++) {
+    const shape2dDef *s = a->shapes[i], *t = b->shapes[i];
+    if (s->count != t->count)
+      return false;
+    for (int k = 0; k < s->count; k++)
+      if (!curve2dSame(s->curves[k], t->curves[k]))
+        return false;
+  }
+  return true;
+}
+
+bool curve3dSame(const curve3dDef *a, const curve3dDef *b)
+{
+  if (!a || !b)
+    return a == b;
+  if (a->count != b->count || a->closed != b->closed || !matSame(a->matrix, b->matrix))
+    return false;
+  for (int i = 0; i < a->count; i++) {
+    const curve3dPointDef &p = a->points[i], &q = b->points[i];
+    if (p.x != q.x || p.y != q.y || p.z != q.z || p.onCurve != q.onCurve || p.continuity != q.continuity)
+      return false;
+  }
+  return true;
+}
+
+void shapeDropStepIfSame(const shapeSetDef *atPress)
+{
+  if (atPress && shapeSetSame(atPress, modDoc.shapeSet))
+    viewDropPressStep();
+}
+
+void curve3dDropStepIfSame(const curve3dDef *atPress)
+{
+  if (atPress && curve3dSame(atPress, modDoc.curve3d))
+    viewDropPressStep();
+}
+
+void shapeEscape(bool holdsWork, const char *what, int (*cancel)())
+{
+  // The key ended the drag the button still holds (view.h): that is all
+  // it does.
+  if (modDoc.toolDrag == TOOL_DRAG_ENDED)
+    return;
+  char text[160];
+  snprintf(text, sizeof text, "Leave the editor and throw away the %s being edited ?", what);
+  if (holdsWork && warningDialog("Escape", text, "Yes", "No", NULL) != 1)
+    return;
+  cancel();
+}
+
 static void redrawViews()
 {
   viewRefreshViews();
@@ -223,10 +307,11 @@ int shapeAddText()
 
 int curve2dDel()
 {
-  viewUndoRecord(UNDO_SHAPES, "Delete", TOOL_SHAPE2D_SELECT);
   std::vector<shape2dDef *> sel = selectedShapes();
-  for (shape2dDef *s : sel)
-    removeShape(s);
+  shapeTypedChange("Delete", TOOL_SHAPE2D_SELECT, [&sel] {
+    for (shape2dDef *s : sel)
+      removeShape(s);
+  });
   logPrintInt("shape: remove %d shapes", (int)sel.size());
   selectionClear(&modDoc);
   return viewSetTool(TOOL_SHAPE2D_SELECT);
@@ -325,8 +410,7 @@ int curve2dIntersec()
 {
   shape2dDef *a, *b;
   if (twoShapes("Point of Intersection", &a, &b)) {
-    viewUndoRecord(UNDO_SHAPES, "Point of intersection", TOOL_SHAPE2D_SELECT);
-    shape2dInsertIntersections(a, b);
+    shapeTypedChange("Point of intersection", TOOL_SHAPE2D_SELECT, [a, b] { shape2dInsertIntersections(a, b); });
   }
   return viewSetTool(TOOL_SHAPE2D_SELECT);
 }
@@ -401,14 +485,21 @@ static void setContinuity(bool curve3d, int continuity)
 
 static const char *const typeUndo[3] = {"Corner", "Coutinuous", "Smooth"};
 
+// A point command's step, kept only when the command changed the shapes
+// (the curve): undone in the point tools.
+template <typename F> static void pointStep(bool curve3d, const char *message, F change)
+{
+  if (curve3d)
+    curve3dTypedChange(message, TOOL_CURVE3D_SELECT, change);
+  else
+    shapeTypedChange(message, TOOL_SHAPE2D_PT_SELECT, change);
+}
+
 static int askPointType(bool curve3d)
 {
   int answer = warningDialog("Point Type", "Convert the selected Point to :", "Corner", "Continuous", "Smooth");
-  if (answer >= 1 && answer <= 3 && modDoc.selection) {
-    viewUndoRecord(curve3d ? UNDO_CURVE : UNDO_SHAPES, typeUndo[answer - 1],
-              curve3d ? TOOL_CURVE3D_SELECT : TOOL_SHAPE2D_PT_SELECT);
-    setContinuity(curve3d, answer - 1);
-  }
+  if (answer >= 1 && answer <= 3 && modDoc.selection)
+    pointStep(curve3d, typeUndo[answer - 1], [&] { setContinuity(curve3d, answer - 1); });
   return viewSetTool(curve3d ? TOOL_CURVE3D_SELECT : TOOL_SHAPE2D_PT_SELECT);
 }
 
@@ -418,8 +509,7 @@ int curve3dPtType() { return askPointType(true); }
 static int popupType2d(int continuity)
 {
   static const char *const undo[3] = {"Corner", "Continuous", "Smooth"};
-  viewUndoRecord(UNDO_SHAPES, undo[continuity], TOOL_SHAPE2D_PT_SELECT);
-  setContinuity(false, continuity);
+  pointStep(false, undo[continuity], [continuity] { setContinuity(false, continuity); });
   return viewSetTool(TOOL_SHAPE2D_PT_MOVE);
 }
 
@@ -432,8 +522,7 @@ static int popupType3d(int continuity)
   // The popup's own undo messages, as its users know them.
   static const char *const undo[3] = {"Remove points", "Corner", "Smooth"};
   if (modDoc.selection)
-    viewUndoRecord(UNDO_CURVE, undo[continuity], TOOL_CURVE3D_SELECT);
-  setContinuity(true, continuity);
+    pointStep(true, undo[continuity], [continuity] { setContinuity(true, continuity); });
   redrawViews();
   return 1;
 }
@@ -532,8 +621,7 @@ static void removeSelectedPoints(bool curve3d)
 int curve2dPtDel()
 {
   if (modDoc.selection)
-    viewUndoRecord(UNDO_SHAPES, "Remove points", TOOL_SHAPE2D_PT_SELECT);
-  removeSelectedPoints(false);
+    pointStep(false, "Remove points", [] { removeSelectedPoints(false); });
   selectionClear(&modDoc);
   return viewSetTool(TOOL_SHAPE2D_PT_LAST);
 }
@@ -541,8 +629,7 @@ int curve2dPtDel()
 int curve3dPtDel()
 {
   if (modDoc.selection)
-    viewUndoRecord(UNDO_CURVE, "Remove Points", TOOL_CURVE3D_SELECT);
-  removeSelectedPoints(true);
+    pointStep(true, "Remove Points", [] { removeSelectedPoints(true); });
   selectionClear(&modDoc);
   return viewSetTool(TOOL_CURVE3D_SELECT);
 }
@@ -563,15 +650,15 @@ static void straightOrSpline(bool curve3d, int spline)
   int a = pts[0].index, b = pts[second].index;
   const char *msg = spline ? "Spline" : "Straight";
   curve2dDef *curve = pts[0].curve;
-  int shift;
-  if (curve3d) {
-    viewUndoRecord(UNDO_CURVE, msg, TOOL_CURVE3D_SELECT);
-    shift = spline ? curve3dMakeSpline(modDoc.curve3d, a, b) : -curve3dMakeStraight(modDoc.curve3d, a, b);
-  } else {
-    viewUndoRecord(UNDO_SHAPES, msg, TOOL_SHAPE2D_PT_SELECT);
-    shift = spline ? curve2dMakeSpline(curve, a, b) : -curve2dMakeStraight(curve, a, b);
-    curve->primitive = CURVE2D_FREE;
-  }
+  int shift = 0;
+  pointStep(curve3d, msg, [&] {
+    if (curve3d) {
+      shift = spline ? curve3dMakeSpline(modDoc.curve3d, a, b) : -curve3dMakeStraight(modDoc.curve3d, a, b);
+    } else {
+      shift = spline ? curve2dMakeSpline(curve, a, b) : -curve2dMakeStraight(curve, a, b);
+      curve->primitive = CURVE2D_FREE;
+    }
+  });
   int low = a < b ? a : b;
   for (listDef *n = modDoc.selection; n; n = n->next) {
     selectionDef *s = (selectionDef *)n->item;

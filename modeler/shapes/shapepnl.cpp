@@ -346,6 +346,14 @@ static void fillCurve3dPoint(graphObjDef *)
 
 // ---- actions ----
 
+// A panel's change is a step of the editor the panel belongs to: Undo
+// returns to the tool the user edits with.  A commit that leaves the shapes
+// as they were records none.
+template <typename F> static void panelChange(const char *message, F change)
+{
+  shapeTypedChange(message, modDoc.toolId, change);
+}
+
 static void afterNumericCommand()
 {
   viewRefreshViews();
@@ -362,8 +370,7 @@ static int moveCentre(graphObjDef *w, int axis)
   float d[3] = {0.0f, 0.0f, 0.0f};
   d[axis] = w->floatSpin.value - c[axis];
   logPrintVector("params shape translate :", d);
-  viewUndoRecord(UNDO_SHAPES, "Move", 0);
-  eachSelectedShape([&d](shape2dDef *s) { shape2dMove(s, d[0], d[1]); });
+  panelChange("Move", [&d] { eachSelectedShape([&d](shape2dDef *s) { shape2dMove(s, d[0], d[1]); }); });
   viewRefreshViews();
   graphObjDraw(w);
   return 1;
@@ -386,8 +393,7 @@ int shapeMoveProceed(graphObjDef *)
       !typedOf(SP_MOVE, MOVE_DY, "Move", "dy", &d[1]))
     return 1;
   logPrintVector("drop translate shape:", d);
-  viewUndoRecord(UNDO_SHAPES, "Move shape", 0);
-  eachSelectedShape([&d](shape2dDef *s) { shape2dMove(s, d[0], d[1]); });
+  panelChange("Move shape", [&d] { eachSelectedShape([&d](shape2dDef *s) { shape2dMove(s, d[0], d[1]); }); });
   afterNumericCommand();
   return 1;
 }
@@ -398,8 +404,7 @@ static void transformSelected(const mat23Def *m, const char *message)
   float pivot[2];
   if (!selectedShapesPivot(pivot))
     return;
-  viewUndoRecord(UNDO_SHAPES, message, 0);
-  selectedShapesTransformAbout(m, pivot);
+  panelChange(message, [&] { selectedShapesTransformAbout(m, pivot); });
   afterNumericCommand();
 }
 
@@ -477,14 +482,24 @@ static void regenerate(curve2dDef *fresh, int kind, float p1, float p2)
   viewRefreshViews();
 }
 
+// The first selected shape's generated curve 0 made again with the panel's
+// values; nothing when they are the values it was made with.
+static void regenerateAs(const char *message, int kind, float p1, float p2, curve2dDef *(*make)(float, float))
+{
+  curve2dDef *c = generatedCurve();
+  if (!c || (c->primitive == kind && c->param1 == p1 && c->param2 == p2))
+    return;
+  panelChange(message, [&] { regenerate(make(p1, p2), kind, p1, p2); });
+}
+
 int circlePanelChanged(graphObjDef *)
 {
   if (!modDoc.selection)
     return 1;
   float r = floatOf(SP_CIRCLE, 0), v[3] = {r, r, 0.0f};
   logPrintVector("drop circle shape :", v);
-  viewUndoRecord(UNDO_SHAPES, "Circle Shape, change radius", 0);
-  regenerate(curve2dNewCircle(r), CURVE2D_CIRCLE, r, 0.0f);
+  regenerateAs("Circle Shape, change radius", CURVE2D_CIRCLE, r, 0.0f,
+               [](float r, float) { return curve2dNewCircle(r); });
   return 1;
 }
 
@@ -494,8 +509,7 @@ int rectanglePanelChanged(graphObjDef *)
     return 1;
   float w = floatOf(SP_RECTANGLE, RECT_W), h = floatOf(SP_RECTANGLE, RECT_H), v[3] = {w, h, 0.0f};
   logPrintVector("drop rectangle shape :", v);
-  viewUndoRecord(UNDO_SHAPES, "Rectangle Shape", 0);
-  regenerate(curve2dNewRect(w, h), CURVE2D_RECT, w, h);
+  regenerateAs("Rectangle Shape", CURVE2D_RECT, w, h, [](float w, float h) { return curve2dNewRect(w, h); });
   return 1;
 }
 
@@ -509,22 +523,17 @@ int polygonPanelChanged(graphObjDef *)
     n = 3;
   float r = floatOf(SP_POLYGON, POLY_R), v[3] = {(float)n, r, 0.0f};
   logPrintVector("drop poly shape :", v);
-  viewUndoRecord(UNDO_SHAPES, "Polygonal Shape", 0);
-  regenerate(curve2dNewPolygon(r, n), CURVE2D_POLYGON, (float)n, r);
+  regenerateAs("Polygonal Shape", CURVE2D_POLYGON, (float)n, r,
+               [](float n, float r) { return curve2dNewPolygon(r, (int)n); });
   return 1;
 }
 
-int shapePointPanelChanged(graphObjDef *)
+// The point of record s moved by (dx, dy) with its handles (an on-curve
+// point only) and given the continuity.
+static void editPoint2d(selectionDef *s, curve2dDef *c, curve2dPointDef *p, float dx, float dy, int continuity)
 {
-  curve2dPointDef *p = selectedPoint();
-  if (!p)
-    return 1;
-  selectionDef *s = selectionFirst(&modDoc);
-  curve2dDef *c = s->curve;
   c->primitive = CURVE2D_FREE;
-  logPrint("params: edit curve2d point");
   if (p->onCurve) {
-    float dx = floatOf(SP_POINT, POINT_X) - p->x, dy = floatOf(SP_POINT, POINT_Y) - p->y;
     p->x += dx;
     p->y += dy;
     int n = c->count, next = s->index + 1, prev = s->index - 1;
@@ -538,7 +547,23 @@ int shapePointPanelChanged(graphObjDef *)
         c->points[k].y += dy;
       }
   }
-  p->continuity = (uint8_t)choiceOf(SP_POINT, POINT_CONTINUITY);
+  p->continuity = (uint8_t)continuity;
+}
+
+int shapePointPanelChanged(graphObjDef *)
+{
+  curve2dPointDef *p = selectedPoint();
+  if (!p)
+    return 1;
+  selectionDef *s = selectionFirst(&modDoc);
+  curve2dDef *c = s->curve;
+  float dx = floatOf(SP_POINT, POINT_X) - p->x, dy = floatOf(SP_POINT, POINT_Y) - p->y;
+  int continuity = choiceOf(SP_POINT, POINT_CONTINUITY);
+  // A control point keeps its place: only its continuity can change.
+  if (!(p->onCurve && (dx != 0.0f || dy != 0.0f)) && continuity == p->continuity)
+    return 1;
+  logPrint("params: edit curve2d point");
+  panelChange("Edit point", [&] { editPoint2d(s, c, p, dx, dy, continuity); });
   viewRefreshViews();
   return 1;
 }
@@ -548,11 +573,18 @@ int curve3dPointPanelChanged(graphObjDef *)
   curve3dPointDef *p = selectedPoint3d();
   if (!p)
     return 1;
+  const float x = floatOf(SP_CURVE3D_POINT, POINT3_X), y = floatOf(SP_CURVE3D_POINT, POINT3_Y),
+              z = floatOf(SP_CURVE3D_POINT, POINT3_Z);
+  const int continuity = choiceOf(SP_CURVE3D_POINT, POINT3_CONTINUITY);
+  if (x == p->x && y == p->y && z == p->z && continuity == p->continuity)
+    return 1;
   logPrint("params: edit curve3d point");
-  p->x = floatOf(SP_CURVE3D_POINT, POINT3_X);
-  p->y = floatOf(SP_CURVE3D_POINT, POINT3_Y);
-  p->z = floatOf(SP_CURVE3D_POINT, POINT3_Z);
-  p->continuity = (uint8_t)choiceOf(SP_CURVE3D_POINT, POINT3_CONTINUITY);
+  curve3dTypedChange("Edit point", modDoc.toolId, [&] {
+    p->x = x;
+    p->y = y;
+    p->z = z;
+    p->continuity = (uint8_t)continuity;
+  });
   viewRefreshViews();
   return 1;
 }

@@ -206,7 +206,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
       else if (key == ZVKEY_RETURN)
         curve2dOk();
       else if (key == ZVKEY_ESCAPE)
-        curve2dCancel();
+        shapeEscape(modDoc.shapeSet->count > 0, "shapes", curve2dCancel);
       return 1;
     case VIEW_EV_HOVER:
       if (handleUnder(&shape, &curve)) {
@@ -218,6 +218,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
       return 1;
     case VIEW_EV_LEFT_DOWN: {
       if (handleUnder(&shape, &curve)) {
+        viewUndoRecord(UNDO_SHAPES, "Move Shape", TOOL_SHAPE2D_SELECT);
         keepPressState(false);
         drag.shape = shape;
         drag.curve = curve;
@@ -260,6 +261,7 @@ int selectShapesTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (!drag.shape)
         return 1;
+      shapeDropStepIfSame(drag.atPress);
       if (x == drag.pressX && y == drag.pressY)
         for (listDef *l = modDoc.selection; l; l = l->next)
           if (recordOf(l)->shape == drag.shape) {
@@ -345,14 +347,12 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
   int tool = modDoc.toolId;
   switch (event) {
     case VIEW_EV_LEFT_DOWN:
-      if (!modDoc.selection)
+      // A press that grabs nothing changes nothing: no step, no drag.
+      if (!modDoc.selection || !grabScan(view, x, y))
         return 1;
       viewUndoRecord(UNDO_SHAPES, tool == TOOL_SHAPE2D_DUP ? "Duplicate shapes" : "Move Shapes", TOOL_SHAPE2D_SELECT);
       keepPressState(tool == TOOL_SHAPE2D_DUP);
-      // A press that grabs nothing starts no drag to put back.
-      if (!grabScan(view, x, y))
-        dropPressState();
-      else if (tool == TOOL_SHAPE2D_DUP)
+      if (tool == TOOL_SHAPE2D_DUP)
         duplicateSelection();
       return 1;
     case VIEW_EV_DRAG: {
@@ -380,6 +380,7 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
       if (drag.grabbed < 0)
         return 1;
       eachSelectedShape([](shape2dDef *s) { shape2dUpdateBounds(s); });
+      shapeDropStepIfSame(drag.atPress);
       viewRefreshAll();
       grabbedInfo();
       drag.grabbed = -1;
@@ -387,17 +388,14 @@ int moveShapesTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY: {
       if (key != ZVKEY_RETURN || tool != TOOL_SHAPE2D_MOVE)
         return 1;
-      int recorded = viewUndoRecord(UNDO_SHAPES, "Move Shape", TOOL_SHAPE2D_SELECT);
       inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
       multiInputDialog("Shape Move", 2, f);
       float v[3] = {0.0f, 0.0f, 0.0f};
-      if (!reqTypedFloatFields("Shape Move", f, 2, v)) {
-        if (recorded)
-          viewUndoDropLast();
+      if (!reqTypedFloatFields("Shape Move", f, 2, v))
         return 1;
-      }
       logPrintVector("shape: move by ", v);
-      eachSelectedShape([&](shape2dDef *s) { shape2dMove(s, v[0], v[1]); });
+      shapeTypedChange("Move Shape", TOOL_SHAPE2D_SELECT,
+                       [&] { eachSelectedShape([&](shape2dDef *s) { shape2dMove(s, v[0], v[1]); }); });
       viewRefreshAll();
       return 1;
     }
@@ -501,8 +499,6 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_DOWN: {
       if (!modDoc.selection)
         return 1;
-      viewUndoRecord(UNDO_SHAPES, rotate ? "Rotate shapes" : "Scale shape", TOOL_SHAPE2D_SELECT);
-      keepPressState(false);
       drag.grabbed = -1;
       drag.pivot[0] = drag.pivot[1] = 0.0f;
       selectedShapesPivot(drag.pivot);
@@ -518,8 +514,11 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         drag.saved.push_back(p.x);
         drag.saved.push_back(p.y);
       });
+      // A press that grabs nothing changes nothing: no step, no drag.
       if (drag.grabbed < 0)
-        dropPressState();
+        return 1;
+      viewUndoRecord(UNDO_SHAPES, rotate ? "Rotate shapes" : "Scale shape", TOOL_SHAPE2D_SELECT);
+      keepPressState(false);
       return 1;
     }
     case VIEW_EV_DRAG: {
@@ -559,6 +558,7 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
       mat23Def m = rotate ? rotateAbout(drag.angle, drag.pivot) : scaleAbout(drag.sx, drag.sy, drag.pivot);
       restoreSaved();
       eachSelectedShape([&m](shape2dDef *s) { shape2dTransform(s, &m); });
+      shapeDropStepIfSame(drag.atPress);
       viewRefreshAll();
       if (drag.shape)
         viewInfof(NULL, "shape :\n# curves=%d\n# pts=%d", drag.shape->count, shape2dPointCount(drag.shape));
@@ -570,22 +570,19 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
         return 1;
       float pivot[2] = {0.0f, 0.0f};
       mat23Def m;
+      const char *message = "Scale Shape";
       if (rotate) {
-        int recorded = modDoc.selection ? viewUndoRecord(UNDO_SHAPES, "Rotate shapes", TOOL_SHAPE2D_SELECT) : 0;
         inputFieldDef f[1] = {{"angle :", "0"}};
         multiInputDialog("Shape Rotate", 1, f);
         float typed;
-        if (!reqTypedFloatFields("Shape Rotate", f, 1, &typed)) {
-          if (recorded)
-            viewUndoDropLast();
+        if (!reqTypedFloatFields("Shape Rotate", f, 1, &typed))
           return 1;
-        }
         int angle = degWhole(typed);
         logPrintInt("shape: rotate by %d", angle);
+        message = "Rotate shapes";
         selectedShapesPivot(pivot);
         m = rotateAbout(angle, pivot);
       } else {
-        int recorded = viewUndoRecord(UNDO_SHAPES, "Scale Shape", TOOL_SHAPE2D_SELECT);
         float s[2];
         int typed;
         if (tool == TOOL_SHAPE2D_UNIF_SCALE) {
@@ -597,17 +594,14 @@ int scaleRotateTool(int event, int x, int y, int key, graphObjDef *view)
           multiInputDialog("Shape Scale", 2, f);
           typed = reqTypedFloatFields("Shape Scale", f, 2, s);
         }
-        if (!typed) {
-          if (recorded)
-            viewUndoDropLast();
+        if (!typed)
           return 1;
-        }
         float v[3] = {s[0], s[1], 0.0f};
         logPrintVector("shape: scale by ", v);
         selectedShapesPivot(pivot);
         m = scaleAbout(s[0], s[1], pivot);
       }
-      transformPoints(&m);
+      shapeTypedChange(message, TOOL_SHAPE2D_SELECT, [&m] { transformPoints(&m); });
       viewRefreshAll();
       return 1;
     }
@@ -621,16 +615,13 @@ int parallelTool(int event, int, int, int key, graphObjDef *)
 {
   if (event != VIEW_EV_KEY || key != ZVKEY_RETURN)
     return 1;
-  int recorded = modDoc.selection ? viewUndoRecord(UNDO_SHAPES, "Paralell", TOOL_SHAPE2D_SELECT) : 0;
   const char *prompt = "Distance to move the shape : ";
   float v[3] = {0.0f, 0.0f, 0.0f};
-  if (!reqTypedFloatOrWarn("Parallel", prompt, inputDialog("Parallel", prompt, "0.0"), &v[0])) {
-    if (recorded)
-      viewUndoDropLast();
+  if (!reqTypedFloatOrWarn("Parallel", prompt, inputDialog("Parallel", prompt, "0.0"), &v[0]))
     return 1;
-  }
   logPrintVector("shape: // by ", v);
-  eachSelectedShape([&v](shape2dDef *s) { shape2dParallel(s, v[0]); });
+  shapeTypedChange("Paralell", TOOL_SHAPE2D_SELECT,
+                   [&v] { eachSelectedShape([&v](shape2dDef *s) { shape2dParallel(s, v[0]); }); });
   viewRefreshAll();
   return 1;
 }
@@ -747,8 +738,8 @@ int selectPointsTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (drag.grabbed < 0)
         return 1;
+      shapeDropStepIfSame(drag.atPress);
       if (x == drag.pressX && y == drag.pressY) {
-        viewUndoDropLast();
         for (listDef *l = modDoc.selection; l; l = l->next)
           if (recordOf(l)->curve == drag.curve && recordOf(l)->index == drag.grabbed) {
             shapeRemoveRecord(recordOf(l));
@@ -783,6 +774,7 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (drag.grabbed < 0)
         return 1;
+      shapeDropStepIfSame(drag.atPress);
       viewRefreshAll();
       pointInfo(grabbedPoint());
       drag.grabbed = -1;
@@ -790,17 +782,13 @@ int movePointsTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_KEY: {
       if (key != ZVKEY_RETURN)
         return 1;
-      int recorded = viewUndoRecord(UNDO_SHAPES, "Move Points", TOOL_SHAPE2D_PT_SELECT);
       inputFieldDef f[2] = {{"dx :", "0"}, {"dy :", "0"}};
       multiInputDialog("Shape Move point", 2, f);
       float v[3] = {0.0f, 0.0f, 0.0f};
-      if (!reqTypedFloatFields("Shape Move point", f, 2, v)) {
-        if (recorded)
-          viewUndoDropLast();
+      if (!reqTypedFloatFields("Shape Move point", f, 2, v))
         return 1;
-      }
       logPrintVector("shape: move by ", v);
-      selectedPointsMove(v[0], v[1]);
+      shapeTypedChange("Move Points", TOOL_SHAPE2D_PT_SELECT, [&v] { selectedPointsMove(v[0], v[1]); });
       viewRefreshAll();
       return 1;
     }
@@ -824,10 +812,13 @@ int addPointTool(int event, int x, int y, int, graphObjDef *view)
   float q[2];
   if (!curve || !planePoint(view, x, y, false, q))
     return 1;
-  viewUndoRecord(UNDO_SHAPES, "Add Point", TOOL_SHAPE2D_PT_SELECT);
+  int recorded = viewUndoRecord(UNDO_SHAPES, "Add Point", TOOL_SHAPE2D_PT_SELECT);
   int index = curve2dAddPointNear(curve, q[0], q[1]);
-  curve->primitive = CURVE2D_FREE;
+  // No point went in: nothing changed, no step.
+  if (index < 0 && recorded)
+    viewUndoDropLast();
   if (index >= 0) {
+    curve->primitive = CURVE2D_FREE;
     selectionClear(&modDoc);
     listAdd(&modDoc.selection, newRecord(NULL, curve, index));
   }

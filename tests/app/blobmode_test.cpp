@@ -551,14 +551,15 @@ TEST_F(BlobModeTest, ViewTools)
   ASSERT_EQ(4, modDoc.blob->count);
   EXPECT_FLOAT_EQ(3.0f, ((blobEllipseDef *)modDoc.blob->components[3])->radii[2]);
 
-  // A duplicate press that misses the handle: the step, nothing added.
+  // A duplicate press that misses the handle: no step, nothing added.
   tool(TOOL_BLOB_DUP);
   select({1});
   clickWorld(-30, -30);
-  EXPECT_EQ("Duplicate", appkitLastUndo());
+  EXPECT_EQ("Add Ellipse", appkitLastUndo());
   EXPECT_EQ(4, modDoc.blob->count);
-  // On the handle: a copy dragged away.
+  // On the handle: a copy dragged away, its step.
   dragWorld(40, 0, 40, -20);
+  EXPECT_EQ("Duplicate", appkitLastUndo());
   ASSERT_EQ(5, modDoc.blob->count);
   EXPECT_FLOAT_EQ(40.0f, sphere(1)->centre.x);
   EXPECT_FLOAT_EQ(-20.0f, sphere(4)->centre.y);

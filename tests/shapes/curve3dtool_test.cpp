@@ -219,7 +219,7 @@ TEST_F(Curve3dToolTest, ClicksOfTheSelectTool)
   select({0});
   click({3, 0, 0});
   EXPECT_EQ(std::vector<int>{1}, selected()) << "a click on another point selects it alone";
-  EXPECT_EQ(std::vector<std::string>{"Move points"}, undos) << "the press's step stays";
+  EXPECT_TRUE(undos.empty()) << "a press that grabs nothing records nothing";
   EXPECT_EQ("vertex :\nx=3\ny=0\nz=0", infoSeen);
   click({6, 0, 0}, 1);
   EXPECT_EQ((std::vector<int>{2, 1}), selected()) << "shift adds";

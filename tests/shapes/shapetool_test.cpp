@@ -185,7 +185,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          EXPECT_EQ(std::vector<std::string>{"Move Shapes"}, undos);
          EXPECT_EQ("vertex :\nx=15\ny=4\nz=0", infoSeen);
        }},
-      {"208: a click on a selected shape's first point deselects it, a drag moves it without a step",
+      {"208: a click on a selected shape's first point deselects it, a drag moves it with a step",
        [this] {
          shape2dDef *a = this->addSquare(0, 0);
          this->selectShapes({a});
@@ -198,7 +198,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          this->dragWorld({2, 2}, {3.2f, 5.1f});
          expectAt({3, 5}, at(a, 0), "moved by the handle");
          expectAt({-1, 1}, at(a, 2), "the whole shape");
-         EXPECT_TRUE(undos.empty());
+         EXPECT_EQ(std::vector<std::string>{"Move Shape"}, undos) << "the click left none";
          EXPECT_EQ(std::vector<shape2dDef *>{a}, this->selectedShapes());
        }},
       {"208 selects by a shown point, shift adds and removes",
@@ -293,7 +293,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          modDoc.toolId = TOOL_SHAPE2D_DUP;
          this->dragWorld({15, 12}, {16, 12});
          EXPECT_EQ(2, this->set()->count);
-         EXPECT_EQ(std::vector<std::string>{"Duplicate shapes"}, undos) << "the press's step stays";
+         EXPECT_TRUE(undos.empty()) << "a miss records no step";
          this->dragWorld({-2, -2}, {-2, -7});
          ASSERT_EQ(4, this->set()->count);
          EXPECT_TRUE(this->logHas("shape: dup 2 shapes"));
@@ -349,7 +349,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          expectAt({2, 0}, at(a, 0), "unturned");
          EXPECT_TRUE(undos.empty());
        }},
-      {"221 ignores clicks; Return with 0.0 records its step and logs",
+      {"221 ignores clicks; Return with 0.0 logs and records no step",
        [this] {
          shape2dDef *a = this->addSquare(0, 0);
          this->selectShapes({a});
@@ -359,7 +359,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          expectAt({2, 2}, at(a, 0), "unmoved");
          this->answer({"0.0"});
          this->key(ZVKEY_RETURN);
-         EXPECT_EQ(std::vector<std::string>{"Paralell"}, undos);
+         EXPECT_TRUE(undos.empty()) << "nothing changed";
          EXPECT_TRUE(this->logHas("shape: // by  (0, 0, 0)"));
          expectAt({2, 2}, at(a, 0), "distance 0");
        }},
@@ -455,7 +455,7 @@ TEST_F(ShapeToolTest, AClickOnASelectedPoint)
   modDoc.toolId = TOOL_SHAPE2D_PT_MOVE;
   clickWorld({2, 2});
   EXPECT_TRUE(modDoc.selection);
-  EXPECT_EQ(std::vector<std::string>{"Move Points"}, undos);
+  EXPECT_TRUE(undos.empty()) << "210 keeps no step of a click that moved nothing";
 }
 
 TEST_F(ShapeToolTest, SelectingAPointShowsItsHandlesOnly)
