@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "actlog.h"
 #include "draw.h"
@@ -76,11 +77,17 @@ void projectorRebuild()
 
 void projectorRefreshAll() { viewRefreshAll(); }
 
+// The projector the gizmo was last made for; compared, never followed.
+static const txtProjDef *gizmoOwner;
+
 void projectorRemakeGizmo()
 {
   toolGizmoFree(modDoc.projectorGizmo);
   modDoc.projectorGizmo = projectorGizmoNew(modDoc.currentProjector);
+  gizmoOwner = modDoc.currentProjector;
 }
+
+int projectorGizmoMadeFor(const txtProjDef *p) { return p == gizmoOwner; }
 
 // v kept at least min from 0, its sign kept (0 counts as positive).
 static float awayFromZero(float v, float min)
@@ -519,6 +526,14 @@ static void cancelDrag()
     projectorRefreshAll();
   }
   drag.mode = DRAG_NONE;
+  viewDropPressStep();
+}
+
+// 1 when the gizmo stands as the press found it.
+static int gizmoAsPressed(const toolGizmoDef *g)
+{
+  return !memcmp(&g->point1, &drag.centre, sizeof drag.centre) && !memcmp(&g->point2, &drag.size, sizeof drag.size) &&
+         !memcmp(&g->matrix2, &drag.orientation, sizeof drag.orientation);
 }
 
 int projectorTool(int event, int x, int y, int key, graphObjDef *view)
@@ -549,10 +564,13 @@ int projectorTool(int event, int x, int y, int key, graphObjDef *view)
     }
     case VIEW_EV_LEFT_DOWN: {
       static const char *const lines[HANDLE_COUNT] = {"tmpObject: move", "tmpObject: rotate", "tmpObject: scale"};
+      static const char *const steps[HANDLE_COUNT] = {"Move texture projector", "Rotate texture projector",
+                                                      "Scale texture projector"};
       int on = handleUnder(view, g, x, y);
       if (on < 0)
         return 1;
       logPrint(lines[on]);
+      projectorUndoStep(steps[on], modDoc.toolId);
       drag.mode = on;
       drag.placement = g->matrix;
       drag.centre = g->point1;
@@ -582,6 +600,9 @@ int projectorTool(int event, int x, int y, int key, graphObjDef *view)
         dragScale(view, g, x, y);
       return 1;
     case VIEW_EV_LEFT_UP:
+      // A release where the press left the gizmo keeps no step.
+      if (drag.mode != DRAG_NONE && gizmoAsPressed(g))
+        viewDropPressStep();
       drag.mode = DRAG_NONE;
       return 1;
     default:
@@ -593,4 +614,5 @@ void projectorReset()
 {
   drag = {DRAG_NONE, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   projectorHooks = {};
+  gizmoOwner = NULL;
 }

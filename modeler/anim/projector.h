@@ -13,9 +13,11 @@
 // projector's textures onto the object's faces.  A UV projector has no gizmo.
 //
 // Face lists of projectors come from files and outlive mesh edits: every
-// loop here passes over indices outside the mesh.  Edits of placements
-// record no undo step; opening the mode from a material command and
-// removing a projector do.
+// loop here passes over indices outside the mesh.  Every edit of a
+// projector or of its UV layout records its own undo step of the projector
+// object before it changes anything (projectorUndoStep, projint.h), which
+// returns to the tool the edit was made in; a press or a commit that
+// changes nothing keeps none.  Opening the mode records nothing.
 #pragma once
 
 #include <stddef.h>
@@ -132,7 +134,8 @@ int projectorKind();
 
 // Asks a name and puts a new plane projector on the selected faces (kind
 // faces; placed last) or the whole projector object (placed first), makes it
-// current and chooses tool 1024.  1.
+// current and chooses tool 1024; its undo step returns to the tool it was
+// called from.  1.
 int addTextureProjector();
 // Remakes the current projector's gizmo and applies it.
 void refreshTextureProjector();

@@ -14,9 +14,10 @@
 #include "projint.h"
 #include "projrec.h"
 #include "rdraw.h"
-#include "uvint.h"
 #include "scenehooks.h"
 #include "texture.h"
+#include "uvint.h"
+#include "uvtools.h"
 #include "view.h"
 #include "zvmem.h"
 
@@ -56,6 +57,75 @@ static void dropUvMap(txtProjDef *p)
   p->uvCount = p->seamCount = 0;
 }
 
+// ---- undo steps --------------------------------------------------------------------------
+
+int projectorUndoStep(const char *message, int returnToolId)
+{
+  modObjDef *obj = modDoc.projectorObject;
+  selectionDef *only = obj ? selectionNew(obj) : NULL;
+  if (!only)
+    return 0;
+  // The ring copies what the selection names: for the step it names the
+  // projector object alone.
+  listDef *kept = modDoc.selection;
+  modDoc.selection = NULL;
+  int recorded = 0;
+  if (listAdd(&modDoc.selection, only))
+    recorded = viewUndoRecord(UNDO_CHANGED, message, returnToolId);
+  listFree(&modDoc.selection);
+  selectionFree(only);
+  modDoc.selection = kept;
+  return recorded;
+}
+
+// The newest step a panel edit recorded, which later edits of the same
+// field on the same object share while it is still the newest.
+static struct {
+  const graphObjDef *field;
+  const modObjDef *object;
+  const char *message;  // the step's own copy, compared only
+} panelStep;
+
+static const char *newestMessage()
+{
+  if (modDoc.undoCount <= 0)
+    return NULL;
+  return modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)].message;
+}
+
+int projectorPanelStep(const graphObjDef *field, const char *message)
+{
+  const char *newest = newestMessage();
+  if (field && field == panelStep.field && modDoc.projectorObject == panelStep.object && newest &&
+      newest == panelStep.message)
+    return UNDO_PANEL_SHARED;
+  if (!projectorUndoStep(message, modDoc.toolId))
+    return 0;
+  panelStep = {field, modDoc.projectorObject, newestMessage()};
+  return UNDO_PANEL_NEW;
+}
+
+// ---- entering ------------------------------------------------------------------------------
+
+// After an undo step put a copy of the projector object in place, the
+// current projector is the copy's at the same place: its gizmo is made
+// again from it, and the UV selection keeps the points and edges the copy
+// has, with the mesh selection and the manipulator following it.
+static void followReplacedProjector(txtProjDef *p)
+{
+  projectorRemakeGizmo();
+  if (!p || p->kind != TXTPROJ_UV || modDoc.toolId < TOOL_UV_FIRST || modDoc.toolId > TOOL_UV_LAST)
+    return;
+  std::vector<int> kept;
+  for (int i : uvSelectionItems())
+    if (modDoc.selKind == SEL_EDGES ? uvSeamValid(p, uvMesh(), i) : uvPointValid(p, i))
+      kept.push_back(i);
+  uvSelectionSet(kept);
+  if (modDoc.selKind == SEL_VERTICES || modDoc.selKind == SEL_EDGES)
+    meshSelectionFromUvSelection();
+  uvManipulatorReset();
+}
+
 void projectorModeEnter()
 {
   modObjDef *obj = modDoc.projectorObject;
@@ -70,8 +140,10 @@ void projectorModeEnter()
     modDoc.projectorGizmo = NULL;
   }
   txtProjDef *p = modDoc.currentProjector;
-  if (p && p->kind != TXTPROJ_UV && !modDoc.projectorGizmo)
-    modDoc.projectorGizmo = projectorGizmoNew(p);
+  if (!projectorGizmoMadeFor(p))
+    followReplacedProjector(p);
+  else if (p && p->kind != TXTPROJ_UV && !modDoc.projectorGizmo)
+    projectorRemakeGizmo();
   if (p && p->kind == TXTPROJ_UV && modDoc.toolId == TOOL_PROJECTOR) {
     modDoc.toolId = TOOL_UV_FIRST;
     if (modDoc.selKind != SEL_VERTICES) {
@@ -139,6 +211,8 @@ int addTextureProjector()
     sceneTxtProjFree(p);
     return 1;
   }
+  // Undo takes the projector away and returns to the tool it was added from.
+  projectorUndoStep("Add texture projector", modDoc.toolId);
   // Whole-object projectors go first, so that face projectors win over them.
   int at = p->faces ? obj->projectorCount : 0;
   for (int i = 0, k = 0; i <= obj->projectorCount; i++)
@@ -175,6 +249,9 @@ static int setKind(int kind)
   txtProjDef *p = modDoc.currentProjector;
   int keep = p->kind == TXTPROJ_UV && p->uvEdited == 1 &&
              warningDialog(title, texts[kind], "UV Projector", buttons[kind], NULL) != 2;
+  // The marked kind again changes nothing.
+  if (!keep && p->kind != kind)
+    projectorUndoStep("Texture projector kind", modDoc.toolId);
   if (!keep) {
     if (p->kind == TXTPROJ_UV) {
       dropUvMap(p);
@@ -204,6 +281,8 @@ int setUvProjector()
     projectorRefreshAll();
     return 1;
   }
+  if (p->kind != TXTPROJ_UV)
+    projectorUndoStep("UV texture projector", modDoc.toolId);
   projectorBuildUvMap(p, &modDoc.projectorObject->mesh);
   refreshTextureProjector();
   return textureProjVtxSel();
@@ -252,12 +331,10 @@ int textureProjRm()
   txtProjDef *p = modDoc.currentProjector;
   int back = p->faces ? TOOL_FACE_SELECT : TOOL_OBJ_SELECT;
   logPrint("texture proj: Remove");
-  viewUndoRecord(UNDO_CHANGED, "Remove texture projector", TOOL_OBJ_SELECT);
-  // The undo step may have replaced nothing but the records it copied: the
-  // projector is looked up again in the object the document now names.
-  obj = modDoc.projectorObject;
+  // Undo brings the projector back in the tool the user removed it from.
+  projectorUndoStep("Remove texture projector", modDoc.toolId);
   int at = currentIndex();
-  if (!obj || at < 0)
+  if (at < 0)
     return 1;
   for (int i = at; i + 1 < obj->projectorCount; i++)
     obj->projectors[i] = obj->projectors[i + 1];
@@ -271,8 +348,7 @@ int textureProjRm()
     refreshTextureProjector();
   } else {
     modDoc.currentProjector = NULL;
-    toolGizmoFree(modDoc.projectorGizmo);
-    modDoc.projectorGizmo = NULL;
+    projectorRemakeGizmo();
     modDoc.toolId = back;
   }
   projectorRebuild();
@@ -291,6 +367,7 @@ static int moveCurrent(int step)
   txtProjDef **a = obj->projectors;
   int i = currentIndex(), j = i + step;
   if (j >= 0 && j < obj->projectorCount && ((i < j ? i : j) > 0 || a[0]->faces)) {
+    projectorUndoStep(step < 0 ? "Move up texture projector" : "Move down texture projector", modDoc.toolId);
     txtProjDef *t = a[i];
     a[i] = a[j];
     a[j] = t;
@@ -334,6 +411,17 @@ int textureProjFace()
   return 1;
 }
 
+// 1 when faces is p's face list as it stands.
+static int sameFaces(const txtProjDef *p, const std::vector<int> &faces)
+{
+  if (!p->faces || p->faceCount != (int)faces.size())
+    return 0;
+  for (int i = 0; i < p->faceCount; i++)
+    if (p->faces[i] != faces[i])
+      return 0;
+  return 1;
+}
+
 // 1 when the face-selection sub-mode was entered from the projector mode.
 static int fromProjectorMode()
 {
@@ -349,7 +437,11 @@ void projectorFaceSelOk()
   std::vector<int> faces = selectedFaces(obj);
   // Every face confirmed for a whole-object projector keeps it whole.
   int whole = !p->faces && (int)faces.size() == obj->mesh.nbFaces;
-  if (faces.empty() || (!whole && !setFaceList(p, faces)))
+  if (faces.empty() || whole || sameFaces(p, faces))
+    return;
+  // Undo returns to the projector tool the faces were chosen from.
+  projectorUndoStep("Texture projector faces", modDoc.savedToolId);
+  if (!setFaceList(p, faces))
     return;
   projectorApply(&modDoc, modDoc.projectorGizmo);
 }
@@ -404,9 +496,8 @@ int textureProjOk()
 {
   listFree(&modDoc.uvSelection);
   modDoc.toolId = modDoc.selKind == SEL_FACES ? TOOL_FACE_SELECT : TOOL_OBJ_SELECT;
-  toolGizmoFree(modDoc.projectorGizmo);
-  modDoc.projectorGizmo = NULL;
   modDoc.currentProjector = NULL;
+  projectorRemakeGizmo();
   modObjApplyProjectors(modDoc.projectorObject);
   modDoc.projectorObject = NULL;
   logPrint("texture proj: Close");

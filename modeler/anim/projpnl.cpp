@@ -4,6 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
+#include <utility>
+
 #include "contain.h"
 #include "list.h"
 #include "modobj.h"
@@ -229,14 +232,19 @@ static int done()
   return 1;
 }
 
+// Each edit records its undo step (shared by edits of one field in a row)
+// only when it changes a value; one that leaves every value as it stands
+// records none.
+
 int projectorNameEdited(graphObjDef *w)
 {
   txtProjDef *p = modDoc.currentProjector;
-  if (!p)
+  if (!p || !strcmp(p->name ? p->name : "", w->input.text))
     return 1;
   char *copy = memStrdup(w->input.text);
   if (!copy)
     return 1;
+  projectorPanelStep(w, "Texture projector name");
   memFree(p->name);
   p->name = copy;
   return done();
@@ -247,48 +255,76 @@ static float spin(int id, int n) { return field(id, n)->floatSpin.value; }
 // The gizmo the edit writes, NULL (nothing done) without a projector or one.
 static toolGizmoDef *gizmo() { return modDoc.currentProjector ? modDoc.projectorGizmo : NULL; }
 
-int projectorCenterEdited(graphObjDef *)
+// Records w's step when a typed value differs from the one the projector
+// holds (the one shown); 1 when one does.
+static int recordIfChanged(graphObjDef *w, const char *step, std::initializer_list<std::pair<float, float>> shownTyped)
+{
+  int changed = 0;
+  for (const auto &v : shownTyped)
+    changed = changed || v.first != v.second;
+  if (changed)
+    projectorPanelStep(w, step);
+  return changed;
+}
+
+int projectorCenterEdited(graphObjDef *w)
 {
   toolGizmoDef *g = gizmo();
   if (!g)
     return 1;
-  g->point1.x = spin(PP_PROJ_POSITION, 0);
-  g->point1.y = spin(PP_PROJ_POSITION, 1);
-  g->point1.z = spin(PP_PROJ_POSITION, 2);
+  const point3dDef &c = modDoc.currentProjector->center;
+  float x = spin(PP_PROJ_POSITION, 0), y = spin(PP_PROJ_POSITION, 1), z = spin(PP_PROJ_POSITION, 2);
+  if (!recordIfChanged(w, "Texture projector centre", {{c.x, x}, {c.y, y}, {c.z, z}}))
+    return done();
+  g->point1.x = x;
+  g->point1.y = y;
+  g->point1.z = z;
   projectorApply(&modDoc, g);
   return done();
 }
 
-int planeProjSizeEdited(graphObjDef *)
+int planeProjSizeEdited(graphObjDef *w)
 {
   toolGizmoDef *g = gizmo();
   if (!g)
     return 1;
-  g->point2.x = spin(PP_PLANE_PROJ, 0) / 10.0f;
-  g->point2.y = spin(PP_PLANE_PROJ, 1) / 10.0f;
+  const point3dDef &s = modDoc.currentProjector->size;
+  float width = spin(PP_PLANE_PROJ, 0), height = spin(PP_PLANE_PROJ, 1);
+  if (!recordIfChanged(w, "Texture projector size", {{s.x, width}, {s.y, height}}))
+    return done();
+  g->point2.x = width / 10.0f;
+  g->point2.y = height / 10.0f;
   projectorApply(&modDoc, g);
   return done();
 }
 
-int cylinderProjEdited(graphObjDef *)
+int cylinderProjEdited(graphObjDef *w)
 {
   toolGizmoDef *g = gizmo();
   if (!g)
     return 1;
-  g->point2.z = spin(PP_CYLINDER_PROJ, 0) / 10.0f;
-  modDoc.currentProjector->loops = spin(PP_CYLINDER_PROJ, 1);
+  txtProjDef *p = modDoc.currentProjector;
+  float height = spin(PP_CYLINDER_PROJ, 0), loops = spin(PP_CYLINDER_PROJ, 1);
+  if (!recordIfChanged(w, "Cylinder projector", {{p->size.z, height}, {p->loops, loops}}))
+    return done();
+  g->point2.z = height / 10.0f;
+  p->loops = loops;
   projectorApply(&modDoc, g);
   return done();
 }
 
-int uvCoordEdited(graphObjDef *)
+int uvCoordEdited(graphObjDef *w)
 {
   if (!modDoc.currentProjector)
     return 1;
   int c[2];
   uvSelectionCenter(c);
   int delta[2] = {field(PP_UV_COORD, 0)->intSpin.value - c[0], field(PP_UV_COORD, 1)->intSpin.value - c[1]};
-  uvSelectionTranslate(delta);
+  if (delta[0] == 0 && delta[1] == 0)
+    return done();
+  int recorded = projectorPanelStep(w, "Move UV points");
+  if (!uvSelectionTranslate(delta) && recorded == UNDO_PANEL_NEW)
+    viewUndoDropLast();
   return done();
 }
 
@@ -298,43 +334,51 @@ int luminosityEdited(graphObjDef *w)
   if (!p)
     return 1;
   int v = w->intSpin.value;
-  p->luminosity = v < -100 ? -100 : v > 100 ? 100 : v;
+  v = v < -100 ? -100 : v > 100 ? 100 : v;
+  if (v == p->luminosity)
+    return done();
+  projectorPanelStep(w, "Texture projector luminosity");
+  p->luminosity = v;
   projectorDropUvBitmaps();
   return done();
 }
 
 // The gizmo's rotation with the three axes as its columns.
-static int setAxes(const float x[3], const float y[3], const float z[3])
+static int setAxes(graphObjDef *w, const float x[3], const float y[3], const float z[3])
 {
   toolGizmoDef *g = gizmo();
   if (!g)
     return 1;
-  mat3dDef &m = g->matrix2;
+  mat3dDef m = g->matrix2;
   for (int row = 0; row < 3; row++) {
     m.m[row * 4 + 0] = x[row];
     m.m[row * 4 + 1] = y[row];
     m.m[row * 4 + 2] = z[row];
   }
+  if (!memcmp(&m, &g->matrix2, sizeof m))
+    return done();
+  projectorPanelStep(w, "Texture projector axis");
+  g->matrix2 = m;
   projectorApply(&modDoc, g);
   return done();
 }
 
-int setProjectorAxisX(graphObjDef *)
+int setProjectorAxisX(graphObjDef *w)
 {
   static const float x[3] = {0, 0, 1}, y[3] = {0, 1, 0}, z[3] = {-1, 0, 0};
-  return setAxes(x, y, z);
+  return setAxes(w, x, y, z);
 }
 
-int setProjectorAxisY(graphObjDef *)
+int setProjectorAxisY(graphObjDef *w)
 {
   static const float x[3] = {1, 0, 0}, y[3] = {0, 0, 1}, z[3] = {0, -1, 0};
-  return setAxes(x, y, z);
+  return setAxes(w, x, y, z);
 }
 
-int setProjectorAxisZ(graphObjDef *)
+int setProjectorAxisZ(graphObjDef *w)
 {
   static const float x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
-  return setAxes(x, y, z);
+  return setAxes(w, x, y, z);
 }
 
 // ---- installation ---------------------------------------------------------------------------------

@@ -73,6 +73,14 @@ int textureProjImage()
        "You can:",
        "Remove Alpha Map"},
   };
+  // One step, before the first change: a map removed (kept removed when a
+  // later question is cancelled) or the texture itself.
+  bool recorded = false;
+  auto step = [&recorded] {
+    if (!recorded)
+      projectorUndoStep("Texture projector texture", modDoc.toolId);
+    recorded = true;
+  };
   for (auto &m : maps) {
     if (!*m.map || sameSize(*m.map, chosen))
       continue;
@@ -81,8 +89,11 @@ int textureProjImage()
       projectorRefreshAll();
       return 1;
     }
+    step();
     *m.map = NULL;
   }
+  if (chosen != p->texture)
+    step();
   p->texture = chosen;
   applyChange();
   projectorDropUvBitmaps();
@@ -153,8 +164,10 @@ static int chooseMap(const mapChoiceDef &c)
         chosen = NULL;
       }
     }
-    if (chosen)
+    if (chosen && chosen != p->*c.map) {
+      projectorUndoStep(c.title, modDoc.toolId);
       p->*c.map = chosen;
+    }
   }
   applyChange();
   projectorRefreshAll();

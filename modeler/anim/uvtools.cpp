@@ -266,18 +266,19 @@ static std::vector<int> pointsOfSelection()
   return out;
 }
 
-void uvSelectionTranslate(const int delta[2])
+int uvSelectionTranslate(const int delta[2])
 {
   if (delta[0] == 0 && delta[1] == 0)
-    return;
+    return 0;
   std::vector<int> points = pointsOfSelection();
   if (points.empty())
-    return;
+    return 0;
   for (int i : points) {
     modDoc.currentProjector->uvPoints[i][0] += delta[0];
     modDoc.currentProjector->uvPoints[i][1] += delta[1];
   }
   projectorUvToFaces(modDoc.currentProjector, uvMesh());
+  return 1;
 }
 
 // ---- choosing the tools ------------------------------------------------------------------------
@@ -372,12 +373,39 @@ static std::vector<int> validItems(int edges)
   return out;
 }
 
+// The current projector's UV points and seams, flat.
+static std::vector<int> layoutOf(const txtProjDef *p)
+{
+  std::vector<int> out = {p->uvCount, p->seamCount};
+  for (int i = 0; p->uvPoints && i < p->uvCount; i++)
+    out.insert(out.end(), {p->uvPoints[i][0], p->uvPoints[i][1]});
+  for (int i = 0; p->seams && i < p->seamCount; i++) {
+    const txtProjSeamDef &e = p->seams[i];
+    out.insert(out.end(), {e.uvA, e.uvB, e.vertexA, e.vertexB, e.edge, e.face1, e.corner1A, e.corner1B, e.face2,
+                           e.corner2A, e.corner2B});
+  }
+  return out;
+}
+
+// Runs a command on the UV layout under its own undo step, which is
+// dropped when the layout comes out as it was.
+static void layoutStep(const char *message, const std::function<void()> &edit)
+{
+  std::vector<int> before = layoutOf(modDoc.currentProjector);
+  int recorded = projectorUndoStep(message, modDoc.toolId);
+  edit();
+  if (recorded && layoutOf(modDoc.currentProjector) == before)
+    viewUndoDropLast();
+}
+
 int textureProjEdgeSplit()
 {
   if (modDoc.toolId == TOOL_UV_EDGE_SEL && modDoc.selKind == SEL_EDGES) {
     std::vector<int> seams = validItems(1);
     if (!seams.empty() && uvMesh())
-      projectorSplitUvSeams(modDoc.currentProjector, seams.data(), (int)seams.size(), uvMesh());
+      layoutStep("Split UV", [&] {
+        projectorSplitUvSeams(modDoc.currentProjector, seams.data(), (int)seams.size(), uvMesh());
+      });
   } else {
     warningDialog("Split UV", "Please, Select edges!", "Ok", NULL, NULL);
   }
@@ -391,7 +419,9 @@ int textureProjVtxMerge()
   if ((modDoc.toolId == TOOL_UV_VTX_SEL || modDoc.toolId == TOOL_UV_VTX_RECT) && modDoc.selKind == SEL_VERTICES) {
     std::vector<int> points = validItems(0);
     if (!points.empty() && uvMesh())
-      projectorMergeUvPoints(modDoc.currentProjector, points.data(), (int)points.size(), uvMesh());
+      layoutStep("Merge UV", [&] {
+        projectorMergeUvPoints(modDoc.currentProjector, points.data(), (int)points.size(), uvMesh());
+      });
     // The merge renumbers the UV points: the selection follows the vertices.
     uvSelectFromMeshSelection();
     uvManipulatorReset();
@@ -417,11 +447,13 @@ static struct {
   std::array<int, 2> edgeStart[2];         // a grabbed UV edge's points at the press
   int edgePressUv[2];                      // texture point of that press
   // What a drag the views end puts back: the projector pressed on (NULL
-  // outside a drag), its UV points and the manipulator as the press left them.
+  // outside a drag), its UV points, edited mark and the manipulator as the
+  // press left them.
   txtProjDef *pressed;
   std::vector<std::array<int, 2>> pointsAtPress;
+  int editedAtPress;
   point3dDef manipulatorAtPress[16];
-} st = {-1, 0, 0, -1, 0, 0, 0, {}, {}, {}, {0, 0}, NULL, {}, {}};
+} st = {-1, 0, 0, -1, 0, 0, 0, {}, {}, {}, {0, 0}, NULL, {}, 0, {}};
 
 static_assert(sizeof st.manipulatorAtPress == sizeof modDoc.uvManipulator, "the manipulator's slots");
 
@@ -439,7 +471,21 @@ static void keepPress()
   st.pressed = p;
   for (int i = 0; p->uvPoints && i < p->uvCount; i++)
     st.pointsAtPress.push_back({p->uvPoints[i][0], p->uvPoints[i][1]});
+  st.editedAtPress = p->uvEdited;
   memcpy(st.manipulatorAtPress, modDoc.uvManipulator, sizeof st.manipulatorAtPress);
+}
+
+// 1 while the projector pressed on has its UV points and edited mark as the
+// press left them.
+static int asPressed()
+{
+  txtProjDef *p = modDoc.currentProjector;
+  if (!p || p != st.pressed || p->uvEdited != st.editedAtPress || p->uvCount != (int)st.pointsAtPress.size())
+    return 0;
+  for (int i = 0; p->uvPoints && i < p->uvCount; i++)
+    if (p->uvPoints[i][0] != st.pointsAtPress[i][0] || p->uvPoints[i][1] != st.pointsAtPress[i][1])
+      return 0;
+  return 1;
 }
 
 void uvToolsCancel()
@@ -457,6 +503,7 @@ void uvToolsCancel()
       uvPointsChanged();
   }
   forgetPress();
+  viewDropPressStep();
 }
 
 void uvToolsReset()
@@ -1003,15 +1050,37 @@ static int toolEvent(int event, int x, int y, graphObjDef *view)
   return 1;
 }
 
+// The step of a press that grabbed a UV point or edge or a manipulator's
+// handle, whose drag moves UV points; NULL for a press that only selects.
+static const char *pressStepMessage()
+{
+  switch (modDoc.toolId) {
+    case TOOL_UV_VTX_SEL:
+      return st.grabbed >= 0 || st.manip >= 0 ? "Move UV points" : NULL;
+    case TOOL_UV_EDGE_SEL: return st.grabbed >= 0 ? "Move UV edge" : NULL;
+    case TOOL_UV_VTX_MOVE: return st.grabbed >= 0 ? "Move UV points" : NULL;
+    case TOOL_UV_VTX_ROTATE: return st.grabbed >= 0 ? "Rotate UV points" : NULL;
+    case TOOL_UV_VTX_SCALE: return st.grabbed >= 0 ? "Scale UV points" : NULL;
+    default: return NULL;
+  }
+}
+
 int uvViewTool(int event, int x, int y, int, graphObjDef *view)
 {
   if (!modDoc.currentProjector || !uvMesh())
     return 1;
   int r = toolEvent(event, x, y, view);
-  // The press has selected what it picks; its drag starts from here.
-  if (event == VIEW_EV_LEFT_DOWN)
+  // The press has selected what it picks; its drag starts from here.  Its
+  // step is taken before the drag moves anything and dropped by a release
+  // that leaves the layout as the press found it.
+  if (event == VIEW_EV_LEFT_DOWN) {
     keepPress();
-  else if (event == VIEW_EV_LEFT_UP)
+    if (const char *step = pressStepMessage())
+      projectorUndoStep(step, modDoc.toolId);
+  } else if (event == VIEW_EV_LEFT_UP) {
+    if (asPressed())
+      viewDropPressStep();
     forgetPress();
+  }
   return r;
 }

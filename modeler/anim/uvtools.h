@@ -49,8 +49,9 @@ void uvSelectionCenter(int out[2]);
 // parity, integer arithmetic); 0 for a face without positions.
 int uvFaceContainsPoint(const face3dDef *face, const int uv[2]);
 // Moves the UV points of the selection (of its faces, points or edges) by
-// delta and copies them to the faces; nothing for (0, 0).
-void uvSelectionTranslate(const int delta[2]);
+// delta and copies them to the faces; nothing for (0, 0).  1 when points
+// moved.
+int uvSelectionTranslate(const int delta[2]);
 
 // The manipulator handlers of the UV view: (event, x, y, state, press x,
 // press y, view) -> 1 when taken.  state: -1 idle; move 5 free, 2 first arm,

@@ -109,9 +109,9 @@ int objMaterial(graphObjDef *)
     viewSetTool(TOOL_OBJ_SELECT);
     return refreshAll();
   }
-  // The document owns the UV selection's nodes, not their items.
+  // The document owns the UV selection's nodes, not their items.  Opening
+  // the mode changes nothing: a projector added records its own step.
   listFree(&modDoc.uvSelection);
-  undoRecord(UNDO_CHANGED, "Object material properties", TOOL_OBJ_SELECT);
   modDoc.projectorObject = obj;
   if (obj->projectorCount <= 0 || !obj->projectors)
     return addTextureProjector();

@@ -31,7 +31,7 @@ int objDel(graphObjDef *w);
 // Texture projectors of the first selected object: none, a new one
 // (addTextureProjector, projector.h); else the first without faces becomes
 // current with tool 1024; when every one has faces, "Create" or "Edit".
-// Records "Object material properties" first.  Nothing selected: tool 0.
+// A projector added records its own step.  Nothing selected: tool 0.
 int objMaterial(graphObjDef *w);
 int objPolygon(graphObjDef *w);
 int objPyramid(graphObjDef *w);

@@ -497,7 +497,7 @@ int faceMaterial()
     return viewRefreshAll();
   }
   logPrint("face : add texture projector");
-  viewUndoRecord(UNDO_CHANGED, "Faces material properties", TOOL_OBJ_SELECT);
+  // The projector added records its own step, returning to this tool.
   modDoc.projectorObject = obj;
   // The document owns the nodes of the UV selection, not their items.
   listFree(&modDoc.uvSelection);

@@ -366,7 +366,8 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
 
 // "Material edit": nothing selected returns to tool 0; an object without
 // projectors gets one at once; the first projector without faces becomes
-// current; with faces on every projector the user chooses.
+// current; with faces on every projector the user chooses.  A projector
+// made is an undo step, opening one to edit is none.
 TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
 {
   start("objmaterial");
@@ -383,7 +384,7 @@ TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
   EXPECT_STREQ("first", o->projectors[0]->name);
   EXPECT_EQ(TOOL_PROJECTOR, modDoc.toolId);
   EXPECT_EQ(o, modDoc.projectorObject);
-  EXPECT_EQ("Object material properties", appkitLastUndo());
+  EXPECT_EQ("Add texture projector", appkitLastUndo());
 
   txtProjDef **two = (txtProjDef **)memCalloc(2, sizeof(txtProjDef *));
   two[0] = o->projectors[0];
@@ -407,7 +408,7 @@ TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
       {-1, "Create", 1, TOOL_PROJECTOR, NULL},
   };
   for (const auto &c : cases) {
-    int before = o->projectorCount;
+    int before = o->projectorCount, steps = modDoc.undoCount;
     show(TOOL_OBJ_SELECT);
     select({o});
     modDoc.currentProjector = NULL;
@@ -424,6 +425,8 @@ TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
       EXPECT_EQ("Texture Porjector", seen.title);
     }
     EXPECT_EQ(c.made, o->projectorCount - before);
+    // Only a projector made is a step.
+    EXPECT_EQ(c.made, modDoc.undoCount - steps);
     EXPECT_EQ(c.tool, modDoc.toolId);
     if (c.current) {
       EXPECT_EQ(c.current, modDoc.currentProjector);
