@@ -554,6 +554,9 @@ void fireMenuItem(int m, int i)
     return;
   graphObjDef *holder = items[(size_t)i % items.size()].first;
   const menuItemDef *it = &holder->menu.items[items[(size_t)i % items.size()].second];
+  if (getenv("ZV_FUZZ_UI_TRACE"))
+    fprintf(stderr, "fuzz_ui:   menu item \"%s\"%s\n", it->label ? it->label : "",
+            it->kind == MENU_GREYED ? " (greyed)" : "");
   if (it->kind != MENU_GREYED && it->callback)
     it->callback(holder);
 }
