@@ -39,7 +39,13 @@
 // A key, a right-button press, a move or a release moves nothing but the
 // selection and, while the tool's drag is live, what its press grabbed
 // (see allowSelection).  An Undo gives back what its steps recorded, as it
-// stood when they were recorded (checkUndo).  A left drag the views end
+// stood when they were recorded (checkUndo), and the undo rule holds in the
+// kinds where Undo works: each Undo gives back the scene (the objects in
+// order, the shape set, 3D curve or blob, the editor) as it was before the
+// oldest step it took, an Undo that takes none changes nothing, a change
+// records a step or marks a stop, and a step changes what it holds
+// (checkUndoRule, checkStepRule; not covered: the kinds where Undo does not
+// work, File > New and a load).  A left drag the views end
 // before its release (a key, a command, a right press) leaves the scene as
 // it was at its press, its undo steps dropped (dragEndCheck).  At the end
 // every block the session made is freed again.
