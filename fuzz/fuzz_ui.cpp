@@ -39,7 +39,13 @@
 // A key, a right-button press, a move or a release moves nothing but the
 // selection and, while the tool's drag is live, what its press grabbed
 // (see allowSelection).  An Undo gives back what its steps recorded, as it
-// stood when they were recorded (checkUndo).  A left drag the views end
+// stood when they were recorded (checkUndo), and the undo rule holds in the
+// kinds where Undo works: each Undo gives back the scene (the objects in
+// order, the shape set, 3D curve or blob, the editor) as it was before the
+// oldest step it took, an Undo that takes none changes nothing, a change
+// records a step or marks a stop, and a step changes what it holds
+// (checkUndoRule, checkStepRule; not covered: the kinds where Undo does not
+// work, File > New and a load).  A left drag the views end
 // before its release (a key, a command, a right press) leaves the scene as
 // it was at its press, its undo steps dropped (dragEndCheck).  At the end
 // every block the session made is freed again.
@@ -122,6 +128,7 @@
 #include "dbgview.h"
 #include "dbgwin.h"
 #include "decimwin.h"
+#include "deformer.h"
 #include "deftool.h"
 #include "dupmodes.h"
 #include "dupwin.h"
@@ -433,6 +440,8 @@ void dialogAction(int key)
   }
 }
 
+void userActionStarts();
+
 // The idle script of the modal loops: the next dialog action, or, when the
 // input or the budget is used up, the front window is asked to go.  0 once
 // even that did not help: the backend then ends the loops.
@@ -441,6 +450,7 @@ int answerModalLoop(void *)
   int key = headlessTopWindow();
   if (!key)
     return 0;
+  userActionStarts();
   if (more() && in.answers < MAX_ANSWERS) {
     in.answers++;
     in.giveUp = 0;
@@ -550,6 +560,9 @@ void fireMenuItem(int m, int i)
     return;
   graphObjDef *holder = items[(size_t)i % items.size()].first;
   const menuItemDef *it = &holder->menu.items[items[(size_t)i % items.size()].second];
+  if (getenv("ZV_FUZZ_UI_TRACE"))
+    fprintf(stderr, "fuzz_ui:   menu item \"%s\"%s\n", it->label ? it->label : "",
+            it->kind == MENU_GREYED ? " (greyed)" : "");
   if (it->kind != MENU_GREYED && it->callback)
     it->callback(holder);
 }
@@ -1002,8 +1015,9 @@ void allowSelection(std::set<placeKeyDef> *ok)
       continue;
     }
     // A bevel's drag slides the vertices its records made, which the
-    // selection does not name.
-    if (o && (modDoc.toolId == TOOL_EDGE_BEVEL || modDoc.toolId == TOOL_VTX_BEVEL))
+    // selection does not name; the Grab tool moves the neighbours within its
+    // radius with the grabbed vertex.
+    if (o && (modDoc.toolId == TOOL_EDGE_BEVEL || modDoc.toolId == TOOL_VTX_BEVEL || modDoc.toolId == TOOL_VTX_GRAB))
       allowVertex(ok, o, -1);
     switch (modDoc.selKind) {
     case SEL_OBJECTS:
@@ -1118,29 +1132,275 @@ std::string placesDiffer(const placesDef &was, const placesDef &now, bool stable
   return "";
 }
 
+// ---- the scene as the undo rule sees it ----
+
+// One Undo gives back the scene as it was before the step it takes back,
+// and every change in a kind where Undo works records a step.  The scene
+// here is what the undo ring holds: the objects in the order of the list,
+// each by name and content (type and mesh; placement matrix, centre, box
+// and pivot; the faces' colours, materials and maps with their texels, the
+// texture slots and the projectors with their UV maps), the 2D shape set,
+// the 3D curve and the blob (points and components, not the editors'
+// selected flags), and the selection kind.  Left out are the bones,
+// animation and morph targets (their modes keep no steps), lights, cameras
+// and materials' own values.  Each part is kept as a hash, cheap enough to
+// take before every action.
+struct hashDef {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void *p, size_t n)
+  {
+    for (size_t i = 0; p && i < n; i++) {
+      h ^= ((const uint8_t *)p)[i];
+      h *= 1099511628211ull;
+    }
+  }
+  template <class T> void add(const T &v) { bytes(&v, sizeof v); }
+  void vec(const vec3dDef &v) { add(v.x), add(v.y), add(v.z); }
+};
+
+struct objectSumDef {
+  int nodeId;  // told, not compared: a restored object is judged by its place
+  std::string name;
+  uint64_t mesh, frame, look;
+};
+
+enum { PART_OBJECTS = 1, PART_SHAPES = 2, PART_CURVE = 4, PART_BLOB = 8, PART_ALL = 15 };
+
+struct sceneDef {
+  std::vector<objectSumDef> objects;
+  uint64_t shapes, curve, blob;
+  int selKind, toolId;
+  bool pending;  // a tool's work was pending (modDoc.pendingTool)
+};
+
+objectSumDef objectSum(const listDef *n)
+{
+  const modObjDef *o = (const modObjDef *)n->item;
+  const obj3dDef &m = o->mesh;
+  hashDef mesh, frame, look;
+  mesh.add(o->def.type);
+  mesh.add(m.nbVertices);
+  for (int i = 0; i < m.nbVertices; i++)
+    mesh.vec(m.vertices[i]);
+  mesh.add(m.nbFaces);
+  for (int f = 0; f < m.nbFaces; f++) {
+    const face3dDef &fc = m.faces[f];
+    mesh.add(fc.nbPoints);
+    mesh.bytes(fc.vertexIndexes, sizeof(int) * (size_t)fc.nbPoints);
+    look.bytes(fc.levels, sizeof fc.levels);
+    look.add(fc.red), look.add(fc.green), look.add(fc.blue), look.add(fc.wideLevels), look.add(fc.matHidden);
+    look.add(fc.tex != NULL);
+    if (fc.tex) {
+      look.bytes(fc.tex->maps, sizeof fc.tex->maps);
+      look.bytes(face3dTexels(fc.tex), sizeof(int[2]) * (size_t)fc.nbPoints);
+    }
+  }
+  look.add(m.nbTextures);
+  look.bytes(m.textures, sizeof(void *) * (size_t)m.nbTextures);
+  look.add(o->projectorCount);
+  for (int i = 0; i < o->projectorCount; i++) {
+    const txtProjDef *t = o->projectors[i];
+    if (!t)
+      continue;
+    look.add(t->kind), look.add(t->matrix), look.vec(t->center), look.vec(t->size), look.add(t->loops);
+    look.add(t->texture), look.add(t->glossTexture), look.add(t->bumpTexture), look.add(t->alphaTexture);
+    look.add(t->faceCount);
+    look.bytes(t->faces, sizeof(int) * (size_t)t->faceCount);
+    look.add(t->uvCount);
+    look.bytes(t->uvPoints, sizeof(int[2]) * (size_t)t->uvCount);
+    look.add(t->luminosity);
+  }
+  frame.add(o->def.matrix), frame.vec(o->center), frame.vec(o->max), frame.vec(o->pivot);
+  return {n->id, o->def.name ? o->def.name : "", mesh.h, frame.h, look.h};
+}
+
+uint64_t shapesSum(const shapeSetDef *set)
+{
+  hashDef h;
+  h.add(set ? set->count : 0);
+  for (int s = 0; set && s < set->count; s++) {
+    const shape2dDef *shape = set->shapes[s];
+    h.add(shape ? shape->count : -1);
+    for (int k = 0; shape && k < shape->count; k++) {
+      const curve2dDef *c = shape->curves[k];
+      if (!c)
+        continue;
+      h.add(c->count), h.add(c->closed), h.add(c->primitive), h.add(c->param1), h.add(c->param2), h.add(c->matrix);
+      for (int i = 0; i < c->count; i++) {
+        const curve2dPointDef &p = c->points[i];
+        h.add(p.x), h.add(p.y), h.add(p.onCurve), h.add(p.continuity);
+      }
+    }
+  }
+  return h.h;
+}
+
+uint64_t curveSum(const curve3dDef *c)
+{
+  hashDef h;
+  h.add(c ? c->count : 0);
+  if (c) {
+    h.add(c->closed), h.add(c->matrix);
+    for (int i = 0; i < c->count; i++) {
+      const curve3dPointDef &p = c->points[i];
+      h.add(p.x), h.add(p.y), h.add(p.z), h.add(p.onCurve), h.add(p.continuity);
+    }
+  }
+  return h.h;
+}
+
+uint64_t blobSum(const blobDef *b)
+{
+  hashDef h;
+  h.add(b ? b->count : 0);
+  for (int i = 0; b && i < b->count; i++) {
+    const blobCompDef *c = b->components[i];
+    h.add(c ? c->kind : -1);
+    if (!c)
+      continue;
+    std::vector<float> v = blobComponentPlace(c);
+    h.bytes(v.data(), v.size() * sizeof(float));
+    if (c->kind == BLOB_FACE)
+      h.add(shapesSum(((const blobFaceDef *)c)->shapes));
+  }
+  return h.h;
+}
+
+sceneDef takeScene()
+{
+  sceneDef s;
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    s.objects.push_back(objectSum(n));
+  s.shapes = shapesSum(modDoc.shapeSet);
+  s.curve = curveSum(modDoc.curve3d);
+  s.blob = blobSum(modDoc.blob);
+  s.selKind = modDoc.selKind;
+  s.toolId = modDoc.toolId;
+  s.pending = modDoc.pendingTool != 0;
+  return s;
+}
+
+// The part of the scene an editing kind edits besides the objects.
+unsigned partOfKind(int selKind)
+{
+  switch (selKind) {
+  case SEL_SHAPES:
+  case SEL_SHAPE_POINTS: return PART_SHAPES;
+  case SEL_CURVE3D: return PART_CURVE;
+  case SEL_BLOB: return PART_BLOB;
+  default: return 0;
+  }
+}
+
+// The parts that differ between two scenes.
+unsigned partsDiffering(const sceneDef &a, const sceneDef &b)
+{
+  unsigned d = 0;
+  bool same = a.objects.size() == b.objects.size();
+  for (size_t i = 0; same && i < a.objects.size(); i++) {
+    const objectSumDef &x = a.objects[i], &y = b.objects[i];
+    same = x.name == y.name && x.mesh == y.mesh && x.frame == y.frame && x.look == y.look;
+  }
+  if (!same)
+    d |= PART_OBJECTS;
+  if (a.shapes != b.shapes)
+    d |= PART_SHAPES;
+  if (a.curve != b.curve)
+    d |= PART_CURVE;
+  if (a.blob != b.blob)
+    d |= PART_BLOB;
+  return d;
+}
+
+// The first difference in the parts between the scene was and now, "".
+std::string sceneDiffer(const sceneDef &was, const sceneDef &now, unsigned parts)
+{
+  unsigned d = partsDiffering(was, now) & parts;
+  if (d & PART_OBJECTS) {
+    std::string counts = " (" + std::to_string(now.objects.size()) + " objects for " +
+                         std::to_string(was.objects.size()) + ")";
+    for (size_t i = 0; i < was.objects.size() || i < now.objects.size(); i++) {
+      std::string at = "object " + std::to_string(i + 1) + " of the list";
+      if (i >= now.objects.size())
+        return at + " (\"" + was.objects[i].name + "\") is missing" + counts;
+      const objectSumDef &y = now.objects[i];
+      std::string it = at + " (\"" + y.name + "\", scene node " + std::to_string(y.nodeId) + ")";
+      if (i >= was.objects.size())
+        return it + " is one too many" + counts;
+      const objectSumDef &x = was.objects[i];
+      if (x.name != y.name)
+        return it + " should be \"" + x.name + "\" (scene node " + std::to_string(x.nodeId) + ")" + counts;
+      if (x.mesh != y.mesh)
+        return it + ": its mesh differs";
+      if (x.frame != y.frame)
+        return it + ": its placement, centre, box or pivot differs";
+      if (x.look != y.look)
+        return it + ": its faces' colours, materials, maps, texels or projectors differ";
+    }
+  }
+  if (d & PART_SHAPES)
+    return "the 2D shape set differs";
+  if (d & PART_CURVE)
+    return "the 3D curve differs";
+  if (d & PART_BLOB)
+    return "the blob differs";
+  return "";
+}
+
 // ---- the undo ring ----
 
 // Every step is seen as it is recorded: the link hands undoRecord,
 // undoRecordPanelEdit, undoBack and undoDialog to the wrappers below the
 // session (fuzz/CMakeLists.txt).  A step keeps the scene as it stood when
 // it was recorded, in stable places, found by its message (an allocation of
-// its own while the step lives).
+// its own while the step lives).  It keeps, too, the scene as the undo
+// rule sees it before the change it stands for (`before`): for a step
+// recorded before its change the scene at the call; for an addition,
+// recorded after it, the scene when the user's action began (the first
+// step of an action; a later one: the scene at the call less the objects
+// it names), with the selection kind of the call.
 struct stepDef {
   int64_t seq;               // recording order in the session, from 1
   int kind;                  // UNDO_...
   std::vector<int> listIds;  // the scene nodes of its objects
   placesDef scene;
+  sceneDef before;
+  unsigned stale;            // parts changed since without a step (where that is allowed)
 };
 std::map<const char *, stepDef> steps;
 int64_t stepCount;  // steps recorded in the session
 bool undone;        // an Undo ran during the current action
 
+// Entry kinds past the blob's mark the place where Undo stops: the ring
+// holds no change for them.  (Compared by number, so that the check does
+// not depend on the marker's name.)
+bool stopEntry(int kind) { return kind > UNDO_BLOB; }
+
+// The user's latest action (a top-level action or a dialog's answer): the
+// scene when it began, and whether it recorded a step since.
+struct {
+  sceneDef scene;
+  bool recorded;
+} userAction;
+
+void userActionStarts()
+{
+  userAction.scene = takeScene();
+  userAction.recorded = false;
+}
+
+// The document's scene was cleared (File > New, a load): the ring is kept,
+// and its object steps name no node of the new scene (their Undo changes
+// nothing), which the rule does not cover.
+bool sceneReplaced;
+
 const undoEntryDef *ringEntry(int i) { return &modDoc.undoRing[undoRingSlot(modDoc.undoStart + i)]; }
 const char *newestMessage() { return modDoc.undoCount > 0 ? ringEntry(modDoc.undoCount - 1)->message : NULL; }
 
 // After a call that may have recorded a step: a newest step that was not
-// the newest before the call is new, recorded over the scene `before`.
-void stepRecorded(const char *newestBefore, placesDef &&before)
+// the newest before the call is new, recorded over the scene `before`
+// (`atCall` as the undo rule sees it).
+void stepRecorded(const char *newestBefore, placesDef &&before, sceneDef &&atCall)
 {
   if (modDoc.undoCount < 1 || newestMessage() == newestBefore)
     return;
@@ -1152,6 +1412,38 @@ void stepRecorded(const char *newestBefore, placesDef &&before)
   for (int i = 0; i < e->nObjects; i++)
     s.listIds.push_back(e->objects[i].listId);
   s.scene = std::move(before);
+  // A step recorded while a tool's work is pending may hold the objects as
+  // they were before the work (a drawing's saved mesh), not as at the call.
+  s.stale = atCall.pending ? PART_OBJECTS : 0;
+  if (e->kind == UNDO_ADDED && !userAction.recorded) {
+    int selKind = atCall.selKind, toolId = atCall.toolId;
+    s.before = userAction.scene;
+    s.before.selKind = selKind;
+    s.before.toolId = toolId;
+  } else {
+    s.before = std::move(atCall);
+    if (e->kind == UNDO_ADDED) {
+      std::vector<objectSumDef> &o = s.before.objects;
+      for (int id : s.listIds)
+        for (size_t k = 0; k < o.size(); k++)
+          if (o[k].nodeId == id)
+            o.erase(o.begin() + (long)k--);
+    }
+  }
+  userAction.recorded = true;
+}
+
+// A stop marked in the ring by a call fuzz_ui does not wrap: a step that
+// gives nothing back.
+void stopSeen(const undoEntryDef *e)
+{
+  stepDef &s = steps[e->message];
+  s = stepDef();
+  s.seq = ++stepCount;
+  s.kind = e->kind;
+  s.before = takeScene();
+  s.stale = PART_ALL;
+  userAction.recorded = true;
 }
 
 // After each action: every step in the ring was seen being recorded; the
@@ -1161,6 +1453,10 @@ void syncSteps()
   std::map<const char *, stepDef> kept;
   for (int i = 0; i < modDoc.undoCount; i++) {
     auto s = steps.find(ringEntry(i)->message);
+    if (s == steps.end() && stopEntry(ringEntry(i)->kind)) {
+      stopSeen(ringEntry(i));
+      s = steps.find(ringEntry(i)->message);
+    }
     if (s == steps.end())
       fail("an undo step was recorded out of fuzz_ui's sight", ringEntry(i)->message);
     kept.insert(steps.extract(s));
@@ -1238,8 +1534,8 @@ void checkUndo(const std::vector<ringCopyDef> &before, int selKind)
   // Newest first: the oldest step undone has the last word.
   for (size_t i = before.size(); i-- > kept;) {
     const ringCopyDef &e = before[i];
-    if (objectSelKind(selKind) && e.kind > UNDO_DELETED)
-      continue;  // dropped, not applied
+    if ((objectSelKind(selKind) && e.kind > UNDO_DELETED) || stopEntry(e.kind))
+      continue;  // dropped or a stop, not applied
     auto found = steps.find(e.message);
     if (found == steps.end())
       fail("an Undo took a step recorded out of fuzz_ui's sight", e.text.c_str());
@@ -1294,6 +1590,56 @@ void checkUndo(const std::vector<ringCopyDef> &before, int selKind)
   }
 }
 
+
+// The parts a step's entry holds.
+unsigned partsOfStep(int kind)
+{
+  return kind <= UNDO_DELETED ? PART_OBJECTS : kind == UNDO_SHAPES ? PART_SHAPES : kind == UNDO_CURVE ? PART_CURVE : PART_BLOB;
+}
+
+std::string kindsText(const sceneDef &s)
+{
+  return "selection kind " + std::to_string(s.selKind) + ", tool " + std::to_string(s.toolId);
+}
+
+// The undo rule after an Undo that took ring entries before[kept..] off the
+// top, in the selection kind selKind, over the scene `was`: the objects in
+// order and the part the kind edits are as the oldest step it applied kept
+// them before its change, in the selection kind of then (the editor the
+// user was in; its tools are not told apart, since a step returns to its
+// editor's select tool); an Undo that applied no step left the scene as it
+// was.  Parts changed since the step where no step could be recorded (see
+// checkStepRule) are not compared.
+void checkUndoRule(const std::vector<ringCopyDef> &before, int selKind, const sceneDef &was)
+{
+  const stepDef *oldest = NULL;
+  std::string text;
+  for (size_t i = (size_t)modDoc.undoCount; i < before.size() && !oldest; i++) {
+    const ringCopyDef &e = before[i];
+    if ((objectSelKind(selKind) && e.kind > UNDO_DELETED) || stopEntry(e.kind))
+      continue;
+    auto found = steps.find(e.message);
+    if (found != steps.end()) {
+      oldest = &found->second;
+      text = e.text;
+    }
+  }
+  sceneDef now = takeScene();
+  if (!oldest) {
+    std::string diff = sceneDiffer(was, now, PART_ALL);
+    if (!diff.empty())
+      fail("an Undo that gave nothing back changed the scene", diff.c_str());
+    return;
+  }
+  std::string diff = sceneDiffer(oldest->before, now, (PART_OBJECTS | partOfKind(selKind)) & ~oldest->stale);
+  if (!diff.empty())
+    fail("an Undo did not give back the scene as it was before its step",
+         (diff + " (step \"" + text + "\")").c_str());
+  if (now.selKind != oldest->before.selKind)
+    fail("an Undo did not go back to the editor its step was taken in",
+         (kindsText(now) + ", the step was taken in " + kindsText(oldest->before) + " (step \"" + text + "\")").c_str());
+}
+
 // ---- the watch over one action ----
 
 // What may move, taken before the action.
@@ -1311,6 +1657,7 @@ struct grabDef {
   bool taken;
   bool live;      // a press of the left button in a view (ACT_PRESS) made a live drag
   int64_t steps;  // stepCount at the press
+  int toolId;     // the tool at the press
   placesDef atPress;
   std::set<placeKeyDef> selected;
 };
@@ -1322,16 +1669,28 @@ void pressComing()
   grab.taken = true;
   grab.live = false;
   grab.steps = stepCount;
+  grab.toolId = modDoc.toolId;
   grab.atPress = takePlaces();
   grab.selected.clear();
   allowSelection(&grab.selected);
+}
+
+// A press that adds an element keeps it, with its step, after a cancel
+// (view.h): the vertex Add tool's vertex, the start vertex of the face
+// polygons' Add edge tool, the 3D curve's and the 2D shape's added point.
+bool pressAdds(int toolId)
+{
+  return toolId == TOOL_VTX_ADD || toolId == TOOL_FACE_POLY_FIRST || toolId == TOOL_CURVE3D_ADD ||
+         toolId == TOOL_SHAPE2D_PT_ADD;
 }
 
 // After each action: a left drag the views ended before its release (a
 // key, a command, a right press) is cancelled.  The tool puts back what the
 // drag changed and drops the steps it recorded, so that the scene is as it
 // was at the press, unless the command that ended it acted on the scene
-// itself (it recorded a step, or undid).
+// itself (it recorded a step, or undid).  A press that added an element
+// keeps it and its step: the elements of an owner whose count changed are
+// not compared then.
 void dragEndCheck(int64_t stepsBefore)
 {
   if (leftButton.pressed) {
@@ -1349,14 +1708,24 @@ void dragEndCheck(int64_t stepsBefore)
   // cancel at the next view event, which the hand still on the mouse sends.
   mouse(RAW_MOUSE_MOVE, mainKey(), heldX, heldY, 0);
   eventLoop(0);
-  for (int i = 0; i < modDoc.undoCount; i++) {
+  bool adds = pressAdds(grab.toolId);
+  for (int i = 0; i < modDoc.undoCount && !adds; i++) {
     auto s = steps.find(ringEntry(i)->message);
     if (s != steps.end() && s->second.seq > grab.steps && s->second.seq <= stepsBefore)
       fail("a drag the views ended kept the undo step it recorded", ringEntry(i)->message);
   }
   if (stepCount > stepsBefore || undone)
     return;
-  std::string diff = placesDiffer(grab.atPress, takePlaces(), false);
+  placesDef now = takePlaces();
+  auto countKept = [&](const placeKeyDef &k) {
+    auto was = grab.atPress.counts.find({k.kind, k.owner, -1});
+    auto is = now.counts.find({k.kind, k.owner, -1});
+    return was == grab.atPress.counts.end() || is == now.counts.end() || was->second == is->second;
+  };
+  std::function<bool(const placeKeyDef &)> part;
+  if (adds)
+    part = countKept;
+  std::string diff = placesDiffer(grab.atPress, now, false, part);
   if (!diff.empty())
     fail("a drag the views ended did not leave the scene as it was at its press",
          (diff + " (tool " + std::to_string(modDoc.toolId) + ")").c_str());
@@ -1436,6 +1805,54 @@ void watchEnd(const placesDef &after, bool dragWasLive)
                        std::to_string(modDoc.selKind) + ")";
     fail("something neither selected nor grabbed moved", what.c_str());
   }
+}
+
+// ---- the undo rule over each action ----
+
+int64_t stepsChecked;  // the steps up to this one were checked for changing something
+
+// The undo rule after each top-level action, begun over the scene `start`
+// with stepsBefore steps recorded, dragWasLive when a left drag was live
+// then (or the action is one): a change in a kind where Undo works
+// recorded a step (or marked a stop), in this action or at the press of the
+// drag it belongs to.  That is the objects while the action begins and
+// ends in such kinds, and a shape set, 3D curve or blob while it begins
+// and ends in its editor (entering and leaving an editor are no change of
+// its part), unless a tool's work is pending (its finishing step records
+// it: an edge or vertex bevel, polygons drawn on a face).  Not covered: kinds where Undo does not work, and File > New
+// and a load (the ring is kept, but names no node of the new scene).  A
+// change the rule allows without a step makes the parts it changed stale
+// in the steps before it.  Once no drag is going on, each new step still in
+// the ring changed the part it holds.
+void checkStepRule(const sceneDef &start, int64_t stepsBefore, bool dragWasLive)
+{
+  sceneDef now = takeScene();
+  bool dragOn = held[RAW_BUTTON_LEFT] || modDoc.toolDrag == TOOL_DRAG_LIVE;
+  unsigned changed = undone ? 0 : partsDiffering(start, now);
+  unsigned required = 0;
+  if (!sceneReplaced && !start.pending && !now.pending && undoKindUndoable(start.selKind) &&
+      undoKindUndoable(now.selKind))
+    required = PART_OBJECTS | (partOfKind(start.selKind) & partOfKind(now.selKind));
+  bool recorded = stepCount > stepsBefore || ((dragWasLive || dragOn) && grab.taken && stepCount > grab.steps);
+  if ((changed & required) && !recorded)
+    fail("the scene changed in a kind where Undo works and no undo step was recorded",
+         (sceneDiffer(start, now, changed & required) + " (" + kindsText(start) + " to " + kindsText(now) + ")")
+             .c_str());
+  unsigned stale = sceneReplaced ? (unsigned)PART_ALL : changed & ~required;
+  sceneReplaced = false;
+  for (int i = 0; i < modDoc.undoCount; i++) {
+    stepDef &st = steps[ringEntry(i)->message];
+    if (st.seq <= stepsBefore)
+      st.stale |= stale;
+    if (dragOn || st.seq <= stepsChecked || stopEntry(st.kind))
+      continue;
+    unsigned parts = partsOfStep(st.kind);
+    if (!(parts & st.stale) && !(partsDiffering(st.before, now) & parts))
+      fail("an undo step was recorded for an action that changed nothing",
+           ("step \"" + std::string(ringEntry(i)->message) + "\" (" + kindsText(now) + ")").c_str());
+  }
+  if (!dragOn)
+    stepsChecked = stepCount;
 }
 
 // ---- the session ----
@@ -1624,13 +2041,16 @@ int undoRecordPanelEditSeen(const graphObjDef *field, const char *message) __asm
     "__wrap__Z19undoRecordPanelEditPK11graphObjDefPKc");
 void undoBackSeen(int n) __asm__("__wrap__Z8undoBacki");
 void undoDialogSeen() __asm__("__wrap__Z10undoDialogv");
+void modDocForgetFreedInKeptReal() __asm__("__real__Z23modDocForgetFreedInKeptv");
+void modDocForgetFreedInKeptSeen() __asm__("__wrap__Z23modDocForgetFreedInKeptv");
 
 int undoRecordSeen(int kind, const char *message, int returnToolId)
 {
   const char *newest = newestMessage();
   placesDef before = takePlaces(true);
+  sceneDef atCall = takeScene();
   int r = undoRecordReal(kind, message, returnToolId);
-  stepRecorded(newest, std::move(before));
+  stepRecorded(newest, std::move(before), std::move(atCall));
   return r;
 }
 
@@ -1638,27 +2058,41 @@ int undoRecordPanelEditSeen(const graphObjDef *field, const char *message)
 {
   const char *newest = newestMessage();
   placesDef before = takePlaces(true);
+  sceneDef atCall = takeScene();
   int r = undoRecordPanelEditReal(field, message);
-  stepRecorded(newest, std::move(before));
+  stepRecorded(newest, std::move(before), std::move(atCall));
   return r;
 }
 
-void undoBackSeen(int n)
+// An Undo with a deformer open only cancels the deformer, as its Cancel
+// does: the rule is not its.
+void undoSeen(void (*real)(int), int n)
 {
   int selKind = modDoc.selKind;
+  bool deforming = deformerOpen();
   std::vector<ringCopyDef> before = ringNow();
-  undoBackReal(n);
+  sceneDef was = takeScene();
+  real(n);
   undone = true;
+  if (!deforming)
+    checkUndoRule(before, selKind, was);
   checkUndo(before, selKind);
 }
 
+void undoBackSeen(int n) { undoSeen(undoBackReal, n); }
+
 void undoDialogSeen()
 {
-  int selKind = modDoc.selKind;
-  std::vector<ringCopyDef> before = ringNow();
-  undoDialogReal();
-  undone = true;
-  checkUndo(before, selKind);
+  undoSeen([](int) { undoDialogReal(); }, 0);
+}
+
+void modDocForgetFreedInKeptSeen()
+{
+  // Called as the document's scene is cleared (its objects are gone), and
+  // as unused textures are freed.
+  if (!modDoc.objects)
+    sceneReplaced = true;
+  modDocForgetFreedInKeptReal();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -1686,6 +2120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   in.at = in.end = data;
   steps.clear();
   stepCount = 0;
+  stepsChecked = 0;
+  sceneReplaced = false;
   grab = grabDef();
   int started = appStart(2, argv);
   in.at = data;
@@ -1695,6 +2131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkDocument();
     checkFinite(takePlaces());
     syncSteps();
+    sceneReplaced = false;
     while (more() && in.actions < MAX_ACTIONS && !platformLoopsAborted()) {
       in.actions++;
       in.answers = 0;
@@ -1708,6 +2145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       int64_t stepsBefore = stepCount;
       undone = false;
       leftButton = {};
+      userActionStarts();
+      sceneDef start = userAction.scene;
       act();
       dragEndCheck(stepsBefore);
       checkDocument();
@@ -1715,12 +2154,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       checkFinite(after);
       watchEnd(after, dragWasLive);
       syncSteps();
+      checkStepRule(start, stepsBefore, dragWasLive);
       if (getenv("ZV_FUZZ_UI_TRACE"))
         traceState();
     }
     if (anyHeld() && !platformLoopsAborted()) {
       bool dragWasLive = modDoc.toolDrag == TOOL_DRAG_LIVE;
       watchStart();
+      int64_t stepsBefore = stepCount;
+      undone = false;
+      userActionStarts();
+      sceneDef start = userAction.scene;
       letGo();
       in.end = in.at;
       eventLoop(0);
@@ -1728,6 +2172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       placesDef after = takePlaces();
       checkFinite(after);
       watchEnd(after, dragWasLive);
+      syncSteps();
+      checkStepRule(start, stepsBefore, dragWasLive);
     }
     appShutdown();
   }
