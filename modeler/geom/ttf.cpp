@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "cp1252.h"
 #include "geomint.h"
 #include "paths.h"
 
@@ -16,6 +17,9 @@ namespace {
 // a user picks for lettering comes near it.
 const int64_t TTF_MAX_FILE_BYTES = (int64_t)1 << 30;
 const uint32_t TTF_HEAD_MAGIC = 0x5F0F3CF5;
+const char *const TTF_NO_MAP_MESSAGE =
+    "The font has no character map for this system's text\n"
+    "(neither a Macintosh Roman nor a Windows Unicode map).";
 // Outlines that may take half a huge page or more are kept in huge pages
 // (ttfReadOutlines).
 const int64_t TTF_HUGE_PAGE = (int64_t)2 << 20;
@@ -613,53 +617,171 @@ int ttfReadOutlines(ttfReaderDef *rd, ttfLoadedFontDef *loaded)
   return 1;
 }
 
-// The first Macintosh Roman map; only format 0 gives the font a map.
-int ttfReadCmap(ttfReaderDef *rd, ttfFontDef *font)
+// The font's map: one segment of glyph ids by character code from 0, which
+// takes the ids in hand (NULL only when memory ran out).
+ttfCharMapDef *ttfNewCharMap(uint16_t *glyphs, int n)
+{
+  ttfCharMapDef *map = (ttfCharMapDef *)memCalloc(1, sizeof(ttfCharMapDef));
+  ttfCharMapSegmentDef *seg = (ttfCharMapSegmentDef *)memCalloc(1, sizeof(ttfCharMapSegmentDef));
+  if (!map || !seg || (n > 0 && !glyphs)) {
+    geomFree(map);
+    geomFree(seg);
+    geomFree(glyphs);
+    return NULL;
+  }
+  seg->first = 0;
+  seg->last = (uint16_t)n;
+  seg->glyphs = glyphs;
+  map->count = 1;
+  map->segments = seg;
+  return map;
+}
+
+// The Macintosh Roman map at its subtable: format 0 gives its ids for codes
+// 0..254, as the system has always read them.  Another format gives no map
+// (*found stays 0).  0 when the ids run past the table or memory runs out.
+int ttfReadMacMap(ttfCursorDef c, ttfFontDef *font, int *found)
+{
+  if (ttfGetU16(&c) != 0)
+    return c.ok;
+  int length = ttfGetU16(&c);
+  ttfSkip(&c, 2);  // language
+  int n = length < 255 ? length : 255;
+  const uint8_t *ids = ttfTake(&c, n);
+  if (!c.ok)
+    return 0;
+  uint16_t *glyphs = n > 0 ? (uint16_t *)memCalloc(n, sizeof(uint16_t)) : NULL;
+  for (int k = 0; glyphs && k < n; k++)
+    glyphs[k] = ids[k];
+  font->charMap = ttfNewCharMap(glyphs, n);
+  *found = 1;
+  return font->charMap != NULL;
+}
+
+// A format-4 subtable (segments of Unicode BMP code points), bounded by its
+// length within the table: the arrays of segCount entries each.
+struct ttfSegmentMapDef {
+  ttfCursorDef sub;       // the subtable
+  int segCount;
+  int64_t ends, starts, deltas, rangeOffsets;  // array offsets in sub
+};
+
+uint16_t ttfU16At(const ttfCursorDef *c, int64_t pos)
+{
+  return (uint16_t)(c->data[pos] << 8 | c->data[pos + 1]);
+}
+
+// The glyph of code point cp by the segments: the first segment ending at
+// or after cp, when it starts at or before it; then idDelta added to cp, or
+// to the id idRangeOffset points at (0 stays 0).  An id outside the glyphs
+// maps to 0.  0 when idRangeOffset points outside the subtable.
+int ttfSegmentGlyph(const ttfSegmentMapDef *m, uint32_t cp, const ttfFontDef *font, uint16_t *glyph)
+{
+  *glyph = 0;
+  for (int i = 0; i < m->segCount; i++) {
+    if (ttfU16At(&m->sub, m->ends + 2 * i) < cp)
+      continue;
+    uint16_t start = ttfU16At(&m->sub, m->starts + 2 * i);
+    if (start > cp)
+      return 1;
+    uint16_t delta = ttfU16At(&m->sub, m->deltas + 2 * i);
+    int64_t at = m->rangeOffsets + 2 * i;
+    uint16_t rangeOffset = ttfU16At(&m->sub, at);
+    uint32_t id = cp;
+    if (rangeOffset != 0) {
+      int64_t pos = at + rangeOffset + 2 * (int64_t)(cp - start);
+      if (pos + 2 > m->sub.size)
+        return 0;
+      id = ttfU16At(&m->sub, pos);
+    }
+    if (id != 0)
+      id = (id + delta) & 0xFFFF;
+    *glyph = id < font->glyphCount ? (uint16_t)id : 0;
+    return 1;
+  }
+  return 1;
+}
+
+// The Windows Unicode BMP map (format 4) at its subtable, looked up for the
+// code point of each cp1252 byte: a map of 256 codes.  Another format gives
+// no map (*found stays 0).  0 when its counts or offsets do not fit its
+// length, or memory runs out.  A length past the table's end is cut to it
+// (the 16-bit field of a large subtable overflows).
+int ttfReadUnicodeMap(ttfCursorDef c, ttfFontDef *font, int *found)
+{
+  int64_t start = c.pos;
+  if (ttfGetU16(&c) != 4)
+    return c.ok;
+  int64_t length = ttfGetU16(&c);
+  ttfSkip(&c, 2);  // language
+  int segCountX2 = ttfGetU16(&c);
+  if (length > c.size - start)
+    length = c.size - start;
+  if (!c.ok || length < 16 || segCountX2 == 0 || segCountX2 % 2)
+    return 0;
+  ttfSegmentMapDef m = {};
+  m.sub = ttfCursor(c.data + start, length);
+  m.segCount = segCountX2 / 2;
+  m.ends = 14;
+  m.starts = m.ends + segCountX2 + 2;  // after reservedPad
+  m.deltas = m.starts + segCountX2;
+  m.rangeOffsets = m.deltas + segCountX2;
+  if (m.rangeOffsets + segCountX2 > length)
+    return 0;
+  const int n = 256;
+  uint16_t *glyphs = (uint16_t *)memCalloc(n, sizeof(uint16_t));
+  for (int k = 0; glyphs && k < n; k++) {
+    if (!ttfSegmentGlyph(&m, cp1252ToUnicode((unsigned char)k), font, &glyphs[k])) {
+      geomFree(glyphs);
+      return 0;
+    }
+  }
+  font->charMap = ttfNewCharMap(glyphs, n);
+  *found = 1;
+  return font->charMap != NULL;
+}
+
+// The first Macintosh Roman record's map when it is of format 0; else the
+// first Windows Unicode BMP record's when it is of format 4.  A font with
+// neither has no map the system's text can use: *noMap is set and the
+// result is 0.
+int ttfReadCmap(ttfReaderDef *rd, ttfFontDef *font, int *noMap)
 {
   ttfCursorDef c = ttfTable(rd, TB_CMAP);
   ttfSkip(&c, 2);
   int numTables = ttfGetU16(&c);
   if (4 + (int64_t)numTables * 8 > c.size)
     return 0;
-  for (int i = 0; i < numTables; i++) {
-    int platform = ttfGetU16(&c);
-    int encoding = ttfGetU16(&c);
-    int64_t offset = ttfGetU32(&c);
-    if (!c.ok)
-      return 0;
-    if (platform != 1 || encoding != 0)
-      continue;
-    if (offset > c.size)
-      return 0;
-    c.pos = offset;
-    if (ttfGetU16(&c) != 0)
-      return c.ok;
-    int length = ttfGetU16(&c);
-    ttfSkip(&c, 2);  // language
-    int n = length < 255 ? length : 255;
-    const uint8_t *ids = ttfTake(&c, n);
-    if (!c.ok)
-      return 0;
-    ttfCharMapDef *map = (ttfCharMapDef *)memCalloc(1, sizeof(ttfCharMapDef));
-    ttfCharMapSegmentDef *seg = (ttfCharMapSegmentDef *)memCalloc(1, sizeof(ttfCharMapSegmentDef));
-    uint16_t *glyphs = n > 0 ? (uint16_t *)memCalloc(n, sizeof(uint16_t)) : NULL;
-    if (!map || !seg || (n > 0 && !glyphs)) {
-      geomFree(map);
-      geomFree(seg);
-      geomFree(glyphs);
-      return 0;
+  // Macintosh Roman (1, 0) first, as the system always read it; then
+  // Windows Unicode BMP (3, 1).
+  const struct {
+    int platform, encoding;
+    int (*read)(ttfCursorDef, ttfFontDef *, int *);
+  } maps[] = {{1, 0, ttfReadMacMap}, {3, 1, ttfReadUnicodeMap}};
+  for (const auto &want : maps) {
+    c.pos = 4;
+    for (int i = 0; i < numTables; i++) {
+      int platform = ttfGetU16(&c);
+      int encoding = ttfGetU16(&c);
+      int64_t offset = ttfGetU32(&c);
+      if (!c.ok)
+        return 0;
+      if (platform != want.platform || encoding != want.encoding)
+        continue;
+      if (offset > c.size)
+        return 0;
+      ttfCursorDef sub = c;
+      sub.pos = offset;
+      int found = 0;
+      if (!want.read(sub, font, &found))
+        return 0;
+      if (found)
+        return 1;
+      break;
     }
-    for (int k = 0; k < n; k++)
-      glyphs[k] = ids[k];
-    seg->first = 0;
-    seg->last = (uint16_t)n;
-    seg->glyphs = glyphs;
-    map->count = 1;
-    map->segments = seg;
-    font->charMap = map;
-    return 1;
   }
-  return c.ok;
+  *noMap = 1;
+  return 0;
 }
 
 void ttfCharMapFree(ttfCharMapDef *map)
@@ -690,8 +812,10 @@ poly2dPointDef ttfQuadratic(const ttfPointDef &p0, const ttfPointDef &p1, const 
 
 }  // namespace
 
-ttfFontDef *ttfFontFromBytes(const uint8_t *data, int64_t size)
+ttfFontDef *ttfFontFromBytes(const uint8_t *data, int64_t size, const char **why)
 {
+  if (why)
+    *why = NULL;
   if (!data || size < 12)
     return NULL;
   ttfReaderDef rd = {};
@@ -703,18 +827,23 @@ ttfFontDef *ttfFontFromBytes(const uint8_t *data, int64_t size)
   if (!loaded)
     return NULL;
   ttfFontDef *font = &loaded->font;
+  int noMap = 0;
   int ok = ttfReadHead(&rd, font) && ttfReadMaxp(&rd, font) && ttfReadName(&rd) && ttfReadLoca(&rd, font) &&
            ttfReadOutlines(&rd, loaded) && ttfReadHhea(&rd) && ttfReadHmtx(&rd, font) && ttfReadKern(&rd, font) &&
-           ttfReadCmap(&rd, font);
+           ttfReadCmap(&rd, font, &noMap);
   if (!ok) {
+    if (noMap && why)
+      *why = TTF_NO_MAP_MESSAGE;
     ttfFontFree(font);
     return NULL;
   }
   return font;
 }
 
-ttfFontDef *ttfFontLoad(const char *path)
+ttfFontDef *ttfFontLoad(const char *path, const char **why)
 {
+  if (why)
+    *why = NULL;
   FILE *f = path ? fileOpen(path, "rb") : NULL;
   if (!f)
     return NULL;
@@ -729,14 +858,14 @@ ttfFontDef *ttfFontLoad(const char *path)
   void *mapped = mmap(NULL, (size_t)size, PROT_READ, MAP_PRIVATE, fileno(f), 0);
   if (mapped != MAP_FAILED) {
     fclose(f);
-    ttfFontDef *font = ttfFontFromBytes((const uint8_t *)mapped, size);
+    ttfFontDef *font = ttfFontFromBytes((const uint8_t *)mapped, size, why);
     munmap(mapped, (size_t)size);
     return font;
   }
   uint8_t *data = (uint8_t *)memAlloc(size);
   int ok = data && fread(data, 1, (size_t)size, f) == (size_t)size;
   fclose(f);
-  ttfFontDef *font = ok ? ttfFontFromBytes(data, size) : NULL;
+  ttfFontDef *font = ok ? ttfFontFromBytes(data, size, why) : NULL;
   geomFree(data);
   return font;
 }

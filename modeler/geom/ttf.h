@@ -2,9 +2,15 @@
 // outlines it gives, flattened for previews or kept as quadratic 2D curves,
 // and the layout of a line of text into one 2D shape per character.  Only
 // what text outlines need is read: "glyf" outlines (simple glyphs; composite
-// glyphs are read past and left without outline), "hmtx" advances, the
-// Macintosh Roman format-0 "cmap" and the first horizontal format-0 "kern"
-// subtable.  Coordinates stay in font units (y up); callers scale them.
+// glyphs are read past and left without outline), "hmtx" advances, one
+// "cmap" map and the first horizontal format-0 "kern" subtable.  Coordinates
+// stay in font units (y up); callers scale them.
+//
+// The map: the Macintosh Roman format-0 one when the font has it, read as
+// the system always read it (the byte is the Macintosh code); else the
+// Windows Unicode BMP format-4 one (platform 3, encoding 1), looked up at
+// load for the code point of each cp1252 byte, the system's characters.  A
+// font with neither is refused.
 //
 // A font file is outside input: every count, offset and length is checked
 // against the file and the table it lies in; any violation makes
@@ -22,7 +28,11 @@
 //   "glyf"         per glyph: numberOfContours (i16), box (4 x i16), then
 //                  endPts, instructions, flags, x deltas, y deltas; or
 //                  component records when numberOfContours < 0
-//   "cmap"         version, numTables, {platform, encoding, offset (u32)}
+//   "cmap"         version, numTables, {platform, encoding, offset (u32)};
+//                  format 0: format, length, language, 256 x u8 glyph id;
+//                  format 4: format, length, language, segCountX2, 3 x u16,
+//                  endCode[], pad, startCode[], idDelta[], idRangeOffset[]
+//                  (u16 each, segCount entries), glyphIdArray
 //   "kern"         version, nTables, subtables {version, length, coverage}
 #pragma once
 
@@ -54,8 +64,10 @@ struct ttfGlyphDef {
 
 struct ttfCharMapSegmentDef {
   uint16_t first;      // first code, always 0
-  uint16_t last;       // number of codes mapped (codes first .. last - 1)
-  uint16_t *glyphs;    // owned: glyph id per code
+  uint16_t last;       // number of codes mapped (codes first .. last - 1):
+                       // up to 255 from a Macintosh map, 256 from a Unicode one
+  uint16_t *glyphs;    // owned: glyph id per code (a cp1252 byte from a
+                       // Unicode map; ids outside the glyphs there are 0)
 };
 
 struct ttfCharMapDef {
@@ -80,18 +92,21 @@ struct ttfFontDef {
   uint8_t fixed;              // never set by the reader: 0
   ttfGlyphDef *glyphs;        // owned, glyphCount entries indexed by glyph id;
                               // NULL when 0
-  ttfCharMapDef *charMap;     // owned; NULL: every character maps to glyph 0
+  ttfCharMapDef *charMap;     // owned; never NULL in a font the reader made
   ttfKernTableDef *kerning;   // owned; NULL without a usable "kern" subtable
 };
 
 // The font in the file at path, or NULL when the file cannot be read, a
 // required table ("head", "maxp", "name", "loca", "hhea", "hmtx", "glyf",
-// "cmap") is missing, the "head" magic is wrong, or any count, offset or
-// length does not fit the file or its table (a glyph whose contour or point
-// count exceeds "maxp" included).  Free with ttfFontFree.
-ttfFontDef *ttfFontLoad(const char *path);
+// "cmap") is missing, the "head" magic is wrong, any count, offset or length
+// does not fit the file or its table (a glyph whose contour or point count
+// exceeds "maxp" included), or "cmap" has neither map the reader takes.
+// why, when not NULL, is set to a sentence for the user when the font was
+// refused for a reason other than damage (no usable map), else to NULL; it
+// is a constant.  Free with ttfFontFree.
+ttfFontDef *ttfFontLoad(const char *path, const char **why = NULL);
 // The same from bytes in memory (the file's whole contents).
-ttfFontDef *ttfFontFromBytes(const uint8_t *data, int64_t size);
+ttfFontDef *ttfFontFromBytes(const uint8_t *data, int64_t size, const char **why = NULL);
 // Frees the block of the glyphs, their contours and points, the map, the
 // kerning and the record; NULL is ignored.  Only fonts the reader made.
 void ttfFontFree(ttfFontDef *font);

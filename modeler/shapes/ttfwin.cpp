@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "button.h"
 #include "dialog.h"
@@ -150,9 +151,11 @@ int ttfLoadClick(graphObjDef *)
   const char *path = fileSelectDialog("*.ttf", 0);
   if (!path || !path[0])
     return 1;
-  ttfFontDef *font = ttfFontLoad(path);
+  const char *why = NULL;
+  ttfFontDef *font = ttfFontLoad(path, &why);
   if (!font) {
-    warningDialog("Load TTF Font", "Can't load ttf file", "Ok", NULL, NULL);
+    std::string text = std::string("Can't load ttf file") + (why ? std::string(":\n") + why : "");
+    warningDialog("Load TTF Font", text.c_str(), "Ok", NULL, NULL);
     return 1;
   }
   ttfFontFree(ttfFont);

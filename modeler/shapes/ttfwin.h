@@ -13,7 +13,9 @@
 // the top: on black, the outlines in colour 210, each glyph's polygons laid
 // side by side by the advances (no kerning) a quarter of the strip's height
 // above its bottom.  Keys typed with the pointer over the strip edit the
-// text field.
+// text field.  A font that cannot be loaded is refused with the warning
+// "Can't load ttf file", followed by the reader's reason when it has one
+// (a font without a map for the system's characters).
 //
 // State: one window at a time; the preview and the fields live only while
 // it is open.  The last font loaded stays, with its path, from one opening

@@ -103,6 +103,16 @@ class ShapeModeTest : public shellStartTest {
     modDoc.toolId = TOOL_SHAPE2D_SELECT;
     rebuildToolboxes();
   }
+  // Add Text: the font at path loaded, text typed, Ok.
+  void addText(const std::string &path, const char *text)
+  {
+    run(shapeAddText, {[] { stddlgClickButton("Load..."); }, [path] { stddlgChooseFile(path); },
+                       [text] {
+                         graphObjDef *field = stddlgNth(stddlgTop(), GO_INPUT, 1);
+                         snprintf(field->input.text, GO_INPUT_CHARS, "%s", text);
+                         stddlgClickButton("Ok");
+                       }});
+  }
   shape2dDef *addShape(curve2dDef *c)
   {
     shape2dDef *s = shape2dNew();
@@ -634,12 +644,7 @@ TEST_F(ShapeModeTest, aTextIsOneShapeOfAllItsGlyphsWithTheirHoles)
     GTEST_SKIP() << "no " << vera << " (Debian package ttf-bitstream-vera)";
   start("shapetext");
   openShapes(BUILD_POLYGON);
-  run(shapeAddText, {[] { stddlgClickButton("Load..."); }, [vera] { stddlgChooseFile(vera); },
-                     [] {
-                       graphObjDef *text = stddlgNth(stddlgTop(), GO_INPUT, 1);
-                       snprintf(text->input.text, GO_INPUT_CHARS, "%s", "Zev8");
-                       stddlgClickButton("Ok");
-                     }});
+  addText(vera, "Zev8");
   ASSERT_EQ(1, modDoc.shapeSet->count);
   const shape2dDef *text = modDoc.shapeSet->shapes[0];
   EXPECT_EQ(7, text->count);  // Z, e and its hole, v, 8 and its two holes
@@ -662,6 +667,22 @@ TEST_F(ShapeModeTest, aTextIsOneShapeOfAllItsGlyphsWithTheirHoles)
   EXPECT_EQ(vera, shown);
   ASSERT_EQ(1, modDoc.shapeSet->count);
   EXPECT_EQ(3, modDoc.shapeSet->shapes[0]->count);  // "ttf"
+}
+
+// DejaVu Sans, Debian's default font, carries no Macintosh Roman format-0
+// map: "Zo" gives the letters (Z, o and its hole), not two .notdef boxes.
+TEST_F(ShapeModeTest, aTextInAFontWithOnlyAUnicodeMapGivesItsLetters)
+{
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (access(dejavu.c_str(), R_OK) != 0)
+    GTEST_SKIP() << "no " << dejavu << " (Debian package fonts-dejavu-core)";
+  start("shapetextunicode");
+  openShapes(BUILD_POLYGON);
+  addText(dejavu, "Zo");
+  ASSERT_EQ(1, modDoc.shapeSet->count);
+  const shape2dDef *text = modDoc.shapeSet->shapes[0];
+  EXPECT_EQ(3, text->count);  // Z, o and its hole; two boxes would be 4
+  EXPECT_GT(text->maxX - text->minX, text->maxY - text->minY);  // two letters side by side
 }
 
 // Duplicate along a curve: n copies at equal arc lengths, none for n <= 2.

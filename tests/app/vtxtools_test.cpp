@@ -415,13 +415,15 @@ void onlyObjectSelected(modObjDef **obj, int type, obj3dDef *mesh, int kind, int
   listAdd(&modDoc.selection, s);
 }
 
-// The bevels renumber the vertices: a symmetric box whose mirror lies on
-// x = 10 keeps it there when a corner or an edge of its x = -10 side is
-// bevelled, through a save and a load.
-TEST_F(VtxWiredTest, BevelsKeepTheMirrorPlaneOnItsVertices)
+// The bevels and Delete renumber the vertices: a symmetric box whose mirror
+// lies on x = 10 keeps it there when a corner or an edge of its x = -10 side
+// is bevelled, or that corner deleted, through a save and a load.
+TEST_F(VtxWiredTest, BevelsAndDeleteKeepTheMirrorPlaneOnItsVertices)
 {
   startInVertexMode();
-  for (const bevelCaseDef &c : bevelCases) {
+  std::vector<bevelCaseDef> cases(std::begin(bevelCases), std::end(bevelCases));
+  cases.push_back({"vertex delete", SEL_VERTICES, vtxDel});
+  for (const bevelCaseDef &c : cases) {
     SCOPED_TRACE(c.name);
     obj3dDef *box = meshkitBox(-10, -10, -10, 10, 10, 10);
     // Corner 0, or the first edge of the x = -10 side.
@@ -445,9 +447,12 @@ TEST_F(VtxWiredTest, BevelsKeepTheMirrorPlaneOnItsVertices)
     const std::string plane = appkitPlaneText(obj);
     c.command();
     modDocEndPendingTool(&modDoc);
-    EXPECT_GT(mesh->nbVertices, 8) << "bevelled";
+    if (c.command == vtxDel)
+      EXPECT_EQ(7, mesh->nbVertices) << "deleted";
+    else
+      EXPECT_GT(mesh->nbVertices, 8) << "bevelled";
     EXPECT_EQ(CSG3D_SYMMETRICAL, obj->def.type);
-    EXPECT_EQ(plane, appkitPlaneText(obj)) << "after the bevel";
+    EXPECT_EQ(plane, appkitPlaneText(obj)) << "after the command";
 
     std::string file = testTempDir("symbevel") + "/bevelled.3de";
     ASSERT_TRUE(sceneSave(&modDoc, file.c_str()));

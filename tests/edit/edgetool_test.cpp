@@ -220,9 +220,6 @@ TEST_F(EdgeToolsTest, SelectToolClicksKeysAndDrags)
   EXPECT_EQ(std::vector<int>{0}, selected());
 }
 
-// Of two handles under the pointer the nearer one in front of the eye wins,
-// but a first one behind the eye is never replaced.
-
 // A drag away and back is judged by the edge, not the pixel: one off the
 // grid (x 40.5) comes back snapped to it and keeps its step and the
 // selection; one on the grid comes back where it was, a click on one of two
@@ -254,6 +251,9 @@ TEST_F(EdgeToolsTest, ADragAwayAndBackIsJudgedByTheEdge)
   EXPECT_TRUE(undos.empty());
   EXPECT_EQ(std::vector<int>{right}, selected()) << "the click takes the edge out";
 }
+
+// Of two handles under the pointer the nearer one in front of the eye wins,
+// but a first one behind the eye is never replaced.
 TEST_F(EdgeToolsTest, PickByDepth)
 {
   // Two equal quads, one behind the other along the view's depth.

@@ -11,6 +11,7 @@
 #include <map>
 #include <utility>
 
+#include "cp1252.h"
 #include "geomkit.h"
 #include "testkit.h"
 #include "ttf.h"
@@ -75,8 +76,36 @@ std::vector<std::vector<ttfPointDef>> expandedOutline(const FT_Outline &o)
   return out;
 }
 
-// Every glyph of the font against FreeType loading it unscaled, unhinted and
-// without following components; every kerning pair of the glyphs too.
+// Glyph g against FreeType loading it unscaled, unhinted and without
+// following components: its advance, and its contours point by point, or no
+// outline for a composite glyph (1 then, else 0).
+int expectGlyphAsFreeType(const ttfFontDef *font, FT_Face face, int g)
+{
+  EXPECT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE), 0);
+  const ttfGlyphDef &ours = font->glyphs[g];
+  EXPECT_EQ(ours.advance, face->glyph->metrics.horiAdvance);
+  if (face->glyph->format == FT_GLYPH_FORMAT_COMPOSITE) {
+    EXPECT_EQ(ours.count, 0);
+    EXPECT_EQ(ttfGlyphToPolys(font, g, 2), nullptr);
+    return 1;
+  }
+  auto expected = expandedOutline(face->glyph->outline);
+  EXPECT_EQ(ours.count, (int)expected.size());
+  for (int c = 0; c < ours.count && c < (int)expected.size(); c++) {
+    EXPECT_EQ(ours.contours[c].count, (int)expected[c].size()) << "contour " << c;
+    for (int k = 0; k < ours.contours[c].count && k < (int)expected[c].size(); k++) {
+      const ttfPointDef &p = ours.contours[c].points[k], &q = expected[c][k];
+      if (!(p.x == q.x && p.y == q.y && p.onCurve == q.onCurve)) {
+        ADD_FAILURE() << "contour " << c << " point " << k;
+        return 0;
+      }
+    }
+  }
+  return 0;
+}
+
+// Every glyph of the font against FreeType (expectGlyphAsFreeType); every
+// kerning pair of the glyphs too.
 void compareWithFreeType(const char *name)
 {
   ttfFontDef *font = ttfFontLoad(veraPath(name).c_str());
@@ -89,24 +118,7 @@ void compareWithFreeType(const char *name)
   int composites = 0;
   for (int g = 0; g < font->glyphCount; g++) {
     SCOPED_TRACE(testing::Message() << name << " glyph " << g);
-    ASSERT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE), 0);
-    const ttfGlyphDef &ours = font->glyphs[g];
-    EXPECT_EQ(ours.advance, face->glyph->metrics.horiAdvance);
-    if (face->glyph->format == FT_GLYPH_FORMAT_COMPOSITE) {
-      composites++;
-      EXPECT_EQ(ours.count, 0);
-      EXPECT_EQ(ttfGlyphToPolys(font, g, 2), nullptr);
-      continue;
-    }
-    auto expected = expandedOutline(face->glyph->outline);
-    ASSERT_EQ(ours.count, (int)expected.size());
-    for (int c = 0; c < ours.count; c++) {
-      ASSERT_EQ(ours.contours[c].count, (int)expected[c].size()) << "contour " << c;
-      for (int k = 0; k < ours.contours[c].count; k++) {
-        const ttfPointDef &p = ours.contours[c].points[k], &q = expected[c][k];
-        ASSERT_TRUE(p.x == q.x && p.y == q.y && p.onCurve == q.onCurve) << "contour " << c << " point " << k;
-      }
-    }
+    composites += expectGlyphAsFreeType(font, face, g);
   }
   EXPECT_GT(composites, 0);
   std::map<std::pair<int, int>, int> pairs;
@@ -338,6 +350,173 @@ TEST_F(TtfTest, CharacterMapAndAdvances)
   }
 }
 
+// Each cp1252 byte gives the glyph FreeType's Unicode map gives for its code
+// point; with outlines, each glyph FreeType's outline too.
+void expectMapAsFreeType(const ttfFontDef *font, FT_Face face, bool outlines)
+{
+  ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+  for (int b = 0; b < 256; b++) {
+    SCOPED_TRACE(testing::Message() << "byte " << b);
+    int g = ttfCharToGlyph(font, (char)b);
+    ASSERT_EQ(g, (int)FT_Get_Char_Index(face, cp1252ToUnicode((unsigned char)b)));
+    if (outlines)
+      expectGlyphAsFreeType(font, face, g);
+  }
+}
+
+// Glyphs 1 "Z", 2 "o" and 3 the euro sign, reached through a Unicode map:
+// Z by a delta, m..o through idRangeOffset (m's id 0 stays 0, n's 5 lies
+// outside the glyphs), the euro sign by its code point (cp1252 0x80) and
+// e acute (0xE9) through an id plus the delta.
+ttfkitSpec unicodeFont()
+{
+  ttfkitGlyph z, o, euro;
+  z.contours = {square(0, 0, 10)};
+  o.contours = {square(0, 0, 20), square(5, 5, 5)};
+  euro.contours = {square(0, 0, 30)};
+  ttfkitSpec spec = smallFont({z, o, euro});
+  spec.macMap = 0;
+  spec.unicode = {{'Z', 'Z', 1 - 'Z', {}}, {'m', 'o', 0, {0, 5, 2}}, {0xE9, 0xE9, 2, {1}}, {0x20AC, 0x20AC, 3 - 0x20AC, {}}};
+  return spec;
+}
+
+// The glyph of each of these bytes.
+const char unicodeFontBytes[] = {'Z', 'o', (char)0x80, (char)0xE9, 'm', 'n', 'Y', (char)0x81, (char)0xFF};
+const int unicodeFontGlyphs[] = {1, 2, 3, 3, 0, 0, 0, 0, 0};
+
+// A font without the Macintosh Roman format-0 map reads its Windows Unicode
+// BMP map for the cp1252 characters; with that map it reads as before.
+TEST_F(TtfTest, UnicodeMapWhenTheFontHasNoMacintoshMap)
+{
+  const int n = sizeof unicodeFontBytes;
+  static_assert(sizeof unicodeFontGlyphs / sizeof unicodeFontGlyphs[0] == n, "one glyph per byte");
+  ttfkitSpec both = unicodeFont();
+  both.macMap = 1;
+  both.map = std::vector<int>(256, 0);
+  both.map['Z'] = 2;
+  both.map[0xE9] = 1;
+  struct {
+    const char *what;
+    ttfkitSpec spec;
+    std::function<void(std::string &)> change;
+    std::vector<int> glyphs;
+  } cases[] = {
+      {"only a Unicode map", unicodeFont(), [](std::string &) {}, {1, 2, 3, 3, 0, 0, 0, 0, 0}},
+      {"both maps: the Macintosh one", both, [](std::string &) {}, {2, 0, 0, 1, 0, 0, 0, 0, 0}},
+      {"a Macintosh map of format 6", both,
+       [](std::string &f) { ttfkitPut16(f, ttfkitTable(f, "cmap") + 20, 6); }, {1, 2, 3, 3, 0, 0, 0, 0, 0}},
+      {"a length past the table's end", unicodeFont(),
+       [](std::string &f) { ttfkitPut16(f, ttfkitUnicodeMap(f) + 2, 0xFFF0); }, {1, 2, 3, 3, 0, 0, 0, 0, 0}},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = ttfkitBuild(c.spec);
+    c.change(bytes);
+    const char *why = "unset";
+    ttfFontDef *font = ttfFontFromBytes((const uint8_t *)bytes.data(), (int64_t)bytes.size(), &why);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(why, nullptr);
+    for (int i = 0; i < n; i++)
+      EXPECT_EQ(ttfCharToGlyph(font, unicodeFontBytes[i]), c.glyphs[i]) << "byte " << (int)(uint8_t)unicodeFontBytes[i];
+    ttfFontFree(font);
+  }
+  // "Zo" gives the letters' outlines, and FreeType reads the map as the
+  // reader does.
+  std::string bytes = ttfkitBuild(unicodeFont());
+  ttfFontDef *font = fromBytes(bytes);
+  ASSERT_NE(font, nullptr);
+  FT_Library lib;
+  FT_Face face;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  ASSERT_EQ(FT_New_Memory_Face(lib, (const FT_Byte *)bytes.data(), (FT_Long)bytes.size(), 0, &face), 0);
+  expectMapAsFreeType(font, face, false);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  shapeSetDef *zo = ttfTextToShapes(font, "Zo", 1.0f);
+  ASSERT_TRUE(zo && zo->count == 2);
+  EXPECT_EQ(zo->shapes[0]->count, 1);
+  EXPECT_EQ(zo->shapes[1]->count, 2);
+  shapeSetFree(zo);
+  ttfFontFree(font);
+}
+
+// A font with neither map is refused with a sentence for the user; a
+// Unicode map whose counts or offsets do not fit its subtable is refused
+// as damage.  Nothing is left behind.
+TEST_F(TtfTest, FontsWithoutAUsableMapAreRefused)
+{
+  const std::string good = ttfkitBuild(unicodeFont());
+  const int segs = 5;  // the four segments and the final one
+  auto sub = [](const std::string &f) { return ttfkitUnicodeMap(f); };
+  ttfkitSpec none = unicodeFont();
+  none.unicode.clear();
+  struct {
+    const char *what;
+    std::string font;
+    std::function<void(std::string &)> change;
+    bool told;  // refused for want of a map, not as damage
+  } cases[] = {
+      {"no map at all", ttfkitBuild(none), [](std::string &) {}, true},
+      {"a Windows symbol map", good, [](std::string &f) { ttfkitPut16(f, ttfkitTable(f, "cmap") + 6, 0); }, true},
+      {"a Unicode map of format 6", good, [&](std::string &f) { ttfkitPut16(f, sub(f), 6); }, true},
+      {"a length shorter than the header", good, [&](std::string &f) { ttfkitPut16(f, sub(f) + 2, 8); }, false},
+      {"an odd segCountX2", good, [&](std::string &f) { ttfkitPut16(f, sub(f) + 6, 9); }, false},
+      {"no segments", good, [&](std::string &f) { ttfkitPut16(f, sub(f) + 6, 0); }, false},
+      {"segments past the length", good, [&](std::string &f) { ttfkitPut16(f, sub(f) + 6, 200); }, false},
+      {"a length that cuts off the last id", good,
+       [&](std::string &f) { ttfkitPut16(f, sub(f) + 2, 16 + 8 * segs + 6); }, false},
+      {"an idRangeOffset past the subtable", good,
+       [&](std::string &f) { ttfkitPut16(f, sub(f) + 16 + 6 * segs + 2, 0x7000); }, false},
+      {"the subtable past the table", good,
+       [&](std::string &f) { ttfkitPut16(f, ttfkitTable(f, "cmap") + 10, 0x4000); }, false},
+  };
+  int64_t before = memLiveBlocks();
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bad = c.font;
+    c.change(bad);
+    const char *why = "unset";
+    ttfFontDef *f = ttfFontFromBytes((const uint8_t *)bad.data(), (int64_t)bad.size(), &why);
+    EXPECT_EQ(f, nullptr);
+    ttfFontFree(f);
+    if (c.told)
+      EXPECT_STREQ(why, "The font has no character map for this system's text\n"
+                        "(neither a Macintosh Roman nor a Windows Unicode map).");
+    else
+      EXPECT_EQ(why, nullptr);
+    EXPECT_EQ(memLiveBlocks(), before);
+  }
+}
+
+// DejaVu Sans carries only Unicode maps: each cp1252 character gives the
+// glyph FreeType gives for its code point, with FreeType's outline, and
+// "Zo" gives the letters, not the .notdef box twice.
+TEST_F(TtfTest, DejaVuSansReadsItsUnicodeMap)
+{
+  const char *path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (access(path, R_OK) != 0)
+    GTEST_SKIP() << "no " << path << " (Debian package fonts-dejavu-core)";
+  ttfFontDef *font = ttfFontLoad(path);
+  ASSERT_NE(font, nullptr);
+  FT_Library lib;
+  FT_Face face;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  ASSERT_EQ(FT_New_Face(lib, path, 0, &face), 0);
+  expectMapAsFreeType(font, face, true);
+  int z = ttfCharToGlyph(font, 'Z'), o = ttfCharToGlyph(font, 'o');
+  EXPECT_NE(z, 0);
+  EXPECT_NE(o, 0);
+  shapeSetDef *zo = ttfTextToShapes(font, "Zo", 0.05f);
+  ASSERT_TRUE(zo && zo->count == 2);
+  EXPECT_EQ(zo->shapes[0]->count, 1);  // Z
+  EXPECT_EQ(zo->shapes[1]->count, 2);  // o and its hole
+  EXPECT_NE(zo->shapes[0]->count, font->glyphs[0].count);
+  shapeSetFree(zo);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  ttfFontFree(font);
+}
+
 // Each case corrupts one thing of a well-formed font; all give NULL and
 // leave no block behind.
 TEST_F(TtfTest, MalformedFontsAreRefused)
@@ -438,9 +617,16 @@ TEST_F(TtfTest, EachAllocationFailing)
   ttfkitSpec spec = smallFont({ring, arcs, ring}, std::vector<int>(80, 2));
   spec.kern = {{1, 2, -10}};
   std::string bytes = ttfkitBuild(spec);
+  std::string unicode = ttfkitBuild(unicodeFont());
   testOomCases({{"ttfFontFromBytes", [&] {
                    ttfFontDef *f = fromBytes(bytes);
                    int ok = f && f->glyphs[3].count == 2 && f->glyphs[2].contours[0].count == 6;
+                   ttfFontFree(f);
+                   return ok;
+                 }},
+                {"ttfFontFromBytes, a Unicode map", [&] {
+                   ttfFontDef *f = fromBytes(unicode);
+                   int ok = f && ttfCharToGlyph(f, 'o') == 2;
                    ttfFontFree(f);
                    return ok;
                  }}});

@@ -1,8 +1,8 @@
 // Small TrueType fonts made in memory for the reader's tests and the fuzz
 // target's seeds: the tables the reader needs, each glyph either given as
 // contours (written with one flag per point and 16-bit deltas) or as raw
-// "glyf" bytes, a Macintosh Roman format-0 map and an optional kerning
-// subtable.  Offsets of the tables are found again with ttfkitTable, so a
+// "glyf" bytes, a Macintosh Roman format-0 map and/or a Windows Unicode
+// format-4 map, and an optional kerning subtable.  Offsets of the tables are found again with ttfkitTable, so a
 // test can corrupt one field of a well-formed font.
 #pragma once
 
@@ -26,11 +26,24 @@ struct ttfkitKern {
   int left, right, value;
 };
 
+// A segment of a format-4 map: code points start..end take glyph
+// (code + delta) & 0xFFFF, or, with ids, ids[code - start] + delta (an id of
+// 0 stays 0) through idRangeOffset.
+struct ttfkitSegment {
+  int start, end;
+  int delta = 0;
+  std::vector<int> ids;
+};
+
 struct ttfkitSpec {
   std::vector<ttfkitGlyph> glyphs;
   int macStyle = 0;
   int longLoca = 0;
+  int macMap = 1;                  // 0: no Macintosh Roman map
   std::vector<int> map;            // glyph per code from 0; codes past it map to 0
+  // A Windows Unicode BMP map (platform 3, encoding 1) of these segments,
+  // in ascending order, and the final one of 0xFFFF, when not empty.
+  std::vector<ttfkitSegment> unicode;
   std::vector<ttfkitKern> kern;    // no "kern" table when empty
   int hMetrics = -1;               // numberOfHMetrics; -1: one per glyph
 };
@@ -142,16 +155,49 @@ inline std::string ttfkitBuild(const ttfkitSpec &spec)
   t["hmtx"];
 
   std::string &cmap = t["cmap"];
+  int records = spec.macMap + !spec.unicode.empty();
   ttfkitU16(cmap, 0);
-  ttfkitU16(cmap, 1);
-  ttfkitU16(cmap, 1);
-  ttfkitU16(cmap, 0);
-  ttfkitU32(cmap, 12);
-  ttfkitU16(cmap, 0);
-  ttfkitU16(cmap, 262);
-  ttfkitU16(cmap, 0);
-  for (int c = 0; c < 256; c++)
-    cmap += (char)(c < (int)spec.map.size() ? spec.map[c] : 0);
+  ttfkitU16(cmap, records);
+  std::string subtables;
+  if (spec.macMap) {
+    ttfkitU16(cmap, 1);
+    ttfkitU16(cmap, 0);
+    ttfkitU32(cmap, 4 + 8 * records + (uint32_t)subtables.size());
+    ttfkitU16(subtables, 0);
+    ttfkitU16(subtables, 262);
+    ttfkitU16(subtables, 0);
+    for (int c = 0; c < 256; c++)
+      subtables += (char)(c < (int)spec.map.size() ? spec.map[c] : 0);
+  }
+  if (!spec.unicode.empty()) {
+    ttfkitU16(cmap, 3);
+    ttfkitU16(cmap, 1);
+    ttfkitU32(cmap, 4 + 8 * records + (uint32_t)subtables.size());
+    std::vector<ttfkitSegment> segs = spec.unicode;
+    segs.push_back(ttfkitSegment{0xFFFF, 0xFFFF, 1, {}});
+    int n = (int)segs.size();
+    std::string ends, starts, deltas, offsets, ids;
+    for (int i = 0; i < n; i++) {
+      ttfkitU16(ends, segs[i].end);
+      ttfkitU16(starts, segs[i].start);
+      ttfkitU16(deltas, segs[i].delta & 0xFFFF);
+      // From this entry of idRangeOffset to the segment's first id.
+      ttfkitU16(offsets, segs[i].ids.empty() ? 0 : 2 * (n - i) + (int)ids.size());
+      for (int id : segs[i].ids)
+        ttfkitU16(ids, id);
+    }
+    std::string f4;
+    ttfkitU16(f4, 4);
+    ttfkitU16(f4, 16 + 8 * n + (int)ids.size());
+    ttfkitU16(f4, 0);
+    ttfkitU16(f4, 2 * n);
+    f4.append(6, '\0');  // searchRange, entrySelector, rangeShift: not read
+    f4 += ends;
+    ttfkitU16(f4, 0);
+    f4 += starts + deltas + offsets + ids;
+    subtables += f4;
+  }
+  cmap += subtables;
 
   if (!spec.kern.empty()) {
     std::string &kern = t["kern"];
@@ -198,6 +244,17 @@ inline int ttfkitTable(const std::string &font, const char *tag)
              (uint8_t)font[e + 11];
   }
   return -1;
+}
+
+// Offset of the format-4 subtable's bytes in font (the cmap's last subtable
+// when the font has a Unicode map).
+inline int ttfkitUnicodeMap(const std::string &font)
+{
+  int cmap = ttfkitTable(font, "cmap");
+  int records = (uint8_t)font[cmap + 2] << 8 | (uint8_t)font[cmap + 3];
+  size_t e = (size_t)cmap + 4 + 8 * (size_t)(records - 1);
+  return cmap + ((uint8_t)font[e + 4] << 24 | (uint8_t)font[e + 5] << 16 | (uint8_t)font[e + 6] << 8 |
+                 (uint8_t)font[e + 7]);
 }
 
 // Writes the 16-bit value at offset.

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "../geom/ttfkit.h"
 #include "../toolkit/stddlgkit.h"
 #include "tables.h"
 #include "ttf.h"
@@ -250,6 +251,41 @@ TEST_F(TtfWinTest, FontsThatFailAndReopening)
   }});
   EXPECT_EQ(ttfTextWindow("ttf", 4, 0.05f), nullptr);
   EXPECT_EQ(uikitIdleStepsLeft(), 0);
+}
+
+// A font without a map for the system's characters is refused in words
+// that say so, not loaded to show boxes; the font loaded before stays.
+TEST_F(TtfWinTest, AFontWithoutAUsableMapIsRefusedInWords)
+{
+  ttfkitSpec spec;
+  ttfkitGlyph box;
+  box.contours = {{{0, 0, 1}, {0, 10, 1}, {10, 10, 1}, {10, 0, 1}}};
+  spec.glyphs = {box, box};
+  spec.macMap = 0;
+  std::string path = std::string(ZV_TEST_OUT) + "/nomap.ttf";
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::string bytes = ttfkitBuild(spec);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+  std::string warned;
+  std::vector<std::function<void()>> steps;
+  loadSteps(steps, veraDir + "Vera.ttf");
+  loadSteps(steps, path);
+  steps.push_back([&warned] {
+    warned = stddlgText();
+    stddlgClickButton("Ok");
+  });
+  steps.push_back([] {
+    EXPECT_STREQ(fileField()->input.text, (veraDir + "Vera.ttf").c_str());
+    stddlgClickButton("Cancel");
+  });
+  uikitIdleSteps(steps);
+  EXPECT_EQ(ttfTextWindow("ttf", 4, 0.05f), nullptr);
+  EXPECT_EQ(uikitIdleStepsLeft(), 0);
+  EXPECT_EQ("Can't load ttf file:\nThe font has no character map for this system's text\n"
+            "(neither a Macintosh Roman nor a Windows Unicode map).",
+            warned);
 }
 
 // A text starting with characters without outline still previews the rest.

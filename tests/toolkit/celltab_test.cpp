@@ -189,8 +189,9 @@ TEST_F(cellTable, keysEditTheCurrentCellAndMoveBetweenCells)
   current(0, 1, 1);
   keys("\xe9");  // characters up to 255 are typed
   EXPECT_EQ(text(0, 1), "x\xe9");
-  key(0xFF05);  // other library keys do nothing
-  key(27);
+  key(0xFF05);  // other library keys and the control characters do nothing
+  for (int control : {1, 10, 26, 27, 31, 127})
+    key(control);
   EXPECT_EQ(text(0, 1), "x\xe9");
   EXPECT_EQ(text(1, 0), "abc");
 }

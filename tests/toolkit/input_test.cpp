@@ -60,6 +60,10 @@ TEST_F(inputs, textInputKeySequences)
       {"insert in the middle", 70, "ac", 1, 0, typed("b"), "abc", 2, 0, 1},
       {"a cursor past the text", 70, "abc", 40, 0, typed("x"), "abcx", 4, 0, 1},
       {"codes of 256 and above", 70, "abc", 1, 0, {ZVKEY_F1, ZVKEY_INSERT, ZVKEY_UP}, "abc", 1, 0, 0},
+      // Ctrl+letters, Tab, Ctrl+Return, Escape's character and Ctrl+
+      // Backspace's 127 are keys: they never become part of a name.
+      {"control characters", 70, "abc", 1, 0, {1, 2, 9, 10, 26, 27, 31, 127}, "abc", 1, 0, 0},
+      {"the characters around them", 70, "", 0, 0, {' ', 1, '~', 127, 0x80, 0xFF}, " ~\x80\xff", 4, 0, 4},
       {"a full buffer refuses", 70, full, 5, 0, typed("bc"), full, 5, 0, 0},
       {"a field narrower than a character", 4, "", 0, 0, typed("xyz"), "xyz", 3, 0, 3},
   };
@@ -139,6 +143,38 @@ TEST_F(inputs, typingClickingAndCommittingThroughTheDialog)
   EXPECT_EQ(controlCalls.count, 2);
   EXPECT_EQ(name.focus, 0);
   EXPECT_EQ(uikitPixel(key, 10 + 3 + charWidth, 13), 0xFFFFFFu);
+}
+
+// Ctrl+A, meant to go home, types its character 1 after its key as every
+// Ctrl+letter does; Escape types 27.  Through the window's translator, every
+// Ctrl+letter the field has no use for and every control character leave
+// the name as typed.  (Ctrl+H and Ctrl+M type Backspace's and Return's
+// codes and act as those keys.)
+TEST_F(inputs, controlKeysLeaveTheTextAsTyped)
+{
+  graphObjDef name = uikitWidget(GO_INPUT, 10, 10, 100, 22);
+  name.input.editable = 1;
+  name.input.changeFn = countChange;
+  dialogAddObj(&dlg, &name);
+  openPlain();
+  uikitClickObj(&name);
+  harnessType(key, "ood");
+  harnessKey(key, 'A', 1);
+  harnessType(key, "w");
+  harnessDrain();
+  EXPECT_STREQ(name.input.text, "wood");
+  EXPECT_EQ(name.input.cursor, 1);
+  putClipboardText("", 0);
+  changes = 0;
+  for (int letter = 'A'; letter <= 'Z'; letter++)
+    if (letter != 'H' && letter != 'M')
+      harnessKey(key, letter, 1);
+  harnessType(key, "\x1b\x7f\t");
+  harnessKey(key, ZVK_RETURN, 1);
+  harnessKey(key, ZVK_BACK, 1);
+  harnessDrain();
+  EXPECT_STREQ(name.input.text, "wood");
+  EXPECT_EQ(changes, 0);
 }
 
 // ---- spinners ----

@@ -614,13 +614,21 @@ TEST_F(textEdit, keysGoToTheOwnerUntilTheFirstClick)
   send(8);
   send(ZVKEY_F1);
   send(ZVKEY_INSERT);
+  // The control characters are the owner's keys, never text: Ctrl+A's 1
+  // (after its Home), Escape's 27, Ctrl+Backspace's 127.
+  send(1);
+  send(27);
+  send(127);
   send('q');
-  ASSERT_EQ(editHooks.otherCount, 4);
+  ASSERT_EQ(editHooks.otherCount, 7);
   EXPECT_EQ(editHooks.otherKeys[0], 9);
   EXPECT_EQ(editHooks.otherKeys[1], 8);
   EXPECT_EQ(editHooks.otherKeys[2], ZVKEY_F1);
   EXPECT_EQ(editHooks.otherKeys[3], ZVKEY_INSERT);
-  EXPECT_EQ(editHooks.afterCount, 6);
+  EXPECT_EQ(editHooks.otherKeys[4], 1);
+  EXPECT_EQ(editHooks.otherKeys[5], 27);
+  EXPECT_EQ(editHooks.otherKeys[6], 127);
+  EXPECT_EQ(editHooks.afterCount, 9);
   EXPECT_EQ(text(), "abc   q");
 }
 

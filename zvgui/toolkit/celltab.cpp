@@ -386,7 +386,7 @@ static bool tableKey(cellTableDef *t, int key)
     t->cursorPos = pos - 1;
     return cellEdit(c, pos - 1, 1, 0);
   default:
-    if (key < 32 || key > 255 || !c || !c->editable)
+    if (!graphObjTypedChar(key) || !c || !c->editable)
       return false;
     if (!cellEdit(c, pos, 0, key))
       return false;

@@ -126,6 +126,8 @@ bool graphObjPassive(const graphObjDef *w)
   return !w || w->type >= GO_TYPE_COUNT || goFamilies[w->type].passive;
 }
 
+bool graphObjTypedChar(int key) { return key >= 0x20 && key <= 0xFF && key != 0x7F; }
+
 bool graphObjContains(const graphObjDef *w, int x, int y)
 {
   // 64-bit sums: a widget near INT_MAX must not wrap into a hit.

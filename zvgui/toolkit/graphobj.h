@@ -458,6 +458,11 @@ int ignoreEvent(int kind, int x, int y, int key, graphObjDef *w);
 int textLineHeight();
 // Calls a widget callback; a NULL callback answers 1.
 int graphObjCall(graphObjCallbackFn fn, graphObjDef *w);
+// True for a key code a text field takes as text: a character 32..255 but
+// 127.  The control characters are keys (Ctrl+A's 1, Escape's 27, Ctrl+
+// Backspace's 127): a field does what it does with them or nothing, and
+// never stores them in a name.
+bool graphObjTypedChar(int key);
 
 // Frame painters: lines in the current window around (x, y)-(x + w, y + h).
 void drawDownBox(int x, int y, int w, int h);   // sunken

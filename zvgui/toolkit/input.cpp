@@ -83,8 +83,8 @@ static void placeCursor(lineEditDef *e, const graphObjDef *w, int x)
   *e->cursor = clampInt(col, 0, len);
 }
 
-// Backspace, the cursor keys, home, end, delete, and characters below 256
-// inserted at the cursor.  The view scrolls by half its width whenever the
+// Backspace, the cursor keys, home, end, delete, and typed characters
+// (graphObjTypedChar) inserted at the cursor.  The view scrolls by half its width whenever the
 // cursor would leave it.
 static int lineEditKey(lineEditDef *e, int key)
 {
@@ -128,8 +128,9 @@ static int lineEditKey(lineEditDef *e, int key)
     result = EDIT_CHANGED;
     break;
   default:
-    // Codes of 256 and above are not characters; a full buffer takes no more.
-    if (key <= 0 || key >= 256 || len >= e->size - 1)
+    // Codes of 256 and above and the control characters are keys, not
+    // text; a full buffer takes no more.
+    if (!graphObjTypedChar(key) || len >= e->size - 1)
       return EDIT_NONE;
     memmove(e->text + cur + 1, e->text + cur, (size_t)(len - cur + 1));
     e->text[cur++] = (char)key;

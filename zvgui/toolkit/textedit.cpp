@@ -991,7 +991,7 @@ static int editKey(textEditDef *ed, int key)
   case ZVKEY_TAB: tabKey(ed); return ZVKEY_TAB;
   case ZVKEY_BACKSPACE: deleteBefore(ed); return ZVKEY_BACKSPACE;
   default:
-    if (key >= 32 && key <= 255 && fontCharAdvance(currentFont(), key) >= 1) {
+    if (graphObjTypedChar(key) && fontCharAdvance(currentFont(), key) >= 1) {
       insertChar(ed, key);
       return -1;
     }
