@@ -13,6 +13,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "panelkit.h"
+#include "reqlimit.h"
 #include "sequence.h"
 #include "skeleton.h"
 #include "view.h"
@@ -291,33 +292,53 @@ int onRotJointLimits(graphObjDef *)
   return 1;
 }
 
-static vec3dDef pointOf(int first)
+// A typed Start or End (fields first .. first + 2 of the position panel,
+// the other end staying): the field that shows the bone as it stands keeps
+// its coordinate, a commit of what the fields show does nothing, and a
+// point whose frame would not be finite, or that a field would show as no
+// finite number, leaves the bone as it was with the status line naming the
+// field w (the fields then show the bone again).
+static int typedBonePoint(graphObjDef *w, int first)
 {
-  return {spinValue(BONEPANEL_POSITION, first), spinValue(BONEPANEL_POSITION, first + 1),
-          spinValue(BONEPANEL_POSITION, first + 2)};
-}
-
-int onBoneStartEdit(graphObjDef *)
-{
+  static const char *const names[6] = {"Start x", "Start y", "Start z", "End x", "End y", "End z"};
   boneDef *b = selectedBone();
   if (!b)
     return 1;
-  vec3dDef e = endOf(b), s = pointOf(POS_START);
-  boneReframe(b, &s, &e);
+  vec3dDef ends[2] = {{b->center.x, b->center.y, b->center.z}, endOf(b)};
+  vec3dDef *moved = &ends[first == POS_END];
+  int changed = 0, named = first;
+  for (int k = 0; k < 3; k++) {
+    graphObjDef *f = field(BONEPANEL_POSITION, first + k);
+    float was = vec3dGet(moved, k);
+    if (f && !paramSpinShows(f, was)) {
+      *vec3dAt(moved, k) = f->floatSpin.value;
+      changed = 1;
+    }
+    named = f == w ? first + k : named;
+  }
+  if (!changed)
+    return 1;
+  boneDef before = *b;
+  int sound = boneReframe(b, &ends[0], &ends[1]);
+  vec3dDef reach = endOf(b);
+  for (int k = 0; k < 3 && sound; k++)
+    sound = paramSpinShowsFinite(field(BONEPANEL_POSITION, POS_START + k), vec3dGet(&ends[0], k)) &&
+            paramSpinShowsFinite(field(BONEPANEL_POSITION, POS_END + k), vec3dGet(&reach, k));
+  if (!sound) {
+    *b = before;
+    reqRefusalDef why;
+    reqRefuseFloatResult(&why, names[named], w->floatSpin.text);
+    viewStatusText(why.text);
+    viewRefreshParamArea();
+    return 1;
+  }
   viewRefreshViews();
   return 1;
 }
 
-int onBoneEndEdit(graphObjDef *)
-{
-  boneDef *b = selectedBone();
-  if (!b)
-    return 1;
-  vec3dDef s = {b->center.x, b->center.y, b->center.z}, e = pointOf(POS_END);
-  boneReframe(b, &s, &e);
-  viewRefreshViews();
-  return 1;
-}
+int onBoneStartEdit(graphObjDef *w) { return typedBonePoint(w, POS_START); }
+
+int onBoneEndEdit(graphObjDef *w) { return typedBonePoint(w, POS_END); }
 
 // ---- key pose panels ----
 

@@ -42,10 +42,10 @@ static int refuse(reqRefusalDef *why, const char *field, int64_t value, int64_t 
   return 0;
 }
 
-// "<field>: <text> <what> (<float range>)." with the text as typed, without
-// the blanks around it, cut to leave room for the rest of the line; with no
-// text "<field> <what> ...".  0.
-static int refuseFloat(reqRefusalDef *why, const char *field, const char *text, const char *what)
+// "<field>: <text> <tail>" with the text as typed, without the blanks
+// around it, cut to leave room for the rest of the line; with no text
+// "<field> <tail>".  0.
+static int refuseText(reqRefusalDef *why, const char *field, const char *text, const char *tail)
 {
   if (!why)
     return 0;
@@ -54,9 +54,17 @@ static int refuseFloat(reqRefusalDef *why, const char *field, const char *text, 
   int n = text ? (int)strlen(text) : 0;
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
     n--;
-  snprintf(why->text, sizeof why->text, "%.*s%s%.*s %s (%g to %g).", nameLength(field), field ? field : "",
-           n > 0 ? ": " : "", n < 64 ? n : 64, text ? text : "", what, -FLT_MAX, FLT_MAX);
+  snprintf(why->text, sizeof why->text, "%.*s%s%.*s %s", nameLength(field), field ? field : "", n > 0 ? ": " : "",
+           n < 64 ? n : 64, text ? text : "", tail);
   return 0;
+}
+
+// "<field>: <text> <what> (<float range>)."
+static int refuseFloat(reqRefusalDef *why, const char *field, const char *text, const char *what)
+{
+  char tail[128];
+  snprintf(tail, sizeof tail, "%s (%g to %g).", what, -FLT_MAX, FLT_MAX);
+  return refuseText(why, field, text, tail);
 }
 
 int reqTypedFloat(reqRefusalDef *why, const char *field, const char *text, float *out)
@@ -72,6 +80,13 @@ int reqTypedFloat(reqRefusalDef *why, const char *field, const char *text, float
 int reqRefuseFloatResult(reqRefusalDef *why, const char *field, const char *text)
 {
   return refuseFloat(why, field, text, "would give a result past the float range");
+}
+
+int reqRefuseShapeLost(reqRefusalDef *why, const char *field, const char *text, const char *what)
+{
+  char tail[96];
+  snprintf(tail, sizeof tail, "would lose the %s's shape to rounding.", what);
+  return refuseText(why, field, text, tail);
 }
 
 int reqTypedFloatOrWarn(const char *title, const char *field, const char *text, float *out)

@@ -52,6 +52,13 @@ int reqTypedFloat(reqRefusalDef *why, const char *field, const char *text, float
 // "<field> would give ...".  The caller changes nothing.
 int reqRefuseFloatResult(reqRefusalDef *why, const char *field, const char *text);
 
+// A typed value within the float range whose result keeps no shape: the
+// float rounding of the coordinates it gives would move the points against
+// one another (an object collapsing where a centre is typed far away).  0
+// with why->text "<field>: <text> would lose the <what>'s shape to
+// rounding." ("object", "bone"); the caller changes nothing.
+int reqRefuseShapeLost(reqRefusalDef *why, const char *field, const char *text, const char *what);
+
 // The same for a dialog's answer: 1 with *out set, or 0 (*out unchanged)
 // after the refusal's warning under title (reqWarn).
 int reqTypedFloatOrWarn(const char *title, const char *field, const char *text, float *out);

@@ -191,9 +191,15 @@ int onSelEdgeField(graphObjDef *w)
     const segmentDef &e = mesh->edges[s->index];
     if (e.vertex0 >= 0 && e.vertex0 < mesh->nbVertices && e.vertex1 >= 0 && e.vertex1 < mesh->nbVertices) {
       const vertex3dDef &a = mesh->vertices[e.vertex0], &b = mesh->vertices[e.vertex1];
-      vec3dDef d = {spinValue(EP_SEL_EDGES, SEL_X) - (a.x + b.x) / 2.0f,
-                    spinValue(EP_SEL_EDGES, SEL_Y) - (a.y + b.y) / 2.0f,
-                    spinValue(EP_SEL_EDGES, SEL_Z) - (a.z + b.z) / 2.0f};
+      const float mid[3] = {(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f, (a.z + b.z) / 2.0f};
+      // A field that shows the midpoint as it stands moves nothing on its
+      // axis (a field left or committed as shown moves nothing at all).
+      float at[3];
+      for (int k = 0; k < 3; k++) {
+        graphObjDef *f = field(EP_SEL_EDGES, SEL_X + k);
+        at[k] = !f || paramSpinShows(f, mid[k]) ? mid[k] : spinValue(EP_SEL_EDGES, SEL_X + k);
+      }
+      vec3dDef d = {at[0] - mid[0], at[1] - mid[1], at[2] - mid[2]};
       // The same callback serves the edge number, which moves nothing.
       if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f)
         viewUndoRecordPanelEdit(w, "Move edges");
@@ -214,6 +220,8 @@ int onMoveEdgesProceed(graphObjDef *)
 {
   vec3dDef t = {textValue(EP_MOVE_EDGES, MOVE_DX), textValue(EP_MOVE_EDGES, MOVE_DY),
                 textValue(EP_MOVE_EDGES, MOVE_DZ)};
+  if (t.x == 0.0f && t.y == 0.0f && t.z == 0.0f)
+    return 1;
   float v[3] = {t.x, t.y, t.z};
   logPrintVector("drop translate edges :", v);
   viewUndoRecord(UNDO_CHANGED, "Move edges", TOOL_EDGE_SELECT);

@@ -122,12 +122,74 @@ static void afterNumericCommand()
 
 // ---- "Sel. Objects" and "Pivot" ----
 
+static int tellRefusal(const reqRefusalDef *why);
+
+// The status line's refusal of a spin field's edit, the field then shown
+// as the objects stand again.
+static void refuseEdit(const reqRefusalDef *why)
+{
+  tellRefusal(why);
+  viewRefreshParamArea();
+}
+
+// An edit that went through takes the status line's refusal away.
+static void editWentThrough()
+{
+  if (statusRefusal)
+    viewStatusText(NULL);
+  statusRefusal = 0;
+}
+
+// 1 when the selection, moved by the transform m typed into spin field w
+// (named name), stays sound for the panels: no vertex past the float range,
+// the shape not lost to rounding, the centre and the lone object's pivot
+// shown as finite numbers.  Otherwise 0 after the status line's refusal.
+static int typedTransformKept(graphObjDef *w, const char *name, const mat3dDef *m)
+{
+  reqRefusalDef why;
+  int verdict = 1;
+  if (modObjSelectionPastFloatRange(&modDoc, m, 1) >= 0 || modObjSelectionLosesShape(&modDoc, m, 1, &verdict) >= 0) {
+    if (verdict == 0)
+      reqRefuseShapeLost(&why, name, textOf(w), "object");
+    else
+      reqRefuseFloatResult(&why, name, textOf(w));
+    refuseEdit(&why);
+    return 0;
+  }
+  vec3dDef c, moved;
+  selectionCenter(&c);
+  vec3dTransform(&moved, &c, m);
+  modObjDef *lone = listCount(modDoc.selection) == 1 ? selectionFirstObject(&modDoc) : NULL;
+  vec3dDef pivot = {0, 0, 0};
+  if (lone)
+    vec3dTransform(&pivot, &lone->pivot, m);
+  for (int k = 0; k < 3; k++)
+    if (!paramSpinShowsFinite(field(PP_SEL_OBJECTS, k), vec3dGet(&moved, k)) ||
+        (lone && !paramSpinShowsFinite(field(PP_PIVOT, k), vec3dGet(&pivot, k)))) {
+      reqRefuseFloatResult(&why, name, textOf(w));
+      refuseEdit(&why);
+      return 0;
+    }
+  return 1;
+}
+
 static int moveCentre(graphObjDef *w, int axis)
 {
+  static const char *const names[3] = {"Center x", "Center y", "Center z"};
   vec3dDef c;
   selectionCenter(&c);
+  // A centre left or committed as shown moves nothing.
+  float now = vec3dGet(&c, axis);
+  if (paramSpinShows(w, now))
+    return 1;
   float d[3] = {0, 0, 0};
-  d[axis] = w->floatSpin.value - vec3dGet(&c, axis);
+  d[axis] = w->floatSpin.value - now;
+  mat3dDef m;
+  mat3dIdentity(&m);
+  m.m[4 * axis + 3] = d[axis];
+  if (!typedTransformKept(w, names[axis], &m))
+    return 1;
+  editWentThrough();
   logPrintVector("params translate :", d);
   viewUndoRecord(UNDO_CHANGED, "Translate", 0);
   eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
@@ -144,16 +206,35 @@ int onSelObjectsCenterZ(graphObjDef *w) { return moveCentre(w, 2); }
 
 int onPivotPosition(graphObjDef *w)
 {
+  static const char *const names[3] = {"Pivot x", "Pivot y", "Pivot z"};
   if (listCount(modDoc.selection) != 1)
     return 1;
   modObjDef *o = selectionFirstObject(&modDoc);
   if (!o)
     return 1;
+  // A field that shows the pivot as it stands keeps its coordinate (not
+  // the coordinate rounded to the step that the field shows).
+  float was[3] = {o->pivot.x, o->pivot.y, o->pivot.z}, at[3];
+  int changed = 0;
+  for (int k = 0; k < 3; k++) {
+    graphObjDef *f = field(PP_PIVOT, k);
+    at[k] = !f || paramSpinShows(f, was[k]) ? was[k] : floatOf(PP_PIVOT, k);
+    changed |= at[k] != was[k];
+    if (!paramSpinShowsFinite(f, at[k])) {
+      reqRefusalDef why;
+      reqRefuseFloatResult(&why, names[k], textOf(f));
+      refuseEdit(&why);
+      return 1;
+    }
+  }
+  if (!changed)
+    return 1;
+  editWentThrough();
   logPrint("tools: move pivot");
   viewUndoRecordPanelEdit(w, "Move pivot");
-  o->pivot.x = floatOf(PP_PIVOT, 0);
-  o->pivot.y = floatOf(PP_PIVOT, 1);
-  o->pivot.z = floatOf(PP_PIVOT, 2);
+  o->pivot.x = at[0];
+  o->pivot.y = at[1];
+  o->pivot.z = at[2];
   paramAreaScrollTop();
   viewRefreshViews();
   return 1;
@@ -163,6 +244,10 @@ int onSdsLevel(graphObjDef *w)
 {
   int level = w->intSpin.value;
   if (level < 0 || level > 5)
+    return 1;
+  int changed = 0;
+  eachSelected([&](modObjDef *o) { changed |= o->def.intParams[0] != level; });
+  if (!changed)
     return 1;
   if (selectionFirstObject(&modDoc))
     viewUndoRecordPanelEdit(w, "Subdivision Level");
@@ -238,9 +323,45 @@ static void tellPastFloatRange(const graphObjDef *w, int id)
   tellRefusal(&why);
 }
 
+// What the number fields of the primitive panels show, two letters a field
+// in field order: "f<k>" float parameter k, "i<k>" integer parameter k, "c<k>"
+// the cells of a grid side that stores integer parameter k as its points;
+// "--" a field whose every change is one (a check box) or that is read at
+// each key (a thick panel's text).
+static const struct {
+  int id;
+  const char *shows;
+} primitiveShows[] = {
+    {PP_BOX, "f0f1f2i0i1i2"}, {PP_CYLINDER, "f0f1i0i1"}, {PP_SPHERE, "f0i0i1"}, {PP_PLANE, "f0f1c0c1"},
+    {PP_CONE, "f0f1i0"},      {PP_TORUS, "f0f1i0i1"},    {PP_THICK_BOX, "------i0i1i2"},
+};
+
+// 1 when spin field w of primitive panel id was committed as it shows the
+// object's parameter: the commit changes nothing.
+static int primitiveFieldShows(graphObjDef *w, int id, const modObjDef *o)
+{
+  int n = 0;
+  while (field(id, n) && field(id, n) != w)
+    n++;
+  for (const auto &p : primitiveShows) {
+    if (p.id != id || n >= (int)strlen(p.shows) / 2)
+      continue;
+    char kind = p.shows[2 * n];
+    int k = p.shows[2 * n + 1] - '0';
+    const int *ints = o->def.intParams;
+    switch (kind) {
+      case 'f': return paramSpinShows(w, o->def.floatParams[k]);
+      case 'i': return paramSpinShows(w, (float)ints[k]);
+      case 'c': return paramSpinShows(w, (float)(ints[k] > 1 ? ints[k] - 1 : 1));
+    }
+  }
+  return 0;
+}
+
 // A rebuild from field w of panel id: nothing without a selection, else the
 // log line (when given), the undo step (shared by edits of w in a row), the
-// builder on the first selected object and the views redrawn.  A builder
+// builder on the first selected object and the views redrawn; nothing for a
+// field committed as it shows the object.  A builder
 // that makes nothing leaves the object as it was, without a step of its
 // own; one refused for a vertex past the float range is told on the status
 // line, naming w.
@@ -248,15 +369,13 @@ template <typename F>
 static int rebuild(graphObjDef *w, int id, const char *step, const char *logLine, F build)
 {
   modObjDef *o = selectionFirstObject(&modDoc);
-  if (!o)
+  if (!o || primitiveFieldShows(w, id, o))
     return 1;
   if (logLine)
     logPrint(logLine);
   int recorded = viewUndoRecordPanelEdit(w, step);
   if (build(o)) {
-    if (statusRefusal)
-      viewStatusText(NULL);
-    statusRefusal = 0;
+    editWentThrough();
   } else {
     if (recorded == UNDO_PANEL_NEW)
       viewUndoDropLast();
@@ -399,10 +518,10 @@ static void afterSubDiv()
 int onSubDivPanel(graphObjDef *w)
 {
   modObjDef *o = selectionFirstObject(&modDoc);
-  if (!o)
+  int n = intOf(PP_SUBDIV, 0, 1);
+  if (!o || n == o->def.intParams[0])
     return 1;
   viewUndoRecordPanelEdit(w, "Subdivisions");
-  int n = intOf(PP_SUBDIV, 0, 1);
   shape2dDef *shape = o->def.shape ? shape2dCopy(o->def.shape) : NULL;
   if (o->def.type == CSG3D_PYRAMID)
     modObjPyramid(&modDoc, o, shape, n);
@@ -419,10 +538,10 @@ int onSubDivPanel(graphObjDef *w)
 int onSubDiv2Panel(graphObjDef *w)
 {
   modObjDef *o = selectionFirstObject(&modDoc);
-  if (!o)
+  int first = intOf(PP_SUBDIV2, 0, 1), second = intOf(PP_SUBDIV2, 1, 1);
+  if (!o || (first == o->def.intParams[0] && second == o->def.intParams[1]))
     return 1;
   viewUndoRecordPanelEdit(w, "Subdivisions");
-  int first = intOf(PP_SUBDIV2, 0, 1), second = intOf(PP_SUBDIV2, 1, 1);
   const csg3dDef &d = o->def;
   shape2dDef *shape = d.shape ? shape2dCopy(d.shape) : NULL;
   curve3dDef *path = d.curve ? curve3dCopy(d.curve) : NULL;
@@ -457,16 +576,24 @@ int onSubDiv2Panel(graphObjDef *w)
 // ---- the numeric tool panels ----
 
 // 1 when the selection stays within the float range under the n parts m
-// of a transform typed into fields 0..n-1 of panel id (named names[k]);
-// otherwise 0 after the warning under title naming the first field whose
-// part does not.
+// of a transform typed into fields 0..n-1 of panel id (named names[k]) and
+// keeps its shape (modObjSelectionLosesShape); otherwise 0 after the
+// warning under title naming the first field whose part does not.
 static int transformFits(const char *title, int id, const char *const *names, const mat3dDef *m, int n)
 {
-  int k = modObjSelectionPastFloatRange(&modDoc, m, n);
-  if (k < 0)
-    return 1;
   reqRefusalDef why;
-  reqRefuseFloatResult(&why, names[k], textOf(field(id, k)));
+  int verdict = 1;
+  int k = modObjSelectionPastFloatRange(&modDoc, m, n);
+  if (k >= 0) {
+    reqRefuseFloatResult(&why, names[k], textOf(field(id, k)));
+  } else if ((k = modObjSelectionLosesShape(&modDoc, m, n, &verdict)) >= 0) {
+    if (verdict == 0)
+      reqRefuseShapeLost(&why, names[k], textOf(field(id, k)), "object");
+    else
+      reqRefuseFloatResult(&why, names[k], textOf(field(id, k)));
+  } else {
+    return 1;
+  }
   reqWarn(title, &why);
   return 0;
 }
@@ -474,6 +601,9 @@ static int transformFits(const char *title, int id, const char *const *names, co
 int onObjMoveProceed(graphObjDef *)
 {
   float d[3] = {floatOf(PP_OBJ_MOVE, 0), floatOf(PP_OBJ_MOVE, 1), floatOf(PP_OBJ_MOVE, 2)};
+  // A move by nothing changes nothing: no step.
+  if (d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f)
+    return 1;
   mat3dDef m[3];
   for (int k = 0; k < 3; k++) {
     mat3dIdentity(&m[k]);
@@ -495,6 +625,8 @@ int onObjFreeRotateProceed(graphObjDef *)
   selectionCenter(&c);
   int dx = intOf(PP_OBJ_FREE_ROTATE, 0, -100000), dy = intOf(PP_OBJ_FREE_ROTATE, 1, -100000),
       dz = intOf(PP_OBJ_FREE_ROTATE, 2, -100000);
+  if (dx % 360 == 0 && dy % 360 == 0 && dz % 360 == 0)
+    return 1;
   float v[3] = {(float)dx, (float)dy, (float)dz};
   logPrintVector("drop translate :", v);
   viewUndoRecord(UNDO_CHANGED, "Rotate", 0);
@@ -518,6 +650,9 @@ int onObjResizeProceed(graphObjDef *)
     axis[k] = f[k];
     modObjScaleMatrix(&m[k], axis[0], axis[1], axis[2], &c);
   }
+  // The size it has already: nothing to do.
+  if (f[0] == 1.0f && f[1] == 1.0f && f[2] == 1.0f)
+    return 1;
   static const char *const names[3] = {"x", "y", "z"};
   if (!transformFits("Resize", PP_OBJ_RESIZE, names, m, 3))
     return 1;
@@ -533,6 +668,8 @@ int onObjUnifScaleProceed(graphObjDef *)
   vec3dDef c;
   selectionCenter(&c);
   float s = floatOf(PP_OBJ_UNIF_SCALE, 0);
+  if (s == 1.0f)
+    return 1;
   mat3dDef m;
   modObjScaleMatrix(&m, s, s, s, &c);
   static const char *const names[1] = {"s"};

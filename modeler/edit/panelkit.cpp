@@ -7,10 +7,13 @@
 // reaches its widget through viewParamArea.
 #include "panelkit.h"
 
+#include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "contain.h"
 #include "draw.h"
+#include "input.h"
 #include "raster.h"
 #include "view.h"
 #include "zvmem.h"
@@ -319,6 +322,35 @@ int paramSpinWire(graphObjDef *f, graphObjCallbackFn fn, const float *min)
     return 1;
   }
   return 0;
+}
+
+// v as float spin field f shows it after a refresh.
+static float shownFloat(graphObjDef *f, float v)
+{
+  graphObjDef scratch = *f;
+  scratch.floatSpin.value = v;
+  return floatSpinnerSnap(&scratch);
+}
+
+int paramSpinShows(graphObjDef *f, float v)
+{
+  if (f && f->type == GO_INT_SPIN)
+    return (float)f->intSpin.value == v;
+  if (!f || f->type != GO_FLOAT_SPIN)
+    return 0;
+  if (f->floatSpin.value == v)
+    return 1;
+  char now[32], shown[32];
+  snprintf(now, sizeof now, "%g", f->floatSpin.value);
+  snprintf(shown, sizeof shown, "%g", shownFloat(f, v));
+  return !strcmp(now, shown);
+}
+
+int paramSpinShowsFinite(graphObjDef *f, float v)
+{
+  if (!isfinite(v))
+    return 0;
+  return !f || f->type != GO_FLOAT_SPIN || isfinite(shownFloat(f, v));
 }
 
 int paramPanelOwner(int id) { return id >= 0 && id < PP_COUNT ? panelSpecs[id].owner : -1; }

@@ -72,6 +72,14 @@ graphObjDef *paramLabel(graphObjDef *frame, int n);
 // min set, its lower limit (an integer field takes min's whole part).  0,
 // with nothing changed, when f is no spin field.
 int paramSpinWire(graphObjDef *f, graphObjCallbackFn fn, const float *min = nullptr);
+// 1 when a commit of spin field f (its value as committed) changes nothing
+// of what it shows for v: the value is v, or prints as the refresh shows v
+// (rounded to the field's step within its limits, "%g").  A field left or
+// committed as it was shown records and does nothing.
+int paramSpinShows(graphObjDef *f, float v);
+// 1 when spin field f would show v as a finite number (v rounded to its
+// step within its limits passes no float range).
+int paramSpinShowsFinite(graphObjDef *f, float v);
 
 // ---- the plain panel kit (also for the modes' own builders) ----
 

@@ -12,6 +12,7 @@
 #include "csg3d.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "modops.h"
 #include "msgdlg.h"
 #include "panelkit.h"
 #include "reqlimit.h"
@@ -92,15 +93,22 @@ int onSelVertexNumber(graphObjDef *w)
   return 1;
 }
 
+// The status line's refusal of a typed position; the fields show the
+// vertices as they stand again.
+static void refusePosition(const reqRefusalDef *why)
+{
+  viewStatusText(why->text);
+  redrawArea();
+}
+
 int onSelVertexPosition(graphObjDef *w)
 {
   selectionDef *first = selectionFirst(&modDoc);
   if (!first || !first->object)
     return 1;
-  float at[3] = {floatOf(PP_SEL_VERTICES, 2), floatOf(PP_SEL_VERTICES, 3), floatOf(PP_SEL_VERTICES, 4)};
   // The mean of the named positions moves onto the typed point (for one
   // record: the vertex itself).
-  float m[3] = {0, 0, 0};
+  double m[3] = {0, 0, 0};
   int n = 0;
   for (listDef *l = modDoc.selection; l; l = l->next) {
     selectionDef *s = (selectionDef *)l->item;
@@ -112,10 +120,51 @@ int onSelVertexPosition(graphObjDef *w)
   }
   if (!n)
     return 1;
+  // A field that shows the mean as it stands moves nothing on its axis (a
+  // field left or committed as shown moves nothing at all).
+  float d[3];
+  int changed = 0, k = 0;
+  for (int a = 0; a < 3; a++) {
+    graphObjDef *f = field(PP_SEL_VERTICES, 2 + a);
+    float mean = (float)(m[a] / n);
+    d[a] = !f || paramSpinShows(f, mean) ? 0.0f : floatOf(PP_SEL_VERTICES, 2 + a) - mean;
+    changed |= d[a] != 0.0f;
+    k = f == w ? a : k;
+  }
+  if (!changed)
+    return 1;
+  // The moved vertices keep their offsets from one another, every vertex
+  // stays within half the float range and the fields show finite numbers.
+  static const char *const names[2][3] = {{"Position x", "Position y", "Position z"},
+                                          {"Barycenter x", "Barycenter y", "Barycenter z"}};
+  const char *name = names[n > 1][k];
+  shapeKeptDef kept = {};
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    if (!s->object || s->index < 0 || s->index >= s->object->mesh.nbVertices)
+      continue;
+    const vertex3dDef &v = s->object->mesh.vertices[s->index];
+    vec3dDef image = {v.x + d[0], v.y + d[1], v.z + d[2]};
+    const double exact[3] = {v.x, v.y, v.z};
+    shapeKeptAdd(&kept, &image, exact);
+  }
+  int verdict = shapeKeptVerdict(&kept);
+  for (int a = 0; a < 3 && verdict == 1; a++)
+    if (!paramSpinShowsFinite(field(PP_SEL_VERTICES, 2 + a), (float)(m[a] / n) + d[a]))
+      verdict = -1;
+  if (verdict != 1) {
+    reqRefusalDef why;
+    if (verdict == 0)
+      reqRefuseShapeLost(&why, name, w->floatSpin.text, "object");
+    else
+      reqRefuseFloatResult(&why, name, w->floatSpin.text);
+    refusePosition(&why);
+    return 1;
+  }
   if (n == 1)
     logPrint("tools: down vertex");
   viewUndoRecordPanelEdit(w, "Move vertices");
-  moveNamed(at[0] - m[0] / n, at[1] - m[1] / n, at[2] - m[2] / n);
+  moveNamed(d[0], d[1], d[2]);
   viewRefreshViews();
   return 1;
 }
@@ -154,6 +203,8 @@ int onMoveVerticesProceed(graphObjDef *)
     if (!reqTypedFloatOrWarn("Move Vertices", names[k], f && f->type == GO_INPUT ? f->input.text : "", &d[k]))
       return 1;
   }
+  if (d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f)
+    return 1;
   logPrintVector("drop translate vertices :", d);
   viewUndoRecord(UNDO_CHANGED, "Move vertices", TOOL_OBJ_SELECT);
   moveNamed(d[0], d[1], d[2]);
@@ -186,6 +237,11 @@ int onRotateVerticesAngle(graphObjDef *w)
   if (axis < 0)
     return 1;
   vec3dDef a = {axis == 0 ? 1.0f : 0.0f, axis == 1 ? 1.0f : 0.0f, axis == 2 ? 1.0f : 0.0f};
+  // The angle the vertices are turned by already, about the same axis.
+  vec3dDef was = getVtxRotateAxis();
+  int turn = ((w->intSpin.value % 360) + 360) % 360;
+  if (turn == getVtxRotateAngle() && vec3dGet(&was, axis) == 1.0f)
+    return 1;
   float v[3] = {a.x, a.y, a.z};
   logPrintVector("drop rotate vertices :", v);
   viewUndoRecord(UNDO_CHANGED, "Rotate vertices", TOOL_OBJ_SELECT);

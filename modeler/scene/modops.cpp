@@ -1,9 +1,12 @@
 // Whole-object operations.
 #include "modops.h"
 
+#include <float.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
+#include <initializer_list>
 #include <unordered_set>
 #include <vector>
 
@@ -154,6 +157,78 @@ int modObjSelectionPastFloatRange(const modDocDef *doc, const mat3dDef *m, int n
       const selectionDef *sel = (const selectionDef *)l->item;
       if (sel && !modObjTransformIsFinite(sel->object, &m[k]))
         return k;
+    }
+  return -1;
+}
+
+void shapeKeptAdd(shapeKeptDef *s, const vec3dDef *image, const double exact[3])
+{
+  const float at[3] = {image->x, image->y, image->z};
+  if (s->count == 0) {
+    s->firstImage = *image;
+    for (int k = 0; k < 3; k++)
+      s->first[k] = s->lo[k] = s->hi[k] = exact[k];
+    s->error = 0;
+    s->outOfRange = 0;
+  }
+  const float first[3] = {s->firstImage.x, s->firstImage.y, s->firstImage.z};
+  for (int k = 0; k < 3; k++) {
+    if (!(fabsf(at[k]) <= FLT_MAX / 2))
+      s->outOfRange = 1;
+    s->lo[k] = exact[k] < s->lo[k] ? exact[k] : s->lo[k];
+    s->hi[k] = exact[k] > s->hi[k] ? exact[k] : s->hi[k];
+    double e = fabs(((double)at[k] - first[k]) - (exact[k] - s->first[k]));
+    if (!(e <= s->error))
+      s->error = e;
+  }
+  s->count++;
+}
+
+int shapeKeptVerdict(const shapeKeptDef *s)
+{
+  double extent = 0;
+  for (int k = 0; k < 3 && s->count > 0; k++)
+    extent = s->hi[k] - s->lo[k] > extent ? s->hi[k] - s->lo[k] : extent;
+  if (s->count > 0 && !(s->error <= extent * SHAPE_KEPT_PART))
+    return 0;
+  return s->outOfRange ? -1 : 1;
+}
+
+int modObjTransformKeepsShape(const modObjDef *obj, const mat3dDef *m)
+{
+  if (!obj || !m)
+    return 1;
+  shapeKeptDef s = {};
+  auto add = [&](const vec3dDef *q) {
+    vec3dDef p;
+    vec3dTransform(&p, q, m);
+    double exact[3];
+    for (int k = 0; k < 3; k++)
+      exact[k] = (double)m->m[4 * k] * q->x + (double)m->m[4 * k + 1] * q->y + (double)m->m[4 * k + 2] * q->z;
+    shapeKeptAdd(&s, &p, exact);
+  };
+  for (int i = 0; i < obj->mesh.nbVertices && obj->mesh.vertices; i++)
+    add(&obj->mesh.vertices[i]);
+  // The measures stay within range too, but are no part of the shape.
+  for (const vec3dDef *q : {(const vec3dDef *)&obj->max, (const vec3dDef *)&obj->center, (const vec3dDef *)&obj->pivot}) {
+    vec3dDef p;
+    vec3dTransform(&p, q, m);
+    if (!(fabsf(p.x) <= FLT_MAX / 2 && fabsf(p.y) <= FLT_MAX / 2 && fabsf(p.z) <= FLT_MAX / 2))
+      s.outOfRange = 1;
+  }
+  return shapeKeptVerdict(&s);
+}
+
+int modObjSelectionLosesShape(const modDocDef *doc, const mat3dDef *m, int n, int *verdict)
+{
+  for (int k = 0; k < n; k++)
+    for (const listDef *l = doc->selection; l; l = doc->selKind == SEL_OBJECTS ? l->next : NULL) {
+      const selectionDef *sel = (const selectionDef *)l->item;
+      int v = sel ? modObjTransformKeepsShape(sel->object, &m[k]) : 1;
+      if (v != 1) {
+        *verdict = v;
+        return k;
+      }
     }
   return -1;
 }

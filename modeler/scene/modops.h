@@ -34,6 +34,34 @@ int modObjTransformIsFinite(const modObjDef *obj, const mat3dDef *m);
 // object in object selection, the first entry's otherwise) would leave the
 // float range (modObjTransformIsFinite); -1 when none does.
 int modObjSelectionPastFloatRange(const modDocDef *doc, const mat3dDef *m, int n);
+// The shape of a set of points through a change made in floats: each point
+// is added with its float image and the exact image of its linear part (the
+// change in double without its move, which offsets between points do not
+// see; a double cannot hold 1e30 + 8 apart from 1e30).  The shape is kept
+// when every offset between float images is within SHAPE_KEPT_PART of the
+// exact images' largest extent of the exact offset, and every image stays
+// within half the float range, so that the measures taken of it (a centre,
+// 2 centre - max, a size) stay finite.
+struct shapeKeptDef {
+  double lo[3], hi[3];   // the exact images' bounds
+  double error;          // the largest offset error so far
+  double first[3];       // the first point's exact image
+  vec3dDef firstImage;   // and its float image
+  int count;
+  int outOfRange;        // an image past half the float range
+};
+const double SHAPE_KEPT_PART = 1.0 / 256;
+void shapeKeptAdd(shapeKeptDef *s, const vec3dDef *image, const double exact[3]);
+// 0 when the shape was lost to rounding, -1 when an image left half the
+// float range, 1 when the shape is kept.
+int shapeKeptVerdict(const shapeKeptDef *s);
+// shapeKeptVerdict of modObjTransform(obj, m) over the vertices, the max,
+// centre and pivot; nothing changes.
+int modObjTransformKeepsShape(const modObjDef *obj, const mat3dDef *m);
+// The first of the n matrices m (as modObjSelectionPastFloatRange) under
+// which an object of the selection walk would not keep its shape, its
+// verdict in *verdict; -1 when every one keeps it.
+int modObjSelectionLosesShape(const modDocDef *doc, const mat3dDef *m, int n, int *verdict);
 // Rotation by whole-degree angles (any value: each is reduced into 0..359)
 // about z (ax), x (ay) and y (az) as mat3dFromEuler turns, about centre.
 void modObjRotate(modObjDef *obj, int ax, int ay, int az, const vec3dDef *centre);

@@ -1,6 +1,8 @@
 // Bone trees: copy, release, numbering and walks.
 #include "skeleton.h"
 
+#include <float.h>
+#include <math.h>
 #include <string.h>
 
 #include "sceneint.h"
@@ -287,27 +289,43 @@ float boneLimit(float v, float lo, float hi)
   return v;
 }
 
-void boneReframe(boneDef *bone, const vec3dDef *start, const vec3dDef *end)
+int boneReframe(boneDef *bone, const vec3dDef *start, const vec3dDef *end)
 {
+  boneDef b = *bone;
   vec3dDef z;
   vec3dSub(&z, end, start);
   float length = vec3dLength(&z);
-  bone->center.x = start->x;
-  bone->center.y = start->y;
-  bone->center.z = start->z;
-  bone->length = length;
-  if (length == 0.0f)
-    return;
-  vec3dNormalize(&z);
-  vec3dDef x = bone->xAxis, along = z;
-  vec3dScale(&along, vec3dDot(&x, &z));
-  vec3dSub(&x, &x, &along);
-  vec3dNormalize(&x);
-  vec3dDef y;
-  vec3dCross(&y, &z, &x);
-  bone->zAxis.x = z.x, bone->zAxis.y = z.y, bone->zAxis.z = z.z;
-  bone->xAxis.x = x.x, bone->xAxis.y = x.y, bone->xAxis.z = x.z;
-  bone->yAxis.x = y.x, bone->yAxis.y = y.y, bone->yAxis.z = y.z;
+  b.center.x = start->x;
+  b.center.y = start->y;
+  b.center.z = start->z;
+  b.length = length;
+  if (length != 0.0f) {
+    vec3dNormalize(&z);
+    vec3dDef x = b.xAxis, along = z;
+    vec3dScale(&along, vec3dDot(&x, &z));
+    vec3dSub(&x, &x, &along);
+    vec3dNormalize(&x);
+    vec3dDef y;
+    vec3dCross(&y, &z, &x);
+    b.zAxis.x = z.x, b.zAxis.y = z.y, b.zAxis.z = z.z;
+    b.xAxis.x = x.x, b.xAxis.y = x.y, b.xAxis.z = x.z;
+    b.yAxis.x = y.x, b.yAxis.y = y.y, b.yAxis.z = y.z;
+  }
+  // The end the frame gives, as the panels and the bone's mesh take it.
+  const float reach[3] = {b.center.x + b.zAxis.x * b.length, b.center.y + b.zAxis.y * b.length,
+                          b.center.z + b.zAxis.z * b.length};
+  const float asked[3] = {end->x, end->y, end->z};
+  const float frame[13] = {b.center.x, b.center.y, b.center.z, b.xAxis.x, b.xAxis.y, b.xAxis.z, b.yAxis.x,
+                           b.yAxis.y,  b.yAxis.z,  b.zAxis.x, b.zAxis.y, b.zAxis.z, b.length};
+  for (float v : frame)
+    if (!isfinite(v))
+      return 0;
+  for (int k = 0; k < 3; k++)
+    if (!(fabs((double)reach[k] - asked[k]) <=
+          (double)length / 256 + 4 * FLT_EPSILON * (fabs((double)asked[k]) + fabs((double)vec3dGet(start, k)))))
+      return 0;
+  *bone = b;
+  return 1;
 }
 
 boneDef *boneAddVertex(boneDef *bone, int vertexIndex)

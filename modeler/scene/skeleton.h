@@ -49,7 +49,10 @@ boneDef *boneNewChild(boneDef *father, const point3dDef *start, const point3dDef
 // xAxis made perpendicular to it, yAxis = zAxis x xAxis, the length and the
 // start.  An end equal to the start keeps the axes and makes the length 0
 // (there is no direction to turn them to).  The sons keep their starts.
-void boneReframe(boneDef *bone, const vec3dDef *start, const vec3dDef *end);
+// 0, with the bone left as it was, when the frame would not be finite (a
+// length past the float range) or would not reach the end asked for (its
+// end off by more than 1/256 of the length, lost to rounding); 1 otherwise.
+int boneReframe(boneDef *bone, const vec3dDef *start, const vec3dDef *end);
 // A joint value held at most hi, then at least lo (lo wins when they cross).
 float boneLimit(float v, float lo, float hi);
 // Removes one bone: its sons move to the end of its father's sons, its

@@ -22,6 +22,8 @@
 #include "jointdlg.h"
 #include "meshkit.h"
 #include "modobj.h"
+#include "mainwin.h"
+#include "scenefile.h"
 #include "scriptrun.h"
 #include "sequence.h"
 #include "skeleton.h"
@@ -431,6 +433,72 @@ TEST_F(BoneModeProgramTest, TheObjectFreedByAScriptDuringAPoseTakesThePoseAlong)
   entry(POSE_OK);
   EXPECT_EQ(TOOL_BONE_SELECT, modDoc.toolId);
 
+  appShutdown();
+  started = 0;
+  setCurrentDir(cwd);
+  memFree(cwd);
+}
+
+// A typed Start or End whose bone would not be finite (the length of
+// 1e30 squared passes the float range) or that a field could not show as a
+// number is refused, naming the field, the bone left as it was; the scene
+// then saves finite bones.  A field committed as it shows the bone leaves it
+// bit for bit; a change moves the point typed.
+TEST_F(BoneModeProgramTest, TypedStartsAndEndsPastTheFloatRangeLeaveTheBone)
+{
+  char *cwd = getCurrentDir();
+  ASSERT_EQ(1, startStaged("bonerange"));
+  started = 1;
+  harnessDrain();
+  modObjDef *body = modObjNew(&modDoc, CSG3D_BOX, "Body", meshkitBox(-20, -40, -20, 20, 40, 20));
+  listAdd(&modDoc.selection, selectionNew(body));
+  refreshAll();
+  clickBar(getModeSelectorToolbox(), MODE_BONES);
+  boneDef *root = body->skeleton;
+  ASSERT_TRUE(root);
+  select({root});
+  auto frame = [](const boneDef *b) {
+    return std::vector<float>{b->center.x, b->center.y, b->center.z, b->xAxis.x, b->xAxis.y,
+                              b->xAxis.z,  b->yAxis.x,  b->yAxis.y,  b->yAxis.z, b->zAxis.x,
+                              b->zAxis.y,  b->zAxis.z,  b->length};
+  };
+  auto commit = [](graphObjDef *f, const char *text) {
+    snprintf(f->floatSpin.text, sizeof f->floatSpin.text, "%s", text);
+    f->focus = 1;
+    graphObjCommit(f);
+  };
+  const std::string range = " would give a result past the float range (-3.40282e+38 to 3.40282e+38).";
+  static const char *const names[6] = {"Start x", "Start y", "Start z", "End x", "End y", "End z"};
+  const std::vector<float> was = frame(root);
+  for (int n = 0; n < 6; n++)
+    for (const char *text : {"1e30", "-1e30", "3.4e39"}) {
+      SCOPED_TRACE(std::string(names[n]) + " " + text);
+      graphObjDef *f = panelField(BONEPANEL_POSITION, n);
+      ASSERT_TRUE(f && f->type == GO_FLOAT_SPIN);
+      commit(f, text);
+      char shown[32];
+      snprintf(shown, sizeof shown, "%g", strtof(text, NULL) > 3e38f ? 3e38f : strtof(text, NULL));
+      EXPECT_EQ(std::string(names[n]) + ": " + shown + range, getStatusText());
+      EXPECT_EQ(was, frame(root));
+    }
+  // As shown: nothing; a change: the point typed.
+  for (int n = 0; n < 6; n++) {
+    graphObjDef *f = panelField(BONEPANEL_POSITION, n);
+    f->focus = 1;
+    graphObjCommit(f);
+    EXPECT_EQ(was, frame(root)) << n;
+  }
+  commit(panelField(BONEPANEL_POSITION, 2), "30");
+  EXPECT_EQ(30.0f, root->center.z);
+  for (float v : frame(root))
+    EXPECT_TRUE(isfinite(v));
+
+  // Saved and read back: the bone as it stands, finite.
+  const std::vector<float> now = frame(root);
+  ASSERT_EQ(1, sceneSave(&modDoc, "bones.3de"));
+  ASSERT_EQ(1, sceneLoad(&modDoc, "bones.3de"));
+  ASSERT_TRUE(modDoc.objects && ((modObjDef *)modDoc.objects->item)->skeleton);
+  EXPECT_EQ(now, frame(((modObjDef *)modDoc.objects->item)->skeleton));
   appShutdown();
   started = 0;
   setCurrentDir(cwd);

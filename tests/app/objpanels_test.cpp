@@ -19,6 +19,7 @@
 #include "modprim.h"
 #include "objpanels.h"
 #include "undo.h"
+#include "vtxpanels.h"
 #include "viewkit.h"
 
 namespace {
@@ -32,6 +33,7 @@ class ObjPanelsTest : public cmdTest {
     appkitPlainWidgets();
     appkitOpenMain(800, 1000);
     objPanelsInstall();
+    vertexPanelsInstall();
     // The rest of the shell's services the panels use, as start-up fills them.
     viewHooks.statusText = [](const char *text) {
       setStatusText(text);
@@ -187,14 +189,14 @@ TEST_F(ObjPanelsTest, MoveResizeAndUnifScaleProceed)
   modObjDef *a = box(0, 0, 0, 4, 2, 1);
   select({a});
   obj3dDef *before = obj3dCopy(&a->mesh);
-  // Resize to the size shown: nothing changes, the step is recorded.
+  // Resize to the size shown: nothing changes, no step is recorded.
   modDoc.toolId = TOOL_OBJ_SCALE;
   rebuildParamArea();
   EXPECT_FLOAT_EQ(4.0f, cell(PP_OBJ_RESIZE, 0)->floatSpin.value);
   press(PP_OBJ_RESIZE, 3);
   EXPECT_TRUE(viewkitMeshEqual(before, &a->mesh));
-  EXPECT_EQ(std::vector<std::string>{"Scale"}, viewkitUndoMessages(&modDoc));
-  EXPECT_TRUE(logHas("drop size : (1, 1, 1)"));
+  EXPECT_EQ(0, modDoc.undoCount);
+  EXPECT_FALSE(logHas("drop size : (1, 1, 1)"));
   // Resize to 8 x 2 x 1 about the centre; uniform scale by 2.
   cell(PP_OBJ_RESIZE, 0)->floatSpin.value = 8;
   press(PP_OBJ_RESIZE, 3);
@@ -218,7 +220,7 @@ TEST_F(ObjPanelsTest, MoveResizeAndUnifScaleProceed)
   EXPECT_FLOAT_EQ(1.0f, a->center.z);
   EXPECT_FLOAT_EQ(-2.0f, cell(PP_OBJ_MOVE, 1)->floatSpin.value);
   EXPECT_TRUE(logHas("drop translate : (1, -2, 0.5)"));
-  EXPECT_EQ((std::vector<std::string>{"Scale", "Scale", "Uniform Scale", "Translate"}),
+  EXPECT_EQ((std::vector<std::string>{"Scale", "Uniform Scale", "Translate"}),
             viewkitUndoMessages(&modDoc));
   obj3dFree(before);
 }
@@ -472,6 +474,193 @@ TEST_F(ObjPanelsTest, RenderButtonsEditThePovAndTheRibTexts)
   rebuildParamArea();
   EXPECT_STREQ("Edit RIB Cmd.", cell(PP_SCENE_RENDER, 1)->button.label);
   EXPECT_EQ(0, uikitIdleStepsLeft());
+}
+
+}  // namespace
+
+namespace {
+
+// A spin field given a text and committed, as Enter or leaving it does.
+void commitText(graphObjDef *f, const char *text)
+{
+  ASSERT_TRUE(f && f->type == GO_FLOAT_SPIN);
+  snprintf(f->floatSpin.text, sizeof f->floatSpin.text, "%s", text);
+  f->focus = 1;
+  graphObjCommit(f);
+}
+
+// A typed centre, pivot or vertex position whose result would lose the
+// object's shape to rounding (a box 16 wide collapsing far away), leave a
+// vertex past half the float range or show a value the field cannot print
+// as a number is refused, naming the field on the status line: the object
+// stays as it was, no step, and the field shows the object again.
+TEST_F(ObjPanelsTest, TypedPlacesThatWouldCollapseTheObjectAreRefused)
+{
+  const std::string lost = " would lose the object's shape to rounding.";
+  const std::string range = " would give a result past the float range (-3.40282e+38 to 3.40282e+38).";
+  const struct {
+    int kind, panel, field;
+    int vertices;  // named vertices (vertex selection), 0: the object
+    const char *text;
+    std::string status;
+  } cases[] = {
+      {SEL_OBJECTS, PP_SEL_OBJECTS, 0, 0, "1e39", "Center x: 3e+38" + lost},
+      {SEL_OBJECTS, PP_SEL_OBJECTS, 0, 0, "-1e30", "Center x: -1e+30" + lost},
+      {SEL_OBJECTS, PP_SEL_OBJECTS, 0, 0, "3.4e39", "Center x: 3e+38" + lost},
+      {SEL_OBJECTS, PP_SEL_OBJECTS, 1, 0, "1e39", "Center y: 3e+38" + lost},
+      {SEL_OBJECTS, PP_SEL_OBJECTS, 2, 0, "1e12", "Center z: 1e+12" + lost},
+      {SEL_OBJECTS, PP_PIVOT, 0, 0, "1e39", "Pivot x: 3e+38" + range},
+      {SEL_OBJECTS, PP_PIVOT, 2, 0, "3.4e39", "Pivot z: 3e+38" + range},
+      {SEL_VERTICES, PP_SEL_VERTICES, 2, 1, "1e39", "Position x: 3e+38" + range},
+      {SEL_VERTICES, PP_SEL_VERTICES, 3, 1, "3.4e39", "Position y: 3e+38" + range},
+      {SEL_VERTICES, PP_SEL_VERTICES, 2, 2, "-1e30", "Barycenter x: -1e+30" + lost},
+      {SEL_VERTICES, PP_SEL_VERTICES, 4, 2, "1e39", "Barycenter z: 3e+38" + range},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.status);
+    undoClear();
+    modObjDef *a = box(-8, -8, -8, 8, 8, 8);
+    modDoc.selKind = c.kind;
+    selectionClear(&modDoc);
+    for (int v = 0; v < (c.vertices ? c.vertices : 1); v++) {
+      selectionDef *s = selectionNew(a);
+      s->index = v;
+      listAppend(&modDoc.selection, s);
+    }
+    rebuildParamArea();
+    obj3dDef *was = obj3dCopy(&a->mesh);
+    vec3dDef pivot = a->pivot, centre = a->center;
+    graphObjDef *f = cell(c.panel, c.field);
+    float shown = f->floatSpin.value;
+    commitText(f, c.text);
+    EXPECT_EQ(c.status, getStatusText());
+    EXPECT_TRUE(viewkitMeshEqual(was, &a->mesh));
+    EXPECT_EQ(0, memcmp(&pivot, &a->pivot, sizeof pivot));
+    EXPECT_EQ(0, memcmp(&centre, &a->center, sizeof centre));
+    EXPECT_EQ(0, modDoc.undoCount);
+    EXPECT_EQ(shown, f->floatSpin.value) << "the field shows the object again";
+    obj3dFree(was);
+  }
+}
+
+// Resize and Unif. Scale refuse a size whose result the rounding of the
+// object's place would not give (a box 16 wide at 1e8 made 1 wide would be
+// flat: its coordinates there are 8 apart).
+TEST_F(ObjPanelsTest, ASizeTheRoundingWouldNotGiveIsRefused)
+{
+  const struct {
+    int panel, field, proceed;
+    float value;
+    std::string warning;
+  } cases[] = {
+      {PP_OBJ_RESIZE, 0, 3, 1, "x: 1 would lose the object's shape to rounding."},
+      {PP_OBJ_UNIF_SCALE, 0, 1, 0.01f, "s: 0.01 would lose the object's shape to rounding."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.warning);
+    undoClear();
+    modObjDef *a = box(1e8f, 0, 0, 1e8f + 16, 16, 16);
+    select({a});
+    modDoc.toolId = TOOL_OBJ_SCALE;
+    rebuildParamArea();
+    obj3dDef *was = obj3dCopy(&a->mesh);
+    graphObjDef *f = cell(c.panel, c.field);
+    f->floatSpin.value = c.value;
+    snprintf(f->floatSpin.text, sizeof f->floatSpin.text, "%g", c.value);
+    std::string warned;
+    uikitIdleSteps({[&] {
+      warned = stddlgText();
+      stddlgClickButton("Ok");
+    }});
+    press(c.panel, c.proceed);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    EXPECT_EQ(c.warning, warned);
+    EXPECT_EQ(0, modDoc.undoCount);
+    EXPECT_TRUE(viewkitMeshEqual(was, &a->mesh));
+    obj3dFree(was);
+  }
+}
+
+// Every panel field and button that records a step records none when its
+// commit changes nothing (a field left or committed as it shows the object,
+// a move by nothing), and one step, which Undo takes back, when it does.
+TEST_F(ObjPanelsTest, AnUnchangedCommitRecordsNoStepAChangedOneStepThatUndoTakesBack)
+{
+  vec3dDef size = {16, 16, 16};
+  const struct {
+    const char *name;
+    int tool, panel, field;
+    int proceed;       // the button pressed after the field (-1: none)
+    float changed;     // a value that changes the object
+    int kind;          // selection kind (vertices: the first vertex named)
+  } cases[] = {
+      {"centre", TOOL_OBJ_SELECT, PP_SEL_OBJECTS, 0, -1, 5, SEL_OBJECTS},
+      {"pivot", TOOL_OBJ_SELECT, PP_PIVOT, 1, -1, 3, SEL_OBJECTS},
+      {"box size", TOOL_OBJ_SELECT, PP_BOX, 2, -1, 20, SEL_OBJECTS},
+      {"box sub. div.", TOOL_OBJ_SELECT, PP_BOX, 3, -1, 2, SEL_OBJECTS},
+      {"move", TOOL_OBJ_MOVE, PP_OBJ_MOVE, 0, 3, 2, SEL_OBJECTS},
+      {"free rotate", TOOL_OBJ_ROTATE, PP_OBJ_FREE_ROTATE, 2, 3, 90, SEL_OBJECTS},
+      {"resize", TOOL_OBJ_SCALE, PP_OBJ_RESIZE, 0, 3, 8, SEL_OBJECTS},
+      {"unif. scale", TOOL_OBJ_SCALE, PP_OBJ_UNIF_SCALE, 0, 1, 2, SEL_OBJECTS},
+      {"vertex position", TOOL_VTX_SELECT, PP_SEL_VERTICES, 2, -1, 30, SEL_VERTICES},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    undoClear();
+    modObjDef *a = modObjBox(&modDoc, &size, 1, 1, 1, NULL);
+    ASSERT_TRUE(a);
+    listDef *node = modDoc.objects;
+    ASSERT_EQ(a, node->item);
+    a->pivot.x = 1, a->pivot.y = 2, a->pivot.z = 3;
+    selectionClear(&modDoc);
+    modDoc.selKind = c.kind;
+    listAppend(&modDoc.selection, selectionNew(a));
+    modDoc.toolId = c.tool;
+    rebuildParamArea();
+    harnessDrain();
+    graphObjDef *f = cell(c.panel, c.field);
+    ASSERT_TRUE(f);
+    // The tool panels start at nothing (Resize: the size it has).
+    if (f->type == GO_INT_SPIN) {
+      f->intSpin.value = 0;
+      snprintf(f->intSpin.text, sizeof f->intSpin.text, "0");
+    } else if (c.panel == PP_OBJ_MOVE || c.panel == PP_OBJ_UNIF_SCALE) {
+      f->floatSpin.value = c.panel == PP_OBJ_MOVE ? 0 : 1;
+      f->floatSpin.reformat = 1;
+    }
+    graphObjDraw(f);  // as the area shows it
+    obj3dDef *was = obj3dCopy(&a->mesh);
+    vec3dDef pivot = a->pivot;
+    size_t lines = logLines().size();
+    // Left as it shows, twice.
+    for (int twice = 0; twice < 2; twice++) {
+      f->focus = 1;
+      graphObjCommit(f);
+      if (c.proceed >= 0)
+        press(c.panel, c.proceed);
+    }
+    EXPECT_EQ(0, modDoc.undoCount);
+    EXPECT_TRUE(viewkitMeshEqual(was, &a->mesh));
+    EXPECT_EQ(0, memcmp(&pivot, &a->pivot, sizeof pivot));
+    EXPECT_EQ(lines, logLines().size()) << "nothing logged";
+    // A change: one step, which Undo takes back.
+    if (f->type == GO_INT_SPIN)
+      snprintf(f->intSpin.text, sizeof f->intSpin.text, "%g", c.changed);
+    else
+      snprintf(f->floatSpin.text, sizeof f->floatSpin.text, "%g", c.changed);
+    f->focus = 1;
+    graphObjCommit(f);
+    if (c.proceed >= 0)
+      press(c.panel, c.proceed);
+    ASSERT_EQ(1, modDoc.undoCount);
+    modObjDef *now = (modObjDef *)node->item;
+    EXPECT_TRUE(!viewkitMeshEqual(was, &now->mesh) || memcmp(&pivot, &now->pivot, sizeof pivot));
+    undoBack(1);
+    now = (modObjDef *)node->item;
+    EXPECT_TRUE(viewkitMeshEqual(was, &now->mesh));
+    EXPECT_EQ(0, memcmp(&pivot, &now->pivot, sizeof pivot));
+    obj3dFree(was);
+  }
 }
 
 }  // namespace

@@ -544,7 +544,7 @@ TEST_F(PlaneSelWiredTest, VertexCommandsAndPanels)
   setTool(TOOL_VTX_SELECT);
   EXPECT_EQ(0, vtxBevelCount()) << "leaving the tool ends the bevel";
 
-  // "Move Vertices" with three "0": a step and no move.
+  // "Move Vertices" with three "0": no move and no step.
   setTool(TOOL_VTX_MOVE);
   graphObjDef *proceed = paramField(paramPanel(PP_MOVE_VERTICES), 3);
   ASSERT_TRUE(proceed);
@@ -552,8 +552,8 @@ TEST_F(PlaneSelWiredTest, VertexCommandsAndPanels)
   int steps = modDoc.undoCount;
   ASSERT_EQ(onMoveVerticesProceed, proceed->button.callback);
   proceed->button.callback(proceed);
-  EXPECT_EQ(steps + 1, modDoc.undoCount);
-  EXPECT_EQ("Move vertices", appkitLastUndo());
+  EXPECT_EQ(steps, modDoc.undoCount);
+  EXPECT_EQ("Bevel vertices", appkitLastUndo());
   // A typed move makes the box a plain mesh and moves its face planes.
   modObjDef *box = add(meshkitBox(0, 0, 0, 1, 1, 1));
   box->def.type = CSG3D_BOX;
