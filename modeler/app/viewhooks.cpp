@@ -86,6 +86,7 @@ void shellInstallViewHooks()
   viewHooks.relayout = relayoutWindow;
   viewHooks.setCursor = [](int which) { shellSetCursor(shellCursorOf(which)); };
   viewHooks.infoText = showInfoText;
+  viewHooks.infoTextShown = getInfoText;
   viewHooks.statusText = [](const char *text) {
     setStatusText(text);
     redrawStatusLine();

@@ -232,13 +232,18 @@ int edgeBevel()
 {
   if (!modDoc.selection)
     return viewSetTool(TOOL_EDGE_SELECT);
+  modObjDef *obj;
+  const segmentDef *e = firstEdge(&obj);
+  // A bevel takes the edge's ends out: the mirror would lean on the new
+  // vertices, which the drag moves.
+  if (e && (vtxRefuseMirrorVertex(obj, e->vertex0) || vtxRefuseMirrorVertex(obj, e->vertex1)))
+    return 1;
   // A bevel renumbers the vertices: an earlier record would move the wrong
   // ones, so it is finished first.
   takeOver(TOOL_EDGE_BEVEL, edgeBevelEnd);
   logPrint("bevel edge");
   int recorded = edgeUndo("Bevel edge");
-  modObjDef *obj;
-  const segmentDef *e = firstEdge(&obj);
+  e = firstEdge(&obj);
   doubleEdgesDef *r = NULL;
   if (e) {
     // What points into the mesh follows the two ends' removal.
@@ -304,6 +309,9 @@ static void bevelRemoved(obj3dDef *mesh, doubleEdgesDef *made, int v)
 
 int vtxBevel()
 {
+  // A bevel takes its vertex out: the mirror would lean on the new ones.
+  if (vtxRefusePlaneVertex())
+    return 1;
   logPrintInt("bevel vertices : %d selected vertices", listCount(modDoc.selection));
   int recorded = vtxUndo("Bevel vertices");
   modObjDef *last = NULL;

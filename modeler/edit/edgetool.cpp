@@ -279,13 +279,12 @@ int edgeSelectTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (sel.grabbed < 0)
         return 1;
-      // The edge judges, not the pointer: a drag away and back may have
-      // snapped it to the grid (its step kept), and one that left it where
-      // it was is a click (its object put back exactly, no step).
-      if (endsAt(sel.object, sel.grabbed, sel.atPress)) {
-        if (!viewRevertPressStep())
-          viewDropPressStep();
-        if (modDoc.selection && modDoc.selection->next)
+      // A drag (the pointer left the press pixel) that moved the edge keeps
+      // its step; a drag away and back keeps the selection too, with its
+      // object put back exactly and no step; a click takes the edge out of
+      // a selection of several.
+      if (!viewKeepPressStep(!endsAt(sel.object, sel.grabbed, sel.atPress))) {
+        if (!viewPressLeft() && modDoc.selection && modDoc.selection->next)
           for (listDef *n = modDoc.selection; n; n = n->next) {
             selectionDef *s = (selectionDef *)n->item;
             if (s->index == sel.grabbed && s->object == sel.object) {

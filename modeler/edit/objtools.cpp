@@ -57,18 +57,11 @@ static int undoStep(int kind, const char *message)
 }
 
 // The select and pivot drags: one step each, recorded at the press and
-// dropped at the release when the object is as the press found it.  The
-// object judges, not the pointer: a drag away and back may have snapped it
-// to the grid, and one that went back to where it was puts it back exactly.
-// 1 when the object moved (its step kept).
-static int releaseStep(const point3dDef &now)
-{
-  if (!vec3dEqual(&now, &drag.atPress))
-    return 1;
-  if (!viewRevertPressStep())
-    viewDropPressStep();
-  return 0;
-}
+// kept at the release only when the pointer left the press pixel and the
+// object is not as the press found it (a drag away and back may have
+// snapped it to the grid; one that went back puts it back exactly).  1
+// when the step is kept.
+static int releaseStep(const point3dDef &now) { return viewKeepPressStep(!vec3dEqual(&now, &drag.atPress)); }
 
 static void runHook(graphObjCallbackFn fn)
 {
@@ -426,8 +419,11 @@ int objSelectTool(int event, int x, int y, int key, graphObjDef *view)
       break;
     case VIEW_EV_LEFT_UP:
       if (drag.dragged) {
+        // A press released without the pointer leaving its pixel is a
+        // click, which deselects; a drag keeps the selection.
         if (!releaseStep(drag.dragged->center)) {
-          deselect(drag.dragged);
+          if (!viewPressLeft())
+            deselect(drag.dragged);
           viewRefreshAll();
         }
         drag.dragged = NULL;

@@ -104,6 +104,7 @@ struct viewHooksDef {
   void (*configDialog)(graphObjDef *view); // 'o' and the configuration icon
   void (*setCursor)(int which);            // VIEW_CURSOR_...
   void (*infoText)(int ignored, const char *text);  // shows a text in the info area
+  const char *(*infoTextShown)();          // the text the info area shows now
   void (*statusText)(const char *text);    // shows a line in the status line (NULL empties it)
   // Tests: the file name the 'p' key saves to (NULL: ask with the file selector).
   const char *(*saveName)();
@@ -247,9 +248,23 @@ int viewDropPressStep();
 // or an object cannot be restored so.  For a drag that moves a whole object
 // or edits a mesh in place.
 int viewRevertPressStep();
+// 1 when the pointer has left the pixel of the left press a tool was
+// handed last (on a drag event or at the release): that press is a drag,
+// never a click, even when the pointer came back to it.
+int viewPressLeft();
+// The release of a press that recorded a step and changes one thing (an
+// object's centre, a pivot, a vertex, an edge): 1, the step kept, when the
+// press was a drag (viewPressLeft) and changed it; otherwise 0, the thing
+// put back as the step holds it and the step dropped (viewRevertPressStep,
+// else viewDropPressStep), so that a click or a drag away and back
+// records nothing.
+int viewKeepPressStep(int changed);
 // The change notice ended the live drag (sceneHooks.toolDragEnded, which
 // editToolsInstall fills): the tool that pressed hears its cancel now, or,
-// while it handles one of the drag's events, when that returns.
+// while it handles one of the drag's events, when that returns.  After the
+// cancel the info area shows again the text it showed before the press
+// (what the drag showed described values the cancel took back), and the
+// parameter area is filled from the restored scene.
 void viewDragEnded(modDocDef *doc);
 
 // ---- tools and overlays -----------------------------------------------------------------------

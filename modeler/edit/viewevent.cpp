@@ -2,6 +2,7 @@
 // then the handler of the document's current tool id.
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "deformer.h"
@@ -37,6 +38,17 @@ static struct {
   int x, y;
   int busy;  // 1 while the handler takes one of the drag's own events
 } grab;
+
+// The pixel of the left press a tool was handed last, and whether the
+// pointer has left it since (a drag event or the release elsewhere).
+static struct {
+  int x, y;
+  int left;
+} press;
+// The info area's text as that press found it, which its drag's cancel
+// shows again (none while the shell gives no text).
+static std::string infoAtPress;
+static bool infoKept;
 
 // The undo ring as it stands: where it starts, its count and its newest
 // step's message (a step of its own), which a step recorded or dropped
@@ -137,6 +149,9 @@ void viewReset()
   measureHandler = NULL;
   navState = -1;
   grab = {};
+  press = {};
+  infoAtPress.clear();
+  infoKept = false;
   pressStep = {};
   undoSerial = newestSerial = 0;
   viewNavReset();
@@ -501,6 +516,17 @@ int viewRevertPressStep()
   return viewDropPressStep();
 }
 
+int viewPressLeft() { return press.left; }
+
+int viewKeepPressStep(int changed)
+{
+  if (press.left && changed)
+    return 1;
+  if (!viewRevertPressStep())
+    viewDropPressStep();
+  return 0;
+}
+
 // The tool still holding a press's grab whose drag is no longer live (the
 // change notice ended it, or a press comes first) hears the cancel, once;
 // while it takes one of the drag's own events, when that returns.
@@ -512,6 +538,11 @@ static void cancelGrab(modDocDef *doc, int pressing)
   grab.tool = NULL;
   h(VIEW_EV_CANCEL, grab.x, grab.y, 0, grab.view);
   pressStep = {};
+  // What the drag showed is taken back with it: the info area as the press
+  // found it, the panels filled again from the restored scene.
+  if (infoKept)
+    viewShowInfo(infoAtPress.c_str());
+  viewRefreshParamArea();
 }
 
 void viewDragEnded(modDocDef *doc) { cancelGrab(doc, 0); }
@@ -535,6 +566,14 @@ static int toolEvent(modDocDef *doc, toolHandler h, int event, int x, int y, int
   }
   if (event == VIEW_EV_LEFT_DOWN)
     cancelGrab(doc, 1);
+  if (event == VIEW_EV_LEFT_DOWN) {
+    press = {x, y, 0};
+    const char *shown = viewHooks.infoTextShown ? viewHooks.infoTextShown() : NULL;
+    infoKept = shown != NULL;
+    infoAtPress = shown ? shown : "";
+  }
+  else if ((event == VIEW_EV_DRAG || event == VIEW_EV_LEFT_UP) && (x != press.x || y != press.y))
+    press.left = 1;
   if (event == VIEW_EV_LEFT_UP) {
     // The release ends the drag before the tool commits: what its work
     // changes is no longer the drag's to cancel.  The press's step stays

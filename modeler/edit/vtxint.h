@@ -112,6 +112,15 @@ inline int vtxLassoHolds(const vtxLassoAreaDef &a, const float p[2])
 // about twice the memory.  The number of records made.
 int vtxAddRecordsOf(listDef **list, modObjDef *obj, const std::vector<uint64_t> &bits);
 
+// A command that would take out one of the three vertices that hold a
+// symmetric object's mirror plane (Delete, the bevels) is refused: the
+// mirror would silently lean on other vertices.  vtxHoldsMirror: 1 when v
+// is one of them.  vtxRefuseMirrorVertex: the same, after the warning that
+// says so.  vtxRefusePlaneVertex: the same for the first record of the
+// vertex selection that names one; 0, nothing shown, when none does.
+int vtxHoldsMirror(const modObjDef *obj, int v);
+int vtxRefuseMirrorVertex(const modObjDef *obj, int v);
+int vtxRefusePlaneVertex();
 // An undo step of the kind "changed", returning to tool 48; 1 when one was
 // recorded (viewUndoDropLast takes it back).
 int vtxUndo(const char *message);

@@ -40,17 +40,30 @@ static int isSymmetric(const modObjDef *obj)
   return obj->def.type == CSG3D_SYMMETRICAL || obj->def.type == CSG3D_SYMMETRICAL_SDS;
 }
 
-// 1 when a record names one of the three vertices that hold a symmetric
-// object's plane.
-static int namesPlaneVertex()
+int vtxHoldsMirror(const modObjDef *obj, int v)
+{
+  if (!obj || !isSymmetric(obj))
+    return 0;
+  for (int k = CSG3D_SYM_A; k <= CSG3D_SYM_C; k++)
+    if (obj->def.intParams[k] == v)
+      return 1;
+  return 0;
+}
+
+int vtxRefuseMirrorVertex(const modObjDef *obj, int v)
+{
+  if (!vtxHoldsMirror(obj, v))
+    return 0;
+  warningDialog("Error", "The vertices that define the miror plane cannot be removed", "Ok", NULL, NULL);
+  return 1;
+}
+
+int vtxRefusePlaneVertex()
 {
   for (listDef *l = modDoc.selection; l; l = l->next) {
-    selectionDef *s = (selectionDef *)l->item;
-    if (!s->object || !isSymmetric(s->object))
-      continue;
-    for (int k = CSG3D_SYM_A; k <= CSG3D_SYM_C; k++)
-      if (s->object->def.intParams[k] == s->index)
-        return 1;
+    const selectionDef *s = (const selectionDef *)l->item;
+    if (vtxRefuseMirrorVertex(s->object, s->index))
+      return 1;
   }
   return 0;
 }
@@ -60,10 +73,8 @@ int vtxDel()
   if (!modDoc.selection)
     return 1;
   // Removing one of them would silently move the mirror to other vertices.
-  if (namesPlaneVertex()) {
-    warningDialog("Error", "The vertices that define the miror plane cannot be removed", "Ok", NULL, NULL);
+  if (vtxRefusePlaneVertex())
     return 1;
-  }
   logPrintInt("vertex: delete %d vertices", listCount(modDoc.selection));
   vtxUndo("Remove vertices");
   for (listDef *l = modDoc.selection; l; l = l->next) {

@@ -407,18 +407,19 @@ int vtxSelectTool(int event, int x, int y, int key, graphObjDef *view)
     case VIEW_EV_LEFT_UP: {
       if (sel.picked < 0)
         return 1;
-      // The vertex judges, not the pointer: a drag away and back may have
-      // snapped it to the grid (its step kept), and one that left it where
-      // it was is a click (its object put back exactly, no step).
+      // A drag (the pointer left the press pixel) that moved the vertex
+      // keeps its step; a drag away and back keeps the selection too, with
+      // its object put back exactly and no step; a click picks.
       modObjDef *obj = sel.object;
       int v = sel.picked;
       sel.picked = -1;
       viewSetCursor(VIEW_CURSOR_VIEW);
-      if (obj && v < obj->mesh.nbVertices && !vec3dEqual(&obj->mesh.vertices[v], &sel.atPress))
+      if (viewKeepPressStep(obj && v < obj->mesh.nbVertices && !vec3dEqual(&obj->mesh.vertices[v], &sel.atPress)))
         return 1;
-      if (!viewRevertPressStep())
-        viewDropPressStep();
-      pickVertex(view, sel.downX, sel.downY);
+      if (viewPressLeft())
+        viewRefreshAll();
+      else
+        pickVertex(view, sel.downX, sel.downY);
       return 1;
     }
     case VIEW_EV_KEY:

@@ -24,10 +24,13 @@
 #include "facepoly.h"
 #include "facetool.h"
 #include "gizmotool.h"
+#include "mainwin.h"
 #include "meshkit.h"
 #include "modobj.h"
 #include "modprim.h"
 #include "objgen.h"
+#include "panelkit.h"
+#include "paramarea.h"
 #include "patch.h"
 #include "projector.h"
 #include "projrec.h"
@@ -263,7 +266,8 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
     harnessDrain();
   }
   // A left drag from the handle, ended by `ender` after one move: all it
-  // moved is back as before the press, with the press's undo step gone; then
+  // moved is back as before the press, with the press's undo step gone and
+  // the info area's text as the press found it; then
   // the rest of that drag, a right-button drag from the handle and a left
   // drag from the empty place: none of them moves anything.
   void endedDrag(const endedDragCase &c, int ender)
@@ -274,6 +278,7 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
     harnessDrain();
     const std::vector<float> before = c.positions();
     const int steps = modDoc.undoCount;
+    const std::string infoBefore = getInfoText();
     harnessMouseDown(key(), gx, gy);
     harnessMouseMove(key(), gx + 12, gy - 8);
     harnessDrain();
@@ -290,6 +295,7 @@ class EndedDragTest : public HeldGrabTest, public testing::WithParamInterface<en
     harnessDrain();
     EXPECT_EQ(before, c.positions()) << "the ended drag is put back";
     EXPECT_EQ(steps, modDoc.undoCount) << "with its press's step";
+    EXPECT_EQ(infoBefore, getInfoText()) << "the info area shows no value the cancel took back";
     harnessMouseMove(key(), gx + 24, gy - 16);
     harnessMouseUp(key(), gx + 24, gy - 16);
     harnessDrain();
@@ -908,6 +914,72 @@ std::vector<float> tubePositions()
   const std::vector<float> curve = curvePositions();
   out.insert(out.end(), curve.begin(), curve.end());
   return out;
+}
+
+// After a cancel the info area and the panels show the restored scene: a
+// box clicked (its centre in the info area) and its centre dragged, then a
+// key: the info shows the centre it is back at; the vertex scale tool's
+// factor after a committed drag, then a cancelled one: the panel's s is the
+// committed factor again.
+TEST_F(HeldGrabTest, ACancelShowsTheRestoredValues)
+{
+  start("cancelinfo");
+  modObjDef *box = modObjNew(&modDoc, CSG3D_BOX, "Box", meshkitBox(-35, -10, -10, -15, 10, 10));
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_OBJECTS;
+  tool(TOOL_OBJ_SELECT);
+  int x, y;
+  pixel(-25, 0, &x, &y);
+  harnessClick(key(), x, y);
+  harnessDrain();
+  ASSERT_TRUE(selectionHasObject(modDoc.selection, box));
+  EXPECT_STREQ("x=-25\ny=0\nz=0", getInfoText());
+  harnessMouseDown(key(), x, y);
+  harnessMouseMove(key(), x + 27, y);
+  harnessDrain();
+  ASSERT_NE(-25.0f, box->center.x);
+  ASSERT_STRNE("x=-25\ny=0\nz=0", getInfoText()) << "the drag shows its own values";
+  harnessType(key(), "q");
+  harnessDrain();
+  EXPECT_FLOAT_EQ(-25.0f, box->center.x);
+  EXPECT_STREQ("x=-25\ny=0\nz=0", getInfoText());
+  harnessMouseUp(key(), x + 27, y);
+  harnessDrain();
+
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_VERTICES;
+  for (int i = 0; i < 3; i++) {
+    selectionDef *r = selectionNew(box);
+    r->index = i;
+    listAdd(&modDoc.selection, r);
+  }
+  vtxScale();
+  harnessDrain();
+  ASSERT_EQ(TOOL_VTX_SCALE, modDoc.toolId);
+  auto shownFactor = [] {
+    graphObjDef *f = paramPanel(PP_VTX_UNIF_SCALE) ? paramField(paramPanel(PP_VTX_UNIF_SCALE), 0) : NULL;
+    return f ? f->floatSpin.value : -1.0f;
+  };
+  vec3dDef corner = {-15, 10, 10};
+  viewPixelOf(appkitFrontView(), &corner, &x, &y);
+  harnessMouseDown(key(), x, y);
+  harnessMouseMove(key(), x + 12, y - 8);
+  harnessMouseUp(key(), x + 12, y - 8);
+  harnessDrain();
+  const float committed = getVtxScaleFactor();
+  ASSERT_NE(0.0f, committed);
+  EXPECT_FLOAT_EQ(committed, shownFactor());
+  const std::string info = getInfoText();
+  harnessMouseDown(key(), x + 12, y - 8);
+  harnessMouseMove(key(), x + 30, y - 20);
+  harnessDrain();
+  ASSERT_NE(committed, shownFactor());
+  harnessType(key(), "q");
+  harnessDrain();
+  EXPECT_FLOAT_EQ(committed, shownFactor());
+  EXPECT_EQ(info, getInfoText());
+  harnessMouseUp(key(), x + 30, y - 20);
+  harnessDrain();
 }
 
 const endedDragCase endedDragCases[] = {

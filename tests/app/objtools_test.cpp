@@ -381,11 +381,11 @@ TEST_F(ObjToolsTest, SelectAndPivotDragsRecordOneUndoStepEach)
   EXPECT_FALSE(logHas("object: move object"));
 }
 
-// A drag that leaves the press and comes back is judged by the object, not
-// by the pixel.  Off the grid (centre x 20.5, pivot 21.5 after the centre's
-// move), the way away snapped it to the grid: a move, with its step and the
-// selection kept.  On the grid it comes back exactly as it was: a click, no
-// step, the object deselected and not one vertex changed.
+// A press whose pointer leaves its pixel is a drag, never a click; the
+// object judges whether it records a step.  Off the grid (centre x 20.5,
+// pivot 21.5 after the centre's move), the way away snapped it to the grid:
+// a move, with its step and the selection kept.  On the grid it comes back
+// exactly as it was: no step, not one vertex changed, and still selected.
 TEST_F(ObjToolsTest, ADragAwayAndBackIsJudgedByTheObject)
 {
   modObjDef *a = box("a", 10.5f, -10, -5, 30.5f, 10, 5);
@@ -409,7 +409,7 @@ TEST_F(ObjToolsTest, ADragAwayAndBackIsJudgedByTheObject)
 
   obj3dDef *before = obj3dCopy(&a->mesh);
   awayAndBack(TOOL_OBJ_SELECT, {20, 0, 0});
-  EXPECT_FALSE(selected(a)) << "the object as it was: a click";
+  EXPECT_TRUE(selected(a)) << "a drag away and back is no click";
   EXPECT_EQ(2, modDoc.undoCount);
   EXPECT_FLOAT_EQ(20.0f, a->center.x);
   for (int i = 0; i < before->nbVertices; i++) {
@@ -417,6 +417,30 @@ TEST_F(ObjToolsTest, ADragAwayAndBackIsJudgedByTheObject)
     EXPECT_TRUE(p.x == q.x && p.y == q.y && p.z == q.z) << "vertex " << i;
   }
   obj3dFree(before);
+}
+
+// A press on one of two selected objects that jiggles less than half a
+// grid step (3 pixels at zoom 2, grid 5) is a drag that moved nothing: both
+// stay selected, no step; the pivot's jiggle records none either.
+TEST_F(ObjToolsTest, AJiggleIsNoClick)
+{
+  viewOf(&views[0])->zoom = 2.0f;
+  modObjDef *a = box("a", -10, -10, -5, 10, 10, 5), *b = box("b", 30, -10, -5, 50, 10, 5);
+  for (int tool : {TOOL_OBJ_SELECT, TOOL_OBJ_PIVOT}) {
+    SCOPED_TRACE(tool);
+    select({a, b});
+    modDoc.toolId = tool;
+    int x, y;
+    pixel({0, 0, 0}, &x, &y);
+    harnessMouseDown(win, x, y);
+    harnessMouseMove(win, x + 3, y);
+    harnessMouseUp(win, x + 3, y);
+    harnessDrain();
+    EXPECT_TRUE(selected(a) && selected(b));
+    EXPECT_FLOAT_EQ(0.0f, a->center.x);
+    EXPECT_FLOAT_EQ(0.0f, a->pivot.x);
+    EXPECT_EQ(0, modDoc.undoCount);
+  }
 }
 
 // What one Undo gives back after a recorded Move of a box: the object as

@@ -464,6 +464,69 @@ TEST_F(VtxWiredTest, BevelsAndDeleteKeepTheMirrorPlaneOnItsVertices)
   appShutdown();
 }
 
+// A bevel takes its vertex (or its edge's ends) out of the mesh: of one of
+// the three vertices that hold a symmetric object's mirror plane it is
+// refused as Delete refuses that vertex, with the same message, no undo
+// step and the object as it was (the plane would lean on the new vertices,
+// which the bevel drag moves: it tilted, or, for the edge across the depth
+// at 100 %, two of its vertices met).  A half box 2 deep in x, its mirror
+// on x = 10.
+TEST_F(VtxWiredTest, BevelsRefuseAVertexOfTheMirrorPlane)
+{
+  startInVertexMode();
+  struct refusalDef {
+    const char *name;
+    int selKind;
+    int (*command)();
+  };
+  const refusalDef commands[] = {{"delete", SEL_VERTICES, vtxDel}, {bevelCases[0].name, SEL_VERTICES, vtxBevel},
+                                 {bevelCases[1].name, SEL_EDGES, edgeBevel}};
+  std::string deleteSays;
+  for (const refusalDef &c : commands) {
+    SCOPED_TRACE(c.name);
+    obj3dDef *box = meshkitBox(8, -10, -10, 10, 10, 10);
+    std::vector<int> onPlane;
+    for (int v = 0; v < box->nbVertices; v++)
+      if (box->vertices[v].x == 10)
+        onPlane.push_back(v);
+    ASSERT_EQ(4u, onPlane.size());
+    // The plane's first vertex, or the edge from it across the depth.
+    int index = onPlane[0];
+    if (c.selKind == SEL_EDGES) {
+      index = 0;
+      while (index < box->nbEdges && !(box->edges[index].vertex0 == onPlane[0] &&
+                                       box->vertices[box->edges[index].vertex1].x == 8) &&
+             !(box->edges[index].vertex1 == onPlane[0] && box->vertices[box->edges[index].vertex0].x == 8))
+        index++;
+      ASSERT_LT(index, box->nbEdges);
+    }
+    onlyObjectSelected(&obj, CSG3D_SYMMETRICAL, box, c.selKind, index);
+    for (int k = 0; k < 3; k++)
+      obj->def.intParams[CSG3D_SYM_A + k] = onPlane[k];
+    const std::string plane = appkitPlaneText(obj);
+    obj3dDef *before = obj3dCopy(&obj->mesh);
+    undoClear();
+    std::string said;
+    uikitIdleSteps({[&] {
+      said = stddlgText();
+      stddlgClickButton("Ok");
+    }});
+    c.command();
+    EXPECT_EQ(0, uikitIdleStepsLeft()) << "a warning";
+    if (c.command == vtxDel)
+      deleteSays = said;
+    EXPECT_EQ("The vertices that define the miror plane cannot be removed", said);
+    EXPECT_EQ(deleteSays, said);
+    EXPECT_EQ(0, modDoc.undoCount);
+    EXPECT_EQ(CSG3D_SYMMETRICAL, obj->def.type);
+    EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
+    EXPECT_EQ(plane, appkitPlaneText(obj));
+    obj3dFree(before);
+    modDocEndPendingTool(&modDoc);
+  }
+  appShutdown();
+}
+
 // A bevel begun again under its own tool after a script or a command ended
 // the earlier one is pending work again: removing its object ends it, so no
 // record is left pointing into the freed mesh.

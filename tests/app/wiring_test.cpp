@@ -289,7 +289,8 @@ constexpr slotRowDef sceneSlots[] = {
 constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, refreshAll),      SLOT(viewHooksDef, hideAll),   SLOT(viewHooksDef, relayout),
     SLOT(viewHooksDef, configDialog),    SLOT(viewHooksDef, setCursor),
-    SLOT(viewHooksDef, infoText),        SLOT(viewHooksDef, statusText),  SLOT(viewHooksDef, saveName),
+    SLOT(viewHooksDef, infoText),        SLOT(viewHooksDef, infoTextShown), SLOT(viewHooksDef, statusText),
+    SLOT(viewHooksDef, saveName),
     SLOT(viewHooksDef, rebuildToolboxes), SLOT(viewHooksDef, undoRecord), SLOT(viewHooksDef, undoDropLast),
     SLOT(viewHooksDef, undoRecordObjects), SLOT(viewHooksDef, undoMarkStop),
     SLOT(viewHooksDef, refreshViews),

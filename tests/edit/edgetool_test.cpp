@@ -220,10 +220,11 @@ TEST_F(EdgeToolsTest, SelectToolClicksKeysAndDrags)
   EXPECT_EQ(std::vector<int>{0}, selected());
 }
 
-// A drag away and back is judged by the edge, not the pixel: one off the
-// grid (x 40.5) comes back snapped to it and keeps its step and the
-// selection; one on the grid comes back where it was, a click on one of two
-// selected edges: no step, that edge taken out.
+// A press whose pointer leaves its pixel is a drag, never a click; the edge
+// judges whether it records a step: one off the grid (x 40.5) comes back
+// snapped to it and keeps its step and the selection; one on the grid comes
+// back where it was: no step, both edges still selected.  A jiggle of 3
+// pixels at zoom 2 with grid 5 moves nothing and keeps them too.
 TEST_F(EdgeToolsTest, ADragAwayAndBackIsJudgedByTheEdge)
 {
   make(meshkitBuild({-40, 0, 0, 0, 0, 0, 40.5f, 0, 0, -40, 40, 0, 0, 40, 0, 40.5f, 40, 0}, {{0, 1, 4, 3}, {1, 2, 5, 4}}),
@@ -231,25 +232,32 @@ TEST_F(EdgeToolsTest, ADragAwayAndBackIsJudgedByTheEdge)
   int right = edge(2, 5), left = edge(0, 3);
   modDoc.toolId = TOOL_EDGE_SELECT;
   select({right, left});
-  auto awayAndBack = [&](int e) {
+  auto awayAndBack = [&](int e, int dx, int dy, int back) {
     int x, y;
     handlePixel(e, &x, &y);
     harnessMouseDown(win, x, y);
-    harnessMouseMove(win, x + 15, y - 9);
-    harnessMouseMove(win, x, y);
-    harnessMouseUp(win, x, y);
+    harnessMouseMove(win, x + dx, y + dy);
+    if (back)
+      harnessMouseMove(win, x, y);
+    harnessMouseUp(win, back ? x : x + dx, back ? y : y + dy);
     harnessDrain();
   };
-  awayAndBack(right);
+  awayAndBack(right, 15, -9, 1);
   EXPECT_NE(40.5f, obj->mesh.vertices[2].x);
   EXPECT_EQ(std::vector<std::string>{"Move edge"}, undos);
   EXPECT_EQ(2u, selected().size()) << "a move keeps the selection";
   undos.clear();
-  awayAndBack(left);
+  awayAndBack(left, 15, -9, 1);
   EXPECT_FLOAT_EQ(-40.0f, obj->mesh.vertices[0].x);
   EXPECT_FLOAT_EQ(0.0f, obj->mesh.vertices[0].y);
   EXPECT_TRUE(undos.empty());
-  EXPECT_EQ(std::vector<int>{right}, selected()) << "the click takes the edge out";
+  EXPECT_EQ(2u, selected().size()) << "a drag away and back is no click";
+  modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 5.0f;
+  view(0)->zoom = 2.0f;
+  awayAndBack(left, 3, 0, 0);
+  EXPECT_FLOAT_EQ(-40.0f, obj->mesh.vertices[0].x);
+  EXPECT_TRUE(undos.empty());
+  EXPECT_EQ(2u, selected().size()) << "a jiggle is no click";
 }
 
 // Of two handles under the pointer the nearer one in front of the eye wins,

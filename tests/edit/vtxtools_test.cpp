@@ -173,10 +173,10 @@ TEST_F(VtxToolsTest, SelectPressAndReleaseOnASelectedVertex)
 }
 
 
-// A drag away and back is judged by the vertex, not the pixel: one off the
-// grid (x 20.5) comes back snapped to it and keeps its step and the
-// selection; one on the grid comes back where it was, a click: no step, the
-// vertex picked alone.
+// A press whose pointer leaves its pixel is a drag, never a click; the
+// vertex judges whether it records a step: one off the grid (x 20.5) comes
+// back snapped to it and keeps its step and the selection; one on the grid
+// comes back where it was: no step, the selection kept.
 TEST_F(VtxToolsTest, ADragAwayAndBackIsJudgedByTheVertex)
 {
   make(meshkitBuild({-20, -20, 0, 20.5f, -20, 0, 20, 20, 0, -20, 20, 0}, {{0, 1, 2, 3}}), {1, 2});
@@ -198,7 +198,30 @@ TEST_F(VtxToolsTest, ADragAwayAndBackIsJudgedByTheVertex)
   release(x, y);
   expectNear({20, 20, 0}, at(2), "back where it was");
   EXPECT_TRUE(undos.empty());
-  EXPECT_EQ(std::vector<int>{2}, selected());
+  EXPECT_EQ((std::vector<int>{1, 2}), selectedSorted()) << "a drag away and back is no click";
+}
+
+// Grid 5, the eight vertices of a box selected: a press on one that
+// jiggles 3 pixels (less than half a grid step at zoom 2) moves nothing,
+// records nothing and keeps all eight selected.
+TEST_F(VtxToolsTest, AJiggleIsNoClick)
+{
+  make(meshkitBox(-20, -20, -20, 20, 20, 20), {0, 1, 2, 3, 4, 5, 6, 7});
+  ASSERT_EQ(8, obj->mesh.nbVertices);
+  modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 5.0f;
+  view(0)->zoom = 2.0f;
+  modDoc.toolId = TOOL_VTX_SELECT;
+  obj3dDef *before = obj3dCopy(&obj->mesh);
+  int x, y;
+  pixelOf(3, &x, &y);
+  press(x, y);
+  move(x + 3, y);
+  release(x + 3, y);
+  EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}), selectedSorted());
+  EXPECT_TRUE(undos.empty());
+  for (int i = 0; i < 8; i++)
+    expectNear(before->vertices[i], at(i), "in place");
+  obj3dFree(before);
 }
 TEST_F(VtxToolsTest, SelectKeys)
 {
