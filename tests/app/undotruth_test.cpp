@@ -338,9 +338,11 @@ TEST_F(UndoTruthTest, AUvDragRow)
   harnessDrain();
   modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 1.0f;
   typedef UndoTruthTest T;
+  // One texture for both runs of the row (the scene keeps its textures).
   static textureDef *tex;
+  tex = uvkitTexture();
   const std::vector<rowDef> rows = {
-      {"a UV drag", [](T *) { tex = uvkitTexture(); },
+      {"a UV drag", NULL,
        {&T::addCube, [](T *) { uvkitAddProjector(); }, [](T *) { uvkitChooseTexture(tex); },
         [](T *) { uvkitUvButton(); }, [](T *) { uvkitDragUvPoint(); }}},
   };
