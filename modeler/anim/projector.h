@@ -158,8 +158,9 @@ int textureProjOk();
 void projectorFaceSelOk();
 void projectorFaceSelCancel();
 // Outlines the projector's faces in the colour texture (yellow, wrapping)
-// and rebuilds its pyramid; a warning without a colour texture.  1.
-int drawFacesOnTexture();
+// and rebuilds its pyramid; a warning without a colour texture.  1, and
+// in *drawn (NULL allowed) the number of outline lines drawn.
+int drawFacesOnTexture(int *drawn = NULL);
 
 // Tool 1025 (UV vertices): the selection cut to one vertex record, the UV
 // selection derived from it.  1.

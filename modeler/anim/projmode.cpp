@@ -62,20 +62,7 @@ static void dropUvMap(txtProjDef *p)
 int projectorUndoStep(const char *message, int returnToolId)
 {
   modObjDef *obj = modDoc.projectorObject;
-  selectionDef *only = obj ? selectionNew(obj) : NULL;
-  if (!only)
-    return 0;
-  // The ring copies what the selection names: for the step it names the
-  // projector object alone.
-  listDef *kept = modDoc.selection;
-  modDoc.selection = NULL;
-  int recorded = 0;
-  if (listAdd(&modDoc.selection, only))
-    recorded = viewUndoRecord(UNDO_CHANGED, message, returnToolId);
-  listFree(&modDoc.selection);
-  selectionFree(only);
-  modDoc.selection = kept;
-  return recorded;
+  return obj ? viewUndoRecordObject(UNDO_CHANGED, obj, message, returnToolId) : 0;
 }
 
 // The newest step a panel edit recorded, which later edits of the same
@@ -454,8 +441,10 @@ void projectorFaceSelCancel()
 
 // ---- outlines ---------------------------------------------------------------------------------
 
-int drawFacesOnTexture()
+int drawFacesOnTexture(int *drawn)
 {
+  if (drawn)
+    *drawn = 0;
   txtProjDef *p = modDoc.currentProjector;
   modObjDef *obj = modDoc.projectorObject;
   if (!p || !obj)
@@ -474,6 +463,8 @@ int drawFacesOnTexture()
     for (int k = 0; k < f->nbPoints; k++) {
       const int *a = face3dTexturePos(f)[k], *b = face3dTexturePos(f)[(k + 1) % f->nbPoints];
       rasterLineWrap(r, a[0], a[1], b[0], b[1], OUTLINE_COLOR);
+      if (drawn)
+        ++*drawn;
     }
   }
   textureUpdateMipmaps(p->texture);
@@ -484,7 +475,11 @@ int textureProjDraw()
 {
   if (!needCurrent())
     return 1;
-  drawFacesOnTexture();
+  // The outlines go into the texture's pixels, which no undo step holds:
+  // undo stops here instead of taking back an older step in their place.
+  int drawn = 0;
+  if (drawFacesOnTexture(&drawn) && drawn > 0)
+    viewUndoMarkStop("Draw the faces on the texture");
   projectorRebuild();
   projectorRefreshAll();
   return 1;

@@ -459,12 +459,16 @@ void undoBack(int n)
     sayOnStatusLine(undoNothingText);
     return;
   }
+  int toolBefore = modDoc.toolId;
   modDoc.toolId = kindToolId(selKind);
   // The views are drawn once, when the steps are taken.
   rebuildToolboxesBeforeRefresh();
   int done = 0, stopped = 0;
   while (done < n && stepBack(selKind, &stopped))
     done++;
+  // An Undo that gave nothing back leaves the user in the tool they were in.
+  if (done == 0)
+    modDoc.toolId = toolBefore;
   if (done > 0)
     logPrintInt("undo: %d back", done);
   rebuildToolboxesBeforeRefresh();

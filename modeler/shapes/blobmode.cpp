@@ -24,13 +24,14 @@
 #include "shape2d.h"
 #include "shapeface.h"
 #include "shapegen.h"
+#include "shapeint.h"
 #include "toolid.h"
 #include "view.h"
 #include "zvmem.h"
 
-void blobUndo(const char *message)
+int blobUndo(const char *message)
 {
-  viewUndoRecord(UNDO_BLOB, message, TOOL_BLOB_SELECT);
+  return viewUndoRecord(UNDO_BLOB, message, TOOL_BLOB_SELECT);
 }
 
 static void freePreview()
@@ -632,7 +633,12 @@ int blobEdit()
 
 int blobDelete()
 {
-  blobUndo("Delete");
+  // A step only when a selected component is there to go.
+  bool any = false;
+  for (listDef *l = modDoc.selection; l && !any; l = l->next)
+    any = blobComponentAt(((const selectionDef *)l->item)->index) != NULL;
+  if (any)
+    blobUndo("Delete");
   logPrintInt("blob: delete %d components", listCount(modDoc.selection));
   // Each removal moves the later components down one place: the records
   // still to come follow them.
@@ -675,10 +681,15 @@ int blobLoad()
   if (!path || !path[0] || !modDoc.blob)
     return 1;
   logPrintStr("blob: import file %s", path);
-  blobUndo("Import");
+  // A file that is no blob text leaves the blob as it was: no step then.
+  blobDef *before = blobCopy(modDoc.blob);
+  int recorded = blobUndo("Import");
   int skipped = 0;
   if (blobReadText(modDoc.blob, path, &skipped))
     selectionClear(&modDoc);  // the records named the replaced components
+  if (recorded && before && blobSame(before, modDoc.blob))
+    viewUndoDropLast();
+  blobFree(before);
   if (skipped) {
     char text[160];
     snprintf(text, sizeof text, "Line %d of the file is no sphere line: it was skipped, as any other such line.",

@@ -122,5 +122,6 @@ void blobSelectAdd(int index);
 int blobSingleSelected();
 // The kind (BLOB_...) of the one selected component; -1 unless exactly one.
 int blobComponentKind();
-// Records an undo step of the blob returning to tool 768.
-void blobUndo(const char *message);
+// Records an undo step of the blob returning to tool 768; 0 when none was
+// recorded.
+int blobUndo(const char *message);

@@ -16,6 +16,7 @@
 #include "list.h"
 #include "moddoc.h"
 #include "plane.h"
+#include "shapeint.h"
 #include "toolid.h"
 #include "view.h"
 #include "wingraph.h"
@@ -38,6 +39,31 @@ struct blobToolStateDef {
 };
 
 blobToolStateDef state;
+
+// The blob as a grabbing press found it: a release that leaves it so (a
+// press without motion, a drag back to where it began) drops the press's
+// step, which Undo would seem to take back for nothing.
+blobDef *atPress;
+
+void forgetPress()
+{
+  blobFree(atPress);
+  atPress = NULL;
+}
+
+void keepPress()
+{
+  forgetPress();
+  atPress = modDoc.blob ? blobCopy(modDoc.blob) : NULL;
+}
+
+// The release of a gesture: its press's step goes when the blob is as the
+// press found it.
+void dropStepIfSame()
+{
+  if (atPress && blobSame(atPress, modDoc.blob))
+    viewDropPressStep();
+}
 
 void resetState()
 {
@@ -277,6 +303,8 @@ void selectRelease(int x, int y)
         selectionFree(s);
         break;
       }
+  } else {
+    dropStepIfSame();
   }
   state.grabComp = state.grabPoint = -1;
   viewSetCursor(VIEW_CURSOR_VIEW);
@@ -416,6 +444,7 @@ int blobMoveTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (state.moving) {
         state.moving = 0;
+        dropStepIfSame();
         viewRefreshAll();
       }
       break;
@@ -465,6 +494,7 @@ int blobScaleTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (state.scaling) {
         state.scaling = 0;
+        dropStepIfSame();
         viewRefreshAll();
       }
       break;
@@ -527,6 +557,7 @@ int blobRotateTool(int event, int x, int y, int, graphObjDef *view)
     case VIEW_EV_LEFT_UP:
       if (state.rotating) {
         state.rotating = 0;
+        dropStepIfSame();
         viewRefreshAll();
       }
       break;
@@ -740,19 +771,28 @@ int blobTool(int event, int x, int y, int key, graphObjDef *view)
     state.moving = state.scaling = state.rotating = state.duplicating = state.adding = 0;
     state.selectionAtPress.clear();
   }
+  if (event == VIEW_EV_CANCEL || event == VIEW_EV_LEFT_DOWN)
+    forgetPress();
   if (event == VIEW_EV_CANCEL)
     return 1;
+  int r = 1;
   switch (modDoc.toolId) {
     case TOOL_BLOB_SELECT:
-    case TOOL_BLOB_SELECT_2: return blobSelectTool(event, x, y, key, view);
-    case TOOL_BLOB_MOVE: return blobMoveTool(event, x, y, key, view);
-    case TOOL_BLOB_ROTATE: return blobRotateTool(event, x, y, key, view);
-    case TOOL_BLOB_SCALE: return blobScaleTool(event, x, y, key, view);
-    case TOOL_BLOB_SPHERE: return blobSphereTool(event, x, y, key, view);
-    case TOOL_BLOB_ELLIPSE: return blobEllipseTool(event, x, y, key, view);
-    case TOOL_BLOB_DUP: return blobDupTool(event, x, y, key, view);
+    case TOOL_BLOB_SELECT_2: r = blobSelectTool(event, x, y, key, view); break;
+    case TOOL_BLOB_MOVE: r = blobMoveTool(event, x, y, key, view); break;
+    case TOOL_BLOB_ROTATE: r = blobRotateTool(event, x, y, key, view); break;
+    case TOOL_BLOB_SCALE: r = blobScaleTool(event, x, y, key, view); break;
+    case TOOL_BLOB_SPHERE: r = blobSphereTool(event, x, y, key, view); break;
+    case TOOL_BLOB_ELLIPSE: r = blobEllipseTool(event, x, y, key, view); break;
+    case TOOL_BLOB_DUP: r = blobDupTool(event, x, y, key, view); break;
   }
-  return 1;
+  // A press that grabbed something to move, scale or rotate changed nothing
+  // yet: the blob as it stands is what its release compares with.
+  if (event == VIEW_EV_LEFT_DOWN && (state.moving || state.scaling || state.rotating || state.grabComp >= 0))
+    keepPress();
+  else if (event == VIEW_EV_LEFT_UP)
+    forgetPress();
+  return r;
 }
 
 }  // namespace
@@ -768,6 +808,7 @@ void blobPopupReset();
 
 void blobToolsReset()
 {
+  forgetPress();
   resetState();
   blobPopupReset();
 }

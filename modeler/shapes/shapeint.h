@@ -3,6 +3,7 @@
 #pragma once
 
 #include "actlog.h"
+#include "blob.h"
 #include "curve3d.h"
 #include "list.h"
 #include "moddoc.h"
@@ -66,6 +67,10 @@ void shapeSelectRecord(selectionDef *rec, F same, int number, const char *addMsg
 // The points' shown bytes are the editors' view state and are not compared.
 bool shapeSetSame(const shapeSetDef *a, const shapeSetDef *b);
 bool curve3dSame(const curve3dDef *a, const curve3dDef *b);
+// Whether two blobs hold the same components, in order, with the same
+// geometry, radii and strengths, and the same threshold.  The references a
+// gesture saved and the cached boxes are the tools' state, not compared.
+bool blobSame(const blobDef *a, const blobDef *b);
 
 // A drag's release: the step its press recorded goes when the drag left the
 // shapes (the curve) as they were at the press, so an empty drag leaves no

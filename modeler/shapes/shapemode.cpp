@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actlog.h"
+#include "blob.h"
 #include "booldlg.h"
 #include "curve2d.h"
 #include "curve3d.h"
@@ -16,6 +17,7 @@
 #include "list.h"
 #include "moddoc.h"
 #include "msgdlg.h"
+#include "obj3d.h"
 #include "shape2d.h"
 #include "shapebool.h"
 #include "shapeint.h"
@@ -103,6 +105,80 @@ bool curve3dSame(const curve3dDef *a, const curve3dDef *b)
     if (p.x != q.x || p.y != q.y || p.z != q.z || p.onCurve != q.onCurve || p.continuity != q.continuity)
       return false;
   }
+  return true;
+}
+
+// The placement a face component's mesh holds: its positions and outlines.
+static bool meshSame(const obj3dDef *a, const obj3dDef *b)
+{
+  if (!a || !b)
+    return a == b;
+  if (a->nbVertices != b->nbVertices || a->nbFaces != b->nbFaces)
+    return false;
+  for (int i = 0; i < a->nbVertices; i++) {
+    const vertex3dDef &p = a->vertices[i], &q = b->vertices[i];
+    if (p.x != q.x || p.y != q.y || p.z != q.z)
+      return false;
+  }
+  for (int i = 0; i < a->nbFaces; i++) {
+    const face3dDef &f = a->faces[i], &g = b->faces[i];
+    if (f.nbPoints != g.nbPoints)
+      return false;
+    for (int k = 0; k < f.nbPoints; k++)
+      if (f.vertexIndexes[k] != g.vertexIndexes[k])
+        return false;
+  }
+  return true;
+}
+
+// A component's own geometry and strength; the references a gesture saved
+// and the cached box are the tools' working state.
+static bool blobCompSame(const blobCompDef *a, const blobCompDef *b)
+{
+  if (!a || !b)
+    return a == b;
+  if (a->kind != b->kind)
+    return false;
+  switch (a->kind) {
+    case BLOB_SPHERE: {
+      const blobSphereDef &s = *(const blobSphereDef *)a, &t = *(const blobSphereDef *)b;
+      return s.centre.x == t.centre.x && s.centre.y == t.centre.y && s.centre.z == t.centre.z &&
+             s.radius == t.radius && s.strength == t.strength;
+    }
+    case BLOB_ELLIPSE: {
+      const blobEllipseDef &s = *(const blobEllipseDef *)a, &t = *(const blobEllipseDef *)b;
+      return s.centre.x == t.centre.x && s.centre.y == t.centre.y && s.centre.z == t.centre.z &&
+             s.radii[0] == t.radii[0] && s.radii[1] == t.radii[1] && s.radii[2] == t.radii[2] &&
+             matSame(s.axes, t.axes) && s.strength == t.strength;
+    }
+    case BLOB_FACE: {
+      const blobFaceDef &s = *(const blobFaceDef *)a, &t = *(const blobFaceDef *)b;
+      return meshSame(s.mesh, t.mesh) && shapeSetSame(s.shapes, t.shapes) && matSame(s.matrix, t.matrix) &&
+             s.radius == t.radius && s.strength == t.strength;
+    }
+    case BLOB_SPLINE: {
+      const blobSplineDef &s = *(const blobSplineDef *)a, &t = *(const blobSplineDef *)b;
+      if (!curve3dSame(s.curve, t.curve) || s.radiusCount != t.radiusCount || s.radiusMode != t.radiusMode ||
+          s.strength != t.strength)
+        return false;
+      for (int i = 0; i < s.radiusCount; i++)
+        if (s.radii[i] != t.radii[i])
+          return false;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool blobSame(const blobDef *a, const blobDef *b)
+{
+  if (!a || !b)
+    return a == b;
+  if (a->count != b->count || a->threshold != b->threshold)
+    return false;
+  for (int i = 0; i < a->count; i++)
+    if (!blobCompSame(a->components[i], b->components[i]))
+      return false;
   return true;
 }
 
@@ -242,7 +318,6 @@ int curve2dAdd()
 // shape count and chooses the move tool.
 static int addGenerated(const char *undo, curve2dDef *curve, int kind, float p1, float p2, const char *log)
 {
-  viewUndoRecord(UNDO_SHAPES, undo, TOOL_SHAPE2D_SELECT);
   shape2dDef *shape = shape2dNew();
   if (curve) {
     curve->primitive = (uint8_t)kind;
@@ -257,6 +332,8 @@ static int addGenerated(const char *undo, curve2dDef *curve, int kind, float p1,
     curve2dFree(curve);
   selectionClear(&modDoc);
   if (shape) {
+    // The step only for a shape that is added.
+    viewUndoRecord(UNDO_SHAPES, undo, TOOL_SHAPE2D_SELECT);
     shapeSetAdd(workingSet(), shape);
     selectShape(shape);
   }
@@ -284,8 +361,10 @@ int shapeAddPolygon()
 
 int shapeAddText()
 {
-  viewUndoRecord(UNDO_SHAPES, "Add Text", TOOL_SHAPE2D_SELECT);
   shapeSetDef *text = ttfTextWindow("ttf", 4, 0.05f);
+  // A cancelled dialog (or a text of no outline) adds nothing: no step.
+  if (text && text->count > 0)
+    viewUndoRecord(UNDO_SHAPES, "Add Text", TOOL_SHAPE2D_SELECT);
   shapeSetDef *set = workingSet();
   int first = set ? set->count : 0;
   if (text) {

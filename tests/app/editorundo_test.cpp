@@ -17,6 +17,7 @@
 #include "appkit.h"
 #include "blob.h"
 #include "blobmode.h"
+#include "blobtool.h"
 #include "curve3d.h"
 #include "menus.h"
 #include "modobj.h"
@@ -28,7 +29,7 @@ enum { MODE_OBJECTS = 3, OBJ_POLYGON = 10, OBJ_TUBE = 15 };
 // 2D curve toolbox entries.  ORDER SHAPETBX
 enum { S_SEL = 0, S_POINTS = 1, S_ADD = 2, S_OK = 16 };
 // Blob toolbox entries.  ORDER BLOBTBX
-enum { B_FACE = 7 };
+enum { B_FACE = 7, B_DELETE = 12, B_LOAD = 15 };
 // Move panel fields: dx, dy, Proceed.
 enum { MOVE_DX, MOVE_DY, MOVE_PROCEED };
 
@@ -539,6 +540,93 @@ TEST_F(EditorUndoTest, BlobPanelEditsAreStepsAndEmptyPressesAreNot)
   click(x, y);
   EXPECT_EQ(steps, modDoc.undoCount) << "a duplicate press off the handle";
   EXPECT_EQ(1, modDoc.blob->count);
+}
+
+// In the blob editor, Delete with nothing selected, presses of the move,
+// scale, rotate and select tools on their handles that leave the blob as it
+// was, and an Import of a file that holds no blob record no step; a drag
+// that moves is one step, which Undo takes back.
+TEST_F(EditorUndoTest, BlobToolsThatChangeNothingRecordNoStep)
+{
+  start("blobnothing");
+  newBlobWithSphere();
+  tool(TOOL_BLOB_SELECT);
+  selectionClear(&modDoc);
+  const int steps = modDoc.undoCount;
+  entry(B_DELETE);
+  EXPECT_EQ(steps, modDoc.undoCount) << "Delete with nothing selected";
+  ASSERT_EQ(1, modDoc.blob->count);
+
+  graphObjDef *v = appkitFrontView();
+  struct {
+    int tool;
+    bool corner;  // the handle: the selection's corner, else its centre
+  } handles[] = {{TOOL_BLOB_MOVE, false}, {TOOL_BLOB_SCALE, true}, {TOOL_BLOB_ROTATE, true}, {TOOL_BLOB_SELECT, false}};
+  for (const auto &h : handles) {
+    tool(h.tool);
+    blobSelectOnly(0);
+    vec3dDef centre, corner;
+    ASSERT_TRUE(blobSelectionBounds(v, &centre, &corner));
+    vec3dDef at = h.corner ? corner : centre;
+    int x, y;
+    viewPixelOf(v, &at, &x, &y);
+    click(x, y);
+    EXPECT_EQ(steps, modDoc.undoCount) << "a press without motion, tool " << h.tool;
+    blobSelectOnly(0);
+    // Away and back: the blob is where the press found it.
+    harnessMouseDown(key(), x, y);
+    harnessMouseMove(key(), x + 12, y - 8);
+    harnessMouseMove(key(), x, y);
+    harnessMouseUp(key(), x, y);
+    harnessDrain();
+    EXPECT_EQ(steps, modDoc.undoCount) << "a drag back to the press, tool " << h.tool;
+  }
+
+  // Import of a file that is no blob text.
+  std::string path = testTempDir("blobnothing-in") + "/none.blb";
+  testWriteFile(path, "no blob here\n");
+  entry(B_LOAD, {[path] { stddlgChooseFile(path); }});
+  EXPECT_EQ(steps, modDoc.undoCount) << "an Import that read nothing";
+  ASSERT_EQ(1, modDoc.blob->count);
+
+  // A move that moves is a step.
+  tool(TOOL_BLOB_MOVE);
+  blobSelectOnly(0);
+  const blobSphereDef *s = (const blobSphereDef *)modDoc.blob->components[0];
+  const float x0 = s->centre.x;
+  int x, y;
+  vec3dDef c = {s->centre.x, s->centre.y, s->centre.z};
+  viewPixelOf(v, &c, &x, &y);
+  drag(x, y, x + 40, y);
+  EXPECT_EQ(steps + 1, modDoc.undoCount);
+  EXPECT_EQ("Move", appkitLastUndo());
+  ASSERT_NE(x0, ((const blobSphereDef *)modDoc.blob->components[0])->centre.x);
+  undo();
+  ASSERT_TRUE(modDoc.blob);
+  EXPECT_EQ(x0, ((const blobSphereDef *)modDoc.blob->components[0])->centre.x);
+  EXPECT_EQ(TOOL_BLOB_SELECT, modDoc.toolId);
+}
+
+// Add Shape: the text window cancelled, or "Nothing" chosen, adds nothing
+// and records no step; a text shape added is one.
+TEST_F(EditorUndoTest, AddShapeRecordsOnlyWhatItAdds)
+{
+  start("addshapecancel");
+  openFaceEditor();
+  addShape("Rectangle");
+  const int steps = modDoc.undoCount;
+  const auto before = pointsOf(modDoc.shapeSet);
+  entry(S_ADD, {[] { stddlgClickButton("Text"); }, [] { stddlgClickButton("Cancel"); }});
+  EXPECT_EQ(steps, modDoc.undoCount) << "the text window cancelled";
+  EXPECT_EQ(before, pointsOf(modDoc.shapeSet));
+  addShape("Nothing");
+  EXPECT_EQ(steps, modDoc.undoCount) << "Nothing";
+  EXPECT_EQ(before, pointsOf(modDoc.shapeSet));
+  addShape("Circle");
+  EXPECT_EQ(steps + 1, modDoc.undoCount) << "a circle";
+  EXPECT_EQ("Add Circle", appkitLastUndo());
+  undo();
+  EXPECT_EQ(before, pointsOf(modDoc.shapeSet));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "facetool.h"
 #include "meshkit.h"
 #include "projpnl.h"
+#include "undo.h"
 #include "uvkit.h"
 
 namespace {
@@ -408,6 +409,44 @@ TEST_F(ProjectorUndoTest, TheKitsUvDragIsOneStep)
   uvkitPressUndo();
   EXPECT_EQ(scene, uvkitSceneText());
   EXPECT_EQ(TOOL_UV_VTX_SEL, modDoc.toolId);
+}
+
+// "Draw the faces on the texture" paints into the texture's pixels, which
+// no step holds: the next Undo says it cannot go further and takes back
+// none of the older edits in its place; the drawing stays.
+TEST_F(ProjectorUndoTest, DrawingOnTheTextureMarksWhereUndoStops)
+{
+  uvkitEnterUvMode();
+  ASSERT_FALSE(HasFatalFailure());
+  uvkitDragUvPoint();
+  ASSERT_FALSE(HasFatalFailure());
+  const rasterDef *r = proj()->texture->raster;
+  ASSERT_TRUE(r);
+  std::vector<uint32_t> pixels(r->pixels, r->pixels + r->width * r->height);
+  std::string scene = uvkitSceneText();
+  int tool = modDoc.toolId;
+  graphObjDef *bar = getModeToolbox();
+  int drawRow = -1;
+  for (int i = 0; i < bar->toolBar.count; i++)
+    if (bar->toolBar.buttons[i].tip && !strcmp(bar->toolBar.buttons[i].tip, "Draw the faces on the texture"))
+      drawRow = i;
+  ASSERT_GE(drawRow, 0) << "no Draw row in the UV toolbox";
+  row(drawRow);
+  ASSERT_NE(pixels, std::vector<uint32_t>(r->pixels, r->pixels + r->width * r->height)) << "nothing drawn";
+  std::vector<uint32_t> drawn(r->pixels, r->pixels + r->width * r->height);
+  uvkitPressUndo();
+  EXPECT_EQ(scene, uvkitSceneText()) << "an older edit taken back";
+  EXPECT_STREQ(undoStoppedText, getStatusText());
+  EXPECT_EQ(tool, modDoc.toolId);
+  EXPECT_EQ(drawn, std::vector<uint32_t>(r->pixels, r->pixels + r->width * r->height));
+  // The edits after the drawing are steps again, back to the mark.
+  uvkitDragUvPoint(1);
+  ASSERT_FALSE(HasFatalFailure());
+  uvkitPressUndo();
+  EXPECT_EQ(scene, uvkitSceneText()) << "the drag after the drawing";
+  uvkitPressUndo();
+  EXPECT_EQ(scene, uvkitSceneText()) << "past the drawing";
+  EXPECT_STREQ(undoStoppedText, getStatusText());
 }
 
 }  // namespace

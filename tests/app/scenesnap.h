@@ -1,7 +1,8 @@
 // A snapshot of the scene as the user works on it, for tests that check
 // that a command or an Undo leaves exactly what they must: the objects in
 // list order (node id, name, type, history, parameters, placement, pivot,
-// visibility, vertices and faces), the 2D shape set, 3D curve and blob being
+// visibility, vertices and faces, texture projectors with their UV maps, the
+// faces' texture slots and texels), the 2D shape set, 3D curve and blob being
 // edited, and the editor and tool the user is in.  Two snapshots compare
 // line by line, so a failure names the first object that differs.
 #pragma once
@@ -17,7 +18,9 @@
 #include "curve3d.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "projrec.h"
 #include "shape2d.h"
+#include "texture.h"
 #include "toolbox.h"
 
 struct sceneSnapDef {
@@ -57,6 +60,51 @@ inline std::string sceneSnapDefText(const csg3dDef *d)
   return s + "}";
 }
 
+// The object's texture projectors (kind, placement, maps by name, faces, UV
+// points and seams) and the texture slot and texels of each face that has
+// them; "" for an object without either.
+inline std::string sceneSnapTexturing(const modObjDef *o)
+{
+  std::string s;
+  auto name = [](const textureDef *t) { return std::string(t ? (t->name ? t->name : "?") : "-"); };
+  for (int i = 0; i < o->projectorCount && o->projectors; i++) {
+    const txtProjDef *p = o->projectors[i];
+    s += " projector \"" + std::string(p->name ? p->name : "") + "\" kind " + std::to_string(p->kind) + "/" +
+         std::to_string(p->oldKind) + " edited " + std::to_string(p->uvEdited) + " lum " +
+         std::to_string(p->luminosity);
+    sceneSnapAdd(&s, " c %.7g", p->center.x);
+    sceneSnapAdd(&s, " %.7g", p->center.y);
+    sceneSnapAdd(&s, " %.7g", p->center.z);
+    sceneSnapAdd(&s, " s %.7g", p->size.x);
+    sceneSnapAdd(&s, " %.7g", p->size.y);
+    sceneSnapAdd(&s, " %.7g", p->size.z);
+    sceneSnapAdd(&s, " loops %.7g", p->loops);
+    s += " matrix";
+    for (float v : p->matrix.m)
+      sceneSnapAdd(&s, " %.7g", v);
+    s += " maps " + name(p->texture) + " " + name(p->glossTexture) + " " + name(p->bumpTexture) + " " +
+         name(p->alphaTexture) + " faces";
+    for (int k = 0; k < p->faceCount && p->faces; k++)
+      s += " " + std::to_string(p->faces[k]);
+    s += " uv";
+    for (int k = 0; k < p->uvCount && p->uvPoints; k++)
+      s += " " + std::to_string(p->uvPoints[k][0]) + "," + std::to_string(p->uvPoints[k][1]);
+    s += " seams";
+    for (int k = 0; k < p->seamCount && p->seams; k++)
+      s += " " + std::to_string(p->seams[k].uvA) + "-" + std::to_string(p->seams[k].uvB) + "/" +
+           std::to_string(p->seams[k].edge);
+  }
+  for (int f = 0; f < o->mesh.nbFaces; f++) {
+    const face3dDef *fc = &o->mesh.faces[f];
+    if (face3dTextureIndex(fc) < 0 && !face3dTexturePos(fc))
+      continue;
+    s += " texels " + std::to_string(f) + ":" + std::to_string(face3dTextureIndex(fc));
+    for (int k = 0; face3dTexturePos(fc) && k < fc->nbPoints; k++)
+      s += " " + std::to_string(face3dTexturePos(fc)[k][0]) + "," + std::to_string(face3dTexturePos(fc)[k][1]);
+  }
+  return s;
+}
+
 inline std::string sceneSnapObject(int id, const modObjDef *o)
 {
   std::string s = "#" + std::to_string(id) + " \"" + (o->def.name ? o->def.name : "") + "\" " +
@@ -77,7 +125,7 @@ inline std::string sceneSnapObject(int id, const modObjDef *o)
       s += std::to_string(o->mesh.faces[i].vertexIndexes[k]) + " ";
     s += "]";
   }
-  return s;
+  return s + sceneSnapTexturing(o);
 }
 
 inline sceneSnapDef sceneSnap()

@@ -230,7 +230,7 @@ TEST_F(ShapeModeTest, anExtrusionOfARectangleIsBuiltByClicksOnTheColumn)
                   stddlgClickButton("Cancel");
                 }});
   EXPECT_EQ("True Type Font", ttfTitle);
-  EXPECT_EQ("Add Text", appkitLastUndo());
+  EXPECT_NE("Add Text", appkitLastUndo()) << "a cancelled text adds nothing";
   entry(S_ADD, {answer("Rectangle")});
   entry(S_ADD, {answer("Circle")});
   ASSERT_EQ(2, modDoc.shapeSet->count);

@@ -86,7 +86,8 @@ TEST_F(UndoTest, WalkOverMixedKinds)
   } cases[] = {
       {"two newest blob entries are dropped, the object entry undone", {SEL_OBJECTS, SEL_BLOB, SEL_BLOB},
        SEL_OBJECTS, 1, 0, 1000},
-      {"an object entry stops a curve walk at once", {SEL_CURVE3D, SEL_OBJECTS}, SEL_CURVE3D, 1, 2, 224},
+      // A walk that gives nothing back leaves the tool as it was.
+      {"an object entry stops a curve walk at once", {SEL_CURVE3D, SEL_OBJECTS}, SEL_CURVE3D, 1, 2, 77},
       // The editors' entries here return to tools of no editor: the
       // editor's first tool stands in.
       {"curve entries undone up to the object entry", {SEL_OBJECTS, SEL_CURVE3D, SEL_CURVE3D}, SEL_CURVE3D, 3, 1,

@@ -20,6 +20,7 @@
 #include "panelkit.h"
 #include "scenesnap.h"
 #include "shape2d.h"
+#include "uvkit.h"
 
 namespace {
 
@@ -325,6 +326,27 @@ void runRows(UndoTruthTest *t, const std::vector<UndoTruthTest::rowDef> &rows)
     t->undoAll();
     EXPECT_TRUE(sceneSnapEqual(before[0], sceneSnap())) << "undo all";
   }
+}
+
+// The projector and UV mode: a cube, a projector on it, its texture, the UV
+// projector and a UV point dragged in a UV view, each a step that Undo takes
+// back alone, the projectors, UV points and texels as before it.
+TEST_F(UndoTruthTest, AUvDragRow)
+{
+  ASSERT_EQ(1, startStaged("undotruthuv"));
+  started = 1;
+  harnessDrain();
+  modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 1.0f;
+  typedef UndoTruthTest T;
+  // One texture for both runs of the row (the scene keeps its textures).
+  static textureDef *tex;
+  tex = uvkitTexture();
+  const std::vector<rowDef> rows = {
+      {"a UV drag", NULL,
+       {&T::addCube, [](T *) { uvkitAddProjector(); }, [](T *) { uvkitChooseTexture(tex); },
+        [](T *) { uvkitUvButton(); }, [](T *) { uvkitDragUvPoint(); }}},
+  };
+  runRows(this, rows);
 }
 
 }  // namespace

@@ -57,25 +57,24 @@ inline void uvkitPressUndo()
   ADD_FAILURE() << "no Undo button on the top bar";
 }
 
-// The UV mode on the selected object as a user opens it from the object
-// tool: the object toolbox's "Material edit" (a new projector, its name
-// dialog answered "Ok"), the projector toolbox's "Select the texture" with
-// tex chosen (a new checker texture when NULL), then the header's UV
-// button.  Ends in the UV vertex tool (1025).  Each of the three records an
-// undo step.
-inline void uvkitEnterUvMode(textureDef *tex = NULL)
+// The three steps into the UV mode, each recording an undo step: the object
+// toolbox's "Material edit" on the selected object (a new projector, its
+// name dialog answered "Ok"), the projector toolbox's "Select the texture"
+// with tex chosen, then the header's UV button (ends in tool 1025).
+inline void uvkitAddProjector()
 {
   ASSERT_TRUE(selectionFirstObject(&modDoc)) << "select an object first";
-  if (!tex)
-    tex = uvkitTexture();
-  ASSERT_GE(uvkitTextureRow(tex), 0);
   viewSetTool(TOOL_OBJ_SELECT);
   harnessDrain();
   uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
   appkitClickBar(getModeToolbox(), UVKIT_OBJ_MATERIAL_ROW);
   ASSERT_EQ(0, uikitIdleStepsLeft());
   ASSERT_EQ(TOOL_PROJECTOR, modDoc.toolId);
+}
+inline void uvkitChooseTexture(textureDef *tex)
+{
   int row = uvkitTextureRow(tex);
+  ASSERT_GE(row, 0);
   uikitIdleSteps({[row] {
     textureList.list.selectList.selection[0] = row;
     uikitClickObj(&textureList.ok);
@@ -84,9 +83,26 @@ inline void uvkitEnterUvMode(textureDef *tex = NULL)
   ASSERT_EQ(0, uikitIdleStepsLeft());
   ASSERT_TRUE(modDoc.currentProjector);
   ASSERT_EQ(tex, modDoc.currentProjector->texture);
+}
+inline void uvkitUvButton()
+{
   appkitClickBar(getModeSelectorToolbox(), TXTPROJ_UV);
+  ASSERT_TRUE(modDoc.currentProjector);
   ASSERT_EQ(TXTPROJ_UV, modDoc.currentProjector->kind);
   ASSERT_EQ(TOOL_UV_VTX_SEL, modDoc.toolId);
+}
+
+// The UV mode on the selected object as a user opens it from the object
+// tool, the three steps above with tex (a new checker texture when NULL).
+inline void uvkitEnterUvMode(textureDef *tex = NULL)
+{
+  ASSERT_TRUE(selectionFirstObject(&modDoc)) << "select an object first";
+  if (!tex)
+    tex = uvkitTexture();
+  ASSERT_GE(uvkitTextureRow(tex), 0);
+  uvkitAddProjector();
+  uvkitChooseTexture(tex);
+  uvkitUvButton();
 }
 
 // View i becomes a UV view at zoom 1, the texture centred, without the
