@@ -120,10 +120,15 @@ static int askThree(const char *title, const char *const labels[3], const char *
 }
 
 // Logs the vector, records the undo step, applies fn by the selection walk
-// and refreshes.
+// and refreshes.  A transform that leaves every object where it is (moves)
+// does nothing at all: a step of its own would only push real ones out of
+// the ring.
 template <class Fn>
-static void transformSelection(const char *logLabel, float x, float y, float z, const char *undoText, Fn fn)
+static void transformSelection(bool moves, const char *logLabel, float x, float y, float z, const char *undoText,
+                               Fn fn)
 {
+  if (!moves)
+    return;
   logVector(logLabel, x, y, z);
   undoRecord(UNDO_CHANGED, undoText, TOOL_OBJ_SELECT);
   selectionWalk(fn);
@@ -160,7 +165,7 @@ int moveSelectionDialog(graphObjDef *)
         m->m[4 * k + 3] = d[k];
       }))
     return 1;
-  transformSelection("menu translate :", d[0], d[1], d[2], "Translate",
+  transformSelection(d[0] != 0.0f || d[1] != 0.0f || d[2] != 0.0f, "menu translate :", d[0], d[1], d[2], "Translate",
                      [&](modObjDef *obj) { modObjTranslate(obj, d[0], d[1], d[2]); });
   return 1;
 }
@@ -179,14 +184,15 @@ int rotateSelectionDialog(graphObjDef *)
   int ax = degWhole(typed[0]), ay = degWhole(typed[1]), az = degWhole(typed[2]);
   // modObjRotate's angles turn about z (by the negated angle), x and y: each
   // field goes to its own axis, every turn right-handed.
-  transformSelection("menu rotate :", (float)ax, (float)ay, (float)az, "Rotate",
+  transformSelection(degIndex(ax) != 0 || degIndex(ay) != 0 || degIndex(az) != 0, "menu rotate :", (float)ax,
+                     (float)ay, (float)az, "Rotate",
                      [&](modObjDef *obj) { modObjRotate(obj, -az, ax, ay, &centre); });
   return 1;
 }
 
 static void scaleSelection(float sx, float sy, float sz, const vec3dDef *centre)
 {
-  transformSelection("menu scale :", sx, sy, sz, "Scale",
+  transformSelection(sx != 1.0f || sy != 1.0f || sz != 1.0f, "menu scale :", sx, sy, sz, "Scale",
                      [&](modObjDef *obj) { modObjScale(obj, sx, sy, sz, centre); });
 }
 
@@ -226,7 +232,7 @@ int centerSelection(graphObjDef *)
 {
   vec3dDef c;
   selectionCenter(&c);
-  transformSelection("menu center :", c.x, c.y, c.z, "Center",
+  transformSelection(c.x != 0.0f || c.y != 0.0f || c.z != 0.0f, "menu center :", c.x, c.y, c.z, "Center",
                      [&](modObjDef *obj) { modObjTranslate(obj, -c.x, -c.y, -c.z); });
   return 1;
 }
