@@ -529,7 +529,7 @@ TEST_F(EditCmdTest, ShapeAndCurveDomains)
 
 // Invert reverses each selected object once, even when several selected
 // faces name it; Fix normals makes a cube with a turned face face outward
-// again; Show All Faces clears hidden flags without an undo step; snapping
+// again; Show All Faces clears hidden flags (Undo hides them again); snapping
 // takes every vertex of every entry's object to the grid.  Undo after each.
 TEST_F(EditCmdTest, FaceOrientationUnhideAndGridSnapWithUndo)
 {
@@ -557,7 +557,12 @@ TEST_F(EditCmdTest, FaceOrientationUnhideAndGridSnapWithUndo)
   unhideFaces(NULL);
   for (int i = 0; i < a->mesh.nbFaces; i++)
     EXPECT_EQ(0, face3dHidden(&a->mesh.faces[i]));
+  undoBack(1);
+  a = (modObjDef *)modDoc.objects->item;
+  for (int i = 0; i < a->mesh.nbFaces; i++)
+    EXPECT_EQ(i == 0 || i == 3 ? 1 : 0, face3dHidden(&a->mesh.faces[i]) ? 1 : 0) << "face " << i;
   EXPECT_EQ(0, modDoc.undoCount);
+  selectObjects({a}, SEL_OBJECTS);
 
   // Vertices to grid in a vertex selection: the entry's object snaps.
   const vec3dDef origin = {0, 0, 0};

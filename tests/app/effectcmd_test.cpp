@@ -446,7 +446,15 @@ TEST_F(EffectTest, HistoryStepsAndNormals)
   appCommandRun(CMD_recomputeNormals, NULL);
   EXPECT_EQ(draw3dFaceFlatRaster, a->mesh.faces[0].drawFunc);
   EXPECT_EQ(draw3dFaceFlatRaster, b->mesh.faces[0].drawFunc);
-  EXPECT_EQ(0, modDoc.undoCount);
+  // One step each, taken back newest first: the normals, the cleaning, the
+  // history step.
+  EXPECT_EQ(3, modDoc.undoCount);
+  undoBack(2);
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    EXPECT_EQ(1, ((modObjDef *)n->item)->def.childCount);
+  undoBack(1);
+  EXPECT_EQ(CSG3D_BOX, ((modObjDef *)modDoc.objects->item)->def.type);
+  EXPECT_EQ(0, ((modObjDef *)modDoc.objects->item)->def.childCount);
 }
 
 TEST_F(EffectTest, PhysicalPropertiesOfACubeOfSideTwo)
