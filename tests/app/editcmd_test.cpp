@@ -678,6 +678,7 @@ TEST_F(EditCmdTest, ReinitAsksOnlyForSharpEdgesOfSubdivisionObjects)
   };
   for (auto &t : cases) {
     SCOPED_TRACE(t.name);
+    undoClear();
     modDocReset();
     modDoc.renderer = 32;
     modObjDef *obj = cubeAt("cube", 0, 0, 0);
@@ -706,7 +707,7 @@ TEST_F(EditCmdTest, ReinitAsksOnlyForSharpEdgesOfSubdivisionObjects)
       sharp += obj->mesh.edges[i].attr[2] != 0;
     EXPECT_EQ(t.flagKept ? 1 : 0, sharp);
     EXPECT_TRUE(meshkitValidate(&obj->mesh));
-    EXPECT_EQ(0, modDoc.undoCount);
+    EXPECT_EQ(1, modDoc.undoCount);  // the reinit's own step
   }
 }
 
