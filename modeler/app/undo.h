@@ -39,7 +39,7 @@ void undoMarkStop(const char *message);
 // than two entries.
 void undoJoinLast();
 // The step of a parameter panel's edit that changes the selected objects
-// (undoRecord of kind UNDO_CHANGED, returning to tool 0), taken before the
+// (undoRecord of kind UNDO_CHANGED, returning to undoUserTool), taken before the
 // change.  Edits of one field on one object in a row share one step: none is
 // recorded while the newest step is the one this field's last edit made on
 // that object.  UNDO_PANEL_NEW when a step was recorded (undoDropLast takes
