@@ -22,6 +22,7 @@
 #include "msgdlg.h"
 #include "toolbox.h"
 #include "toolid.h"
+#include "undo.h"
 #include "wingraph.h"
 
 // ---- Edit menu --------------------------------------------------------------------------
@@ -137,7 +138,12 @@ int mnuAnimationSetAsMorph(graphObjDef *)
 {
   modObjDef *obj = selectionFirstObject(&modDoc);
   if (obj)
-    targetSelectDialog(obj, 0);
+    targetSelectDialog(obj, 0, [](int kind, modObjDef *o) {
+      undoRecordObject(kind, o, "Set as morph target", undoUserTool());
+      // The target deleted after goes back with the new morph target.
+      if (kind == UNDO_DELETED)
+        undoJoinLast();
+    });
   return 1;
 }
 

@@ -22,6 +22,7 @@
 #include "reqlimit.h"
 #include "stddlg.h"
 #include "toolbox.h"
+#include "undo.h"
 #include "wingraph.h"
 
 dupWindowDef dupWindow;
@@ -244,8 +245,11 @@ int dupWindowOk()
     listFreeWith(&copies, modObjFreeItem);
     return reqWarnMemory("Duplicate");
   }
+  int objectsBefore = listCount(modDoc.objects);
   listConcat(&copies, modDoc.objects);
   modDoc.objects = copies;
+  // One step takes every copy back, in the tool the window was opened from.
+  undoRecordAddedFront(objectsBefore, "Duplicate", undoUserTool());
   D.accepted = 1;
   dialogClose(D.dlg.windowKey);
   return 0;

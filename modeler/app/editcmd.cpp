@@ -130,7 +130,7 @@ static void transformSelection(bool moves, const char *logLabel, float x, float 
   if (!moves)
     return;
   logVector(logLabel, x, y, z);
-  undoRecord(UNDO_CHANGED, undoText, TOOL_OBJ_SELECT);
+  undoRecord(UNDO_CHANGED, undoText, undoUserTool());
   selectionWalk(fn);
   refreshAll();
 }
@@ -242,7 +242,7 @@ int centerSelection(graphObjDef *)
 int invertFaces(graphObjDef *)
 {
   logPrint("invert faces");
-  undoRecord(UNDO_CHANGED, "Invert objects' faces", TOOL_OBJ_SELECT);
+  undoRecord(UNDO_CHANGED, "Invert objects' faces", undoUserTool());
   modObjReverseFaces(&modDoc);
   refreshAll();
   return 1;
@@ -251,7 +251,7 @@ int invertFaces(graphObjDef *)
 int fixNormals(graphObjDef *)
 {
   logPrint("fix faces' normals");
-  undoRecord(UNDO_CHANGED, "Fix faces normals", TOOL_OBJ_SELECT);
+  undoRecord(UNDO_CHANGED, "Fix faces normals", undoUserTool());
   selectionWalk([](modObjDef *obj) {
     // The orientation passes along the edges: a mesh without them gets them first.
     if (!obj->mesh.edges && obj->mesh.nbFaces > 0)
@@ -325,7 +325,7 @@ static int pasteObject()
   selectionDef *sel = selectionNew(copy);
   if (sel)
     listAdd(&modDoc.selection, sel);
-  undoRecord(UNDO_ADDED, "Duplicate", TOOL_OBJ_SELECT);
+  undoRecord(UNDO_ADDED, "Duplicate", undoUserTool());
   return 1;
 }
 
@@ -419,6 +419,7 @@ int unhideFaces(graphObjDef *)
     return 1;
   int count = modDoc.selKind == SEL_OBJECTS ? listCount(modDoc.selection) : 1;
   logPrintInt("edit : unhide faces of %d selected objects", count);
+  undoRecord(UNDO_CHANGED, "Show all faces", undoUserTool());
   selectionWalk([](modObjDef *obj) {
     for (int i = 0; i < obj->mesh.nbFaces; i++)
       face3dSetHidden(&obj->mesh.faces[i], 0);
@@ -503,6 +504,8 @@ static void reinitObject(modObjDef *obj)
 int reinitObjects(graphObjDef *)
 {
   logPrintInt("reinit of %d 3d objects", listCount(modDoc.selection));
+  if (modDoc.selection)
+    undoRecord(UNDO_CHANGED, "Reinit. objects", undoUserTool());
   selectionWalk(reinitObject);
   resetStatusProgress();
   redrawStatusLine();
@@ -526,7 +529,7 @@ int decimateCommand(graphObjDef *)
     return 1;
   // The step keeps a copy of the object as it is now, before anything of it
   // changes or is freed, so that undo brings it back.
-  int recorded = undoRecord(UNDO_CHANGED, "Decimation", TOOL_OBJ_SELECT);
+  int recorded = undoRecord(UNDO_CHANGED, "Decimation", undoUserTool());
   obj3dDef *result = decimateMeshDialog(&obj->mesh);
   if (!result || result == &obj->mesh) {
     // Cancelled: nothing changed, so nothing is recorded.
@@ -554,7 +557,7 @@ static graphObjDef *lastShownView()
 
 int verticesToGrid(graphObjDef *)
 {
-  undoRecord(UNDO_CHANGED, "Vertices to grid", TOOL_OBJ_SELECT);
+  undoRecord(UNDO_CHANGED, "Vertices to grid", undoUserTool());
   graphObjDef *view = lastShownView();
   for (listDef *n = modDoc.selection; n && view; n = n->next) {
     selectionDef *sel = (selectionDef *)n->item;

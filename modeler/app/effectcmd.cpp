@@ -99,10 +99,19 @@ static void takeOverMesh(modObjDef *obj, obj3dDef *m)
   selectionRepointFaces(obj);
 }
 
+// The undo step of a command about to change the selected objects, taken
+// in the tool the user is in.
+static void recordChange(const char *message)
+{
+  if (modDoc.selection)
+    undoRecord(UNDO_CHANGED, message, undoUserTool());
+}
+
 // ---- simple commands --------------------------------------------------------
 
 int mnuEffectNormal(graphObjDef *)
 {
+  recordChange("Recompute normals");
   forEachSelectedObject([](modObjDef *o) { obj3dSmoothByGroup(&o->mesh); });
   refreshAll();
   return 1;
@@ -111,12 +120,14 @@ int mnuEffectNormal(graphObjDef *)
 int mnuEffectAddHistory(graphObjDef *)
 {
   logPrintInt("add to history %d 3d objects", selectionCount());
+  recordChange("Add to history");
   forEachSelectedObject([](modObjDef *o) { csg3dPushMesh(CSG3D_MESH, CSG3D_OP_ADD_TO_HISTORY, o); });
   return 1;
 }
 
 int mnuEffectCleanHistory(graphObjDef *)
 {
+  recordChange("Clean history");
   forEachSelectedObject([](modObjDef *o) { csg3dFlatten(&o->def); });
   return 1;
 }
@@ -131,7 +142,7 @@ int mnuEffectMergeVertices(graphObjDef *)
   float distance = 0.0f;
   if (modDoc.selection &&
       reqTypedFloatOrWarn("Merge Vertices", prompt, inputDialog("Merge Vertices", prompt, initial), &distance)) {
-    undoRecord(UNDO_CHANGED, "merge near vertices", TOOL_VTX_SELECT);
+    recordChange("merge near vertices");
     logPrintFloat("vertex: merge near vertex, dis = %g", distance);
     forEachSelectedObject([distance](modObjDef *o) {
       modObjPlaneMarkDef plane;
@@ -153,20 +164,26 @@ int mnuEffectProject(graphObjDef *)
 {
   modObjDef *o = selectionFirstObject(&modDoc);
   if (o)
-    targetSelectDialog(o, 1);
+    targetSelectDialog(o, 1, [](int kind, modObjDef *obj) {
+      undoRecordObject(kind, obj, "Project on object", undoUserTool());
+      // The target deleted after goes back with the projection.
+      if (kind == UNDO_DELETED)
+        undoJoinLast();
+    });
   return 1;
 }
 
 // ---- subdivision surfaces ---------------------------------------------------
 
 // The frame of the conversions: nothing without a selection; else the log
-// line with the number of entries, convert on every selected object (each
+// line with the number of entries, the undo step, convert on every selected object (each
 // skips the types it does not take), the object tool and a refresh.
-static int convertSelected(const char *logFormat, void (*convert)(modObjDef *o))
+static int convertSelected(const char *logFormat, const char *undoText, void (*convert)(modObjDef *o))
 {
   if (!modDoc.selection)
     return 1;
   logPrintInt(logFormat, selectionCount());
+  recordChange(undoText);
   forEachSelectedObject(convert);
   toObjectTool();
   refreshAll();
@@ -187,7 +204,7 @@ int mnuEffectInitSds(graphObjDef *w)
       return 1;
     if (isConvertedSds(t))
       return mnuEffectObjectSds(w);
-    undoRecord(UNDO_CHANGED, "Convert to Subdivsion Surface", TOOL_OBJ_SELECT);
+    recordChange("Convert to Subdivsion Surface");
     obj3dDef *m = &o->mesh;
     for (int i = 0; i < m->nbVertices; i++)
       m->vertices[i].extra.bytes[1] = 0;
@@ -206,6 +223,7 @@ int mnuEffectUnSds(graphObjDef *)
   modObjDef *o = selectionFirstObject(&modDoc);
   int t = o ? o->def.type : 0;
   if (isSds(t)) {
+    recordChange("Use SDS cage as a 3d object");
     dropDisplayMesh(o);
     csg3dPop(t == CSG3D_SDS ? CSG3D_MESH : CSG3D_SYMMETRICAL, &o->def);
   }
@@ -215,7 +233,7 @@ int mnuEffectUnSds(graphObjDef *)
 
 int mnuEffectSdsToObject(graphObjDef *)
 {
-  return convertSelected("to sds %d 3d objects", [](modObjDef *o) {
+  return convertSelected("to sds %d 3d objects", "Convert SDS object to object", [](modObjDef *o) {
     int t = o->def.type;
     // Only subdivision objects have a level to bake; the level slot of any
     // other type holds that type's own parameter.
@@ -235,7 +253,7 @@ int mnuEffectSdsToObject(graphObjDef *)
 
 int mnuEffectObjectSds(graphObjDef *)
 {
-  return convertSelected("from sds %d 3d objects", [](modObjDef *o) {
+  return convertSelected("from sds %d 3d objects", "Convert object to SDS object", [](modObjDef *o) {
     int t = o->def.type;
     if (!isConvertedSds(t))
       return;
@@ -256,7 +274,7 @@ int mnuEffectObjectSds(graphObjDef *)
 
 int mnuEffectSymmetricalRemove(graphObjDef *)
 {
-  return convertSelected("remove symmetrical for %d 3d objects", [](modObjDef *o) {
+  return convertSelected("remove symmetrical for %d 3d objects", "No more symmetrical", [](modObjDef *o) {
     if (!isSymmetrical(o->def.type))
       return;
     o->def.type = o->def.type == CSG3D_SYMMETRICAL_SDS ? CSG3D_SDS : CSG3D_MESH;
@@ -289,7 +307,7 @@ static int pushDefinitionCopy(modObjDef *o, int type)
 
 int mnuEffectSymmetrical(graphObjDef *)
 {
-  return convertSelected("symmetrical to object for %d 3d objects", [](modObjDef *o) {
+  return convertSelected("symmetrical to object for %d 3d objects", "Miror", [](modObjDef *o) {
     int t = o->def.type;
     if (!isSymmetrical(t))
       return;

@@ -27,6 +27,7 @@
 #include "toolbox.h"
 #include "wingraph.h"
 #include "toolid.h"
+#include "undo.h"
 #include "zvmem.h"
 
 static const appSceneFileDef sceneFileFunctions = {sceneLoad, sceneSave, sceneIconRead, sceneLoadMessage};
@@ -522,6 +523,7 @@ void fileAddObjects(modDocDef *tmp, listDef *chosen)
     if (obj && !listContains(&objs, obj))
       listAppend(&objs, obj);
   }
+  int objectsBefore = listCount(modDoc.objects);
   for (listDef *n = objs; n; n = n->next) {
     modObjDef *obj = (modObjDef *)n->item;
     listRemove(&tmp->objects, obj);
@@ -534,6 +536,9 @@ void fileAddObjects(modDocDef *tmp, listDef *chosen)
     adoptNode(tmp, &obj->def, &nextId);
   }
   listFree(&objs);
+  // One step takes the added objects out again; the materials and textures
+  // that came with them stay, unused, as after any object is deleted.
+  undoRecordAddedFront(objectsBefore, "Add objects", undoUserTool());
 }
 
 int mnuFileAdd(graphObjDef *)

@@ -29,6 +29,7 @@
 #include "scnbytes.h"
 #include "toolbox.h"
 #include "toolid.h"
+#include "undo.h"
 #include "vrmlfile.h"
 #include "write3ds.h"
 #include "xchange.h"
@@ -204,11 +205,13 @@ void mergeMeshMaterials(modDocDef *doc, obj3dDef *mesh)
   listFree(&one);
 }
 
-// The common end of an import: object selection, the tool column, a full
-// refresh and the status line emptied (a refusal of an earlier import no
-// longer holds).
-static int importDone()
+// The common end of an import: one undo step for the objects it put at the
+// front of the scene (beyond the objectsBefore it had), object selection,
+// the tool column, a full refresh and the status line emptied (a refusal of
+// an earlier import no longer holds).
+static int importDone(int objectsBefore)
 {
+  undoRecordAddedFront(objectsBefore, "Import", undoUserTool());
   setStatusText(NULL);
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxesBeforeRefresh();
@@ -319,6 +322,7 @@ static int listImport(const char *filter, const char *logFormat, int reader)
   std::string path;
   if (!askFile(filter, 0, &path))
     return 1;
+  int objectsBefore = listCount(modDoc.objects);
   logPrintStr(logFormat, path.c_str());
   listDef *meshes = NULL, *names = NULL;
   int ok, code;
@@ -349,7 +353,7 @@ static int listImport(const char *filter, const char *logFormat, int reader)
   }
   if (addMeshList(path, &meshes, &names) == 0)
     return importRefused(format, path, "no object in the file.");
-  return importDone();
+  return importDone(objectsBefore);
 }
 
 int import3ds(graphObjDef *) { return listImport("*.3ds", "import 3ds from file : %s", READ_3DS); }
@@ -410,6 +414,7 @@ static int meshImport(const char *filter, const char *logFormat, int reader)
   std::string path;
   if (!askFile(filter, 0, &path))
     return 1;
+  int objectsBefore = listCount(modDoc.objects);
   logPrintStr(logFormat, path.c_str());
   listDef *materials = NULL;
   char *name = NULL;
@@ -430,7 +435,7 @@ static int meshImport(const char *filter, const char *logFormat, int reader)
   modObjNew(&modDoc, CSG3D_MESH, name ? name : xchObjectName(path.c_str()).c_str(), m);
   if (name)
     memFree(name);
-  return importDone();
+  return importDone(objectsBefore);
 }
 
 int import3do(graphObjDef *) { return meshImport("*.3do", "import 3do from file : %s", READ_3DO); }
@@ -444,10 +449,11 @@ int importHlMdl(graphObjDef *)
   std::string path;
   if (!askFile("*.mdl", 0, &path))
     return 1;
+  int objectsBefore = listCount(modDoc.objects);
   logPrintStr("import hl mdl from file : %s", path.c_str());
   if (!importMdlFile(path.c_str()))
     return importRefused("MDL", path, "Not a Half-Life model (\"IDST\" version 10 with bones), or a damaged one.");
-  return importDone();
+  return importDone(objectsBefore);
 }
 
 // ---- renderers ----

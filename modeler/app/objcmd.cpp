@@ -43,13 +43,14 @@
 static int addPrimitive(const char *logLine, modObjDef *(*make)(), const char *undoMessage)
 {
   logPrint(logLine);
+  int userTool = undoUserTool();
   modObjDef *made = make();
   modDoc.editExisting = 0;
   refreshAll();
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   if (made)
-    undoRecord(UNDO_ADDED, undoMessage, TOOL_OBJ_SELECT);
+    undoRecord(UNDO_ADDED, undoMessage, userTool);
   return 1;
 }
 
@@ -152,13 +153,14 @@ int mnuObjectsHeightField(graphObjDef *)
   heightFieldDef *field = heightFieldEdit(NULL);
   if (!field)
     return 1;
+  int userTool = undoUserTool();
   // The object keeps its own copy of the field.
   modObjDef *made = modObjHeightField(&modDoc, field, 5.0f, NULL);
   heightFieldFree(field);
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
   if (made)
-    undoRecord(UNDO_ADDED, "Add hieghfield", TOOL_OBJ_SELECT);
+    undoRecord(UNDO_ADDED, "Add hieghfield", userTool);
   return 1;
 }
 
@@ -175,7 +177,9 @@ int mnuObjectsMathSurface(graphObjDef *)
     return 1;
   char name[64];
   modDocNewObjectName(&modDoc, "Surface ", name, sizeof name);
-  modObjNew(&modDoc, CSG3D_MATH_SURFACE, name, mesh);
+  modObjDef *made = modObjNew(&modDoc, CSG3D_MATH_SURFACE, name, mesh);
+  if (made)
+    undoRecordObject(UNDO_ADDED, made, "Add math surface", undoUserTool());
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxesBeforeRefresh();
   refreshAll();

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "actlog.h"
 #include "csg3d.h"
 #include "dbgwin.h"
@@ -72,6 +74,7 @@ static void showScriptIndicator(modelScriptDef *s, const char *defaultArt)
 // recorded, which at the start is not yet the script's object.
 static char pendingAddedStep[SCRIPT_NAME_SIZE + 32];
 static int objectsAtStart;  // the scene's objects when that run started
+static int stepTool;        // the tool the user was in when the script tool started
 
 static void endScriptTool();
 
@@ -87,17 +90,18 @@ static void startScriptTool(modelScriptDef *s, const char *fmt, int undoKind, co
   snprintf(text, sizeof text, fmt, toolName);
   logPrint(text);
   pendingAddedStep[0] = 0;
+  stepTool = undoUserTool();
   if (undoKind == UNDO_ADDED) {
     // Recorded empty, the selection kept: undoing a run that made nothing
     // deletes nothing.
     listDef *selection = modDoc.selection;
     modDoc.selection = NULL;
-    undoRecord(undoKind, text, 0);
+    undoRecord(undoKind, text, stepTool);
     modDoc.selection = selection;
     snprintf(pendingAddedStep, sizeof pendingAddedStep, "%s", text);
     objectsAtStart = listCount(modDoc.objects);
   } else {
-    undoRecord(undoKind, text, 0);
+    undoRecord(undoKind, text, stepTool);
   }
   if (s->type == zvmModifierScript) {
     if (modObjDef *obj = selectionFirstObject(&modDoc))
@@ -157,10 +161,41 @@ int runParamScript()
   int ran = scriptParamsApply();
   if (pendingAddedStep[0] && modDoc.selection && listCount(modDoc.objects) > objectsAtStart) {
     undoDropLast();
-    undoRecord(UNDO_ADDED, pendingAddedStep, 0);
+    undoRecord(UNDO_ADDED, pendingAddedStep, stepTool);
     pendingAddedStep[0] = 0;
   }
   return ran;
+}
+
+static std::vector<modObjDef *> sceneObjects()
+{
+  std::vector<modObjDef *> out;
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    out.push_back((modObjDef *)n->item);
+  return out;
+}
+
+// A script's main entry may add, free or change any object, so its one
+// step keeps the whole scene before the run and names the whole scene
+// after it: Undo takes out what the run left and puts back what was there,
+// with the objects' ids and places.
+static void runMainRecorded(modelScriptDef *s)
+{
+  char text[SCRIPT_NAME_SIZE + 32];
+  char name[SCRIPT_NAME_SIZE];
+  modelScriptBaseName(s->path, name, sizeof name);
+  snprintf(text, sizeof text, "script %s", name);
+  int tool = undoUserTool();
+  std::vector<modObjDef *> before = sceneObjects();
+  if (!before.empty())
+    undoRecordObjects(UNDO_DELETED, before.data(), (int)before.size(), text, tool);
+  modelScriptRunMain(s);
+  std::vector<modObjDef *> after = sceneObjects();
+  if (after.empty())
+    return;
+  undoRecordObjects(UNDO_ADDED, after.data(), (int)after.size(), text, tool);
+  if (!before.empty())
+    undoJoinLast();
 }
 
 void modelScriptRun(modelScriptDef *s)
@@ -172,7 +207,7 @@ void modelScriptRun(modelScriptDef *s)
   switch (s->type) {
   case zvmExportScript: modelScriptRunMain(s); break;
   case zvmCommandScript:
-    modelScriptRunMain(s);
+    runMainRecorded(s);
     refreshAll();
     break;
   case zvmCreateObjScript: startScriptTool(s, "script Create Object %s", UNDO_ADDED, "scriptobj.tga"); break;
@@ -197,7 +232,11 @@ void modelScriptRunChosen(modelScriptDef *s)
     return;
   }
   modDocEndPendingTool(&modDoc);
-  modelScriptRunMain(s);
+  // An export only reads the scene.
+  if (s->type == zvmExportScript)
+    modelScriptRunMain(s);
+  else
+    runMainRecorded(s);
   // What the script made or changed shows at once, as from its menu item.
   refreshAll();
 }

@@ -55,7 +55,7 @@ static int eachSelected(const char *logLine, const char *undoText, Op op)
 {
   if (modDoc.selection) {
     logPrint(logLine);
-    undoRecord(UNDO_CHANGED, undoText, TOOL_OBJ_SELECT);
+    undoRecord(UNDO_CHANGED, undoText, undoUserTool());
     for (listDef *n = modDoc.selection; n; n = n->next) {
       modObjDef *obj = ((selectionDef *)n->item)->object;
       if (obj)

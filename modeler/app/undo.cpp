@@ -196,6 +196,25 @@ int undoRecordObject(int kind, modObjDef *object, const char *message, int retur
   return undoRecordObjects(kind, &object, 1, message, returnToolId);
 }
 
+int undoRecordAddedFront(int objectsBefore, const char *message, int returnToolId)
+{
+  std::vector<modObjDef *> added;
+  int count = listCount(modDoc.objects);
+  for (listDef *n = modDoc.objects; n && (int)added.size() < count - objectsBefore; n = n->next)
+    added.push_back((modObjDef *)n->item);
+  if (added.empty())
+    return 0;
+  return undoRecordObjects(UNDO_ADDED, added.data(), (int)added.size(), message, returnToolId);
+}
+
+int undoUserTool()
+{
+  int kind = toolSelectionKind(modDoc.toolId);
+  if (modDoc.toolId == TOOL_MODIFIER_SCRIPT || !objectKind(kind < 0 ? modDoc.selKind : kind))
+    return TOOL_OBJ_SELECT;
+  return modDoc.toolId;
+}
+
 void undoMarkStop(const char *message)
 {
   const undoEntryDef *newest =
@@ -220,7 +239,7 @@ int undoRecordPanelEdit(const graphObjDef *field, const char *message)
   if (field && field == panelStep.field && o == panelStep.object && newest && newest->message &&
       newest->message == panelStep.message)
     return UNDO_PANEL_SHARED;
-  if (!undoRecord(UNDO_CHANGED, message, 0))
+  if (!undoRecord(UNDO_CHANGED, message, undoUserTool()))
     return 0;
   newest = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
   panelStep = {field, o, newest->message};

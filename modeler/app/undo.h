@@ -22,6 +22,14 @@ int undoRecord(int kind, const char *message, int returnToolId);
 // scene are left out.  1, or 0 for another kind.
 int undoRecordObjects(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId);
 int undoRecordObject(int kind, modObjDef *object, const char *message, int returnToolId);
+// The added step of a command that put its objects at the front of the
+// scene list: the objects there beyond the objectsBefore the scene had.
+// 0, recording nothing, when none came.
+int undoRecordAddedFront(int objectsBefore, const char *message, int returnToolId);
+// The tool a step of objects returns to: the user's own while it works on
+// objects, else the object select tool (a step of objects is undone only in
+// the object kinds, where an editor's tool would open an empty editor).
+int undoUserTool();
 // Marks the place where undo stops, for a change the ring cannot hold:
 // undoBack never passes it, in any kind, and the Undo dialog lists nothing
 // older.  A mark right after a mark is not repeated.
@@ -31,7 +39,7 @@ void undoMarkStop(const char *message);
 // than two entries.
 void undoJoinLast();
 // The step of a parameter panel's edit that changes the selected objects
-// (undoRecord of kind UNDO_CHANGED, returning to tool 0), taken before the
+// (undoRecord of kind UNDO_CHANGED, returning to undoUserTool), taken before the
 // change.  Edits of one field on one object in a row share one step: none is
 // recorded while the newest step is the one this field's last edit made on
 // that object.  UNDO_PANEL_NEW when a step was recorded (undoDropLast takes

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <initializer_list>
+#include <vector>
 
 #include "actlog.h"
 #include "button.h"
@@ -322,8 +323,8 @@ int dupCopiesAllowed(const char *field, int value, int64_t positions, int64_t ob
 static vec3dDef alignPoint(const modObjDef *o) { return {o->center.x, o->center.y, o->center.z - o->max.z}; }
 
 // A copy of o turned from +z onto dir with at on the guide point, at the
-// front of the document's objects.
-static void addAlignedCopy(const modObjDef *o, const vec3dDef *at, const vec3dDef *dir)
+// front of the document's objects; noted in made.
+static void addAlignedCopy(const modObjDef *o, const vec3dDef *at, const vec3dDef *dir, std::vector<modObjDef *> *made)
 {
   modObjDef *copy = modObjDupNamed(&modDoc, o);
   if (!copy)
@@ -332,6 +333,16 @@ static void addAlignedCopy(const modObjDef *o, const vec3dDef *at, const vec3dDe
   modObjAlign(copy, &from, &up, at, dir);
   if (!listAdd(&modDoc.objects, copy))
     modObjFree(copy);
+  else
+    made->push_back(copy);
+}
+
+// One step for the whole set of copies, which Undo takes back together,
+// returning to the duplicate tool the guide ends in.
+static void recordCopies(const std::vector<modObjDef *> &made)
+{
+  if (!made.empty())
+    viewUndoRecordObjects(UNDO_ADDED, made.data(), (int)made.size(), "Duplicate", TOOL_OBJ_DUP);
 }
 
 int dupEllipseOk()
@@ -346,6 +357,7 @@ int dupEllipseOk()
   const toolGizmoDef *g = modDoc.toolGizmo;
   if (n > 2 && o && g && dupCopiesAllowed(field, n, n, 1, o->mesh.nbFaces)) {
     logPrintInt("dup: dup %d objects on ellipse", n);
+    std::vector<modObjDef *> made;
     modDocNamesBegin(&modDoc);
     for (int i = 0; i < n; i++) {
       int a = (int)((int64_t)i * 360 / n);
@@ -353,9 +365,10 @@ int dupEllipseOk()
       vec3dTransform(&at, &onCircle, &g->matrix);
       vec3dRotate(&dir, &onCircle, &g->matrix);
       vec3dNormalize(&dir);
-      addAlignedCopy(o, &at, &dir);
+      addAlignedCopy(o, &at, &dir, &made);
     }
     modDocNamesEnd();
+    recordCopies(made);
   }
   leaveGuide();
   return viewRefreshAll();
@@ -390,14 +403,16 @@ int dupRectOk()
     vec3dDef up = {0, 0, 1}, dir;
     vec3dRotate(&dir, &up, &g->matrix);
     vec3dNormalize(&dir);
+    std::vector<modObjDef *> made;
     modDocNamesBegin(&modDoc);
     for (int i = 0; i < nx; i++)
       for (int j = 0; j < ny; j++) {
         vec3dDef onRect = {rectStep(i, nx), rectStep(j, ny), 0}, at;
         vec3dTransform(&at, &onRect, &g->matrix);
-        addAlignedCopy(o, &at, &dir);
+        addAlignedCopy(o, &at, &dir, &made);
       }
     modDocNamesEnd();
+    recordCopies(made);
   }
   leaveGuide();
   return viewRefreshAll();

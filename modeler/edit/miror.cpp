@@ -165,6 +165,7 @@ int mirorOk(int)
     int answer = warningDialog("Miror", "Create a symetrical object ?", "Yes", "No", NULL);
     int sds = obj->def.type == CSG3D_SDS;
     if (answer == 1) {
+      viewUndoRecord(UNDO_CHANGED, "Symmetrical object", TOOL_VTX_SELECT);
       csg3dPush(sds ? CSG3D_SYMMETRICAL_SDS : CSG3D_SYMMETRICAL, CSG3D_OP_SYMMETRICAL, &obj->def);
       obj->def.intParams[CSG3D_SYM_A] = idx[0];
       obj->def.intParams[CSG3D_SYM_B] = idx[1];

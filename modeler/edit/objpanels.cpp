@@ -191,7 +191,7 @@ static int moveCentre(graphObjDef *w, int axis)
     return 1;
   editWentThrough();
   logPrintVector("params translate :", d);
-  viewUndoRecord(UNDO_CHANGED, "Translate", 0);
+  viewUndoRecord(UNDO_CHANGED, "Translate", modDoc.toolId);
   eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
   viewRefreshViews();
   // The pivots went with the objects: the Pivot panel shows where, as the
@@ -613,7 +613,7 @@ int onObjMoveProceed(graphObjDef *)
   if (!transformFits("Move", PP_OBJ_MOVE, names, m, 3))
     return 1;
   logPrintVector("drop translate :", d);
-  viewUndoRecord(UNDO_CHANGED, "Translate", 0);
+  viewUndoRecord(UNDO_CHANGED, "Translate", modDoc.toolId);
   eachSelected([&](modObjDef *o) { modObjTranslate(o, d[0], d[1], d[2]); });
   afterNumericCommand();
   return 1;
@@ -629,7 +629,7 @@ int onObjFreeRotateProceed(graphObjDef *)
     return 1;
   float v[3] = {(float)dx, (float)dy, (float)dz};
   logPrintVector("drop translate :", v);
-  viewUndoRecord(UNDO_CHANGED, "Rotate", 0);
+  viewUndoRecord(UNDO_CHANGED, "Rotate", modDoc.toolId);
   // modObjRotate turns about z, x and y, in that order.
   eachSelected([&](modObjDef *o) { modObjRotate(o, dz, dx, dy, &c); });
   afterNumericCommand();
@@ -657,7 +657,7 @@ int onObjResizeProceed(graphObjDef *)
   if (!transformFits("Resize", PP_OBJ_RESIZE, names, m, 3))
     return 1;
   logPrintVector("drop size :", f);
-  viewUndoRecord(UNDO_CHANGED, "Scale", 0);
+  viewUndoRecord(UNDO_CHANGED, "Scale", modDoc.toolId);
   eachSelected([&](modObjDef *o) { modObjScale(o, f[0], f[1], f[2], &c); });
   afterNumericCommand();
   return 1;
@@ -677,7 +677,7 @@ int onObjUnifScaleProceed(graphObjDef *)
     return 1;
   float v[3] = {s, s, s};
   logPrintVector("drop uniform scale :", v);
-  viewUndoRecord(UNDO_CHANGED, "Uniform Scale", 0);
+  viewUndoRecord(UNDO_CHANGED, "Uniform Scale", modDoc.toolId);
   eachSelected([&](modObjDef *o) { modObjScale(o, s, s, s, &c); });
   afterNumericCommand();
   return 1;

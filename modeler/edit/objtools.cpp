@@ -53,7 +53,7 @@ graphObjDef *objectPopupMenu() { return &objPopup; }
 
 static int undoStep(int kind, const char *message)
 {
-  return viewUndoRecord(kind, message, 0);
+  return viewUndoRecord(kind, message, modDoc.toolId);
 }
 
 // The select and pivot drags: one step each, recorded at the press and

@@ -206,7 +206,7 @@ int onMoveVerticesProceed(graphObjDef *)
   if (d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f)
     return 1;
   logPrintVector("drop translate vertices :", d);
-  viewUndoRecord(UNDO_CHANGED, "Move vertices", TOOL_OBJ_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Move vertices", modDoc.toolId);
   moveNamed(d[0], d[1], d[2]);
   viewRefreshViews();
   redrawArea();
@@ -244,7 +244,7 @@ int onRotateVerticesAngle(graphObjDef *w)
     return 1;
   float v[3] = {a.x, a.y, a.z};
   logPrintVector("drop rotate vertices :", v);
-  viewUndoRecord(UNDO_CHANGED, "Rotate vertices", TOOL_OBJ_SELECT);
+  viewUndoRecord(UNDO_CHANGED, "Rotate vertices", modDoc.toolId);
   vtxRotateApply(&modDoc, &a, w->intSpin.value);
   viewRefreshViews();
   redrawArea();

@@ -375,7 +375,7 @@ int morphTargetFromObject(modObjDef *object, const modObjDef *target)
   return 1;
 }
 
-void targetSelectDialog(modObjDef *object, int kind)
+void targetSelectDialog(modObjDef *object, int kind, targetStepFn record)
 {
   if (!object || (kind != 0 && kind != 1) || targetDlg.isOpen)
     return;
@@ -431,6 +431,8 @@ void targetSelectDialog(modObjDef *object, int kind)
   if (targetResult == 1 && chosen >= 0 && chosen < count) {
     modObjDef *target = (modObjDef *)listNth(&candidates, chosen);
     int done;
+    if (record)
+      record(UNDO_CHANGED, object);
     if (kind == 1) {
       done = projectOntoTarget(&object->mesh, &target->mesh);
       // The vertices moved (all, or those that found the target): the
@@ -442,8 +444,11 @@ void targetSelectDialog(modObjDef *object, int kind)
     } else {
       done = morphTargetFromObject(object, target);
     }
-    if (done && targetDelete.radio.checked && target != object)
+    if (done && targetDelete.radio.checked && target != object) {
+      if (record)
+        record(UNDO_DELETED, target);
       deleteObject(target);
+    }
   }
   listFree(&candidates);
   sceneRefreshAll();

@@ -11,8 +11,12 @@
 // many vertices; kind 1: choose the projecting target among all others.
 // Shows a warning when there is no candidate; on "Ok" acts (and deletes the
 // chosen object when asked and the action succeeded); refreshes in any case.
-// Any other kind does nothing.  Records no undo step.
-void targetSelectDialog(modObjDef *object, int kind);
+// Any other kind does nothing.  record, when given, is called on "Ok" right
+// before each change: (UNDO_CHANGED, object) before the action, then
+// (UNDO_DELETED, target) before the target is deleted, so that the caller
+// can record the undo steps.
+typedef void (*targetStepFn)(int undoKind, modObjDef *obj);
+void targetSelectDialog(modObjDef *object, int kind, targetStepFn record = NULL);
 // Tests: forgets a target dialog a failed test left open.
 void targetSelectDialogReset();
 // Moves every vertex of mesh onto targetMesh along the line from the

@@ -82,6 +82,8 @@ class appTest : public uiTest {
     rcReset();
     mainWinReset();
     refreshReset();
+    // The steps commands recorded hold copies of objects.
+    undoClear();
     modDocReset();
     sceneHooksReset();
     viewReset();

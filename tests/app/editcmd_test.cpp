@@ -529,7 +529,7 @@ TEST_F(EditCmdTest, ShapeAndCurveDomains)
 
 // Invert reverses each selected object once, even when several selected
 // faces name it; Fix normals makes a cube with a turned face face outward
-// again; Show All Faces clears hidden flags without an undo step; snapping
+// again; Show All Faces clears hidden flags (Undo hides them again); snapping
 // takes every vertex of every entry's object to the grid.  Undo after each.
 TEST_F(EditCmdTest, FaceOrientationUnhideAndGridSnapWithUndo)
 {
@@ -557,7 +557,12 @@ TEST_F(EditCmdTest, FaceOrientationUnhideAndGridSnapWithUndo)
   unhideFaces(NULL);
   for (int i = 0; i < a->mesh.nbFaces; i++)
     EXPECT_EQ(0, face3dHidden(&a->mesh.faces[i]));
+  undoBack(1);
+  a = (modObjDef *)modDoc.objects->item;
+  for (int i = 0; i < a->mesh.nbFaces; i++)
+    EXPECT_EQ(i == 0 || i == 3 ? 1 : 0, face3dHidden(&a->mesh.faces[i]) ? 1 : 0) << "face " << i;
   EXPECT_EQ(0, modDoc.undoCount);
+  selectObjects({a}, SEL_OBJECTS);
 
   // Vertices to grid in a vertex selection: the entry's object snaps.
   const vec3dDef origin = {0, 0, 0};
@@ -673,6 +678,7 @@ TEST_F(EditCmdTest, ReinitAsksOnlyForSharpEdgesOfSubdivisionObjects)
   };
   for (auto &t : cases) {
     SCOPED_TRACE(t.name);
+    undoClear();
     modDocReset();
     modDoc.renderer = 32;
     modObjDef *obj = cubeAt("cube", 0, 0, 0);
@@ -701,7 +707,7 @@ TEST_F(EditCmdTest, ReinitAsksOnlyForSharpEdgesOfSubdivisionObjects)
       sharp += obj->mesh.edges[i].attr[2] != 0;
     EXPECT_EQ(t.flagKept ? 1 : 0, sharp);
     EXPECT_TRUE(meshkitValidate(&obj->mesh));
-    EXPECT_EQ(0, modDoc.undoCount);
+    EXPECT_EQ(1, modDoc.undoCount);  // the reinit's own step
   }
 }
 

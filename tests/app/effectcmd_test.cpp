@@ -288,7 +288,11 @@ TEST_F(EffectTest, SymmetryConversionsRoundTripAndTheMirrorIsBaked)
   EXPECT_STREQ("half", o->def.name);
   ASSERT_NE(nullptr, child->mesh);
   EXPECT_EQ(cage, meshText(child->mesh));
-  EXPECT_EQ(1, modDoc.undoCount);  // only the SDS conversion recorded a step
+  // One step each, the last giving the symmetrical cage back.
+  EXPECT_EQ(5, modDoc.undoCount);
+  undoBack(1);
+  EXPECT_EQ(CSG3D_SYMMETRICAL, ((modObjDef *)modDoc.objects->item)->def.type);
+  EXPECT_EQ(cage, meshText(&((modObjDef *)modDoc.objects->item)->mesh));
 
   // "No more symmetrical": the type only.
   modObjDef *s = halfBox(add(CSG3D_SYMMETRICAL_SDS, "s", meshkitBox(0, -1, -1, 1, 1, 1)));
@@ -352,7 +356,8 @@ TEST_F(EffectTest, MergeNearVerticesAsksTheDistanceAndAlwaysEndsInTheObjectTool)
   EXPECT_EQ(0, modDoc.toolId);
   ASSERT_EQ(1, modDoc.undoCount);
   EXPECT_STREQ("merge near vertices", modDoc.undoRing[modDoc.undoStart].message);
-  EXPECT_EQ(48, modDoc.undoRing[modDoc.undoStart].returnToolId);
+  // Undo gives the vertices back in the tool the user was in.
+  EXPECT_EQ(7, modDoc.undoRing[modDoc.undoStart].returnToolId);
   EXPECT_EQ(o->mesh.faces, ((selectionDef *)modDoc.selection->item)->face);
 }
 
@@ -446,7 +451,15 @@ TEST_F(EffectTest, HistoryStepsAndNormals)
   appCommandRun(CMD_recomputeNormals, NULL);
   EXPECT_EQ(draw3dFaceFlatRaster, a->mesh.faces[0].drawFunc);
   EXPECT_EQ(draw3dFaceFlatRaster, b->mesh.faces[0].drawFunc);
-  EXPECT_EQ(0, modDoc.undoCount);
+  // One step each, taken back newest first: the normals, the cleaning, the
+  // history step.
+  EXPECT_EQ(3, modDoc.undoCount);
+  undoBack(2);
+  for (listDef *n = modDoc.objects; n; n = n->next)
+    EXPECT_EQ(1, ((modObjDef *)n->item)->def.childCount);
+  undoBack(1);
+  EXPECT_EQ(CSG3D_BOX, ((modObjDef *)modDoc.objects->item)->def.type);
+  EXPECT_EQ(0, ((modObjDef *)modDoc.objects->item)->def.childCount);
 }
 
 TEST_F(EffectTest, PhysicalPropertiesOfACubeOfSideTwo)

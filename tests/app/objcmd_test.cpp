@@ -262,7 +262,11 @@ TEST_F(ObjCmdTest, SurfacesAreNamedWithConsecutiveNumbers)
   EXPECT_EQ(722, first->mesh.nbFaces);
   EXPECT_EQ(CSG3D_MATH_SURFACE, firstObject()->def.type);
   EXPECT_EQ(2, modDoc.objectCounter);
-  EXPECT_EQ(0, modDoc.undoCount);
+  // One step each: Undo takes the newest surface out.
+  EXPECT_EQ(2, modDoc.undoCount);
+  undoBack(1);
+  ASSERT_EQ(1, listCount(modDoc.objects));
+  EXPECT_STREQ("Surface 000", firstObject()->def.name);
   EXPECT_TRUE(logHas("open math surface"));
 }
 

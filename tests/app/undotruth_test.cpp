@@ -13,6 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "../toolkit/stddlgkit.h"
+#include "commands.h"
+#include "dupmodes.h"
+#include "dupwin.h"
+#include "filecmd.h"
+#include "gizmotool.h"
+#include "menus.h"
+#include "modprim.h"
+#include "scenefile.h"
+#include "scriptrun.h"
+#include "testkit.h"
 #include "appkit.h"
 #include "cmdkit.h"
 #include "curve3d.h"
@@ -260,17 +270,23 @@ class UndoTruthTest : public shellStartTest {
     appkitPickMenu(MENU_EDIT, "Undo");
     EXPECT_EQ(0, uikitIdleStepsLeft());
   }
+  // The program started on a staged folder, a unit grid, the front view near.
+  void startProgram(const char *tag)
+  {
+    ASSERT_EQ(1, startStaged(tag));
+    started = 1;
+    harnessDrain();
+    modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 1.0f;
+    ASSERT_TRUE(appkitFrontView());
+    viewOf(appkitFrontView())->zoom = 4.0f;
+  }
 };
 
-void runRows(UndoTruthTest *t, const std::vector<UndoTruthTest::rowDef> &rows);
+void runRows(UndoTruthTest *t, const std::vector<UndoTruthTest::rowDef> &rows, bool sameTool = false);
 TEST_F(UndoTruthTest, EachUndoGivesBackTheSceneBeforeItsStep)
 {
-  ASSERT_EQ(1, startStaged("undotruth"));
-  started = 1;
-  harnessDrain();
-  modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 1.0f;
-  ASSERT_TRUE(appkitFrontView());
-  viewOf(appkitFrontView())->zoom = 4.0f;
+  startProgram("undotruth");
+  ASSERT_FALSE(HasFatalFailure());
   typedef UndoTruthTest T;
   const std::vector<rowDef> rows = {
       {"add a cube, delete it", NULL, {&T::addCube, &T::deleteSelected}},
@@ -310,7 +326,7 @@ TEST_F(UndoTruthTest, EachUndoGivesBackTheSceneBeforeItsStep)
   runRows(this, rows);
 }
 
-void runRows(UndoTruthTest *t, const std::vector<UndoTruthTest::rowDef> &rows)
+void runRows(UndoTruthTest *t, const std::vector<UndoTruthTest::rowDef> &rows, bool sameTool)
 {
   for (const UndoTruthTest::rowDef &r : rows) {
     SCOPED_TRACE(r.name);
@@ -319,12 +335,12 @@ void runRows(UndoTruthTest *t, const std::vector<UndoTruthTest::rowDef> &rows)
       return;
     for (size_t i = before.size(); i-- > 0;) {
       t->undoButton();
-      EXPECT_TRUE(sceneSnapEqual(before[i], sceneSnap())) << "Undo of step " << i;
+      EXPECT_TRUE(sceneSnapEqual(before[i], sceneSnap(), sameTool)) << "Undo of step " << i;
     }
     // Once more, then everything back at once.
     before = t->doRow(r);
     t->undoAll();
-    EXPECT_TRUE(sceneSnapEqual(before[0], sceneSnap())) << "undo all";
+    EXPECT_TRUE(sceneSnapEqual(before[0], sceneSnap(), sameTool)) << "undo all";
   }
 }
 
@@ -347,6 +363,205 @@ TEST_F(UndoTruthTest, AUvDragRow)
         [](T *) { uvkitUvButton(); }, [](T *) { uvkitDragUvPoint(); }}},
   };
   runRows(this, rows);
+}
+
+// ---- commands that changed objects without a step of their own ----
+
+// What a user does with the duplicate guides, the Duplicate Objects window,
+// File > Add, an import, the morph target dialog, a command script, the
+// Effects menu, the vertex panels, the Tools toolbox and the Edit menu in
+// the vertex mode: each Undo gives the scene back, in the very tool the
+// user was in.
+struct cmdRowsDef {
+  std::string dir;  // the files the rows read
+};
+cmdRowsDef cmdFiles;
+
+// The object toolbox's Duplicate entry, already chosen: the tool the guides
+// end in, where their copies are taken back to.
+void startDuplicating(UndoTruthTest *t)
+{
+  t->mode(MODE_OBJECTS);
+  modDoc.toolId = TOOL_OBJ_DUP;
+  rebuildToolboxes();
+  t->keep();
+}
+
+// A guide's Ok (entry 2) with the guide of tool and gizmo.
+void guideOk(UndoTruthTest *t, int tool, toolGizmoDef *gizmo, std::function<void()> answer)
+{
+  startDuplicating(t);
+  toolGizmoSet(gizmo);
+  modDoc.toolId = tool;
+  rebuildToolboxes();
+  t->entry(2, {answer});
+}
+
+void rectangleDuplicate(UndoTruthTest *t)
+{
+  guideOk(t, TOOL_GHOST_RECT, toolGizmoRect(), [] {
+    dialogDef *top = stddlgTop();
+    snprintf(stddlgNth(top, GO_INPUT, 0)->input.text, GO_INPUT_CHARS, "2");
+    snprintf(stddlgNth(top, GO_INPUT, 1)->input.text, GO_INPUT_CHARS, "3");
+    stddlgClickButton("Ok");
+  });
+}
+
+void ellipseDuplicate(UndoTruthTest *t)
+{
+  guideOk(t, TOOL_GHOST_ELLIPSE, toolGizmoCircle(), [] { stddlgAnswerNext("5"); });
+}
+
+// The Duplicate entry, the window's button of the type dialog, two copies
+// along each axis of the cube page and Ok.
+void windowDuplicate(UndoTruthTest *t)
+{
+  t->mode(MODE_OBJECTS);
+  t->entry(4, {[] {
+                 int x, y, w, h;
+                 // The window is the type dialog's fourth button.
+                 ASSERT_TRUE(toolBarButtonRect(&dupTypeWidgets.buttons, 3, &x, &y, &w, &h));
+                 harnessClick(dupTypeDlg.windowKey, x + w / 2, y + h / 2);
+               },
+               [] {
+                 for (graphObjDef &f : dupWindow.page[DUP_CUBE].count)
+                   snprintf(f.input.text, GO_INPUT_CHARS, "2");
+                 uikitClickObj(&dupWindow.ok);
+               }});
+}
+
+// Both objects of the scene file the rows read, as File > Add moves them in
+// once its dialogs have answered.
+void addFromSceneFile(UndoTruthTest *)
+{
+  modDocDef *tmp = (modDocDef *)memCalloc(1, sizeof(modDocDef));
+  ASSERT_EQ(1, sceneLoad(tmp, (cmdFiles.dir + "/two.3de").c_str()));
+  listDef *chosen = NULL;
+  listAdd(&chosen, (void *)(intptr_t)1);
+  listAdd(&chosen, (void *)(intptr_t)0);
+  fileAddObjects(tmp, chosen);
+  listFree(&chosen);
+  sceneClear(tmp);
+  memFree(tmp);
+  refreshAll();
+}
+
+// File > Import > OBJ, the selector answered with the rows' file.
+void importObj(UndoTruthTest *)
+{
+  std::string path = cmdFiles.dir + "/tri.obj";
+  uikitIdleSteps({[path] {
+    dialogDef *top = stddlgTop();
+    uikitClickObj(stddlgNth(top, GO_INPUT, 0));
+    harnessType(top->windowKey, path.c_str());
+    stddlgClickButton("Ok");
+  }});
+  EXPECT_EQ(1, appCommandRun(CMD_importObj, NULL));
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+}
+
+// Animation > "Set an object as morphing target": the other cube, deleted
+// after, the target named "grow".
+void morphTargetDeleted(UndoTruthTest *t)
+{
+  t->menu(MENU_ANIMATION, "Set an object as morphing",
+          {[] {
+             stddlgNth(stddlgTop(), GO_COMBO, 0)->combo.selected = 0;
+             uikitClickObj(stddlgFind(stddlgTop(), GO_RADIO, "Del. object after"));
+           },
+           UndoTruthTest::button("Ok"), cmdkitAnswerInput("grow")});
+}
+
+// A command script that frees the scene's first object, run from its menu
+// item.
+void scriptFrees(UndoTruthTest *)
+{
+  modelScriptDef *s = modelScriptLoadAndAdd((cmdFiles.dir + "/drop.zvs").c_str());
+  ASSERT_TRUE(s);
+  modelScriptRun(s);
+}
+
+std::function<void(UndoTruthTest *)> effect(const char *label)
+{
+  return [label](UndoTruthTest *t) { t->menu(MENU_EFFECTS, label); };
+}
+
+// The selected cube's first vertex picked in the vertex mode.
+void pickVertex(UndoTruthTest *t)
+{
+  modObjDef *o = selectionFirstObject(&modDoc);
+  ASSERT_TRUE(o);
+  vec3dDef v = o->mesh.vertices[0];
+  t->mode(MODE_VERTICES);
+  int x, y;
+  appkitFrontPixel(v.x, v.y, &x, &y);
+  harnessClick(t->key(), x, y);
+  harnessDrain();
+  ASSERT_EQ(1, listCount(modDoc.selection));
+}
+
+// The vertex Move tool's panel: dx 4 and its Proceed.
+void vertexMovePanel(UndoTruthTest *t)
+{
+  pickVertex(t);
+  modDoc.toolId = TOOL_VTX_MOVE;
+  rebuildToolboxes();
+  t->keep();
+  graphObjDef *dx = paramField(paramPanel(PP_MOVE_VERTICES), 0);
+  graphObjDef *proceed = paramField(paramPanel(PP_MOVE_VERTICES), 3);
+  ASSERT_TRUE(dx && dx->type == GO_INPUT && proceed && proceed->type == GO_BUTTON);
+  snprintf(dx->input.text, sizeof dx->input.text, "%s", "4");
+  graphObjCall(proceed->button.callback, proceed);
+  harnessDrain();
+}
+
+// Edit > Move in the vertex mode.
+void vertexMoveDialog(UndoTruthTest *t)
+{
+  pickVertex(t);
+  t->keep();
+  t->moveDialog();
+}
+
+// The Tools toolbox's rotation about z.
+void toolsTurn(UndoTruthTest *t)
+{
+  t->mode(MODE_TOOLS);
+  t->keep();
+  t->entry(7);
+}
+
+TEST_F(UndoTruthTest, CommandsGiveTheirChangeBackInTheToolOfTheUser)
+{
+  startProgram("undotruthcmds");
+  ASSERT_FALSE(HasFatalFailure());
+  cmdFiles.dir = testTempDir("undotruthcmds-files");
+  clearAll();
+  addCube();
+  addCube();
+  ASSERT_EQ(1, sceneSave(&modDoc, (cmdFiles.dir + "/two.3de").c_str()));
+  testWriteFile(cmdFiles.dir + "/tri.obj", "v 0 0 0\nv 4 0 0\nv 0 4 0\nf 1 2 3\n");
+  testWriteFile(cmdFiles.dir + "/drop.zvs",
+                "funcdef zvmScriptType zvmGetScriptType(void)\n{\n  return zvmCommandScript;\n}\n"
+                "funcdef void zvmMain(void)\n{\n  zvmObjectFree(zvmObjectIteratorNthElem(zvmGetObjects(), 0));\n}\n");
+  typedef UndoTruthTest T;
+  const std::vector<rowDef> rows = {
+      {"guide duplicates", NULL, {&T::addCube, rectangleDuplicate, ellipseDuplicate}},
+      {"the Duplicate Objects window", NULL, {&T::addCube, windowDuplicate}},
+      {"objects added from a scene file", NULL, {&T::addCube, addFromSceneFile}},
+      {"an import", NULL, {&T::addCube, importObj}},
+      {"a morph target deleted after", NULL, {&T::addCube, &T::addCube, morphTargetDeleted}},
+      {"a script frees an object", NULL, {&T::addCube, &T::addCube, scriptFrees}},
+      {"the Effects menu",
+       NULL,
+       {&T::addCube, effect("Use selected object as a SDS"), effect("Convert SDS object To"),
+        effect("Convert object To SDS"), effect("Use SDS cage"), effect("Add current version"),
+        effect("Clean History")}},
+      {"vertex panels and Edit > Move in the vertex mode", NULL,
+       {&T::addCube, vertexMovePanel, vertexMoveDialog}},
+      {"the Tools toolbox", NULL, {&T::addCube, toolsTurn}},
+  };
+  runRows(this, rows, true);
 }
 
 }  // namespace
