@@ -507,6 +507,7 @@ int reinitObjects(graphObjDef *)
   if (modDoc.selection)
     undoRecord(UNDO_CHANGED, "Reinit. objects", undoUserTool());
   selectionWalk(reinitObject);
+  undoDropIfUnchanged();
   resetStatusProgress();
   redrawStatusLine();
   if (mainDialog.isOpen && listContains(&mainDialog.objs, &mainWidgets.views[0]))

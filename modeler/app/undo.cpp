@@ -1,9 +1,12 @@
 // The undo ring.
 #include "undo.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "actlog.h"
@@ -17,6 +20,7 @@
 #include "modops.h"
 #include "msgdlg.h"
 #include "multisel.h"
+#include "scenefile.h"
 #include "shape2d.h"
 #include "toolbox.h"
 #include "toolid.h"
@@ -252,6 +256,40 @@ void undoDropLast()
     return;
   undoFreeEntry(modDoc.undoStart + modDoc.undoCount - 1);
   modDoc.undoCount--;
+}
+
+// The bytes the scene file keeps of obj; empty when it cannot be written.
+static std::string savedBytes(modObjDef *obj)
+{
+  char *buf = NULL;
+  size_t len = 0;
+  FILE *f = open_memstream(&buf, &len);
+  if (!f)
+    return std::string();
+  int ok = edtObj3dWrite(f, &modDoc, obj, 0);
+  fclose(f);
+  std::string bytes = ok && buf ? std::string(buf, len) : std::string();
+  free(buf);
+  return bytes;
+}
+
+int undoDropIfUnchanged()
+{
+  if (modDoc.undoCount <= 0)
+    return 0;
+  const undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
+  if (e->kind != UNDO_CHANGED || e->joined || e->nObjects <= 0)
+    return 0;
+  for (int i = 0; i < e->nObjects; i++) {
+    listDef *node = sceneNodeWithId(e->objects[i].listId);
+    if (!node || !e->objects[i].copy)
+      return 0;
+    std::string was = savedBytes(e->objects[i].copy);
+    if (was.empty() || was != savedBytes((modObjDef *)node->item))
+      return 0;
+  }
+  undoDropLast();
+  return 1;
 }
 
 void undoClear()

@@ -48,6 +48,10 @@ void undoJoinLast();
 int undoRecordPanelEdit(const graphObjDef *field, const char *message);
 // Frees the newest entry; nothing with an empty ring.
 void undoDropLast();
+// Frees the newest entry when it is a "changed" step (not joined to an older
+// one) whose objects are, as far as the scene file keeps them, exactly as it
+// holds them: a command that turned out to change nothing.  1 when dropped.
+int undoDropIfUnchanged();
 // Frees every entry; the ring starts at 0 again.
 void undoClear();
 // Frees what ring slot index owns and leaves it empty.

@@ -707,7 +707,9 @@ TEST_F(EditCmdTest, ReinitAsksOnlyForSharpEdgesOfSubdivisionObjects)
       sharp += obj->mesh.edges[i].attr[2] != 0;
     EXPECT_EQ(t.flagKept ? 1 : 0, sharp);
     EXPECT_TRUE(meshkitValidate(&obj->mesh));
-    EXPECT_EQ(1, modDoc.undoCount);  // the reinit's own step
+    // The reinit's own step, kept only when a sharp flag went: a reinit
+    // that changes nothing records nothing.
+    EXPECT_EQ(t.sharp && !t.flagKept ? 1 : 0, modDoc.undoCount);
   }
 }
 
