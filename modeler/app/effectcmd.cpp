@@ -129,6 +129,7 @@ int mnuEffectCleanHistory(graphObjDef *)
 {
   recordChange("Clean history");
   forEachSelectedObject([](modObjDef *o) { csg3dFlatten(&o->def); });
+  undoDropIfUnchanged();
   return 1;
 }
 
