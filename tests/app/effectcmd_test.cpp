@@ -445,6 +445,9 @@ TEST_F(EffectTest, HistoryStepsAndNormals)
   appCommandRun(CMD_cleanHistory, NULL);
   EXPECT_EQ(0, a->def.childCount);
   EXPECT_EQ(0, b->def.childCount);
+  // Cleaning again changes nothing and records nothing.
+  appCommandRun(CMD_cleanHistory, NULL);
+  EXPECT_EQ(2, modDoc.undoCount);
 
   // Faces without a smoothing group are drawn flat through the raster routine.
   a->mesh.faces[0].drawFunc = draw3dFaceFlat;
