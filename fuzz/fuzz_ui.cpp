@@ -2033,35 +2033,61 @@ void resetAll()
 int undoRecordReal(int kind, const char *message, int returnToolId) __asm__("__real__Z10undoRecordiPKci");
 int undoRecordPanelEditReal(const graphObjDef *field, const char *message) __asm__(
     "__real__Z19undoRecordPanelEditPK11graphObjDefPKc");
+int undoRecordObjectsReal(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId) __asm__(
+    "__real__Z17undoRecordObjectsiPKP9modObjDefiPKci");
+int undoRecordObjectReal(int kind, modObjDef *object, const char *message, int returnToolId) __asm__(
+    "__real__Z16undoRecordObjectiP9modObjDefPKci");
 void undoBackReal(int n) __asm__("__real__Z8undoBacki");
 void undoDialogReal() __asm__("__real__Z10undoDialogv");
 
 int undoRecordSeen(int kind, const char *message, int returnToolId) __asm__("__wrap__Z10undoRecordiPKci");
 int undoRecordPanelEditSeen(const graphObjDef *field, const char *message) __asm__(
     "__wrap__Z19undoRecordPanelEditPK11graphObjDefPKc");
+int undoRecordObjectsSeen(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId) __asm__(
+    "__wrap__Z17undoRecordObjectsiPKP9modObjDefiPKci");
+int undoRecordObjectSeen(int kind, modObjDef *object, const char *message, int returnToolId) __asm__(
+    "__wrap__Z16undoRecordObjectiP9modObjDefPKci");
 void undoBackSeen(int n) __asm__("__wrap__Z8undoBacki");
 void undoDialogSeen() __asm__("__wrap__Z10undoDialogv");
 void modDocForgetFreedInKeptReal() __asm__("__real__Z23modDocForgetFreedInKeptv");
 void modDocForgetFreedInKeptSeen() __asm__("__wrap__Z23modDocForgetFreedInKeptv");
 
-int undoRecordSeen(int kind, const char *message, int returnToolId)
+namespace {
+
+// Every way of recording a step: the scene at the call, then the real call.
+int recordSeen(const std::function<int()> &real)
 {
   const char *newest = newestMessage();
   placesDef before = takePlaces(true);
   sceneDef atCall = takeScene();
-  int r = undoRecordReal(kind, message, returnToolId);
+  int r = real();
   stepRecorded(newest, std::move(before), std::move(atCall));
   return r;
 }
 
+}  // namespace
+
+int undoRecordSeen(int kind, const char *message, int returnToolId)
+{
+  return recordSeen([&] { return undoRecordReal(kind, message, returnToolId); });
+}
+
 int undoRecordPanelEditSeen(const graphObjDef *field, const char *message)
 {
-  const char *newest = newestMessage();
-  placesDef before = takePlaces(true);
-  sceneDef atCall = takeScene();
-  int r = undoRecordPanelEditReal(field, message);
-  stepRecorded(newest, std::move(before), std::move(atCall));
-  return r;
+  return recordSeen([&] { return undoRecordPanelEditReal(field, message); });
+}
+
+// The object steps an editor's command records of the objects it built or
+// rebuilt (undoRecordObject calls undoRecordObjects inside the ring's own
+// file, unwrapped, so each call is seen once).
+int undoRecordObjectsSeen(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId)
+{
+  return recordSeen([&] { return undoRecordObjectsReal(kind, objects, count, message, returnToolId); });
+}
+
+int undoRecordObjectSeen(int kind, modObjDef *object, const char *message, int returnToolId)
+{
+  return recordSeen([&] { return undoRecordObjectReal(kind, object, message, returnToolId); });
 }
 
 // An Undo with a deformer open only cancels the deformer, as its Cancel
