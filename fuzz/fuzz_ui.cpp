@@ -1531,6 +1531,18 @@ void checkUndo(const std::vector<ringCopyDef> &before, int selKind)
         p.at[{e.first.kind, as ? as : e.first.owner, e.first.index}] = e.second;
     return p;
   };
+  // 1 when a step older than before[i] that the same Undo took added the
+  // object of list id: undoing it takes the object out again.
+  auto addedByOlder = [&](size_t i, int id) {
+    for (size_t j = kept; j < i; j++) {
+      auto older = steps.find(before[j].message);
+      if (older != steps.end() && older->second.kind == UNDO_ADDED)
+        for (int added : older->second.listIds)
+          if (added == id)
+            return true;
+    }
+    return false;
+  };
   // Newest first: the oldest step undone has the last word.
   for (size_t i = before.size(); i-- > kept;) {
     const ringCopyDef &e = before[i];
@@ -1555,6 +1567,8 @@ void checkUndo(const std::vector<ringCopyDef> &before, int selKind)
         listDef *n = modDoc.objects;
         while (n && n->item != e.copies[k])
           n = n->next;
+        if (!n && addedByOlder(i, st.listIds[k]))
+          continue;  // back, then taken out again by the older step
         if (!n)
           fail("an Undo of a deletion did not put the object back", e.text.c_str());
         const void *o = stableOwner(n->id);
@@ -2033,35 +2047,84 @@ void resetAll()
 int undoRecordReal(int kind, const char *message, int returnToolId) __asm__("__real__Z10undoRecordiPKci");
 int undoRecordPanelEditReal(const graphObjDef *field, const char *message) __asm__(
     "__real__Z19undoRecordPanelEditPK11graphObjDefPKc");
+int projectorPanelStepReal(const graphObjDef *field, const char *message) __asm__(
+    "__real__Z18projectorPanelStepPK11graphObjDefPKc");
+int undoRecordObjectsReal(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId) __asm__(
+    "__real__Z17undoRecordObjectsiPKP9modObjDefiPKci");
+int undoRecordObjectReal(int kind, modObjDef *object, const char *message, int returnToolId) __asm__(
+    "__real__Z16undoRecordObjectiP9modObjDefPKci");
 void undoBackReal(int n) __asm__("__real__Z8undoBacki");
 void undoDialogReal() __asm__("__real__Z10undoDialogv");
 
 int undoRecordSeen(int kind, const char *message, int returnToolId) __asm__("__wrap__Z10undoRecordiPKci");
 int undoRecordPanelEditSeen(const graphObjDef *field, const char *message) __asm__(
     "__wrap__Z19undoRecordPanelEditPK11graphObjDefPKc");
+int projectorPanelStepSeen(const graphObjDef *field, const char *message) __asm__(
+    "__wrap__Z18projectorPanelStepPK11graphObjDefPKc");
+int undoRecordObjectsSeen(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId) __asm__(
+    "__wrap__Z17undoRecordObjectsiPKP9modObjDefiPKci");
+int undoRecordObjectSeen(int kind, modObjDef *object, const char *message, int returnToolId) __asm__(
+    "__wrap__Z16undoRecordObjectiP9modObjDefPKci");
 void undoBackSeen(int n) __asm__("__wrap__Z8undoBacki");
 void undoDialogSeen() __asm__("__wrap__Z10undoDialogv");
 void modDocForgetFreedInKeptReal() __asm__("__real__Z23modDocForgetFreedInKeptv");
 void modDocForgetFreedInKeptSeen() __asm__("__wrap__Z23modDocForgetFreedInKeptv");
 
-int undoRecordSeen(int kind, const char *message, int returnToolId)
+namespace {
+
+// Every way of recording a step: the scene at the call, then the real call.
+int recordSeen(const std::function<int()> &real)
 {
   const char *newest = newestMessage();
   placesDef before = takePlaces(true);
   sceneDef atCall = takeScene();
-  int r = undoRecordReal(kind, message, returnToolId);
+  int r = real();
   stepRecorded(newest, std::move(before), std::move(atCall));
+  return r;
+}
+
+}  // namespace
+
+int undoRecordSeen(int kind, const char *message, int returnToolId)
+{
+  return recordSeen([&] { return undoRecordReal(kind, message, returnToolId); });
+}
+
+// An edit of the field whose last edit made the newest step shares that
+// step: one Undo takes back the whole run of edits.  It counts as recorded
+// (stepCount counts the share; the step keeps the scene before the run).
+int panelEditSeen(int r)
+{
+  if (r == UNDO_PANEL_SHARED) {
+    ++stepCount;
+    userAction.recorded = true;
+  }
   return r;
 }
 
 int undoRecordPanelEditSeen(const graphObjDef *field, const char *message)
 {
-  const char *newest = newestMessage();
-  placesDef before = takePlaces(true);
-  sceneDef atCall = takeScene();
-  int r = undoRecordPanelEditReal(field, message);
-  stepRecorded(newest, std::move(before), std::move(atCall));
-  return r;
+  return panelEditSeen(recordSeen([&] { return undoRecordPanelEditReal(field, message); }));
+}
+
+// The projector's panels share steps in the same way; the step itself is
+// recorded through undoRecord, seen there.
+int projectorPanelStepSeen(const graphObjDef *field, const char *message)
+{
+  return panelEditSeen(projectorPanelStepReal(field, message));
+}
+
+// The object steps an editor's command records of the objects it built or
+// rebuilt (undoRecordObject calls undoRecordObjects inside the ring's own
+// file, unwrapped, so each call is seen once).
+int undoRecordObjectsSeen(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId)
+{
+  return recordSeen([&] { return undoRecordObjectsReal(kind, objects, count, message, returnToolId); });
+}
+
+int undoRecordObjectSeen(int kind, modObjDef *object, const char *message, int returnToolId)
+{
+  return recordSeen([&] { return undoRecordObjectReal(kind, object, message, returnToolId); });
 }
 
 // An Undo with a deformer open only cancels the deformer, as its Cancel
