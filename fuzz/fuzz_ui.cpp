@@ -62,6 +62,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -1179,6 +1180,12 @@ objectSumDef objectSum(const listDef *n)
   const obj3dDef &m = o->mesh;
   hashDef mesh, frame, look;
   mesh.add(o->def.type);
+  // The history's depth and the edges (their sharp flags) are kept by the
+  // scene file too: a command may change only them.
+  mesh.add(o->def.childCount);
+  mesh.add(m.nbEdges);
+  for (int e = 0; e < m.nbEdges && m.edges; e++)
+    mesh.add(m.edges[e].vertex0), mesh.add(m.edges[e].vertex1), mesh.add(m.edges[e].attr[2]);
   mesh.add(m.nbVertices);
   for (int i = 0; i < m.nbVertices; i++)
     mesh.vec(m.vertices[i]);
@@ -1859,6 +1866,13 @@ void checkStepRule(const sceneDef &start, int64_t stepsBefore, bool dragWasLive)
     if (st.seq <= stepsBefore)
       st.stale |= stale;
     if (dragOn || st.seq <= stepsChecked || stopEntry(st.kind))
+      continue;
+    // A reinit, a normals' recompute or a history step keeps its step when
+    // it renews what the scene file keeps but these sums leave out (face
+    // planes, normals, the history's levels).
+    static const char *const renewing[] = {"Reinit. objects", "Recompute normals", "Add to history"};
+    if (std::any_of(std::begin(renewing), std::end(renewing),
+                    [&](const char *m) { return !strcmp(ringEntry(i)->message, m); }))
       continue;
     unsigned parts = partsOfStep(st.kind);
     if (!(parts & st.stale) && !(partsDiffering(st.before, now) & parts))
