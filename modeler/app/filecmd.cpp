@@ -274,6 +274,9 @@ int fileNew(graphObjDef *)
   endToolAtWork();
   logPrint("new");
   sceneClear(&modDoc);
+  // The steps were taken in the scene just freed: a deleted object would
+  // come back into the new one.
+  undoClear();
   fileDefaultScene();
   freeText(&modDoc.fileName);
   fileMarkSaved();
@@ -298,6 +301,8 @@ int fileLoadPath(const char *path)
     redrawStatusLine();
     return 0;
   }
+  // The steps belong to the scene the load replaced.
+  undoClear();
   freeText(&modDoc.fileName);
   modDoc.fileName = memStrdup(p.c_str());
   fileMarkSaved();

@@ -30,7 +30,7 @@ extern appSceneFileDef appSceneFile;
 // Menu callbacks.  Each returns 1, but fileQuit, which returns 0 and so ends
 // the main loop.  Quit, New, Load and the recent files first ask "Save
 // changes?" (fileAskSaveChanges); Cancel leaves everything as it was (Quit
-// then returns 1).
+// then returns 1).  New, like a load, empties the undo ring.
 int fileNew(graphObjDef *w);
 int fileLoad(graphObjDef *w);
 int fileSave(graphObjDef *w);
@@ -62,8 +62,8 @@ int fileMainWindowClose(dialogDef *dlg);
 // Reads path (made absolute from the current folder) into the document as
 // the current scene: logs "load file : %s"; only when a scene was really
 // read does it become the document's file name and the newest recent file
-// (an entry already listed keeps its place), and the status line is emptied.
-// Then tool id 0, the toolbox column and a full refresh.  1 when the scene
+// (an entry already listed keeps its place), the undo ring is emptied (its
+// steps were the replaced scene's) and the status line is emptied.  Then tool id 0, the toolbox column and a full refresh.  1 when the scene
 // was read; otherwise the reason is shown in the status line and 0 returned.
 int fileLoadPath(const char *path);
 

@@ -133,9 +133,10 @@ testing::AssertionResult pointsIntoTheScene(const obj3dDef *mesh)
   return testing::AssertionSuccess();
 }
 
-// Delete, then New or Load, then Undo (or Copy, New or Load, Paste): the
-// object that comes back holds nothing of the scene that went, and the scene
-// saves (which reads every face's material and texture).
+// Copy, New or Load, Paste: the object that comes back holds nothing of
+// the scene that went, and the scene saves (which reads every face's
+// material and texture).  Delete, New or Load, Undo: nothing comes back,
+// the ring went with the old scene.
 TEST_F(FileCmdTest, ObjectsThatComeBackAfterNewOrLoadHoldNothingOfTheOldScene)
 {
   std::string other = dir + "/other.3de";
@@ -171,6 +172,12 @@ TEST_F(FileCmdTest, ObjectsThatComeBackAfterNewOrLoadHoldNothingOfTheOldScene)
     for (listDef *n = modDoc.objects; n; n = n->next)
       if (strncmp(((modObjDef *)n->item)->def.name, "cube", 4) == 0)
         back = (modObjDef *)n->item;
+    if (!c.paste) {
+      EXPECT_EQ(nullptr, back);
+      EXPECT_STREQ(undoNothingText, getStatusText());
+      newWithoutSaving();
+      continue;
+    }
     ASSERT_NE(nullptr, back);
     EXPECT_TRUE(pointsIntoTheScene(&back->mesh));
     EXPECT_TRUE(projectorsPointIntoTheScene(back));
