@@ -7,6 +7,7 @@
 #include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "shapemode.h"
 #include "toolbox.h"
 #include "toolid.h"
 
@@ -84,12 +85,18 @@ static int subdivisionToggle()
   return 1;
 }
 
-// Presses button n of the mode toolbox; 0 when it has no such button.
+// Presses button n of the mode toolbox; 0 when it has no such button.  An
+// editor's Cancel is not pressed but asked for as Escape does: Ctrl+Z, the
+// common undo key, lands on the shape and blob editors' Cancel.
 static int pressToolboxButton(int n)
 {
   graphObjDef *box = getModeToolbox();
   if (n < 0 || n >= box->toolBar.count)
     return 0;
+  toolViewDef shown;
+  toolViewOf(modDoc.toolId, &shown);
+  if (shapesCancelKey(shown.table, n))
+    return 1;
   box->toolBar.current = n;
   graphObjCall(box->toolBar.buttons[n].callback, box);
   return 1;

@@ -24,6 +24,7 @@
 #include "shape2d.h"
 #include "toolbox.h"
 #include "toolid.h"
+#include "view.h"
 #include "zvmem.h"
 
 static int objectKind(int selKind)
@@ -256,6 +257,21 @@ void undoDropLast()
     return;
   undoFreeEntry(modDoc.undoStart + modDoc.undoCount - 1);
   modDoc.undoCount--;
+}
+
+static int editorEntry(int entryKind)
+{
+  return entryKind == UNDO_SHAPES || entryKind == UNDO_CURVE || entryKind == UNDO_BLOB;
+}
+
+void undoDropEditorSteps(int kind)
+{
+  while (modDoc.undoCount > 0) {
+    int k = modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)].kind;
+    if (kind == UNDO_ANY_EDITOR ? !editorEntry(k) : k != kind)
+      break;
+    undoDropLast();
+  }
 }
 
 // The bytes the scene file keeps of obj; empty when it cannot be written.

@@ -96,6 +96,7 @@ void shellInstallViewHooks()
   viewHooks.undoDropLast = undoDropLast;
   viewHooks.undoRecordObjects = undoRecordObjects;
   viewHooks.undoMarkStop = undoMarkStop;
+  viewHooks.undoDropEditorSteps = undoDropEditorSteps;
   viewHooks.refreshViews = refreshViews;
   viewHooks.rebuildParamArea = rebuildParamArea;
   viewHooks.refreshParamArea = refreshParamArea;

@@ -121,6 +121,9 @@ struct viewHooksDef {
   int (*undoRecordObjects)(int kind, modObjDef *const *objects, int count, const char *message, int returnToolId);
   // Marks the place where undo stops, for a change the ring cannot hold.
   void (*undoMarkStop)(const char *message);
+  // Frees the steps a cancelled editor left on top of the ring
+  // (undoDropEditorSteps of undo.h).
+  void (*undoDropEditorSteps)(int kind);
   int (*refreshViews)();                   // redraws the browser and every shown view
   int (*rebuildParamArea)();               // the panels of the tool id and selection
   int (*refreshParamArea)();               // the shown panels' values
@@ -188,6 +191,11 @@ inline void viewUndoMarkStop(const char *message)  // nothing
   if (viewHooks.undoMarkStop)
     viewHooks.undoMarkStop(message);
 }
+// An editor's Cancel: its steps (kind UNDO_SHAPES, UNDO_CURVE or UNDO_BLOB,
+// or UNDO_ANY_EDITOR for those of every editor it went through) leave the
+// ring, so that no later Undo brings back what was thrown away.  Nothing.
+enum { UNDO_ANY_EDITOR = -1 };
+void viewUndoDropEditorSteps(int kind);
 inline void viewSetCursor(int which)
 {
   if (viewHooks.setCursor)

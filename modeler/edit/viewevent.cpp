@@ -469,6 +469,14 @@ int viewUndoRecordObjects(int kind, modObjDef *const *objects, int count, const 
   return r;
 }
 
+void viewUndoDropEditorSteps(int kind)
+{
+  if (!viewHooks.undoDropEditorSteps)
+    return;
+  viewHooks.undoDropEditorSteps(kind);
+  newestSerial = 0;
+}
+
 void viewUndoDropLast()
 {
   if (!viewHooks.undoDropLast)

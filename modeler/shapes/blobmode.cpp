@@ -467,6 +467,7 @@ void blobSplineEditCancel(void *context)
   logPrint(borrow.original ? "blob spline: cancel edit" : "blob spline: cancel add");
   untag(NULL);
   dropEditorCurve();
+  viewUndoDropEditorSteps(UNDO_CURVE);
   cancelLoan(context);
 }
 
@@ -495,6 +496,7 @@ void blobFaceEditCancel(void *context)
 {
   logPrint(borrow.original ? "blob face: cancel edit" : "blob face: cancel add");
   dropEditorShapes();
+  viewUndoDropEditorSteps(UNDO_SHAPES);
   cancelLoan(context);
 }
 
@@ -749,6 +751,7 @@ int blobCancel()
   blobFree(modDoc.blob);
   modDoc.blob = NULL;
   logPrint("blob: cancel");
+  viewUndoDropEditorSteps(UNDO_ANY_EDITOR);
   viewSetTool(TOOL_OBJ_SELECT);
   viewRefreshAll();
   return 1;

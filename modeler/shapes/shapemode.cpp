@@ -10,9 +10,11 @@
 
 #include "actlog.h"
 #include "blob.h"
+#include "blobmode.h"
 #include "booldlg.h"
 #include "curve2d.h"
 #include "curve3d.h"
+#include "deformer.h"
 #include "dialog.h"
 #include "list.h"
 #include "moddoc.h"
@@ -22,6 +24,7 @@
 #include "shapebool.h"
 #include "shapeint.h"
 #include "stddlg.h"
+#include "tbxtable.h"
 #include "toolid.h"
 #include "ttfwin.h"
 #include "view.h"
@@ -205,6 +208,29 @@ void shapeEscape(bool holdsWork, const char *what, int (*cancel)())
   if (holdsWork && warningDialog("Escape", text, "Yes", "No", NULL) != 1)
     return;
   cancel();
+}
+
+int shapesCancelKey(int table, int entry)
+{
+  // Every editor's Cancel is the last entry of its tables.
+  int count = 0;
+  if (!toolboxTableOf(table, &count) || entry != count - 1)
+    return 0;
+  switch (table) {
+    case TBX_SHAPE2D:
+    case TBX_SHAPE_POINT_FULL:
+      shapeEscape(modDoc.shapeSet && modDoc.shapeSet->count > 0, "shapes", curve2dCancel);
+      return 1;
+    case TBX_CURVE3D: shapeEscape(modDoc.curve3d != NULL, "curve", curve3dPtCancel); return 1;
+    case TBX_BLOB: shapeEscape(modDoc.blob && modDoc.blob->count > 0, "blob", blobCancel); return 1;
+    case TBX_FREE_DEFORMER:
+    case TBX_STRETCH:
+    case TBX_BLEND:
+    case TBX_TWIST:
+    case TBX_SHEAR:
+    case TBX_TUBE: shapeEscape(deformerOpen(), "deformation", [] { return deformerCancel(NULL); }); return 1;
+    default: return 0;
+  }
 }
 
 static void redrawViews()

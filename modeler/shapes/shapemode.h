@@ -123,6 +123,12 @@ int curve2dCancel();
 // Proceed of the 3D curve: extrude, skin, or copies of editObject along it.
 int curve3dPtOk();
 int curve3dPtCancel();
+// A key that would press entry of toolbox table: when that entry is an
+// editor's Cancel (shapes, points, 3D curve, blob, deformers), the key
+// leaves the editor as Escape does, asking first when the editor holds work
+// ("Escape", Yes/No), and 1 is returned; 0 for any other entry, which the
+// key presses as a click would.  The button itself never asks.
+int shapesCancelKey(int table, int entry);
 
 // Tests: the View mode counters back to 0.
 void shapeModeReset();

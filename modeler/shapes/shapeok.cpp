@@ -208,6 +208,7 @@ int curve2dCancel()
     return 1;
   dropShapes();
   selectionClear(&modDoc);
+  viewUndoDropEditorSteps(UNDO_ANY_EDITOR);
   return viewSetTool(TOOL_OBJ_SELECT);
 }
 
@@ -215,6 +216,8 @@ int curve3dPtCancel()
 {
   if (hookTookIt(false))
     return 1;
+  // The path of an extrusion or a skin takes its shapes' steps with it.
+  viewUndoDropEditorSteps(UNDO_ANY_EDITOR);
   return viewSetTool(TOOL_OBJ_SELECT);
 }
 
