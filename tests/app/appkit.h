@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,25 @@ inline void appkitClickBar(graphObjDef *bar, int i)
   ASSERT_TRUE(toolBarButtonRect(bar, i, &x, &y, &w, &h));
   harnessClick(mainDialog.windowKey, x + w / 2, y + h / 2);
   harnessDrain();
+}
+// Entry i of the mode toolbox, with the dialog answers it asks for (each
+// asked question takes one, in order).
+inline void appkitToolboxEntry(int i, std::vector<std::function<void()>> answers = {})
+{
+  uikitIdleSteps(answers);
+  appkitClickBar(getModeToolbox(), i);
+  EXPECT_EQ(0, uikitIdleStepsLeft()) << "entry " << i;
+}
+// Presses the top bar's Undo button.
+inline void appkitPressUndo()
+{
+  goToolBarDef *bar = &mainWidgets.topBar.toolBar;
+  for (int i = 0; i < bar->count; i++)
+    if (bar->buttons[i].tip && !strcmp(bar->buttons[i].tip, "Undo")) {
+      appkitClickBar(&mainWidgets.topBar, i);
+      return;
+    }
+  ADD_FAILURE() << "no Undo button on the top bar";
 }
 inline void appkitPickMenu(int m, const char *prefix)
 {

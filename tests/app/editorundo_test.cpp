@@ -78,13 +78,7 @@ class EditorUndoTest : public shellStartTest {
     shellStartTest::TearDown();
   }
   int key() { return mainDialog.windowKey; }
-  // Entry i of the mode toolbox, with the dialog answers it asks for.
-  void entry(int i, std::vector<std::function<void()>> answers = {})
-  {
-    uikitIdleSteps(answers);
-    appkitClickBar(getModeToolbox(), i);
-    EXPECT_EQ(0, uikitIdleStepsLeft()) << "entry " << i;
-  }
+  void entry(int i, std::vector<std::function<void()>> answers = {}) { appkitToolboxEntry(i, answers); }
   void addShape(const char *which) { entry(S_ADD, {[which] { stddlgClickButton(which); }}); }
   // The shape editor of "Add a one face object", from the object toolbox.
   void openFaceEditor()
@@ -111,17 +105,7 @@ class EditorUndoTest : public shellStartTest {
     }
     curve3dUpdateBounds(modDoc.curve3d);
   }
-  // The top bar's Undo button.
-  void undo()
-  {
-    goToolBarDef *tb = &mainWidgets.topBar.toolBar;
-    for (int i = 0; i < tb->count; i++)
-      if (tb->buttons[i].tip && !strcmp(tb->buttons[i].tip, "Undo")) {
-        appkitClickBar(&mainWidgets.topBar, i);
-        return;
-      }
-    ADD_FAILURE() << "no Undo button";
-  }
+  void undo() { appkitPressUndo(); }
   graphObjDef *field(int panel, int n) { return paramField(paramPanel(panel), n); }
   // Types the texts into the first fields of a panel and clicks its
   // Proceed button, the field after them.
@@ -162,6 +146,14 @@ class EditorUndoTest : public shellStartTest {
   {
     harnessClick(key(), x, y);
     harnessDrain();
+  }
+  // A spot of the front view far from the edited shapes and curve, with
+  // room for emptyPresses' drags: the press reaches the tool.
+  void emptySpot(int *x, int *y)
+  {
+    graphObjDef *v = appkitFrontView();
+    *x = v->left + 16;
+    *y = v->top + v->height - 16;
   }
   // Presses at (x, y), where nothing lies: a click, a drag, and a drag that
   // a key ends.
@@ -383,7 +375,7 @@ TEST_F(EditorUndoTest, ShapePressesAndCommitsThatChangeNothingRecordNoStep)
   const curve2dPointDef p0 = modDoc.shapeSet->shapes[0]->curves[0]->points[0];
   int px, py, ex, ey;
   pixel(p0.x, p0.y, &px, &py);
-  pixel(p0.x + 30, p0.y + 30, &ex, &ey);
+  emptySpot(&ex, &ey);
   const int steps = modDoc.undoCount;
   for (int t : {TOOL_SHAPE2D_DUP, TOOL_SHAPE2D_MOVE, TOOL_SHAPE2D_FREE_SCALE, TOOL_SHAPE2D_UNIF_SCALE,
                 TOOL_SHAPE2D_ROTATE}) {
@@ -425,7 +417,7 @@ TEST_F(EditorUndoTest, CurvePressesAndCommitsThatChangeNothingRecordNoStep)
   openPathEditor();
   int px, py, ex, ey;
   pixel(10, 0, &px, &py);
-  pixel(30, 30, &ex, &ey);
+  emptySpot(&ex, &ey);
   click(px, py);
   ASSERT_EQ(1, listCount(modDoc.selection));
   const int steps = modDoc.undoCount;

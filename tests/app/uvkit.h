@@ -46,16 +46,7 @@ inline int uvkitTextureRow(const textureDef *t)
 }
 
 // Presses the top bar's Undo button.
-inline void uvkitPressUndo()
-{
-  goToolBarDef *bar = &mainWidgets.topBar.toolBar;
-  for (int i = 0; i < bar->count; i++)
-    if (bar->buttons[i].tip && !strcmp(bar->buttons[i].tip, "Undo")) {
-      appkitClickBar(&mainWidgets.topBar, i);
-      return;
-    }
-  ADD_FAILURE() << "no Undo button on the top bar";
-}
+inline void uvkitPressUndo() { appkitPressUndo(); }
 
 // The three steps into the UV mode, each recording an undo step: the object
 // toolbox's "Material edit" on the selected object (a new projector, its
