@@ -264,14 +264,19 @@ static int editorEntry(int entryKind)
   return entryKind == UNDO_SHAPES || entryKind == UNDO_CURVE || entryKind == UNDO_BLOB;
 }
 
+static int newestKind()
+{
+  return modDoc.undoCount > 0 ? modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)].kind : -1;
+}
+
 void undoDropEditorSteps(int kind)
 {
-  while (modDoc.undoCount > 0) {
-    int k = modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)].kind;
-    if (kind == UNDO_ANY_EDITOR ? !editorEntry(k) : k != kind)
-      break;
+  while (modDoc.undoCount > 0 && (kind == UNDO_ANY_EDITOR ? editorEntry(newestKind()) : newestKind() == kind))
     undoDropLast();
-  }
+  // The blob step that opened a component's editor holds the blob as its
+  // Cancel gives it back: an Undo of it would change nothing.
+  if (kind != UNDO_ANY_EDITOR && newestKind() == UNDO_BLOB)
+    undoDropLast();
 }
 
 // The bytes the scene file keeps of obj; empty when it cannot be written.

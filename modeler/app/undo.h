@@ -49,10 +49,11 @@ int undoRecordPanelEdit(const graphObjDef *field, const char *message);
 // Frees the newest entry; nothing with an empty ring.
 void undoDropLast();
 // The Cancel of an editor: frees the newest entries while they are of kind
-// (UNDO_SHAPES, UNDO_CURVE or UNDO_BLOB: a blob component's editor), or of
-// any of the three for UNDO_ANY_EDITOR (view.h: an editor with the editors
-// it opened, a shape editor's path, a blob's components).  A later editor
-// of the same kind would otherwise walk into the steps thrown away.
+// (UNDO_SHAPES or UNDO_CURVE: a blob component's editor, whose blob step
+// that opened it goes too), or of any of UNDO_SHAPES, UNDO_CURVE and
+// UNDO_BLOB for UNDO_ANY_EDITOR (view.h: an editor with the editors it
+// opened, a shape editor's path, a blob's components).  A later editor of
+// the same kind would otherwise walk into the steps thrown away.
 void undoDropEditorSteps(int kind);
 // Frees the newest entry when it is a "changed" step (not joined to an older
 // one) whose objects are, as far as the scene file keeps them, exactly as it

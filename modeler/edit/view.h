@@ -191,9 +191,10 @@ inline void viewUndoMarkStop(const char *message)  // nothing
   if (viewHooks.undoMarkStop)
     viewHooks.undoMarkStop(message);
 }
-// An editor's Cancel: its steps (kind UNDO_SHAPES, UNDO_CURVE or UNDO_BLOB,
-// or UNDO_ANY_EDITOR for those of every editor it went through) leave the
-// ring, so that no later Undo brings back what was thrown away.  Nothing.
+// An editor's Cancel: its steps (kind UNDO_SHAPES or UNDO_CURVE for a blob
+// component's editor, with the blob step that opened it, or UNDO_ANY_EDITOR
+// for those of every editor it went through) leave the ring, so that no
+// later Undo brings back what was thrown away.  Nothing.
 enum { UNDO_ANY_EDITOR = -1 };
 void viewUndoDropEditorSteps(int kind);
 inline void viewSetCursor(int which)

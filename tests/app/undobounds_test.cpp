@@ -22,11 +22,11 @@
 
 namespace {
 
-enum { MODE_OBJECTS = 3, OBJ_POLYGON = 10 };
+enum { MODE_OBJECTS = 3, OBJ_POLYGON = 10, OBJ_TUBE = 15 };
 // 2D curve toolbox entries.  ORDER SHAPETBX
-enum { S_ADD = 2, S_CANCEL = 17 };
+enum { S_ADD = 2, S_OK = 16, S_CANCEL = 17 };
 // Blob toolbox entries.  ORDER BLOBTBX
-enum { B_SPHERE = 4, B_CANCEL = 17 };
+enum { B_SPHERE = 4, B_FACE = 7, B_CANCEL = 17 };
 
 class UndoBoundsTest;
 
@@ -128,19 +128,20 @@ class UndoBoundsTest : public shellStartTest, public testing::WithParamInterface
     ASSERT_EQ(n, modDoc.blob->count);
   }
   int blobCount() { return modDoc.blob ? modDoc.blob->count : -1; }
-  // Ctrl+Z through the key translator, the pointer over the front view; the
-  // answers given to what it asks.
-  void ctrlZ(std::vector<std::function<void()>> answers)
+  // Ctrl+letter through the key translator, the pointer over the front
+  // view; the answers given to what it asks.
+  void ctrlKey(int letter, std::vector<std::function<void()>> answers)
   {
     graphObjDef *v = appkitFrontView();
     harnessMouseMove(key(), v->left + v->width - 12, v->top + v->height - 12);
     harnessDrain();
     asked.clear();
     uikitIdleSteps(answers);
-    harnessKey(key(), 'Z', 1);
+    harnessKey(key(), letter, 1);
     harnessDrain();
-    EXPECT_EQ(0, uikitIdleStepsLeft()) << "Ctrl+Z asks first";
+    EXPECT_EQ(0, uikitIdleStepsLeft()) << "Ctrl+" << (char)letter << " asks first";
   }
+  void ctrlZ(std::vector<std::function<void()>> answers) { ctrlKey('Z', answers); }
   // Three Undos: what count() gives after each.
   std::vector<int> undoThrice(int (UndoBoundsTest::*count)())
   {
@@ -195,6 +196,19 @@ const boundsRowDef rows[] = {
        EXPECT_EQ(2, t.blobCount()) << "No keeps the components";
        EXPECT_EQ(SEL_BLOB, modDoc.selKind);
      }},
+    {"ctrl t curve",
+     [](UndoBoundsTest &t) {
+       // The path of an extrusion: T is on the 3D curve editor's Cancel.
+       appkitClickBar(getModeSelectorToolbox(), MODE_OBJECTS);
+       appkitClickBar(getModeToolbox(), OBJ_TUBE);
+       t.addShape("Rectangle");
+       t.entry(S_OK);
+       ASSERT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
+       t.ctrlKey('T', {t.asking("No")});
+       EXPECT_NE(std::string::npos, t.asked.find("curve")) << t.asked;
+       EXPECT_EQ(TOOL_CURVE3D_SELECT, modDoc.toolId);
+       EXPECT_TRUE(modDoc.curve3d);
+     }},
     {"cancelled shapes",
      [](UndoBoundsTest &t) {
        t.openFaceEditor();
@@ -215,6 +229,21 @@ const boundsRowDef rows[] = {
        t.blobWithSpheres(1);
        EXPECT_EQ((std::vector<int>{0, 0, 0}), t.undoThrice(&UndoBoundsTest::blobCount));
        EXPECT_EQ(undoNothingText, t.status());
+     }},
+    {"cancelled blob face",
+     [](UndoBoundsTest &t) {
+       // The face component's editor cancelled: the first Undo in the blob
+       // takes back the sphere, the step before it.
+       t.blobWithSpheres(1);
+       t.entry(B_FACE);
+       ASSERT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
+       t.addShape("Rectangle");
+       t.entry(S_CANCEL);
+       ASSERT_EQ(TOOL_BLOB_SELECT, modDoc.toolId);
+       ASSERT_EQ(1, t.blobCount());
+       t.undo();
+       EXPECT_EQ(0, t.blobCount());
+       EXPECT_EQ(SEL_BLOB, modDoc.selKind);
      }},
 };
 
