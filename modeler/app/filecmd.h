@@ -63,8 +63,9 @@ int fileMainWindowClose(dialogDef *dlg);
 // the current scene: logs "load file : %s"; only when a scene was really
 // read does it become the document's file name and the newest recent file
 // (an entry already listed keeps its place), the undo ring is emptied (its
-// steps were the replaced scene's) and the status line is emptied.  Then tool id 0, the toolbox column and a full refresh.  1 when the scene
-// was read; otherwise the reason is shown in the status line and 0 returned.
+// steps were the replaced scene's) and the status line is emptied.  Then
+// tool id 0, the toolbox column and a full refresh.  1 when the scene was
+// read; otherwise the reason is shown in the status line and 0 returned.
 int fileLoadPath(const char *path);
 
 // Records path as the newest of lastLoadedFile1..4 (an entry already in the
