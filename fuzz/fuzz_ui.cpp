@@ -69,6 +69,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -2333,6 +2335,7 @@ std::string makeInstallation()
     return "";
   fs::path stage(ZV_STAGE_DIR), to(dir);
   std::error_code ec;
+  std::ofstream(to / "fuzz_ui.pid") << getpid() << "\n";
   for (const char *sub : {"rc", "helps", "models"})
     fs::copy(stage / sub, to / sub, fs::copy_options::recursive, ec);
   // Start-up compiles every script of the folder, which is most of a
@@ -2355,6 +2358,24 @@ std::string makeInstallation()
   std::ofstream(to / "rc" / "modeler.rc") << rc.str();
   std::ofstream(to / "registry.ini") << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zevora]\ndir=" << dir << "\n";
   return dir;
+}
+
+// The copies of processes that ended without removing theirs (a sanitizer's
+// report, libFuzzer ending a run that ran out of time or memory) go; a copy
+// without the process id file is not this target's to judge.
+void removeOrphanedInstallations()
+{
+  std::error_code ec;
+  for (const fs::directory_entry &e : fs::directory_iterator("/tmp", ec)) {
+    if (e.path().filename().string().rfind("fuzz_ui_", 0) != 0)
+      continue;
+    long pid = 0;
+    std::ifstream(e.path() / "fuzz_ui.pid") >> pid;
+    if (pid > 0 && pid != (long)getpid() && kill((pid_t)pid, 0) != 0 && errno == ESRCH) {
+      std::error_code gone;
+      fs::remove_all(e.path(), gone);
+    }
+  }
 }
 
 void platformStart()
@@ -2655,6 +2676,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   if (record != (void *)&undoRecordSeen || back != (void *)&undoBackSeen) {
     fprintf(stderr, "fuzz_ui: linked without the undo wraps of fuzz/CMakeLists.txt\n");
     abort();
+  }
+  static bool swept = false;
+  if (!swept) {
+    swept = true;
+    removeOrphanedInstallations();
   }
   std::string dir = makeInstallation();
   if (dir.empty())
