@@ -1452,7 +1452,8 @@ std::string sceneDiffer(const sceneDef &was, const sceneDef &now, unsigned parts
 // saved positions while the mode shows it (not while the target's vertex
 // step runs: its scale and rotate tools keep their start positions there),
 // and holds on to it when the mode is left with the shown shape in the
-// vertices, so that a later save is judged by it too.
+// vertices (unless a step of the action that left it took the object on),
+// so that a later save is judged by it too.
 struct restDef {
   std::vector<float> rest;  // x, y, z per vertex
   bool shown;    // its mode shows another shape now
@@ -1461,6 +1462,9 @@ struct restDef {
   int leftAt;    // pinned: the action that left the mode
 };
 std::map<int, restDef> rests;  // by scene node id; only shown or pinned objects
+// The objects a step of the current top-level action names: a command that
+// ended the mode and changed them took their shape on in its step.
+std::set<int> steppedIds;
 
 std::vector<float> positionsOf(const vec3dDef *v, int n, size_t stride)
 {
@@ -1504,7 +1508,7 @@ void restObserve()
       r.pinned = false;
       r.tool = modDoc.toolId;
       now[n->id] = r;
-    } else if (had && r.rest.size() == mesh.size() && r.rest != mesh) {
+    } else if (had && r.rest.size() == mesh.size() && r.rest != mesh && !steppedIds.count(n->id)) {
       if (!r.pinned)
         r.leftAt = in.actions;
       r.shown = false;
@@ -1657,8 +1661,10 @@ void stepRecorded(const char *newestBefore, placesDef &&before, sceneDef &&atCal
   }
   s.epoch = sceneEpoch;
   s.session = e->kind > UNDO_DELETED ? editor.session : 0;
-  if (e->kind <= UNDO_DELETED)
+  if (e->kind <= UNDO_DELETED) {
     ++objectStepCount;
+    steppedIds.insert(s.listIds.begin(), s.listIds.end());
+  }
   s.scene = std::move(before);
   // A step recorded while a tool's work is pending may hold the objects as
   // they were before the work (a drawing's saved mesh), not as at the call.
@@ -2699,6 +2705,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   in.at = in.end = data;
   steps.clear();
   rests.clear();
+  steppedIds.clear();
   abandoned.clear();
   editor = {};
   objectStepCount = objectStepsBefore = 0;
@@ -2733,6 +2740,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       sceneDef start = userAction.scene;
       unsigned editorPart = editor.part;
       objectStepsBefore = objectStepCount;
+      steppedIds.clear();
       act();
       restObserve();
       editorActionEnds(editorPart);
