@@ -14,9 +14,11 @@
 //   release  v x y      the held buttons up there (bit 3 of v: only the
 //                       button bit 2 names)
 //   click    v x y      down and up there (bit 2 of v: the right button);
-//            [x2 y2]    bit 3: a drag of that button on to (x2, y2)
+//            [x2 y2]    bit 3: a drag of that button on to (x2, y2); bit 4:
+//                       in the scene browser instead (its rows, its popup)
 //   key      k          key k of `keys` (Delete, Escape, Enter, Tab, letters,
-//                       Shift and Ctrl held or tapped, Ctrl+Z, ...)
+//                       Shift and Ctrl held or tapped, Ctrl+Z, ...); from
+//                       KEY_MORE on the F3-F9 keys and more Ctrl+letters
 //   menu     m i        item i of menu m, submenus flattened after their item,
 //                       fired as the menu fires it
 //   type     f s v      value v of `values` typed into field f of the
@@ -45,21 +47,30 @@
 // oldest step it took, an Undo that takes none changes nothing, a change
 // records a step or marks a stop, and a step changes what it holds
 // (checkUndoRule, checkStepRule; not covered: the kinds where Undo does not
-// work, File > New and a load).  A left drag the views end
-// before its release (a key, a command, a right press) leaves the scene as
-// it was at its press, its undo steps dropped (dragEndCheck).  At the end
-// every block the session made is freed again.
+// work, File > New and a load, and while a mode shows an object in a shape
+// it does not keep).  Undo keeps its bounds: after File > New or a load it
+// takes no step of the scene the user left, and it brings back no step of
+// an editor session left with its work thrown away (checkUndoBounds).  A
+// left drag the views end before its release (a key, a command, a right
+// press) leaves the scene as it was at its press, its undo steps dropped
+// (dragEndCheck).  Every save of the document is read back: each object as
+// the current mode's own way out would leave it, its own shape (not a morph
+// target or pose the mode shows, nor one a mode left behind in the
+// vertices) with its targets and keys (checkSaved).  At the end every block
+// the session made is freed again.
 //
 // With ZV_FUZZ_UI_TRACE set, each action is printed with the tool and
 // selection it leaves, to read what a crashing input does.
 //
 // Commands that start outside programs find them missing (the copy's render
 // command lines name no program); files are read and written in the copy,
-// which is removed after the input.
+// which is removed after the input, and before a failing check aborts.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <errno.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -202,9 +213,18 @@
 #include "zvscomp.h"
 #include "zvssym.h"
 
+#include "morph.h"
+#include "scenefile.h"
+#include "sequence.h"
+
 #ifndef ZV_STAGE_DIR
 #error "fuzz_ui needs the staged installation folder (ZV_STAGE_DIR)"
 #endif
+
+// The scene file's driver, wrapped at link time like the undo calls below.
+int sceneLoadReal(modDocDef *scene, const char *path) __asm__("__real__Z9sceneLoadP9modDocDefPKc");
+void sceneClearReal(modDocDef *scene) __asm__("__real__Z10sceneClearP9modDocDef");
+int sceneSaveReal(modDocDef *scene, const char *path) __asm__("__real__Z9sceneSaveP9modDocDefPKc");
 
 namespace {
 
@@ -253,6 +273,23 @@ const struct {
     {ZVK_LEFT, 0, KEY_WITH_SHIFT}, {ZVK_DELETE, 0, KEY_WITH_SHIFT},
 };
 const int keyCount = (int)(sizeof keys / sizeof keys[0]);
+// Key bytes from KEY_MORE on name these instead: the file keys (F3 Load,
+// F4 save incremental), the mode keys F5-F9 and the Ctrl+letters of the
+// mode toolboxes' buttons the first table leaves out.  (A byte below
+// KEY_MORE keeps its key, so that the inputs kept before read as they did.)
+enum { KEY_MORE = 224 };
+const struct {
+  int vkey, ch, how;
+} moreKeys[] = {
+    {ZVK_F1 + 2, 0, KEY_TAP},      {ZVK_F1 + 3, 0, KEY_TAP},      {ZVK_F1 + 4, 0, KEY_TAP},
+    {ZVK_F1 + 5, 0, KEY_TAP},      {ZVK_F1 + 6, 0, KEY_TAP},      {ZVK_F1 + 7, 0, KEY_TAP},
+    {ZVK_F1 + 8, 0, KEY_TAP},      {'B', 0, KEY_WITH_CTRL},       {'F', 0, KEY_WITH_CTRL},
+    {'H', 0, KEY_WITH_CTRL},       {'I', 0, KEY_WITH_CTRL},       {'J', 0, KEY_WITH_CTRL},
+    {'K', 0, KEY_WITH_CTRL},       {'O', 0, KEY_WITH_CTRL},       {'P', 0, KEY_WITH_CTRL},
+    {'Q', 0, KEY_WITH_CTRL},       {'T', 0, KEY_WITH_CTRL},       {'U', 0, KEY_WITH_CTRL},
+    {'W', 0, KEY_WITH_CTRL},
+};
+const int moreKeyCount = (int)(sizeof moreKeys / sizeof moreKeys[0]);
 
 // What gets typed into fields: the edges of the ranges the fields take.
 const char *const values[] = {
@@ -302,20 +339,29 @@ void tap(int vkey, int ch)
   vkeyEvent(RAW_KEY_UP, vkey);
 }
 
-void pressKey(int k)
+// The key of operand byte b.
+void pressKey(int b)
 {
-  switch (keys[k].how) {
-  case KEY_TAP: tap(keys[k].vkey, keys[k].ch); break;
-  case KEY_HOLD: vkeyEvent(RAW_KEY_DOWN, keys[k].vkey); break;
-  case KEY_LET_GO: vkeyEvent(RAW_KEY_UP, keys[k].vkey); break;
+  int vkey, ch, how;
+  if (b >= KEY_MORE) {
+    int k = (b - KEY_MORE) % moreKeyCount;
+    vkey = moreKeys[k].vkey, ch = moreKeys[k].ch, how = moreKeys[k].how;
+  } else {
+    int k = b % keyCount;
+    vkey = keys[k].vkey, ch = keys[k].ch, how = keys[k].how;
+  }
+  switch (how) {
+  case KEY_TAP: tap(vkey, ch); break;
+  case KEY_HOLD: vkeyEvent(RAW_KEY_DOWN, vkey); break;
+  case KEY_LET_GO: vkeyEvent(RAW_KEY_UP, vkey); break;
   case KEY_WITH_CTRL:
     vkeyEvent(RAW_KEY_DOWN, ZVK_LCONTROL);
-    tap(keys[k].vkey, 0);
+    tap(vkey, 0);
     vkeyEvent(RAW_KEY_UP, ZVK_LCONTROL);
     break;
   case KEY_WITH_SHIFT:
     vkeyEvent(RAW_KEY_DOWN, ZVK_LSHIFT);
-    tap(keys[k].vkey, keys[k].ch);
+    tap(vkey, ch);
     vkeyEvent(RAW_KEY_UP, ZVK_LSHIFT);
     break;
   }
@@ -423,7 +469,7 @@ void dialogAction(int key)
       typeInto(f, v);
     break;
   }
-  case ANSWER_KEY: pressKey(next() % keyCount); break;
+  case ANSWER_KEY: pressKey(next()); break;
   case ANSWER_CLICK: {
     int px = next() * w / 256, py = next() * h / 256;
     mouse(RAW_MOUSE_DOWN, key, px, py, RAW_BUTTON_LEFT);
@@ -525,16 +571,25 @@ void clickBar(graphObjDef *bar, int i)
   mouse(RAW_MOUSE_UP, mainKey(), x + w / 2, y + h / 2, RAW_BUTTON_LEFT);
 }
 
-// A place in view v (the operands): 0 when that view is not shown.
-int viewPlace(int v, int *x, int *y)
+// A place in widget w (the operands): 0 when it is not shown.
+int widgetPlace(graphObjDef *w, int *x, int *y)
 {
-  graphObjDef *w = &mainWidgets.views[v & 3];
   int px = next(), py = next();
   if (!listContains(&mainDialog.objs, w) || w->width < 1 || w->height < 1)
     return 0;
   *x = w->left + px * w->width / 256;
   *y = w->top + py * w->height / 256;
   return 1;
+}
+
+// A place in view v (the operands).
+int viewPlace(int v, int *x, int *y) { return widgetPlace(&mainWidgets.views[v & 3], x, y); }
+
+// A click's place: in the scene browser with bit 4 of v (its rows select,
+// its popup renames), else in view v.
+int clickPlace(int v, int *x, int *y)
+{
+  return v & 16 ? widgetPlace(&mainWidgets.browser, x, y) : viewPlace(v, x, y);
 }
 
 // Item i of menu m with its submenus' items after it, fired with the menu
@@ -646,11 +701,11 @@ void act()
   }
   case ACT_CLICK: {
     int v = next();
-    if (viewPlace(v, &x, &y)) {
+    if (clickPlace(v, &x, &y)) {
       letGo();
       leftButton.released = leftButton.released || buttonOf(v) == RAW_BUTTON_LEFT;
       mouse(RAW_MOUSE_DOWN, mainKey(), x, y, buttonOf(v));
-      if ((v & 8) && viewPlace(v, &heldX, &heldY)) {
+      if ((v & 8) && clickPlace(v, &heldX, &heldY)) {
         mouse(RAW_MOUSE_MOVE, mainKey(), (x + heldX) / 2, (y + heldY) / 2, 0);
         mouse(RAW_MOUSE_MOVE, mainKey(), heldX, heldY, 0);
         x = heldX;
@@ -660,7 +715,7 @@ void act()
     }
     break;
   }
-  case ACT_KEY: pressKey(next() % keyCount); break;
+  case ACT_KEY: pressKey(next()); break;
   case ACT_MENU: {
     int m = next(), i = next();
     letGo();
@@ -692,9 +747,15 @@ void act()
 
 // ---- the document's invariants ----
 
+// The session's copy of the installation, removed when a check fails too.
+std::string sessionDir;
+
 [[noreturn]] void fail(const char *what, const char *detail)
 {
   fprintf(stderr, "fuzz_ui: after action %d: %s%s%s\n", in.actions, what, detail ? ": " : "", detail ? detail : "");
+  std::error_code ec;
+  if (!sessionDir.empty())
+    fs::remove_all(sessionDir, ec);
   abort();
 }
 
@@ -1172,6 +1233,7 @@ struct sceneDef {
   uint64_t shapes, curve, blob;
   int selKind, toolId;
   bool pending;  // a tool's work was pending (modDoc.pendingTool)
+  bool showing;  // a mode showed an object in a shape it does not keep
 };
 
 objectSumDef objectSum(const listDef *n)
@@ -1256,10 +1318,27 @@ uint64_t curveSum(const curve3dDef *c)
   return h.h;
 }
 
+// A component's strength (each kind keeps it in its own place).
+float blobStrength(const blobCompDef *c)
+{
+  switch (c->kind) {
+  case BLOB_SPHERE: return ((const blobSphereDef *)c)->strength;
+  case BLOB_ELLIPSE: return ((const blobEllipseDef *)c)->strength;
+  case BLOB_FACE: return ((const blobFaceDef *)c)->strength;
+  case BLOB_SPLINE: return ((const blobSplineDef *)c)->strength;
+  default: return 0;
+  }
+}
+
+// The blob as its steps keep it: the threshold (a typed Threshold is a step
+// of its own), and each component's place, strength and, for a spline, its
+// radius mode.
 uint64_t blobSum(const blobDef *b)
 {
   hashDef h;
   h.add(b ? b->count : 0);
+  if (b)
+    h.add(b->threshold);
   for (int i = 0; b && i < b->count; i++) {
     const blobCompDef *c = b->components[i];
     h.add(c ? c->kind : -1);
@@ -1267,11 +1346,16 @@ uint64_t blobSum(const blobDef *b)
       continue;
     std::vector<float> v = blobComponentPlace(c);
     h.bytes(v.data(), v.size() * sizeof(float));
+    h.add(blobStrength(c));
+    if (c->kind == BLOB_SPLINE)
+      h.add(((const blobSplineDef *)c)->radiusMode);
     if (c->kind == BLOB_FACE)
       h.add(shapesSum(((const blobFaceDef *)c)->shapes));
   }
   return h.h;
 }
+
+bool poseShowing(const modObjDef *o);
 
 sceneDef takeScene()
 {
@@ -1284,6 +1368,9 @@ sceneDef takeScene()
   s.selKind = modDoc.selKind;
   s.toolId = modDoc.toolId;
   s.pending = modDoc.pendingTool != 0;
+  s.showing = modDoc.toolId >= TOOL_MORPH_LIST && modDoc.toolId <= TOOL_MORPH_PLAY;
+  for (listDef *n = modDoc.objects; n && !s.showing; n = n->next)
+    s.showing = poseShowing((const modObjDef *)n->item);
   return s;
 }
 
@@ -1354,6 +1441,97 @@ std::string sceneDiffer(const sceneDef &was, const sceneDef &now, unsigned parts
   return "";
 }
 
+// ---- each object's own shape ----
+
+// A mode may show a shape the object does not keep: the morph tools show
+// the targets mixed in, the sequence editor a keyframe's pose, and both keep
+// the object's own (rest) shape in the vertices' saved positions while they
+// last.  What the user made is that rest shape: every save writes it,
+// whatever the mode, and leaving the mode, by whatever way, puts it back.
+// The check keeps each shown object's rest shape itself, read from the
+// saved positions while the mode shows it (not while the target's vertex
+// step runs: its scale and rotate tools keep their start positions there),
+// and holds on to it when the mode is left with the shown shape in the
+// vertices (unless a step of the action that left it took the object on),
+// so that a later save is judged by it too.
+struct restDef {
+  std::vector<float> rest;  // x, y, z per vertex
+  bool shown;    // its mode shows another shape now
+  bool pinned;   // left its mode with the shown shape still in its vertices
+  int tool;      // the mode's tool last seen
+  int leftAt;    // pinned: the action that left the mode
+};
+std::map<int, restDef> rests;  // by scene node id; only shown or pinned objects
+// The objects a step of the current top-level action names: a command that
+// ended the mode and changed them took their shape on in its step.
+std::set<int> steppedIds;
+
+std::vector<float> positionsOf(const vec3dDef *v, int n, size_t stride)
+{
+  std::vector<float> p;
+  for (int i = 0; v && i < n; i++) {
+    const vec3dDef *at = (const vec3dDef *)((const char *)v + stride * (size_t)i);
+    p.insert(p.end(), {at->x, at->y, at->z});
+  }
+  return p;
+}
+std::vector<float> verticesOf(const obj3dDef &m) { return positionsOf(m.vertices, m.nbVertices, sizeof(vertex3dDef)); }
+
+bool morphShowing(const modObjDef *o)
+{
+  return o == modDoc.morphObject && modDoc.toolId >= TOOL_MORPH_LIST && modDoc.toolId <= TOOL_MORPH_PLAY;
+}
+bool poseShowing(const modObjDef *o)
+{
+  int t = modDoc.toolId;
+  return o == modDoc.animObject &&
+         (t == TOOL_ANIM_KEYFRAMES || t == TOOL_BONE_POSE || t == TOOL_IK_TARGET || t == TOOL_ANIM_PLAY);
+}
+
+// Brings rests up to the scene as it stands.
+void restObserve()
+{
+  std::map<int, restDef> now;
+  for (listDef *n = modDoc.objects; n; n = n->next) {
+    const modObjDef *o = (const modObjDef *)n->item;
+    auto was = rests.find(n->id);
+    restDef r = was != rests.end() ? was->second : restDef();
+    bool had = was != rests.end();
+    std::vector<float> mesh = verticesOf(o->mesh);
+    if (morphShowing(o) || poseShowing(o)) {
+      bool keep = had && r.shown && modDoc.toolId == TOOL_MORPH_VERTEX && r.rest.size() == mesh.size();
+      if (!keep)
+        r.rest = o->mesh.saved && o->mesh.nbSaved == o->mesh.nbVertices
+                     ? positionsOf(o->mesh.saved, o->mesh.nbSaved, sizeof(vec3dDef))
+                     : mesh;
+      r.shown = true;
+      r.pinned = false;
+      r.tool = modDoc.toolId;
+      now[n->id] = r;
+    } else if (had && r.rest.size() == mesh.size() && r.rest != mesh && !steppedIds.count(n->id)) {
+      if (!r.pinned)
+        r.leftAt = in.actions;
+      r.shown = false;
+      r.pinned = true;
+      now[n->id] = r;
+    }
+  }
+  rests.swap(now);
+}
+
+// The shape a save must write for the object of node id whose vertices are
+// mesh: its rest shape while shown or pinned, else the vertices.
+const std::vector<float> &ownShape(int id, const std::vector<float> &mesh, std::string *why)
+{
+  auto r = rests.find(id);
+  if (r == rests.end())
+    return mesh;
+  *why = r->second.shown ? " (its own shape, while tool " + std::to_string(r->second.tool) + " shows another)"
+                         : " (its own shape: tool " + std::to_string(r->second.tool) + ", left at action " +
+                               std::to_string(r->second.leftAt) + ", showed another)";
+  return r->second.rest;
+}
+
 // ---- the undo ring ----
 
 // Every step is seen as it is recorded: the link hands undoRecord,
@@ -1373,10 +1551,66 @@ struct stepDef {
   placesDef scene;
   sceneDef before;
   unsigned stale;            // parts changed since without a step (where that is allowed)
+  int epoch;                 // the scene it was recorded in (sceneEpoch)
+  int session;               // a shape, curve or blob step: the editor session it was taken in
+  std::map<int, restDef> rests;  // its objects' own shapes, for those a mode showed
 };
 std::map<const char *, stepDef> steps;
 int64_t stepCount;  // steps recorded in the session
 bool undone;        // an Undo ran during the current action
+
+// ---- the editors' sessions ----
+
+// Each opening of the shape, 3D curve or blob editor is a session; one the
+// user leaves with its work thrown away (its part empty, no object built in
+// the action that left it: Cancel, Escape's Yes) is abandoned, and no later
+// Undo may bring back its steps.
+struct {
+  unsigned part;         // the part the open editor edits (partOfKind), 0 none
+  int session;           // the current or last session
+  int closedAt;          // the action that left the last session, 0 none
+  int64_t objectSteps;   // object steps recorded when that action began
+} editor;
+std::set<int> abandoned;
+int64_t objectStepCount;   // object steps (added, changed, deleted) recorded
+int64_t objectStepsBefore; // ... when the current top-level action began
+
+bool editorPartEmpty(unsigned part)
+{
+  switch (part) {
+  case PART_SHAPES: return !modDoc.shapeSet || modDoc.shapeSet->count == 0;
+  case PART_CURVE: return !modDoc.curve3d || modDoc.curve3d->count == 0;
+  case PART_BLOB: return !modDoc.blob || modDoc.blob->count == 0;
+  default: return false;
+  }
+}
+
+// Follows the editor the selection kind says is open.
+void editorObserve()
+{
+  unsigned part = partOfKind(modDoc.selKind);
+  if (part == editor.part)
+    return;
+  if (editor.part) {
+    editor.closedAt = in.actions;
+    editor.objectSteps = objectStepsBefore;
+  }
+  if (part)
+    ++editor.session;
+  editor.part = part;
+}
+
+// At the end of a top-level action that began in the editor of partLeft:
+// a session it left is abandoned when its work is gone and no object step
+// took it (an Undo that walked out of the editor abandons nothing: Redo
+// may bring its steps back).
+void editorActionEnds(unsigned partLeft)
+{
+  editorObserve();
+  if (editor.closedAt == in.actions && partLeft && !editor.part && !undone && objectStepCount == editor.objectSteps &&
+      editorPartEmpty(partLeft))
+    abandoned.insert(editor.session);
+}
 
 // Entry kinds past the blob's mark the place where Undo stops: the ring
 // holds no change for them.  (Compared by number, so that the check does
@@ -1396,10 +1630,12 @@ void userActionStarts()
   userAction.recorded = false;
 }
 
-// The document's scene was cleared (File > New, a load): the ring is kept,
-// and its object steps name no node of the new scene (their Undo changes
-// nothing), which the rule does not cover.
+// The document's scene was cleared (File > New, a load): the rule does not
+// cover the action that did it.
 bool sceneReplaced;
+// Counts the scenes the session has had (New, a load): a step of an earlier
+// scene is out of Undo's reach.
+int sceneEpoch;
 
 const undoEntryDef *ringEntry(int i) { return &modDoc.undoRing[undoRingSlot(modDoc.undoStart + i)]; }
 const char *newestMessage() { return modDoc.undoCount > 0 ? ringEntry(modDoc.undoCount - 1)->message : NULL; }
@@ -1416,8 +1652,19 @@ void stepRecorded(const char *newestBefore, placesDef &&before, sceneDef &&atCal
   s.seq = ++stepCount;
   s.kind = e->kind;
   s.listIds.clear();
-  for (int i = 0; i < e->nObjects; i++)
+  s.rests.clear();
+  for (int i = 0; i < e->nObjects; i++) {
     s.listIds.push_back(e->objects[i].listId);
+    auto r = rests.find(e->objects[i].listId);
+    if (r != rests.end())
+      s.rests[r->first] = r->second;
+  }
+  s.epoch = sceneEpoch;
+  s.session = e->kind > UNDO_DELETED ? editor.session : 0;
+  if (e->kind <= UNDO_DELETED) {
+    ++objectStepCount;
+    steppedIds.insert(s.listIds.begin(), s.listIds.end());
+  }
   s.scene = std::move(before);
   // A step recorded while a tool's work is pending may hold the objects as
   // they were before the work (a drawing's saved mesh), not as at the call.
@@ -1448,6 +1695,7 @@ void stopSeen(const undoEntryDef *e)
   s = stepDef();
   s.seq = ++stepCount;
   s.kind = e->kind;
+  s.epoch = sceneEpoch;
   s.before = takeScene();
   s.stale = PART_ALL;
   userAction.recorded = true;
@@ -1505,7 +1753,7 @@ bool objectSelKind(int k) { return k == SEL_OBJECTS || k == SEL_FACES || k == SE
 // After an Undo that took ring entries before[kept..] off the top (in the
 // selection kind selKind): each step it applied gives back what it recorded.
 // An object a step copied is as it was when the oldest such step undone was
-// recorded (a deleted one comes back in a scene node of its own), an object
+// recorded (a deleted one comes back with its list id), an object
 // an added step names is gone, and the blob, the 3D curve or the shapes are
 // as they were when the oldest step undone was recorded.
 void checkUndo(const std::vector<ringCopyDef> &before, int selKind)
@@ -1571,8 +1819,11 @@ void checkUndo(const std::vector<ringCopyDef> &before, int selKind)
       for (size_t k = 0; k < e.copies.size() && k < st.listIds.size(); k++) {
         if (!e.copies[k])
           continue;
+        // By its list id (an undone deletion keeps it): the step's copy
+        // itself may since have been replaced by an older step of the same
+        // object undone in the same walk.
         listDef *n = modDoc.objects;
-        while (n && n->item != e.copies[k])
+        while (n && n->id != st.listIds[k])
           n = n->next;
         if (!n && addedByOlder(i, st.listIds[k]))
           continue;  // back, then taken out again by the older step
@@ -1659,6 +1910,192 @@ void checkUndoRule(const std::vector<ringCopyDef> &before, int selKind, const sc
   if (now.selKind != oldest->before.selKind)
     fail("an Undo did not go back to the editor its step was taken in",
          (kindsText(now) + ", the step was taken in " + kindsText(oldest->before) + " (step \"" + text + "\")").c_str());
+}
+
+// ---- the bounds of Undo and what a save writes ----
+
+// After an Undo, in the selection kind selKind, that took ring entries
+// before[kept..] off the top: none was recorded in a scene the user has
+// left since (File > New, a load), and none it applied in an editor
+// session the user abandoned: Undo gives back nothing of either.
+void checkUndoBounds(const std::vector<ringCopyDef> &before, int selKind)
+{
+  for (size_t i = (size_t)modDoc.undoCount; i < before.size(); i++) {
+    auto found = steps.find(before[i].message);
+    if (found != steps.end() && found->second.epoch != sceneEpoch)
+      fail("an Undo after New or a load took a step of the scene the user left",
+           ("step \"" + before[i].text + "\"").c_str());
+    bool applied = !(objectSelKind(selKind) && before[i].kind > UNDO_DELETED) && !stopEntry(before[i].kind);
+    if (found != steps.end() && applied && abandoned.count(found->second.session))
+      fail("an Undo brought back a step of an editor the user left with its work thrown away",
+           ("step \"" + before[i].text + "\"").c_str());
+  }
+}
+
+// After an Undo that took ring entries before[kept..]: an object a step
+// gave back has the own shape it had when the step was recorded (the
+// oldest step has the last word).
+void restAfterUndo(const std::vector<ringCopyDef> &before)
+{
+  for (size_t i = before.size(); i-- > (size_t)modDoc.undoCount;) {
+    auto found = steps.find(before[i].message);
+    if (found == steps.end() || stopEntry(found->second.kind))
+      continue;
+    for (int id : found->second.listIds) {
+      auto r = found->second.rests.find(id);
+      if (r == found->second.rests.end())
+        rests.erase(id);
+      else
+        rests[id] = r->second;
+    }
+  }
+}
+
+// An object as a save must write it: name, faces, its own shape, its morph
+// targets and its sequences' keys.
+struct savedObjDef {
+  std::string name, why;
+  std::vector<float> shape;
+  uint64_t faces;
+  struct targetDef {
+    std::string name;
+    std::vector<int> indices;
+    std::vector<float> deltas, edited;  // edited: the vertex step's edit so far, when it runs
+  };
+  std::vector<targetDef> targets;
+  std::vector<uint64_t> sequences;
+  int poseOpen;  // the sequence a pose being edited may still go into, or -1
+};
+
+uint64_t facesSum(const obj3dDef &m)
+{
+  hashDef h;
+  h.add(m.nbFaces);
+  for (int f = 0; f < m.nbFaces; f++) {
+    h.add(m.faces[f].nbPoints);
+    h.bytes(m.faces[f].vertexIndexes, sizeof(int) * (size_t)m.faces[f].nbPoints);
+  }
+  return h.h;
+}
+
+uint64_t sequenceSum(const sequenceDef *seq)
+{
+  hashDef h;
+  if (!seq)
+    return h.h;
+  h.bytes(seq->name, seq->name ? strlen(seq->name) : 0);
+  h.add(seq->nbKeyframes);
+  for (int k = 0; k < seq->nbKeyframes && seq->keyframes; k++) {
+    const keyframeDef *key = seq->keyframes[k];
+    if (!key)
+      continue;
+    h.add(key->time), h.add(key->matrix);
+    for (int j = 0; j < key->nbJoints && key->joints; j++)
+      if (const jointDef *joint = key->joints[j])
+        h.add(joint->boneId), h.add(joint->trans), h.add(joint->xRot), h.add(joint->yRot), h.add(joint->zRot);
+  }
+  return h.h;
+}
+
+savedObjDef savedObject(const modObjDef *o, const std::vector<float> &shape, const std::string &why)
+{
+  savedObjDef s;
+  s.name = o->def.name ? o->def.name : "";
+  s.why = why;
+  s.shape = shape;
+  s.faces = facesSum(o->mesh);
+  for (int i = 0; i < o->morphCount && o->morphs; i++) {
+    const morphTargetDef *t = o->morphs[i];
+    if (!t)
+      continue;
+    savedObjDef::targetDef d;
+    d.name = t->name ? t->name : "";
+    if (t->indices)
+      d.indices.assign(t->indices, t->indices + t->count);
+    d.deltas = positionsOf(t->deltas, t->deltas ? t->count : 0, sizeof(point3dDef));
+    // The vertex step's edit goes into its target as its Ok leaves it: the
+    // positions less the rest shape.
+    if (modDoc.toolId == TOOL_MORPH_VERTEX && o == modDoc.morphObject && t == modDoc.morphTarget &&
+        shape.size() == (size_t)o->mesh.nbVertices * 3)
+      for (int v : d.indices)
+        for (int c = 0; c < 3; c++) {
+          bool in = v >= 0 && v < o->mesh.nbVertices;
+          d.edited.push_back(in ? (&o->mesh.vertices[v].x)[c] - shape[(size_t)v * 3 + c] : 0.0f);
+        }
+    s.targets.push_back(d);
+  }
+  for (int q = 0; q < o->sequences.nbSequences && o->sequences.sequences; q++)
+    s.sequences.push_back(sequenceSum(o->sequences.sequences[q]));
+  bool posing = modDoc.toolId == TOOL_BONE_POSE || modDoc.toolId == TOOL_IK_TARGET;
+  s.poseOpen = posing && o == modDoc.animObject && modDoc.savedToolId == TOOL_ANIM_KEYFRAMES ? modDoc.animSequenceIndex : -1;
+  return s;
+}
+
+// The scene a save must write, taken at its call: every object as the
+// current mode's own way out would leave it.
+std::vector<savedObjDef> sceneToSave()
+{
+  restObserve();
+  std::vector<savedObjDef> all;
+  for (listDef *n = modDoc.objects; n; n = n->next) {
+    const modObjDef *o = (const modObjDef *)n->item;
+    std::string why;
+    std::vector<float> mesh = verticesOf(o->mesh);
+    all.push_back(savedObject(o, ownShape(n->id, mesh, &why), why));
+  }
+  return all;
+}
+
+std::string floatsText(const float *f)
+{
+  char t[96];
+  snprintf(t, sizeof t, "(%g, %g, %g)", f[0], f[1], f[2]);
+  return t;
+}
+
+// The file a save wrote, read back, holds the scene `want` object by object.
+void checkSaved(const char *path, const std::vector<savedObjDef> &want)
+{
+  modDocDef doc = {};
+  if (!sceneLoadReal(&doc, path))
+    fail("a saved scene does not read back", sceneLoadMessage());
+  std::string diff;
+  size_t i = 0;
+  listDef *n = doc.objects;
+  for (; n && i < want.size() && diff.empty(); n = n->next, i++) {
+    const modObjDef *o = (const modObjDef *)n->item;
+    const savedObjDef &w = want[i];
+    savedObjDef got = savedObject(o, verticesOf(o->mesh), "");
+    std::string at = "object " + std::to_string(i + 1) + " (\"" + w.name + "\")";
+    if (got.name != w.name)
+      diff = at + " is named \"" + got.name + "\"";
+    else if (got.shape.size() != w.shape.size() || got.faces != w.faces)
+      diff = at + ": its vertices or faces differ";
+    for (size_t k = 0; diff.empty() && k < w.shape.size(); k += 3)
+      if (memcmp(&got.shape[k], &w.shape[k], 3 * sizeof(float)) != 0)
+        diff = at + ": vertex " + std::to_string(k / 3) + " is at " + floatsText(&got.shape[k]) + " for " +
+               floatsText(&w.shape[k]) + w.why;
+    if (diff.empty() && got.targets.size() != w.targets.size())
+      diff = at + ": " + std::to_string(got.targets.size()) + " morph targets for " + std::to_string(w.targets.size());
+    for (size_t t = 0; diff.empty() && t < w.targets.size(); t++) {
+      const savedObjDef::targetDef &a = got.targets[t], &b = w.targets[t];
+      if (a.name != b.name || a.indices != b.indices || (a.deltas != b.deltas && a.deltas != b.edited))
+        diff = at + ": morph target \"" + b.name + "\" differs";
+    }
+    if (diff.empty() && got.sequences.size() != w.sequences.size())
+      diff = at + ": " + std::to_string(got.sequences.size()) + " sequences for " + std::to_string(w.sequences.size());
+    for (size_t q = 0; diff.empty() && q < w.sequences.size(); q++)
+      if (got.sequences[q] != w.sequences[q] && (int)q != w.poseOpen)
+        diff = at + ": the keys of sequence " + std::to_string(q + 1) + " differ";
+  }
+  if (diff.empty() && (n || i < want.size()))
+    diff = std::to_string(listCount(doc.objects)) + " objects for " + std::to_string(want.size());
+  if (getenv("ZV_FUZZ_UI_TRACE"))
+    fprintf(stderr, "fuzz_ui:   saved %zu objects, read back%s%s\n", want.size(), diff.empty() ? "" : ": ",
+            diff.c_str());
+  sceneClearReal(&doc);
+  if (!diff.empty())
+    fail("a save did not write each object's own shape, targets and keys", diff.c_str());
 }
 
 // ---- the watch over one action ----
@@ -1762,11 +2199,18 @@ void traceState()
     if (r)
       snprintf(views + strlen(views), sizeof views - strlen(views), " %d%c", r->drawMode, r->orthographic ? 'o' : 'p');
   }
+  const selectionDef *first = modDoc.selection ? (const selectionDef *)modDoc.selection->item : NULL;
+  const char *name = first && inList(modDoc.objects, first->object) && first->object->def.name
+                         ? first->object->def.name
+                         : "";
   fprintf(stderr,
-          "fuzz_ui:   tool %d (%d entries), selection kind %d of %d, drag %d, views%s, top window \"%s\", %d undo "
-          "steps\n",
-          modDoc.toolId, getModeToolbox()->toolBar.count, modDoc.selKind, listCount(modDoc.selection), modDoc.toolDrag,
-          views, windowTitle(headlessTopWindow()), modDoc.undoCount);
+          "fuzz_ui:   tool %d (%d entries), selection kind %d of %d (\"%s\"), drag %d, views%s, top window \"%s\", %d "
+          "undo steps\n",
+          modDoc.toolId, getModeToolbox()->toolBar.count, modDoc.selKind, listCount(modDoc.selection), name,
+          modDoc.toolDrag, views, windowTitle(headlessTopWindow()), modDoc.undoCount);
+  if (modDoc.morphObject && modDoc.morphTarget)
+    fprintf(stderr, "fuzz_ui:   morph target \"%s\" of %d vertices\n", modDoc.morphTarget->name ? modDoc.morphTarget->name : "",
+            modDoc.morphTarget->count);
 }
 
 // The actions watched for wrong moves: a key, a right-button press or
@@ -1779,7 +2223,7 @@ bool watchedAction(bool *ownPress)
   int op = in.at[0] % ACT_COUNT;
   int v = in.at + 1 < in.end ? in.at[1] : 0;
   bool drag = op == ACT_CLICK && (v & 8);
-  *ownPress = drag && !(v & 4);
+  *ownPress = drag && !(v & 4) && !(v & 16);
   return op == ACT_KEY || op == ACT_MOVE || op == ACT_RELEASE || drag || ((op == ACT_PRESS || op == ACT_CLICK) && (v & 4));
 }
 
@@ -1840,7 +2284,9 @@ int64_t stepsChecked;  // the steps up to this one were checked for changing som
 // ends in such kinds, and a shape set, 3D curve or blob while it begins
 // and ends in its editor (entering and leaving an editor are no change of
 // its part), unless a tool's work is pending (its finishing step records
-// it: an edge or vertex bevel, polygons drawn on a face).  Not covered: kinds where Undo does not work, and File > New
+// it: an edge or vertex bevel, polygons drawn on a face) or a mode shows an
+// object in a shape it does not keep (the morph tools, a pose: the saves'
+// check judges those by the object's own shape).  Not covered: kinds where Undo does not work, and File > New
 // and a load (the ring is kept, but names no node of the new scene).  A
 // change the rule allows without a step makes the parts it changed stale
 // in the steps before it.  Once no drag is going on, each new step still in
@@ -1851,8 +2297,8 @@ void checkStepRule(const sceneDef &start, int64_t stepsBefore, bool dragWasLive)
   bool dragOn = held[RAW_BUTTON_LEFT] || modDoc.toolDrag == TOOL_DRAG_LIVE;
   unsigned changed = undone ? 0 : partsDiffering(start, now);
   unsigned required = 0;
-  if (!sceneReplaced && !start.pending && !now.pending && undoKindUndoable(start.selKind) &&
-      undoKindUndoable(now.selKind))
+  if (!sceneReplaced && !start.pending && !now.pending && !start.showing && !now.showing &&
+      undoKindUndoable(start.selKind) && undoKindUndoable(now.selKind))
     required = PART_OBJECTS | (partOfKind(start.selKind) & partOfKind(now.selKind));
   bool recorded = stepCount > stepsBefore || ((dragWasLive || dragOn) && grab.taken && stepCount > grab.steps);
   if ((changed & required) && !recorded)
@@ -1895,6 +2341,7 @@ std::string makeInstallation()
     return "";
   fs::path stage(ZV_STAGE_DIR), to(dir);
   std::error_code ec;
+  std::ofstream(to / "fuzz_ui.pid") << getpid() << "\n";
   for (const char *sub : {"rc", "helps", "models"})
     fs::copy(stage / sub, to / sub, fs::copy_options::recursive, ec);
   // Start-up compiles every script of the folder, which is most of a
@@ -1917,6 +2364,24 @@ std::string makeInstallation()
   std::ofstream(to / "rc" / "modeler.rc") << rc.str();
   std::ofstream(to / "registry.ini") << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zevora]\ndir=" << dir << "\n";
   return dir;
+}
+
+// The copies of processes that ended without removing theirs (a sanitizer's
+// report, libFuzzer ending a run that ran out of time or memory) go; a copy
+// without the process id file is not this target's to judge.
+void removeOrphanedInstallations()
+{
+  std::error_code ec;
+  for (const fs::directory_entry &e : fs::directory_iterator("/tmp", ec)) {
+    if (e.path().filename().string().rfind("fuzz_ui_", 0) != 0)
+      continue;
+    long pid = 0;
+    std::ifstream(e.path() / "fuzz_ui.pid") >> pid;
+    if (pid > 0 && pid != (long)getpid() && kill((pid_t)pid, 0) != 0 && errno == ESRCH) {
+      std::error_code gone;
+      fs::remove_all(e.path(), gone);
+    }
+  }
 }
 
 void platformStart()
@@ -2089,6 +2554,8 @@ namespace {
 // Every way of recording a step: the scene at the call, then the real call.
 int recordSeen(const std::function<int()> &real)
 {
+  restObserve();
+  editorObserve();
   const char *newest = newestMessage();
   placesDef before = takePlaces(true);
   sceneDef atCall = takeScene();
@@ -2149,11 +2616,14 @@ void undoSeen(void (*real)(int), int n)
   bool deforming = deformerOpen();
   std::vector<ringCopyDef> before = ringNow();
   sceneDef was = takeScene();
+  restObserve();
   real(n);
   undone = true;
+  checkUndoBounds(before, selKind);
   if (!deforming)
     checkUndoRule(before, selKind, was);
   checkUndo(before, selKind);
+  restAfterUndo(before);
 }
 
 void undoBackSeen(int n) { undoSeen(undoBackReal, n); }
@@ -2161,6 +2631,38 @@ void undoBackSeen(int n) { undoSeen(undoBackReal, n); }
 void undoDialogSeen()
 {
   undoSeen([](int) { undoDialogReal(); }, 0);
+}
+
+// Every save of the document is read back and checked (checkSaved); a New
+// or a load starts a scene of its own.
+int sceneSaveSeen(modDocDef *scene, const char *path) __asm__("__wrap__Z9sceneSaveP9modDocDefPKc");
+int sceneLoadSeen(modDocDef *scene, const char *path) __asm__("__wrap__Z9sceneLoadP9modDocDefPKc");
+void sceneClearSeen(modDocDef *scene) __asm__("__wrap__Z10sceneClearP9modDocDef");
+
+int sceneSaveSeen(modDocDef *scene, const char *path)
+{
+  if (scene != &modDoc)
+    return sceneSaveReal(scene, path);
+  std::vector<savedObjDef> want = sceneToSave();
+  int r = sceneSaveReal(scene, path);
+  if (r)
+    checkSaved(path, want);
+  return r;
+}
+
+int sceneLoadSeen(modDocDef *scene, const char *path)
+{
+  int r = sceneLoadReal(scene, path);
+  if (r && scene == &modDoc)
+    ++sceneEpoch;
+  return r;
+}
+
+void sceneClearSeen(modDocDef *scene)
+{
+  if (scene == &modDoc)
+    ++sceneEpoch;
+  sceneClearReal(scene);
 }
 
 void modDocForgetFreedInKeptSeen()
@@ -2181,9 +2683,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fprintf(stderr, "fuzz_ui: linked without the undo wraps of fuzz/CMakeLists.txt\n");
     abort();
   }
+  static bool swept = false;
+  if (!swept) {
+    swept = true;
+    removeOrphanedInstallations();
+  }
   std::string dir = makeInstallation();
   if (dir.empty())
     return 0;
+  sessionDir = dir;
   setenv("ZV_REGISTRY", (dir + "/registry.ini").c_str(), 1);
   int64_t before = memLiveBlocks();
   memset(&in, 0, sizeof in);
@@ -2196,9 +2704,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   // empty then.
   in.at = in.end = data;
   steps.clear();
+  rests.clear();
+  steppedIds.clear();
+  abandoned.clear();
+  editor = {};
+  objectStepCount = objectStepsBefore = 0;
   stepCount = 0;
   stepsChecked = 0;
   sceneReplaced = false;
+  sceneEpoch = 0;
   grab = grabDef();
   int started = appStart(2, argv);
   in.at = data;
@@ -2224,7 +2738,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       leftButton = {};
       userActionStarts();
       sceneDef start = userAction.scene;
+      unsigned editorPart = editor.part;
+      objectStepsBefore = objectStepCount;
+      steppedIds.clear();
       act();
+      restObserve();
+      editorActionEnds(editorPart);
       dragEndCheck(stepsBefore);
       checkDocument();
       placesDef after = takePlaces();
@@ -2256,10 +2775,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   }
   resetAll();
   steps.clear();
+  rests.clear();
   fs::current_path(startCwd);
   unsetenv("ZV_REGISTRY");
   std::error_code ec;
   fs::remove_all(dir, ec);
+  sessionDir.clear();
   if (memLiveBlocks() != before) {
     fprintf(stderr, "fuzz_ui: the session left %lld blocks alive\n", (long long)(memLiveBlocks() - before));
     abort();
