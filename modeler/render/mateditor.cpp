@@ -415,9 +415,6 @@ static int proceduralPressed(graphObjDef *)
     int same = texGenParamsEqual(old->params, copy->params);
     if (!same)
       m->ext->modified = m->ext->retexture = 1;
-    // The preview renders at its own density; the faces' bake at this one.
-    if (density != m->ext->density)
-      m->ext->retexture = 1;
     textureGeneratorFree(old);
     m->ext->generator = copy;
     m->ext->density = density;

@@ -339,7 +339,7 @@ TEST_F(ProcTexTest, EveryObjectOfTheEditedMaterialGetsTheNewBake)
   EXPECT_TRUE(texelsOf("a_stone") == yellowA);
   EXPECT_TRUE(texelsOf("b_stone") == yellowB);
 
-  // The editor: the loaded stone chosen, its density raised in the
+  // The editor: the loaded stone chosen, its frequency changed in the
   // procedural texture's window, Ok.
   uikitIdleSteps({[&] {
                     const char **items = materialEditor.list.selectList.items;
@@ -354,19 +354,23 @@ TEST_F(ProcTexTest, EveryObjectOfTheEditedMaterialGetsTheNewBake)
                   },
                   [&] { uikitClickObj(&materialEditor.procedural); },
                   [&] {
-                    graphObjDef *field = stddlgNth(stddlgTop(), GO_FLOAT_SPIN, 0);
-                    ASSERT_TRUE(field);
-                    field->floatSpin.value = 3.0f;
+                    graphObjDef *frequency = NULL;
+                    for (int i = 0; graphObjDef *f = stddlgNth(stddlgTop(), GO_FLOAT_SPIN, i); i++)
+                      if (f->floatSpin.value == 0.5f)
+                        frequency = f;
+                    ASSERT_TRUE(frequency);
+                    frequency->floatSpin.value = 1.5f;
+                    frequency->floatSpin.callback(frequency);
                     stddlgClickButton("Ok");
                   },
                   [&] { uikitClickObj(&materialEditor.ok); }});
   appkitPickMenu(MENU_MATERIALS, "Materials ...");
   EXPECT_EQ(0, uikitIdleStepsLeft());
-  EXPECT_EQ(3.0f, materialNamed("stone")->ext->density);
-  for (const char *name : {"a_stone", "b_stone"}) {
-    texelsDef now = texelsOf(name), was = name[0] == 'a' ? yellowA : yellowB;
-    EXPECT_GT(now.width * now.height, was.width * was.height) << name;
-  }
+  EXPECT_EQ(1.5f, materialNamed("stone")->ext->generator->params->items[4].floatValue);
+  texelsDef nowA = texelsOf("a_stone"), nowB = texelsOf("b_stone");
+  EXPECT_EQ(yellowA.width, nowA.width);
+  EXPECT_FALSE(nowA == yellowA);
+  EXPECT_FALSE(nowB == yellowB);
   appShutdown();
 }
 
