@@ -37,6 +37,7 @@
 #include "selist.h"
 #include "testkit.h"
 #include "texgen.h"
+#include "timer.h"
 #include "toolid.h"
 #include "undo.h"
 #include "zvmem.h"
@@ -227,6 +228,34 @@ TEST_F(ScriptStopTest, EscapeStopsEveryKindOfScriptThatNeverEnds)
     EXPECT_STREQ("", getStatusText());
   }
   EXPECT_EQ(0, harnessStuckCount());
+  appShutdown();
+}
+
+// The events a long run lets in may ask for the same script again (its menu
+// item): that run is refused with a message while the first goes on, and
+// Escape then stops the first.
+TEST_F(ScriptStopTest, AScriptIsNotRunAgainWhileItRuns)
+{
+  testWriteFile(dir + "/scripts/loop.zvs", scriptOfKind("zvmCommandScript"));
+  start();
+  ASSERT_EQ(1, modelScriptCount());
+  static int timer;
+  timer = timerAdd(1, [](void *) {
+    timerRemove(timer);
+    modelScriptRun(modelScriptNth(0));
+    harnessKeyDown(0, ZVK_ESCAPE);
+  }, NULL);
+  harnessAdvance(2);
+  int undos = modDoc.undoCount;
+  auto t0 = std::chrono::steady_clock::now();
+  modelScriptRun(modelScriptNth(0));
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count(), 1000);
+  harnessKeyUp(0, ZVK_ESCAPE);
+  harnessDrain();
+  EXPECT_EQ(warned, (std::vector<std::string>{
+                        "Zevora Script|The script loop.zvs is running: it can be run again once it has ended.",
+                        "Zevora Script Error|Script loop.zvs : Stopped by the user"}));
+  EXPECT_LE(modDoc.undoCount, undos + 1);
   appShutdown();
 }
 
