@@ -253,9 +253,12 @@ int mnuMaterialMaterials(graphObjDef *)
   if (mainDialog.isOpen && listContains(&mainDialog.objs, bar))
     graphObjDraw(bar);
   materialEdit(&defaultMat);
+  int baked = materialsRegenerateEdited();
   for (listDef *n = modDoc.objects; n; n = n->next)
     obj3dSmoothByGroup(&((modObjDef *)n->item)->mesh);
   refreshParamArea();
+  if (baked)
+    refreshViews();
   return 1;
 }
 
@@ -304,18 +307,32 @@ void materialTexturesMade()
   modelScriptReportRunErrors();
 }
 
-int mnuMaterialProcedural(graphObjDef *)
+// Bakes every material with an extension again (onlyEdited: those whose
+// texture the material editor changed): the count baked.
+static int regenerateMaterials(int onlyEdited)
 {
+  int baked = 0;
   for (listDef *n = modDoc.materials; n; n = n->next) {
     rawMaterialDef *mat = (rawMaterialDef *)n->item;
-    if (!mat || !mat->ext)
+    if (!mat || !mat->ext || (onlyEdited && !(mat->ext->retexture && mat->ext->generator)))
       continue;
     generating = mat;
     materialGenerateTextures(mat, proceduralProgress);
+    baked++;
   }
   generating = NULL;
-  materialTexturesMade();
-  generatedTexturesPurge();
+  if (!onlyEdited || baked) {
+    materialTexturesMade();
+    generatedTexturesPurge();
+  }
+  return baked;
+}
+
+int materialsRegenerateEdited() { return regenerateMaterials(1); }
+
+int mnuMaterialProcedural(graphObjDef *)
+{
+  regenerateMaterials(0);
   refreshAll();
   return 1;
 }

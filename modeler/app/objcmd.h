@@ -77,14 +77,21 @@ int mnuOptionMidmap(graphObjDef *w);
 
 // ---- Materials menu ----
 
-// The material editor on the built-in default material, then every object's
-// normals recomputed and the parameter area refreshed.  1.
+// The material editor on the built-in default material, then the materials
+// whose procedural texture it changed baked again (materialsRegenerateEdited),
+// every object's normals recomputed and the parameter area refreshed.  1.
 int mnuMaterialMaterials(graphObjDef *w);
+// After the material editor: every material whose procedural texture the
+// editor changed (its retexture flag) is baked again on all its faces, as
+// Regenerate does, so that a render or a save never uses the old bake.  The
+// count of materials baked; with none, nothing else happens.
+int materialsRegenerateEdited();
 // The projector tools (tool id 1024) on the first selected object, or a
 // warning when nothing is selected or it has no projector.  1.
 int mnuMaterialProjectors(graphObjDef *w);
-// Regenerates the procedural textures of every material with an extension,
-// the progress in the status line, then purges unused generated textures.  1.
+// Regenerates the procedural textures of every material with an extension
+// on every face that wears it, whatever is selected, the progress in the
+// status line, then purges unused generated textures.  1.
 int mnuMaterialProcedural(graphObjDef *w);
 // The end of work that generated textures with its progress on the status
 // line: the line shows its text again, then the texture scripts' run-time

@@ -688,9 +688,12 @@ int materialPanelEdit(graphObjDef *)
   graphObjDef *params = getParamArea();
   if (mat && listContains(&modDoc.materials, mat)) {
     materialPanelApply(mat);
+    // The other materials the editor changed: their faces elsewhere too.
+    materialsRegenerateEdited();
     params->scrollPanel.needsRedraw = 1;
     refreshAll();
   } else {
+    materialsRegenerateEdited();
     for (listDef *n = modDoc.objects; n; n = n->next)
       obj3dSmoothByGroup(&((modObjDef *)n->item)->mesh);
     refreshParamArea();

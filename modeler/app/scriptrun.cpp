@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actlog.h"
+#include "backend.h"
 #include "csg3d.h"
 #include "dbgwin.h"
 #include "iconart.h"
@@ -198,9 +199,11 @@ static void runMainRecorded(modelScriptDef *s)
     undoJoinLast();
 }
 
+static int refusedWhileRunning(const modelScriptDef *s, const char *done);
+
 void modelScriptRun(modelScriptDef *s)
 {
-  if (!s)
+  if (!s || refusedWhileRunning(s, "run again"))
     return;
   // A script may change or free what a tool's pending work holds.
   modDocEndPendingTool(&modDoc);
@@ -231,6 +234,8 @@ void modelScriptRunChosen(modelScriptDef *s)
     warningDialog("Zevora Script", text, "Ok", NULL, NULL);
     return;
   }
+  if (refusedWhileRunning(s, "run again"))
+    return;
   modDocEndPendingTool(&modDoc);
   // An export only reads the scene.
   if (s->type == zvmExportScript)
@@ -343,6 +348,32 @@ void modelScriptEdit(modelScriptDef *s) { openScriptEditor(s, s->path, modelScri
 // no run has had any since start-up.
 static char shownError[STATUS_TEXT_SIZE];
 
+// The status line's text while a long run goes on; "" when not shown.
+static char runningHint[STATUS_TEXT_SIZE];
+
+static const char *fileNameOfContext(const scriptContextDef *ctx)
+{
+  for (int i = 0; i < modelScriptCount(); i++)
+    if (modelScriptNth(i)->context == ctx)
+      return modelScriptFileName(modelScriptNth(i)->path);
+  return "";
+}
+
+// Between the step budgets of every script run: the windows answer (the
+// events waiting are handled, as during the modeler's other long work, so
+// they repaint) and Escape held stops the run.  A run that lasts says on
+// the status line how to stop it.
+static int scriptRunPollEvents(scriptContextDef *ctx)
+{
+  if (!runningHint[0]) {
+    snprintf(runningHint, sizeof runningHint, "Script %s is running : Escape stops it", fileNameOfContext(ctx));
+    setStatusText(runningHint);
+    redrawStatusLine();
+  }
+  eventLoop(0);
+  return keyPressed(ZVK_ESCAPE) || platformLoopsAborted();
+}
+
 // The end of a script's run: a progress the run showed (the edges of the
 // objects it made) gives the status line back to its text, and the run's
 // first run-time error shows there.  A run without errors takes away an
@@ -354,16 +385,20 @@ static void scriptRunEnded(const modelScriptRunEndDef *end)
   if (end->errorCount > 0) {
     setStatusText(end->errorText);
     snprintf(shownError, sizeof shownError, "%s", getStatusText());
-  } else if (shownError[0] && strcmp(getStatusText(), shownError) == 0) {
+  } else if ((shownError[0] && strcmp(getStatusText(), shownError) == 0) ||
+             (runningHint[0] && strcmp(getStatusText(), runningHint) == 0)) {
     setStatusText(NULL);
   }
+  runningHint[0] = 0;
   redrawStatusLine();
 }
 
 void scriptHostInstall()
 {
   shownError[0] = 0;
+  runningHint[0] = 0;
   modelScriptSetRunEnd(scriptRunEnded);
+  scriptSetRunPoll(scriptRunPollEvents);
   sceneHooks.scriptParamsDup = scriptParamsDup;
   sceneHooks.scriptParamsFree = scriptParamsFree;
   sceneHooks.scriptParamsChunkSize = scriptParamsChunkSize;

@@ -14,7 +14,10 @@ struct graphObjDef;
 // name, that undo step, for a modifier a history step on the first selected
 // object, zvmInit, then the script becomes the parameter script of the
 // script tool (1280), whose mode button shows the script's icon and help
-// (else a default icon and its name).  Other kinds: nothing.
+// (else a default icon and its name).  Other kinds: nothing.  Both are
+// refused with a message while a call of s is running (the events a long
+// run lets in may ask for it): "The script <file> is running: it can be run
+// again once it has ended."
 void modelScriptRun(modelScriptDef *s);
 // "Run ...": the main entry whatever the kind; a material script's entry
 // needs a point and a normal, so it is refused with a message instead.
@@ -54,7 +57,10 @@ void modelScriptToolLeft();
 // entry runs.  The result of the run; 0 when nothing ran.
 int runParamScript();
 // Fills the run-end slot (a run's first error on the status line, taken
-// away by a later run without errors) and the sceneHooks of the script
+// away by a later run without errors), the scripts' run poll (between the
+// step budgets of any script run the events waiting are handled and Escape
+// held stops the run; the status line says "Script <file> is running :
+// Escape stops it" until the run ends) and the sceneHooks of the script
 // parameter records, and hands the script tool's toolbox over.
 void scriptHostInstall();
 // At exit: frees every loaded script, the script parameter panel and the

@@ -163,7 +163,7 @@ void textureNameSanitize(char *name)
 
 void materialGenerateTextures(rawMaterialDef *mat, materialBakeProgressFn progress)
 {
-  if (!mat || !mat->ext || !modDoc.selection || !mat->ext->generator)
+  if (!mat || !mat->ext || !mat->ext->generator)
     return;
   textureGeneratorDef *g = mat->ext->generator;
   // Script generators read their values from the script's own parameters.
@@ -185,6 +185,8 @@ void materialGenerateTextures(rawMaterialDef *mat, materialBakeProgressFn progre
   int done = 0;
   for (listDef *n = modDoc.objects; n; n = n->next)
     bakeObject(objectOf(n), mat, &done, total, progress);
+  // The faces now show what the material says.
+  mat->ext->retexture = 0;
   if (progress)
     progress(-1, -1);
 }

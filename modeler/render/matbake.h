@@ -7,8 +7,10 @@
 // texture and are never baked.
 //
 // The shell calls these after the material editor (the Material panel puts
-// the returned material on the selection) and from Materials > Regenerate
-// procedural texture.  Both passes overwrite every face's scratch mark.
+// the returned material on the selection; the materials whose procedural
+// texture the editor changed are baked again) and from Materials >
+// Regenerate procedural texture.  Both passes overwrite every face's
+// scratch mark.
 // No undo step is recorded.
 #pragma once
 
@@ -39,8 +41,10 @@ void materialApplyToSelection(rawMaterialDef *mat, materialBakeProgressFn progre
 // underscores.  The entries they replace lose their user in that mesh; the
 // caller purges.  A face whose edges all have length 0 renders nothing and
 // loses its texture.  When memory runs out an object keeps no half-made
-// texture: the faces concerned lose theirs.  Nothing when mat has no
-// extension or generator, or when the selection is empty.
+// texture: the faces concerned lose theirs.  The selection plays no part:
+// every face of the material is baked whatever is selected.  The material's
+// retexture flag is cleared (its faces are up to date).  Nothing when mat
+// has no extension or generator.
 void materialGenerateTextures(rawMaterialDef *mat, materialBakeProgressFn progress);
 
 // Removes from the texture list and frees every generated entry whose

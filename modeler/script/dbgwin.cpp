@@ -55,6 +55,9 @@ static struct {
   char statusText[128];
   itemsDef bpItems, globalItems, localItems;
   int stopped;  // the machine stopped (HALT, unknown opcode) in the last run or step
+  int running;  // a run or step goes on: its polls let the window's events in
+  int userStop; // the user stopped the last run or step where it stood
+  char scriptName[64];  // the source file's name, for the stop's message
 } dbg;
 
 // ---- list items ----
@@ -272,11 +275,29 @@ static int isEpilogue(scriptContextDef *ctx, int e)
   return first != e && ctx->lines[first].line == ctx->lines[e].line;
 }
 
+// Every SCRIPT_RUN_BUDGET steps of a run or step, the host's poll (the
+// program's windows answer): 1 when the user stops it, or the window went,
+// and the program then stands where it is.
+static int pollStop(scriptContextDef *ctx, int64_t *steps)
+{
+  if (++*steps % SCRIPT_RUN_BUDGET)
+    return 0;
+  dbg.running = 1;
+  if (scriptRunPoll(ctx) || (ctx == dbg.ctx && !dbg.dlg.isOpen))
+    dbg.userStop = 1;
+  dbg.running = 0;
+  return dbg.userStop;
+}
+
 void dbgStepLine(scriptContextDef *ctx, int over)
 {
   vmStateDef *vm = &ctx->vm;
   int s = entryAtOrAfter(ctx, vm->pc);
+  int64_t steps = 0;
+  dbg.userStop = 0;
   for (;;) {
+    if (pollStop(ctx, &steps))
+      return;
     if (!vmStep(vm)) {
       dbg.stopped = 1;
       return;
@@ -368,6 +389,14 @@ static void refreshAll()
   globalsShow();
   sourceSetCurrent();
   redraw(&dbg.source);
+  // A stop by the user says where the program stands; any other end of a
+  // run or step clears that.
+  if (dbg.userStop)
+    snprintf(dbg.statusText, sizeof dbg.statusText, "Script %s : %s at line %d", dbg.scriptName, SCRIPT_STOPPED_TEXT,
+             dbg.src && dbg.src->currentLine >= 0 ? dbg.src->currentLine + 1 : 0);
+  else
+    dbg.statusText[0] = 0;
+  redraw(&dbg.status);
 }
 
 // ---- breakpoints ----
@@ -424,13 +453,17 @@ static int breakpointRemoveAll(graphObjDef *)
 
 // ---- run and step ----
 
+// A run or step is not started again from the events its own polls let in.
 int dbgRun(graphObjDef *)
 {
-  if (!dbg.ctx)
+  if (!dbg.ctx || dbg.running)
     return 1;
   vmStateDef *vm = &dbg.ctx->vm;
-  vmRunToBreakpoint(vm);
-  if (vm->pc != 0 && !onBreakpoint(vm))
+  int64_t steps = 0;
+  dbg.userStop = 0;
+  while (!pollStop(dbg.ctx, &steps) && vmStep(vm) && !onBreakpoint(vm)) {
+  }
+  if (vm->pc != 0 && !onBreakpoint(vm) && !dbg.userStop)
     dbg.stopped = 1;
   refreshAll();
   return 1;
@@ -438,7 +471,7 @@ int dbgRun(graphObjDef *)
 
 int dbgStepInto(graphObjDef *)
 {
-  if (dbg.ctx) {
+  if (dbg.ctx && !dbg.running) {
     dbgStepLine(dbg.ctx, 0);
     refreshAll();
   }
@@ -447,7 +480,7 @@ int dbgStepInto(graphObjDef *)
 
 int dbgStepOver(graphObjDef *)
 {
-  if (dbg.ctx) {
+  if (dbg.ctx && !dbg.running) {
     dbgStepLine(dbg.ctx, 1);
     refreshAll();
   }
@@ -456,11 +489,12 @@ int dbgStepOver(graphObjDef *)
 
 // scriptCall's run while the context is debugged: a first Run, then the
 // debugger's events until the call returns.  A call the debugger no longer
-// drives (its window gone, the program ending) runs to its end plainly.
+// drives (its window gone, the program ending) runs to its end plainly, and
+// the user can still stop it.
 static void debugCall(scriptContextDef *ctx)
 {
   if (ctx != dbg.ctx || !dbg.dlg.isOpen) {
-    vmRun(&ctx->vm);
+    scriptRunToReturn(ctx);
     return;
   }
   dbg.stopped = 0;
@@ -470,11 +504,13 @@ static void debugCall(scriptContextDef *ctx)
     modalNestingDown();
   }
   if (ctx->vm.pc != 0 && !dbg.stopped)
-    vmRun(&ctx->vm);
+    scriptRunToReturn(ctx);
 }
 
 static int openCall(graphObjDef *)
 {
+  if (dbg.running)
+    return 1;
   openFunctionCallDialog(dbg.ctx);
   localsShow();
   sourceSetCurrent();
@@ -488,6 +524,8 @@ static int inert(graphObjDef *) { return 1; }
 
 static int openAssembler(graphObjDef *)
 {
+  if (dbg.running)
+    return 1;
   openAsmWindow(dbg.ctx);
   refreshAll();
   return 1;
@@ -654,6 +692,11 @@ void openScriptDebugger(scriptContextDef *ctx, const char *sourcePath)
     return;
   }
   dbg.ctx = ctx;
+  const char *name = sourcePath ? sourcePath : "";
+  for (const char *p = name; *p; p++)
+    if (*p == '/' || *p == '\\')
+      name = p + 1;
+  snprintf(dbg.scriptName, sizeof dbg.scriptName, "%s", name);
   vmErrorCallback formerError = ctx->vm.errorCallback;
   scriptSetErrorCallback(ctx, dbgExecutionError);
   scriptSetDebugRun(debugCall);
@@ -688,6 +731,8 @@ void dbgWindowReset()
   memset(&dbg.dlg, 0, sizeof dbg.dlg);
   dbg.ctx = NULL;
   dbg.stopped = 0;
+  dbg.running = 0;
+  dbg.userStop = 0;
   dbgViewReset();
 }
 

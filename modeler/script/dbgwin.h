@@ -46,7 +46,12 @@ struct dbgSourceDef {
 void openScriptDebugger(scriptContextDef *ctx, const char *sourcePath);
 
 // The buttons' actions; each answers 1.  Run: to the next breakpoint or the
-// end.  Step into: single instructions until the pc reaches the first
+// end.  A run or step asks the host's poll (scriptRunPoll) between budgets
+// of instructions: when the user stops it (Escape) or the window goes, the
+// program stands where it is, the source arrow on its line, and the status
+// line says "Script <file> : Stopped by the user at line <n>"; Run or a step
+// goes on from there.  While a poll lets the window's events in, the
+// buttons, F5 to F7, "Call ..." and "Assembler ..." do nothing.  Step into: single instructions until the pc reaches the first
 // instruction of another source line, the call returns (pc 0) or the
 // machine stops; step over: the same, the new line also in the same
 // function.  A step that starts after the last line entry runs to the end

@@ -14,6 +14,8 @@ namespace {
 scriptDebugRunFn debugRun = NULL;
 scriptReleaseHookFn releaseHook = NULL;
 scriptContextDef *printContext = NULL;
+scriptRunPollFn runPoll = NULL;
+int stopPending = 0;
 
 void freeVarEntries(scriptVarEntryDef *vars, int count)
 {
@@ -192,6 +194,10 @@ int scriptCall(scriptContextDef *ctx, int codeIndex)
   vmStateDef *vm = &ctx->vm;
   if (codeIndex < 0 || codeIndex >= vm->codeWords)
     return 0;
+  if (stopPending) {
+    vm->reg[0] = 0;
+    return 1;
+  }
   // A nested call (a widget callback inside a modal builtin) keeps the
   // interrupted position; R0 and R15 are its own to leave.
   int32_t saved[VM_REG_COUNT];
@@ -213,7 +219,7 @@ int scriptCall(scriptContextDef *ctx, int codeIndex)
     if (ctx->debugging && debugRun)
       debugRun(ctx);
     else
-      vmRun(vm);
+      scriptRunToReturn(ctx);
     ctx->callDepth--;
   }
 
@@ -226,6 +232,39 @@ int scriptCall(scriptContextDef *ctx, int codeIndex)
   vm->entryFp = savedFp;
   return 1;
 }
+
+const char SCRIPT_STOPPED_TEXT[] = "Stopped by the user";
+
+void scriptSetRunPoll(scriptRunPollFn fn) { runPoll = fn; }
+
+int scriptRunPoll(scriptContextDef *ctx) { return runPoll ? runPoll(ctx) : 0; }
+
+void scriptRunToReturn(scriptContextDef *ctx)
+{
+  vmStateDef *vm = &ctx->vm;
+  if (!runPoll) {
+    vmRun(vm);
+    return;
+  }
+  while (!stopPending) {
+    // A run that ends inside the budget executed fewer steps, or returned.
+    if (vmRunSteps(vm, SCRIPT_RUN_BUDGET) < SCRIPT_RUN_BUDGET || vm->pc == 0)
+      return;
+    if (runPoll(ctx)) {
+      stopPending = 1;
+      vmError(vm, "%s", SCRIPT_STOPPED_TEXT);
+    }
+  }
+  // Stopped here or in a call nested in this one: the call's frames go.
+  vm->reg[VM_FP] = vm->entryFp;
+  vm->reg[VM_SP] = vm->entrySp;
+  vm->reg[0] = 0;
+  vm->pc = 0;
+}
+
+int scriptStopPending() { return stopPending; }
+
+void scriptStopClear() { stopPending = 0; }
 
 int32_t scriptResultInt(scriptContextDef *ctx) { return ctx->vm.reg[0]; }
 float scriptResultFloat(scriptContextDef *ctx) { return vmFloatFromWord(ctx->vm.reg[0]); }
@@ -314,4 +353,6 @@ void scriptContextReset()
   debugRun = NULL;
   releaseHook = NULL;
   printContext = NULL;
+  runPoll = NULL;
+  stopPending = 0;
 }

@@ -108,13 +108,38 @@ int scriptPushFloat(scriptContextDef *ctx, float f);  // its bits
 int scriptPushPointer(scriptContextDef *ctx, void *p, int kind);
 
 // Runs the function at codeIndex to its end: pushes the return index 0, sets
-// pc and runs (through the debugger's hook while one is attached).  0 with no
-// effect for codeIndex outside the code area; else 1.  Breakpoints stop only
-// a debugged call.  A call made while the context is already running (a
-// widget callback inside a modal builtin) saves the interrupted pc, flag and
-// R1..R14 and puts them back when it ends, so the interrupted function goes on
-// after its builtin returns; R0 keeps the nested call's result.
+// pc and runs (through the debugger's hook while one is attached, else
+// scriptRunToReturn).  0 with no effect for codeIndex outside the code area;
+// else 1.  Breakpoints stop only a debugged call.  A call made while the
+// context is already running (a widget callback inside a modal builtin)
+// saves the interrupted pc, flag and R1..R14 and puts them back when it
+// ends, so the interrupted function goes on after its builtin returns; R0
+// keeps the nested call's result.  While a stop is pending (below) the call
+// runs nothing and R0 is 0.
 int scriptCall(scriptContextDef *ctx, int codeIndex);
+
+// Stopping a run that does not end.  The host's poll is called between
+// budgets of SCRIPT_RUN_BUDGET instructions of a run; it keeps the program
+// answering (events, repaints) and returns 1 when the user asks to stop.
+// NULL (the default): runs are not polled and go to their end.
+enum { SCRIPT_RUN_BUDGET = 1 << 20 };
+typedef int (*scriptRunPollFn)(scriptContextDef *ctx);
+void scriptSetRunPoll(scriptRunPollFn fn);
+// Calls the poll (0 without one): the debugger's runs ask it too.
+int scriptRunPoll(scriptContextDef *ctx);
+// Runs from pc until the call returns (pc back on word 0) or the machine
+// stops, by budgets, asking the poll between them.  When the poll (here or
+// in a call nested in this one) says stop, the run is abandoned as on stack
+// overflow (R14 and R15 back to the call's entry, R0 0, pc 0), the error
+// SCRIPT_STOPPED_TEXT is reported once and the stop stays pending.
+void scriptRunToReturn(scriptContextDef *ctx);
+extern const char SCRIPT_STOPPED_TEXT[];
+// The stop is pending from the user's stop until the host's work ends
+// (scriptStopClear): the script calls made by that work (every texel of a
+// bake, the runs waiting under a nested one) run nothing, so the work ends
+// at once.  One for the process: the user stops the script work going on.
+int scriptStopPending();
+void scriptStopClear();
 
 int32_t scriptResultInt(scriptContextDef *ctx);
 float scriptResultFloat(scriptContextDef *ctx);
@@ -162,5 +187,5 @@ void scriptSetReleaseHook(scriptReleaseHookFn fn);
 void scriptSetPrintContext(scriptContextDef *ctx);
 scriptContextDef *scriptPrintContext();
 
-// Tests: clears the process-wide hooks of this module.
+// Tests: clears the process-wide hooks and the pending stop of this module.
 void scriptContextReset();

@@ -18,7 +18,9 @@
 #include "filecmd.h"
 #include "matbake.h"
 #include "mateditor.h"
+#include "menus.h"
 #include "meshkit.h"
+#include "midmap.h"
 #include "moddoc.h"
 #include "modobj.h"
 #include "modscript.h"
@@ -267,6 +269,108 @@ TEST_F(ProcTexTest, TheEditorsMarbleOnACubeIsBakedThroughThePanelAndRegenerate)
   textureDef *again = (textureDef *)listNth(&modDoc.textures, 1);
   EXPECT_NE(first, again) << "a fresh atlas, the earlier one purged";
   EXPECT_EQ(again->mipmap, box->mesh.textures[0]);
+  appShutdown();
+}
+
+// A generated texture's pixels and size; empty when the scene has none of
+// that name.
+struct texelsDef {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  bool operator==(const texelsDef &o) const { return width == o.width && height == o.height && pixels == o.pixels; }
+};
+texelsDef texelsOf(const std::string &name)
+{
+  texelsDef out;
+  for (listDef *n = modDoc.textures; n; n = n->next) {
+    textureDef *t = (textureDef *)n->item;
+    if (name != t->name)
+      continue;
+    rasterDef *r = midmapToRaster(t->mipmap);
+    if (r) {
+      out.width = r->width;
+      out.height = r->height;
+      out.pixels.assign(r->pixels, r->pixels + (size_t)r->width * r->height);
+    }
+    rasterFree(r);
+  }
+  return out;
+}
+
+// Every object wearing the edited marble gets the new bake, whatever is
+// selected: Regenerate procedural texture with nothing selected (the save
+// then holds the new bake and reads it back), and the material editor's Ok
+// after a change of the texture (here its density).
+TEST_F(ProcTexTest, EveryObjectOfTheEditedMaterialGetsTheNewBake)
+{
+  ASSERT_EQ(1, startStaged("regenerate-all"));
+  modObjDef *a = modObjNew(&modDoc, CSG3D_MESH, "a", meshkitCube());
+  modObjDef *b = modObjNew(&modDoc, CSG3D_MESH, "b", meshkitBox(-2, -2, -2, 2, 2, 2));
+  ASSERT_TRUE(modObjNew(&modDoc, CSG3D_MESH, "c", meshkitCube()));
+  ASSERT_TRUE(a && b);
+  rawMaterialDef *stone = addStone(generatorNamed("Marble"));
+  stone->ext->density = 2.0f;
+  for (modObjDef *o : {a, b})
+    for (int f = 0; f < o->mesh.nbFaces; f++)
+      face3dSetMaterial(&o->mesh.faces[f], stone);
+  selectionClear(&modDoc);
+  modDoc.selKind = SEL_OBJECTS;
+  listAppend(&modDoc.selection, selectionNew(a));
+  appkitPickMenu(MENU_MATERIALS, "Regenerate procedural texture");
+  texelsDef greyA = texelsOf("a_stone"), greyB = texelsOf("b_stone");
+  ASSERT_GT(greyA.width, 0);
+  ASSERT_GT(greyB.width, 0);
+
+  // The vein colour made yellow; nothing selected.
+  valueItemDef *vein = &stone->ext->generator->params->items[1];
+  ASSERT_STREQ("vein colour", vein->name);
+  vein->color = 0xFFFF00;
+  selectionClear(&modDoc);
+  appkitPickMenu(MENU_MATERIALS, "Regenerate procedural texture");
+  texelsDef yellowA = texelsOf("a_stone"), yellowB = texelsOf("b_stone");
+  EXPECT_EQ(greyA.width, yellowA.width);
+  EXPECT_FALSE(greyA == yellowA);
+  EXPECT_FALSE(greyB == yellowB);
+  EXPECT_TRUE(texelsOf("c_stone").pixels.empty());
+
+  std::string path = testTempDir("regenerate-all-scene") + "/yellow.3de";
+  ASSERT_TRUE(sceneSave(&modDoc, path.c_str()));
+  ASSERT_EQ(1, fileLoadPath(path.c_str()));
+  EXPECT_TRUE(texelsOf("a_stone") == yellowA);
+  EXPECT_TRUE(texelsOf("b_stone") == yellowB);
+
+  // The editor: the loaded stone chosen, its frequency changed in the
+  // procedural texture's window, Ok.
+  uikitIdleSteps({[&] {
+                    const char **items = materialEditor.list.selectList.items;
+                    int row = -1;
+                    for (int i = 0; items && items[i]; i++)
+                      if (!strcmp(items[i], "stone"))
+                        row = i;
+                    ASSERT_GE(row, 0);
+                    graphObjDef *l = &materialEditor.list;
+                    harnessClick(materialEditor.dlg.windowKey, l->left + 20,
+                                 l->top + 4 + row * lineHeight + lineHeight / 2);
+                  },
+                  [&] { uikitClickObj(&materialEditor.procedural); },
+                  [&] {
+                    graphObjDef *frequency = NULL;
+                    for (int i = 0; graphObjDef *f = stddlgNth(stddlgTop(), GO_FLOAT_SPIN, i); i++)
+                      if (f->floatSpin.value == 0.5f)
+                        frequency = f;
+                    ASSERT_TRUE(frequency);
+                    frequency->floatSpin.value = 1.5f;
+                    frequency->floatSpin.callback(frequency);
+                    stddlgClickButton("Ok");
+                  },
+                  [&] { uikitClickObj(&materialEditor.ok); }});
+  appkitPickMenu(MENU_MATERIALS, "Materials ...");
+  EXPECT_EQ(0, uikitIdleStepsLeft());
+  EXPECT_EQ(1.5f, materialNamed("stone")->ext->generator->params->items[4].floatValue);
+  texelsDef nowA = texelsOf("a_stone"), nowB = texelsOf("b_stone");
+  EXPECT_EQ(yellowA.width, nowA.width);
+  EXPECT_FALSE(nowA == yellowA);
+  EXPECT_FALSE(nowB == yellowB);
   appShutdown();
 }
 

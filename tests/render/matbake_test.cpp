@@ -233,11 +233,13 @@ TEST_F(MatBakeTest, ABakeReplacesTheObjectsEarlierTexturesOnlyWhenSomethingChang
   EXPECT_EQ(-1, face3dTextureIndex(&twin->mesh.faces[3]));
   EXPECT_TRUE(consistent(&twin->mesh));
 
-  // Nothing selected: the regeneration does nothing.
+  // Nothing selected: the regeneration bakes every face of the material
+  // just the same.
   selectionClear(&modDoc);
   calls.clear();
   materialGenerateTextures(stone, record);
-  EXPECT_TRUE(calls.empty());
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(9, calls.front().second);
 }
 
 TEST_F(MatBakeTest, APlainMaterialTakesTheBakedTexturesAway)

@@ -75,7 +75,8 @@ void modelScriptSetRunEnd(modelScriptRunEndFn fn) { runEndFn = fn ? fn : noRunEn
 // its script, and all are counted for the report at the run's end.
 static void noteRunError(const char *text)
 {
-  if (runErrors.count++ > 0)
+  // The user's stop is what the run's report names, whatever came before.
+  if (runErrors.count++ > 0 && strcmp(text ? text : "", SCRIPT_STOPPED_TEXT) != 0)
     return;
   snprintf(runErrors.first, sizeof runErrors.first, "%s", text ? text : "");
   snprintf(runErrors.script, sizeof runErrors.script, "%s",
@@ -117,6 +118,8 @@ static int reportRunErrors(int again)
     lastWarned[0] = 0;
   }
   runErrors.count = 0;
+  // The work the user stopped has ended: the next one runs its scripts.
+  scriptStopClear();
   return end.errorCount;
 }
 
@@ -346,7 +349,15 @@ modelScriptDef *modelScriptLoad(const char *path)
              "\"zvmScriptType zvmGetScriptType(void);\".");
     return NULL;
   }
+  // A kind that never comes back is stopped by the user like any run: the
+  // script is not loaded, and the scripts after it are.
+  scriptStopClear();
   scriptCall(ctx, s->entries[ZVM_ENTRY_TYPE]);
+  if (scriptStopPending()) {
+    scriptStopClear();
+    failLoad(s, "The script %s was stopped while it gave its kind.\n%s", wontLoad);
+    return NULL;
+  }
   s->type = scriptResultInt(ctx);
   readIdentity(s);
   static const struct {
@@ -464,8 +475,12 @@ static int runEntry(modelScriptDef *s, int entry, int again)
   // A nested run (a widget callback inside a modal builtin) belongs to the
   // run that waits: that one reports.
   int outermost = s->context->callDepth == 0;
-  if (outermost)
+  if (outermost) {
     runErrors.count = 0;
+    // A stop left pending by a call outside any run (a script window's
+    // callback) does not refuse the run the user starts now.
+    scriptStopClear();
+  }
   int ran = modelScriptCallKeepingErrors(s, entry);
   if (entry == ZVM_ENTRY_INIT)
     readIdentity(s);  // where scripts are told to set it

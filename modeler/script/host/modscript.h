@@ -114,6 +114,11 @@ void modelScriptWarn(const char *title, const char *text);
 // the same first error (modelScriptRunMainAgain).  A texture script runs
 // once per texel: its errors are kept until the work that generates the
 // textures reports them with modelScriptReportRunErrors, as a repeat.
+// A run the user stops (scriptRunToReturn's poll) ends with the error
+// SCRIPT_STOPPED_TEXT, which the report names in place of any earlier one;
+// the stop stays pending (every further call of the work runs nothing)
+// until that report, and an outermost run starts without it.  A script
+// stopped while it gives its kind at loading is not loaded.
 struct modelScriptRunEndDef {
   int errorCount;         // run-time errors of the run
   const char *errorText;  // "Script <file> : <first error>", "" for none
