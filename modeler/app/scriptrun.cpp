@@ -359,9 +359,8 @@ static const char *fileNameOfContext(const scriptContextDef *ctx)
   return "";
 }
 
-// Between the step budgets of every script run: the windows answer (the
-// events waiting are handled, as during the modeler's other long work, so
-// they repaint) and Escape held stops the run.  A run that lasts says on
+// Between the step budgets of every script run: the windows answer (they
+// repaint) and Escape held stops the run.  A run that lasts says on
 // the status line how to stop it.
 static int scriptRunPollEvents(scriptContextDef *ctx)
 {
@@ -370,7 +369,11 @@ static int scriptRunPollEvents(scriptContextDef *ctx)
     setStatusText(runningHint);
     redrawStatusLine();
   }
+  // The windows repaint, but a click or key waits for the run's end: a
+  // command run inside the script's call could free what it works on.
+  inputHoldUp();
   eventLoop(0);
+  inputHoldDown();
   return keyPressed(ZVK_ESCAPE) || platformLoopsAborted();
 }
 

@@ -290,3 +290,35 @@ TEST_F(loops, audioDoneReachesItsHook)
 }
 
 }  // namespace
+
+TEST_F(loops, heldInputWaitsWhilePaintsGoOnAndEscapeIsTakenThere)
+{
+  int key = harnessOpenWindow("held", 60, 40);
+  harnessDrain();
+  harnessClearRecords();
+  inputHoldUp();
+  inputHoldUp();
+  harnessClick(key, 10, 12);
+  harnessMouseMove(key, 20, 22);
+  harnessKey(key, ZVK_ESCAPE);
+  harnessType(key, "q");
+  harnessExpose(key, 0, 0, 0, 0);
+  eventLoop(0);
+  EXPECT_TRUE(harnessEvents().empty());
+  EXPECT_FALSE(harnessPaints().empty());
+  inputHoldDown();
+  eventLoop(0);
+  EXPECT_TRUE(harnessEvents().empty());  // still held by the outer hold
+  inputHoldDown();
+  eventLoop(0);
+  // The click and the key in their order; the move and Escape are gone.
+  std::vector<int> kinds;
+  for (const harnessEventDef &e : harnessEvents()) {
+    kinds.push_back(e.kind);
+    EXPECT_NE(e.kind, ZVEV_MOVE);
+    if (e.kind == ZVEV_KEY)
+      EXPECT_NE(e.code, 27);
+  }
+  EXPECT_EQ(kinds, (std::vector<int>{ZVEV_LEFT_DOWN, ZVEV_LEFT_UP, ZVEV_KEY}));
+  EXPECT_EQ(harnessEvents().back().code, 'q');
+}

@@ -324,9 +324,42 @@ static int blitWindowProc(const rawEventDef *ev)
 
 // ---- dispatch ----
 
+// While the input is held (inputHoldUp): 1 when the message waits or is
+// dropped instead of being dispatched.
+static int inputHeldBack(const rawEventDef *ev)
+{
+  if (wg.inputHeld <= 0)
+    return 0;
+  switch (ev->type) {
+  case RAW_MOUSE_MOVE:
+    return 1;
+  case RAW_KEY_DOWN:
+  case RAW_KEY_UP:
+    if (ev->vkey == ZVK_ESCAPE)
+      return 1;
+    break;
+  case RAW_CHAR:
+    if (ev->ch == 27)
+      return 1;
+    break;
+  case RAW_MOUSE_DOWN:
+  case RAW_MOUSE_UP:
+  case RAW_WHEEL:
+  case RAW_CLOSE:
+    break;
+  default:
+    return 0;
+  }
+  if (wg.heldCount < (int)(sizeof wg.heldInput / sizeof wg.heldInput[0]))
+    wg.heldInput[wg.heldCount++] = *ev;
+  return 1;
+}
+
 int windowDispatch(rawEventDef *ev)
 {
   const backendDef *b = backendCurrent();
+  if (inputHeldBack(ev))
+    return 1;
   switch (ev->type) {
   case RAW_TIMER:
     // Timer messages leave the current window as it is.

@@ -263,6 +263,13 @@ void flushEvents();
 void modalNestingUp();
 void modalNestingDown();
 int modalNestingCount();
+// While held, the loops still paint, resize and run timers, but the user's
+// clicks, keys and closes wait: long work that lets the windows repaint
+// (a script's run) is not re-entered by a command.  Escape, which stops such
+// work, is taken there and never delivered; pointer moves are dropped.  The
+// last inputHoldDown posts what waited, in order.
+void inputHoldUp();
+void inputHoldDown();
 
 // 1 while the key of a library code (or a virtual key) is down.
 int keyPressed(int code);

@@ -18,6 +18,9 @@ struct wingraphStateDef {
   int blitDrag;            // left button held in the blit window
   int screenW, screenH;
   int modalNesting;
+  int inputHeld;           // inputHoldUp nesting: the user's input waits
+  rawEventDef heldInput[64];  // what came while held, oldest first
+  int heldCount;
   int aborted;             // every loop returns at once (see platformLoopsAborted)
   int closingGraph;        // CloseGraph is under way (or done)
   platformExitFn exitHook;

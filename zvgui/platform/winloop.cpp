@@ -143,3 +143,14 @@ void flushEvents()
 void modalNestingUp() { wg.modalNesting++; }
 void modalNestingDown() { wg.modalNesting--; }
 int modalNestingCount() { return wg.modalNesting; }
+
+void inputHoldUp() { wg.inputHeld++; }
+
+void inputHoldDown()
+{
+  if (wg.inputHeld <= 0 || --wg.inputHeld > 0)
+    return;
+  for (int i = 0; i < wg.heldCount; i++)
+    windowPost(&wg.heldInput[i]);
+  wg.heldCount = 0;
+}
