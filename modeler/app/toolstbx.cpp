@@ -320,8 +320,12 @@ static void editHeightField(modObjDef *obj)
   heightFieldDef *field = heightFieldEdit(obj->def.heightField);
   if (field) {
     selectionClear(&modDoc);
+    // The rebuild's colouring is a new scene texture, which its Undo takes too.
+    undoSceneMarkDef mark;
+    undoSceneMark(&mark);
     int recorded = viewUndoBeforeBuild(obj, "Edit height field");
     viewUndoAfterBuild(obj, recorded, modObjHeightField(&modDoc, field, 5.0f, obj), NULL);
+    undoKeepMade(&mark, recorded ? undoNewestStep() : 0, "Edit height field");
     heightFieldFree(field);
   }
   modDoc.toolId = TOOL_TOOLS;
