@@ -207,18 +207,17 @@ class UndoStepsTest : public shellStartTest {
           },
           [] { stddlgClickButton("Ok"); }, [] { uikitClickObj(&heightFieldEditWidgets.ok); }});
   }
-  // Return with the pointer over the front view, in the object tool.
+  // Return in the front view, handed to the object tool as the views hand
+  // it a key.
   void returnInTool(int tool)
   {
     mode(MODE_OBJECTS);
     nothingSelected();
     modDoc.toolId = tool;
     rebuildToolboxes();
-    graphObjDef *v = appkitFrontView();
-    harnessMouseMove(mainDialog.windowKey, v->left + v->width / 2, v->top + v->height / 2);
     // A dialog would take this answer, and the row fails.
     uikitIdleSteps({cmdkitAnswerInput("5")});
-    harnessKey(mainDialog.windowKey, ZVK_RETURN);
+    viewToolHandlerOf(tool)(VIEW_EV_KEY, 0, 0, ZVKEY_RETURN, appkitFrontView());
     harnessDrain();
     EXPECT_EQ(1, uikitIdleStepsLeft()) << "a dialog opened";
     uikitIdleSteps({});
@@ -356,10 +355,13 @@ TEST_F(UndoStepsTest, EachCommandRecordsAStepExactlyWhenItChangesTheScene)
       {"a script making a box and a light", moveBox, [](T *t) { t->runScript(boxAndLight); }, UNDONE, NULL},
       {"a height field", moveBox, [](T *t) { t->heightField(); }, UNDONE, NULL},
       // Undo after leaving the projector mode stays in the object tools.
-      {"a projector added, the mode left", moveBox,
+      {"a projector's kind, the mode left",
        [](T *t) {
          t->select("Box 001");
          uvkitAddProjector();
+       },
+       [](T *t) {
+         appkitClickBar(getModeSelectorToolbox(), TXTPROJ_CYLINDER);
          t->entry("Returns to the object toolbox");
        },
        UNDONE,
@@ -378,8 +380,9 @@ TEST_F(UndoStepsTest, EachCommandRecordsAStepExactlyWhenItChangesTheScene)
        UNDONE, NULL},
       // Commands that change nothing.
       {"Edit > Fix normals", moveBox, [](T *t) { t->menu(MENU_EDIT, "Fix normals"); }, NO_STEP, NULL},
-      {"Effects > Convert object To SDS", moveBox, [](T *t) { t->menu(MENU_EFFECTS, "Convert object To SDS"); },
-       NO_STEP, NULL},
+      // The menu offers it for converted objects only; its command runs on any.
+      {"Convert object To SDS of a box", moveBox, [](T *) { appCommandRun(CMD_objectToSds, NULL); }, NO_STEP,
+       NULL},
       {"Edit > Show All Faces, none hidden", moveBox, [](T *t) { t->menu(MENU_EDIT, "Show All Faces"); }, NO_STEP,
        NULL},
       {"Effects > Recompute Normals of a box", moveBox, [](T *t) { t->menu(MENU_EFFECTS, "Recompute Normals"); },
