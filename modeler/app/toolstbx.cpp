@@ -285,7 +285,8 @@ static void editCylinder(modObjDef *obj)
     return;
   selectionClear(&modDoc);
   int recorded = viewUndoBeforeBuild(obj, "Edit cylinder");
-  viewUndoAfterBuild(obj, recorded, modObjCylinder(&modDoc, builtSize(obj, 0), builtSize(obj, 1), parts, modDoc.splineRes, 1, 1, obj), NULL);
+  modObjDef *made = modObjCylinder(&modDoc, builtSize(obj, 0), builtSize(obj, 1), parts, modDoc.splineRes, 1, 1, obj);
+  viewUndoAfterBuild(obj, recorded, made, NULL);
 }
 
 static void editSphere(modObjDef *obj)
@@ -295,7 +296,8 @@ static void editSphere(modObjDef *obj)
   logPrint("tools: edit sphere");
   selectionClear(&modDoc);
   int recorded = viewUndoBeforeBuild(obj, "Edit sphere");
-  viewUndoAfterBuild(obj, recorded, modObjSphere(&modDoc, builtSize(obj, 0), modDoc.splineRes, modDoc.splineRes, obj), NULL);
+  modObjDef *made = modObjSphere(&modDoc, builtSize(obj, 0), modDoc.splineRes, modDoc.splineRes, obj);
+  viewUndoAfterBuild(obj, recorded, made, NULL);
 }
 
 static void editGrid(modObjDef *obj)
@@ -324,8 +326,9 @@ static void editHeightField(modObjDef *obj)
     undoSceneMarkDef mark;
     undoSceneMark(&mark);
     int recorded = viewUndoBeforeBuild(obj, "Edit height field");
+    int step = recorded ? undoNewestStep() : 0;
     viewUndoAfterBuild(obj, recorded, modObjHeightField(&modDoc, field, 5.0f, obj), NULL);
-    undoKeepMade(&mark, recorded ? undoNewestStep() : 0, "Edit height field");
+    undoKeepMade(&mark, step, "Edit height field");
     heightFieldFree(field);
   }
   modDoc.toolId = TOOL_TOOLS;

@@ -24,8 +24,8 @@
 #include "scenefile.h"
 #include "scenelight.h"
 #include "shape2d.h"
-#include "toolbox.h"
 #include "texture.h"
+#include "toolbox.h"
 #include "toolid.h"
 #include "zvmem.h"
 
@@ -251,6 +251,9 @@ void undoSceneMark(undoSceneMarkDef *mark)
   for (listDef **list : madeLists)
     mark->count += listCount(*list);
   mark->items = mark->count > 0 ? (const void **)memCalloc(mark->count, sizeof(void *)) : NULL;
+  // Out of memory the mark knows nothing: nothing will count as made.
+  if (mark->count > 0 && !mark->items)
+    mark->count = -1;
   int k = 0;
   for (listDef **list : madeLists)
     for (listDef *n = *list; n && mark->items; n = n->next)
@@ -261,7 +264,7 @@ void undoKeepMade(undoSceneMarkDef *mark, int step, const char *message)
 {
   std::vector<int> made;
   for (listDef **list : madeLists)
-    for (listDef *n = *list; n; n = n->next)
+    for (listDef *n = *list; n && mark->count >= 0; n = n->next)
       if (!mark->items || std::find(mark->items, mark->items + mark->count, n->item) == mark->items + mark->count)
         made.push_back(n->id);
   memFree(mark->items);

@@ -63,7 +63,7 @@ int undoRecordStep(int kind, const char *message, int returnToolId);
 // The scene's lights, cameras and textures as a command starts (undoKeepMade
 // frees it).
 struct undoSceneMarkDef {
-  int count;
+  int count;           // -1 when memory ran out
   const void **items;  // owned
 };
 void undoSceneMark(undoSceneMarkDef *mark);
