@@ -396,11 +396,6 @@ static int objectsAsHeld(const undoEntryDef *e, int places)
   return 1;
 }
 
-int undoRecordStep(int kind, const char *message, int returnToolId)
-{
-  return undoRecord(kind, message, returnToolId) ? undoNewestStep() : 0;
-}
-
 int undoDropIfUnchanged(int step)
 {
   if (modDoc.undoCount <= 0 || step == 0 || undoNewestStep() != step)

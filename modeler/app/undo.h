@@ -59,7 +59,12 @@ void undoDropLast();
 // dropped.  1 when dropped.
 int undoDropIfUnchanged(int step);
 // undoRecord, then the step recorded (undoNewestStep); 0 when none was.
-int undoRecordStep(int kind, const char *message, int returnToolId);
+// (Inline: the call of undoRecord stays the caller's, as fuzz_ui's link
+// wrapping sees it.)
+inline int undoRecordStep(int kind, const char *message, int returnToolId)
+{
+  return undoRecord(kind, message, returnToolId) ? undoNewestStep() : 0;
+}
 // The scene's lights, cameras and textures as a command starts (undoKeepMade
 // frees it).
 struct undoSceneMarkDef {
