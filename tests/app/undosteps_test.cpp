@@ -24,7 +24,6 @@
 #include "menus.h"
 #include "panelkit.h"
 #include "scenefile.h"
-#include "scenelight.h"
 #include "scriptrun.h"
 #include "statwin.h"
 #include "testkit.h"
@@ -258,8 +257,9 @@ class UndoStepsTest : public shellStartTest {
     int want;                                    // UNDONE or NO_STEP
     std::function<void(UndoStepsTest *)> check;  // after the Undo that takes back act, or NULL
   };
-  // The scene the Undo after a NO_STEP command gives back: before older,
-  // unless older kept another (its last step is not its first).
+  // The scene the Undo after a NO_STEP command gives back: the one before
+  // older, or, for an older of two steps, the one older keeps here before
+  // its last.
   std::vector<std::string> undoneTo;
   // The sample scene, read afresh, in the object mode with an empty ring.
   void fresh()
