@@ -708,13 +708,8 @@ static int popupRename(graphObjDef *)
   modObjDef *o = popupTarget();
   if (o) {
     char *typed = inputDialog("Object Name", "Name :", o->def.name ? o->def.name : "");
-    if (typed && *typed) {
-      char *copy = memStrdup(typed);
-      if (copy) {
-        memFree(o->def.name);
-        o->def.name = copy;
-      }
-    }
+    if (typed && *typed)
+      objectRename(o, typed);
   }
   refreshAll();
   return 1;

@@ -154,8 +154,11 @@ static int transformFits(const char *title, const inputFieldDef *fields, int n, 
   return 0;
 }
 
+// With nothing selected there is nothing to transform: no dialog, no step.
 int moveSelectionDialog(graphObjDef *)
 {
+  if (!modDoc.selection)
+    return 1;
   static const char *const labels[3] = {"dx :", "dy :", "dz :"};
   inputFieldDef f[3];
   float d[3];
@@ -172,6 +175,8 @@ int moveSelectionDialog(graphObjDef *)
 
 int rotateSelectionDialog(graphObjDef *)
 {
+  if (!modDoc.selection)
+    return 1;
   vec3dDef centre;
   selectionCenter(&centre);
   static const char *const labels[3] = {"around x :", "around y :", "around z :"};
@@ -198,6 +203,8 @@ static void scaleSelection(float sx, float sy, float sz, const vec3dDef *centre)
 
 int scaleSelectionDialog(graphObjDef *)
 {
+  if (!modDoc.selection)
+    return 1;
   vec3dDef centre;
   selectionCenter(&centre);
   static const char *const labels[3] = {"x :", "y :", "z :"};
@@ -216,6 +223,8 @@ int scaleSelectionDialog(graphObjDef *)
 
 int uniformScaleDialog(graphObjDef *)
 {
+  if (!modDoc.selection)
+    return 1;
   vec3dDef centre;
   selectionCenter(&centre);
   float s = 1.0f;
@@ -251,13 +260,14 @@ int invertFaces(graphObjDef *)
 int fixNormals(graphObjDef *)
 {
   logPrint("fix faces' normals");
-  undoRecord(UNDO_CHANGED, "Fix faces normals", undoUserTool());
+  int step = undoRecordStep(UNDO_CHANGED, "Fix faces normals", undoUserTool());
   selectionWalk([](modObjDef *obj) {
     // The orientation passes along the edges: a mesh without them gets them first.
     if (!obj->mesh.edges && obj->mesh.nbFaces > 0)
       obj3dBuildEdges(&obj->mesh, NULL);
     obj3dFixOrientation(&obj->mesh);
   });
+  undoDropIfUnchanged(step);
   refreshAll();
   return 1;
 }
@@ -419,7 +429,15 @@ int unhideFaces(graphObjDef *)
     return 1;
   int count = modDoc.selKind == SEL_OBJECTS ? listCount(modDoc.selection) : 1;
   logPrintInt("edit : unhide faces of %d selected objects", count);
-  undoRecord(UNDO_CHANGED, "Show all faces", undoUserTool());
+  // With no face hidden there is nothing to show: no step.  (The scene file
+  // does not keep the hidden faces, so only they tell.)
+  int hidden = 0;
+  selectionWalk([&](modObjDef *obj) {
+    for (int i = 0; i < obj->mesh.nbFaces; i++)
+      hidden = hidden || face3dHidden(&obj->mesh.faces[i]);
+  });
+  if (hidden)
+    undoRecord(UNDO_CHANGED, "Show all faces", undoUserTool());
   selectionWalk([](modObjDef *obj) {
     for (int i = 0; i < obj->mesh.nbFaces; i++)
       face3dSetHidden(&obj->mesh.faces[i], 0);
@@ -504,10 +522,9 @@ static void reinitObject(modObjDef *obj)
 int reinitObjects(graphObjDef *)
 {
   logPrintInt("reinit of %d 3d objects", listCount(modDoc.selection));
-  if (modDoc.selection)
-    undoRecord(UNDO_CHANGED, "Reinit. objects", undoUserTool());
+  int step = modDoc.selection ? undoRecordStep(UNDO_CHANGED, "Reinit. objects", undoUserTool()) : 0;
   selectionWalk(reinitObject);
-  undoDropIfUnchanged();
+  undoDropIfUnchanged(step);
   resetStatusProgress();
   redrawStatusLine();
   if (mainDialog.isOpen && listContains(&mainDialog.objs, &mainWidgets.views[0]))

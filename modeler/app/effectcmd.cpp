@@ -100,19 +100,19 @@ static void takeOverMesh(modObjDef *obj, obj3dDef *m)
 }
 
 // The undo step of a command about to change the selected objects, taken
-// in the tool the user is in.
-static void recordChange(const char *message)
+// in the tool the user is in: the step (undoNewestStep), 0 when none.
+static int recordChange(const char *message)
 {
-  if (modDoc.selection)
-    undoRecord(UNDO_CHANGED, message, undoUserTool());
+  return modDoc.selection ? undoRecordStep(UNDO_CHANGED, message, undoUserTool()) : 0;
 }
 
 // ---- simple commands --------------------------------------------------------
 
 int mnuEffectNormal(graphObjDef *)
 {
-  recordChange("Recompute normals");
+  int step = recordChange("Recompute normals");
   forEachSelectedObject([](modObjDef *o) { obj3dSmoothByGroup(&o->mesh); });
+  undoDropIfUnchanged(step);
   refreshAll();
   return 1;
 }
@@ -127,9 +127,9 @@ int mnuEffectAddHistory(graphObjDef *)
 
 int mnuEffectCleanHistory(graphObjDef *)
 {
-  recordChange("Clean history");
+  int step = recordChange("Clean history");
   forEachSelectedObject([](modObjDef *o) { csg3dFlatten(&o->def); });
-  undoDropIfUnchanged();
+  undoDropIfUnchanged(step);
   return 1;
 }
 
@@ -184,8 +184,9 @@ static int convertSelected(const char *logFormat, const char *undoText, void (*c
   if (!modDoc.selection)
     return 1;
   logPrintInt(logFormat, selectionCount());
-  recordChange(undoText);
+  int step = recordChange(undoText);
   forEachSelectedObject(convert);
+  undoDropIfUnchanged(step);
   toObjectTool();
   refreshAll();
   return 1;

@@ -154,13 +154,16 @@ int mnuObjectsHeightField(graphObjDef *)
   if (!field)
     return 1;
   int userTool = undoUserTool();
+  // Its colouring becomes a scene texture, which the step's Undo takes too.
+  undoSceneMarkDef mark;
+  undoSceneMark(&mark);
   // The object keeps its own copy of the field.
   modObjDef *made = modObjHeightField(&modDoc, field, 5.0f, NULL);
   heightFieldFree(field);
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
-  if (made)
-    undoRecord(UNDO_ADDED, "Add hieghfield", userTool);
+  int step = made ? undoRecordStep(UNDO_ADDED, "Add hieghfield", userTool) : 0;
+  undoKeepMade(&mark, step, "Add hieghfield");
   return 1;
 }
 

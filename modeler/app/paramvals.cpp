@@ -30,6 +30,7 @@
 #include "scenelight.h"
 #include "scenemat.h"
 #include "toolid.h"
+#include "undo.h"
 #include "zvmem.h"
 
 void paramAreaSetFrame(int id, graphObjDef *frame);
@@ -707,11 +708,18 @@ void materialPanelApply(rawMaterialDef *mat)
 {
   if (!mat || !modDoc.selection)
     return;
+  // The material and any texture it makes come with the step, which goes
+  // again when nothing changed.
+  undoSceneMarkDef mark;
+  undoSceneMark(&mark);
+  int step = undoRecordStep(UNDO_CHANGED, "Material", undoUserTool());
   materialApplyToSelection(mat, progressMaterialTextures);
   materialTexturesMade();
   modObjDef *obj = ((selectionDef *)modDoc.selection->item)->object;
   if (obj)
     obj3dSmoothByGroup(&obj->mesh);
+  undoKeepMade(&mark, step, "Material");
+  undoDropIfUnchanged(step);
 }
 
 // ---- the "3de File" panel ----

@@ -188,15 +188,20 @@ static void runMainRecorded(modelScriptDef *s)
   snprintf(text, sizeof text, "script %s", name);
   int tool = undoUserTool();
   std::vector<modObjDef *> before = sceneObjects();
+  undoSceneMarkDef mark;
+  undoSceneMark(&mark);
   if (!before.empty())
     undoRecordObjects(UNDO_DELETED, before.data(), (int)before.size(), text, tool);
   modelScriptRunMain(s);
   std::vector<modObjDef *> after = sceneObjects();
-  if (after.empty())
-    return;
+  // A run that leaves no object still names what it made beside them.
   undoRecordObjects(UNDO_ADDED, after.data(), (int)after.size(), text, tool);
   if (!before.empty())
     undoJoinLast();
+  int step = undoNewestStep();
+  undoKeepMade(&mark, step, text);
+  // A run that changed nothing has no step.
+  undoDropIfUnchanged(step);
 }
 
 static int refusedWhileRunning(const modelScriptDef *s, const char *done);

@@ -9,11 +9,13 @@
 #include "dialog.h"
 #include "draw.h"
 #include "inputdlg.h"
+#include "moddoc.h"
 #include "modobj.h"
 #include "obj3d.h"
 #include "selist.h"
 #include "stddlg.h"
 #include "treewin.h"
+#include "undo.h"
 #include "wingraph.h"
 #include "zvmem.h"
 
@@ -65,18 +67,28 @@ static int listChanged(graphObjDef *w)
   return 1;
 }
 
+const char *objectRename(modObjDef *obj, const char *name)
+{
+  char *copy = memStrdup(name);
+  if (!copy)
+    return NULL;
+  if (strcmp(obj->def.name ? obj->def.name : "", copy) && listContains(&modDoc.objects, obj))
+    undoRecordObject(UNDO_CHANGED, obj, "Rename", undoUserTool());
+  memFree(obj->def.name);
+  obj->def.name = copy;
+  return copy;
+}
+
 static int nameClick(graphObjDef *)
 {
   modObjDef *obj = chosen();
   if (!obj)
     return 1;
   char *answer = inputDialog("Object Name", "Name :", obj->def.name);
-  char *copy = memStrdup(answer ? answer : "");
-  if (!copy)
+  const char *name = objectRename(obj, answer ? answer : "");
+  if (!name)
     return 1;
-  memFree(obj->def.name);
-  obj->def.name = copy;
-  statNames[statIndex] = copy;
+  statNames[statIndex] = name;
   graphObjDraw(&objList);
   return 1;
 }

@@ -243,6 +243,14 @@ static int divisionsAllowed(const char *title, const char *const *labels, const 
   return 1;
 }
 
+// The size parameter k of the object as it was built, or 10, the size of a
+// new one, where it holds none: a rebuild keeps the object's size.
+static float builtSize(const modObjDef *obj, int k)
+{
+  float v = obj->def.floatParams[k];
+  return isfinite(v) && v > 0.0f ? v : 10.0f;
+}
+
 static void editBox(modObjDef *obj)
 {
   modDoc.toolId = TOOL_OBJ_SELECT;
@@ -259,7 +267,7 @@ static void editBox(modObjDef *obj)
                         [](const int64_t *d) { return 2 * (d[0] * d[1] + d[0] * d[2] + d[1] * d[2]); }))
     return;
   selectionClear(&modDoc);
-  vec3dDef size = {10.0f, 10.0f, 10.0f};
+  vec3dDef size = {builtSize(obj, 0), builtSize(obj, 1), builtSize(obj, 2)};
   int recorded = viewUndoBeforeBuild(obj, "Edit box");
   viewUndoAfterBuild(obj, recorded, modObjBox(&modDoc, &size, n[0], n[1], n[2], obj), NULL);
 }
@@ -277,7 +285,8 @@ static void editCylinder(modObjDef *obj)
     return;
   selectionClear(&modDoc);
   int recorded = viewUndoBeforeBuild(obj, "Edit cylinder");
-  viewUndoAfterBuild(obj, recorded, modObjCylinder(&modDoc, 10.0f, 10.0f, parts, modDoc.splineRes, 1, 1, obj), NULL);
+  modObjDef *made = modObjCylinder(&modDoc, builtSize(obj, 0), builtSize(obj, 1), parts, modDoc.splineRes, 1, 1, obj);
+  viewUndoAfterBuild(obj, recorded, made, NULL);
 }
 
 static void editSphere(modObjDef *obj)
@@ -287,7 +296,8 @@ static void editSphere(modObjDef *obj)
   logPrint("tools: edit sphere");
   selectionClear(&modDoc);
   int recorded = viewUndoBeforeBuild(obj, "Edit sphere");
-  viewUndoAfterBuild(obj, recorded, modObjSphere(&modDoc, 10.0f, modDoc.splineRes, modDoc.splineRes, obj), NULL);
+  modObjDef *made = modObjSphere(&modDoc, builtSize(obj, 0), modDoc.splineRes, modDoc.splineRes, obj);
+  viewUndoAfterBuild(obj, recorded, made, NULL);
 }
 
 static void editGrid(modObjDef *obj)
@@ -312,8 +322,13 @@ static void editHeightField(modObjDef *obj)
   heightFieldDef *field = heightFieldEdit(obj->def.heightField);
   if (field) {
     selectionClear(&modDoc);
+    // The rebuild's colouring is a new scene texture, which its Undo takes too.
+    undoSceneMarkDef mark;
+    undoSceneMark(&mark);
     int recorded = viewUndoBeforeBuild(obj, "Edit height field");
+    int step = recorded ? undoNewestStep() : 0;
     viewUndoAfterBuild(obj, recorded, modObjHeightField(&modDoc, field, 5.0f, obj), NULL);
+    undoKeepMade(&mark, step, "Edit height field");
     heightFieldFree(field);
   }
   modDoc.toolId = TOOL_TOOLS;

@@ -1,6 +1,7 @@
 // The undo ring.
 #include "undo.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -21,7 +22,9 @@
 #include "msgdlg.h"
 #include "multisel.h"
 #include "scenefile.h"
+#include "scenelight.h"
 #include "shape2d.h"
+#include "texture.h"
 #include "toolbox.h"
 #include "toolid.h"
 #include "view.h"
@@ -66,6 +69,9 @@ void undoFreeEntry(int index)
   e->objects = NULL;
   e->nObjects = 0;
   e->joined = 0;
+  memFree(e->made);
+  e->made = NULL;
+  e->nMade = 0;
 }
 
 static listDef *sceneNodeWithId(int id)
@@ -136,6 +142,9 @@ static void dropOldest()
   } while (modDoc.undoCount > 0 && modDoc.undoRing[modDoc.undoStart].joined);
 }
 
+// The number the next step gets (undoNewestStep).
+static int nextSerial = 1;
+
 // A cleared newest entry of kind, message, returnToolId and the current
 // savedToolId; the oldest entries go when the ring is full.
 static undoEntryDef *pushEntry(int kind, const char *message, int returnToolId)
@@ -151,6 +160,8 @@ static undoEntryDef *pushEntry(int kind, const char *message, int returnToolId)
   e->message = memStrdup(message ? message : "");
   e->returnToolId = returnToolId;
   e->savedToolId = modDoc.savedToolId;
+  e->serial = nextSerial;
+  nextSerial = nextSerial == INT_MAX ? 1 : nextSerial + 1;
   return e;
 }
 
@@ -230,6 +241,88 @@ void undoMarkStop(const char *message)
   pushEntry(UNDO_STOP, message, modDoc.toolId);
 }
 
+// ---- what a step made beside its objects -----------------------------------------------
+
+// The lists a command may add to beside the objects.
+static listDef **madeLists[] = {&modDoc.lights, &modDoc.cameras, &modDoc.textures};
+
+void undoSceneMark(undoSceneMarkDef *mark)
+{
+  mark->count = 0;
+  for (listDef **list : madeLists)
+    mark->count += listCount(*list);
+  mark->items = mark->count > 0 ? (const void **)memCalloc(mark->count, sizeof(void *)) : NULL;
+  // Out of memory the mark knows nothing: nothing will count as made.
+  if (mark->count > 0 && !mark->items)
+    mark->count = -1;
+  int k = 0;
+  for (listDef **list : madeLists)
+    for (listDef *n = *list; n && mark->items; n = n->next)
+      mark->items[k++] = n->item;
+}
+
+void undoKeepMade(undoSceneMarkDef *mark, int step, const char *message)
+{
+  std::vector<int> made;
+  for (listDef **list : madeLists)
+    for (listDef *n = *list; n && mark->count >= 0; n = n->next)
+      if (!mark->items || std::find(mark->items, mark->items + mark->count, n->item) == mark->items + mark->count)
+        made.push_back(n->id);
+  memFree(mark->items);
+  mark->items = NULL;
+  mark->count = 0;
+  if (made.empty())
+    return;
+  undoEntryDef *e =
+      modDoc.undoCount > 0 ? &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)] : NULL;
+  int *ids = e && step && e->serial == step ? (int *)memAlloc(made.size() * sizeof(int)) : NULL;
+  if (!ids) {
+    // The step cannot take them back: Undo must not pass it.
+    undoMarkStop(message);
+    return;
+  }
+  memcpy(ids, made.data(), made.size() * sizeof(int));
+  memFree(e->made);
+  e->made = ids;
+  e->nMade = (int)made.size();
+}
+
+// Frees the selection records naming the light or the camera taken out.
+static void selectionForget(const sceneLightDef *light, const cameraDef *camera)
+{
+  listDef *n = modDoc.selection;
+  while (n) {
+    selectionDef *sel = (selectionDef *)n->item;
+    n = n->next;
+    if (sel && ((light && sel->light == light) || (camera && sel->camera == camera))) {
+      listRemove(&modDoc.selection, sel);
+      selectionFreeItem(sel);
+    }
+  }
+}
+
+// Takes out of the scene what the entry made beside its objects, once its
+// objects are undone: a texture only while no object uses it.
+static void takeBackMade(const undoEntryDef *e)
+{
+  for (int i = 0; i < e->nMade; i++) {
+    int id = e->made[i];
+    if (listIndexOfId(modDoc.lights, id) >= 0) {
+      sceneLightDef *light = (sceneLightDef *)listRemoveId(&modDoc.lights, id);
+      selectionForget(light, NULL);
+      lightFree(light);
+    } else if (listIndexOfId(modDoc.cameras, id) >= 0) {
+      cameraDef *camera = (cameraDef *)listRemoveId(&modDoc.cameras, id);
+      selectionForget(NULL, camera);
+      cameraFree(camera);
+    } else if (listIndexOfId(modDoc.textures, id) >= 0) {
+      textureDef *t = (textureDef *)listNth(&modDoc.textures, listIndexOfId(modDoc.textures, id));
+      if (t && !textureFindUser(t->mipmap))
+        textureFree((textureDef *)listRemoveId(&modDoc.textures, id));
+    }
+  }
+}
+
 void undoJoinLast()
 {
   if (modDoc.undoCount >= 2)
@@ -294,21 +387,63 @@ static std::string savedBytes(modObjDef *obj)
   return bytes;
 }
 
-int undoDropIfUnchanged()
+// 1 when a and b show the same faces: the file keeps no hidden face, nor
+// whether the object is shown.
+static int sameShown(const modObjDef *a, const modObjDef *b)
 {
-  if (modDoc.undoCount <= 0)
+  if (a->visible != b->visible || a->mesh.nbFaces != b->mesh.nbFaces)
     return 0;
-  const undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
-  if (e->kind != UNDO_CHANGED || e->joined || e->nObjects <= 0)
-    return 0;
+  for (int i = 0; i < a->mesh.nbFaces; i++)
+    if (face3dHidden(&a->mesh.faces[i]) != face3dHidden(&b->mesh.faces[i]))
+      return 0;
+  return 1;
+}
+
+// 1 when every object e holds is in the scene, as the scene file keeps it
+// and with the same faces shown, exactly as e holds it (and, with places,
+// at the place it had).
+static int objectsAsHeld(const undoEntryDef *e, int places)
+{
   for (int i = 0; i < e->nObjects; i++) {
     listDef *node = sceneNodeWithId(e->objects[i].listId);
-    if (!node || !e->objects[i].copy)
+    if (!node || !e->objects[i].copy || !sameShown(e->objects[i].copy, (modObjDef *)node->item))
+      return 0;
+    if (places && listIndexOfId(modDoc.objects, e->objects[i].listId) != e->objects[i].listIndex)
       return 0;
     std::string was = savedBytes(e->objects[i].copy);
     if (was.empty() || was != savedBytes((modObjDef *)node->item))
       return 0;
   }
+  return 1;
+}
+
+int undoDropIfUnchanged(int step)
+{
+  if (modDoc.undoCount <= 0 || step == 0 || undoNewestStep() != step)
+    return 0;
+  const undoEntryDef *e = &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)];
+  if (e->nMade > 0)
+    return 0;
+  // A changed step, or an added one that names nothing.
+  if ((e->kind == UNDO_CHANGED && e->nObjects > 0) || (e->kind == UNDO_ADDED && e->nObjects == 0)) {
+    if (e->joined || !objectsAsHeld(e, 0))
+      return 0;
+    undoDropLast();
+    return 1;
+  }
+  // A whole-scene step: the scene's objects before (deleted) and after
+  // (added), undone together.
+  const undoEntryDef *before =
+      modDoc.undoCount > 1 ? &modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 2)] : NULL;
+  if (e->kind != UNDO_ADDED || !e->joined || !before || before->kind != UNDO_DELETED || before->joined ||
+      before->nMade > 0 || before->nObjects != e->nObjects || listCount(modDoc.objects) != e->nObjects)
+    return 0;
+  for (int i = 0; i < e->nObjects; i++)
+    if (e->objects[i].listId != before->objects[i].listId)
+      return 0;
+  if (!objectsAsHeld(before, 1))
+    return 0;
+  undoDropLast();
   undoDropLast();
   return 1;
 }
@@ -459,11 +594,16 @@ static int editorKind(int selKind)
   }
 }
 
-// The tool an undone entry returns to: its own, except that a step taken in
-// an editor never leaves it (a tool of another kind would end the editing
-// and lose what it holds), so the editor's first tool stands in.
+// The tool an undone entry returns to: its own, except that a mode left
+// since is not opened again and a step taken in an editor never leaves it
+// (a tool of another kind would end the editing and lose what it holds):
+// the kind's first tool stands in.
 static int returnTool(const undoEntryDef *e, int selKind)
 {
+  // The projector and UV tools work on the projector mode's object: once
+  // the mode is left they would edit nothing.
+  if (e->returnToolId >= TOOL_PROJECTOR && e->returnToolId <= TOOL_UV_LAST && !modDoc.projectorObject)
+    return kindToolId(selKind);
   int editor = editorKind(selKind);
   if (editor < 0 || editorKind(toolSelectionKind(e->returnToolId)) == editor)
     return e->returnToolId;
@@ -493,6 +633,7 @@ static int stepBack(int selKind, int *stopped)
         case UNDO_CURVE: undoCurve(e); break;
         case UNDO_BLOB: undoBlob(e); break;
       }
+      takeBackMade(e);
       modDoc.toolId = returnTool(e, selKind);
       modDoc.savedToolId = e->savedToolId;
     }

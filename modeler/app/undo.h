@@ -55,10 +55,36 @@ void undoDropLast();
 // opened, a shape editor's path, a blob's components).  A later editor of
 // the same kind would otherwise walk into the steps thrown away.
 void undoDropEditorSteps(int kind);
-// Frees the newest entry when it is a "changed" step (not joined to an older
-// one) whose objects are, as far as the scene file keeps them, exactly as it
-// holds them: a command that turned out to change nothing.  1 when dropped.
-int undoDropIfUnchanged();
+// Frees the newest entry when it is step (undoNewestStep of moddoc.h, 0 for
+// none) and changed nothing a scene file keeps nor which faces and objects
+// are shown: a "changed" step (not joined to an older one) whose objects
+// are exactly as it holds them, an "added" one (not joined) that names no
+// object, or a whole-scene step (added, joined to a deleted one) whose
+// objects are those it deleted, at their places, exactly as it holds them;
+// neither may have made lights, cameras or textures.  A command that turned
+// out to change nothing drops its own step so; an older step is never
+// dropped.  1 when dropped.
+int undoDropIfUnchanged(int step);
+// undoRecord, then the step recorded (undoNewestStep); 0 when none was.
+// (Inline: the call of undoRecord stays the caller's, as fuzz_ui's link
+// wrapping sees it.)
+inline int undoRecordStep(int kind, const char *message, int returnToolId)
+{
+  return undoRecord(kind, message, returnToolId) ? undoNewestStep() : 0;
+}
+// The scene's lights, cameras and textures as a command starts (undoKeepMade
+// frees it).
+struct undoSceneMarkDef {
+  int count;           // -1 when memory ran out
+  const void **items;  // owned
+};
+void undoSceneMark(undoSceneMarkDef *mark);
+// The lights, cameras and textures the scene holds beyond mark, which the
+// command made, go with its step (undoNewestStep after it recorded it): the
+// step's Undo takes them out again, a texture only while no object uses it.
+// When step is 0 or no longer the newest, a stop is marked with message
+// instead (undoMarkStop).  Frees mark's array.
+void undoKeepMade(undoSceneMarkDef *mark, int step, const char *message);
 // Frees every entry; the ring starts at 0 again.
 void undoClear();
 // Frees what ring slot index owns and leaves it empty.

@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -361,7 +362,9 @@ int faceConvex()
 {
   endPendingWork();
   logPrintInt("face : to convex %d selected faces", listCount(modDoc.selection));
-  undoStep("Faces to convex faces");
+  // No face, no change: no step.
+  if (modDoc.selection)
+    undoStep("Faces to convex faces");
   for (listDef *l = modDoc.selection; l; l = l->next) {
     selectionDef *s = (selectionDef *)l->item;
     int i = recordFace(s);
@@ -391,6 +394,16 @@ int faceHide()
   if (!modDoc.selection)
     return 1;
   logPrintInt("face : hide %d selected faces", listCount(modDoc.selection));
+  // The step holds each object with a face still shown among the selected.
+  std::vector<modObjDef *> changed;
+  for (listDef *l = modDoc.selection; l; l = l->next) {
+    selectionDef *s = (selectionDef *)l->item;
+    if (recordFace(s) >= 0 && !face3dHidden(s->face) &&
+        std::find(changed.begin(), changed.end(), s->object) == changed.end())
+      changed.push_back(s->object);
+  }
+  if (!changed.empty())
+    viewUndoRecordObjects(UNDO_CHANGED, changed.data(), (int)changed.size(), "Hide faces", TOOL_FACE_SELECT);
   for (listDef *l = modDoc.selection; l; l = l->next)
     if (recordFace((selectionDef *)l->item) >= 0)
       face3dSetHidden(((selectionDef *)l->item)->face, 1);
@@ -415,6 +428,11 @@ int faceUnhide()
     return 1;
   logPrintInt("face : unhide %d selected faces", listCount(modDoc.selection));
   modObjDef *obj = selectionFirstObject(&modDoc);
+  for (int i = 0; obj && i < obj->mesh.nbFaces; i++)
+    if (face3dHidden(&obj->mesh.faces[i])) {
+      viewUndoRecordObject(UNDO_CHANGED, obj, "Unhide faces", TOOL_FACE_SELECT);
+      break;
+    }
   for (int i = 0; obj && i < obj->mesh.nbFaces; i++)
     face3dSetHidden(&obj->mesh.faces[i], 0);
   viewSetTool(TOOL_FACE_SELECT);

@@ -23,6 +23,7 @@ modObjDef *faceEditedObject;
 
 static float total;
 static modObjDef *backup;
+static int step;                  // the extrusion's undo step (undoNewestStep), 0 for none
 static listDef *extrusions;       // faceExtrusionDef, group order
 static std::vector<int> selectedBefore;  // face indices when the extrusion began, selection order
 
@@ -499,7 +500,7 @@ void faceExtrudeBegin()
   if (!first || !first->object)
     return;
   logPrint("face: extrude faces");
-  viewUndoRecord(UNDO_CHANGED, "Extrude faces", TOOL_FACE_SELECT);
+  step = viewUndoRecord(UNDO_CHANGED, "Extrude faces", TOOL_FACE_SELECT) ? undoNewestStep() : 0;
   // An extrusion still in progress stays in the mesh as it stands.
   dropExtrusion();
   modObjDef *obj = faceEditedObject = first->object;
@@ -579,11 +580,16 @@ int faceExtrudeFinish()
   modObjFree(backup);
   backup = NULL;
   selectFaces(obj, selectedBefore);
+  // Never moved, the object is as its step holds it: the step goes too.
+  if (step && step == undoNewestStep())
+    viewUndoDropLast();
+  step = 0;
   return 1;
 }
 
 void faceExtrudeReset()
 {
+  step = 0;
   dropExtrusion();
   faceEditedObject = NULL;
   total = 0.0f;

@@ -6,7 +6,8 @@
 // faceExtrudeBegin changes the topology at once (distance 0) and records the
 // undo step; faceExtrudeSet and faceExtrudeDrag move the caps;
 // faceExtrudeFinish, run when the extrude tool is left, keeps the result or,
-// at a total distance of exactly 0, puts the object back as it was.
+// at a total distance of exactly 0, puts the object back as it was, with no
+// step.
 #pragma once
 
 #include "list.h"
@@ -48,8 +49,9 @@ void faceExtrudeSet(float d);
 // Places the caps at total + delta; the total stays.
 void faceExtrudeDrag(float delta);
 // Ends the extrusion: at a total other than 0 keeps it, at exactly 0 gives
-// the object back its content from before the begin and selects the faces
-// selected then.  Nothing without an extrusion in progress.  1.
+// the object back its content from before the begin, selects the faces
+// selected then and drops the begin's undo step while it is the newest.
+// Nothing without an extrusion in progress.  1.
 int faceExtrudeFinish();
 float getFaceExtrudeAmount();
 // 1 while an extrusion is in progress.

@@ -598,8 +598,11 @@ static int transformFits(const char *title, int id, const char *const *names, co
   return 0;
 }
 
+// The panels' Proceed with nothing selected has nothing to transform: no step.
 int onObjMoveProceed(graphObjDef *)
 {
+  if (!modDoc.selection)
+    return 1;
   float d[3] = {floatOf(PP_OBJ_MOVE, 0), floatOf(PP_OBJ_MOVE, 1), floatOf(PP_OBJ_MOVE, 2)};
   // A move by nothing changes nothing: no step.
   if (d[0] == 0.0f && d[1] == 0.0f && d[2] == 0.0f)
@@ -621,6 +624,8 @@ int onObjMoveProceed(graphObjDef *)
 
 int onObjFreeRotateProceed(graphObjDef *)
 {
+  if (!modDoc.selection)
+    return 1;
   vec3dDef c;
   selectionCenter(&c);
   int dx = intOf(PP_OBJ_FREE_ROTATE, 0, -100000), dy = intOf(PP_OBJ_FREE_ROTATE, 1, -100000),
@@ -638,6 +643,8 @@ int onObjFreeRotateProceed(graphObjDef *)
 
 int onObjResizeProceed(graphObjDef *)
 {
+  if (!modDoc.selection)
+    return 1;
   vec3dDef c, size;
   selectionCenter(&c);
   selectionSize(&size);
@@ -665,6 +672,8 @@ int onObjResizeProceed(graphObjDef *)
 
 int onObjUnifScaleProceed(graphObjDef *)
 {
+  if (!modDoc.selection)
+    return 1;
   vec3dDef c;
   selectionCenter(&c);
   float s = floatOf(PP_OBJ_UNIF_SCALE, 0);

@@ -113,11 +113,12 @@ int vtxMerge()
 {
   if (!modDoc.selection)
     return 1;
-  vtxUndo("Merge vertices");
   selectionDef *first = selectionFirst(&modDoc);
   modObjDef *obj = first->object;
   int k = first->index;
+  // One vertex merges with nothing: no step.
   if (obj && modDoc.selection->next) {
+    vtxUndo("Merge vertices");
     toMesh(obj);
     obj3dDef *mesh = &obj->mesh;
     for (listDef *l = modDoc.selection->next; l; l = l->next) {

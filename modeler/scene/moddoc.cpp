@@ -52,6 +52,13 @@ void modDocReset()
 
 int undoRingSlot(int i) { return ((i % UNDO_RING_SIZE) + UNDO_RING_SIZE) % UNDO_RING_SIZE; }
 
+int undoNewestStep()
+{
+  if (modDoc.undoCount <= 0)
+    return 0;
+  return modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)].serial;
+}
+
 void modDocForEachKeptObject(modDocDef *doc, void (*fn)(modObjDef *obj, void *ctx), void *ctx)
 {
   for (int i = 0; i < doc->undoCount && i < UNDO_RING_SIZE; i++) {

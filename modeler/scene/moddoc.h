@@ -115,11 +115,17 @@ struct undoEntryDef {
   int returnToolId;
   int savedToolId;
   int joined;                 // 1: undone together with the entry before it, as one step
+  int serial;                 // the step's number, unique over the run (undoNewestStep)
+  int nMade;
+  int *made;                  // owned; list ids of the lights, cameras and textures the step made
 };
 enum { UNDO_RING_SIZE = 32 };
 // The ring slot of position i (any int, counted from slot 0 round the ring):
 // undoRing[undoRingSlot(undoStart + k)] is the k-th oldest entry.
 int undoRingSlot(int i);
+// The newest step's number (unique over the run), 0 with an empty ring: a
+// command takes it right after recording its step, to name that step later.
+int undoNewestStep();
 
 // The script texture generators (the materials library owns the functions).
 struct textureGeneratorListDef {

@@ -115,6 +115,16 @@ inline std::string appkitLastUndo()
 
 inline bool appkitShown(graphObjDef *w) { return listContains(&mainDialog.objs, w); }
 
+// The entry of the shown toolbox column with that tip, -1 when none.
+inline int appkitEntryWithTip(const char *tip)
+{
+  graphObjDef *bar = getModeToolbox();
+  for (int i = 0; bar && i < bar->toolBar.count; i++)
+    if (bar->toolBar.buttons[i].tip && !strcmp(tip, bar->toolBar.buttons[i].tip))
+      return i;
+  return -1;
+}
+
 // Injected events in the main window: a left drag through its midpoint, a
 // click on button i of a tool bar, and the item of main menu m whose label
 // starts with prefix picked by clicks (the pointer rests on it first, as a

@@ -39,16 +39,6 @@ class HeightFieldWiredTest : public shellStartTest {
   }
 };
 
-// The entry of the shown column with that tip, -1 when none.
-int entryWithTip(const char *tip)
-{
-  graphObjDef *bar = getModeToolbox();
-  for (int i = 0; bar && i < bar->toolBar.count; i++)
-    if (bar->toolBar.buttons[i].tip && !strcmp(tip, bar->toolBar.buttons[i].tip))
-      return i;
-  return -1;
-}
-
 heightFieldEditStateDef &S = heightFieldEditState;
 heightFieldEditWidgetsDef &W = heightFieldEditWidgets;
 int editorKey() { return uikitKeyOf(&W.ok); }
@@ -161,7 +151,7 @@ TEST_F(HeightFieldWiredTest, ObjectsHeightFieldBuildsTheObject)
                     EXPECT_EQ(2.0f * highest, b);
                     uikitClickObj(&W.ok);
                   }});
-  int edit = entryWithTip("Edit the last selected object");
+  int edit = appkitEntryWithTip("Edit the last selected object");
   ASSERT_GE(edit, 0);
   appkitClickBar(getModeToolbox(), edit);
   EXPECT_EQ(0, uikitIdleStepsLeft());
