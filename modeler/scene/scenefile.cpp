@@ -725,10 +725,62 @@ static std::vector<textureRenameDef> texturesNamedApart(modDocDef *scene)
 
 static int edit3dWriteNamed(FILE *f, modDocDef *scene);
 
+// An object's shown shape, set aside while its own is written.
+struct shownShapeDef {
+  modObjDef *obj;
+  std::vector<vec3dDef> positions;
+  std::vector<vec3dDef> norms;
+  std::vector<float> planes;  // each face's D
+};
+
+int sceneWithRestShapes(modDocDef *scene, int (*write)(void *ctx), void *ctx)
+{
+  std::vector<shownShapeDef> shown;
+  for (listDef *l = scene ? scene->objects : NULL; l; l = l->next) {
+    modObjDef *obj = (modObjDef *)l->item;
+    const vec3dDef *rest = sceneRestPositions(obj);
+    if (!rest)
+      continue;
+    obj3dDef *mesh = &obj->mesh;
+    shown.push_back({obj, {}, {}, {}});
+    shownShapeDef &s = shown.back();
+    for (int v = 0; v < mesh->nbVertices; v++) {
+      s.positions.push_back({mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z});
+      mesh->vertices[v].x = rest[v].x;
+      mesh->vertices[v].y = rest[v].y;
+      mesh->vertices[v].z = rest[v].z;
+    }
+    for (int i = 0; i < mesh->nbFaces; i++) {
+      s.norms.push_back(mesh->faces[i].norm);
+      s.planes.push_back(mesh->faces[i].D);
+    }
+    obj3dComputeFacePlanes(mesh);
+  }
+  int ok = write(ctx);
+  for (shownShapeDef &s : shown) {
+    obj3dDef *mesh = &s.obj->mesh;
+    for (int v = 0; v < mesh->nbVertices; v++) {
+      mesh->vertices[v].x = s.positions[v].x;
+      mesh->vertices[v].y = s.positions[v].y;
+      mesh->vertices[v].z = s.positions[v].z;
+    }
+    for (int i = 0; i < mesh->nbFaces; i++) {
+      mesh->faces[i].norm = s.norms[i];
+      mesh->faces[i].D = s.planes[i];
+    }
+  }
+  return ok;
+}
+
 int edit3dWrite(FILE *f, modDocDef *scene)
 {
   std::vector<textureRenameDef> renamed = texturesNamedApart(scene);
-  int ok = edit3dWriteNamed(f, scene);
+  struct writeDef {
+    FILE *f;
+    modDocDef *scene;
+  } job = {f, scene};
+  int ok = sceneWithRestShapes(
+      scene, [](void *ctx) { return edit3dWriteNamed(((writeDef *)ctx)->f, ((writeDef *)ctx)->scene); }, &job);
   for (const textureRenameDef &r : renamed) {
     sceneFree(r.tex->name);
     r.tex->name = r.name;
