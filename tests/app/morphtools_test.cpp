@@ -17,6 +17,8 @@
 #include "editcmd.h"
 #include "filecmd.h"
 #include "headless.h"
+#include "meshchunk.h"
+#include "obj3do.h"
 #include "sequence.h"
 #include "shortcuts.h"
 #include "skeleton.h"
@@ -485,6 +487,31 @@ TEST_F(MorphToolsWiredTest, SavesWriteTheRestShapeWhateverIsShown)
           EXPECT_EQ(t->indices[i] == 4 ? 0.5f : 0.0f, t->deltas[i].y) << t->indices[i];
       }
     }
+
+  // An export writes the rest shape too (the exporters' prepared meshes).
+  std::string exported = testTempDir("morphsaved") + "/grid.3do";
+  for (const auto &st : shown) {
+    SCOPED_TRACE(std::string(st.name) + ", export .3do");
+    fresh();
+    st.show();
+    uikitIdleSteps({[&] {
+      uikitClickObj(stddlgNth(stddlgTop(), GO_INPUT, 0));
+      harnessType(stddlgTop()->windowKey, exported.c_str());
+      stddlgClickButton("Ok");
+    }});
+    appCommandRun(CMD_exportObject3do, NULL);
+    EXPECT_EQ(st.tool, modDoc.toolId);
+    obj3dDef *m = obj3dNew();
+    listDef *materials = NULL;
+    ASSERT_EQ(1, obj3doLoad(exported.c_str(), m, &materials));
+    meshMaterialsFree(&materials);
+    ASSERT_EQ((int)rest.size(), m->nbVertices);
+    for (int v = 0; v < m->nbVertices; v++) {
+      EXPECT_EQ(rest[v].x, m->vertices[v].x) << v;
+      EXPECT_EQ(rest[v].y, m->vertices[v].y) << v;
+    }
+    obj3dFree(m);
+  }
 
   // Undo in the target's vertex editing takes back one edit and stays
   // there; its Ok keeps the edit that remains.
