@@ -86,6 +86,8 @@ const vec3dDef *bonePoseRest(const modObjDef *obj)
                                                                                                    : NULL;
 }
 
+int bonePoseShown() { return poseShown && modDoc.animObject; }
+
 // The tools in which a sequence's pose stays shown: the keyframe list, the
 // pose editor and Play; the view toolbox only looks around.
 static int showsPose(int toolId)

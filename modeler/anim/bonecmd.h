@@ -73,6 +73,9 @@ void boneRestoreRest();
 // The rest positions (the animation object's saved ones) while a pose is
 // shown in the vertices of obj, else NULL (sceneHooks.poseRest).
 const vec3dDef *bonePoseRest(const modObjDef *obj);
+// 1 while a pose is shown in the animation object's vertices (its rest shape
+// in the saved positions): only then may a keyframe pose the mesh.
+int bonePoseShown();
 // The tool left the keyframe list, the pose editor and Play by another way
 // than their own (a mode key, the mode selector, another toolbox): the rest
 // shape comes back as their End gives it; nothing while a pose's tool (or

@@ -16,6 +16,7 @@
 #include "curve3d.h"
 #include "equa.h"
 #include "heightfield.h"
+#include "lattice.h"
 #include "meshchunk.h"
 #include "modobj.h"
 #include "modops.h"
@@ -733,29 +734,48 @@ struct shownShapeDef {
   std::vector<float> planes;  // each face's D
 };
 
+// Sets aside the object's shown positions and face planes (once).
+static void setAside(std::vector<shownShapeDef> &shown, modObjDef *obj)
+{
+  for (const shownShapeDef &s : shown)
+    if (s.obj == obj)
+      return;
+  obj3dDef *mesh = &obj->mesh;
+  shown.push_back({obj, {}, {}, {}});
+  shownShapeDef &s = shown.back();
+  for (int v = 0; v < mesh->nbVertices; v++)
+    s.positions.push_back({mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z});
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    s.norms.push_back(mesh->faces[i].norm);
+    s.planes.push_back(mesh->faces[i].D);
+  }
+}
+
 int sceneWithRestShapes(modDocDef *scene, int (*write)(void *ctx), void *ctx)
 {
   std::vector<shownShapeDef> shown;
+  // An open deformer shows its lattice's shape until its OK.
+  deformerDef *d = scene ? &scene->deformer : NULL;
+  if (d && d->bindings && d->vertexCount > 0) {
+    for (listDef *l = d->objects; l; l = l->next)
+      setAside(shown, (modObjDef *)l->item);
+    deformerRestore(d);
+  }
   for (listDef *l = scene ? scene->objects : NULL; l; l = l->next) {
     modObjDef *obj = (modObjDef *)l->item;
     const vec3dDef *rest = sceneRestPositions(obj);
     if (!rest)
       continue;
+    setAside(shown, obj);
     obj3dDef *mesh = &obj->mesh;
-    shown.push_back({obj, {}, {}, {}});
-    shownShapeDef &s = shown.back();
     for (int v = 0; v < mesh->nbVertices; v++) {
-      s.positions.push_back({mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z});
       mesh->vertices[v].x = rest[v].x;
       mesh->vertices[v].y = rest[v].y;
       mesh->vertices[v].z = rest[v].z;
     }
-    for (int i = 0; i < mesh->nbFaces; i++) {
-      s.norms.push_back(mesh->faces[i].norm);
-      s.planes.push_back(mesh->faces[i].D);
-    }
-    obj3dComputeFacePlanes(mesh);
   }
+  for (const shownShapeDef &s : shown)
+    obj3dComputeFacePlanes(&s.obj->mesh);
   int ok = write(ctx);
   for (shownShapeDef &s : shown) {
     obj3dDef *mesh = &s.obj->mesh;

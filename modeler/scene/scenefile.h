@@ -57,8 +57,8 @@ int sceneLoad(modDocDef *scene, const char *path);
 // 0): two states of a document with the same digest save the same file.
 uint64_t sceneFingerprint(modDocDef *scene);
 // Runs write(ctx) with every object of the scene whose vertices a mode
-// shows in another shape (sceneRestPositions) holding its own positions and
-// their face planes, then gives back the shown positions and planes exactly;
+// shows in another shape (sceneRestPositions, an open deformer's objects)
+// holding its own positions and their face planes, then gives back the shown positions and planes exactly;
 // write's result.  Every writer of the scene (and of an export) goes through
 // it, so a file holds what the user made, whatever a mode shows.
 int sceneWithRestShapes(modDocDef *scene, int (*write)(void *ctx), void *ctx);

@@ -17,6 +17,7 @@
 #include "editcmd.h"
 #include "filecmd.h"
 #include "headless.h"
+#include "lattice.h"
 #include "meshchunk.h"
 #include "obj3do.h"
 #include "sequence.h"
@@ -512,6 +513,24 @@ TEST_F(MorphToolsWiredTest, SavesWriteTheRestShapeWhateverIsShown)
     }
     obj3dFree(m);
   }
+
+  // So does an open deformer's preview; the deformer stays open.
+  fresh();
+  appCommandRun(CMD_deformTwist, NULL);
+  ASSERT_TRUE(modDoc.deformer.bindings);
+  for (int i = 0; i < modDoc.deformer.pointCount; i++)
+    modDoc.deformer.points[i].x += 5.0f;
+  deformerApply(&modDoc.deformer);
+  ASSERT_NE(rest[0].x, obj->mesh.vertices[0].x);
+  float deformed = obj->mesh.vertices[0].x;
+  harnessKey(key(), ZVK_F1 + 1), harnessDrain();
+  EXPECT_TRUE(modDoc.deformer.bindings);
+  EXPECT_EQ(deformed, obj->mesh.vertices[0].x);
+  appCommandRun(CMD_fileNew, NULL);  // the deformer given up first, nothing to ask
+  ASSERT_EQ(1, fileLoadPath(path.c_str()));
+  obj = (modObjDef *)modDoc.objects->item;
+  for (int v = 0; v < obj->mesh.nbVertices; v++)
+    EXPECT_EQ(rest[v].x, obj->mesh.vertices[v].x) << v;
 
   // Undo in the target's vertex editing takes back one edit and stays
   // there; its Ok keeps the edit that remains.
