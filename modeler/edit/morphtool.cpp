@@ -305,10 +305,19 @@ int morphEdit()
   return viewSetTool(TOOL_MORPH_VERTEX);
 }
 
+// The rest shape back in the morph object's vertices, with its planes and
+// bounds (the vertex step's moves set them from the shown shape).
+static void putRestShape(modObjDef *obj)
+{
+  morphReset(&obj->mesh);
+  obj3dComputeFacePlanes(&obj->mesh);
+  modObjUpdateBounds(obj);
+}
+
 int morphOk()
 {
   if (modDoc.morphObject)
-    morphReset(&modDoc.morphObject->mesh);
+    putRestShape(modDoc.morphObject);
   dropCopy();
   modDoc.morphObject = NULL;
   modDoc.morphTarget = NULL;
@@ -438,7 +447,7 @@ void morphLeft()
   // As the vertex step's Ok (the target keeps its edit), then the mode's.
   if (stepCopy.kept)
     storeEdit();
-  morphReset(&modDoc.morphObject->mesh);
+  putRestShape(modDoc.morphObject);
   modDoc.morphObject = NULL;
   modDoc.morphTarget = NULL;
 }

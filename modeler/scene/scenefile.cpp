@@ -732,6 +732,10 @@ struct shownShapeDef {
   std::vector<vec3dDef> positions;
   std::vector<vec3dDef> norms;
   std::vector<float> planes;  // each face's D
+  point3dDef center, max;     // the object's bounds
+  int nbBoundSpheres;
+  point3dDef boundCentres[3];
+  float boundRadii[3];
 };
 
 // Sets aside the object's shown positions and face planes (once).
@@ -741,8 +745,10 @@ static void setAside(std::vector<shownShapeDef> &shown, modObjDef *obj)
     if (s.obj == obj)
       return;
   obj3dDef *mesh = &obj->mesh;
-  shown.push_back({obj, {}, {}, {}});
+  shown.push_back({obj, {}, {}, {}, obj->center, obj->max, mesh->nbBoundSpheres, {}, {}});
   shownShapeDef &s = shown.back();
+  memcpy(s.boundCentres, mesh->boundCentres, sizeof s.boundCentres);
+  memcpy(s.boundRadii, mesh->boundRadii, sizeof s.boundRadii);
   for (int v = 0; v < mesh->nbVertices; v++)
     s.positions.push_back({mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z});
   for (int i = 0; i < mesh->nbFaces; i++) {
@@ -774,8 +780,13 @@ int sceneWithRestShapes(modDocDef *scene, int (*write)(void *ctx), void *ctx)
       mesh->vertices[v].z = rest[v].z;
     }
   }
-  for (const shownShapeDef &s : shown)
+  // The planes, bounds and spheres the file keeps are the rest shape's.
+  for (const shownShapeDef &s : shown) {
     obj3dComputeFacePlanes(&s.obj->mesh);
+    modObjUpdateBounds(s.obj);
+    if (s.obj->mesh.nbBoundSpheres > 0)
+      obj3dComputeBoundSphere(&s.obj->mesh);
+  }
   int ok = write(ctx);
   for (shownShapeDef &s : shown) {
     obj3dDef *mesh = &s.obj->mesh;
@@ -788,6 +799,11 @@ int sceneWithRestShapes(modDocDef *scene, int (*write)(void *ctx), void *ctx)
       mesh->faces[i].norm = s.norms[i];
       mesh->faces[i].D = s.planes[i];
     }
+    s.obj->center = s.center;
+    s.obj->max = s.max;
+    mesh->nbBoundSpheres = s.nbBoundSpheres;
+    memcpy(mesh->boundCentres, s.boundCentres, sizeof s.boundCentres);
+    memcpy(mesh->boundRadii, s.boundRadii, sizeof s.boundRadii);
   }
   return ok;
 }

@@ -347,6 +347,7 @@ TEST_F(MorphToolsWiredTest, SavesWriteTheRestShapeWhateverIsShown)
   std::vector<vec3dDef> rest;
   for (int v = 0; v < obj->mesh.nbVertices; v++)
     rest.push_back({obj->mesh.vertices[v].x, obj->mesh.vertices[v].y, obj->mesh.vertices[v].z});
+  const point3dDef restCentre = obj->center;
   // The grid again, alone and selected, in a saved document of that name.
   auto fresh = [&] {
     modDoc.toolId = TOOL_OBJ_SELECT;
@@ -474,6 +475,8 @@ TEST_F(MorphToolsWiredTest, SavesWriteTheRestShapeWhateverIsShown)
         EXPECT_EQ(rest[v].y, obj->mesh.vertices[v].y) << v;
         EXPECT_EQ(rest[v].z, obj->mesh.vertices[v].z) << v;
       }
+      EXPECT_EQ(restCentre.x, obj->center.x);
+      EXPECT_EQ(restCentre.y, obj->center.y);
       if (st.bones) {
         ASSERT_TRUE(obj->skeleton);
         ASSERT_EQ(1, obj->sequences.nbSequences);
