@@ -13,6 +13,7 @@
 
 #include "appkit.h"
 #include "bonecmd.h"
+#include "browser.h"
 #include "boneint.h"
 #include "editcmd.h"
 #include "filecmd.h"
@@ -338,8 +339,8 @@ TEST_F(MorphToolsWiredTest, ACommandThatChangesTheMeshEndsTheMorphMode)
 // the rest shape back.  Each shown state (a target in the list, in its
 // vertex editing, at 50 % in the test; a key in the key list, in the pose
 // editor) is crossed with each way out; the file is read back.  Then Undo
-// in a target's vertex editing and in the bone tools, and a target set from
-// another object.
+// in a target's vertex editing and in the bone tools, the browser's joint
+// values outside a pose, and a target set from another object.
 TEST_F(MorphToolsWiredTest, SavesWriteTheRestShapeWhateverIsShown)
 {
   start();
@@ -563,6 +564,14 @@ TEST_F(MorphToolsWiredTest, SavesWriteTheRestShapeWhateverIsShown)
   key0();
   undoLastStep(NULL);
   EXPECT_STREQ(undoStoppedText, getStatusText());
+  // Back in the sequence list the browser's joint values change the working
+  // keyframe only: the vertices stay the object's own.
+  clickEntry("animKeyOk");
+  ASSERT_EQ(TOOL_ANIM_SEQUENCES, modDoc.toolId);
+  const float moved[6] = {20, 0, 0, 0, 0, 0};
+  EXPECT_EQ(1, browserSetJointValues(&modDoc, obj->skeleton, moved));
+  for (int v = 0; v < obj->mesh.nbVertices; v++)
+    EXPECT_EQ(rest[v].x, obj->mesh.vertices[v].x) << v;
 
   // "Set an object as morphing target" at 100 % gives the target's vertices.
   fresh();
