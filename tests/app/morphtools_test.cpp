@@ -386,6 +386,25 @@ TEST_F(MorphToolsWiredTest, SavesWriteTheRestShapeWhateverIsShown)
     bonePoseMesh(modDoc.animKeyframe);
     clickEntry("animPosOk");
   };
+  // Key #1 at 1 s back at rest, then Play: the way out is taken while it
+  // plays (the idle steps run inside its loop).
+  std::function<void()> play;
+  auto playing = [&] {
+    key0();
+    clickEntry("animKeyAdd");
+    modDoc.animKeyframe->matrix.m[3] = 0.0f;
+    bonePoseMesh(modDoc.animKeyframe);
+    stddlgAnswerNext("1");
+    clickEntry("animPosOk");
+    ASSERT_EQ(2, obj->sequences.sequences[0]->nbKeyframes);
+    uikitIdleSteps({[] { stddlgClickButton("Ok"); },  // speed 1
+                    [&] {
+                      EXPECT_EQ(TOOL_ANIM_PLAY, modDoc.toolId);
+                      play();
+                    },
+                    [] { modDoc.animStopRequest = 1; }});
+    clickEntry("animKeyPlay");
+  };
   struct {
     const char *name;
     std::function<void()> show;
@@ -412,6 +431,7 @@ TEST_F(MorphToolsWiredTest, SavesWriteTheRestShapeWhateverIsShown)
          clickEntry("animKeyEdit");
        },
        TOOL_BONE_POSE, true},
+      {"Play", playing, TOOL_ANIM_PLAY, true},
   };
   struct {
     const char *name;
@@ -443,6 +463,27 @@ TEST_F(MorphToolsWiredTest, SavesWriteTheRestShapeWhateverIsShown)
     for (const auto &w : ways) {
       SCOPED_TRACE(std::string(st.name) + ", " + w.name);
       fresh();
+      if (st.tool == TOOL_ANIM_PLAY) {
+        // Keys only: a dialog's own loop inside Play's is not driven here.
+        if (strcmp(w.name, "F2") && strcmp(w.name, "F8"))
+          continue;
+        unlink(path.c_str());
+        play = [&] { harnessKey(key(), ZVK_F1 + (w.name[1] == '2' ? 1 : 7)); };
+        playing();
+        uikitIdleSteps({});
+        if (w.leaves) {
+          for (int v = 0; v < obj->mesh.nbVertices; v++)
+            EXPECT_EQ(rest[v].x, obj->mesh.vertices[v].x) << v;
+          harnessKey(key(), ZVK_F1 + 1), harnessDrain();
+        }
+        ASSERT_EQ(1, fileLoadPath(path.c_str()));
+        obj = (modObjDef *)modDoc.objects->item;
+        for (int v = 0; v < obj->mesh.nbVertices; v++)
+          EXPECT_EQ(rest[v].x, obj->mesh.vertices[v].x) << v;
+        ASSERT_EQ(1, obj->sequences.nbSequences);
+        EXPECT_EQ(2, obj->sequences.sequences[0]->nbKeyframes);
+        continue;
+      }
       st.show();
       ASSERT_EQ(st.tool, modDoc.toolId);
       std::vector<vec3dDef> before;
@@ -496,6 +537,8 @@ TEST_F(MorphToolsWiredTest, SavesWriteTheRestShapeWhateverIsShown)
   // An export writes the rest shape too (the exporters' prepared meshes).
   std::string exported = testTempDir("morphsaved") + "/grid.3do";
   for (const auto &st : shown) {
+    if (st.tool == TOOL_ANIM_PLAY)
+      continue;
     SCOPED_TRACE(std::string(st.name) + ", export .3do");
     fresh();
     st.show();
