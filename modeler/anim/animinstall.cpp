@@ -26,6 +26,7 @@ void animInstall()
 {
   sceneHooks.animNodeCopy = animNodeCopy;
   sceneHooks.animNodeFree = animNodeFree;
+  sceneHooks.poseRest = bonePoseRest;
   viewSetToolHandler(TOOL_LIGHT_MOVE, TOOL_LIGHT_SPOT, lightTool);
   viewSetToolHandler(TOOL_CAMERA_MOVE, TOOL_CAMERA_ADD, cameraTool);
   viewSetToolHandler(TOOL_BONE_SELECT, TOOL_BONE_POSE, boneTool);

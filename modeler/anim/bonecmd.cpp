@@ -18,9 +18,10 @@
 
 boneShellHooksDef boneShellHooks;
 
-static int playing;  // 1 while playSequence runs
+static int playing;    // 1 while playSequence runs
+static int poseShown;  // 1 from boneSaveRest to boneRestoreRest: a pose is in the vertices
 
-void boneCmdReset() { playing = 0; }
+void boneCmdReset() { playing = poseShown = 0; }
 
 // ---- shared helpers ---------------------------------------------------------------------------
 
@@ -60,11 +61,13 @@ void boneSaveRest()
   obj3dDef *mesh = &obj->mesh;
   for (int v = 0; v < mesh->nbVertices && v < mesh->nbSaved; v++)
     mesh->saved[v] = {mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z};
+  poseShown = 1;
 }
 
 void boneRestoreRest()
 {
   modObjDef *obj = modDoc.animObject;
+  poseShown = 0;
   if (!obj || !obj->mesh.saved)
     return;
   obj3dDef *mesh = &obj->mesh;
@@ -74,6 +77,32 @@ void boneRestoreRest()
     mesh->vertices[v].z = mesh->saved[v].z;
   }
   obj3dComputeFacePlanes(mesh);
+}
+
+const vec3dDef *bonePoseRest(const modObjDef *obj)
+{
+  const obj3dDef *mesh = obj ? &obj->mesh : NULL;
+  return poseShown && obj == modDoc.animObject && mesh->saved && mesh->nbSaved == mesh->nbVertices ? mesh->saved
+                                                                                                   : NULL;
+}
+
+int bonePoseShown() { return poseShown && modDoc.animObject; }
+
+// The tools in which a sequence's pose stays shown: the keyframe list, the
+// pose editor and Play; the view toolbox only looks around.
+static int showsPose(int toolId)
+{
+  return toolId == TOOL_ANIM_KEYFRAMES || toolId == TOOL_BONE_POSE || toolId == TOOL_IK_TARGET ||
+         toolId == TOOL_ANIM_PLAY || (toolId >= TOOL_VIEW_ROTATE && toolId <= TOOL_VIEW_MOVE);
+}
+
+void bonePoseLeft()
+{
+  if (!poseShown || showsPose(modDoc.toolId))
+    return;
+  // As the keyframe list's and the test deformation's End: the rest shape
+  // back; a pose being edited is not stored.
+  boneRestoreRest();
 }
 
 // A time typed in seconds, in whole milliseconds (0 for what is no number

@@ -14,6 +14,8 @@
 
 struct boneDef;
 struct keyframeDef;
+struct modObjDef;
+struct vec3dDef;
 struct sequenceDef;
 
 // The shell's service the commands use (filled by the shell at start-up;
@@ -68,6 +70,17 @@ void playFrame(sequenceDef *seq, int t, char *info, int size);
 // with the face planes recomputed.
 void boneSaveRest();
 void boneRestoreRest();
+// The rest positions (the animation object's saved ones) while a pose is
+// shown in the vertices of obj, else NULL (sceneHooks.poseRest).
+const vec3dDef *bonePoseRest(const modObjDef *obj);
+// 1 while a pose is shown in the animation object's vertices (its rest shape
+// in the saved positions): only then may a keyframe pose the mesh.
+int bonePoseShown();
+// The tool left the keyframe list, the pose editor and Play by another way
+// than their own (a mode key, the mode selector, another toolbox): the rest
+// shape comes back as their End gives it; nothing while a pose's tool (or
+// the view toolbox) is current or no pose is shown.
+void bonePoseLeft();
 // Replaces the pose keyframe (the old one freed with the key pose panels).
 void boneSetPoseKeyframe(keyframeDef *key);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blob.h"
+#include "bonecmd.h"
 #include "draw.h"
 #include "iconart.h"
 #include "inputdlg.h"
@@ -498,7 +499,8 @@ int browserSetJointValues(modDocDef *doc, boneDef *b, const float *v)
       for (int c = 0; c < 3; c++)
         kf->matrix.m[r * 4 + c] = d.m[r * 4 + c];
   }
-  if (doc->animObject) {
+  // Outside the sequence's tools the vertices are the object's own shape.
+  if (doc->animObject && bonePoseShown()) {
     mat3dDef id;
     mat3dIdentity(&id);
     keyframePose(kf, &doc->animObject->mesh, &id);
@@ -610,7 +612,7 @@ static int itemsEvent(int list, int kind, int y, graphObjDef *w, modDocDef *doc)
       break;
     case ROW_KEYFRAME: {
       doc->animKeyframeIndex = row.index;
-      if (doc->animObject) {
+      if (doc->animObject && bonePoseShown()) {
         mat3dDef id;
         mat3dIdentity(&id);
         keyframePose((keyframeDef *)row.item, &doc->animObject->mesh, &id);

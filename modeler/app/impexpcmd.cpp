@@ -19,6 +19,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "obj3do.h"
+#include "scenefile.h"
 #include "objfile.h"
 #include "paths.h"
 #include "polysplit.h"
@@ -50,10 +51,23 @@ static bool askFile(const char *filter, int save, std::string *path)
 
 // The mesh an export writes for obj: a new mesh, the derived one of symmetric
 // and subdivision objects, else a copy; split into convex faces when asked.
-// NULL when memory runs out.
+// Made from the object's own shape, as the scene file is, whatever a mode
+// shows in its vertices.  NULL when memory runs out.
 static obj3dDef *exportMesh(modObjDef *obj, int convex)
 {
-  obj3dDef *m = exportDrawnMesh(obj);
+  struct drawnDef {
+    modObjDef *obj;
+    obj3dDef *mesh;
+  } drawn = {obj, NULL};
+  sceneWithRestShapes(
+      &modDoc,
+      [](void *ctx) {
+        drawnDef *d = (drawnDef *)ctx;
+        d->mesh = exportDrawnMesh(d->obj);
+        return 1;
+      },
+      &drawn);
+  obj3dDef *m = drawn.mesh;
   if (convex && m) {
     obj3dDef *c = obj3dConvexCopy(m);
     obj3dFree(m);

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "bonecmd.h"
 #include "deformer.h"
 #include "iconart.h"
 #include "iconedit.h"
@@ -12,6 +13,7 @@
 #include "mainwin.h"
 #include "moddoc.h"
 #include "modobj.h"
+#include "morphtool.h"
 #include "msgdlg.h"
 #include "paramarea.h"
 #include "projector.h"
@@ -473,6 +475,10 @@ static int rebuildColumn(int drawViews)
   if (deformerOpen() && !deformerToolId(modDoc.toolId) &&
       !(modDoc.toolId >= TOOL_VIEW_ROTATE && modDoc.toolId <= TOOL_VIEW_MOVE))
     deformerGiveUp();
+  // Modes that show a shape the object does not keep put its own back when
+  // their tools are left.
+  morphLeft();
+  bonePoseLeft();
   int iconSize = iconSizeOfDoc();
   int size = iconSize >= 32 ? 33 : iconSize + 1;
   fillModeSelector(size, iconSize);

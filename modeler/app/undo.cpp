@@ -19,6 +19,7 @@
 #include "moddoc.h"
 #include "modobj.h"
 #include "modops.h"
+#include "morphtool.h"
 #include "msgdlg.h"
 #include "multisel.h"
 #include "scenefile.h"
@@ -465,6 +466,9 @@ static int entryFit(const undoEntryDef *e, int selKind)
 {
   if (e->kind == UNDO_STOP)
     return ENTRY_STOPS;
+  // A morph target's vertex editing takes back its own steps only.
+  if (modDoc.toolId == TOOL_MORPH_VERTEX && e->returnToolId != TOOL_MORPH_VERTEX)
+    return ENTRY_STOPS;
   if (selKind == SEL_SHAPES || selKind == SEL_SHAPE_POINTS)
     return e->kind == UNDO_SHAPES ? ENTRY_APPLIES : ENTRY_STOPS;
   if (selKind == SEL_CURVE3D)
@@ -495,6 +499,7 @@ static void undoChanged(undoEntryDef *e)
     node->item = copy;
     selectionFollowObject(old, copy);
     modDocObjectReplaced(&modDoc, old, copy);
+    morphObjectReplaced(old, copy);
     modObjFree(old);
     modObjDropMissingKept(copy);
     e->objects[i].copy = NULL;
@@ -670,8 +675,12 @@ void undoBack(int n)
     return;
   }
   int selKind = modDoc.selKind;
-  if (!undoKindUndoable(selKind))
+  if (!undoKindUndoable(selKind)) {
+    // The bone tools keep no steps: the user hears so, as at a stop.
+    if (selKind == SEL_BONE_WEIGHT)
+      sayOnStatusLine(undoStoppedText);
     return;
+  }
   if (n > modDoc.undoCount)
     n = modDoc.undoCount;
   if (n < 1) {
@@ -679,7 +688,9 @@ void undoBack(int n)
     return;
   }
   int toolBefore = modDoc.toolId;
-  modDoc.toolId = kindToolId(selKind);
+  // A morph target's vertex editing stays open (its steps return to it).
+  if (toolBefore != TOOL_MORPH_VERTEX)
+    modDoc.toolId = kindToolId(selKind);
   // The views are drawn once, when the steps are taken.
   rebuildToolboxesBeforeRefresh();
   int done = 0, stopped = 0;

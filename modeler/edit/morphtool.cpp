@@ -12,6 +12,7 @@
 #include "modobj.h"
 #include "morph.h"
 #include "planesel.h"
+#include "scenehooks.h"
 #include "view.h"
 #include "viewpopup.h"
 #include "vtxtools.h"
@@ -65,6 +66,18 @@ void morphSaveVertices()
 }
 
 int morphVerticesSaved() { return stepCopy.kept; }
+
+const vec3dDef *morphRestPositions(const modObjDef *obj)
+{
+  if (!obj || obj != modDoc.morphObject)
+    return NULL;
+  const obj3dDef *mesh = &obj->mesh;
+  // The vertex step's scale and rotate keep their start positions in the
+  // saved array: its copy holds the rest shape then.
+  if (stepCopy.kept && stepCopy.object == obj && (int)stepCopy.saved.size() == mesh->nbVertices)
+    return stepCopy.saved.data();
+  return mesh->saved && mesh->nbSaved == mesh->nbVertices ? mesh->saved : NULL;
+}
 
 static void dropCopy()
 {
@@ -292,10 +305,19 @@ int morphEdit()
   return viewSetTool(TOOL_MORPH_VERTEX);
 }
 
+// The rest shape back in the morph object's vertices, with its planes and
+// bounds (the vertex step's moves set them from the shown shape).
+static void putRestShape(modObjDef *obj)
+{
+  morphReset(&obj->mesh);
+  obj3dComputeFacePlanes(&obj->mesh);
+  modObjUpdateBounds(obj);
+}
+
 int morphOk()
 {
   if (modDoc.morphObject)
-    morphReset(&modDoc.morphObject->mesh);
+    putRestShape(modDoc.morphObject);
   dropCopy();
   modDoc.morphObject = NULL;
   modDoc.morphTarget = NULL;
@@ -369,7 +391,7 @@ static int transformStep(const char *message, void (*begin)(modDocDef *), int su
 {
   if (listCount(modDoc.selection) < 2)
     return setSubTool(TOOL_MORPH_VERTEX, TOOL_VTX_SELECT);
-  viewUndoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
+  viewUndoRecord(UNDO_CHANGED, message, TOOL_MORPH_VERTEX);
   begin(&modDoc);
   return setSubTool(TOOL_MORPH_VERTEX, subTool);
 }
@@ -377,7 +399,9 @@ static int transformStep(const char *message, void (*begin)(modDocDef *), int su
 int morphVtxScale() { return transformStep("Scale vertices", vtxScaleBegin, TOOL_VTX_SCALE); }
 int morphVtxRotate() { return transformStep("Rotate vertices", vtxRotateBegin, TOOL_VTX_ROTATE); }
 
-int morphEditOk()
+// The vertex step's edit stored as the target's displacements, the rest
+// shape back in the saved array; the copy dropped.
+static void storeEdit()
 {
   modObjDef *obj = modDoc.morphObject;
   // The scale and rotate tools keep their own start positions in the saved
@@ -395,7 +419,37 @@ int morphEditOk()
     }
   }
   dropCopy();
+  // The step's undo entries hold the object with the target shown in its
+  // vertices: undone after the step they would make it the mesh.
+  while (modDoc.undoCount > 0 &&
+         modDoc.undoRing[undoRingSlot(modDoc.undoStart + modDoc.undoCount - 1)].returnToolId == TOOL_MORPH_VERTEX)
+    viewUndoDropLast();
+}
+
+void morphObjectReplaced(const modObjDef *old, modObjDef *now)
+{
+  if (stepCopy.object == old && old)
+    stepCopy.object = now;
+}
+
+int morphEditOk()
+{
+  storeEdit();
   return viewSetTool(TOOL_MORPH_LIST);
+}
+
+void morphLeft()
+{
+  int t = modDoc.toolId;
+  if (!modDoc.morphObject || (t >= TOOL_MORPH_LIST && t <= TOOL_MORPH_PLAY) ||
+      (t >= TOOL_VIEW_ROTATE && t <= TOOL_VIEW_MOVE) || t == TOOL_PLANE_PICK_FACE || t == TOOL_PLANE_PICK_VERTEX)
+    return;
+  // As the vertex step's Ok (the target keeps its edit), then the mode's.
+  if (stepCopy.kept)
+    storeEdit();
+  putRestShape(modDoc.morphObject);
+  modDoc.morphObject = NULL;
+  modDoc.morphTarget = NULL;
 }
 
 // ---- wiring ----
@@ -407,6 +461,7 @@ void morphToolsInstall()
   viewSetToolHandler(TOOL_MORPH_VERTEX, TOOL_MORPH_VERTEX, morphVertexTool);
   viewSetToolHandler(TOOL_MORPH_PLAY, TOOL_MORPH_PLAY, morphPlayTool);
   viewSetOverlay(OVERLAY_MORPH, drawMorphOverlay);
+  sceneHooks.morphRest = morphRestPositions;
 }
 
 void morphToolsReset()

@@ -11,7 +11,8 @@
 // inside the target's vertices.  While the vertex step is open this module
 // keeps a copy of every vertex and saved position, taken when it began:
 // morphEditOk gives the rest shape back from it and stores the edit as the
-// target's displacements.
+// target's displacements.  The step's undo entries return to it (one Undo
+// takes back one vertex edit there) and go when the step ends.
 //
 // Target vertex indices may come from scene files: every index is checked
 // against the mesh where it is read.  Keys and commands that would change
@@ -58,6 +59,12 @@ int morphEditing();
 // no longer undoes what it made: the vertex step ends as by its Ok (the
 // target keeps its edit), then morphOk.  Nothing outside the mode.
 void morphEndForCommand();
+// The tool left the mode by another way than its own (a mode key, the mode
+// selector, another toolbox): the vertex step's edit is stored as by its
+// Ok and the rest shape comes back as by the mode's, the tool the user
+// chose kept.  Nothing while a morph tool, the view toolbox or a plane pick
+// is current, or outside the mode.
+void morphLeft();
 // Face step: sub-tools 32 and 41; Ok adds the selected faces' vertices to
 // the target (zero displacement) and opens the vertex step.
 int morphFaceSelect();
@@ -77,6 +84,9 @@ int morphVtxRotate();
 // mesh still has its vertex count), the target's displacements become the
 // positions minus the rest positions, tool 576.  The positions stay.
 int morphEditOk();
+// An undo step put now in the place of old (freed after): the vertex
+// step's copy follows it, so that its Ok stores the edits that remain.
+void morphObjectReplaced(const modObjDef *old, modObjDef *now);
 
 // ---- shape ----
 
@@ -87,6 +97,9 @@ void morphShowMix();
 // (taken again at each start); 1 while one is kept.
 void morphSaveVertices();
 int morphVerticesSaved();
+// The morph object's rest positions while the mode lasts (the vertex step's
+// copy, else the saved array), else NULL (sceneHooks.morphRest).
+const vec3dDef *morphRestPositions(const modObjDef *obj);
 // The selection kept inside the current target's vertices: records of other
 // objects or vertices freed; an empty selection gets the target's first
 // listed vertex (none for a target without a vertex in the mesh).  1 when

@@ -169,7 +169,10 @@ void vtxGeometryChanged(modObjDef *obj)
 
 int vtxUndo(const char *message)
 {
-  return viewUndoRecord(UNDO_CHANGED, message, TOOL_VTX_SELECT);
+  // A step of a morph target's vertex editing returns there: Undo keeps the
+  // user in the target's editing.
+  int back = modDoc.toolId == TOOL_MORPH_VERTEX ? TOOL_MORPH_VERTEX : TOOL_VTX_SELECT;
+  return viewUndoRecord(UNDO_CHANGED, message, back);
 }
 
 void vtxInfoPoint(const char *label, const vec3dDef *p)

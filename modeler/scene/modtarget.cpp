@@ -364,7 +364,8 @@ int morphTargetFromObject(modObjDef *object, const modObjDef *target)
   t->count = n;
   for (int i = 0; i < n; i++) {
     t->indices[i] = i;
-    vec3dSub(&t->deltas[i], &object->mesh.vertices[i], &target->mesh.vertices[i]);
+    // At 100 % the object takes the target's shape and place.
+    vec3dSub(&t->deltas[i], &target->mesh.vertices[i], &object->mesh.vertices[i]);
   }
   if (object->morphCount > 0)
     memcpy(grown, object->morphs, (size_t)object->morphCount * sizeof *grown);

@@ -44,5 +44,6 @@ int rayHitsFace(const face3dDef *face, const obj3dDef *targetMesh, const vec3dDe
                 const vec3dDef *direction, lineHitDef *hit);
 // Asks for a name ("Morphing Target"); an empty answer gives 0.  Otherwise
 // adds to object a morph target over every vertex of target's mesh, delta i
-// = object vertex i - target vertex i, and gives 1.
+// = target vertex i - object vertex i (at 100 % the object has the target's
+// shape and place), and gives 1.
 int morphTargetFromObject(modObjDef *object, const modObjDef *target);

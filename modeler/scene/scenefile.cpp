@@ -16,6 +16,7 @@
 #include "curve3d.h"
 #include "equa.h"
 #include "heightfield.h"
+#include "lattice.h"
 #include "meshchunk.h"
 #include "modobj.h"
 #include "modops.h"
@@ -725,10 +726,97 @@ static std::vector<textureRenameDef> texturesNamedApart(modDocDef *scene)
 
 static int edit3dWriteNamed(FILE *f, modDocDef *scene);
 
+// An object's shown shape, set aside while its own is written.
+struct shownShapeDef {
+  modObjDef *obj;
+  std::vector<vec3dDef> positions;
+  std::vector<vec3dDef> norms;
+  std::vector<float> planes;  // each face's D
+  point3dDef center, max;     // the object's bounds
+  int nbBoundSpheres;
+  point3dDef boundCentres[3];
+  float boundRadii[3];
+};
+
+// Sets aside the object's shown positions and face planes (once).
+static void setAside(std::vector<shownShapeDef> &shown, modObjDef *obj)
+{
+  for (const shownShapeDef &s : shown)
+    if (s.obj == obj)
+      return;
+  obj3dDef *mesh = &obj->mesh;
+  shown.push_back({obj, {}, {}, {}, obj->center, obj->max, mesh->nbBoundSpheres, {}, {}});
+  shownShapeDef &s = shown.back();
+  memcpy(s.boundCentres, mesh->boundCentres, sizeof s.boundCentres);
+  memcpy(s.boundRadii, mesh->boundRadii, sizeof s.boundRadii);
+  for (int v = 0; v < mesh->nbVertices; v++)
+    s.positions.push_back({mesh->vertices[v].x, mesh->vertices[v].y, mesh->vertices[v].z});
+  for (int i = 0; i < mesh->nbFaces; i++) {
+    s.norms.push_back(mesh->faces[i].norm);
+    s.planes.push_back(mesh->faces[i].D);
+  }
+}
+
+int sceneWithRestShapes(modDocDef *scene, int (*write)(void *ctx), void *ctx)
+{
+  std::vector<shownShapeDef> shown;
+  // An open deformer shows its lattice's shape until its OK.
+  deformerDef *d = scene ? &scene->deformer : NULL;
+  if (d && d->bindings && d->vertexCount > 0) {
+    for (listDef *l = d->objects; l; l = l->next)
+      setAside(shown, (modObjDef *)l->item);
+    deformerRestore(d);
+  }
+  for (listDef *l = scene ? scene->objects : NULL; l; l = l->next) {
+    modObjDef *obj = (modObjDef *)l->item;
+    const vec3dDef *rest = sceneRestPositions(obj);
+    if (!rest)
+      continue;
+    setAside(shown, obj);
+    obj3dDef *mesh = &obj->mesh;
+    for (int v = 0; v < mesh->nbVertices; v++) {
+      mesh->vertices[v].x = rest[v].x;
+      mesh->vertices[v].y = rest[v].y;
+      mesh->vertices[v].z = rest[v].z;
+    }
+  }
+  // The planes, bounds and spheres the file keeps are the rest shape's.
+  for (const shownShapeDef &s : shown) {
+    obj3dComputeFacePlanes(&s.obj->mesh);
+    modObjUpdateBounds(s.obj);
+    if (s.obj->mesh.nbBoundSpheres > 0)
+      obj3dComputeBoundSphere(&s.obj->mesh);
+  }
+  int ok = write(ctx);
+  for (shownShapeDef &s : shown) {
+    obj3dDef *mesh = &s.obj->mesh;
+    for (int v = 0; v < mesh->nbVertices; v++) {
+      mesh->vertices[v].x = s.positions[v].x;
+      mesh->vertices[v].y = s.positions[v].y;
+      mesh->vertices[v].z = s.positions[v].z;
+    }
+    for (int i = 0; i < mesh->nbFaces; i++) {
+      mesh->faces[i].norm = s.norms[i];
+      mesh->faces[i].D = s.planes[i];
+    }
+    s.obj->center = s.center;
+    s.obj->max = s.max;
+    mesh->nbBoundSpheres = s.nbBoundSpheres;
+    memcpy(mesh->boundCentres, s.boundCentres, sizeof s.boundCentres);
+    memcpy(mesh->boundRadii, s.boundRadii, sizeof s.boundRadii);
+  }
+  return ok;
+}
+
 int edit3dWrite(FILE *f, modDocDef *scene)
 {
   std::vector<textureRenameDef> renamed = texturesNamedApart(scene);
-  int ok = edit3dWriteNamed(f, scene);
+  struct writeDef {
+    FILE *f;
+    modDocDef *scene;
+  } job = {f, scene};
+  int ok = sceneWithRestShapes(
+      scene, [](void *ctx) { return edit3dWriteNamed(((writeDef *)ctx)->f, ((writeDef *)ctx)->scene); }, &job);
   for (const textureRenameDef &r : renamed) {
     sceneFree(r.tex->name);
     r.tex->name = r.name;

@@ -56,6 +56,12 @@ int sceneLoad(modDocDef *scene, const char *path);
 // A 64-bit digest of the bytes sceneSave would write for the scene (never
 // 0): two states of a document with the same digest save the same file.
 uint64_t sceneFingerprint(modDocDef *scene);
+// Runs write(ctx) with every object of the scene whose vertices a mode
+// shows in another shape (sceneRestPositions, an open deformer's objects)
+// holding its own positions and their face planes, then gives back the shown positions and planes exactly;
+// write's result.  Every writer of the scene (and of an export) goes through
+// it, so a file holds what the user made, whatever a mode shows.
+int sceneWithRestShapes(modDocDef *scene, int (*write)(void *ctx), void *ctx);
 // Why the last sceneLoad failed: "Cannot open file.", "Not a scene file.",
 // "Error in read chunks' sizes." (also for a scene file cut short) or "Bad
 // chunk in scene file."  After a success "", or what the reader dropped to

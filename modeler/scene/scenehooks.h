@@ -15,6 +15,8 @@
 //   progress, refresh shell status line and refresh (modeler/app)
 //   view colours      view drawing colours (view module)
 //   toolDragEnded     the views (modeler/edit)
+//   morphRest         morph editing (modeler/edit)
+//   poseRest          bone sequences and poses (modeler/anim)
 #pragma once
 
 #include <stddef.h>
@@ -26,6 +28,8 @@
 
 struct obj3dDef;
 struct modDocDef;
+struct modObjDef;
+struct vec3dDef;
 
 struct scriptParamsDef;
 struct animNodeDef;
@@ -81,6 +85,12 @@ struct sceneHooksDef {
   // The change notice ended doc's live drag (modDocChanged): the views hand
   // its tool the cancel now, before the caller changes anything.
   void (*toolDragEnded)(modDocDef *doc);
+  // While a mode shows in an object's vertices a shape the object does not
+  // keep (a morph target, a keyframe's pose), the object's own positions,
+  // one per vertex of its mesh; NULL while its vertices are its own.  The
+  // scene file is written from these (sceneWithRestShapes).
+  const vec3dDef *(*morphRest)(const modObjDef *obj);
+  const vec3dDef *(*poseRest)(const modObjDef *obj);
 };
 
 // The one table; every slot NULL until its owner fills it.
@@ -219,4 +229,11 @@ inline void sceneToolDragEnded(modDocDef *doc)  // empty: nothing (the views' ne
 {
   if (sceneHooks.toolDragEnded)
     sceneHooks.toolDragEnded(doc);
+}
+// The object's own positions while a mode shows another shape in its
+// vertices (morph editing first, then posing); empty: NULL, its vertices.
+inline const vec3dDef *sceneRestPositions(const modObjDef *obj)
+{
+  const vec3dDef *p = obj && sceneHooks.morphRest ? sceneHooks.morphRest(obj) : NULL;
+  return p ? p : obj && sceneHooks.poseRest ? sceneHooks.poseRest(obj) : NULL;
 }

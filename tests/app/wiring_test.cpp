@@ -285,6 +285,8 @@ constexpr slotRowDef sceneSlots[] = {
     SLOT(sceneHooksDef, recordFreed),
     SLOT(sceneHooksDef, meshFreed),
     SLOT(sceneHooksDef, toolDragEnded),
+    SLOT(sceneHooksDef, morphRest),
+    SLOT(sceneHooksDef, poseRest),
 };
 constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, refreshAll),      SLOT(viewHooksDef, hideAll),   SLOT(viewHooksDef, relayout),

@@ -216,7 +216,7 @@ TEST_F(ModTargetDialogTest, MorphTargetFromAnObject)
   ASSERT_EQ(b->morphCount, 1);
   EXPECT_STREQ(b->morphs[0]->name, "grow");
   EXPECT_EQ(b->morphs[0]->count, a->mesh.nbVertices);
-  EXPECT_NEAR(b->morphs[0]->deltas[0].z, 1.0f, 1e-6);  // north poles 2 - 1
+  EXPECT_NEAR(b->morphs[0]->deltas[0].z, -1.0f, 1e-6);  // north poles 1 - 2
 }
 
 }  // namespace
