@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Builds every library and test with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs the whole test suite (unit tests and fuzz corpus replays) through CTest;
-# then the unit tests once more in a Release build without sanitizers (a test
-# that passes only through the sanitizers' allocator cannot hide), and the fuzz
-# targets in their own clang/libFuzzer build, replaying their corpora.
+# and runs every test there (unit tests and fuzz corpus replays) through CTest;
+# then builds them again in Release without sanitizers (a test that passes only
+# through the sanitizers' allocator cannot hide) and runs every test there once
+# more, and on a machine of 4 cores or more builds the fuzz targets in their own
+# clang/libFuzzer build, replaying their corpora.
+#
+# What runs where: a sanitized test program takes up to a second to start, a
+# Release one a tenth of that.  So the sanitized build runs each suite in a few
+# long shuffled processes, every test once (label `shuffled`); the Release
+# build makes the isolation check, each test alone in a process of its own
+# (label `single`) and every test twice over in shuffled processes.
 # Builds: $ZV_TEST_BUILD (default build/test), and beside it <that>-release and
 # <that>-fuzz. $ZV_JOBS limits parallel jobs (default: every core).
 set -euo pipefail
@@ -24,28 +31,45 @@ export ZV_PLATFORM=headless
 # set it to a seed printed by an earlier run to deal the parts as it did.
 export ZV_SHARD_SEED="${ZV_SHARD_SEED:-$(date +%s)}"
 
-echo "== Debug build with AddressSanitizer and UndefinedBehaviorSanitizer: every test (ZV_SHARD_SEED=$ZV_SHARD_SEED)"
+# Prints how long the phase since the previous mark took.
+phase_start=$SECONDS
+phase_name=""
+mark() {
+  if [ -n "$phase_name" ]; then
+    echo "== $phase_name: $((SECONDS - phase_start)) s"
+  fi
+  phase_name="$1"
+  phase_start=$SECONDS
+}
+
+echo "== Debug build with AddressSanitizer and UndefinedBehaviorSanitizer (ZV_SHARD_SEED=$ZV_SHARD_SEED)"
+mark "sanitized build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=ON "${launcher[@]}"
 cmake --build "$build" -j "$jobs"
-(cd "$build" && ctest --output-on-failure -j "$jobs")
+mark "sanitized tests: every test once, in shuffled processes"
+echo "== $phase_name"
+(cd "$build" && ctest --output-on-failure -j "$jobs" -LE '^single$')
 
-# A machine of fewer than 4 cores has time for the sanitized build and every
-# test only: the Release build and the libFuzzer build are left to bigger
-# machines, so that the run fits CI's time.
-if [ "$(nproc)" -lt 4 ]; then
-  echo "== Release and libFuzzer builds: left out on a machine of $(nproc) cores"
-  exit 0
-fi
-
-# Each test once in its own process (the shuffled repeats are the sanitized
-# run's).
-echo "== Release build without sanitizers: the tests again"
+mark "Release build"
+echo "== Release build without sanitizers"
 cmake -S "$root" -B "$build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_SANITIZE=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build-release" -j "$jobs"
-(cd "$build-release" && ctest --output-on-failure -j "$jobs" -E '_shuffled')
+mark "Release tests: each test alone, and all twice over in shuffled processes"
+echo "== $phase_name"
+(cd "$build-release" && ctest --output-on-failure -j "$jobs")
 
-echo "== clang libFuzzer build: the fuzz targets replay their corpora"
+# The libFuzzer build compiles every library a third time: a machine of fewer
+# than 4 cores leaves it to bigger ones, so that the run fits CI's time (the
+# sanitized build has replayed the same corpora through its own driver).
+if [ "$(nproc)" -lt 4 ]; then
+  mark ""
+  echo "== clang libFuzzer build: left out on a machine of $(nproc) cores"
+  exit 0
+fi
+mark "clang libFuzzer build and corpus replays"
+echo "== $phase_name"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON \
   -DZV_TESTS=ON "${launcher[@]}" >/dev/null
 cmake --build "$build-fuzz" --target fuzz_targets -j "$jobs"
 (cd "$build-fuzz" && ctest --output-on-failure -j "$jobs" -R '^fuzz_.*_corpus$')
+mark ""

@@ -6,12 +6,29 @@
 // the listener also fails any test during which the allocator reported a
 // fault, with the allocator's report.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_HAVE_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_HAVE_SANITIZER 1
+#endif
+#endif
+#ifdef ZV_HAVE_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 #include "zvmem.h"
 #include "testkit.h"
@@ -88,6 +105,128 @@ class LeakListener : public testing::EmptyTestEventListener {
               scan.text.c_str());
       ADD_FAILURE() << "test leaked " << scan.count << " debug-allocator blocks";
     }
+  }
+};
+
+// A process that runs many tests (a shuffled part of a suite) must name the
+// test it dies in: a sanitizer's report, an abort or a crash would otherwise
+// leave only the part's name.  The message is made when the test starts, so
+// that a signal handler only writes it.
+char dyingText[1024];
+
+void noteRunning(const testing::TestInfo *info)
+{
+  if (info)
+    snprintf(dyingText, sizeof dyingText, "\nthe test program died in the middle of %s.%s: failed\n",
+             info->test_suite_name(), info->name());
+  else
+    dyingText[0] = 0;
+}
+
+void tellDying()
+{
+  if (dyingText[0] && write(2, dyingText, strlen(dyingText)) < 0)
+    return;
+}
+
+void dyingOnSignal(int sig)
+{
+  tellDying();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// The sanitizers report and end the program themselves (their own SEGV
+// handler among them); they call tellDying through their death callback.
+// Other fatal signals get a handler that names the test and dies by the same
+// signal; one the runtime already handles is left to it.
+void watchDying()
+{
+#ifdef ZV_HAVE_SANITIZER
+  __sanitizer_set_death_callback(tellDying);
+#endif
+  static const int fatal[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+  for (int sig : fatal) {
+    struct sigaction old;
+    if (sigaction(sig, NULL, &old) != 0 || old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO))
+      continue;
+    struct sigaction sa;
+    memset(&sa, 0, sizeof sa);
+    sa.sa_handler = dyingOnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, NULL);
+  }
+}
+
+// ZV_TEST_TIMEOUT=<seconds> gives each test of the process that limit (CTest's
+// own limit is on the whole process, many tests in a shuffled part): a test
+// still running then is named and the program ends failed.  A thread keeps
+// the time, not an alarm, which the tests' forked children would inherit.
+struct watchdogDef {
+  std::mutex lock;
+  std::condition_variable wake;
+  int seconds;
+  int64_t started;  // counts the tests started; the thread sees a new one
+  int running;
+  std::chrono::steady_clock::time_point deadline;
+  std::string name;
+};
+
+// Never destroyed: the thread may still wait on it while the program exits.
+watchdogDef &watchdog = *new watchdogDef();
+
+void watchdogRun()
+{
+  std::unique_lock<std::mutex> hold(watchdog.lock);
+  for (;;) {
+    if (!watchdog.running) {
+      watchdog.wake.wait(hold);
+      continue;
+    }
+    int64_t test = watchdog.started;
+    if (watchdog.wake.wait_until(hold, watchdog.deadline) != std::cv_status::timeout)
+      continue;
+    if (!watchdog.running || watchdog.started != test || std::chrono::steady_clock::now() < watchdog.deadline)
+      continue;
+    fflush(stdout);
+    fprintf(stderr, "\n%s still runs after %d seconds (ZV_TEST_TIMEOUT): stopped, failed\n", watchdog.name.c_str(),
+            watchdog.seconds);
+    fflush(stderr);
+    _exit(1);
+  }
+}
+
+void watchdogStart()
+{
+  const char *text = getenv("ZV_TEST_TIMEOUT");
+  watchdog.seconds = text ? atoi(text) : 0;
+  if (watchdog.seconds <= 0)
+    return;
+  std::thread(watchdogRun).detach();
+}
+
+class TimeListener : public testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const testing::TestInfo &info) override
+  {
+    noteRunning(&info);
+    if (watchdog.seconds <= 0)
+      return;
+    std::lock_guard<std::mutex> hold(watchdog.lock);
+    watchdog.started++;
+    watchdog.running = 1;
+    watchdog.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(watchdog.seconds);
+    watchdog.name = std::string(info.test_suite_name()) + "." + info.name();
+    watchdog.wake.notify_one();
+  }
+  void OnTestEnd(const testing::TestInfo &) override
+  {
+    noteRunning(NULL);
+    if (watchdog.seconds <= 0)
+      return;
+    std::lock_guard<std::mutex> hold(watchdog.lock);
+    watchdog.running = 0;
+    watchdog.wake.notify_one();
   }
 };
 
@@ -169,7 +308,12 @@ int main(int argc, char **argv)
   testing::InitGoogleTest(&argc, argv);
   if (chooseShard() < 0)
     return 2;
+  // First to see a test start and last to see it end: the leak check is part
+  // of the test's time and of what a death is blamed on.
+  testing::UnitTest::GetInstance()->listeners().Append(new TimeListener);
   testing::UnitTest::GetInstance()->listeners().Append(new LeakListener);
+  watchDying();
+  watchdogStart();
   memSetFaultHook(noteFault);
   atexit(exitedEarly);
   int rc = RUN_ALL_TESTS();
