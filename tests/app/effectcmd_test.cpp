@@ -454,10 +454,11 @@ TEST_F(EffectTest, HistoryStepsAndNormals)
   appCommandRun(CMD_recomputeNormals, NULL);
   EXPECT_EQ(draw3dFaceFlatRaster, a->mesh.faces[0].drawFunc);
   EXPECT_EQ(draw3dFaceFlatRaster, b->mesh.faces[0].drawFunc);
-  // One step each, taken back newest first: the normals, the cleaning, the
+  // The normals come out as the file keeps them: their step is dropped.
+  // One step each of the others, taken back newest first: the cleaning, the
   // history step.
-  EXPECT_EQ(3, modDoc.undoCount);
-  undoBack(2);
+  EXPECT_EQ(2, modDoc.undoCount);
+  undoBack(1);
   for (listDef *n = modDoc.objects; n; n = n->next)
     EXPECT_EQ(1, ((modObjDef *)n->item)->def.childCount);
   undoBack(1);
