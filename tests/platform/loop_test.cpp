@@ -316,8 +316,9 @@ TEST_F(loops, heldInputWaitsWhilePaintsGoOnAndEscapeIsTakenThere)
   for (const harnessEventDef &e : harnessEvents()) {
     kinds.push_back(e.kind);
     EXPECT_NE(e.kind, ZVEV_MOVE);
-    if (e.kind == ZVEV_KEY)
+    if (e.kind == ZVEV_KEY) {
       EXPECT_NE(e.code, 27);
+    }
   }
   EXPECT_EQ(kinds, (std::vector<int>{ZVEV_LEFT_DOWN, ZVEV_LEFT_UP, ZVEV_KEY}));
   EXPECT_EQ(harnessEvents().back().code, 'q');
