@@ -389,19 +389,28 @@ class shellStartTest : public appTest {
       return 0;
     }
     std::string dir = testTempDir(tag);
-    fs::copy(stage / "rc", fs::path(dir) / "rc", fs::copy_options::recursive);
     for (const char *sub : {"helps", "models", "scripts"})
       if (fs::exists(stage / sub))
         fs::create_directory_symlink(stage / sub, fs::path(dir) / sub);
+    int started = startInFolder(dir);
+    EXPECT_EQ(0, uikitIdleStepsLeft());
+    return started;
+  }
+  // Starts the shell on the installation folder dir, which gets a copy of the
+  // staged resource folder, a log folder and the registry naming it (its
+  // other folders are the caller's); the tip of the day answered.
+  int startInFolder(const std::string &dir)
+  {
+    namespace fs = std::filesystem;
+    fs::path stage = fs::path(ZV_MODELER_EXE).parent_path().parent_path();
+    fs::copy(stage / "rc", fs::path(dir) / "rc", fs::copy_options::recursive);
     mkdir((dir + "/log").c_str(), 0755);
     std::string registry = dir + "/registry.ini";
     testWriteFile(registry, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zevora]\ndir=" + dir + "\n");
     setenv("ZV_REGISTRY", registry.c_str(), 1);
     char *argv[] = {(char *)"zvguiProg", NULL};
     uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
-    int started = appStart(1, argv);
-    EXPECT_EQ(0, uikitIdleStepsLeft());
-    return started;
+    return appStart(1, argv);
   }
 #endif
   void TearDown() override

@@ -72,16 +72,7 @@ class ScriptStopTest : public shellStartTest {
   }
   void start()
   {
-    namespace fs = std::filesystem;
-    fs::path stage = fs::path(ZV_MODELER_EXE).parent_path().parent_path();
-    fs::copy(stage / "rc", fs::path(dir) / "rc", fs::copy_options::recursive);
-    mkdir((dir + "/log").c_str(), 0755);
-    std::string registry = dir + "/registry.ini";
-    testWriteFile(registry, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zevora]\ndir=" + dir + "\n");
-    setenv("ZV_REGISTRY", registry.c_str(), 1);
-    char *argv[] = {(char *)"zvguiProg", NULL};
-    uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
-    ASSERT_EQ(1, appStart(1, argv));
+    ASSERT_EQ(1, startInFolder(dir));
     warned.clear();
     modelScriptSetWarn([](const char *title, const char *text) { warned.push_back(std::string(title) + "|" + text); });
   }
