@@ -97,6 +97,7 @@ void shellInstallViewHooks()
   viewHooks.undoRecordObjects = undoRecordObjects;
   viewHooks.undoMarkStop = undoMarkStop;
   viewHooks.undoDropEditorSteps = undoDropEditorSteps;
+  viewHooks.undoDropIfUnchanged = undoDropIfUnchanged;
   viewHooks.refreshViews = refreshViews;
   viewHooks.rebuildParamArea = rebuildParamArea;
   viewHooks.refreshParamArea = refreshParamArea;

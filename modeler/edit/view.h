@@ -124,6 +124,9 @@ struct viewHooksDef {
   // Frees the steps a cancelled editor left on top of the ring
   // (undoDropEditorSteps of undo.h).
   void (*undoDropEditorSteps)(int kind);
+  // Frees step (undoNewestStep) when it is still the newest and changed
+  // nothing (undoDropIfUnchanged of undo.h); 1 when dropped.
+  int (*undoDropIfUnchanged)(int step);
   int (*refreshViews)();                   // redraws the browser and every shown view
   int (*rebuildParamArea)();               // the panels of the tool id and selection
   int (*refreshParamArea)();               // the shown panels' values
@@ -173,16 +176,18 @@ inline int viewUndoRecordObject(int kind, modObjDef *object, const char *message
 // new object, obj NULL), and undo gives the old definition and mesh back,
 // returning to the tools toolbox, whose Edit started every rebuild.  After
 // the build (viewUndoAfterBuild) a new object made is recorded as added,
-// returning to the object select tool; a rebuild that made nothing drops
-// its step.
+// returning to the object select tool; a rebuild that made nothing, or
+// that gave the object back as it was, drops its step.
 inline int viewUndoBeforeBuild(modObjDef *obj, const char *message)
 {
-  return obj ? viewUndoRecordObject(UNDO_CHANGED, obj, message, TOOL_TOOLS) : 0;
+  return obj && viewUndoRecordObject(UNDO_CHANGED, obj, message, TOOL_TOOLS) ? undoNewestStep() : 0;
 }
 inline void viewUndoAfterBuild(modObjDef *obj, int recorded, modObjDef *made, const char *message)
 {
   if (obj && !made && recorded)
     viewUndoDropLast();
+  else if (obj && recorded && viewHooks.undoDropIfUnchanged)
+    viewHooks.undoDropIfUnchanged(recorded);
   else if (!obj && made)
     viewUndoRecordObject(UNDO_ADDED, made, message, TOOL_OBJ_SELECT);
 }

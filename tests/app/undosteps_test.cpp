@@ -379,6 +379,13 @@ TEST_F(UndoStepsTest, EachCommandRecordsAStepExactlyWhenItChangesTheScene)
        },
        UNDONE, NULL},
       // Commands that change nothing.
+      {"Tools > Edit of the box, its subdivisions as they are", moveSphere,
+       [](T *t) {
+         t->select("Box 001");
+         t->mode(MODE_TOOLS);
+         t->entry("Edit the last selected object", {cmdkitAnswerInput("1")});
+       },
+       NO_STEP, NULL},
       {"Edit > Fix normals", moveBox, [](T *t) { t->menu(MENU_EDIT, "Fix normals"); }, NO_STEP, NULL},
       // The menu offers it for converted objects only; its command runs on any.
       {"Convert object To SDS of a box", moveBox, [](T *) { appCommandRun(CMD_objectToSds, NULL); }, NO_STEP,

@@ -295,6 +295,7 @@ constexpr slotRowDef viewSlots[] = {
     SLOT(viewHooksDef, saveName),
     SLOT(viewHooksDef, rebuildToolboxes), SLOT(viewHooksDef, undoRecord), SLOT(viewHooksDef, undoDropLast),
     SLOT(viewHooksDef, undoRecordObjects), SLOT(viewHooksDef, undoMarkStop), SLOT(viewHooksDef, undoDropEditorSteps),
+    SLOT(viewHooksDef, undoDropIfUnchanged),
     SLOT(viewHooksDef, refreshViews),
     SLOT(viewHooksDef, rebuildParamArea), SLOT(viewHooksDef, refreshParamArea), SLOT(viewHooksDef, selBoxSize),
     SLOT(viewHooksDef, oneView),         SLOT(viewHooksDef, fourStdViews),
