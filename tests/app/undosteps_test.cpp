@@ -310,7 +310,9 @@ TEST_F(UndoStepsTest, EachCommandRecordsAStepExactlyWhenItChangesTheScene)
   started = 1;
   harnessDrain();
   std::string dir = testTempDir("undosteps-files");
-  static std::string boxAndLight = dir + "/boxlight.zvs";
+  // Set at each run: a repeat of the test has a folder of its own.
+  static std::string boxAndLight;
+  boxAndLight = dir + "/boxlight.zvs";
   testWriteFile(boxAndLight,
                 "funcdef zvmScriptType zvmGetScriptType(void)\n{\n  return zvmCommandScript;\n}\n"
                 "funcdef void zvmMain(void)\n{\n"
