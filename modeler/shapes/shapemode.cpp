@@ -431,7 +431,8 @@ int curve2dScale()
 int curve2dGroup()
 {
   std::vector<shape2dDef *> sel = selectedShapes();
-  if (!sel.empty()) {
+  // One shape is a group already: nothing changes, no step.
+  if (sel.size() > 1) {
     viewUndoRecord(UNDO_SHAPES, "Group", TOOL_SHAPE2D_SELECT);
     shape2dDef *first = sel[0];
     for (size_t i = 1; i < sel.size(); i++) {
@@ -448,7 +449,11 @@ int curve2dGroup()
 int curve2dUngroup()
 {
   std::vector<shape2dDef *> sel = selectedShapes();
-  if (!sel.empty()) {
+  // Shapes of one curve each have nothing to part: no step.
+  bool parts = false;
+  for (shape2dDef *s : sel)
+    parts = parts || s->count > 1;
+  if (parts) {
     viewUndoRecord(UNDO_SHAPES, "Ungroup", TOOL_SHAPE2D_SELECT);
     shape2dDef *keep = sel[0];
     for (shape2dDef *s : sel) {

@@ -342,6 +342,14 @@ TEST_F(ShapeModeTest, shapeCommandsLeaveTheSetAsTheirUsersExpect)
   run(curve2dScale, {answer("Uniform scaling")});
   EXPECT_EQ(TOOL_SHAPE2D_UNIF_SCALE, modDoc.toolId);
 
+  // Group of one shape, Ungroup of one-curve shapes: nothing changes, no step.
+  int steps = modDoc.undoCount;
+  selectShapes({modDoc.shapeSet->shapes[0]});
+  run(curve2dGroup);
+  selectShapes({modDoc.shapeSet->shapes[0], modDoc.shapeSet->shapes[1]});
+  run(curve2dUngroup);
+  EXPECT_EQ(steps, modDoc.undoCount);
+
   // Group of three: one shape of three curves, two shapes fewer.
   shape2dDef *a = modDoc.shapeSet->shapes[0], *b = modDoc.shapeSet->shapes[1], *c = modDoc.shapeSet->shapes[2];
   selectShapes({a, b, c});
