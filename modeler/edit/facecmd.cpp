@@ -362,9 +362,11 @@ int faceConvex()
 {
   endPendingWork();
   logPrintInt("face : to convex %d selected faces", listCount(modDoc.selection));
-  // No face, no change: no step.
-  if (modDoc.selection)
-    undoStep("Faces to convex faces");
+  // No face, no change: no step; faces convex and flat already keep theirs
+  // only while they changed (a history step the object did not have).
+  int step = 0;
+  if (modDoc.selection && viewUndoRecord(UNDO_CHANGED, "Faces to convex faces", TOOL_FACE_SELECT))
+    step = undoNewestStep();
   for (listDef *l = modDoc.selection; l; l = l->next) {
     selectionDef *s = (selectionDef *)l->item;
     int i = recordFace(s);
@@ -384,6 +386,7 @@ int faceConvex()
       selectionRebaseFaces(old, k, i);
     modObjEditEnd(&edit);
   }
+  viewUndoDropIfUnchanged(step);
   viewSetTool(TOOL_FACE_SELECT);
   return viewRefreshViews();
 }

@@ -178,6 +178,12 @@ inline int viewUndoRecordObject(int kind, modObjDef *object, const char *message
 // the build (viewUndoAfterBuild) a new object made is recorded as added,
 // returning to the object select tool; a rebuild that made nothing, or
 // that gave the object back as it was, drops its step.
+// Drops step (undoNewestStep) when it is still the newest and its command
+// changed nothing; 1 when dropped.
+inline int viewUndoDropIfUnchanged(int step)
+{
+  return viewHooks.undoDropIfUnchanged ? viewHooks.undoDropIfUnchanged(step) : 0;
+}
 inline int viewUndoBeforeBuild(modObjDef *obj, const char *message)
 {
   return obj && viewUndoRecordObject(UNDO_CHANGED, obj, message, TOOL_TOOLS) ? undoNewestStep() : 0;
@@ -186,8 +192,8 @@ inline void viewUndoAfterBuild(modObjDef *obj, int recorded, modObjDef *made, co
 {
   if (obj && !made && recorded)
     viewUndoDropLast();
-  else if (obj && recorded && viewHooks.undoDropIfUnchanged)
-    viewHooks.undoDropIfUnchanged(recorded);
+  else if (obj && recorded)
+    viewUndoDropIfUnchanged(recorded);
   else if (!obj && made)
     viewUndoRecordObject(UNDO_ADDED, made, message, TOOL_OBJ_SELECT);
 }
