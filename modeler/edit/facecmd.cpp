@@ -362,8 +362,9 @@ int faceConvex()
 {
   endPendingWork();
   logPrintInt("face : to convex %d selected faces", listCount(modDoc.selection));
-  // No face, no change: no step; faces convex and flat already keep theirs
-  // only while they changed (a history step the object did not have).
+  // No face, no change: no step.  Faces already convex and flat may leave
+  // their object as it was (its history already held the edit): then the
+  // step goes again below.
   int step = 0;
   if (modDoc.selection && viewUndoRecord(UNDO_CHANGED, "Faces to convex faces", TOOL_FACE_SELECT))
     step = undoNewestStep();
