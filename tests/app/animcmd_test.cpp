@@ -38,8 +38,6 @@ class AnimCmdTest : public cmdTest {
   }
 };
 
-modObjDef *addCube(const char *name) { return modObjNew(&modDoc, CSG3D_MESH, name, meshkitCube()); }
-
 // The kind of the Edit item with this rc key.
 int editKind(const char *key)
 {
@@ -72,7 +70,7 @@ TEST_F(AnimCmdTest, EditMenuEnableRules)
   const char *selectionKeys[] = {"mnuEditMove",       "mnuEditRotate", "mnuEditScale", "mnuEditUniformScale",
                                  "mnuEditCenter",     "mnuEditInvertFaces", "mnuEditFixNormals", "mnuEditCut",
                                  "mnuEditCopy",       "mnuEditDelete", "mnuEditShowFaces"};
-  modObjDef *cube = addCube("cube");
+  modObjDef *cube = cmdkitAddCube("cube");
   graphObjDef *edit = mainMenu(MENU_EDIT);
   for (auto &r : rows) {
     SCOPED_TRACE(r.name);
@@ -143,7 +141,7 @@ TEST_F(AnimCmdTest, CreateMorphingTargetTakesThePresentShapeAsRest)
   EXPECT_EQ("Morphing Target", seen.title);
   EXPECT_EQ(nullptr, modDoc.morphObject);
 
-  modObjDef *cube = addCube("cube");
+  modObjDef *cube = cmdkitAddCube("cube");
   cube->mesh.vertices[3].x = 7.0f;
   ASSERT_TRUE(obj3dReserveSaved(&cube->mesh));
   cube->mesh.saved[3].x = -1.0f;
@@ -170,7 +168,7 @@ TEST_F(AnimCmdTest, CreateMorphingTargetTakesThePresentShapeAsRest)
 // does, that an object must be selected, and the object tools come back.
 TEST_F(AnimCmdTest, CreateMorphingTargetWithALightOrACameraAsksForAnObject)
 {
-  addCube("cube");
+  cmdkitAddCube("cube");
   sceneLightDef light{};
   cameraDef camera{};
   const struct {
@@ -204,7 +202,7 @@ TEST_F(AnimCmdTest, BoneAnimationAndMorphTargetChoice)
 {
   // Without a selection no dialog opens (no idle step is needed).
   mnuAnimationSetAsMorph(NULL);
-  addCube("cube");
+  cmdkitAddCube("cube");
   mnuAnimationBone(NULL);
   EXPECT_EQ(512, modDoc.toolId);
   // The first selected object's targets: a lone cube has no candidate.
@@ -248,7 +246,7 @@ TEST_F(AnimCmdTest, BvhImportThroughTheAnimationMenu)
   // Nothing selected: no file is asked.
   appCommandRun(CMD_importBvh, NULL);
 
-  modObjDef *cube = addCube("cube");
+  modObjDef *cube = cmdkitAddCube("cube");
   cmdkitMessageDef seen;
   uikitIdleSteps({answerFile(bad), cmdkitAnswerWarning(&seen)});
   appCommandRun(CMD_importBvh, NULL);

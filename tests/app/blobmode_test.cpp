@@ -28,21 +28,14 @@
 #include "modprim.h"
 #include "shape2d.h"
 #include "shapemode.h"
+#include "toolboxids.h"
 #include "undo.h"
 #include "zvmem.h"
 
 namespace {
 
-// Blob toolbox entries.  ORDER BLOBTBX
-enum {
-  B_SELECT, B_MOVE, B_ROTATE, B_SCALE, B_SPHERE, B_ELLIPSE, B_SPLINE, B_FACE, B_CUBE, B_CYLINDER, B_CONE, B_EDIT,
-  B_DELETE, B_DUP, B_VIEW, B_LOAD, B_OK, B_CANCEL
-};
 // Sphere panel fields.
 enum { SPHERE_X, SPHERE_Y, SPHERE_Z, SPHERE_RADIUS, SPHERE_STRENGTH };
-// The 3D curve and 2D shape toolboxes' entries used here.
-enum { C3_ADD = 4, C3_SAVE = 10, C3_OK = 12, C3_CANCEL = 13 };
-enum { S_ADD = 2, S_OK = 16, S_CANCEL = 17 };
 
 // A curve of (x, y, z, on-curve) points; anchors Smooth.
 curve3dDef *curveOf(std::vector<std::vector<float>> pts, bool closed)

@@ -27,10 +27,10 @@
 #include "scriptrun.h"
 #include "sequence.h"
 #include "skeleton.h"
+#include "toolboxids.h"
 
 namespace {
 
-enum { MODE_BONES = 5 };
 // Entries of the toolboxes (their tables' order).
 enum { BONE_ADD = 2, BONE_DEL = 3, BONE_JOINT = 4, BONE_SEQUENCE = 8, BONE_DEFORM = 9, BONE_LOAD = 10, BONE_SAVE = 11 };
 enum { SEQ_NEW = 1, SEQ_OK = 5 };
@@ -87,15 +87,15 @@ class BoneModeProgramTest : public shellStartTest {
   }
 };
 
-graphObjDef *panelField(int panel, int n) { return paramField(bonePanel(panel), n); }
+graphObjDef *bonePanelField(int panel, int n) { return paramField(bonePanel(panel), n); }
 void setSpin(graphObjDef *f, float v)
 {
   f->floatSpin.value = v;
   f->floatSpin.callback(f);
 }
-void choose(int item)
+void boneChoose(int item)
 {
-  graphObjDef *f = panelField(BONEPANEL_BONE, 4);
+  graphObjDef *f = bonePanelField(BONEPANEL_BONE, 4);
   f->combo.selected = item;
   f->combo.callback(f);
 }
@@ -130,10 +130,10 @@ TEST_F(BoneModeProgramTest, TheBoneModeWalkedByToolboxClicksPanelsAndViews)
   boneDef *root = body->skeleton;
   ASSERT_TRUE(root);
   EXPECT_EQ((std::vector<std::string>{"Bone", "Skeleton", "Bone"}), shownTitles());
-  EXPECT_STREQ("Body", panelField(BONEPANEL_SKELETON, 0)->input.text);
-  EXPECT_STREQ("8", panelField(BONEPANEL_SKELETON, 1)->input.text);
-  EXPECT_STREQ("1", panelField(BONEPANEL_SKELETON, 2)->input.text);
-  graphObjDef *jointChoice = panelField(BONEPANEL_BONE, 4);
+  EXPECT_STREQ("Body", bonePanelField(BONEPANEL_SKELETON, 0)->input.text);
+  EXPECT_STREQ("8", bonePanelField(BONEPANEL_SKELETON, 1)->input.text);
+  EXPECT_STREQ("1", bonePanelField(BONEPANEL_SKELETON, 2)->input.text);
+  graphObjDef *jointChoice = bonePanelField(BONEPANEL_BONE, 4);
   EXPECT_TRUE(jointChoice->combo.disabled);
   ASSERT_TRUE(jointChoice->combo.items && jointChoice->combo.items[0]);
   EXPECT_STREQ("Root", jointChoice->combo.items[0]);
@@ -174,16 +174,16 @@ TEST_F(BoneModeProgramTest, TheBoneModeWalkedByToolboxClicksPanelsAndViews)
   EXPECT_EQ(BONE_JOINT_ROTATION, arm->jointKind);
   select({arm});
   EXPECT_EQ((std::vector<std::string>{"Bone", "Skeleton", "Bone", "Rot. Joint"}), shownTitles());
-  EXPECT_EQ(-45.0f, panelField(BONEPANEL_ROT_JOINT, 0)->floatSpin.value);
-  EXPECT_EQ(45.0f, panelField(BONEPANEL_ROT_JOINT, 1)->floatSpin.value);
+  EXPECT_EQ(-45.0f, bonePanelField(BONEPANEL_ROT_JOINT, 0)->floatSpin.value);
+  EXPECT_EQ(45.0f, bonePanelField(BONEPANEL_ROT_JOINT, 1)->floatSpin.value);
   EXPECT_FALSE(jointChoice->combo.disabled);
   EXPECT_STREQ("Translation", jointChoice->combo.items[2]);
 
   // "Fixed" takes the joint panels away, "Rotation" brings them back at once.
-  choose(0);
+  boneChoose(0);
   EXPECT_EQ(BONE_JOINT_NONE, arm->jointKind);
   EXPECT_EQ((std::vector<std::string>{"Bone", "Skeleton", "Bone"}), shownTitles());
-  choose(1);
+  boneChoose(1);
   EXPECT_EQ((std::vector<std::string>{"Bone", "Skeleton", "Bone", "Rot. Joint"}), shownTitles());
   // Two bones: the skeleton, not the bone.
   select({arm, root});
@@ -193,7 +193,7 @@ TEST_F(BoneModeProgramTest, TheBoneModeWalkedByToolboxClicksPanelsAndViews)
   // A typed start moves only the start.
   vec3dDef end = boneEnd(arm);
   float length = arm->length;
-  setSpin(panelField(BONEPANEL_POSITION, 1), arm->center.y + 10);
+  setSpin(bonePanelField(BONEPANEL_POSITION, 1), arm->center.y + 10);
   vec3dDef after = boneEnd(arm);
   EXPECT_NEAR(end.x, after.x, 1e-3f);
   EXPECT_NEAR(end.y, after.y, 1e-3f);
@@ -473,7 +473,7 @@ TEST_F(BoneModeProgramTest, TypedStartsAndEndsPastTheFloatRangeLeaveTheBone)
   for (int n = 0; n < 6; n++)
     for (const char *text : {"1e30", "-1e30", "3.4e39"}) {
       SCOPED_TRACE(std::string(names[n]) + " " + text);
-      graphObjDef *f = panelField(BONEPANEL_POSITION, n);
+      graphObjDef *f = bonePanelField(BONEPANEL_POSITION, n);
       ASSERT_TRUE(f && f->type == GO_FLOAT_SPIN);
       commit(f, text);
       char shown[32];
@@ -483,12 +483,12 @@ TEST_F(BoneModeProgramTest, TypedStartsAndEndsPastTheFloatRangeLeaveTheBone)
     }
   // As shown: nothing; a change: the point typed.
   for (int n = 0; n < 6; n++) {
-    graphObjDef *f = panelField(BONEPANEL_POSITION, n);
+    graphObjDef *f = bonePanelField(BONEPANEL_POSITION, n);
     f->focus = 1;
     graphObjCommit(f);
     EXPECT_EQ(was, frame(root)) << n;
   }
-  commit(panelField(BONEPANEL_POSITION, 2), "30");
+  commit(bonePanelField(BONEPANEL_POSITION, 2), "30");
   EXPECT_EQ(30.0f, root->center.z);
   for (float v : frame(root))
     EXPECT_TRUE(isfinite(v));

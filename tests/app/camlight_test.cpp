@@ -29,11 +29,10 @@
 #include "scenelight.h"
 #include "tables.h"
 #include "testkit.h"
+#include "toolboxids.h"
 #include "zvmem.h"
 
 namespace {
-
-enum { MODE_CAMERAS = 6, MODE_LIGHTS = 7 };
 
 class CamLightWireTest : public shellStartTest {
  protected:
@@ -79,34 +78,34 @@ class CamLightWireTest : public shellStartTest {
 };
 
 // A panel field given a value and its own callback run, as a commit does.
-graphObjDef *panelField(int panel, int n) { return paramField(cameraLightPanel(panel), n); }
+graphObjDef *camLightPanelField(int panel, int n) { return paramField(cameraLightPanel(panel), n); }
 void setFloat(int panel, int n, float v)
 {
-  graphObjDef *f = panelField(panel, n);
+  graphObjDef *f = camLightPanelField(panel, n);
   f->floatSpin.value = v;
   f->floatSpin.callback(f);
 }
 void setInt(int panel, int n, int v)
 {
-  graphObjDef *f = panelField(panel, n);
+  graphObjDef *f = camLightPanelField(panel, n);
   f->intSpin.value = v;
   f->intSpin.callback(f);
 }
-void choose(int panel, int n, int item)
+void camLightChoose(int panel, int n, int item)
 {
-  graphObjDef *f = panelField(panel, n);
+  graphObjDef *f = camLightPanelField(panel, n);
   f->combo.selected = item;
   f->combo.callback(f);
 }
 void setText(int panel, int n, const char *text)
 {
-  graphObjDef *f = panelField(panel, n);
+  graphObjDef *f = camLightPanelField(panel, n);
   snprintf(f->input.text, sizeof f->input.text, "%s", text);
   f->input.changeFn(f);
 }
 void press(int panel, int n)
 {
-  graphObjDef *f = panelField(panel, n);
+  graphObjDef *f = camLightPanelField(panel, n);
   f->type == GO_RADIO ? (f->radio.checked = !f->radio.checked, f->radio.callback(f)) : f->button.callback(f);
 }
 
@@ -162,19 +161,19 @@ TEST_F(CamLightWireTest, TheProgramWiresTheCameraMode)
   EXPECT_NE(0.0f, c->aim.x);
 
   // The "Camera" panel's fields; the name takes typing.
-  EXPECT_EQ(1, panelField(CLPANEL_CAMERA, 0)->input.editable);
+  EXPECT_EQ(1, camLightPanelField(CLPANEL_CAMERA, 0)->input.editable);
   setText(CLPANEL_CAMERA, 0, "front");
   EXPECT_STREQ("front", c->name);
   setFloat(CLPANEL_CAMERA, 3, 25.0f);  // position z
   EXPECT_EQ(25.0f, c->position.z);
   setFloat(CLPANEL_CAMERA, 7, 500.0f);  // field of view, held within 1..179
   EXPECT_EQ(179.0f, c->fov);
-  choose(CLPANEL_CAMERA, 8, 0);  // "Obj."
+  camLightChoose(CLPANEL_CAMERA, 8, 0);  // "Obj."
   EXPECT_EQ(cube, c->pointedObject);
   EXPECT_EQ((std::vector<std::string>{"Camera", "Camera Aim", "Cam. Render"}), shownTitles());
-  EXPECT_EQ(0, panelField(CLPANEL_CAMERA, 4)->floatSpin.editable);
+  EXPECT_EQ(0, camLightPanelField(CLPANEL_CAMERA, 4)->floatSpin.editable);
   // The "Camera Aim" panel: a vertex anchor, then the delta.
-  choose(CLPANEL_CAMERA_AIM, 1, 1);
+  camLightChoose(CLPANEL_CAMERA_AIM, 1, 1);
   EXPECT_EQ(0, c->pointedVertex);
   setText(CLPANEL_CAMERA_AIM, 2, "3");
   EXPECT_EQ(3, c->pointedVertex);
@@ -182,17 +181,17 @@ TEST_F(CamLightWireTest, TheProgramWiresTheCameraMode)
   EXPECT_EQ(2.0f, c->pointedDelta.z);
   const vertex3dDef &corner = cube->mesh.vertices[3];
   EXPECT_FLOAT_EQ(corner.z + 2.0f, c->aim.z);
-  choose(CLPANEL_CAMERA_AIM, 0, 0);
+  camLightChoose(CLPANEL_CAMERA_AIM, 0, 0);
   // "Cam. Render": the POV and the RIB buttons.
   uikitIdleSteps({noteAnswer("camera_pov"), noteAnswer("camera_rib")});
   press(CLPANEL_CAM_RENDER, 0);
   press(CLPANEL_CAM_RENDER, 1);
   EXPECT_STREQ("camera_pov", c->povText);
   EXPECT_STREQ("camera_rib", c->ribText);
-  EXPECT_STREQ("Edit RIB Cmd.", panelField(CLPANEL_CAM_RENDER, 1)->button.label);
+  EXPECT_STREQ("Edit RIB Cmd.", camLightPanelField(CLPANEL_CAM_RENDER, 1)->button.label);
 
   // The menu: "Point Camera" greyed without a selection, then acting.
-  choose(CLPANEL_CAMERA, 8, 1);  // "Fixe"
+  camLightChoose(CLPANEL_CAMERA, 8, 1);  // "Fixe"
   EXPECT_FALSE(c->pointedObject);
   rightPress(cx + 50, cy + 40);
   pick(6);  // "Point Camera"
@@ -241,8 +240,8 @@ TEST_F(CamLightWireTest, PanelsTypedIntoArePaintedInPlace)
   click(cx + 40, cy - 30);
   sceneLightDef *spot = camlightSelectedLight();
   ASSERT_TRUE(spot);
-  choose(CLPANEL_SPOT_LIGHT, 5, 0);  // aimed at the object: the Aim panel shows
-  graphObjDef *name = panelField(CLPANEL_LIGHT, 0);
+  camLightChoose(CLPANEL_SPOT_LIGHT, 5, 0);  // aimed at the object: the Aim panel shows
+  graphObjDef *name = camLightPanelField(CLPANEL_LIGHT, 0);
   appkitTypeInto(name, "key", scrollShowing(name));
   EXPECT_STREQ("key", spot->name);
   EXPECT_TRUE(appkitAreaPaintedInPlace()) << "light name";
@@ -282,7 +281,7 @@ TEST_F(CamLightWireTest, TheProgramWiresTheLightMode)
   drag(x, y, x + 10, y);
 
   // The panels' fields.
-  EXPECT_EQ(1, panelField(CLPANEL_LIGHT, 0)->input.editable);
+  EXPECT_EQ(1, camLightPanelField(CLPANEL_LIGHT, 0)->input.editable);
   setText(CLPANEL_LIGHT, 0, "key light");
   EXPECT_STREQ("key light", spot->name);
   setFloat(CLPANEL_LIGHT, 1, -5.0f);
@@ -300,7 +299,7 @@ TEST_F(CamLightWireTest, TheProgramWiresTheLightMode)
   EXPECT_EQ(40, spot->spotOuter);
   setFloat(CLPANEL_SPOT_LIGHT, 4, 3.0f);
   EXPECT_EQ(3.0f, spot->aim.z);
-  choose(CLPANEL_SPOT_LIGHT, 5, 0);  // "Obj."
+  camLightChoose(CLPANEL_SPOT_LIGHT, 5, 0);  // "Obj."
   EXPECT_EQ(cube, spot->pointedObject);
   EXPECT_EQ((std::vector<std::string>{"Light", "Light Fadeout", "Spot Light", "Light Aim", "Light Render"}),
             shownTitles());
@@ -559,16 +558,16 @@ TEST_F(CamLightPanelTest, AimChoicesFallBackToFixedWithoutObjects)
   modDoc.toolId = TOOL_CAMERA_SELECT;
   modDoc.selKind = SEL_CAMERAS;
   selectOnly(camera(), NULL);
-  choose(CLPANEL_CAMERA, 8, 0);
+  camLightChoose(CLPANEL_CAMERA, 8, 0);
   EXPECT_FALSE(camera()->pointedObject);
-  EXPECT_EQ(1, panelField(CLPANEL_CAMERA, 8)->combo.selected);
+  EXPECT_EQ(1, camLightPanelField(CLPANEL_CAMERA, 8)->combo.selected);
   modDoc.toolId = TOOL_LIGHT_SELECT;
   modDoc.selKind = SEL_LIGHTS;
   light()->spot = 1;
   selectOnly(NULL, light());
-  choose(CLPANEL_SPOT_LIGHT, 5, 0);
+  camLightChoose(CLPANEL_SPOT_LIGHT, 5, 0);
   EXPECT_FALSE(light()->pointedObject);
-  EXPECT_EQ(1, panelField(CLPANEL_SPOT_LIGHT, 5)->combo.selected);
+  EXPECT_EQ(1, camLightPanelField(CLPANEL_SPOT_LIGHT, 5)->combo.selected);
 }
 
 TEST_F(CamLightPanelTest, AVertexBeyondTheObjectRestoresThePreviousIndex)
@@ -579,14 +578,14 @@ TEST_F(CamLightPanelTest, AVertexBeyondTheObjectRestoresThePreviousIndex)
   camera()->pointedObject = cube;
   camera()->pointedVertex = 2;
   selectOnly(camera(), NULL);
-  graphObjDef *vertex = panelField(CLPANEL_CAMERA_AIM, 2);
+  graphObjDef *vertex = camLightPanelField(CLPANEL_CAMERA_AIM, 2);
   EXPECT_STREQ("2", vertex->input.text);
   for (const char *typed : {"8", "-1", "7"}) {
     setText(CLPANEL_CAMERA_AIM, 2, typed);
     EXPECT_EQ(typed[0] == '7' ? 7 : 2, camera()->pointedVertex) << typed;
     EXPECT_STREQ(typed[0] == '7' ? "7" : "2", vertex->input.text) << typed;
   }
-  choose(CLPANEL_CAMERA_AIM, 1, 0);  // "Center"
+  camLightChoose(CLPANEL_CAMERA_AIM, 1, 0);  // "Center"
   EXPECT_EQ(-1, camera()->pointedVertex);
   EXPECT_STREQ("Obj. Center", vertex->input.text);
   EXPECT_EQ(0, vertex->input.editable);
@@ -598,11 +597,11 @@ TEST_F(CamLightPanelTest, ClearingTheNoteRemovesTheCommand)
   modDoc.selKind = SEL_CAMERAS;
   camera()->povText = memStrdup("camera { }");
   selectOnly(camera(), NULL);
-  EXPECT_STREQ("Edit POV Cmd.", panelField(CLPANEL_CAM_RENDER, 0)->button.label);
+  EXPECT_STREQ("Edit POV Cmd.", camLightPanelField(CLPANEL_CAM_RENDER, 0)->button.label);
   uikitIdleSteps({noteAnswer("")});
   press(CLPANEL_CAM_RENDER, 0);
   EXPECT_FALSE(camera()->povText);
-  EXPECT_STREQ("Add POV Cmd.", panelField(CLPANEL_CAM_RENDER, 0)->button.label);
+  EXPECT_STREQ("Add POV Cmd.", camLightPanelField(CLPANEL_CAM_RENDER, 0)->button.label);
 }
 
 TEST_F(CamLightPanelTest, FadeConesColourAndAimDelta)
@@ -615,7 +614,7 @@ TEST_F(CamLightPanelTest, FadeConesColourAndAimDelta)
   l->red = 10, l->green = 20, l->blue = 30;
   selectOnly(NULL, l);
   // "use Fade" with both distances 0.
-  EXPECT_EQ(0, panelField(CLPANEL_LIGHT_FADEOUT, 0)->radio.checked);
+  EXPECT_EQ(0, camLightPanelField(CLPANEL_LIGHT_FADEOUT, 0)->radio.checked);
   press(CLPANEL_LIGHT_FADEOUT, 0);
   EXPECT_EQ(0.1f, l->fallBegin);
   EXPECT_EQ(10.0f, l->fallEnd);
@@ -626,7 +625,7 @@ TEST_F(CamLightPanelTest, FadeConesColourAndAimDelta)
   setInt(CLPANEL_SPOT_LIGHT, 0, -30);
   EXPECT_EQ(330, l->spotInner);
   EXPECT_EQ(cosDeg(330), l->spotCosInner);
-  EXPECT_EQ(330, panelField(CLPANEL_SPOT_LIGHT, 0)->intSpin.value);
+  EXPECT_EQ(330, camLightPanelField(CLPANEL_SPOT_LIGHT, 0)->intSpin.value);
   // A cancelled colour dialog keeps the colour.
   uikitIdleSteps({[] { stddlgClickButton("Cancel"); }});
   press(CLPANEL_LIGHT, 5);
@@ -657,10 +656,10 @@ TEST_F(CamLightPanelTest, FadeOffShowsZeroReadOnlyAndKeepsTheDistances)
     SCOPED_TRACE(c.begin);
     l->fallBegin = c.begin, l->fallEnd = c.end;
     selectOnly(NULL, l);
-    EXPECT_EQ(0, panelField(CLPANEL_LIGHT_FADEOUT, 0)->radio.checked);
+    EXPECT_EQ(0, camLightPanelField(CLPANEL_LIGHT_FADEOUT, 0)->radio.checked);
     for (int n : {1, 2}) {
-      EXPECT_EQ(0.0f, panelField(CLPANEL_LIGHT_FADEOUT, n)->floatSpin.value) << n;
-      EXPECT_EQ(0, panelField(CLPANEL_LIGHT_FADEOUT, n)->floatSpin.editable) << n;
+      EXPECT_EQ(0.0f, camLightPanelField(CLPANEL_LIGHT_FADEOUT, n)->floatSpin.value) << n;
+      EXPECT_EQ(0, camLightPanelField(CLPANEL_LIGHT_FADEOUT, n)->floatSpin.editable) << n;
       setFloat(CLPANEL_LIGHT_FADEOUT, n, 7.0f);
       EXPECT_EQ(c.begin, l->fallBegin) << n;
       EXPECT_EQ(c.end, l->fallEnd) << n;
@@ -669,20 +668,20 @@ TEST_F(CamLightPanelTest, FadeOffShowsZeroReadOnlyAndKeepsTheDistances)
   // Ticked, both are editable and the end goes no lower than the begin.
   l->fallBegin = 5.0f, l->fallEnd = 50.0f;
   selectOnly(NULL, l);
-  EXPECT_EQ(1, panelField(CLPANEL_LIGHT_FADEOUT, 0)->radio.checked);
-  EXPECT_EQ(50.0f, panelField(CLPANEL_LIGHT_FADEOUT, 2)->floatSpin.value);
-  EXPECT_EQ(1, panelField(CLPANEL_LIGHT_FADEOUT, 1)->floatSpin.editable);
-  EXPECT_EQ(5.0f, panelField(CLPANEL_LIGHT_FADEOUT, 2)->floatSpin.min);
+  EXPECT_EQ(1, camLightPanelField(CLPANEL_LIGHT_FADEOUT, 0)->radio.checked);
+  EXPECT_EQ(50.0f, camLightPanelField(CLPANEL_LIGHT_FADEOUT, 2)->floatSpin.value);
+  EXPECT_EQ(1, camLightPanelField(CLPANEL_LIGHT_FADEOUT, 1)->floatSpin.editable);
+  EXPECT_EQ(5.0f, camLightPanelField(CLPANEL_LIGHT_FADEOUT, 2)->floatSpin.min);
   // Unticking turns fade off: both fields become read-only at 0.
   press(CLPANEL_LIGHT_FADEOUT, 0);
   EXPECT_EQ(0.0f, l->fallBegin + l->fallEnd);
-  EXPECT_EQ(0, panelField(CLPANEL_LIGHT_FADEOUT, 2)->floatSpin.editable);
+  EXPECT_EQ(0, camLightPanelField(CLPANEL_LIGHT_FADEOUT, 2)->floatSpin.editable);
 
   // The spot's second angle goes no lower than its first.
   l->spot = 1;
   l->spotInner = 30, l->spotOuter = 60;
   selectOnly(NULL, l);
-  graphObjDef *outer = panelField(CLPANEL_SPOT_LIGHT, 1);
+  graphObjDef *outer = camLightPanelField(CLPANEL_SPOT_LIGHT, 1);
   EXPECT_TRUE(outer->intSpin.bounds & 2);
   EXPECT_EQ(30, outer->intSpin.min);
   setInt(CLPANEL_SPOT_LIGHT, 0, 50);

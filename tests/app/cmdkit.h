@@ -13,6 +13,8 @@
 #include "actlog.h"
 #include "appkit.h"
 #include "headless.h"
+#include "meshkit.h"
+#include "modobj.h"
 #include "undo.h"
 #include "viewkit.h"
 
@@ -44,23 +46,32 @@ class cmdTest : public appTest {
   }
 };
 
+// A unit cube object of that name in the document.
+inline modObjDef *cmdkitAddCube(const char *name) { return modObjNew(&modDoc, CSG3D_MESH, name, meshkitCube()); }
+
 // A warning seen on top: its window title and text.
 struct cmdkitMessageDef {
   std::string title, text;
 };
 
-// Idle step: keeps the top dialog's title and text, then clicks "Ok".
-inline std::function<void()> cmdkitAnswerWarning(cmdkitMessageDef *seen)
+// Idle step: keeps the top dialog's title and text in *seen when asked,
+// then clicks the button.
+inline std::function<void()> cmdkitAnswer(const char *button, cmdkitMessageDef *seen = NULL)
 {
-  return [seen] {
-    dialogDef *top = stddlgTop();
-    const char *title = top ? headlessWindowTitle(top->windowKey) : NULL;
-    graphObjDef *text = top ? stddlgNth(top, GO_TEXT_BLOCK, 0) : NULL;
-    seen->title = title ? title : "";
-    seen->text = text && text->textBlock.label ? text->textBlock.label : "";
-    stddlgClickButton("Ok");
+  return [button, seen] {
+    if (seen) {
+      dialogDef *top = stddlgTop();
+      const char *title = top ? headlessWindowTitle(top->windowKey) : NULL;
+      graphObjDef *text = top ? stddlgNth(top, GO_TEXT_BLOCK, 0) : NULL;
+      seen->title = title ? title : "";
+      seen->text = text && text->textBlock.label ? text->textBlock.label : "";
+    }
+    stddlgClickButton(button);
   };
 }
+
+// Idle step: keeps the top dialog's title and text, then clicks "Ok".
+inline std::function<void()> cmdkitAnswerWarning(cmdkitMessageDef *seen) { return cmdkitAnswer("Ok", seen); }
 
 // Idle step: the top dialog's first input gets answer (its text before in
 // *initial when asked), then "Ok".

@@ -17,12 +17,9 @@
 #include "menus.h"
 #include "modobj.h"
 #include "shape2d.h"
+#include "toolboxids.h"
 
 namespace {
-
-// 2D curve toolbox entries.  ORDER SHAPETBX
-enum { S_ADD = 2, S_LOAD = 14, S_SAVE = 15, S_OK = 16 };
-enum { C3_OK = 12 };
 
 class Curve3dWireTest : public shellStartTest {
  protected:

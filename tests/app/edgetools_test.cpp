@@ -24,12 +24,11 @@
 #include "modobj.h"
 #include "paramarea.h"
 #include "toolbox.h"
+#include "toolboxids.h"
 #include "undo.h"
 #include "viewkit.h"
 
 namespace {
-
-enum { MODE_EDGES = 1 };
 
 class EdgeToolsWiredTest : public shellStartTest {
  protected:

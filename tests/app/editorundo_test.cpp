@@ -15,6 +15,7 @@
 
 #include "../toolkit/stddlgkit.h"
 #include "appkit.h"
+#include "cmdkit.h"
 #include "blob.h"
 #include "blobmode.h"
 #include "blobtool.h"
@@ -22,14 +23,10 @@
 #include "menus.h"
 #include "modobj.h"
 #include "shape2d.h"
+#include "toolboxids.h"
 
 namespace {
 
-enum { MODE_OBJECTS = 3, OBJ_POLYGON = 10, OBJ_TUBE = 15 };
-// 2D curve toolbox entries.  ORDER SHAPETBX
-enum { S_SEL = 0, S_POINTS = 1, S_ADD = 2, S_OK = 16 };
-// Blob toolbox entries.  ORDER BLOBTBX
-enum { B_FACE = 7, B_DELETE = 12, B_LOAD = 15 };
 // Move panel fields: dx, dy, Proceed.
 enum { MOVE_DX, MOVE_DY, MOVE_PROCEED };
 
@@ -202,11 +199,6 @@ class EditorUndoTest : public shellStartTest {
   }
 };
 
-std::function<void()> answer(const char *button)
-{
-  return [button] { stddlgClickButton(button); };
-}
-
 // ---- a typed step undone in its editor ---------------------------------------------------------------
 
 // A rectangle and a circle, the Move panel's dx 8 and its own Proceed: Undo
@@ -235,7 +227,7 @@ TEST_F(EditorUndoTest, ATypedMoveIsUndoneInTheShapeEditor)
   EXPECT_EQ(rectangle, pointsOf(modDoc.shapeSet));
 
   const int objects = objectCount();
-  entry(S_OK, {answer("1 side")});
+  entry(S_OK, {cmdkitAnswer("1 side")});
   EXPECT_EQ(objects + 1, objectCount()) << "the shapes left make the face";
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
 }

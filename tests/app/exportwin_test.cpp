@@ -66,7 +66,7 @@ class ExportWinTest : public shellStartTest {
 enum { ITEM_POV = 1, ITEM_RIB = 2 };
 
 // Types text into a field of the top dialog, replacing its text.
-void typeInto(graphObjDef *field, const std::string &text)
+void exportTypeInto(graphObjDef *field, const std::string &text)
 {
   dialogDef *top = stddlgTop();
   ASSERT_TRUE(top);
@@ -89,7 +89,7 @@ TEST_F(ExportWinTest, TheRenderingMenuExportsThroughBothWindows)
   std::string title;
   uikitIdleSteps({[&] {
     title = headlessWindowTitle(stddlgTop()->windowKey);
-    typeInto(&povExportWidgets.file, out + "/scene.pov");
+    exportTypeInto(&povExportWidgets.file, out + "/scene.pov");
     stddlgClickButton("Ok");
   }});
   pickRendering(ITEM_POV);
@@ -98,7 +98,7 @@ TEST_F(ExportWinTest, TheRenderingMenuExportsThroughBothWindows)
 
   uikitIdleSteps({[&] {
     title = headlessWindowTitle(stddlgTop()->windowKey);
-    typeInto(&ribExportWidgets.file, out + "/scene.rib");
+    exportTypeInto(&ribExportWidgets.file, out + "/scene.rib");
     stddlgClickButton("Ok");
   }});
   pickRendering(ITEM_RIB);
@@ -123,12 +123,12 @@ TEST_F(ExportWinTest, RenderStartsTheRendererOnlyAfterAnExport)
   cmdkitMessageDef empty, failed;
   uikitIdleSteps({[&] { stddlgClickButton("Render"); }, cmdkitAnswerWarning(&empty),
                   [&] {
-                    typeInto(&povExportWidgets.file, out + "/missing/x.pov");
+                    exportTypeInto(&povExportWidgets.file, out + "/missing/x.pov");
                     stddlgClickButton("Render");
                   },
                   cmdkitAnswerWarning(&failed),
                   [&] {
-                    typeInto(&povExportWidgets.file, out + "/r.pov");
+                    exportTypeInto(&povExportWidgets.file, out + "/r.pov");
                     stddlgClickButton("Render");
                   }});
   pickRendering(ITEM_POV);
@@ -143,7 +143,7 @@ TEST_F(ExportWinTest, RenderStartsTheRendererOnlyAfterAnExport)
   cmdkitMessageDef noName;
   uikitIdleSteps({[&] { stddlgClickButton("Ok"); }, cmdkitAnswerWarning(&noName),
                   [&] {
-                    typeInto(&ribExportWidgets.file, out + "/r.rib");
+                    exportTypeInto(&ribExportWidgets.file, out + "/r.rib");
                     stddlgClickButton("Render");
                   }});
   pickRendering(ITEM_RIB);

@@ -325,12 +325,6 @@ TEST_F(FileCmdWiredTest, NewAndLoadEndTheToolAtWorkFirst)
   appShutdown();
 }
 
-bool exists(const std::string &path)
-{
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
 // The question's text and the answer clicked.
 std::function<void()> answerSaveChanges(const char *button, std::string *asked)
 {
@@ -387,7 +381,7 @@ TEST_F(FileCmdTest, UnsavedChangesAreAskedAboutBeforeTheyAreLost)
     EXPECT_EQ(0, uikitIdleStepsLeft());
     EXPECT_EQ("Save changes?", asked);
     EXPECT_EQ(c.kept ? 1 : 0, listCount(modDoc.objects));
-    EXPECT_EQ(c.written, exists(scene));
+    EXPECT_EQ(c.written, testFileExists(scene));
     if (c.kept) {
       selectionClear(&modDoc);
       uikitIdleSteps({answerSaveChanges("No", &asked)});

@@ -39,15 +39,12 @@
 #include "shape2d.h"
 #include "skeleton.h"
 #include "texture.h"
+#include "toolboxids.h"
 #include "txtproj.h"
 #include "uvint.h"
 #include "vtxtools.h"
 
 namespace {
-
-enum { MODE_OBJECTS = 3, MODE_CAMERAS = 6, MODE_LIGHTS = 7, OBJ_POLYGON = 10 };
-// 2D curve toolbox entries.  ORDER SHAPETBX
-enum { S_ADD = 2 };
 
 class HeldGrabTest : public shellStartTest {
  protected:
@@ -201,7 +198,6 @@ TEST_F(HeldGrabTest, BlobComponentsRenumberedUnderTheirDrag)
   EXPECT_FLOAT_EQ(20.0f, s->centre.x);
   EXPECT_FLOAT_EQ(0.0f, s->centre.y);
   EXPECT_FLOAT_EQ(0.0f, s->centre.z);
-
 
   // The move tool's drag ended by a key: the next press, which misses the
   // handle, starts nothing, and the other sphere stays where it is.

@@ -34,13 +34,13 @@ extern char **environ;
 
 namespace {
 
-int addCube(graphObjDef *)
+int helpgenAddCube(graphObjDef *)
 {
   modObjNew(&modDoc, CSG3D_BOX, "box", meshkitCube());
   return 1;
 }
 
-std::string between(const std::string &text, const std::string &from, const std::string &to)
+std::string helpgenBetween(const std::string &text, const std::string &from, const std::string &to)
 {
   size_t a = text.find(from);
   if (a == std::string::npos)
@@ -49,7 +49,7 @@ std::string between(const std::string &text, const std::string &from, const std:
   return text.substr(a, b == std::string::npos ? std::string::npos : b - a);
 }
 
-size_t countOf(const std::string &text, const std::string &what)
+size_t helpgenCountOf(const std::string &text, const std::string &what)
 {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -57,7 +57,7 @@ size_t countOf(const std::string &text, const std::string &what)
   return n;
 }
 
-const char *const toolboxNames[] = {"mesh", "meshtool", "face", "spltfc", "addfc", "edge", "vtx", "light",
+const char *const helpToolboxNames[] = {"mesh", "meshtool", "face", "spltfc", "addfc", "edge", "vtx", "light",
                                     "cam",  "plan",     "miror", "2dcurve", "2dpt", "3dcurve", "blob", "bone",
                                     "pos",  "key",      "seq",  "morph",  "txtproj", "txtuv", "view"};
 const char *const menuPages[] = {"mnuFile.html",      "mnuEdit.html",      "mnuViews.html",  "mnuEffect.html",
@@ -126,7 +126,7 @@ class HelpGenTest : public appTest {
     appkitPlainWidgets();
     appkitOpenMain(780, 600);
     helpGenCommandsInstall();
-    appSetCommand(CMD_objCube, addCube);
+    appSetCommand(CMD_objCube, helpgenAddCube);
   }
 };
 
@@ -186,7 +186,7 @@ TEST_F(HelpGenTest, helpFilesListEveryToolboxAndMenuInPagesContentsAndBook)
   EXPECT_TRUE(rcString("objCubeHelp", NULL));  // help.rc stays merged
 
   // One page per toolbox set, each with its heading and pictures.
-  for (const char *name : toolboxNames) {
+  for (const char *name : helpToolboxNames) {
     SCOPED_TRACE(name);
     std::string page = testReadFile(helps + name + ".html");
     EXPECT_NE(std::string::npos, page.find(std::string("<H2><A NAME=\"") + name + "\"><IMG SRC=\"" + name +
@@ -208,10 +208,10 @@ TEST_F(HelpGenTest, helpFilesListEveryToolboxAndMenuInPagesContentsAndBook)
                                          "            <FONT SIZE=\"2\"><B>shortkey:</B> CTRL-B</FONT><BR />\n"
                                          "            Adds a box<HR />\n"));
   EXPECT_NE(std::string::npos, mesh.find("<FONT SIZE=\"2\" COLOR=\"BLUE\"><B>rc Key: </B>obj1</FONT>"));
-  EXPECT_EQ(18u, countOf(mesh, "CTRL-"));
+  EXPECT_EQ(18u, helpgenCountOf(mesh, "CTRL-"));
   EXPECT_NE(std::string::npos, mesh.find("CTRL-Z"));
-  EXPECT_NE(std::string::npos, between(mesh, "<PRE><B>Tx</B></PRE>", "</TR>").find("rc Key: </B>objText"));
-  EXPECT_EQ(std::string::npos, between(mesh, "<PRE><B>Tx</B></PRE>", "</TR>").find("CTRL-"));
+  EXPECT_NE(std::string::npos, helpgenBetween(mesh, "<PRE><B>Tx</B></PRE>", "</TR>").find("rc Key: </B>objText"));
+  EXPECT_EQ(std::string::npos, helpgenBetween(mesh, "<PRE><B>Tx</B></PRE>", "</TR>").find("CTRL-"));
 
   // Pictures: the selector icon (transparent pixels grey), the toolbox as
   // the window shows it, each button icon.
@@ -248,7 +248,7 @@ TEST_F(HelpGenTest, helpFilesListEveryToolboxAndMenuInPagesContentsAndBook)
 
   // The contents link every generated page.
   std::string toc = testReadFile(helps + "toc.html");
-  for (const char *name : toolboxNames)
+  for (const char *name : helpToolboxNames)
     EXPECT_NE(std::string::npos, toc.find(std::string("href=\"") + name + ".html\" target=\"docFrame\"")) << name;
   for (const char *page : menuPages)
     EXPECT_NE(std::string::npos, toc.find(std::string("href=\"") + page + "\"")) << page;
@@ -280,7 +280,7 @@ std::string shippedHelps() { return testDataPath("../../data/helps/"); }
 
 int isToolboxPage(const std::string &page)
 {
-  for (const char *name : toolboxNames)
+  for (const char *name : helpToolboxNames)
     if (page == std::string(name) + ".html")
       return 1;
   return 0;
@@ -300,7 +300,7 @@ TEST(HelpPages, TheInstallationShipsEveryHandWrittenPageOfTheBook)
     EXPECT_NE(std::string::npos, text.find("</html>")) << page;
     EXPECT_NE(std::string::npos, toc.find(std::string("href=\"") + page + "\"")) << page;
   }
-  EXPECT_EQ(HELP_FIXED_PAGES - (int)(sizeof toolboxNames / sizeof toolboxNames[0]), handWritten);
+  EXPECT_EQ(HELP_FIXED_PAGES - (int)(sizeof helpToolboxNames / sizeof helpToolboxNames[0]), handWritten);
 }
 
 // The hand-written pages a manual needs beside the generated ones: the
@@ -445,7 +445,7 @@ TEST_F(HelpGenTest, documentationReplacesWhatFollowsTheMarker)
   EXPECT_NE(std::string::npos, first.find("<H1><A NAME=\"menu\">Menus</A></H1>\n<H2><A NAME=\"File\">File</A>"));
   EXPECT_NE(std::string::npos, first.find("<H2><A NAME=\"Help\">Help</A></H2>"));
   EXPECT_EQ(std::string::npos, first.find("<html>\n<header>"));  // sections, not pages
-  for (const char *name : toolboxNames) {
+  for (const char *name : helpToolboxNames) {
     EXPECT_NE(std::string::npos, first.find(std::string("<H2><A NAME=\"") + name + "\">")) << name;
     EXPECT_FALSE(testReadFile(dir + "/" + name + "01.jpg").empty()) << name;
   }

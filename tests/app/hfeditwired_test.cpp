@@ -40,13 +40,13 @@ class HeightFieldWiredTest : public shellStartTest {
 };
 
 heightFieldEditStateDef &S = heightFieldEditState;
-heightFieldEditWidgetsDef &W = heightFieldEditWidgets;
-int editorKey() { return uikitKeyOf(&W.ok); }
+heightFieldEditWidgetsDef &HW = heightFieldEditWidgets;
+int editorKey() { return uikitKeyOf(&HW.ok); }
 
 void pressOperation(int op)
 {
   int x, y, w, h;
-  ASSERT_TRUE(toolBarButtonRect(&W.operations, op, &x, &y, &w, &h));
+  ASSERT_TRUE(toolBarButtonRect(&HW.operations, op, &x, &y, &w, &h));
   harnessClick(editorKey(), x + w / 2, y + h / 2);
 }
 
@@ -61,7 +61,7 @@ TEST_F(HeightFieldWiredTest, ObjectsHeightFieldBuildsTheObject)
                   [] { stddlgClickButton("Ok"); },  // 64 x 64
                   [] {
                     ASSERT_EQ(1, S.count);
-                    EXPECT_STREQ("(1) 64 x 64", W.sizeText.input.text);
+                    EXPECT_STREQ("(1) 64 x 64", HW.sizeText.input.text);
                     pressOperation(HF_OP_SET);
                   },
                   [] {
@@ -76,7 +76,7 @@ TEST_F(HeightFieldWiredTest, ObjectsHeightFieldBuildsTheObject)
                   [] {
                     heightFieldDef *f = S.stack[0];
                     EXPECT_NE(beforeErosion, std::vector<float>(f->heights, f->heights + 64 * 64));
-                    uikitClickObj(&W.paletteEditButton);
+                    uikitClickObj(&HW.paletteEditButton);
                   },
                   [] {
                     // The palette window over the editor: black to red.
@@ -108,13 +108,13 @@ TEST_F(HeightFieldWiredTest, ObjectsHeightFieldBuildsTheObject)
                   [] {
                     ASSERT_TRUE(S.brush);
                     EXPECT_EQ(30.0f, S.brush->points[0].y);
-                    harnessClick(editorKey(), W.preview.left + 4 * 32, W.preview.top + 4 * 32);
+                    harnessClick(editorKey(), HW.preview.left + 4 * 32, HW.preview.top + 4 * 32);
                   },
                   [] {
                     float lo, hi;
                     heightFieldRange(S.stack[0], &lo, &hi);
                     EXPECT_GT(hi, 29.0f);
-                    uikitClickObj(&W.ok);
+                    uikitClickObj(&HW.ok);
                   }});
   appkitPickMenu(MENU_OBJECTS, "Height field");
   EXPECT_EQ(0, uikitIdleStepsLeft());
@@ -140,7 +140,7 @@ TEST_F(HeightFieldWiredTest, ObjectsHeightFieldBuildsTheObject)
   harnessDrain();
   uikitIdleSteps({[] {
                     ASSERT_EQ(1, S.count);
-                    EXPECT_STREQ("(1) 64 x 64", W.sizeText.input.text);
+                    EXPECT_STREQ("(1) 64 x 64", HW.sizeText.input.text);
                     EXPECT_EQ(0xFF0000, S.palette->keys[1].colour);
                     pressOperation(HF_OP_DUP);
                     pressOperation(HF_OP_ADD);
@@ -149,7 +149,7 @@ TEST_F(HeightFieldWiredTest, ObjectsHeightFieldBuildsTheObject)
                     float a, b;
                     heightFieldRange(S.stack[0], &a, &b);
                     EXPECT_EQ(2.0f * highest, b);
-                    uikitClickObj(&W.ok);
+                    uikitClickObj(&HW.ok);
                   }});
   int edit = appkitEntryWithTip("Edit the last selected object");
   ASSERT_GE(edit, 0);

@@ -100,7 +100,7 @@ class IconEditTest : public appTest {
   }
 };
 
-graphObjDef *field(int n) { return stddlgNth(stddlgTop(), GO_INPUT, n); }
+graphObjDef *iconField(int n) { return stddlgNth(stddlgTop(), GO_INPUT, n); }
 graphObjDef *previewOf() { return stddlgNth(stddlgTop(), GO_FREE, 0); }
 
 void clickPreview(int dx, int dy)
@@ -132,21 +132,21 @@ TEST_F(IconEditTest, loadedPictureGoesIntoTheRcFolderAndTheToolboxAfterARebuild)
   uint32_t entryPixel = 0;
   uikitIdleSteps({
       [&] {
-        name = field(0)->input.text;
-        value = field(1)->input.text;
-        color = field(2)->input.text;
+        name = iconField(0)->input.text;
+        value = iconField(1)->input.text;
+        color = iconField(2)->input.text;
         stddlgClickButton("Load ...");
       },
       [&] { stddlgChooseFile(picture); },
       [&] {
-        loadedValue = field(1)->input.text;
+        loadedValue = iconField(1)->input.text;
         rcEntryDef *e = rcFindEntry(rcAppTable(), "objCubeBmp");
         entryPixel = e && e->image ? e->image->pixels[0] : 0;
         stddlgClickButton("Set Transp. Color");
       },
       [&] { clickPreview(8, 8); },
       [&] {
-        picked = field(2)->input.text;
+        picked = iconField(2)->input.text;
         stddlgClickButton("Ok");
       },
   });
@@ -212,26 +212,26 @@ TEST_F(IconEditTest, modeButtonKeyCancelAndBadPictures)
       [&] { harnessUserResize(stddlgTop()->windowKey, 415, 260); },
       [&] {
         okTop = stddlgFind(stddlgTop(), GO_BUTTON, "Ok")->top;
-        colorLeft = field(2)->left;
-        colorWidth = field(2)->width;
-        name = field(0)->input.text;
-        value = field(1)->input.text;
+        colorLeft = iconField(2)->left;
+        colorWidth = iconField(2)->width;
+        name = iconField(0)->input.text;
+        value = iconField(1)->input.text;
         // Before "Set Transp. Color" and outside the icon nothing is picked.
         clickPreview(10, 10);
       },
       [&] {
-        beforeArming = field(2)->input.text;
+        beforeArming = iconField(2)->input.text;
         stddlgClickButton("Load ...");
       },
       [&] { stddlgChooseFile(dir + "/rc/junk.tga"); },
       [&] {
-        afterBad = field(1)->input.text;
+        afterBad = iconField(1)->input.text;
         stddlgClickButton("Set Transp. Color");
       },
       [&] { clickPreview(33, 33); },
       [&] { clickPreview(12, 12); },
       [&] {
-        picked = field(2)->input.text;
+        picked = iconField(2)->input.text;
         stddlgClickButton("Cancel");
       },
   });

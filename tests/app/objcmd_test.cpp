@@ -48,11 +48,6 @@ class ObjCmdTest : public cmdTest {
   }
 };
 
-modObjDef *addCube(const char *name)
-{
-  return modObjNew(&modDoc, CSG3D_MESH, name, meshkitCube());
-}
-
 modObjDef *firstObject() { return modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL; }
 
 const undoEntryDef &lastUndo()
@@ -80,7 +75,7 @@ TEST_F(ObjCmdTest, CreatorsAddTheirObjectWithAnUndoStepThatDeletesIt)
       {mnuObjectsThickTorus, CSG3D_THICK_TORUS, "object: add thick torus", "Add thick torus"},
   };
   modDoc.splineRes = 4;
-  modObjDef *before = addCube("before");
+  modObjDef *before = cmdkitAddCube("before");
   for (auto &r : rows) {
     SCOPED_TRACE(r.undo);
     modDoc.toolId = 3;
@@ -136,7 +131,7 @@ TEST_F(ObjCmdTest, TorusFollowsTheSplineResolution)
 // "added" step deletes whatever is selected.
 TEST_F(ObjCmdTest, BeamWithoutObjectRecordsNoUndoStep)
 {
-  modObjDef *kept = addCube("kept");
+  modObjDef *kept = cmdkitAddCube("kept");
   EXPECT_EQ(1, mnuObjectsBeam(NULL));
   EXPECT_EQ(0, modDoc.undoCount);
   EXPECT_EQ(kept, firstObject());
@@ -338,7 +333,7 @@ TEST_F(ObjCmdTest, EditProjectorsNeedsAnObjectWithProjectors)
   EXPECT_EQ("Texture Projector", seen.title);
   EXPECT_EQ("Please, select an Object.", seen.text);
 
-  modObjDef *obj = addCube("plain");
+  modObjDef *obj = cmdkitAddCube("plain");
   uikitIdleSteps({cmdkitAnswerWarning(&seen)});
   mnuMaterialProjectors(NULL);
   EXPECT_EQ(0, uikitIdleStepsLeft());
@@ -398,7 +393,7 @@ TEST_F(ObjCmdTest, ProceduralTexturesAreRegeneratedWithProgressAndDensitySet)
     m->ext->generator->generate = greyNotingTheBar;
   }
   // Three faces of wood, three of brick; the cube selected.
-  modObjDef *cube = addCube("cube");
+  modObjDef *cube = cmdkitAddCube("cube");
   for (int f = 0; f < cube->mesh.nbFaces; f++)
     face3dSetMaterial(&cube->mesh.faces[f], f < 3 ? wood : brick);
   listAppend(&modDoc.selection, selectionNew(cube));
@@ -442,7 +437,7 @@ TEST_F(ObjCmdTest, ProceduralTexturesAreRegeneratedWithProgressAndDensitySet)
 TEST_F(ObjCmdTest, UpdateUvProjectorsShowsTheCountsOfEachUvProjector)
 {
   sceneHooks.txtProjFree = txtProjFree;
-  modObjDef *obj = addCube("uv");
+  modObjDef *obj = cmdkitAddCube("uv");
   projkitTexturize(&obj->mesh);
   obj->projectors = (txtProjDef **)memCalloc(2, sizeof(txtProjDef *));
   obj->projectorCount = 2;

@@ -36,25 +36,13 @@
 #include "patch.h"
 #include "planesel.h"
 #include "shape2d.h"
+#include "toolboxids.h"
 #include "toolid.h"
 #include "toolstbx.h"
 #include "txtproj.h"
 #include "undo.h"
 
 namespace {
-
-enum { MODE_OBJECTS = 3, MODE_TOOLS = 4 };
-
-// Object toolbox entries.  ORDER OBJTBX
-enum {
-  OBJ_SELECT, OBJ_MOVE, OBJ_ROTATE, OBJ_SCALE, OBJ_DUP, OBJ_DEL, OBJ_MATERIAL, OBJ_CUBE, OBJ_CYLINDER,
-  OBJ_SPHERE, OBJ_POLYGON, OBJ_CONE, OBJ_SKIN, OBJ_PYRAMID, OBJ_LATHE, OBJ_TUBE, OBJ_MERGE, OBJ_UNMERGE
-};
-// Tools toolbox entries.  ORDER TOOLSTBX
-enum {
-  T_SELECT, T_PIVOT, T_XYSYM, T_YZSYM, T_XZSYM, T_SIMPLIFY, T_TRIANGULATE, T_ZROT, T_XROT, T_YROT, T_RAND,
-  T_STICK, T_SUBDIVIDE, T_PLANCUT, T_MIROR, T_MODIFIERS, T_POLYCUT, T_EDIT
-};
 
 class ObjToolboxTest : public shellStartTest {
  protected:
@@ -130,21 +118,6 @@ class ObjToolboxTest : public shellStartTest {
   }
 };
 
-// Idle step: the top dialog's title and text kept, then the button pressed.
-std::function<void()> answer(const char *button, cmdkitMessageDef *seen = NULL)
-{
-  return [button, seen] {
-    if (seen) {
-      dialogDef *top = stddlgTop();
-      const char *title = top ? headlessWindowTitle(top->windowKey) : NULL;
-      graphObjDef *text = top ? stddlgNth(top, GO_TEXT_BLOCK, 0) : NULL;
-      seen->title = title ? title : "";
-      seen->text = text && text->textBlock.label ? text->textBlock.label : "";
-    }
-    stddlgClickButton(button);
-  };
-}
-
 // Idle step: the top dialog's inputs take the texts in order, then "Ok".
 std::function<void()> inputs(std::vector<std::string> texts)
 {
@@ -190,7 +163,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
   // choice changes nothing.
   cmdkitMessageDef seen;
   modDoc.toolId = TOOL_OBJ_SCALE;
-  entryAnswered(OBJ_DUP, {answer("Ok", &seen)});
+  entryAnswered(OBJ_DUP, {cmdkitAnswer("Ok", &seen)});
   EXPECT_EQ("Error", seen.title);
   EXPECT_EQ("No Object Selected !", seen.text);
   EXPECT_EQ(TOOL_OBJ_SELECT, modDoc.toolId);
@@ -280,7 +253,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
 
   // Merge: fewer than two objects warn; three keep the typed name.
   select({(modObjDef *)modDoc.objects->item});
-  entryAnswered(OBJ_MERGE, {answer("Ok", &seen)});
+  entryAnswered(OBJ_MERGE, {cmdkitAnswer("Ok", &seen)});
   EXPECT_EQ("You need at least 2 selected objects", seen.text);
   EXPECT_EQ(4, listCount(modDoc.objects));
   modObjDef *a = (modObjDef *)listNth(&modDoc.objects, 0), *b = (modObjDef *)listNth(&modDoc.objects, 1),
@@ -310,7 +283,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
   EXPECT_EQ(1, listCount(modDoc.selection));
   EXPECT_EQ(modDoc.objects->item, selectionFirstObject(&modDoc));
   selectionClear(&modDoc);
-  entryAnswered(OBJ_UNMERGE, {answer("Ok", &seen)});
+  entryAnswered(OBJ_UNMERGE, {cmdkitAnswer("Ok", &seen)});
   EXPECT_EQ("You need a merged object selected", seen.text);
 
   // The shape starts: a new empty set, the build kind, the closed-path
@@ -339,7 +312,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryObjectEntry)
     modDoc.curveHookOk = modDoc.curveHookCancel = [](void *) {};
     int steps = modDoc.undoCount;
     if (s.lathe)
-      entryAnswered(s.entry, {answer(s.lathe, &seen)});
+      entryAnswered(s.entry, {cmdkitAnswer(s.lathe, &seen)});
     else
       entry(s.entry);
     if (s.lathe) {
@@ -416,9 +389,9 @@ TEST_F(ObjToolboxTest, MaterialEditFindsOrMakesTheProjector)
       o->projectors[i]->faceCount = i == c.bareOne ? 0 : 1;
     cmdkitMessageDef seen;
     if (c.choice && c.made)
-      entryAnswered(OBJ_MATERIAL, {answer(c.choice, &seen), inputs({"made"})});
+      entryAnswered(OBJ_MATERIAL, {cmdkitAnswer(c.choice, &seen), inputs({"made"})});
     else if (c.choice)
-      entryAnswered(OBJ_MATERIAL, {answer(c.choice, &seen)});
+      entryAnswered(OBJ_MATERIAL, {cmdkitAnswer(c.choice, &seen)});
     else
       entry(OBJ_MATERIAL);
     if (c.choice) {
@@ -455,7 +428,7 @@ TEST_F(ObjToolboxTest, MenusReachTheCommands)
   }
   modDoc.toolId = TOOL_OBJ_SELECT;
   rebuildToolboxes();
-  pickMenu(MENU_OBJECTS, "Lath ...", {answer("Open")});
+  pickMenu(MENU_OBJECTS, "Lath ...", {cmdkitAnswer("Open")});
   EXPECT_EQ(TOOL_SHAPE2D_PT_SELECT, modDoc.toolId);
 
   // Edit > Delete: the kind's own delete, its step the only one.
@@ -573,11 +546,11 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryToolsEntry)
 
   // Triangulation: Cancel records nothing, Triangles make triangles.
   int steps = modDoc.undoCount, faces = o->mesh.nbFaces;
-  entryAnswered(T_TRIANGULATE, {answer("Cancel")});
+  entryAnswered(T_TRIANGULATE, {cmdkitAnswer("Cancel")});
   EXPECT_EQ(steps, modDoc.undoCount);
   EXPECT_EQ(faces, o->mesh.nbFaces);
   EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
-  entryAnswered(T_TRIANGULATE, {answer("Triangles")});
+  entryAnswered(T_TRIANGULATE, {cmdkitAnswer("Triangles")});
   EXPECT_EQ("Triangulate object", appkitLastUndo());
   EXPECT_EQ(2 * faces, o->mesh.nbFaces);
 
@@ -593,7 +566,7 @@ TEST_F(ObjToolboxTest, TheProgramReachesEveryToolsEntry)
 
   // The stick with one object: the warning, the tool kept.
   cmdkitMessageDef seen;
-  entryAnswered(T_STICK, {answer("Ok", &seen)});
+  entryAnswered(T_STICK, {cmdkitAnswer("Ok", &seen)});
   EXPECT_EQ("Merge", seen.title);
   EXPECT_EQ("This function require two selected objects.", seen.text);
   EXPECT_EQ(TOOL_TOOLS, modDoc.toolId);
@@ -831,7 +804,7 @@ TEST_F(ObjToolboxTest, EditRefusesDivisionsPastTheLimits)
       std::vector<std::string> texts(f.kind == BOX ? 3 : f.kind == GRID ? 2 : 1, "1");
       texts[f.field] = typed;
       cmdkitMessageDef seen;
-      uikitIdleSteps({inputs(texts), answer("Ok", &seen)});
+      uikitIdleSteps({inputs(texts), cmdkitAnswer("Ok", &seen)});
       entry(T_EDIT);
       if (v.at == 0) {
         EXPECT_EQ(0, uikitIdleStepsLeft());
@@ -852,7 +825,7 @@ TEST_F(ObjToolboxTest, EditRefusesDivisionsPastTheLimits)
   show(TOOL_TOOLS);
   select({o});
   cmdkitMessageDef seen;
-  uikitIdleSteps({inputs({"4096", "4096", "1"}), answer("Ok", &seen)});
+  uikitIdleSteps({inputs({"4096", "4096", "1"}), cmdkitAnswer("Ok", &seen)});
   entry(T_EDIT);
   EXPECT_EQ(0, uikitIdleStepsLeft());
   EXPECT_EQ("Add Cube", seen.title);

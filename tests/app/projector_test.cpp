@@ -27,7 +27,7 @@
 
 namespace {
 
-enum { TEX_W = 64, TEX_H = 32 };
+enum { PROJ_TEX_W = 64, PROJ_TEX_H = 32 };
 
 class ProjectorTest : public shellStartTest {
  protected:
@@ -156,7 +156,7 @@ class ProjectorTest : public shellStartTest {
 TEST_F(ProjectorTest, APlaneProjectorMapsItsFacesAndKeepsOneSlot)
 {
   modObjDef *o = object();
-  textureDef *t = addTexture("wood", TEX_W, TEX_H, 0x806040);
+  textureDef *t = addTexture("wood", PROJ_TEX_W, PROJ_TEX_H, 0x806040);
   txtProjDef *p = addProjector(o);
   ASSERT_TRUE(p);
   EXPECT_EQ(TOOL_PROJECTOR, modDoc.toolId);
@@ -167,11 +167,11 @@ TEST_F(ProjectorTest, APlaneProjectorMapsItsFacesAndKeepsOneSlot)
   const face3dDef &top = o->mesh.faces[2];
   for (int f = 0; f < 3; f++)
     EXPECT_EQ(slotOf(o, t), face3dTextureIndex(&o->mesh.faces[f])) << f;
-  EXPECT_EQ(TEX_W, face3dTexturePos(&top)[1][0]);  // (5, 0, 3)
-  EXPECT_EQ(TEX_H / 2, face3dTexturePos(&top)[1][1]);
-  EXPECT_EQ(TEX_W / 2, face3dTexturePos(&top)[3][0]);  // (0, 5, 3)
-  EXPECT_EQ(TEX_H, face3dTexturePos(&top)[3][1]);
-  EXPECT_EQ(TEX_W, face3dTexturePos(&o->mesh.faces[1])[1][0]);  // (5, -5, 0)
+  EXPECT_EQ(PROJ_TEX_W, face3dTexturePos(&top)[1][0]);  // (5, 0, 3)
+  EXPECT_EQ(PROJ_TEX_H / 2, face3dTexturePos(&top)[1][1]);
+  EXPECT_EQ(PROJ_TEX_W / 2, face3dTexturePos(&top)[3][0]);  // (0, 5, 3)
+  EXPECT_EQ(PROJ_TEX_H, face3dTexturePos(&top)[3][1]);
+  EXPECT_EQ(PROJ_TEX_W, face3dTexturePos(&o->mesh.faces[1])[1][0]);  // (5, -5, 0)
   // Applying again keeps one slot.
   refreshTextureProjector();
   projectorApply(&modDoc, modDoc.projectorGizmo);
@@ -181,8 +181,8 @@ TEST_F(ProjectorTest, APlaneProjectorMapsItsFacesAndKeepsOneSlot)
 TEST_F(ProjectorTest, FaceListsMapOnlyTheirFacesAndTheLaterProjectorWins)
 {
   modObjDef *o = object();
-  textureDef *a = addTexture("a", TEX_W, TEX_H, 0xFF0000);
-  textureDef *b = addTexture("b", TEX_W, TEX_H, 0x00FF00);
+  textureDef *a = addTexture("a", PROJ_TEX_W, PROJ_TEX_H, 0xFF0000);
+  textureDef *b = addTexture("b", PROJ_TEX_W, PROJ_TEX_H, 0x00FF00);
   txtProjDef *first = addProjector(o, {1});
   setColour(a);
   EXPECT_EQ(-1, face3dTextureIndex(&o->mesh.faces[0]));
@@ -213,10 +213,10 @@ TEST_F(ProjectorTest, FaceListsMapOnlyTheirFacesAndTheLaterProjectorWins)
 TEST_F(ProjectorTest, GlossAtOnceBumpAndAlphaWhenTheModeIsLeft)
 {
   modObjDef *o = object();
-  textureDef *colour = addTexture("c", TEX_W, TEX_H, 0x808080);
-  textureDef *gloss = addTexture("g", TEX_W, TEX_H, 0x404040, true);
-  textureDef *bump = addTexture("b", TEX_W, TEX_H, 0x202020, true);
-  textureDef *alpha = addTexture("a", TEX_W, TEX_H, 0x101010, true);
+  textureDef *colour = addTexture("c", PROJ_TEX_W, PROJ_TEX_H, 0x808080);
+  textureDef *gloss = addTexture("g", PROJ_TEX_W, PROJ_TEX_H, 0x404040, true);
+  textureDef *bump = addTexture("b", PROJ_TEX_W, PROJ_TEX_H, 0x202020, true);
+  textureDef *alpha = addTexture("a", PROJ_TEX_W, PROJ_TEX_H, 0x101010, true);
   txtProjDef *p = addProjector(o);
   setColour(colour);
   run(textureProjGloss, {pickRow(listIndex(gloss))});
@@ -244,7 +244,7 @@ TEST_F(ProjectorTest, GlossAtOnceBumpAndAlphaWhenTheModeIsLeft)
 TEST_F(ProjectorTest, AUvProjectorWithoutMapIsRebuiltOnLeavingAndAZeroSizeKeepsItsSign)
 {
   modObjDef *o = object();
-  textureDef *t = addTexture("t", TEX_W, TEX_H, 0x808080);
+  textureDef *t = addTexture("t", PROJ_TEX_W, PROJ_TEX_H, 0x808080);
   txtProjDef *p = addProjector(o);
   setColour(t);
   // A zero scale (the scale handle on the centre) never reaches the projection.
@@ -317,7 +317,7 @@ TEST_F(ProjectorTest, RemovingTheLastProjectorReturnsToTheFaceOrObjectTool)
 TEST_F(ProjectorTest, KindButtonsAndTheirQuestions)
 {
   modObjDef *o = object();
-  textureDef *t = addTexture("t", TEX_W, TEX_H, 0x808080);
+  textureDef *t = addTexture("t", PROJ_TEX_W, PROJ_TEX_H, 0x808080);
   txtProjDef *p = addProjector(o);
   // The UV button without a texture warns.
   std::string text;
@@ -347,7 +347,7 @@ TEST_F(ProjectorTest, KindButtonsAndTheirQuestions)
 TEST_F(ProjectorTest, TheFaceSubModeSetsTheProjectorsFaces)
 {
   modObjDef *o = object();
-  textureDef *t = addTexture("t", TEX_W, TEX_H, 0x808080);
+  textureDef *t = addTexture("t", PROJ_TEX_W, PROJ_TEX_H, 0x808080);
   txtProjDef *p = addProjector(o, {0});
   setColour(t);
   textureProjFace();
@@ -377,7 +377,7 @@ TEST_F(ProjectorTest, TheFaceSubModeSetsTheProjectorsFaces)
 TEST_F(ProjectorTest, TheToolMovesRotatesAndScalesByItsHandles)
 {
   modObjDef *o = object();
-  textureDef *t = addTexture("t", TEX_W, TEX_H, 0x808080);
+  textureDef *t = addTexture("t", PROJ_TEX_W, PROJ_TEX_H, 0x808080);
   txtProjDef *p = addProjector(o);
   setColour(t);
   frontView();
@@ -444,10 +444,10 @@ TEST_F(ProjectorTest, TheNearerOfTwoOverlappingHandlesIsPicked)
 TEST_F(ProjectorTest, TheColourTextureAsksAboutMapsOfAnotherSize)
 {
   modObjDef *o = object();
-  textureDef *c = addTexture("c", TEX_W, TEX_H, 0x808080);
-  textureDef *gloss = addTexture("g", TEX_W, TEX_H, 0x404040, true);
-  textureDef *bump = addTexture("b", TEX_W, TEX_H, 0x404040, true);
-  textureDef *big = addTexture("big", 2 * TEX_W, TEX_H, 0x808080);
+  textureDef *c = addTexture("c", PROJ_TEX_W, PROJ_TEX_H, 0x808080);
+  textureDef *gloss = addTexture("g", PROJ_TEX_W, PROJ_TEX_H, 0x404040, true);
+  textureDef *bump = addTexture("b", PROJ_TEX_W, PROJ_TEX_H, 0x404040, true);
+  textureDef *big = addTexture("big", 2 * PROJ_TEX_W, PROJ_TEX_H, 0x808080);
   txtProjDef *p = addProjector(o);
   setColour(c);
   run(textureProjGloss, {pickRow(listIndex(gloss))});
@@ -474,9 +474,9 @@ TEST_F(ProjectorTest, MapsAreMonochromeCopiesOfTheColourSize)
   modObjDef *o = object();
   addProjector(o);
   txtProjDef *p = modDoc.currentProjector;
-  textureDef *c = addTexture("c", TEX_W, TEX_H, 0x808080);
+  textureDef *c = addTexture("c", PROJ_TEX_W, PROJ_TEX_H, 0x808080);
   textureDef *photo = addTexture("photo", 16, 16, 0x3060C0);
-  textureDef *grey = addTexture("grey", TEX_W, TEX_H, 0x505050, true);
+  textureDef *grey = addTexture("grey", PROJ_TEX_W, PROJ_TEX_H, 0x505050, true);
   std::string text;
   // Without a colour texture a map is refused.
   run(textureProjBump, {answer("Ok", &text)});
@@ -489,8 +489,8 @@ TEST_F(ProjectorTest, MapsAreMonochromeCopiesOfTheColourSize)
   ASSERT_TRUE(p->bumpTexture);
   EXPECT_STREQ("photo_bump", p->bumpTexture->name);
   EXPECT_EQ(TEXTURE_MONO, p->bumpTexture->kind);
-  EXPECT_EQ(TEX_W, p->bumpTexture->raster->width);
-  EXPECT_EQ(TEX_H, p->bumpTexture->raster->height);
+  EXPECT_EQ(PROJ_TEX_W, p->bumpTexture->raster->width);
+  EXPECT_EQ(PROJ_TEX_H, p->bumpTexture->raster->height);
   EXPECT_EQ(before + 1, listCount(modDoc.textures));
   // A monochrome texture of the right size is taken as it is.
   run(textureProjAlpha, {pickRow(listIndex(grey))});
@@ -505,12 +505,12 @@ TEST_F(ProjectorTest, MapsAreMonochromeCopiesOfTheColourSize)
 TEST_F(ProjectorTest, GoldenGizmosAndATexturedCube)
 {
   modObjDef *o = modObjNew(&modDoc, CSG3D_BOX, "box", meshkitBox(-3, -3, -3, 3, 3, 3));
-  textureDef *t = addTexture("t", TEX_W, TEX_W, 0x302010);
+  textureDef *t = addTexture("t", PROJ_TEX_W, PROJ_TEX_W, 0x302010);
   // A checker, so the mapping shows.
-  for (int y = 0; y < TEX_W; y++)
-    for (int x = 0; x < TEX_W; x++)
+  for (int y = 0; y < PROJ_TEX_W; y++)
+    for (int x = 0; x < PROJ_TEX_W; x++)
       if ((x / 8 + y / 8) % 2)
-        t->raster->pixels[y * TEX_W + x] = 0x081028;
+        t->raster->pixels[y * PROJ_TEX_W + x] = 0x081028;
   textureUpdateMipmaps(t);
   ASSERT_TRUE(addProjector(o));
   setColour(t);
@@ -548,8 +548,8 @@ TEST_F(ProjectorTest, TheProgramWiresTheProjectorMode)
   EXPECT_EQ(projectorTool, viewToolHandlerOf(TOOL_PROJECTOR));
   EXPECT_EQ(drawProjector, viewOverlayOf(OVERLAY_PROJECTOR));
   modObjDef *o = object();
-  textureDef *t = addTexture("t", TEX_W, TEX_H, 0x808080);
-  textureDef *bump = addTexture("b", TEX_W, TEX_H, 0x404040, true);
+  textureDef *t = addTexture("t", PROJ_TEX_W, PROJ_TEX_H, 0x808080);
+  textureDef *bump = addTexture("b", PROJ_TEX_W, PROJ_TEX_H, 0x404040, true);
   // An object with a projector, as a scene file gives it.
   txtProjDef *p = txtProjNew(NULL, "front");
   o->projectors = (txtProjDef **)memCalloc(1, sizeof(txtProjDef *));

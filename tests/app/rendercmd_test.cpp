@@ -48,12 +48,6 @@ class RenderCmdTest : public cmdTest {
   }
 };
 
-bool exists(const std::string &path)
-{
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
 TEST(RenderCommandCheck, OneFileNameAndNoOtherConversion)
 {
   struct {
@@ -127,16 +121,16 @@ TEST_F(RenderCmdTest, ThePathIsOneArgumentAndNoShellRuns)
     int status = runCmdWait(pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
-    EXPECT_TRUE(exists(path));
+    EXPECT_TRUE(testFileExists(path));
   }
-  EXPECT_FALSE(exists(dir + "/injected.pov"));
-  EXPECT_FALSE(exists("injected.pov"));
-  EXPECT_FALSE(exists("injected2"));
+  EXPECT_FALSE(testFileExists(dir + "/injected.pov"));
+  EXPECT_FALSE(testFileExists("injected.pov"));
+  EXPECT_FALSE(testFileExists("injected2"));
   // Text around the file name stays in its word; "%%" is a percent sign.
   int pid = renderCommandRun("touch \"pre fix-%s-100%%\"", "x y", 0);
   ASSERT_GT(pid, 0);
   runCmdWait(pid);
-  EXPECT_TRUE(exists(dir + "/pre fix-x y-100%"));
+  EXPECT_TRUE(testFileExists(dir + "/pre fix-x y-100%"));
   EXPECT_EQ(-1, runCmdWait(pid)) << "collected once";
 }
 
@@ -154,7 +148,7 @@ TEST_F(RenderCmdTest, FailuresAreReportedOnlyWhenAsked)
 
   // A refused format starts nothing.
   EXPECT_EQ(-1, renderCommandRun("touch %s %d", "x.pov", 0));
-  EXPECT_FALSE(exists("x.pov"));
+  EXPECT_FALSE(testFileExists("x.pov"));
   uikitIdleSteps({cmdkitAnswerWarning(&seen)});
   EXPECT_EQ(-1, renderCommandRun("touch %s%s", "x.pov", 1));
   EXPECT_EQ("Launch Cmd", seen.title);
@@ -361,7 +355,7 @@ void showOnly(const modObjDef *shown)
     ((modObjDef *)n->item)->visible = n->item == shown;
 }
 
-modObjDef *objectNamed(const char *prefix)
+modObjDef *renderObjectNamed(const char *prefix)
 {
   for (listDef *n = modDoc.objects; n; n = n->next) {
     modObjDef *o = (modObjDef *)n->item;
@@ -385,7 +379,7 @@ TEST_F(RayTracingStartTest, TheSampleSceneThroughItsCameraLiesAsTheViewsDrawIt)
   ASSERT_TRUE(cam);
   ASSERT_STREQ("Camera00", cam->name);
   updateCameraFrame(cam);
-  modObjDef *box = objectNamed("Box"), *cone = objectNamed("Cone");
+  modObjDef *box = renderObjectNamed("Box"), *cone = renderObjectNamed("Cone");
   ASSERT_TRUE(box && cone);
   ASSERT_LT(box->mesh.boundCentres[0].x, cone->mesh.boundCentres[0].x);
 
@@ -573,7 +567,7 @@ TEST_F(RenderCmdTest, AnEndedProgramIsCollectedWhileTheEventLoopRuns)
   ASSERT_TRUE(endsAsZombie(pid)) << "the program has not ended";
   headlessAdvanceClock(1000);
   harnessDrain();
-  EXPECT_FALSE(exists("/proc/" + std::to_string(pid)));
+  EXPECT_FALSE(testFileExists("/proc/" + std::to_string(pid)));
   EXPECT_EQ(-1, runCmdWait(pid)) << "already collected";
 }
 
@@ -588,7 +582,7 @@ TEST_F(RenderCmdTest, AnEndedProgramLeavesNoZombieAfterTheNextStart)
   ASSERT_TRUE(endsAsZombie(first));
   int second = runCmd("true", 0);
   ASSERT_GT(second, 0);
-  EXPECT_FALSE(exists("/proc/" + std::to_string(first)));
+  EXPECT_FALSE(testFileExists("/proc/" + std::to_string(first)));
   runCmdWait(second);
 }
 

@@ -92,7 +92,7 @@ void chooseScript(modelScriptDef *s)
   stddlgClickButton("Ok");
 }
 
-void answer(const char *text)
+void debugAnswer(const char *text)
 {
   graphObjDef *input = stddlgTop() ? stddlgNth(stddlgTop(), GO_INPUT, 0) : NULL;
   ASSERT_TRUE(input) << "no input dialog on top";
@@ -143,7 +143,7 @@ TEST_F(ScriptToolsWiredTest, TheDebuggerAndTheEditorWorkOnTheProgramsScripts)
         ASSERT_TRUE(dbgDialog());
         uikitClickObj(stddlgFind(dbgDialog(), GO_BUTTON, "Add"));
       },
-      [&] { answer(std::to_string(stopLine).c_str()); },
+      [&] { debugAnswer(std::to_string(stopLine).c_str()); },
       [&] {
         EXPECT_EQ(1, calc->context->lineBreakCount);
         soon([&] {
@@ -161,14 +161,14 @@ TEST_F(ScriptToolsWiredTest, TheDebuggerAndTheEditorWorkOnTheProgramsScripts)
         EXPECT_EQ(stopLine, dbgSource()->currentLine);
         harnessKey(dbgWindowKey(), ZVK_F1 + 4);
       },
-      [] { answer(" "); },
+      [] { debugAnswer(" "); },
   });
   scriptMenuDebug(NULL);
   EXPECT_EQ(0, uikitIdleStepsLeft());
   EXPECT_EQ(1, ran);
   EXPECT_EQ(0, calc->context->debugging);
   // Out of the debugger the item runs to its end, past the breakpoint.
-  uikitIdleSteps({[] { answer(" "); }});
+  uikitIdleSteps({[] { debugAnswer(" "); }});
   runCommandScriptItem(menu);
   EXPECT_EQ(0, uikitIdleStepsLeft());
 

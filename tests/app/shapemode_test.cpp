@@ -29,19 +29,12 @@
 #include "paramarea.h"
 #include "shape2d.h"
 #include "shapemode.h"
+#include "toolboxids.h"
 #include "toolid.h"
 #include "toolstbx.h"
 #include "undo.h"
 
 namespace {
-
-enum { MODE_OBJECTS = 3, OBJ_POLYGON = 10, OBJ_SKIN = 12, OBJ_PYRAMID = 13, OBJ_LATHE = 14, OBJ_TUBE = 15 };
-// 2D curve toolbox entries.  ORDER SHAPETBX
-enum {
-  S_SEL, S_POINTS, S_ADD, S_DEL, S_MOVE, S_SCALE, S_ROT, S_DUP, S_BOOL, S_INTERSEC, S_PARALEL, S_BLANK, S_GROUP,
-  S_UNGROUP, S_LOAD, S_SAVE, S_OK, S_CANCEL
-};
-enum { C3_OK = 12, C3_CANCEL = 13 };
 
 class ShapeModeTest : public shellStartTest {
  protected:
@@ -145,11 +138,6 @@ class ShapeModeTest : public shellStartTest {
   modObjDef *newest() { return modDoc.objects ? (modObjDef *)modDoc.objects->item : NULL; }
 };
 
-std::function<void()> answer(const char *button)
-{
-  return [button] { stddlgClickButton(button); };
-}
-
 // A curve of the given points (x, on-curve) along y = 0, open.
 curve2dDef *openCurve(std::vector<int> onCurve)
 {
@@ -186,7 +174,7 @@ TEST_F(ShapeModeTest, anExtrusionOfARectangleIsBuiltByClicksOnTheColumn)
   EXPECT_EQ(TBX_SHAPE2D, view.table);
   EXPECT_EQ(18, getModeToolbox()->toolBar.count);
 
-  entry(S_ADD, {answer("Rectangle")});
+  entry(S_ADD, {cmdkitAnswer("Rectangle")});
   ASSERT_EQ(1, modDoc.shapeSet->count);
   EXPECT_EQ(TOOL_SHAPE2D_MOVE, modDoc.toolId);
   EXPECT_EQ("Add Rectangle", appkitLastUndo());
@@ -199,7 +187,7 @@ TEST_F(ShapeModeTest, anExtrusionOfARectangleIsBuiltByClicksOnTheColumn)
   EXPECT_EQ(2, modDoc.curve3d->count);
   EXPECT_EQ(14, getModeToolbox()->toolBar.count);
   int before = objectCount();
-  entry(C3_OK, {answer("No")});
+  entry(C3_OK, {cmdkitAnswer("No")});
   ASSERT_EQ(before + 1, objectCount());
   modObjDef *obj = newest();
   char name[32];
@@ -224,15 +212,15 @@ TEST_F(ShapeModeTest, anExtrusionOfARectangleIsBuiltByClicksOnTheColumn)
   clickBar(getModeSelectorToolbox(), MODE_OBJECTS);
   entry(OBJ_POLYGON);
   std::string ttfTitle;
-  entry(S_ADD, {answer("Text"), [&ttfTitle] {
+  entry(S_ADD, {cmdkitAnswer("Text"), [&ttfTitle] {
                   dialogDef *top = stddlgTop();
                   ttfTitle = top ? headlessWindowTitle(top->windowKey) : "";
                   stddlgClickButton("Cancel");
                 }});
   EXPECT_EQ("True Type Font", ttfTitle);
   EXPECT_NE("Add Text", appkitLastUndo()) << "a cancelled text adds nothing";
-  entry(S_ADD, {answer("Rectangle")});
-  entry(S_ADD, {answer("Circle")});
+  entry(S_ADD, {cmdkitAnswer("Rectangle")});
+  entry(S_ADD, {cmdkitAnswer("Circle")});
   ASSERT_EQ(2, modDoc.shapeSet->count);
   // The two shapes picked by the select tool at their second points, the
   // circle added with Shift.
@@ -280,12 +268,12 @@ TEST_F(ShapeModeTest, theShapePanelShowsTheNewSetAtOnce)
   for (auto &r : rows) {
     clickBar(getModeSelectorToolbox(), MODE_OBJECTS);
     entry(OBJ_POLYGON);
-    entry(S_ADD, {answer("Rectangle")});
+    entry(S_ADD, {cmdkitAnswer("Rectangle")});
     ASSERT_STREQ("1", paramField(paramPanel(PP_SHAPE), 0)->input.text) << r.entry;
     entry(S_CANCEL);
     clickBar(getModeSelectorToolbox(), MODE_OBJECTS);
     if (r.answer)
-      entry(r.entry, {answer(r.answer)});
+      entry(r.entry, {cmdkitAnswer(r.answer)});
     else
       entry(r.entry);
     ASSERT_EQ(SEL_SHAPES, modDoc.selKind) << r.entry;
@@ -337,9 +325,9 @@ TEST_F(ShapeModeTest, shapeCommandsLeaveTheSetAsTheirUsersExpect)
   EXPECT_EQ(TOOL_SHAPE2D_SELECT, modDoc.toolId);
 
   // Scale: the answer picks the tool.
-  run(curve2dScale, {answer("Non-uniform scaling")});
+  run(curve2dScale, {cmdkitAnswer("Non-uniform scaling")});
   EXPECT_EQ(TOOL_SHAPE2D_FREE_SCALE, modDoc.toolId);
-  run(curve2dScale, {answer("Uniform scaling")});
+  run(curve2dScale, {cmdkitAnswer("Uniform scaling")});
   EXPECT_EQ(TOOL_SHAPE2D_UNIF_SCALE, modDoc.toolId);
 
   // Group of one shape, Ungroup of one-curve shapes: nothing changes, no step.
@@ -396,7 +384,7 @@ TEST_F(ShapeModeTest, shapeCommandsLeaveTheSetAsTheirUsersExpect)
   EXPECT_EQ(u, selectionFirst(&modDoc)->shape);
   EXPECT_EQ("Boolean operation", appkitLastUndo());
   selectShapes({p, q});
-  run(curve2dBool, {answer("Ok")});
+  run(curve2dBool, {cmdkitAnswer("Ok")});
   ASSERT_EQ(2, modDoc.shapeSet->count);
   EXPECT_EQ(u, modDoc.shapeSet->shapes[0]);
   // Fewer than two shapes: the warning.
@@ -459,7 +447,7 @@ TEST_F(ShapeModeTest, pointCommandsKeepTheSelectedIndicesOnTheirPoints)
 
   // Point type, popup types and shows.
   selectPoints(d, {0, 2});
-  run(curve2dPtType, {answer("Smooth")});
+  run(curve2dPtType, {cmdkitAnswer("Smooth")});
   EXPECT_EQ(CURVE_SMOOTH, d->points[0].continuity);
   EXPECT_EQ(CURVE_SMOOTH, d->points[2].continuity);
   EXPECT_EQ(CURVE_CORNER, d->points[1].continuity);
@@ -499,7 +487,7 @@ TEST_F(ShapeModeTest, pointCommandsKeepTheSelectedIndicesOnTheirPoints)
   run(curve3dPtSpline);
   EXPECT_EQ(5, modDoc.curve3d->count);
   EXPECT_EQ("Spline", appkitLastUndo());
-  run(curve3dPtType, {answer("Continuous")});
+  run(curve3dPtType, {cmdkitAnswer("Continuous")});
   EXPECT_EQ(CURVE_CONTINUOUS, modDoc.curve3d->points[0].continuity);
   EXPECT_EQ("Coutinuous", appkitLastUndo());
   run(curve3dPtStraight);
@@ -537,8 +525,8 @@ TEST_F(ShapeModeTest, proceedBuildsByKindAndAHookTakesOneProceed)
     std::vector<std::function<void()>> answers;
     int type;
   } builds[] = {{BUILD_LATHE, 1, {}, CSG3D_LATHE},
-                {BUILD_POLYGON, 1, {answer("2 sides")}, CSG3D_PLANE_POLYGON},
-                {BUILD_POLYGON, 1, {answer("1 side")}, CSG3D_PLANE_POLYGON}};
+                {BUILD_POLYGON, 1, {cmdkitAnswer("2 sides")}, CSG3D_PLANE_POLYGON},
+                {BUILD_POLYGON, 1, {cmdkitAnswer("1 side")}, CSG3D_PLANE_POLYGON}};
   for (auto &b : builds) {
     openShapes(b.kind, b.closed);
     shape2dDef *s = addShape(square(5, 5, 4));
@@ -565,14 +553,14 @@ TEST_F(ShapeModeTest, proceedBuildsByKindAndAHookTakesOneProceed)
 
   // The open profile's lathe about the axis through its end points: first
   // point minus last point.
-  uikitIdleSteps({answer("Open")});
+  uikitIdleSteps({cmdkitAnswer("Open")});
   objLathe(NULL);
   ASSERT_EQ(TOOL_SHAPE2D_PT_SELECT, modDoc.toolId);
   const curve2dDef *profile = modDoc.shapeSet->shapes[0]->curves[0];
   float ax = profile->points[0].x - profile->points[profile->count - 1].x;
   float ay = profile->points[0].y - profile->points[profile->count - 1].y;
   before = objectCount();
-  run(curve2dPtOk, {answer("Defined by the two end points")});
+  run(curve2dPtOk, {cmdkitAnswer("Defined by the two end points")});
   ASSERT_EQ(before + 1, objectCount());
   EXPECT_EQ(CSG3D_LATHE_AXIS, newest()->def.type);
   EXPECT_EQ(ax, newest()->def.floatParams[0]);
@@ -657,7 +645,7 @@ TEST_F(ShapeModeTest, aTextIsOneShapeOfAllItsGlyphsWithTheirHoles)
   const shape2dDef *text = modDoc.shapeSet->shapes[0];
   EXPECT_EQ(7, text->count);  // Z, e and its hole, v, 8 and its two holes
   float width = text->maxX - text->minX;
-  run(curve2dOk, {answer("1 side")});
+  run(curve2dOk, {cmdkitAnswer("1 side")});
   const obj3dDef &m = newest()->mesh;
   float lo = m.vertices[0].x, hi = lo;
   for (int i = 1; i < m.nbVertices; i++)

@@ -18,6 +18,7 @@
 #include "shape2d.h"
 #include "shapepnl.h"
 #include "shapetool.h"
+#include "toolboxids.h"
 
 namespace {
 
@@ -114,9 +115,6 @@ void expectPoint(float x, float y, const curve2dPointDef &p, const char *what)
   EXPECT_NEAR(y, p.y, 1e-3) << what;
 }
 
-enum { MODE_OBJECTS = 3, OBJ_POLYGON = 10 };
-// 2D curve toolbox entries.  ORDER SHAPETBX
-enum { S_ADD = 2 };
 // The short point toolbox's last entry, back to the curves.  ORDER POINTTBX
 enum { PT_RETURN = 9 };
 

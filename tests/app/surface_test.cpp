@@ -36,7 +36,7 @@ bool itemAt(graphObjDef *m, const char *key, int *x, int *y)
   return false;
 }
 
-modObjDef *objectNamed(const char *name)
+modObjDef *surfaceObjectNamed(const char *name)
 {
   for (listDef *l = modDoc.objects; l; l = l->next)
     if (!strcmp(((modObjDef *)l->item)->def.name, name))
@@ -73,7 +73,7 @@ TEST_F(SurfaceTest, TheProgramBuildsASurfaceFromItsMenuAndKeepsSurfaceRecordsInS
   EXPECT_EQ(0, uikitIdleStepsLeft());
   EXPECT_EQ("Surface Equation", title);
   ASSERT_EQ(before + 1, listCount(modDoc.objects));
-  modObjDef *made = objectNamed("Surface 000");
+  modObjDef *made = surfaceObjectNamed("Surface 000");
   ASSERT_NE(nullptr, made);
   EXPECT_EQ(722, made->mesh.nbFaces);
   vec3dDef lo, hi;
@@ -90,7 +90,7 @@ TEST_F(SurfaceTest, TheProgramBuildsASurfaceFromItsMenuAndKeepsSurfaceRecordsInS
   std::string bytes = testReadFile(first);
   EXPECT_NE(std::string::npos, bytes.find("surfac3d"));
   ASSERT_TRUE(fileLoadPath(first.c_str()));
-  made = objectNamed("Surface 000");
+  made = surfaceObjectNamed("Surface 000");
   ASSERT_NE(nullptr, made);
   ASSERT_NE(nullptr, made->def.surface);
   EXPECT_STREQ("x * x + y * y", made->def.surface->expression);

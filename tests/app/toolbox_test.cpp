@@ -88,15 +88,15 @@ TEST_F(ToolboxTest, ToolIdTable)
 }
 
 toolboxEntryDef table18[18];
-std::vector<int> pressed;
+std::vector<int> toolboxPressed;
 
 void makeTable18()
 {
-  pressed.clear();
+  toolboxPressed.clear();
   for (int i = 0; i < 18; i++) {
     table18[i] = toolboxEntryDef{NULL, toolboxBuiltinIcon(i == 8 ? 9 : i), NULL, "tip", NULL};
     table18[i].callback = [](graphObjDef *w) {
-      pressed.push_back(w->toolBar.current);
+      toolboxPressed.push_back(w->toolBar.current);
       return 1;
     };
   }

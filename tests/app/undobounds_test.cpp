@@ -18,15 +18,10 @@
 #include "modobj.h"
 #include "scenesnap.h"
 #include "shape2d.h"
+#include "toolboxids.h"
 #include "undo.h"
 
 namespace {
-
-enum { MODE_OBJECTS = 3, OBJ_POLYGON = 10, OBJ_TUBE = 15 };
-// 2D curve toolbox entries.  ORDER SHAPETBX
-enum { S_ADD = 2, S_OK = 16, S_CANCEL = 17 };
-// Blob toolbox entries.  ORDER BLOBTBX
-enum { B_SPHERE = 4, B_FACE = 7, B_CANCEL = 17 };
 
 class UndoBoundsTest;
 

@@ -29,12 +29,10 @@
 #include "testkit.h"
 #include "texture.h"
 #include "toolbox.h"
+#include "toolboxids.h"
 #include "uvkit.h"
 
 namespace {
-
-// Mode selector buttons.  ORDER of the selector
-enum { MODE_VERTICES = 0, MODE_FACES = 2, MODE_OBJECTS = 3, MODE_TOOLS = 4 };
 
 // The scene as its file keeps it, with what the user sees of it: each
 // object's list id, name, shown or not, hidden faces and bytes, then the

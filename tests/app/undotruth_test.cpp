@@ -30,18 +30,10 @@
 #include "panelkit.h"
 #include "scenesnap.h"
 #include "shape2d.h"
+#include "toolboxids.h"
 #include "uvkit.h"
 
 namespace {
-
-// Mode selector buttons, object, tools, shape, 3D curve and blob toolbox
-// entries.  ORDER OBJTBX, TOOLSTBX, SHAPETBX, BLOBTBX
-enum { MODE_VERTICES = 0, MODE_OBJECTS = 3, MODE_TOOLS = 4 };
-enum { OBJ_CUBE = 7, OBJ_LATHE = 14, OBJ_TUBE = 15, OBJ_MERGE = 16 };
-enum { T_EDIT = 17 };
-enum { S_ADD = 2, S_OK = 16 };
-enum { C3_OK = 12 };
-enum { B_OK = 16 };
 
 class UndoTruthTest : public shellStartTest {
  public:

@@ -904,3 +904,9 @@ TEST_F(WiringTest, TheProgramKeepsProjectorsThroughASceneFile)
 }
 
 }  // namespace
+
+// Test files may be compiled one after another in one unit.
+#undef SLOT
+#undef ROW
+#undef EVERY_SLOT_LISTED
+#undef TABLE

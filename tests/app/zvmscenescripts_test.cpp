@@ -34,7 +34,7 @@ class ZvmSceneScriptsTest : public shellStartTest {
 
 // Chooses the item labelled label in menu and runs it through callback;
 // false when the menu has no such item.
-bool runItem(graphObjDef *menu, const char *label, int (*callback)(graphObjDef *))
+bool sceneScriptRunItem(graphObjDef *menu, const char *label, int (*callback)(graphObjDef *))
 {
   for (int i = 0; menu && i < menu->menu.count; i++) {
     if (menu->menu.items[i].label && strcmp(menu->menu.items[i].label, label) == 0) {
@@ -59,7 +59,7 @@ TEST_F(ZvmSceneScriptsTest, SpotLightAndExportScriptsFromTheirMenus)
   ASSERT_EQ(cube, selectionFirstObject(&modDoc));
   int lights = listCount(modDoc.lights);
 
-  ASSERT_TRUE(runItem(mainMenu(MENU_SCRIPT), "Spot Light on Selection", runCommandScriptItem));
+  ASSERT_TRUE(sceneScriptRunItem(mainMenu(MENU_SCRIPT), "Spot Light on Selection", runCommandScriptItem));
   ASSERT_EQ(lights + 1, listCount(modDoc.lights));
   sceneLightDef *spot = (sceneLightDef *)listNth(&modDoc.lights, lights);
   EXPECT_STREQ("spot_cube", spot->name);
@@ -77,7 +77,7 @@ TEST_F(ZvmSceneScriptsTest, SpotLightAndExportScriptsFromTheirMenus)
   first->fallEnd = 300;
   std::string out = testTempDir("zvmscenescripts-out") + "/camlights.txt";
   uikitIdleSteps({[&] { stddlgChooseFile(out); }});
-  ASSERT_TRUE(runItem(mainPopup(POPUP_EXPORT), "Cameras and Lights (script) ...", runScriptMenuItem));
+  ASSERT_TRUE(sceneScriptRunItem(mainPopup(POPUP_EXPORT), "Cameras and Lights (script) ...", runScriptMenuItem));
   EXPECT_EQ(0, uikitIdleStepsLeft());
   EXPECT_EQ(testReadFile(testDataPath("app/camlights.txt")), testReadFile(out));
 

@@ -80,6 +80,12 @@ int testEnterTempDir(const std::string &name, std::string *dir, std::string *old
   return chdir(dir->c_str()) == 0;
 }
 
+bool testFileExists(const std::string &path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
 std::string testReadFile(const std::string &path)
 {
   std::string out;

@@ -28,6 +28,8 @@ void testRemoveTempDirs();
 int testEnterTempDir(const std::string &name, std::string *dir, std::string *oldCwd);
 
 // Reads a whole file; empty on failure.
+// Whether something (a file, a folder) is at path.
+bool testFileExists(const std::string &path);
 std::string testReadFile(const std::string &path);
 int testWriteFile(const std::string &path, const std::string &bytes);
 
