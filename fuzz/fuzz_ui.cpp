@@ -2148,7 +2148,8 @@ bool pressAdds(int toolId)
 // was at the press, unless the command that ended it acted on the scene
 // itself (it recorded a step, or undid).  A press that added an element
 // keeps it and its step: the elements of an owner whose count changed are
-// not compared then.
+// not compared then, nor the blob's spline lent to the 3D curve editor when
+// the editor's curve got a point (the spline keeps a radius per point).
 void dragEndCheck(int64_t stepsBefore)
 {
   if (leftButton.pressed) {
@@ -2180,9 +2181,14 @@ void dragEndCheck(int64_t stepsBefore)
     auto is = now.counts.find({k.kind, k.owner, -1});
     return was == grab.atPress.counts.end() || is == now.counts.end() || was->second == is->second;
   };
+  auto lentKept = [&](const placeKeyDef &k) {
+    bool lent = k.kind == PLACE_BLOB && modDoc.blob && modDoc.curveHookContext && k.index >= 0 &&
+                k.index < modDoc.blob->count && modDoc.blob->components[k.index] == modDoc.curveHookContext;
+    return !lent || countKept({PLACE_CURVE3D, modDoc.curve3d, 0});
+  };
   std::function<bool(const placeKeyDef &)> part;
   if (adds)
-    part = countKept;
+    part = [&](const placeKeyDef &k) { return countKept(k) && lentKept(k); };
   std::string diff = placesDiffer(grab.atPress, now, false, part);
   if (!diff.empty())
     fail("a drag the views ended did not leave the scene as it was at its press",
