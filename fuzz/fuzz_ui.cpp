@@ -2148,7 +2148,8 @@ bool pressAdds(int toolId)
 // was at the press, unless the command that ended it acted on the scene
 // itself (it recorded a step, or undid).  A press that added an element
 // keeps it and its step: the elements of an owner whose count changed are
-// not compared then.
+// not compared then, nor the blob's spline lent to the 3D curve editor when
+// the editor's curve got a point (the spline keeps a radius per point).
 void dragEndCheck(int64_t stepsBefore)
 {
   if (leftButton.pressed) {
@@ -2180,9 +2181,14 @@ void dragEndCheck(int64_t stepsBefore)
     auto is = now.counts.find({k.kind, k.owner, -1});
     return was == grab.atPress.counts.end() || is == now.counts.end() || was->second == is->second;
   };
+  auto lentKept = [&](const placeKeyDef &k) {
+    bool lent = k.kind == PLACE_BLOB && modDoc.blob && modDoc.curveHookContext && k.index >= 0 &&
+                k.index < modDoc.blob->count && modDoc.blob->components[k.index] == modDoc.curveHookContext;
+    return !lent || countKept({PLACE_CURVE3D, modDoc.curve3d, 0});
+  };
   std::function<bool(const placeKeyDef &)> part;
   if (adds)
-    part = countKept;
+    part = [&](const placeKeyDef &k) { return countKept(k) && lentKept(k); };
   std::string diff = placesDiffer(grab.atPress, now, false, part);
   if (!diff.empty())
     fail("a drag the views ended did not leave the scene as it was at its press",
@@ -2280,18 +2286,22 @@ int64_t stepsChecked;  // the steps up to this one were checked for changing som
 // with stepsBefore steps recorded, dragWasLive when a left drag was live
 // then (or the action is one): a change in a kind where Undo works
 // recorded a step (or marked a stop), in this action or at the press of the
-// drag it belongs to.  That is the objects while the action begins and
-// ends in such kinds, and a shape set, 3D curve or blob while it begins
-// and ends in its editor (entering and leaving an editor are no change of
-// its part), unless a tool's work is pending (its finishing step records
-// it: an edge or vertex bevel, polygons drawn on a face) or a mode shows an
-// object in a shape it does not keep (the morph tools, a pose: the saves'
-// check judges those by the object's own shape).  Not covered: kinds where Undo does not work, and File > New
-// and a load (the ring is kept, but names no node of the new scene).  A
-// change the rule allows without a step makes the parts it changed stale
-// in the steps before it.  Once no drag is going on, each new step still in
-// the ring changed the part it holds.
-void checkStepRule(const sceneDef &start, int64_t stepsBefore, bool dragWasLive)
+// drag it belongs to: the one it presses for, or the one live when it began
+// (the steps after liveSteps, -1 none), which an action that presses anew
+// (a press, a click's drag) first lets go of, its release finishing that
+// drag's work (a vertex move renews the planes of the faces it bent).  That
+// is the objects while the action begins and ends in such kinds, and a
+// shape set, 3D curve or blob while it begins and ends in its editor
+// (entering and leaving an editor are no change of its part), unless a
+// tool's work is pending (its finishing step records it: an edge or vertex
+// bevel, polygons drawn on a face) or a mode shows an object in a shape it
+// does not keep (the morph tools, a pose: the saves' check judges those by
+// the object's own shape).  Not covered: kinds where Undo does not work,
+// and File > New and a load (the ring is kept, but names no node of the new
+// scene).  A change the rule allows without a step makes the parts it
+// changed stale in the steps before it.  Once no drag is going on, each new
+// step still in the ring changed the part it holds.
+void checkStepRule(const sceneDef &start, int64_t stepsBefore, bool dragWasLive, int64_t liveSteps)
 {
   sceneDef now = takeScene();
   bool dragOn = held[RAW_BUTTON_LEFT] || modDoc.toolDrag == TOOL_DRAG_LIVE;
@@ -2300,7 +2310,8 @@ void checkStepRule(const sceneDef &start, int64_t stepsBefore, bool dragWasLive)
   if (!sceneReplaced && !start.pending && !now.pending && !start.showing && !now.showing &&
       undoKindUndoable(start.selKind) && undoKindUndoable(now.selKind))
     required = PART_OBJECTS | (partOfKind(start.selKind) & partOfKind(now.selKind));
-  bool recorded = stepCount > stepsBefore || ((dragWasLive || dragOn) && grab.taken && stepCount > grab.steps);
+  bool recorded = stepCount > stepsBefore || ((dragWasLive || dragOn) && grab.taken && stepCount > grab.steps) ||
+                  (liveSteps >= 0 && stepCount > liveSteps);
   if ((changed & required) && !recorded)
     fail("the scene changed in a kind where Undo works and no undo step was recorded",
          (sceneDiffer(start, now, changed & required) + " (" + kindsText(start) + " to " + kindsText(now) + ")")
@@ -2729,6 +2740,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       bool ownPress = false;
       bool watched = watchedAction(&ownPress);
       bool dragWasLive = ownPress || modDoc.toolDrag == TOOL_DRAG_LIVE;
+      int64_t liveSteps = modDoc.toolDrag == TOOL_DRAG_LIVE && grab.taken ? grab.steps : -1;
       if (ownPress)
         pressComing();
       if (watched)
@@ -2750,7 +2762,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       checkFinite(after);
       watchEnd(after, dragWasLive);
       syncSteps();
-      checkStepRule(start, stepsBefore, dragWasLive);
+      checkStepRule(start, stepsBefore, dragWasLive, liveSteps);
       if (getenv("ZV_FUZZ_UI_TRACE"))
         traceState();
     }
@@ -2769,7 +2781,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       checkFinite(after);
       watchEnd(after, dragWasLive);
       syncSteps();
-      checkStepRule(start, stepsBefore, dragWasLive);
+      checkStepRule(start, stepsBefore, dragWasLive, -1);
     }
     appShutdown();
   }
