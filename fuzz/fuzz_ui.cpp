@@ -1332,7 +1332,8 @@ float blobStrength(const blobCompDef *c)
 
 // The blob as its steps keep it: the threshold (a typed Threshold is a step
 // of its own), and each component's place, strength and, for a spline, its
-// radius mode.
+// radius mode; a mesh component's vertices too (its panel's centre moves
+// them, not its placement).
 uint64_t blobSum(const blobDef *b)
 {
   hashDef h;
@@ -1349,8 +1350,13 @@ uint64_t blobSum(const blobDef *b)
     h.add(blobStrength(c));
     if (c->kind == BLOB_SPLINE)
       h.add(((const blobSplineDef *)c)->radiusMode);
-    if (c->kind == BLOB_FACE)
-      h.add(shapesSum(((const blobFaceDef *)c)->shapes));
+    if (c->kind == BLOB_FACE) {
+      const blobFaceDef *f = (const blobFaceDef *)c;
+      h.add(shapesSum(f->shapes));
+      h.add(f->mesh ? f->mesh->nbVertices : -1);
+      for (int v = 0; f->mesh && v < f->mesh->nbVertices; v++)
+        h.vec(f->mesh->vertices[v]);
+    }
   }
   return h.h;
 }

@@ -575,7 +575,8 @@ static graphObjDef *lastShownView()
 
 int verticesToGrid(graphObjDef *)
 {
-  undoRecord(UNDO_CHANGED, "Vertices to grid", undoUserTool());
+  // Vertices already on the grid stay where they are: the step goes again below.
+  int step = undoRecordStep(UNDO_CHANGED, "Vertices to grid", undoUserTool());
   graphObjDef *view = lastShownView();
   for (listDef *n = modDoc.selection; n && view; n = n->next) {
     selectionDef *sel = (selectionDef *)n->item;
@@ -589,6 +590,7 @@ int verticesToGrid(graphObjDef *)
     obj3dComputeBoundSphere(&obj->mesh);
     modObjUpdateBounds(obj);
   }
+  undoDropIfUnchanged(step);
   refreshAll();
   return 1;
 }

@@ -92,7 +92,9 @@ int simplifyCommand(graphObjDef *w);
 int decimateCommand(graphObjDef *w);
 // Effects > "Vertex to Grid": records "Vertices to grid", snaps every vertex
 // of the object of every selection entry to the document's grid (through the
-// last shown view), then brings planes and bounds up to date.
+// last shown view), then brings planes and bounds up to date.  When the
+// objects came out as they were (every vertex on the grid already), the
+// step is dropped.
 int verticesToGrid(graphObjDef *w);
 // Options > "Statistics ...": the statistics window on the scene objects,
 // then a full refresh.

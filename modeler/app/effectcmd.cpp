@@ -143,19 +143,23 @@ int mnuEffectMergeVertices(graphObjDef *)
   float distance = 0.0f;
   if (modDoc.selection &&
       reqTypedFloatOrWarn("Merge Vertices", prompt, inputDialog("Merge Vertices", prompt, initial), &distance)) {
-    recordChange("merge near vertices");
+    int step = recordChange("merge near vertices");
     logPrintFloat("vertex: merge near vertex, dis = %g", distance);
     forEachSelectedObject([distance](modObjDef *o) {
       modObjPlaneMarkDef plane;
       modObjPlaneMark(o, &plane);
       modObjEditDef edit;
       modObjEditBegin(&edit, &modDoc, o);
-      obj3dMergeShortEdges(&o->mesh, distance);
+      int merged = obj3dMergeShortEdges(&o->mesh, distance);
       modObjEditEnd(&edit);
       modObjPlaneFollow(o, &plane);
       selectionRepointFaces(o);
-      csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &o->def);
+      // A primitive whose mesh stayed as it was stays the primitive.
+      if (merged)
+        csg3dPush(CSG3D_MESH, CSG3D_OP_EDIT, &o->def);
     });
+    // No edge was that short: nothing changed, no step.
+    undoDropIfUnchanged(step);
   }
   toObjectTool();
   return 1;

@@ -32,8 +32,9 @@ int mnuEffectCleanHistory(graphObjDef *w);
 // "Merge Near Vertices ...": undo step "merge near vertices" (returning to
 // tool id 48), asks the distance ("Merge Vertices", initially the grid's x
 // step), logs it and collapses on every selected mesh each edge strictly
-// shorter than it, with an "Edit" history step.  Always ends with tool id 0
-// and the toolbox column rebuilt, without refreshAll.
+// shorter than it, with an "Edit" history step on each mesh that changed;
+// when none did, the step is dropped.  Always ends with tool id 0 and the
+// toolbox column rebuilt, without refreshAll.
 int mnuEffectMergeVertices(graphObjDef *w);
 // "Use selected object as a SDS control": on the first selected object; an
 // SDS (19, 65) stays as it is (no refresh); a converted SDS (20, 66) goes

@@ -527,8 +527,9 @@ void workInit(shortWorkDef *w, obj3dDef *obj, float distance)
   }
 }
 
-// The faces in order, the live vertices renumbered, the edges rebuilt.
-void workFinish(shortWorkDef *w)
+// The faces in order, the live vertices renumbered, the edges rebuilt.  0,
+// changing nothing, when memory runs out.
+int workFinish(shortWorkDef *w)
 {
   obj3dDef *obj = w->obj;
   std::vector<int> order;
@@ -543,7 +544,7 @@ void workFinish(shortWorkDef *w)
   }
   face3dDef *faces = order.empty() ? NULL : face3dArrayNew((int)order.size());
   if (!order.empty() && !faces)
-    return;
+    return 0;
   for (size_t i = 0; i < order.size(); i++)
     faces[i] = *workFace(w, order[i]);
   coreFree(obj->faces);
@@ -554,15 +555,16 @@ void workFinish(shortWorkDef *w)
     keep[v] = !w->vertexDead[v];
   topoRemoveVertices(obj, keep.data());
   topoRebuildEdges(obj);
+  return 1;
 }
 
 }  // namespace
 
-void obj3dMergeShortEdges(obj3dDef *mesh, float distance)
+int obj3dMergeShortEdges(obj3dDef *mesh, float distance)
 {
   topoCheckDef check(mesh, "obj3dMergeShortEdges");
   if (!mesh || !hasEdges(mesh) || !mesh->faces)
-    return;
+    return 0;
   shortWorkDef w;
   workInit(&w, mesh, distance);
   int changed = 0;
@@ -580,8 +582,7 @@ void obj3dMergeShortEdges(obj3dDef *mesh, float distance)
     workDelete(&w, ca < cb ? a : b);
     changed = 1;
   }
-  if (changed)
-    workFinish(&w);
+  return changed && workFinish(&w);
 }
 
 // ---- Vertices and normals ------------------------------------------------------------------

@@ -28,7 +28,9 @@ int obj3dDeleteVertex(obj3dDef *mesh, int v);
 // Deletes an end of every edge shorter than distance (the end used by fewer
 // faces, the second on a tie) until no edge is shorter; edges made by a
 // deletion are looked at too.  The edges are rebuilt when anything changed.
-void obj3dMergeShortEdges(obj3dDef *mesh, float distance);
+// 1 when the mesh changed; 0 when no edge was that short (or without edges,
+// or when memory ran out), the mesh as it was.
+int obj3dMergeShortEdges(obj3dDef *mesh, float distance);
 // Turns every face of more than 3 corners that uses v into a fan of
 // triangles from v.
 void obj3dFanAroundVertex(obj3dDef *mesh, int v);

@@ -228,7 +228,8 @@ static void dropBackup()
 }
 
 // The release: positions back from the backup, then the whole transform
-// once on every selected object.
+// once on every selected object.  A press released where it was, or a drag
+// that came back, left the objects as they were: its step goes.
 static void commit()
 {
   backupApply(NULL);
@@ -236,6 +237,7 @@ static void commit()
     if (selectedObject(l))
       modObjTransform(selectedObject(l), &drag.m);
   dropBackup();
+  viewDropPressStepIfUnchanged();
   viewRefreshAll();
 }
 

@@ -279,6 +279,11 @@ int viewPressLeft();
 // else viewDropPressStep), so that a click or a drag away and back
 // records nothing.
 int viewKeepPressStep(int changed);
+// The release of a press whose step holds what its drag may have changed
+// (objects moved, turned, scaled): drops the step, 1, when it is still the
+// newest and the objects are exactly as it holds them
+// (viewUndoDropIfUnchanged); else 0, the step kept.
+int viewDropPressStepIfUnchanged();
 // The change notice ended the live drag (sceneHooks.toolDragEnded, which
 // editToolsInstall fills): the tool that pressed hears its cancel now, or,
 // while it handles one of the drag's events, when that returns.  After the

@@ -535,6 +535,15 @@ int viewKeepPressStep(int changed)
   return 0;
 }
 
+int viewDropPressStepIfUnchanged()
+{
+  if (!pressStepNewest() || !pressStep.inRing || !viewUndoDropIfUnchanged(undoNewestStep()))
+    return 0;
+  pressStep = {};
+  newestSerial = 0;
+  return 1;
+}
+
 // The tool still holding a press's grab whose drag is no longer live (the
 // change notice ended it, or a press comes first) hears the cancel, once;
 // while it takes one of the drag's own events, when that returns.

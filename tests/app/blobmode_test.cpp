@@ -347,13 +347,20 @@ TEST_F(BlobModeTest, ModeCommandsAndPanels)
          EXPECT_EQ(BLOB_FACE, blobComponentKind());
          EXPECT_EQ(6, blobSingleSelected());
          EXPECT_EQ("Add Cone", appkitLastUndo());
-         // Its panel moves the mesh's box centre to the typed one.
+         // Its panel moves the mesh's box centre to the typed one: the
+         // mesh's vertices move (its placement stays), a step of its own
+         // that Undo takes back.
          EXPECT_EQ((std::vector<std::string>{"Blob", "Obj"}), t->shownTitles());
          t->setFloat(PP_BLOB_OBJ, 0, 40.0f);
          blobCompDef *c = modDoc.blob->components[6];
          float min[3], max[3];
          c->bounds(c, min, max);
          EXPECT_NEAR(40.0f, (min[0] + max[0]) / 2, 1e-3);
+         EXPECT_EQ("Edit component", appkitLastUndo());
+         undoBack(1);
+         c = modDoc.blob->components[6];
+         c->bounds(c, min, max);
+         EXPECT_NEAR(0.0f, (min[0] + max[0]) / 2, 1e-3);
        }},
       {"Compute while re-editing rebuilds that object and adds none",
        [](BlobModeTest *t) {

@@ -47,6 +47,7 @@ class ObjToolsTest : public viewTest {
     viewHooks.refreshViews = [] { return 1; };
     viewHooks.undoRecord = undoRecord;
     viewHooks.undoDropLast = undoDropLast;
+    viewHooks.undoDropIfUnchanged = undoDropIfUnchanged;
     viewHooks.selBoxSize = [] { return 3; };
     openViews();
     for (float &s : modDoc.gridStep)
@@ -165,7 +166,7 @@ TEST_F(ObjToolsTest, DragsTransformTheSelectionAndUndoRestoresIt)
     // or scaling; the map every vertex of a should follow.
     std::function<vec3dDef(vec3dDef handle, vec3dDef centre)> target;
     std::function<std::function<vec3dDef(vec3dDef)>(vec3dDef centre)> expect;
-    const char *undo, *log;
+    const char *undo, *log;  // undo NULL: the objects came out as they were, no step
   };
   auto identity = [](vec3dDef) { return [](vec3dDef p) { return p; }; };
   auto stay = [](vec3dDef h, vec3dDef) { return h; };
@@ -180,17 +181,19 @@ TEST_F(ObjToolsTest, DragsTransformTheSelectionAndUndoRestoresIt)
       // Two objects turn about the mean of their centres.
       {"rotate two", TOOL_OBJ_ROTATE, 2, ON_CORNER, [](vec3dDef h, vec3dDef c) { return quarterTurn(c)(h); },
        quarterTurn, "Rotate", "object: scale rotate"},
-      // Out and back to the handle: angle 0, the identity.
-      {"rotate back", TOOL_OBJ_ROTATE, 2, ON_CORNER, stay, identity, "Rotate", "object: scale rotate"},
+      // Out and back to the handle: angle 0, the identity, no step.
+      {"rotate back", TOOL_OBJ_ROTATE, 2, ON_CORNER, stay, identity, NULL, "object: scale rotate"},
+      // The centre on the grid, out and back to it: no step either.
+      {"move returned", TOOL_OBJ_MOVE, 1, ON_CENTRE, stay, identity, NULL, "object: move object"},
       // The pointer keeps the handle's y (and depth): only x scales.
       {"scale x", TOOL_OBJ_SCALE, 1, ON_CORNER,
        [](vec3dDef h, vec3dDef c) { return vec3dDef{c.x + 2 * (h.x - c.x), h.y, h.z}; },
        [](vec3dDef c) { return [c](vec3dDef p) { return vec3dDef{c.x + 2 * (p.x - c.x), p.y, p.z}; }; }, "Scale",
        "object: scale object"},
-      // Press and release on each handle: nothing moves, the step is recorded.
-      {"move click", TOOL_OBJ_MOVE, 2, ON_CENTRE, stay, identity, "Translate", "object: move object"},
-      {"rotate click", TOOL_OBJ_ROTATE, 1, ON_CORNER, stay, identity, "Rotate", "object: scale rotate"},
-      {"scale click", TOOL_OBJ_SCALE, 2, ON_CORNER, stay, identity, "Scale", "object: scale object"},
+      // Press and release on each handle: nothing moves, no step.
+      {"move click", TOOL_OBJ_MOVE, 2, ON_CENTRE, stay, identity, NULL, "object: move object"},
+      {"rotate click", TOOL_OBJ_ROTATE, 1, ON_CORNER, stay, identity, NULL, "object: scale rotate"},
+      {"scale click", TOOL_OBJ_SCALE, 2, ON_CORNER, stay, identity, NULL, "object: scale object"},
   };
   for (const caseDef &c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,8 +224,16 @@ TEST_F(ObjToolsTest, DragsTransformTheSelectionAndUndoRestoresIt)
     if (c.objects == 1) {
       EXPECT_TRUE(viewkitMeshEqual(beforeB, &b->mesh)) << "an unselected object moved";
     }
-    EXPECT_EQ(std::vector<std::string>{c.undo}, viewkitUndoMessages(&modDoc));
     EXPECT_TRUE(logHas(c.log));
+    if (!c.undo) {
+      EXPECT_EQ(0, modDoc.undoCount);
+      EXPECT_TRUE(viewkitMeshEqual(beforeB, &b->mesh));
+      obj3dFree(before);
+      obj3dFree(beforeB);
+      undoClear();
+      continue;
+    }
+    EXPECT_EQ(std::vector<std::string>{c.undo}, viewkitUndoMessages(&modDoc));
     undoBack(1);
     ASSERT_EQ(2, listCount(modDoc.objects));
     EXPECT_TRUE(viewkitMeshEqual(before, &((modObjDef *)modDoc.objects->item)->mesh));

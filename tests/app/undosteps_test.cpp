@@ -414,6 +414,14 @@ TEST_F(UndoStepsTest, EachCommandRecordsAStepExactlyWhenItChangesTheScene)
        },
        [](T *t) { t->entry("Merge selected vertices"); },
        NO_STEP, NULL},
+      {"Effects > Merge Near Vertices, no edge that short", moveSphere,
+       [](T *t) {
+         t->select("Sphere 002");
+         t->menu(MENU_EFFECTS, "Merge Near Vertices ...", {cmdkitAnswerInput("0.001")});
+       },
+       NO_STEP, NULL},
+      {"Effects > Vertex to Grid of a box already on the grid", moveBox,
+       [](T *t) { t->menu(MENU_EFFECTS, "Vertex to Grid"); }, NO_STEP, NULL},
       {"the Move tool's Return, nothing selected", moveBox, [](T *t) { t->returnInTool(TOOL_OBJ_MOVE); }, NO_STEP,
        NULL},
       {"the Rotate tool's Return, nothing selected", moveBox, [](T *t) { t->returnInTool(TOOL_OBJ_ROTATE); },

@@ -248,20 +248,21 @@ TEST_F(VertOpsTest, ShortEdgesMergeAsTheRestartingWalkDoes)
     obj3dDef *(*make)();
     float distance;
     int vertices;  // left after the merge
+    int merged;    // what the merge answers
   } rows[] = {
-      {"grid", gridWithShortEdges, 0.2f, 59},
+      {"grid", gridWithShortEdges, 0.2f, 59, 1},
       {"ring", []() {
          obj3dDef *m = meshkitCylinderRing(12);
          m->vertices[3] = m->vertices[2];
          m->vertices[3].z = 0.05f;
          return m;
        },
-       0.1f, 23},
-      {"nothing short", meshkitTwoCubes, 0.5f, 16},
+       0.1f, 23, 1},
+      {"nothing short", meshkitTwoCubes, 0.5f, 16, 0},
   };
   for (auto &r : rows) {
     obj3dDef *fast = r.make(), *slow = r.make();
-    obj3dMergeShortEdges(fast, r.distance);
+    EXPECT_EQ(r.merged, obj3dMergeShortEdges(fast, r.distance)) << r.name;
     restartingMerge(slow, r.distance);
     ASSERT_TRUE(meshkitValidate(fast, MESHKIT_EDGES, meshkitEuler(slow))) << r.name;
     EXPECT_TRUE(topoSameMesh(fast, slow, false)) << r.name;
@@ -289,7 +290,7 @@ TEST_F(VertOpsTest, ShortEdgesMergeUntilNoneIsShorter)
   EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES, 1));
   EXPECT_GE(topoShortestEdge(m), 0.3f);
   obj3dFree(m);
-  obj3dMergeShortEdges(NULL, 1.0f);
+  EXPECT_EQ(0, obj3dMergeShortEdges(NULL, 1.0f));
 }
 
 }  // namespace
