@@ -22,7 +22,7 @@
 
 namespace {
 
-int refreshes;
+int camRefreshes;
 std::string infoSeen;
 
 class CamLightTest : public viewTest {
@@ -34,9 +34,9 @@ class CamLightTest : public viewTest {
     trigInit();
     animReset();
     animInstall();
-    refreshes = 0;
+    camRefreshes = 0;
     infoSeen.clear();
-    viewHooks.refreshAll = [] { return ++refreshes; };
+    viewHooks.refreshAll = [] { return ++camRefreshes; };
     viewHooks.rebuildToolboxes = [] { return 1; };
     viewHooks.infoText = [](int, const char *text) { infoSeen = text ? text : ""; };
     ASSERT_TRUE(testEnterTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name(), &dir, &oldCwd));
@@ -247,7 +247,7 @@ TEST_F(CamLightTest, MoveToolDragsThePointToAndTheUpHandles)
   EXPECT_EQ(10.0f, c->aim.x);
   EXPECT_EQ(-15.0f, c->aim.y);
   EXPECT_EQ(0, infoSeen.rfind("camera dir:\nx=", 0)) << infoSeen;
-  EXPECT_GT(refreshes, 0);
+  EXPECT_GT(camRefreshes, 0);
   // The up handle is 20 units along the up vector.
   point3dDef upHandle = {};
   upHandle.x = c->position.x + 20 * c->up.x;
@@ -460,10 +460,10 @@ TEST_F(CamLightTest, SelectToolClickOnASelectedLightDeselectsIt)
   click(70, 75);
   EXPECT_TRUE(isSelected(a));
   EXPECT_FALSE(isSelected(b));
-  int before = refreshes;
+  int before = camRefreshes;
   click(72, 76);
   EXPECT_FALSE(modDoc.selection);
-  EXPECT_GT(refreshes, before);
+  EXPECT_GT(camRefreshes, before);
 }
 
 TEST_F(CamLightTest, MoveDragLogsOneLineOnRelease)

@@ -725,3 +725,5 @@ TEST(Codec, TruncatedFilesKeepWhatWasRead)
 }
 
 }  // namespace
+
+#undef REQUIRE_TOOL

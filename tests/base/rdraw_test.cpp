@@ -36,7 +36,7 @@ std::string show(const pixelSet &s)
   return out;
 }
 
-int sameRaster(const rasterDef *a, const rasterDef *b)
+int rdrawSameRaster(const rasterDef *a, const rasterDef *b)
 {
   return a && b && a->width == b->width && a->height == b->height &&
          memcmp(a->pixels, b->pixels, (size_t)a->width * a->height * 4) == 0;
@@ -186,7 +186,7 @@ TEST_F(RasterDraw, EnlargeAndQuarterTurns)
   for (auto &row : rows) {
     rasterDef *turned = rasterRotate(r, row.degrees, 0);
     if (row.expected) {
-      EXPECT_TRUE(sameRaster(turned, row.expected)) << row.degrees;
+      EXPECT_TRUE(rdrawSameRaster(turned, row.expected)) << row.degrees;
     } else {
       EXPECT_TRUE(turned) << row.degrees;
     }
@@ -280,12 +280,12 @@ TEST_F(RasterDraw, Warps)
   intPointDef flatPts[2] = {{5, 40}, {105, 40}};
   flat.points = flatPts;
   rasterDef *same = rasterWarpColumns(r, &flat);
-  EXPECT_TRUE(sameRaster(same, r));
+  EXPECT_TRUE(rdrawSameRaster(same, r));
   EXPECT_TRUE(flatPts[0].x == 0 && flatPts[0].y == 0 && flatPts[1].x == 11) << "moved and scaled in place";
   intPointDef flatPts2[2] = {{0, 0}, {3, 0}};
   flat.points = flatPts2;
   rasterDef *sameRows = rasterWarpRows(r, &flat);
-  EXPECT_TRUE(sameRaster(sameRows, r));
+  EXPECT_TRUE(rdrawSameRaster(sameRows, r));
 
   // A steep first half holds most of the arc length, so it takes most of the source.
   intPointDef steepPts[3] = {{0, 0}, {6, 60}, {12, 60}};
@@ -349,7 +349,7 @@ TEST_F(RasterDraw, RandomPatternRepeatsWithAFixedSeed)
   rasterDef *a = rasterRandomPattern(10, 10, 0);
   rasterDef *b = rasterRandomPattern(10, 10, 0);
   ASSERT_TRUE(a && b);
-  EXPECT_TRUE(sameRaster(a, b));
+  EXPECT_TRUE(rdrawSameRaster(a, b));
   // Detail 0: a 4 x 4 grid at 0, 3, 6, 9; inner points drawn row by row.
   rand15Seed(777);
   for (auto p : {std::make_pair(3, 3), std::make_pair(6, 3), std::make_pair(3, 6), std::make_pair(6, 6)})
@@ -364,7 +364,7 @@ TEST_F(RasterDraw, RandomPatternRepeatsWithAFixedSeed)
     EXPECT_LE(a->pixels[i], 255u);
   rasterRandomFixSeed(778);
   rasterDef *c = rasterRandomPattern(10, 10, 0);
-  EXPECT_FALSE(sameRaster(a, c));
+  EXPECT_FALSE(rdrawSameRaster(a, c));
 
   rasterDef *detailed = rasterRandomPattern(40, 30, 4);
   ASSERT_TRUE(detailed);

@@ -18,7 +18,7 @@ draw3dFunc pickGolden(face3dDef *)
 }
 
 // Face colours of the canvas: cube indices r * 36 + g * 6 + b.
-const uint8_t BG = 0 * 36 + 1 * 6 + 2, ORANGE = 5 * 36 + 3 * 6 + 1, SKY = 1 * 36 + 4 * 6 + 5,
+const uint8_t goldenBG = 0 * 36 + 1 * 6 + 2, ORANGE = 5 * 36 + 3 * 6 + 1, SKY = 1 * 36 + 4 * 6 + 5,
               RED = 5 * 36 + 1 * 6 + 1, YELLOW = 5 * 36 + 5 * 6;
 
 class CanvasGoldenTest : public RenderTest {
@@ -55,7 +55,7 @@ class CanvasGoldenTest : public RenderTest {
   // The whole scene with one routine for every face.
   void drawWith(draw3dFunc f)
   {
-    memset(target->pixels, BG, target->size);
+    memset(target->pixels, goldenBG, target->size);
     renderkitSceneAdd(&scene, true);
     goldenRoutine = f;
     EXPECT_EQ(render3dDrawSorted(pickGolden), 4) << draw3dFuncNames[f];
@@ -99,13 +99,13 @@ TEST_F(CanvasGoldenTest, TransparentTexture)
   paint(scene.quad, CANVAS_TRANSPARENT);
   drawWith(draw3dFaceTransparentTexture);
   EXPECT_TRUE(renderkitGoldenCanvas(target, "canvas-transparent.ppm"));
-  EXPECT_EQ(BG, target->pixels[1 * 128 + 1]) << "no object reaches the corner";
+  EXPECT_EQ(goldenBG, target->pixels[1 * 128 + 1]) << "no object reaches the corner";
   // The quad lies in 64..108 x 68..110: its texture's holes show the ground.
   int solid = 0, ground = 0;
   for (int y = 68; y <= 110; y++)
     for (int x = 64; x <= 108; x++) {
-      solid += target->pixels[y * 128 + x] != BG;
-      ground += target->pixels[y * 128 + x] == BG;
+      solid += target->pixels[y * 128 + x] != goldenBG;
+      ground += target->pixels[y * 128 + x] == goldenBG;
     }
   EXPECT_GT(solid, 200) << "the texture where it is solid";
   EXPECT_GT(ground, 200) << "the ground where the texture is transparent";
@@ -132,7 +132,7 @@ TEST_F(CanvasGoldenTest, Bump)
 // and the three textured kinds all appear in the scene).
 TEST_F(CanvasGoldenTest, Shaded)
 {
-  memset(target->pixels, BG, target->size);
+  memset(target->pixels, goldenBG, target->size);
   renderkitSceneAdd(&scene, true);
   EXPECT_EQ(render3dDrawShaded(), 4);
   EXPECT_TRUE(renderkitGoldenCanvas(target, "canvas-shaded.ppm"));

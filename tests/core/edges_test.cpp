@@ -14,11 +14,11 @@ namespace {
 
 class EdgesTest : public MeshTest {};
 
-typedef std::vector<meshkitEdgeDef> edgeList;
+typedef std::vector<meshkitEdgeDef> edgesList;
 
-void expectEdges(const obj3dDef *m, const edgeList &want, const char *what)
+void expectEdges(const obj3dDef *m, const edgesList &want, const char *what)
 {
-  edgeList have = meshkitEdges(m);
+  edgesList have = meshkitEdges(m);
   EXPECT_TRUE(have == want) << what << "\n have " << meshkitEdgeText(have) << "\n want " << meshkitEdgeText(want);
 }
 
@@ -58,7 +58,7 @@ TEST_F(EdgesTest, SharedEdgesNameFirstAndLastFace)
       xyz[i] = (float)((i * 7) % 5);
     obj3dDef *m = meshkitBuild(xyz, r.faces);
     EXPECT_EQ(m->nbEdges, r.nbEdges) << r.what;
-    edgeList have = meshkitEdges(m);
+    edgesList have = meshkitEdges(m);
     bool found = false;
     for (auto &e : have)
       found |= e == r.shared;
@@ -92,7 +92,7 @@ TEST_F(EdgesTest, OrderEqualsTheLiteralConstruction)
   }
   meshes.push_back(meshkitBuild(xyz, {ring}));
   for (obj3dDef *m : meshes) {
-    edgeList want = meshkitReferenceEdges(m->faces, m->nbFaces);
+    edgesList want = meshkitReferenceEdges(m->faces, m->nbFaces);
     ASSERT_EQ((int)want.size(), m->nbEdges);
     EXPECT_TRUE(meshkitEdges(m) == want) << "faces " << m->nbFaces;
     obj3dFree(m);
@@ -132,11 +132,11 @@ TEST_F(EdgesTest, OddIndicesAndCrowdedVertices)
       faces.insert(faces.end(), r.faces.begin(), r.faces.end());
     std::vector<float> xyz(5 * 3, 0.0f);
     obj3dDef *m = meshkitBuild(xyz, faces);
-    edgeList want = meshkitReferenceEdges(m->faces, m->nbFaces);
+    edgesList want = meshkitReferenceEdges(m->faces, m->nbFaces);
     EXPECT_TRUE(meshkitEdges(m) == want) << r.what << "\n have " << meshkitEdgeText(meshkitEdges(m)) << "\n want "
                                          << meshkitEdgeText(want);
     listDef *list = segmentListBuild(m->faces, m->nbFaces, NULL);
-    edgeList listed;
+    edgesList listed;
     for (listDef *n = list; n; n = n->next) {
       const segmentDef *s = (const segmentDef *)n->item;
       listed.push_back({s->vertex0, s->vertex1, s->face0, s->face1});

@@ -13,7 +13,7 @@
 
 namespace {
 
-const uint32_t BG = 0x102030;
+const uint32_t render3dBG = 0x102030;
 
 class PipelineTest : public RenderTest {
  protected:
@@ -22,7 +22,7 @@ class PipelineTest : public RenderTest {
   void setTarget(int w, int h)
   {
     ASSERT_TRUE(render3dInit(NULL));
-    target = rasterNew(w, h, BG);
+    target = rasterNew(w, h, render3dBG);
     ASSERT_TRUE(render3dSetRaster(target));
     mat3dIdentity(&id);
   }
@@ -44,10 +44,10 @@ class PipelineTest : public RenderTest {
   // Draws one object flat; the number of objects drawn and the pixels set.
   int drawOne(obj3dDef *mesh, const mat3dDef &m, int *pixels)
   {
-    rasterFill(target, BG);
+    rasterFill(target, render3dBG);
     render3dAddObject(mesh, &m);
     int n = render3dDrawFlatRaster();
-    *pixels = renderkitCount(target, BG);
+    *pixels = renderkitCount(target, render3dBG);
     return n;
   }
 };
@@ -217,7 +217,7 @@ TEST_F(PipelineTest, PassesDrawLikeTheRoutinesAlone)
         pb.m[3] = 1.1f;
         pb.m[7] = 0.3f;
         pb.m[11] = 7;
-        rasterFill(target, BG);
+        rasterFill(target, render3dBG);
         render3dAddObject(a, &pa);
         if (round == 0)
           render3dAddObject(b, &pb);
@@ -225,13 +225,13 @@ TEST_F(PipelineTest, PassesDrawLikeTheRoutinesAlone)
         rasterDef *drawn = rasterDup(target);
         std::vector<int32_t> depth(render3dDepth, render3dDepth + 96 * 96);
         // The stages' results stay in the meshes: the same faces again.
-        rasterFill(target, BG);
+        rasterFill(target, render3dBG);
         render3dClearDepth();
         for (obj3dDef *m : meshes)
           for (int i = 0; i < m->nbFaces; i++)
             if (face3dVisible(m, &m->faces[i]))
               (smooth ? draw3dRasterPhong : draw3dRasterFlat)(&m->faces[i], m);
-        EXPECT_GT(renderkitCount(target, BG), 1000) << smooth << round << turn;
+        EXPECT_GT(renderkitCount(target, render3dBG), 1000) << smooth << round << turn;
         EXPECT_EQ(memcmp(drawn->pixels, target->pixels, 96 * 96 * 4), 0) << smooth << round << turn;
         EXPECT_EQ(memcmp(depth.data(), render3dDepth, 96 * 96 * 4), 0) << smooth << round << turn;
         rasterFree(drawn);
@@ -261,10 +261,10 @@ TEST_F(PipelineTest, DrawersConsumeTheListAndHonourFaceFlags)
   EXPECT_GT(pixels, 0);
   EXPECT_EQ(quad->boundCentres[0].eye.z, 5.0f);
   quad->nbBoundSpheres = 1;
-  rasterFill(target, BG);
+  rasterFill(target, render3dBG);
   render3dAddObject(quad, &p);
   render3dDrawSilhouette(0xFFFFFF, 1);
-  EXPECT_EQ(renderkitCount(target, BG), 0);
+  EXPECT_EQ(renderkitCount(target, render3dBG), 0);
   // Hidden faces are never drawn; a second draw without objects draws nothing.
   face3dSetHidden(&quad->faces[0], 1);
   EXPECT_EQ(drawOne(quad, p, &pixels), 1);
@@ -301,7 +301,7 @@ TEST_F(PipelineTest, FrameRecordsFollowTheFaces)
   mat3dDef p = at(0, 0, 10);
   auto drawn = [&] {
     render3dTimeReset();
-    rasterFill(target, BG);
+    rasterFill(target, render3dBG);
     render3dAddObject(ball, &p);
     EXPECT_EQ(render3dDrawFlatRaster(), 1);
     return render3dTimeGet(RENDER3D_T_POLYGONS);
@@ -320,13 +320,13 @@ TEST_F(PipelineTest, FrameRecordsFollowTheFaces)
   EXPECT_EQ(drawn(), 0);
   memFailNth(0);
   EXPECT_EQ(ball->frames, nullptr);
-  EXPECT_EQ(renderkitCount(target, BG), 0);
+  EXPECT_EQ(renderkitCount(target, render3dBG), 0);
 
   int quads = drawn();
   EXPECT_EQ(ball->nbFrames, ball->nbFaces);
   EXPECT_GT(quads, 0);
   EXPECT_EQ(quads, visible());
-  int pixels = renderkitCount(target, BG);
+  int pixels = renderkitCount(target, render3dBG);
   obj3dDef *copy = obj3dCopy(ball);
   EXPECT_EQ(copy->frames, nullptr);
   EXPECT_EQ(copy->nbFrames, 0);
@@ -340,7 +340,7 @@ TEST_F(PipelineTest, FrameRecordsFollowTheFaces)
   EXPECT_EQ(ball->nbFrames, ball->nbFaces);
   EXPECT_EQ(triangles, visible());
   EXPECT_GT(triangles, quads);
-  EXPECT_NEAR(renderkitCount(target, BG), pixels, pixels / 50);
+  EXPECT_NEAR(renderkitCount(target, render3dBG), pixels, pixels / 50);
   // A face that is not the mesh's has no record.
   face3dDef stray = ball->faces[0];
   EXPECT_EQ(face3dFrame(ball, &stray), nullptr);
@@ -359,7 +359,7 @@ TEST_F(PipelineTest, VertexEyePositionsFollowTheVertices)
   ASSERT_GT(ball->nbNormals, 0);
   mat3dDef p = at(0, 0, 10);
   auto draw = [&] {
-    rasterFill(target, BG);
+    rasterFill(target, render3dBG);
     render3dAddObject(ball, &p);
     EXPECT_EQ(render3dDrawShadedRaster(), 1);
   };
@@ -370,10 +370,10 @@ TEST_F(PipelineTest, VertexEyePositionsFollowTheVertices)
     EXPECT_EQ(ball->eyes, nullptr) << fail;
     EXPECT_EQ(ball->normEyes, nullptr) << fail;
     EXPECT_EQ(ball->frames, nullptr) << fail;
-    EXPECT_EQ(renderkitCount(target, BG), 0) << fail;
+    EXPECT_EQ(renderkitCount(target, render3dBG), 0) << fail;
   }
   draw();
-  EXPECT_GT(renderkitCount(target, BG), 0);
+  EXPECT_GT(renderkitCount(target, render3dBG), 0);
   ASSERT_EQ(ball->nbEyes, ball->nbVertices);
   ASSERT_EQ(ball->nbNormEyes, ball->nbNormals);
   // Each eye position is its vertex placed 10 ahead, then projected.

@@ -11,16 +11,16 @@
 
 namespace {
 
-const uint32_t BG = 0x123456;
+const uint32_t rfaceBG = 0x123456;
 
 class RasterFaceTest : public RenderTest {
  protected:
   rasterDef *target = NULL;
-  // A w x h raster filled with BG, set as the target with a cleared depth buffer.
+  // A w x h raster filled with rfaceBG, set as the target with a cleared depth buffer.
   void setTarget(int w, int h)
   {
     ASSERT_TRUE(render3dInit(NULL));
-    target = rasterNew(w, h, BG);
+    target = rasterNew(w, h, rfaceBG);
     ASSERT_TRUE(render3dSetRaster(target));
     render3dClearDepth();
   }
@@ -31,7 +31,7 @@ class RasterFaceTest : public RenderTest {
   }
 };
 
-typedef int (*routineFn)(face3dDef *, obj3dDef *);
+typedef int (*rfaceRoutineFn)(face3dDef *, obj3dDef *);
 
 // The anchor triangle: screen (11, 10), (21, 20), (1, 20) in a 64 x 64 target
 // covers rows 10 to 20, row r from column 21 - r to column r + 1.
@@ -39,7 +39,7 @@ TEST_F(RasterFaceTest, AnchorTrianglePixelCounts)
 {
   struct {
     const char *name;
-    routineFn fn;
+    rfaceRoutineFn fn;
     bool texture, normals;
     int forward, reversed;  // -1: not checked
   } rows[] = {
@@ -65,22 +65,22 @@ TEST_F(RasterFaceTest, AnchorTrianglePixelCounts)
       if (want < 0)
         continue;
       obj3dDef *m = renderkitAnchorFace(reversed, row.texture ? pyr : NULL, row.normals);
-      rasterFill(target, BG);
+      rasterFill(target, rfaceBG);
       render3dClearDepth();
       row.fn(&m->faces[0], m);
-      EXPECT_EQ(renderkitCount(target, BG), want) << row.name << (reversed ? " reversed" : "");
+      EXPECT_EQ(renderkitCount(target, rfaceBG), want) << row.name << (reversed ? " reversed" : "");
       obj3dFree(m);
     }
   // The flat routine's rows end exactly at the triangle's edges.
   obj3dDef *m = renderkitScreenFace({11, 10, 21, 20, 1, 20}, 10, 64, 64);
-  rasterFill(target, BG);
+  rasterFill(target, rfaceBG);
   render3dClearDepth();
   draw3dRasterFlat(&m->faces[0], m);
   for (int r = 10; r <= 20; r++) {
-    EXPECT_EQ(target->pixels[r * 64 + 21 - r - 1], BG) << r;
-    EXPECT_NE(target->pixels[r * 64 + 21 - r], BG) << r;
-    EXPECT_NE(target->pixels[r * 64 + r + 1], BG) << r;
-    EXPECT_EQ(target->pixels[r * 64 + r + 2], BG) << r;
+    EXPECT_EQ(target->pixels[r * 64 + 21 - r - 1], rfaceBG) << r;
+    EXPECT_NE(target->pixels[r * 64 + 21 - r], rfaceBG) << r;
+    EXPECT_NE(target->pixels[r * 64 + r + 1], rfaceBG) << r;
+    EXPECT_EQ(target->pixels[r * 64 + r + 2], rfaceBG) << r;
   }
   obj3dFree(m);
   midmapFree(pyr);
@@ -244,7 +244,7 @@ TEST_F(RasterFaceTest, StrictDepthTestAndEdgeLineOnTop)
   for (int i = 0; i < 4; i++)
     obj3dVertexEye(m, i)->z = 9.5f;
   draw3dRasterSilhouette(&m->faces[0], m);
-  EXPECT_EQ(64 * 64 - renderkitCount(target, 0x555555), renderkitCount(first, BG));
+  EXPECT_EQ(64 * 64 - renderkitCount(target, 0x555555), renderkitCount(first, rfaceBG));
   // The solid-colour routine's outline lies 0.1 nearer, over its own face.
   render3dEdgeColor = 0xFF00FF;
   for (int i = 0; i < 4; i++)
@@ -277,7 +277,7 @@ TEST_F(RasterFaceTest, LargeTargetsStayInsideTheirBuffers)
   obj3dDef *m = renderkitScreenFace({-500, -400, 5000, -300, 4800, 3000, -200, 2900}, 10, 3840, 2160);
   render3dFillColor = 0xFFFFFF;
   draw3dRasterSilhouette(&m->faces[0], m);
-  EXPECT_EQ(renderkitCount(target, BG), 3840 * 2160);
+  EXPECT_EQ(renderkitCount(target, rfaceBG), 3840 * 2160);
   EXPECT_EQ(target->pixels[3840 * 2160 - 1], 0xFFFFFFu);
   obj3dFree(m);
   rasterFree(target);
@@ -288,7 +288,7 @@ TEST_F(RasterFaceTest, LargeTargetsStayInsideTheirBuffers)
   render3dSetCanvas(big);  // the extents now say 400 x 300
   m = renderkitScreenFace({-10, -10, 390, -10, 390, 290, -10, 290}, 10, 400, 300);
   draw3dRasterSilhouette(&m->faces[0], m);
-  EXPECT_EQ(renderkitCount(target, BG), 64 * 48);
+  EXPECT_EQ(renderkitCount(target, rfaceBG), 64 * 48);
   obj3dFree(m);
   canvasFree(big);
 }
@@ -314,7 +314,7 @@ TEST_F(RasterFaceTest, FacesWithManyCorners)
     *obj3dVertexEye(m, i) = vec3dDef{xyz[3 * i] * 256 / 50, xyz[3 * i + 1] * 256 / 50, 50};
   EXPECT_EQ(render3dVertexCapacity, 512);
   draw3dRasterFlat(&m->faces[0], m);
-  EXPECT_EQ(renderkitCount(target, BG), 0);
+  EXPECT_EQ(renderkitCount(target, rfaceBG), 0);
   // Through the pipeline: the disk faces the eye from z = 50.
   if (m->faces[0].norm.z > 0)
     for (int a = 0, b = n - 1; a < b; a++, b--)
@@ -325,7 +325,7 @@ TEST_F(RasterFaceTest, FacesWithManyCorners)
   render3dAddObject(m, &id);
   EXPECT_EQ(render3dDrawFlatRaster(), 1);
   EXPECT_GE(render3dVertexCapacity, n + 5);
-  int drawn = renderkitCount(target, BG);
+  int drawn = renderkitCount(target, rfaceBG);
   EXPECT_GT(drawn, 32000);  // a disk of radius 102.4 pixels
   EXPECT_LT(drawn, 33500);
   obj3dFree(m);
@@ -340,10 +340,10 @@ TEST_F(RasterFaceTest, MissingNormalsAndTexturesFallBackToFlat)
   m->depthCue = 1.0f;
   draw3dRasterFlat(&m->faces[0], m);
   rasterDef *flat = rasterDup(target);
-  ASSERT_EQ(renderkitCount(flat, BG), 121);
+  ASSERT_EQ(renderkitCount(flat, rfaceBG), 121);
   struct {
     const char *name;
-    routineFn fn;
+    rfaceRoutineFn fn;
     int textureIndex;
     int normals;  // 0 none, 1 indexes without mesh normals
   } cases[] = {
@@ -365,13 +365,13 @@ TEST_F(RasterFaceTest, MissingNormalsAndTexturesFallBackToFlat)
     if (c.textureIndex >= 0)
       memcpy(face3dTexturePos(f), uv, sizeof uv);
     face3dDef before = *f;
-    rasterFill(target, BG);
+    rasterFill(target, rfaceBG);
     render3dClearDepth();
     c.fn(f, m);
     if (c.fn != draw3dRasterCartoon)
       EXPECT_EQ(memcmp(flat->pixels, target->pixels, 64 * 64 * 4), 0) << c.name;
     else
-      EXPECT_EQ(renderkitCount(target, BG), 120) << c.name;
+      EXPECT_EQ(renderkitCount(target, rfaceBG), 120) << c.name;
     EXPECT_EQ(memcmp(&before, f, sizeof before), 0) << c.name;
     EXPECT_EQ(idx[0], 7);
     EXPECT_EQ(m->nbNormals, 0);
@@ -384,11 +384,11 @@ TEST_F(RasterFaceTest, MissingNormalsAndTexturesFallBackToFlat)
   rasterDef *tex = renderkitChecker(8, 8, 2, 0xFFFFFF, 0x808080);
   midmapDef *pyr = midmapNew(tex, MIDMAP_RASTER);
   renderkitTexture(m, pyr, {0, 0, 8, 0, 0, 8});
-  rasterFill(target, BG);
+  rasterFill(target, rfaceBG);
   render3dClearDepth();
   draw3dRasterTexturePhong(&m->faces[0], m);
   EXPECT_EQ(m->faces[0].normalIndexes[1], 5);
-  EXPECT_EQ(renderkitCount(target, BG), 120);
+  EXPECT_EQ(renderkitCount(target, rfaceBG), 120);
   midmapFree(pyr);
   rasterFree(tex);
   rasterFree(flat);
@@ -418,7 +418,7 @@ TEST_F(RasterFaceTest, TextureWrapAndMipLevels)
   tex = renderkitChecker(64, 64, 1, 0xFFFFFF, 0x000000);  // every level below 0 is grey
   pyr = midmapNew(tex, MIDMAP_RASTER);
   struct {
-    routineFn fn;
+    rfaceRoutineFn fn;
     int midmap;
     bool grey;
   } cases[] = {
@@ -431,7 +431,7 @@ TEST_F(RasterFaceTest, TextureWrapAndMipLevels)
     render3dMidmapOn = c.midmap;
     m = renderkitScreenFace({10, 10, 26, 10, 26, 26, 10, 26}, 10, 64, 64);
     renderkitTexture(m, pyr, {0, 0, 64, 0, 64, 64, 0, 64});
-    rasterFill(target, BG);
+    rasterFill(target, rfaceBG);
     render3dClearDepth();
     c.fn(&m->faces[0], m);
     uint32_t p = target->pixels[15 * 64 + 15];

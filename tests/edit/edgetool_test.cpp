@@ -30,9 +30,6 @@
 
 namespace {
 
-std::vector<std::string> undos;
-std::string infoSeen;
-
 class EdgeToolsTest : public viewTest {
  protected:
   modObjDef *obj = nullptr;
@@ -41,20 +38,7 @@ class EdgeToolsTest : public viewTest {
   {
     viewTest::SetUp();
     editToolsInstall();
-    undos.clear();
-    infoSeen.clear();
-    viewHooks.undoRecord = [](int, const char *m, int) {
-      undos.push_back(m);
-      return 1;
-    };
-    viewHooks.undoDropLast = [] {
-      if (!undos.empty())
-        undos.pop_back();
-    };
-    viewHooks.infoText = [](int, const char *t) {
-      if (t)
-        infoSeen = t;
-    };
+    viewkitRecordHooks();
     viewHooks.selBoxSize = [] { return 3; };
     // As the shell's toolbox column: the pending tool's finishing step runs
     // once, when another tool id is made current.
@@ -177,10 +161,10 @@ TEST_F(EdgeToolsTest, SelectToolClicksKeysAndDrags)
   };
   for (const auto &c : cases) {
     select(c.before);
-    undos.clear();
+    viewkitUndos.clear();
     clickEdge(c.clicked, c.shift);
     EXPECT_EQ(c.after, selected()) << c.what;
-    EXPECT_TRUE(undos.empty()) << c.what << ": a press that moved nothing leaves no undo step";
+    EXPECT_TRUE(viewkitUndos.empty()) << c.what << ": a press that moved nothing leaves no undo step";
   }
 
   // A drag of a selected handle moves both ends onto the grid.
@@ -192,9 +176,9 @@ TEST_F(EdgeToolsTest, SelectToolClicksKeysAndDrags)
   EXPECT_FLOAT_EQ(3.0f, obj->mesh.vertices[1].y);
   EXPECT_FLOAT_EQ(5.0f, obj->mesh.vertices[4].x);
   EXPECT_FLOAT_EQ(43.0f, obj->mesh.vertices[4].y);
-  EXPECT_EQ(std::vector<std::string>{"Move edge"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Move edge"}, viewkitUndos);
   EXPECT_EQ(CSG3D_MESH, obj->def.type);
-  EXPECT_EQ("edge :\nx=5\ny=23\nz=0", infoSeen);
+  EXPECT_EQ("edge :\nx=5\ny=23\nz=0", viewkitInfo);
 
   // Keys: 'n' wraps to edge 0 alone; Enter clamps the typed number.
   int last = obj->mesh.nbEdges - 1;
@@ -244,19 +228,19 @@ TEST_F(EdgeToolsTest, ADragAwayAndBackIsJudgedByTheEdge)
   };
   awayAndBack(right, 15, -9, 1);
   EXPECT_NE(40.5f, obj->mesh.vertices[2].x);
-  EXPECT_EQ(std::vector<std::string>{"Move edge"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Move edge"}, viewkitUndos);
   EXPECT_EQ(2u, selected().size()) << "a move keeps the selection";
-  undos.clear();
+  viewkitUndos.clear();
   awayAndBack(left, 15, -9, 1);
   EXPECT_FLOAT_EQ(-40.0f, obj->mesh.vertices[0].x);
   EXPECT_FLOAT_EQ(0.0f, obj->mesh.vertices[0].y);
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
   EXPECT_EQ(2u, selected().size()) << "a drag away and back is no click";
   modDoc.gridStep[0] = modDoc.gridStep[1] = modDoc.gridStep[2] = 5.0f;
   view(0)->zoom = 2.0f;
   awayAndBack(left, 3, 0, 0);
   EXPECT_FLOAT_EQ(-40.0f, obj->mesh.vertices[0].x);
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
   EXPECT_EQ(2u, selected().size()) << "a jiggle is no click";
 }
 
@@ -306,7 +290,7 @@ TEST_F(EdgeToolsTest, LassoFollowsDrawModeAndKeepsSelectionAroundNothing)
   view(0)->drawMode = VIEW_WIRE_ALL;
   lasso(x0, y0, x1, y1);
   EXPECT_EQ(8, listCount(modDoc.selection)) << "draw mode 0 takes the edges of back faces too";
-  EXPECT_EQ("nb edges :\n8", infoSeen);
+  EXPECT_EQ("nb edges :\n8", viewkitInfo);
   std::vector<int> all = selected();
   EXPECT_TRUE(std::is_sorted(all.rbegin(), all.rend())) << "decreasing edge order";
 
@@ -344,7 +328,7 @@ TEST_F(EdgeToolsTest, BevelAndPathDrags)
   modDoc.toolId = TOOL_EDGE_BEVEL;
   int x = 100, y = 75;
   drag(x, y, x - 30, y);
-  EXPECT_EQ("Bevel tool", infoSeen);
+  EXPECT_EQ("Bevel tool", viewkitInfo);
   // 30 pixels left of 50 % gives 60 %; the next drag starts from there.
   harnessMouseDown(win, x, y);
   harnessMouseMove(win, x - 1, y);
@@ -371,14 +355,14 @@ TEST_F(EdgeToolsTest, BevelAndPathDrags)
   harnessMouseDown(win, x, y);
   harnessMouseMove(win, x + 20, y);
   harnessDrain();
-  EXPECT_EQ("Move by:/nd=3", infoSeen);
+  EXPECT_EQ("Move by:/nd=3", viewkitInfo);
   harnessMouseUp(win, x + 20, y);
   harnessDrain();
-  EXPECT_EQ("Edge tool", infoSeen);
+  EXPECT_EQ("Edge tool", viewkitInfo);
   harnessMouseDown(win, x, y);
   harnessMouseMove(win, x + 10, y);
   harnessDrain();
-  EXPECT_EQ("Move by:/nd=2", infoSeen);
+  EXPECT_EQ("Move by:/nd=2", viewkitInfo);
   harnessMouseUp(win, x + 10, y);
   harnessDrain();
 }
@@ -442,7 +426,7 @@ TEST_F(EdgeToolsTest, EmptySelectionsFromThePopup)
     drag(100, 75, 120, 80);
     click(100, 75);
     EXPECT_EQ(NULL, modDoc.selection) << tool;
-    EXPECT_TRUE(undos.empty()) << tool;
+    EXPECT_TRUE(viewkitUndos.empty()) << tool;
   }
   EXPECT_EQ(0, uikitIdleStepsLeft());
 }
@@ -459,7 +443,7 @@ TEST_F(EdgeToolsTest, MoveToolMovesEverySelectedEdgeOnce)
   EXPECT_FLOAT_EQ(10.0f, obj->mesh.vertices[0].y);
   EXPECT_FLOAT_EQ(50.0f, obj->mesh.vertices[4].y);
   EXPECT_FLOAT_EQ(0.0f, obj->mesh.vertices[2].y);
-  EXPECT_EQ(std::vector<std::string>{"Move edge"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Move edge"}, viewkitUndos);
   // The moved faces' planes stay current for the face pick.
   obj3dDef *copy = obj3dCopy(&obj->mesh);
   obj3dComputeFacePlanes(copy);
@@ -486,15 +470,15 @@ TEST_F(EdgeToolsTest, AddToolSplitsAFaceOrDisablesItself)
   EXPECT_EQ(std::vector<int>{4}, selected()) << "the far corner of vertex 0";
   harnessMouseMove(win, (x0 + x4) / 2, (y0 + y4) / 2);
   harnessDrain();
-  EXPECT_EQ("edge :\n  from vertex: 0", infoSeen);
+  EXPECT_EQ("edge :\n  from vertex: 0", viewkitInfo);
   harnessMouseMove(win, x4, y4);
   harnessDrain();
-  EXPECT_EQ("edge :\n  from vertex: 0\n  to vertex: 4", infoSeen);
+  EXPECT_EQ("edge :\n  from vertex: 0\n  to vertex: 4", viewkitInfo);
   harnessMouseUp(win, x4, y4);
   harnessDrain();
   EXPECT_EQ(3, obj->mesh.nbFaces);
   EXPECT_GE(edge(0, 4), 0);
-  EXPECT_EQ(std::vector<std::string>{"Add edge"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Add edge"}, viewkitUndos);
   choose(TOOL_EDGE_SELECT);
   EXPECT_EQ(SEL_EDGES, modDoc.selKind);
   EXPECT_EQ(kept, selected());
@@ -536,7 +520,7 @@ TEST_F(EdgeToolsTest, CutEdges)
     make(twoQuads(), {});
     select({edge(0, 1), edge(1, 4)});
     int v = obj->mesh.nbVertices, e = obj->mesh.nbEdges;
-    undos.clear();
+    viewkitUndos.clear();
     static std::string typed, warning;
     typed = c.typed;
     warning.clear();
@@ -555,7 +539,7 @@ TEST_F(EdgeToolsTest, CutEdges)
     EXPECT_EQ(c.refusal ? c.refusal : "", warning) << c.typed;
     EXPECT_EQ(v + c.addedVertices, obj->mesh.nbVertices) << c.typed;
     EXPECT_EQ(e + c.addedEdges, obj->mesh.nbEdges) << c.typed;
-    EXPECT_EQ(c.addedVertices ? std::vector<std::string>{"Cut edge"} : std::vector<std::string>{}, undos) << c.typed;
+    EXPECT_EQ(c.addedVertices ? std::vector<std::string>{"Cut edge"} : std::vector<std::string>{}, viewkitUndos) << c.typed;
     EXPECT_EQ(TOOL_EDGE_SELECT, modDoc.toolId);
     EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES)) << c.typed;
   }
@@ -568,18 +552,18 @@ TEST_F(EdgeToolsTest, EdgeToFaceAndRemove)
   select({edge(0, 1)});
   edgeToFace();
   EXPECT_EQ(3, obj->mesh.nbFaces);
-  EXPECT_EQ(std::vector<std::string>{"Cut edge"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Cut edge"}, viewkitUndos);
 
   // "Cancel" keeps the mesh, leaves no undo step and makes tool 256 current.
   make(twoQuads(), {});
   select({edge(1, 4)});
   modDoc.toolId = TOOL_EDGE_MOVE;
   obj3dDef *before = obj3dCopy(&obj->mesh);
-  undos.clear();
+  viewkitUndos.clear();
   uikitIdleSteps({[] { stddlgClickButton("Cancel"); }});
   edgeToFace();
   EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
   EXPECT_EQ(TOOL_EDGE_SELECT, modDoc.toolId);
   obj3dFree(before);
   uikitIdleSteps({[] { stddlgClickButton("2"); }});
@@ -590,12 +574,12 @@ TEST_F(EdgeToolsTest, EdgeToFaceAndRemove)
   // Remove takes only the first record's (the last selected) edge.
   make(meshkitGrid(3, 1), {});
   select({edge(1, 5), edge(2, 6)});
-  undos.clear();
+  viewkitUndos.clear();
   edgeRm();
   EXPECT_EQ(2, obj->mesh.nbFaces);
   EXPECT_GE(edge(1, 5), 0);
   EXPECT_EQ(-1, edge(2, 6));
-  EXPECT_EQ(std::vector<std::string>{"Remove edge"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Remove edge"}, viewkitUndos);
   EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
 }
 
@@ -608,7 +592,7 @@ TEST_F(EdgeToolsTest, BevelLeftUntouchedStaysAtHalf)
   edgeBevel();
   EXPECT_EQ(TOOL_EDGE_BEVEL, modDoc.toolId);
   EXPECT_EQ(1, edgeBevelCount());
-  EXPECT_EQ((std::vector<std::string>{"Bevel edge"}), undos);
+  EXPECT_EQ((std::vector<std::string>{"Bevel edge"}), viewkitUndos);
   // A second bevel first finishes the first, whose vertex numbers it changes.
   select({edge(2, 3)});
   edgeBevel();
@@ -651,8 +635,8 @@ TEST_F(EdgeToolsTest, DoublingCommandsCommitTheirRecord)
     choose(TOOL_EDGE_SELECT);
     EXPECT_FALSE(edgeDoublingInProgress()) << k;
     // A lone edge opens nothing: those two commands leave no step.
-    EXPECT_EQ(std::vector<std::string>(1, "Double edges"), undos) << k;
-    undos.clear();
+    EXPECT_EQ(std::vector<std::string>(1, "Double edges"), viewkitUndos) << k;
+    viewkitUndos.clear();
   }
 }
 
@@ -672,7 +656,7 @@ TEST_F(EdgeToolsTest, SharpEdgesChangeTheSubdividedSurface)
   obj3dFree(smooth);
   obj3dFree(sharp);
   obj3dFree(back);
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
 }
 
 // ---- the Extrude Edges dialog ----
@@ -728,7 +712,7 @@ TEST_F(EdgeToolsTest, ExtrudeDialogStartsFreshAndCancelStillExtrudes)
   edgeBorder();
   EXPECT_EQ(TOOL_EDGE_PATH_LAST, modDoc.toolId);
   EXPECT_EQ(faces + 3, obj->mesh.nbFaces);
-  EXPECT_EQ(std::vector<std::string>{"Extrude edge"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Extrude edge"}, viewkitUndos);
   choose(TOOL_EDGE_SELECT);
   EXPECT_FALSE(edgeDoublingInProgress());
 }

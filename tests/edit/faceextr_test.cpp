@@ -15,8 +15,6 @@
 
 namespace {
 
-std::vector<std::string> &undone = facekitUndone;
-
 class FaceExtrudeTest : public faceEditTest {
  protected:
   const vertex3dDef &vtx(int i) { return obj->mesh.vertices[i]; }
@@ -82,7 +80,7 @@ TEST_F(FaceExtrudeTest, CapsSidesGroupsAndSelection)
     EXPECT_EQ(c.facesAfter, obj->mesh.nbFaces);
     modDocRemoveObject(&modDoc, obj);
   }
-  EXPECT_EQ(4u, undone.size());
+  EXPECT_EQ(4u, facekitUndone.size());
 }
 
 TEST_F(FaceExtrudeTest, BuildGroupsAndDirections)
@@ -180,7 +178,7 @@ TEST_F(FaceExtrudeTest, DistanceZeroRestoresMeshAndSelection)
     use(meshkitGrid(3, 1), {2, 0});
     obj->pivot.x = 7, obj->pivot.y = -3, obj->pivot.z = 2;  // off the centre: kept too
     obj3dDef *before = obj3dCopy(&obj->mesh);
-    undone.clear();
+    facekitUndone.clear();
     faceExtrudeBegin();
     ASSERT_EQ(11, obj->mesh.nbFaces);
     if (dragBack) {
@@ -192,7 +190,7 @@ TEST_F(FaceExtrudeTest, DistanceZeroRestoresMeshAndSelection)
     EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
     EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
     EXPECT_EQ((std::vector<int>{0, 2}), selected());
-    EXPECT_EQ((std::vector<std::string>{"Extrude faces"}), undone);
+    EXPECT_EQ((std::vector<std::string>{"Extrude faces"}), facekitUndone);
     EXPECT_EQ(7.0f, obj->pivot.x);
     EXPECT_EQ(-3.0f, obj->pivot.y);
     EXPECT_EQ(2.0f, obj->pivot.z);

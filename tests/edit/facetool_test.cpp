@@ -15,8 +15,7 @@
 
 namespace {
 
-std::string infoSeen;
-std::vector<std::string> &undone = facekitUndone;
+std::string faceInfoSeen;
 int popups;
 
 class FaceToolTest : public faceEditTest {
@@ -25,11 +24,11 @@ class FaceToolTest : public faceEditTest {
   {
     faceEditTest::SetUp();
     editToolsInstall();
-    infoSeen.clear();
+    faceInfoSeen.clear();
     popups = 0;
     viewHooks.infoText = [](int, const char *text) {
       if (text)
-        infoSeen = text;
+        faceInfoSeen = text;
     };
     faceToolHooks.openFacePopup = [](graphObjDef *, int, int) { popups++; };
     view(0)->zoom = 20.0f;
@@ -84,7 +83,7 @@ TEST_F(FaceToolTest, EmptySelectionDisablesEveryToolButTheNewFace)
     EXPECT_TRUE(viewkitMeshEqual(before, &obj->mesh));
   }
   EXPECT_EQ(0, popups);
-  EXPECT_TRUE(undone.empty());
+  EXPECT_TRUE(facekitUndone.empty());
   EXPECT_EQ(0, uikitIdleStepsLeft());
   obj3dFree(before);
 
@@ -97,7 +96,7 @@ TEST_F(FaceToolTest, EmptySelectionDisablesEveryToolButTheNewFace)
   pixel(1.0f, 1.0f, 0.0f, &x, &y);
   click(x, y);
   EXPECT_EQ((std::vector<int>{4}), selected());
-  EXPECT_EQ("vertex :\nx=1\ny=1\nz=0", infoSeen);
+  EXPECT_EQ("vertex :\nx=1\ny=1\nz=0", faceInfoSeen);
 }
 
 TEST_F(FaceToolTest, PickNearestLowerIndexOnTiesBackFacesInModeZero)
@@ -186,7 +185,7 @@ TEST_F(FaceToolTest, LassoRules)
   // Around the middle column of vertices only: no whole face, none selected.
   lasso({{mid - 5, top - 5}, {mid + 5, top - 5}, {mid + 5, bottom + 5}, {mid - 5, bottom + 5}});
   EXPECT_TRUE(selected().empty());
-  EXPECT_EQ("nb faces :\n0", infoSeen);
+  EXPECT_EQ("nb faces :\n0", faceInfoSeen);
   // Around nothing: the selection stays.
   select({0});
   lasso({{left - 40, top - 40}, {left - 30, top - 40}, {left - 30, top - 30}});
@@ -197,7 +196,7 @@ TEST_F(FaceToolTest, LassoRules)
   lasso({{near1, top - 5}, {far1, top - 5}, {far1, bottom + 5}, {near1, bottom + 5}});
   harnessKeyUp(win, ZVK_SHIFT);
   EXPECT_EQ((std::vector<int>{1, 0}), selected());
-  EXPECT_EQ("nb faces :\n2", infoSeen);
+  EXPECT_EQ("nb faces :\n2", faceInfoSeen);
 }
 
 TEST_F(FaceToolTest, ExtrudeScaleRotateDrags)
@@ -211,14 +210,14 @@ TEST_F(FaceToolTest, ExtrudeScaleRotateDrags)
   faceExtrudeSet(0.5f);
   drag(x, y, x + 20, y);
   EXPECT_FLOAT_EQ(1.5f, getFaceExtrudeAmount());
-  EXPECT_EQ("extrude faces :\n1", infoSeen);
+  EXPECT_EQ("extrude faces :\n1", faceInfoSeen);
   faceExtrudeFinish();
   EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
 
   // Scale: each press a new undo step; far left stops at the start - 0.98.
   modDocRemoveObject(&modDoc, obj);
   use(meshkitGrid(2, 1), {0});
-  undone.clear();
+  facekitUndone.clear();
   faceScale();
   EXPECT_EQ(TOOL_FACE_SCALE, modDoc.toolId);
   drag(x, y, x - 400, y);
@@ -226,7 +225,7 @@ TEST_F(FaceToolTest, ExtrudeScaleRotateDrags)
   EXPECT_NEAR(0.49f, obj->mesh.vertices[0].x, 1e-5f);
   drag(x, y, x + 30, y);
   EXPECT_FLOAT_EQ(1.5f, getFaceScaleFactor());
-  EXPECT_EQ((std::vector<std::string>{"Scale Faces", "Scale Faces", "Scale Faces"}), undone);
+  EXPECT_EQ((std::vector<std::string>{"Scale Faces", "Scale Faces", "Scale Faces"}), facekitUndone);
   faceScaleFinish();
 
   // Rotate with two faces selected: only the first record's face turns.
@@ -239,7 +238,7 @@ TEST_F(FaceToolTest, ExtrudeScaleRotateDrags)
   getFaceRotateAngles(&a, &b, &c);
   EXPECT_EQ(10, a);
   EXPECT_EQ(0, b);
-  EXPECT_EQ("rotate face :\nteta1=10\nteta2=0", infoSeen);
+  EXPECT_EQ("rotate face :\nteta1=10\nteta2=0", faceInfoSeen);
   EXPECT_NE(0.0f, obj->mesh.vertices[1].z);
   for (int v : {2, 3, 6, 7})
     EXPECT_EQ(0.0f, obj->mesh.vertices[v].z) << v;
@@ -317,7 +316,7 @@ TEST_F(FaceToolTest, SmallFacesOnATriangle)
   int x, y;
   pixel(0.2f, 0.2f, 0.0f, &x, &y);
   drag(x, y, x - 600, y);  // 50 - 200 x 0.25 = 0
-  EXPECT_EQ("Small Face :\n0 %", infoSeen);
+  EXPECT_EQ("Small Face :\n0 %", faceInfoSeen);
   const face3dDef *inner = &obj->mesh.faces[0];
   for (int k = 0; k < 3; k++) {
     const vertex3dDef &p = obj->mesh.vertices[inner->vertexIndexes[k]];
@@ -361,7 +360,7 @@ TEST_F(FaceToolTest, NewFaceFromClickedVertices)
   EXPECT_EQ(1, f->vertexIndexes[1]);
   EXPECT_EQ(3, f->vertexIndexes[2]);
   EXPECT_EQ((std::vector<int>{1}), selected());
-  EXPECT_EQ((std::vector<std::string>{"Add face"}), undone);
+  EXPECT_EQ((std::vector<std::string>{"Add face"}), facekitUndone);
   EXPECT_TRUE(meshkitValidate(&obj->mesh, MESHKIT_EDGES));
   // Fewer than three vertices: as Cancel, the first face selected.
   faceNew();

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string infoSeen;
+std::string navInfoSeen;
 
 class ViewNavTest : public viewTest {
  protected:
@@ -19,8 +19,8 @@ class ViewNavTest : public viewTest {
   {
     viewTest::SetUp();
     editToolsInstall();
-    infoSeen.clear();
-    viewHooks.infoText = [](int, const char *text) { infoSeen = text ? text : ""; };
+    navInfoSeen.clear();
+    viewHooks.infoText = [](int, const char *text) { navInfoSeen = text ? text : ""; };
   }
   void press(int x, int y) { harnessMouseDown(win, x, y); }
   void move(int x, int y) { harnessMouseMove(win, x, y); }
@@ -173,7 +173,7 @@ TEST_F(ViewNavTest, MeasureShowsTheDistanceAndLeavesNoLine)
   move(ox + 1, oy);
   move(px, py);
   harnessDrain();
-  EXPECT_EQ("len=5\ndx=-3\ndy=-4\ndz=0", infoSeen);
+  EXPECT_EQ("len=5\ndx=-3\ndy=-4\ndz=0", navInfoSeen);
   EXPECT_NE(before, uikitGrab(win, 0, 0, 400, 300));  // the rubber line
   release(px, py);
   EXPECT_EQ(before, uikitGrab(win, 0, 0, 400, 300));

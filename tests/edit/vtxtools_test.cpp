@@ -24,9 +24,6 @@
 
 namespace {
 
-std::vector<std::string> undos;
-std::string infoSeen;
-
 class VtxToolsTest : public viewTest {
  protected:
   modObjDef *obj = nullptr;
@@ -35,20 +32,7 @@ class VtxToolsTest : public viewTest {
   {
     viewTest::SetUp();
     editToolsInstall();
-    undos.clear();
-    infoSeen.clear();
-    viewHooks.undoRecord = [](int, const char *m, int) {
-      undos.push_back(m);
-      return 1;
-    };
-    viewHooks.undoDropLast = [] {
-      if (!undos.empty())
-        undos.pop_back();
-    };
-    viewHooks.infoText = [](int, const char *t) {
-      if (t)
-        infoSeen = t;
-    };
+    viewkitRecordHooks();
     viewHooks.selBoxSize = [] { return 3; };
     viewkitLogOpen();
     openViews();
@@ -158,16 +142,16 @@ TEST_F(VtxToolsTest, SelectPressAndReleaseOnASelectedVertex)
   modDoc.toolId = TOOL_VTX_SELECT;
   for (const auto &c : cases) {
     select(c.before);
-    undos.clear();
+    viewkitUndos.clear();
     clickVertex(1, c.shift);
     EXPECT_EQ(c.after, selected()) << c.shift;
-    EXPECT_TRUE(undos.empty()) << "a press that moved nothing leaves no undo step";
+    EXPECT_TRUE(viewkitUndos.empty()) << "a press that moved nothing leaves no undo step";
   }
   // A drag moves the picked vertex onto the grid and keeps its step.
   select({1});
   dragVertex(1, 5, -7);
   expectNear({25, -13, 0}, at(1), "dragged");
-  EXPECT_EQ(std::vector<std::string>{"Move vertex"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Move vertex"}, viewkitUndos);
   EXPECT_EQ(CSG3D_MESH, obj->def.type);
   EXPECT_TRUE(planesCurrent());
 }
@@ -188,16 +172,16 @@ TEST_F(VtxToolsTest, ADragAwayAndBackIsJudgedByTheVertex)
   move(x, y);
   release(x, y);
   EXPECT_NE(20.5f, at(1).x);
-  EXPECT_EQ(std::vector<std::string>{"Move vertex"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Move vertex"}, viewkitUndos);
   EXPECT_EQ((std::vector<int>{1, 2}), selectedSorted());
-  undos.clear();
+  viewkitUndos.clear();
   pixelOf(2, &x, &y);
   press(x, y);
   move(x + 15, y - 9);
   move(x, y);
   release(x, y);
   expectNear({20, 20, 0}, at(2), "back where it was");
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
   EXPECT_EQ((std::vector<int>{1, 2}), selectedSorted()) << "a drag away and back is no click";
 }
 
@@ -218,7 +202,7 @@ TEST_F(VtxToolsTest, AJiggleIsNoClick)
   move(x + 3, y);
   release(x + 3, y);
   EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}), selectedSorted());
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
   for (int i = 0; i < 8; i++)
     expectNear(before->vertices[i], at(i), "in place");
   obj3dFree(before);
@@ -247,7 +231,7 @@ TEST_F(VtxToolsTest, SelectKeys)
   const float *row = view(0)->matrix.m + 8;  // 'M' moves by + the depth axis
   key('M');
   expectNear({20 + row[0], -20 + row[1], 1 + row[2]}, at(1), "M");
-  EXPECT_EQ((std::vector<std::string>{"Move vertex along its normal", "Move vertex along view normal"}), undos);
+  EXPECT_EQ((std::vector<std::string>{"Move vertex along its normal", "Move vertex along view normal"}), viewkitUndos);
 
   // A mesh without vertices ignores 'n' and Enter.
   obj3dDef *empty = obj3dNew();
@@ -272,7 +256,7 @@ TEST_F(VtxToolsTest, MoveByDialogAndByDrag)
   dragVertex(1, 4, 0);
   expectNear({30, -20, 0}, at(1), "a drag moves it once");
   EXPECT_TRUE(planesCurrent());
-  EXPECT_EQ((std::vector<std::string>{"Move vertices", "Move vertices"}), undos);
+  EXPECT_EQ((std::vector<std::string>{"Move vertices", "Move vertices"}), viewkitUndos);
 }
 
 // A number past the float range in either move dialog is refused with a
@@ -316,7 +300,7 @@ TEST_F(VtxToolsTest, MoveByDialogRefusesANumberPastTheFloatRange)
     for (int v = 0; v < 4; v++)
       expectNear(before[v], at(v), "unmoved");
     EXPECT_EQ(CSG3D_BOX, obj->def.type);
-    EXPECT_TRUE(undos.empty());
+    EXPECT_TRUE(viewkitUndos.empty());
   }
 }
 
@@ -371,7 +355,7 @@ TEST_F(VtxToolsTest, LassoTakesHiddenVerticesOnlyInDrawMode0)
   };
   lassoAll();
   EXPECT_EQ((std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0}), selected());
-  EXPECT_EQ("nb vertices :\n8", infoSeen);
+  EXPECT_EQ("nb vertices :\n8", viewkitInfo);
   view(0)->drawMode = VIEW_WIRE_VISIBLE;
   select({7});
   lassoAll();
@@ -504,7 +488,7 @@ TEST_F(VtxToolsTest, LassoTakesWhatTheOutlineHolds)
       }
       EXPECT_EQ(want, selected()) << "outline of " << n << " points from " << outline[0][0] << ", " << outline[0][1]
                                   << (shift ? " with Shift" : "");
-      EXPECT_EQ("nb vertices :\n" + std::to_string(want.size()), infoSeen);
+      EXPECT_EQ("nb vertices :\n" + std::to_string(want.size()), viewkitInfo);
       // The records as pushing a record each in turn makes them, the ids too.
       int id = modDoc.selection->id + 1;
       for (listDef *l = modDoc.selection; l && want.size() > 1; l = l->next) {
@@ -572,7 +556,7 @@ TEST_F(VtxToolsTest, PopupSelectionCommands)
     for (int ev : {VIEW_EV_LEFT_DOWN, VIEW_EV_DRAG, VIEW_EV_LEFT_UP, VIEW_EV_KEY})
       EXPECT_EQ(1, viewToolHandlerOf(tool)(ev, 100, 75, 'n', &views[0]));
   EXPECT_TRUE(selected().empty());
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
 
   // The grab radius gets 10 when it is not above 0.
   modDoc.grabRadius = 0.0f;
@@ -589,7 +573,7 @@ TEST_F(VtxToolsTest, PopupSelectionCommands)
     fn();
     EXPECT_EQ(TOOL_VTX_SELECT, modDoc.toolId);
   }
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
 }
 
 TEST_F(VtxToolsTest, AddOnTheNearestEdge)
@@ -605,7 +589,7 @@ TEST_F(VtxToolsTest, AddOnTheNearestEdge)
   expectNear({0, -20, 0}, at(5), "on the edge");
   EXPECT_EQ(std::vector<int>{5}, selected());
   EXPECT_EQ(5, obj->mesh.faces[0].nbPoints);
-  EXPECT_EQ(std::vector<std::string>{"Add Vertex"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Add Vertex"}, viewkitUndos);
   harnessClick(win, 100, 75);  // inside the face, far from its edges
   harnessDrain();
   EXPECT_EQ(6, obj->mesh.nbVertices);
@@ -616,7 +600,7 @@ TEST_F(VtxToolsTest, ScaleCollapsesOntoItsCentreAndFollowsAMovedCentre)
   make(square(), {0, 1, 2, 3}, CSG3D_BOX);
   vtxScale();
   ASSERT_EQ(TOOL_VTX_SCALE, modDoc.toolId);
-  EXPECT_EQ(std::vector<std::string>{"Scale vertices"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Scale vertices"}, viewkitUndos);
   // The handle (20, 20) dragged onto the centre (0, 0).
   int hx, hy, cx, cy;
   pixel({20, 20, 0}, &hx, &hy);

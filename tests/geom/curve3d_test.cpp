@@ -17,7 +17,7 @@ struct pt {
   int on;
 };
 
-curve3dDef *curve(std::initializer_list<pt> pts, int closed)
+curve3dDef *curve3dOf(std::initializer_list<pt> pts, int closed)
 {
   curve3dDef *c = curve3dNew((int)pts.size());
   int i = 0;
@@ -76,7 +76,7 @@ TEST_F(Curve3dTest, SmoothCurveThroughAnOpenPolyline)
 
 TEST_F(Curve3dTest, FlatteningMatchesTheClosedForm)
 {
-  curve3dDef *tri = curve({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}, 1);
+  curve3dDef *tri = curve3dOf({{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}, 1);
   for (int steps : {1, 4, 24}) {
     poly3dDef *p = curve3dToPoly3d(tri, steps);
     ASSERT_EQ(p->count, 3);
@@ -84,7 +84,7 @@ TEST_F(Curve3dTest, FlatteningMatchesTheClosedForm)
     poly3dFree(p);
   }
   curve3dFree(tri);
-  curve3dDef *c = curve({{0, 0, 0, 1}, {1, 3, 1, 0}, {4, 3, -2, 0}, {5, 0, 2, 1}}, 0);
+  curve3dDef *c = curve3dOf({{0, 0, 0, 1}, {1, 3, 1, 0}, {4, 3, -2, 0}, {5, 0, 2, 1}}, 0);
   poly3dDef *p = curve3dToPoly3d(c, 4);
   ASSERT_EQ(p->count, 5);
   EXPECT_EQ(p->points[4].x, 5.0f);
@@ -107,7 +107,7 @@ TEST_F(Curve3dTest, FlatteningMatchesTheClosedForm)
 
 TEST_F(Curve3dTest, InsertingSplitsSpansOnTheOldCurve)
 {
-  curve3dDef *line = curve({{0, 0, 0, 1}, {2, 4, 6, 1}}, 0);
+  curve3dDef *line = curve3dOf({{0, 0, 0, 1}, {2, 4, 6, 1}}, 0);
   EXPECT_EQ(curve3dInsertPoint(line, 0, 0.5f), 1);
   EXPECT_EQ(line->points[1].y, 2.0f);
   EXPECT_EQ(line->points[1].continuity, CURVE_CORNER);
@@ -115,7 +115,7 @@ TEST_F(Curve3dTest, InsertingSplitsSpansOnTheOldCurve)
   curve3dFree(line);
 
   // A span in the tilted plane x + y + z = 3.
-  curve3dDef *c = curve({{3, 0, 0, 1}, {0, 3, 0, 0}, {0, 0, 3, 0}, {1, 1, 1, 1}}, 0);
+  curve3dDef *c = curve3dOf({{3, 0, 0, 1}, {0, 3, 0, 0}, {0, 0, 3, 0}, {1, 1, 1, 1}}, 0);
   curve3dPointDef old[4];
   memcpy(old, c->points, sizeof old);
   for (float t : {0.5f, 0.25f}) {
@@ -138,7 +138,7 @@ TEST_F(Curve3dTest, InsertingSplitsSpansOnTheOldCurve)
     curve3dFree(d);
   }
   // A cubic span whose fourth point is a handle is refused with 0.
-  curve3dDef *bad = curve({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}, 0);
+  curve3dDef *bad = curve3dOf({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}, 0);
   EXPECT_EQ(curve3dInsertPoint(bad, 0, 0.5f), 0);
   EXPECT_EQ(bad->count, 4);
   EXPECT_EQ(curve3dInsertPoint(bad, 1, 0.5f), -1);  // a handle
@@ -148,7 +148,7 @@ TEST_F(Curve3dTest, InsertingSplitsSpansOnTheOldCurve)
 
 TEST_F(Curve3dTest, AddingNearAPickedPoint)
 {
-  curve3dDef *c = curve({{0, 0, 0, 1}, {10, 0, 0, 1}, {10, 10, 0, 1}}, 0);
+  curve3dDef *c = curve3dOf({{0, 0, 0, 1}, {10, 0, 0, 1}, {10, 10, 0, 1}}, 0);
   int index = 0;
   float t = curve3dAddPointNear(c, 10.5f, 4.0f, 0.0f, &index);
   EXPECT_FLOAT_EQ(t, 1.4f);
@@ -156,7 +156,7 @@ TEST_F(Curve3dTest, AddingNearAPickedPoint)
   EXPECT_FLOAT_EQ(c->points[2].y, 4.0f);
   curve3dFree(c);
   // Coincident points give segments of zero length: no NaN parameter.
-  c = curve({{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}, 1);
+  c = curve3dOf({{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}}, 1);
   t = curve3dAddPointNear(c, 0, 0, 0, &index);
   EXPECT_EQ(t, 0.0f);
   EXPECT_EQ(index, 1);
@@ -173,7 +173,7 @@ TEST_F(Curve3dTest, AddingNearAPickedPoint)
 // on-curve flags come from the key.
 std::vector<int> afterDelete(int key)
 {
-  curve3dDef *c = curve({{0, 0, 0, 1},
+  curve3dDef *c = curve3dOf({{0, 0, 0, 1},
                          {1, 0, 0, key & 1},
                          {2, 0, 0, (key >> 1) & 1},
                          {3, 0, 0, 1},
@@ -210,7 +210,7 @@ TEST_F(Curve3dTest, DeletionAtTheEndsAndRefusals)
 {
   // Middle of on, 2 handles, on, 2 handles, on: the first span's first
   // handle and the second span's second handle stay.
-  curve3dDef *c = curve({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 1}, {4, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 1}}, 0);
+  curve3dDef *c = curve3dOf({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 1}, {4, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 1}}, 0);
   curve3dDeletePoint(c, 3);
   ASSERT_EQ(c->count, 4);
   const float left[4] = {0, 1, 5, 6};
@@ -222,7 +222,7 @@ TEST_F(Curve3dTest, DeletionAtTheEndsAndRefusals)
   EXPECT_EQ(c->count, 4);
   curve3dFree(c);
   // Open curve ends: the first point goes with its handles, the last too.
-  c = curve({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 1}, {4, 0, 0, 1}, {5, 0, 0, 0}, {6, 0, 0, 0}, {7, 0, 0, 1}}, 0);
+  c = curve3dOf({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 1}, {4, 0, 0, 1}, {5, 0, 0, 0}, {6, 0, 0, 0}, {7, 0, 0, 1}}, 0);
   curve3dDeletePoint(c, 0);
   EXPECT_EQ(c->count, 5);
   EXPECT_EQ(c->points[0].x, 3.0f);
@@ -233,7 +233,7 @@ TEST_F(Curve3dTest, DeletionAtTheEndsAndRefusals)
   EXPECT_EQ(c->count, 2);
   curve3dFree(c);
   // Closed curve, point 0: the points turn until an on-curve point leads.
-  c = curve({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}}, 1);
+  c = curve3dOf({{0, 0, 0, 1}, {1, 0, 0, 1}, {2, 0, 0, 1}, {3, 0, 0, 1}}, 1);
   curve3dDeletePoint(c, 0);
   ASSERT_EQ(c->count, 3);
   EXPECT_EQ(c->points[0].x, 2.0f);
@@ -246,7 +246,7 @@ TEST_F(Curve3dTest, DeletionAtTheEndsAndRefusals)
 
 TEST_F(Curve3dTest, StraightAndSplineSpans)
 {
-  curve3dDef *c = curve({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 1}, {4, 0, 0, 1}}, 0);
+  curve3dDef *c = curve3dOf({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 1}, {4, 0, 0, 1}}, 0);
   EXPECT_EQ(curve3dMakeStraight(c, 0, 4), 0);  // an on-curve point lies between
   EXPECT_EQ(c->count, 5);
   EXPECT_EQ(curve3dMakeStraight(c, 3, 0), 2);
@@ -263,7 +263,7 @@ TEST_F(Curve3dTest, StraightAndSplineSpans)
   curve3dFree(c);
   // The closing span of a closed curve: the handles go after the last point,
   // and straightening takes them out again.
-  c = curve({{0, 0, 0, 1}, {4, 0, 0, 1}, {4, 4, 0, 1}}, 1);
+  c = curve3dOf({{0, 0, 0, 1}, {4, 0, 0, 1}, {4, 4, 0, 1}}, 1);
   EXPECT_EQ(curve3dMakeSpline(c, 2, 0), 2);
   ASSERT_EQ(c->count, 5);
   EXPECT_EQ(c->points[3].y, 8.0f);
@@ -275,7 +275,7 @@ TEST_F(Curve3dTest, StraightAndSplineSpans)
 TEST_F(Curve3dTest, SelectionWithHandles)
 {
   // Closed: on, h, h, on, h, h.
-  curve3dDef *c = curve({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 1}, {4, 0, 0, 0}, {5, 0, 0, 0}}, 1);
+  curve3dDef *c = curve3dOf({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 1}, {4, 0, 0, 0}, {5, 0, 0, 0}}, 1);
   curve3dSelectWithHandles(c, 2);
   const int closedWant[6] = {0, 0, 1, 1, 1, 0};
   for (int i = 0; i < 6; i++)
@@ -312,7 +312,7 @@ TEST_F(Curve3dTest, DraggingAHandleKeepsItsAnchorsContinuity)
   };
   for (const auto &k : cases) {
     SCOPED_TRACE(k.continuity);
-    curve3dDef *c = curve({{0, 0, 0, 1}, {1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 1}, {4, 1, 0, 0}, {5, 1, 0, 0},
+    curve3dDef *c = curve3dOf({{0, 0, 0, 1}, {1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 1}, {4, 1, 0, 0}, {5, 1, 0, 0},
                            {6, 0, 0, 1}}, 0);
     c->points[3].continuity = (uint8_t)k.continuity;
     curve3dDragHandle(c, 2, 3, 1, 4);
@@ -326,7 +326,7 @@ TEST_F(Curve3dTest, DraggingAHandleKeepsItsAnchorsContinuity)
   }
   // Handle 5's anchor is point 6; 5 + 2 wraps to the on-curve point 0, so
   // there is no opposite handle.
-  curve3dDef *c = curve({{0, 0, 0, 1}, {1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 1}, {4, 1, 0, 0}, {5, 1, 0, 0},
+  curve3dDef *c = curve3dOf({{0, 0, 0, 1}, {1, 1, 0, 0}, {2, 1, 0, 0}, {3, 1, 0, 1}, {4, 1, 0, 0}, {5, 1, 0, 0},
                          {6, 0, 0, 1}}, 0);
   c->points[6].continuity = CURVE_SMOOTH;
   curve3dDragHandle(c, 5, 5, 2, 0);
@@ -338,7 +338,7 @@ TEST_F(Curve3dTest, DraggingAHandleKeepsItsAnchorsContinuity)
 TEST_F(Curve3dTest, MovingAPointTakesItsHandlesCyclically)
 {
   // Open: 0 on, 1 handle, 2 on, 3 handle (the last, next to 0 cyclically).
-  curve3dDef *c = curve({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 1}, {3, 0, 0, 0}}, 0);
+  curve3dDef *c = curve3dOf({{0, 0, 0, 1}, {1, 0, 0, 0}, {2, 0, 0, 1}, {3, 0, 0, 0}}, 0);
   curve3dMovePointWithHandles(c, 0, 0, 0, 1);
   const float z[] = {1, 1, 0, 1};
   for (int i = 0; i < 4; i++)
@@ -348,7 +348,7 @@ TEST_F(Curve3dTest, MovingAPointTakesItsHandlesCyclically)
   EXPECT_EQ(0.0f, c->points[0].y);
   curve3dFree(c);
   // Two points: the one neighbour is moved once.
-  c = curve({{0, 0, 0, 1}, {1, 0, 0, 0}}, 0);
+  c = curve3dOf({{0, 0, 0, 1}, {1, 0, 0, 0}}, 0);
   curve3dMovePointWithHandles(c, 0, 1, 0, 0);
   EXPECT_EQ(2.0f, c->points[1].x);
   curve3dMovePointWithHandles(c, -1, 1, 0, 0);  // out of range: nothing
@@ -358,7 +358,7 @@ TEST_F(Curve3dTest, MovingAPointTakesItsHandlesCyclically)
 
 TEST_F(Curve3dTest, TransformsComposeIntoTheMatrix)
 {
-  curve3dDef *c = curve({{1, 0, 0, 1}, {2, 0, 0, 1}}, 0);
+  curve3dDef *c = curve3dOf({{1, 0, 0, 1}, {2, 0, 0, 1}}, 0);
   curve3dMove(c, 1, 2, 3);
   curve3dScale(c, 2, 2, 2);
   EXPECT_EQ(c->points[0].x, 4.0f);
@@ -388,7 +388,7 @@ TEST_F(Curve3dTest, TransformsComposeIntoTheMatrix)
 
 TEST_F(Curve3dTest, ChunksRoundTripByteForByte)
 {
-  curve3dDef *c = curve({{0, 1, 2, 1}, {3, 4, 5, 0}, {6, 7, 8, 0}, {9, 10, 11, 1}}, 1);
+  curve3dDef *c = curve3dOf({{0, 1, 2, 1}, {3, 4, 5, 0}, {6, 7, 8, 0}, {9, 10, 11, 1}}, 1);
   c->points[1].selected = 1;
   c->points[3].continuity = 2;
   c->points[2].spare = 7;

@@ -334,7 +334,7 @@ TEST_F(HeightFieldTest, Mesh)
   heightFieldFree(high);
 }
 
-std::string written(const heightFieldDef *f)
+std::string fieldWritten(const heightFieldDef *f)
 {
   return geomkitWritten([&](FILE *out) { return heightFieldChunkWrite(out, f); });
 }
@@ -345,7 +345,7 @@ TEST_F(HeightFieldTest, ChunkRoundTrip)
   f->waterColor = 0x0000ff;
   f->waterLevel = 0.25f;
   f->colorScale = 2;
-  std::string bytes = written(f);
+  std::string bytes = fieldWritten(f);
   EXPECT_EQ(heightFieldChunkSize(f), 4 * 6 + 20);
   EXPECT_EQ(bytes.size(), 12u + 4 * 6 + 20);
   heightFieldDef back;
@@ -361,12 +361,12 @@ TEST_F(HeightFieldTest, ChunkRoundTrip)
   uint32_t table[256];
   rampTable(table);
   heightFieldColorize(f, -3, 5, table, 2, 0);
-  bytes = written(f);
+  bytes = fieldWritten(f);
   EXPECT_EQ(heightFieldChunkSize(f), 4 * 6 + 20 + 12 + 8 + 4 * 6 * 4);
   heightFieldDef *r = heightFieldNew(0, 0);
   ASSERT_TRUE(geomkitRead(bytes, [&](FILE *in, chunkHeaderDef *h) { return heightFieldChunkRead(in, h, r); }));
   ASSERT_NE(r->colorRaster, nullptr);
-  EXPECT_EQ(written(r), bytes);
+  EXPECT_EQ(fieldWritten(r), bytes);
   heightFieldFree(r);
   // The palette goes with the field: copied, written after the raster, read.
   f->palette = paletteNew();
@@ -375,7 +375,7 @@ TEST_F(HeightFieldTest, ChunkRoundTrip)
   ASSERT_NE(copy->palette, nullptr);
   EXPECT_NE(copy->palette, f->palette);
   EXPECT_EQ(copy->palette->keys[1].colour, 0x00ff00);
-  bytes = written(copy);
+  bytes = fieldWritten(copy);
   EXPECT_EQ(heightFieldChunkSize(f), 4 * 6 + 20 + 12 + 8 + 4 * 6 * 4 + 12 + 2 * 8 + 4);
   EXPECT_EQ(bytes.size(), 12u + heightFieldChunkSize(f));
   r = heightFieldNew(0, 0);
@@ -383,7 +383,7 @@ TEST_F(HeightFieldTest, ChunkRoundTrip)
   ASSERT_NE(r->palette, nullptr);
   EXPECT_EQ(r->palette->count, 2);
   EXPECT_EQ(r->palette->keys[1].position, 255);
-  EXPECT_EQ(written(r), bytes);
+  EXPECT_EQ(fieldWritten(r), bytes);
   heightFieldFree(r);
   heightFieldFree(copy);
   heightFieldFree(f);

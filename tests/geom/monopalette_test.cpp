@@ -85,7 +85,7 @@ TEST_F(MonoPaletteTest, TableAndLookup)
   monoPaletteFree(bad);
 }
 
-std::string written(const monoPaletteDef *p)
+std::string monoWritten(const monoPaletteDef *p)
 {
   return geomkitWritten([&](FILE *f) { return monoPaletteChunkWrite(f, p); });
 }
@@ -98,7 +98,7 @@ TEST_F(MonoPaletteTest, ChunkRoundTrip)
   EXPECT_EQ(copy->selected, 2);
   EXPECT_NE(copy->keys, p->keys);
   monoPaletteFree(p);  // the copy owns its keys
-  std::string bytes = written(copy);
+  std::string bytes = monoWritten(copy);
   EXPECT_EQ(monoPaletteChunkSize(copy), 3 * 2 + 4);
   EXPECT_EQ(bytes, std::string("mpalobj ", 8) + be(10) + be(3) + std::string("\x0c\x00\xc8\x4d\x1f\xff", 6));
   monoPaletteDef back = {};
@@ -107,7 +107,7 @@ TEST_F(MonoPaletteTest, ChunkRoundTrip)
   EXPECT_EQ(back.selected, 0);
   EXPECT_EQ(back.keys[1].level, 200);
   EXPECT_EQ(back.keys[1].position, 77);
-  EXPECT_EQ(written(&back), bytes);
+  EXPECT_EQ(monoWritten(&back), bytes);
   memFree(back.keys);
   monoPaletteFree(copy);
 }

@@ -13,7 +13,7 @@ namespace {
 
 class ObjGenTest : public GeomTest {};
 
-shape2dDef *shapeOf(curve2dDef *c)
+shape2dDef *objgenShapeOf(curve2dDef *c)
 {
   shape2dDef *s = shape2dNew();
   shape2dAddCurve(s, c);
@@ -86,10 +86,10 @@ TEST_F(ObjGenTest, ClosedPrimitivesAreSolids)
     expectSolid(obj3dNewSphere(2, n + 3, n + 2), ("sphere " + tag).c_str(), 2, 1);
     expectSolid(obj3dNewCone(2, 3, n, 1), ("cone " + tag).c_str(), 2, 1);
     expectSolid(obj3dNewTorus(5, 1, n + 3, n), ("torus " + tag).c_str(), 0, 0);
-    shape2dDef *sq = shapeOf(curve2dNewRect(4, 2));
+    shape2dDef *sq = objgenShapeOf(curve2dNewRect(4, 2));
     expectSolid(obj3dNewPyramid(sq, 10, n), ("pyramid " + tag).c_str(), 2, 1);
     shape2dFree(sq);
-    shape2dDef *hept = shapeOf(curve2dNewPolygon(3, 7));
+    shape2dDef *hept = objgenShapeOf(curve2dNewPolygon(3, 7));
     expectSolid(obj3dNewPyramid(hept, 4, n), ("pyramid on a heptagon " + tag).c_str(), 2, 1);
     shape2dFree(hept);
   }
@@ -119,7 +119,7 @@ TEST_F(ObjGenTest, OpenConeAndTheLatheSquare)
   obj3dFree(cone);
 
   poly2dDef *sq = meshkitPolygon({4, 0, 6, 0, 6, 2, 4, 2});
-  shape2dDef *shape = shapeOf(curve2dFromPoly2d(sq, 1, 0));
+  shape2dDef *shape = objgenShapeOf(curve2dFromPoly2d(sq, 1, 0));
   poly2dFree(sq);
   obj3dDef *lathe = obj3dNewLathe(shape, 8, 1);
   ASSERT_NE(lathe, nullptr);
@@ -155,7 +155,7 @@ TEST_F(ObjGenTest, ShapesCentredOnTheAxisLatheIntoSoundMeshes)
   };
   for (auto &s : shapes)
     for (int sections : {4, 12}) {
-      shape2dDef *shape = shapeOf(s.make());
+      shape2dDef *shape = objgenShapeOf(s.make());
       obj3dDef *m = obj3dNewLathe(shape, sections, 12);
       ASSERT_NE(m, nullptr) << s.name;
       EXPECT_TRUE(meshkitValidate(m, MESHKIT_EDGES)) << s.name << " " << sections;

@@ -68,7 +68,7 @@ TEST_F(PaletteTest, TableAndLookup)
   paletteFree(bad);
 }
 
-std::string written(const paletteDef *p)
+std::string paletteWritten(const paletteDef *p)
 {
   return geomkitWritten([&](FILE *f) { return paletteChunkWrite(f, p); });
 }
@@ -80,7 +80,7 @@ TEST_F(PaletteTest, ChunkRoundTripAndRefused)
   paletteDef *copy = paletteDup(p);
   EXPECT_EQ(copy->selected, 2);
   EXPECT_NE(copy->keys, p->keys);
-  std::string bytes = written(copy);
+  std::string bytes = paletteWritten(copy);
   EXPECT_EQ(paletteChunkSize(p), 3 * 8 + 4);
   EXPECT_EQ(bytes.size(), 12u + 3 * 8 + 4);
   EXPECT_EQ(bytes.substr(0, 8), "palobj  ");
@@ -90,7 +90,7 @@ TEST_F(PaletteTest, ChunkRoundTripAndRefused)
   EXPECT_EQ(back.selected, 0);
   EXPECT_EQ(back.keys[1].colour, 0x405060);
   EXPECT_EQ(back.keys[1].position, 77);
-  EXPECT_EQ(written(&back), bytes);
+  EXPECT_EQ(paletteWritten(&back), bytes);
   memFree(back.keys);
 
   // Counts are checked against the payload; a position past a byte is

@@ -34,7 +34,7 @@ dvec casteljau(dvec p[4], double t)
   return a[0];
 }
 
-dvec at(const patchMeshDef *m, int i) { return {m->points[i].x, m->points[i].y, m->points[i].z}; }
+dvec patchAt(const patchMeshDef *m, int i) { return {m->points[i].x, m->points[i].y, m->points[i].z}; }
 
 // Patch p's bicubic rows as the tessellation reads them (a triangle raised).
 void rowsOf(const patchMeshDef *m, const patchDef *p, dvec rows[4][4])
@@ -42,19 +42,19 @@ void rowsOf(const patchMeshDef *m, const patchDef *p, dvec rows[4][4])
   const int32_t *g = p->controls;
   if (!p->triangular) {
     for (int i = 0; i < 16; i++)
-      rows[i / 4][i % 4] = at(m, g[i]);
+      rows[i / 4][i % 4] = patchAt(m, g[i]);
     return;
   }
   auto mix = [&](int a, double wa, int b, double wb) {
-    dvec A = at(m, g[a]), B = at(m, g[b]);
+    dvec A = patchAt(m, g[a]), B = patchAt(m, g[b]);
     return dvec{(wa * A.x + wb * B.x) / 3, (wa * A.y + wb * B.y) / 3, (wa * A.z + wb * B.z) / 3};
   };
   for (int i = 0; i < 4; i++)
-    rows[0][i] = at(m, g[0]);
-  rows[1][0] = at(m, g[1]), rows[1][1] = mix(1, 2, 2, 1), rows[1][2] = mix(1, 1, 2, 2), rows[1][3] = at(m, g[2]);
-  rows[2][0] = at(m, g[3]), rows[2][1] = mix(3, 1, 4, 2), rows[2][2] = mix(4, 2, 5, 1), rows[2][3] = at(m, g[5]);
+    rows[0][i] = patchAt(m, g[0]);
+  rows[1][0] = patchAt(m, g[1]), rows[1][1] = mix(1, 2, 2, 1), rows[1][2] = mix(1, 1, 2, 2), rows[1][3] = patchAt(m, g[2]);
+  rows[2][0] = patchAt(m, g[3]), rows[2][1] = mix(3, 1, 4, 2), rows[2][2] = mix(4, 2, 5, 1), rows[2][3] = patchAt(m, g[5]);
   for (int i = 0; i < 4; i++)
-    rows[3][i] = at(m, g[6 + i]);
+    rows[3][i] = patchAt(m, g[6 + i]);
 }
 
 // Every tessellated point against the tensor-product evaluation in doubles:

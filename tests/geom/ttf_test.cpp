@@ -37,7 +37,7 @@ ttfFontDef *fromBytes(const std::string &s)
 }
 
 // A square of on-curve points from (x, y) of the given side.
-std::vector<ttfkitPoint> square(int x, int y, int side)
+std::vector<ttfkitPoint> ttfSquare(int x, int y, int side)
 {
   return {{x, y, 1}, {x, y + side, 1}, {x + side, y + side, 1}, {x + side, y, 1}};
 }
@@ -284,7 +284,7 @@ TEST_F(TtfTest, FlatteningStepsAndShapes)
   ttfkitGlyph arc;  // one straight span and one quadratic arc
   arc.contours = {{{0, 0, 1}, {100, 0, 1}, {50, 100, 0}}};
   ttfkitGlyph ring;  // outline and hole, both clockwise in the file
-  ring.contours = {square(0, 0, 100), square(25, 25, 50)};
+  ring.contours = {ttfSquare(0, 0, 100), ttfSquare(25, 25, 50)};
   ttfFontDef *font = fromBytes(ttfkitBuild(smallFont({arc, ring})));
   ASSERT_NE(font, nullptr);
   struct {
@@ -320,10 +320,10 @@ TEST_F(TtfTest, FlatteningStepsAndShapes)
 TEST_F(TtfTest, CharacterMapAndAdvances)
 {
   ttfkitGlyph a;
-  a.contours = {square(0, 0, 10)};
+  a.contours = {ttfSquare(0, 0, 10)};
   a.advance = 700;
   ttfkitGlyph last;  // the last glyph: its length comes from the final entry
-  last.contours = {square(0, 0, 20), square(5, 5, 5)};
+  last.contours = {ttfSquare(0, 0, 20), ttfSquare(5, 5, 5)};
   last.advance = 900;
   std::vector<int> map(256, 0);
   map[200] = 1;
@@ -371,9 +371,9 @@ void expectMapAsFreeType(const ttfFontDef *font, FT_Face face, bool outlines)
 ttfkitSpec unicodeFont()
 {
   ttfkitGlyph z, o, euro;
-  z.contours = {square(0, 0, 10)};
-  o.contours = {square(0, 0, 20), square(5, 5, 5)};
-  euro.contours = {square(0, 0, 30)};
+  z.contours = {ttfSquare(0, 0, 10)};
+  o.contours = {ttfSquare(0, 0, 20), ttfSquare(5, 5, 5)};
+  euro.contours = {ttfSquare(0, 0, 30)};
   ttfkitSpec spec = smallFont({z, o, euro});
   spec.macMap = 0;
   spec.unicode = {{'Z', 'Z', 1 - 'Z', {}}, {'m', 'o', 0, {0, 5, 2}}, {0xE9, 0xE9, 2, {1}}, {0x20AC, 0x20AC, 3 - 0x20AC, {}}};
@@ -522,7 +522,7 @@ TEST_F(TtfTest, DejaVuSansReadsItsUnicodeMap)
 TEST_F(TtfTest, MalformedFontsAreRefused)
 {
   ttfkitGlyph g;
-  g.contours = {square(0, 0, 10), {{0, 0, 1}, {5, 5, 0}, {9, 0, 1}}};
+  g.contours = {ttfSquare(0, 0, 10), {{0, 0, 1}, {5, 5, 0}, {9, 0, 1}}};
   ttfkitGlyph comp;
   comp.raw = std::string("\xff\xff", 2) + std::string(8, '\0');
   ttfkitU16(comp.raw, 0x0021);  // words, more components
@@ -612,7 +612,7 @@ TEST_F(TtfTest, PointCountsBeyondTheGlyphBytes)
 TEST_F(TtfTest, EachAllocationFailing)
 {
   ttfkitGlyph ring, arcs;
-  ring.contours = {square(0, 0, 100), square(20, 20, 60)};
+  ring.contours = {ttfSquare(0, 0, 100), ttfSquare(20, 20, 60)};
   arcs.contours = {{{0, 100, 0}, {100, 0, 0}, {0, -100, 0}}, {{0, 0, 1}, {5, 9, 0}, {9, 0, 1}}};
   ttfkitSpec spec = smallFont({ring, arcs, ring}, std::vector<int>(80, 2));
   spec.kern = {{1, 2, -10}};
@@ -637,7 +637,7 @@ TEST_F(TtfTest, EachAllocationFailing)
 TEST_F(TtfTest, KerningSubtables)
 {
   ttfkitGlyph g;
-  g.contours = {square(0, 0, 10)};
+  g.contours = {ttfSquare(0, 0, 10)};
   ttfkitSpec spec = smallFont({g, g}, {0, 1, 2});
   spec.kern = {{1, 2, -40}, {2, 1, 30}};
   std::string font = ttfkitBuild(spec);
@@ -676,9 +676,9 @@ class TtfLayoutTest : public TtfTest {
   {
     TtfTest::SetUp();
     ttfkitGlyph a, b, space;
-    a.contours = {square(0, 0, 100)};
+    a.contours = {ttfSquare(0, 0, 100)};
     a.advance = 1000;
-    b.contours = {square(0, 0, 200)};
+    b.contours = {ttfSquare(0, 0, 200)};
     b.advance = 1200;
     space.advance = 500;
     std::vector<int> map(128, 0);
@@ -687,7 +687,7 @@ class TtfLayoutTest : public TtfTest {
     map[' '] = 3;
     map['M'] = 4;
     ttfkitGlyph em;  // a square of the em
-    em.contours = {square(0, 0, 2048)};
+    em.contours = {ttfSquare(0, 0, 2048)};
     ttfkitSpec spec = smallFont({a, b, space, em}, map);
     spec.kern = {{1, 2, -100}, {0, 2, -300}, {3, 1, 77}};
     font = fromBytes(ttfkitBuild(spec));
@@ -751,3 +751,5 @@ TEST_F(TtfTest, VeraTextScale)
 }
 
 }  // namespace
+
+#undef NEED_VERA

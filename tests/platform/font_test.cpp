@@ -11,7 +11,7 @@
 
 namespace {
 
-const uint32_t white = 0xFFFFFF, ink = 0x123456, guard = 0xDEADBEEF;
+const uint32_t fontWhite = 0xFFFFFF, ink = 0x123456, guard = 0xDEADBEEF;
 
 // A framebuffer with a guard frame around it, so that a write outside the
 // width x height area shows up as a changed guard pixel.
@@ -23,7 +23,7 @@ struct frame {
   {
     for (int y = 0; y < h; y++)
       for (int x = 0; x < w; x++)
-        at(x, y) = white;
+        at(x, y) = fontWhite;
   }
   uint32_t &at(int x, int y) { return store[(size_t)(y + margin) * stride + x + margin]; }
   uint32_t *pixels() { return &at(0, 0); }
@@ -46,7 +46,7 @@ struct frame {
     int n = 0;
     for (int y = 0; y < height; y++)
       for (int x = 0; x < width; x++)
-        n += at(x, y) != white;
+        n += at(x, y) != fontWhite;
     return n;
   }
   // The drawing area, rows top first.
@@ -216,7 +216,7 @@ TEST(Font, ClipsAtEveryEdge)
       for (int y = 0; y < 50; y++)
         for (int x = 0; x < 80; x++) {
           bool in = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
-          ASSERT_EQ(in ? full.at(x, y) : white, clipped.at(x, y))
+          ASSERT_EQ(in ? full.at(x, y) : fontWhite, clipped.at(x, y))
               << c.edge << " face " << (int)f->face << " style " << style << " at " << x << "," << y;
           inside += in && full.at(x, y) == ink;
         }
@@ -287,7 +287,7 @@ TEST(Font, GoldenSample)
   for (uint32_t p : actual) {
     black += p == 0x000000;
     blue += p == 0x0000C0;
-    other += p != 0x000000 && p != 0x0000C0 && p != white;
+    other += p != 0x000000 && p != 0x0000C0 && p != fontWhite;
   }
   EXPECT_GT(black, 0);
   EXPECT_GT(blue, 0);

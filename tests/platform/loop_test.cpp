@@ -289,8 +289,6 @@ TEST_F(loops, audioDoneReachesItsHook)
   b->audioClose();
 }
 
-}  // namespace
-
 TEST_F(loops, heldInputWaitsWhilePaintsGoOnAndEscapeIsTakenThere)
 {
   int key = harnessOpenWindow("held", 60, 40);
@@ -323,3 +321,5 @@ TEST_F(loops, heldInputWaitsWhilePaintsGoOnAndEscapeIsTakenThere)
   EXPECT_EQ(kinds, (std::vector<int>{ZVEV_LEFT_DOWN, ZVEV_LEFT_UP, ZVEV_KEY}));
   EXPECT_EQ(harnessEvents().back().code, 'q');
 }
+
+}  // namespace

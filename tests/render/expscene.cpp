@@ -16,7 +16,7 @@
 #include "texture.h"
 #include "zvmem.h"
 
-static rawMaterialDef *material(const char *name, std::vector<int> ambient, std::vector<int> diffuse,
+static rawMaterialDef *expsceneMaterial(const char *name, std::vector<int> ambient, std::vector<int> diffuse,
                                 std::vector<int> specular, int shininess)
 {
   rawMaterialDef *m = rawMaterialCopy(&defaultMat);
@@ -96,10 +96,10 @@ cameraDef *expsceneBuild(int ambientOnly)
   auto diffuse = [&](int r, int g, int b) {
     return ambientOnly ? std::vector<int>{255, 255, 255} : std::vector<int>{r, g, b};
   };
-  rawMaterialDef *matA = material("Mat 1.a", {128, 255, 0}, diffuse(200, 100, 50), {255, 255, 255}, 30);
-  rawMaterialDef *matBox = material("box", {40, 40, 160}, diffuse(50, 150, 255), {0, 0, 0}, 0);
-  rawMaterialDef *matOdd = material("2-tone (\xfc)", {200, 60, 60}, diffuse(255, 80, 80), {90, 90, 90}, 8);
-  rawMaterialDef *matGrey = material("grey", {90, 90, 90}, diffuse(160, 160, 160), {40, 40, 40}, 12);
+  rawMaterialDef *matA = expsceneMaterial("Mat 1.a", {128, 255, 0}, diffuse(200, 100, 50), {255, 255, 255}, 30);
+  rawMaterialDef *matBox = expsceneMaterial("box", {40, 40, 160}, diffuse(50, 150, 255), {0, 0, 0}, 0);
+  rawMaterialDef *matOdd = expsceneMaterial("2-tone (\xfc)", {200, 60, 60}, diffuse(255, 80, 80), {90, 90, 90}, 8);
+  rawMaterialDef *matGrey = expsceneMaterial("grey", {90, 90, 90}, diffuse(160, 160, 160), {40, 40, 40}, 12);
 
   vec3dDef boxSize = {4, 3, 2};
   // Open tube ends face away from the camera: the tracer's faces are

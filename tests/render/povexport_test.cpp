@@ -71,8 +71,6 @@ std::string blockOf(const std::string &text, const std::string &head)
   return text.substr(at, end == std::string::npos ? std::string::npos : end + 3 - at);
 }
 
-int countOf(const std::string &text, const std::string &what) { return expsceneCount(text, what); }
-
 void expectGolden(const std::string &actual, const char *name)
 {
   std::string golden = testReadFile(testDataPath(std::string("render/") + name));
@@ -116,17 +114,17 @@ TEST_F(PovExportTest, WritersFollowTheirRules)
   // A five-point face gives three triangles numbered 0; the degenerate
   // triangle (face 1) gives none.
   std::string penta = blockOf(text, "mesh {  // Penta_gon untextured part");
-  EXPECT_EQ(3, countOf(penta, "smooth_triangle { // face 0\n"));
-  EXPECT_EQ(0, countOf(penta, "// face 1\n"));
+  EXPECT_EQ(3, expsceneCount(penta, "smooth_triangle { // face 0\n"));
+  EXPECT_EQ(0, expsceneCount(penta, "// face 1\n"));
   // Two materials: a mesh, not a sphere; one material: the sphere.
-  EXPECT_EQ(0, countOf(text, "sphere {  // Sphere_two"));
-  EXPECT_EQ(1, countOf(text, "mesh {  // Sphere_two untextured part"));
-  EXPECT_EQ(1, countOf(text, "sphere {  // Sphere\n  <0, 0, 0>, 2\n"));
-  EXPECT_EQ(1, countOf(text, "box {  // Box_one_two\n  <2, 1.5, 1>, <-2, -1.5, -1>\n"));
+  EXPECT_EQ(0, expsceneCount(text, "sphere {  // Sphere_two"));
+  EXPECT_EQ(1, expsceneCount(text, "mesh {  // Sphere_two untextured part"));
+  EXPECT_EQ(1, expsceneCount(text, "sphere {  // Sphere\n  <0, 0, 0>, 2\n"));
+  EXPECT_EQ(1, expsceneCount(text, "box {  // Box_one_two\n  <2, 1.5, 1>, <-2, -1.5, -1>\n"));
   // The torus turned a quarter about y: the matrix lines are the columns.
-  EXPECT_EQ(1, countOf(text, "torus {  // Torus\n  2.5, 0.7\n  rotate <90, 0, 0>\n  matrix < 6.12323e-17, 0, -1,\n"
+  EXPECT_EQ(1, expsceneCount(text, "torus {  // Torus\n  2.5, 0.7\n  rotate <90, 0, 0>\n  matrix < 6.12323e-17, 0, -1,\n"
                              "           0, 1, 0,\n           1, 0, 6.12323e-17,\n           0, 0, 15>\n"));
-  EXPECT_EQ(1, countOf(text, "cone {  // Cone\n  <0, 0, 0>, 2,\n  <0, 0, 4>, 0\n  matrix"));
+  EXPECT_EQ(1, expsceneCount(text, "cone {  // Cone\n  <0, 0, 0>, 2,\n  <0, 0, 4>, 0\n  matrix"));
   // Cylinder caps: both give neither "open" nor discs; the first only gives
   // "open" and one disc at -h/2; none gives "open" and no disc.
   struct {
@@ -136,25 +134,25 @@ TEST_F(PovExportTest, WritersFollowTheirRules)
   } caps[] = {{"Cyl_both", 0, 0, ""}, {"Cyl_first", 1, 1, "  <0, 0, -2>,\n"}, {"Cyl_none", 1, 0, ""}};
   for (auto &c : caps) {
     std::string cyl = blockOf(text, std::string("cylinder {  // ") + c.name + "\n");
-    EXPECT_EQ(c.open, countOf(cyl, "  open\n")) << c.name;
-    EXPECT_EQ(c.discs, countOf(text, std::string("disc {  // ") + c.name + "\n" + c.disc)) << c.name;
+    EXPECT_EQ(c.open, expsceneCount(cyl, "  open\n")) << c.name;
+    EXPECT_EQ(c.discs, expsceneCount(text, std::string("disc {  // ") + c.name + "\n" + c.disc)) << c.name;
   }
-  EXPECT_EQ(1, countOf(blockOf(text, "#declare Mat_1_a = texture"), "    ambient rgb <0.501961, 1, 0>\n"));
-  EXPECT_EQ(0, countOf(text, "Hidden"));
+  EXPECT_EQ(1, expsceneCount(blockOf(text, "#declare Mat_1_a = texture"), "    ambient rgb <0.501961, 1, 0>\n"));
+  EXPECT_EQ(0, expsceneCount(text, "Hidden"));
   // Spot and point light.
-  EXPECT_EQ(1, countOf(text, "  rgb <1, 0.784314, 0.392157>\n  spotlight\n  radius 30\n  falloff 40\n"
+  EXPECT_EQ(1, expsceneCount(text, "  rgb <1, 0.784314, 0.392157>\n  spotlight\n  radius 30\n  falloff 40\n"
                              "  point_at <0, 0, 0>\n"));
-  EXPECT_EQ(1, countOf(text, "light_source { <30, -20, -10>,\n  rgb <0.5, 0.5, 0.5>\n}\n"));
+  EXPECT_EQ(1, expsceneCount(text, "light_source { <30, -20, -10>,\n  rgb <0.5, 0.5, 0.5>\n}\n"));
 }
 
 TEST_F(PovExportTest, TexturedMeshesWriteTheirImagesPlainOnesNone)
 {
   std::string text = exportScene("scene.pov", POV_TEXTURED);
   std::string grid = blockOf(text, "mesh {  // Grid_tex textured part");
-  EXPECT_EQ(8, countOf(grid, "  uv_vectors "));
-  EXPECT_EQ(1, countOf(grid, "  uv_mapping\n"));
-  EXPECT_EQ(1, countOf(text, "      tga \"wood_grain.tga\"\n"));
-  EXPECT_EQ(1, countOf(text, "#declare zv_grey_1_0_0_0 = texture {\n  pigment {\n    image_map {\n"));
+  EXPECT_EQ(8, expsceneCount(grid, "  uv_vectors "));
+  EXPECT_EQ(1, expsceneCount(grid, "  uv_mapping\n"));
+  EXPECT_EQ(1, expsceneCount(text, "      tga \"wood_grain.tga\"\n"));
+  EXPECT_EQ(1, expsceneCount(text, "#declare zv_grey_1_0_0_0 = texture {\n  pigment {\n    image_map {\n"));
   // The image reads back with the texture's pixels.
   ASSERT_TRUE(fs::exists("wood_grain.tga"));
   std::string ppm;
@@ -171,8 +169,8 @@ TEST_F(PovExportTest, TexturedMeshesWriteTheirImagesPlainOnesNone)
   // "POV 3.1": plain meshes and no image at all.
   fs::create_directory("plain");
   std::string plain = exportScene("plain/plain.pov", POV_PLAIN);
-  EXPECT_EQ(0, countOf(plain, "uv_vectors"));
-  EXPECT_EQ(1, countOf(plain, "mesh {  // Grid_tex\n"));
+  EXPECT_EQ(0, expsceneCount(plain, "uv_vectors"));
+  EXPECT_EQ(1, expsceneCount(plain, "mesh {  // Grid_tex\n"));
   EXPECT_EQ(1, std::distance(fs::directory_iterator("plain"), fs::directory_iterator()));
 }
 
@@ -196,7 +194,7 @@ TEST_F(PovExportTest, AnAlphaMapGoesIntoTheImagesAlphaChannel)
   for (int i = 0; i < m->nbFaces; i++)
     face3dSetMap(&m->faces[i], FACE3D_ALPHA, 1);
   std::string text = exportScene("alpha.pov", POV_TEXTURED);
-  EXPECT_EQ(1, countOf(text, "#declare zv_grey_1_2_0_0 = texture {"));
+  EXPECT_EQ(1, expsceneCount(text, "#declare zv_grey_1_2_0_0 = texture {"));
   EXPECT_FALSE(fs::exists("alpha_map.tga"));
   std::string ppm, pgm;
   int status = filekitRun({"tgatoppm", "-alphaout=-", "wood_grain.tga"}, &pgm, NULL);
@@ -230,7 +228,7 @@ TEST_F(PovExportTest, SubdivisionLevelOfMinusOne)
   } cases[] = {{POV_PLAIN, 12}, {POV_TEXTURED, 48}};
   for (auto &c : cases) {
     std::string text = exportScene("sds.pov", c.textured, -1);
-    EXPECT_EQ(c.triangles, countOf(text, "smooth_triangle")) << c.textured;
+    EXPECT_EQ(c.triangles, expsceneCount(text, "smooth_triangle")) << c.textured;
   }
 }
 
@@ -265,9 +263,9 @@ TEST_F(PovExportTest, MaterialsOfOneIdentifierAreTakenApart)
   face3dSetMaterial(&m->faces[1], b);
   modObjNew(&modDoc, CSG3D_MESH, "T", m);
   std::string text = exportScene("two.pov", POV_PLAIN);
-  EXPECT_EQ(1, countOf(text, "#declare A_b = texture"));
-  EXPECT_EQ(1, countOf(text, "#declare A_b_2 = texture"));
-  EXPECT_EQ(1, countOf(text, "// face 0\n    <"));
+  EXPECT_EQ(1, expsceneCount(text, "#declare A_b = texture"));
+  EXPECT_EQ(1, expsceneCount(text, "#declare A_b_2 = texture"));
+  EXPECT_EQ(1, expsceneCount(text, "// face 0\n    <"));
   EXPECT_NE(std::string::npos, blockOf(text, "smooth_triangle { // face 0").find("texture{ A_b }"));
   EXPECT_NE(std::string::npos, blockOf(text, "smooth_triangle { // face 1").find("texture{ A_b_2 }"));
 }
@@ -287,7 +285,7 @@ TEST_F(PovExportTest, ImageNamesStayInTheExportFolder)
     tex->name = memStrdup(c.name);
     std::string text = exportScene("out\"q/s.pov", POV_TEXTURED);
     EXPECT_TRUE(fs::exists(std::string("out\"q/") + c.file)) << c.name;
-    EXPECT_EQ(1, countOf(text, std::string("      tga \"out\\\"q/") + c.file + "\"\n")) << c.name;
+    EXPECT_EQ(1, expsceneCount(text, std::string("      tga \"out\\\"q/") + c.file + "\"\n")) << c.name;
     fs::remove(std::string("out\"q/") + c.file);
   }
   EXPECT_EQ(1, std::distance(fs::directory_iterator("out\"q"), fs::directory_iterator()));
@@ -310,7 +308,7 @@ TEST_F(PovExportTest, FailuresAreReported)
   // Without a camera no camera block (POV-Ray's default camera).
   EXPECT_EQ(1, povExport("nocam.pov", POV_PLAIN, NULL, modDoc.materials, NULL, NULL, "// scene text", 2));
   EXPECT_EQ("// Created by Zevora\n\n\n\n\n#declare", testReadFile("nocam.pov").substr(0, 33));
-  EXPECT_EQ(1, countOf(testReadFile("nocam.pov"), "\n// scene text\n"));
+  EXPECT_EQ(1, expsceneCount(testReadFile("nocam.pov"), "\n// scene text\n"));
 }
 
 }  // namespace

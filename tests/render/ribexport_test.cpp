@@ -275,8 +275,6 @@ const ribRequestDef *firstOf(const ribReadDef &r, const std::string &name, size_
   return NULL;
 }
 
-int countOf(const std::string &text, const std::string &what) { return expsceneCount(text, what); }
-
 // ---- the tests --------------------------------------------------------------------------
 
 class RibExportTest : public testing::Test {
@@ -347,30 +345,30 @@ TEST_F(RibExportTest, WritersFollowTheirRules)
     size_t at = text.find(std::string("[ \"") + name + "\" ]");
     return at == std::string::npos ? std::string() : text.substr(at, text.find("AttributeEnd", at) - at);
   };
-  EXPECT_GT(countOf(block("Box_one.two"), "  Polygon \"P\""), 5);
-  EXPECT_EQ(0, countOf(block("Box_one.two"), "Transform ["));
-  EXPECT_GT(countOf(block("Sphere_two"), "  Polygon \"P\""), 50);
-  EXPECT_EQ(0, countOf(block("Sphere_two"), "Sphere 2"));
-  EXPECT_EQ(1, countOf(block("Sphere"), "Sphere 2 -2 2 360\n"));
-  EXPECT_EQ(1, countOf(text, "            0 0 15 1 ]\nTorus 2.5 0.7 0 360 360\n"));
+  EXPECT_GT(expsceneCount(block("Box_one.two"), "  Polygon \"P\""), 5);
+  EXPECT_EQ(0, expsceneCount(block("Box_one.two"), "Transform ["));
+  EXPECT_GT(expsceneCount(block("Sphere_two"), "  Polygon \"P\""), 50);
+  EXPECT_EQ(0, expsceneCount(block("Sphere_two"), "Sphere 2"));
+  EXPECT_EQ(1, expsceneCount(block("Sphere"), "Sphere 2 -2 2 360\n"));
+  EXPECT_EQ(1, expsceneCount(text, "            0 0 15 1 ]\nTorus 2.5 0.7 0 360 360\n"));
   // The torus with a face of another material: polygons.
   modObjDef *torus = expsceneObject("Torus");
   rawMaterialDef *own = face3dMaterial(&torus->mesh.faces[0]);
   face3dSetMaterial(&torus->mesh.faces[0], &defaultMat);
   std::string one = text;
   text = exportScene("two.rib");
-  EXPECT_EQ(0, countOf(text, "Torus 2.5"));
-  EXPECT_EQ(torus->mesh.nbFaces, countOf(block("Torus"), "  Polygon \"P\""));
+  EXPECT_EQ(0, expsceneCount(text, "Torus 2.5"));
+  EXPECT_EQ(torus->mesh.nbFaces, expsceneCount(block("Torus"), "  Polygon \"P\""));
   face3dSetMaterial(&torus->mesh.faces[0], own);
   text = one;
-  EXPECT_EQ(1, countOf(text, "Cylinder 1.5 -2 2 360\nDisk -2 1.5 -360\nTransformEnd"));
-  EXPECT_EQ(1, countOf(text, "Cylinder 1.5 -2 2 360\nDisk -2 1.5 -360\nDisk 2 1.5 360\n"));
-  EXPECT_EQ(1, countOf(text, "Cone 4 2 360\nDisk 0 2 -360\n"));
+  EXPECT_EQ(1, expsceneCount(text, "Cylinder 1.5 -2 2 360\nDisk -2 1.5 -360\nTransformEnd"));
+  EXPECT_EQ(1, expsceneCount(text, "Cylinder 1.5 -2 2 360\nDisk -2 1.5 -360\nDisk 2 1.5 360\n"));
+  EXPECT_EQ(1, expsceneCount(text, "Cone 4 2 360\nDisk 0 2 -360\n"));
   // The spot: radius 30 and falloff 40 degrees in radians.
-  EXPECT_EQ(1, countOf(text, "\"conefull\" [ 0.523599 ] \"coneoff\" [ 0.698132 ]\n"));
-  EXPECT_EQ(1, countOf(text, "LightSource \"zvPointlight\" 1  \"intensity\" [ 0.5 ] \"lightcolor\" [1 1 1] "
+  EXPECT_EQ(1, expsceneCount(text, "\"conefull\" [ 0.523599 ] \"coneoff\" [ 0.698132 ]\n"));
+  EXPECT_EQ(1, expsceneCount(text, "LightSource \"zvPointlight\" 1  \"intensity\" [ 0.5 ] \"lightcolor\" [1 1 1] "
                              "\"from\" [30 -20 -10]  \"fadebegin\" [ 10 ] \"fadeend\" [ 100 ] \n"));
-  EXPECT_EQ(1, countOf(text, "DepthOfField 1e+38 1e-10 1\n"));
+  EXPECT_EQ(1, expsceneCount(text, "DepthOfField 1e+38 1e-10 1\n"));
   const ribRequestDef *display = firstOf(r, "Display");
   ASSERT_TRUE(display);
   EXPECT_EQ("scene.tiff", display->args[0].text);
@@ -378,7 +376,7 @@ TEST_F(RibExportTest, WritersFollowTheirRules)
   ribSettings.width = 640;
   ribSettings.height = 480;
   ribSettings.lensDiameter = 2;
-  EXPECT_EQ(1, countOf(exportScene("lens.rib"), "DepthOfField 0.866025 1.73205 123\n"));
+  EXPECT_EQ(1, expsceneCount(exportScene("lens.rib"), "DepthOfField 0.866025 1.73205 123\n"));
   // A zero height read from the window: no division by it; nor a quotient
   // past the int range (the fields are read with no range check).
   ribSettings.height = 0;
@@ -393,8 +391,8 @@ TEST_F(RibExportTest, WritersFollowTheirRules)
 TEST_F(RibExportTest, FacesOfOneTextureShareOneTiff)
 {
   std::string text = exportScene("scene.rib");
-  EXPECT_EQ(4, countOf(text, "\"texturename\" \"Grid_tex000.tif\""));
-  EXPECT_EQ(4, countOf(text, "Surface \"paintedplastic\""));
+  EXPECT_EQ(4, expsceneCount(text, "\"texturename\" \"Grid_tex000.tif\""));
+  EXPECT_EQ(4, expsceneCount(text, "Surface \"paintedplastic\""));
   std::vector<std::string> images;
   for (auto &e : fs::directory_iterator("."))
     if (e.path().extension() == ".tif")
@@ -424,7 +422,7 @@ TEST_F(RibExportTest, OutsideNamesStaySound)
   std::string text = exportScene("sub/s.rib");
   EXPECT_EQ("", ribCheck(ribRead(text)));
   EXPECT_TRUE(fs::exists("sub/______x__q_000.tif"));
-  EXPECT_EQ(1, countOf(text, "Attribute \"identifier\" \"name\" [ \"../..\\\\x_\\\"q\\\"\" ]\n"));
+  EXPECT_EQ(1, expsceneCount(text, "Attribute \"identifier\" \"name\" [ \"../..\\\\x_\\\"q\\\"\" ]\n"));
   EXPECT_FALSE(fs::exists("../x \"q\"000.tif"));
   // An all-black material of shininess 0: finite values only.  (The
   // built-in materials are shared by every test: they stay.)
@@ -439,9 +437,9 @@ TEST_F(RibExportTest, OutsideNamesStaySound)
   }
   text = exportScene("black.rib");
   EXPECT_EQ("", ribCheck(ribRead(text)));
-  EXPECT_EQ(0, countOf(text, "nan"));
-  EXPECT_EQ(0, countOf(text, "inf"));
-  EXPECT_GT(countOf(text, "\"Ka\" [0] \"Kd\" [0] \"Ks\" [0]\"roughness\" [1e+06]"), 10);
+  EXPECT_EQ(0, expsceneCount(text, "nan"));
+  EXPECT_EQ(0, expsceneCount(text, "inf"));
+  EXPECT_GT(expsceneCount(text, "\"Ka\" [0] \"Kd\" [0] \"Ks\" [0]\"roughness\" [1e+06]"), 10);
 }
 
 // A camera looking straight down: the basis falls back to the camera's own

@@ -25,7 +25,7 @@ namespace {
 
 const uint32_t RED = 0xFF0000, GREEN = 0x00FF00;
 
-rawMaterialDef material(uint32_t ambient, uint32_t diffuse, uint32_t specular = 0, int shininess = 0,
+rawMaterialDef rtraceMaterial(uint32_t ambient, uint32_t diffuse, uint32_t specular = 0, int shininess = 0,
                         int transparency = 0, int reflexivity = 0)
 {
   rawMaterialDef m;
@@ -167,9 +167,9 @@ TEST(RaytraceTest, TheHierarchyGivesTheImageOfTheWalkOverEveryFace)
   s.look({14, 9, 17}, {0, 1, 0});
   s.light(6, 12, 4);
   s.light(-8, 7, 9);
-  rawMaterialDef white = material(0x202020, 0xFFFFFF), glass = material(0x101010, 0x40A0FF, 0xFFFFFF, 40, 120),
-                 mirror = material(0, 0x808080, 0, 0, 0, 160), red = material(0x100000, RED, 0xFFFFFF, 20),
-                 green = material(0, GREEN);
+  rawMaterialDef white = rtraceMaterial(0x202020, 0xFFFFFF), glass = rtraceMaterial(0x101010, 0x40A0FF, 0xFFFFFF, 40, 120),
+                 mirror = rtraceMaterial(0, 0x808080, 0, 0, 0, 160), red = rtraceMaterial(0x100000, RED, 0xFFFFFF, 20),
+                 green = rtraceMaterial(0, GREEN);
   s.add(floorQuad(12), &white);
   std::vector<float> xyz;
   std::vector<std::vector<int>> tris;
@@ -231,7 +231,7 @@ TEST(RaytraceTest, ThePixelAtTheImageCentreLooksAlongTheViewDirection)
   for (auto size : std::vector<std::pair<int, int>>{{20, 10}, {21, 11}, {10, 20}}) {
     SCOPED_TRACE(size.first);
     sceneDef s;
-    rawMaterialDef red = material(RED, 0);
+    rawMaterialDef red = rtraceMaterial(RED, 0);
     // A speck on the view axis that no neighbouring ray (half a unit away)
     // comes near.
     s.add(rect({-0.05f, -0.05f, 0}, {0.1f, 0, 0}, {0, 0.1f, 0}), &red);
@@ -271,7 +271,7 @@ TEST(RaytraceTest, ShadowsFollowBoundingSpheresSingleSidedFacesAndFilters)
     SCOPED_TRACE(row.name);
     sceneDef s;
     s.lookDown();
-    rawMaterialDef white = material(0, 0xFFFFFF), red = material(0, RED, 0, 0, row.transparency);
+    rawMaterialDef white = rtraceMaterial(0, 0xFFFFFF), red = rtraceMaterial(0, RED, 0, 0, row.transparency);
     s.add(floorQuad(5), &white);
     s.light(4, 5, 0);
     // The light's way to the floor centre crosses y = 2.5 at x = 2.
@@ -308,7 +308,7 @@ TEST(RaytraceTest, FacesSeenFromBehindAndMeshesWithoutSphereAreInvisible)
 {
   sceneDef s;
   s.job->backgroundColor = 0x123456;
-  rawMaterialDef red = material(RED, 0);
+  rawMaterialDef red = rtraceMaterial(RED, 0);
   obj3dDef *q = s.add(rect({-1, -1, 0}, {2, 0, 0}, {0, 2, 0}), &red);
   EXPECT_EQ(RED, s.centre());
   q->nbBoundSpheres = 0;
@@ -347,7 +347,7 @@ TEST(RaytraceTest, RecursionStopsAtTheLevelAndNeverRunsOn)
   for (const auto &row : rows) {
     SCOPED_TRACE(row.level);
     sceneDef s;
-    rawMaterialDef red = material(RED, 0, 0, 0, 0, 255), green = material(GREEN, 0, 0, 0, 0, 255);
+    rawMaterialDef red = rtraceMaterial(RED, 0, 0, 0, 0, 255), green = rtraceMaterial(GREEN, 0, 0, 0, 0, 255);
     s.add(rect({-5, -5, 0}, {10, 0, 0}, {0, 10, 0}), &red);
     s.add(rect({-5, -5, 20}, {0, 10, 0}, {10, 0, 0}), &green);
     s.job->depth = row.level;
@@ -356,7 +356,7 @@ TEST(RaytraceTest, RecursionStopsAtTheLevelAndNeverRunsOn)
   // Transparency likewise: level 0 shows the transparent face alone.
   for (int level : {0, 1}) {
     sceneDef s;
-    rawMaterialDef glass = material(RED, 0, 0, 0, 255), back = material(GREEN, 0);
+    rawMaterialDef glass = rtraceMaterial(RED, 0, 0, 0, 255), back = rtraceMaterial(GREEN, 0);
     s.add(rect({-1, -1, 1}, {2, 0, 0}, {0, 2, 0}), &glass);
     s.add(rect({-1, -1, 0}, {2, 0, 0}, {0, 2, 0}), &back);
     s.job->depth = level;
@@ -400,7 +400,7 @@ TEST(RaytraceTest, FadeEndsAtItsEndAndIsWholeWithinItsBegin)
     SCOPED_TRACE(row.end);
     sceneDef s;
     s.lookDown();
-    rawMaterialDef white = material(0, 0xFFFFFF);
+    rawMaterialDef white = rtraceMaterial(0, 0xFFFFFF);
     s.add(floorQuad(5), &white);
     lightDef *l = s.light(0, 5, 0);
     l->fallBegin = row.begin;
@@ -433,7 +433,7 @@ TEST(RaytraceTest, TexturesRepeatAsTheViewRendererDrawsThem)
   for (int y = 0; y < 16; y++)
     for (int x = 0; x < 16; x++)
       stripes->pixels[y * 16 + x] = x < 8 ? 0xC03020 : 0x2040C0;
-  rawMaterialDef white = material(0x404040, 0xFFFFFF);
+  rawMaterialDef white = rtraceMaterial(0x404040, 0xFFFFFF);
   sceneDef s;
   obj3dDef *quad = s.add(rect({-4, -3, 0}, {8, 0, 0}, {0, 6, 0}), &white);
   s.texture(quad, stripes, {{0, 0}, {64, 0}, {64, 48}, {0, 48}});
@@ -505,7 +505,7 @@ TEST(RaytraceTest, LargeFacesMissingMaterialsAndStrayTexturePositionsAreSafe)
     xyz.insert(xyz.end(), {(float)(2 * cos(a)), (float)(2 * sin(a)), 0});
     corners.push_back(k);
   }
-  rawMaterialDef grey = material(0x404040, 0xC0C0C0);
+  rawMaterialDef grey = rtraceMaterial(0x404040, 0xC0C0C0);
   obj3dDef *disk = s.add(meshkitBuild(xyz, {corners}), &grey);
   EXPECT_EQ(0x404040u, s.centre());
   // The default material stands in for none.
@@ -535,7 +535,7 @@ void stage(sceneDef &s, rawMaterialDef *floorMat, rawMaterialDef *a, rawMaterial
   s.add(meshkitBox(0.5f, 0, 0.5f, 1.5f, 1, 1.5f), b);
 }
 
-rasterDef *checker(int w, int h, int cell)
+rasterDef *rtraceChecker(int w, int h, int cell)
 {
   rasterDef *r = rasterNew(w, h, 0);
   for (int y = 0; y < h; y++)
@@ -553,12 +553,12 @@ TEST(RaytraceGolden, SmallScenes)
 {
   const goldenCaseDef cases[] = {
       {"ambient", [](sceneDef &s, std::vector<rawMaterialDef> &m) {
-         m = {material(0x303030, 0xFFFFFF), material(0xC03020, 0), material(0x20A040, 0)};
+         m = {rtraceMaterial(0x303030, 0xFFFFFF), rtraceMaterial(0xC03020, 0), rtraceMaterial(0x20A040, 0)};
          stage(s, &m[0], &m[1], &m[2]);
        }},
       {"spot-fade", [](sceneDef &s, std::vector<rawMaterialDef> &m) {
-         m = {material(0x101010, 0xFFFFFF), material(0x200000, 0xFF4030, 0xFFFFFF, 20),
-              material(0x002000, 0x30FF40)};
+         m = {rtraceMaterial(0x101010, 0xFFFFFF), rtraceMaterial(0x200000, 0xFF4030, 0xFFFFFF, 20),
+              rtraceMaterial(0x002000, 0x30FF40)};
          stage(s, &m[0], &m[1], &m[2]);
          lightDef *l = s.light(0, 6, 2);
          l->spot = 1;
@@ -570,7 +570,7 @@ TEST(RaytraceGolden, SmallScenes)
          l->fallBegin = 4, l->fallEnd = 9, l->fallBegin2 = 16, l->fallEnd2 = 81;
        }},
       {"red-shadow", [](sceneDef &s, std::vector<rawMaterialDef> &m) {
-         m = {material(0x202020, 0xFFFFFF), material(0x100000, 0xFF2020, 0, 0, 120), material(0, 0xFFFFFF)};
+         m = {rtraceMaterial(0x202020, 0xFFFFFF), rtraceMaterial(0x100000, 0xFF2020, 0, 0, 120), rtraceMaterial(0, 0xFFFFFF)};
          s.look({4, 6, 9}, {0, 0.5f, 0});
          s.add(floorQuad(4), &m[0]);
          // Facing the floor: the camera above never sees it, its shadow shows.
@@ -579,29 +579,29 @@ TEST(RaytraceGolden, SmallScenes)
          s.light(0.5f, 6, 0.5f);
        }},
       {"reflect-0", [](sceneDef &s, std::vector<rawMaterialDef> &m) {
-         m = {material(0x101020, 0x404060, 0, 0, 0, 180), material(0x300000, 0xFF3020, 0xFFFFFF, 30),
-              material(0x003000, 0x20FF30)};
+         m = {rtraceMaterial(0x101020, 0x404060, 0, 0, 0, 180), rtraceMaterial(0x300000, 0xFF3020, 0xFFFFFF, 30),
+              rtraceMaterial(0x003000, 0x20FF30)};
          stage(s, &m[0], &m[1], &m[2]);
          s.light(3, 8, 5);
          s.job->depth = 0;
        }},
       {"reflect-5", [](sceneDef &s, std::vector<rawMaterialDef> &m) {
-         m = {material(0x101020, 0x404060, 0, 0, 0, 180), material(0x300000, 0xFF3020, 0xFFFFFF, 30, 0, 128),
-              material(0x003000, 0x20FF30, 0, 0, 0, 128)};
+         m = {rtraceMaterial(0x101020, 0x404060, 0, 0, 0, 180), rtraceMaterial(0x300000, 0xFF3020, 0xFFFFFF, 30, 0, 128),
+              rtraceMaterial(0x003000, 0x20FF30, 0, 0, 0, 128)};
          stage(s, &m[0], &m[1], &m[2]);
          s.light(3, 8, 5);
          s.job->depth = 5;
        }},
       {"texture", [](sceneDef &s, std::vector<rawMaterialDef> &m) {
-         m = {material(0x202020, 0xFFFFFF), material(0x202020, 0xFFFFFF)};
+         m = {rtraceMaterial(0x202020, 0xFFFFFF), rtraceMaterial(0x202020, 0xFFFFFF)};
          stage(s, &m[0], &m[1], &m[1]);
-         rasterDef *tex = checker(32, 32, 4);
+         rasterDef *tex = rtraceChecker(32, 32, 4);
          s.texture(s.job->meshes[1], tex, {{0, 0}, {31, 0}, {31, 31}, {0, 31}});
          rasterFree(tex);
          s.light(3, 8, 5);
        }},
       {"background", [](sceneDef &s, std::vector<rawMaterialDef> &m) {
-         m = {material(0x202020, 0xC0C0C0), material(0x200000, 0xFF4030), material(0x002000, 0x30FF40)};
+         m = {rtraceMaterial(0x202020, 0xC0C0C0), rtraceMaterial(0x200000, 0xFF4030), rtraceMaterial(0x002000, 0x30FF40)};
          s.look({4, 6, 9}, {0, 0.5f, 0});
          s.add(meshkitBox(-2, 0, -1, 0, 2, 1), &m[1]);
          s.add(meshkitBox(0.5f, 0, 0.5f, 1.5f, 1, 1.5f), &m[2]);
@@ -614,7 +614,7 @@ TEST(RaytraceGolden, SmallScenes)
          s.job->backgroundKind = 1;
        }},
       {"smooth", [](sceneDef &s, std::vector<rawMaterialDef> &m) {
-         m = {material(0x181818, 0xFFFFFF), material(0x100010, 0xC040FF, 0xFFFFFF, 12)};
+         m = {rtraceMaterial(0x181818, 0xFFFFFF), rtraceMaterial(0x100010, 0xC040FF, 0xFFFFFF, 12)};
          s.look({4, 6, 9}, {0, 0.5f, 0});
          s.add(floorQuad(4), &m[0]);
          // A box whose corners carry normals from its centre.

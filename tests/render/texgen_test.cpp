@@ -48,7 +48,7 @@ struct faceMesh {
   midmapDef *texture(int i) { return mesh->textures[i]; }
 };
 
-int calls;
+int texgenCalls;
 // Texels reporting gloss: every one but the last (-1), only the last (1),
 // none (0).
 int glossMode;
@@ -58,10 +58,10 @@ std::vector<vec3dDef> positions;
 void plainGenerate(const vec3dDef *pos, const vec3dDef *, valueStructDef *, int *color, char *hasGloss,
                    uint8_t *gloss, char *hasBump, uint8_t *bump, char *hasAlpha, uint8_t *alpha)
 {
-  calls++;
+  texgenCalls++;
   positions.push_back(*pos);
   *color = 0x102030;
-  int last = calls == texelCount;
+  int last = texgenCalls == texelCount;
   *hasGloss = glossMode < 0 ? !last : glossMode > 0 ? last : 0;
   *gloss = 200;
   *hasBump = 0;
@@ -74,7 +74,7 @@ class TexGenTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    calls = 0;
+    texgenCalls = 0;
     glossMode = 0;
     texelCount = -1;
     positions.clear();
@@ -111,7 +111,7 @@ TEST_F(TexGenTest, AFlatFaceStillGetsARasterOfNineTexelsAtLeast)
   ASSERT_EQ(0, face3dTextureIndex(&flat.face()));
   EXPECT_EQ(29, flat.texture(0)->width);
   EXPECT_EQ(9, flat.texture(0)->height);
-  EXPECT_EQ(29 * 9, calls);
+  EXPECT_EQ(29 * 9, texgenCalls);
   // Points all in one place: no edge longer than 0, nothing done.
   faceMesh point({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
   faceTextureGenerate(point.mesh, 0, 10.0f, plainGenerate, NULL);
@@ -134,7 +134,7 @@ TEST_F(TexGenTest, TheLastTexelsFlagsDecideWhichMapsStay)
   } cases[] = {{-1, -1, 2}, {1, 1, 3}, {0, -1, 2}};
   for (const auto &c : cases) {
     faceMesh square({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
-    calls = 0;
+    texgenCalls = 0;
     glossMode = c.mode;
     texelCount = 19 * 19;
     faceTextureGenerate(square.mesh, 0, 10.0f, plainGenerate, NULL);
@@ -176,7 +176,7 @@ TEST_F(TexGenTest, TheSampleIsAbout109TexelsSquare)
     rasterFree(r);
   }
   positions.clear();
-  calls = 0;
+  texgenCalls = 0;
   rasterDef *r = textureGeneratorSample(10.0f, plainGenerate, NULL);
   // U = (-1, 0, 0), W = (0, -1, 0): the first texel is at (h + 0.4, h + 0.4).
   ASSERT_FALSE(positions.empty());

@@ -15,6 +15,7 @@
 #include "objgen.h"
 #include "scenefile.h"
 #include "scenekit.h"
+#include "testkit.h"
 
 namespace {
 
@@ -39,14 +40,9 @@ blobDef *readBack(const std::string &bytes)
   return b;
 }
 
-std::string be32(int32_t v)
-{
-  return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
-}
-
 std::string chunkOf(const char *tag, const std::string &payload)
 {
-  return std::string(tag, 8) + be32((int32_t)payload.size()) + payload;
+  return std::string(tag, 8) + testBe32((int32_t)payload.size()) + payload;
 }
 
 TEST_F(BlobFileTest, LengthsPerKind)
@@ -76,7 +72,7 @@ TEST_F(BlobFileTest, LengthsPerKind)
   ASSERT_EQ(bytes.size(), 12u + 8 + 12 + curveLen + 12 + 4 + 8);
   std::string tail = bytes.substr(12 + 8 + 12 + curveLen);
   EXPECT_EQ(tail.substr(0, 8), "ffvalarr");
-  EXPECT_EQ(tail.substr(12, 4), be32(2));
+  EXPECT_EQ(tail.substr(12, 4), testBe32(2));
   float r[2];
   for (int i = 0; i < 2; i++) {
     uint32_t u = 0;
@@ -153,30 +149,30 @@ TEST_F(BlobFileTest, UnknownTagsAndRefusedPayloads)
 {
   std::string sphere = chunkOf("blobsphr", std::string(20, '\0'));
   std::string junk = chunkOf("whatever", "abc");
-  std::string mode = be32(1) + std::string(4, '\0');
+  std::string mode = testBe32(1) + std::string(4, '\0');
   std::string face = std::string(56, '\0');
   struct {
     const char *name;
     std::string chunk;
     int count;  // components kept; -1 refused
   } rows[] = {
-      {"unknown in blob3d", chunkOf("blob3d  ", std::string(4, '\0') + be32(2) + junk + sphere + sphere), 2},
-      {"unknown in blobface", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) + chunkOf("blobface", face + junk)), 1},
-      {"unknown in blobspli", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) + chunkOf("blobspli", mode + junk)), 1},
-      {"more than the count", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) + sphere + sphere), 1},
-      {"fewer than the count", chunkOf("blob3d  ", std::string(4, '\0') + be32(5) + sphere), 1},
-      {"short sphere", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) + chunkOf("blobsphr", "abcd")), -1},
-      {"sub-chunk past the end", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) + sphere.substr(0, 20)), -1},
-      {"radii past their chunk", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) +
-                                                         chunkOf("blobspli", mode + chunkOf("ffvalarr", be32(9)))), -1},
-      {"negative count", chunkOf("blob3d  ", std::string(4, '\0') + be32(-1)), -1},
+      {"unknown in blob3d", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(2) + junk + sphere + sphere), 2},
+      {"unknown in blobface", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(1) + chunkOf("blobface", face + junk)), 1},
+      {"unknown in blobspli", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(1) + chunkOf("blobspli", mode + junk)), 1},
+      {"more than the count", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(1) + sphere + sphere), 1},
+      {"fewer than the count", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(5) + sphere), 1},
+      {"short sphere", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(1) + chunkOf("blobsphr", "abcd")), -1},
+      {"sub-chunk past the end", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(1) + sphere.substr(0, 20)), -1},
+      {"radii past their chunk", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(1) +
+                                                         chunkOf("blobspli", mode + chunkOf("ffvalarr", testBe32(9)))), -1},
+      {"negative count", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(-1)), -1},
       // Values that are not finite: infinite threshold, NaN sphere radius, infinite strength.
-      {"infinite threshold", chunkOf("blob3d  ", be32(0x7f800000) + be32(1) + sphere), -1},
-      {"NaN in a sphere", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) +
-                                                  chunkOf("blobsphr", std::string(16, '\0') + be32(0x7fc00000))), -1},
-      {"infinite strength", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) +
-                                                    chunkOf("blobspli", be32(1) + be32((int32_t)0xff800000))), -1},
-      {"bad mesh", chunkOf("blob3d  ", std::string(4, '\0') + be32(1) +
+      {"infinite threshold", chunkOf("blob3d  ", testBe32(0x7f800000) + testBe32(1) + sphere), -1},
+      {"NaN in a sphere", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(1) +
+                                                  chunkOf("blobsphr", std::string(16, '\0') + testBe32(0x7fc00000))), -1},
+      {"infinite strength", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(1) +
+                                                    chunkOf("blobspli", testBe32(1) + testBe32((int32_t)0xff800000))), -1},
+      {"bad mesh", chunkOf("blob3d  ", std::string(4, '\0') + testBe32(1) +
                                            chunkOf("blobface", face + chunkOf("object3d", "xx"))), -1},
   };
   for (auto &r : rows) {

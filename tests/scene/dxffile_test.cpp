@@ -19,19 +19,19 @@ namespace {
 
 class DxfTest : public MeshTest {};
 
-struct readDef {
+struct dxfReadDef {
   int ok;
   listDef *meshes, *names;
   obj3dDef *mesh(int i) { return (obj3dDef *)listNth(&meshes, i); }
   const char *name(int i) { return (const char *)listNth(&names, i); }
-  ~readDef()
+  ~dxfReadDef()
   {
     xchFreeFaceMaterials(meshes);
     importListsFree(&meshes, &names);
   }
 };
 
-void readText(const std::string &text, readDef *r, const char *layer = "model")
+void dxfReadText(const std::string &text, dxfReadDef *r, const char *layer = "model")
 {
   FILE *f = testFileOf(text);
   r->ok = importDxfStream(f, (int64_t)text.size(), layer, &r->meshes, &r->names, NULL);
@@ -39,7 +39,7 @@ void readText(const std::string &text, readDef *r, const char *layer = "model")
 }
 
 // A 3DFACE: layer (or none), colour (or -1), four corners.
-std::string face(const char *layer, int color, std::vector<float> c)
+std::string dxfFace(const char *layer, int color, std::vector<float> c)
 {
   std::string s = "  0\n3DFACE\n";
   if (layer)
@@ -64,8 +64,8 @@ const std::vector<float> next = {1, 0, 0, 2, 0, 0, 2, 1, 0, 1, 1, 0};   // share
 TEST_F(DxfTest, LayersCornersAndColours)
 {
   {
-    readDef r;
-    readText(entities(face(NULL, -1, quad) + face(NULL, -1, next) + face(NULL, -1, tri)), &r, "dir/model");
+    dxfReadDef r;
+    dxfReadText(entities(dxfFace(NULL, -1, quad) + dxfFace(NULL, -1, next) + dxfFace(NULL, -1, tri)), &r, "dir/model");
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(listCount(r.meshes), 1);
     EXPECT_STREQ(r.name(0), "dir/model");
@@ -81,8 +81,8 @@ TEST_F(DxfTest, LayersCornersAndColours)
     std::string tables = "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n"
                          "  0\nLAYER\n  2\nWalls\n 62\n7\n  0\nLAYER\n  2\nRoof\n 62\n-3\n  0\nLAYER\n 70\n0\n"
                          "  0\nENDTAB\n  0\nENDSEC\n";
-    readDef r;
-    readText(tables + entities(face("Walls", 1, quad) + face("Walls", 5, next) + face("Roof", -1, tri) +
+    dxfReadDef r;
+    dxfReadText(tables + entities(dxfFace("Walls", 1, quad) + dxfFace("Walls", 5, next) + dxfFace("Roof", -1, tri) +
                                "  0\nLINE\n  8\nWalls\n 10\n0\n  0\n3DFACE\n  8\nWalls\n"),
              &r);
     ASSERT_EQ(listCount(r.meshes), 2);
@@ -103,19 +103,19 @@ TEST_F(DxfTest, LayersCornersAndColours)
 
 TEST_F(DxfTest, TruncatedAndStrangeFilesEndCleanly)
 {
-  std::string whole = entities(face(NULL, 3, quad));
+  std::string whole = entities(dxfFace(NULL, 3, quad));
   for (size_t cut : {size_t(5), whole.size() / 2, whole.size() - 8}) {
-    readDef r;
-    readText(whole.substr(0, cut), &r);
+    dxfReadDef r;
+    dxfReadText(whole.substr(0, cut), &r);
     EXPECT_TRUE(r.ok);
   }
-  readDef r;
-  readText("999\ncomment\n  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n" +
+  dxfReadDef r;
+  dxfReadText("999\ncomment\n  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  0\nENDSEC\n" +
                entities("  0\nPOLYLINE\n  8\n0\n 66\n1\n  0\nVERTEX\n 10\n1\n  0\nSEQEND\n"),
            &r);
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(listCount(r.meshes), 0);
-  readDef missing;
+  dxfReadDef missing;
   EXPECT_FALSE(importDxfFile("/nonexistent/x.dxf", &missing.meshes, &missing.names, NULL));
 }
 
@@ -127,7 +127,7 @@ TEST_F(DxfTest, Samples)
   std::vector<int> seen;
   static std::vector<int> *progress;
   progress = &seen;
-  readDef r;
+  dxfReadDef r;
   ASSERT_TRUE(importDxfFile(egg.c_str(), &r.meshes, &r.names, [](int done, int) { progress->push_back(done); }));
   ASSERT_EQ(listCount(r.meshes), 1);
   EXPECT_EQ(r.mesh(0)->nbFaces, 288);
@@ -137,7 +137,7 @@ TEST_F(DxfTest, Samples)
   EXPECT_EQ(seen.back(), 100);
   std::string wuson = filekitSample("DXF/wuson.dxf");  // polylines only
   if (!wuson.empty()) {
-    readDef w;
+    dxfReadDef w;
     ASSERT_TRUE(importDxfFile(wuson.c_str(), &w.meshes, &w.names, NULL));
     EXPECT_EQ(listCount(w.meshes), 0);
   }
@@ -178,7 +178,7 @@ TEST_F(DxfTest, WriterCornersColoursAndRoundTrip)
 
   // Our file has no LAYER table, so every face comes back on the one layer
   // named after the file alone, not its folders; corners are shared again.
-  readDef r;
+  dxfReadDef r;
   ASSERT_TRUE(importDxfFile(path.c_str(), &r.meshes, &r.names, NULL));
   ASSERT_EQ(listCount(r.meshes), 1);
   EXPECT_STREQ(fileBaseName(fileNameNoExt(path.c_str())), r.name(0));

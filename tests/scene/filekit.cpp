@@ -95,6 +95,20 @@ void filekitFreeRead(obj3dDef *mesh, listDef **materials)
     meshMaterialsFree(materials);
 }
 
+void filekitFreeMesh(obj3dDef *mesh)
+{
+  if (!mesh)
+    return;
+  meshFreePyramids(mesh);
+  xchFreeMeshMaterials(mesh);
+  obj3dFree(mesh);
+}
+
+std::vector<int> filekitCorners(const obj3dDef *m, int f)
+{
+  return std::vector<int>(m->faces[f].vertexIndexes, m->faces[f].vertexIndexes + m->faces[f].nbPoints);
+}
+
 std::string filekitBe(int32_t v)
 {
   return testBe32((uint32_t)v);

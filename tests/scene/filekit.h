@@ -38,6 +38,12 @@ std::string filekitInts(std::initializer_list<int32_t> v);
 // Frees a mesh read from a file together with the pyramids and materials the
 // reader handed over (either may be NULL).
 void filekitFreeRead(obj3dDef *mesh, listDef **materials);
+// Frees a mesh an importer made, with its pyramids and the materials its
+// faces hold (NULL does nothing).
+void filekitFreeMesh(obj3dDef *mesh);
+
+// The vertex indexes of face f of m, in order.
+std::vector<int> filekitCorners(const obj3dDef *m, int f);
 
 // What `assimp info <path> <flags>` counts (raw by default; "-jiv" joins
 // identical vertices): 1 with the counts when assimp ran and imported the

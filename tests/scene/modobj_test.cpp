@@ -306,7 +306,7 @@ TEST_F(ModObjTest, SymmetricObjectWithPlaneOutsideItsMeshGivesAPlainCopy)
   }
 }
 
-rawMaterialDef *material(const char *name, int red)
+rawMaterialDef *modobjMaterial(const char *name, int red)
 {
   rawMaterialDef *m = rawMaterialCopy(&defaultMat);
   memFree(m->name);
@@ -317,12 +317,12 @@ rawMaterialDef *material(const char *name, int red)
 
 TEST_F(ModObjTest, MergeMaterialsReusesEqualOnesAndNumbersNewOnes)
 {
-  rawMaterialDef *red = material("red", 255);
+  rawMaterialDef *red = modobjMaterial("red", 255);
   red->id = 4;
   listAdd(&modDoc.materials, &defaultMat);
   listAdd(&modDoc.materials, red);
   obj3dDef *mesh = meshkitCube();
-  rawMaterialDef *sameRed = material("red", 255), *otherRed = material("red", 128), *blue = material("blue", 0);
+  rawMaterialDef *sameRed = modobjMaterial("red", 255), *otherRed = modobjMaterial("red", 128), *blue = modobjMaterial("blue", 0);
   face3dSetMaterial(&mesh->faces[0], sameRed);
   face3dSetMaterial(&mesh->faces[1], otherRed);
   listDef *mats = NULL;

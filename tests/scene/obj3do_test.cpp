@@ -19,16 +19,6 @@ namespace {
 
 class Obj3doTest : public MeshTest {};
 
-std::string be(int32_t v)
-{
-  return filekitBe(v);
-}
-
-std::string ints(std::initializer_list<int32_t> v)
-{
-  return filekitInts(v);
-}
-
 // An older .3do of one triangle; version 10, 11 or 12.  Fixed values are
 // ints / 4096.  Layout (ints big-endian):
 //   header "3dObject1.V     "
@@ -48,23 +38,23 @@ std::string ints(std::initializer_list<int32_t> v)
 std::string legacyFile(int version, int faceVertex2 = 2, int textureSlots = 1)
 {
   std::string s = version == 10 ? "3dObject1.0     " : version == 11 ? "3dObject1.1     " : "3dObject1.2     ";
-  s += be(3) + ints({4096, 0, 0, 0, -2048, 0, 0, 0, 4096});
+  s += filekitBe(3) + filekitInts({4096, 0, 0, 0, -2048, 0, 0, 0, 4096});
   if (version >= 11)
-    s += be(1) + ints({0, 0, 4096});
-  s += be(1) + ints({3, 0, 1, faceVertex2});
+    s += filekitBe(1) + filekitInts({0, 0, 4096});
+  s += filekitBe(1) + filekitInts({3, 0, 1, faceVertex2});
   if (version >= 11) {
-    s += ints({1, 0, 0, 0}) + be(0);
-    s += version == 11 ? ints({9, 9, 9, 9, 9, 9}) : ints({1, 2, 3, 4, 5, 6});
+    s += filekitInts({1, 0, 0, 0}) + filekitBe(0);
+    s += version == 11 ? filekitInts({9, 9, 9, 9, 9, 9}) : filekitInts({1, 2, 3, 4, 5, 6});
   }
-  s += ints({0, 0, 4096, 2048});
-  s += version == 11 ? ints({200, 50}) : version == 12 ? ints({10, 20, 30}) : "";
-  s += std::string("\xFF\x80\x00", 3) + be(77);
+  s += filekitInts({0, 0, 4096, 2048});
+  s += version == 11 ? filekitInts({200, 50}) : version == 12 ? filekitInts({10, 20, 30}) : "";
+  s += std::string("\xFF\x80\x00", 3) + filekitBe(77);
   if (version >= 11)
     s += version == 11 ? '\x02' : '\x01';
-  s += be(3) + ints({0, 0, 1, 0, 1, 0, 2, 0, 0, 0, 2, 0});
-  s += be(1) + ints({0, 0, 0, 4096});
+  s += filekitBe(3) + filekitInts({0, 0, 1, 0, 1, 0, 2, 0, 0, 0, 2, 0});
+  s += filekitBe(1) + filekitInts({0, 0, 0, 4096});
   if (version >= 11)
-    s += be(textureSlots);
+    s += filekitBe(textureSlots);
   return s;
 }
 
@@ -136,8 +126,8 @@ TEST_F(Obj3doTest, DamagedOlderFilesAreRefusedWithNothingLeft)
       {"vertex index past the vertices", legacyFile(12, 3)},
       {"texture index past the slots", legacyFile(12, 2, 0)},
       {"unknown header", "3dObject1.3     " + good.substr(16)},
-      {"vertex count beyond the file", good.substr(0, 16) + be(0x10000000) + good.substr(20)},
-      {"negative face count", legacyFile(10).substr(0, 16 + 4 + 36) + be(-1)},
+      {"vertex count beyond the file", good.substr(0, 16) + filekitBe(0x10000000) + good.substr(20)},
+      {"negative face count", legacyFile(10).substr(0, 16 + 4 + 36) + filekitBe(-1)},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,16 +32,7 @@ class ObjTest : public MeshTest, public filekitUiRecorder {
   void TearDown() override { remove(); }
 };
 
-void freeRead(obj3dDef *m)
-{
-  if (!m)
-    return;
-  meshFreePyramids(m);
-  xchFreeMeshMaterials(m);
-  obj3dFree(m);
-}
-
-obj3dDef *readText(const std::string &text)
+obj3dDef *objReadText(const std::string &text)
 {
   FILE *f = testFileOf(text);
   obj3dDef *m = importObjStream(f, NULL);
@@ -49,53 +40,48 @@ obj3dDef *readText(const std::string &text)
   return m;
 }
 
-std::vector<int> corners(const obj3dDef *m, int face)
-{
-  return std::vector<int>(m->faces[face].vertexIndexes, m->faces[face].vertexIndexes + m->faces[face].nbPoints);
-}
-
 const char *kTri = "v 0 0 0\nv 1 0 0\nv 0 1 -3\n";
 
 TEST_F(ObjTest, CornersAreBoundedAndTheLastUnendedLineIsRead)
 {
-  obj3dDef *m = readText(std::string(kTri) + "f 1 2 3\nf 0 -4 9\nf 1 2\nf\nf 3  2   1 \n");
+  obj3dDef *m = objReadText(std::string(kTri) + "f 1 2 3\nf 0 -4 9\nf 1 2\nf\nf 3  2   1 \n");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->nbVertices, 3);
   EXPECT_EQ(m->vertices[2].z, 3.0f);  // z is negated
   ASSERT_EQ(m->nbFaces, 3);           // faces of fewer than three corners are dropped
-  EXPECT_EQ(corners(m, 0), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(filekitCorners(m, 0), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(m->faces[0].drawFunc, draw3dFaceFlat);
   EXPECT_EQ(face3dAmbient(&m->faces[0]), 70);
   EXPECT_EQ(face3dMaterial(&m->faces[0]), &defaultMat);
-  EXPECT_EQ(corners(m, 1), (std::vector<int>{0, 0, 2}));
-  EXPECT_EQ(corners(m, 2), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(filekitCorners(m, 1), (std::vector<int>{0, 0, 2}));
+  EXPECT_EQ(filekitCorners(m, 2), (std::vector<int>{2, 1, 0}));
   EXPECT_TRUE(meshkitValidate(m));
-  freeRead(m);
+  filekitFreeMesh(m);
 
   // CR LF the same; a last line without line end is read too.
-  m = readText("v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\nf 3 2 1");
+  m = objReadText("v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\nf 3 2 1");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->nbVertices, 3);
   ASSERT_EQ(m->nbFaces, 2);
-  EXPECT_EQ(corners(m, 1), (std::vector<int>{2, 1, 0}));
-  freeRead(m);
+  EXPECT_EQ(filekitCorners(m, 1), (std::vector<int>{2, 1, 0}));
+  filekitFreeMesh(m);
   // The int range's ends are bounded like any other index; one beyond it
   // refuses its face, at any part of a corner.
-  m = readText(std::string(kTri) + "vn 0 0 1\nf 1 -2147483648 3\nf 1 2 9999999999\n"
+  m = objReadText(std::string(kTri) + "vn 0 0 1\nf 1 -2147483648 3\nf 1 2 9999999999\n"
                "f 1//-2147483648 2//1 3//1\nf 1//1 2//2147483648 3//1\nf 2147483647 -2147483647 1\n");
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->nbFaces, 3);
-  EXPECT_EQ(corners(m, 0), (std::vector<int>{0, 0, 2}));
+  EXPECT_EQ(filekitCorners(m, 0), (std::vector<int>{0, 0, 2}));
   EXPECT_EQ(m->faces[1].normalIndexes[0], 0);
-  EXPECT_EQ(corners(m, 2), (std::vector<int>{2, 0, 0}));
+  EXPECT_EQ(filekitCorners(m, 2), (std::vector<int>{2, 0, 0}));
   EXPECT_TRUE(meshkitValidate(m));
-  freeRead(m);
+  filekitFreeMesh(m);
   // Faces with no vertices at all, normals named without any: safe values.
-  m = readText("f 1 2 3\nv 0 0 0\nf 1/1/1 1/1/1 1/1/1\n");
+  m = objReadText("f 1 2 3\nv 0 0 0\nf 1/1/1 1/1/1 1/1/1\n");
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->nbFaces, 1);
   EXPECT_EQ(m->faces[0].normalIndexes, nullptr);
-  freeRead(m);
+  filekitFreeMesh(m);
 }
 
 // A folder holding an OBJ, its MTL and a 64 x 32 map, named as Windows
@@ -150,7 +136,7 @@ TEST_F(ObjTest, MaterialsAndMapsAreFoundBesideTheModel)
                                                 "Bump Map missing.jpg not found."}));
   EXPECT_EQ(chooserCalls, 2);
   EXPECT_TRUE(meshkitValidate(m));
-  freeRead(m);
+  filekitFreeMesh(m);
 
   // A missing material file is reported; faces keep the default material.
   testWriteFile(model.dir.file("n.obj"), "mtllib none.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
@@ -160,7 +146,7 @@ TEST_F(ObjTest, MaterialsAndMapsAreFoundBesideTheModel)
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("Material file '"), std::string::npos);
   EXPECT_NE(warnings[0].find("none.mtl' not found."), std::string::npos);
-  freeRead(m);
+  filekitFreeMesh(m);
   EXPECT_EQ(importObjFile(model.dir.file("missing.obj").c_str(), NULL), nullptr);
 }
 
@@ -182,13 +168,13 @@ TEST_F(ObjTest, Samples)
   EXPECT_EQ(untextured, 0);
   EXPECT_TRUE(warnings.empty());
   EXPECT_TRUE(meshkitValidate(m));
-  freeRead(m);
+  filekitFreeMesh(m);
   std::string unended = filekitSample("OBJ/box_without_lineending.obj");
   if (!unended.empty()) {
     m = importObjFile(unended.c_str(), NULL);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->nbFaces, 6);
-    freeRead(m);
+    filekitFreeMesh(m);
   }
   // The CR LF sample names a material file that is not there (".mat");
   // its CR LF ".mtl" read on its own.
@@ -201,7 +187,7 @@ TEST_F(ObjTest, Samples)
     EXPECT_EQ(m->faces[1].drawFunc, draw3dFacePhong);
     EXPECT_EQ(warnings.size(), 1u);
     EXPECT_TRUE(meshkitValidate(m));
-    freeRead(m);
+    filekitFreeMesh(m);
     listDef *mats = NULL;
     int next = 0;
     ASSERT_TRUE(importMtlFile(filekitSample("OBJ/cube_mtllib_after_g.mtl").c_str(), &mats, &next));
@@ -218,11 +204,11 @@ TEST_F(ObjTest, Samples)
 
 // Two objects: the tagged cube with a 4 x 2 texture and a material named
 // "red paint" on two faces, and a tetrahedron named "My Box".
-struct sceneDef {
+struct objSceneDef {
   obj3dDef *cube, *tetra;
   rawMaterialDef *red;
   listDef *meshes = NULL, *names = NULL;
-  sceneDef()
+  objSceneDef()
   {
     cube = meshkitTagged();
     rasterDef *r = testMarkedRaster(4, 2);
@@ -246,7 +232,7 @@ struct sceneDef {
     listAdd(&names, (void *)"My Box");
     listAdd(&names, (void *)"");
   }
-  ~sceneDef()
+  ~objSceneDef()
   {
     listFree(&meshes);
     listFree(&names);
@@ -285,7 +271,7 @@ TEST_F(ObjTest, ColoursComeBackThroughOurFiles)
     EXPECT_EQ(read->diffuse[i], colour[i]) << i;
     EXPECT_EQ(read->specular[i], colour[i]) << i;
   }
-  freeRead(back);
+  filekitFreeMesh(back);
   listFree(&meshes);
   obj3dFree(tetra);
   rawMaterialFree(paint);
@@ -294,7 +280,7 @@ TEST_F(ObjTest, ColoursComeBackThroughOurFiles)
 TEST_F(ObjTest, WriterGroupsNamesAndSideFiles)
 {
   filekitTempDir dir("objout");
-  sceneDef s;
+  objSceneDef s;
   std::string path = dir.file("scene.obj");
   ASSERT_TRUE(exportObjFile(path.c_str(), s.meshes, s.names));
   std::string obj = testReadFile(path), mtl = testReadFile(dir.file("scene.mtl"));
@@ -331,7 +317,7 @@ TEST_F(ObjTest, WriterGroupsNamesAndSideFiles)
   EXPECT_EQ(textured, 5);
   EXPECT_TRUE(warnings.empty());
   EXPECT_TRUE(meshkitValidate(m));
-  freeRead(m);
+  filekitFreeMesh(m);
   EXPECT_FALSE(exportObjFile(dir.file("none/x.obj").c_str(), s.meshes, s.names));
 }
 
@@ -375,7 +361,7 @@ TEST_F(ObjTest, AssimpReadsOurFiles)
   if (testFindTool("assimp").empty())
     GTEST_SKIP() << filekitMissing("assimp");
   filekitTempDir dir("objcheck");
-  sceneDef s;
+  objSceneDef s;
   std::string path = dir.file("scene.obj");
   ASSERT_TRUE(exportObjFile(path.c_str(), s.meshes, s.names));
   filekitAssimpDef info;

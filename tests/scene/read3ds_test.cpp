@@ -30,12 +30,12 @@ class Read3dsTest : public MeshTest, public filekitUiRecorder {
   void TearDown() override { remove(); }
 };
 
-struct readDef {
+struct read3dsDef {
   int result;
   listDef *meshes = NULL, *names = NULL;
   obj3dDef *mesh(int i) { return (obj3dDef *)listNth(&meshes, i); }
   const char *name(int i) { return (const char *)listNth(&names, i); }
-  ~readDef()
+  ~read3dsDef()
   {
     for (listDef *l = meshes; l; l = l->next)
       meshFreePyramids((obj3dDef *)l->item);
@@ -76,7 +76,7 @@ std::string cstr(const std::string &s)
 // A material: name, byte colours, shininess 40 %, optional map file.
 // The material's ambient colour is its diffuse one unless given (ambient
 // >= 0: that grey).
-std::string material(const std::string &name, int r, int g, int b, const std::string &map = "", int ambient = -1)
+std::string material3ds(const std::string &name, int r, int g, int b, const std::string &map = "", int ambient = -1)
 {
   std::string col = chunk(0x0011, std::string{(char)r, (char)g, (char)b});
   std::string amb = ambient < 0 ? col : chunk(0x0011, std::string(3, (char)ambient));
@@ -113,7 +113,7 @@ TEST_F(Read3dsTest, MeshesOfOneNameStayApartInAnObjFile)
 {
   filekitTempDir dir("twin3ds");
   testWriteFile(dir.file("twin.3ds"), file3ds(quadObject("Twin", 0, "") + quadObject("Twin", 5, "")));
-  readDef r;
+  read3dsDef r;
   ASSERT_EQ(import3dsFile(dir.file("twin.3ds").c_str(), 1, &r.meshes, &r.names), READ3DS_OK);
   ASSERT_EQ(listCount(r.meshes), 2);
   EXPECT_STREQ(r.name(0), "Twin");
@@ -129,12 +129,12 @@ TEST_F(Read3dsTest, ObjectsMaterialsMapsAndPlacement)
   rasterDef *img = testMarkedRaster(256, 128);
   rasterSave(img, dir.file("Wall.BMP").c_str());
   rasterFree(img);
-  std::string bytes = file3ds(material("red", 200, 0, 0) + material("wall", 100, 100, 100, "textures\\WALL.bmp") +
+  std::string bytes = file3ds(material3ds("red", 200, 0, 0) + material3ds("wall", 100, 100, 100, "textures\\WALL.bmp") +
                               quadObject("A", 10, "wall", 6) + quadObject("B", 30, "wall") +
                               quadObject("C", 20, "nosuch") +
                               chunk(0x4000, cstr("Light01") + chunk(0x4600, f32(0) + f32(0) + f32(0))));
   testWriteFile(dir.file("scene.3ds"), bytes);
-  readDef r;
+  read3dsDef r;
   r.result = import3dsFile(dir.file("scene.3ds").c_str(), 1, &r.meshes, &r.names);
   ASSERT_EQ(r.result, READ3DS_OK);
   EXPECT_TRUE(warnings.empty());
@@ -179,8 +179,8 @@ TEST_F(Read3dsTest, ObjectsMaterialsMapsAndPlacement)
 TEST_F(Read3dsTest, FacesTakeTheDiffuseColour)
 {
   filekitTempDir dir("read3dscolour");
-  testWriteFile(dir.file("c.3ds"), file3ds(material("paint", 150, 100, 37, "", 15) + quadObject("Q", 0, "paint")));
-  readDef r;
+  testWriteFile(dir.file("c.3ds"), file3ds(material3ds("paint", 150, 100, 37, "", 15) + quadObject("Q", 0, "paint")));
+  read3dsDef r;
   r.result = import3dsFile(dir.file("c.3ds").c_str(), 1, &r.meshes, &r.names);
   ASSERT_EQ(r.result, READ3DS_OK);
   ASSERT_EQ(listCount(r.meshes), 1);
@@ -193,7 +193,7 @@ TEST_F(Read3dsTest, FacesTakeTheDiffuseColour)
 
 TEST_F(Read3dsTest, CamerasAndLightsOnlyAndDamagedFiles)
 {
-  readDef lights;
+  read3dsDef lights;
   std::string only = file3ds(chunk(0x4000, cstr("Camera01") + chunk(0x4700, std::string(32, '\0'))) +
                              chunk(0x4000, cstr("Light01") + chunk(0x4600, std::string(12, '\0'))));
   EXPECT_EQ(import3dsMem(only.data(), (int64_t)only.size(), NULL, 0, &lights.meshes, &lights.names), READ3DS_OK);
@@ -217,18 +217,18 @@ TEST_F(Read3dsTest, CamerasAndLightsOnlyAndDamagedFiles)
   };
   for (const auto &cs : cases) {
     SCOPED_TRACE(cs.name);
-    readDef r;
+    read3dsDef r;
     EXPECT_EQ(import3dsMem(cs.bytes.data(), (int64_t)cs.bytes.size(), NULL, 0, &r.meshes, &r.names), cs.result);
     EXPECT_EQ(listCount(r.meshes), cs.meshes);
     if (cs.meshes) {
       EXPECT_EQ(strlen(r.name(0)), 255u);
     }
   }
-  readDef missing;
+  read3dsDef missing;
   EXPECT_EQ(import3dsFile("/nonexistent.3ds", 0, &missing.meshes, &missing.names), READ3DS_CANNOT_OPEN);
   // A map that is nowhere: reported when interactive, and the material keeps no map.
-  std::string noMap = file3ds(material("m", 1, 2, 3, "gone.jpg") + quadObject("A", 0, "m"));
-  readDef r;
+  std::string noMap = file3ds(material3ds("m", 1, 2, 3, "gone.jpg") + quadObject("A", 0, "m"));
+  read3dsDef r;
   filekitTempDir dir("read3dsmap");
   testWriteFile(dir.file("x.3ds"), noMap);
   EXPECT_EQ(import3dsFile(dir.file("x.3ds").c_str(), 1, &r.meshes, &r.names), READ3DS_OK);
@@ -241,7 +241,7 @@ TEST_F(Read3dsTest, SamplesAgreeWithAssimp)
   std::string test1 = filekitSample("3DS/test1.3ds");
   if (test1.empty())
     GTEST_SKIP() << filekitMissing("3DS/test1.3ds");
-  readDef r;
+  read3dsDef r;
   ASSERT_EQ(import3dsFile(test1.c_str(), 1, &r.meshes, &r.names), READ3DS_OK);
   EXPECT_TRUE(warnings.empty());  // "CWALL02.JPG" and friends found as .jpg
   ASSERT_EQ(listCount(r.meshes), 9);
@@ -265,7 +265,7 @@ TEST_F(Read3dsTest, SamplesAgreeWithAssimp)
       continue;
     SCOPED_TRACE(name);
     std::string path = folder + "/" + name, err;
-    readDef s;
+    read3dsDef s;
     ASSERT_EQ(import3dsFile(path.c_str(), 0, &s.meshes, &s.names), READ3DS_OK);
     filekitAssimpDef info;
     ASSERT_TRUE(filekitAssimpInfo(path, &info, &err)) << err;

@@ -64,15 +64,6 @@ std::string md2File(const std::string &skin, int vertex2 = 2, int version = 8)
   return s;
 }
 
-void freeMesh(obj3dDef *m)
-{
-  if (!m)
-    return;
-  meshFreePyramids(m);
-  xchFreeMeshMaterials(m);
-  obj3dFree(m);
-}
-
 TEST_F(ReadMd2LwoTest, Md2FirstFrameWindingAndSkin)
 {
   filekitTempDir dir("md2");
@@ -99,21 +90,21 @@ TEST_F(ReadMd2LwoTest, Md2FirstFrameWindingAndSkin)
   EXPECT_EQ(face3dTexturePos(f)[0][1], 6);
   EXPECT_EQ(face3dTexturePos(f)[2][0], 1);
   EXPECT_TRUE(meshkitValidate(m));
-  freeMesh(m);
+  filekitFreeMesh(m);
 
   // No skin in the file: the model's own name with ".pcx"; none at all: flat.
   testWriteFile(dir.file("plain.md2"), md2File(""));
   m = md2Load(dir.file("plain.md2").c_str(), NULL);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->nbTextures, 1);
-  freeMesh(m);
+  filekitFreeMesh(m);
   testWriteFile(dir.file("bare.md2"), md2File("../skin.pcx"));
   m = md2Load(dir.file("bare.md2").c_str(), NULL);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->nbTextures, 0);  // a skin above the model's folder is not opened
   EXPECT_EQ(m->faces[0].drawFunc, draw3dFaceFlat);
   EXPECT_EQ(face3dTexturePos(&m->faces[0]), nullptr);
-  freeMesh(m);
+  filekitFreeMesh(m);
 
   std::string good = md2File("");
   const struct {
@@ -143,7 +134,7 @@ TEST_F(ReadMd2LwoTest, Md2Sample)
   EXPECT_EQ(m->nbFaces, 679);
   EXPECT_EQ(m->nbTextures, 0);
   EXPECT_TRUE(meshkitValidate(m));
-  freeMesh(m);
+  filekitFreeMesh(m);
   filekitAssimpDef info;
   std::string err;
   if (filekitAssimpInfo(sydney, &info, &err)) {
@@ -161,15 +152,10 @@ TEST_F(ReadMd2LwoTest, Md2Sample)
   ASSERT_EQ(m->nbTextures, 1);
   EXPECT_EQ(m->faces[0].drawFunc, draw3dFaceTexture);
   EXPECT_TRUE(meshkitValidate(m));
-  freeMesh(m);
+  filekitFreeMesh(m);
 }
 
 // ---- LightWave ---------------------------------------------------------------------
-
-std::string be32(uint32_t v)
-{
-  return std::string{(char)(v >> 24), (char)(v >> 16 & 255), (char)(v >> 8 & 255), (char)(v & 255)};
-}
 
 std::string be16(int v)
 {
@@ -180,12 +166,12 @@ std::string bef(float v)
 {
   uint32_t u;
   memcpy(&u, &v, 4);
-  return be32(u);
+  return testBe32(u);
 }
 
 std::string iff(const char *tag, const std::string &body)
 {
-  return std::string(tag, 4) + be32((uint32_t)body.size()) + body;
+  return std::string(tag, 4) + testBe32((uint32_t)body.size()) + body;
 }
 
 std::string padded(const std::string &name)

@@ -180,23 +180,23 @@ modelSpecDef fiveVertices(const char *name, int bone)
   return m;
 }
 
-struct readDef {
+struct mdlReadDef {
   int ok;
   listDef *meshes = NULL, *names = NULL, *skeletons = NULL;
-  explicit readDef(const std::string &bytes) { ok = mdlReadMem(bytes.data(), (int64_t)bytes.size(), &meshes, &names, &skeletons); }
-  ~readDef() { mdlListsFree(&meshes, &names, &skeletons); }
+  explicit mdlReadDef(const std::string &bytes) { ok = mdlReadMem(bytes.data(), (int64_t)bytes.size(), &meshes, &names, &skeletons); }
+  ~mdlReadDef() { mdlListsFree(&meshes, &names, &skeletons); }
   obj3dDef *mesh(int i) { return (obj3dDef *)listNth(&meshes, i); }
   boneDef *skeleton(int i) { return (boneDef *)listNth(&skeletons, i); }
 };
 
-std::vector<int> corners(const obj3dDef *m, int f)
+std::vector<int> mdlCorners(const obj3dDef *m, int f)
 {
   return std::vector<int>(m->faces[f].vertexIndexes, m->faces[f].vertexIndexes + 3);
 }
 
 TEST_F(ReadMdlTest, RestPoseCommandsTexturesAndOwnSkeletons)
 {
-  readDef r(mdlFile(kTwoBones, {fiveVertices("body", 1), fiveVertices("head", 0)}));
+  mdlReadDef r(mdlFile(kTwoBones, {fiveVertices("body", 1), fiveVertices("head", 0)}));
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(listCount(r.meshes), 2);
   EXPECT_STREQ((const char *)r.names->item, "body");
@@ -206,12 +206,12 @@ TEST_F(ReadMdlTest, RestPoseCommandsTexturesAndOwnSkeletons)
   EXPECT_FLOAT_EQ(body->vertices[2].y, 4);
   EXPECT_FLOAT_EQ(body->vertices[2].z, 10);
   ASSERT_EQ(body->nbFaces, 6);
-  EXPECT_EQ(corners(body, 0), (std::vector<int>{1, 0, 2}));  // fan
-  EXPECT_EQ(corners(body, 1), (std::vector<int>{2, 0, 3}));
-  EXPECT_EQ(corners(body, 2), (std::vector<int>{3, 0, 4}));
-  EXPECT_EQ(corners(body, 3), (std::vector<int>{1, 0, 2}));  // strip
-  EXPECT_EQ(corners(body, 4), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(corners(body, 5), (std::vector<int>{3, 2, 4}));
+  EXPECT_EQ(mdlCorners(body, 0), (std::vector<int>{1, 0, 2}));  // fan
+  EXPECT_EQ(mdlCorners(body, 1), (std::vector<int>{2, 0, 3}));
+  EXPECT_EQ(mdlCorners(body, 2), (std::vector<int>{3, 0, 4}));
+  EXPECT_EQ(mdlCorners(body, 3), (std::vector<int>{1, 0, 2}));  // strip
+  EXPECT_EQ(mdlCorners(body, 4), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(mdlCorners(body, 5), (std::vector<int>{3, 2, 4}));
   EXPECT_EQ(body->faces[0].drawFunc, draw3dFaceFlat);
   EXPECT_EQ(body->faces[3].drawFunc, draw3dFaceTexturePhong);
   EXPECT_EQ(face3dTexturePos(&body->faces[4])[2][0], 30);
@@ -245,7 +245,7 @@ TEST_F(ReadMdlTest, BoneAnglesKeepTheirFractions)
 {
   std::vector<boneSpecDef> bones = {{"r", -1, {1, 2, 3}, {3.1416f, -0.5f, 0.5f}}};
   modelSpecDef m = fiveVertices("m", 0);
-  readDef r(mdlFile(bones, {m}, 0));
+  mdlReadDef r(mdlFile(bones, {m}, 0));
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.mesh(0)->nbTextures, 0);
   EXPECT_EQ(face3dTextureIndex(&r.mesh(0)->faces[0]), -1);
@@ -267,7 +267,7 @@ TEST_F(ReadMdlTest, RefusedFiles)
   modelSpecDef extra = fiveVertices("m", 1);
   extra.triCounts = {1, 1};  // commands hold 3 triangles each: only 1 stored per mesh
   {
-    readDef r(mdlFile(kTwoBones, {extra}));
+    mdlReadDef r(mdlFile(kTwoBones, {extra}));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.mesh(0)->nbFaces, 2);
   }
@@ -292,7 +292,7 @@ TEST_F(ReadMdlTest, RefusedFiles)
   };
   for (const auto &b : bad) {
     SCOPED_TRACE(b.name);
-    readDef r(b.bytes);
+    mdlReadDef r(b.bytes);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.meshes, nullptr);
   }
@@ -337,7 +337,7 @@ TEST_F(ReadMdlTest, SamplesIntoTheDocument)
       continue;
     SCOPED_TRACE(name);
     std::string bytes = testReadFile(folder + "/" + name), err;
-    readDef r(bytes);
+    mdlReadDef r(bytes);
     if (!r.ok)
       continue;
     filekitAssimpDef info;

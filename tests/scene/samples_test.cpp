@@ -48,13 +48,6 @@ void addMesh(countsDef *c, const obj3dDef *m)
     c->corners += m->faces[i].nbPoints;
 }
 
-void freeMesh(obj3dDef *m)
-{
-  meshFreePyramids(m);
-  xchFreeMeshMaterials(m);
-  obj3dFree(m);
-}
-
 countsDef readOne(obj3dDef *m, int ok)
 {
   countsDef c;
@@ -62,7 +55,7 @@ countsDef readOne(obj3dDef *m, int ok)
   if (c.read)
     addMesh(&c, m);
   if (m)
-    freeMesh(m);
+    filekitFreeMesh(m);
   return c;
 }
 

@@ -48,7 +48,7 @@ class SceneFileTest : public SceneTest {
   std::string at(const char *name) { return dir + "/" + name; }
 };
 
-rawMaterialDef *material(const char *name, int id, int red)
+rawMaterialDef *sceneMaterial(const char *name, int id, int red)
 {
   rawMaterialDef *m = rawMaterialCopy(&defaultMat);
   memFree(m->name);
@@ -66,7 +66,7 @@ void buildRichScene()
   modDocDef *d = &modDoc;
   listAdd(&d->materials, &defaultMat);
   listAdd(&d->materials, &defaultSmoothMat);
-  rawMaterialDef *base = material("base", 2, 200), *linked = material("linked", 3, 100);
+  rawMaterialDef *base = sceneMaterial("base", 2, 200), *linked = sceneMaterial("linked", 3, 100);
   linked->ext = modMatNew();
   linked->ext->povText = memStrdup("pigment { Red }");
   linked->ext->linkedMaterial = base;
@@ -475,8 +475,8 @@ TEST_F(SceneFileTest, ListsKeepTheirOrderThroughSaveAndLoad)
     listAdd(&d->textures, textureNew(n, rasterNew(2, 2, 0)));
   }
   // The editor puts new materials in front of the built-in two.
-  listAdd(&d->materials, material("older", 2, 10));
-  listAdd(&d->materials, material("newer", 3, 20));
+  listAdd(&d->materials, sceneMaterial("older", 2, 10));
+  listAdd(&d->materials, sceneMaterial("newer", 3, 20));
   auto lightName = [](void *i) -> const char * { return ((sceneLightDef *)i)->name; };
   auto cameraName = [](void *i) -> const char * { return ((cameraDef *)i)->name; };
   auto textureName = [](void *i) -> const char * { return ((textureDef *)i)->name; };

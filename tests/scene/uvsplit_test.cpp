@@ -57,7 +57,7 @@ void freePieces(listDef **pieces)
   listFree(pieces);
 }
 
-void freeMesh(obj3dDef *m)
+void uvsplitFreeMesh(obj3dDef *m)
 {
   memFree(m->textures);
   m->textures = NULL;
@@ -90,7 +90,7 @@ TEST_F(UvSplitTest, CubeOfDisjointFacesGivesSixPieces)
   EXPECT_EQ(((obj3dDef *)pieces->item)->nbEdges, 12);
   EXPECT_EQ(((obj3dDef *)pieces->item)->nbVertices, 8);
   freePieces(&pieces);
-  freeMesh(m);
+  uvsplitFreeMesh(m);
   obj3dDef *plain = meshkitCube();
   pieces = obj3dSplitUvSeams(plain);
   ASSERT_EQ(listCount(pieces), 1);
@@ -129,7 +129,7 @@ TEST_F(UvSplitTest, UntexturedFacesJoinAndSeamsAreNeverCrossed)
   for (listDef *l = pieces; l; l = l->next)
     EXPECT_TRUE(meshkitValidate((obj3dDef *)l->item));
   freePieces(&pieces);
-  freeMesh(m);
+  uvsplitFreeMesh(m);
 }
 
 }  // namespace

@@ -16,24 +16,19 @@ namespace {
 
 class VrmlTest : public MeshTest {};
 
-struct readDef {
+struct vrmlReadDef {
   int ok;
   listDef *meshes, *names;
   obj3dDef *mesh(int i) { return (obj3dDef *)listNth(&meshes, i); }
   const char *name(int i) { return (const char *)listNth(&names, i); }
-  ~readDef() { importListsFree(&meshes, &names); }
+  ~vrmlReadDef() { importListsFree(&meshes, &names); }
 };
 
-void readText(const std::string &text, readDef *r)
+void vrmlReadText(const std::string &text, vrmlReadDef *r)
 {
   FILE *f = testFileOf(text);
   r->ok = importVrmlStream(f, &r->meshes, &r->names);
   fclose(f);
-}
-
-std::vector<int> corners(const obj3dDef *m, int face)
-{
-  return std::vector<int>(m->faces[face].vertexIndexes, m->faces[face].vertexIndexes + m->faces[face].nbPoints);
 }
 
 const char *kPoints = "Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n";
@@ -41,15 +36,15 @@ const char *kPoints = "Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0 ] }\n";
 TEST_F(VrmlTest, NodesOfTheReader)
 {
   {
-    readDef r;
-    readText(std::string("#VRML V1.0 ascii\nDEF Top Separator {\n") + kPoints +
+    vrmlReadDef r;
+    vrmlReadText(std::string("#VRML V1.0 ascii\nDEF Top Separator {\n") + kPoints +
                  "DEF Cube IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ] }\n}\n",
              &r);
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(listCount(r.meshes), 1);
     EXPECT_STREQ(r.name(0), "Cube");
     EXPECT_EQ(r.mesh(0)->nbVertices, 3);
-    EXPECT_EQ(corners(r.mesh(0), 0), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(filekitCorners(r.mesh(0), 0), (std::vector<int>{2, 1, 0}));
     EXPECT_EQ(face3dAmbient(&r.mesh(0)->faces[0]), 51);
     EXPECT_EQ(face3dDiffuse(&r.mesh(0)->faces[0]), 204);
     EXPECT_FLOAT_EQ(r.mesh(0)->faces[0].norm.z, -1.0f);
@@ -59,8 +54,8 @@ TEST_F(VrmlTest, NodesOfTheReader)
     // Two sets on one point list, the second after a Material with nested
     // braces (ended by its first "}") and named by the earlier DEF; commas
     // apart from the numbers; indices after the last -1 dropped.
-    readDef r;
-    readText(std::string("#VRML V1.0 ascii\n# comment\nSeparator {\n") + kPoints +
+    vrmlReadDef r;
+    vrmlReadText(std::string("#VRML V1.0 ascii\n# comment\nSeparator {\n") + kPoints +
                  "DEF A IndexedFaceSet { materialIndex [ 0 ] coordIndex [ 0 , 1 , 2 , -1 , 2 , 1 ] }\n"
                  "Material { diffuseColor 1 0 0 }\n"
                  "IndexedFaceSet { coordIndex [ 2, 1, 0, -1, 0, 1, 2, 1, -1, ] }\n}\n",
@@ -69,9 +64,9 @@ TEST_F(VrmlTest, NodesOfTheReader)
     EXPECT_STREQ(r.name(0), "A");
     EXPECT_STREQ(r.name(1), "A");
     EXPECT_EQ(r.mesh(1)->nbFaces, 1);
-    EXPECT_EQ(corners(r.mesh(1), 0), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(filekitCorners(r.mesh(1), 0), (std::vector<int>{2, 1, 0}));
     ASSERT_EQ(r.mesh(0)->nbFaces, 2);
-    EXPECT_EQ(corners(r.mesh(0), 0), (std::vector<int>{1, 2, 1, 0}));  // the last face read comes first
+    EXPECT_EQ(filekitCorners(r.mesh(0), 0), (std::vector<int>{1, 2, 1, 0}));  // the last face read comes first
     EXPECT_EQ(r.mesh(0)->nbVertices, 3);
   }
 }
@@ -80,8 +75,8 @@ TEST_F(VrmlTest, NodesOfTheReader)
 // as outside writers put them ("0,1,2,-1" once read as the one index 0).
 TEST_F(VrmlTest, TokensEndAtCommasBracketsAndBraces)
 {
-  readDef r;
-  readText("#VRML V1.0 ascii\nSeparator{Coordinate3{point[0 0 0,1 0 0,\n1 1 0,0 1 0]}\n"
+  vrmlReadDef r;
+  vrmlReadText("#VRML V1.0 ascii\nSeparator{Coordinate3{point[0 0 0,1 0 0,\n1 1 0,0 1 0]}\n"
            "DEF Q IndexedFaceSet{coordIndex[0,1,2,-1,2,3,0,-1]}#done\n}\n",
            &r);
   ASSERT_TRUE(r.ok);
@@ -89,8 +84,8 @@ TEST_F(VrmlTest, TokensEndAtCommasBracketsAndBraces)
   EXPECT_STREQ(r.name(0), "Q");
   EXPECT_EQ(r.mesh(0)->nbVertices, 4);
   ASSERT_EQ(r.mesh(0)->nbFaces, 2);
-  EXPECT_EQ(corners(r.mesh(0), 0), (std::vector<int>{0, 3, 2}));
-  EXPECT_EQ(corners(r.mesh(0), 1), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(filekitCorners(r.mesh(0), 0), (std::vector<int>{0, 3, 2}));
+  EXPECT_EQ(filekitCorners(r.mesh(0), 1), (std::vector<int>{2, 1, 0}));
 }
 
 TEST_F(VrmlTest, BadInputEndsCleanly)
@@ -118,8 +113,8 @@ TEST_F(VrmlTest, BadInputEndsCleanly)
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    readDef r;
-    readText(c.text, &r);
+    vrmlReadDef r;
+    vrmlReadText(c.text, &r);
     EXPECT_EQ(r.ok, c.ok);
     EXPECT_EQ(listCount(r.meshes), c.meshes);
     if (c.meshes) {
@@ -130,8 +125,8 @@ TEST_F(VrmlTest, BadInputEndsCleanly)
   std::string deep = "#VRML V1.0 ascii\n";
   for (int i = 0; i < 5000; i++)
     deep += "Separator { ";
-  readDef r;
-  readText(deep, &r);
+  vrmlReadDef r;
+  vrmlReadText(deep, &r);
   EXPECT_TRUE(r.ok);
 }
 
@@ -149,7 +144,7 @@ TEST_F(VrmlTest, FileMadeFromTheDxfSampleByOutsideTools)
   // dxf2vrml's own text (indices joined by commas) and tovrmlx3d's give the same.
   for (const char *name : {"egg1.wrl", "egg.wrl"}) {
     SCOPED_TRACE(name);
-    readDef r;
+    vrmlReadDef r;
     ASSERT_TRUE(importVrmlFile(dir.file(name).c_str(), &r.meshes, &r.names));
     int faces = 0;
     for (listDef *l = r.meshes; l; l = l->next)
@@ -159,14 +154,14 @@ TEST_F(VrmlTest, FileMadeFromTheDxfSampleByOutsideTools)
 }
 
 // A quad with two materials, one of them on a textured face with normals.
-struct exportMeshDef {
+struct vrmlExportDef {
   obj3dDef *mesh;
   rawMaterialDef *red;
 };
 
-exportMeshDef exportMesh()
+vrmlExportDef vrmlExportMesh()
 {
-  exportMeshDef e;
+  vrmlExportDef e;
   e.mesh = meshkitTagged();
   rawMaterialDef m;
   memset(&m, 0, sizeof m);
@@ -186,7 +181,7 @@ exportMeshDef exportMesh()
 TEST_F(VrmlTest, WriterTextNamesAndGroups)
 {
   filekitTempDir dir("vrmlout");
-  exportMeshDef e = exportMesh();
+  vrmlExportDef e = vrmlExportMesh();
   listDef *meshes = NULL, *names = NULL;
   listAdd(&meshes, e.mesh);
   listAdd(&meshes, e.mesh);
@@ -221,7 +216,7 @@ TEST_F(VrmlTest, OutsideReaderTakesOurFileWithoutComplaint)
   if (tovrml.empty())
     GTEST_SKIP() << filekitMissing("tovrmlx3d");
   filekitTempDir dir("vrmlcheck");
-  exportMeshDef e = exportMesh();
+  vrmlExportDef e = vrmlExportMesh();
   listDef *meshes = NULL, *names = NULL;
   listAdd(&meshes, e.mesh);
   listAdd(&names, (void *)"Box #1");
@@ -244,13 +239,13 @@ TEST_F(VrmlTest, VersionTwoIsRefusedWithAMessage)
   filekitUiRecorder ui;
   ui.install();
   filekitTempDir dir("vrml2");
-  exportMeshDef e = exportMesh();
+  vrmlExportDef e = vrmlExportMesh();
   listDef *meshes = NULL, *names = NULL;
   listAdd(&meshes, e.mesh);
   listAdd(&names, (void *)"Box");
   std::string path = dir.file("ours.wrl");
   ASSERT_TRUE(exportVrmlFile(path.c_str(), meshes, names));
-  readDef r;
+  vrmlReadDef r;
   EXPECT_EQ(importVrmlFile(path.c_str(), &r.meshes, &r.names), 0);
   EXPECT_EQ(r.meshes, nullptr);
   ASSERT_EQ(filekitUiRecorder::warnings.size(), 1u);

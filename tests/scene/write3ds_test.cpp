@@ -70,11 +70,11 @@ TEST_F(Write3dsTest, Names)
 
 // Three objects: the tagged cube textured by a 16 x 8 image (one seam
 // pattern), a plain tetrahedron and a 1 x 1-textured quad.
-struct sceneDef {
+struct write3dsSceneDef {
   obj3dDef *cube, *tetra, *quad;
   rawMaterialDef *red;
   listDef *meshes = NULL, *names = NULL;
-  sceneDef()
+  write3dsSceneDef()
   {
     cube = meshkitTagged();
     rasterDef *img = testMarkedRaster(16, 8);
@@ -104,7 +104,7 @@ struct sceneDef {
     listAdd(&names, (void *)"Tetra");
     listAdd(&names, (void *)"Cube");
   }
-  ~sceneDef()
+  ~write3dsSceneDef()
   {
     listFree(&meshes);
     listFree(&names);
@@ -116,9 +116,9 @@ struct sceneDef {
   }
 };
 
-struct readDef {
+struct write3dsReadDef {
   listDef *meshes = NULL, *names = NULL;
-  ~readDef()
+  ~write3dsReadDef()
   {
     for (listDef *l = meshes; l; l = l->next)
       meshFreePyramids((obj3dDef *)l->item);
@@ -130,7 +130,7 @@ struct readDef {
 TEST_F(Write3dsTest, ThreeDsRoundTripWithTexturePositions)
 {
   filekitTempDir dir("write3ds");
-  sceneDef s;
+  write3dsSceneDef s;
   sceneLightDef *light = lightNew();
   light->name = memStrdup("Lamp");
   light->red = 255;
@@ -150,7 +150,7 @@ TEST_F(Write3dsTest, ThreeDsRoundTripWithTexturePositions)
   float want = 126 / 255.0f;
   EXPECT_NE(bytes.find(std::string((const char *)&want, 4)), std::string::npos);
 
-  readDef r;
+  write3dsReadDef r;
   ASSERT_EQ(import3dsFile(path.c_str(), 0, &r.meshes, &r.names), READ3DS_OK);
   // The tagged cube's corners carry per-vertex positions: one piece; the
   // tetrahedron and quad one each.
@@ -273,7 +273,7 @@ TEST_F(Write3dsTest, TexturePositionsComeBackWholeThroughOurFiles)
     obj3dFree(back);
     listFree(&one);
 
-    readDef r;
+    write3dsReadDef r;
     std::string tds = dir.file("texels.3ds");
     ASSERT_TRUE(export3dsFile(tds.c_str(), meshes, names, NULL, NULL));
     ASSERT_EQ(import3dsFile(tds.c_str(), 0, &r.meshes, &r.names), READ3DS_OK);
@@ -292,7 +292,7 @@ TEST_F(Write3dsTest, OutsideReadersTakeOurFiles)
   if (testFindTool("assimp").empty())
     GTEST_SKIP() << filekitMissing("assimp");
   filekitTempDir dir("write3dscheck");
-  sceneDef s;
+  write3dsSceneDef s;
   std::string p3 = dir.file("scene.3ds"), px = dir.file("scene.x"), err;
   ASSERT_TRUE(export3dsFile(p3.c_str(), s.meshes, s.names, NULL, NULL));
   ASSERT_TRUE(exportXFile(px.c_str(), s.meshes, s.names));
@@ -423,7 +423,7 @@ TEST_F(Write3dsTest, Lib3dsPlacesObjectsWhereTheyAreAndReadsTheLens)
 TEST_F(Write3dsTest, XTextAndSixteenBitLimit)
 {
   filekitTempDir dir("writex");
-  sceneDef s;
+  write3dsSceneDef s;
   std::string px = dir.file("out.x");
   ASSERT_TRUE(exportXFile(px.c_str(), s.meshes, s.names));
   std::string text = testReadFile(px);

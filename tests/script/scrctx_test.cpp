@@ -17,9 +17,6 @@
 
 namespace {
 
-std::vector<std::string> &errors = scriptErrors();
-const vmErrorCallback collectError = scriptCollectError;
-
 // Type records as the compiler leaves them in a context.
 struct types {
   scriptTypeDef *intType = scriptTypeNew("int", TYPE_INT, 4);
@@ -36,8 +33,8 @@ struct context {
   context()
   {
     ctx = scriptContextNew(0);
-    scriptSetErrorCallback(ctx, collectError);
-    errors.clear();
+    scriptSetErrorCallback(ctx, scriptCollectError);
+    scriptErrors().clear();
   }
   ~context()
   {
@@ -116,7 +113,7 @@ TEST(ScriptContext, PushCallReadDrop)
   EXPECT_EQ(c.ctx->vm.pc, 0);
   scriptDropArgs(c.ctx, 2);
   EXPECT_EQ(c.ctx->vm.reg[VM_SP], sp);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 
   scriptPushBool(c.ctx, 5);
   scriptPushChar(c.ctx, 0xff);
@@ -141,7 +138,7 @@ TEST(ScriptContext, ArgumentsThatOverflowRefuseTheCall)
   EXPECT_EQ(scriptCall(c.ctx, 1), 1);
   scriptDropArgs(c.ctx, 2);
   EXPECT_EQ(c.ctx->vm.reg[VM_SP], 2047);
-  EXPECT_EQ(errors, (std::vector<std::string>{"Stack Overflow", "Stack Overflow"}));
+  EXPECT_EQ(scriptErrors(), (std::vector<std::string>{"Stack Overflow", "Stack Overflow"}));
 }
 
 TEST(ScriptContext, RecursionOverflowAbandonsTheCall)
@@ -155,21 +152,21 @@ TEST(ScriptContext, RecursionOverflowAbandonsTheCall)
   c.ctx->vm.reg[VM_FP] = 77;
   scriptPushInt(c.ctx, 1);
   EXPECT_EQ(scriptCall(c.ctx, 1), 1);
-  EXPECT_EQ(errors, std::vector<std::string>{"Stack Overflow"});
+  EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Stack Overflow"});
   EXPECT_EQ(c.ctx->vm.data[99], 4242);
   EXPECT_EQ(c.ctx->vm.reg[VM_FP], 77);
   EXPECT_EQ(c.ctx->vm.pc, 0);
   scriptDropArgs(c.ctx, 1);
   EXPECT_EQ(c.ctx->vm.reg[VM_SP], 2047);
   // The context runs normally afterwards.
-  errors.clear();
+  scriptErrors().clear();
   c.load(subFunction);
   scriptPushInt(c.ctx, 1);
   scriptPushInt(c.ctx, 8);
   scriptCall(c.ctx, 1);
   scriptDropArgs(c.ctx, 2);
   EXPECT_EQ(scriptResultInt(c.ctx), 7);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 // A builtin that calls back into the script, as a widget callback inside a
@@ -204,7 +201,7 @@ TEST(ScriptContext, NestedCallKeepsTheInterruptedFunction)
   EXPECT_EQ(c.ctx->vm.reg[VM_SP], 2047);
   EXPECT_EQ(c.ctx->vm.pc, 0);
   EXPECT_EQ(c.ctx->callDepth, 0);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 int debugRuns;
@@ -273,7 +270,7 @@ TEST(ScriptContext, GlobalsAndFunctions)
   EXPECT_EQ(scriptDataMemory(c.ctx), c.ctx->vm.data);
   EXPECT_EQ(scriptDataRef(c.ctx, 5), c.ctx->vm.data + 5);
   EXPECT_EQ(scriptDataRef(c.ctx, 2048), nullptr);
-  EXPECT_EQ(errors, std::vector<std::string>{"Illegal Memory Read"});
+  EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Illegal Memory Read"});
 
   c.addFunc("zvmMain", 1, {t.intType, t.vecType}, t.intType);
   c.addFunc("zvmClose", 14, {}, NULL);
@@ -382,7 +379,7 @@ TEST(ScriptHandles, ForgedStaleAndWrongKindAreRefused)
   int32_t f = vmSyscallIndex(blockSize);
   for (const row &r : rows) {
     SCOPED_TRACE(hex(r.word));
-    errors.clear();
+    scriptErrors().clear();
     std::string want = r.fault ? std::string(r.fault) + " (" + hex(r.word) + ")" : "";
     // Through a builtin reached by SYSCALL.
     c.load({vmInstr(VM_PUSH, 0, VM_SRC_IMM), r.word, vmInstr(VM_MOV, VM_DST_REG, VM_SRC_IMM, 0), 1,
@@ -403,7 +400,7 @@ TEST(ScriptHandles, ForgedStaleAndWrongKindAreRefused)
     std::vector<std::string> wanted;
     if (r.fault)
       wanted = {want, want, std::string(r.fault) == "Wrong Handle Kind" ? "Free non allocated block" : want};
-    EXPECT_EQ(errors, wanted);
+    EXPECT_EQ(scriptErrors(), wanted);
   }
   EXPECT_EQ(scriptResultPointer(c.ctx, VM_KIND_ANY), nullptr);  // R0 = 0: NULL without a report
 }

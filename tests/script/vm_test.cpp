@@ -15,17 +15,14 @@
 
 namespace {
 
-std::vector<std::string> &errors = scriptErrors();
-const vmErrorCallback collectError = scriptCollectError;
-
 // A machine of 64 code words and 64 data words with the error collector.
 struct machine {
   vmStateDef vm;
   explicit machine(int codeWords = 64, int dataWords = 64)
   {
     vmInit(&vm, codeWords * 4, dataWords * 4);
-    vm.errorCallback = collectError;
-    errors.clear();
+    vm.errorCallback = scriptCollectError;
+    scriptErrors().clear();
   }
   ~machine() { vmFree(&vm); }
   // Loads words from index at (word 0 stays HALT) and sets pc there.
@@ -48,7 +45,7 @@ TEST(Vm, FreshMachineHaltsAtWordZero)
   EXPECT_EQ(m.vm.pc, 0);
   EXPECT_EQ(vmStep(&m.vm), 0);
   EXPECT_EQ(m.vm.pc, 0);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 // Every arithmetic, logic and compare opcode on a register and an immediate.
@@ -109,9 +106,9 @@ TEST(Vm, OpcodeResults)
     EXPECT_EQ(m.vm.pc, 3);
     EXPECT_EQ(m.vm.reg[1], r.want);
     EXPECT_EQ(m.vm.flag, r.flag < 0 ? 7 : r.flag);
-    EXPECT_EQ(errors.size(), r.error ? 1u : 0u);
-    if (r.error && !errors.empty()) {
-      EXPECT_EQ(errors[0], r.error);
+    EXPECT_EQ(scriptErrors().size(), r.error ? 1u : 0u);
+    if (r.error && !scriptErrors().empty()) {
+      EXPECT_EQ(scriptErrors()[0], r.error);
     }
   }
 }
@@ -134,7 +131,7 @@ TEST(Vm, UnaryResults)
     EXPECT_EQ(vmStep(&m.vm), 1);
     EXPECT_EQ(m.vm.pc, 2);
     EXPECT_EQ(m.vm.reg[2], r.want);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(scriptErrors().empty());
   }
 }
 
@@ -183,7 +180,7 @@ TEST(Vm, EveryAddressingMode)
       EXPECT_EQ(vmStep(&m.vm), 1);
       EXPECT_EQ(m.vm.pc, (int)code.size());
       EXPECT_EQ(d.read(&m.vm), s.value);
-      EXPECT_TRUE(errors.empty());
+      EXPECT_TRUE(scriptErrors().empty());
     }
 }
 
@@ -250,8 +247,8 @@ TEST(Vm, ErrorTexts)
     memcpy(dataBefore, m.vm.data, sizeof dataBefore);
     memcpy(regBefore, m.vm.reg, sizeof regBefore);
     EXPECT_EQ(vmStep(&m.vm), r.stepResult);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], r.text);
+    ASSERT_EQ(scriptErrors().size(), 1u);
+    EXPECT_EQ(scriptErrors()[0], r.text);
     EXPECT_EQ(m.vm.pc, r.pcAfter);
     EXPECT_EQ(memcmp(dataBefore, m.vm.data, sizeof dataBefore), 0);
     EXPECT_EQ(memcmp(regBefore, m.vm.reg, sizeof regBefore), 0);
@@ -267,7 +264,7 @@ TEST(Vm, FailedDecodeNeverRunsOperandWordsAsCode)
           vmInstr(VM_INC, VM_DST_REG, 0, 1), vmInstr(VM_HALT)});
   vmRun(&m.vm);
   EXPECT_EQ(m.vm.reg[1], 1);
-  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(scriptErrors().size(), 1u);
 }
 
 TEST(Vm, JumpsCallsAndStack)
@@ -285,7 +282,7 @@ TEST(Vm, JumpsCallsAndStack)
           vmInstr(VM_STACK, 0, 0, 15), 3, vmInstr(VM_ADD, VM_DST_REG, VM_SRC_IMM, 15), 3, vmInstr(VM_RET)});
   m.vm.data[60] = m.vm.data[61] = m.vm.data[62] = 9;
   vmRun(&m.vm);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
   EXPECT_EQ(m.vm.pc, 19);
   EXPECT_EQ(m.vm.reg[9], 0);
   EXPECT_EQ(m.vm.reg[1], 0);
@@ -314,7 +311,7 @@ TEST(Vm, MovrCopiesRegisterBytesWithinTheFile)
   EXPECT_EQ(m.vm.reg[12], 100);
   EXPECT_EQ(m.vm.reg[14], 110);
   EXPECT_EQ(m.vm.reg[15], 111);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 std::vector<std::vector<int32_t>> syscallArgs;
@@ -344,14 +341,14 @@ TEST(Vm, SyscallPassesZeroToSevenWords)
       EXPECT_EQ(syscallArgs[0][i], i < n ? 10 * (i + 1) : 0);
     EXPECT_EQ(m.vm.reg[0], 1234);
     EXPECT_EQ(m.vm.reg[VM_SP], sp);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(scriptErrors().empty());
   }
   machine m;
   m.load({vmInstr(VM_SYSCALL), 4000, vmInstr(VM_SYSCALL), 0});
   m.vm.reg[0] = 0;
   vmStep(&m.vm);
   vmStep(&m.vm);
-  EXPECT_EQ(errors, (std::vector<std::string>{"SYS_CALL : Illegal Address (0x0fa0)", "SYS_CALL : Illegal Address (0x0000)"}));
+  EXPECT_EQ(scriptErrors(), (std::vector<std::string>{"SYS_CALL : Illegal Address (0x0fa0)", "SYS_CALL : Illegal Address (0x0000)"}));
   EXPECT_EQ(m.vm.reg[0], 0);
 }
 
@@ -363,7 +360,7 @@ TEST(Vm, SyscallArgumentsOutsideDataMemoryAreRefused)
   m.load({vmInstr(VM_SYSCALL), vmSyscallIndex(recordArgs)});
   vmStep(&m.vm);
   EXPECT_TRUE(syscallArgs.empty());
-  EXPECT_EQ(errors, std::vector<std::string>{"Illegal Memory Read"});
+  EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Illegal Memory Read"});
 }
 
 TEST(Vm, SyscallRefusalsAreTheSameInARun)
@@ -386,7 +383,7 @@ TEST(Vm, SyscallRefusalsAreTheSameInARun)
     m.vm.reg[0] = r.count;
     vmRun(&m.vm);
     EXPECT_TRUE(syscallArgs.empty());
-    EXPECT_EQ(errors, std::vector<std::string>{r.text});
+    EXPECT_EQ(scriptErrors(), std::vector<std::string>{r.text});
     EXPECT_EQ(m.vm.reg[0], r.count);
     EXPECT_EQ(m.vm.pc, 3);  // on the HALT after it
   }
@@ -425,12 +422,12 @@ TEST(Vm, HeapGuards)
   EXPECT_TRUE(vmHeapIsBlock(&m.vm, a));
   EXPECT_FALSE(vmHeapIsBlock(&m.vm, a + 4));
   vmHeapFree(&m.vm, a);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
   EXPECT_FALSE(vmHeapIsBlock(&m.vm, a));
   vmHeapFree(&m.vm, a);
-  EXPECT_EQ(errors, std::vector<std::string>{"Free non allocated block"});
+  EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Free non allocated block"});
 
-  errors.clear();
+  scriptErrors().clear();
   uint32_t *b = (uint32_t *)vmHeapAlloc(&m.vm, 8);
   b[2] = 0;  // one word past the usable bytes
   vmHeapFree(&m.vm, b);
@@ -438,7 +435,7 @@ TEST(Vm, HeapGuards)
   c[-1] = 1;
   c[0] = 2;
   vmHeapFree(&m.vm, c);
-  EXPECT_EQ(errors, (std::vector<std::string>{"Block overwrited at the end", "Block overwrited at the beginning",
+  EXPECT_EQ(scriptErrors(), (std::vector<std::string>{"Block overwrited at the end", "Block overwrited at the beginning",
                                               "Block overwrited at the end"}));
   EXPECT_EQ(vmHeapCount(&m.vm), 0);
   EXPECT_EQ(vmHeapAlloc(&m.vm, -1), nullptr);
@@ -495,11 +492,11 @@ TEST(Vm, HeapResize)
   ((uint32_t *)a)[3] = 0;  // one word past the usable bytes
   EXPECT_EQ(vmHeapResize(&m.vm, a, 200), nullptr);
   EXPECT_EQ(vmHeapResize(&m.vm, a + 4, 200), nullptr);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
   EXPECT_EQ(finalized, 0);
   vmHeapFree(&m.vm, a);
   EXPECT_EQ(finalized, 1);
-  EXPECT_EQ(errors, std::vector<std::string>{"Block overwrited at the end"});
+  EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Block overwrited at the end"});
   EXPECT_EQ(vmHeapResize(&m.vm, a, 8), nullptr);
 }
 
@@ -516,7 +513,7 @@ TEST(Vm, NewAndFreeInstructionsUseHandles)
   EXPECT_EQ(vmHeapBlockSize(&m.vm, p), 12);
   vmRun(&m.vm);
   EXPECT_EQ(vmHeapCount(&m.vm), 0);
-  EXPECT_EQ(errors, std::vector<std::string>{"Stale Handle (0x" + [&] {
+  EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Stale Handle (0x" + [&] {
                       char buf[16];
                       snprintf(buf, sizeof buf, "%08x", (unsigned)h);
                       return std::string(buf);
@@ -537,7 +534,7 @@ TEST(Vm, StackOverflowStopsAtTheGlobals)
   m.vm.entrySp = m.vm.reg[VM_SP];
   m.vm.entryFp = 5;
   vmRun(&m.vm);
-  EXPECT_EQ(errors, std::vector<std::string>{"Stack Overflow"});
+  EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Stack Overflow"});
   for (int i = 0; i < 10; i++)
     EXPECT_EQ(m.vm.data[i], 1000 + i);
   EXPECT_EQ(m.vm.pc, 0);
@@ -550,7 +547,7 @@ TEST(Vm, StackOverflowStopsAtTheGlobals)
     k.vm.stackLimit = 60;
     k.load({vmInstr(op, 0, VM_SRC_IMM, op == VM_STACK ? 15 : 0), op == VM_STACK ? 5 : 1, vmInstr(VM_JMP), 1});
     vmRun(&k.vm);
-    EXPECT_EQ(errors, std::vector<std::string>{"Stack Overflow"});
+    EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Stack Overflow"});
     EXPECT_EQ(k.vm.data[59], 0);
     EXPECT_EQ(k.vm.reg[VM_SP], 63);
   }
@@ -558,7 +555,7 @@ TEST(Vm, StackOverflowStopsAtTheGlobals)
   machine z(8, 4);
   z.load({vmInstr(VM_PUSH, 0, VM_SRC_IMM), 7, vmInstr(VM_JMP), 1});
   vmRun(&z.vm);
-  EXPECT_EQ(errors, std::vector<std::string>{"Stack Overflow"});
+  EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Stack Overflow"});
   EXPECT_EQ(z.vm.data[0], 7);
 }
 
@@ -719,12 +716,12 @@ TEST(Vm, PairsRunLikeTwoSteps)
         if (!vmStep(&stepped.vm))
           break;
       }
-      std::vector<std::string> steppedErrors = errors;
-      errors.clear();
+      std::vector<std::string> steppedErrors = scriptErrors();
+      scriptErrors().clear();
       run.load(programs[p]);
       SCOPED_TRACE(testing::Message() << "program " << p << " budget " << budget);
       EXPECT_EQ(vmRunSteps(&run.vm, budget), steps);
-      EXPECT_EQ(errors, steppedErrors);
+      EXPECT_EQ(scriptErrors(), steppedErrors);
       EXPECT_EQ(run.vm.pc, stepped.vm.pc);
       EXPECT_EQ(run.vm.flag, stepped.vm.flag);
       EXPECT_EQ(memcmp(run.vm.reg, stepped.vm.reg, sizeof run.vm.reg), 0);
@@ -776,11 +773,11 @@ TEST(Vm, FastRunMatchesStepping)
           if (!vmStep(&stepped.vm))
             break;
         }
-        std::vector<std::string> steppedErrors = errors;
+        std::vector<std::string> steppedErrors = scriptErrors();
         SCOPED_TRACE(testing::Message() << "op " << op << " a " << a << " b " << b);
         for (int run = 0; run < 3; run++) {
           machine fast(40, 16), ref(40, 16);
-          errors.clear();
+          scriptErrors().clear();
           fast.load(code);
           if (run == 0) {
             EXPECT_EQ(vmRunSteps(&fast.vm, 1000), steps);
@@ -795,7 +792,7 @@ TEST(Vm, FastRunMatchesStepping)
           }
           const machine &want = run == 2 ? ref : stepped;
           if (run < 2) {
-            EXPECT_EQ(errors, steppedErrors);
+            EXPECT_EQ(scriptErrors(), steppedErrors);
           }
           EXPECT_EQ(fast.vm.pc, want.vm.pc);
           EXPECT_EQ(fast.vm.flag, want.vm.flag);

@@ -16,8 +16,6 @@
 
 namespace {
 
-std::vector<std::string> &errors = scriptErrors();
-
 // A context and a temporary folder, removed at the end.
 struct fileCase : scriptKitContext {
   std::string dir;
@@ -80,7 +78,7 @@ TEST(ScriptFiles, ByteOrderOfBinaryNumbers)
     EXPECT_EQ(c(readFileIsEof, {f}), 1);
     c(readFileClose, {f});
   }
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 TEST(ScriptFiles, WrittenBigEndianReadBackLittleEndian)
@@ -135,7 +133,7 @@ TEST(ScriptFiles, TextForms)
   c(readFileGetLine, {r});
   EXPECT_EQ(c(readFileIsEof, {r}), 1);
   c(readFileClose, {r});
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 TEST(ScriptFiles, NullNamesAndObjects)
@@ -150,12 +148,12 @@ TEST(ScriptFiles, NullNamesAndObjects)
   EXPECT_EQ(c(readFileGetWord, {0}), 0);
   c(writeFilePutDWord, {0, 5});
   c(readFileClose, {0});
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
   // A word that is no file: refused with a run-time error.
   int32_t s = c.str("not a file");
   EXPECT_EQ(c(readFileGetByte, {s}), 0);
   c(writeFilePutByte, {0x00123456, 1});
-  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_EQ(scriptErrors().size(), 2u);
 }
 
 int openDescriptors()

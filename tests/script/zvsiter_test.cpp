@@ -14,11 +14,8 @@
 
 namespace {
 
-std::vector<std::string> &errors = scriptErrors();
-typedef scriptKitContext context;
-
 // Walks an iterator as a script does and gives its elements.
-std::vector<int32_t> walk(context &c, int32_t it)
+std::vector<int32_t> walk(scriptKitContext &c, int32_t it)
 {
   std::vector<int32_t> out;
   c(iteratorMoveFirstOp, {it});
@@ -31,7 +28,7 @@ std::vector<int32_t> walk(context &c, int32_t it)
 
 TEST(ScriptIterators, EveryKind)
 {
-  context c;
+  scriptKitContext c;
   unsigned char bytes[] = {1, 200, 255};
   short shorts[] = {-1, 7, (short)0x8000};
   int ints[] = {10, -20, 30};
@@ -75,12 +72,12 @@ TEST(ScriptIterators, EveryKind)
   int32_t bare = iteratorWord(c.ctx, iteratorNewRecArray(c.ctx, NULL, 3, 40, recs, VM_KIND_NONE));
   EXPECT_EQ(c(iteratorNthElemOp, {bare, 1}), 0);
   listFree(&hostList);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 TEST(ScriptIterators, CountFollowsTheHostAndEmptyArrays)
 {
-  context c;
+  scriptKitContext c;
   int values[4] = {1, 2, 3, 4};
   int count = 0;
   int32_t it = iteratorWord(c.ctx, iteratorNewIntArray(c.ctx, &count, 99, values));
@@ -96,7 +93,7 @@ TEST(ScriptIterators, CountFollowsTheHostAndEmptyArrays)
   EXPECT_EQ(c(iteratorGetNumElemsOp, {0}), 0);
   EXPECT_EQ(c(iteratorGetCurrentElemOp, {0}), 0);
   c(iteratorFreeOp, {0});
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 // An iterator over an array that a builtin reallocates: one made on the old
@@ -105,7 +102,7 @@ TEST(ScriptIterators, CountFollowsTheHostAndEmptyArrays)
 // host's pointer reads the new block.
 TEST(ScriptIterators, ArraysReallocatedUnderThem)
 {
-  context c;
+  scriptKitContext c;
   int32_t arr = c(dArrayNewOp, {3});
   dArrayDef *a = (dArrayDef *)vmHandlePeek(&c.ctx->vm, arr, VM_KIND_DARRAY);
   for (int i = 0; i < 3; i++)
@@ -119,15 +116,15 @@ TEST(ScriptIterators, ArraysReallocatedUnderThem)
   c(dArraySetNthElemOp, {arr, 299, 7});
   EXPECT_EQ(c(iteratorNthElemOp, {follow, 299}), 7);
   EXPECT_EQ(c(iteratorNthElemOp, {follow, 1}), 11);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
   // Whether the block moves is the allocator's choice (it grows in place when
   // the memory after it is free): both ways are safe.
   if (a->items != before) {
     EXPECT_EQ(c(iteratorNthElemOp, {stale, 299}), 0);
-    EXPECT_EQ(errors, std::vector<std::string>{"Iterator over a released array"});
+    EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Iterator over a released array"});
   } else {
     EXPECT_EQ(c(iteratorNthElemOp, {stale, 299}), 7);
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(scriptErrors().empty());
   }
   // The array itself freed: the following iterator is empty.
   c(dArrayFreeOp, {arr});
@@ -140,7 +137,7 @@ TEST(ScriptIterators, ArraysReallocatedUnderThem)
 // (no read of the freed node) and freeing the holder empties the iterator.
 TEST(ScriptIterators, ListChangedUnderIt)
 {
-  context c;
+  scriptKitContext c;
   listDef **holder = (listDef **)scriptHeapAlloc(c.ctx, sizeof(listDef *));
   *holder = NULL;
   for (intptr_t v : {3, 2, 1})
@@ -154,24 +151,24 @@ TEST(ScriptIterators, ListChangedUnderIt)
   EXPECT_EQ(c(iteratorNthElemOp, {it, 0}), 9);
   EXPECT_EQ(c(iteratorGetCurrentElemOp, {it}), 2);
   listRemove(holder, (void *)(intptr_t)2);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
   EXPECT_EQ(c(iteratorGetCurrentElemOp, {it}), 0);
-  EXPECT_EQ(errors, std::vector<std::string>{"Iterator over a released list"});
+  EXPECT_EQ(scriptErrors(), std::vector<std::string>{"Iterator over a released list"});
   EXPECT_EQ(c(iteratorIsLastOp, {it}), 1);
-  EXPECT_EQ(errors.size(), 1u);
-  errors.clear();
+  EXPECT_EQ(scriptErrors().size(), 1u);
+  scriptErrors().clear();
   EXPECT_EQ(walk(c, it), (std::vector<int32_t>{9, 1, 3}));
   listFree(holder);
   scriptHeapFree(c.ctx, holder);
   EXPECT_EQ(walk(c, it), (std::vector<int32_t>{}));
   EXPECT_EQ(c(iteratorGetNumElemsOp, {it}), 0);
   EXPECT_EQ(c(iteratorNthElemOp, {it, 0}), 0);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 TEST(ScriptDArrays, SetResizeGetAndCounts)
 {
-  context c;
+  scriptKitContext c;
   int32_t a = c(dArrayNewOp, {3});
   EXPECT_EQ(c(dArrayGetNumElemsOp, {a}), 3);
   EXPECT_EQ(c(dArrayGetNthElemOp, {a, 2}), 0);
@@ -206,12 +203,12 @@ TEST(ScriptDArrays, SetResizeGetAndCounts)
   EXPECT_EQ(c(dArrayIsLastOp, {empty}), 1);
   c(dArrayFreeOp, {a});
   EXPECT_EQ(vmHeapCount(&c.ctx->vm), 2);  // the empty array's record and items
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 TEST(ScriptLists, OrderPositionsAndRemoval)
 {
-  context c;
+  scriptKitContext c;
   int32_t l = c(typedListNewOp, {});
   c(typedListAddElemOp, {l, 1});
   c(typedListAddElemOp, {l, 2});  // a list adds at its head
@@ -251,12 +248,12 @@ TEST(ScriptLists, OrderPositionsAndRemoval)
   EXPECT_EQ(c(typedListIsLastOp, {0}), 1);
   EXPECT_EQ(c(typedListElemPosOp, {0, 1}), -1);
   // Left alive: the nodes go with the context.
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 TEST(ScriptContainers, ForgedAndStaleWordsAreRefused)
 {
-  context c;
+  scriptKitContext c;
   int32_t list = c(typedListNewOp, {});
   int32_t arr = c(dArrayNewOp, {2});
   int32_t gone = c(dArrayNewOp, {2});
@@ -271,9 +268,9 @@ TEST(ScriptContainers, ForgedAndStaleWordsAreRefused)
       {iteratorIsLastOp, 0x7ffffff0, 1},   {dArrayFreeOp, gone, 0},          {typedListFreeOp, arr, 0},
   };
   for (const row &r : rows) {
-    errors.clear();
+    scriptErrors().clear();
     EXPECT_EQ(c(r.fn, {r.word, 0, 1}), r.want);
-    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(scriptErrors().size(), 1u);
   }
   EXPECT_EQ(c(dArrayGetNumElemsOp, {arr}), 2);
   EXPECT_EQ(c(typedListNumElemsOp, {list}), 0);
@@ -281,7 +278,7 @@ TEST(ScriptContainers, ForgedAndStaleWordsAreRefused)
 
 TEST(ScriptContainers, PrinterTexts)
 {
-  context c;
+  scriptKitContext c;
   EXPECT_STREQ(dArrayPrintRecord("a", NULL), "a = NULL");
   dArrayDef *a = dArrayNew(c.ctx, 4);
   a->current = 1;
@@ -297,7 +294,7 @@ TEST(ScriptContainers, PrinterTexts)
 // SYSCALL from hand-assembled code: the primes below 1000.
 TEST(ScriptDArrays, ResizeClearsWhatItAddsAndKeepsTheHeapLimit)
 {
-  context c;
+  scriptKitContext c;
   int32_t a = c(dArrayNewOp, {3});
   for (int i = 0; i < 3; i++)
     c(dArraySetNthElemOp, {a, i, 10 + i});
@@ -318,12 +315,12 @@ TEST(ScriptDArrays, ResizeClearsWhatItAddsAndKeepsTheHeapLimit)
   c(dArrayResizeOp, {a, 120});
   EXPECT_EQ(c(dArrayGetNumElemsOp, {a}), 120);
   c(dArrayFreeOp, {a});
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 TEST(ScriptDArrays, SieveThroughSyscalls)
 {
-  context c;
+  scriptKitContext c;
   auto S = [](vmSyscallFn fn) { return vmSyscallIndex(fn); };
   auto call = [&](std::vector<int32_t> &code, vmSyscallFn fn, std::vector<std::vector<int32_t>> pushes) {
     // pushes: operand words of PUSH, last argument first
@@ -366,7 +363,7 @@ TEST(ScriptDArrays, SieveThroughSyscalls)
     primes += c(dArrayGetNthElemOp, {arr, i}) == 0;
   EXPECT_EQ(primes, 168);
   EXPECT_EQ(c.ctx->vm.reg[VM_SP], 2047);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(scriptErrors().empty());
 }
 
 }  // namespace

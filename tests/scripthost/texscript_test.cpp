@@ -244,7 +244,7 @@ std::string chunkBytes(const textureGeneratorDef *g)
   return bytes;
 }
 
-int readBack(const std::string &bytes, textureGeneratorDef **out)
+int texReadBack(const std::string &bytes, textureGeneratorDef **out)
 {
   FILE *f = fmemopen((void *)bytes.data(), bytes.size(), "rb");
   chunkHeaderDef h;
@@ -269,7 +269,7 @@ TEST_F(TexScriptTest, TheChunkRoundTripsAndRebindsByIdentity)
   EXPECT_EQ(0, bytes.compare(0, 8, "txtgendp"));
 
   textureGeneratorDef *back = NULL;
-  ASSERT_TRUE(readBack(bytes, &back));
+  ASSERT_TRUE(texReadBack(bytes, &back));
   ASSERT_TRUE(back);
   EXPECT_STREQ("marble", back->name);
   EXPECT_EQ(s, scriptTextureGeneratorScript(back));
@@ -291,7 +291,7 @@ funcdef void zvmGenerateTexture(point3d pos, vector3d normal) { zvmDiffuseColor 
   textureGeneratorFree(g);
   modelScriptReset();
   back = (textureGeneratorDef *)1;
-  EXPECT_TRUE(readBack(bytes, &back));
+  EXPECT_TRUE(texReadBack(bytes, &back));
   EXPECT_EQ(nullptr, back);
 
   // Damage: a cut payload fails with nothing kept.
@@ -300,7 +300,7 @@ funcdef void zvmGenerateTexture(point3d pos, vector3d normal) { zvmDiffuseColor 
   for (int i = 0; i < 4; i++)
     cut[8 + i] = (char)(length >> (24 - 8 * i));
   back = (textureGeneratorDef *)1;
-  EXPECT_FALSE(readBack(cut, &back));
+  EXPECT_FALSE(texReadBack(cut, &back));
   EXPECT_EQ(nullptr, back);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char source[] = R"(
+const char boneSource[] = R"(
 funcdef void setTime(zvmKeyframe k, float t) { zvmKeyframeSetTime(k, t); }
 funcdef float getTime(zvmKeyframe k) { return zvmKeyframeGetTime(k); }
 funcdef int pairCount(zvmBone b)
@@ -92,7 +92,7 @@ class zvmBoneTest : public zvmSceneTest {
       sequenceAddKeyframe(seq, keys[i]);
     }
     sequenceListAdd(&obj->sequences, seq);
-    load(source);
+    load(boneSource);
   }
 };
 

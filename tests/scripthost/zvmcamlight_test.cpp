@@ -15,7 +15,7 @@
 
 namespace {
 
-const char source[] = R"(
+const char camlightSource[] = R"(
 vardef zvmLight kept;
 funcdef zvmCamera newCamera(void) { return zvmCameraNew(); }
 funcdef zvmLight newLight(void) { return zvmLightNew(); }
@@ -90,7 +90,7 @@ class zvmCamLightTest : public zvmSceneTest {
     light->name = memStrdup("light00");
     listAppend(&modDoc.cameras, camera);
     listAppend(&modDoc.lights, light);
-    load(source);
+    load(camlightSource);
   }
   int32_t obj(modObjDef *o) { return word(o, ZVM_KIND_OBJECT); }
   int32_t cam(cameraDef *c) { return word(c, ZVM_KIND_CAMERA); }

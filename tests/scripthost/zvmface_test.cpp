@@ -10,7 +10,7 @@
 
 namespace {
 
-const char source[] = R"(
+const char faceSource[] = R"(
 funcdef int newFace(void)
 {
   vardef zvmFace f;
@@ -82,7 +82,7 @@ class zvmFaceTest : public zvmSceneTest {
     zvmSceneTest::SetUp();
     cube = modObjNew(&modDoc, CSG3D_BOX, "cube", meshkitCube());
     ASSERT_TRUE(cube);
-    load(source, "  keptFaces = zvmObjectGetFaces(zvmObjectIteratorNthElem(zvmGetObjects(), 0));\n"
+    load(faceSource, "  keptFaces = zvmObjectGetFaces(zvmObjectIteratorNthElem(zvmGetObjects(), 0));\n"
                  "  kept = zvmFaceIteratorNthElem(keptFaces, 0);\n");
   }
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char source[] = R"(
+const char matSource[] = R"(
 funcdef void setAll(zvmMaterial m)
 {
   zvmMaterialSetName(m, "renamed");
@@ -83,7 +83,7 @@ class zvmMaterialTest : public zvmSceneTest {
     mat = rawMaterialCopy(&defaultSmoothMat);
     mat->id = 5;
     listAdd(&modDoc.materials, mat);
-    load(source);
+    load(matSource);
   }
   void TearDown() override
   {

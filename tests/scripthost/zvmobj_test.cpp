@@ -14,7 +14,7 @@
 
 namespace {
 
-const char source[] = R"(
+const char objSource[] = R"(
 funcdef point3dDArray points(void)
 {
   vardef point3dDArray v;
@@ -120,7 +120,7 @@ class zvmObjectTest : public zvmSceneTest {
     cube = modObjNew(&modDoc, CSG3D_BOX, "cube", meshkitCube());
     ASSERT_TRUE(cube && sds);
     sds->def.intParams[0] = 1;
-    load(source);
+    load(objSource);
   }
   int32_t obj(modObjDef *o) { return word(o, ZVM_KIND_OBJECT); }
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char source[] = R"(
+const char paletteSource[] = R"(
 funcdef zvmPalette newPal(rgbColor a, rgbColor b) { return zvmPaletteNew(a, b); }
 funcdef void add(zvmPalette p, rgbColor c, int pos) { zvmPaletteAddColor(p, c, pos); }
 funcdef void del(zvmPalette p, int i) { zvmPaletteDelColor(p, i); }
@@ -53,7 +53,7 @@ class zvmPaletteTest : public zvmSceneTest {
   void SetUp() override
   {
     zvmSceneTest::SetUp();
-    load(source);
+    load(paletteSource);
   }
   paletteDef *pal(int32_t w) { return (paletteDef *)vmHandlePeek(&ctx->vm, w, ZVM_KIND_PALETTE); }
   monoPaletteDef *mono(int32_t w) { return (monoPaletteDef *)vmHandlePeek(&ctx->vm, w, ZVM_KIND_MONO_PALETTE); }

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char source[] = R"(
+const char sceneSource[] = R"(
 funcdef zvmSelectionType type(void) { return zvmGetSelectionType(); }
 funcdef zvmObjectDArray objects(void) { return zvmGetSelectedObjects(); }
 funcdef intDArray faces(void) { return zvmGetSelectedFaces(); }
@@ -104,7 +104,7 @@ class zvmSceneBuiltinTest : public zvmSceneTest {
     cam = cameraNew();
     ASSERT_TRUE(cam);
     listAppend(&modDoc.cameras, cam);
-    load(source);
+    load(sceneSource);
   }
   // The selection: one record per element, the last given most recent.
   void select(int kind, std::vector<selectionDef> records)

@@ -18,9 +18,9 @@
 
 namespace {
 
-std::vector<std::string> errors;
+std::vector<std::string> vecErrors;
 
-const char source[] = R"(
+const char vecSource[] = R"(
 funcdef int differing(matrix3d a, matrix3d b)
 {
   vardef int i, n;
@@ -180,13 +180,13 @@ class zvmVectorTest : public ::testing::Test {
   std::string dir, oldCwd;
   void SetUp() override
   {
-    errors.clear();
+    vecErrors.clear();
     trigInit();  // the angle tables the rotations read
     ASSERT_TRUE(testEnterTempDir("zvmvec", &dir, &oldCwd));  // the compile's trace goes there
     std::string path = dir + "/vec.zvs";
-    ASSERT_TRUE(testWriteFile(path, source));
+    ASSERT_TRUE(testWriteFile(path, vecSource));
     ctx = scriptContextNew(0);
-    scriptSetErrorCallback(ctx, [](const char *text) { errors.push_back(text); });
+    scriptSetErrorCallback(ctx, [](const char *text) { vecErrors.push_back(text); });
     int ok = scriptCompile(path.c_str(), ctx, modelScriptDeclare);
     for (const char *m; (m = scriptNextMessage(ctx));)
       if (strncmp(m, "Warning", 7) != 0)
@@ -234,17 +234,17 @@ TEST_F(zvmVectorTest, OutcomesAndRunTimeErrors)
   };
   for (const auto &r : rows) {
     SCOPED_TRACE(r.name);
-    errors.clear();
+    vecErrors.clear();
     call(r.name);
     if (strcmp(scriptFunctionReturnType(ctx, r.name), "float") == 0)
       EXPECT_FLOAT_EQ((float)r.result, scriptResultFloat(ctx));
     else
       EXPECT_EQ((int)r.result, scriptResultInt(ctx));
     if (r.error[0]) {
-      ASSERT_EQ(1u, errors.size());
-      EXPECT_EQ(0u, errors[0].find(r.error)) << errors[0];
+      ASSERT_EQ(1u, vecErrors.size());
+      EXPECT_EQ(0u, vecErrors[0].find(r.error)) << vecErrors[0];
     } else {
-      EXPECT_TRUE(errors.empty()) << errors[0];
+      EXPECT_TRUE(vecErrors.empty()) << vecErrors[0];
     }
   }
   EXPECT_EQ(0, vmHeapCount(&ctx->vm));
@@ -264,7 +264,7 @@ TEST_F(zvmVectorTest, CopyOfAPointCopiesTheWholeRecord)
   point3dDef *v = (point3dDef *)scriptResultPointer(ctx, VM_KIND_VECTOR);
   ASSERT_TRUE(v);
   EXPECT_EQ(0, memcmp(p, v, sizeof *p));
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(vecErrors.empty());
 }
 
 // The host's smaller records: a vertex has a weight byte but no working
@@ -279,8 +279,8 @@ TEST_F(zvmVectorTest, HostRecordsKeepTheirLayout)
   EXPECT_EQ(4.0f, vertex->x);
   EXPECT_EQ(255, vertex->extra.bytes[1]);
   EXPECT_EQ(4.0f, normal->x);
-  ASSERT_EQ(1u, errors.size());
-  EXPECT_EQ("Free non allocated block", errors[0]);
+  ASSERT_EQ(1u, vecErrors.size());
+  EXPECT_EQ("Free non allocated block", vecErrors[0]);
   delete vertex;
   delete normal;
 }

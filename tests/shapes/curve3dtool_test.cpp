@@ -16,16 +16,15 @@
 #include "menu.h"
 #include "shapemode.h"
 #include "shapetool.h"
+#include "shapekit.h"
 #include "viewkit.h"
 
 namespace {
 
-std::vector<std::string> undos;
 std::vector<int> undoKinds;
-std::string infoSeen;
 std::vector<float> added;
 
-struct pt {
+struct curvePt {
   float x, y, z;
   int on = 1;  // 0 a handle
 };
@@ -36,22 +35,14 @@ class Curve3dToolTest : public viewTest {
   {
     viewTest::SetUp();
     curve3dToolsInstall();
-    undos.clear();
+    viewkitRecordHooks();
     undoKinds.clear();
-    infoSeen.clear();
     added.clear();
+    // The steps' kinds too.
     viewHooks.undoRecord = [](int kind, const char *m, int) {
-      undos.push_back(m);
+      viewkitUndos.push_back(m);
       undoKinds.push_back(kind);
       return 1;
-    };
-    viewHooks.undoDropLast = [] {
-      if (!undos.empty())
-        undos.pop_back();
-    };
-    viewHooks.infoText = [](int, const char *t) {
-      if (t)
-        infoSeen = t;
     };
     viewHooks.selBoxSize = [] { return 3; };
     viewkitLogOpen();
@@ -77,7 +68,7 @@ class Curve3dToolTest : public viewTest {
     viewTest::TearDown();
   }
   // The document's curve made of the points, every point shown.
-  curve3dDef *make(std::vector<pt> pts, int closed = 0, int continuity = CURVE_CORNER)
+  curve3dDef *make(std::vector<curvePt> pts, int closed = 0, int continuity = CURVE_CORNER)
   {
     curve3dFree(modDoc.curve3d);
     curve3dDef *c = curve3dNew((int)pts.size());
@@ -104,8 +95,8 @@ class Curve3dToolTest : public viewTest {
       out.push_back(((selectionDef *)l->item)->index);
     return out;
   }
-  void pixel(int v, pt p, int *px, int *py) { viewkitPixel(&views[v], p.x, p.y, p.z, px, py); }
-  void drag(pt from, pt to, int v = 0)
+  void pixel(int v, curvePt p, int *px, int *py) { viewkitPixel(&views[v], p.x, p.y, p.z, px, py); }
+  void drag(curvePt from, curvePt to, int v = 0)
   {
     int x0, y0, x1, y1;
     pixel(v, from, &x0, &y0);
@@ -116,7 +107,7 @@ class Curve3dToolTest : public viewTest {
     harnessMouseUp(win, x1, y1);
     harnessDrain();
   }
-  void click(pt at, int shift = 0)
+  void click(curvePt at, int shift = 0)
   {
     int x, y;
     pixel(0, at, &x, &y);
@@ -127,7 +118,7 @@ class Curve3dToolTest : public viewTest {
     if (shift)
       harnessKeyUp(win, ZVK_SHIFT);
   }
-  pt at(int i) const
+  curvePt at(int i) const
   {
     const curve3dPointDef &p = modDoc.curve3d->points[i];
     return {p.x, p.y, p.z, p.onCurve};
@@ -141,7 +132,7 @@ class Curve3dToolTest : public viewTest {
   }
 };
 
-void expectAt(pt want, pt got, const char *what)
+void expectCurveAt(curvePt want, curvePt got, const char *what)
 {
   EXPECT_NEAR(want.x, got.x, 1e-4) << what;
   EXPECT_NEAR(want.y, got.y, 1e-4) << what;
@@ -157,11 +148,11 @@ TEST_F(Curve3dToolTest, ADragMovesParallelToTheViewAndSnapsEachAxis)
   // The front view looks along -z: the point keeps its depth 3.3 before the
   // snap, which takes each axis to its own step.
   drag({1, 1, 3.3f}, {4.2f, 2.4f, 3.3f});
-  expectAt({4, 2.5f, 4}, at(0), "on the grid of each axis");
-  expectAt({8, 0, 0}, at(1), "the other point stays");
-  EXPECT_EQ(std::vector<std::string>{"Move points"}, undos);
+  expectCurveAt({4, 2.5f, 4}, at(0), "on the grid of each axis");
+  expectCurveAt({8, 0, 0}, at(1), "the other point stays");
+  EXPECT_EQ(std::vector<std::string>{"Move points"}, viewkitUndos);
   EXPECT_EQ(std::vector<int>{UNDO_CURVE}, undoKinds);
-  EXPECT_EQ("vertex :\nx=4\ny=2.5\nz=4", infoSeen);
+  EXPECT_EQ("vertex :\nx=4\ny=2.5\nz=4", viewkitInfo);
 }
 
 TEST_F(Curve3dToolTest, AHandleDragInDepthKeepsTheAnchorsContinuity)
@@ -170,7 +161,7 @@ TEST_F(Curve3dToolTest, AHandleDragInDepthKeepsTheAnchorsContinuity)
   // (2, 1, 0) to z = 2 at its own depth x = 2.
   const struct {
     int continuity;
-    pt opposite;
+    curvePt opposite;
   } cases[] = {
       {CURVE_CORNER, {4, -1, 0}},
       {CURVE_CONTINUOUS, {3 + 1 / sqrtf(3), -1 / sqrtf(3), -2 / sqrtf(3)}},
@@ -183,9 +174,9 @@ TEST_F(Curve3dToolTest, AHandleDragInDepthKeepsTheAnchorsContinuity)
     select({3});
     modDoc.toolId = TOOL_CURVE3D_MOVE;
     drag({2, 1, 0}, {2, 1, 2}, 1);
-    expectAt({2, 1, 2}, at(2), "the handle follows");
-    expectAt(c.opposite, at(4), "the opposite handle");
-    expectAt({3, 0, 0}, at(3), "the anchor stays");
+    expectCurveAt({2, 1, 2}, at(2), "the handle follows");
+    expectCurveAt(c.opposite, at(4), "the opposite handle");
+    expectCurveAt({3, 0, 0}, at(3), "the anchor stays");
   }
 }
 
@@ -196,16 +187,16 @@ TEST_F(Curve3dToolTest, MoveTakesEverySelectedPointSelectTheGrabbedOne)
   select({0, 3});
   modDoc.toolId = TOOL_CURVE3D_MOVE;
   drag({0, 0, 1}, {0, 2, 1});
-  const pt moved[] = {{0, 2, 1}, {1, 3, 1}, {2, 0, 1}, {4, 2, 1}, {5, 3, 1}, {6, 0, 1}, {7, 3, 1}};
+  const curvePt moved[] = {{0, 2, 1}, {1, 3, 1}, {2, 0, 1}, {4, 2, 1}, {5, 3, 1}, {6, 0, 1}, {7, 3, 1}};
   for (int i = 0; i < 7; i++)
-    expectAt(moved[i], at(i), "225: both selected points with their handles, the last point cyclically");
-  EXPECT_EQ("vertex :\nx=0\ny=2\nz=1", infoSeen);
+    expectCurveAt(moved[i], at(i), "225: both selected points with their handles, the last point cyclically");
+  EXPECT_EQ("vertex :\nx=0\ny=2\nz=1", viewkitInfo);
   modDoc.toolId = TOOL_CURVE3D_SELECT;
   drag({0, 2, 1}, {0, 4, 1});
-  const pt grabbed[] = {{0, 4, 1}, {1, 5, 1}, {2, 0, 1}, {4, 2, 1}, {5, 3, 1}, {6, 0, 1}, {7, 5, 1}};
+  const curvePt grabbed[] = {{0, 4, 1}, {1, 5, 1}, {2, 0, 1}, {4, 2, 1}, {5, 3, 1}, {6, 0, 1}, {7, 5, 1}};
   for (int i = 0; i < 7; i++)
-    expectAt(grabbed[i], at(i), "224: only the grabbed one");
-  EXPECT_EQ((std::vector<std::string>{"Move points", "Move points"}), undos);
+    expectCurveAt(grabbed[i], at(i), "224: only the grabbed one");
+  EXPECT_EQ((std::vector<std::string>{"Move points", "Move points"}), viewkitUndos);
   EXPECT_EQ((std::vector<int>{3, 0}), selected());
 }
 
@@ -215,22 +206,22 @@ TEST_F(Curve3dToolTest, ClicksOfTheSelectTool)
   select({0});
   click({0, 0, 0});
   EXPECT_TRUE(selected().empty()) << "a click on a selected point deselects it";
-  EXPECT_TRUE(undos.empty()) << "and drops the press's step";
+  EXPECT_TRUE(viewkitUndos.empty()) << "and drops the press's step";
   select({0});
   click({3, 0, 0});
   EXPECT_EQ(std::vector<int>{1}, selected()) << "a click on another point selects it alone";
-  EXPECT_TRUE(undos.empty()) << "a press that grabs nothing records nothing";
-  EXPECT_EQ("vertex :\nx=3\ny=0\nz=0", infoSeen);
+  EXPECT_TRUE(viewkitUndos.empty()) << "a press that grabs nothing records nothing";
+  EXPECT_EQ("vertex :\nx=3\ny=0\nz=0", viewkitInfo);
   click({6, 0, 0}, 1);
   EXPECT_EQ((std::vector<int>{2, 1}), selected()) << "shift adds";
   click({6, 0, 0}, 1);
   // Shift on a selected point grabs it first; the release without motion
   // deselects it.
   EXPECT_EQ(std::vector<int>{1}, selected());
-  undos.clear();
+  viewkitUndos.clear();
   selectionClear(&modDoc);
   click({20, 20, 0});
-  EXPECT_TRUE(undos.empty()) << "without a selection a press records nothing";
+  EXPECT_TRUE(viewkitUndos.empty()) << "without a selection a press records nothing";
   EXPECT_TRUE(logHas("point: select vertex nu 1"));
   EXPECT_TRUE(logHas("point: add point nu 2 to seleted list"));
 }
@@ -264,19 +255,19 @@ TEST_F(Curve3dToolTest, AddingAPoint)
   modDoc.curveHookContext = &added;
   click({4, 0.3f, 0});
   ASSERT_EQ(3, modDoc.curve3d->count);
-  expectAt({4, 0, 0}, at(1), "on the segment under the pointer");
+  expectCurveAt({4, 0, 0}, at(1), "on the segment under the pointer");
   EXPECT_EQ(1, at(1).on);
   EXPECT_EQ(std::vector<int>{1}, selected());
-  EXPECT_EQ(std::vector<std::string>{"Add point"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Add point"}, viewkitUndos);
   ASSERT_EQ(1u, added.size()) << "the borrowing mode hears of it once";
   EXPECT_NEAR(0.4f, added[0], 1e-4);
-  EXPECT_EQ("vertex :\nx=4\ny=0\nz=0", infoSeen);
+  EXPECT_EQ("vertex :\nx=4\ny=0\nz=0", viewkitInfo);
   // A curve of one point has no segment: nothing happens.
   make({{0, 0, 0, 1}});
-  undos.clear();
+  viewkitUndos.clear();
   click({0, 0, 0});
   EXPECT_EQ(1, modDoc.curve3d->count);
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
   EXPECT_EQ(1u, added.size());
 }
 
@@ -294,17 +285,17 @@ TEST_F(Curve3dToolTest, ReturnInTheMoveToolAsksForOffsets)
   }});
   curve3dTool(VIEW_EV_KEY, 0, 0, ZVKEY_RETURN, &views[0]);
   EXPECT_EQ(0, uikitIdleStepsLeft());
-  const pt moved[] = {{1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 0, 0}, {6, 0, 0}};
+  const curvePt moved[] = {{1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 0, 0}, {6, 0, 0}};
   for (int i = 0; i < 5; i++)
-    expectAt(moved[i], at(i), "the selected on-curve points and their handles");
+    expectCurveAt(moved[i], at(i), "the selected on-curve points and their handles");
   EXPECT_TRUE(logHas("shape: move by  (1, 0, 0)"));
-  EXPECT_EQ(std::vector<std::string>{"Move points"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Move points"}, viewkitUndos);
   // Without a selection: no step, but still asked and logged.
   selectionClear(&modDoc);
-  undos.clear();
+  viewkitUndos.clear();
   uikitIdleSteps({[] { stddlgClickButton("Ok"); }});
   curve3dTool(VIEW_EV_KEY, 0, 0, ZVKEY_RETURN, &views[0]);
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
   EXPECT_TRUE(logHas("shape: move by  (0, 0, 0)"));
 }
 
@@ -325,7 +316,7 @@ TEST_F(Curve3dToolTest, RecordsBeyondTheCurveAreSkipped)
   pixel(0, {0, 0, 0}, &x, &y);
   harnessMouseMove(win, x, y);
   harnessDrain();
-  expectAt({0, 0, 0}, at(0), "nothing grabbed");
+  expectCurveAt({0, 0, 0}, at(0), "nothing grabbed");
   // Without a curve every event is ignored.
   curve3dFree(modDoc.curve3d);
   modDoc.curve3d = NULL;
@@ -368,14 +359,6 @@ TEST_F(Curve3dToolTest, TheOverlay)
   EXPECT_NE(none, uikitGrab(win, 0, 0, 200, 150)) << "shown points have markers";
 }
 
-std::vector<int> itemKinds(graphObjDef *m)
-{
-  std::vector<int> out;
-  for (int i = 0; i < m->menu.count; i++)
-    out.push_back(m->menu.items[i].label ? m->menu.items[i].kind : -1);
-  return out;
-}
-
 TEST_F(Curve3dToolTest, ThePopupGreysWhatNeedsASelection)
 {
   make({{0, 0, 0, 1}, {5, 0, 0, 1}, {10, 0, 0, 1}});
@@ -401,7 +384,7 @@ TEST_F(Curve3dToolTest, ThePopupGreysWhatNeedsASelection)
       curve3dTool(VIEW_EV_RIGHT_DOWN, x, y, 0, &views[0]);
     }
     graphObjDef *m = shapePointPopupMenu();
-    EXPECT_EQ(c.kinds, itemKinds(m));
+    EXPECT_EQ(c.kinds, shapekitItemKinds(m));
     EXPECT_TRUE(m->menu.isOpen);
     EXPECT_STREQ("Remove selected points tool", m->menu.items[9].label);
     EXPECT_STREQ("Smooth tool", m->menu.items[11].label);

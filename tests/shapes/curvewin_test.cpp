@@ -33,7 +33,7 @@ class CurveEditTest : public uiTest {
 };
 
 curveGraphDef *graph() { return curveGraphOf(curveEditWidgets.plot); }
-int windowKey() { return uikitKeyOf(&curveEditWidgets.ok); }
+int curveWinKey() { return uikitKeyOf(&curveEditWidgets.ok); }
 
 void pixelOf(float x, float y, int *px, int *py) { curveGraphPixel(curveEditWidgets.plot, x, y, px, py); }
 
@@ -42,21 +42,21 @@ void dragPoint(float x0, float y0, float x1, float y1)
   int ax, ay, bx, by;
   pixelOf(x0, y0, &ax, &ay);
   pixelOf(x1, y1, &bx, &by);
-  uikitDrag(windowKey(), ax, ay, bx, by);
+  uikitDrag(curveWinKey(), ax, ay, bx, by);
 }
 
 void rightClickAt(float x, float y)
 {
   int px, py;
   pixelOf(x, y, &px, &py);
-  harnessClick(windowKey(), px, py, RAW_BUTTON_RIGHT);
+  harnessClick(curveWinKey(), px, py, RAW_BUTTON_RIGHT);
 }
 
 void pressButton(int i)
 {
   int x, y, w, h;
   ASSERT_TRUE(toolBarButtonRect(&curveEditWidgets.buttons, i, &x, &y, &w, &h));
-  harnessClick(windowKey(), x + w / 2, y + h / 2);
+  harnessClick(curveWinKey(), x + w / 2, y + h / 2);
 }
 
 // Answers the input dialog on top, after checking its prompt and offer.
@@ -85,7 +85,7 @@ TEST_F(CurveEditTest, ProfileLocksRangeAndInsertion)
                     // on a row clear of the curve (the axis x = 0 on a line).
                     int cx, cy;
                     pixelOf(0, 0, &cx, &cy);
-                    std::vector<uint32_t> row = uikitGrab(windowKey(), 92, cy - 55, 382, 1);
+                    std::vector<uint32_t> row = uikitGrab(curveWinKey(), 92, cy - 55, 382, 1);
                     std::vector<int> lines;
                     for (int i = 0; i < (int)row.size(); i++)
                       if (row[i] != 0)
@@ -93,7 +93,7 @@ TEST_F(CurveEditTest, ProfileLocksRangeAndInsertion)
                     ASSERT_GE(lines.size(), 30u);
                     for (size_t i = 1; i < lines.size(); i++)
                       EXPECT_EQ(10, lines[i] - lines[i - 1]) << lines[i];
-                    EXPECT_TRUE(uikitExpectGolden(windowKey(), "curve_edit.ppm", 0, 0, 0, 0, "shapes"));
+                    EXPECT_TRUE(uikitExpectGolden(curveWinKey(), "curve_edit.ppm", 0, 0, 0, 0, "shapes"));
                     // The first point's x stays, its y follows.
                     dragPoint(0, 0, 20, 30);
                   },
@@ -179,7 +179,7 @@ TEST_F(CurveEditTest, ButtonsAndViewStateBetweenOpenings)
                   [] {
                     EXPECT_EQ(0, graph()->smooth);
                     EXPECT_EQ(CURVE_EDIT_NONE, curveEditWidgets.buttons.toolBar.current);
-                    EXPECT_TRUE(uikitExpectGolden(windowKey(), "curve_edit_polyline.ppm", 0, 0, 0, 0, "shapes"));
+                    EXPECT_TRUE(uikitExpectGolden(curveWinKey(), "curve_edit_polyline.ppm", 0, 0, 0, 0, "shapes"));
                     uikitClickObj(&curveEditWidgets.cancel);
                   }});
   EXPECT_EQ(nullptr, curveEditWindow(given));

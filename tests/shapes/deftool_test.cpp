@@ -25,8 +25,8 @@
 
 namespace {
 
-std::string infoSeen;
-int refreshes, curveDrawn;
+std::string defInfoSeen;
+int defRefreshes, curveDrawn;
 
 class DeformerToolTest : public viewTest {
  protected:
@@ -37,13 +37,13 @@ class DeformerToolTest : public viewTest {
   {
     viewTest::SetUp();
     shapeToolsInstall();
-    infoSeen.clear();
-    refreshes = curveDrawn = 0;
+    defInfoSeen.clear();
+    defRefreshes = curveDrawn = 0;
     viewHooks.infoText = [](int, const char *t) {
       if (t)
-        infoSeen = t;
+        defInfoSeen = t;
     };
-    viewHooks.refreshAll = [] { return ++refreshes; };
+    viewHooks.refreshAll = [] { return ++defRefreshes; };
     viewHooks.selBoxSize = [] { return 3; };
     viewHooks.undoRecord = [](int, const char *, int) { return 1; };
     viewkitLogOpen();
@@ -142,7 +142,7 @@ class DeformerToolTest : public viewTest {
   }
 };
 
-void expectAt(vec3dDef want, float x, float y, float z, const std::string &what)
+void expectDefAt(vec3dDef want, float x, float y, float z, const std::string &what)
 {
   EXPECT_NEAR(want.x, x, 1e-4) << what;
   EXPECT_NEAR(want.y, y, 1e-4) << what;
@@ -171,9 +171,9 @@ TEST_F(DeformerToolTest, SelectingLatticePointsCountsThemAfterEachClick)
   for (const auto &c : clicks) {
     click(0, c.x, c.y, 0, c.shift);
     EXPECT_EQ(c.selected, selectedPoints()) << c.what;
-    EXPECT_EQ("# selected pt:\n" + std::to_string(c.selected.size()), infoSeen) << c.what;
+    EXPECT_EQ("# selected pt:\n" + std::to_string(c.selected.size()), defInfoSeen) << c.what;
   }
-  EXPECT_EQ(5, refreshes);
+  EXPECT_EQ(5, defRefreshes);
   EXPECT_TRUE(logHas("defor: select"));
 }
 
@@ -186,10 +186,10 @@ TEST_F(DeformerToolTest, MovingGrabsTheHigherOfTwoPointsAndMovesEverySelectedOne
   // The pointer ends near (2.3, 1.2): point 7 lands on the grid node (2, 1)
   // at its own depth, point 3 moves by as much.
   drag(0, {1, 1, 0}, {2.3f, 1.2f, 0});
-  expectAt({2, 1, 2}, d->points[7].x, d->points[7].y, d->points[7].z, "the grabbed point");
-  expectAt({2, 1, -2}, d->points[3].x, d->points[3].y, d->points[3].z, "the other selected point");
-  expectAt({1, -1, 2}, d->points[5].x, d->points[5].y, d->points[5].z, "an unselected point");
-  EXPECT_EQ("pos:\nx=2\ny=1\nz=2", infoSeen);
+  expectDefAt({2, 1, 2}, d->points[7].x, d->points[7].y, d->points[7].z, "the grabbed point");
+  expectDefAt({2, 1, -2}, d->points[3].x, d->points[3].y, d->points[3].z, "the other selected point");
+  expectDefAt({1, -1, 2}, d->points[5].x, d->points[5].y, d->points[5].z, "an unselected point");
+  EXPECT_EQ("pos:\nx=2\ny=1\nz=2", defInfoSeen);
   EXPECT_TRUE(logHas("defor: move, selected = 7"));
   // The box's corner at (1, 1, 2) follows its lattice corner.
   bool moved = false;
@@ -218,7 +218,7 @@ TEST_F(DeformerToolTest, PanelKindsTakeNoPointerInputInTheViews)
   }
   for (int i = 0; i < d->pointCount; i++)
     EXPECT_EQ(before[i].x, d->points[i].x) << i;
-  EXPECT_EQ(0, refreshes);
+  EXPECT_EQ(0, defRefreshes);
   // The right button opens the View popup.
   int x, y;
   pixel(0, 3, 3, 0, &x, &y);
@@ -240,14 +240,14 @@ TEST_F(DeformerToolTest, TubeClicksSelectAndUnselectOnCurvePoints)
   // The top view sees the curve along z; point 3 is the top end.
   click(2, 0, 0, 2);
   EXPECT_EQ(std::vector<int>{3}, selectedRecords());
-  EXPECT_EQ("vertex :\nx=0\ny=0\nz=2", infoSeen);
+  EXPECT_EQ("vertex :\nx=0\ny=0\nz=2", defInfoSeen);
   // Handles are never picked by a click of their own.
   click(2, c->points[1].x, c->points[1].y, c->points[1].z);
   EXPECT_EQ(std::vector<int>{3}, selectedRecords());
   // A click without a move on the selected point unselects it.
   click(2, 0, 0, 2);
   EXPECT_TRUE(selectedRecords().empty());
-  expectAt({0, 0, 2}, c->points[3].x, c->points[3].y, c->points[3].z, "nothing moved");
+  expectDefAt({0, 0, 2}, c->points[3].x, c->points[3].y, c->points[3].z, "nothing moved");
 }
 
 TEST_F(DeformerToolTest, TubeDragsMoveCurvePointsAndLayTheLatticeAlongThem)
@@ -264,7 +264,7 @@ TEST_F(DeformerToolTest, TubeDragsMoveCurvePointsAndLayTheLatticeAlongThem)
     EXPECT_NEAR(before[i].x + 1, c->points[i].x, 1e-5) << i;
   for (int i : {0, 1, 5, 6})
     EXPECT_EQ(before[i].x, c->points[i].x) << i;
-  EXPECT_EQ("vertex :\nx=1\ny=0\nz=0", infoSeen);
+  EXPECT_EQ("vertex :\nx=1\ny=0\nz=0", defInfoSeen);
   EXPECT_EQ(std::vector<int>{3}, selectedRecords()) << "a drag keeps the selection";
   // The middle layer's centre follows the curve.
   int mid = 3 * 4;

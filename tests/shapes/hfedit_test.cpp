@@ -52,14 +52,14 @@ class HeightFieldEditTest : public uiTest {
 
 heightFieldEditStateDef &S = heightFieldEditState;
 heightFieldEditWidgetsDef &W = heightFieldEditWidgets;
-int windowKey() { return uikitKeyOf(&W.ok); }
+int hfWindowKey() { return uikitKeyOf(&W.ok); }
 heightFieldDef *top() { return S.count > 0 ? S.stack[0] : NULL; }
 
 void pressOperation(int op)
 {
   int x, y, w, h;
   ASSERT_TRUE(toolBarButtonRect(&W.operations, op, &x, &y, &w, &h));
-  harnessClick(windowKey(), x + w / 2, y + h / 2);
+  harnessClick(hfWindowKey(), x + w / 2, y + h / 2);
 }
 
 // The fields of the input dialog on top: the offers checked, the answers
@@ -127,7 +127,7 @@ TEST_F(HeightFieldEditTest, NewSetDupAddAndOk)
                     EXPECT_EQ(heightsOf(same), heightsOf(top()));
                     heightFieldFree(same);
                     before = heightsOf(top());
-                    EXPECT_TRUE(uikitExpectGolden(windowKey(), "hfedit.ppm", 0, 0, 0, 0, "shapes"));
+                    EXPECT_TRUE(uikitExpectGolden(hfWindowKey(), "hfedit.ppm", 0, 0, 0, 0, "shapes"));
                     pressOperation(HF_OP_DUP);
                   },
                   [] {
@@ -450,7 +450,7 @@ TEST_F(HeightFieldEditTest, BrushStampsUnderThePointer)
                     ASSERT_TRUE(S.brush);
                     EXPECT_EQ(50.0f, S.brush->points[0].y);
                     ASSERT_EQ(4, top()->colorScale);
-                    harnessClick(windowKey(), W.preview.left + 4 * 20 + 1, W.preview.top + 4 * 30 + 2);
+                    harnessClick(hfWindowKey(), W.preview.left + 4 * 20 + 1, W.preview.top + 4 * 30 + 2);
                   },
                   [] {
                     heightFieldDef *f = top();

@@ -18,8 +18,8 @@
 
 namespace {
 
-std::string infoSeen;
-int refreshes, rebuilds;
+std::string patchInfoSeen;
+int patchRefreshes, rebuilds;
 
 class PatchModeTest : public viewTest {
  protected:
@@ -27,13 +27,13 @@ class PatchModeTest : public viewTest {
   {
     viewTest::SetUp();
     shapeToolsInstall();
-    infoSeen.clear();
-    refreshes = rebuilds = 0;
+    patchInfoSeen.clear();
+    patchRefreshes = rebuilds = 0;
     viewHooks.infoText = [](int, const char *t) {
       if (t)
-        infoSeen = t;
+        patchInfoSeen = t;
     };
-    viewHooks.refreshAll = [] { return ++refreshes; };
+    viewHooks.refreshAll = [] { return ++patchRefreshes; };
     viewHooks.rebuildToolboxes = [] { return ++rebuilds; };
     viewHooks.selBoxSize = [] { return 3; };
     openViews();
@@ -100,7 +100,7 @@ TEST_F(PatchModeTest, SelectToolPicksAndTogglesPointsAndTheRightButtonSwaps)
   EXPECT_EQ(patchDraw, viewOverlayOf(OVERLAY_PATCH));
   flat();
   select({3});
-  infoSeen = "before";
+  patchInfoSeen = "before";
 
   // Between points: nothing.
   int x0, y0, x1, y1;
@@ -108,16 +108,16 @@ TEST_F(PatchModeTest, SelectToolPicksAndTogglesPointsAndTheRightButtonSwaps)
   pixel(1, &x1, &y1);
   click((x0 + x1) / 2, (y0 + y1) / 2);
   EXPECT_EQ(std::vector<int>{3}, selected());
-  EXPECT_EQ("before", infoSeen);
-  EXPECT_EQ(0, refreshes);
+  EXPECT_EQ("before", patchInfoSeen);
+  EXPECT_EQ(0, patchRefreshes);
 
   // A plain click selects the point alone; Shift adds in front, then takes out.
   clickPoint(5);
   EXPECT_EQ(std::vector<int>{5}, selected());
   char want[64];
   snprintf(want, sizeof want, "x=%g\ny=%g\nz=%g", point(5).x, point(5).y, point(5).z);
-  EXPECT_EQ(want, infoSeen);
-  EXPECT_EQ(1, refreshes);
+  EXPECT_EQ(want, patchInfoSeen);
+  EXPECT_EQ(1, patchRefreshes);
   clickPoint(10, 1);
   EXPECT_EQ((std::vector<int>{10, 5}), selected());
   clickPoint(5, 1);
@@ -149,7 +149,7 @@ TEST_F(PatchModeTest, MoveToolDragsTheSelectedPointsAtTheirDepth)
   select({5, 6});
   dragPoint(0, 16, -8);
   EXPECT_EQ(start, coords());
-  EXPECT_EQ(0, refreshes);
+  EXPECT_EQ(0, patchRefreshes);
 
   // Grabbing point 6 moves 5 and 6 by (2, 1, 0): 16 and 8 pixels at zoom 8.
   dragPoint(6, 16, -8);
@@ -160,10 +160,10 @@ TEST_F(PatchModeTest, MoveToolDragsTheSelectedPointsAtTheirDepth)
     EXPECT_NEAR(start[3 * i + 1] + d, now[3 * i + 1], 1e-4) << i;
     EXPECT_NEAR(start[3 * i + 2], now[3 * i + 2], 1e-4) << i;
   }
-  EXPECT_EQ(1, refreshes);
+  EXPECT_EQ(1, patchRefreshes);
   char want[64];
   snprintf(want, sizeof want, "x=%g\ny=%g\nz=%g", point(6).x, point(6).y, point(6).z);
-  EXPECT_EQ(want, infoSeen);
+  EXPECT_EQ(want, patchInfoSeen);
   // The preview and the cage follow.
   ASSERT_TRUE(modDoc.patchCage);
   EXPECT_NEAR(now[3 * 6], modDoc.patchCage->vertices[6].x, 1e-4);
@@ -308,7 +308,7 @@ TEST_F(PatchModeTest, PlanToolChangesNothing)
   EXPECT_EQ(std::vector<int>{2}, selected());
   EXPECT_EQ(start, coords());
   EXPECT_EQ(before, uikitGrab(win, 0, 0, 400, 300));
-  EXPECT_EQ(0, refreshes + rebuilds);
+  EXPECT_EQ(0, patchRefreshes + rebuilds);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::vector<std::string> undos;
+std::vector<std::string> shapefileUndos;
 
 class ShapeFileTest : public viewTest {
  protected:
@@ -26,9 +26,9 @@ class ShapeFileTest : public viewTest {
   void SetUp() override
   {
     viewTest::SetUp();
-    undos.clear();
+    shapefileUndos.clear();
     viewHooks.undoRecord = [](int, const char *m, int) {
-      undos.push_back(m);
+      shapefileUndos.push_back(m);
       return 1;
     };
     viewkitLogOpen();
@@ -113,18 +113,18 @@ TEST_F(ShapeFileTest, ALoadThatCannotReadItsChunkChangesNothing)
       std::string path = dir + "/bad" + k.ext;
       ASSERT_TRUE(testWriteFile(path, f.bytes));
       std::string before = snapshot();
-      undos.clear();
+      shapefileUndos.clear();
       run(k.load, path);
       EXPECT_EQ(before, snapshot());
-      EXPECT_TRUE(undos.empty());
+      EXPECT_TRUE(shapefileUndos.empty());
     }
     std::string before = snapshot();
     run(k.load, dir + "/missing" + k.ext);
     EXPECT_EQ(before, snapshot()) << "a missing file";
     // The good file does load (into a new record), with its step.
-    undos.clear();
+    shapefileUndos.clear();
     run(k.load, good);
-    EXPECT_EQ(1u, undos.size());
+    EXPECT_EQ(1u, shapefileUndos.size());
   }
 }
 
@@ -135,13 +135,13 @@ TEST_F(ShapeFileTest, ACurveLoadNeedsACurveToReplace)
   shape2dDef *empty = shape2dNew();
   shapeSetAdd(modDoc.shapeSet, empty);
   modDoc.selectedShape = empty;
-  undos.clear();
+  shapefileUndos.clear();
   run(curve2dPtLoad, path);
   EXPECT_EQ(0, empty->count) << "a shape without curves is left so";
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(shapefileUndos.empty());
   modDoc.selectedShape = NULL;
   run(curve2dPtLoad, path);
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(shapefileUndos.empty());
 }
 
 TEST_F(ShapeFileTest, ASaveThatCannotWriteSaysSo)

@@ -16,12 +16,11 @@
 #include "shape2d.h"
 #include "shapetool.h"
 #include "../toolkit/stddlgkit.h"
+#include "shapekit.h"
 #include "viewkit.h"
 
 namespace {
 
-std::vector<std::string> undos;
-std::string infoSeen;
 int refreshes;
 
 struct pt {
@@ -34,21 +33,8 @@ class ShapeToolTest : public viewTest {
   {
     viewTest::SetUp();
     shapeToolsInstall();
-    undos.clear();
-    infoSeen.clear();
+    viewkitRecordHooks();
     refreshes = 0;
-    viewHooks.undoRecord = [](int, const char *m, int) {
-      undos.push_back(m);
-      return 1;
-    };
-    viewHooks.undoDropLast = [] {
-      if (!undos.empty())
-        undos.pop_back();
-    };
-    viewHooks.infoText = [](int, const char *t) {
-      if (t)
-        infoSeen = t;
-    };
     viewHooks.refreshAll = [] { return ++refreshes; };
     viewHooks.selBoxSize = [] { return 3; };
     viewkitLogOpen();
@@ -182,8 +168,8 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          this->dragWorld({12, 2}, {15.3f, 4.2f});
          expectAt({15, 4}, at(b, 0), "the grabbed point lands on the grid node");
          expectAt({5, 4}, at(a, 0), "the other shape moves as much");
-         EXPECT_EQ(std::vector<std::string>{"Move Shapes"}, undos);
-         EXPECT_EQ("vertex :\nx=15\ny=4\nz=0", infoSeen);
+         EXPECT_EQ(std::vector<std::string>{"Move Shapes"}, viewkitUndos);
+         EXPECT_EQ("vertex :\nx=15\ny=4\nz=0", viewkitInfo);
        }},
       {"208: a click on a selected shape's first point deselects it, a drag moves it with a step",
        [this] {
@@ -198,7 +184,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          this->dragWorld({2, 2}, {3.2f, 5.1f});
          expectAt({3, 5}, at(a, 0), "moved by the handle");
          expectAt({-1, 1}, at(a, 2), "the whole shape");
-         EXPECT_EQ(std::vector<std::string>{"Move Shape"}, undos) << "the click left none";
+         EXPECT_EQ(std::vector<std::string>{"Move Shape"}, viewkitUndos) << "the click left none";
          EXPECT_EQ(std::vector<shape2dDef *>{a}, this->selectedShapes());
        }},
       {"208 selects by a shown point, shift adds and removes",
@@ -207,7 +193,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          modDoc.toolId = TOOL_SHAPE2D_SELECT;
          this->clickWorld({-2, -2});
          EXPECT_EQ(std::vector<shape2dDef *>{a}, this->selectedShapes());
-         EXPECT_EQ("shape :\n# curves=1\n# pts=4", infoSeen);
+         EXPECT_EQ("shape :\n# curves=1\n# pts=4", viewkitInfo);
          this->clickWorld({8, -2}, 1);
          EXPECT_EQ((std::vector<shape2dDef *>{b, a}), this->selectedShapes());
          this->clickWorld({-2, -2}, 1);
@@ -224,10 +210,10 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          this->selectShapes({a});
          modDoc.toolId = TOOL_SHAPE2D_FREE_SCALE;
          this->dragWorld({0, 2}, {1, 4});
-         EXPECT_EQ("shape :\n# curves=1\n# pts=4", infoSeen);
+         EXPECT_EQ("shape :\n# curves=1\n# pts=4", viewkitInfo);
          expectAt({2, 0}, at(a, 0), "x kept");
          expectAt({0, 4}, at(a, 1), "y doubled");
-         EXPECT_EQ(std::vector<std::string>{"Scale shape"}, undos);
+         EXPECT_EQ(std::vector<std::string>{"Scale shape"}, viewkitUndos);
        }},
       {"216 takes 1000 for that axis and so the y factor on both",
        [this] {
@@ -240,7 +226,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          harnessMouseDown(this->win, x0, y0);
          harnessMouseMove(this->win, x1, y1);
          harnessDrain();
-         EXPECT_EQ("scale :\nsx=2\nsy=2", infoSeen);
+         EXPECT_EQ("scale :\nsx=2\nsy=2", viewkitInfo);
          harnessMouseUp(this->win, x1, y1);
          harnessDrain();
          expectAt({4, 0}, at(a, 0), "x doubled too");
@@ -256,7 +242,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          harnessMouseDown(this->win, x0, y0);
          harnessMouseMove(this->win, x1, y1);
          harnessDrain();
-         EXPECT_EQ("scale :\nsx=0.01\nsy=1", infoSeen);
+         EXPECT_EQ("scale :\nsx=0.01\nsy=1", viewkitInfo);
          harnessMouseUp(this->win, x1, y1);
          harnessDrain();
          expectAt({0.02f, 0}, at(a, 0), "scaled by 0.01");
@@ -273,7 +259,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
            harnessMouseDown(this->win, x0, y0);
            harnessMouseMove(this->win, x1, y1);
            harnessDrain();
-           EXPECT_EQ(std::string("rotate :\nt=") + angle, infoSeen);
+           EXPECT_EQ(std::string("rotate :\nt=") + angle, viewkitInfo);
            harnessMouseUp(this->win, x0, y0);
            harnessDrain();
            // Turned back for the next round.
@@ -293,7 +279,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          modDoc.toolId = TOOL_SHAPE2D_DUP;
          this->dragWorld({15, 12}, {16, 12});
          EXPECT_EQ(2, this->set()->count);
-         EXPECT_TRUE(undos.empty()) << "a miss records no step";
+         EXPECT_TRUE(viewkitUndos.empty()) << "a miss records no step";
          this->dragWorld({-2, -2}, {-2, -7});
          ASSERT_EQ(4, this->set()->count);
          EXPECT_TRUE(this->logHas("shape: dup 2 shapes"));
@@ -317,7 +303,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          for (shape2dDef *s : {a, b})
            for (int i = 0; i < 4; i++)
              expectAt({5, 0}, at(s, i), "on the pivot");
-         EXPECT_EQ(std::vector<std::string>{"Scale Shape"}, undos);
+         EXPECT_EQ(std::vector<std::string>{"Scale Shape"}, viewkitUndos);
          EXPECT_TRUE(this->logHas("shape: scale by  (0, 0, 0)"));
        }},
       {"Return in 217 turns by a typed angle beyond a full turn",
@@ -347,7 +333,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          this->key(ZVKEY_RETURN);
          EXPECT_EQ("angle: nan is out of range (-3.40282e+38 to 3.40282e+38).", warned);
          expectAt({2, 0}, at(a, 0), "unturned");
-         EXPECT_TRUE(undos.empty());
+         EXPECT_TRUE(viewkitUndos.empty());
        }},
       {"221 ignores clicks; Return with 0.0 logs and records no step",
        [this] {
@@ -355,11 +341,11 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
          this->selectShapes({a});
          modDoc.toolId = TOOL_SHAPE2D_PARALLEL;
          this->dragWorld({2, 2}, {5, 5});
-         EXPECT_TRUE(undos.empty());
+         EXPECT_TRUE(viewkitUndos.empty());
          expectAt({2, 2}, at(a, 0), "unmoved");
          this->answer({"0.0"});
          this->key(ZVKEY_RETURN);
-         EXPECT_TRUE(undos.empty()) << "nothing changed";
+         EXPECT_TRUE(viewkitUndos.empty()) << "nothing changed";
          EXPECT_TRUE(this->logHas("shape: // by  (0, 0, 0)"));
          expectAt({2, 2}, at(a, 0), "distance 0");
        }},
@@ -371,7 +357,7 @@ TEST_F(ShapeToolTest, ShapeToolsByTheirGestures)
     selectionClear(&modDoc);
     shapeSetFree(modDoc.shapeSet);
     modDoc.shapeSet = shapeSetNew();
-    undos.clear();
+    viewkitUndos.clear();
   }
 }
 
@@ -417,7 +403,7 @@ TEST_F(ShapeToolTest, AHandleDragKeepsTheContinuityOfItsAnchor)
     expectAt({4, 6}, at(s, 2), "the handle follows");
     expectAt(c.opposite, at(s, 4), "the opposite handle");
     expectAt({6, 4}, at(s, 3), "the anchor stays");
-    EXPECT_EQ("Move Tangents", undos.back());
+    EXPECT_EQ("Move Tangents", viewkitUndos.back());
     selectionClear(&modDoc);
   }
 }
@@ -440,7 +426,7 @@ TEST_F(ShapeToolTest, MovingPointsTakesTheirHandles)
   const pt grabbed[] = {{0, 4}, {1, 5}, {2, 0}, {4, 2}, {5, 3}, {6, 0}, {7, 5}};
   for (int i = 0; i < 7; i++)
     expectAt(grabbed[i], at(s, i), "209: only the grabbed one");
-  EXPECT_EQ((std::vector<std::string>{"Move Points", "Move Points"}), undos);
+  EXPECT_EQ((std::vector<std::string>{"Move Points", "Move Points"}), viewkitUndos);
 }
 
 TEST_F(ShapeToolTest, AClickOnASelectedPoint)
@@ -450,12 +436,12 @@ TEST_F(ShapeToolTest, AClickOnASelectedPoint)
   modDoc.toolId = TOOL_SHAPE2D_PT_SELECT;
   clickWorld({2, 2});
   EXPECT_FALSE(modDoc.selection) << "209 deselects it";
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
   selectPoints(s, {0});
   modDoc.toolId = TOOL_SHAPE2D_PT_MOVE;
   clickWorld({2, 2});
   EXPECT_TRUE(modDoc.selection);
-  EXPECT_TRUE(undos.empty()) << "210 keeps no step of a click that moved nothing";
+  EXPECT_TRUE(viewkitUndos.empty()) << "210 keeps no step of a click that moved nothing";
 }
 
 TEST_F(ShapeToolTest, SelectingAPointShowsItsHandlesOnly)
@@ -472,7 +458,7 @@ TEST_F(ShapeToolTest, SelectingAPointShowsItsHandlesOnly)
   };
   clickWorld({0, 0});
   EXPECT_EQ((std::vector<int>{1, 1, 0, 1, 0, 1}), shown());
-  EXPECT_EQ("vertex :\nx=0\ny=0\nonCurve", infoSeen);
+  EXPECT_EQ("vertex :\nx=0\ny=0\nonCurve", viewkitInfo);
   clickWorld({4, 0});
   EXPECT_EQ((std::vector<int>{1, 0, 1, 1, 1, 0}), shown());
   ASSERT_TRUE(modDoc.selection);
@@ -493,7 +479,7 @@ TEST_F(ShapeToolTest, AddingAPoint)
   }});
   clickWorld({0, 2.2f});
   EXPECT_EQ(0, uikitIdleStepsLeft());
-  EXPECT_TRUE(undos.empty());
+  EXPECT_TRUE(viewkitUndos.empty());
   b->curves[0]->primitive = CURVE2D_RECT;
   selectPoints(b, {0});
   clickWorld({10, 2.2f});
@@ -503,7 +489,7 @@ TEST_F(ShapeToolTest, AddingAPoint)
   selectionDef *r = (selectionDef *)modDoc.selection->item;
   EXPECT_EQ(b->curves[0], r->curve);
   expectAt({10, 2}, at(b, r->index), "on the nearest span");
-  EXPECT_EQ(std::vector<std::string>{"Add Point"}, undos);
+  EXPECT_EQ(std::vector<std::string>{"Add Point"}, viewkitUndos);
 }
 
 // ---- overlay and popups ----
@@ -554,14 +540,6 @@ TEST_F(ShapeToolTest, TheOverlaySkipsCurvesWithoutOnCurvePoints)
   EXPECT_EQ(without, uikitGrab(win, 0, 0, 200, 150));
 }
 
-std::vector<int> itemKinds(graphObjDef *m)
-{
-  std::vector<int> out;
-  for (int i = 0; i < m->menu.count; i++)
-    out.push_back(m->menu.items[i].label ? m->menu.items[i].kind : -1);
-  return out;
-}
-
 TEST_F(ShapeToolTest, PopupsGreyWhatNeedsASelection)
 {
   shape2dDef *a = addSquare(0, 0);
@@ -587,14 +565,14 @@ TEST_F(ShapeToolTest, PopupsGreyWhatNeedsASelection)
     } else {
       shape2dTool(VIEW_EV_RIGHT_DOWN, x, y, 0, &views[0]);
     }
-    EXPECT_EQ(c.kinds, itemKinds(shapePopupMenu()));
+    EXPECT_EQ(c.kinds, shapekitItemKinds(shapePopupMenu()));
     EXPECT_TRUE(shapePopupMenu()->menu.isOpen);
     popupMenuClose(shapePopupMenu());
     dlg.popup = NULL;
   }
   selectPoints(a, {0});
   shape2dTool(VIEW_EV_RIGHT_DOWN, x, y, 0, &views[0]);
-  EXPECT_EQ((std::vector<int>{P, S, P, S, P, P, S, P, P, P, G, G, P}), itemKinds(shapePointPopupMenu()));
+  EXPECT_EQ((std::vector<int>{P, S, P, S, P, P, S, P, P, P, G, G, P}), shapekitItemKinds(shapePointPopupMenu()));
   EXPECT_STREQ("Bevel tool", shapePointPopupMenu()->menu.items[12].label);
   popupMenuClose(shapePointPopupMenu());
   dlg.popup = NULL;

@@ -190,6 +190,32 @@ inline std::vector<std::string> viewkitUndoMessages(const modDocDef *doc)
   return out;
 }
 
+// What the tools hand the shell, as viewkitRecordHooks records it: the undo
+// steps' messages, oldest first (a dropped step leaves the record too), and
+// the last info text shown.
+inline std::vector<std::string> viewkitUndos;
+inline std::string viewkitInfo;
+
+// Empties both records and fills the shell's undo and info slots with their
+// recorders.
+inline void viewkitRecordHooks()
+{
+  viewkitUndos.clear();
+  viewkitInfo.clear();
+  viewHooks.undoRecord = [](int, const char *m, int) {
+    viewkitUndos.push_back(m);
+    return 1;
+  };
+  viewHooks.undoDropLast = [] {
+    if (!viewkitUndos.empty())
+      viewkitUndos.pop_back();
+  };
+  viewHooks.infoText = [](int, const char *t) {
+    if (t)
+      viewkitInfo = t;
+  };
+}
+
 // Lines of the action log "modeler.log" in the current folder.
 inline std::vector<std::string> viewkitLogLines()
 {

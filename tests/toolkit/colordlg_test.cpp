@@ -22,17 +22,17 @@ struct colorSeen {
   uint32_t square = 0;
 };
 
-graphObjDef *slider(int n) { return stddlgNth(stddlgTop(), GO_HSCROLL, n); }  // red, green, blue, brightness
+graphObjDef *colorSlider(int n) { return stddlgNth(stddlgTop(), GO_HSCROLL, n); }  // red, green, blue, brightness
 graphObjDef *number(int n) { return stddlgNth(stddlgTop(), GO_INPUT, n); }
 graphObjDef *swatch() { return stddlgNth(stddlgTop(), GO_FREE, 0); }
 
 colorSeen seeColor()
 {
   colorSeen s;
-  s.red = slider(0)->scrollBar.value;
-  s.green = slider(1)->scrollBar.value;
-  s.blue = slider(2)->scrollBar.value;
-  s.bright = slider(3)->scrollBar.value;
+  s.red = colorSlider(0)->scrollBar.value;
+  s.green = colorSlider(1)->scrollBar.value;
+  s.blue = colorSlider(2)->scrollBar.value;
+  s.bright = colorSlider(3)->scrollBar.value;
   for (int i = 0; i < 3; i++)
     s.numbers[i] = number(i)->input.text;
   graphObjDef *square = stddlgNth(stddlgTop(), GO_PICTURE, 0);
@@ -146,13 +146,13 @@ TEST_F(colorSelect, channelSlidersAndTypedNumbers)
                      {[&] {
                         // A release right of the red thumb pages it by 100:
                         // 300 x 255 / 1000 = 76.
-                        graphObjDef *red = slider(0);
+                        graphObjDef *red = colorSlider(0);
                         harnessClick(stddlgTop()->windowKey, red->left + red->width - 5, red->top + 7);
                       },
                       [&] {
                         afterRed = seeColor();
-                        moveSlider(slider(1), 1000);
-                        moveSlider(slider(2), 0);
+                        moveSlider(colorSlider(1), 1000);
+                        moveSlider(colorSlider(2), 0);
                         typeNumber(number(0), "300");
                       },
                       [&] {
@@ -214,11 +214,11 @@ TEST_F(colorSelect, brightnessDarkensOrLightensThePickedColour)
   colorSeen dark, back;
   EXPECT_EQ(runColor(0x804020,
                      {[&] {
-                        moveSlider(slider(3), 146);  // target 146 x 255 / 1000 = 37
+                        moveSlider(colorSlider(3), 146);  // target 146 x 255 / 1000 = 37
                         dark = seeColor();
                         // The picked colour stays the base: back to its
                         // brightness gives it again (up to rounding).
-                        moveSlider(slider(3), 292);  // 74
+                        moveSlider(colorSlider(3), 292);  // 74
                         back = seeColor();
                         stddlgClickButton("Ok");
                       }}),
@@ -231,7 +231,7 @@ TEST_F(colorSelect, brightnessDarkensOrLightensThePickedColour)
   // A picked white and a target of 100.
   EXPECT_EQ(runColor(0xFFFFFF,
                      {[&] {
-                        moveSlider(slider(3), 393);
+                        moveSlider(colorSlider(3), 393);
                         stddlgClickButton("Ok");
                       }}),
             0x646464);
@@ -241,14 +241,14 @@ TEST_F(colorSelect, closeBoxAnswersLikeCancelAfterAnOk)
 {
   EXPECT_EQ(runColor(0x123456,
                      {[&] {
-                        moveSlider(slider(0), 1000);
+                        moveSlider(colorSlider(0), 1000);
                         stddlgClickButton("Ok");
                       }}),
             0xFF3456);
   int windows = windowCount();
   EXPECT_EQ(runColor(0x123456,
                      {[&] {
-                        moveSlider(slider(0), 1000);
+                        moveSlider(colorSlider(0), 1000);
                         harnessUserClose(stddlgTop()->windowKey);
                       }}),
             0x123456);

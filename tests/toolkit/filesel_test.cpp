@@ -61,7 +61,6 @@ graphObjDef *fileList() { return stddlgNth(stddlgTop(), GO_SELECT_LIST, 1); }
 graphObjDef *nameField() { return stddlgNth(stddlgTop(), GO_INPUT, 0); }
 graphObjDef *currentField() { return stddlgNth(stddlgTop(), GO_INPUT, 1); }
 graphObjDef *filterField() { return stddlgNth(stddlgTop(), GO_INPUT, 2); }
-int topKey() { return stddlgTop()->windowKey; }
 
 std::vector<std::string> itemsOf(const graphObjDef *list)
 {
@@ -122,9 +121,9 @@ TEST_F(fileSelector, filterNarrowsTheFilesAndNeverTheFolders)
       files = itemsOf(fileList());
       dirs = itemsOf(dirList());
       filter = filterField()->input.text;
-      title = headlessWindowTitle(topKey());
-      width = windowDefOf(topKey())->width;
-      height = windowDefOf(topKey())->height;
+      title = headlessWindowTitle(stddlgTopKey());
+      width = windowDefOf(stddlgTopKey())->width;
+      height = windowDefOf(stddlgTopKey())->height;
       stddlgClickButton("Cancel");
     }});
     EXPECT_STREQ(fileSelectDialog(c.filter, 0), "");
@@ -146,10 +145,10 @@ TEST_F(fileSelector, typingTheFilterListsAgainAndEntersASelectedFolder)
   uikitIdleSteps({
       [&] {
         uikitClickObj(filterField());
-        uikitPress(topKey(), ZVK_BACK);
-        uikitPress(topKey(), ZVK_BACK);
-        uikitPress(topKey(), ZVK_BACK);
-        harnessType(topKey(), "txt");  // "*.txt"
+        uikitPress(stddlgTopKey(), ZVK_BACK);
+        uikitPress(stddlgTopKey(), ZVK_BACK);
+        uikitPress(stddlgTopKey(), ZVK_BACK);
+        harnessType(stddlgTopKey(), "txt");  // "*.txt"
       },
       [&] {
         typed = itemsOf(fileList());
@@ -158,7 +157,7 @@ TEST_F(fileSelector, typingTheFilterListsAgainAndEntersASelectedFolder)
       [&] {
         EXPECT_EQ(current(), dir);
         uikitClickObj(filterField());
-        uikitPress(topKey(), ZVK_RETURN);  // as a second click on "sub"
+        uikitPress(stddlgTopKey(), ZVK_RETURN);  // as a second click on "sub"
       },
       [&] {
         entered = itemsOf(fileList());
@@ -284,7 +283,7 @@ TEST_F(fileSelector, aSecondClickOnAFileOrOkChoosesItAndCancelChoosesNothing)
   // Enter on the selected file chooses it.
   uikitIdleSteps({[&] {
     clickFile("Zeta");
-    uikitPress(topKey(), ZVK_RETURN);
+    uikitPress(stddlgTopKey(), ZVK_RETURN);
   }});
   EXPECT_EQ(std::string(fileSelectDialog("*", 0)), dir + "/Zeta");
 
@@ -302,8 +301,8 @@ TEST_F(fileSelector, aSecondClickOnAFileOrOkChoosesItAndCancelChoosesNothing)
   uikitIdleSteps({
       [&] {
         uikitClickObj(nameField());
-        harnessType(topKey(), "new.3de");
-        uikitPress(topKey(), ZVK_RETURN);
+        harnessType(stddlgTopKey(), "new.3de");
+        uikitPress(stddlgTopKey(), ZVK_RETURN);
       },
       [&] { stddlgClickButton("Ok"); },
   });
@@ -312,7 +311,7 @@ TEST_F(fileSelector, aSecondClickOnAFileOrOkChoosesItAndCancelChoosesNothing)
   // A name typed as a full path stands as it is.
   uikitIdleSteps({[&] {
     uikitClickObj(nameField());
-    harnessType(topKey(), "/elsewhere/x.tga");
+    harnessType(stddlgTopKey(), "/elsewhere/x.tga");
     stddlgClickButton("Ok");
   }});
   EXPECT_STREQ(fileSelectDialog("*", 0), "/elsewhere/x.tga");
@@ -395,7 +394,7 @@ TEST_F(fileSelector, layoutFollowsTheWindowSize)
   uikitIdleSteps({
       [&] {
         grab(&plain);
-        harnessUserResize(topKey(), 450, 400);
+        harnessUserResize(stddlgTopKey(), 450, 400);
       },
       [&] {
         grab(&resized);
@@ -523,7 +522,7 @@ TEST_F(fileSelector, imageSelectorPreviewsTheSelectedFile)
   std::string plainResult;
   auto previewPixel = [](int x, int y) {
     graphObjDef *picture = stddlgNth(stddlgTop(), GO_PICTURE, 0);
-    return uikitPixel(topKey(), picture->left + x, picture->top + y);
+    return uikitPixel(stddlgTopKey(), picture->left + x, picture->top + y);
   };
   // The plain entry's result stays while the image entry runs.
   uikitIdleSteps({[&] {
@@ -536,8 +535,8 @@ TEST_F(fileSelector, imageSelectorPreviewsTheSelectedFile)
       [&] { clickFile("wide.tga"); },
       [&] {
         wideCorner = previewPixel(0, 25);
-        stddlgExpectGolden(topKey(), "imagefile-preview.ppm", 325, 0, 175, 125);
-        stddlgExpectGolden(topKey(), "imagefile-lists.ppm", 0, 100, 500, 240);
+        stddlgExpectGolden(stddlgTopKey(), "imagefile-preview.ppm", 325, 0, 175, 125);
+        stddlgExpectGolden(stddlgTopKey(), "imagefile-lists.ppm", 0, 100, 500, 240);
         clickFile("bad.tga");
       },
       [&] {
@@ -571,7 +570,7 @@ TEST_F(fileSelector, golden)
       [&] { clickFile("B.TGA"); },
       [&] {
         // Below the current folder's field, whose text depends on the machine.
-        stddlgExpectGolden(topKey(), "filesel.ppm", 0, 95, 350, 245);
+        stddlgExpectGolden(stddlgTopKey(), "filesel.ppm", 0, 95, 350, 245);
         stddlgClickButton("Ok");
       },
   });

@@ -21,10 +21,10 @@
 
 namespace {
 
-std::vector<std::string> messages;
+std::vector<std::string> htmlMessages;
 std::vector<std::string> clicked;
 
-void recordMessage(const char *title, const char *text) { messages.push_back(std::string(title) + "|" + text); }
+void htmlRecordMessage(const char *title, const char *text) { htmlMessages.push_back(std::string(title) + "|" + text); }
 void recordLink(const char *href) { clicked.push_back(href); }
 
 class htmlView : public uiTest {
@@ -38,9 +38,9 @@ class htmlView : public uiTest {
     uiTest::SetUp();
     memset(&dlg, 0, sizeof dlg);
     memset(&view, 0, sizeof view);
-    messages.clear();
+    htmlMessages.clear();
     clicked.clear();
-    htmlSetMessageFn(recordMessage);
+    htmlSetMessageFn(htmlRecordMessage);
     dir = testTempDir("view");
     char buf[4096];
     oldCwd = getcwd(buf, sizeof buf) ? buf : ".";
@@ -106,16 +106,16 @@ TEST_F(htmlView, openingTellsEachFailure)
   for (const caseDef &c : cases) {
     SCOPED_TRACE(c.path);
     for (int show = 0; show <= 1; show++) {
-      messages.clear();
+      htmlMessages.clear();
       d = htmlDocOpen(NULL, c.path.c_str(), show);
       ASSERT_TRUE(d);
       EXPECT_EQ(c.tree, d->root != NULL);
       EXPECT_EQ(nullptr, d->page);
       if (show) {
-        ASSERT_EQ(1u, messages.size());
-        EXPECT_EQ(c.message, messages[0]);
+        ASSERT_EQ(1u, htmlMessages.size());
+        EXPECT_EQ(c.message, htmlMessages[0]);
       } else {
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(htmlMessages.empty());
       }
       htmlDocFree(d);
     }

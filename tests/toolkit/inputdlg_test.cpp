@@ -18,7 +18,6 @@ namespace {
 
 class inputDialogs : public stddlgTest {};
 
-int topKey() { return stddlgTop()->windowKey; }
 
 struct inLayoutDef {
   int width, height, promptBottom, inputTop, okTop;
@@ -82,8 +81,8 @@ TEST_F(inputDialogs, inputTakesEveryKeyAndEndsOnEnterOrOk)
 {
   // Enter returns what was typed.
   uikitIdleSteps({[] {
-    harnessType(topKey(), "cube1");
-    uikitPress(topKey(), ZVK_RETURN);
+    harnessType(stddlgTopKey(), "cube1");
+    uikitPress(stddlgTopKey(), ZVK_RETURN);
   }});
   EXPECT_STREQ(inputDialog("Name", "Object name:", ""), "cube1");
 
@@ -93,8 +92,8 @@ TEST_F(inputDialogs, inputTakesEveryKeyAndEndsOnEnterOrOk)
   uikitIdleSteps({
       [&] {
         stddlgTop()->focusObj = NULL;
-        uikitPress(topKey(), ZVK_BACK);
-        harnessType(topKey(), "Z");
+        uikitPress(stddlgTopKey(), ZVK_BACK);
+        harnessType(stddlgTopKey(), "Z");
       },
       [&] {
         windows = windowCount();
@@ -114,8 +113,8 @@ TEST_F(inputDialogs, inputCutsALongInitialTextToItsBuffer)
 {
   std::string initial(3000, 'a');
   uikitIdleSteps({[] {
-    harnessType(topKey(), "b");  // refused: the buffer is full
-    uikitPress(topKey(), ZVK_RETURN);
+    harnessType(stddlgTopKey(), "b");  // refused: the buffer is full
+    uikitPress(stddlgTopKey(), ZVK_RETURN);
   }});
   char *got = inputDialog("Long", "Text:", initial.c_str());
   EXPECT_EQ(strlen(got), (size_t)GO_INPUT_CHARS - 1);
@@ -128,7 +127,7 @@ TEST_F(inputDialogs, helpSearchAsksThroughTheInputDialog)
   std::string title, prompt;
   uikitIdleSteps({[&] {
     prompt = stddlgNth(stddlgTop(), GO_TEXT_BLOCK, 0)->textBlock.label;
-    uikitPress(topKey(), ZVK_RETURN);  // nothing to search for
+    uikitPress(stddlgTopKey(), ZVK_RETURN);  // nothing to search for
   }});
   EXPECT_EQ(helpSearch(NULL), 1);
   EXPECT_EQ(prompt, "Search for:");
@@ -172,23 +171,23 @@ TEST_F(inputDialogs, multiInputTabsThroughTheFieldsAndWritesThemBack)
         EXPECT_EQ(ok->left, 125);
         EXPECT_EQ(ok->top, 107);
         focus.push_back(focused());
-        harnessType(topKey(), "9");  // cursor at the start: "91", then after the 9
-        uikitPress(topKey(), ZVK_TAB);
+        harnessType(stddlgTopKey(), "9");  // cursor at the start: "91", then after the 9
+        uikitPress(stddlgTopKey(), ZVK_TAB);
       },
       [&] {
         focus.push_back(focused());
-        uikitPress(topKey(), ZVK_END);
-        harnessType(topKey(), "5");  // "25"
-        uikitPress(topKey(), ZVK_TAB);
+        uikitPress(stddlgTopKey(), ZVK_END);
+        harnessType(stddlgTopKey(), "5");  // "25"
+        uikitPress(stddlgTopKey(), ZVK_TAB);
       },
       [&] {
         focus.push_back(focused());
-        uikitPress(topKey(), ZVK_TAB);  // from the last to the first
+        uikitPress(stddlgTopKey(), ZVK_TAB);  // from the last to the first
       },
       [&] {
         focus.push_back(focused());
-        harnessType(topKey(), "-");
-        uikitPress(topKey(), ZVK_RETURN);  // does nothing
+        harnessType(stddlgTopKey(), "-");
+        uikitPress(stddlgTopKey(), ZVK_RETURN);  // does nothing
       },
       [&] {
         focus.push_back(focused());
@@ -214,7 +213,7 @@ TEST_F(inputDialogs, multiInputKeepsWideLabelsClearOfTheirInputs)
   int width = 0;
   graphObjDef first = {};
   uikitIdleSteps({[&] {
-    width = windowDefOf(topKey())->width;
+    width = windowDefOf(stddlgTopKey())->width;
     first = *stddlgNth(stddlgTop(), GO_INPUT, 0);
     stddlgClickButton("Ok");
   }});
@@ -233,14 +232,14 @@ TEST_F(inputDialogs, multiInputKeepsWideLabelsClearOfTheirInputs)
 TEST_F(inputDialogs, golden)
 {
   uikitIdleSteps({[] {
-    stddlgExpectGolden(topKey(), "input.ppm");
-    uikitPress(topKey(), ZVK_RETURN);
+    stddlgExpectGolden(stddlgTopKey(), "input.ppm");
+    uikitPress(stddlgTopKey(), ZVK_RETURN);
   }});
   EXPECT_STREQ(inputDialog("Rename", "New name of the object:\n(letters and digits)", "Cube01"), "Cube01");
 
   inputFieldDef fields[3] = {{"x :", "0.5"}, {"y :", "-2"}, {"z :", "10"}};
   uikitIdleSteps({[] {
-    stddlgExpectGolden(topKey(), "multiinput.ppm");
+    stddlgExpectGolden(stddlgTopKey(), "multiinput.ppm");
     stddlgClickButton("Ok");
   }});
   multiInputDialog("Vertex Position", 3, fields);

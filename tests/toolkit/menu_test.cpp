@@ -15,8 +15,8 @@ struct firedDef {
   graphObjDef *level;  // the menu or popup holding the item
   int index;           // its current item when it fired
 };
-firedDef fired;
-int recordFire(graphObjDef *m) { return fired.count++, fired.level = m, fired.index = m->menu.current, 1; }
+firedDef menuFired;
+int recordFire(graphObjDef *m) { return menuFired.count++, menuFired.level = m, menuFired.index = m->menu.current, 1; }
 
 int openFnCalls;
 int greyFirstOnOpen(graphObjDef *m)
@@ -56,7 +56,7 @@ class menus : public menuTestBase {
   void SetUp() override
   {
     menuTestBase::SetUp();
-    fired = {0, NULL, -1};
+    menuFired = {0, NULL, -1};
     openFnCalls = 0;
     bar = uikitWidget(GO_MENU_BAR, 0, 0, 260, 27);
     bar.menuBar.gap = 4;
@@ -169,9 +169,9 @@ TEST_F(menus, clickThenClickFiresAndRestoresThePixels)
   moveTo(x, y);
   EXPECT_EQ(file.menu.current, 5);
   clickAt(x, y);
-  EXPECT_EQ(fired.count, 1);
-  EXPECT_EQ(fired.level, &file);
-  EXPECT_EQ(fired.index, 5);
+  EXPECT_EQ(menuFired.count, 1);
+  EXPECT_EQ(menuFired.level, &file);
+  EXPECT_EQ(menuFired.index, 5);
   EXPECT_EQ(file.menu.isOpen, 0);
   EXPECT_EQ(file.menu.saveImage, 0);
   EXPECT_EQ(dialogPressedObj(), nullptr);
@@ -184,7 +184,7 @@ TEST_F(menus, clickOutsideClosesWithoutFiring)
   clickTitle(&file);
   clickAt(200, 150);
   EXPECT_EQ(file.menu.isOpen, 0);
-  EXPECT_EQ(fired.count, 0);
+  EXPECT_EQ(menuFired.count, 0);
   EXPECT_EQ(dialogPressedObj(), nullptr);
   // The next press reaches the widgets again.
   harnessMouseDown(key, 200, 150, RAW_BUTTON_RIGHT);
@@ -203,8 +203,8 @@ TEST_F(menus, pressDragReleaseFiresInOneGesture)
   dropItem(&file, 4, &x, &y);
   uikitDrag(key, tx, ty, x, y);
   harnessDrain();
-  EXPECT_EQ(fired.count, 1);
-  EXPECT_EQ(fired.index, 4);
+  EXPECT_EQ(menuFired.count, 1);
+  EXPECT_EQ(menuFired.index, 4);
   EXPECT_EQ(file.menu.isOpen, 0);
   EXPECT_EQ(dialogPressedObj(), nullptr);
 }
@@ -226,7 +226,7 @@ TEST_F(menus, hoveringTheBarSwitchesMenus)
   // Clicking the open menu's own title closes it.
   clickTitle(&file);
   EXPECT_EQ(file.menu.isOpen, 0);
-  EXPECT_EQ(fired.count, 0);
+  EXPECT_EQ(menuFired.count, 0);
   expectRestored(before);
 }
 
@@ -256,7 +256,7 @@ TEST_F(menus, greyedItemsAreHighlightedButNeverFire)
   EXPECT_EQ(pop.menu.current, 1);
   clickAt(x, y);
   EXPECT_EQ(pop.menu.isOpen, 0);
-  EXPECT_EQ(fired.count, 0);
+  EXPECT_EQ(menuFired.count, 0);
   expectRestored(before);
 }
 
@@ -276,9 +276,9 @@ TEST_F(menus, popupNearTheBottomRightOpensUpAndLeft)
   popupItem(&pop, 3, &x, &y);
   moveTo(x, y);
   clickAt(x, y);
-  EXPECT_EQ(fired.count, 1);
-  EXPECT_EQ(fired.level, &pop);
-  EXPECT_EQ(fired.index, 3);
+  EXPECT_EQ(menuFired.count, 1);
+  EXPECT_EQ(menuFired.level, &pop);
+  EXPECT_EQ(menuFired.index, 3);
   EXPECT_EQ(pop.menu.isOpen, 0);
   expectRestored(before);
 }
@@ -293,8 +293,8 @@ TEST_F(menus, popupRightDragThroughFiresOnRelease)
   harnessMouseMove(key, x, y);
   harnessMouseUp(key, x, y, RAW_BUTTON_RIGHT);
   harnessDrain();
-  EXPECT_EQ(fired.count, 1);
-  EXPECT_EQ(fired.index, 0);
+  EXPECT_EQ(menuFired.count, 1);
+  EXPECT_EQ(menuFired.index, 0);
   EXPECT_EQ(pop.menu.isOpen, 0);
   expectRestored(before);
 }
@@ -334,9 +334,9 @@ TEST_F(menus, submenusOpenBesideTheirItemAndFlipLeftAtTheEdge)
   EXPECT_EQ(older.menu.isOpen, 1) << "the deepest level keeps the chain open";
   EXPECT_EQ(older.menu.current, 0);
   clickAt(x, y);
-  EXPECT_EQ(fired.count, 1);
-  EXPECT_EQ(fired.level, &older);
-  EXPECT_EQ(fired.index, 0);
+  EXPECT_EQ(menuFired.count, 1);
+  EXPECT_EQ(menuFired.level, &older);
+  EXPECT_EQ(menuFired.index, 0);
   EXPECT_EQ(pop.menu.isOpen + recent.menu.isOpen + older.menu.isOpen, 0);
   expectRestored(before);  // every level put its pixels back
 }
@@ -353,7 +353,7 @@ TEST_F(menus, clickingASubmenuItemOpensItAndKeepsTheMenuOpen)
   std::vector<uint32_t> before = menusSnapshot(key);
   for (const caseDef &c : cases) {
     SCOPED_TRACE(c.what);
-    fired = {0, NULL, -1};
+    menuFired = {0, NULL, -1};
     graphObjDef *top = c.popup ? &pop : &file;
     int row = c.popup ? 5 : 1, x, y;
     if (c.popup) {
@@ -382,12 +382,12 @@ TEST_F(menus, clickingASubmenuItemOpensItAndKeepsTheMenuOpen)
     clickAt(x, y);
     EXPECT_EQ(recent.menu.isOpen, 1);
     ASSERT_EQ(older.menu.isOpen, 1);
-    EXPECT_EQ(fired.count, 0);
+    EXPECT_EQ(menuFired.count, 0);
     popupItem(&older, 0, &x, &y);
     moveTo(x, y);
     clickAt(x, y);
-    EXPECT_EQ(fired.count, 1);
-    EXPECT_EQ(fired.level, &older);
+    EXPECT_EQ(menuFired.count, 1);
+    EXPECT_EQ(menuFired.level, &older);
     EXPECT_EQ(top->menu.isOpen + recent.menu.isOpen + older.menu.isOpen, 0);
     EXPECT_EQ(bar.menuBar.openMenu, nullptr);
     expectRestored(before);
@@ -401,7 +401,7 @@ TEST_F(menus, clickingASubmenuItemOpensItAndKeepsTheMenuOpen)
   ASSERT_EQ(recent.menu.isOpen, 1);
   clickAt(200, 150);
   EXPECT_EQ(file.menu.isOpen + recent.menu.isOpen, 0);
-  EXPECT_EQ(fired.count, 1);
+  EXPECT_EQ(menuFired.count, 1);
   expectRestored(before);
   clickTitle(&edit);
   EXPECT_EQ(edit.menu.isOpen, 1);
@@ -421,7 +421,7 @@ TEST_F(menus, escapeClosesAnOpenMenu)
   EXPECT_EQ(file.menu.isOpen + recent.menu.isOpen, 0);
   EXPECT_EQ(bar.menuBar.openMenu, nullptr);
   EXPECT_EQ(dialogPressedObj(), nullptr);
-  EXPECT_EQ(fired.count, 0);
+  EXPECT_EQ(menuFired.count, 0);
   expectRestored(before);
 
   rightClick(60, 60);
@@ -429,7 +429,7 @@ TEST_F(menus, escapeClosesAnOpenMenu)
   harnessKey(key, ZVK_ESCAPE);
   harnessDrain();
   EXPECT_EQ(pop.menu.isOpen, 0);
-  EXPECT_EQ(fired.count, 0);
+  EXPECT_EQ(menuFired.count, 0);
   expectRestored(before);
   clickTitle(&edit);
   EXPECT_EQ(edit.menu.isOpen, 1);
@@ -455,7 +455,7 @@ TEST_F(menus, aClickFiresTheItemUnderItWithoutAMoveFirst)
   };
   for (const clickCase &c : cases) {
     SCOPED_TRACE(c.name);
-    fired = {0, NULL, -1};
+    menuFired = {0, NULL, -1};
     int x, y;
     if (c.popup) {
       rightClick(60, 60);
@@ -473,9 +473,9 @@ TEST_F(menus, aClickFiresTheItemUnderItWithoutAMoveFirst)
       recent.menu.current = 2;
       clickAt(recent.left + 20, recent.top + 3 + c.subItem * lineHeight + lineHeight / 2);
     }
-    EXPECT_EQ(fired.count, c.firedLevel ? 1 : 0);
-    EXPECT_EQ(fired.level, c.firedLevel);
-    EXPECT_EQ(fired.index, c.firedIndex);
+    EXPECT_EQ(menuFired.count, c.firedLevel ? 1 : 0);
+    EXPECT_EQ(menuFired.level, c.firedLevel);
+    EXPECT_EQ(menuFired.index, c.firedIndex);
     EXPECT_EQ(file.menu.isOpen + recent.menu.isOpen + pop.menu.isOpen, 0);
   }
 }
@@ -493,8 +493,8 @@ TEST_F(menus, aPopupClosedByCodeLetsTheNextOneStayOpen)
   int x, y;
   popupItem(&pop, 0, &x, &y);
   clickAt(x, y);
-  EXPECT_EQ(fired.count, 1);
-  EXPECT_EQ(fired.index, 0);
+  EXPECT_EQ(menuFired.count, 1);
+  EXPECT_EQ(menuFired.index, 0);
 }
 
 TEST_F(menus, movingOffASubmenuRowClosesItOnly)
@@ -519,7 +519,7 @@ TEST_F(menus, openFnRunsBeforeEveryOpening)
   uikitDrag(key, tx, ty, x, y);
   harnessDrain();
   EXPECT_EQ(openFnCalls, 1);
-  EXPECT_EQ(fired.count, 0) << "the item the open hook greyed does not fire";
+  EXPECT_EQ(menuFired.count, 0) << "the item the open hook greyed does not fire";
 }
 
 TEST_F(menus, goldenDropDownWithSubmenu)

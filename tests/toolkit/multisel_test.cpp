@@ -45,7 +45,7 @@ class listDialog : public stddlgTest {
 graphObjDef *topList() { return stddlgNth(stddlgTop(), GO_SELECT_LIST, 0); }
 
 // A click on a row shown at position `shown` of the top dialog's list.
-void clickRow(int shown)
+void multiselClickRow(int shown)
 {
   graphObjDef *l = topList();
   harnessClick(uikitKeyOf(l), l->left + 20, l->top + 3 + shown * lineHeight + lineHeight / 2);
@@ -113,7 +113,7 @@ TEST_F(listDialog, selectionAnswersBySecondSelectionEnterAcceptOrCancel)
       steps.push_back([s] {
         int key = stddlgTop()->windowKey;
         if (s[0] == 'r')
-          clickRow(std::stoi(s.substr(1)));
+          multiselClickRow(std::stoi(s.substr(1)));
         else if (s == "enter")
           uikitPress(key, ZVK_RETURN);
         else if (s == "down")
@@ -167,7 +167,7 @@ TEST_F(listDialog, bothDialogsLayOutByRowsAndCapTheirSizes)
         else if (c.cancel)
           stddlgClickButton(c.cancel);
         else
-          clickRow(0), clickRow(0);
+          multiselClickRow(0), multiselClickRow(0);
       }});
       if (multi)
         multiSelectDialog("Objects", c.accept, c.cancel, list, NULL);
@@ -200,15 +200,15 @@ TEST_F(listDialog, multipleSelectionKeepsOneRowAndAnswersByEitherButton)
     uikitIdleSteps({
         [&] {
           opened = selection(topList());
-          clickRow(0);  // the last selected row stays
+          multiselClickRow(0);  // the last selected row stays
         },
         [&] {
           afterRow0 = selection(topList());
           again = multiSelectDialog("Again", "Add", NULL, list, NULL);
-          clickRow(2);
-          clickRow(4);
-          clickRow(3);
-          clickRow(3);  // deselected again
+          multiselClickRow(2);
+          multiselClickRow(4);
+          multiselClickRow(3);
+          multiselClickRow(3);  // deselected again
         },
         [&] { stddlgClickButton(first ? "Add" : "Cancel"); },
     });
@@ -230,7 +230,7 @@ TEST_F(listDialog, multipleSelectionOfALongListScrolls)
       [&] {
         // 550 pixels show 30 rows; scrolled to the end the last shown row
         // is row 59.
-        clickRow((550 - 6) / lineHeight - 1);
+        multiselClickRow((550 - 6) / lineHeight - 1);
       },
       [&] { stddlgClickButton("Add"); },
   });
@@ -242,7 +242,7 @@ TEST_F(listDialog, golden)
 {
   make({"Cube", "Sphere", "Cone", "Torus"});
   uikitIdleSteps({
-      [&] { clickRow(2); },
+      [&] { multiselClickRow(2); },
       [&] {
         stddlgExpectGolden(stddlgTop()->windowKey, "multiselect.ppm");
         stddlgClickButton("Add");
@@ -250,7 +250,7 @@ TEST_F(listDialog, golden)
   });
   EXPECT_EQ(multiSelectDialog("Objects", "Add", "Cancel", list, &out), 1);
   uikitIdleSteps({
-      [&] { clickRow(1); },
+      [&] { multiselClickRow(1); },
       [&] {
         stddlgExpectGolden(stddlgTop()->windowKey, "selection.ppm");
         stddlgClickButton("Ok");

@@ -11,8 +11,8 @@ namespace {
 
 class progressWindow : public stddlgTest {};
 
-int clicks;
-int countClick(graphObjDef *) { return ++clicks, 1; }
+int progressClicks;
+int countProgressClick(graphObjDef *) { return ++progressClicks, 1; }
 
 dialogDef *progressDialog()
 {
@@ -28,8 +28,8 @@ TEST_F(progressWindow, updatesShowTheShareDoneAndLetClicksThrough)
 {
   graphObjDef button = uikitWidget(GO_BUTTON, 10, 10, 80, 24);
   button.button.label = "Stop";
-  button.button.callback = countClick;
-  clicks = 0;
+  button.button.callback = countProgressClick;
+  progressClicks = 0;
   dialogFreeObjs(&dlg);
   dialogAddObj(&dlg, &button);
   dialogRedraw(mainKey, 1);
@@ -56,7 +56,7 @@ TEST_F(progressWindow, updatesShowTheShareDoneAndLetClicksThrough)
   // handled by the next update.
   uikitClickObj(&button);
   progressDialogUpdate(50);
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(progressClicks, 1);
   EXPECT_EQ(progressDialogValue(), 250);
   stddlgExpectGolden(p->windowKey, "progress.ppm");
   // A repaint asked for by the system is done during the update too.
@@ -128,7 +128,7 @@ int workInsideModal(graphObjDef *)
   progressDialogUpdate(1);
   progressDialogUpdate(2);
   progressDialogClose();
-  return ++clicks, 1;
+  return ++progressClicks, 1;
 }
 
 int closeOther(graphObjDef *w)
@@ -146,7 +146,7 @@ TEST_F(progressWindow, closingDuringAModalLoopLeavesTheLoopRunning)
   dialogAddObj(&other, &ok);
   other.modal = 1;
   uikitOpen(&other, "modal", 100, 80);
-  clicks = 0;
+  progressClicks = 0;
   int okClicked = 0;
   uikitIdleSteps({
       [&] { uikitClickObj(&work); },
@@ -156,7 +156,7 @@ TEST_F(progressWindow, closingDuringAModalLoopLeavesTheLoopRunning)
       },
   });
   EXPECT_EQ(dialogModalLoop(), 0);
-  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(progressClicks, 1);
   EXPECT_EQ(okClicked, 1);
   EXPECT_EQ(other.isOpen, 0);
   EXPECT_EQ(progressDialog(), nullptr);

@@ -26,6 +26,9 @@ inline dialogDef *stddlgTop()
   return open ? (dialogDef *)open->item : NULL;
 }
 
+// The window key of the dialog on top.
+inline int stddlgTopKey() { return stddlgTop()->windowKey; }
+
 inline const char *stddlgLabelOf(const graphObjDef *w)
 {
   switch (w->type) {
