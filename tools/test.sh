@@ -71,5 +71,5 @@ echo "== $phase_name"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_FUZZ=ON \
   -DZV_TESTS=ON "${launcher[@]}" >/dev/null
 cmake --build "$build-fuzz" --target fuzz_targets -j "$jobs"
-(cd "$build-fuzz" && ctest --output-on-failure -j "$jobs" -R '^fuzz_.*_corpus$')
+(cd "$build-fuzz" && ctest --output-on-failure -j "$jobs" -R '^fuzz_.*_corpus')
 mark ""

@@ -579,9 +579,9 @@ const struct {
   int rank;
 } libraryRanks[] = {
     {"zvgui_base", 0}, {"zvgui_platform", 1}, {"zvgui_toolkit", 2}, {"zv_core", 3},
-    {"zv_script", 3},  {"zv_geom", 4},        {"zv_scene", 5},      {"zv_edit", 6},
-    {"zv_shapes", 7},  {"zv_anim", 7},        {"zv_render", 7},     {"zv_scripthost", 8},
-    {"zv_app", 9},
+    {"zv_script", 3},  {"zv_script_vm", 3},   {"zv_geom", 4},       {"zv_scene", 5},
+    {"zv_edit", 6},    {"zv_shapes", 7},      {"zv_anim", 7},       {"zv_render", 7},
+    {"zv_scripthost", 8}, {"zv_app", 9},
 };
 
 int libraryRank(const std::string &library)
