@@ -1278,6 +1278,7 @@ objectSumDef objectSum(const listDef *n)
     look.add(t->uvCount);
     look.bytes(t->uvPoints, sizeof(int[2]) * (size_t)t->uvCount);
     look.add(t->luminosity);
+    look.bytes(t->name, t->name ? strlen(t->name) + 1 : 0);
   }
   frame.add(o->def.matrix), frame.vec(o->center), frame.vec(o->max), frame.vec(o->pivot);
   return {n->id, o->def.name ? o->def.name : "", mesh.h, frame.h, look.h};
@@ -1377,6 +1378,8 @@ sceneDef takeScene()
   s.showing = modDoc.toolId >= TOOL_MORPH_LIST && modDoc.toolId <= TOOL_MORPH_PLAY;
   for (listDef *n = modDoc.objects; n && !s.showing; n = n->next)
     s.showing = poseShowing((const modObjDef *)n->item);
+  // An open deformer shows its objects through its lattice until its Ok.
+  s.showing = s.showing || deformerOpen();
   return s;
 }
 
@@ -2301,8 +2304,8 @@ int64_t stepsChecked;  // the steps up to this one were checked for changing som
 // (entering and leaving an editor are no change of its part), unless a
 // tool's work is pending (its finishing step records it: an edge or vertex
 // bevel, polygons drawn on a face) or a mode shows an object in a shape it
-// does not keep (the morph tools, a pose: the saves' check judges those by
-// the object's own shape).  Not covered: kinds where Undo does not work,
+// does not keep (the morph tools, a pose, an open deformer: the saves' check
+// judges those by the object's own shape).  Not covered: kinds where Undo does not work,
 // and File > New and a load (the ring is kept, but names no node of the new
 // scene).  A change the rule allows without a step makes the parts it
 // changed stale in the steps before it.  Once no drag is going on, each new
