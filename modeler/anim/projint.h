@@ -31,6 +31,10 @@ int projectorUndoStep(const char *message, int returnToolId);
 // field's last edit made.  UNDO_PANEL_NEW, UNDO_PANEL_SHARED or 0 as
 // undoRecordPanelEdit.
 int projectorPanelStep(const graphObjDef *field, const char *message);
+// Drops the panel edits' step, while it is the newest, when they left the
+// projector object as the step holds it (a typed size the projector's least
+// size brings back); 1 when dropped.
+int projectorPanelStepDropIfUnchanged();
 // The shell's toolbox rebuild and refresh of everything.
 void projectorRebuild();
 void projectorRefreshAll();

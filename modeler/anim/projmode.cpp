@@ -92,6 +92,15 @@ int projectorPanelStep(const graphObjDef *field, const char *message)
   return UNDO_PANEL_NEW;
 }
 
+int projectorPanelStepDropIfUnchanged()
+{
+  const char *newest = newestMessage();
+  if (!newest || newest != panelStep.message || !viewUndoDropIfUnchanged(undoNewestStep()))
+    return 0;
+  panelStep = {};
+  return 1;
+}
+
 // ---- entering ------------------------------------------------------------------------------
 
 // After an undo step put a copy of the projector object in place, the

@@ -280,6 +280,7 @@ int projectorCenterEdited(graphObjDef *w)
   g->point1.y = y;
   g->point1.z = z;
   projectorApply(&modDoc, g);
+  projectorPanelStepDropIfUnchanged();
   return done();
 }
 
@@ -295,6 +296,7 @@ int planeProjSizeEdited(graphObjDef *w)
   g->point2.x = width / 10.0f;
   g->point2.y = height / 10.0f;
   projectorApply(&modDoc, g);
+  projectorPanelStepDropIfUnchanged();
   return done();
 }
 
@@ -310,6 +312,7 @@ int cylinderProjEdited(graphObjDef *w)
   g->point2.z = height / 10.0f;
   p->loops = loops;
   projectorApply(&modDoc, g);
+  projectorPanelStepDropIfUnchanged();
   return done();
 }
 
@@ -360,6 +363,7 @@ static int setAxes(graphObjDef *w, const float x[3], const float y[3], const flo
   projectorPanelStep(w, "Texture projector axis");
   g->matrix2 = m;
   projectorApply(&modDoc, g);
+  projectorPanelStepDropIfUnchanged();
   return done();
 }
 

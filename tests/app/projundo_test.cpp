@@ -315,6 +315,14 @@ TEST_F(ProjectorUndoTest, PressesAndCommitsThatChangeNothingRecordNoStep)
       {"the chooser cancelled", [&] { chooseTexture(NULL); }},
       {"the centre typed as it is", [&] { setFloat(PP_PROJ_POSITION, 0, proj()->center.x); }},
       {"the width typed as it is", [&] { setFloat(PP_PLANE_PROJ, 0, proj()->size.x); }},
+      {"a height under the least typed at the least",
+       [&] {
+         setFloat(PP_PLANE_PROJ, 1, 0.0f);
+         setFloat(PP_PLANE_PROJ, 0, proj()->size.x + 2.0f);
+         steps = modDoc.undoCount;
+         scene = uvkitSceneText();
+         setFloat(PP_PLANE_PROJ, 1, 0.0f);
+       }},
       {"the z axis set while it is", [&] { field(PP_AXIS_PROJ, 2)->button.callback(field(PP_AXIS_PROJ, 2)); }},
       {"the luminosity as it is", [&] { setInt(PP_LUMINOSITY, 0, proj()->luminosity); }},
       {"down on the only projector", [&] { row(PROJ_ROW_DOWN); }},
