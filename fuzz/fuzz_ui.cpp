@@ -2305,9 +2305,9 @@ int64_t stepsChecked;  // the steps up to this one were checked for changing som
 // tool's work is pending (its finishing step records it: an edge or vertex
 // bevel, polygons drawn on a face) or a mode shows an object in a shape it
 // does not keep (the morph tools, a pose, an open deformer: the saves' check
-// judges those by the object's own shape).  Not covered: kinds where Undo does not work,
-// and File > New and a load (the ring is kept, but names no node of the new
-// scene).  A change the rule allows without a step makes the parts it
+// judges those by the object's own shape).  Not covered: kinds where Undo
+// does not work, and File > New and a load (the ring is kept, but names no
+// node of the new scene).  A change the rule allows without a step makes the parts it
 // changed stale in the steps before it.  Once no drag is going on, each new
 // step still in the ring changed the part it holds.
 void checkStepRule(const sceneDef &start, int64_t stepsBefore, bool dragWasLive, int64_t liveSteps)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../render/expscene.h"
 #include "../toolkit/stddlgkit.h"
 #include "appkit.h"
 #include "curve3d.h"
@@ -47,14 +48,6 @@ std::string helpgenBetween(const std::string &text, const std::string &from, con
     return "";
   size_t b = text.find(to, a + from.size());
   return text.substr(a, b == std::string::npos ? std::string::npos : b - a);
-}
-
-size_t helpgenCountOf(const std::string &text, const std::string &what)
-{
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    n++;
-  return n;
 }
 
 const char *const helpToolboxNames[] = {"mesh", "meshtool", "face", "spltfc", "addfc", "edge", "vtx", "light",
@@ -208,7 +201,7 @@ TEST_F(HelpGenTest, helpFilesListEveryToolboxAndMenuInPagesContentsAndBook)
                                          "            <FONT SIZE=\"2\"><B>shortkey:</B> CTRL-B</FONT><BR />\n"
                                          "            Adds a box<HR />\n"));
   EXPECT_NE(std::string::npos, mesh.find("<FONT SIZE=\"2\" COLOR=\"BLUE\"><B>rc Key: </B>obj1</FONT>"));
-  EXPECT_EQ(18u, helpgenCountOf(mesh, "CTRL-"));
+  EXPECT_EQ(18, expsceneCount(mesh, "CTRL-"));
   EXPECT_NE(std::string::npos, mesh.find("CTRL-Z"));
   EXPECT_NE(std::string::npos, helpgenBetween(mesh, "<PRE><B>Tx</B></PRE>", "</TR>").find("rc Key: </B>objText"));
   EXPECT_EQ(std::string::npos, helpgenBetween(mesh, "<PRE><B>Tx</B></PRE>", "</TR>").find("CTRL-"));

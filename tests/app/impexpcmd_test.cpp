@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../render/expscene.h"
 #include "../scene/filekit.h"
 #include "../toolkit/stddlgkit.h"
 #include "actlog.h"
@@ -180,14 +181,6 @@ sceneDef makeScene()
 // Faces of the exported scene: 6 + 24 + 4, as triangles 12 + 48 + 4.
 const int kFaces = 34, kTriangles = 64;
 
-int countOf(const std::string &text, const std::string &what)
-{
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-    n++;
-  return n;
-}
-
 TEST_F(ImpExpTest, SceneExportsAreReadByTheOutsideReaders)
 {
   std::string assimp = testFindTool("assimp"), dump = testFindTool("3dsdump");
@@ -250,7 +243,7 @@ TEST_F(ImpExpTest, SceneExportsAreReadByTheOutsideReaders)
   ASSERT_NE(tetra, std::string::npos) << obj.substr(0, 400);
   EXPECT_LT(box, smooth);
   EXPECT_LT(smooth, tetra);
-  EXPECT_EQ(1, countOf(testReadFile(dir.file("scene.mtl")), "newmtl red"));
+  EXPECT_EQ(1, expsceneCount(testReadFile(dir.file("scene.mtl")), "newmtl red"));
 }
 
 // An empty scene hands the writers empty lists: each but the DirectX one
@@ -285,7 +278,7 @@ TEST_F(ImpExpTest, CurrentObjectExportsAndTheirReaders)
   listAdd(&modDoc.selection, selectionNew(s.smooth));
   run(CMD_exportObjectText, dir.file("smooth.3dt"));
   std::string text = testReadFile(dir.file("smooth.3dt"));
-  EXPECT_EQ(24, countOf(text, "nbPoints ="));
+  EXPECT_EQ(24, expsceneCount(text, "nbPoints ="));
   EXPECT_EQ(0u, text.find("face 0: nbPoints =4\n"));
 
   // The box through .3do and back: its materials equal the scene's, which
